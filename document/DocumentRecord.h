@@ -39,6 +39,8 @@ struct CDocumentRecord
     CDocumentRecord& operator=(const CDocumentRecord&) = delete;
 
     void DeleteDrawingEntries();
+    // New empty drawing data and file entries until there is one of each per floor.
+    void AddDrawingEntries(std::size_t nFloors);
     void DeleteViewStates();
 
     int m_nVersionField = 40; // the record version element records consult while they read

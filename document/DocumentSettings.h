@@ -19,6 +19,14 @@ struct SFloorDrawing
     double m_dLength2 = 0.0; // m
 };
 
+class CObject;
+// The drawing layer's exchange between a floor's underlay settings and the floor's drawing data
+// entry, which the model record carries: with bIntoEntry the settings go into the entry, else
+// the entry's values become the settings. Installed with the drawing classes.
+using PFN_FLOOR_DRAWING_EXCHANGE = void (*)(CObject& entry, SFloorDrawing& drawing,
+                                            bool bIntoEntry);
+void SetFloorDrawingExchange(PFN_FLOOR_DRAWING_EXCHANGE pfn);
+
 // One floor besides its elevation (the document keeps the elevations with the floor count).
 struct SFloorRecord
 {

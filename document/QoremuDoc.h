@@ -1009,6 +1009,8 @@ private:
     void ReadOldFloorTable(CArchive& ar);
     void FloorArrays(CArchive& ar);
     void FloorCount(CArchive& ar);
+    // Between the floors' underlay settings and the floors' drawing data entries of the record.
+    void ExchangeFloorDrawings(bool bIntoEntries);
     void Underlays(CArchive& ar, int nVer);
     // Reads the element list (and what follows it in an old record); returns the count it gave.
     std::uint32_t ReadElementList(CArchive& ar, int nVer);

@@ -92,6 +92,7 @@ constexpr std::size_t REGISTER_AHEAD = 8;
 constexpr std::size_t PURGE_AHEAD = 4;
 
 const std::vector<unsigned char>* g_pBuiltInModel = nullptr;
+PFN_FLOOR_DRAWING_EXCHANGE g_pfnFloorDrawingExchange = nullptr;
 
 // The longest message the reader shows.
 constexpr std::size_t MAX_MESSAGE_CHARS = 255;
@@ -478,6 +479,18 @@ void CDocumentRecord::DeleteDrawingEntries()
     }
 }
 
+void CDocumentRecord::AddDrawingEntries(std::size_t nFloors)
+{
+    const CRuntimeClass* pData = CRuntimeRegistry::Global().Find("CDXFDataEntry");
+    const CRuntimeClass* pFile = CRuntimeRegistry::Global().Find("CDXFFileEntry");
+    if (pData == nullptr || pFile == nullptr)
+        return;
+    while (m_aDrawingData.size() < nFloors)
+        m_aDrawingData.push_back(pData->CreateObject());
+    while (m_aDrawingFiles.size() < nFloors)
+        m_aDrawingFiles.push_back(pFile->CreateObject());
+}
+
 void CDocumentRecord::DeleteViewStates()
 {
     for (CViewStateRecord* p : m_ViewStates)
@@ -486,6 +499,24 @@ void CDocumentRecord::DeleteViewStates()
 }
 
 // ---- Open, save, path ---------------------------------------------------------------------------
+
+void SetFloorDrawingExchange(PFN_FLOOR_DRAWING_EXCHANGE pfn)
+{
+    g_pfnFloorDrawingExchange = pfn;
+}
+
+// A floor's underlay (its drawing file, loaded flag, scale and centre) is stored in the floor's
+// drawing data entry: read with the model it is the floor's setting, and the setting is what is
+// written.
+void CQoremuDoc::ExchangeFloorDrawings(bool bIntoEntries)
+{
+    if (g_pfnFloorDrawingExchange == nullptr)
+        return;
+    const std::size_t nFloors = std::min(m_Record.m_aDrawingData.size(), m_aFloors.size());
+    for (std::size_t i = 0; i < nFloors; ++i)
+        if (CObject* pEntry = m_Record.m_aDrawingData[i])
+            g_pfnFloorDrawingExchange(*pEntry, m_aFloors[i].m_Drawing, bIntoEntries);
+}
 
 void CQoremuDoc::SetBuiltInModelBytes(const std::vector<unsigned char>* pBytes)
 {
@@ -794,6 +825,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         ar.Dropped<std::uint32_t>(v, DOC_V6_DRAWINGS, DOC_V19_FLOOR_ARRAYS);
     if (v >= DOC_V6_DRAWINGS)
     {
+        if (!bLoading)
+            ExchangeFloorDrawings(true);
         DrawingEntries(ar, r.m_aDrawingData, "CDXFDataEntry");
         DrawingEntries(ar, r.m_aDrawingFiles, "CDXFFileEntry");
     }
@@ -882,6 +915,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         // Values the document derives from what it read.
         SetStartDate(m_StartDate); // and its date-only copy
         SetEndTime(m_nEndTime);
+        ExchangeFloorDrawings(false); // the floors are known now
+
         // Every underlay is rebuilt when it is first drawn, whatever the file said.
         m_aUnderlayRebuildFlags.assign(
             std::max(m_aUnderlayRebuildFlags.size(), m_aFloorElevation.size()), 1);

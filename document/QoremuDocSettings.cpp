@@ -415,6 +415,7 @@ void CQoremuDoc::ApplyOptions(const CEnvironmentSettings& s)
     if (nSheet > nOld)
     {
         SetFloorCount(nSheet);
+        m_Record.AddDrawingEntries(static_cast<std::size_t>(nSheet));
         for (int i = nOld; i < nSheet; ++i)
         {
             const CEnvironmentSettings::SFloor& f = s.m_aFloors[static_cast<std::size_t>(i)];

@@ -1,6 +1,7 @@
 #include "dxf/DXFDataEntry.h"
 
 #include "devices/RegisterAllClasses.h"
+#include "document/DocumentSettings.h"
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDrawing.h"
 #include "dxf/DXFEntityRecords.h"
@@ -21,8 +22,35 @@
 IMPLEMENT_SERIAL(CDXFDataEntry, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CDXFFileEntry, CObject, VERSIONABLE_SCHEMA | 1)
 
+namespace
+{
+// A floor's underlay settings as its drawing data entry carries them: the file name, the loaded
+// flag, the scale as the first factor and the two lengths as the x and z offsets.
+void ExchangeFloorDrawing(CObject& entry, SFloorDrawing& drawing, bool bIntoEntry)
+{
+    auto* pData = dynamic_cast<CDXFDataEntry*>(&entry);
+    if (pData == nullptr)
+        return;
+    if (bIntoEntry)
+    {
+        pData->m_strFileName = drawing.m_strFileName;
+        pData->m_bActive = drawing.m_bLoaded;
+        pData->m_fFactor1 = drawing.m_fScale;
+        pData->m_fOffsetX = static_cast<float>(drawing.m_dLength1);
+        pData->m_fOffsetZ = static_cast<float>(drawing.m_dLength2);
+        return;
+    }
+    drawing.m_strFileName = pData->m_strFileName;
+    drawing.m_bLoaded = pData->m_bActive;
+    drawing.m_fScale = pData->m_fFactor1;
+    drawing.m_dLength1 = pData->m_fOffsetX;
+    drawing.m_dLength2 = pData->m_fOffsetZ;
+}
+} // namespace
+
 void RegisterDXFClasses(CRuntimeRegistry& reg)
 {
+    SetFloorDrawingExchange(&ExchangeFloorDrawing);
     reg.Add<CDXFDataEntry>();
     reg.Add<CDXFFileEntry>();
     RegisterDXFTableClasses(reg);

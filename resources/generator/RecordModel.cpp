@@ -255,6 +255,11 @@ void BuildRecordModel(CQoremuDoc& doc)
     {
         auto& floor = static_cast<CDXFDataEntry&>(*record.m_aDrawingData[0]);
         BuildDrawing(floor);
-        floor.m_strFileName = "floor.dxf";
+        // The floor's underlay names the drawing: what the model writes into the entry.
+        if (SFloorDrawing* pUnderlay = doc.GetDrawingDataEntry(0))
+        {
+            pUnderlay->m_strFileName = "floor.dxf";
+            pUnderlay->m_bLoaded = floor.m_bActive;
+        }
     }
 }

@@ -445,6 +445,75 @@ TEST_F(ModelArchiveTest, TheStartDayIsTheStartDateAtMidnight)
     EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "1998-01-01 00:00:00");
 }
 
+// A floor's underlay stored in a model (its drawing file, loaded flag, scale and centre in the
+// floor's drawing data entry) is the floor's underlay once the model is open: the environment
+// sheet shows it, and a model older than the underlay switches takes the switch from the flag.
+TEST_F(ModelArchiveTest, AFloorsStoredUnderlayIsTheFloorsUnderlayAfterOpening)
+{
+    for (const int nVersion : {40, 30})
+    {
+        SCOPED_TRACE(nVersion);
+        SFixtureModel model = ThreeElements(nVersion);
+        model.m_aFloorDrawings.push_back({1, "hall.dxf", 1, 2.5f, 3.0f, -4.0f});
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
+        doc.SetUnits(2, 0, 0); // metres
+        CEnvironmentSettings sheet;
+        doc.FillEnvironmentSettings(sheet);
+        ASSERT_EQ(sheet.m_aFloors.size(), 4u);
+        const SFloorDrawing& shown = sheet.m_aFloors[1].m_Drawing;
+        EXPECT_EQ(shown.m_strFileName, "hall.dxf");
+        EXPECT_EQ(shown.m_fScale, 2.5f);
+        EXPECT_EQ(shown.m_dLength1, 3.0);
+        EXPECT_EQ(shown.m_dLength2, -4.0);
+        EXPECT_EQ(doc.GetDrawingDataEntry(1)->m_bLoaded, 1);
+        if (nVersion <= 33)
+        {
+            EXPECT_EQ(sheet.m_aFloors[1].m_bUnderlay, 1);
+        }
+        EXPECT_TRUE(sheet.m_aFloors[0].m_Drawing.m_strFileName.empty());
+    }
+}
+
+// What the environment sheet sets as a floor's underlay is written with the model, also for a
+// floor the sheet added, and opens again as it was set.
+TEST_F(ModelArchiveTest, AnUnderlaySetOnTheSheetIsWrittenWithTheModel)
+{
+    CQoremuDoc doc;
+    doc.SetUnits(2, 0, 0);
+    CEnvironmentSettings sheet;
+    doc.FillEnvironmentSettings(sheet);
+    sheet.m_aFloors.resize(5);
+    sheet.m_aFloors[4].m_dElevation = 12.0;
+    for (const int i : {1, 4})
+    {
+        CEnvironmentSettings::SFloor& f = sheet.m_aFloors[static_cast<std::size_t>(i)];
+        f.m_Drawing.m_strFileName = i == 1 ? "hall.dxf" : "upper.dxf";
+        f.m_Drawing.m_fScale = 0.5f * static_cast<float>(i);
+        f.m_Drawing.m_dLength1 = 1.5 * i;
+        f.m_Drawing.m_dLength2 = -2.0 * i;
+        f.m_bUnderlay = 1;
+    }
+    doc.ApplyOptions(sheet);
+
+    CQoremuDoc again;
+    ASSERT_TRUE(Read(again, Write(doc)));
+    ASSERT_EQ(again.GetFloorCount(), 5);
+    for (const int i : {1, 4})
+    {
+        SCOPED_TRACE(i);
+        const SFloorDrawing* p = again.GetDrawingDataEntry(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_strFileName, i == 1 ? "hall.dxf" : "upper.dxf");
+        EXPECT_EQ(p->m_fScale, 0.5f * static_cast<float>(i));
+        EXPECT_EQ(p->m_dLength1, 1.5 * i);
+        EXPECT_EQ(p->m_dLength2, -2.0 * i);
+        EXPECT_EQ(p->m_bLoaded, 1);
+        EXPECT_EQ(again.GetFloorSetting(i), 1);
+    }
+    EXPECT_TRUE(again.GetDrawingDataEntry(2)->m_strFileName.empty());
+}
+
 TEST_F(ModelArchiveTest, BrokenElementListOpensWithElementsReadSoFarAfterOneMessage)
 {
     const Bytes whole = WriteModelFixture(ThreeElements(40));

@@ -214,6 +214,18 @@ TEST_F(SimulationDefinition, RunSettings)
     }
 }
 
+// A definition's start time is the run's start, and its day at midnight the start day.
+TEST_F(SimulationDefinition, TheStartTimeAlsoSetsTheStartDay)
+{
+    CScopedMessageRecorder rec;
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(
+        Write("<initialize time=\"12/24/2026 08:30:15\"/><file type=\"other\" path=\"x\"/>")))
+        << ::testing::PrintToString(RecordedTexts(rec));
+    EXPECT_EQ(m_doc.GetStartDate().Format("%Y-%m-%d %H:%M:%S"), "2026-12-24 08:30:15");
+    EXPECT_EQ(m_doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "2026-12-24 00:00:00");
+    EXPECT_TRUE(ClockWasReset());
+}
+
 // Each report element sets the progress channel of its kind (0 arrival, 1 shipment,
 // 2 inventory) to its count and ratio; the type is taken in any case, a later one of a kind wins.
 TEST_F(SimulationDefinition, ReportsSetTheProgressChannelOfTheirKind)

@@ -419,7 +419,7 @@ TEST(BatchDevices, ADeletedDeviceLeavesNoLinkOnTheConveyorsAroundIt)
 
 // A schedule manager made in a model keeps its default file name and reads nothing: a
 // ScheduleData.csv lying where a relative name would lead does not move the start date; the
-// rows come with the model, or from a reload of the manager.
+// rows come with the model, or from a reload of the manager, which also moves the start day.
 TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
 {
     const std::filesystem::path file =
@@ -445,4 +445,5 @@ TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
     EXPECT_EQ(pManager->InitializeDeviceLink(), 1);
     EXPECT_EQ(pManager->GetRows().size(), 1u);
     EXPECT_EQ(doc.GetStartDate().m_dt, CDateTime(2004, 1, 15, 8, 0, 0).m_dt);
+    EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "2004-01-15 00:00:00");
 }

@@ -277,6 +277,15 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
         for (int i = 0; i < 4; ++i)
         {
             CDXFDataEntry data;
+            for (const SFixtureModel::SFloorDrawing& d : m.m_aFloorDrawings)
+                if (d.m_nFloor == i)
+                {
+                    data.m_strFileName = d.m_strFileName;
+                    data.m_bActive = d.m_bActive;
+                    data.m_fFactor1 = d.m_fScale;
+                    data.m_fOffsetX = d.m_fOffsetX;
+                    data.m_fOffsetZ = d.m_fOffsetZ;
+                }
             data.Serialize(ar);
         }
         ar << static_cast<std::uint32_t>(4);

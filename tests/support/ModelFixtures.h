@@ -86,6 +86,16 @@ struct SFixtureModel
     // The version word of each floor's drawing-file record (the record is that word alone from
     // version 2 on).
     std::int32_t m_nFloorFileVersion = 2;
+    // The underlay of a floor as its drawing data entry carries it; the other floors' entries
+    // are empty.
+    struct SFloorDrawing
+    {
+        int m_nFloor = 0;
+        std::string m_strFileName;
+        std::int32_t m_bActive = 0;
+        float m_fScale = 1.0f, m_fOffsetX = 0.0f, m_fOffsetZ = 0.0f;
+    };
+    std::vector<SFloorDrawing> m_aFloorDrawings;
     // Version 30 and lower: the two view lists after the elements, one version-1 viewpoint of
     // each given distance.
     std::vector<float> m_aLegacyViewLists[2];
