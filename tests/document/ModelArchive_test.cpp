@@ -6,12 +6,14 @@
 #include "document/ViewStateRecord.h"
 #include "elements/DeviceParm.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -674,6 +676,70 @@ TEST_F(ModelArchiveTest, PartialLoadClearsLinksToElementsOutsideTheModel)
     EXPECT_EQ(p->m_pNextDevice, nullptr);
     EXPECT_TRUE(p->m_ConnectionList.empty());
     EXPECT_EQ(m_messages.GetCount(), 1u);
+}
+
+// A damaged model whose group lists itself among its members, or whose two groups list each
+// other, opens with each group holding only what it can hold: the group's layers are those of
+// its other members, and the model runs and is saved again.
+TEST_F(ModelArchiveTest, AGroupListedAmongItsOwnMembersOpensWithoutItself)
+{
+    for (const bool bPair : {false, true})
+    {
+        SCOPED_TRACE(bPair ? "two groups listing each other" : "a group listing itself");
+        CQoremuDoc source;
+        auto* pMember = new CGLElement;
+        pMember->m_strName = "MEMBER";
+        pMember->m_nId = 1;
+        pMember->SetLayer(4);
+        source.AddElement(pMember, true);
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP_A", 2, &source);
+        source.AddElement(pGroup, true);
+        pGroup->AddMember(pMember);
+        pGroup->AttachMembers();
+        CGLGroup* pOther = nullptr;
+        if (bPair)
+        {
+            pOther = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP_B", 3, &source);
+            source.AddElement(pOther, true);
+            pOther->GetWorkList().push_back(pGroup);
+            pGroup->GetWorkList().push_back(pOther);
+        }
+        else
+            pGroup->GetWorkList().push_back(pGroup);
+        const Bytes bytes = Write(source);
+        // The damage is the file's: the source document lets its groups go without it.
+        std::erase(pGroup->GetWorkList(), pOther != nullptr ? static_cast<CGLElement*>(pOther)
+                                                            : static_cast<CGLElement*>(pGroup));
+        if (pOther != nullptr)
+            pOther->GetWorkList().clear();
+
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(Read(doc, bytes, &strError)) << strError;
+        auto* pA = dynamic_cast<CGLGroup*>(Named(doc, "GROUP_A"));
+        ASSERT_NE(pA, nullptr);
+        CGLElement* pReadMember = Named(doc, "MEMBER");
+        ASSERT_NE(pReadMember, nullptr);
+        auto* pB = dynamic_cast<CGLGroup*>(Named(doc, "GROUP_B"));
+        for (CGLGroup* p : {pA, pB})
+            if (p != nullptr)
+            {
+                EXPECT_EQ(std::count(p->GetWorkList().begin(), p->GetWorkList().end(), p), 0)
+                    << p->m_strName;
+                p->UpdateLayerMask();
+            }
+        // Of the pair, one keeps the other: never both.
+        if (pB != nullptr)
+        {
+            EXPECT_FALSE(std::count(pA->GetWorkList().begin(), pA->GetWorkList().end(), pB) > 0 &&
+                         std::count(pB->GetWorkList().begin(), pB->GetWorkList().end(), pA) > 0);
+        }
+        EXPECT_EQ(std::count(pA->GetWorkList().begin(), pA->GetWorkList().end(), pReadMember), 1);
+        EXPECT_EQ(pA->GetLayer() & 4u, 4u);
+        doc.StartSimulation();
+        doc.SimulationStep();
+        EXPECT_FALSE(Write(doc).empty());
+    }
 }
 
 TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)
