@@ -442,6 +442,11 @@ void CGLGroup::AfterLoad()
 
 int CGLGroup::SelectWithGroup(int bSelect, CGLElement* pLeader)
 {
+    // A damaged model can attach groups to one another in a ring: the selection that comes
+    // round to a group already passing it on ends there.
+    if (m_bPassingSelection)
+        return 1;
+    m_bPassingSelection = true;
     if (bSelect)
         if (auto* pReg = RegistryOf(this))
             pReg->SelectElement(this);
@@ -450,6 +455,7 @@ int CGLGroup::SelectWithGroup(int bSelect, CGLElement* pLeader)
         GetAttachedTo()->SelectWithGroup(bSelect, nullptr);
     if (pLeader != nullptr)
         SetLeader(bSelect ? pLeader : nullptr);
+    m_bPassingSelection = false;
     return 1;
 }
 

@@ -742,6 +742,61 @@ TEST_F(ModelArchiveTest, AGroupListedAmongItsOwnMembersOpensWithoutItself)
     }
 }
 
+// A damaged model whose elements are attached to one another in a ring (one to itself, two
+// elements, an element and a group, two groups) opens, selects all and runs: the selection that
+// an attached element passes on to its group does not go round the ring for ever.
+TEST_F(ModelArchiveTest, ElementsAttachedToOneAnotherInARingSelectAllAndRun)
+{
+    struct
+    {
+        const char* pszCase;
+        int nElements; // 1: A attached to itself; 2: A and B attached to each other
+        bool bGroupA, bGroupB;
+    } const aCases[] = {
+        {"an element attached to itself", 1, false, false},
+        {"two elements", 2, false, false},
+        {"an element and a group", 2, false, true},
+        {"two groups", 2, true, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc source;
+        const auto make = [&source](const char* pszName, int nId, bool bGroup)
+        {
+            CGLElement* p =
+                bGroup ? new CGLGroup(0.0f, 0.0f, 0.0f, pszName, nId, &source) : new CGLElement;
+            p->m_strName = pszName;
+            p->m_nId = nId;
+            source.AddElement(p, true);
+            return p;
+        };
+        CGLElement* pA = make("A", 1, c.bGroupA);
+        CGLElement* pB = c.nElements == 2 ? make("B", 2, c.bGroupB) : pA;
+        pA->SetAttachedTo(pB);
+        pB->SetAttachedTo(pA);
+        pA->SetAttached(1);
+        pB->SetAttached(1);
+        const Bytes bytes = Write(source);
+        for (CGLElement* p : {pA, pB})
+        {
+            p->SetAttachedTo(nullptr); // the ring is the file's damage, not the source's
+            p->SetAttached(0);
+        }
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(c.nElements));
+        doc.SelectAllElements();
+        for (CGLElement* p : doc.GetElements())
+            EXPECT_TRUE(p->IsSelected()) << p->m_strName;
+        doc.ClearSelection();
+        doc.StartSimulation();
+        doc.SimulationStep();
+        EXPECT_FALSE(Write(doc).empty());
+    }
+}
+
 TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)
 {
     CQoremuDoc doc;
