@@ -797,6 +797,50 @@ TEST_F(ModelArchiveTest, ElementsAttachedToOneAnotherInARingSelectAllAndRun)
     }
 }
 
+// A damaged model whose element holds itself in its numbered places, or whose two elements hold
+// each other there, opens; removing the elements one by one (as the document removes what an
+// element held) deletes each once, and the model is saved in between.
+TEST_F(ModelArchiveTest, ElementsHoldingThemselvesInTheirNumberedPlacesAreRemovedOnce)
+{
+    for (const int nElements : {1, 2})
+    {
+        SCOPED_TRACE(nElements == 1 ? "an element in its own place" : "two in each other's");
+        CQoremuDoc source;
+        CElementList made;
+        for (int i = 1; i <= nElements; ++i)
+        {
+            auto* p = new CGLElement;
+            p->m_strName = i == 1 ? "A" : "B";
+            p->m_nId = i;
+            source.AddElement(p, true);
+            made.push_back(p);
+        }
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            made[i]->SetSlotArray(new CElementList{made[made.size() - 1 - i]});
+            made[i]->CompactSlots(); // the place is taken: bit 19 set
+        }
+        const Bytes bytes = Write(source);
+        for (CGLElement* p : made)
+        {
+            p->SetSlotArray(nullptr); // the places are the file's damage, not the source's
+            p->CompactSlots();
+        }
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(nElements));
+        for (const char* pszName : {"A", "B"})
+            if (CGLElement* p = Named(doc, pszName))
+            {
+                doc.RemoveElement(p, 1);
+                EXPECT_EQ(Named(doc, pszName), nullptr);
+                EXPECT_FALSE(Write(doc).empty());
+            }
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+    }
+}
+
 TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)
 {
     CQoremuDoc doc;
