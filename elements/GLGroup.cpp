@@ -518,6 +518,9 @@ int CGLGroup::InitializeDeviceLink()
 void CGLGroup::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);
+    // The selection asks the leader to stand for the group: one that is gone stands for nothing.
+    if (pGone != nullptr && pGone == m_pLeader)
+        m_pLeader = nullptr;
     UpdateLayerMask();
 }
 

@@ -841,6 +841,60 @@ TEST_F(ModelArchiveTest, ElementsHoldingThemselvesInTheirNumberedPlacesAreRemove
     }
 }
 
+// A group's leader stands for the group in the selection: when it leaves the model, the group is
+// left without a leader rather than with one that is gone. Read from a damaged model whose
+// group names a leader outside the model, and removed from a model while its group is selected
+// through it.
+TEST_F(ModelArchiveTest, AGroupWhoseLeaderLeavesTheModelHasNoLeader)
+{
+    {
+        SCOPED_TRACE("a stored leader outside the model");
+        CQoremuDoc source;
+        auto* pMember = new CGLElement;
+        pMember->m_strName = "MEMBER";
+        pMember->m_nId = 1;
+        source.AddElement(pMember, true);
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP", 2, &source);
+        source.AddElement(pGroup, true);
+        pGroup->AddMember(pMember);
+        pGroup->AttachMembers();
+        CGLElement outside; // in no model
+        outside.m_strName = "OUTSIDE";
+        pGroup->SetLeader(&outside);
+        const Bytes bytes = Write(source);
+        pGroup->SetLeader(nullptr);
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        auto* pRead = dynamic_cast<CGLGroup*>(Named(doc, "GROUP"));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetLeader(), nullptr);
+    }
+    {
+        SCOPED_TRACE("a leader removed from the model");
+        CQoremuDoc doc;
+        CElementList members;
+        for (const char* pszName : {"A", "B"})
+        {
+            auto* p = new CGLElement;
+            p->m_strName = pszName;
+            p->m_nId = static_cast<int>(members.size()) + 1;
+            doc.AddElement(p, true);
+            members.push_back(p);
+        }
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP", 3, &doc);
+        doc.AddElement(pGroup, true);
+        for (CGLElement* p : members)
+            pGroup->AddMember(p);
+        pGroup->AttachMembers();
+        members[0]->SelectWithGroup(1, members[0]); // a click on A: the group, led by A
+        ASSERT_EQ(doc.GetSelectedElement(), members[0]);
+        doc.RemoveElement(members[0], 1);
+        EXPECT_EQ(pGroup->GetLeader(), nullptr);
+        EXPECT_NE(doc.GetSelectedElement(), members[0]);
+    }
+}
+
 TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)
 {
     CQoremuDoc doc;
