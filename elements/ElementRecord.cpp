@@ -312,6 +312,27 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     return nStored;
 }
 
+// Whether p is the element or holds it in its numbered places, at any depth. Each holder is
+// looked into once, so a damaged cycle elsewhere ends the walk as well. Not inlined: the reader
+// recurses through SerializeElementTail, whose frame stays small.
+[[gnu::noinline]] bool SlotsLeadBackTo(CGLElement* p, const CGLElement* pElement)
+{
+    CElementList seen, todo{p};
+    while (!todo.empty())
+    {
+        CGLElement* q = todo.back();
+        todo.pop_back();
+        if (q == pElement)
+            return true;
+        if (q == nullptr || q->GetSlotArray() == nullptr ||
+            std::find(seen.begin(), seen.end(), q) != seen.end())
+            continue;
+        seen.push_back(q);
+        todo.insert(todo.end(), q->GetSlotArray()->begin(), q->GetSlotArray()->end());
+    }
+    return false;
+}
+
 // Items from the bounding box on (version 2 and later), in file order.
 [[gnu::noinline]] void SerializeElementTail(CArchive& ar, CGLElement& e, int nVer,
                                             unsigned int nMask)
@@ -426,6 +447,17 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.m_pSlotArray = nullptr;
             e.m_pSlotArray = new CElementList;
             ar.ReadObjectList(*e.m_pSlotArray);
+            // A damaged model can hold the element in its own places, itself or through what
+            // they hold: its deletion would delete it a second time. That place is left empty.
+            bool bEmptied = false;
+            for (CGLElement*& p : *e.m_pSlotArray)
+                if (p != nullptr && SlotsLeadBackTo(p, &e))
+                {
+                    p = nullptr;
+                    bEmptied = true;
+                }
+            if (bEmptied)
+                e.CompactSlots();
         }
     }
     if (nVer >= ELEMENT_V23_DEVICE_INFO && (e.m_Flags[0] & ELEMENT_FLAG_EXTRA_OBJECT) != 0)

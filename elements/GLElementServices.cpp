@@ -98,8 +98,17 @@ void CGLElement::OnDoubleClick()
 
 int CGLElement::SelectWithGroup(int bSelect, CGLElement* pLeader)
 {
-    if (m_bAttached && m_pAttachedTo)
-        return m_pAttachedTo->SelectWithGroup(bSelect, pLeader);
+    // Passed on along the attachments to the group that takes it. Walked here rather than asked
+    // of each holder in turn, and as far as a chain of attachments ever reaches (that of the
+    // frames): a damaged model whose elements are attached to one another in a ring answers 0
+    // instead of passing the selection round for ever.
+    CGLElement* p = this;
+    for (int n = 0; n < 64 && p->m_bAttached && p->m_pAttachedTo; ++n)
+    {
+        p = p->m_pAttachedTo;
+        if (p->IsGroup())
+            return p->SelectWithGroup(bSelect, pLeader);
+    }
     return 0;
 }
 

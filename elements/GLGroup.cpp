@@ -60,6 +60,27 @@ void AddFrameTurns(CGLElement* pFrame, float fSign, CGLElement* p)
         p->m_fRotationY += fSign * pFrame->m_fRotationY;
     }
 }
+
+// Whether p is the group or holds it among its members, at any depth (a group holds groups
+// through its member list only). Each group is looked into once, so a damaged cycle elsewhere
+// below ends the walk as well.
+bool LeadsBackTo(CGLElement* p, const CGLGroup* pGroup)
+{
+    CElementList seen, todo{p};
+    while (!todo.empty())
+    {
+        CGLElement* q = todo.back();
+        todo.pop_back();
+        if (q == pGroup)
+            return true;
+        auto* pMember = dynamic_cast<CGLGroup*>(q);
+        if (pMember == nullptr || std::find(seen.begin(), seen.end(), q) != seen.end())
+            continue;
+        seen.push_back(q);
+        todo.insert(todo.end(), pMember->GetWorkList().begin(), pMember->GetWorkList().end());
+    }
+    return false;
+}
 } // namespace
 
 void RegisterGroupClasses(CRuntimeRegistry& reg)
@@ -347,6 +368,9 @@ void CGLGroup::Serialize(CArchive& ar)
             pReg->AddPostLoadFixup(this);
     // A damaged model can leave a member out as a null reference: a group has only members.
     std::erase(m_WorkList, nullptr);
+    // Nor can it hold itself, directly or through a member group: such a member is left out, as
+    // a group inside itself would be walked without end (its layers here, its drawing later).
+    std::erase_if(m_WorkList, [this](CGLElement* p) { return LeadsBackTo(p, this); });
     UpdateLayerMask();
 }
 
@@ -418,6 +442,11 @@ void CGLGroup::AfterLoad()
 
 int CGLGroup::SelectWithGroup(int bSelect, CGLElement* pLeader)
 {
+    // A damaged model can attach groups to one another in a ring: the selection that comes
+    // round to a group already passing it on ends there.
+    if (m_bPassingSelection)
+        return 1;
+    m_bPassingSelection = true;
     if (bSelect)
         if (auto* pReg = RegistryOf(this))
             pReg->SelectElement(this);
@@ -426,6 +455,7 @@ int CGLGroup::SelectWithGroup(int bSelect, CGLElement* pLeader)
         GetAttachedTo()->SelectWithGroup(bSelect, nullptr);
     if (pLeader != nullptr)
         SetLeader(bSelect ? pLeader : nullptr);
+    m_bPassingSelection = false;
     return 1;
 }
 
@@ -488,6 +518,9 @@ int CGLGroup::InitializeDeviceLink()
 void CGLGroup::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);
+    // The selection asks the leader to stand for the group: one that is gone stands for nothing.
+    if (pGone != nullptr && pGone == m_pLeader)
+        m_pLeader = nullptr;
     UpdateLayerMask();
 }
 

@@ -108,6 +108,7 @@ private:
     int m_bGroupMove = 0;
     int m_bCheckMoveDevice = 0;
     unsigned int m_nMixedLayers = 0;
+    bool m_bPassingSelection = false; // SelectWithGroup is passing the selection on (not saved)
 };
 
 void RegisterGroupClasses(CRuntimeRegistry& reg);

@@ -6,12 +6,14 @@
 #include "document/ViewStateRecord.h"
 #include "elements/DeviceParm.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -743,6 +745,223 @@ TEST_F(ModelArchiveTest, PartialLoadClearsLinksToElementsOutsideTheModel)
     EXPECT_EQ(p->m_pNextDevice, nullptr);
     EXPECT_TRUE(p->m_ConnectionList.empty());
     EXPECT_EQ(m_messages.GetCount(), 1u);
+}
+
+// A damaged model whose group lists itself among its members, or whose two groups list each
+// other, opens with each group holding only what it can hold: the group's layers are those of
+// its other members, and the model runs and is saved again.
+TEST_F(ModelArchiveTest, AGroupListedAmongItsOwnMembersOpensWithoutItself)
+{
+    for (const bool bPair : {false, true})
+    {
+        SCOPED_TRACE(bPair ? "two groups listing each other" : "a group listing itself");
+        CQoremuDoc source;
+        auto* pMember = new CGLElement;
+        pMember->m_strName = "MEMBER";
+        pMember->m_nId = 1;
+        pMember->SetLayer(4);
+        source.AddElement(pMember, true);
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP_A", 2, &source);
+        source.AddElement(pGroup, true);
+        pGroup->AddMember(pMember);
+        pGroup->AttachMembers();
+        CGLGroup* pOther = nullptr;
+        if (bPair)
+        {
+            pOther = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP_B", 3, &source);
+            source.AddElement(pOther, true);
+            pOther->GetWorkList().push_back(pGroup);
+            pGroup->GetWorkList().push_back(pOther);
+        }
+        else
+            pGroup->GetWorkList().push_back(pGroup);
+        const Bytes bytes = Write(source);
+        // The damage is the file's: the source document lets its groups go without it.
+        std::erase(pGroup->GetWorkList(), pOther != nullptr ? static_cast<CGLElement*>(pOther)
+                                                            : static_cast<CGLElement*>(pGroup));
+        if (pOther != nullptr)
+            pOther->GetWorkList().clear();
+
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(Read(doc, bytes, &strError)) << strError;
+        auto* pA = dynamic_cast<CGLGroup*>(Named(doc, "GROUP_A"));
+        ASSERT_NE(pA, nullptr);
+        CGLElement* pReadMember = Named(doc, "MEMBER");
+        ASSERT_NE(pReadMember, nullptr);
+        auto* pB = dynamic_cast<CGLGroup*>(Named(doc, "GROUP_B"));
+        for (CGLGroup* p : {pA, pB})
+            if (p != nullptr)
+            {
+                EXPECT_EQ(std::count(p->GetWorkList().begin(), p->GetWorkList().end(), p), 0)
+                    << p->m_strName;
+                p->UpdateLayerMask();
+            }
+        // Of the pair, one keeps the other: never both.
+        if (pB != nullptr)
+        {
+            EXPECT_FALSE(std::count(pA->GetWorkList().begin(), pA->GetWorkList().end(), pB) > 0 &&
+                         std::count(pB->GetWorkList().begin(), pB->GetWorkList().end(), pA) > 0);
+        }
+        EXPECT_EQ(std::count(pA->GetWorkList().begin(), pA->GetWorkList().end(), pReadMember), 1);
+        EXPECT_EQ(pA->GetLayer() & 4u, 4u);
+        doc.StartSimulation();
+        doc.SimulationStep();
+        EXPECT_FALSE(Write(doc).empty());
+    }
+}
+
+// A damaged model whose elements are attached to one another in a ring (one to itself, two
+// elements, an element and a group, two groups) opens, selects all and runs: the selection that
+// an attached element passes on to its group does not go round the ring for ever.
+TEST_F(ModelArchiveTest, ElementsAttachedToOneAnotherInARingSelectAllAndRun)
+{
+    struct
+    {
+        const char* pszCase;
+        int nElements; // 1: A attached to itself; 2: A and B attached to each other
+        bool bGroupA, bGroupB;
+    } const aCases[] = {
+        {"an element attached to itself", 1, false, false},
+        {"two elements", 2, false, false},
+        {"an element and a group", 2, false, true},
+        {"two groups", 2, true, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc source;
+        const auto make = [&source](const char* pszName, int nId, bool bGroup)
+        {
+            CGLElement* p =
+                bGroup ? new CGLGroup(0.0f, 0.0f, 0.0f, pszName, nId, &source) : new CGLElement;
+            p->m_strName = pszName;
+            p->m_nId = nId;
+            source.AddElement(p, true);
+            return p;
+        };
+        CGLElement* pA = make("A", 1, c.bGroupA);
+        CGLElement* pB = c.nElements == 2 ? make("B", 2, c.bGroupB) : pA;
+        pA->SetAttachedTo(pB);
+        pB->SetAttachedTo(pA);
+        pA->SetAttached(1);
+        pB->SetAttached(1);
+        const Bytes bytes = Write(source);
+        for (CGLElement* p : {pA, pB})
+        {
+            p->SetAttachedTo(nullptr); // the ring is the file's damage, not the source's
+            p->SetAttached(0);
+        }
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(c.nElements));
+        doc.SelectAllElements();
+        for (CGLElement* p : doc.GetElements())
+            EXPECT_TRUE(p->IsSelected()) << p->m_strName;
+        doc.ClearSelection();
+        doc.StartSimulation();
+        doc.SimulationStep();
+        EXPECT_FALSE(Write(doc).empty());
+    }
+}
+
+// A damaged model whose element holds itself in its numbered places, or whose two elements hold
+// each other there, opens; removing the elements one by one (as the document removes what an
+// element held) deletes each once, and the model is saved in between.
+TEST_F(ModelArchiveTest, ElementsHoldingThemselvesInTheirNumberedPlacesAreRemovedOnce)
+{
+    for (const int nElements : {1, 2})
+    {
+        SCOPED_TRACE(nElements == 1 ? "an element in its own place" : "two in each other's");
+        CQoremuDoc source;
+        CElementList made;
+        for (int i = 1; i <= nElements; ++i)
+        {
+            auto* p = new CGLElement;
+            p->m_strName = i == 1 ? "A" : "B";
+            p->m_nId = i;
+            source.AddElement(p, true);
+            made.push_back(p);
+        }
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            made[i]->SetSlotArray(new CElementList{made[made.size() - 1 - i]});
+            made[i]->CompactSlots(); // the place is taken: bit 19 set
+        }
+        const Bytes bytes = Write(source);
+        for (CGLElement* p : made)
+        {
+            p->SetSlotArray(nullptr); // the places are the file's damage, not the source's
+            p->CompactSlots();
+        }
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        ASSERT_EQ(doc.GetElementCount(), static_cast<std::size_t>(nElements));
+        for (const char* pszName : {"A", "B"})
+            if (CGLElement* p = Named(doc, pszName))
+            {
+                doc.RemoveElement(p, 1);
+                EXPECT_EQ(Named(doc, pszName), nullptr);
+                EXPECT_FALSE(Write(doc).empty());
+            }
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+    }
+}
+
+// A group's leader stands for the group in the selection: when it leaves the model, the group is
+// left without a leader rather than with one that is gone. Read from a damaged model whose
+// group names a leader outside the model, and removed from a model while its group is selected
+// through it.
+TEST_F(ModelArchiveTest, AGroupWhoseLeaderLeavesTheModelHasNoLeader)
+{
+    {
+        SCOPED_TRACE("a stored leader outside the model");
+        CQoremuDoc source;
+        auto* pMember = new CGLElement;
+        pMember->m_strName = "MEMBER";
+        pMember->m_nId = 1;
+        source.AddElement(pMember, true);
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP", 2, &source);
+        source.AddElement(pGroup, true);
+        pGroup->AddMember(pMember);
+        pGroup->AttachMembers();
+        CGLElement outside; // in no model
+        outside.m_strName = "OUTSIDE";
+        pGroup->SetLeader(&outside);
+        const Bytes bytes = Write(source);
+        pGroup->SetLeader(nullptr);
+
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, bytes));
+        auto* pRead = dynamic_cast<CGLGroup*>(Named(doc, "GROUP"));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetLeader(), nullptr);
+    }
+    {
+        SCOPED_TRACE("a leader removed from the model");
+        CQoremuDoc doc;
+        CElementList members;
+        for (const char* pszName : {"A", "B"})
+        {
+            auto* p = new CGLElement;
+            p->m_strName = pszName;
+            p->m_nId = static_cast<int>(members.size()) + 1;
+            doc.AddElement(p, true);
+            members.push_back(p);
+        }
+        auto* pGroup = new CGLGroup(0.0f, 0.0f, 0.0f, "GROUP", 3, &doc);
+        doc.AddElement(pGroup, true);
+        for (CGLElement* p : members)
+            pGroup->AddMember(p);
+        pGroup->AttachMembers();
+        members[0]->SelectWithGroup(1, members[0]); // a click on A: the group, led by A
+        ASSERT_EQ(doc.GetSelectedElement(), members[0]);
+        doc.RemoveElement(members[0], 1);
+        EXPECT_EQ(pGroup->GetLeader(), nullptr);
+        EXPECT_NE(doc.GetSelectedElement(), members[0]);
+    }
 }
 
 TEST_F(ModelArchiveTest, SavingReportsNotSupportedAndNewDocumentFails)

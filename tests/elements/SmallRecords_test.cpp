@@ -170,3 +170,95 @@ TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
     EXPECT_EQ(target.GetText14(), "UNKNOWN");
     EXPECT_FLOAT_EQ(target.GetLength(), 2.0f);
 }
+
+// The conveyor and area records, and a default-device list whose third slot holds a device with
+// one entry, read from bytes laid out field by field in file order with version words other than
+// 1; each record reads every field whatever its version and is written back with version 1.
+TEST_F(SmallRecordsTest, RecordsOfAnyStoredVersionReadInFileOrderAndWriteVersionOne)
+{
+    const auto Ints = [](CArchive& ar, std::initializer_list<std::int32_t> values)
+    {
+        for (const std::int32_t n : values)
+            ar << n;
+    };
+    for (const std::int32_t nStored : {0, 2, 9})
+    {
+        SCOPED_TRACE(nStored);
+        {
+            CArchive bytes;
+            Ints(bytes, {nStored, 1, 71, 72, nStored, 11, 12, 13, 14, 15});
+            CArchive in(bytes.GetBuffer());
+            CConveyerParm read;
+            ASSERT_NO_THROW(read.Serialize(in));
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_EQ(read.m_nKind, 1);
+            EXPECT_EQ(read.m_nDeviceValue1, 71);
+            EXPECT_EQ(read.m_nDeviceValue2, 72);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(read.m_nValues[i], 11 + i);
+            CArchive out;
+            read.Serialize(out);
+            CArchive expected;
+            Ints(expected, {1, 1, 71, 72, 1, 11, 12, 13, 14, 15});
+            EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+        }
+        {
+            CArchive bytes;
+            bytes << nStored << std::string("AREA-1");
+            Ints(bytes, {21, 22});
+            CArchive in(bytes.GetBuffer());
+            CAreaDevice read;
+            ASSERT_NO_THROW(read.Serialize(in));
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_EQ(read.m_strName, "AREA-1");
+            EXPECT_EQ(read.m_nValue1, 21);
+            EXPECT_EQ(read.m_nValue2, 22);
+            CArchive out;
+            read.Serialize(out);
+            CArchive expected;
+            expected << std::int32_t{1} << std::string("AREA-1");
+            Ints(expected, {21, 22});
+            EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+        }
+        {
+            CAreaDevice entry;
+            entry.m_strName = "ENTRY";
+            CDefaultDevice device;
+            device.m_strText[2] = "third";
+            device.m_nValues[15] = 16;
+            device.m_EntryList.AddTail(&entry);
+            CArchive bytes;
+            bytes << nStored;
+            for (int i = 1; i <= 6; ++i)
+                bytes << "list " + std::to_string(i);
+            bytes << 1.5 << 2.5 << 3.5;
+            Ints(bytes, {41, 42});
+            for (int nSlot = 0; nSlot < 10; ++nSlot)
+                bytes.WriteObject(nSlot == 2 ? &device : nullptr);
+            device.m_EntryList.RemoveAll(); // the entry is this test's own
+            CArchive in(bytes.GetBuffer());
+            CDefaultDevicesList read;
+            ASSERT_NO_THROW(read.Serialize(in));
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_EQ(read.m_strText[0], "list 1");
+            EXPECT_EQ(read.m_strText[5], "list 6");
+            EXPECT_EQ(read.m_dValueA, 1.5);
+            EXPECT_EQ(read.m_dValueC, 3.5);
+            EXPECT_EQ(read.m_nValueD, 41);
+            EXPECT_EQ(read.m_nValueE, 42);
+            for (int nSlot = 0; nSlot < 10; ++nSlot)
+                EXPECT_EQ(read.m_pDevices[nSlot] != nullptr, nSlot == 2) << nSlot;
+            ASSERT_NE(read.m_pDevices[2], nullptr);
+            EXPECT_EQ(read.m_pDevices[2]->m_strText[2], "third");
+            EXPECT_EQ(read.m_pDevices[2]->m_nValues[15], 16);
+            ASSERT_EQ(read.m_pDevices[2]->m_EntryList.GetCount(), 1u);
+            auto* pEntry = dynamic_cast<CAreaDevice*>(read.m_pDevices[2]->m_EntryList.GetAt(0));
+            ASSERT_NE(pEntry, nullptr);
+            EXPECT_EQ(pEntry->m_strName, "ENTRY");
+            CArchive out;
+            read.Serialize(out);
+            ASSERT_FALSE(out.GetBuffer().empty());
+            EXPECT_EQ(out.GetBuffer()[0], 1u); // the list's own version word
+        }
+    }
+}
