@@ -40,7 +40,7 @@ PFN_DESKTOP_OPENER SetDesktopOpener(PFN_DESKTOP_OPENER pfnOpener)
     return pfnPrevious;
 }
 
-int StartProgram(const std::vector<std::string>& aArgs, int* pError)
+int StartProgram(const std::vector<std::string>& aArgs, int* pError, const std::string& strFolder)
 {
     if (aArgs.empty() || aArgs.front().empty())
     {
@@ -54,8 +54,14 @@ int StartProgram(const std::vector<std::string>& aArgs, int* pError)
     for (std::string& str : aCopies)
         argv.push_back(str.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int nError =
+        strFolder.empty() ? 0 : posix_spawn_file_actions_addchdir_np(&actions, strFolder.c_str());
     pid_t pid = 0;
-    const int nError = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (nError == 0)
+        nError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (pError != nullptr)
         *pError = nError;
     return nError == 0 ? static_cast<int>(pid) : -1;

@@ -341,7 +341,8 @@ void CGLShooter::ReportBatchEnd()
         bScript = true;
     }
     // The model names the batch file; only a plain name beside the script runs, started
-    // directly with no parameters (no shell reads the name), and nothing waits for it.
+    // directly with no parameters (no shell reads the name), and nothing waits for it. It runs
+    // in that folder, where the result file lies: the script's "put" names the file alone.
     if (!bScript)
         Trace("no upload script: " + m_strBatchFile + " is not run", 7);
     else if (!IsPlainFileName(m_strBatchFile))
@@ -349,7 +350,7 @@ void CGLShooter::ReportBatchEnd()
     else
     {
         int nError = 0;
-        const int nPid = StartProgram({strFolder + "/" + m_strBatchFile}, &nError);
+        const int nPid = StartProgram({"./" + m_strBatchFile}, &nError, strFolder);
         if (nPid < 0)
             Trace(
                 qtext::Format("%s could not be started (error %d)", m_strBatchFile.c_str(), nError),

@@ -484,6 +484,20 @@ TEST_F(ShooterLink, TheBatchEndRunsTheBatchFile)
     EXPECT_EQ(WaitForRunMarker(), "0\n");
 }
 
+// The batch file runs in the folder where the result file was written, so the upload script's
+// "put", which names the file alone, finds it there, wherever the program itself runs.
+TEST_F(ShooterLink, TheBatchFileRunsWhereTheResultFileLies)
+{
+    const std::string strBatch = m_strFolder + "/SHOOTER.BAT";
+    std::ofstream(strBatch) << "#!/bin/sh\nif [ -f DCALLENDCSB111100001 ]; then echo found; "
+                               "else echo missing; fi > '"
+                            << m_strFolder << "/ran'\n";
+    ::chmod(strBatch.c_str(), 0700);
+    ASSERT_NE(std::filesystem::current_path(), std::filesystem::path(m_strFolder));
+    EXPECT_EQ(RunBatch(m_shooter, m_carrier), 1);
+    EXPECT_EQ(WaitForRunMarker(), "found\n");
+}
+
 // A model record names its batch file: a plain name runs, one with a path does not, and the
 // batch end is answered either way.
 TEST_F(ShooterLink, OnlyABatchFileBesideTheScriptRuns)
