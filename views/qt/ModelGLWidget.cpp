@@ -100,7 +100,9 @@ CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
 {
     setFormat(DefaultFormat());
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    // Moves with no button held reach the view too: the name label goes when the mouse leaves
+    // the press point.
+    setMouseTracking(true);
     m_pView->SetWindow(this);
     m_pNameWnd = new CDeviceNameWnd(this);
     m_pView->SetNameLabel(m_pNameWnd);
