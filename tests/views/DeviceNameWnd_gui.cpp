@@ -135,10 +135,10 @@ TEST(DeviceNameWndParent, IsRepaintedAtOnceWhenThePopUpGoes)
 namespace
 {
 // A text board drawn as a flat 2 x 2 m plate about its position, picked by its id.
-class CTextPlate : public CGL3DText
+class CLabelledPlate : public CGL3DText
 {
 public:
-    CTextPlate() { m_nId = 4711; }
+    CLabelledPlate() { m_nId = 4711; }
     void Draw(CQoremuView*) const override
     {
         glLoadName(static_cast<GLuint>(m_nId));
@@ -162,7 +162,7 @@ TEST(DeviceNameWndInView, TheLabelOfAClickGoesWhenTheMouseMovesAwayWithNoButtonH
     doc.FillEnvironmentSettings(settings);
     settings.m_nLabelMode = 0;
     doc.ApplyOptions(settings);
-    auto* pText = new CTextPlate;
+    auto* pText = new CLabelledPlate;
     doc.AddElement(pText, true);
     CModelGLWidget widget(&doc);
     widget.resize(200, 200);

@@ -309,14 +309,15 @@ void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
         [&]
         {
             const QPoint pt = pEvent->position().toPoint();
+            // The second press of a left or right double click is the double click alone: as a
+            // press it would first drop the selection the double click acts on. A middle double
+            // click has no handler and presses again.
             if (pEvent->button() == Qt::RightButton)
                 m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+            else if (pEvent->button() == Qt::LeftButton)
+                m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
             else
-            {
                 mousePressEvent(pEvent);
-                if (pEvent->button() == Qt::LeftButton)
-                    m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
-            }
         });
 }
 
