@@ -527,18 +527,21 @@ void CGLPrism::Draw(CQoremuView* pView) const
 void CGLPrism::DrawBody() const
 {
     const int nSides = std::min<int>(m_nDivision, MOST_DRAWN_SIDES);
+    // A cut below zero (a damaged file's) leaves nothing out: counted as more sides, the body
+    // would be drawn round again and again.
+    const int nOpen = std::max(m_nOpenSegments, 0);
     if (m_texture.IsDrawn())
         DrawTexturedTube(m_fLength, m_fHeight, TEXTURED_PRISM_SIDES, 1, *m_texture.m_pDib,
                          m_texture.m_pRedMap.get(), m_texture.m_pGreenMap.get(),
                          m_texture.m_pBlueMap.get());
-    else if (m_fWidth == 0.0f && m_nOpenSegments == 0)
+    else if (m_fWidth == 0.0f && nOpen == 0)
         DrawTube(m_fLength, m_fHeight, nSides, 1);
     else if (m_fWidth == 0.0f)
-        DrawOpenTube(m_fLength, m_fHeight, nSides, m_nOpenSegments, 1);
-    else if (m_nOpenSegments == 0)
+        DrawOpenTube(m_fLength, m_fHeight, nSides, nOpen, 1);
+    else if (nOpen == 0)
         DrawHollowTube(m_fLength, m_fWidth, m_fHeight, nSides, 1);
     else
-        DrawOpenHollowTube(m_fLength, m_fWidth, m_fHeight, nSides, m_nOpenSegments, 1);
+        DrawOpenHollowTube(m_fLength, m_fWidth, m_fHeight, nSides, nOpen, 1);
 }
 
 float CGLPrism::GetDimensionOffset(int nKind, int bUpper)

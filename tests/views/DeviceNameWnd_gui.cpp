@@ -1,13 +1,19 @@
+#include "document/DocumentSettings.h"
+#include "document/QoremuDoc.h"
+#include "elements/GL3DText.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/DeviceNameWnd.h"
+#include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -124,4 +130,63 @@ TEST(DeviceNameWndParent, IsRepaintedAtOnceWhenThePopUpGoes)
     const int nBefore = parent.m_nPaints;
     EXPECT_TRUE(pWnd->Hide());
     EXPECT_GT(parent.m_nPaints, nBefore) << "painted inside Hide";
+}
+
+namespace
+{
+// A text board drawn as a flat 2 x 2 m plate about its position, picked by its id.
+class CLabelledPlate : public CGL3DText
+{
+public:
+    CLabelledPlate() { m_nId = 4711; }
+    void Draw(CQoremuView*) const override
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        glBegin(GL_QUADS);
+        glVertex3f(-1.0f, 0.0f, -1.0f);
+        glVertex3f(-1.0f, 0.0f, 1.0f);
+        glVertex3f(1.0f, 0.0f, 1.0f);
+        glVertex3f(1.0f, 0.0f, -1.0f);
+        glEnd();
+    }
+};
+} // namespace
+
+// In the document's label mode 0 the name label shown for a click goes as soon as the mouse,
+// no button held, moves more than 10 pixels from the press point; a move within them keeps it.
+TEST(DeviceNameWndInView, TheLabelOfAClickGoesWhenTheMouseMovesAwayWithNoButtonHeld)
+{
+    App();
+    CQoremuDoc doc;
+    CEnvironmentSettings settings;
+    doc.FillEnvironmentSettings(settings);
+    settings.m_nLabelMode = 0;
+    doc.ApplyOptions(settings);
+    auto* pText = new CLabelledPlate;
+    doc.AddElement(pText, true);
+    CModelGLWidget widget(&doc);
+    widget.resize(200, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QTest::qWait(100);
+
+    const QPoint centre(100, 100);
+    QTest::mousePress(&widget, Qt::LeftButton, {}, centre);
+    QTest::qWait(200); // the frame picks the text under the press point
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, centre);
+    CDeviceNameWnd* pLabel = widget.GetNameWindow();
+    ASSERT_TRUE(pLabel->IsActive());
+    EXPECT_EQ(pLabel->GetText(), QString::fromStdString(pText->GetName()));
+
+    // A move as the window system hands it on, no button held.
+    const auto MoveTo = [&widget](QPoint pt)
+    {
+        QMouseEvent move(QEvent::MouseMove, pt, widget.mapToGlobal(pt), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+    };
+    MoveTo(centre + QPoint(5, 5));
+    EXPECT_TRUE(pLabel->IsActive()) << "within 10 pixels of the press point";
+    MoveTo(centre + QPoint(40, 40));
+    EXPECT_FALSE(pLabel->IsActive());
 }

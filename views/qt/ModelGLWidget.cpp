@@ -100,7 +100,9 @@ CModelGLWidget::CModelGLWidget(CQoremuDoc* pDoc, QWidget* pParent)
 {
     setFormat(DefaultFormat());
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    // Moves with no button held reach the view too: the name label goes when the mouse leaves
+    // the press point.
+    setMouseTracking(true);
     m_pView->SetWindow(this);
     m_pNameWnd = new CDeviceNameWnd(this);
     m_pView->SetNameLabel(m_pNameWnd);
@@ -307,14 +309,15 @@ void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
         [&]
         {
             const QPoint pt = pEvent->position().toPoint();
+            // The second press of a left or right double click is the double click alone: as a
+            // press it would first drop the selection the double click acts on. A middle double
+            // click has no handler and presses again.
             if (pEvent->button() == Qt::RightButton)
                 m_pView->OnRButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
+            else if (pEvent->button() == Qt::LeftButton)
+                m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
             else
-            {
                 mousePressEvent(pEvent);
-                if (pEvent->button() == Qt::LeftButton)
-                    m_pView->OnLButtonDblClk(pt.x(), pt.y(), MouseFlags(pEvent));
-            }
         });
 }
 
