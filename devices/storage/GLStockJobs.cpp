@@ -227,19 +227,25 @@ void CGLStock::HandleShipPallet(const std::string& strConnection)
 bool CGLStock::RequestEmptyPalletRemoval(int nBank, int nBay, int nLevel, int bWithReport,
                                          const std::string& strWorker)
 {
-    CGLRack* pRack = FindRackOfBank(nBank, nBay);
-    if (pRack == nullptr)
-        return false;
-    if (m_bDirectEmptyPalletDelete)
+    // A worker waiting for the report of a removal nobody is asked for would wait for good: it
+    // goes on at once, as it does when the pallet is timed out in its cell.
+    auto refuse = [&]()
     {
-        pRack->ScheduleEmptyPalletRemoval(nBay, nLevel, m_fEmptyPalletDeleteTime);
         if (bWithReport)
             ReleaseWorker(strWorker, {});
         return false;
+    };
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    if (pRack == nullptr)
+        return refuse();
+    if (m_bDirectEmptyPalletDelete)
+    {
+        pRack->ScheduleEmptyPalletRemoval(nBay, nLevel, m_fEmptyPalletDeleteTime);
+        return refuse();
     }
     CGLElement* pManager = FindJobManagerOf(ConnectName(5));
     if (pManager == nullptr || !pRack->IsEmptyPalletInCell(nBay, nLevel))
-        return false;
+        return refuse();
     HandJob(pManager, NewCellJob(nullptr, nBank, nBay, nLevel));
     if (bWithReport)
     {
