@@ -367,6 +367,16 @@ bool CGLStock::RequestReplenishmentRecord(int nBank, int nBay, int nLevel,
     const CPickingPatternInfo* pPattern = nullptr;
     if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
         pPattern = pPicking->GetPickingPattern();
+    // A pattern a damaged model gives columns beyond every record row would make the row grow
+    // without bound: it is passed over, as the manager refuses such a pattern when it is set.
+    if (std::string strReason; pPattern != nullptr && !IsPickingPatternUsable(*pPattern, strReason))
+    {
+        pPattern = nullptr;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + ": the picking pattern of " + pManager->m_strName +
+                                        " is not used: " + strReason,
+                                    1, 6, this);
+    }
     const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(pPattern);
     auto* pRow = new CStringArray;
     pRow->m_aTexts.resize(static_cast<std::size_t>(std::max(anColumns[23] + 1, 0)));
