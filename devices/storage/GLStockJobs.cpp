@@ -227,19 +227,25 @@ void CGLStock::HandleShipPallet(const std::string& strConnection)
 bool CGLStock::RequestEmptyPalletRemoval(int nBank, int nBay, int nLevel, int bWithReport,
                                          const std::string& strWorker)
 {
-    CGLRack* pRack = FindRackOfBank(nBank, nBay);
-    if (pRack == nullptr)
-        return false;
-    if (m_bDirectEmptyPalletDelete)
+    // A worker waiting for the report of a removal nobody is asked for would wait for good: it
+    // goes on at once, as it does when the pallet is timed out in its cell.
+    auto refuse = [&]()
     {
-        pRack->ScheduleEmptyPalletRemoval(nBay, nLevel, m_fEmptyPalletDeleteTime);
         if (bWithReport)
             ReleaseWorker(strWorker, {});
         return false;
+    };
+    CGLRack* pRack = FindRackOfBank(nBank, nBay);
+    if (pRack == nullptr)
+        return refuse();
+    if (m_bDirectEmptyPalletDelete)
+    {
+        pRack->ScheduleEmptyPalletRemoval(nBay, nLevel, m_fEmptyPalletDeleteTime);
+        return refuse();
     }
     CGLElement* pManager = FindJobManagerOf(ConnectName(5));
     if (pManager == nullptr || !pRack->IsEmptyPalletInCell(nBay, nLevel))
-        return false;
+        return refuse();
     HandJob(pManager, NewCellJob(nullptr, nBank, nBay, nLevel));
     if (bWithReport)
     {
@@ -361,6 +367,16 @@ bool CGLStock::RequestReplenishmentRecord(int nBank, int nBay, int nLevel,
     const CPickingPatternInfo* pPattern = nullptr;
     if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
         pPattern = pPicking->GetPickingPattern();
+    // A pattern a damaged model gives columns beyond every record row would make the row grow
+    // without bound: it is passed over, as the manager refuses such a pattern when it is set.
+    if (std::string strReason; pPattern != nullptr && !IsPickingPatternUsable(*pPattern, strReason))
+    {
+        pPattern = nullptr;
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + ": the picking pattern of " + pManager->m_strName +
+                                        " is not used: " + strReason,
+                                    1, 6, this);
+    }
     const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(pPattern);
     auto* pRow = new CStringArray;
     pRow->m_aTexts.resize(static_cast<std::size_t>(std::max(anColumns[23] + 1, 0)));

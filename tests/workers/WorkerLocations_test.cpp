@@ -1176,8 +1176,8 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
     for (const SCase& c : {
              SCase{"MOVE_LIFTER, LIFT, 2F", false},
              SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, FALSE", false},
-             // No manager hears the request, so no report comes back: the worker stays halted.
-             SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", true},
+             // No manager hears the request and no report would come back: the worker goes on.
+             SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", false},
              // A stacking stock takes no report of this state and wakes the worker at once.
              SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, X", false},
          })
@@ -1252,6 +1252,56 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
         for (int i = 0; i < 2; ++i)
             e.pRack->TransferStep(0.5f, 0, nullptr);
         EXPECT_TRUE(cellEmpty()) << "after 5 s";
+    }
+}
+
+// A worker that waits for the report of an empty-pallet removal the stock cannot ask for (no
+// JobRequestConnect5 manager, no empty pallet in the cell, no rack for the bank) goes on with its
+// next line: no report would ever come. The stock keeps no report and asks for no job.
+TEST(WorkerStockCommands, AReportedEmptyPalletRemovalNobodyIsAskedForLetsTheWorkerGoOn)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        const char* pszLocation;
+        bool bManager;
+        bool bEmptyPallet;
+    };
+    for (const SCase& c : {
+             SCase{"no removal manager", "01-01-01", false, true},
+             SCase{"no empty pallet in the cell", "01-01-01", true, false},
+             SCase{"no rack for the bank", "09-01-01", true, true},
+         })
+    {
+        SCells e;
+        CGLJobManager* pManager = nullptr;
+        if (c.bManager)
+        {
+            pManager = new CGLJobManager;
+            pManager->m_strName = "JM5";
+            pManager->SetDocument(&e.doc);
+            e.doc.AddElement(pManager, true);
+            pManager->InitializeElement();
+            AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+        }
+        if (c.bEmptyPallet)
+        {
+            auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pPallet, true);
+            int bMerged = 0;
+            ASSERT_TRUE(e.pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+        }
+        e.Queue({std::string("REMOVE_EMPTY_PALLET, STOCK01, ") + c.pszLocation + ", TRUE",
+                 "GET_FLOOR, STOCK01, @F"});
+        EXPECT_TRUE(
+            e.RunUntil([&e] { return e.pWorker->GetVariables().GetString("@F") == "1F"; }, 5))
+            << c.pszWhy;
+        EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_HALT) << c.pszWhy;
+        EXPECT_TRUE(e.pStock->GetMessageList().empty()) << c.pszWhy;
+        if (pManager != nullptr)
+        {
+            EXPECT_EQ(pManager->GetJobCount(), 0) << c.pszWhy;
+        }
     }
 }
 

@@ -1283,6 +1283,31 @@ TEST_F(StockPickTest, AReplenishmentRowFollowsTheJobManagersPickingPattern)
     EXPECT_EQ(row[3], "");
 }
 
+// A picking pattern whose data columns a damaged model gives in the billions lays out no
+// replenishment row: the row takes the columns in order, as without a pattern.
+TEST_F(StockPickTest, AReplenishmentRowPassesOverAPatternBeyondEveryRecordRow)
+{
+    auto* pManager = new CPatternJobManager;
+    pManager->m_strName = "JM_PATTERN";
+    m_doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect4", m_pStock, pManager);
+    pManager->SetPickingPattern(CPickingPatternInfo());
+    ASSERT_NE(pManager->GetPickingPattern(), nullptr);
+    pManager->GetPickingPattern()->m_nDataColumnCount = 2000000000; // as the model file held it
+
+    m_pStock->SetVirtualStockMode(1);
+    Store(1, 2, 1, 8);
+    ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, 2, 1, "P", 10, 3, 3, 0), 1);
+    int nTaken = 0;
+    ASSERT_NE(m_pStock->PickProductFromCell(1, 2, 1, "P", "", 2, &nTaken), nullptr);
+    ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    ASSERT_NE(pManager->m_Jobs.front()->m_pRecordData, nullptr);
+    const std::vector<std::string>& row = pManager->m_Jobs.front()->m_pRecordData->m_aTexts;
+    ASSERT_EQ(row.size(), 24u); // up to field 23
+    EXPECT_EQ(row[8], "P");
+    EXPECT_EQ(row[3], "01-02-01");
+}
+
 // Storing a load in virtual-stock mode brings the records of its cartons' products up to date,
 // and of the cartons on pallets of loose goods it holds, not of those on plain pallets it holds.
 TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
