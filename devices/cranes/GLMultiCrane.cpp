@@ -798,7 +798,9 @@ int CGLMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
         return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
     int lo[3], hi[3], out[3] = {0, 0, 0};
     SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
-    // A given bank is searched alone; the range of all banks runs deep cells first.
+    // A given bank is searched alone; the range of all banks runs deep cells first. Taken as a
+    // position in the deep-first order, a given bank 1 would search bank 3 (and 3 bank 1), and a
+    // pallet asked into one cell would be stored in the cell behind or before it.
     if (*pBank != 0)
         lo[0] = hi[0] = *pBank == 3 ? 1 : *pBank == 4 ? 2 : *pBank == 1 ? 3 : 4;
     static constexpr int kOrders[4][3] = {{0, 2, 1}, {2, 1, 0}, {0, 1, 2}, {1, 2, 0}};
