@@ -72,10 +72,14 @@ void PalletList(CArchive& ar, CElementList& list)
     }
     CElementList read;
     ar.ReadObjectList(read);
-    list.clear();
-    for (CGLElement* p : read)
-        if (p != nullptr && !ListContains(list, p))
-            list.push_back(p);
+    // The crane record's rebuild, read first, may have moved pallets of this bank here from the
+    // list of another: they stay, after the ones this list holds.
+    CElementList moved;
+    moved.swap(list);
+    for (CElementList* pFrom : {&read, &moved})
+        for (CGLElement* p : *pFrom)
+            if (p != nullptr && !ListContains(list, p))
+                list.push_back(p);
 }
 
 constexpr int kEscapeCells[4][3] = {{1, 1, 1}, {1, 2, 1}, {3, 1, 1}, {3, 2, 1}};
@@ -572,6 +576,20 @@ void CGLMultiCrane::RebuildCells()
     MarkFreeCellsStale();
     const std::size_t nPerBank =
         m_nBankCount > 0 ? m_CellPallets.size() / static_cast<std::size_t>(m_nBankCount) : 0;
+    // A pallet that leaves the rack: one outside it is refused with the location check's trace.
+    auto drop = [this](CGLElement* p)
+    {
+        if (IsOutsideRack(p->m_nBank, p->m_nBay, p->m_nLevel) && m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextNotAddElement(p->m_strName), 1, 2, this);
+        p->SetLock(0);
+        // While a model is read the archive may still refer to the pallet: it leaves the
+        // document after the read.
+        if (m_bReadingRecord && m_pDocument != nullptr)
+            m_pDocument->RemoveElementLater(p);
+        else if (!m_bReadingRecord)
+            RemoveFromDocument(p);
+    };
+    CElementList otherBank; // listed under another bank than the one its location names
     for (int nBank = 1; nBank <= 4; ++nBank)
     {
         CElementList& list = RackList(nBank);
@@ -589,20 +607,27 @@ void CGLMultiCrane::RebuildCells()
                 ++i;
                 continue;
             }
-            // One of another bank than its list's, or for a cell another pallet already holds,
-            // names no cell of this list: it goes as a refused one does.
-            // One outside the rack is refused with the location check's trace.
-            if (IsOutsideRack(p->m_nBank, p->m_nBay, p->m_nLevel) && m_pDocument != nullptr)
-                m_pDocument->TraceEvent(LogTextNotAddElement(p->m_strName), 1, 2, this);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            p->SetLock(0);
-            // While a model is read the archive may still refer to the pallet: it leaves the
-            // document after the read.
-            if (m_bReadingRecord && m_pDocument != nullptr)
-                m_pDocument->RemoveElementLater(p);
-            else if (!m_bReadingRecord)
-                RemoveFromDocument(p);
+            // A model may list a pallet under another bank of the rack (cranes kept a pallet in
+            // the list it was added to, wherever the storing search put it): it joins the bank
+            // its location names once every list is read, instead of leaving the model.
+            if (p->m_nBank != nBank && p->m_nBank >= 1 && p->m_nBank <= 4 &&
+                CellIndex(p->m_nBank, p->m_nBay, p->m_nLevel) >= 0)
+                otherBank.push_back(p);
+            else
+                drop(p); // or for a cell another pallet already holds
         }
+    }
+    for (CGLElement* p : otherBank)
+    {
+        if (GetCell(p->m_nBank, p->m_nBay, p->m_nLevel) != nullptr ||
+            ListContains(RackList(p->m_nBank), p))
+        {
+            drop(p);
+            continue;
+        }
+        SetCell(p->m_nBank, p->m_nBay, p->m_nLevel, p);
+        RackList(p->m_nBank).push_back(p);
     }
     m_bShowEditBoxes = 0;
     RemoveEditLocationBoxes();
@@ -773,7 +798,9 @@ int CGLMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
         return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
     int lo[3], hi[3], out[3] = {0, 0, 0};
     SearchRanges(*pBank, *pBay, *pLevel, lo, hi);
-    // A given bank is searched alone; the range of all banks runs deep cells first.
+    // A given bank is searched alone; the range of all banks runs deep cells first. Taken as a
+    // position in the deep-first order, a given bank 1 would search bank 3 (and 3 bank 1), and a
+    // pallet asked into one cell would be stored in the cell behind or before it.
     if (*pBank != 0)
         lo[0] = hi[0] = *pBank == 3 ? 1 : *pBank == 4 ? 2 : *pBank == 1 ? 3 : 4;
     static constexpr int kOrders[4][3] = {{0, 2, 1}, {2, 1, 0}, {0, 1, 2}, {1, 2, 0}};

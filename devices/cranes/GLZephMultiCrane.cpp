@@ -53,10 +53,14 @@ void ReadPalletList(CArchive& ar, CElementList& list)
 {
     CElementList read;
     ar.ReadObjectList(read);
-    list.clear();
-    for (CGLElement* p : read)
-        if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
-            list.push_back(p);
+    // The crane record's rebuild, read first, may have moved pallets of this bank here from the
+    // list of another: they stay, after the ones this list holds.
+    CElementList moved;
+    moved.swap(list);
+    for (CElementList* pFrom : {&read, &moved})
+        for (CGLElement* p : *pFrom)
+            if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
+                list.push_back(p);
 }
 
 bool ListHas(const std::vector<CGLZephMultiCrane::SLocation>& list, int b, int y, int l)

@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -1478,6 +1479,72 @@ TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTra
         EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
     CQoremuDoc::s_bTraceTexts = bWas;
+}
+
+// A model that lists pallets of a two-carriage crane under another bank than the one their
+// location names (cranes kept a pallet in the list it was added to, wherever the storing search
+// put it) reopens with each pallet in its cell and its bank's list, for both double-deep
+// cranes. They left the model without a word.
+TEST(CGLMultiCraneReopened, APalletListedUnderAnotherBankStandsInTheCellItsLocationNames)
+{
+    struct SPlaced
+    {
+        const char* pszName;
+        int nBank, nBay, nLevel;
+        int nListedUnder;
+    };
+    const SPlaced aPallets[] = {
+        {"P3", 3, 5, 2, 1}, {"P1", 1, 4, 3, 3}, {"P4", 4, 2, 1, 2}, {"P2", 2, 6, 4, 4}};
+    const std::function<CGLMultiCrane*()> makers[] = {[] { return new CGLMultiCrane; },
+                                                      [] { return new CGLZephMultiCrane; }};
+    for (const auto& make : makers)
+    {
+        CArchive out;
+        {
+            CQoremuDoc built;
+            CGLMultiCrane* pCrane = make();
+            SCOPED_TRACE(pCrane->GetRuntimeClass()->m_lpszClassName);
+            pCrane->m_strName = "MC1";
+            pCrane->SetDocument(&built);
+            built.AddElement(pCrane, true);
+            pCrane->SetDoubleRack(1);
+            std::vector<CGLElement*> pallets;
+            for (const SPlaced& c : aPallets)
+            {
+                CGLElement* p = built.CreatePallet();
+                p->m_strName = c.pszName;
+                p->SetLocation(c.nBank, c.nBay, c.nLevel);
+                ASSERT_TRUE(pCrane->AddRackPalletN(p, c.nBank));
+                pallets.push_back(p);
+            }
+            // Listed as such a crane kept them.
+            for (int b = 1; b <= 4; ++b)
+                pCrane->RackList(b).clear();
+            for (std::size_t i = 0; i < pallets.size(); ++i)
+                pCrane->RackList(aPallets[i].nListedUnder).push_back(pallets[i]);
+            built.WriteModel(out);
+        }
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        SCOPED_TRACE(pRead->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(pRead->GetWorkCount(), 4);
+        for (const SPlaced& c : aPallets)
+        {
+            SCOPED_TRACE(c.pszName);
+            CGLElement* p = doc.FindElementByName(c.pszName);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(doc.IsInElementList(p));
+            EXPECT_EQ(pRead->GetCell(c.nBank, c.nBay, c.nLevel), p);
+            ASSERT_EQ(pRead->RackList(c.nBank).size(), 1u);
+            EXPECT_EQ(pRead->RackList(c.nBank).front(), p);
+            EXPECT_EQ(std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}),
+                      std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+        }
+    }
 }
 
 namespace
