@@ -133,6 +133,7 @@ struct SReadState
         if (!Text(pszName, str))
             return false;
         nValue = qtext::Atoi(str);
+        // The counts size the lists: one outside the dialog's own range is refused here.
         if (nValue >= 1 && nValue <= nMax)
             return true;
         strError = qtext::Format("%s must lie in 1 to %d.", pszName, nMax);
