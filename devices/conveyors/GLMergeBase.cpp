@@ -4,6 +4,7 @@
 #include "devices/conveyors/ConveyerPorts.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 
@@ -181,6 +182,33 @@ int CGLMergeBase::GetValue(const std::string& strName, CMessageParam& param)
 int CGLMergeBase::SetValue(const std::string& strName, CMessageParam& param)
 {
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+}
+
+bool CGLMergeBase::DisconnectPrevious(CGLElement* pElement)
+{
+    const bool bBase = CGLElement::DisconnectPrevious(pElement);
+    bool bHandled = false;
+    for (CElementList* pList : FeederLists())
+    {
+        // A feeder that cuts its link leaves the list with it: walk a copy.
+        const CElementList feeders = *pList;
+        for (CGLElement* p : feeders)
+        {
+            if (p == nullptr || (pElement != nullptr && p != pElement))
+                continue;
+            bHandled = true;
+            CGLElement* pFeeder = p;
+            if (ValidateElementLink(m_pDocument, "m_BranchFeeders", m_strName, pFeeder) &&
+                pFeeder != nullptr)
+            {
+                pFeeder->SetHighlight(0);
+                pFeeder->ClearNextLinkTo(this);
+                pFeeder->ClearBranchNextLinkTo(this);
+                pFeeder->ClearBranchNext2LinkTo(this);
+            }
+        }
+    }
+    return bHandled || bBase;
 }
 
 void CGLMergeBase::DeleteHeldObjects()

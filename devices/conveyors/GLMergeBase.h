@@ -21,6 +21,9 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     // The loads of the inlets and the outlet, and the stoppers and sensors placed on it.
     void DeleteHeldObjects() override;
+    // Also the feeders of its feeder lists: only the last of them is kept in its own link
+    // fields, and a merge that leaves the model must leave none of them linked to it.
+    bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     // One route node at the merge point: the previous devices lead to it over the main inlet,
     // the feeders over their branch inlet, and it leads on to the next device over the outlet.
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,

@@ -174,3 +174,61 @@ TEST(MergeLinks, AListedFeederWhoseLinkLeadsElsewhereIsForgottenWhenItGoes)
         }
     std::filesystem::remove(strFile);
 }
+
+// A conveyor with side inlets keeps only its last side feeder in its own link fields; deleting it
+// with the delete command must still leave none of its side feeders linked to it, so that their
+// loads stay on them in a run, and undoing the deletion links them all again.
+TEST(MergeLinks, DeletingAConveyorWithTwoSideFeedersLeavesNeitherLinkedToIt)
+{
+    RegisterAllClasses();
+    for (const char* pszClass : {"CGLMergeConveyer", "CGLLRMergeConveyer", "CGLLRMergeConveyer2",
+                                 "CGLCrossConveyer", "CGLSectionConveyer"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        CModelBuilder b(doc, 20.0, 20.0);
+        CGLElement* pMerge = b.CreateAs<CGLElement>(pszClass, "M_", 5.0f, 5.0f);
+        CGLElement* pFirst = AddStraightConveyor(b, 9.0f, 5.0f, 2.0, 180.0);
+        CGLElement* pSecond = AddStraightConveyor(b, 5.0f, 9.0f, 2.0, 270.0);
+        b.Connect(pFirst, pMerge, 1);
+        b.Connect(pSecond, pMerge, 1);
+        ASSERT_EQ(pFirst->GetNextDevice(), pMerge);
+        ASSERT_EQ(pSecond->GetNextDevice(), pMerge);
+
+        doc.ClearSelection();
+        doc.SelectElement(pMerge);
+        doc.OnDelete();
+        ASSERT_EQ(doc.FindElement(pMerge->GetName()), nullptr);
+        EXPECT_EQ(pFirst->GetNextDevice(), nullptr);
+        EXPECT_EQ(pSecond->GetNextDevice(), nullptr);
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(pFirst->GetNextDevice(), pMerge);
+        EXPECT_EQ(pSecond->GetNextDevice(), pMerge);
+
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(pFirst->GetNextDevice(), nullptr);
+        EXPECT_EQ(pSecond->GetNextDevice(), nullptr);
+
+        CGLElement* aBoxes[2] = {doc.CreateBox(), doc.CreateBox()};
+        CGLElement* aFeeders[2] = {pFirst, pSecond};
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_NE(aBoxes[i], nullptr);
+            aBoxes[i]->SetSize(0.3f, 0.3f, 0.3f);
+            ASSERT_EQ(aFeeders[i]->AddBox(aBoxes[i]), 1);
+        }
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.25);
+        doc.SetMaxSubStep(0.05);
+        doc.SetEndTime(0);
+        doc.StartSimulation();
+        for (int i = 0; i < 40; ++i) // 10 s: each box reaches its feeder's end and stays there
+            doc.SimulationStep();
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(aBoxes[i]->GetParentDevice(), aFeeders[i]);
+            EXPECT_EQ(aFeeders[i]->GetWorkCount(), 1);
+        }
+    }
+}
