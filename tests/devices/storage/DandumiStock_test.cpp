@@ -10,6 +10,8 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
+#include "geometry/ObstacleRect.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -18,6 +20,7 @@
 #include "tests/support/TestElements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,6 +168,66 @@ TEST_F(DandumiStockTest, LaneCapacityFollowsFrontOfLocationAndLoweringTheHeightT
     EXPECT_EQ(m_pRack->GetCellList(1, 1)->back(), before[10]);
     m_doc.DrainRemovalQueue();
     EXPECT_EQ(m_doc.FindElement(strLast), nullptr);
+}
+
+// The point a worker walks to for a lane lies at the lane's last pallet with FrontOfLocation, at
+// the place the next pallet goes to without it: Width apart per place from the empty lane's point.
+TEST_F(DandumiStockTest, AWorkerWalksToTheLastPalletOrToTheNextPlaceOfALane)
+{
+    struct SCase
+    {
+        int bFront;
+        int nPallets;
+        int nPlace;
+    };
+    const SCase cases[] = {{1, 1, 0}, {1, 2, 1}, {1, 4, 1}, {1, 7, 2}, {1, 16, 5},
+                           {0, 1, 0}, {0, 2, 0}, {0, 3, 1}, {0, 7, 2}, {0, 18, 6}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "front " << c.bFront << ", " << c.nPallets);
+        m_pStock->SetFrontOfLocation(c.bFront);
+        m_pRack->ResetForRun();
+        m_pRack->UpdateLaneCapacity();
+        float x0 = 0, z0 = 0, x = 0, z = 0;
+        m_pStock->GetCellInputPoint(0, 0, m_pRack->GetBank(), 1, &x0, &z0);
+        for (int i = 0; i < c.nPallets; ++i)
+            ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr), 1);
+        m_pStock->GetCellInputPoint(0, 0, m_pRack->GetBank(), 1, &x, &z);
+        EXPECT_NEAR(std::hypot(x - x0, z - z0), c.nPlace * m_pRack->GetCellWidth(), 0.001);
+    }
+}
+
+// A lane holding pallets stands in the walkers' way over the places it uses: the stacks, and with
+// FrontOfLocation the last pallet's own place; an empty lane is no obstacle.
+TEST_F(DandumiStockTest, ALanesObstacleCoversThePlacesItsPalletsUse)
+{
+    struct SCase
+    {
+        int bFront;
+        int nPallets;
+        int nPlaces;
+    };
+    const SCase cases[] = {{1, 1, 1},  {1, 2, 2}, {1, 3, 2}, {1, 4, 2}, {1, 5, 3},
+                           {1, 16, 6}, {0, 1, 1}, {0, 3, 1}, {0, 4, 2}, {0, 18, 6}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "front " << c.bFront << ", " << c.nPallets);
+        m_pStock->SetFrontOfLocation(c.bFront);
+        m_pRack->ResetForRun();
+        m_pRack->UpdateLaneCapacity();
+        for (int i = 0; i < c.nPallets; ++i)
+            ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr), 1);
+        m_pStock->AddObstacles();
+        CObstacleMap* pMap = m_doc.GetObstacleMap(m_pStock->GetFloorField());
+        ASSERT_NE(pMap, nullptr);
+        ASSERT_FALSE(pMap->GetGroups().empty());
+        const std::vector<CObstacleRect*>& members = pMap->GetGroups().back()->GetGroupMembers();
+        ASSERT_EQ(members.size(), 1u); // the second lane is empty
+        const CPoint2D a = members[0]->GetPoint(0), b = members[0]->GetPoint(1),
+                       d = members[0]->GetPoint(2);
+        EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), c.nPlaces * m_pRack->GetCellWidth(), 0.001);
+        EXPECT_NEAR(std::hypot(d.x - b.x, d.y - b.y), m_pRack->GetCellLength(), 0.001);
+    }
 }
 
 TEST_F(DandumiStockTest, ReplenishmentNeedsTwoPalletsAndAnEmptyLastOneAtMinimumZero)
