@@ -1314,8 +1314,6 @@ public:
     int SetForkDirection();
     int ForkDirectionFromAngle(float fAngle, float fOffset);
     int GetForkDirection() const { return m_nForkDirection; }
-    int GetTurnClass() const { return m_nTurnClass; }
-    void SetTurnClass(int n) { m_nTurnClass = n; }
     int GetForkSideMode() const { return m_nForkSide; }
     void SetForkSideMode(int n) { m_nForkSide = n; }
     float GetForkAngle() const { return m_fForkTurnAngle; }
@@ -1594,7 +1592,6 @@ private:
     } m_MissingRows;
     int m_nMissingCompleted = 0, m_nMissingWaiting = 0;
     int m_nForkDirection = 0;
-    int m_nTurnClass = 0; // 1 when the last turn started was under 45 degrees
     int LineKindsOf(const std::string& strKeyword) const;
     int RunStateSteps(float& fTime);
     void ProcessError();

@@ -807,9 +807,6 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     }
     else
         m_pGoto->TurnToward(m_fRotationZ, GetLocalX(), m_fPositionY, fx, fy);
-    const double dTurn = NormalizeAngle180(m_pGoto->GetTurn().GetTargetHeading() -
-                                           static_cast<double>(m_fRotationZ));
-    m_nTurnClass = std::fabs(dTurn) < 45.0 ? 1 : 0;
     m_nWorkState = ILM_STATE_TURN;
     return STEP_CONTINUE;
 }

@@ -889,7 +889,9 @@ bool CGLInstructionListMan::FrontForkApproach(float& fTime)
 
 bool CGLInstructionListMan::FrontForkLeave(float& fTime)
 {
-    return MoveForkOffset(m_nTurnClass == 1 ? 0.6f : -0.6f, fTime);
+    // The class of the walking action's last turn: 1 for a plain turn toward a point and for a
+    // quarter turn of -90 degrees, 0 for one of +90.
+    return MoveForkOffset(m_pGoto->SidewaysSide() == 1 ? 0.6f : -0.6f, fTime);
 }
 
 bool CGLInstructionListMan::ApproachMotion(float& fTime)

@@ -384,6 +384,8 @@ int ArriveDeliverStockEx1(CGLInstructionListMan& w, float& /*fTime*/, int& nDone
         CParametersOfILM::DeleteListObject(pResults);
     if (!bSource)
         return W::STEP_ERROR;
+    // Reset once the hand and the first list are empty, whatever the second list holds: the
+    // stack height is the first list's, and a stale one would stack the next load in the air.
     if (w.GetWorkList().empty() && w.GetHeldLoad() == nullptr)
         w.SetStackHeight(0.0f);
     const int* c = w.GetWorkCell();

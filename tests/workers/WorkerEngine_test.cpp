@@ -1608,12 +1608,14 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
     EXPECT_EQ(w.GetCarryPose(), 0);
     EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
 
+    // A quarter turn of -90 degrees (class 1) or of +90 (class 0) as the last turn.
     for (const int nTurnClass : {1, 0})
     {
         w.ClearStepFlags(~0);
         w.SetStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_SIDEWAYS);
         w.SetCarryPose(0);
-        w.SetTurnClass(nTurnClass);
+        w.GetGotoAction().GetTurn().SetTargetToward(0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        w.GetGotoAction().GetTurn().QuarterTurn(nTurnClass == 1 ? -30.0 : 30.0);
         w.SetState(W::ILM_STATE_LEAVE);
         for (int i = 0; i < 100 && w.GetState() == W::ILM_STATE_LEAVE; ++i)
         {
@@ -1623,6 +1625,54 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
         EXPECT_EQ(w.GetCarryPose(), 18);
         EXPECT_FLOAT_EQ(w.GetForkOffset(), nTurnClass == 1 ? 0.6f : -0.6f);
         EXPECT_EQ(w.GetState(), W::ILM_STATE_FINISH);
+    }
+}
+
+// A fork lift that works sideways shifts its fork to the 0.6 side when it leaves the device,
+// whichever way it turned toward the device: its walking action's last turn was a plain turn
+// toward a point, the class of turns under 45 degrees. Only a quarter turn of +90 degrees
+// sends it to -0.6. (The sideways flag is what a model saved in the middle of such a command
+// carries; no command sets it.)
+TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn)
+{
+    for (const float fY : {4.0f, -4.0f, 0.5f})
+    {
+        SCOPED_TRACE(fY);
+        SEngine e(7);
+        W& w = *e.pWorker;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 6.0f, fY);
+        pDevice->SetLength(4.0f);
+        e.Queue({"DELIVER, CV1"});
+        e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        w.SetStepFlags(W::STEP_FLAG_SIDEWAYS);
+        w.SetForkOffset(0.0f);
+        for (int i = 0; i < 600 && w.GetState() != W::ILM_STATE_IDLE; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        EXPECT_EQ(w.GetCarryPose(), 18);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
+    }
+    SEngine e(7);
+    W& w = *e.pWorker;
+    w.GetGotoAction().GetTurn().SetTargetToward(0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (const double dSide : {-30.0, 30.0})
+    {
+        SCOPED_TRACE(dSide);
+        w.GetGotoAction().GetTurn().SetTargetToward(0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        w.GetGotoAction().GetTurn().QuarterTurn(dSide);
+        w.ClearStepFlags(~0);
+        w.SetStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_SIDEWAYS);
+        w.SetCarryPose(0);
+        w.SetForkOffset(0.0f);
+        w.SetState(W::ILM_STATE_LEAVE);
+        for (int i = 0; i < 100 && w.GetState() == W::ILM_STATE_LEAVE; ++i)
+        {
+            float t = 0.1f;
+            w.LeaveStep(t);
+        }
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_FINISH);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), dSide < 0.0 ? 0.6f : -0.6f);
     }
 }
 

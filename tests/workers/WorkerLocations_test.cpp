@@ -464,6 +464,33 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
     EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
 }
 
+// A sideways fork lift saved while it works at a device leaves the device, once reopened, with
+// its fork on the side of its walking action's last turn: a plain turn toward the device.
+TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-fork-side-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.pWorker->SetForm(7);
+    auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 4.0f, "CV1", 99, &e.doc);
+    e.doc.AddElement(pConveyor, true);
+    pConveyor->SetLength(4.0f);
+    e.Queue({"DELIVER, CV1"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    e.pWorker->SetStepFlags(W::STEP_FLAG_SIDEWAYS);
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_APPROACH);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_EQ(pWorker->GetCarryPose(), 18);
+    EXPECT_FLOAT_EQ(pWorker->GetForkOffset(), 0.6f);
+}
+
 TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)
 {
     struct SCase

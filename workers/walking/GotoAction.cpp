@@ -152,6 +152,9 @@ void CYRotateAction::Serialize(CArchive& ar)
         RefuseUnlessFinite(m_fTargetHeading, "the target heading");
         RefuseUnlessFinite(m_fSpeed, "the turning speed");
         SetSpeed(m_fSpeed); // a stored 0 or less would stall the turn (or divide by it)
+        // The record keeps no earlier target: the turn read back is a plain one, so the side of
+        // the last turn does not hang on the heading the worker happened to face.
+        m_fLastHeading = m_fTargetHeading;
     }
 }
 
