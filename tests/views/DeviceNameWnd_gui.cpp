@@ -1,6 +1,6 @@
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
-#include "elements/GL3DText.h"
+#include "tests/support/PickablePlate.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/DeviceNameWnd.h"
 #include "views/qt/ModelGLWidget.h"
@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -132,26 +131,6 @@ TEST(DeviceNameWndParent, IsRepaintedAtOnceWhenThePopUpGoes)
     EXPECT_GT(parent.m_nPaints, nBefore) << "painted inside Hide";
 }
 
-namespace
-{
-// A text board drawn as a flat 2 x 2 m plate about its position, picked by its id.
-class CLabelledPlate : public CGL3DText
-{
-public:
-    CLabelledPlate() { m_nId = 4711; }
-    void Draw(CQoremuView*) const override
-    {
-        glLoadName(static_cast<GLuint>(m_nId));
-        glBegin(GL_QUADS);
-        glVertex3f(-1.0f, 0.0f, -1.0f);
-        glVertex3f(-1.0f, 0.0f, 1.0f);
-        glVertex3f(1.0f, 0.0f, 1.0f);
-        glVertex3f(1.0f, 0.0f, -1.0f);
-        glEnd();
-    }
-};
-} // namespace
-
 // In the document's label mode 0 the name label shown for a click goes as soon as the mouse,
 // no button held, moves more than 10 pixels from the press point; a move within them keeps it.
 TEST(DeviceNameWndInView, TheLabelOfAClickGoesWhenTheMouseMovesAwayWithNoButtonHeld)
@@ -162,7 +141,7 @@ TEST(DeviceNameWndInView, TheLabelOfAClickGoesWhenTheMouseMovesAwayWithNoButtonH
     doc.FillEnvironmentSettings(settings);
     settings.m_nLabelMode = 0;
     doc.ApplyOptions(settings);
-    auto* pText = new CLabelledPlate;
+    auto* pText = new CPickablePlate(4711);
     doc.AddElement(pText, true);
     CModelGLWidget widget(&doc);
     widget.resize(200, 200);

@@ -1,37 +1,19 @@
 // The view's mouse handling as the model widget hands the window system's mouse events on.
 #include "document/QoremuDoc.h"
-#include "elements/GL3DText.h"
 #include "platform/DesktopOpen.h"
+#include "tests/support/PickablePlate.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace
 {
-// A text board drawn as a flat 2 x 2 m plate about its position, picked by its id.
-class CDoubleClickBoard : public CGL3DText
-{
-public:
-    CDoubleClickBoard() { m_nId = 4712; }
-    void Draw(CQoremuView*) const override
-    {
-        glLoadName(static_cast<GLuint>(m_nId));
-        glBegin(GL_QUADS);
-        glVertex3f(-1.0f, 0.0f, -1.0f);
-        glVertex3f(-1.0f, 0.0f, 1.0f);
-        glVertex3f(1.0f, 0.0f, 1.0f);
-        glVertex3f(1.0f, 0.0f, -1.0f);
-        glEnd();
-    }
-};
-
 int g_nBoardsOpened = 0;
 int RecordBoardOpen(const std::string&)
 {
@@ -47,7 +29,7 @@ TEST(ModelGLWidgetMouse, ADoubleClickOnATextBoardOpensItsFile)
 {
     App();
     CQoremuDoc doc;
-    auto* pText = new CDoubleClickBoard;
+    auto* pText = new CPickablePlate(4712);
     doc.AddElement(pText, true);
     const std::string strFile = ::testing::TempDir() + "/widget_board_note.txt";
     std::FILE* f = std::fopen(strFile.c_str(), "w");
