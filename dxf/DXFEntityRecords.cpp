@@ -73,6 +73,7 @@ enum : int
     FACE_V2_COLOUR = 2,        // colour number in place of the older colour form
     FACE_V3_LAYER = 3,         // + layer
     SOLID_V2_LAYER = 2,        // + layer
+    SOLID_V3_CORNERS = 3,      // + the four corners
     GROUP_V2_TRACES = 2,       // + traces and ellipses
     GROUP_V3_SOLIDS = 3,       // + solids
     GROUP_V4_LWPOLYLINES = 4,  // + light-weight polylines
@@ -266,6 +267,11 @@ void CSolidEntry::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(m_nVersion, "CSolidEntry");
     dxfar::Colour(ar, m_nColour);
     ar.Field(nVer, SOLID_V2_LAYER, m_nLayerIndex);
+    // Stored with the model, a solid without its corners would come back as a point at the
+    // origin; records of older versions have none and keep those of a new record.
+    if (nVer >= SOLID_V3_CORNERS)
+        for (CVertex& corner : m_Corners)
+            corner.Serialize(ar);
 }
 
 void CMLineVertex::Serialize(CArchive& ar)

@@ -147,11 +147,11 @@ class CSolidEntry : public CObject
 public:
     void Serialize(CArchive& ar) override;
 
-    CVertex m_Corners[4]; // not stored
+    CVertex m_Corners[4]; // stored from version 3
     CVertex m_Extra;
     std::int16_t m_nColour = -1;
     std::int32_t m_nLayerIndex = 0;
-    std::int32_t m_nVersion = 2;
+    std::int32_t m_nVersion = 3;
 };
 
 class CMLineVertex : public CObject

@@ -5,15 +5,18 @@
 #include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
 #include "elements/GLElement.h"
+#include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -174,6 +177,28 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     CGLElement element;
     EXPECT_TRUE(HasSegment(LineSegments(Draw(floor)), {0, 0, 0}, {100, 0, 0}));
     EXPECT_TRUE(HasSegment(LineSegments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
+}
+
+// A drawing stored with the model and read back draws its solids where the file put them, as
+// it did before it was stored.
+TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
+{
+    CDXFDataEntry read;
+    Read(read, {"0",  "SOLID", "10", "0",   "20", "0",   "11", "100",   "21", "0",   "12", "0",
+                "22", "100",   "13", "100", "23", "100", "0",  "SOLID", "10", "200", "20", "0",
+                "11", "300",   "21", "0",   "12", "200", "22", "50",    "13", "200", "23", "50"});
+    const double dArea = PolygonArea(Draw(read));
+    ASSERT_NEAR(dArea, 2 * 10000.0 + 2 * 2500.0, 1.0);
+    CArchive out;
+    out.WriteObject(&read);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> pStored(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    ASSERT_NE(pStored, nullptr);
+    std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+    CGLElement element;
+    EXPECT_NEAR(PolygonArea(Draw(*pStored)), dArea, 1.0);
+    EXPECT_NEAR(PolygonArea(Draw(*pStored, &element)), dArea, 1.0);
 }
 
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it

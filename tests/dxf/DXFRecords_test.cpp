@@ -238,15 +238,27 @@ TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
     EXPECT_EQ(mesh.m_MeshVertices.m_aObjects.size(), 2u);
     EXPECT_EQ(mesh.m_Vertices.GetCount(), 2u);
 
-    // A solid keeps colour and layer, not its corners.
+    // A solid keeps colour, layer and corners; one stored without corners (version 2) reads
+    // its colour and layer and has the corners of a new record.
     CSolidEntry solid;
     solid.m_nColour = 4;
     solid.m_nLayerIndex = 2;
     solid.m_Corners[1].m_fX = 9.0f;
+    solid.m_Corners[3].m_fY = -2.5f;
     const auto pSolid = RoundTrip(solid);
     EXPECT_EQ(pSolid->m_nColour, 4);
     EXPECT_EQ(pSolid->m_nLayerIndex, 2);
-    EXPECT_EQ(pSolid->m_Corners[1].m_fX, 0.0f);
+    EXPECT_EQ(pSolid->m_Corners[1].m_fX, 9.0f);
+    EXPECT_EQ(pSolid->m_Corners[3].m_fY, -2.5f);
+    CArchive solidV2;
+    solidV2 << std::int32_t(2) << std::uint16_t(4) << std::int32_t(2);
+    CArchive solidV2In(solidV2.GetBuffer());
+    CSolidEntry older;
+    older.Serialize(solidV2In);
+    EXPECT_EQ(solidV2In.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.m_nColour, 4);
+    EXPECT_EQ(older.m_nLayerIndex, 2);
+    EXPECT_EQ(older.m_Corners[1].m_fX, 0.0f);
 
     // A version-1 line: the older colour form, the vertices, nothing else.
     CArchive v1;
