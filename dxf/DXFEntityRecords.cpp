@@ -74,6 +74,7 @@ enum : int
     FACE_V3_LAYER = 3,         // + layer
     SOLID_V2_LAYER = 2,        // + layer
     SOLID_V3_CORNERS = 3,      // + the four corners
+    SPLINE_V2_LTYPE = 2,       // + line-type index
     GROUP_V2_TRACES = 2,       // + traces and ellipses
     GROUP_V3_SOLIDS = 3,       // + solids
     GROUP_V4_LWPOLYLINES = 4,  // + light-weight polylines
@@ -335,7 +336,7 @@ CSplineEntry::~CSplineEntry()
 
 void CSplineEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CSplineEntry");
+    const int nVer = ar.SerializeVersion(m_nVersion, "CSplineEntry");
     dxfar::Colour(ar, m_nColour);
     ar.Field(m_nLayerIndex);
     OwnedList(ar, m_ControlPoints, RUNTIME_CLASS(CVertex));
@@ -349,6 +350,9 @@ void CSplineEntry::Serialize(CArchive& ar)
         for (int i = 0; i < 3; ++i)
             ar.Field(pf[i]);
     dxfar::Values(ar, m_aWeights);
+    // Stored with the model, a spline without its line type would come back drawn as its layer's;
+    // records of the first version have none and take the layer's.
+    ar.Field(nVer, SPLINE_V2_LTYPE, m_nLTypeIndex);
 }
 
 void CPointEntry::Serialize(CArchive& ar)

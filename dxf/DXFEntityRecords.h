@@ -211,8 +211,8 @@ public:
     float m_fTolerance1 = 0.0f, m_fUnused = 0.0f, m_fTolerance2 = 0.0f; // 42 and 44, -, 43
     float m_fStartTangent[3] = {}, m_fEndTangent[3] = {};
     float m_fLTScale = 1.0f;
-    std::int32_t m_nLTypeIndex = 0; // not stored
-    std::int32_t m_nVersion = 1;
+    std::int32_t m_nLTypeIndex = 0; // stored from version 2
+    std::int32_t m_nVersion = 2;
 };
 
 class CPointEntry : public CObject

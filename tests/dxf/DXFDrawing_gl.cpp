@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/PngWriter.h"
 #include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
@@ -359,6 +360,69 @@ TEST(DXFDrawing, LineTypes)
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFF00); // 7 bits, a dot, a 3-bit gap
     ltype.m_fPatternLength = 0.0f;
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFFFF);
+}
+
+// The pixels a drawing lights, drawn from above at one pixel a drawing unit over (-20, -20) to
+// (180, 180).
+int LitPixels(CDXFDataEntry& data)
+{
+    const int nSize = 200;
+    if (!CTestGlContext::MakeCurrent(nSize, nSize))
+        return -1;
+    BuildDXFDisplayList(data, nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-20, 180, -20, 180, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    glDeleteLists(data.m_nDisplayList, 1);
+    data.m_nDisplayList = 0;
+    const auto aRgb = ReadBackBufferRgb(nSize, nSize);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < aRgb.size(); i += 3)
+        n += aRgb[i] > 100 || aRgb[i + 1] > 100 || aRgb[i + 2] > 100;
+    return n;
+}
+
+// A drawing stored with the model and read back draws its splines in their own line types, not
+// in their layers' (the dashed ones light fewer pixels than a continuous one).
+TEST(DXFDrawing, AStoredDrawingsSplinesKeepTheirLineTypes)
+{
+    struct SCase
+    {
+        const char *pszLayer, *pszLType;
+    };
+    for (const SCase& c : {SCase{"D", "CONTINUOUS"}, SCase{"0", "DASHED"}, SCase{"D", "BYLAYER"}})
+    {
+        CDXFDataEntry read;
+        Read(read,
+             {"0",  "SPLINE", "8",   c.pszLayer, "6",   c.pszLType, "71",  "3",  "72",  "8",  "73",
+              "4",  "40",     "0",   "40",       "0",   "40",       "0",   "40", "0",   "40", "1",
+              "40", "1",      "40",  "1",        "40",  "1",        "10",  "0",  "20",  "0",  "10",
+              "0",  "20",     "100", "10",       "100", "20",       "100", "10", "100", "20", "0"},
+             LTYPE_TABLES);
+        const int nLit = LitPixels(read);
+        ASSERT_GE(nLit, 0);
+        if (std::string(c.pszLType) == "CONTINUOUS")
+        {
+            ASSERT_GT(nLit, 100);
+        }
+        CArchive out;
+        out.WriteObject(&read);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CDXFDataEntry> pStored(
+            static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+        ASSERT_NE(pStored, nullptr);
+        std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+        EXPECT_EQ(LitPixels(*pStored), nLit) << c.pszLType;
+    }
 }
 
 TEST(DXFDrawing, WidePolylines)

@@ -727,6 +727,25 @@ TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
         EXPECT_EQ(static_cast<const CVertex*>(face2.m_Corners.GetHead())->m_fX, 2.0f);
     }
     {
+        // A spline of version 1: everything up to its weights, no line-type index (its layer's).
+        CArchive ar;
+        ar << std::int32_t(1) << std::uint16_t(2) << std::int32_t(1);
+        ar.WriteCount(0); // control points
+        ar.WriteCount(0); // fit points
+        ar.WriteCount(0); // knots
+        for (int i = 0; i < 5; ++i)
+            ar << std::int32_t(3);
+        for (int i = 0; i < 10; ++i)
+            ar << 0.5f;
+        ar.WriteCount(0); // weights
+        CSplineEntry spline;
+        ReadStored(ar, spline);
+        EXPECT_EQ(spline.m_nColour, 2);
+        EXPECT_EQ(spline.m_nDegree, 3);
+        EXPECT_EQ(spline.m_fLTScale, 0.5f);
+        EXPECT_EQ(spline.m_nLTypeIndex, 0);
+    }
+    {
         // A solid of version 1: its colour alone.
         CArchive ar;
         ar << std::int32_t(1) << std::uint16_t(3);
