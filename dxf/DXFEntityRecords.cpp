@@ -75,6 +75,7 @@ enum : int
     SOLID_V2_LAYER = 2,        // + layer
     SOLID_V3_CORNERS = 3,      // + the four corners
     SPLINE_V2_LTYPE = 2,       // + line-type index
+    MLINE_V2_LTSCALE = 2,      // + line-type scale
     GROUP_V2_TRACES = 2,       // + traces and ellipses
     GROUP_V3_SOLIDS = 3,       // + solids
     GROUP_V4_LWPOLYLINES = 4,  // + light-weight polylines
@@ -316,7 +317,7 @@ bool CMLineVertex::HasSecondParameter() const
 
 void CMLineEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMLineEntry");
+    const int nVer = ar.SerializeVersion(m_nVersion, "CMLineEntry");
     OwnedList(ar, m_Vertices, RUNTIME_CLASS(CMLineVertex));
     dxfar::Colour(ar, m_nColour);
     ar.Field(m_nLayerIndex);
@@ -326,6 +327,9 @@ void CMLineEntry::Serialize(CArchive& ar)
     ar.Field(m_nVertexCount);
     ar.Field(m_nElementCount);
     dxfar::Reference<CMLineStyleEntry>(ar, m_Style);
+    // Stored with the model, a multiline without its line-type scale would come back dashed at
+    // scale 1; records of the first version have none.
+    ar.Field(nVer, MLINE_V2_LTSCALE, m_fLTScale);
 }
 
 CSplineEntry::~CSplineEntry()

@@ -188,8 +188,8 @@ public:
     float m_fScale = 0.0f;
     std::int32_t m_nJustification = 0, m_nFlags = 0, m_nVertexCount = 0, m_nElementCount = 0;
     CCheckedLink<CMLineStyleEntry> m_Style; // the data entry's
-    float m_fLTScale = 1.0f;                // not stored
-    std::int32_t m_nVersion = 1;
+    float m_fLTScale = 1.0f;                // stored from version 2
+    std::int32_t m_nVersion = 2;
 };
 
 class CSplineEntry : public CObject

@@ -677,6 +677,39 @@ const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10"
 
 // A filled multiline's round caps bulge out past both of its ends, where they show, and not
 // back over its own fill.
+// A drawing stored with the model and read back dashes its multilines at the drawing's line-type
+// scale: 100 units of a pattern 5 on, 5 off at scale 2 are five dashes for each of three elements.
+TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
+{
+    std::string str = "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n2\n0\nENDSEC\n";
+    str += "0\nSECTION\n2\nTABLES\n";
+    for (const std::string& s : LTYPE_TABLES)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n";
+    for (const char* s : {"0", "MLINESTYLE", "2",  "R", "70", "0",      "71", "3",  "49", "1",
+                          "6", "DASHED",     "49", "0", "6",  "DASHED", "49", "-1", "6",  "DASHED"})
+        str += std::string(s) + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& s : MLINE_100)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    CDXFDataEntry read;
+    BuildDXFDrawing(read, file, bFlat);
+    read.m_fDrawColour[0] = read.m_fDrawColour[1] = read.m_fDrawColour[2] = 1.0f;
+    ASSERT_EQ(LineSegments(Draw(read)).size(), 15u);
+    CArchive out;
+    out.WriteObject(&read);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> pStored(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    ASSERT_NE(pStored, nullptr);
+    std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+    EXPECT_EQ(LineSegments(Draw(*pStored)).size(), 15u);
+}
+
 TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
 {
     CDXFDataEntry data;

@@ -746,6 +746,21 @@ TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
         EXPECT_EQ(spline.m_nLTypeIndex, 0);
     }
     {
+        // A multiline of version 1: up to its style, no line-type scale (1).
+        CArchive ar;
+        ar << std::int32_t(1);
+        ar.WriteCount(0); // vertices
+        ar << std::uint16_t(3) << std::int32_t(1) << 2.0f << std::int32_t(0) << std::int32_t(0)
+           << std::int32_t(0) << std::int32_t(3);
+        ar.WriteObject(nullptr); // no style
+        CMLineEntry mline;
+        ReadStored(ar, mline);
+        EXPECT_EQ(mline.m_nColour, 3);
+        EXPECT_EQ(mline.m_fScale, 2.0f);
+        EXPECT_EQ(mline.m_nElementCount, 3);
+        EXPECT_EQ(mline.m_fLTScale, 1.0f);
+    }
+    {
         // A solid of version 1: its colour alone.
         CArchive ar;
         ar << std::int32_t(1) << std::uint16_t(3);
