@@ -200,6 +200,33 @@ TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
     CGLElement element;
     EXPECT_NEAR(PolygonArea(Draw(*pStored)), dArea, 1.0);
     EXPECT_NEAR(PolygonArea(Draw(*pStored, &element)), dArea, 1.0);
+
+    // the same drawing read from its file into an element, the element stored and read back
+    const std::string strPath = ::testing::TempDir() + "qoremu_stored_solids.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nSOLID\n10\n0\n20\n0\n11\n1000\n21\n0\n12\n0\n22\n1000\n13\n1000\n23\n1000\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement shaped;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &shaped), 1);
+    std::remove(strPath.c_str());
+    shaped.SetLength(1.0f);
+    shaped.SetWidth(1.0f);
+    shaped.SetHeight(1.0f);
+    CArchive elementOut;
+    elementOut.WriteObject(&shaped);
+    CArchive elementIn(elementOut.GetBuffer());
+    std::unique_ptr<CGLElement> pShaped(
+        static_cast<CGLElement*>(elementIn.ReadObject(RUNTIME_CLASS(CGLElement))));
+    ASSERT_NE(pShaped, nullptr);
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glRotated(90, 1, 0, 0); // seen from above
+            pShaped->DrawDrawingData(nullptr);
+        },
+        true);
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 1.0, 0.01) << "both ways round, 1 m by 1 m";
 }
 
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
