@@ -73,6 +73,9 @@ enum : int
     FACE_V2_COLOUR = 2,        // colour number in place of the older colour form
     FACE_V3_LAYER = 3,         // + layer
     SOLID_V2_LAYER = 2,        // + layer
+    SOLID_V3_CORNERS = 3,      // + the four corners
+    SPLINE_V2_LTYPE = 2,       // + line-type index
+    MLINE_V2_LTSCALE = 2,      // + line-type scale
     GROUP_V2_TRACES = 2,       // + traces and ellipses
     GROUP_V3_SOLIDS = 3,       // + solids
     GROUP_V4_LWPOLYLINES = 4,  // + light-weight polylines
@@ -266,6 +269,11 @@ void CSolidEntry::Serialize(CArchive& ar)
     const int nVer = ar.SerializeVersion(m_nVersion, "CSolidEntry");
     dxfar::Colour(ar, m_nColour);
     ar.Field(nVer, SOLID_V2_LAYER, m_nLayerIndex);
+    // Stored with the model, a solid without its corners would come back as a point at the
+    // origin; records of older versions have none and keep those of a new record.
+    if (nVer >= SOLID_V3_CORNERS)
+        for (CVertex& corner : m_Corners)
+            corner.Serialize(ar);
 }
 
 void CMLineVertex::Serialize(CArchive& ar)
@@ -309,7 +317,7 @@ bool CMLineVertex::HasSecondParameter() const
 
 void CMLineEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMLineEntry");
+    const int nVer = ar.SerializeVersion(m_nVersion, "CMLineEntry");
     OwnedList(ar, m_Vertices, RUNTIME_CLASS(CMLineVertex));
     dxfar::Colour(ar, m_nColour);
     ar.Field(m_nLayerIndex);
@@ -319,6 +327,9 @@ void CMLineEntry::Serialize(CArchive& ar)
     ar.Field(m_nVertexCount);
     ar.Field(m_nElementCount);
     dxfar::Reference<CMLineStyleEntry>(ar, m_Style);
+    // Stored with the model, a multiline without its line-type scale would come back dashed at
+    // scale 1; records of the first version have none.
+    ar.Field(nVer, MLINE_V2_LTSCALE, m_fLTScale);
 }
 
 CSplineEntry::~CSplineEntry()
@@ -329,7 +340,7 @@ CSplineEntry::~CSplineEntry()
 
 void CSplineEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CSplineEntry");
+    const int nVer = ar.SerializeVersion(m_nVersion, "CSplineEntry");
     dxfar::Colour(ar, m_nColour);
     ar.Field(m_nLayerIndex);
     OwnedList(ar, m_ControlPoints, RUNTIME_CLASS(CVertex));
@@ -343,6 +354,9 @@ void CSplineEntry::Serialize(CArchive& ar)
         for (int i = 0; i < 3; ++i)
             ar.Field(pf[i]);
     dxfar::Values(ar, m_aWeights);
+    // Stored with the model, a spline without its line type would come back drawn as its layer's;
+    // records of the first version have none and take the layer's.
+    ar.Field(nVer, SPLINE_V2_LTYPE, m_nLTypeIndex);
 }
 
 void CPointEntry::Serialize(CArchive& ar)

@@ -147,11 +147,11 @@ class CSolidEntry : public CObject
 public:
     void Serialize(CArchive& ar) override;
 
-    CVertex m_Corners[4]; // not stored
+    CVertex m_Corners[4]; // stored from version 3
     CVertex m_Extra;
     std::int16_t m_nColour = -1;
     std::int32_t m_nLayerIndex = 0;
-    std::int32_t m_nVersion = 2;
+    std::int32_t m_nVersion = 3;
 };
 
 class CMLineVertex : public CObject
@@ -188,8 +188,8 @@ public:
     float m_fScale = 0.0f;
     std::int32_t m_nJustification = 0, m_nFlags = 0, m_nVertexCount = 0, m_nElementCount = 0;
     CCheckedLink<CMLineStyleEntry> m_Style; // the data entry's
-    float m_fLTScale = 1.0f;                // not stored
-    std::int32_t m_nVersion = 1;
+    float m_fLTScale = 1.0f;                // stored from version 2
+    std::int32_t m_nVersion = 2;
 };
 
 class CSplineEntry : public CObject
@@ -211,8 +211,8 @@ public:
     float m_fTolerance1 = 0.0f, m_fUnused = 0.0f, m_fTolerance2 = 0.0f; // 42 and 44, -, 43
     float m_fStartTangent[3] = {}, m_fEndTangent[3] = {};
     float m_fLTScale = 1.0f;
-    std::int32_t m_nLTypeIndex = 0; // not stored
-    std::int32_t m_nVersion = 1;
+    std::int32_t m_nLTypeIndex = 0; // stored from version 2
+    std::int32_t m_nVersion = 2;
 };
 
 class CPointEntry : public CObject

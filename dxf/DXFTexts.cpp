@@ -564,7 +564,9 @@ void CMTextRun::Run(bool bDraw)
             i += 2;
             break;
         default:
-            i += 2;
+            // the whole character after the backslash: a double-byte one left half read would
+            // draw its remaining bytes as stray signs
+            i += 1 + CharLength(t, i + 1);
             break;
         }
     }

@@ -5,15 +5,19 @@
 #include "dxf/DXFGraphics.h"
 #include "dxf/DXFTableRecords.h"
 #include "elements/GLElement.h"
+#include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/PngWriter.h"
 #include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -176,6 +180,55 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     EXPECT_TRUE(HasSegment(LineSegments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
 }
 
+// A drawing stored with the model and read back draws its solids where the file put them, as
+// it did before it was stored.
+TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
+{
+    CDXFDataEntry read;
+    Read(read, {"0",  "SOLID", "10", "0",   "20", "0",   "11", "100",   "21", "0",   "12", "0",
+                "22", "100",   "13", "100", "23", "100", "0",  "SOLID", "10", "200", "20", "0",
+                "11", "300",   "21", "0",   "12", "200", "22", "50",    "13", "200", "23", "50"});
+    const double dArea = PolygonArea(Draw(read));
+    ASSERT_NEAR(dArea, 2 * 10000.0 + 2 * 2500.0, 1.0);
+    CArchive out;
+    out.WriteObject(&read);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> pStored(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    ASSERT_NE(pStored, nullptr);
+    std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+    CGLElement element;
+    EXPECT_NEAR(PolygonArea(Draw(*pStored)), dArea, 1.0);
+    EXPECT_NEAR(PolygonArea(Draw(*pStored, &element)), dArea, 1.0);
+
+    // the same drawing read from its file into an element, the element stored and read back
+    const std::string strPath = ::testing::TempDir() + "qoremu_stored_solids.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nSOLID\n10\n0\n20\n0\n11\n1000\n21\n0\n12\n0\n22\n1000\n13\n1000\n23\n1000\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement shaped;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &shaped), 1);
+    std::remove(strPath.c_str());
+    shaped.SetLength(1.0f);
+    shaped.SetWidth(1.0f);
+    shaped.SetHeight(1.0f);
+    CArchive elementOut;
+    elementOut.WriteObject(&shaped);
+    CArchive elementIn(elementOut.GetBuffer());
+    std::unique_ptr<CGLElement> pShaped(
+        static_cast<CGLElement*>(elementIn.ReadObject(RUNTIME_CLASS(CGLElement))));
+    ASSERT_NE(pShaped, nullptr);
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glRotated(90, 1, 0, 0); // seen from above
+            pShaped->DrawDrawingData(nullptr);
+        },
+        true);
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 1.0, 0.01) << "both ways round, 1 m by 1 m";
+}
+
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
 // over 33 points; a trace is one four-cornered polygon, flat on a floor.
 TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
@@ -334,6 +387,69 @@ TEST(DXFDrawing, LineTypes)
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFF00); // 7 bits, a dot, a 3-bit gap
     ltype.m_fPatternLength = 0.0f;
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFFFF);
+}
+
+// The pixels a drawing lights, drawn from above at one pixel a drawing unit over (-20, -20) to
+// (180, 180).
+int LitPixels(CDXFDataEntry& data)
+{
+    const int nSize = 200;
+    if (!CTestGlContext::MakeCurrent(nSize, nSize))
+        return -1;
+    BuildDXFDisplayList(data, nullptr);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-20, 180, -20, 180, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glCallList(data.m_nDisplayList);
+    glFinish();
+    glDeleteLists(data.m_nDisplayList, 1);
+    data.m_nDisplayList = 0;
+    const auto aRgb = ReadBackBufferRgb(nSize, nSize);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < aRgb.size(); i += 3)
+        n += aRgb[i] > 100 || aRgb[i + 1] > 100 || aRgb[i + 2] > 100;
+    return n;
+}
+
+// A drawing stored with the model and read back draws its splines in their own line types, not
+// in their layers' (the dashed ones light fewer pixels than a continuous one).
+TEST(DXFDrawing, AStoredDrawingsSplinesKeepTheirLineTypes)
+{
+    struct SCase
+    {
+        const char *pszLayer, *pszLType;
+    };
+    for (const SCase& c : {SCase{"D", "CONTINUOUS"}, SCase{"0", "DASHED"}, SCase{"D", "BYLAYER"}})
+    {
+        CDXFDataEntry read;
+        Read(read,
+             {"0",  "SPLINE", "8",   c.pszLayer, "6",   c.pszLType, "71",  "3",  "72",  "8",  "73",
+              "4",  "40",     "0",   "40",       "0",   "40",       "0",   "40", "0",   "40", "1",
+              "40", "1",      "40",  "1",        "40",  "1",        "10",  "0",  "20",  "0",  "10",
+              "0",  "20",     "100", "10",       "100", "20",       "100", "10", "100", "20", "0"},
+             LTYPE_TABLES);
+        const int nLit = LitPixels(read);
+        ASSERT_GE(nLit, 0);
+        if (std::string(c.pszLType) == "CONTINUOUS")
+        {
+            ASSERT_GT(nLit, 100);
+        }
+        CArchive out;
+        out.WriteObject(&read);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CDXFDataEntry> pStored(
+            static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+        ASSERT_NE(pStored, nullptr);
+        std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+        EXPECT_EQ(LitPixels(*pStored), nLit) << c.pszLType;
+    }
 }
 
 TEST(DXFDrawing, WidePolylines)
@@ -588,6 +704,39 @@ const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10"
 
 // A filled multiline's round caps bulge out past both of its ends, where they show, and not
 // back over its own fill.
+// A drawing stored with the model and read back dashes its multilines at the drawing's line-type
+// scale: 100 units of a pattern 5 on, 5 off at scale 2 are five dashes for each of three elements.
+TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
+{
+    std::string str = "0\nSECTION\n2\nHEADER\n9\n$LTSCALE\n40\n2\n0\nENDSEC\n";
+    str += "0\nSECTION\n2\nTABLES\n";
+    for (const std::string& s : LTYPE_TABLES)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n";
+    for (const char* s : {"0", "MLINESTYLE", "2",  "R", "70", "0",      "71", "3",  "49", "1",
+                          "6", "DASHED",     "49", "0", "6",  "DASHED", "49", "-1", "6",  "DASHED"})
+        str += std::string(s) + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& s : MLINE_100)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    CDXFDataEntry read;
+    BuildDXFDrawing(read, file, bFlat);
+    read.m_fDrawColour[0] = read.m_fDrawColour[1] = read.m_fDrawColour[2] = 1.0f;
+    ASSERT_EQ(LineSegments(Draw(read)).size(), 15u);
+    CArchive out;
+    out.WriteObject(&read);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CDXFDataEntry> pStored(
+        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    ASSERT_NE(pStored, nullptr);
+    std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
+    EXPECT_EQ(LineSegments(Draw(*pStored)).size(), 15u);
+}
+
 TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
 {
     CDXFDataEntry data;

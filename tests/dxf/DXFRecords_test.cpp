@@ -238,15 +238,27 @@ TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
     EXPECT_EQ(mesh.m_MeshVertices.m_aObjects.size(), 2u);
     EXPECT_EQ(mesh.m_Vertices.GetCount(), 2u);
 
-    // A solid keeps colour and layer, not its corners.
+    // A solid keeps colour, layer and corners; one stored without corners (version 2) reads
+    // its colour and layer and has the corners of a new record.
     CSolidEntry solid;
     solid.m_nColour = 4;
     solid.m_nLayerIndex = 2;
     solid.m_Corners[1].m_fX = 9.0f;
+    solid.m_Corners[3].m_fY = -2.5f;
     const auto pSolid = RoundTrip(solid);
     EXPECT_EQ(pSolid->m_nColour, 4);
     EXPECT_EQ(pSolid->m_nLayerIndex, 2);
-    EXPECT_EQ(pSolid->m_Corners[1].m_fX, 0.0f);
+    EXPECT_EQ(pSolid->m_Corners[1].m_fX, 9.0f);
+    EXPECT_EQ(pSolid->m_Corners[3].m_fY, -2.5f);
+    CArchive solidV2;
+    solidV2 << std::int32_t(2) << std::uint16_t(4) << std::int32_t(2);
+    CArchive solidV2In(solidV2.GetBuffer());
+    CSolidEntry older;
+    older.Serialize(solidV2In);
+    EXPECT_EQ(solidV2In.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.m_nColour, 4);
+    EXPECT_EQ(older.m_nLayerIndex, 2);
+    EXPECT_EQ(older.m_Corners[1].m_fX, 0.0f);
 
     // A version-1 line: the older colour form, the vertices, nothing else.
     CArchive v1;
@@ -713,6 +725,40 @@ TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
         EXPECT_EQ(face2.m_nColour, 4);
         ASSERT_EQ(face2.m_Corners.GetCount(), 1u);
         EXPECT_EQ(static_cast<const CVertex*>(face2.m_Corners.GetHead())->m_fX, 2.0f);
+    }
+    {
+        // A spline of version 1: everything up to its weights, no line-type index (its layer's).
+        CArchive ar;
+        ar << std::int32_t(1) << std::uint16_t(2) << std::int32_t(1);
+        ar.WriteCount(0); // control points
+        ar.WriteCount(0); // fit points
+        ar.WriteCount(0); // knots
+        for (int i = 0; i < 5; ++i)
+            ar << std::int32_t(3);
+        for (int i = 0; i < 10; ++i)
+            ar << 0.5f;
+        ar.WriteCount(0); // weights
+        CSplineEntry spline;
+        ReadStored(ar, spline);
+        EXPECT_EQ(spline.m_nColour, 2);
+        EXPECT_EQ(spline.m_nDegree, 3);
+        EXPECT_EQ(spline.m_fLTScale, 0.5f);
+        EXPECT_EQ(spline.m_nLTypeIndex, 0);
+    }
+    {
+        // A multiline of version 1: up to its style, no line-type scale (1).
+        CArchive ar;
+        ar << std::int32_t(1);
+        ar.WriteCount(0); // vertices
+        ar << std::uint16_t(3) << std::int32_t(1) << 2.0f << std::int32_t(0) << std::int32_t(0)
+           << std::int32_t(0) << std::int32_t(3);
+        ar.WriteObject(nullptr); // no style
+        CMLineEntry mline;
+        ReadStored(ar, mline);
+        EXPECT_EQ(mline.m_nColour, 3);
+        EXPECT_EQ(mline.m_fScale, 2.0f);
+        EXPECT_EQ(mline.m_nElementCount, 3);
+        EXPECT_EQ(mline.m_fLTScale, 1.0f);
     }
     {
         // A solid of version 1: its colour alone.

@@ -532,3 +532,19 @@ TEST(DXFTexts, TextsAndMultiLineTextsArePickedInSelectMode)
         EXPECT_EQ(glRenderMode(GL_RENDER), 1);
     }
 }
+
+// A backslash before a character that is no code drops itself and that character, a double-byte
+// one whole: what follows is drawn as if they were not there.
+TEST(DXFMTexts, ABackslashBeforeNoCodeDropsTheWholeCharacter)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const SExtent h = Inked("H");
+    ASSERT_GT(h.nPolygons, 0);
+    for (const char* pszText : {"\\qH", "\\\x8A\xBFH", "\\\x82\xA0H"})
+    {
+        const SExtent e = Inked(pszText);
+        EXPECT_EQ(e.nPolygons, h.nPolygons) << pszText;
+        EXPECT_NEAR(e.x0, h.x0, 0.01) << pszText;
+        EXPECT_NEAR(e.x1, h.x1, 0.01) << pszText;
+    }
+}
