@@ -126,6 +126,7 @@ int CGLConveyer::ReadInputPoint(std::span<const CConveyerPlcPoint> table,
 
 void CGLConveyer::AnimateDevice(float fDt)
 {
+    // A time of 0 or less (a stored or typed value) moves at once instead of dividing by 0.
     const float fStrokeTime = m_fPusherStrokeTime > 0.0f ? m_fPusherStrokeTime : 1e-6f;
     const float fLiftTime = m_fPusherLiftTime > 0.0f ? m_fPusherLiftTime : 1e-6f;
     if (m_nControlWord & CONVEYER_STATE_PUSH_OUT)

@@ -108,6 +108,7 @@ int CGLPartTurn::AddBox(CGLElement* pLoad)
 void CGLPartTurn::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
+    // Turned as its neighbours on the line are: about X, then the GL y (vertical), then GL z.
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);

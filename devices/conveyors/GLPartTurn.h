@@ -12,6 +12,8 @@ public:
     CGLPartTurn();
     CGLPartTurn(float x, float z, float y, const std::string& strName, int nNumber,
                 CElementDocServices* pDocument);
+    // No destructor of its own: the document tells its parent as it removes it, the element base
+    // its group, and a closing document unlinks both before anything goes.
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
