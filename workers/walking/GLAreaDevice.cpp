@@ -256,6 +256,8 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
     if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
         return;
     const int nSolid = m_bNotPickable ? 0 : 1;
+    // The corners are not computed here: drawing only reads the model, and the containment test
+    // brings them up to date from the placement whenever it has changed.
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

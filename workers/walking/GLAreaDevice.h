@@ -29,6 +29,8 @@ public:
 
     std::string GetAreaName() override { return m_strProcessName; }
     int GetProcessPriority() override { return m_nPriority; }
+    // x and y come as floats: every caller holds the worker's float position, so doubles would
+    // carry nothing more.
     int IsPointInside(CGLElement* pWorker, float x, float y) override;
     int IsInstructionProcess() override { return 1; }
 
