@@ -8,6 +8,7 @@
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
 #include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -16,6 +17,7 @@
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GotoAction.h"
 
@@ -1385,6 +1387,67 @@ TEST(WorkerCommands, ARiderStepsOffAtTheConveyorsEndAndWalksOn)
     EXPECT_TRUE(pWorker->GetPendingLines().empty());
     EXPECT_NEAR(pWorker->GetPositionX(), 5.0f, 0.05f) << "the next line walks it on";
     EXPECT_NEAR(pWorker->GetPositionY(), 6.0f, 0.05f);
+}
+
+// An area that belongs to a group lies where the group places it: a worker walking there is in
+// the area (beyond its admitted workers, so under its zone's speed), also after the group has been
+// moved, and the old place is no longer the area's.
+TEST(WorkerCommands, AWorkerWalksIntoAnAreaWhereItsGroupPlacesIt)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    doc.SetBatchRun(1);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(2.0f, 0.0f, 0.0f);
+    doc.AddNewElement(pArea);
+    auto* pBelt = new CGLConveyer(6.0f, 0.0f, 0.0f, "BELT", 1, &doc);
+    doc.AddNewElement(pBelt);
+    doc.SelectElement(pArea);
+    doc.SelectElement(pBelt);
+    doc.OnGroup();
+    auto* pGroup = pArea->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    auto* pWorker = new CGLInstructionListMan(2.0f, 0.0f, 5.0f, "MAN", 2, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty zone;
+    zone.m_strZoneId = "PICK";
+    zone.m_nKind = CBlockProperty::KIND_ABSOLUTE;
+    zone.m_fValue = 0.5f;
+    pWorker->SetBlockProperties(0, {&zone});
+    doc.StartSimulation();
+    auto walkTo = [&](const char* pszLine)
+    {
+        std::string strKeyword;
+        Texts args;
+        ASSERT_TRUE(SplitCommandAndArgs(pszLine, ",", strKeyword, args));
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        for (int i = 0; i < 2000 && !(pWorker->GetPendingLines().empty() &&
+                                      pWorker->GetState() == W::ILM_STATE_IDLE && i > 0);
+             ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE);
+        doc.SimulationStep(); // the idle worker's area update
+    };
+    walkTo("GOTO_POS, 2, 0, 0");
+    EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
+    EXPECT_TRUE(pWorker->IsInArea());
+
+    pGroup->MoveBy(10.0f, 0.0f, 0.0f);
+    walkTo("GOTO_POS, 2, 0, 0.5");
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr) << "the group took the area away";
+    EXPECT_FALSE(pWorker->IsInArea());
+    walkTo("GOTO_POS, 12, 0, 0");
+    EXPECT_NEAR(pWorker->GetPositionX(), 12.0f, 1e-3f);
+    EXPECT_NEAR(pWorker->GetPositionY(), 0.0f, 1e-3f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
+    EXPECT_TRUE(pWorker->IsInArea());
+    EXPECT_EQ(CountText(messages, "615"), 0u);
 }
 
 TEST(WorkerCommands, GotoAndTurnEndsAtTheSideWithoutAskingForAccess)

@@ -71,22 +71,55 @@ void CGLAreaDevice::TriangleOrigin(double& cx, double& cy) const
     cy = -m_fWidth * std::sin(t) / 3.0;
 }
 
+namespace
+{
+// The frame an element's position refers to, as the element frames follow it: the object it is
+// attached to (a group holds its members so), nothing for a placed device, else its parent.
+const CGLElement* NextFrame(const CGLElement* p)
+{
+    if (p->IsAttached() && p->GetAttachedTo())
+        return p->GetAttachedTo();
+    if (p->IsPlacedDevice())
+        return nullptr;
+    return p->GetParentDevice();
+}
+
+std::array<float, 6> FramePlacement(const CGLElement* p)
+{
+    return {p->GetPositionX(), p->GetPositionY(), p->GetPositionZ(),
+            p->GetRotationX(), p->GetRotationY(), p->GetRotationZ()};
+}
+} // namespace
+
 bool CGLAreaDevice::PlacementChanged() const
 {
     const std::array<float, 9> a{GetLocalX(),  m_fPositionY, m_fPositionZ,
                                  m_fRotationX, m_fRotationY, m_fRotationZ,
                                  m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
-    return !m_bCornersValid || a != m_afCornerPlacement;
+    if (!m_bCornersValid || a != m_afCornerPlacement)
+        return true;
+    const CGLElement* p = NextFrame(this);
+    for (const SFramePlacement& e : m_aFramePlacements)
+    {
+        if (e.pElement != p)
+            return true;
+        if (p == nullptr)
+            return false;
+        if (e.afPlacement != FramePlacement(p))
+            return true;
+        p = NextFrame(p);
+    }
+    return true; // deeper than the entries kept
 }
 
 void CGLAreaDevice::UpdateCorners()
 {
-    // From the element's own placement, as it is drawn: a headless run finds the same corners.
+    // From the frames the area is drawn in (its own placement and those of a group holding it):
+    // the corners are world points, where the workers stand, and a headless run finds the same.
+    double adFrame[16];
+    BuildFrameMatrix(adFrame);
     CMatrixStack stack;
-    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
-    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    stack.LoadMatrix(adFrame);
     auto toWorld = [&stack](double lx, double ly, double& wx, double& wy)
     {
         double h = 0.0;
@@ -115,6 +148,14 @@ void CGLAreaDevice::UpdateCorners()
     m_afCornerPlacement = {GetLocalX(),  m_fPositionY, m_fPositionZ,
                            m_fRotationX, m_fRotationY, m_fRotationZ,
                            m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
+    const CGLElement* p = NextFrame(this);
+    for (SFramePlacement& e : m_aFramePlacements)
+    {
+        e.pElement = p;
+        e.afPlacement = p != nullptr ? FramePlacement(p) : std::array<float, 6>{};
+        if (p != nullptr)
+            p = NextFrame(p);
+    }
     m_bCornersValid = true;
 }
 
@@ -215,6 +256,8 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
     if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
         return;
     const int nSolid = m_bNotPickable ? 0 : 1;
+    // The corners are not computed here: drawing only reads the model, and the containment test
+    // brings them up to date from the placement whenever it has changed.
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

@@ -29,6 +29,8 @@ public:
 
     std::string GetAreaName() override { return m_strProcessName; }
     int GetProcessPriority() override { return m_nPriority; }
+    // x and y come as floats: every caller holds the worker's float position, so doubles would
+    // carry nothing more.
     int IsPointInside(CGLElement* pWorker, float x, float y) override;
     int IsInstructionProcess() override { return 1; }
 
@@ -60,7 +62,16 @@ private:
     int m_bNotPickable = 0;
     int m_nAdmissionCount = 0;
     int m_nVersion = 4;
-    // The placement the corners were computed for: they follow the area when it changes.
+    // The placements the corners were computed for, the area's own and those of the frames it
+    // is placed in (a group it belongs to): the corners follow the area when any of them
+    // changes. A chain deeper than these entries is computed again on every question.
+    static constexpr std::size_t kFrameEntries = 8;
+    struct SFramePlacement
+    {
+        const CGLElement* pElement = nullptr;
+        std::array<float, 6> afPlacement{};
+    };
     std::array<float, 9> m_afCornerPlacement{};
+    std::array<SFramePlacement, kFrameEntries> m_aFramePlacements{};
     bool m_bCornersValid = false;
 };
