@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,6 +27,28 @@ CGLElement* TakeDummyBoxAt(CElementList& list, float x);
 int CountRealLoads(const CElementList& list);
 void DeleteMessages(CGLElement* pElement, std::vector<CMessage*>& list, bool bTrace);
 void RecordElementsCommand(CElementDocServices* pDocument, const CElementList& list, int nKind);
+
+// Whether pTarget is pStart or is reached from it through the lists children(p) gives (null for
+// an element that holds none). Each element is looked into once, so a damaged model's cycle
+// elsewhere ends the walk as well.
+template <class FChildren>
+bool LeadsBackTo(CGLElement* pStart, const CGLElement* pTarget, FChildren children)
+{
+    CElementList seen, todo{pStart};
+    while (!todo.empty())
+    {
+        CGLElement* q = todo.back();
+        todo.pop_back();
+        if (q == pTarget)
+            return true;
+        const CElementList* pChildren = q != nullptr ? children(q) : nullptr;
+        if (pChildren == nullptr || std::find(seen.begin(), seen.end(), q) != seen.end())
+            continue;
+        seen.push_back(q);
+        todo.insert(todo.end(), pChildren->begin(), pChildren->end());
+    }
+    return false;
+}
 
 // ---- List functions ----
 CGLElement* RemoveHeadObject(CElementList& list);

@@ -6,6 +6,7 @@
 #include "elements/DummyBox.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
@@ -312,25 +313,11 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     return nStored;
 }
 
-// Whether p is the element or holds it in its numbered places, at any depth. Each holder is
-// looked into once, so a damaged cycle elsewhere ends the walk as well. Not inlined: the reader
-// recurses through SerializeElementTail, whose frame stays small.
+// Whether p is the element or holds it in its numbered places, at any depth. Not inlined: the
+// reader recurses through SerializeElementTail, whose frame stays small.
 [[gnu::noinline]] bool SlotsLeadBackTo(CGLElement* p, const CGLElement* pElement)
 {
-    CElementList seen, todo{p};
-    while (!todo.empty())
-    {
-        CGLElement* q = todo.back();
-        todo.pop_back();
-        if (q == pElement)
-            return true;
-        if (q == nullptr || q->GetSlotArray() == nullptr ||
-            std::find(seen.begin(), seen.end(), q) != seen.end())
-            continue;
-        seen.push_back(q);
-        todo.insert(todo.end(), q->GetSlotArray()->begin(), q->GetSlotArray()->end());
-    }
-    return false;
+    return LeadsBackTo(p, pElement, [](CGLElement* q) { return q->GetSlotArray(); });
 }
 
 // Items from the bounding box on (version 2 and later), in file order.

@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementViewServices.h"
@@ -59,27 +60,6 @@ void AddFrameTurns(CGLElement* pFrame, float fSign, CGLElement* p)
         p->m_fRotationZ += fSign * pFrame->m_fRotationZ;
         p->m_fRotationY += fSign * pFrame->m_fRotationY;
     }
-}
-
-// Whether p is the group or holds it among its members, at any depth (a group holds groups
-// through its member list only). Each group is looked into once, so a damaged cycle elsewhere
-// below ends the walk as well.
-bool LeadsBackTo(CGLElement* p, const CGLGroup* pGroup)
-{
-    CElementList seen, todo{p};
-    while (!todo.empty())
-    {
-        CGLElement* q = todo.back();
-        todo.pop_back();
-        if (q == pGroup)
-            return true;
-        auto* pMember = dynamic_cast<CGLGroup*>(q);
-        if (pMember == nullptr || std::find(seen.begin(), seen.end(), q) != seen.end())
-            continue;
-        seen.push_back(q);
-        todo.insert(todo.end(), pMember->GetWorkList().begin(), pMember->GetWorkList().end());
-    }
-    return false;
 }
 } // namespace
 
@@ -370,7 +350,17 @@ void CGLGroup::Serialize(CArchive& ar)
     std::erase(m_WorkList, nullptr);
     // Nor can it hold itself, directly or through a member group: such a member is left out, as
     // a group inside itself would be walked without end (its layers here, its drawing later).
-    std::erase_if(m_WorkList, [this](CGLElement* p) { return LeadsBackTo(p, this); });
+    std::erase_if(m_WorkList,
+                  [this](CGLElement* p)
+                  {
+                      // a group holds groups through its member list only
+                      return LeadsBackTo(p, this,
+                                         [](CGLElement* q) -> const CElementList*
+                                         {
+                                             auto* pGroup = dynamic_cast<CGLGroup*>(q);
+                                             return pGroup ? &pGroup->GetWorkList() : nullptr;
+                                         });
+                  });
     UpdateLayerMask();
 }
 
