@@ -500,3 +500,47 @@ TEST(CameraSwitching, AnAddGateSwitchesTheViewAtOnceOrOverItsTransitionTime)
         EXPECT_FALSE(f.view.IsTransitionRunning());
     }
 }
+
+// A gate taking its camera back with a transition time blends the view from where the camera was
+// when the gate stored its pose to the orbit pose from before the camera, or, under automatic
+// control with a schedule, to the viewpoint the schedule holds when the blend ends.
+TEST(CameraSwitching, TakingTheCameraBackBlendsToTheOrbitPoseOrTheScheduledViewpoint)
+{
+    for (bool bAuto : {false, true})
+    {
+        SViewFixture f;
+        CGLCamera* pCamera = f.AddCamera(0.0f); // eye at the origin, 20 m along X, azimuth -90
+        f.view.SetDistance(30.0f);
+        f.view.SetAngles(90.0f, 0.0f);
+        const CDateTime now = f.doc.GetSimulationTime();
+        CViewPoint held = Point(50.0f, 30.0f, 0); // held from now on
+        held.m_StartTime = now;
+        f.view.AddViewPoint(held);
+        if (bAuto)
+            f.view.OnCommand(33273);
+        const int nPriority = bAuto ? -2 : 0;
+        f.view.SwitchCameraView(pCamera, true, nPriority, 0.0);
+        ASSERT_EQ(f.view.GetLookCamera(), pCamera) << bAuto;
+
+        pCamera->StorePose();
+        f.view.SwitchToCamera(pCamera, nPriority, 2.0);
+        ASSERT_TRUE(f.view.IsTransitionRunning()) << bAuto;
+        EXPECT_EQ(f.view.GetSwitchPriority(), 0) << bAuto;
+
+        // Half-way: the average of the camera's pose and where the blend goes.
+        const float fEndDistance = bAuto ? 50.0f : 30.0f;
+        const float fEndElevation = bAuto ? 0.0f : 90.0f;
+        const float fEndAzimuth = bAuto ? 30.0f : 0.0f;
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(1.0 / 86400.0), f.doc.GetStartDate());
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr) << bAuto;
+        EXPECT_NEAR(f.view.GetDistance(), (20.0f + fEndDistance) / 2, 1e-3) << bAuto;
+        EXPECT_NEAR(f.view.GetElevation(), fEndElevation / 2, 1e-3) << bAuto;
+        EXPECT_NEAR(f.view.GetAzimuth(), (-90.0f + fEndAzimuth) / 2, 1e-3) << bAuto;
+
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(2.0 / 86400.0), f.doc.GetStartDate());
+        EXPECT_FALSE(f.view.IsTransitionRunning()) << bAuto;
+        EXPECT_FLOAT_EQ(f.view.GetDistance(), fEndDistance) << bAuto;
+        EXPECT_FLOAT_EQ(f.view.GetElevation(), fEndElevation) << bAuto;
+        EXPECT_FLOAT_EQ(f.view.GetAzimuth(), fEndAzimuth) << bAuto;
+    }
+}

@@ -391,3 +391,51 @@ TEST(ViewSet, SetsAreReadWithTheModelAndBringTheViewsToTheirCount)
     EXPECT_EQ(host.View(1).GetSwitchPriority(), -2);
     doc.SetViewHost(nullptr);
 }
+
+// A viewpoint record holds what its version held: an older one leaves the later fields at their
+// defaults (layers 1 to 8 below version 4), and every viewpoint is written as version 7.
+TEST(ViewPointRecord, OlderVersionsReadTheFieldsTheyHoldAndAreWrittenAsVersionSeven)
+{
+    const CDateTime start(2007, 2, 2, 8, 0, 10), end(2007, 2, 2, 8, 0, 30);
+    for (int nVersion = 1; nVersion <= 7; ++nVersion)
+    {
+        CArchive out;
+        out << std::int32_t(nVersion) << 12.0f << 1.0f << 2.0f << 3.0f << 30.0f << 45.0f;
+        if (nVersion > 1)
+            out << start << end << std::int32_t(1);
+        if (nVersion > 2)
+            out << 0.5f << 0.25f << std::int32_t(9);
+        if (nVersion >= 4)
+            out << std::int32_t(7) << std::int32_t(1);
+        if (nVersion > 4)
+            out << std::int32_t(0) << 0.75;
+        if (nVersion > 5)
+            out << std::int32_t(1);
+        if (nVersion > 6)
+            out.WriteObject(nullptr);
+
+        CViewPoint point;
+        CArchive in(out.GetBuffer());
+        point.Serialize(in);
+        EXPECT_FLOAT_EQ(point.m_fDistance, 12.0f) << nVersion;
+        EXPECT_FLOAT_EQ(point.m_fAzimuth, 45.0f) << nVersion;
+        EXPECT_EQ(point.m_bHasEnd, nVersion > 1 ? 1 : 0) << nVersion;
+        EXPECT_EQ(point.m_EndTime, nVersion > 1 ? end : CDateTime(0.0)) << nVersion;
+        EXPECT_EQ(point.m_nReserved3, nVersion > 2 ? 9 : 0) << nVersion;
+        EXPECT_EQ(point.m_nLayers, nVersion >= 4 ? 7 : 255) << nVersion;
+        EXPECT_EQ(point.m_nRepeat, nVersion >= 4 ? 1 : 0) << nVersion;
+        EXPECT_DOUBLE_EQ(point.m_Span.GetTotalDays(), nVersion > 4 ? 0.75 : 0.0) << nVersion;
+        EXPECT_EQ(point.m_nDifferenceMode, nVersion > 5 ? 1 : 0) << nVersion;
+
+        CArchive again;
+        point.Serialize(again);
+        CArchive back(again.GetBuffer());
+        std::int32_t nWritten = 0;
+        back >> nWritten;
+        EXPECT_EQ(nWritten, 7) << nVersion;
+        if (nVersion == 7)
+        {
+            EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+        }
+    }
+}
