@@ -1520,10 +1520,12 @@ TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
     {
         const char* pszLine;
         int nLevel;
+        const char* pszNamedLevel = nullptr; // a Level the line gives by name
     } cases[] = {
         {"DELIVER_BY_BARCODE, B, X", 2},       {"DELIVER_SELECTION2, B, 0, S, X", 2},
         {"DELIVER_SELECTION2, B, 3, S, X", 3}, {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
-        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},
+        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},  {"DELIVER_SELECTION, B, S, X", 3, "3"},
+        {"DELIVER_BY_BARCODE, B, X", 4, "4"},  {"DELIVER_CHECK_LAST_ONE, B, X", 2, "0"},
     };
     for (const SCase& c : cases)
     {
@@ -1535,7 +1537,21 @@ TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
         pLifter->SetPosition(4.0f, 0.0f, 1.0f);
         pLifter->CreateIOPoints();
         e.pWorker->SetFromChildLevel(7);
-        e.Queue({c.pszLine});
+        if (c.pszNamedLevel != nullptr)
+        {
+            // The line as a manager hands it over, with an argument its signature lacks.
+            Texts args;
+            for (std::string strText = c.pszLine; !strText.empty();)
+                args.push_back(GetNextToken(strText, ","));
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(args.front());
+            args.erase(args.begin());
+            FindCommandSignature(pLine->GetCommand())->BindArgsToMessage(*pLine, args);
+            pLine->SetStringParam("Level", c.pszNamedLevel);
+            e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+        else
+            e.Queue({c.pszLine});
         e.Step();
         EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << c.pszLine;
         EXPECT_EQ(e.pWorker->GetFromChildLevel(), c.nLevel) << c.pszLine;
