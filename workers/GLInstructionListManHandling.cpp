@@ -688,7 +688,8 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
             strCode = w.GetArgString(line, "Barcode", 0);
         w.SetStatusText(52, strCode);
         w.SetStatusText(53, w.GetArgString(line, "SelectBarcode", 0));
-        int nLevel = strKeyword.starts_with("DELIVER_SELECTION2") ? w.GetArgInt(line, "Level") : 0;
+        // Only DELIVER_SELECTION2 lists Level, but a line may give it to the others by name.
+        const int nLevel = w.GetArgInt(line, "Level");
         w.SetFromChildLevel(nLevel < 1 ? 2 : nLevel);
     }
     if (strKeyword.starts_with("DELIVER_BARA"))

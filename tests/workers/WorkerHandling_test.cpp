@@ -1429,6 +1429,63 @@ TEST(WorkerDelivery, AllContentsNumberCartonPiecesFromThePalletsCountPastLooseIt
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
 }
 
+// The lines that need a load in hand, a lifter, a named station or the two targets of a
+// contents delivery fail at once without them; with them the worker sets off. The barcode
+// unloads and contents deliveries go without approach or leave motion also untimed.
+TEST(WorkerDelivery, LinesMissingWhatTheyNeedFailAtTheStart)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bHeld; // a load in hand (marks "01": station 2 is still open)
+        bool bFails;
+        bool bNoMotions; // the approach and leave motions are cleared
+    };
+    const SCase cases[] = {
+        {"UNLOAD_BY_BARCODE, B, X", false, true, false},
+        {"UNLOAD_BY_BARCODE, B, X", true, false, true},
+        {"UNLOAD_BY_BARCODE_WITH_TIME_LOG, B, X, , 2, 7, M", false, true, false},
+        {"DELIVER_CONTENTS_BY_CONTENTS_BARCODE, B, X", false, false, true},
+        {"UNLOAD_WITH_TIME_LOG, B, , 2, 7, M", false, true, false},
+        {"UNLOAD_WITH_TIME_LOG, B, , 2, 7, M", true, false, true},
+        {"UNLOAD_SP_WITH_TIME_LOG, B, , 2, 7, M", false, true, false},
+        {"UNLOAD_SP_WITH_TIME_LOG, B, , 2, 7, M", true, true, false}, // no CONVEYER02
+        {"PICKUP_FROM_PALLET, B, 2", false, true, false},
+        {"DELIVER_TO_LIFTER, B, 1F, ", true, true, false},
+        {"DELIVER_BARA, B, 0", true, true, false},
+        {"DELIVER_CONTENTS_BY_BARCODE, B, NOWHERE, 0, X", true, true, false},
+        {"DELIVER_CONTENTS_BY_BARCODE, B, , 0, X", true, true, false},
+        {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", false, true, false}, // nothing carried
+        {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", true, true, false},  // no such box
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("B", 2.0f);
+        if (c.bHeld)
+        {
+            CGLBox* pLoad = e.Box("LOAD", "L");
+            pLoad->SetBranchCode("01");
+            w.GiveLoad(pLoad, 1);
+            w.SetJobArea("1");
+        }
+        if (c.bFails)
+        {
+            EXPECT_TRUE(Fails(e, {c.pszLine}));
+            continue;
+        }
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        if (c.bNoMotions)
+        {
+            EXPECT_EQ(w.GetStepFlags() & (W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH), 0);
+        }
+    }
+}
+
 TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
 {
     for (const char* pszMarks : {"0100", "0000"})
@@ -1520,10 +1577,12 @@ TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
     {
         const char* pszLine;
         int nLevel;
+        const char* pszNamedLevel = nullptr; // a Level the line gives by name
     } cases[] = {
         {"DELIVER_BY_BARCODE, B, X", 2},       {"DELIVER_SELECTION2, B, 0, S, X", 2},
         {"DELIVER_SELECTION2, B, 3, S, X", 3}, {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
-        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},
+        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},  {"DELIVER_SELECTION, B, S, X", 3, "3"},
+        {"DELIVER_BY_BARCODE, B, X", 4, "4"},  {"DELIVER_CHECK_LAST_ONE, B, X", 2, "0"},
     };
     for (const SCase& c : cases)
     {
@@ -1535,7 +1594,21 @@ TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
         pLifter->SetPosition(4.0f, 0.0f, 1.0f);
         pLifter->CreateIOPoints();
         e.pWorker->SetFromChildLevel(7);
-        e.Queue({c.pszLine});
+        if (c.pszNamedLevel != nullptr)
+        {
+            // The line as a manager hands it over, with an argument its signature lacks.
+            Texts args;
+            for (std::string strText = c.pszLine; !strText.empty();)
+                args.push_back(GetNextToken(strText, ","));
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(args.front());
+            args.erase(args.begin());
+            FindCommandSignature(pLine->GetCommand())->BindArgsToMessage(*pLine, args);
+            pLine->SetStringParam("Level", c.pszNamedLevel);
+            e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        }
+        else
+            e.Queue({c.pszLine});
         e.Step();
         EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << c.pszLine;
         EXPECT_EQ(e.pWorker->GetFromChildLevel(), c.nLevel) << c.pszLine;
