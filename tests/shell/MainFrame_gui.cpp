@@ -1800,3 +1800,42 @@ TEST(CMainFrame, TimeModeItemsShowTheirPrompts)
         EXPECT_EQ(pAction->statusTip().toStdString(), pszStatus);
     }
 }
+
+// Stereo through the menu command and the window's own key: the two eyes look at the grid from
+// places apart, so with stereo on the grid's lines along the rows break up into every other row,
+// and a row then differs more from its neighbour (the other eye) than from the row below that.
+TEST_F(ShownEmptyProgram, TheStereoCommandShowsEachEyeOnItsOwnRowsAndF5TurnsItOff)
+{
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    QAction* pStereo = pFrame->FindAction(33270);
+    ASSERT_NE(pStereo, nullptr);
+    // Pixels that differ between each row and the next one, and the one after that.
+    const auto RowDifferences = [](const QImage& image)
+    {
+        std::pair<int, int> counts{0, 0};
+        for (int y = 0; y + 2 < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                counts.first += image.pixel(x, y) != image.pixel(x, y + 1) ? 1 : 0;
+                counts.second += image.pixel(x, y) != image.pixel(x, y + 2) ? 1 : 0;
+            }
+        return counts;
+    };
+
+    const auto mono = RowDifferences(pView->grabFramebuffer());
+    ASSERT_GT(mono.second, 0) << "the grid is drawn";
+    EXPECT_LT(mono.first, 5 * mono.second / 4) << "mono: neighbouring rows show one picture";
+
+    EXPECT_TRUE(pFrame->OnCommand(33270));
+    EXPECT_TRUE(pStereo->isChecked());
+    const auto stereo = RowDifferences(pView->grabFramebuffer());
+    EXPECT_GT(stereo.first, 3 * stereo.second / 2) << "stereo: the rows alternate between eyes";
+
+    QTest::keyClick(pView, Qt::Key_F5);
+    pFrame->UpdateCommandUI();
+    EXPECT_FALSE(pStereo->isChecked());
+    const auto again = RowDifferences(pView->grabFramebuffer());
+    EXPECT_LT(again.first, 5 * again.second / 4);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
