@@ -176,7 +176,8 @@ private:
 
     // ---- colours and line types ----
     void SetColour(int nColour, int nLayer, const CInsertEntry* pInsert) const;
-    void ApplyLineType(std::int32_t& nLType, int nLayer, const CInsertEntry* pInsert) const;
+    // The resolved line-type number; stored back into nLType unless a block reference gave it.
+    int ApplyLineType(std::int32_t& nLType, int nLayer, const CInsertEntry* pInsert) const;
     // Picks the record's line type; the table line type to dash with, or none.
     const CLTypeEntry* SelectLineType(std::int32_t& nLType, int nLayer, float fLTScale,
                                       const CInsertEntry* pInsert);
@@ -276,18 +277,22 @@ void CDXFPainter::SetColour(int nColour, int nLayer, const CInsertEntry* pInsert
         glColor3f(af[0], af[1], af[2]);
 }
 
-void CDXFPainter::ApplyLineType(std::int32_t& nLType, int nLayer, const CInsertEntry* pInsert) const
+int CDXFPainter::ApplyLineType(std::int32_t& nLType, int nLayer, const CInsertEntry* pInsert) const
 {
-    if (nLType == 0 || nLType == LTYPE_BYLAYER)
-        nLType = m_Data.GetLayerLType(nLayer);
-    if ((nLType == 0 || nLType == LTYPE_BYBLOCK) && pInsert)
+    int n = nLType;
+    if (n == 0 || n == LTYPE_BYLAYER)
+        n = m_Data.GetLayerLType(nLayer);
+    if ((n == 0 || n == LTYPE_BYBLOCK) && pInsert)
     {
-        nLType = pInsert->m_nLTypeIndex;
-        if (nLType == 0)
-            nLType = m_Data.GetLayerLType(pInsert->m_nLayerIndex);
+        n = pInsert->m_nLTypeIndex;
+        if (n == 0)
+            n = m_Data.GetLayerLType(pInsert->m_nLayerIndex);
     }
-    glLineStipple(1, BuiltInStipple(nLType));
+    else
+        nLType = n; // a by-block record keeps its number: each reference of its block gives its own
+    glLineStipple(1, BuiltInStipple(n));
     glEnable(GL_LINE_STIPPLE);
+    return n;
 }
 
 const CLTypeEntry* CDXFPainter::TableLineType(int nLType) const
@@ -307,12 +312,12 @@ const CLTypeEntry* CDXFPainter::SelectLineType(std::int32_t& nLType, int nLayer,
         glDisable(GL_LINE_STIPPLE);
         return nullptr;
     }
-    ApplyLineType(nLType, nLayer, pInsert);
-    if (nLType < LTYPE_FIRST_TABLE)
+    const int nResolved = ApplyLineType(nLType, nLayer, pInsert);
+    if (nResolved < LTYPE_FIRST_TABLE)
         return nullptr;
     glDisable(GL_LINE_STIPPLE);
     // a slot the reader emptied again draws solid
-    const CLTypeEntry* pLType = TableLineType(nLType);
+    const CLTypeEntry* pLType = TableLineType(nResolved);
     if (pLType == nullptr || pLType->m_aDashes.empty())
         return nullptr;
     // a scale of 0 or below would never advance along the pattern: such a record draws solid
@@ -780,8 +785,8 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
         glDisable(GL_LINE_STIPPLE);
     else
     {
-        ApplyLineType(spline.m_nLTypeIndex, spline.m_nLayerIndex, pInsert);
-        if (const CLTypeEntry* pLType = TableLineType(spline.m_nLTypeIndex))
+        const int nResolved = ApplyLineType(spline.m_nLTypeIndex, spline.m_nLayerIndex, pInsert);
+        if (const CLTypeEntry* pLType = TableLineType(nResolved))
         {
             glEnable(GL_LINE_STIPPLE);
             const double dRepeat =

@@ -368,16 +368,20 @@ TEST(DXFDrawing, LineTypes)
         ->m_Style.m_nLTypeIndex = 40;
     EXPECT_EQ(LineSegments(Draw(shortPattern)).size(), 1u);
 
-    // A by-block line in a reference of line type 0 takes the reference's layer's.
+    // A by-block line in a reference of line type 0 takes the reference's layer's; a second
+    // reference of the same block with a line type of its own draws the line in that one, also
+    // when the list is built again.
     CDXFDataEntry byBlock;
-    Read(byBlock, {"0", "INSERT", "2", "B", "8", "H", "10", "0", "20", "0"}, LTYPE_TABLES,
-         {"0",       "BLOCK", "2", "B",  "10", "0",  "20", "0",  "0", "LINE", "6",
-          "BYBLOCK", "10",    "0", "20", "0",  "11", "1",  "21", "0", "0",    "ENDBLK"});
-    Draw(byBlock);
-    const auto* pBlock = static_cast<CBlockEntry*>(*byBlock.m_pBlockMap->Find("B"));
-    EXPECT_EQ(
-        static_cast<CLineListEntry*>(pBlock->m_pEntities->m_Lines.GetHead())->m_Style.m_nLTypeIndex,
-        2);
+    Read(byBlock, {"0", "INSERT", "2", "B", "8", "H",   "10", "0", "20", "10.5",
+                   "0", "INSERT", "2", "B", "6", "DOT", "10", "0", "20", "30.5"},
+         LTYPE_TABLES,
+         {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0",  "0",  "LINE", "6", "BYBLOCK",
+          "62", "1",     "10", "0", "20", "0", "11", "64", "21", "0",    "0", "ENDBLK"});
+    for (int nBuild = 0; nBuild < 2; ++nBuild)
+    {
+        EXPECT_EQ(RowMask(byBlock, 10), 0xF8F8u) << nBuild;
+        EXPECT_EQ(RowMask(byBlock, 30), 0xE0E0u) << nBuild;
+    }
 
     CLTypeEntry ltype;
     ltype.m_fPatternLength = 1.0f;
