@@ -805,7 +805,6 @@ void ReturnToSource(W& w, CGLElement* pLoad, const SPickSource& source)
 int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBarcodeSlot,
                     bool bOrder, bool bWhole, int nPieces, int& nDone)
 {
-    w.AddDeliveredCount(w.GetRequestCount());
     w.ApplyPrePickingSettings(pLoad);
     const std::string& strAttribute = w.GetStatusText(W::TEXT_PREPICK_MEMO_KEY);
     if (!strAttribute.empty())
@@ -844,6 +843,8 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
         ReturnToSource(w, pLoad, source);
         return W::STEP_ERROR;
     }
+    // Counted once the receiver holds it: a pick put back into its source was never delivered.
+    w.AddDeliveredCount(w.GetRequestCount());
     nDone = 1;
     if (bWhole)
         w.SetState(W::ILM_STATE_LEAVE);

@@ -2695,6 +2695,36 @@ TEST(WorkerProductPickups, PickupXmlFromIOSectionTakesTheOrdersProductOutOfTheSe
     EXPECT_TRUE(FailsInCells(other, {"PICKUP_XML_FROM_IOSECTION, PSRC, @ORDER, 4, , 0"}));
     EXPECT_EQ(ProductCount(other.pWorker), 0);
 }
+// A pick that no carried load takes goes back into its source and counts as nothing delivered,
+// from a stock cell as from a device.
+TEST(WorkerProductPickups, APickPutBackForWantOfAReceiverIsNotCountedAsDelivered)
+{
+    for (bool bCell : {true, false})
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pSource = nullptr;
+        if (bCell)
+            StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        else
+        {
+            HoldOrder(e, "01-01-01", 5);
+            pSource = PalletWithCarton(e, "PSRC", 12, nullptr);
+        }
+        const char* pszLine = bCell ? "PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, NOBODY, 2"
+                                    : "PICKUP_XML, PSRC, @ORDER, 5, NOBODY, 2";
+        EXPECT_TRUE(FailsInCells(e, {pszLine})) << pszLine;
+        int nPieces = 0;
+        if (pSource != nullptr)
+            nPieces = ProductCount(pSource);
+        else if (const CElementList* pCell = e.Cell(3, 2))
+            for (CGLElement* p : *pCell)
+                nPieces += ProductCount(p);
+        EXPECT_EQ(nPieces, 12) << pszLine;
+        EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0) << pszLine;
+    }
+}
+
 // A memo entry set before picking goes into every load picked afterwards.
 TEST(WorkerProductPickups, PickupXmlWritesThePrePickingMemoIntoEachLoadItTakes)
 {
