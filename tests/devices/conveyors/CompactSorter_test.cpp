@@ -321,7 +321,8 @@ TEST(CGLCompactSorter, RecordKeepsTheStopAndAttachSideReadsBackInRange)
 // section's trays still find a real outlet registered later and put their loads off there.
 TEST(CGLCompactSorter, EmptyEntriesOfADamagedRecordsSectionListsAreDropped)
 {
-    CSorterChain loop({4.0f, 4.0f}, true);
+    // One section alone: its record links no other element, which reading it again would make.
+    CSorterChain loop({4.0f}, false);
     CGLCompactSorter* pSection = loop.sections[0];
     std::vector<std::uint8_t> aBytes = StoreRecord(*pSection);
     aBytes.resize(aBytes.size() - 4); // the two empty lists at the end of the record
