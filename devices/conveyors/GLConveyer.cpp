@@ -391,7 +391,7 @@ bool CGLConveyer::CycleForm()
 {
     m_nInputForm = (m_nInputForm + 1) % 3;
     m_bChanged = 1;
-    UpdateEndPoints(nullptr);
+    UpdateEndPoints(nullptr); // the ends follow the form now: drawing only reads them
     return true;
 }
 
@@ -399,7 +399,7 @@ bool CGLConveyer::CycleForm2()
 {
     m_nOutputForm = (m_nOutputForm + 1) % 3;
     m_bChanged = 1;
-    UpdateEndPoints(nullptr);
+    UpdateEndPoints(nullptr); // the ends follow the form now: drawing only reads them
     return true;
 }
 
