@@ -702,3 +702,44 @@ TEST(CGLPalDepalSectionConveyer, APalletsArrivalLeavesTheExitToTheBranchRules)
     EXPECT_TRUE(pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
     EXPECT_EQ(pSection->m_nExitSide, nBefore);
 }
+
+// With the first rule list out of use and the rule set's "second holds" bit on, the form decides
+// where a passing pallet leaves: forms 0 and 1 to their branch exit 3, forms 5 to 8 to exit 2
+// (the next element for form 5, the branch for forms 6 to 8); forms 2 to 4 know only the first
+// list and keep the pallet waiting at the centre.
+TEST(CGLPalDepalSectionConveyer, TheFormDecidesWhereTheSecondRulesSendThePallet)
+{
+    enum EWhere
+    {
+        NEXT,
+        BRANCH,
+        STAYS
+    };
+    const EWhere expected[9] = {BRANCH, BRANCH, STAYS, STAYS, STAYS, NEXT, BRANCH, BRANCH, BRANCH};
+    for (int nForm = 0; nForm < 9; ++nForm)
+    {
+        SCOPED_TRACE(nForm);
+        CConveyerModel model;
+        auto* pSection = model.Add(new CSection);
+        pSection->m_nForm = nForm;
+        pSection->ApplyForm();
+        pSection->m_nModeFlags = CSection::MODE_PASS;
+        pSection->GetBranchLogic().SetFirstInUse(false);
+        pSection->GetBranchLogic().SetModeFlags(5 | 16);
+        auto* pNext = model.Add(new CTestSink("NEXT"));
+        auto* pBranch = model.Add(new CTestSink("BRANCH"));
+        model.Link(pSection, pNext);
+        pSection->SetBranchNextDevice(pBranch);
+        auto* pPallet = model.Add(new CTestPallet("PALLET"));
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        model.Step(200); // 10 s: far longer than the way over the section
+        EXPECT_EQ(pNext->m_Arrived.size(), expected[nForm] == NEXT ? 1u : 0u);
+        EXPECT_EQ(pBranch->m_Arrived.size(), expected[nForm] == BRANCH ? 1u : 0u);
+        if (expected[nForm] == STAYS)
+        {
+            EXPECT_TRUE(pSection->IsAtCentre());
+            EXPECT_TRUE(pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
+        }
+    }
+}
