@@ -215,6 +215,8 @@ bool CGLElement::CollectEmptyByKey(int nDepth, const std::string& strKey, CEleme
     else
     {
         CElementList temp;
+        // The holders on the way down hold something by nature: only what is collected at the
+        // last depth has to be empty.
         CollectLevel0(this, std::string(), temp, false);
         for (CGLElement* p : temp)
             p->CollectEmptyByKey(nDepth - 1, strKey, out);
