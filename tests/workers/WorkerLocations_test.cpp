@@ -3,6 +3,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -4563,4 +4564,70 @@ TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
     e.pStock->GetMissingProduct(e.pRack->GetBank(), 2, 1, "P", &nMissing);
     EXPECT_EQ(nMissing, 3);
     w.GetWorkList().clear();
+}
+
+// The carried pallet of loose goods answers with what it holds: the products and pieces of the
+// cartons on its deck under its barcode, and copies of its label records; a load on it that is not
+// a carton fails the palletize answer, and without such a pallet both fail.
+TEST(WorkerQueries, PalletAnswersListItsCartonsAndCopyItsLabels)
+{
+    for (const char* pszLine :
+         {"GET_PALLETIZE_INFO_FROM_PALLET, @INFO", "GET_LABEL_INFO_LIST_FROM_PALLET, @LABELS"})
+    {
+        SCells empty;
+        EXPECT_TRUE(FailsInCells(empty, {pszLine})) << pszLine << ": nothing carried";
+    }
+    CLabelInfoOfOneHome label;
+    label.m_strHome = "H1";
+
+    SCells carried;
+    W& wc = *carried.pWorker;
+    CGLPalletOfBara* pCarried = LoosePallet(carried);
+    pCarried->SetBarCode("PB7");
+    CGLBoxOfCarton* pC1 = Carton(carried, "C1", 6);
+    CGLBoxOfCarton* pC2 = Carton(carried, "C2", 4);
+    pC2->SetProductCode("Q");
+    for (CGLBoxOfCarton* pCarton : {pC1, pC2}) // on the deck, as a break-down leaves them
+    {
+        pCarried->GetWorkList().push_back(pCarton);
+        pCarton->SetParentDevice(pCarried);
+    }
+    pCarried->SetLabelInfos({&label});
+    wc.GetWorkList().push_back(pCarried);
+    pCarried->SetParentDevice(&wc);
+    carried.Queue(
+        {"GET_PALLETIZE_INFO_FROM_PALLET, @INFO", "GET_LABEL_INFO_LIST_FROM_PALLET, @LABELS"});
+    carried.Step();
+    EXPECT_TRUE(carried.Idle()) << "both ran in one sub-step";
+    auto* pLink = dynamic_cast<CPalletProductsLinkInfo*>(wc.GetVariables().GetList("@INFO"));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->m_strPalletName, "PB7");
+    EXPECT_EQ(pLink->m_strText2, "0");
+    Texts products;
+    for (CObject* p : pLink->m_Products)
+    {
+        auto* pAmount = dynamic_cast<CProductAmountInfo*>(p);
+        ASSERT_NE(pAmount, nullptr);
+        products.push_back(pAmount->m_strProduct + "=" + std::to_string(pAmount->m_nAmount));
+    }
+    EXPECT_EQ(products, (Texts{"P=6", "Q=4"}));
+    auto* pLabels = dynamic_cast<CObList*>(wc.GetVariables().GetList("@LABELS"));
+    ASSERT_NE(pLabels, nullptr);
+    ASSERT_EQ(pLabels->GetCount(), 1u);
+    auto* pCopy = dynamic_cast<CLabelInfoOfOneHome*>(pLabels->GetHead());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strHome, "H1");
+    std::vector<CLabelInfoOfOneHome*> kept;
+    pCarried->GetLabelInfos(kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept.front(), pCopy) << "a copy, not the pallet's own record";
+
+    // A pallet among its cartons is no carton: the answer fails and the variable stays.
+    auto* pOther = new CGLPallet(0, 0, 0, "PAL", ++carried.nNumber, &carried.doc, nullptr);
+    carried.doc.AddElement(pOther, true);
+    pCarried->GetWorkList().push_back(pOther);
+    EXPECT_TRUE(FailsInCells(carried, {"GET_PALLETIZE_INFO_FROM_PALLET, @OTHER"}));
+    EXPECT_EQ(wc.GetVariables().GetList("@OTHER"), nullptr);
+    pCarried->GetWorkList().pop_back();
+    wc.GetWorkList().clear();
 }
