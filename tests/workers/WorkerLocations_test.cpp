@@ -1,6 +1,7 @@
 #include "control/DepalRule.h"
 #include "control/GLIOSection2.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/service/GLPickupCheckDevice.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/LabelRecords.h"
@@ -4630,4 +4631,44 @@ TEST(WorkerQueries, PalletAnswersListItsCartonsAndCopyItsLabels)
     EXPECT_EQ(wc.GetVariables().GetList("@OTHER"), nullptr);
     pCarried->GetWorkList().pop_back();
     wc.GetWorkList().clear();
+}
+
+// The pickup check device names, in turn, the next of its delivery devices that holds a load;
+// with none holding anything the answer is FALSE and the device variable keeps its value.
+TEST(WorkerQueries, PickupDeviceNamesTheNextDeliveryThatHoldsALoad)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pCheck = new CGLPickupCheckDevice;
+    pCheck->m_strName = "PCD";
+    pCheck->SetDocument(&e.doc);
+    e.doc.AddElement(pCheck, true);
+    std::vector<CGLConveyer*> deliveries;
+    for (const char* pszName : {"A", "B"})
+    {
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        AddNamedConnectionPair("DeliveryDeviceConnect1", pCheck, pConveyor);
+        CGLBoxOfCarton* pCarton = Carton(e, pszName, 1);
+        pConveyor->GetWorkList().push_back(pCarton);
+        pCarton->SetParentDevice(pConveyor);
+        deliveries.push_back(pConveyor);
+    }
+    Texts answers;
+    for (int i = 0; i < 3; ++i)
+    {
+        e.Queue({"GET_PICKUP_DEVICE, PCD, @DEV, , @OK"});
+        e.Step();
+        answers.push_back(w.GetVariables().GetString("@DEV") +
+                          (w.GetVariables().GetBool("@OK") ? "+" : "-"));
+    }
+    EXPECT_EQ(answers, (Texts{"A+", "B+", "A+"}));
+    for (CGLConveyer* p : deliveries)
+        p->GetWorkList().clear();
+    e.Queue({"GET_PICKUP_DEVICE, PCD, @DEV, , @OK"});
+    e.Step();
+    EXPECT_FALSE(w.GetVariables().GetBool("@OK"));
+    EXPECT_EQ(w.GetVariables().GetString("@DEV"), "A") << "kept";
+    EXPECT_TRUE(FailsInCells(e, {"GET_PICKUP_DEVICE, STOCK01, @DEV, , @OK"}))
+        << "not a check device";
 }
