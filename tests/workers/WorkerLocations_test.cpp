@@ -1175,6 +1175,8 @@ TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
              SCase{"RAISE_STOPPER, STOCK01, FALSE", false},
              SCase{"RESET_CHUTE_FULL, STOCK01", false},
              SCase{"REQUEST_REPORT_STOCK, STOCK01, 1-1-1, X", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, STOCK01, 1-1-1, FALSE", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, , 1-1-1, FALSE", false},
              SCase{"REPLENISH_SUPPLY, LIFT, 01-01-01, P, 1", false},
              SCase{"PICKUP_FROM_IOSECTION, STOCK01, BC, P, bara, 1, , 0", false},
              SCase{"PICKUP_XML, STOCK01, @NONE, 1, , 0", false},
@@ -1209,6 +1211,9 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
              SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", false},
              // A stacking stock takes no report of this state and wakes the worker at once.
              SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, X", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, FALSE", false},
+             // A replenishment the stack cannot ask for (no manager) is never reported back.
+             SCase{"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, TRUE", false},
          })
     {
         SCells e;
