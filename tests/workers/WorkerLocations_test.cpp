@@ -1,8 +1,10 @@
 #include "control/DepalRule.h"
 #include "control/GLIOSection2.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/service/GLPickupCheckDevice.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -1173,6 +1175,8 @@ TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
              SCase{"RAISE_STOPPER, STOCK01, FALSE", false},
              SCase{"RESET_CHUTE_FULL, STOCK01", false},
              SCase{"REQUEST_REPORT_STOCK, STOCK01, 1-1-1, X", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, STOCK01, 1-1-1, FALSE", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, , 1-1-1, FALSE", false},
              SCase{"REPLENISH_SUPPLY, LIFT, 01-01-01, P, 1", false},
              SCase{"PICKUP_FROM_IOSECTION, STOCK01, BC, P, bara, 1, , 0", false},
              SCase{"PICKUP_XML, STOCK01, @NONE, 1, , 0", false},
@@ -1207,6 +1211,9 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
              SCase{"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", false},
              // A stacking stock takes no report of this state and wakes the worker at once.
              SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, X", false},
+             SCase{"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, FALSE", false},
+             // A replenishment the stack cannot ask for (no manager) is never reported back.
+             SCase{"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, TRUE", false},
          })
     {
         SCells e;
@@ -4563,4 +4570,110 @@ TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
     e.pStock->GetMissingProduct(e.pRack->GetBank(), 2, 1, "P", &nMissing);
     EXPECT_EQ(nMissing, 3);
     w.GetWorkList().clear();
+}
+
+// The carried pallet of loose goods answers with what it holds: the products and pieces of the
+// cartons on its deck under its barcode, and copies of its label records; a load on it that is not
+// a carton fails the palletize answer, and without such a pallet both fail.
+TEST(WorkerQueries, PalletAnswersListItsCartonsAndCopyItsLabels)
+{
+    for (const char* pszLine :
+         {"GET_PALLETIZE_INFO_FROM_PALLET, @INFO", "GET_LABEL_INFO_LIST_FROM_PALLET, @LABELS"})
+    {
+        SCells empty;
+        EXPECT_TRUE(FailsInCells(empty, {pszLine})) << pszLine << ": nothing carried";
+    }
+    CLabelInfoOfOneHome label;
+    label.m_strHome = "H1";
+
+    SCells carried;
+    W& wc = *carried.pWorker;
+    CGLPalletOfBara* pCarried = LoosePallet(carried);
+    pCarried->SetBarCode("PB7");
+    CGLBoxOfCarton* pC1 = Carton(carried, "C1", 6);
+    CGLBoxOfCarton* pC2 = Carton(carried, "C2", 4);
+    pC2->SetProductCode("Q");
+    for (CGLBoxOfCarton* pCarton : {pC1, pC2}) // on the deck, as a break-down leaves them
+    {
+        pCarried->GetWorkList().push_back(pCarton);
+        pCarton->SetParentDevice(pCarried);
+    }
+    pCarried->SetLabelInfos({&label});
+    wc.GetWorkList().push_back(pCarried);
+    pCarried->SetParentDevice(&wc);
+    carried.Queue(
+        {"GET_PALLETIZE_INFO_FROM_PALLET, @INFO", "GET_LABEL_INFO_LIST_FROM_PALLET, @LABELS"});
+    carried.Step();
+    EXPECT_TRUE(carried.Idle()) << "both ran in one sub-step";
+    auto* pLink = dynamic_cast<CPalletProductsLinkInfo*>(wc.GetVariables().GetList("@INFO"));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->m_strPalletName, "PB7");
+    EXPECT_EQ(pLink->m_strText2, "0");
+    Texts products;
+    for (CObject* p : pLink->m_Products)
+    {
+        auto* pAmount = dynamic_cast<CProductAmountInfo*>(p);
+        ASSERT_NE(pAmount, nullptr);
+        products.push_back(pAmount->m_strProduct + "=" + std::to_string(pAmount->m_nAmount));
+    }
+    EXPECT_EQ(products, (Texts{"P=6", "Q=4"}));
+    auto* pLabels = dynamic_cast<CObList*>(wc.GetVariables().GetList("@LABELS"));
+    ASSERT_NE(pLabels, nullptr);
+    ASSERT_EQ(pLabels->GetCount(), 1u);
+    auto* pCopy = dynamic_cast<CLabelInfoOfOneHome*>(pLabels->GetHead());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strHome, "H1");
+    std::vector<CLabelInfoOfOneHome*> kept;
+    pCarried->GetLabelInfos(kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept.front(), pCopy) << "a copy, not the pallet's own record";
+
+    // A pallet among its cartons is no carton: the answer fails and the variable stays.
+    auto* pOther = new CGLPallet(0, 0, 0, "PAL", ++carried.nNumber, &carried.doc, nullptr);
+    carried.doc.AddElement(pOther, true);
+    pCarried->GetWorkList().push_back(pOther);
+    EXPECT_TRUE(FailsInCells(carried, {"GET_PALLETIZE_INFO_FROM_PALLET, @OTHER"}));
+    EXPECT_EQ(wc.GetVariables().GetList("@OTHER"), nullptr);
+    pCarried->GetWorkList().pop_back();
+    wc.GetWorkList().clear();
+}
+
+// The pickup check device names, in turn, the next of its delivery devices that holds a load;
+// with none holding anything the answer is FALSE and the device variable keeps its value.
+TEST(WorkerQueries, PickupDeviceNamesTheNextDeliveryThatHoldsALoad)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pCheck = new CGLPickupCheckDevice;
+    pCheck->m_strName = "PCD";
+    pCheck->SetDocument(&e.doc);
+    e.doc.AddElement(pCheck, true);
+    std::vector<CGLConveyer*> deliveries;
+    for (const char* pszName : {"A", "B"})
+    {
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        AddNamedConnectionPair("DeliveryDeviceConnect1", pCheck, pConveyor);
+        CGLBoxOfCarton* pCarton = Carton(e, pszName, 1);
+        pConveyor->GetWorkList().push_back(pCarton);
+        pCarton->SetParentDevice(pConveyor);
+        deliveries.push_back(pConveyor);
+    }
+    Texts answers;
+    for (int i = 0; i < 3; ++i)
+    {
+        e.Queue({"GET_PICKUP_DEVICE, PCD, @DEV, , @OK"});
+        e.Step();
+        answers.push_back(w.GetVariables().GetString("@DEV") +
+                          (w.GetVariables().GetBool("@OK") ? "+" : "-"));
+    }
+    EXPECT_EQ(answers, (Texts{"A+", "B+", "A+"}));
+    for (CGLConveyer* p : deliveries)
+        p->GetWorkList().clear();
+    e.Queue({"GET_PICKUP_DEVICE, PCD, @DEV, , @OK"});
+    e.Step();
+    EXPECT_FALSE(w.GetVariables().GetBool("@OK"));
+    EXPECT_EQ(w.GetVariables().GetString("@DEV"), "A") << "kept";
+    EXPECT_TRUE(FailsInCells(e, {"GET_PICKUP_DEVICE, STOCK01, @DEV, , @OK"}))
+        << "not a check device";
 }
