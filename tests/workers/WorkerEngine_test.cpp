@@ -555,6 +555,63 @@ TEST(WorkerEngine, OwnLoadLinesMarkTheCarriedLoadOrAreDropped)
     }
 }
 
+// Blocks and loops whose lines take time: a pass that waits goes on in later sub-steps, the
+// loop's test runs again after it, and a break inside a decided block leaves the loop. Stray
+// block ends are unknown lines that are traced and dropped; the run goes on.
+TEST(WorkerEngine, BlocksAndLoopsSpanSubStepsWhenTheirLinesTakeTime)
+{
+    struct SCase
+    {
+        Texts lines;
+        const char* pszPasses; // @k at the end
+        float fSeconds;        // simulated time the job takes; below 0: not checked
+        bool bStrayTraced;
+    } cases[] = {
+        {{"SET_INT_VALUE, @n, 3", "FOR", "DECREMENT, @n", "DO", "INCREMENT, @k", "WAIT, 0.5",
+          "ENDFOR", "SET_VALUE, @done, 1"},
+         "3",
+         1.5f,
+         false},
+        {{"FOR", "SET, TRUE", "DO", "INCREMENT, @k", "WAIT, 0.5", "IF", "EQUAL, @k, 2", "THEN",
+          "BREAK_FOR", "ENDIF", "ENDFOR", "SET_VALUE, @done, 1"},
+         "2",
+         1.0f,
+         false},
+        {{"NOT_IF", "SET, TRUE", "THEN", "WAIT, 5", "ELSE_IF", "SET, TRUE", "THEN", "INCREMENT, @k",
+          "WAIT, 0.5", "ELSE", "WAIT, 5", "ENDIF", "SET_VALUE, @done, 1"},
+         "1",
+         0.5f,
+         false},
+        {{"ELSE_IF", "ELSE", "ENDIF", "INCREMENT, @k", "SET_VALUE, @done, 1"}, "1", -1.0f, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        e.Queue(c.lines);
+        int nSteps = 0;
+        while (w.GetVariables().GetString("@done").empty() && nSteps < 100)
+        {
+            e.Step(0.1f);
+            ++nSteps;
+        }
+        const std::string strCase = c.lines[0] + " " + c.pszPasses;
+        EXPECT_EQ(w.GetVariables().GetString("@done"), "1") << strCase;
+        EXPECT_EQ(w.GetVariables().GetString("@k"), c.pszPasses) << strCase;
+        // Every wait that ran took its time, and the job ended within a sub-step of the last.
+        if (c.fSeconds >= 0.0f)
+        {
+            EXPECT_GE(nSteps * 0.1f, c.fSeconds - 0.01f) << strCase;
+            EXPECT_LE(nSteps * 0.1f, c.fSeconds + 0.11f) << strCase;
+        }
+        EXPECT_TRUE(w.GetPendingLines().empty()) << strCase;
+        EXPECT_FALSE(e.doc.IsRunFinished()) << strCase;
+        EXPECT_EQ(e.HasTrace("Command error [ELSE]."), c.bStrayTraced) << strCase;
+        EXPECT_EQ(e.HasTrace("Command error [ENDIF]."), c.bStrayTraced) << strCase;
+        EXPECT_FALSE(e.HasTrace("Command error [ELSE_IF].")) << strCase;
+    }
+}
+
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
 {
     SEngine e;
