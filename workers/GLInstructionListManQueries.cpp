@@ -239,12 +239,13 @@ int StartGetLabelInfoList(W& w, CMessage& line, int& nStarted)
     std::string strName;
     if (pPallet == nullptr || !OutputName(w, line, "Info", strName))
         return W::LINE_FAILED;
+    // GetLabelInfos gives copies of the pallet's records: they become the list's own.
     std::vector<CLabelInfoOfOneHome*> labels;
     pPallet->GetLabelInfos(labels);
     auto* pList = new CObList;
-    for (const CLabelInfoOfOneHome* p : labels)
+    for (CLabelInfoOfOneHome* p : labels)
         if (p != nullptr)
-            pList->AddTail(new CLabelInfoOfOneHome(*p));
+            pList->AddTail(p);
     w.SetListVariable(strName, pList);
     return Done(nStarted);
 }

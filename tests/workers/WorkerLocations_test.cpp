@@ -4627,6 +4627,8 @@ TEST(WorkerQueries, PalletAnswersListItsCartonsAndCopyItsLabels)
     pCarried->GetLabelInfos(kept);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NE(kept.front(), pCopy) << "a copy, not the pallet's own record";
+    for (CLabelInfoOfOneHome* p : kept)
+        delete p;
 
     // A pallet among its cartons is no carton: the answer fails and the variable stays.
     auto* pOther = new CGLPallet(0, 0, 0, "PAL", ++carried.nNumber, &carried.doc, nullptr);
