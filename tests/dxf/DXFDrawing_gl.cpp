@@ -21,6 +21,15 @@
 
 namespace
 {
+// An object written to an archive and read back from it, as a saved model carries it.
+template <class T> std::unique_ptr<T> WrittenAndReadBack(T& object)
+{
+    CArchive out;
+    out.WriteObject(&object);
+    CArchive in(out.GetBuffer());
+    return std::unique_ptr<T>(static_cast<T*>(in.ReadObject(RUNTIME_CLASS(T))));
+}
+
 using Lines = std::vector<std::string>;
 using Point = std::array<double, 3>;
 
@@ -190,11 +199,7 @@ TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
                 "11", "300",   "21", "0",   "12", "200", "22", "50",    "13", "200", "23", "50"});
     const double dArea = PolygonArea(Draw(read));
     ASSERT_NEAR(dArea, 2 * 10000.0 + 2 * 2500.0, 1.0);
-    CArchive out;
-    out.WriteObject(&read);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CDXFDataEntry> pStored(
-        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    std::unique_ptr<CDXFDataEntry> pStored = WrittenAndReadBack(read);
     ASSERT_NE(pStored, nullptr);
     std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
     CGLElement element;
@@ -213,11 +218,7 @@ TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
     shaped.SetLength(1.0f);
     shaped.SetWidth(1.0f);
     shaped.SetHeight(1.0f);
-    CArchive elementOut;
-    elementOut.WriteObject(&shaped);
-    CArchive elementIn(elementOut.GetBuffer());
-    std::unique_ptr<CGLElement> pShaped(
-        static_cast<CGLElement*>(elementIn.ReadObject(RUNTIME_CLASS(CGLElement))));
+    std::unique_ptr<CGLElement> pShaped = WrittenAndReadBack(shaped);
     ASSERT_NE(pShaped, nullptr);
     const auto aPrims = CGlFeedback::Capture(
         [&]
@@ -445,11 +446,7 @@ TEST(DXFDrawing, AStoredDrawingsSplinesKeepTheirLineTypes)
         {
             ASSERT_GT(nLit, 100);
         }
-        CArchive out;
-        out.WriteObject(&read);
-        CArchive in(out.GetBuffer());
-        std::unique_ptr<CDXFDataEntry> pStored(
-            static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+        std::unique_ptr<CDXFDataEntry> pStored = WrittenAndReadBack(read);
         ASSERT_NE(pStored, nullptr);
         std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
         EXPECT_EQ(LitPixels(*pStored), nLit) << c.pszLType;
@@ -731,11 +728,7 @@ TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
     BuildDXFDrawing(read, file, bFlat);
     read.m_fDrawColour[0] = read.m_fDrawColour[1] = read.m_fDrawColour[2] = 1.0f;
     ASSERT_EQ(LineSegments(Draw(read)).size(), 15u);
-    CArchive out;
-    out.WriteObject(&read);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CDXFDataEntry> pStored(
-        static_cast<CDXFDataEntry*>(in.ReadObject(RUNTIME_CLASS(CDXFDataEntry))));
+    std::unique_ptr<CDXFDataEntry> pStored = WrittenAndReadBack(read);
     ASSERT_NE(pStored, nullptr);
     std::copy(read.m_fDrawColour, read.m_fDrawColour + 3, pStored->m_fDrawColour);
     EXPECT_EQ(LineSegments(Draw(*pStored)).size(), 15u);
@@ -923,20 +916,12 @@ int PickHits(CDXFDataEntry& data, const CGLElement* pElement = nullptr)
 {
     EXPECT_TRUE(CTestGlContext::MakeCurrent(64, 64));
     BuildDXFDisplayList(data, pElement);
-    std::vector<GLuint> aHits(1024);
-    glSelectBuffer(static_cast<GLsizei>(aHits.size()), aHits.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(1);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-8, 8, -8, 8, -8, 8);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(90, 1, 0, 0);
-    glScaled(SCALE, SCALE, SCALE);
-    glCallList(data.m_nDisplayList);
-    return glRenderMode(GL_RENDER);
+    return CountPickHits(
+        [&]
+        {
+            LookDownOnFloor(SCALE);
+            glCallList(data.m_nDisplayList);
+        });
 }
 } // namespace
 

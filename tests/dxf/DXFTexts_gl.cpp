@@ -516,20 +516,13 @@ TEST(DXFTexts, TextsAndMultiLineTextsArePickedInSelectMode)
         CDXFDataEntry data;
         ReadWithStyles(data, aLines);
         BuildDXFDisplayList(data, nullptr, &Fonts());
-        std::vector<GLuint> aHits(1024);
-        glSelectBuffer(static_cast<GLsizei>(aHits.size()), aHits.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(1);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-8, 8, -8, 8, -8, 8);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRotated(90, 1, 0, 0);
-        glScaled(TEXTS_SCALE, TEXTS_SCALE, TEXTS_SCALE);
-        glCallList(data.m_nDisplayList);
-        EXPECT_EQ(glRenderMode(GL_RENDER), 1);
+        EXPECT_EQ(CountPickHits(
+                      [&]
+                      {
+                          LookDownOnFloor(TEXTS_SCALE);
+                          glCallList(data.m_nDisplayList);
+                      }),
+                  1);
     }
 }
 

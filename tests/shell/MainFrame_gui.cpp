@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
@@ -1728,25 +1729,19 @@ TEST_F(ShownEmptyProgram, TheFloorComboStaysOverItsSeparatorWhenTheFirstToolBarD
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
-// The view's camera and viewpoint buttons and the animation switches carry their tips: the
-// status-bar text before the line break, the button's tip after it.
-TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
+namespace
 {
-    AppWithGlFormat();
-    CMainFrame frame;
-    const struct
-    {
-        unsigned m_nId;
-        const char* m_pszStatus;
-        const char* m_pszTip;
-    } aCases[] = {
-        {33822, "可以用鼠标操作使用中的摄像机", "可以用鼠标操作使用中的摄像机"},
-        {33825, "切换摄像机", "切换摄像机"},
-        {33273, "视点自动控制", "视点自动控制"},
-        {32898, "动画开关", "动画开关"},
-        {32900, "使重画时间间隔有效", "使重画时间间隔有效"},
-    };
-    for (const auto& c : aCases)
+// A command's status-bar text and the tip of its button.
+struct SPromptCase
+{
+    unsigned m_nId;
+    const char* m_pszStatus;
+    const char* m_pszTip;
+};
+
+void ExpectPromptsAndTips(CMainFrame& frame, std::initializer_list<SPromptCase> cases)
+{
+    for (const SPromptCase& c : cases)
     {
         SCOPED_TRACE(c.m_nId);
         QAction* pAction = frame.FindAction(c.m_nId);
@@ -1754,6 +1749,23 @@ TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
         EXPECT_EQ(pAction->statusTip().toStdString(), c.m_pszStatus);
         EXPECT_EQ(pAction->toolTip().toStdString(), c.m_pszTip);
     }
+}
+} // namespace
+
+// The view's camera and viewpoint buttons and the animation switches carry their tips: the
+// status-bar text before the line break, the button's tip after it.
+TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
+{
+    AppWithGlFormat();
+    CMainFrame frame;
+    ExpectPromptsAndTips(
+        frame, {
+                   {33822, "可以用鼠标操作使用中的摄像机", "可以用鼠标操作使用中的摄像机"},
+                   {33825, "切换摄像机", "切换摄像机"},
+                   {33273, "视点自动控制", "视点自动控制"},
+                   {32898, "动画开关", "动画开关"},
+                   {32900, "使重画时间间隔有效", "使重画时间间隔有效"},
+               });
     EXPECT_EQ(LoadResourceString(32889), "临时保存模型当前视点\n保存当前视点");
 }
 
@@ -1763,27 +1775,14 @@ TEST(CMainFrame, GridDisplayAndLayerButtonsShowTheirPrompts)
 {
     AppWithGlFormat();
     CMainFrame frame;
-    const struct
-    {
-        unsigned m_nId;
-        const char* m_pszStatus;
-        const char* m_pszTip;
-    } aCases[] = {
-        {32804, "显示网格", "网格"},
-        {32899, "设备的显示/不显示", "Hidden"},
-        {32989, "只显示设备的框架", "Frames"},
-        {32908, "在图层1设定的设备的显示/不显示", "1"},
-        {33257, "在图层4设定的设备的显示/不显示", "4"},
-        {33256, "在图层8设定的设备的显示/不显示", "8"},
-    };
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.m_nId);
-        QAction* pAction = frame.FindAction(c.m_nId);
-        ASSERT_NE(pAction, nullptr);
-        EXPECT_EQ(pAction->statusTip().toStdString(), c.m_pszStatus);
-        EXPECT_EQ(pAction->toolTip().toStdString(), c.m_pszTip);
-    }
+    ExpectPromptsAndTips(frame, {
+                                    {32804, "显示网格", "网格"},
+                                    {32899, "设备的显示/不显示", "Hidden"},
+                                    {32989, "只显示设备的框架", "Frames"},
+                                    {32908, "在图层1设定的设备的显示/不显示", "1"},
+                                    {33257, "在图层4设定的设备的显示/不显示", "4"},
+                                    {33256, "在图层8设定的设备的显示/不显示", "8"},
+                                });
 }
 
 // The two time modes of the simulation menu tell what they choose in the status bar.

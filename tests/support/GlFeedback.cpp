@@ -200,15 +200,42 @@ std::array<double, 16> CurrentModelView()
     return m;
 }
 
-std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw, std::size_t nBuffer)
+namespace
 {
-    std::vector<GLuint> buffer(nBuffer, 0);
+// fnDraw under GL_SELECT into buffer, the name stack holding one name, 0; the hit count.
+GLint RunSelect(const std::function<void()>& fnDraw, std::vector<GLuint>& buffer)
+{
     glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(0);
     fnDraw();
-    const GLint nHits = glRenderMode(GL_RENDER);
+    return glRenderMode(GL_RENDER);
+}
+} // namespace
+
+int CountPickHits(const std::function<void()>& fnDraw, std::size_t nBuffer)
+{
+    std::vector<GLuint> buffer(nBuffer, 0);
+    return RunSelect(fnDraw, buffer);
+}
+
+void LookDownOnFloor(double dScale)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-CGlFeedback::kHalfExtent, CGlFeedback::kHalfExtent, -CGlFeedback::kHalfExtent,
+            CGlFeedback::kHalfExtent, -CGlFeedback::kHalfExtent, CGlFeedback::kHalfExtent);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glScaled(dScale, dScale, dScale);
+}
+
+std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw, std::size_t nBuffer)
+{
+    std::vector<GLuint> buffer(nBuffer, 0);
+    const GLint nHits = RunSelect(fnDraw, buffer);
     // Each hit record: the name count, the depth minimum and maximum, then the names.
     std::set<unsigned> names;
     for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)

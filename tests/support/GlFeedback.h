@@ -70,3 +70,9 @@ std::array<double, 16> CurrentModelView();
 // name stack holds one name, 0, when fnDraw starts.
 std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw,
                                     std::size_t nBuffer = 1024);
+// The number of hits fnDraw leaves under GL_SELECT (a buffer of nBuffer names).
+int CountPickHits(const std::function<void()>& fnDraw, std::size_t nBuffer = 1024);
+
+// An orthographic look straight down on the floor of the cube of half size kHalfExtent, model
+// units scaled by dScale: how the views look at a drawing lying on the floor.
+void LookDownOnFloor(double dScale);

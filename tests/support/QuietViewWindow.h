@@ -6,7 +6,8 @@
 
 // A view's window for a test that paints into its own context, or into none: it has no title,
 // no full screen and no navigation dialog, and a redraw it is asked for is the test's to paint.
-// A test that watches one of these overrides it.
+// A test that watches one of these overrides it. The program's window (CModelGLWidget) builds
+// each of these answers; the empty ones here only stand in for it in the tests.
 class CQuietViewWindow : public CViewWindow
 {
 public:
