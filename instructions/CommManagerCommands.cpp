@@ -130,6 +130,7 @@ void Report(CInstructionCommandTable& table, const std::string& strKeyword, CMes
     if ((strKeyword == "REPORT_DELIVER_COMPLETE" || strKeyword == "REPORT_PALLET_PRODUCTS_LINK") &&
         pInfo == nullptr)
         FailCommand();
+    // The link report passes the record's texts: an object of another kind has none to give.
     if ((strKeyword == "REPORT_REAL_ENTRY" || strKeyword == "REPORT_PALLET_PRODUCTS_LINK") &&
         pProducts == nullptr)
         FailCommand();

@@ -1,5 +1,6 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/LabelRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -191,6 +192,14 @@ TEST(CommManagerCommands, ReportsHandOverAndWait)
     EXPECT_EQ(job.pHost->m_Calls[4], "complete:ILM_1:1");
     EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
     EXPECT_FALSE(job.RunAll({"REPORT_DELIVER_COMPLETE, HOST, @nothing"})) << "no record held";
+    // The link report gives the record's texts: an order line held instead has none, and the
+    // worker is not left waiting for a report that was never made.
+    job.worker.SetWorkState(0);
+    job.worker.GetVariables().SetList("@line", new COrderData);
+    const std::size_t nCalls = job.pHost->m_Calls.size();
+    EXPECT_FALSE(job.RunAll({"REPORT_PALLET_PRODUCTS_LINK, HOST, @line"}));
+    EXPECT_EQ(job.pHost->m_Calls.size(), nCalls);
+    EXPECT_EQ(job.worker.GetWorkState(), 0);
 
     // An element that answers no query or report: the worker waits all the same, with a query's
     // outputs noted.

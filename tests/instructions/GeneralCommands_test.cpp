@@ -219,7 +219,10 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
         {"STRING_REGEX_EQUAL, XB9, (A|B)[0-9]+$", nullptr, true},
         {"STRING_REGEX_EQUAL, X, (", nullptr, false},
         {"STRING_REGEX_EQUAL, X%p, %p", nullptr, true}, // a "%" pattern is used as written
-        {"MID_STRING, ABCDE, -2, 2, @v", "AB", true},   // a negative start cuts as 0
+        {"STRING_REGEX_EQUAL, AB, B*", nullptr, true},  // an empty match first, "B" behind it
+        {"STRING_REGEX_EQUAL, AC, B*", nullptr, false}, // only empty matches
+        {"STRING_REGEX_EQUAL, AB, ^B*", nullptr, false},
+        {"MID_STRING, ABCDE, -2, 2, @v", "AB", true}, // a negative start cuts as 0
         // A double-byte character counts two bytes, and the code page's byte order decides.
         {"LEFT_STRING, 日本語, 2, @v", "日", true},
         {"RIGHT_STRING, A日本, 4, @v", "日本", true},
