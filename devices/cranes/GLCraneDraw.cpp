@@ -269,7 +269,7 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) 
     {
         glPushMatrix();
         glTranslatef(0.0f, LevelPosition(p->m_nLevel), -fCell * static_cast<float>(p->m_nBay));
-        // Mode 3 draws a pallet in full only while it is selected; the others as boxes.
+        // Mode 3: boxes keep a full rack light to draw; the pallet the user selects shows in full.
         const bool bBox = m_nPalletDrawMode == 2 || (m_nPalletDrawMode == 3 && !p->m_bSelected);
         if (bBox)
         {
