@@ -162,12 +162,8 @@ bool SRuleRow::MatchText(const std::string& strText) const
 {
     if (m_bWidePattern)
         return strText == Cell(4);
-    if (m_pMatcher == nullptr)
-        return false;
-    if (m_pMatcher->Find(strText.c_str()) < 0)
-        return false;
-    return m_pMatcher->m_apGroupEnd[0] && m_pMatcher->m_apGroupStart[0] &&
-           m_pMatcher->m_apGroupEnd[0] > m_pMatcher->m_apGroupStart[0];
+    // As every name pattern: a match of at least one byte anywhere in the text.
+    return m_pMatcher != nullptr && m_pMatcher->FindNonEmpty(strText.c_str()) >= 0;
 }
 
 // ---- CDeliveryInfo ----

@@ -111,10 +111,8 @@ bool CNamePattern::Matches(const std::string& strText, const std::string& strPat
     Prepare(strPattern);
     if (m_bWide)
         return strText == strPattern;
-    if (m_pMatcher == nullptr || m_pMatcher->Find(strText.c_str()) < 0)
-        return false;
-    return m_pMatcher->m_apGroupEnd[0] && m_pMatcher->m_apGroupStart[0] &&
-           m_pMatcher->m_apGroupEnd[0] > m_pMatcher->m_apGroupStart[0];
+    // A match must take at least one byte, wherever it lies in the text.
+    return m_pMatcher != nullptr && m_pMatcher->FindNonEmpty(strText.c_str()) >= 0;
 }
 
 namespace

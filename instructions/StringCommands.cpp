@@ -29,29 +29,14 @@ bool HoldsDoubleByteCharacter(const std::string& str)
     return false;
 }
 
-// Searches the pattern anywhere in the text; a match must take at least one byte. An empty
-// match ("B*" before the "B" of "AB") does not end the search: it goes on one byte further.
+// Searches the pattern anywhere in the text; a match must take at least one byte.
 bool MatchesPattern(const std::string& strText, const std::string& strPattern)
 {
     if (HoldsDoubleByteCharacter(strPattern))
         return strText == strPattern;
     CRegexMatcher matcher;
-    if (matcher.Compile(strPattern.c_str()) == nullptr)
-        return false;
-    for (std::size_t nFrom = 0; nFrom < strText.size();)
-    {
-        const int nAt = matcher.Find(strText.c_str() + nFrom);
-        const char* pszMatched = matcher.GetMatchedText();
-        if (nAt < 0 || pszMatched == nullptr)
-            return false;
-        if (*pszMatched != '\0')
-            return true;
-        // "^" holds only at the text's start: a later search would wrongly see a start there.
-        if (strPattern.find('^') != std::string::npos)
-            return false;
-        nFrom += static_cast<std::size_t>(nAt) + 1;
-    }
-    return false;
+    return matcher.Compile(strPattern.c_str()) != nullptr &&
+           matcher.FindNonEmpty(strText.c_str()) >= 0;
 }
 
 void Compare(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)

@@ -505,11 +505,20 @@ int CRegexMatcher::Find(const char* pszSubject)
     return static_cast<int>(pFound - pszSubject);
 }
 
+int CRegexMatcher::FindNonEmpty(const char* pszSubject)
+{
+    m_bNonEmpty = true;
+    const int n = Find(pszSubject);
+    m_bNonEmpty = false;
+    return n;
+}
+
 bool CRegexMatcher::Try(const char* pszAt)
 {
     for (int i = 0; i < GROUP_COUNT; ++i)
         m_apGroupStart[i] = m_apGroupEnd[i] = nullptr;
     m_pInput = pszAt;
+    m_pTryStart = pszAt;
     if (!MatchNodes(0, 0))
         return false;
     m_apGroupStart[0] = pszAt;
@@ -540,7 +549,8 @@ bool CRegexMatcher::MatchNodes(std::size_t nNode, int nDepth)
         switch (op)
         {
         case OP_END:
-            return true;
+            // Refused, an empty match makes the matcher try its other ways from here on.
+            return !(m_bNonEmpty && m_pInput == m_pTryStart);
         case OP_ATSTART:
             if (m_pInput != m_pSubject)
                 return false;

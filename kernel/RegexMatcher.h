@@ -30,6 +30,10 @@ public:
     // bound is exceeded). On success the group entries and the matched text are set.
     int Find(const char* pszSubject);
 
+    // As Find, for the leftmost match that takes at least one byte: an empty match ("B*" before
+    // the "B" of "AB") is passed over, at its place and after it.
+    int FindNonEmpty(const char* pszSubject);
+
     // The text of the last successful find, or null.
     const char* GetMatchedText() const { return m_bMatched ? m_strMatched.c_str() : nullptr; }
 
@@ -75,6 +79,8 @@ private:
     // Working state of a find
     const char* m_pInput = nullptr;
     const char* m_pSubject = nullptr;
+    const char* m_pTryStart = nullptr; // where the match being tried begins
+    bool m_bNonEmpty = false;          // an empty match is no match
     long m_nStepsLeft = 0;
     bool m_bOverBudget = false;
 };

@@ -180,6 +180,7 @@ TEST(CBranchLogic, APatternIsComparedWholeOnlyWhenItHoldsADoubleByteCharacter)
         {"half-width with an operator", strHalfWidth + "7", strHalfWidth + "[0-9]$", true},
         {"double-byte equal", strWide, strWide, true},
         {"double-byte inside", strWide + "01", strWide, false},
+        {"empty match first", "A7", "[0-9]*", true},
     };
     for (const auto& c : aCases)
     {

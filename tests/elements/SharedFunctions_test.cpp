@@ -22,8 +22,12 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
         {"CONV_00012", "^CONV_0+12$", true},
         {"CONV_00012", "^STOCK", false},
         {"CONV_00012", "x*", false},    // only empty matches
-        {"CONV_00012", "(CONV", false}, // invalid pattern: no match
-        {"搬送機", "搬送機", true},     // double-byte pattern: exact comparison
+        {"CONV_00012", "[0-9]*", true}, // empty at the start, "00012" further on
+        {"CONV_00012", "[^C]*", true},  // a set that excludes the first byte
+        {"CONV_00012", "^[0-9]*", false},
+        {"CONV_00012", "(|CONV)_", true}, // the empty way first, then the longer one
+        {"CONV_00012", "(CONV", false},   // invalid pattern: no match
+        {"搬送機", "搬送機", true},       // double-byte pattern: exact comparison
         {"搬送機A", "搬送機", false},
         // half-width katakana are single bytes in the model's code page: an expression
         {"ｶｰﾄ0012", "^ｶｰﾄ0+12$", true},

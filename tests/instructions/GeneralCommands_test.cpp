@@ -222,7 +222,8 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
         {"STRING_REGEX_EQUAL, AB, B*", nullptr, true},  // an empty match first, "B" behind it
         {"STRING_REGEX_EQUAL, AC, B*", nullptr, false}, // only empty matches
         {"STRING_REGEX_EQUAL, AB, ^B*", nullptr, false},
-        {"MID_STRING, ABCDE, -2, 2, @v", "AB", true}, // a negative start cuts as 0
+        {"STRING_REGEX_EQUAL, AB, [^A]*", nullptr, true}, // empty before "A", "B" behind it
+        {"MID_STRING, ABCDE, -2, 2, @v", "AB", true},     // a negative start cuts as 0
         // A double-byte character counts two bytes, and the code page's byte order decides.
         {"LEFT_STRING, 日本語, 2, @v", "日", true},
         {"RIGHT_STRING, A日本, 4, @v", "日本", true},
