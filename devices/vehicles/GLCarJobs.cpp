@@ -388,7 +388,7 @@ CGLCarTrackBase* CGLCar::FindNearestInputSection(int nDirection, double* pX)
     {
         if (dynamic_cast<CGLInputSection*>(p) == nullptr)
             continue;
-        const double d = RouteLengthTo(p->m_strName, nDirection);
+        const double d = RouteLengthTo(p, nDirection);
         if (d >= 0.0 && (pNearest == nullptr || d <= dNearest))
         {
             pNearest = p; // on equal lengths the later one

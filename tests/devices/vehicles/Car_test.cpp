@@ -428,6 +428,62 @@ TEST(Car, ParkedCarMakesWayForAnApproachingCarAndParksAgain)
     EXPECT_NEAR(pParked->GetLocalX(), 5.0f - 0.001f, 1e-4);
 }
 
+// Away from the approaching car it moves to its home place, or to the input section of its
+// dispatcher that is nearest that way (not the first one linked), and parks there.
+TEST(Car, AParkedCarEvadesToItsHomeOrToTheNearestInputSection)
+{
+    struct SCase
+    {
+        int nMode;
+        const char* pszTrack;
+        double dX;
+    };
+    for (const SCase& c : {SCase{1, "T2", 2.0}, SCase{2, "T", 7.0}})
+    {
+        SCOPED_TRACE(c.nMode);
+        CScopedMessageRecorder messages;
+        CCarModel model(0.1);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 12.0f);
+        CGLCarTrackBase* pNext = model.AddTrack("T2", 6.0f);
+        CCarModel::Chain(pTrack, pNext);
+        C* pParked = model.AddCar("P", pTrack, 3.0f);
+        pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_RETURNING_AVAILABLE |
+                          C::CAR_EVADE);
+        pParked->SetEvadeMode(c.nMode);
+        C* pComing = model.AddCar("A", pTrack, 0.0f);
+        auto* pDispatcher =
+            model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+        AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pParked);
+        AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pComing);
+        auto* pFar =
+            model.Add(new CGLInputSection(1.0f, 0.0f, 0.0f, "IN_FAR", 0, &model.m_doc, pNext));
+        auto* pNear =
+            model.Add(new CGLInputSection(7.0f, 0.0f, 0.0f, "IN_NEAR", 0, &model.m_doc, pTrack));
+        ASSERT_EQ(pNext->AttachInputSection(pFar), 1);
+        ASSERT_EQ(pTrack->AttachInputSection(pNear), 1);
+        AddNamedConnectionPair(ControlConnectName(1), pDispatcher, pFar);
+        AddNamedConnectionPair(ControlConnectName(1), pDispatcher, pNear);
+        model.Reset();
+        // Its home, set after the reset that would have taken it there.
+        pParked->SetHomeTrack("T2");
+        pParked->SetHomePosition(2.0f, 0.0f, 0.0f);
+        pParked->SetHomeLane(0);
+        ASSERT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+        for (int i = 0; i < 20 && pParked->GetJobState() == C::JOB_PARKED; ++i)
+            model.Step();
+        ASSERT_EQ(pParked->GetJobState(), C::JOB_EVADING);
+        EXPECT_EQ(pParked->GetEvadeTrack(), c.pszTrack);
+        EXPECT_NEAR(pParked->GetEvadeX(), c.dX, 1e-4);
+        pComing->SetPower(0);
+        for (int i = 0; i < 200 && pParked->GetJobState() == C::JOB_EVADING; ++i)
+            model.Step();
+        EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+        EXPECT_EQ(pParked->m_pParentDevice->m_strName, c.pszTrack);
+        EXPECT_NEAR(pParked->GetLocalX(), c.dX, 0.01);
+        EXPECT_EQ(messages.GetCount(), 0u);
+    }
+}
+
 TEST(Car, RecordsOfVersionThreeAndFourteen)
 {
     C source;
