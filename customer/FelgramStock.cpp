@@ -8,6 +8,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/RackModels.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
@@ -65,18 +66,6 @@ bool Erase(CElementList& list, const CGLElement* p)
 void RegisterFelgramStockClasses(CRuntimeRegistry& reg)
 {
     reg.Add<CFelgramStock>();
-}
-
-int IsRotationReversed(const CGLElement& element)
-{
-    const float r = const_cast<CGLElement&>(element).GetRotationZ();
-    if (r == 0.0f)
-        return 0;
-    const int n = static_cast<int>(r);
-    if (n % 360 == 0)
-        return 0;
-    const int m = n % 180; // the sign of n stays
-    return (m >= 1 && m <= 89) || (m >= -89 && m <= -1) ? 0 : 1;
 }
 
 CFelgramStock::CFelgramStock(float x, float fHeight, float y, const std::string& strName, int nId,

@@ -149,10 +149,3 @@ private:
     float m_fRebuiltCellLength = 1.1f, m_fRebuiltCellHeight = 1.1f, m_fRebuiltCellWidth = 1.1f;
     float m_fCycleClock = 0.0f;
 };
-
-// The rotation about the height axis makes the element face the other way: 90 to 179 degrees
-// modulo 180 and odd multiples of 180; not 0, whole turns, nor remainders of 1 to 89.
-// Nothing in a run asks it: this stock's aisle points judge the truck's side in the stock's own
-// frame, which holds for any placement, and the rack has its own turned test, which differs for
-// fractional angles (-0.5 and 360.5 degrees count as turned there, not here).
-int IsRotationReversed(const CGLElement& element);

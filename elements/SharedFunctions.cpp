@@ -208,6 +208,18 @@ void TurnMoveIntoParent(CGLElement* pElement, float dx, float dz, float& fX, flo
     fZ = static_cast<float>(dx * std::sin(dPhi) + dz * std::cos(dPhi));
 }
 
+int IsRotationReversed(const CGLElement& element)
+{
+    const float r = const_cast<CGLElement&>(element).GetRotationZ();
+    if (r == 0.0f)
+        return 0;
+    const int n = static_cast<int>(r);
+    if (n % 360 == 0)
+        return 0;
+    const int m = n % 180; // the sign of n stays
+    return (m >= 1 && m <= 89) || (m >= -89 && m <= -1) ? 0 : 1;
+}
+
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
 {
     if (pSensor == nullptr)

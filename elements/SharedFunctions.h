@@ -75,6 +75,11 @@ void TurnMoveIntoParent(CGLElement* pElement, float dx, float dz, float& fX, flo
 // Moves an element that is no sensor or stopper freely on its parent, by the turned move (the
 // sensor and the stopper turn it the same way, then move as their modes say).
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz);
+
+// The rotation about the height axis makes the element face the other way, as racks and stocks
+// judge which side of an aisle a walker stands on: taken in whole degrees, 90 to 179 modulo 180
+// and odd multiples of 180; not 0, whole turns, nor remainders of 1 to 89.
+int IsRotationReversed(const CGLElement& element);
 // The rear load of the placed element's parent's next element when it still reaches back onto
 // the parent past x (along the parent); null without a parent, a next element or such a load.
 CGLElement* FindRearLoadOverNext(CGLElement* pPlaced, float x);

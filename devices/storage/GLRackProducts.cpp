@@ -18,6 +18,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Text.h"
 
@@ -932,17 +933,6 @@ int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
     return RegisterLoad(pLoad, nullptr, nBay, nLevel);
 }
 
-namespace
-{
-// A rack turned about the vertical axis by other than a whole turn, 0 or at least 90 degrees
-// modulo 180: its aisle lies on the other side for a walker.
-bool IsTurnedRack(float fTurn)
-{
-    const int nWhole = static_cast<int>(fTurn) % 180;
-    return std::fmod(fTurn, 360.0f) != 0.0f && (nWhole == 0 || std::abs(nWhole) >= 90);
-}
-} // namespace
-
 void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ)
 {
     int nLocal = GetLocalBay(nBay);
@@ -952,7 +942,7 @@ void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, flo
         return;
     const float fAisle = (2.0f * m_fCellWidth + m_fRackSeparation) * (nRow - 1) / 2.0f +
                          m_fCellWidth + m_fRackSeparation / 2.0f;
-    const bool bTurned = IsTurnedRack(m_fRotationZ);
+    const bool bTurned = IsRotationReversed(*this) != 0;
     const float fAlong = (bTurned && x > fAisle) || (!bTurned && x < fAisle)
                              ? GetEndPositionAlong(z)
                              : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
@@ -969,7 +959,7 @@ void CGLRack::GetAislePointTowards(float x, float z, float* pX, float* pZ, int n
     int nLocal = GetLocalBay(nBay);
     if (m_bReverseCellOrder)
         nLocal = m_nBayCount - nLocal + 1;
-    const bool bTurned = IsTurnedRack(m_fRotationZ);
+    const bool bTurned = IsRotationReversed(*this) != 0;
     const float fAcross = static_cast<float>(lx);
     const float fAlong = (bTurned && *pX > m_fCellWidth) || (!bTurned && *pX < m_fCellWidth)
                              ? GetEndPositionAlong(static_cast<float>(lz))

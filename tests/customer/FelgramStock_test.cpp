@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "document/QoremuDoc.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/ObstacleRect.h"

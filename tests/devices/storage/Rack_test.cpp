@@ -1340,6 +1340,8 @@ TEST_F(RackTest, AislePointsFaceTheBayOrTheNearerEndByTheWalkersSide)
         {90.0f, 1, 0, 3.0f, 10.0f, 2.2f, 14.3f},  // a quarter turn is turned
         {-90.0f, 1, 0, 3.0f, 2.0f, 2.2f, -1.1f},  // either way
         {100.5f, 1, 0, 1.0f, 2.0f, 2.2f, 2.75f},  // 100 whole degrees
+        {0.5f, 1, 0, 3.0f, 2.0f, 2.2f, 2.75f},    // less than a whole degree is not turned
+        {360.5f, 1, 0, 3.0f, 2.0f, 2.2f, 2.75f},  // nor a whole turn and a fraction
     };
     for (const SCase& c : aCases)
     {
