@@ -352,6 +352,8 @@ void CBranchLogic::ConvertOldRows()
                     continue;
                 if (texts[2] == strCount)
                 {
+                    // Trimmed as the evaluation trims it, so a blank-padded operator keeps its
+                    // meaning too.
                     const std::string strOp = qtext::Trimmed(texts[3]);
                     for (const auto& [pszFrom, pszTo] : NEGATIONS)
                         if (strOp == pszFrom)

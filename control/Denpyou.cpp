@@ -81,6 +81,7 @@ bool CDenpyou::CountDone(const std::string& strItem, int nCount, bool& bComplete
 
 bool CDenpyou::AddLoad(CGLElement* pLoad, bool& bComplete)
 {
+    // A carton's item code is its product code, the key its slips are built with.
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
         return CountDone(pCarton->GetProductCode(), pCarton->CountPieces(), bComplete);
     if (pLoad == nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)))
