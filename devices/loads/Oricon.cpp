@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementUnits.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
@@ -133,17 +134,9 @@ int CGLOricon::ClearSecondBranchFlag(int nPosition)
 
 bool CGLOricon::IsBranchRangeClear(int nStart, int nEnd)
 {
-    const std::string& str = m_strBranchCode;
-    bool bClear = true;
-    if (nStart < 1 || nEnd < 1 || nEnd < nStart)
-        bClear = HoldsNoFlag(str);
-    else if (str.size() >= static_cast<std::size_t>(nStart))
-    {
-        const std::size_t nTo = std::min(static_cast<std::size_t>(nEnd), str.size());
-        bClear = HoldsNoFlag(str.substr(static_cast<std::size_t>(nStart) - 1,
-                                        nTo - static_cast<std::size_t>(nStart) + 1));
-    }
-    return bClear || (!m_strSecondBranchCode.empty() && HoldsNoFlag(m_strSecondBranchCode));
+    // Searched in place: the branch rules ask it of every load they meet.
+    return NoFlagInRange(m_strBranchCode, nStart, nEnd) ||
+           (!m_strSecondBranchCode.empty() && HoldsNoFlag(m_strSecondBranchCode));
 }
 
 int CGLOricon::GetNextBranch(int nCurrent)
