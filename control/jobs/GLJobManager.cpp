@@ -219,7 +219,9 @@ int CGLJobManager::ResetForRun()
         for (std::size_t i = 0; i < m_WaitingWorkerList.size();)
         {
             CGLElement* p = m_WaitingWorkerList[i];
-            if (m_pDocument->FindElementByName(p->GetName()) == p)
+            // Only a worker whose name the model does not know goes: one that shares its name
+            // with another element is still known by it and stays in the model.
+            if (m_pDocument->FindElementByName(p->GetName()) != nullptr)
             {
                 ++i;
                 continue;

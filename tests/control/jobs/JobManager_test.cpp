@@ -80,6 +80,19 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
 }
 
+// The run reset drops only a worker whose name the model does not know; one that shares its
+// name with another element is still known by it and stays in the model and waiting.
+TEST(CGLJobManager, RunResetKeepsAWorkerWhoseNameAnotherElementAlsoCarries)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    AddNamedElement<CGroupElement>(doc, "W"); // the first of that name in the model
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    doc.OnSimulationReset();
+    EXPECT_TRUE(doc.IsInElementList(pW));
+    EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
 TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
 {
     for (const char* pszList : {"waiting", "busy", "arriving"})
