@@ -104,6 +104,8 @@ CGLElement* CHandRobot::LinkLoadDestination(CGLElement* pLoad, int nDestinationM
             m_pDocument->TraceEvent(LogTextDeviceError(), 1, 1, this);
         return nullptr;
     }
+    // The next element found again keeps its links: relinking it at every load would take the
+    // previous link of an element that others feed as well.
     if (pDestination != m_pNextDevice)
     {
         SetNextDevice(pDestination);
