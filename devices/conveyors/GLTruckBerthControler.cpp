@@ -53,6 +53,16 @@ bool KindFits(const CBerth* pBerth, bool bEmpty)
     return n == 2 || (n == 1 && bEmpty) || (n == 0 && !bEmpty);
 }
 
+// A route code leads to berths numbered 0 and up; a number beyond any line's branch rules (from a
+// damaged file or a mistyped property) would make a code of that many characters.
+constexpr int MAX_ROUTED_BERTH_NUMBER = 100000;
+
+bool IsRoutable(const CBerth* pBerth)
+{
+    const int n = pBerth->GetBerthNumber();
+    return n >= 0 && n <= MAX_ROUTED_BERTH_NUMBER;
+}
+
 // The pallet's sorting code without a copy where the load keeps it as a member.
 bool ShiwakeCodeEquals(CGLElement* pPallet, const std::string& strCode)
 {
@@ -209,9 +219,9 @@ bool CGLTruckBerthControler::AssignToList1Berth(CGLElement* pPallet)
     const std::string& strBarCode = pPallet->m_strBarCode;
     CBerth* pFound = nullptr;
     // A berth with the pallet's bar code first; for an empty pallet then one with its sorting
-    // code. Berths with a negative number are left out: no route code leads there.
+    // code. Berths a route code cannot name are left out.
     for (CBerth* p : m_List1)
-        if (!p->IsReserved() && p->GetBerthNumber() >= 0 && KindFits(p, bEmpty) &&
+        if (!p->IsReserved() && IsRoutable(p) && KindFits(p, bEmpty) &&
             p->m_strBarCode == strBarCode)
         {
             pFound = p;
@@ -219,7 +229,7 @@ bool CGLTruckBerthControler::AssignToList1Berth(CGLElement* pPallet)
         }
     if (pFound == nullptr && bEmpty)
         for (CBerth* p : m_List1)
-            if (!p->IsReserved() && p->GetBerthNumber() >= 0 && KindFits(p, bEmpty) &&
+            if (!p->IsReserved() && IsRoutable(p) && KindFits(p, bEmpty) &&
                 ShiwakeCodeEquals(pPallet, p->m_strBerthShiwakeCode))
             {
                 pFound = p;
@@ -252,7 +262,7 @@ bool CGLTruckBerthControler::AssignToList2Berth(CGLElement* pPallet)
     for (std::size_t k = 0; k < nCount; ++k)
     {
         CBerth* p = m_List2[(s + k) % nCount];
-        if (p->IsReserved() || p->GetBerthNumber() < 0 || !KindFits(p, bEmpty))
+        if (p->IsReserved() || !IsRoutable(p) || !KindFits(p, bEmpty))
             continue;
         AssignLoadToBerth(p, pPallet);
         pPallet->SetDestination(bEmpty ? m_strEmptyDestination : m_strLoadedDestination);

@@ -114,6 +114,23 @@ TEST(CGLTruckBerthControler, List1BerthsMatchByBarCodeOrSortingCodeAndKind)
     }
 }
 
+TEST(CGLTruckBerthControler, ABerthNumberNoRouteCodeCanNameIsPassedOver)
+{
+    // A damaged file or a mistyped property may give a berth a number of billions: a route code
+    // of that many characters is never built; the pallet goes to the next berth that fits, as
+    // it does past a berth with a negative number.
+    CBerthSet set;
+    CBerth* pHuge = set.Add(MakeBerth(2147483647, 0, "T"), CControler::List1Name());
+    CBerth* pNegative = set.Add(MakeBerth(-4, 0, "T"), CControler::List1Name());
+    CBerth* pFive = set.Add(MakeBerth(5, 0, "T"), CControler::List1Name());
+    CCodedPallet pallet("P", 2, "T", "");
+    EXPECT_TRUE(set.controler.AssignToList1Berth(&pallet));
+    EXPECT_FALSE(pHuge->IsReserved());
+    EXPECT_FALSE(pNegative->IsReserved());
+    EXPECT_TRUE(pFive->IsReserved());
+    EXPECT_EQ(pallet.GetBranchCode(), "000001");
+}
+
 TEST(CGLTruckBerthControler, List1FormIsSteppedForTheWorkThePalletNeeds)
 {
     // A loaded pallet turns a palletizing berth into an unloading one; an empty pallet turns a
