@@ -25,8 +25,14 @@ IMPLEMENT_SERIAL(CGLLRMergeConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
+// The dimension handle's range; the setting itself takes any angle an outlet can leave at.
 constexpr float kMinAngle = 10.0f;
 constexpr float kMaxAngle = 170.0f;
+
+bool LeavesTheInletLine(float fAngle)
+{
+    return fAngle > 0.0f && fAngle < 180.0f;
+}
 
 enum : int
 {
@@ -112,8 +118,11 @@ void CGLLRMergeConveyer::UpdateGeometry()
 {
     m_fInletLength[0] = m_fMainInletLength;
     m_fInletLength[1] = m_fBranchInletLength;
-    // The stored angle may come from an old record: the geometry keeps to the editor's limits.
-    const double a = std::clamp(m_fAngle, kMinAngle, kMaxAngle) * std::numbers::pi / 180.0;
+    // A damaged record's angle of 0, 180 or beyond has no sine to divide by: such a merge is laid
+    // out at the nearest angle the handle allows.
+    const float fAngle =
+        LeavesTheInletLine(m_fAngle) ? m_fAngle : std::clamp(m_fAngle, kMinAngle, kMaxAngle);
+    const double a = fAngle * std::numbers::pi / 180.0;
     const double b = m_fWidth / 2.0;
     m_fClearance[0] = InletClearance(0, a, b);
     m_fClearance[1] = InletClearance(1, a, b);
@@ -141,9 +150,9 @@ void CGLLRMergeConveyer::OnParametersChanged()
 
 void CGLLRMergeConveyer::SetBranchAngle2(float f)
 {
-    // Only the editor's 10..170 degrees are taken: at 0 or 180 the clearances have no sine or
-    // tangent to divide by, and the outlet would lie along an inlet.
-    if (f >= kMinAngle && f <= kMaxAngle)
+    // Refused at 0 or 180 and beyond: there the outlet runs along an inlet and the clearances
+    // have no sine or tangent to divide by.
+    if (LeavesTheInletLine(f))
         m_fAngle = f;
 }
 

@@ -31,7 +31,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
     void OnParametersChanged() override;
     float GetBranchAngle2() override { return m_fAngle; }
-    void SetBranchAngle2(float f) override; // refuses angles outside 10..170
+    void SetBranchAngle2(float f) override; // refuses 0, 180 and angles beyond
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

@@ -52,6 +52,37 @@ TEST(CGLLRMergeConveyer, ClearancesStopAndSensorPoints)
     EXPECT_FLOAT_EQ(merge.GetBranchAngle2(), 60.0f);
 }
 
+TEST(CGLLRMergeConveyer, AnAngleSetByNameLaysOutTheInletsAnywhereBetweenTheInletLine)
+{
+    struct Case
+    {
+        float fAngle; // set through the property "Angle"
+        float fKept;  // what the merge keeps
+    };
+    for (const Case& c : {Case{5.0f, 5.0f}, Case{175.0f, 175.0f}, Case{120.0f, 120.0f},
+                          Case{0.0f, 90.0f}, Case{180.0f, 90.0f}, Case{-30.0f, 90.0f}})
+    {
+        SCOPED_TRACE(c.fAngle);
+        CGLLRMergeConveyer merge;
+        CMessageParam value;
+        value.SetFloat(c.fAngle);
+        SetClassPropertyValue(&merge, "Angle", value);
+        EXPECT_FLOAT_EQ(merge.GetBranchAngle2(), c.fKept);
+        merge.UpdateGeometry();
+        // Width 0.4, inlets 1 m, stops 0 and sensors -0.2: the clearances from the angle, the
+        // stop points on them and the sensor points 0.2 before.
+        const double a = c.fKept * 3.141592653589793 / 180.0;
+        const float c1 = static_cast<float>(-0.2 / std::tan(a) - 0.2 / std::sin(a));
+        const float c2 = static_cast<float>(0.2 / std::tan(a) - 0.2 / std::sin(a));
+        EXPECT_NEAR(merge.Clearance(0), c1, 1e-5f);
+        EXPECT_NEAR(merge.Clearance(1), c2, 1e-5f);
+        EXPECT_NEAR(merge.StopPoint(0), 1.0f + c1, 1e-5f);
+        EXPECT_NEAR(merge.SensorPoint(0), 0.8f + c1, 1e-5f);
+        EXPECT_NEAR(merge.StopPoint(1), 1.0f + c2, 1e-5f);
+        EXPECT_NEAR(merge.SensorPoint(1), 0.8f + c2, 1e-5f);
+    }
+}
+
 TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
 {
     struct Case
@@ -461,10 +492,12 @@ TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
     EXPECT_FLOAT_EQ(merge.GetOutletLength(), 2.5f);
     EXPECT_EQ(merge.m_nForm2, 2);
 
-    // The file's angle goes through the angle's setter: one outside 10..170 degrees is refused
-    // and both merges keep their 90.
+    // The file's angle goes through the angle's setter: one the outlet can leave at is taken
+    // (the dimension handle's 10..170 do not bound it), 0 or 180 is refused and both merges keep
+    // their 90.
     for (const auto& [pszAngle, fWant] :
-         {std::pair{"120", 120.0f}, std::pair{"175", 90.0f}, std::pair{"0", 90.0f}})
+         {std::pair{"120", 120.0f}, std::pair{"175", 175.0f}, std::pair{"5", 5.0f},
+          std::pair{"0", 90.0f}, std::pair{"180", 90.0f}})
     {
         std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchAngle=" << pszAngle << "\n";
         CGLLRMergeConveyer lr;

@@ -232,7 +232,7 @@ const std::string kBranchingHandles = "7=7.125 8=7.25 9=7.375 10=11.25 15=8.125\
                                       "BranchAngle=11.250000";
 
 // The rows, values, keys after the sizes and limits both left/right merges share.
-const std::string kLRMergeRows = "Angle float 90\n"
+const std::string kLRMergeRows = "Angle float 8.25\n"
                                  "InputRotation bool FALSE\n"
                                  "BranchInputRotation bool FALSE\n"
                                  "MergePriority int 0\n"
@@ -250,7 +250,7 @@ const std::string kLRMergeKeysAfterSizes = "R_StopPosition=8.500000\r\n"
                                            "L_StopPosition=8.750000\r\n"
                                            "R_SensorPosition=9.000000\r\n"
                                            "L_SensorPosition=9.250000\r\n"
-                                           "BranchAngle=90.000000\r\n"
+                                           "BranchAngle=8.250000\r\n"
                                            "MergePointRotation=FALSE\r\n" +
                                            kColourKeys + kFormArrowAndLegsKeys;
 const std::string kLRMergeLimits =
