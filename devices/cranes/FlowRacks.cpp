@@ -94,20 +94,18 @@ int CFlowRacks::SetLevelsClamped(const CGLCrane& crane, int n)
     return 1;
 }
 
-float CFlowRacks::LevelLength(int i) const
+float CFlowRacks::LevelStep() const
 {
     if (m_nFlowRackLevels <= 0)
-        return m_fFlowRackFirstLength;
-    const float s =
-        (m_fFlowRackEndLength - m_fFlowRackFirstLength) / static_cast<float>(m_nFlowRackLevels);
-    return m_fFlowRackFirstLength + static_cast<float>(i - 1) * s;
+        return 0.0f;
+    return (m_fFlowRackEndLength - m_fFlowRackFirstLength) / static_cast<float>(m_nFlowRackLevels);
 }
 
-int CFlowRacks::LevelPlaces(int i) const
+int CFlowRacks::LevelPlaces(int i, float fLength) const
 {
     if (i <= 1 || m_fFlowRackFirstLength == 0.0f)
         return m_nFlowRackCapacity;
-    return static_cast<int>(LevelLength(i) / m_fFlowRackFirstLength *
+    return static_cast<int>(fLength / m_fFlowRackFirstLength *
                             static_cast<float>(m_nFlowRackCapacity));
 }
 
@@ -121,10 +119,17 @@ int CFlowRacks::Build(CGLCrane& crane)
     Remove(crane);
     const float fCellWidth = crane.m_fRackCellWidth;
     const float fInset = -fCellWidth * static_cast<float>(std::sin(m_fFlowRackSlope * kDegrees));
+    const float fStep = LevelStep();
     for (int nSide = 0; nSide < 2; ++nSide)
+    {
+        // Each level's length is the one below it plus the step, summed level by level: the
+        // step times the level rounds to other floats, and the places cut from them may differ
+        // by one (2.4 less a hair gives 7 places of 3.0 m's 10, 2.4 itself 8).
+        float L = m_fFlowRackFirstLength;
         for (int i = 1; i <= m_nFlowRackLevels; ++i)
         {
-            const float L = LevelLength(i);
+            if (i > 1)
+                L += fStep;
             for (int b = 1; b <= crane.GetBayCount(); ++b)
             {
                 const std::string strCell = CellText(crane, nSide + 1, b, i);
@@ -137,7 +142,7 @@ int CFlowRacks::Build(CGLCrane& crane)
                 pChute->SetLocalRotationZ(nSide == 0 ? 90.0f : -90.0f);
                 pChute->m_fRotationY = -m_fFlowRackSlope;
                 pChute->m_fLength = L;
-                pChute->SetCapacity(LevelPlaces(i));
+                pChute->SetCapacity(LevelPlaces(i, L));
                 pChute->m_fWidth = crane.m_fRackCellLength;
                 pChute->SetSpeed(m_fFlowRackSpeed);
                 pChute->m_fHeight = 0.0f;
@@ -151,6 +156,7 @@ int CFlowRacks::Build(CGLCrane& crane)
                     delete pChute;
             }
         }
+    }
     return 1;
 }
 

@@ -30,9 +30,10 @@ public:
     int IsReady() const;
     // 0 switches the flow racks off; 1..LevelCount is taken, more is cut to LevelCount.
     int SetLevelsClamped(const CGLCrane& crane, int n);
-    // Length of the chutes of level i (1 first); places of a chute of that level.
-    float LevelLength(int i) const;
-    int LevelPlaces(int i) const;
+    // The change of the chutes' length from one level to the next; the places of a chute of
+    // level i (1 first) and that length.
+    float LevelStep() const;
+    int LevelPlaces(int i, float fLength) const;
 
     // ---- Building ----
     int Build(CGLCrane& crane);

@@ -5,6 +5,7 @@
 #include "devices/loads/ContainerQueries.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/ElementListFind.h"
 #include "kernel/Message.h"
 
 #include <string>
@@ -108,8 +109,14 @@ int CCraneJobMaker::MakeFromProduct(const std::string& strSection, const std::st
 
 int CCraneJobMaker::MakeFromBarcode(const std::string& strSection, const std::string& strCode)
 {
+    // Rack side 1, then side 2, as for a product: the deep banks of a two-carriage crane are
+    // not searched. The crane's own look-up passes over what it must not retrieve (the chutes
+    // of a storage-system crane and the pallets already ordered to them).
     const CGLElement* p = m_Crane.FindRackPalletByBarCode(strCode);
-    return p != nullptr ? QueueFor(*p, strSection) : 0;
+    if (p == nullptr ||
+        !(ListContains(m_Crane.m_WorkList, p) || ListContains(m_Crane.m_WorkList2, p)))
+        return 0;
+    return QueueFor(*p, strSection);
 }
 
 int CCraneJobMaker::QueueFor(const CGLElement& pallet, const std::string& strSection)

@@ -10,6 +10,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLQUVPackStation.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -308,6 +310,34 @@ TEST(JobRequestCommands, ShippingRequestsAndCranesByArea)
     EXPECT_FALSE(job.RunAll({"SHIP_BY_BARCODE, SHIP, @none, EXIT, P1, done"})) << "not a crane";
     ASSERT_TRUE(job.RunAll({"SHIP_BY_BARCODE, @none, A-01-01-01, EXIT, P1, done"}));
     EXPECT_EQ(job.Var("done"), "FALSE") << "stored under the text as written";
+}
+
+// Shipping by barcode looks for the pallet in rack side 1, then side 2: a pallet in a deep bank
+// of a two-carriage crane is not found, and nothing is queued for it.
+TEST(JobRequestCommands, ShippingByBarcodeSearchesRackSidesOneAndTwoOnly)
+{
+    SRequestJob job;
+    auto* pCrane = job.Add<CGLMultiCrane>("TWIN");
+    pCrane->SetDoubleRack(1);
+    for (auto [nBank, pszCode] : {std::pair{3, "DEEP"}, std::pair{2, "FRONT"}})
+    {
+        CGLElement* p = job.doc.CreatePallet();
+        p->m_strBarCode = pszCode;
+        p->SetLocation(nBank, 4, 2);
+        ASSERT_TRUE(pCrane->AddRackPalletN(p, nBank));
+    }
+    ASSERT_TRUE(job.RunAll({"SHIP_BY_BARCODE, TWIN, @none, EXIT, DEEP, deep"}));
+    EXPECT_EQ(job.Var("deep"), "FALSE");
+    EXPECT_TRUE(pCrane->m_InstructionQueue.empty());
+    ASSERT_TRUE(job.RunAll({"SHIP_BY_BARCODE, TWIN, @none, EXIT, FRONT, front"}));
+    EXPECT_EQ(job.Var("front"), "TRUE");
+    ASSERT_EQ(pCrane->m_InstructionQueue.size(), 1u);
+    const CMessage& m = *pCrane->m_InstructionQueue.front();
+    EXPECT_EQ(std::tuple(m.GetIntParam("m_nCraneBankDestination"),
+                         m.GetIntParam("m_nCraneBayDestination"),
+                         m.GetIntParam("m_nCraneLevelDestination"), m.GetIntParam("m_nMessageType"),
+                         m.GetStringParam("m_strIOSecitionName")),
+              std::tuple(2, 4, 2, 6, std::string("EXIT")));
 }
 
 // RESCHEDULE_REQUEST goes to the worker's own job manager, which must be a task master, whatever

@@ -120,6 +120,27 @@ TEST_F(GyrdCraneTest, FlowRacksHoldEightyChutesWhosePlacesAndLengthsFallByLevel)
     EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 80);
 }
 
+// Each level's chutes are one step shorter than those below them, the lengths summed level by
+// level: five levels from 3.0 m to 2.0 m step 0.2 m down, and the fourth level's 2.4 m, summed
+// to a hair below 2.4, holds 7 of the first level's 10 places, not 8.
+TEST_F(GyrdCraneTest, FlowRackLengthsAreSummedLevelByLevelAndCutToPlaces)
+{
+    m_pCrane->SetFlowRackLevels(5);
+    m_pCrane->SetFlowRackEndLength(2.0f);
+    ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    const float lengths[] = {3.0f, 2.8f, 2.6f, 2.4f, 2.2f};
+    const int places[] = {10, 9, 8, 7, 7};
+    for (int b = 1; b <= 2; ++b)
+        for (int l = 1; l <= 5; ++l)
+        {
+            SCOPED_TRACE(testing::Message() << "bank " << b << " level " << l);
+            CGLShootConveyer* p = Chute(b, 4, l);
+            ASSERT_NE(p, nullptr);
+            EXPECT_FLOAT_EQ(p->m_fLength, lengths[l - 1]);
+            EXPECT_EQ(p->GetCapacity(), places[l - 1]);
+        }
+}
+
 TEST_F(GyrdCraneTest, ALoadNamingAChuteGoesIntoItAndToItsRackCellOnceTheChuteIsFull)
 {
     CGLShootConveyer* pChute = Chute(1, 2, 4); // seven places
