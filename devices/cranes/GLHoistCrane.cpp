@@ -599,14 +599,24 @@ CGLElement* CGLHoistCrane::FindReceiver(CGLElement* pLoad)
     return p == this ? nullptr : p;
 }
 
+CGLElement* CGLHoistCrane::JobManagerOn(CCachedConnection& cache, int n)
+{
+    return cache.Get(*this, [this, n] { return FindJobManager(this, JobRequestConnection(n)); });
+}
+
 float CGLHoistCrane::ReadyRoom(CGLElement* pLoad)
 {
-    if (FindJobManager(this, JobRequestConnection(1)) != nullptr ||
-        FindJobManager(this, JobRequestConnection(3)) != nullptr)
+    if (JobManagerOn(m_Manager1, 1) != nullptr || JobManagerOn(m_Manager3, 3) != nullptr)
         return pLoad->GetLength() + 0.1f;
-    CGLElement* pReceiver = FindReceiver(pLoad);
-    if (pReceiver == nullptr)
-        pReceiver = m_pNextDevice;
+    // The receiver is looked up by name once for the waiting load rather than at every
+    // question; taking the load looks it up afresh.
+    if (pLoad != m_pNamedLoad || m_nTargetMode != m_nNamedMode)
+    {
+        m_pNamedLoad = pLoad;
+        m_nNamedMode = m_nTargetMode;
+        m_pNamedReceiver = m_nTargetMode >= 1 && m_nTargetMode <= 3 ? FindReceiver(pLoad) : nullptr;
+    }
+    CGLElement* pReceiver = m_pNamedReceiver != nullptr ? m_pNamedReceiver : m_pNextDevice;
     return pReceiver != nullptr ? pReceiver->GetFreeRoom(this, pLoad) : pLoad->GetLength() + 0.1f;
 }
 
@@ -655,8 +665,7 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetPlacedDevice(0);
     m_pRecordedLoad = nullptr;
-    if (auto* pManager =
-            CachedCast<CJobRequestReceiver>(FindJobManager(this, JobRequestConnection(1))))
+    if (auto* pManager = CachedCast<CJobRequestReceiver>(JobManagerOn(m_Manager1, 1)))
     {
         auto* pJob = new CJobInfo(this, pLoad, m_strName, 1, 0, std::string());
         pJob->m_strBatchID = pLoad->GetBatchID();
@@ -890,6 +899,7 @@ int CGLHoistCrane::ResetForRun()
     m_pTempChildDevice = nullptr;
     m_pRecordedLoad = nullptr;
     m_pJobLoad = nullptr;
+    m_pNamedLoad = m_pNamedReceiver = nullptr;
     m_strJobElementName.clear();
     m_nExtraFlag = 0;
     m_fWaitTimer = 0.0f;
@@ -920,6 +930,10 @@ void CGLHoistCrane::OnElementDeleted(CGLElement* pGone)
             m_pRecordedLoad = nullptr;
         if (pGone == m_pJobLoad)
             m_pJobLoad = nullptr;
+        if (pGone == m_pNamedLoad || pGone == m_pNamedReceiver)
+            m_pNamedLoad = m_pNamedReceiver = nullptr;
+        m_Manager1.OnElementDeleted(pGone);
+        m_Manager3.OnElementDeleted(pGone);
         std::replace(m_JobLoads.begin(), m_JobLoads.end(), pGone,
                      static_cast<CGLElement*>(nullptr));
     }

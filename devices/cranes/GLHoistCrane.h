@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "kernel/AccelMotion.h"
 
@@ -196,6 +197,8 @@ private:
     bool IsCurrentJobLoad(CGLElement* pLoad);
     CGLElement* FindReceiver(CGLElement* pLoad);
     float ReadyRoom(CGLElement* pLoad);
+    // The job manager under JobRequestConnect<n>, kept in cache until the connections change.
+    CGLElement* JobManagerOn(CCachedConnection& cache, int n);
     void StartMove(int nAxis, float fTarget);
     bool AdvanceAxis(int nAxis, float fDt);
     bool AdvanceBoth(float fDt); // the X and Z axes
@@ -233,6 +236,12 @@ private:
     // the crane hears of every deletion, and an entry would add to the saved connection list.
     CGLElement* m_pRecordedLoad = nullptr;
     CGLElement* m_pJobLoad = nullptr; // the current job's load, when known (not saved)
+    // The job managers under JobRequestConnect1 and 3 and the receiver the waiting load names,
+    // kept while a load waits under the hook: the feeder asks for room every sub-step.
+    CCachedConnection m_Manager1, m_Manager3;
+    CGLElement* m_pNamedLoad = nullptr; // the load m_pNamedReceiver was found for
+    int m_nNamedMode = 0;               // and the target mode it was found by
+    CGLElement* m_pNamedReceiver = nullptr;
     int m_nProfileCount = 1;
     int m_nProfileIndex = 0;
     float m_fLastInputX = 0.0f, m_fLastInputHeight = 0.0f, m_fLastInputZ = 0.0f;

@@ -829,3 +829,56 @@ TEST(CGLHoistCrane, AResetMendsEveryProfileOfTheTable)
             << i;
     }
 }
+
+namespace
+{
+// Counts the names the elements look up in the document.
+class CHoistLookupDoc : public CQoremuDoc
+{
+public:
+    CGLElement* FindElementByName(const std::string& strName) override
+    {
+        ++m_nLookups;
+        return CQoremuDoc::FindElementByName(strName);
+    }
+    int m_nLookups = 0;
+};
+} // namespace
+
+// The feeder asks for room every sub-step while its load waits under the hook for a receiver
+// with too little room: the answer is that receiver's room, found by the load's destination
+// once, not at every question. A job manager connected meanwhile is heard of at the next
+// question, and the load is taken as soon as there is room for it.
+TEST(CGLHoistCrane, ALoadWaitingUnderTheHookHasItsReceiverLookedUpOnce)
+{
+    CHoistLineOf<CHoistLookupDoc> line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CHoistLookupDoc& doc = line.model.m_doc;
+    line.pReceiver->m_fRoom = 0.2f; // the load is 0.4 long
+    ASSERT_TRUE(line.RunUntil(
+        [&]
+        {
+            crane.GetFreeRoom(line.pFeeder, line.pLoad);
+            return crane.GetHoistState() == CGLHoistCrane::STATE_WAIT_LOAD;
+        }));
+    for (int i = 0; i < 40; ++i) // past the pick time of 1 s
+    {
+        crane.GetFreeRoom(line.pFeeder, line.pLoad);
+        crane.TransferStep(0.05f, 0, nullptr);
+    }
+    const int nBefore = doc.m_nLookups;
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.2f);
+        crane.TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_LE(doc.m_nLookups - nBefore, 1) << "the receiver is looked up by name once";
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_LOAD);
+
+    auto* pManager = line.model.Add(new CPhaseManager("JM3"));
+    AddNamedConnectionPair("JobRequestConnect3", &crane, pManager);
+    EXPECT_NEAR(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.5f, 1e-5)
+        << "a job manager connected while the load waits is heard of";
+    ASSERT_EQ(crane.AddBox(line.pLoad), 1);
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+}
