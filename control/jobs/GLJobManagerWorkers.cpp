@@ -96,6 +96,8 @@ CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain,
                     pFound = pH->FindWorkerForJobs(chain, visits, strRequester, true, d, nLimit);
                 else
                 {
+                    // A search of its own with its own visits: a manager this search passed
+                    // may still hold a worker that H released.
                     std::set<const CGLJobManager*> chainVisits;
                     pFound = pH->FindWorkerByChain(chain, chainVisits, pH->m_strName, false);
                 }
