@@ -7,6 +7,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/BASEWork.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -599,6 +600,21 @@ CGLElement* CGLHoistCrane::FindReceiver(CGLElement* pLoad)
     return p == this ? nullptr : p;
 }
 
+const std::string* CGLHoistCrane::ReceiverNameOf(CGLElement* pLoad, std::string& strScratch) const
+{
+    if (m_nTargetMode < 1 || m_nTargetMode > 3)
+        return nullptr;
+    // A load's own fields are read in place; any other element through its getter.
+    if (auto* pWork = CachedCast<CBASEWork>(pLoad))
+        return m_nTargetMode == 1   ? &pWork->m_strDestination
+               : m_nTargetMode == 2 ? &pWork->m_strBarCode
+                                    : &pWork->m_strAssortCode;
+    strScratch = m_nTargetMode == 1   ? pLoad->GetDestination()
+                 : m_nTargetMode == 2 ? pLoad->GetBarCode()
+                                      : pLoad->GetShiwakeCode();
+    return &strScratch;
+}
+
 CGLElement* CGLHoistCrane::JobManagerOn(CCachedConnection& cache, int n)
 {
     return cache.Get(*this, [this, n] { return FindJobManager(this, JobRequestConnection(n)); });
@@ -608,15 +624,22 @@ float CGLHoistCrane::ReadyRoom(CGLElement* pLoad)
 {
     if (JobManagerOn(m_Manager1, 1) != nullptr || JobManagerOn(m_Manager3, 3) != nullptr)
         return pLoad->GetLength() + 0.1f;
-    // The receiver is looked up by name once for the waiting load rather than at every
-    // question; taking the load looks it up afresh.
-    if (pLoad != m_pNamedLoad || m_nTargetMode != m_nNamedMode)
+    // The receiver is looked up by name once for the waiting load, and again when the text it
+    // is named by changes, rather than at every question; taking the load looks it up afresh.
+    CGLElement* pNamed = nullptr;
+    std::string strScratch;
+    if (const std::string* pName = ReceiverNameOf(pLoad, strScratch))
     {
-        m_pNamedLoad = pLoad;
-        m_nNamedMode = m_nTargetMode;
-        m_pNamedReceiver = m_nTargetMode >= 1 && m_nTargetMode <= 3 ? FindReceiver(pLoad) : nullptr;
+        if (pLoad != m_pNamedLoad || m_nTargetMode != m_nNamedMode || *pName != m_strNamedBy)
+        {
+            m_pNamedLoad = pLoad;
+            m_nNamedMode = m_nTargetMode;
+            m_strNamedBy = *pName;
+            m_pNamedReceiver = FindReceiver(pLoad);
+        }
+        pNamed = m_pNamedReceiver;
     }
-    CGLElement* pReceiver = m_pNamedReceiver != nullptr ? m_pNamedReceiver : m_pNextDevice;
+    CGLElement* pReceiver = pNamed != nullptr ? pNamed : m_pNextDevice;
     return pReceiver != nullptr ? pReceiver->GetFreeRoom(this, pLoad) : pLoad->GetLength() + 0.1f;
 }
 

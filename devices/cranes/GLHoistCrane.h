@@ -197,6 +197,9 @@ private:
     bool IsCurrentJobLoad(CGLElement* pLoad);
     CGLElement* FindReceiver(CGLElement* pLoad);
     float ReadyRoom(CGLElement* pLoad);
+    // The text the target mode names the load's receiver by (in place, or copied into
+    // strScratch), or null for the modes that name none.
+    const std::string* ReceiverNameOf(CGLElement* pLoad, std::string& strScratch) const;
     // The job manager under JobRequestConnect<n>, kept in cache until the connections change.
     CGLElement* JobManagerOn(CCachedConnection& cache, int n);
     void StartMove(int nAxis, float fTarget);
@@ -241,6 +244,7 @@ private:
     CCachedConnection m_Manager1, m_Manager3;
     CGLElement* m_pNamedLoad = nullptr; // the load m_pNamedReceiver was found for
     int m_nNamedMode = 0;               // and the target mode it was found by
+    std::string m_strNamedBy;           // and the name it was found by
     CGLElement* m_pNamedReceiver = nullptr;
     int m_nProfileCount = 1;
     int m_nProfileIndex = 0;

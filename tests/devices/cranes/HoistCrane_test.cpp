@@ -874,6 +874,13 @@ TEST(CGLHoistCrane, ALoadWaitingUnderTheHookHasItsReceiverLookedUpOnce)
     }
     EXPECT_LE(doc.m_nLookups - nBefore, 1) << "the receiver is looked up by name once";
     EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_LOAD);
+    // A destination changed while the load waits names the receiver the room is asked of.
+    auto* pOther = line.model.Add(new CTestSink("DEST2", 1.0f));
+    pOther->m_fRoom = 0.3f;
+    line.pLoad->SetDestination("DEST2");
+    EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.3f);
+    line.pLoad->SetDestination("DEST");
+    EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.2f);
 
     auto* pManager = line.model.Add(new CPhaseManager("JM3"));
     AddNamedConnectionPair("JobRequestConnect3", &crane, pManager);
