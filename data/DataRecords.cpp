@@ -2,6 +2,7 @@
 
 #include "data/OrderRecords.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
@@ -827,7 +828,9 @@ bool CThroughPutRecorder::WriteCsvExport(const std::string& strPath)
     std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
     if (pFile == nullptr)
         return false;
-    const std::string strText = ExportCsv();
+    // Code page 932 as the other exports; the headings (and any name) it cannot hold make the
+    // file UTF-8 after a byte-order mark, so readers of either form see the texts right.
+    const std::string strText = EncodeFileText(ExportCsv());
     const bool bWritten = std::fwrite(strText.data(), 1, strText.size(), pFile) == strText.size();
     return std::fclose(pFile) == 0 && bWritten;
 }

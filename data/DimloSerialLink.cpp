@@ -373,5 +373,6 @@ void CDimloSerialLink::MakeCartons(const std::string& strProduct, int n, int nSi
         queue.push_back(pCarton);
         pLast = pCarton;
     }
+    // A one-carton record is marked too: its only carton ends its group, as on the other paths.
     pLast->SetLoadMark2(1);
 }

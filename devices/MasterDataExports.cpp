@@ -54,9 +54,7 @@ bool WriteTextFile(const std::string& strPath, const std::string& strText)
 {
     // Code page 932, as the warehouse system reads its other files; a text it cannot hold (the
     // summary's headings) makes the file UTF-8 with a byte-order mark instead, so nothing is lost.
-    std::string strBytes;
-    if (!Utf8ToCp932(strText, strBytes))
-        strBytes = "\xEF\xBB\xBF" + strText;
+    const std::string strBytes = EncodeFileText(strText);
     std::ofstream file(qpath::ToNativePath(strPath), std::ios::binary | std::ios::trunc);
     if (file)
         file.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));

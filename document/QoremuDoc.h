@@ -184,8 +184,8 @@ public:
     // PREFIX followed by the number in five digits, or in all its digits past 99999.
     static std::string FormatElementName(const std::string& strPrefix, int nId);
     void ReleaseElementName(int nId, const std::string& strName) override;
-    int GetElementIdCounter() const { return m_nIdCounter; }
-    void SetElementIdCounter(int n) { m_nIdCounter = n; }
+    int GetElementIdCounter() const override { return m_nIdCounter; }
+    void SetElementIdCounter(int n) override { m_nIdCounter = n; }
 
     // ---- Factories (the load classes are found by class name) ----
     CGLElement* CreateBox() override;

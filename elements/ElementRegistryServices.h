@@ -20,6 +20,9 @@ public:
     virtual void RemoveElementLater(CGLElement* pElement) = 0;
     virtual void UnregisterElement(CGLElement* pElement) = 0;
     virtual void ReleaseElementName(int nId, const std::string& strName) = 0;
+    // The number of the last element name given out; the next new name takes a higher one.
+    virtual int GetElementIdCounter() const = 0;
+    virtual void SetElementIdCounter(int n) = 0;
     virtual int GetCurrentFloor() const = 0;
     virtual CGLElement* CreateBox() = 0;
     virtual void SetModifiedFlag(bool bModified = true) = 0;

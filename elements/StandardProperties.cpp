@@ -329,9 +329,7 @@ bool WriteElementProperties(const std::string& strPath, const std::vector<CGLEle
     }
     // Code page 932 as the other data files; a name it cannot hold makes the file UTF-8 with a
     // byte-order mark instead, so that nothing is lost.
-    std::string strBytes;
-    if (!Utf8ToCp932(strText, strBytes))
-        strBytes = "\xEF\xBB\xBF" + strText;
+    const std::string strBytes = EncodeFileText(strText);
     std::fwrite(strBytes.data(), 1, strBytes.size(), pFile);
     std::fclose(pFile);
     return true;

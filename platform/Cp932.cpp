@@ -313,3 +313,11 @@ std::string DecodeFileText(std::string_view strBytes)
         return Utf8FromFile(strBytes.substr(3));
     return Cp932ToUtf8(strBytes);
 }
+
+std::string EncodeFileText(std::string_view strUtf8)
+{
+    std::string strBytes;
+    if (Utf8ToCp932(strUtf8, strBytes))
+        return strBytes;
+    return "\xEF\xBB\xBF" + std::string(strUtf8);
+}

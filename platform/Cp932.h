@@ -47,3 +47,7 @@ std::string Utf8FromFile(std::string_view strBytes);
 // The text of a data file: UTF-8 when it begins with a byte-order mark (the mark is dropped),
 // else CP932.
 std::string DecodeFileText(std::string_view strBytes);
+// The bytes of a text file written for other systems: CP932, or UTF-8 after a byte-order mark
+// when the text holds a character that CP932 cannot, so nothing is lost and DecodeFileText
+// reads it back.
+std::string EncodeFileText(std::string_view strUtf8);

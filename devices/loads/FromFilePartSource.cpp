@@ -66,15 +66,37 @@ void CGLFromFilePartSource::CloseFile()
     m_bFileOpen = 0;
 }
 
+void CGLFromFilePartSource::NameWaitingBox()
+{
+    CElementRegistryServices* pRegistry = RegistryOf(m_pWaitingBox);
+    // Nothing was named since the box gave its number back: a new name would be the box's own
+    // again (free, as the box is in no list), so it takes it back without a search.
+    if (pRegistry != nullptr && pRegistry->GetElementIdCounter() == m_pWaitingBox->m_nId - 1)
+    {
+        pRegistry->SetElementIdCounter(m_pWaitingBox->m_nId);
+        return;
+    }
+    int nId = 0;
+    m_pWaitingBox->m_strName = m_pDocument->NewElementName("ORICON_", &nId);
+    m_pWaitingBox->m_nId = nId;
+}
+
+void CGLFromFilePartSource::GiveBackWaitingName()
+{
+    // As the document gives a name back: the number is freed when it was the last one given.
+    // The box is in no list, so neither its name nor its number is used by an element.
+    CElementRegistryServices* pRegistry = RegistryOf(m_pWaitingBox);
+    if (pRegistry != nullptr && pRegistry->GetElementIdCounter() == m_pWaitingBox->m_nId)
+        pRegistry->SetElementIdCounter(m_pWaitingBox->m_nId - 1);
+}
+
 void CGLFromFilePartSource::DropWaitingBox()
 {
     if (m_pWaitingBox == nullptr)
         return;
     CGLElement* pBox = m_pWaitingBox;
     m_pWaitingBox = nullptr;
-    if (CElementRegistryServices* pRegistry = RegistryOf(pBox))
-        pRegistry->ReleaseElementName(pBox->m_nId, pBox->m_strName);
-    pBox->m_pDocument = nullptr; // never listed: nothing in the model knows it
+    pBox->m_pDocument = nullptr; // never listed, its name given back: nothing knows it
     delete pBox;
 }
 
@@ -88,6 +110,8 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (m_fElapsed <= m_fInterval || m_pNextDevice == nullptr || m_pDocument == nullptr)
         return 1;
 
+    // Every try takes a name, and a try that makes no box gives it back: the numbers the other
+    // elements get meanwhile are those they would get without this source.
     if (m_pWaitingBox == nullptr)
     {
         int nId = 0;
@@ -98,6 +122,8 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         pBox->SetDocument(m_pDocument);
         m_pWaitingBox = pBox;
     }
+    else
+        NameWaitingBox();
     CGLElement* pBox = m_pWaitingBox;
     // A box is made for the next device: one linked while the box waited (the device it was made
     // for may be gone) is its holder now. Only compared, never followed.
@@ -105,10 +131,11 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         pBox->SetParentLink(m_pNextDevice);
     if (m_pNextDevice->GetFreeRoom(this, pBox) <= m_fBoxLength)
     {
-        // The box waits here (with its name) for the next try, so that a blocked source makes
-        // and deletes no box at every step; the next box still gets the same name.
+        // The box waits here for the next try, so that a blocked source makes and deletes no
+        // box at every step; its name goes back, as the box had not been made.
         if (m_nAddBoxInterval == 1)
             m_fElapsed -= fDt;
+        GiveBackWaitingName();
         return 0;
     }
 
@@ -120,6 +147,7 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
             qpath::OpenRegularFile(qpath::ToNativePath(m_strDataFileName), kMaxBarcodeFileBytes);
         if (m_pFile == nullptr)
         {
+            GiveBackWaitingName(); // first: a trace may stop the run
             if (LoadResourceString(11572).empty())
                 ShowMessageBox("Error Loading String: IDS_NO_DATAFILE_SPECIFIED");
             m_pDocument->TraceEvent(LogTextNotSpecified(m_strDataFileName), 1, 5, this);
@@ -146,6 +174,7 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     }
     if (!bLine || std::ferror(m_pFile))
     {
+        GiveBackWaitingName();
         if (std::ferror(m_pFile))
         {
             m_pDocument->TraceEvent(m_strDataFileName + " file read error occurred.", 1, 7, this);

@@ -56,6 +56,8 @@ public:
 
 private:
     void DropWaitingBox();
+    void NameWaitingBox();      // each try names the box as a new one would be named
+    void GiveBackWaitingName(); // a try that made no box hands its name back to the document
     void CloseFile();
 
     int m_bRandom = 0; // stored only
@@ -71,6 +73,6 @@ private:
     int m_nAddBoxInterval = 0; // 1: the interval clock stops while the next device has no room
     // The box made for the next hand-over while it cannot go yet (no room, no data file, no line
     // left). Kept rather than made and deleted again every sub-step; it is not in the model
-    // until handed over.
+    // until handed over, and between tries it holds no name (each try takes one).
     CGLElement* m_pWaitingBox = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "document/DocumentSettings.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
+#include "platform/Cp932.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -674,7 +675,16 @@ TEST(CQoremuDocSettings, ThroughputExportProposesItsNameAndWritesTheChosenFile)
     auto* pRecorder =
         dynamic_cast<CThroughPutRecorder*>(doc.GetRecord().m_pThroughPutRecorder.get());
     ASSERT_NE(pRecorder, nullptr);
-    pRecorder->m_DeviceNames = {"C1"};
+    // A Japanese device and product name, as a model holds them.
+    pRecorder->m_DeviceNames = {"搬送機1"};
+    auto* pDevice = new CThroughPutDeviceData;
+    auto* pProduct = new CThroughPutProductInfo;
+    pProduct->m_nCount = 3;
+    pDevice->m_Products.SetAt("商品A", pProduct);
+    auto* pRecord = new CThroughPutData;
+    pRecord->m_Time = CDateTime(2026, 3, 4, 9, 0, 1);
+    pRecord->m_Devices.SetAt("搬送機1", pDevice);
+    pRecorder->m_Records = {pRecord};
     const std::filesystem::path path = qpath::CreateTempFile("qoremu_throughput_");
     shell.m_strPath = path.string();
     shell.m_bOk = false; // cancelled: nothing is written
@@ -687,7 +697,11 @@ TEST(CQoremuDocSettings, ThroughputExportProposesItsNameAndWritesTheChosenFile)
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), pRecorder->ExportCsv()); // the device's block: its header line only
-    EXPECT_EQ(text.str(), LoadResourceString(829) + "\n");
+    // The headings hold characters that code page 932 has not: the file is UTF-8 after a
+    // byte-order mark, so a reader of the system's data files gets every name back.
+    EXPECT_EQ(text.str().rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_EQ(DecodeFileText(text.str()),
+              LoadResourceString(829) + ",商品A\n" +
+                  "搬送機1,03/04/2026,09:00:01,0,0,0,0.000000,0.000000,3\n");
     std::filesystem::remove(path);
 }

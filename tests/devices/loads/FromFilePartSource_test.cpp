@@ -225,3 +225,42 @@ TEST(CGLFromFilePartSource, ABoxThatWaitedGoesToTheDeviceLinkedSinceAsItsHolder)
     EXPECT_EQ(pOther->m_aHolders, (std::vector<CGLElement*>{pOther, pOther}));
     EXPECT_EQ(pOther->m_WorkList.front()->GetBarCode(), "A");
 }
+
+// A try that makes no box gives its name back: another source making boxes meanwhile takes the
+// numbers in turn, and the blocked source's box is named when it finally goes.
+TEST(CGLFromFilePartSource, ABlockedSourceHoldsNoNameWhileItWaits)
+{
+    for (const bool bMissingFile : {false, true})
+    {
+        SCOPED_TRACE(bMissingFile);
+        SSourceRig rig("A\n");
+        rig.pNext->m_fRoom = 0.1f; // blocked: no more room than the box length
+        if (bMissingFile)
+        {
+            rig.pNext->m_fRoom = 5.0f; // room, but no data file yet
+            rig.pSource->SetDataFile(rig.pSource->GetDataFile() + ".absent");
+        }
+        auto* pOther = AddTo<CGLFromFilePartSource>(rig.doc, "FROM_FILE_PART_SOURCE_");
+        auto* pOtherNext = AddTo<CRoomElement>(rig.doc, "ROOM_", 2.0f);
+        pOther->SetNextDevice(pOtherNext);
+        pOther->SetDataFile(rig.folder.Write("other.dat", "B1\nB2\n"));
+        const int nFirst = rig.doc.GetElementIdCounter() + 1;
+        for (int i = 0; i < 4; ++i)
+        {
+            rig.pSource->TransferStep(0.6f, 0, nullptr);
+            pOther->TransferStep(0.6f, 0, nullptr);
+        }
+        ASSERT_EQ(pOtherNext->m_WorkList.size(), 2u);
+        EXPECT_EQ(pOtherNext->m_WorkList[0]->m_nId, nFirst);
+        EXPECT_EQ(pOtherNext->m_WorkList[1]->m_nId, nFirst + 1);
+        rig.pNext->m_fRoom = 5.0f;
+        rig.pSource->SetDataFile(rig.folder.Write("partsource2.dat", "A\n"));
+        rig.pSource->TransferStep(0.6f, 0, nullptr);
+        ASSERT_EQ(rig.pNext->m_WorkList.size(), 1u);
+        CGLElement* pBox = rig.pNext->m_WorkList[0];
+        EXPECT_EQ(pBox->m_nId, nFirst + 2);
+        EXPECT_EQ(rig.doc.FindElement(pBox->GetName()), pBox);
+        for (CGLElement* p : pOtherNext->m_WorkList)
+            EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
+    }
+}

@@ -130,6 +130,8 @@ public:
     void RemoveElementLater(CGLElement* p) override { CTestDocServices::RemoveElementLater(p); }
     void UnregisterElement(CGLElement*) override {}
     void ReleaseElementName(int, const std::string&) override {}
+    int GetElementIdCounter() const override { return 0; }
+    void SetElementIdCounter(int) override {}
     int GetCurrentFloor() const override { return 0; }
     CGLElement* CreateBox() override { return nullptr; }
     void SetModifiedFlag(bool) override {}
