@@ -10,6 +10,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "platform/XmlDocument.h"
@@ -763,7 +764,7 @@ bool CQoremuDoc::ReadSimulationDefinition(const std::string& strPath)
 void CQoremuDoc::SaveElementProperties()
 {
     std::string strPath;
-    const std::string strName = PathToTitle(m_strPathName) + "_Prop.txt";
+    const std::string strName = FileTitle(m_strPathName) + "_Prop.txt";
     if (!m_pShell || !m_pShell->ChooseSaveFile("txt", strName, PROPERTY_FILE_FILTER, strPath))
         return;
     if (!WriteElementProperties(strPath, GetElements()))

@@ -838,9 +838,6 @@ CGLElementParamProperty* FindPropertyByName(CGLElement* pElement, const std::str
 // The two lines of an element: its global values, and its class's own values (empty when the
 // class has none).
 void BuildPropertyLines(CGLElement* pElement, std::string& strGlobal, std::string& strLocal);
-// The part of a path between the last "\" or "/" and the last "." ("" for a dot in a folder
-// name); without a dot, the whole last part.
-std::string PathToTitle(const std::string& strPath);
 // Writes the lines of every element to the file; false when it cannot be opened. A write error
 // ends the export.
 bool WriteElementProperties(const std::string& strPath, const std::vector<CGLElement*>& elements);

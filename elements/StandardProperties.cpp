@@ -301,18 +301,6 @@ void BuildPropertyLines(CGLElement* pElement, std::string& strGlobal, std::strin
         strLocal = strName + ", LOCAL" + strLocalPairs;
 }
 
-std::string PathToTitle(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of("\\/");
-    const std::size_t nStart = nSlash == std::string::npos ? 0 : nSlash + 1;
-    const std::size_t nDot = strPath.rfind('.');
-    if (nDot == std::string::npos)
-        return strPath.substr(nStart);
-    if (nDot < nStart)
-        return {}; // the last dot lies in a folder name
-    return strPath.substr(nStart, nDot - nStart);
-}
-
 bool WriteElementProperties(const std::string& strPath, const std::vector<CGLElement*>& elements)
 {
     std::FILE* pFile = std::fopen(strPath.c_str(), "wb");

@@ -38,9 +38,8 @@ bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
+} // namespace
 
-// The file title of a path: between the last separator and the last "."; everything after the
-// last separator without a "."; empty when the last "." stands before the last separator.
 std::string FileTitle(const std::string& strPath)
 {
     std::size_t nSep = std::string::npos;
@@ -58,7 +57,6 @@ std::string FileTitle(const std::string& strPath)
         return std::string();
     return strPath.substr(nFrom, nDot - nFrom);
 }
-} // namespace
 
 std::string TrimBlanks(const std::string& strText)
 {

@@ -27,6 +27,9 @@ void ParseLocationNumbers(const std::string& strName, int& nBank, int& nBay, int
 // as empty); any other code sets nothing.
 void ParseLocationCode(const std::string& strCode, std::string& strPrefix, int& nFirst,
                        int& nSecond, int& nThird);
+// The file title of a path: between the last "\" or "/" and the last "."; the whole last part
+// without a "."; empty when the last "." stands in a folder name.
+std::string FileTitle(const std::string& strPath);
 // 1 with the four parts when the file's title is "E" + a group of 1 to 3 characters + three
 // two-character fields, else 0 (the texts are not touched).
 int SplitEFileTitle(const std::string& strPath, std::string& strGroup, std::string& strFirst,

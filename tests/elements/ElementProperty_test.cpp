@@ -2,6 +2,7 @@
 #include "elements/GLElement.h"
 #include "elements/GLGroup.h"
 #include "kernel/MessageParam.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
@@ -540,7 +541,7 @@ TEST(ElementPropertyExport, GlobalAndLocalLines)
     EXPECT_FALSE(WriteElementProperties((path / "no" / "such").string(), {&e}));
 }
 
-TEST(ElementPropertyExport, PathToTitle)
+TEST(ElementPropertyExport, FileTitleOfTheModelPath)
 {
     struct
     {
@@ -558,7 +559,7 @@ TEST(ElementPropertyExport, PathToTitle)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszPath);
-        EXPECT_EQ(PathToTitle(c.pszPath), c.pszTitle);
+        EXPECT_EQ(FileTitle(c.pszPath), c.pszTitle);
     }
 }
 
