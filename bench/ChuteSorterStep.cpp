@@ -5,7 +5,11 @@
 // BM_ChuteSorterTerminalStep: a terminal under a controller, holding two cartons behind its
 // raised stopper, with its pack station; each iteration is one sub-step of the terminal and the
 // station. Figures: time per sub-step, heap allocations per sub-step.
+// BM_ChuteSorterFullTerminalStep: a terminal that is full while the only full-job manager on its
+// JobRequestConnect3 serves another group, so that it reports its chute full, switches the
+// feeders off and looks for a manager at every sub-step. Figures as above.
 #include "bench/loop/AllocationCount.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLQUVPackStation.h"
@@ -93,4 +97,39 @@ void BM_ChuteSorterTerminalStep(benchmark::State& state)
     terminal.m_WorkList.clear();
 }
 BENCHMARK(BM_ChuteSorterTerminalStep)->Unit(benchmark::kNanosecond);
+
+void BM_ChuteSorterFullTerminalStep(benchmark::State& state)
+{
+    CGLQUVSorterController ctrl;
+    CGLQUVTerminal terminal;
+    CGLJobManager manager;
+    CGLElement feeder;
+    terminal.m_strName = "TERM";
+    terminal.SetShootNo("05");
+    terminal.SetJobRequestGrp("05");
+    manager.SetJobRequestGroup("9[0-9]");
+    terminal.m_nFillMode = 1;
+    terminal.SetCountLimit(2);
+    terminal.m_nFillCount = 2;
+    terminal.SetStopperUp(1);
+    AddNamedConnectionPair("ControlConnect2", &ctrl, &terminal);
+    AddNamedConnectionPair("ControlConnect3", &ctrl, &feeder);
+    AddNamedConnectionPair("JobRequestConnect3", &terminal, &manager);
+    CGLBoxOfCarton a, b;
+    terminal.m_WorkList = {&a, &b};
+    constexpr float kSubStep = 0.05f;
+    terminal.TransferStep(kSubStep, 0, nullptr);
+    const long long nBefore = AllocationCount();
+    long long nSteps = 0;
+    for (auto _ : state)
+    {
+        terminal.TransferStep(kSubStep, 0, nullptr);
+        ++nSteps;
+    }
+    state.counters["allocs_per_substep"] =
+        nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
+               : 0.0;
+    terminal.m_WorkList.clear();
+}
+BENCHMARK(BM_ChuteSorterFullTerminalStep)->Unit(benchmark::kNanosecond);
 } // namespace

@@ -140,7 +140,8 @@ public:
     {
         if (!m_pIndex)
             m_pIndex = std::make_unique<CIndex>();
-        const auto [it, bNew] = m_pIndex->emplace(strKey, m_aEntries.size());
+        // try_emplace: an existing key makes no node (setting a key again allocates nothing).
+        const auto [it, bNew] = m_pIndex->try_emplace(strKey, m_aEntries.size());
         if (bNew)
             m_aEntries.emplace_back(strKey, std::move(value));
         else

@@ -40,12 +40,12 @@ namespace
 const char* const QUV_SORTER_CONTROLLER_SECTION = "Sorter Controller";
 
 // Walks the targets of one of the element's own connections in order, skipping empty entries.
-template <class F> void ForEachTarget(CGLElement* pOwner, const char* pszName, F&& f)
+// The connections are walked as they stand, no list made: a full chute's report switches the
+// feeders at every step.
+template <class F> void ForEachTarget(CGLElement* pOwner, const std::string& strName, F&& f)
 {
-    CElementList targets;
-    CollectConnectionTargets(pOwner, pszName, targets);
-    for (CGLElement* p : targets)
-        if (p != nullptr)
+    for (CConnectionPos pos = FindConnection(pOwner, strName); pos;)
+        if (CGLElement* p = GetNextConnection(strName, pos))
             f(p);
 }
 

@@ -176,6 +176,8 @@ void CGLQUVTerminal::ResolveJobManagers()
                 if (CGLElement* p = GetNextConnection(kNames[i], pos);
                     p != nullptr && IsKindOfClassName(p, "CGLJobManager"))
                     m_JobManagers[i].push_back(p);
+            m_GroupPatterns[i].clear();
+            m_GroupPatterns[i].resize(m_JobManagers[i].size());
         }
     }
 }
@@ -183,13 +185,15 @@ void CGLQUVTerminal::ResolveJobManagers()
 CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
 {
     ResolveJobManagers();
-    for (CGLElement* p : m_JobManagers[nConnection == 3 ? 1 : 0])
+    const std::size_t k = nConnection == 3 ? 1 : 0;
+    for (std::size_t i = 0; i < m_JobManagers[k].size(); ++i)
     {
+        CGLElement* p = m_JobManagers[k][i];
         const std::string strOwn = p->GetJobRequestGroup();
         // A group kept by a manager is matched as a bounded name pattern; an invalid one
         // matches nothing.
         if (m_strJobRequestGrp.empty() || strOwn == m_strJobRequestGrp || strOwn.empty() ||
-            MatchName(m_strJobRequestGrp, strOwn))
+            m_GroupPatterns[k][i].Matches(m_strJobRequestGrp, strOwn))
             return p;
     }
     return nullptr;

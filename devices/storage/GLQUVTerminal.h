@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/storage/GLKarioki.h"
+#include "elements/SharedFunctions.h"
 
 #include <cstdint>
 #include <string>
@@ -174,6 +175,9 @@ private:
     std::vector<CGLQUVPackStation*> m_PackStations;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
     std::vector<CGLElement*> m_JobManagers[2]; // on JobRequestConnect2, JobRequestConnect3
-    CGLElement* m_pAreaJobManager = nullptr;   // the station's area 0 manager
+    // One per manager above: its group as a name pattern, compiled again only when it changes
+    // (a full terminal looks for its manager at every step).
+    std::vector<CNamePattern> m_GroupPatterns[2];
+    CGLElement* m_pAreaJobManager = nullptr; // the station's area 0 manager
     std::size_t m_nJobLinks = static_cast<std::size_t>(-1);
 };

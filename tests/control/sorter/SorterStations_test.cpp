@@ -188,6 +188,29 @@ TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
     RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
 }
 
+// The group a linked manager serves is read at every step: a manager whose group is edited to
+// serve the full terminal's gets the request, though its link stayed as it was.
+TEST(SorterTerminal, AFullTerminalAsksAManagerWhoseGroupWasEditedToServeIt)
+{
+    SChute ch;
+    ch.terminal.SetJobRequestGrp("05");
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    for (const char* pszGroup : {"07", "[", "9?"})
+    {
+        SCOPED_TRACE(pszGroup);
+        ch.fullJobs.m_strGroup = pszGroup;
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    }
+    ch.fullJobs.m_strGroup = "0?";
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|05");
+}
+
 // The marks of an arriving load: line only raises the stopper, both set the branch report.
 TEST(SorterTerminal, ActsOnTheMarksOfArrivingLoads)
 {
