@@ -770,6 +770,6 @@ void GetWorkerCarrierStyle(CGLElement* pWorker, int& nForm, int& bHasCarrier, in
 // The add-worker command on a selected job manager and the command that saves the connection
 // blocks of the job managers.
 void RegisterJobManagerEditingCommands();
-// The connection blocks of the job managers among the elements, in their order, an empty line
-// between two blocks.
+// The connection blocks of the job managers among the elements, in their order, each followed
+// by an empty line unless its manager is the last element.
 std::string ConnectionInfoText(const CElementList& elements);

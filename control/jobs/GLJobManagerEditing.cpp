@@ -125,17 +125,15 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
 
 std::string ConnectionInfoText(const CElementList& elements)
 {
-    // An empty line between two blocks only, even when other elements follow the last manager:
-    // the window's export and the document's own save of the blocks write one and the same text.
+    // Every block is followed by an empty line unless its manager is the last element of the
+    // list, so other elements after the last manager leave one at the end of the text.
     std::string strText;
-    bool bFirst = true;
-    for (CGLElement* p : elements)
-        if (auto* pManager = dynamic_cast<CGLJobManager*>(p))
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (auto* pManager = dynamic_cast<CGLJobManager*>(elements[i]))
         {
-            if (!bFirst)
-                strText += "\n";
-            bFirst = false;
             pManager->WriteConnectionInfo(strText);
+            if (i + 1 < elements.size())
+                strText += "\n";
         }
     return strText;
 }

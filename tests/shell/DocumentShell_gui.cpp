@@ -1310,7 +1310,8 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_EQ(Children(pRootA->child(2)), std::vector<std::string>{"MAN_1"});
     EXPECT_EQ(Children(pRootA->child(3)), std::vector<std::string>{"CUBE_H"});
 
-    // The export: a block per job manager in element-list order, an empty line between.
+    // The export: a block per job manager in element-list order, each followed by an empty
+    // line unless its manager is the last element (here cubes follow the last manager).
     const std::string strFile = ::testing::TempDir() + "/ConnectInfo.txt";
     ASSERT_TRUE(pDialog->WriteTo(strFile));
     const std::string strText = ReadFile(strFile);
@@ -1321,8 +1322,9 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
                        "    Worker : MAN_1\n"
                        "    TargetDevice3 : CUBE_T\n"
                        "    JobRequestConnected1 : CUBE_R\n"
-                       "    WorkerHelp    : CUBE_H\n")
-        << "other elements after the last manager add no empty line";
+                       "    WorkerHelp    : CUBE_H\n"
+                       "\n")
+        << "other elements after the last manager leave an empty line at the end";
     std::remove(strFile.c_str());
     // OK asks for the file; a name typed without extension gets ".txt", and the window stays.
     const std::filesystem::path typed = TempModelPath("connections");

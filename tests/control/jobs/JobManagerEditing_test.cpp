@@ -403,19 +403,33 @@ TEST(CGLJobManagerEditing, AddWorkerOffsetsRunDiagonallyAndWrapPastFourMetres)
     EXPECT_NEAR(d, fExpected, 1e-4f);
 }
 
+// Each block is followed by an empty line unless its manager is the last element of the list.
 TEST(CGLJobManagerEditing, ConnectionInfoTextHoldsEveryManagersBlock)
 {
-    CQoremuDoc doc;
-    CGLJobManager* pA = AddManager(doc, "TM_A");
-    AddNamedElement<CGroupElement>(doc, "OTHER");
-    CGLJobManager* pB = AddManager(doc, "TM_B");
-    AddWorker(doc, pB, "W1");
-    const std::string strText = ConnectionInfoText(doc.GetElements());
-    std::string strA, strB;
-    pA->WriteConnectionInfo(strA);
-    pB->WriteConnectionInfo(strB);
-    EXPECT_EQ(strText, strA + "\n" + strB);
-    EXPECT_EQ(strText, "TM_A\n\nTM_B\n    Worker : W1\n");
+    struct SCase
+    {
+        bool bWorkerLast; // the second manager's worker follows it in the list
+        const char* pszText;
+    };
+    const SCase aCases[] = {
+        {true, "TM_A\n\nTM_B\n    Worker : W1\n\n"},
+        {false, "TM_A\n\nTM_B\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        CQoremuDoc doc;
+        CGLJobManager* pA = AddManager(doc, "TM_A");
+        AddNamedElement<CGroupElement>(doc, "OTHER");
+        CGLJobManager* pB = AddManager(doc, "TM_B");
+        if (c.bWorkerLast)
+            AddWorker(doc, pB, "W1");
+        const std::string strText = ConnectionInfoText(doc.GetElements());
+        std::string strA, strB;
+        pA->WriteConnectionInfo(strA);
+        pB->WriteConnectionInfo(strB);
+        EXPECT_EQ(strText, strA + "\n" + strB + (c.bWorkerLast ? "\n" : "")) << c.pszText;
+        EXPECT_EQ(strText, c.pszText);
+    }
 }
 
 TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWorksFor)
