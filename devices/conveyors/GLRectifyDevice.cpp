@@ -3,7 +3,6 @@
 
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
-#include "geometry/MatrixStack.h"
 #include "geometry/Segment2D.h"
 #include "platform/Archive.h"
 
@@ -70,16 +69,13 @@ float CGLRectifyDevice::GetDimensionOffset(int nKind, int bUpper)
 
 bool CGLRectifyDevice::CrossesZone(double x1, double y1, double x2, double y2) const
 {
-    // The line's ends from the element's placement, as it is drawn, worked out when asked rather
-    // than kept from the last drawing: a run without views still has its line where it stands.
-    CMatrixStack stack;
-    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
-    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
-    double ax = 0.0, ah = 0.0, ay = 0.0, bx = 0.0, bh = 0.0, by = 0.0;
-    stack.TransformPoint(0.0, 0.0, 0.0, ax, ah, ay);
-    stack.TransformPoint(m_fLength, 0.0, 0.0, bx, bh, by);
+    // The line's ends in the model's frame, through the group or device that holds the guide
+    // as it is drawn, worked out when asked rather than kept from the last drawing: a run
+    // without views still has its line where it stands.
+    double m[16];
+    BuildFrameMatrix(m);
+    const double ax = m[12], ay = m[14];
+    const double bx = m[0] * m_fLength + m[12], by = m[2] * m_fLength + m[14];
     return SegmentsTouchOrCross(CSegment2D({x1, y1}, {x2, y2}), CSegment2D({ax, ay}, {bx, by}));
 }
 
@@ -101,6 +97,7 @@ void CGLRectifyDevice::Draw(CQoremuView* pView) const
         DrawMarker(-90.0f);
         if (m_nDirectionMode == 1)
         {
+            // At the line's start, the end a two-way walker may also come from.
             glTranslatef(-m_fLength, 0.0f, 0.0f);
             DrawMarker(90.0f);
         }

@@ -62,3 +62,58 @@ TEST(CGLRectifyDevice, DocumentListsGuidesAndTurnsTheStepsThatCrossThem)
     EXPECT_NEAR(x, 3.0, 1e-9);
     EXPECT_FALSE(IsConnectedAs(pWalker, pGuide, "RECTIFY"));
 }
+
+TEST(CGLRectifyDevice, AGroupedGuideTurnsTheStepsWhereTheGroupHoldsIt)
+{
+    CConveyerModel model;
+    CGLConveyer* pConveyer = model.AddConveyer("C1");
+    pConveyer->SetPosition(3.0f, 0.0f, 0.0f);
+    auto* pGuide = model.Add(new CGLRectifyDevice);
+    pGuide->SetPosition(1.0f, 0.0f, 1.0f);
+    pGuide->m_fRotationZ = 90.0f; // from (1, 1) to (1, -1)
+    CTestLoad* pWalker = model.AddLoad("W");
+    // Grouped behind the conveyor: the group stands at (3, 0) and holds the guide 2 m before it.
+    model.m_doc.SelectElement(pConveyer);
+    model.m_doc.SelectElement(pGuide);
+    model.m_doc.OnGroup();
+    ASSERT_TRUE(pGuide->IsAttached());
+    CGLElement* pGroup = pGuide->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+
+    struct Case
+    {
+        const char* pszLine; // applied to the group before the step, empty for none
+        double a, b, a2, b2; // the step from (a, b) to (a2, b2)
+        bool bTurned;
+        double x, y; // the target afterwards
+    };
+    const Case cases[] = {
+        {"", 0.5, 0.0, 1.5, 0.0, true, 0.5, -1.0},
+        {"", -2.5, 0.0, -1.5, 0.0, false, 9.0, 9.0},
+        {"MOVE,=,4,0,0", 0.5, 0.0, 1.5, 0.0, false, 9.0, 9.0},
+        {"", 4.5, 0.0, 5.5, 0.0, true, 4.5, -1.0},
+        // Turned about the group's own point: the guide now lies from (8, 2) to (6, 2).
+        {"ROTATE,=,0,0,90", 4.5, 0.0, 5.5, 0.0, false, 9.0, 9.0},
+        {"", 7.0, 1.5, 7.0, 2.5, true, 7.0, 0.5},
+        {"", 8.5, 1.5, 8.5, 2.5, false, 9.0, 9.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCOPED_TRACE(c.a);
+        if (*c.pszLine != '\0')
+        {
+            std::string strLine = c.pszLine;
+            strLine.replace(strLine.find('='), 1, pGroup->GetName());
+            std::string strReply;
+            model.m_doc.ExecuteRemoteCommand(strLine, strReply);
+            EXPECT_NE(strReply, "Parse Error");
+        }
+        double x = 9.0, y = 9.0;
+        float fHeading = 0.0f;
+        model.m_doc.ApplyRectifyDevices(pWalker, c.a, c.b, c.a2, c.b2, 0, 0, x, y, 1.0, fHeading);
+        EXPECT_EQ(IsConnectedAs(pWalker, pGuide, "RECTIFY"), c.bTurned);
+        EXPECT_NEAR(x, c.x, 1e-6);
+        EXPECT_NEAR(y, c.y, 1e-6);
+    }
+}
