@@ -27,6 +27,7 @@ void CBlockProperty::Serialize(CArchive& ar)
     ar.Field(m_strZoneId);
     ar.Field(m_nKind);
     ar.Field(m_fValue);
+    // A speed that is no number would carry the walker off to nowhere: such a file is damaged.
     if (ar.IsLoading() && !std::isfinite(m_fValue))
         throw CArchiveException(CArchiveException::generic,
                                 "zone speed: the value is not a number");

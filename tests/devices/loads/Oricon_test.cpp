@@ -216,3 +216,42 @@ TEST(CGLOricon, RecordsOfEveryVersion)
     for (CObject* p : in.GetLoadedObjects())
         delete p;
 }
+
+// The document's factories hand out listed, unplaced loads under names of their own: two
+// containers in the brown-orange of a container, a carton in its yellow-green at 0.2 m a side.
+TEST(CGLOricon, TheDocumentMakesContainersAndCartonsUnderNamesOfTheirOwn)
+{
+    CQoremuDoc doc;
+    CGLElement* pFirst = doc.CreateOricon();
+    CGLElement* pSecond = doc.CreateOricon();
+    CGLElement* pCarton = doc.CreateBoxOfCarton();
+    ASSERT_NE(dynamic_cast<CGLOricon*>(pFirst), nullptr);
+    ASSERT_NE(dynamic_cast<CGLOricon*>(pSecond), nullptr);
+    ASSERT_NE(dynamic_cast<CGLBoxOfCarton*>(pCarton), nullptr);
+    EXPECT_NE(pFirst->GetName(), pSecond->GetName());
+    EXPECT_NE(pFirst->m_nId, pSecond->m_nId);
+    struct
+    {
+        CGLElement* p;
+        const char* pszPrefix;
+        float afColor[3];
+    } const aCases[] = {
+        {pFirst, "ORICON_BOX_", {0.7f, 0.4f, 0.0f}},
+        {pSecond, "ORICON_BOX_", {0.7f, 0.4f, 0.0f}},
+        {pCarton, "BOX_OF_CARTON_", {0.7f, 0.8f, 0.1f}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.p->GetName());
+        EXPECT_EQ(c.p->GetName().rfind(c.pszPrefix, 0), 0u);
+        EXPECT_EQ(doc.FindElement(c.p->GetName()), c.p);
+        EXPECT_EQ(c.p->IsPlacedDevice(), 0);
+        EXPECT_EQ(c.p->GetDocument(), static_cast<CElementDocServices*>(&doc));
+        EXPECT_FLOAT_EQ(c.p->m_fColor1R, c.afColor[0]);
+        EXPECT_FLOAT_EQ(c.p->m_fColor1G, c.afColor[1]);
+        EXPECT_FLOAT_EQ(c.p->m_fColor1B, c.afColor[2]);
+    }
+    EXPECT_FLOAT_EQ(pCarton->m_fLength, 0.2f);
+    EXPECT_FLOAT_EQ(pCarton->m_fWidth, 0.2f);
+    EXPECT_FLOAT_EQ(pCarton->m_fHeight, 0.2f);
+}
