@@ -72,6 +72,7 @@ COrderFileDB::~COrderFileDB()
 
 void COrderFileDB::Clear()
 {
+    NoteOrderListChange();
     for (CObList* pList :
          {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
         pList->RemoveAll();
@@ -99,6 +100,7 @@ void COrderFileDB::Serialize(CArchive& ar)
     m_ShipmentFiles.Serialize(ar);
     if (ar.IsStoring())
         return;
+    NoteOrderListChange();
     // The purpose lists name files of the map only: one that no record owns is gone after loading.
     for (CObList* pList : {&m_ArrivalFiles, &m_InitializeFiles, &m_OptionFiles, &m_ShipmentFiles})
         std::erase_if(pList->m_aObjects,
@@ -214,6 +216,7 @@ bool COrderFileDB::RegisterOrderFile(COrderInfo* pInfo)
     if (m_Files.Find(pInfo->m_strFilePath) != nullptr ||
         FindOrderInfoByID(pInfo->m_strID) != nullptr)
         return false;
+    NoteOrderListChange();
     m_Files.SetAt(pInfo->m_strFilePath, pInfo);
     auto* pMaps = new CObArray;
     pMaps->m_aObjects = {BuildProgressMap(pInfo->GetSectionList(COrderInfo::Picking), false),
@@ -230,6 +233,7 @@ void COrderFileDB::RemoveOrderFile(const std::string& strKey)
     COrderInfo* pInfo = FindOrderInfo(strKey);
     if (pInfo == nullptr)
         return;
+    NoteOrderListChange();
     for (CObList* pList :
          {&m_InitializeFiles, &m_ArrivalFiles, &m_ShipmentFiles, &m_InventoryFiles, &m_OptionFiles})
         while (pList->RemoveFirst(pInfo))

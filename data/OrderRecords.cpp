@@ -12,6 +12,21 @@
 
 #include "platform/Safeguards.h"
 
+namespace
+{
+std::uint64_t g_nOrderListChanges = 0;
+} // namespace
+
+std::uint64_t OrderListChanges()
+{
+    return g_nOrderListChanges;
+}
+
+void NoteOrderListChange()
+{
+    ++g_nOrderListChanges;
+}
+
 IMPLEMENT_SERIAL(COrderData, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(COrderListAttr, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(COrderSection, CObject, VERSIONABLE_SCHEMA | 1)
@@ -373,6 +388,7 @@ COrderSection::~COrderSection()
 
 void COrderSection::Clear()
 {
+    NoteOrderListChange();
     m_ListIDs.clear();
     DeleteMapObjectTrees(m_Lists);
     DeleteMapObjectTrees(m_Attrs);
@@ -450,6 +466,7 @@ bool COrderSection::CollectOpenOrderLists(std::vector<std::string>& aListIDs) co
 void COrderSection::AddOrderList(const std::string& strListID, CObList* pLines,
                                  COrderListAttr* pAttr)
 {
+    NoteOrderListChange();
     if (CObject* const* ppOld = m_Lists.Find(strListID))
         DeleteObjectTree(*ppOld);
     else

@@ -38,6 +38,13 @@ class COrderInfo;
 class COrderSection;
 class COrderListAttr;
 
+// Grows whenever order lists may have come, gone or been replaced anywhere (an order file
+// registered, removed or read, a section's lists added, cleared or read): a list found earlier
+// is still the one a look-up would find, and still alive, while this answers the same. The
+// lines within a list are not counted.
+std::uint64_t OrderListChanges();
+void NoteOrderListChange();
+
 // One order line. Its fields are public, as those of the list attributes, sections and files
 // are: callers read and set them directly, so per-field get and set pairs would add nothing, and
 // a section's header is its three device texts.

@@ -75,6 +75,7 @@ bool CGLMergeConveyer::EraseOne(CElementList& list, const CGLElement* p)
 
 CGLMergeConveyer::CGLMergeConveyer()
 {
+    m_Requests.HoldAsLink(this, "CGLMergeConveyer::m_pPriorityElement");
     CGLMergeConveyer::InitializeElement();
 }
 
@@ -374,6 +375,7 @@ void CGLMergeConveyer::Serialize(CArchive& ar)
     ar.Field(nVer, MERGE_V12_JOB_GROUP, m_strJobRequestGroup);
     if (!bStore)
     {
+        m_Requests.ReadLink();
         SetRightLeft(m_nSide);
         if (nVer < MERGE_V5_SIDE_EDGE)
             m_fPositionY += m_fWidth / 2.0f;

@@ -12,7 +12,7 @@ void CMergeRequestQueue::Register(CGLElement* pAsker, CGLElement* pLoad, int bDo
         m_Queue.push_back(pAsker);
     if (!m_Queue.empty() && m_Queue.front() == pAsker && m_pPriorityLoad != pLoad)
     {
-        m_pPriorityLoad = pLoad;
+        SetPriorityLoad(pLoad);
         m_dPriorityLoadX = pLoad ? pLoad->GetLocalX() : 0.0;
     }
 }
@@ -38,7 +38,7 @@ void CMergeRequestQueue::Forget(CGLElement* pElement)
 {
     if (pElement == nullptr)
         return;
-    m_pPriorityLoad = nullptr;
+    SetPriorityLoad(nullptr);
     auto it = std::find(m_Queue.begin(), m_Queue.end(), pElement);
     if (it != m_Queue.end())
         m_Queue.erase(it);
@@ -46,7 +46,7 @@ void CMergeRequestQueue::Forget(CGLElement* pElement)
 
 void CMergeRequestQueue::Clear()
 {
-    m_pPriorityLoad = nullptr;
+    SetPriorityLoad(nullptr);
     m_Queue.clear();
 }
 
@@ -57,4 +57,25 @@ float CMergeRequestQueue::Grant(CGLElement* pAsker, CGLElement* pLoad, float fRo
     if (pLoad == nullptr || !(fRoom > 0.0f))
         return 0.0f;
     return IsTurn(pAsker, nStallLimit) ? fRoom : 0.0f;
+}
+
+void CMergeRequestQueue::HoldAsLink(CGLElement* pOwner, const char* pszKey)
+{
+    m_pOwner = pOwner;
+    m_pszLinkKey = pszKey;
+}
+
+void CMergeRequestQueue::ReadLink()
+{
+    if (m_pOwner)
+        m_pPriorityLoad = m_pOwner->RemoveLinkPair(m_pszLinkKey); // answers the linked element
+}
+
+void CMergeRequestQueue::SetPriorityLoad(CGLElement* pLoad)
+{
+    if (pLoad == m_pPriorityLoad)
+        return;
+    m_pPriorityLoad = pLoad;
+    if (m_pOwner)
+        m_pOwner->AddLinkPair(m_pszLinkKey, pLoad);
 }

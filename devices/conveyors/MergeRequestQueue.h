@@ -17,12 +17,21 @@ struct CMergeRequestQueue
     // The room granted to pAsker for pLoad when fRoom is free: the asker queues and gets the
     // room only in its turn; a query without a load gets none.
     float Grant(CGLElement* pAsker, CGLElement* pLoad, float fRoom, int nStallLimit);
+    // Keeps the priority load also as pOwner's link of that key, so that it is saved with the
+    // model; ReadLink takes it back after a read.
+    void HoldAsLink(CGLElement* pOwner, const char* pszKey);
+    void ReadLink();
 
     int m_nStallCounter = 0;
     CElementList m_Queue; // askers in turn order
-    // The load the head last asked for. Held here rather than as a named link: every room query
-    // reads it, and a link is found by its name. It is not saved; after a reopen the head's next
-    // query names it again.
+    // The load the head last asked for. Every room query reads it, so it is read from here; the
+    // owner's link (written only when the load changes) carries it through a save.
     CGLElement* m_pPriorityLoad = nullptr;
     double m_dPriorityLoadX = 0.0;
+
+private:
+    void SetPriorityLoad(CGLElement* pLoad);
+
+    CGLElement* m_pOwner = nullptr;
+    const char* m_pszLinkKey = nullptr;
 };

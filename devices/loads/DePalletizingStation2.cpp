@@ -2,6 +2,7 @@
 
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
@@ -41,10 +42,11 @@ enum : int
 };
 constexpr double kPi = 3.14159265358979323846;
 
-bool FollowsOrderData(CGLElement* pLoad)
+// The load when its contents follow the order data, else null.
+const CBASEWork* FollowsOrderData(CGLElement* pLoad)
 {
     auto* pWork = dynamic_cast<CBASEWork*>(pLoad);
-    return pWork != nullptr && pWork->HasPurposeFlag8();
+    return pWork != nullptr && pWork->HasPurposeFlag8() ? pWork : nullptr;
 }
 } // namespace
 
@@ -198,18 +200,32 @@ bool CGLDePalletizingStation2::IsUnloadFinished(CGLElement* pPallet)
 {
     if (m_bOrderCheck == 0)
         return false;
-    if (FollowsOrderData(pPallet))
+    if (const CBASEWork* pWork = FollowsOrderData(pPallet))
     {
-        const auto* pOrders =
-            DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
-        // The entry the product master stages the pallet's loads from: the list under its bar
-        // code in the order file of its batch, or in any order file when it has no batch.
-        const CObList* pEntry = pOrders != nullptr ? pOrders->FindOrderList(pPallet->GetBatchID(),
-                                                                            pPallet->GetBarCode())
-                                                   : nullptr;
+        const CObList* pEntry = FindOrderEntry(*pWork);
         return pEntry == nullptr || pEntry->IsEmpty();
     }
     return TargetCount(pPallet) == 0;
+}
+
+// The entry the product master stages the pallet's loads from: the list under its bar code in
+// the order file of its batch, or in any order file when it has no batch.
+const CObList* CGLDePalletizingStation2::FindOrderEntry(const CBASEWork& pallet)
+{
+    const auto* pOrders = DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
+    SOrderEntry& e = m_OrderEntry;
+    const std::uint64_t nChanges = OrderListChanges();
+    // The pallet's keys are compared in place, without copies.
+    if (e.bFound && e.pOrders == pOrders && e.nListChanges == nChanges &&
+        e.strBatch == pallet.m_strBatchID && e.strBarCode == pallet.m_strBarCode)
+        return e.pList;
+    e.bFound = true;
+    e.pOrders = pOrders;
+    e.nListChanges = nChanges;
+    e.strBatch = pallet.m_strBatchID;
+    e.strBarCode = pallet.m_strBarCode;
+    e.pList = pOrders != nullptr ? pOrders->FindOrderList(e.strBatch, e.strBarCode) : nullptr;
+    return e.pList;
 }
 
 void CGLDePalletizingStation2::ReportCount(unsigned nString, int n, int nOn)

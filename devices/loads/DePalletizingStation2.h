@@ -4,6 +4,13 @@
 #include "elements/EditLocation.h"
 #include "kernel/TimerManager.h"
 
+#include <cstdint>
+#include <string>
+
+class CBASEWork;
+class CObList;
+class COrderFileDB;
+
 // The depalletizing station in which the pallet stops in the middle of the deck: the station
 // sets aside the children to take off (the element's second list), hands one per unload period
 // to the element behind its edit arrow, then releases the pallet, files its job request and
@@ -79,6 +86,7 @@ protected:
 private:
     void CreateEditArrow();
     bool IsUnloadFinished(CGLElement* pPallet);
+    const CObList* FindOrderEntry(const CBASEWork& pallet);
     int TargetCount(CGLElement* pPallet);
     void UnloadPeriod(CGLElement* pPallet);
     void StageChildren(CGLElement* pPallet, int n);
@@ -95,4 +103,15 @@ private:
     int m_nMaxLoads = 0;
     std::string m_strPlatformGroup;
     int m_nVersion2 = 3;
+    // The order entry the finished test last found and what it was found for: the test runs
+    // every sub-step, and the entry is looked up again only when the pallet's batch or bar code
+    // or the order lists have changed.
+    struct SOrderEntry
+    {
+        bool bFound = false;
+        const COrderFileDB* pOrders = nullptr;
+        std::uint64_t nListChanges = 0;
+        std::string strBatch, strBarCode;
+        const CObList* pList = nullptr;
+    } m_OrderEntry;
 };

@@ -256,10 +256,7 @@ void CGLRack::RebuildCells()
 {
     NoteCellsChanging(); // the pallets in the cells keep their delays
     ClearCells();
-    // The count is the single-precision product: 10 bays in 1.3 rows make 13 cells, not 12.
-    const float fCells =
-        static_cast<float>(m_nLevelCount) * static_cast<float>(m_nBayCount) * m_fRackCount;
-    const int nCells = fCells > 0.0f && fCells <= MAX_CELLS ? static_cast<int>(fCells) : 0;
+    const int nCells = CountCells();
     m_CellLoads.assign(nCells, nullptr);
     m_CellColors.assign(static_cast<std::size_t>(nCells) * 3, 0.0f);
     m_CellFlags.assign(nCells, 0u);
@@ -272,6 +269,24 @@ void CGLRack::RebuildCells()
     if (IsMissingProductMode())
         m_MissingProductLists.assign(nCells, nullptr);
     TraceCellWithoutColour();
+}
+
+int CGLRack::CountCells() const
+{
+    // The count is the single-precision product: 10 bays in 1.3 rows make 13 cells, not 12.
+    const float fCells =
+        static_cast<float>(m_nLevelCount) * static_cast<float>(m_nBayCount) * m_fRackCount;
+    return fCells > 0.0f && fCells <= MAX_CELLS ? static_cast<int>(fCells) : 0;
+}
+
+// The other cell arrays wait for the next rebuild, but a cell is drawn at once in the new
+// layout: every cell the counts now make has a colour to show. Colours are never dropped here,
+// the cells keep theirs until the rebuild.
+void CGLRack::FitCellColours()
+{
+    const std::size_t nColours = static_cast<std::size_t>(CountCells()) * 3;
+    for (std::size_t i = m_CellColors.size(); i < nColours; ++i)
+        m_CellColors.push_back(m_EmptyCellColor[i % 3]);
 }
 
 void CGLRack::RebuildGeometry()

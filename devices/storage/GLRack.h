@@ -396,7 +396,11 @@ public:
     float GetRack1stLevelHeight() const { return m_fRack1stLevelHeight; }
     void SetRack1stLevelHeight(float f) { m_fRack1stLevelHeight = f; }
     float GetRackCount() const { return m_fRackCount; }
-    void SetRackCount(float f) { m_fRackCount = f; }
+    void SetRackCount(float f)
+    {
+        m_fRackCount = f;
+        FitCellColours();
+    }
     float GetRackInputPosition() const { return m_fRackInputPosition; }
     void SetRackInputPosition(float f) { m_fRackInputPosition = f; }
     int GetReverseCellOrder() const { return m_bReverseCellOrder; }
@@ -406,8 +410,16 @@ public:
     int GetSpanCellCount() const { return m_nSpanCellCount; }
     void SetSpanCellCount(int n) { m_nSpanCellCount = n; }
     int GetLevelCount() const { return m_nLevelCount; }
-    void SetLevelCount(int n) { m_nLevelCount = n; }
-    void SetBayCount(int n) { m_nBayCount = n; }
+    void SetLevelCount(int n)
+    {
+        m_nLevelCount = n;
+        FitCellColours();
+    }
+    void SetBayCount(int n)
+    {
+        m_nBayCount = n;
+        FitCellColours();
+    }
     int GetStartBayNumber() const { return m_nStartBayNumber; }
     void SetStartBayNumber(int n) { m_nStartBayNumber = n; }
     int GetStockKubun() const { return m_nStockKubun; }
@@ -503,6 +515,10 @@ protected:
     void DrawCellMarkers(float fSize, float fThickness, int nSides) const;
     // Traces the first cell the markers show without a colour, once the cells are rebuilt or read.
     void TraceCellWithoutColour();
+    // The number of cells the counts make (0 when out of range).
+    int CountCells() const;
+    // Gives the cells a change of the counts adds the empty-cell colour.
+    void FitCellColours();
 
     int m_bInfiniteSupply = 0;
     int m_bBayStepMode = 0;

@@ -476,6 +476,52 @@ TEST(CGLMergeConveyer, TheControlModesStateIsSavedWithTheModel)
     again.CloseDocument();
 }
 
+// A merge saved while the head asker's load stands reopens waiting for that same load: when the
+// load then moves, the head keeps its turn. Forgetting the load, the reopened merge counted that
+// check as one more still check and handed the turn on.
+TEST(CGLMergeConveyer, AMergeSavedMidRunWaitsForTheSamePriorityLoad)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 3;
+    CTestLoad* pFirst = model.AddLoad("FIRST", 0.2f);
+    pFirst->SetLocalX(0.5f);
+    CTestLoad* pSecond = model.AddLoad("SECOND", 0.2f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, pFirst), 0.0f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pSecond), 0.0f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, pFirst), 0.0f); // three still checks
+
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc again;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(again.ReadModel(in, &strError)) << strError;
+    auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
+    CGLElement* pMain = again.FindElementByName("MAIN_FEEDER");
+    CGLElement* pLoad = again.FindElementByName("FIRST");
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pLoad, nullptr);
+    pLoad->SetLocalX(0.7f); // it moves on
+    EXPECT_GT(pBack->GetFreeRoom(pMain, pLoad), 0.0f);
+    EXPECT_EQ(pBack->GetRequestQueue().front(), pMain);
+    EXPECT_EQ(pBack->m_Requests.m_nStallCounter, 0);
+
+    // The run reset lets the load go: a model saved then carries no link to it.
+    pBack->ClearRequests();
+    CArchive reset;
+    again.WriteModel(reset);
+    CQoremuDoc third;
+    CArchive in3(reset.GetBuffer());
+    ASSERT_TRUE(third.ReadModel(in3, &strError)) << strError;
+    auto* pThird = dynamic_cast<CGLMergeConveyer*>(third.FindElementByName("M"));
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_EQ(pThird->m_Requests.m_pPriorityLoad, nullptr);
+    third.CloseDocument();
+    again.CloseDocument();
+}
+
 // One load at a time (control mode, capacity 0): an inlet load waits with its centre midway to
 // its edge point while the outlet holds a load, even at the head of the waiting queue; the
 // outlet load waits midway along the outlet while the next element has no more room than its

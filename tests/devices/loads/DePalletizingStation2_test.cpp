@@ -312,6 +312,11 @@ void AddDepalletizeOrders(CQoremuDoc& doc)
     ASSERT_TRUE(pOrders->RegisterOrderFile(pInfo));
     doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
 }
+
+COrderFileDB& OrdersOf(CQoremuDoc& doc)
+{
+    return *static_cast<COrderFileDB*>(doc.GetRecord().m_pOrderFileDB.get());
+}
 } // namespace
 
 TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFromItsEntry)
@@ -385,6 +390,43 @@ TEST(CGLDePalletizingStation2, APalletWithoutABatchIsUnloadedFromTheEntryOfItsBa
     line.Run(7.0);
     EXPECT_EQ(line.pBoxes->m_WorkList.size(), 3u);
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+}
+
+// The finished test follows the order data as it is at each step: a pallet standing at the
+// middle for its entry runs on unstaged once its bar code or batch no longer names an entry,
+// its order file goes or its entry is replaced by an empty one.
+TEST(CGLDePalletizingStation2, AStandingPalletRunsOnOnceItsOrderEntryIsGone)
+{
+    const std::vector<std::pair<const char*, void (*)(CQoremuDoc&, CGLPallet&)>> cases = {
+        {"bar code", [](CQoremuDoc&, CGLPallet& p) { p.SetBarCode("PAL9"); }},
+        {"batch", [](CQoremuDoc&, CGLPallet& p) { p.SetBatchID("J9"); }},
+        {"file removed", [](CQoremuDoc& doc, CGLPallet&) { OrdersOf(doc).RemoveOrderFile(""); }},
+        {"entry emptied",
+         [](CQoremuDoc& doc, CGLPallet&)
+         {
+             OrdersOf(doc)
+                 .FindOrderSection("J1", "PAL1")
+                 ->AddOrderList("PAL1", new CObList, new COrderListAttr);
+         }},
+    };
+    for (const auto& [pszCase, change] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CDepalletizer2Line line;
+        AddDepalletizeOrders(line.m_doc);
+        line.pStation->SetOrderCheck(1);
+        CGLPallet* pPallet = line.Pallet();
+        pPallet->SetBatchID("J1");
+        pPallet->SetBarCode("PAL1");
+        pPallet->SetPurposeFlag8(1);
+        ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+        line.Run(1.5); // standing at the middle, before the first unload period
+        EXPECT_EQ(line.pNext->m_WorkList.size(), 0u);
+        change(line.m_doc, *pPallet);
+        line.Run(2.0);
+        EXPECT_EQ(line.pBoxes->m_WorkList.size(), 0u);
+        EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+    }
 }
 
 TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterTheMessage)

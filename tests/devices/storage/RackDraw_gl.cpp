@@ -1,4 +1,5 @@
 #include "devices/loads/Pallet.h"
+#include "elements/ElementProperty.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
 
@@ -97,6 +98,24 @@ TEST_F(RackDraw, SecondFormPicksTheMarkedLevels)
     }
     // The rack's frame in its first colour (blue) whatever the form.
     EXPECT_GT(Count('B', -0.1, 2.1, 0.0, 2.0), 0);
+}
+
+// More bays set in the property window: the cells the new count adds show the empty-cell colour
+// at the next redraw, not the colour of the last cell before them.
+TEST_F(RackDraw, CellsAddedByTheBayCountShowTheEmptyCellColour)
+{
+    m_pRack->SetAllCellColors(0.0f, 1.0f, 0.0f);
+    m_pRack->SetForm2(2);
+    m_pRack->SetCellColor(2, 3, 1.0f, 0.0f, 0.0f); // the last of the six cells
+    CGLElementParamProperty* pBays = FindPropertyByName(m_pRack, "BayCount");
+    ASSERT_NE(pBays, nullptr);
+    pBays->FromString(m_pRack, "3", "");
+    ASSERT_EQ(m_pRack->GetBayCount(), 3);
+    Render();
+    // Level 3 now holds cells 6 to 8, beyond the six the rack had.
+    const double dBase = m_pRack->GetLevelHeights()[2];
+    EXPECT_EQ(Count('R', 0.15, 1.85, dBase - 0.07, dBase + 0.01), 0);
+    EXPECT_GT(Count('G', 0.15, 1.85, dBase - 0.07, dBase + 0.01), 0);
 }
 
 TEST_F(RackDraw, HeldLoadsStandInTheirCells)
