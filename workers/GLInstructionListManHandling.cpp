@@ -461,6 +461,12 @@ CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
 // worker's hand.
 int TakeContents(W& w, bool bHold, int& nDone)
 {
+    // A full hand waits, as the other loading forms do: the item stays in its container.
+    if (bHold && w.GetHeldLoad() != nullptr)
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
     // The device's own container query: its position list, then the loads it holds; an empty
     // barcode names the first of them.
     CGLElement* pContainer = w.FindLoadOnTargetDevice(w.GetStatusText(53));
@@ -476,7 +482,7 @@ int TakeContents(W& w, bool bHold, int& nDone)
     {
         if (!w.TakeInHand(pItem))
         {
-            w.ReturnLoadTo(pContainer, pItem); // the hand is full: the item stays where it was
+            w.ReturnLoadTo(pContainer, pItem);
             return W::STEP_ERROR;
         }
         pItem->SetLocalPosition(0.0f, 0.0f, 0.0f);

@@ -413,11 +413,9 @@ int ArriveDeliverInsert(W& w, float& /*fTime*/, int& nDone)
 // names (loose goods as such); the worker stays with it in hand while the cell takes none.
 int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CElementDocServices* pDoc = w.GetDocument();
-    const std::string& strStock = w.GetStatusText(W::TEXT_TARGET_DEVICE);
-    auto* pStock = pDoc != nullptr && !strStock.empty()
-                       ? dynamic_cast<CGLStock*>(pDoc->FindElementByName(strStock))
-                       : nullptr;
+    // The stock the line resolved (text slot 44 holds its name): the arrival repeats every
+    // sub-step while the cell takes nothing, so the name is not looked up again.
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.TakeCurrentWork();

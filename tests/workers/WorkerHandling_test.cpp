@@ -691,11 +691,10 @@ TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
 // container will not take it back either, the worker keeps it among its carried loads: the
 // carrier stays in hand and nothing is held by no one. The single-item pick-ups stop with the
 // command error; taking a container's whole contents waits and, the container being empty,
-// is then over.
+// is then over. (Loading into the hand waits before taking anything: see the next test.)
 TEST(WorkerPickup, ALoadNeitherTheCarrierNorItsContainerTakesStaysWithTheWorker)
 {
     for (auto [pszLine, bStops] : {std::pair{"PICKUP_CONTENTS_BY_BARCODE, A, B1", true},
-                                   {"LOAD_CONTENTS_BY_BARCODE, A, C7, B1", true},
                                    {"PICKUP_BARA_BY_BARCODE, A, B1", true},
                                    {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, A, B1", false}})
     {
@@ -730,31 +729,41 @@ TEST(WorkerPickup, ALoadNeitherTheCarrierNorItsContainerTakesStaysWithTheWorker)
     }
 }
 
-// A worker whose hand is full waits at the device: the load it came for stays there and the
-// load in hand stays in hand; once the hand is free it takes the load.
+// A worker whose hand is full waits at the device: the load it came for stays where it is (on
+// the device, or in its container there) and the load in hand stays in hand; once the hand is
+// free it takes the load.
 TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
 {
-    for (const char* pszLine : {"LOAD_BY_BARCODE, A, B2", "LOAD_LABELING, A, L1"})
+    for (auto [pszLine, bInContainer] : {std::pair{"LOAD_BY_BARCODE, A, B2", false},
+                                         {"LOAD_LABELING, A, L1", false},
+                                         {"LOAD_CONTENTS_BY_BARCODE, A, B2, B1", true}})
     {
+        SCOPED_TRACE(pszLine);
         SHandling e;
         W& w = *e.pWorker;
         CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLElement* pPlace = pA;
+        if (bInContainer)
+        {
+            pPlace = e.Box("CONTAINER", "B1");
+            SHandling::Put(pA, pPlace);
+        }
         CGLBox* pWanted = e.Box("WANTED", "B2");
-        SHandling::Put(pA, pWanted);
+        SHandling::Put(pPlace, pWanted);
         CGLBox* pHeld = e.Box("HELD", "H");
-        ASSERT_TRUE(w.TakeInHand(pHeld)) << pszLine;
-        e.Queue({pszLine});
-        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << pszLine;
-        for (int i = 0; i < 10; ++i)
-            e.Step();
-        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << pszLine;
-        EXPECT_EQ(w.GetHeldLoad(), pHeld) << pszLine;
-        EXPECT_EQ(pWanted->GetParentDevice(), pA) << pszLine;
-        EXPECT_EQ(pA->GetWorkList().size(), 1u) << pszLine;
+        ASSERT_TRUE(w.TakeInHand(pHeld));
+        const bool bFailed = Fails(e, {pszLine}, 100);
+        EXPECT_FALSE(bFailed) << "no process error";
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(w.GetHeldLoad(), pHeld);
+        EXPECT_EQ(pWanted->GetParentDevice(), pPlace);
+        EXPECT_EQ(pPlace->GetWorkList(), CElementList{pWanted});
+        if (bFailed)
+            continue;
         w.GiveLoad(nullptr, 0); // the hand is emptied
-        EXPECT_TRUE(e.RunToIdle()) << pszLine;
-        EXPECT_EQ(w.GetHeldLoad(), pWanted) << pszLine;
-        EXPECT_TRUE(pA->GetWorkList().empty()) << pszLine;
+        EXPECT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetHeldLoad(), pWanted);
+        EXPECT_TRUE(pPlace->GetWorkList().empty());
     }
 }
 

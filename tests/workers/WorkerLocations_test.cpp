@@ -410,6 +410,7 @@ TEST(WorkerLocations, DeliverContentsLocationGivesTheCellToTheLastCountLoads)
 TEST(WorkerLocations, TimedDeliverContentsLocationKeepsTheCountBeforeTheTimeLog)
 {
     SCells e;
+    e.pRack->SetAutoPalletGeneration(3); // loads go into the cell as they are
     CGLBox* p1 = e.Carry("B1");
     CGLBox* p2 = e.Carry("B2");
     e.Queue({"DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, STOCK01, 01-02-03, 1, 1.5, 7, MES"});
@@ -420,6 +421,10 @@ TEST(WorkerLocations, TimedDeliverContentsLocationKeepsTheCountBeforeTheTimeLog)
     EXPECT_TRUE(e.pWorker->IsWorkTimerKind(2));
     EXPECT_EQ(e.pWorker->GetStatusText(36).rfind("7,MES,JM,STOCK01", 0), 0u)
         << e.pWorker->GetStatusText(36);
+    // At the stock the load handled goes into the cell in work.
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 3).size(), 1u);
+    EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
 }
 
 TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
