@@ -8,7 +8,9 @@
 #include "geometry/Vect3f.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/Safeguards.h"
 
@@ -66,14 +68,24 @@ void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
         return;
     // From the top of the chain down to its nStart-th element (0: this one); a chain never holds
     // more elements than the model, and a cycle of attachments is cut rather than followed.
-    std::vector<const CGLElement*> chain;
-    for (const CGLElement* p = this; p && chain.size() < 64; p = NextInChain(p))
-        chain.push_back(p);
-    CMatrixStack stack;
-    const auto nSkip = static_cast<std::ptrdiff_t>(
-        std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, chain.size()));
-    for (auto it = chain.rbegin(); it != chain.rend() - nSkip; ++it)
-        MultiplyOwnStep(*it, stack);
+    // Steps ask for frames all the time: the chain and the matrix stack are made on no heap,
+    // the stack being the thread's own unless an element's position asks for a frame itself.
+    std::array<const CGLElement*, 64> chain;
+    std::size_t nChain = 0;
+    for (const CGLElement* p = this; p && nChain < chain.size(); p = NextInChain(p))
+        chain[nChain++] = p;
+    thread_local CMatrixStack t_stack;
+    thread_local bool t_bInUse = false;
+    std::optional<CMatrixStack> nested;
+    CMatrixStack& stack = t_bInUse ? nested.emplace() : t_stack;
+    const bool bOwner = !t_bInUse;
+    t_bInUse = true;
+    stack.LoadIdentity();
+    const std::size_t nSkip = std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, nChain);
+    for (std::size_t i = nChain; i > nSkip; --i)
+        MultiplyOwnStep(chain[i - 1], stack);
+    if (bOwner)
+        t_bInUse = false;
     for (int i = 0; i < 16; ++i)
         pMatrix[i] = stack.GetMatrix()[i];
 }
