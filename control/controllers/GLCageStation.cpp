@@ -293,7 +293,7 @@ int CGLCageStation::AddBox(CGLElement* pLoad)
     if (m_pInputSection != nullptr)
     {
         m_strSavedDestination = pLoad->GetDestination();
-        pLoad->SetDestination(m_pInputSection->GetName());
+        pLoad->SetDestination(m_pInputSection->m_strName); // the name itself: no copy each cage
     }
     m_nBusyMark = 0;
     return 1;

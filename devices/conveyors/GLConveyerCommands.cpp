@@ -138,7 +138,7 @@ void CGLConveyer::UpdateHeadLoadInfo(CGLElement* pLoad)
         return;
     if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
-        m_strLastProductCode = pCarton->GetProductCode();
+        m_strLastProductCode.assign(pCarton->ProductCodeRef()); // in the room it has
     }
     else if (auto* pOricon = CachedCast<CGLOricon>(pLoad))
     {

@@ -144,7 +144,7 @@ int CGLInputSection::AddBox(CGLElement* pLoad)
     // only enters the second place.
     if (!m_nDoubleMode)
         CGLAGVcontroller::CreateJobsForWork(this, pLoad);
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text is built for an unread trace
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     if (m_bRotateLoads)
         pLoad->SetRotationZ(

@@ -65,6 +65,8 @@ public:
 
     // Texts
     virtual std::string GetProductCode() { return m_strProductCode; }
+    // The same code without a copy, for a conveyor that keeps its head load's code each arrival.
+    const std::string& ProductCodeRef() const { return m_strProductCode; }
     virtual void SetProductCode(const std::string& str) { m_strProductCode = str; }
     virtual std::string GetKeyText() { return m_strProductExt; }
     virtual void SetKeyText(const std::string& str) { m_strProductExt = str; }

@@ -245,7 +245,7 @@ bool CGLPalletStation::HasRoomToArrive(const CGLElement* pLoad) const
 
 void CGLPalletStation::PlaceArrivingLoad(CGLElement* pLoad, bool bWrapTurn)
 {
-    if (m_pDocument != nullptr)
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening()) // no text for an unread trace
         m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     pLoad->SetLocalX(0.0f);
     pLoad->SetLocalY(0.0f);
@@ -343,7 +343,7 @@ void CGLPalletStation::RunOrHandOn(std::size_t& i, float& fLimit, float fStep)
     if (m_pNextDevice != nullptr && m_pNextDevice->AddBox(b))
     {
         OnLoadHandedOn(b);
-        if (m_pDocument != nullptr)
+        if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
             m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(b), 0, 28, this);
         m_WorkList.erase(m_WorkList.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < m_WorkList.size())

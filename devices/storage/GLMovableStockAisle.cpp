@@ -148,8 +148,11 @@ void CGLMovableStock::PlanRackMoves(int nLocalBank)
     else
         m_pCalculator->GetOpenRackPositions(nLocalBank, 0, m_aTargets);
     std::size_t i = 0;
-    for (CGLMovableRack* pRack : Racks())
+    for (CGLElement* p : m_WorkList) // in place: the racks in their order, no list made
     {
+        auto* pRack = CachedCast<CGLMovableRack>(p);
+        if (pRack == nullptr)
+            continue;
         if (static_cast<int>(i) >= m_nRackCount || i >= m_aTargets.size())
             break;
         pRack->SetMoveRestTime(m_fSpeed > 0.0f ? (m_aTargets[i] - pRack->GetLocalX()) / m_fSpeed
@@ -211,6 +214,8 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     float fLeft = fDt;
     std::string strTrace, strWord;
+    // The texts are made only for a trace that is read.
+    const bool bTrace = m_pDocument != nullptr && m_pDocument->IsTraceListening();
     // Each pass either ends the loop or changes the state, or uses time; a state only a damaged
     // record can hold ends it as well.
     for (int nPass = 0; fLeft > 0.0f && nPass < 4; ++nPass)
@@ -222,12 +227,14 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             if (m_pCurrentRequest == nullptr)
                 break;
             m_nAisleState = AISLE_MOVING;
-            strWord = "STOCK_MOVING ";
-            strTrace += ":Stock Condition is " + strWord;
-            strWord = std::to_string(m_pCurrentRequest->GetIntParam(kBank));
-            strTrace += strWord;
-            if (m_pDocument != nullptr)
+            if (bTrace)
+            {
+                strWord = "STOCK_MOVING ";
+                strTrace += ":Stock Condition is " + strWord;
+                strWord = std::to_string(m_pCurrentRequest->GetIntParam(kBank));
+                strTrace += strWord;
                 m_pDocument->TraceEvent(strTrace, 0, 14, this);
+            }
         }
         else if (m_nAisleState == AISLE_MOVING)
         {
@@ -257,11 +264,13 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 m_nAisleState = AISLE_IDLE;
                 continue;
             }
-            strTrace += ":Stock Condition is " + strWord;
-            strWord = std::to_string(m_pCurrentRequest->GetIntParam(kBank));
-            strTrace += strWord;
-            if (m_pDocument != nullptr)
+            if (bTrace)
+            {
+                strTrace += ":Stock Condition is " + strWord;
+                strWord = std::to_string(m_pCurrentRequest->GetIntParam(kBank));
+                strTrace += strWord;
                 m_pDocument->TraceEvent(strTrace, 0, 14, this);
+            }
             m_OpenRequests.push_back(m_pCurrentRequest);
             m_pCurrentRequest = nullptr;
         }

@@ -762,6 +762,33 @@ TEST(CGLElementFrames, PointsPassThroughTheChainOfParentsAndAttachments)
     EXPECT_NEAR(q.z, 0.0, 1e-5);
 }
 
+// An element whose position is read from another element's frame (a station riding a track
+// asks the track): the frame asked on the way does not disturb the frame being built.
+TEST(CGLElementFrames, APositionThatAsksForAFrameLeavesTheOuterFrameWhole)
+{
+    struct CRiding : CPlainElement
+    {
+        float GetPositionX() const override
+        {
+            CVect3f v(3.0, 0.0, 0.0);
+            m_pTrack->LocalToWorld(v); // the track at X 10, turned: nested frame
+            return static_cast<float>(v.x) - 10.0f + 1.0f;
+        }
+        CPlainElement* m_pTrack = nullptr;
+    };
+    CPlainElement track;
+    track.SetPosition(10.0f, 0.0f, 0.0f);
+    track.SetRotationZ(90.0f); // +X to -Y: its X of the point stays 10
+    CRiding station;
+    station.m_pTrack = &track;
+    station.SetPosition(0.0f, 2.0f, 4.0f);
+    CVect3f p(0.0, 0.0, 0.0);
+    station.LocalToWorld(p);
+    EXPECT_NEAR(p.x, 1.0, 1e-5);
+    EXPECT_NEAR(p.y, 2.0, 1e-5);
+    EXPECT_NEAR(p.z, 4.0, 1e-5);
+}
+
 TEST(CGLElementFrames, PlacedPositionFrameChainAndScreenPosition)
 {
     // Rider attached to a turned carrier: the placed position goes through the carrier's frame.
