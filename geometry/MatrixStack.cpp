@@ -44,9 +44,7 @@ void InvertRigidMatrix4(const double m[16], double adOut[16])
 
 CMatrixStack::CMatrixStack()
 {
-    m_aStack.reserve(16 * kReservedLevels);
-    m_aStack.resize(16);
-    SetIdentityMatrix4(Top());
+    SetIdentityMatrix4(m_adFirst);
 }
 
 void CMatrixStack::LoadIdentity()
@@ -118,16 +116,19 @@ void CMatrixStack::Scale(double x, double y, double z)
 
 void CMatrixStack::Push()
 {
-    const std::size_t n = m_aStack.size();
-    m_aStack.resize(n + 16);
-    std::memcpy(m_aStack.data() + n, m_aStack.data() + n - 16, 16 * sizeof(double));
+    const std::size_t n = m_aPushed.size();
+    if (m_aPushed.capacity() == 0)
+        m_aPushed.reserve(16 * kReservedLevels);
+    m_aPushed.resize(n + 16);
+    const double* pFrom = n == 0 ? m_adFirst : m_aPushed.data() + n - 16;
+    std::memcpy(m_aPushed.data() + n, pFrom, 16 * sizeof(double));
 }
 
 bool CMatrixStack::Pop()
 {
-    if (m_aStack.size() <= 16)
+    if (m_aPushed.empty())
         return false;
-    m_aStack.resize(m_aStack.size() - 16);
+    m_aPushed.resize(m_aPushed.size() - 16);
     return true;
 }
 

@@ -34,16 +34,25 @@ public:
     // the GL stack refuses an underflow.
     void Push();
     bool Pop();
-    int GetDepth() const { return static_cast<int>(m_aStack.size() / 16); }
+    int GetDepth() const { return 1 + static_cast<int>(m_aPushed.size() / 16); }
 
-    const double* GetMatrix() const { return m_aStack.data() + m_aStack.size() - 16; }
+    const double* GetMatrix() const
+    {
+        return m_aPushed.empty() ? m_adFirst : m_aPushed.data() + m_aPushed.size() - 16;
+    }
 
     // The point (x, y, z, 1) through the current matrix.
     void TransformPoint(double x, double y, double z, double& dOutX, double& dOutY,
                         double& dOutZ) const;
 
 private:
-    double* Top() { return m_aStack.data() + m_aStack.size() - 16; }
+    double* Top()
+    {
+        return m_aPushed.empty() ? m_adFirst : m_aPushed.data() + m_aPushed.size() - 16;
+    }
 
-    std::vector<double> m_aStack; // 16 doubles per level; room for 32 levels up front
+    // The first level lives in the stack object, so a frame computed without a push (a point
+    // of an element's placement) takes no heap memory.
+    double m_adFirst[16];
+    std::vector<double> m_aPushed; // 16 doubles per pushed level; room for 32 at the first push
 };
