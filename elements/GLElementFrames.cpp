@@ -8,6 +8,7 @@
 #include "geometry/Vect3f.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -66,14 +67,16 @@ void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
         return;
     // From the top of the chain down to its nStart-th element (0: this one); a chain never holds
     // more elements than the model, and a cycle of attachments is cut rather than followed.
-    std::vector<const CGLElement*> chain;
-    for (const CGLElement* p = this; p && chain.size() < 64; p = NextInChain(p))
-        chain.push_back(p);
+    // The chain is held on the stack: a frame is asked for in steps (a load handed over, a
+    // point turned into a device's frame) and takes no heap memory.
+    std::array<const CGLElement*, 64> chain{};
+    std::size_t nChain = 0;
+    for (const CGLElement* p = this; p && nChain < chain.size(); p = NextInChain(p))
+        chain[nChain++] = p;
     CMatrixStack stack;
-    const auto nSkip = static_cast<std::ptrdiff_t>(
-        std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, chain.size()));
-    for (auto it = chain.rbegin(); it != chain.rend() - nSkip; ++it)
-        MultiplyOwnStep(*it, stack);
+    const std::size_t nSkip = std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, nChain);
+    for (std::size_t i = nChain; i > nSkip; --i)
+        MultiplyOwnStep(chain[i - 1], stack);
     for (int i = 0; i < 16; ++i)
         pMatrix[i] = stack.GetMatrix()[i];
 }
