@@ -3,6 +3,7 @@
 // the fork stroke.
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/MultiCranePlanMessages.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/AccelMotion.h"
@@ -470,11 +471,14 @@ int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)
     const bool b2 = nCarriage == 1;
     const char* s = Suffix(nCarriage);
     (b2 ? m_nCraneMode2 : m_nCraneMode) = 5;
-    m_fPlatformLoadLength = static_cast<float>(m.GetFloatParam(std::string("PalletSize") + s));
+    m_fPlatformLoadLength =
+        static_cast<float>(m.GetFloatParam(qmulticrane::CParamName("PalletSize", s)));
     const float fTravel = GetIOSectionDestination(m, b2 ? 2 : 1);
-    const float fLift = static_cast<float>(m.GetFloatParam(std::string("m_fYDestination") + s)) -
-                        m_fCraneBaseHeight;
-    const std::string& strEntry = TextParam(m, std::string("m_strDestinationElementName") + s);
+    const float fLift =
+        static_cast<float>(m.GetFloatParam(qmulticrane::CParamName("m_fYDestination", s))) -
+        m_fCraneBaseHeight;
+    const std::string& strEntry =
+        TextParam(m, qmulticrane::CParamName("m_strDestinationElementName", s));
     CGLElement* pEntry = FindJobEntry(strEntry);
     if (b2)
     {
@@ -519,7 +523,7 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     if (!bFound)
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
-    strName = TextParam(m, std::string("m_strPalletName") + s);
+    strName = TextParam(m, qmulticrane::CParamName("m_strPalletName", s));
     CGLElement* pPallet = IsGivenText(strName) ? FindRackPalletByName(strName)
                                                : FindRackPallet4(nBank, nBay, nLevel, 0);
     (b2 ? m_pJobPallet2 : m_pJobPallet) = pPallet;
@@ -531,7 +535,7 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
         (b2 ? m_pJobTarget2 : m_pJobTarget) = nullptr;
         return 0;
     }
-    if (const std::string& str = TextParam(m, std::string("m_strDestination") + s);
+    if (const std::string& str = TextParam(m, qmulticrane::CParamName("m_strDestination", s));
         IsGivenText(str))
         pPallet->SetDestination(str);
     SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
@@ -572,13 +576,17 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
                   m_strName + kMultiCraneStepNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT");
         return 0;
     }
-    if (const std::string& str = TextParam(m, "m_strDestination" + s); IsGivenText(str))
+    if (const std::string& str = TextParam(m, qmulticrane::CParamName("m_strDestination", s));
+        IsGivenText(str))
         p->SetDestination(str);
-    if (const std::string& str = TextParam(m, "m_strBarcode" + s); !str.empty())
+    if (const std::string& str = TextParam(m, qmulticrane::CParamName("m_strBarcode", s));
+        !str.empty())
         p->SetBarCode(str);
-    if (const std::string& str = TextParam(m, "m_strGroup" + s); !str.empty())
+    if (const std::string& str = TextParam(m, qmulticrane::CParamName("m_strGroup", s));
+        !str.empty())
         p->SetLoadText2(str);
-    CGLElement* pTarget = FindJobIOSection(TextParam(m, "m_strIOSecitionName" + s), pMessage);
+    CGLElement* pTarget =
+        FindJobIOSection(TextParam(m, qmulticrane::CParamName("m_strIOSecitionName", s)), pMessage);
     (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
     if (pTarget == nullptr)
         return 0;

@@ -2,6 +2,7 @@
 // jobs in which one carriage moves the front pallet aside for the other, pairs with new cells or
 // with the carriages exchanged. Each builder reads the instruction and writes a new message.
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/cranes/MultiCranePlanMessages.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 using SCell = CGLMultiCrane::SCell;
+using qmulticrane::CParamName;
 
 enum class EKind
 {
@@ -35,7 +37,7 @@ EKind KindOf(std::string_view s)
 }
 
 // Writes S's parameter strFrom into M as strTo; a parameter S lacks reads as 0 or empty.
-void Put(CMessage& m, const std::string& strTo, const CMessage& s, const std::string& strFrom)
+void Put(CMessage& m, std::string_view strTo, const CMessage& s, std::string_view strFrom)
 {
     switch (KindOf(strTo))
     {
@@ -49,48 +51,48 @@ void Put(CMessage& m, const std::string& strTo, const CMessage& s, const std::st
         m.SetBoolParam(strTo, s.GetBoolParam(strFrom));
         break;
     case EKind::Text:
-        m.SetStringParam(strTo, s.GetStringParam(strFrom));
+        m.SetStringParam(strTo, CGLCrane::TextParam(s, strFrom));
         break;
     }
 }
 
-void Same(CMessage& m, const CMessage& s, const std::string& strName)
+void Same(CMessage& m, const CMessage& s, std::string_view strName)
 {
     Put(m, strName, s, strName);
 }
 
-void PutCell(CMessage& m, const std::string& strEnd, SCell c, bool bStoring)
+void PutCell(CMessage& m, std::string_view strEnd, SCell c, bool bStoring)
 {
     if (bStoring)
     {
-        m.SetIntParam("m_nBank" + strEnd, c.nBank);
-        m.SetIntParam("m_nBay" + strEnd, c.nBay);
-        m.SetIntParam("m_nLevel" + strEnd, c.nLevel);
+        m.SetIntParam(CParamName("m_nBank", strEnd), c.nBank);
+        m.SetIntParam(CParamName("m_nBay", strEnd), c.nBay);
+        m.SetIntParam(CParamName("m_nLevel", strEnd), c.nLevel);
     }
     else
     {
-        m.SetIntParam("m_nCraneBankDestination" + strEnd, c.nBank);
-        m.SetIntParam("m_nCraneBayDestination" + strEnd, c.nBay);
-        m.SetIntParam("m_nCraneLevelDestination" + strEnd, c.nLevel);
+        m.SetIntParam(CParamName("m_nCraneBankDestination", strEnd), c.nBank);
+        m.SetIntParam(CParamName("m_nCraneBayDestination", strEnd), c.nBay);
+        m.SetIntParam(CParamName("m_nCraneLevelDestination", strEnd), c.nLevel);
     }
 }
 
-void PutOrigin(CMessage& m, const std::string& strEnd, SCell c)
+void PutOrigin(CMessage& m, std::string_view strEnd, SCell c)
 {
-    m.SetIntParam("m_nCraneBankOriginal" + strEnd, c.nBank);
-    m.SetIntParam("m_nCraneBayOriginal" + strEnd, c.nBay);
-    m.SetIntParam("m_nCraneLevelOriginal" + strEnd, c.nLevel);
+    m.SetIntParam(CParamName("m_nCraneBankOriginal", strEnd), c.nBank);
+    m.SetIntParam(CParamName("m_nCraneBayOriginal", strEnd), c.nBay);
+    m.SetIntParam(CParamName("m_nCraneLevelOriginal", strEnd), c.nLevel);
 }
 
 // The destination kept from before the section's frame was applied, when there is one.
-void KeptDestinations(CMessage& m, const std::string& strToEnd, const CMessage& s,
-                      const std::string& strFromEnd)
+void KeptDestinations(CMessage& m, std::string_view strToEnd, const CMessage& s,
+                      std::string_view strFromEnd)
 {
     for (const char* psz : {"m_fXDestination", "m_fYDestination", "m_fZDestination"})
     {
-        const double dOld = s.GetFloatParam(std::string(psz) + "Old" + strFromEnd);
-        const double d = dOld != 0.0 ? dOld : s.GetFloatParam(psz + strFromEnd);
-        m.SetFloatParam(psz + strToEnd, static_cast<float>(d));
+        const double dOld = s.GetFloatParam(CParamName(psz, "Old", strFromEnd));
+        const double d = dOld != 0.0 ? dOld : s.GetFloatParam(CParamName(psz, strFromEnd));
+        m.SetFloatParam(CParamName(psz, strToEnd), static_cast<float>(d));
     }
 }
 
@@ -110,18 +112,18 @@ CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSou
                                                 bool bWorkNames) const
 {
     const CMessage& s = *pSource;
-    const std::string h = nHalf == 1 ? "" : "2";
-    const int nType = s.GetIntParam("m_nMessageType" + h);
+    const std::string_view h = nHalf == 1 ? "" : "2";
+    const int nType = s.GetIntParam(CParamName("m_nMessageType", h));
     auto* m = new CMessage;
     if (nType == 2)
     {
         KeptDestinations(*m, "", s, h);
         for (const char* psz : {"PalletSize", "SectionType", "m_strDestinationElementName",
                                 "m_strPalletName", "m_strWorkDestination"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         m->SetIntParam("m_nMessageType", nType);
         PutCell(*m, "", cell, true);
-        Put(*m, "m_nDepalltizeCount", s, "m_nDepalltizeCount" + h);
+        Put(*m, "m_nDepalltizeCount", s, CParamName("m_nDepalltizeCount", h));
         m->SetIntParam("m_nNyuSyukoMode", 4);
     }
     else if (IsRetrievalType(nType) || IsTransferType(nType))
@@ -130,11 +132,11 @@ CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSou
         PutCell(*m, "", cell, false);
         m->SetIntParam("m_nMessageType", nType);
         for (const char* psz : {"m_strIOSecitionName", "m_strBarcode", "m_strGroup"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         Same(*m, s, "m_nCraneExitNO");
         for (const char* psz : {"m_strDestination", "m_strPalletName", "m_strPalletDestination",
                                 "m_strPalletReturnDestination", "m_nDepalltizeCount"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         m->SetIntParam("m_nNyuSyukoMode", 3);
     }
     else
@@ -146,7 +148,7 @@ CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSou
     }
     Same(*m, s, "ZDisplacement");
     for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_strBunkiCode", "bBatchLast"})
-        Put(*m, psz, s, psz + h);
+        Put(*m, psz, s, CParamName(psz, h));
     return m;
 }
 
@@ -169,8 +171,8 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
                                                     int nHalf) const
 {
     const CMessage& s = *pSource;
-    const std::string h = nHalf == 1 ? "" : "2";
-    const int nType = s.GetIntParam("m_nMessageType" + h);
+    const std::string_view h = nHalf == 1 ? "" : "2";
+    const int nType = s.GetIntParam(CParamName("m_nMessageType", h));
     auto* m = new CMessage;
     const SCell front{cell.nBank - 2, cell.nBay, cell.nLevel};
     const float fTravel = static_cast<float>(cell.nBay) * m_fRackCellLength;
@@ -181,7 +183,7 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
         KeptDestinations(*m, "", s, h);
         for (const char* psz : {"PalletSize", "SectionType", "m_strDestinationElementName",
                                 "m_strPalletName", "m_strWorkDestination"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         m->SetIntParam("m_nMessageType", nType);
         PutCell(*m, "", cell, true);
         PutOrigin(*m, "2", front);
@@ -191,17 +193,17 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
         for (const char* psz :
              {"m_fZDestination", "PalletSize", "SectionType", "m_strDestinationElementName",
               "m_strPalletName", "m_strWorkDestination"})
-            Put(*m, std::string(psz) + "2", s, psz + h);
+            Put(*m, CParamName(psz, "2"), s, CParamName(psz, h));
         m->SetIntParam("m_nMessageType2", 9);
         m->SetIntParam("m_nNyuSyukoMode", 5);
         for (const char* psz : {"m_strWorkName", "m_strWorkName2", "ZDisplacement"})
             Same(*m, s, psz);
         for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount",
                                 "m_strBunkiCode", "bBatchLast"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount",
                                 "m_strBunkiCode", "bBatchLast"})
-            Put(*m, std::string(psz) + "2", s, psz);
+            Put(*m, CParamName(psz, "2"), s, psz);
     }
     else if (IsRetrievalType(nType))
     {
@@ -214,25 +216,25 @@ CMessage* CGLZephMultiCrane::MakeFrontRelocationJob(SCell cell, const CMessage* 
         for (const char* psz :
              {"m_fZDestination", "PalletSize", "SectionType", "m_strDestinationElementName",
               "m_strPalletName", "m_strWorkDestination"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         m->SetIntParam("m_nMessageType", 9);
         PutCell(*m, "2", cell, false);
         m->SetIntParam("m_nMessageType2", nType);
         for (const char* psz : {"m_strIOSecitionName", "m_strBarcode", "m_strGroup"})
-            Put(*m, std::string(psz) + "2", s, psz + h);
+            Put(*m, CParamName(psz, "2"), s, CParamName(psz, h));
         Same(*m, s, "m_nCraneExitNO");
         for (const char* psz : {"m_strDestination", "m_strPalletName", "m_strPalletDestination",
                                 "m_strPalletReturnDestination"})
-            Put(*m, std::string(psz) + "2", s, psz + h);
+            Put(*m, CParamName(psz, "2"), s, CParamName(psz, h));
         Put(*m, "m_nDepalltizeCount2", s, "m_nDepalltizeCount");
         Put(*m, "m_strBunkiCode2", s, "m_strBunkiCode");
         m->SetIntParam("m_nNyuSyukoMode", 5);
         for (const char* psz : {"m_strWorkName", "m_strWorkName2", "ZDisplacement"})
             Same(*m, s, psz);
         for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "bBatchLast"})
-            Put(*m, psz, s, psz + h);
+            Put(*m, psz, s, CParamName(psz, h));
         for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "bBatchLast"})
-            Put(*m, std::string(psz) + "2", s, psz + h);
+            Put(*m, CParamName(psz, "2"), s, CParamName(psz, h));
     }
     return m;
 }
@@ -304,8 +306,8 @@ CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessa
     // Each carriage takes the other half: names of one half read the other's.
     auto swap = [&](const char* psz)
     {
-        Put(*m, psz, s, std::string(psz) + "2");
-        Put(*m, std::string(psz) + "2", s, psz);
+        Put(*m, psz, s, CParamName(psz, "2"));
+        Put(*m, CParamName(psz, "2"), s, psz);
     };
     if (t1 == 2 || t2 == 2)
     {
@@ -357,14 +359,15 @@ CMessage* CGLZephMultiCrane::BuildPlainPair(const CMessage* pSource)
     const int t1 = pSource->GetIntParam("m_nMessageType");
     const int t2 = pSource->GetIntParam("m_nMessageType2");
     const bool bStoring = t1 == 2 || t2 == 2;
-    auto cell = [&](const std::string& strEnd)
+    auto cell = [&](std::string_view strEnd)
     {
-        return bStoring ? SCell{pSource->GetIntParam("m_nBank" + strEnd),
-                                pSource->GetIntParam("m_nBay" + strEnd),
-                                pSource->GetIntParam("m_nLevel" + strEnd)}
-                        : SCell{pSource->GetIntParam("m_nCraneBankDestination" + strEnd),
-                                pSource->GetIntParam("m_nCraneBayDestination" + strEnd),
-                                pSource->GetIntParam("m_nCraneLevelDestination" + strEnd)};
+        return bStoring
+                   ? SCell{pSource->GetIntParam(CParamName("m_nBank", strEnd)),
+                           pSource->GetIntParam(CParamName("m_nBay", strEnd)),
+                           pSource->GetIntParam(CParamName("m_nLevel", strEnd))}
+                   : SCell{pSource->GetIntParam(CParamName("m_nCraneBankDestination", strEnd)),
+                           pSource->GetIntParam(CParamName("m_nCraneBayDestination", strEnd)),
+                           pSource->GetIntParam(CParamName("m_nCraneLevelDestination", strEnd))};
     };
     return MakePairJob(cell(""), cell("2"), pSource);
 }

@@ -3,6 +3,7 @@
 // the carriage order, and the start and end of the carriages' jobs.
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/cranes/MultiCranePlanMessages.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
@@ -13,8 +14,11 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "platform/Safeguards.h"
+
+using qmulticrane::CParamName;
 
 namespace
 {
@@ -69,50 +73,36 @@ void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
 {
     const int nMode = pMessage->GetIntParam("m_nNyuSyukoMode");
     const int c = pMessage->GetBoolParam("bChangeActionList");
-    m_bSameIOSection = pMessage->GetStringParam("m_strIOSecitionName") ==
-                               pMessage->GetStringParam("m_strIOSecitionName2")
-                           ? 1
-                           : 0;
+    m_bSameIOSection =
+        TextParam(*pMessage, "m_strIOSecitionName") == TextParam(*pMessage, "m_strIOSecitionName2")
+            ? 1
+            : 0;
     // At the rack both forks work together when the two cells stand side by side; at the
     // section when both carriages use the same one. The rack's joint transfer asks adjacency
     // alone: two side-by-side cells served from two sections still unload together.
     const bool bBoth = m_bAdjacentPair != 0;
     const bool bSame = m_bSameIOSection != 0;
-    std::vector<int> load, unload;
-    auto sameLoad = [&]() { return bSame ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5}; };
-    auto sameUnload = [&]() {
-        return bSame ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6};
-    };
+    static constexpr int kLoadJoint[] = {1, 8}, kLoadEach[] = {1, 2, 4, 5};
+    static constexpr int kLoadJointSwapped[] = {4, 8}, kLoadEachSwapped[] = {4, 5, 1, 2};
+    static constexpr int kUnloadJoint[] = {1, 9}, kUnloadEach[] = {1, 3, 4, 6};
+    static constexpr int kUnloadJointSwapped[] = {4, 9}, kUnloadEachSwapped[] = {4, 6, 1, 3};
+    using CActions = std::span<const int>;
+    const CActions sameLoad = bSame ? CActions(kLoadJoint) : CActions(kLoadEach);
+    const CActions sameUnload = bSame ? CActions(kUnloadJoint) : CActions(kUnloadEach);
+    CActions load = sameLoad, unload = sameUnload;
     if (nMode == 7 && c == 0)
-    {
-        load = bBoth ? std::vector<int>{1, 8} : std::vector<int>{1, 2, 4, 5};
-        unload = sameUnload();
-    }
+        load = bBoth ? CActions(kLoadJoint) : CActions(kLoadEach);
     else if (nMode == 7 && c == 1)
-    {
-        load = bBoth ? std::vector<int>{4, 8} : std::vector<int>{4, 5, 1, 2};
-        unload = sameUnload();
-    }
+        load = bBoth ? CActions(kLoadJointSwapped) : CActions(kLoadEachSwapped);
     else if (nMode == 5 && c == 0)
     {
-        load = {1, 2, 4, 5};
-        unload = {1, 3, 4, 6};
+        load = kLoadEach;
+        unload = kUnloadEach;
     }
     else if (nMode == 8 && c == 0)
-    {
-        load = sameLoad();
-        unload = bBoth ? std::vector<int>{1, 9} : std::vector<int>{1, 3, 4, 6};
-    }
+        unload = bBoth ? CActions(kUnloadJoint) : CActions(kUnloadEach);
     else if (nMode == 8 && c == 1)
-    {
-        load = sameLoad();
-        unload = bBoth ? std::vector<int>{4, 9} : std::vector<int>{4, 6, 1, 3};
-    }
-    else
-    {
-        load = sameLoad();
-        unload = sameUnload();
-    }
+        unload = bBoth ? CActions(kUnloadJointSwapped) : CActions(kUnloadEachSwapped);
     m_ActionList.insert(m_ActionList.end(), load.begin(), load.end());
     m_ActionList.insert(m_ActionList.end(), unload.begin(), unload.end());
     m_ActionList.push_back(ACTION_END);
@@ -174,10 +164,10 @@ int CGLZephMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
 
 int CGLZephMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage)
 {
-    const std::string s = nCarriage == 0 ? "" : "2";
+    const std::string_view s = nCarriage == 0 ? "" : "2";
     // The pick gives the pallet this count.
     (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
-        pMessage->GetIntParam("m_nDepalltizeCount" + s);
+        pMessage->GetIntParam(CParamName("m_nDepalltizeCount", s));
     // The pallet takes its texts and batch attributes before the section is chosen: a job
     // that finds no section still leaves them on the pallet it found.
     (nCarriage == 0 ? m_pJobPallet : m_pJobPallet2) = nullptr;
@@ -186,15 +176,16 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCa
     if (pPallet == nullptr)
         return bStarted;
     // A pallet destination wins over the plain destination.
-    if (const std::string str = pMessage->GetStringParam("m_strPalletDestination" + s);
+    if (const std::string& str = TextParam(*pMessage, CParamName("m_strPalletDestination", s));
         !str.empty())
         pPallet->SetDestination(str);
-    if (const std::string str = pMessage->GetStringParam("m_strShiwakeCode" + s); !str.empty())
+    if (const std::string& str = TextParam(*pMessage, CParamName("m_strShiwakeCode", s));
+        !str.empty())
         pPallet->SetShiwakeCode(str);
     CMessage batch;
     for (const char* psz :
          {"m_nPurpose", "SeqID", "BatchID", "m_nDepalltizeCount", "m_strBunkiCode", "bBatchLast"})
-        if (const CMessageParam* p = pMessage->FindParam(psz + s))
+        if (const CMessageParam* p = pMessage->FindParam(CParamName(psz, s)))
         {
             auto* pCopy = new CMessageParam;
             pCopy->CopyFrom(*p);

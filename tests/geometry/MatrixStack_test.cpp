@@ -69,3 +69,28 @@ TEST(CMatrixStack, PushAndPopRestoreTheFrame)
     stack.TransformPoint(0, 0, 0, x, y, z);
     EXPECT_EQ(x, 1.0);
 }
+
+// Deeper than the room reserved up front: every level keeps its own frame, a copy of the one
+// below it when pushed, and a copied stack keeps its levels apart from the original's.
+TEST(CMatrixStack, EveryLevelOfADeepStackComesBackOnPop)
+{
+    constexpr int kLevels = 40;
+    CMatrixStack stack;
+    for (int i = 1; i <= kLevels; ++i)
+    {
+        stack.Translate(1, 0, 0);
+        stack.Push();
+    }
+    EXPECT_EQ(stack.GetDepth(), kLevels + 1);
+    const CMatrixStack copy = stack;
+    for (int i = kLevels; i >= 1; --i)
+    {
+        ASSERT_TRUE(stack.Pop());
+        double x, y, z;
+        stack.TransformPoint(0, 0, 0, x, y, z);
+        EXPECT_EQ(x, static_cast<double>(i)) << "level " << i;
+    }
+    EXPECT_FALSE(stack.Pop());
+    EXPECT_EQ(copy.GetDepth(), kLevels + 1);
+    EXPECT_EQ(copy.GetMatrix()[12], static_cast<double>(kLevels));
+}
