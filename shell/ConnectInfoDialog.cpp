@@ -5,6 +5,7 @@
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "platform/Messages.h"
+#include "shell/DocumentShell.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <QDialogButtonBox>
@@ -296,8 +297,9 @@ bool CConnectInfoDialog::WriteTo(const std::string& strPath) const
 void CConnectInfoDialog::accept()
 {
     // The dialog adds the default extension itself and asks before replacing a file.
-    QFileDialog dialog(this, QString(), QStringLiteral("ConnectInfo.txt"),
-                       QStringLiteral("txt file (*.txt);;All Files (*)"));
+    QFileDialog dialog(
+        this, QString(), QStringLiteral("ConnectInfo.txt"),
+        QString::fromStdString(ConvertFileFilter("txt file (*.txt)|*.txt|All Files (*.*)|*.*||")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

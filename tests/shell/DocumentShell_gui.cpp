@@ -1332,6 +1332,9 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     OnNextModal<QFileDialog>(
         [strTyped = QString::fromStdString(typed.string())](QFileDialog* pFiles)
         {
+            // The same filter texts as the program's other text exports.
+            EXPECT_EQ(pFiles->nameFilters().join(" | ").toStdString(),
+                      "txt file (*.txt) | All Files (*.*)");
             ChooseInFileDialog(pFiles, strTyped);
             QMetaObject::invokeMethod(pFiles, "accept");
         });
