@@ -630,7 +630,9 @@ float CGLHoistCrane::ReadyRoom(CGLElement* pLoad)
     std::string strScratch;
     if (const std::string* pName = ReceiverNameOf(pLoad, strScratch))
     {
-        if (pLoad != m_pNamedLoad || m_nTargetMode != m_nNamedMode || *pName != m_strNamedBy)
+        // A receiver renamed meanwhile is no longer the one the text names.
+        if (pLoad != m_pNamedLoad || m_nTargetMode != m_nNamedMode || *pName != m_strNamedBy ||
+            (m_pNamedReceiver != nullptr && m_pNamedReceiver->m_strName != m_strNamedBy))
         {
             m_pNamedLoad = pLoad;
             m_nNamedMode = m_nTargetMode;

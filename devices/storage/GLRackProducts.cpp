@@ -942,6 +942,8 @@ void CGLRack::GetAislePoint(float x, float z, int nRow, int nBay, float* pX, flo
         return;
     const float fAisle = (2.0f * m_fCellWidth + m_fRackSeparation) * (nRow - 1) / 2.0f +
                          m_fCellWidth + m_fRackSeparation / 2.0f;
+    // Judged in whole degrees, as the forklift stock judges: a fraction of a degree (0.5, 360.5)
+    // is no half turn that sends the walker to the rack's far end.
     const bool bTurned = IsRotationReversed(*this) != 0;
     const float fAlong = (bTurned && x > fAisle) || (!bTurned && x < fAisle)
                              ? GetEndPositionAlong(z)
@@ -959,7 +961,7 @@ void CGLRack::GetAislePointTowards(float x, float z, float* pX, float* pZ, int n
     int nLocal = GetLocalBay(nBay);
     if (m_bReverseCellOrder)
         nLocal = m_nBayCount - nLocal + 1;
-    const bool bTurned = IsRotationReversed(*this) != 0;
+    const bool bTurned = IsRotationReversed(*this) != 0; // whole degrees, as GetAislePoint
     const float fAcross = static_cast<float>(lx);
     const float fAlong = (bTurned && *pX > m_fCellWidth) || (!bTurned && *pX < m_fCellWidth)
                              ? GetEndPositionAlong(static_cast<float>(lz))

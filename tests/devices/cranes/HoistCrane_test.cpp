@@ -881,6 +881,15 @@ TEST(CGLHoistCrane, ALoadWaitingUnderTheHookHasItsReceiverLookedUpOnce)
     EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.3f);
     line.pLoad->SetDestination("DEST");
     EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.2f);
+    // The receiver renamed while the load waits is no longer the one the destination names: with
+    // no element of that name and no next element, the crane offers the load's length + 0.1.
+    ASSERT_EQ(line.pReceiver->Rename("DEST9", 1), 1);
+    EXPECT_NEAR(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.5f, 1e-5);
+    ASSERT_EQ(line.pReceiver->Rename("DEST", 1), 1);
+    line.pLoad->SetDestination("DEST2");
+    EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.3f);
+    line.pLoad->SetDestination("DEST");
+    EXPECT_FLOAT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.2f);
 
     auto* pManager = line.model.Add(new CPhaseManager("JM3"));
     AddNamedConnectionPair("JobRequestConnect3", &crane, pManager);
