@@ -23,6 +23,16 @@
 
 namespace
 {
+// The model written and read into another document, as a saved file is opened again.
+void ReadBack(CQoremuDoc& from, CQoremuDoc& into)
+{
+    CArchive out;
+    from.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(into.ReadModel(in, &strError)) << strError;
+}
+
 // A merge of the defaults (main 1, outlet 1, branch 1, width 0.4, 90 degrees) that hands its
 // loads to a sink, fed by a main feeder and a branch feeder.
 struct CMergeModel : CMergeModelOf<CGLMergeConveyer>
@@ -456,12 +466,8 @@ TEST(CGLMergeConveyer, TheControlModesStateIsSavedWithTheModel)
     EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f);
     EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f); // the load stood still twice
 
-    CArchive out;
-    model.m_doc.WriteModel(out);
     CQoremuDoc again;
-    CArchive in(out.GetBuffer());
-    std::string strError;
-    ASSERT_TRUE(again.ReadModel(in, &strError)) << strError;
+    ReadBack(model.m_doc, again);
     auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->m_bControlMode, 1);
@@ -492,12 +498,8 @@ TEST(CGLMergeConveyer, AMergeSavedMidRunWaitsForTheSamePriorityLoad)
     EXPECT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pSecond), 0.0f);
     EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, pFirst), 0.0f); // three still checks
 
-    CArchive out;
-    model.m_doc.WriteModel(out);
     CQoremuDoc again;
-    CArchive in(out.GetBuffer());
-    std::string strError;
-    ASSERT_TRUE(again.ReadModel(in, &strError)) << strError;
+    ReadBack(model.m_doc, again);
     auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
     CGLElement* pMain = again.FindElementByName("MAIN_FEEDER");
     CGLElement* pLoad = again.FindElementByName("FIRST");
@@ -510,11 +512,8 @@ TEST(CGLMergeConveyer, AMergeSavedMidRunWaitsForTheSamePriorityLoad)
 
     // The run reset lets the load go: a model saved then carries no link to it.
     pBack->ClearRequests();
-    CArchive reset;
-    again.WriteModel(reset);
     CQoremuDoc third;
-    CArchive in3(reset.GetBuffer());
-    ASSERT_TRUE(third.ReadModel(in3, &strError)) << strError;
+    ReadBack(again, third);
     auto* pThird = dynamic_cast<CGLMergeConveyer*>(third.FindElementByName("M"));
     ASSERT_NE(pThird, nullptr);
     EXPECT_EQ(pThird->m_Requests.m_pPriorityLoad, nullptr);
