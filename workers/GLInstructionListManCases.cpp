@@ -715,6 +715,8 @@ bool CGLInstructionListMan::FindNextCell(int& nBank, int& nBay, int& nLevel)
                (nBank != m_anCellInWork[0] || nBay != m_anCellInWork[1] ||
                 nLevel != m_anCellInWork[2]);
     }
+    // The stock's delivery-cell search takes no count: it answers a cell with room, however
+    // many pieces are still to go.
     if (IsDeliverByProduct(strKeyword))
         return pStock->FindStorePlace(
             0, 0, 0, m_aStatusTexts[TEXT_CASE_SELECTION], m_aStatusTexts[TEXT_CASE_BARCODE],
