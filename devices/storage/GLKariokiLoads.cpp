@@ -651,6 +651,7 @@ int CGLKarioki::RemoveAllLoads()
     for (CGLElement* p : entries)
         if (p != nullptr)
             DeleteEntry(p);
+    // No entry is left, so no placeholder keeps a place any more.
     m_nReservedCount = 0;
     ResetAreaCorners();
     ResetArrangement();
