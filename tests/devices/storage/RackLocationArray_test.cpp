@@ -130,8 +130,9 @@ public:
     void RemoveElementLater(CGLElement* p) override { CTestDocServices::RemoveElementLater(p); }
     void UnregisterElement(CGLElement*) override {}
     void ReleaseElementName(int, const std::string&) override {}
-    int GetElementIdCounter() const override { return 0; }
-    void SetElementIdCounter(int) override {}
+    // The number of the last name given, kept as the document keeps it.
+    int GetElementIdCounter() const override { return m_nIdCounter; }
+    void SetElementIdCounter(int n) override { m_nIdCounter = n; }
     int GetCurrentFloor() const override { return 0; }
     CGLElement* CreateBox() override { return nullptr; }
     void SetModifiedFlag(bool) override {}
@@ -152,6 +153,7 @@ public:
     }
     CElementList m_Selection;
     std::vector<std::string> m_Lines;
+    int m_nIdCounter = 0;
 };
 } // namespace
 
