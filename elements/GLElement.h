@@ -207,6 +207,9 @@ public:
     virtual void BuildFrameMatrix(double* pMatrix) const;
     virtual void BuildInverseFrameMatrix(double* pMatrix);
     virtual void BuildFrameMatrixFrom(int nStart, double* pMatrix) const;
+    // The element whose frame this one's position refers to: the object it is attached to,
+    // none for a placed device (the model's frame), else its parent device.
+    const CGLElement* GetFrameHolder() const;
     virtual void ApplyFrameStep(double* pMatrix);
     virtual void ApplyFrameStepFrom(int nStart, double* pMatrix);
     virtual void ApplyInverseFrameStep(double* pMatrix);

@@ -15,17 +15,6 @@
 
 namespace
 {
-// The frame an element's position refers to: the object it is attached to, nothing for a
-// placed device (the model's frame), else its parent device.
-const CGLElement* NextInChain(const CGLElement* p)
-{
-    if (p->IsAttached() && p->GetAttachedTo())
-        return p->GetAttachedTo();
-    if (p->IsPlacedDevice())
-        return nullptr;
-    return p->GetParentDevice();
-}
-
 // One element's own step, in the drawing's order: translation by its position (X, height, Y),
 // then its rotations about X, the height axis and Y. Matrix axes: x = X, y = height, z = Y.
 void MultiplyOwnStep(const CGLElement* p, CMatrixStack& stack)
@@ -61,6 +50,15 @@ void CGLElement::BuildFrameMatrix(double* pMatrix) const
     BuildFrameMatrixFrom(0, pMatrix);
 }
 
+const CGLElement* CGLElement::GetFrameHolder() const
+{
+    if (IsAttached() && GetAttachedTo())
+        return GetAttachedTo();
+    if (IsPlacedDevice())
+        return nullptr;
+    return GetParentDevice();
+}
+
 void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
 {
     if (pMatrix == nullptr)
@@ -70,7 +68,7 @@ void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
     // A fixed array: walking guides ask for their frame in every sub-step.
     std::array<const CGLElement*, 64> chain{};
     std::size_t nChain = 0;
-    for (const CGLElement* p = this; p && nChain < chain.size(); p = NextInChain(p))
+    for (const CGLElement* p = this; p && nChain < chain.size(); p = p->GetFrameHolder())
         chain[nChain++] = p;
     CMatrixStack stack;
     const std::size_t nSkip = std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, nChain);

@@ -73,17 +73,6 @@ void CGLAreaDevice::TriangleOrigin(double& cx, double& cy) const
 
 namespace
 {
-// The frame an element's position refers to, as the element frames follow it: the object it is
-// attached to (a group holds its members so), nothing for a placed device, else its parent.
-const CGLElement* NextFrame(const CGLElement* p)
-{
-    if (p->IsAttached() && p->GetAttachedTo())
-        return p->GetAttachedTo();
-    if (p->IsPlacedDevice())
-        return nullptr;
-    return p->GetParentDevice();
-}
-
 std::array<float, 6> FramePlacement(const CGLElement* p)
 {
     return {p->GetPositionX(), p->GetPositionY(), p->GetPositionZ(),
@@ -98,7 +87,7 @@ bool CGLAreaDevice::PlacementChanged() const
                                  m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
     if (!m_bCornersValid || a != m_afCornerPlacement)
         return true;
-    const CGLElement* p = NextFrame(this);
+    const CGLElement* p = GetFrameHolder();
     for (const SFramePlacement& e : m_aFramePlacements)
     {
         if (e.pElement != p)
@@ -107,7 +96,7 @@ bool CGLAreaDevice::PlacementChanged() const
             return false;
         if (e.afPlacement != FramePlacement(p))
             return true;
-        p = NextFrame(p);
+        p = p->GetFrameHolder();
     }
     return true; // deeper than the entries kept
 }
@@ -148,13 +137,13 @@ void CGLAreaDevice::UpdateCorners()
     m_afCornerPlacement = {GetLocalX(),  m_fPositionY, m_fPositionZ,
                            m_fRotationX, m_fRotationY, m_fRotationZ,
                            m_fLength,    m_fWidth,     m_fTriangleAngle + m_nForm * 1000.0f};
-    const CGLElement* p = NextFrame(this);
+    const CGLElement* p = GetFrameHolder();
     for (SFramePlacement& e : m_aFramePlacements)
     {
         e.pElement = p;
         e.afPlacement = p != nullptr ? FramePlacement(p) : std::array<float, 6>{};
         if (p != nullptr)
-            p = NextFrame(p);
+            p = p->GetFrameHolder();
     }
     m_bCornersValid = true;
 }
