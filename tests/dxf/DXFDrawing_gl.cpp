@@ -402,18 +402,7 @@ int LitPixels(CDXFDataEntry& data)
     if (!CTestGlContext::MakeCurrent(nSize, nSize))
         return -1;
     BuildDXFDisplayList(data, nullptr);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-20, 180, -20, 180, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(90, 1, 0, 0);
-    glCallList(data.m_nDisplayList);
-    glFinish();
+    DrawListOnFloor(data.m_nDisplayList, -20, 180, -20, 180);
     glDeleteLists(data.m_nDisplayList, 1);
     data.m_nDisplayList = 0;
     const auto aRgb = ReadBackBufferRgb(nSize, nSize);

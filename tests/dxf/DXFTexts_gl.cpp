@@ -263,18 +263,7 @@ TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
     ReadWithStyles(data, a);
     BuildDXFDisplayList(data, nullptr, &Fonts());
 
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-10, 190, -70, 30, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(90, 1, 0, 0); // looking down on the floor
-    glCallList(data.m_nDisplayList);
-    glFinish();
-    glLoadIdentity();
+    DrawListOnFloor(data.m_nDisplayList, -10, 190, -70, 30);
     const auto aRgb = ReadBackBufferRgb(nW, nH);
     std::filesystem::create_directories("screenshots");
     EXPECT_TRUE(WritePngRgb("screenshots/dxf_texts.png", nW, nH, aRgb));
@@ -327,19 +316,7 @@ SExtent Inked(const std::string& strText)
     CDXFDataEntry data;
     ReadWithStyles(data, MText(strText));
     BuildDXFDisplayList(data, nullptr, &Fonts());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-20, 80, -40, 40, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotated(90, 1, 0, 0);
-    glCallList(data.m_nDisplayList);
-    glFinish();
-    glLoadIdentity();
+    DrawListOnFloor(data.m_nDisplayList, -20, 80, -40, 40);
     glDeleteLists(data.m_nDisplayList, 1);
     const auto aRgb = ReadBackBufferRgb(nW, nH);
     for (int y = 0; y < nH; ++y)

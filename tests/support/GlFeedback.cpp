@@ -232,6 +232,23 @@ void LookDownOnFloor(double dScale)
     glScaled(dScale, dScale, dScale);
 }
 
+void DrawListOnFloor(unsigned nList, double x0, double x1, double y0, double y1)
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x0, x1, y0, y1, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glCallList(nList);
+    glFinish();
+    glLoadIdentity();
+}
+
 std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw, std::size_t nBuffer)
 {
     std::vector<GLuint> buffer(nBuffer, 0);

@@ -76,3 +76,6 @@ int CountPickHits(const std::function<void()>& fnDraw, std::size_t nBuffer = 102
 // An orthographic look straight down on the floor of the cube of half size kHalfExtent, model
 // units scaled by dScale: how the views look at a drawing lying on the floor.
 void LookDownOnFloor(double dScale);
+// Draws display list nList on a black window, unlit, looking straight down on the floor window
+// x0..x1 by y0..y1 (the drawing's own plan coordinates), and waits until it is drawn.
+void DrawListOnFloor(unsigned nList, double x0, double x1, double y0, double y1);

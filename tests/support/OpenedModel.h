@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/QoremuDoc.h"
+#include "platform/Archive.h"
 
 #include <memory>
 #include <string>
@@ -15,4 +16,14 @@ inline std::unique_ptr<CQoremuDoc> OpenModelForSteps(const std::string& strPath)
     pDoc->SetFixedStep(0.1);
     pDoc->SetEndTime(0);
     return pDoc;
+}
+
+// The model of one document written and read into another, as a saved file is opened again;
+// false (with the reader's message in strError) when it does not read.
+inline bool ReadBackModel(CQoremuDoc& from, CQoremuDoc& into, std::string& strError)
+{
+    CArchive out;
+    from.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    return into.ReadModel(in, &strError);
 }

@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
@@ -23,16 +24,6 @@
 
 namespace
 {
-// The model written and read into another document, as a saved file is opened again.
-void ReadBack(CQoremuDoc& from, CQoremuDoc& into)
-{
-    CArchive out;
-    from.WriteModel(out);
-    CArchive in(out.GetBuffer());
-    std::string strError;
-    ASSERT_TRUE(into.ReadModel(in, &strError)) << strError;
-}
-
 // A merge of the defaults (main 1, outlet 1, branch 1, width 0.4, 90 degrees) that hands its
 // loads to a sink, fed by a main feeder and a branch feeder.
 struct CMergeModel : CMergeModelOf<CGLMergeConveyer>
@@ -467,7 +458,8 @@ TEST(CGLMergeConveyer, TheControlModesStateIsSavedWithTheModel)
     EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f); // the load stood still twice
 
     CQoremuDoc again;
-    ReadBack(model.m_doc, again);
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
     auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->m_bControlMode, 1);
@@ -499,7 +491,8 @@ TEST(CGLMergeConveyer, AMergeSavedMidRunWaitsForTheSamePriorityLoad)
     EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, pFirst), 0.0f); // three still checks
 
     CQoremuDoc again;
-    ReadBack(model.m_doc, again);
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
     auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
     CGLElement* pMain = again.FindElementByName("MAIN_FEEDER");
     CGLElement* pLoad = again.FindElementByName("FIRST");
@@ -513,7 +506,7 @@ TEST(CGLMergeConveyer, AMergeSavedMidRunWaitsForTheSamePriorityLoad)
     // The run reset lets the load go: a model saved then carries no link to it.
     pBack->ClearRequests();
     CQoremuDoc third;
-    ReadBack(again, third);
+    ASSERT_TRUE(ReadBackModel(again, third, strError)) << strError;
     auto* pThird = dynamic_cast<CGLMergeConveyer*>(third.FindElementByName("M"));
     ASSERT_NE(pThird, nullptr);
     EXPECT_EQ(pThird->m_Requests.m_pPriorityLoad, nullptr);

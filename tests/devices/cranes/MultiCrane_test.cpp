@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLZephMultiCrane.h"
@@ -537,13 +538,9 @@ TEST_F(MultiCraneTest, ForksWaitingAtTheirEntryReachTowardItAfterAReopen)
         m_pCrane->TransferStep(0.05f, 0, nullptr);
     ASSERT_EQ(m_pCrane->IsReadyForLoad(), 1);
     ASSERT_EQ(std::pair(m_pCrane->GetCraneMode(), m_pCrane->GetCraneMode2()), std::pair(5, 5));
-    CArchive out;
-    m_doc.WriteModel(out);
-
     CQoremuDoc doc;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
     auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
     ASSERT_NE(pRead, nullptr);
     std::vector<CGLElement*> loads = {doc.CreatePallet(), doc.CreatePallet()};
