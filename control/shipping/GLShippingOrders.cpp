@@ -71,15 +71,16 @@ enum class EDevice
     station
 };
 
+// Asked by the dispatch in every step while a device's orders wait.
 EDevice KindOf(const CGLElement* p)
 {
-    if (dynamic_cast<const CGLCrane*>(p) != nullptr)
+    if (CachedCast<const CGLCrane>(p) != nullptr)
         return EDevice::crane;
-    if (dynamic_cast<const CGLLinearTrackSystem*>(p) != nullptr)
+    if (CachedCast<const CGLLinearTrackSystem>(p) != nullptr)
         return EDevice::track;
-    if (dynamic_cast<const CGLStock*>(p) != nullptr)
+    if (CachedCast<const CGLStock>(p) != nullptr)
         return EDevice::stock;
-    if (dynamic_cast<const CGLKarioki*>(p) != nullptr)
+    if (CachedCast<const CGLKarioki>(p) != nullptr)
         return EDevice::station;
     return EDevice::none;
 }
@@ -1060,6 +1061,7 @@ void CGLShippingController::Dispatch()
             list.clear();
             break;
         }
+        // An emptied list leaves the map: the next order for the device starts a new one.
         if (list.empty())
             m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(k));
         else
