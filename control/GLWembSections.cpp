@@ -5,6 +5,7 @@
 
 #include "devices/cranes/GLWemb.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -286,7 +287,8 @@ float CGLWembReserverInput::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/
 
 float CGLWembReserverInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
-    if (dynamic_cast<const CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
+    // Asked by the feeding conveyor in every step while it waits.
+    if (CachedCast<const CGLWembReserver>(m_pParentDevice) != nullptr && IsCarAtSection())
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;
@@ -349,8 +351,8 @@ void CGLWembReserverInput::HandOver()
     }
     if (!IsCarAtSection())
         return;
-    auto* pLift = dynamic_cast<CGLWembReserver*>(m_pParentDevice);
-    auto* pShuttle = dynamic_cast<CGLWembDory*>(m_pParentDevice);
+    auto* pLift = CachedCast<CGLWembReserver>(m_pParentDevice);
+    auto* pShuttle = CachedCast<CGLWembDory>(m_pParentDevice);
     while (!m_WorkList.empty())
     {
         CGLElement* pLoad = m_WorkList.front();

@@ -3,6 +3,7 @@
 #include "control/GLWembSections.h"
 #include "devices/cranes/GLWemb.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -128,7 +129,7 @@ bool CGLWembDory::IsKnownState(int n) const
 
 CGLWemb* CGLWembDory::GetRack() const
 {
-    return dynamic_cast<CGLWemb*>(m_pParentDevice);
+    return CachedCast<CGLWemb>(m_pParentDevice); // asked in the step
 }
 
 CGLWembDoryOutput* CGLWembDory::GetOutputSection()
@@ -641,13 +642,13 @@ bool CGLWembReserver::IsKnownState(int n) const
 
 CGLWemb* CGLWembReserver::GetRack() const
 {
-    return dynamic_cast<CGLWemb*>(m_pParentDevice);
+    return CachedCast<CGLWemb>(m_pParentDevice); // asked in the step
 }
 
 CGLElement* CGLWembReserver::GetInputSection() const
 {
     for (CGLElement* p : m_WorkList2)
-        if (dynamic_cast<CGLWembReserverInput*>(p) != nullptr)
+        if (CachedCast<CGLWembReserverInput>(p) != nullptr)
             return p;
     return m_WorkList2.empty() ? nullptr : m_WorkList2.front();
 }
@@ -991,7 +992,7 @@ bool CGLWembReserverOutput::IsKnownState(int n) const
 
 CGLWembDory* CGLWembReserverOutput::GetShuttle() const
 {
-    auto* pRack = dynamic_cast<CGLWemb*>(m_pParentDevice);
+    auto* pRack = CachedCast<CGLWemb>(m_pParentDevice); // asked in the step
     return pRack != nullptr ? pRack->FindShuttle(m_nBank, m_nLevel) : nullptr;
 }
 
