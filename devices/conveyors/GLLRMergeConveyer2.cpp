@@ -57,6 +57,7 @@ constexpr int OWN_LR_RECORD_VERSION = 5;
 
 CGLLRMergeConveyer2::CGLLRMergeConveyer2() : CGLLRMergeConveyer(SLeftUninitialised{})
 {
+    m_Requests.HoldAsLink(this, "CGLLRMergeConveyer2::m_pPriorityElement");
     CGLLRMergeConveyer2::InitializeElement();
 }
 
@@ -216,6 +217,8 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
                 SerializeOwnItems(ar);
         }
     }
+    if (ar.IsLoading())
+        m_Requests.ReadLink(); // the priority load a model saved mid-run was waiting for
     m_nVersion = LR2_VERSION;
     UpdateGeometry();
 }

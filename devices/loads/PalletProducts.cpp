@@ -123,9 +123,12 @@ void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLEleme
             collected.push_back(c);
             continue;
         }
-        // -1 means unlimited, not a count: an unlimited carton stays so and adds to none.
-        if ((*it)->GetQuantity() != -1)
-            (*it)->AddQuantity(c->GetQuantity() == -1 ? 0 : c->GetQuantity());
+        // -1 means unlimited, not a count: merged with an unlimited carton, the carton is
+        // unlimited.
+        if (c->GetQuantity() == -1)
+            (*it)->SetQuantity(-1);
+        else if ((*it)->GetQuantity() != -1)
+            (*it)->AddQuantity(c->GetQuantity());
         discard(c);
     }
     for (CGLBoxOfCarton* c : collected)

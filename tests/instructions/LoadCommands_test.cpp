@@ -1165,7 +1165,8 @@ TEST(LoadChangeCommands, ConvertWorkStyleMergesIdenticalCartonsIntoTheNewUnitAnd
 
 // The pallet in the worker's hand is re-packed too: its identical cartons (3 and 4 pieces) are
 // merged into 7 and cut into BARA units of 4, a pallet standing on it re-packs its own, two
-// unlimited cartons stay one unlimited carton, and the pallet lays out what it then carries.
+// unlimited cartons stay one unlimited carton, so does a counted one merged with an unlimited
+// one, and the pallet lays out what it then carries.
 TEST(LoadChangeCommands, ConvertWorkStyleRepacksThePalletInHand)
 {
     SLoadJob job;
@@ -1185,6 +1186,8 @@ TEST(LoadChangeCommands, ConvertWorkStyleRepacksThePalletInHand)
         ASSERT_EQ(pPallet->AddBox(carton(pszName, "P", nCount)), 1);
     for (const char* pszName : {"U1", "U2"})
         ASSERT_EQ(pPallet->AddBox(carton(pszName, "U", -1)), 1);
+    for (const auto& [pszName, nCount] : {std::pair{"V1", 2}, {"V2", -1}})
+        ASSERT_EQ(pPallet->AddBox(carton(pszName, "V", nCount)), 1);
     ASSERT_EQ(pInner->AddBox(carton("C3", "P", 6)), 1);
     job.Hold(pPallet);
 
@@ -1197,7 +1200,7 @@ TEST(LoadChangeCommands, ConvertWorkStyleRepacksThePalletInHand)
             EXPECT_EQ(c->GetParentDevice(), pPallet);
             EXPECT_EQ(c->GetPackUnit(), "BARA");
         }
-    EXPECT_EQ(strCounts, "P4 P3 U-1 ");
+    EXPECT_EQ(strCounts, "P4 P3 U-1 V-1 ");
     ASSERT_EQ(pInner->GetWorkList().size(), 2u);
     EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pInner->GetWorkList()[0])->GetQuantity(), 4);
     EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pInner->GetWorkList()[1])->GetQuantity(), 2);

@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/OpenedModel.h"
 #include "../../support/TestEnvironment.h"
 #include "ConveyerTestKit.h"
 #include "devices/RegisterAllClasses.h"
@@ -230,6 +231,46 @@ TEST(CGLLRMergeConveyer2, ControlModeGivesRoomInTurn)
     // A deleted asker leaves the queue as well.
     m.OnElementDeleted(model.m_pBranch);
     EXPECT_TRUE(m.GetRequestQueue().empty());
+}
+
+// A Y merge saved while the head asker's load stands reopens waiting for that same load: when the
+// load then moves, the head keeps its turn and the stall count starts again.
+TEST(CGLLRMergeConveyer2, SavedMidRunItWaitsForTheSamePriorityLoad)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 3;
+    CTestLoad* pFirst = model.From(model.m_pMain, "FIRST");
+    pFirst->SetLocalX(0.5f);
+    CTestLoad* pSecond = model.From(model.m_pBranch, "SECOND");
+    EXPECT_GT(m.GetFreeRoom(model.m_pMain, pFirst), 0.0f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranch, pSecond), 0.0f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMain, pFirst), 0.0f); // three still checks
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLLRMergeConveyer2*>(again.FindElementByName("LR2"));
+    CGLElement* pMain = again.FindElementByName("MAIN");
+    CGLElement* pLoad = again.FindElementByName("FIRST");
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pLoad, nullptr);
+    EXPECT_EQ(pBack->m_Requests.m_pPriorityLoad, pLoad);
+    pLoad->SetLocalX(0.7f); // it moves on
+    EXPECT_GT(pBack->GetFreeRoom(pMain, pLoad), 0.0f);
+    EXPECT_EQ(pBack->GetRequestQueue().front(), pMain);
+    EXPECT_EQ(pBack->m_Requests.m_nStallCounter, 0);
+
+    // The run reset lets the load go: a model saved then carries no link to it.
+    again.OnSimulationReset();
+    CQoremuDoc third;
+    ASSERT_TRUE(ReadBackModel(again, third, strError)) << strError;
+    auto* pThird = dynamic_cast<CGLLRMergeConveyer2*>(third.FindElementByName("LR2"));
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_EQ(pThird->m_Requests.m_pPriorityLoad, nullptr);
+    third.CloseDocument();
+    again.CloseDocument();
 }
 
 // The document's run reset empties the waiting queue and the request queue; the loads stay.
