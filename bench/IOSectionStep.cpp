@@ -21,7 +21,7 @@ class CBenchParent : public CGLElement
 {
 public:
     int IsReadyForLoad() const override { return 1; }
-    std::string GetDestination() override { return m_strFor; }
+    const std::string& GetDestination() override { return m_strFor; }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
     {
         pLoad->SetParentLink(nullptr);

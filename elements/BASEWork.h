@@ -103,7 +103,7 @@ public:
     // A load's texts are its own members, never computed: whoever tests many loads (the branch
     // rules) reads them in place.
     std::string GetBarCode() final { return m_strBarCode; }
-    std::string GetDestination() final { return m_strDestination; }
+    const std::string& GetDestination() final { return m_strDestination; }
     std::string GetShiwakeCode() final { return m_strAssortCode; }
     void SetShiwakeCode(const std::string& strCode) override { m_strAssortCode = strCode; }
     void SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData) override;

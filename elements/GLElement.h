@@ -692,7 +692,8 @@ public:
     virtual CGLElement* GetNextDevice();
     virtual float GetSpeed();
     virtual float GetScale();
-    virtual std::string GetDestination();
+    // A reference: asked in the step (a section waiting for its car), it copies nothing.
+    virtual const std::string& GetDestination();
     virtual int GetBank();
     virtual int GetBay();
     virtual int GetLevel();

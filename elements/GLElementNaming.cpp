@@ -222,7 +222,7 @@ int CGLElement::IsAttached() const
     return m_bAttached;
 }
 
-std::string CGLElement::GetDestination()
+const std::string& CGLElement::GetDestination()
 {
     return m_strDestination;
 }

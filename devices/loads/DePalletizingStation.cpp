@@ -232,10 +232,11 @@ int CGLDePalletizingStation::IsReadyForLoad() const
     return m_WorkList.size() == 1 && m_WorkList.front()->GetLinkWord() != 0 ? 1 : 0;
 }
 
-std::string CGLDePalletizingStation::GetDestination()
+const std::string& CGLDePalletizingStation::GetDestination()
 {
+    static const std::string s_strNone;
     CGLElement* p = GetHeldLoad();
-    return p != nullptr ? p->GetDestination() : std::string();
+    return p != nullptr ? p->GetDestination() : s_strNone;
 }
 
 int CGLDePalletizingStation::AddBox(CGLElement* pLoad)

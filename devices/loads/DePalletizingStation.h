@@ -22,7 +22,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
-    std::string GetDestination() override;
+    const std::string& GetDestination() override;
     bool IsDepalletizer() override { return true; }
     // A load its output section gave up while the document hands loads over directly: counted
     // as a box taken by hand.

@@ -222,9 +222,10 @@ bool CGLPalletizingStation::IsHeld() const
     return m_WorkList.size() == 1 && m_WorkList.front()->GetLinkWord() != 0;
 }
 
-std::string CGLPalletizingStation::GetDestination()
+const std::string& CGLPalletizingStation::GetDestination()
 {
-    return m_WorkList.size() == 1 ? m_WorkList.front()->GetDestination() : std::string();
+    static const std::string s_strNone;
+    return m_WorkList.size() == 1 ? m_WorkList.front()->GetDestination() : s_strNone;
 }
 
 bool CGLPalletizingStation::HasPalletRoom(CGLElement* pFrom, CGLElement* pLoad)

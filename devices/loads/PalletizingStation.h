@@ -22,7 +22,7 @@ public:
     int AddLoad(CGLElement* pLoad) override;
     // Asked by an input section: a pallet is held on the deck.
     int IsReadyForLoad() const override { return IsHeld() ? 1 : 0; }
-    std::string GetDestination() override;
+    const std::string& GetDestination() override;
     bool IsPalletizer() override { return true; }
     int ResetForRun() override;
     void DeleteHeldObjects() override;

@@ -300,10 +300,11 @@ CGLCar* CGLCarTrackBase::GetWaitingCar() const
     return nullptr;
 }
 
-std::string CGLCarTrackBase::GetDestination()
+const std::string& CGLCarTrackBase::GetDestination()
 {
+    static const std::string s_strNone;
     CGLCar* pCar = GetWaitingCar();
-    return pCar ? pCar->m_strDestination : std::string();
+    return pCar ? pCar->m_strDestination : s_strNone;
 }
 
 int CGLCarTrackBase::AddBoxFrom(CGLElement* pLoad, CGLElement* /*pSource*/)

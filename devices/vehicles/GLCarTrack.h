@@ -132,7 +132,7 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return FreeAtStart(); }
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
-    std::string GetDestination() override;
+    const std::string& GetDestination() override;
     // A car waits on the track for a load.
     int IsReadyForLoad() const override { return GetWaitingCar() != nullptr ? 1 : 0; }
     int AttachInputSection(CGLElement* pSection) override { return AttachInStation(pSection); }

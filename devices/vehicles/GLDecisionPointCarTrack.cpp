@@ -466,9 +466,10 @@ int CGLDecisionPointCarTrack::AddBoxFrom(CGLElement* pLoad, CGLElement* pSource)
     return m_WorkList.front()->AddBox(pLoad);
 }
 
-std::string CGLDecisionPointCarTrack::GetDestination()
+const std::string& CGLDecisionPointCarTrack::GetDestination()
 {
-    return m_WorkList.size() == 1 ? m_WorkList.front()->m_strDestination : std::string();
+    static const std::string s_strNone;
+    return m_WorkList.size() == 1 ? m_WorkList.front()->m_strDestination : s_strNone;
 }
 
 void CGLDecisionPointCarTrack::DeleteHeldObjects()

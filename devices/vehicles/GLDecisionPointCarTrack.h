@@ -102,7 +102,7 @@ public:
     int AddBoxFrom(CGLElement* pLoad, CGLElement* pSource) override;
     float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pCar) override;
     float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pCar) override;
-    std::string GetDestination() override;
+    const std::string& GetDestination() override;
     int GetWorkCount() const override;
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;

@@ -48,7 +48,7 @@ public:
         m_Requests.emplace_back(pMessage);
     }
     int IsReadyForLoad() const override { return m_bReady; }
-    std::string GetDestination() override { return m_strHeadingFor; }
+    const std::string& GetDestination() override { return m_strHeadingFor; }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
     {
         if (!m_bTakes)
@@ -68,7 +68,7 @@ class COneAtATimeCrane : public CGLZephMultiCrane
 public:
     void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
     int IsReadyForLoad() const override { return 1; }
-    std::string GetDestination() override { return m_strHeadingFor; }
+    const std::string& GetDestination() override { return m_strHeadingFor; }
     int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
     {
         m_Taken.push_back(pLoad);

@@ -30,7 +30,7 @@ class CLift : public CGLElement
 public:
     int IsReadyForLoad() const override { return m_bReady; }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 2.0f; }
-    std::string GetDestination() override { return m_strDestination; }
+    const std::string& GetDestination() override { return m_strDestination; }
     int AddLoad(CGLElement* pLoad) override
     {
         m_Taken.push_back(pLoad);

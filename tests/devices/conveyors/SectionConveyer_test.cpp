@@ -48,7 +48,7 @@ class CCodedLoad : public CTestLoad
 public:
     explicit CCodedLoad(const std::string& strName) : CTestLoad(strName) {}
     std::string GetBranchCode() override { return m_strCode; }
-    std::string GetDestination() override { return m_strDestination; }
+    const std::string& GetDestination() override { return m_strDestination; }
     // Its flags are its branch code's, as a load's are.
     int IsMarkSet(int n) override
     {

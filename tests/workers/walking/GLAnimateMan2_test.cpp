@@ -24,7 +24,7 @@ class CMan2Load : public CGLElement
 {
 public:
     explicit CMan2Load(const std::string& strName) { m_strName = strName; }
-    std::string GetDestination() override { return m_strDestination; }
+    const std::string& GetDestination() override { return m_strDestination; }
     std::string m_strDestination;
 };
 
