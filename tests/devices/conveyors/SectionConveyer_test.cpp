@@ -692,6 +692,22 @@ TEST(CGLSectionConveyer, ASectionSavedMidRunKeepsTheTurnOfItsPriorityLoad)
         EXPECT_EQ(pBack->GetRequesters().front()->GetName(), "A");
     }
     again.CloseDocument();
+
+    // The waiting load taken out of the model: the section forgets it, link and all, and with
+    // no load moving for it the head keeps its turn no longer than the timeout.
+    model.m_doc.RemoveElement(model.m_doc.FindElementByName("LA"), 1);
+    EXPECT_EQ(p->GetPriorityLoad(), nullptr);
+    EXPECT_TRUE(p->GetConnectionList().empty());
+    CQoremuDoc third;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, third, strError)) << strError;
+    third.CloseDocument();
+    bool bPassed = false;
+    for (int i = 0; i < 15 && !bPassed; ++i)
+    {
+        model.Step();
+        bPassed = p->GetRequesters().front() == pB;
+    }
+    EXPECT_TRUE(bPassed);
 }
 
 TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
