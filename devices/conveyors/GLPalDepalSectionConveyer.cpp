@@ -656,6 +656,13 @@ void CGLPalDepalSectionConveyer::Serialize(CArchive& ar)
     }
     if (nVer >= PALDEPAL_V5_BRANCH_LOGIC)
         m_pBranchLogic->Serialize(ar);
+    // The record holds no pallet that boxes go onto; after every step it is the pallet waiting
+    // at the centre for a box (placing open), so a model saved then takes the next box at once.
+    if (!ar.IsStoring())
+        m_pWorkPallet = TestFormFlag(MODE_PALLETIZE) && !TestFormFlag(FLAG_PLACE_BLOCKED) &&
+                                IsAtCentre() && !IsPalletCompleted()
+                            ? m_WorkList.front()
+                            : nullptr;
 }
 
 void CGLPalDepalSectionConveyer::ExchangeProfileDefaults(int bWrite)

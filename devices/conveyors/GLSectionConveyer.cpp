@@ -620,6 +620,7 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
         // validation after an edit keeps the rules' bits instead of resetting them.
         for (int i = 0; i < RULE_COUNT; ++i)
             m_nBranchBitEntry[i] = m_nBranchBit[i] + 1;
+        m_pPriorityLoad = RemoveLinkPair(kPriorityLinkKey); // answers the linked element
         m_nSectionVersion = SECTION_VERSION;
     }
     ApplyForm();

@@ -298,9 +298,11 @@ public:
 private:
     CSectionFormObject m_FormObjects[FORM_COUNT];
     CSectionFormObject* m_pFormObject = &m_FormObjects[0];
-    // The load last given the turn in priority mode 1. Held here rather than as a named link:
-    // every room query reads it, and a link is found by its name. It is not saved; after a
-    // reopen the head requester's next query names it again.
+    // The load last given the turn in priority mode 1. Every room query reads it, so it is read
+    // from here; the section's link of that name (written only when the load changes) carries it
+    // through a save, so that a reopened model keeps the head's turn as the running one does.
+    void SetPriorityLoad(CGLElement* pLoad);
+    static constexpr const char* kPriorityLinkKey = "CGLSectionConveyer::m_pPriorityElement";
     CGLElement* m_pPriorityLoad = nullptr;
     // The compiled patterns of the two evaluated rules of each kind (barcode, destination).
     CNamePattern m_Patterns[2][2];

@@ -86,7 +86,7 @@ bool CGLSectionConveyer::RegisterRequester(CGLElement* pFrom, CGLElement* pLoad)
         return false;
     if (m_RequesterList.front() == pFrom && m_nPriorityMode == 1 && m_pPriorityLoad != pLoad)
     {
-        m_pPriorityLoad = pLoad;
+        SetPriorityLoad(pLoad);
         m_dPriorityLoadX = pLoad->GetLocalX();
     }
     return true;
@@ -144,7 +144,7 @@ int CGLSectionConveyer::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || !m_WorkList.empty())
         return 0;
     if (pLoad == m_pPriorityLoad)
-        m_pPriorityLoad = nullptr;
+        SetPriorityLoad(nullptr);
     GetFormObject().Accept(pLoad);
     return 1;
 }
@@ -400,7 +400,7 @@ void CGLSectionConveyer::RemoveRequester(CGLElement* pElement)
     if (pElement == nullptr)
         return;
     if (!m_RequesterList.empty() && m_RequesterList.front() == pElement)
-        m_pPriorityLoad = nullptr;
+        SetPriorityLoad(nullptr);
     auto it = std::find(m_RequesterList.begin(), m_RequesterList.end(), pElement);
     if (it != m_RequesterList.end())
         m_RequesterList.erase(it);
@@ -408,8 +408,16 @@ void CGLSectionConveyer::RemoveRequester(CGLElement* pElement)
 
 void CGLSectionConveyer::ClearRequesters()
 {
-    m_pPriorityLoad = nullptr;
+    SetPriorityLoad(nullptr);
     m_RequesterList.clear();
+}
+
+void CGLSectionConveyer::SetPriorityLoad(CGLElement* pLoad)
+{
+    if (pLoad == m_pPriorityLoad)
+        return;
+    m_pPriorityLoad = pLoad;
+    AddLinkPair(kPriorityLinkKey, pLoad);
 }
 
 void CGLSectionConveyer::ClearRequestersDownstream(CGLElement* pStart)

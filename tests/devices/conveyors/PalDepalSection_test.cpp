@@ -1,9 +1,12 @@
 #include "../../support/FindElements.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
@@ -742,4 +745,61 @@ TEST(CGLPalDepalSectionConveyer, TheFormDecidesWhereTheSecondRulesSendThePallet)
             EXPECT_TRUE(pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
         }
     }
+}
+
+// A palletizing section saved in the step in which its pallet became ready for a box, while a
+// box waits at the end of the conveyor that feeds the marker: opened again, it takes that box in
+// the same step as the running model does (it had forgotten the pallet the boxes go onto, so the
+// feeder found no room in the first step and the box came a step late).
+TEST(CGLPalDepalSectionConveyer, ASectionSavedWhileItsPalletWaitsForABoxTakesItAsTheRunDoes)
+{
+    CConveyerModel model;
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER", 1.0f);
+    auto* pSection = model.Add(new CSection);
+    pSection->m_strName = "MULTI_FUNCTION_ST_1";
+    std::vector<std::string> names;
+    pSection->GetCreatedNames(names);
+    ASSERT_NE(pSection->GetMarker(), nullptr);
+    ASSERT_TRUE(ConnectElementsSimple(pFeeder, pSection->GetMarker(), 0, 0));
+    auto* pPallet = model.Add(new CGLPallet);
+    pPallet->m_strName = "PALLET";
+    auto* pBox = model.Add(new CGLBox);
+    pBox->m_strName = "BOX";
+    model.Start();
+    ASSERT_EQ(pSection->AddBox(pPallet), 1);
+    ASSERT_EQ(pFeeder->AddBox(pBox), 1);
+    int nSteps = 0;
+    while (pSection->TestFormFlag(CSection::FLAG_PLACE_BLOCKED) && nSteps < 200)
+    {
+        model.Step();
+        ++nSteps;
+    }
+    ASSERT_FALSE(pSection->TestFormFlag(CSection::FLAG_PLACE_BLOCKED));
+    ASSERT_EQ(pBox->GetParentDevice(), pFeeder); // waiting at the end of the feeder
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    CGLElement* pBoxBack = again.FindElementByName("BOX");
+    ASSERT_NE(pBoxBack, nullptr);
+    // The box rides on over the feeder's end now; both copies put it on the pallet in one step.
+    int nOnPallet = -1, nOnPalletBack = -1;
+    for (int i = 0; i < 50 && (nOnPallet < 0 || nOnPalletBack < 0); ++i)
+    {
+        model.Step();
+        again.SimulationStep();
+        if (nOnPallet < 0 && pBox->GetParentDevice() == pPallet)
+            nOnPallet = i;
+        const CGLElement* pHolder = pBoxBack->GetParentDevice();
+        if (nOnPalletBack < 0 && pHolder != nullptr && pHolder->GetName() == "PALLET")
+            nOnPalletBack = i;
+    }
+    EXPECT_GE(nOnPallet, 0);
+    EXPECT_EQ(nOnPalletBack, nOnPallet);
+    again.CloseDocument();
 }

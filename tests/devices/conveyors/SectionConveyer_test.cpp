@@ -1,4 +1,5 @@
 #include "../../support/ModelFixtures.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/loads/Oricon.h"
@@ -646,6 +647,67 @@ TEST(CGLSectionConveyer, RequestersAreServedInTurn)
         EXPECT_TRUE(bPassed);
         EXPECT_EQ(p->GetRequesters().front(), pB);
     }
+}
+
+// Priority mode 1 with two feeding conveyors and no outlet: the head feeder's load has moved
+// since it was given the turn, so the head keeps it while its load waits at the feeder's end. A
+// model saved then and opened again goes on the same way: forgetting the priority load, the
+// reopened section took the waiting load for a new one, saw it stand still and handed the turn
+// to the other feeder after a second.
+TEST(CGLSectionConveyer, ASectionSavedMidRunKeepsTheTurnOfItsPriorityLoad)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 0);
+    p->m_strName = "SECTION";
+    p->m_nPriorityMode = 1;
+    CGLConveyer* pA = model.AddConveyer("A");
+    CGLConveyer* pB = model.AddConveyer("B");
+    ASSERT_TRUE(ConnectElementsSimple(pA, p, 0, 0));
+    ASSERT_TRUE(ConnectElementsSimple(pB, p, 0, 1));
+    model.m_doc.OnSimulationReset();
+    ASSERT_EQ(pA->AddBox(model.AddLoad("LA")), 1);
+    ASSERT_EQ(pB->AddBox(model.AddLoad("LB")), 1);
+    model.Step(40); // both loads wait at their conveyors' ends
+    ASSERT_EQ(p->GetRequesters().size(), 2u);
+    ASSERT_EQ(p->GetRequesters().front(), pA);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLSectionConveyer*>(again.FindElementByName("SECTION"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetPriorityLoad(), again.FindElementByName("LA"));
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.1);
+    again.SetMaxSubStep(0.1);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    for (int i = 0; i < 25; ++i)
+    {
+        SCOPED_TRACE(i);
+        model.Step();
+        again.SimulationStep();
+        EXPECT_EQ(p->GetRequesters().front(), pA);
+        ASSERT_FALSE(pBack->GetRequesters().empty());
+        EXPECT_EQ(pBack->GetRequesters().front()->GetName(), "A");
+    }
+    again.CloseDocument();
+
+    // The waiting load taken out of the model: the section forgets it, link and all, and with
+    // no load moving for it the head keeps its turn no longer than the timeout.
+    model.m_doc.RemoveElement(model.m_doc.FindElementByName("LA"), 1);
+    EXPECT_EQ(p->GetPriorityLoad(), nullptr);
+    EXPECT_TRUE(p->GetConnectionList().empty());
+    CQoremuDoc third;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, third, strError)) << strError;
+    third.CloseDocument();
+    bool bPassed = false;
+    for (int i = 0; i < 15 && !bPassed; ++i)
+    {
+        model.Step();
+        bPassed = p->GetRequesters().front() == pB;
+    }
+    EXPECT_TRUE(bPassed);
 }
 
 TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
