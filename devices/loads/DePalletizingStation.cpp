@@ -11,6 +11,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/FieldTable.h"
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
@@ -797,7 +798,28 @@ void CGLDePalletizingStation::Serialize(CArchive& ar)
     }
     SerializeFieldRun(ar, nVer, *this, aRows, DEPAL_RUN_SETTINGS);
     if (!ar.IsStoring())
+    {
         m_pDocument = ar.m_pElementDocument;
+        // The record keeps no hand-over mark; the held pallet's state, read with its own
+        // record, tells it once the model is in.
+        if (auto* pReg = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+            pReg->AddPostLoadFixup(this);
+    }
+}
+
+void CGLDePalletizingStation::AfterLoad()
+{
+    CGLPalletStation::AfterLoad();
+    // A pallet is held from the sub-step it reaches its place, which hands it to the output
+    // section's work: a model saved while its worker is on the way must not ask for a second
+    // one when it is opened again.
+    CGLElement* h = m_WorkList.empty() ? nullptr : m_WorkList.front();
+    int n = m_nDePalletCount;
+    if (h != nullptr && m_bCountFromLoad &&
+        (h->IsKindOf(RUNTIME_CLASS(CGLPallet)) || h->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara))))
+        if (auto* pWork = CachedCast<CBASEWork>(h))
+            n = pWork->GetDepalletizeCount();
+    m_bHandedOver = n == -1 && m_pOutputSection != nullptr && h != nullptr && h->GetLinkWord() != 0;
 }
 
 void CGLDePalletizingStation::AddClassProperties(CPropertyList& list)

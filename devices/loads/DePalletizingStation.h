@@ -48,6 +48,8 @@ public:
 
     // ---- Archive, drawing, properties and type defaults ----
     void Serialize(CArchive& ar) override;
+    // Once every record is in: whether the held pallet was already announced to its worker.
+    void AfterLoad() override;
     void InitializeElement() override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

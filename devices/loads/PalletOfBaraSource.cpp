@@ -56,6 +56,8 @@ CGLPalletOfBaraSource::~CGLPalletOfBaraSource()
 void CGLPalletOfBaraSource::OnSimulationStart()
 {
     CGLElement::OnSimulationStart();
+    // Taken at each run start, not each sub-step (no connection search in the step): a
+    // scheduler linked while the run goes on drives the source from the next start.
     m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
 }
 

@@ -121,11 +121,12 @@ const CProductMaster* FindProduct(const CGLElement* pSource, const std::string& 
     return pp != nullptr ? dynamic_cast<const CProductMaster*>(*pp) : nullptr;
 }
 
-// An 11-character location written name-bank-bay-level, in the form of the pass: pass 1
-// "%s-%02d-%02d-%02d", pass 2 "%s%02d%02d%02d"; any other text unchanged.
+// An 11-character location written name-bank-bay-level (read after its last three dashes, as
+// every location code is), in the form of the pass: pass 1 "%s-%02d-%02d-%02d", pass 2
+// "%s%02d%02d%02d"; any other text unchanged.
 std::string OrderLocation(const std::string& strTo, int nPass)
 {
-    if (strTo.size() != 11 || std::count(strTo.begin(), strTo.end(), '-') != 3)
+    if (strTo.size() != 11 || std::count(strTo.begin(), strTo.end(), '-') < 3)
         return strTo;
     std::string strPrefix;
     int nBank = -1, nBay = -1, nLevel = -1;

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -86,6 +87,57 @@ TEST(CGLDePalletizingStation, DePalletCountDecidesHowManyChildrenComeOff)
             EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
             EXPECT_EQ(line.pManager->m_Loads.size(), 1u);
         }
+    }
+}
+
+// A pallet that waits for a worker (DePalletCount -1) is announced once through the output
+// section. A model saved while the pallet waits, and opened again, asks no second worker for it,
+// and the worker's release still lets it go; a model saved before the pallet reached its place
+// announces it once it gets there.
+TEST(CGLDePalletizingStation, AReopenedModelAnnouncesAWaitingPalletOnlyOnce)
+{
+    struct CCase
+    {
+        double dBeforeSaving;
+        std::size_t nBefore, nAfter;
+    };
+    for (const CCase& c : {CCase{0.1, 0, 1}, CCase{2.0, 1, 0}})
+    {
+        SCOPED_TRACE(c.dBeforeSaving);
+        CStationModel model;
+        auto* pStation = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
+        pStation->SetDePalletCount(-1);
+        auto* pOut =
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &model.m_doc, pStation);
+        model.m_doc.AddElement(pOut, true);
+        ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+        CGLPallet* pPallet = model.Pallet();
+        pPallet->AddBox(model.Box());
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        CTestJobManager* pWorkers = model.JobManager(pOut, "JobRequestConnect1");
+        model.Run(c.dBeforeSaving);
+        EXPECT_EQ(pWorkers->m_Loads.size(), c.nBefore);
+        model.m_doc.RemoveElement(pWorkers, 0); // the stand-in is no part of the model file
+
+        CStationModel again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, again.m_doc, strError)) << strError;
+        CGLElement* pBackOut = again.m_doc.FindElementByName(pOut->GetName());
+        CGLElement* pBackStation = again.m_doc.FindElementByName(pStation->GetName());
+        CGLElement* pBackPallet = again.m_doc.FindElementByName(pPallet->GetName());
+        ASSERT_NE(pBackOut, nullptr);
+        ASSERT_NE(pBackStation, nullptr);
+        ASSERT_NE(pBackPallet, nullptr);
+        CTestJobManager* pNewWorkers = again.JobManager(pBackOut, "JobRequestConnect1");
+        CTestJobManager* pNext = again.JobManager(pBackStation, "JobRequestConnect1");
+        again.Run(2.0);
+        EXPECT_EQ(pNewWorkers->m_Loads.size(), c.nAfter);
+        EXPECT_EQ(pBackPallet->GetLinkWord(), 1);
+        pBackPallet->SetReleaseMark(1); // the worker is done
+        again.Run(1.0);
+        EXPECT_EQ(pNewWorkers->m_Loads.size(), c.nAfter);
+        EXPECT_EQ(pNext->m_Loads, std::vector<std::string>{pPallet->GetName()});
+        again.m_doc.CloseDocument();
     }
 }
 

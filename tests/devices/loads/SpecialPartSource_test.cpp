@@ -314,6 +314,37 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
     EXPECT_EQ(queue[1]->IsLoadMark1(), 1);
 }
 
+// A list's To attribute of exactly 11 characters that reads as a location (name, bank, bay and
+// level after its last three dashes) is written in the form of its pass; any other is kept.
+TEST(CGLSpecialPartSource, AnElevenCharacterToBecomesTheLocationInTheFormOfItsPass)
+{
+    struct SCase
+    {
+        const char* pszTo;
+        const char* pszInOrder;  // pass 1
+        const char* pszOutOrder; // pass 2
+    };
+    for (const SCase& c : {SCase{"AB-01-02-03", "AB-01-02-03", "AB010203"},
+                           SCase{"A-S-1-02-03", "S-01-02-03", "S010203"},
+                           SCase{"ABCDEFGHIJK", "ABCDEFGHIJK", "ABCDEFGHIJK"},
+                           SCase{"AB-01-02-3", "AB-01-02-3", "AB-01-02-3"}})
+    {
+        SCOPED_TRACE(c.pszTo);
+        SSource s;
+        AddProduct(s.doc, "PRD", 1, 10, 40);
+        AddOrderFileOfKind(s.doc, "C:\\orders\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                           s.pSource->GetName(), {{c.pszTo, {OrderLine("PRD", 5, 1)}}});
+        AddOrderFileOfKind(s.doc, "C:\\orders\\out.xml", "ORDER2", COrderInfo::DeviceOutOrder,
+                           s.pSource->GetName(), {{c.pszTo, {OrderLine("PRD", 5, 1)}}});
+        ASSERT_EQ(s.pSource->GetBatchNo("C:\\orders\\in.xml"), 1);
+        ASSERT_EQ(s.pSource->GetBatchNo("C:\\orders\\out.xml"), 1);
+        const auto& queue = s.pSource->GetCartonQueue();
+        ASSERT_EQ(queue.size(), 2u);
+        EXPECT_EQ(queue[0]->GetLocationCode(), c.pszInOrder);
+        EXPECT_EQ(queue[1]->GetLocationCode(), c.pszOutOrder);
+    }
+}
+
 // An order scheduler hands the source its file; the product master makes every carton: each
 // pack level in that level's colour, the master's own bar code, and a product it does not hold
 // made as its default product.
