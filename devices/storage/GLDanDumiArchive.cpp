@@ -24,6 +24,10 @@ enum : int
     // + the stack being taken apart: written only by a device that holds one, so that every
     // other record is version 5.
     DANDUMI_V6_PENDING = 6,
+    // + the height the arm is travelling: written only by a device whose arm is on its way, so
+    // that a model saved mid-run moves its arm on as it would have (read without it, the arm
+    // of a stacker jumped up and an unstacker's empty arm never came down).
+    DANDUMI_V7_TARGET = 7,
 };
 static_assert(CGLDanDumi::DANDUMI_VERSION == DANDUMI_V5_STATE);
 
@@ -47,9 +51,10 @@ void CGLDanDumi::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
-    const int nVer =
-        ar.SerializeVersion(m_pPendingStack != nullptr ? DANDUMI_V6_PENDING : DANDUMI_VERSION,
-                            DANDUMI_V6_PENDING, "CGLDanDumi");
+    const int nVer = ar.SerializeVersion(m_fTargetHeight != 0.0f      ? DANDUMI_V7_TARGET
+                                         : m_pPendingStack != nullptr ? DANDUMI_V6_PENDING
+                                                                      : DANDUMI_VERSION,
+                                         DANDUMI_V7_TARGET, "CGLDanDumi");
     if (!bStore && nVer < DANDUMI_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLDanDumi " + m_strName + ": record version " +
@@ -82,6 +87,7 @@ void CGLDanDumi::Serialize(CArchive& ar)
         else
             m_pPendingStack = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
     }
+    ar.Field(nVer, DANDUMI_V7_TARGET, m_fTargetHeight);
     if (bStore)
         return;
     if (m_pPendingStack != nullptr && !IsStackable(m_pPendingStack))
@@ -96,6 +102,11 @@ void CGLDanDumi::Serialize(CArchive& ar)
                                 "CGLDanDumi " + m_strName +
                                     ": its stack count, mode or state is beyond the device's " +
                                     "(the record is damaged)");
+    if (!std::isfinite(m_fTargetHeight))
+        throw CArchiveException(CArchiveException::generic,
+                                "CGLDanDumi " + m_strName +
+                                    ": the height its arm travels is not a number (the record " +
+                                    "is damaged)");
     if (nVer <= DANDUMI_V3_TIMER && m_nStackMode == MODE_BUFFER && m_bArmUp && !m_bArmDown)
         m_fArmHeight = 0.1f;
 }

@@ -308,7 +308,8 @@ public:
 };
 
 // The device is saved as the format's version 5 record, ending with its state; only
-// one holding a stack that it takes apart adds the stack (version 6).
+// one holding a stack that it takes apart adds the stack (version 6), and only one whose arm is
+// on its way adds the height it travels (version 7).
 TEST_F(DanDumiTest, TheStackBeingTakenApartIsKeptInTheRecord)
 {
     CHeldStackDevice device;
@@ -335,18 +336,19 @@ TEST_F(DanDumiTest, TheStackBeingTakenApartIsKeptInTheRecord)
         ASSERT_NE(pRest, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(pRest->GetPendingStack(), nullptr);
-        // A record newer than the one that holds a stack is refused, naming both versions.
-        bytes[nAt] = 7;
+        // A record newer than the one that holds the arm's height is refused, naming both
+        // versions.
+        bytes[nAt] = 8;
         CArchive newer(bytes);
         try
         {
             delete newer.ReadObject(RUNTIME_CLASS(CGLDanDumi));
-            ADD_FAILURE() << "a version 7 record was read";
+            ADD_FAILURE() << "a version 8 record was read";
         }
         catch (const CArchiveException& e)
         {
             EXPECT_NE(std::string(e.what()).find(
-                          "a CGLDanDumi record of version 7; this program reads up to version 6."),
+                          "a CGLDanDumi record of version 8; this program reads up to version 7."),
                       std::string::npos)
                 << e.what();
         }

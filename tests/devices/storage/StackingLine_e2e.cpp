@@ -42,44 +42,53 @@ TEST(StackingLineRun, TheSinkSideReceivesStacksOfTwo)
     EXPECT_TRUE(pDevice->GetWorkList2().size() <= 1u);
 }
 
-// A stacker making stacks of three feeds a second device that takes them apart: the carrying
-// pallet leaves first, emptied, then the pallets it carried one at a time, the top one first.
+namespace
+{
+// A stacker making stacks of three feeds a second device that takes them apart.
+void BuildStackAndUnstackLine(CQoremuDoc& built)
+{
+    CModelBuilder b(built, 30.0, 10.0);
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.0f, 0.0f);
+    b.Set(pPallets, "Interval", 10.0);
+    CGLElement* pIn = AddStraightConveyor(b, -6.0f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pPallets, pIn);
+    auto* pStacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", -3.7f, 0.0f);
+    b.Set(pStacker, "Length", 1.6);
+    b.Set(pStacker, "Width", 1.2);
+    pStacker->SetStackCount(3);
+    b.Connect(pIn, pStacker);
+    CGLElement* pBetween = AddStraightConveyor(b, -1.4f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pStacker, pBetween);
+    auto* pUnstacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", 0.9f, 0.0f);
+    b.Set(pUnstacker, "Length", 1.6);
+    b.Set(pUnstacker, "Width", 1.2);
+    pUnstacker->SetStackMode(CGLDanDumi::MODE_UNSTACK);
+    b.Connect(pBetween, pUnstacker);
+    CGLElement* pOut = AddStraightConveyor(b, 3.2f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pUnstacker, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.4f, 0.0f);
+    b.Connect(pOut, pSink);
+    b.FinishModel();
+}
+
+CGLDanDumi* DeviceOfMode(CQoremuDoc& doc, int nMode)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pDevice = dynamic_cast<CGLDanDumi*>(p);
+            pDevice && pDevice->GetStackMode() == nMode)
+            return pDevice;
+    return nullptr;
+}
+} // namespace
+
+// The carrying pallet leaves the second device first, emptied, then the pallets it carried one
+// at a time, the top one first.
 TEST(StackingLineRun, AStackTakenApartLeavesOnePalletAtATime)
 {
     CQoremuDoc doc;
-    ReadBuiltModel(
-        doc,
-        [](CQoremuDoc& built)
-        {
-            CModelBuilder b(built, 30.0, 10.0);
-            CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.0f, 0.0f);
-            b.Set(pPallets, "Interval", 10.0);
-            CGLElement* pIn = AddStraightConveyor(b, -6.0f, 0.0f, 3.0, 0.0, 1.2);
-            b.Connect(pPallets, pIn);
-            auto* pStacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", -3.7f, 0.0f);
-            b.Set(pStacker, "Length", 1.6);
-            b.Set(pStacker, "Width", 1.2);
-            pStacker->SetStackCount(3);
-            b.Connect(pIn, pStacker);
-            CGLElement* pBetween = AddStraightConveyor(b, -1.4f, 0.0f, 3.0, 0.0, 1.2);
-            b.Connect(pStacker, pBetween);
-            auto* pUnstacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", 0.9f, 0.0f);
-            b.Set(pUnstacker, "Length", 1.6);
-            b.Set(pUnstacker, "Width", 1.2);
-            pUnstacker->SetStackMode(CGLDanDumi::MODE_UNSTACK);
-            b.Connect(pBetween, pUnstacker);
-            CGLElement* pOut = AddStraightConveyor(b, 3.2f, 0.0f, 3.0, 0.0, 1.2);
-            b.Connect(pUnstacker, pOut);
-            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.4f, 0.0f);
-            b.Connect(pOut, pSink);
-            b.FinishModel();
-        });
+    ReadBuiltModel(doc, BuildStackAndUnstackLine);
     ASSERT_FALSE(HasFatalFailure());
-    CGLDanDumi* pUnstacker = nullptr;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pDevice = dynamic_cast<CGLDanDumi*>(p);
-            pDevice && pDevice->GetStackMode() == CGLDanDumi::MODE_UNSTACK)
-            pUnstacker = pDevice;
+    CGLDanDumi* pUnstacker = DeviceOfMode(doc, CGLDanDumi::MODE_UNSTACK);
     ASSERT_NE(pUnstacker, nullptr);
     CGLElement* pBetween = pUnstacker->m_pPreviousDevice;
     auto* pOut = dynamic_cast<CGLConveyer*>(pUnstacker->m_pNextDevice);
@@ -116,4 +125,58 @@ TEST(StackingLineRun, AStackTakenApartLeavesOnePalletAtATime)
     expected.resize(std::min(expected.size(), left.size()));
     left.resize(expected.size());
     EXPECT_EQ(left, expected);
+}
+
+// A model saved while an arm is on its way: reopened, the arm goes on as it would have, the same
+// distance each step, and ends its move at the same step.
+TEST(StackingLineRun, AnArmOnItsWayWhenSavedMovesOnAlikeAfterReopening)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        int nMode;
+        int nState;
+    };
+    const SCase aCases[] = {
+        // lifting the pallet it has just gripped, the deck empty again
+        {"stacker lifting", CGLDanDumi::MODE_STACK, CGLDanDumi::STATE_RAISING},
+        // lowering the empty arm after the last pallet of a stack has left
+        {"unstacker lowering", CGLDanDumi::MODE_UNSTACK, CGLDanDumi::STATE_LOWERING},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CQoremuDoc doc;
+        ReadBuiltModel(doc, BuildStackAndUnstackLine);
+        ASSERT_FALSE(HasFatalFailure());
+        CGLDanDumi* pDevice = DeviceOfMode(doc, c.nMode);
+        ASSERT_NE(pDevice, nullptr);
+        PrepareRun(doc, 0.5, 0.1);
+        auto underway = [&]
+        {
+            return pDevice->GetState() == c.nState && pDevice->GetWorkList().empty() &&
+                   pDevice->GetWorkList2().empty() == (c.nMode == CGLDanDumi::MODE_UNSTACK) &&
+                   pDevice->GetOutgoingLoad() == nullptr && pDevice->GetArmHeight() > 0.0f;
+        };
+        for (int i = 0; i < 2 * 400 && !underway(); ++i)
+            doc.SimulationStep();
+        ASSERT_TRUE(underway());
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+        auto* pCopy = dynamic_cast<CGLDanDumi*>(again.FindElement(pDevice->GetName()));
+        ASSERT_NE(pCopy, nullptr);
+        ASSERT_EQ(pCopy->GetState(), c.nState);
+        ASSERT_EQ(pCopy->GetArmHeight(), pDevice->GetArmHeight());
+        PrepareRun(again, 0.5, 0.1);
+        for (int i = 0; i < 20 && pDevice->GetState() == c.nState; ++i)
+        {
+            doc.SimulationStep();
+            again.SimulationStep();
+            ASSERT_EQ(pCopy->GetState(), pDevice->GetState()) << "step " << i;
+            ASSERT_FLOAT_EQ(pCopy->GetArmHeight(), pDevice->GetArmHeight()) << "step " << i;
+        }
+        EXPECT_NE(pDevice->GetState(), c.nState); // the move ended within the steps compared
+    }
 }
