@@ -89,6 +89,22 @@ CGLJobManager::JobPtr CGLJobManager::PeekHeldJob(CGLElement* pWorker)
     return it == m_HeldJobs.end() || it->second.empty() ? JobPtr() : it->second.front();
 }
 
+void CGLJobManager::GetHeldJobRecords(const CGLElement* pWorker, std::vector<CJobInfo*>& jobs) const
+{
+    const auto it = m_HeldJobs.find(pWorker);
+    if (it != m_HeldJobs.end())
+        for (const JobPtr& p : it->second)
+            jobs.push_back(p.get());
+}
+
+void CGLJobManager::AdoptHeldJobs(CGLElement* pWorker, std::vector<CJobInfo*>& jobs)
+{
+    for (CJobInfo* p : jobs)
+        if (p != nullptr)
+            m_HeldJobs[pWorker].push_back(JobPtr(p));
+    jobs.clear();
+}
+
 void CGLJobManager::DropHeldJob(CGLElement* pWorker, const JobPtr& pJob)
 {
     const auto it = m_HeldJobs.find(pWorker);
