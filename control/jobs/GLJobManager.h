@@ -733,7 +733,7 @@ protected:
     std::map<const CGLElement*, CJobList> m_HeldJobs;
     // Scratch lists of the step and the counts: kept so that a count allocates nothing once
     // they have grown.
-    CJobList m_ScratchJobs, m_ScratchJobs2;
+    CJobList m_ScratchJobs, m_ScratchJobs2, m_ScratchSelectable;
     CGroupCounts m_ScratchGroupCounts;
     std::vector<std::string> m_ScratchGroups;
     CJobList m_ScratchTakeable;
