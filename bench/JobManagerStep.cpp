@@ -100,5 +100,42 @@ void BM_JobManagerDispatch(benchmark::State& state)
 }
 } // namespace
 
+// Every worker busy, jobs waiting in the queue, and the target-load checks on: each sub-step
+// counts the selectable jobs afresh; figures: time per manager in one sub-step and heap
+// allocations per sub-step (a count should make none).
+void BM_JobManagerWaitingWithTargetChecks(benchmark::State& state)
+{
+    CManagerField field;
+    for (CGLJobManager* p : field.managers)
+    {
+        p->SetTargetChecks(1 | 4, 0, 1, 100, 100);
+        for (int k = 0; k < kWorkers + 5; ++k)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = p->m_strName;
+            pJob->m_strLocation = "L";
+            p->RequestJob(pJob, false);
+            p->TransferStep(kSubStep, 0, nullptr);
+        }
+    }
+    for (CGLJobManager* p : field.managers)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : field.managers)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_manager_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
 BENCHMARK(BM_JobManagerIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JobManagerWaitingWithTargetChecks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerDispatch)->Unit(benchmark::kMicrosecond);

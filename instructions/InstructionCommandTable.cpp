@@ -22,6 +22,7 @@ void RefuseUnsupported(CInstructionCommandTable& /*table*/, const std::string& s
     FailCommand();
 }
 
+// A keyword the language accepts as a line that does nothing.
 void DoNothing(CInstructionCommandTable& /*table*/, const std::string& /*strKeyword*/,
                CMessage& /*line*/)
 {

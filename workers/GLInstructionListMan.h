@@ -455,6 +455,8 @@ public:
     CJobInfo* PeekJob() const { return m_Jobs.empty() ? nullptr : m_Jobs.front(); }
     CJobInfo* PopJob(); // the caller takes it
     bool HasJobs() const { return !m_Jobs.empty(); }
+    // A model read gives the jobs of the worker's record back to its manager.
+    void AfterLoad() override;
     void RebuildNameIndex();
     const std::map<std::string, CJobInfo*>& GetNameIndex() const { return m_NameIndex; }
     void SetBlockProperties(int nMode, const std::vector<CBlockProperty*>& records);
@@ -1359,6 +1361,9 @@ private:
     // The worker's own mesh read again from its model file (a record keeps only the name).
     void ReloadModelFromFile();
     void SerializeMemoryQueues(CArchive& ar);
+    // The personal job queue as the record writes it: the worker's own jobs and those its
+    // manager holds for it.
+    std::vector<CJobInfo*> JobsToWrite() const;
     void SerializeNameArrays(CArchive& ar, int v);
     void ReleaseHeldLoad();
     void TurnCarriedLoad(CGLElement* pLoad);

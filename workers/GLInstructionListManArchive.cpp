@@ -1,10 +1,13 @@
 // The worker's record in the model archive: written in the latest form, read from every form
 // models were saved in. Texts that older forms kept loose now live in the text slots.
+#include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/ElementChildList.h"
 #include "elements/ElementRecord.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/LocalMatrixCalculator.h"
 #include "kernel/Message.h"
@@ -149,6 +152,31 @@ void CGLInstructionListMan::SerializeNameArrays(CArchive& ar, int nVer)
         ar.Field(m_aNames1[i]);
     for (int i = 0; i < 20; ++i)
         ar.Field(m_aNames2[i]);
+}
+
+std::vector<CJobInfo*> CGLInstructionListMan::JobsToWrite() const
+{
+    // The jobs its manager gave it at once and keeps for it until it begins each one are the
+    // worker's own; a copied worker starts without them, as they stay with the original.
+    std::vector<CJobInfo*> jobs = m_Jobs;
+    if (GetActiveChildList(*this) == nullptr && m_pDocument != nullptr)
+        if (auto* pManager =
+                dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName())))
+            pManager->GetHeldJobRecords(this, jobs);
+    return jobs;
+}
+
+void CGLInstructionListMan::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    auto* pManager =
+        m_pDocument != nullptr
+            ? dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName()))
+            : nullptr;
+    if (pManager == nullptr)
+        return; // without its manager the worker keeps them, and they go with it
+    pManager->AdoptHeldJobs(this, m_Jobs);
+    RebuildNameIndex();
 }
 
 // The WRITE_MEMORY queues: count, then each key and its texts as a string-array object.
@@ -623,7 +651,7 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     if (nVer >= WORKER_V61_JOBS)
     {
         if (!bLoading)
-            ar.WriteObjectList(m_Jobs);
+            ar.WriteObjectList(JobsToWrite());
         else
         {
             for (CJobInfo* p : m_Jobs)
@@ -631,6 +659,10 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             m_Jobs.clear();
             ar.ReadOwnedObjectList(m_Jobs);
             std::erase(m_Jobs, nullptr);
+            // Its manager holds them for it again once the whole model is read.
+            if (!m_Jobs.empty())
+                if (CElementRegistryServices* pRegistry = RegistryOf(this))
+                    pRegistry->AddPostLoadFixup(this);
         }
     }
     if (nVer >= WORKER_V63_MEMORY_QUEUES)

@@ -264,6 +264,11 @@ public:
     void DropHeldJob(CGLElement* pWorker, const JobPtr& pJob);
     void ReturnHeldJobToQueue(const JobPtr& pJob, CGLElement* pWorker);
     bool HasHeldJobs(CGLElement* pWorker) const;
+    // The jobs held for the worker, in their order; they are the worker's own and go into its
+    // record when the model is saved.
+    void GetHeldJobRecords(const CGLElement* pWorker, std::vector<CJobInfo*>& jobs) const;
+    // The records a worker's record brought back, held for it again after those it holds.
+    void AdoptHeldJobs(CGLElement* pWorker, std::vector<CJobInfo*>& jobs);
     void ReleaseWorker(CGLElement* pWorker, bool bRest);
     void ResumeRestedWorkers(float fDt);
     virtual void ResumeWorker(CGLElement* pWorker);
@@ -724,11 +729,11 @@ protected:
     std::vector<CObject*> m_WorkerParamList; // owned
     std::array<int, 4> m_nCommandListVersion{55, 55, 55, 55};
 
-    // Jobs given to a worker at once, handed over one by one (not stored)
+    // Jobs given to a worker at once, handed over one by one (stored in the worker's record)
     std::map<const CGLElement*, CJobList> m_HeldJobs;
     // Scratch lists of the step and the counts: kept so that a count allocates nothing once
     // they have grown.
-    CJobList m_ScratchJobs, m_ScratchJobs2;
+    CJobList m_ScratchJobs, m_ScratchJobs2, m_ScratchSelectable;
     CGroupCounts m_ScratchGroupCounts;
     std::vector<std::string> m_ScratchGroups;
     CJobList m_ScratchTakeable;

@@ -24,9 +24,15 @@ const std::string kEmptyText;
 const std::string kTakeJobConnect = "TakeJobConnect";
 const std::string kHelpConnect = "HelpConnect";
 
-std::string TargetConnectName(int n)
+// "TargetDeviceConnect<n>" for n 1..8, made once: the step's job counts ask for them. Any
+// other n names a connection that no element has.
+const std::string& TargetConnectName(int n)
 {
-    return "TargetDeviceConnect" + std::to_string(n);
+    static const std::string aNames[9] = {
+        "TargetDeviceConnect0", "TargetDeviceConnect1", "TargetDeviceConnect2",
+        "TargetDeviceConnect3", "TargetDeviceConnect4", "TargetDeviceConnect5",
+        "TargetDeviceConnect6", "TargetDeviceConnect7", "TargetDeviceConnect8"};
+    return aNames[n >= 1 && n <= 8 ? n : 0];
 }
 } // namespace
 
@@ -87,6 +93,22 @@ CGLJobManager::JobPtr CGLJobManager::PeekHeldJob(CGLElement* pWorker)
         SelectJobsForWorker(pWorker);
     const auto it = m_HeldJobs.find(pWorker);
     return it == m_HeldJobs.end() || it->second.empty() ? JobPtr() : it->second.front();
+}
+
+void CGLJobManager::GetHeldJobRecords(const CGLElement* pWorker, std::vector<CJobInfo*>& jobs) const
+{
+    const auto it = m_HeldJobs.find(pWorker);
+    if (it != m_HeldJobs.end())
+        for (const JobPtr& p : it->second)
+            jobs.push_back(p.get());
+}
+
+void CGLJobManager::AdoptHeldJobs(CGLElement* pWorker, std::vector<CJobInfo*>& jobs)
+{
+    for (CJobInfo* p : jobs)
+        if (p != nullptr)
+            m_HeldJobs[pWorker].push_back(JobPtr(p));
+    jobs.clear();
 }
 
 void CGLJobManager::DropHeldJob(CGLElement* pWorker, const JobPtr& pJob)
@@ -363,7 +385,7 @@ bool CGLJobManager::FillTargetDevices(const std::string& strGroup, CJobInfo& job
     bool bAny = false;
     for (int n = 1; n <= 8; ++n)
     {
-        const std::string strName = TargetConnectName(n);
+        const std::string& strName = TargetConnectName(n);
         for (CConnectionPos pos = FindConnection(this, strName); pos;)
         {
             CGLElement* p = GetNextConnection(strName, pos);
@@ -391,7 +413,7 @@ int CGLJobManager::CountPlacementStations(int n)
         return 0;
     const float L = pSize->GetLength(), W = pSize->GetWidth(), H = pSize->GetHeight();
     int nCount = 0;
-    const std::string strStations = TargetConnectName(m_nTargetConnectIndex4 + 1);
+    const std::string& strStations = TargetConnectName(m_nTargetConnectIndex4 + 1);
     for (CConnectionPos at = FindConnection(this, strStations); at && nCount < n;)
         if (auto* pStation = dynamic_cast<CGLKarioki*>(GetNextConnection(strStations, at)))
             if (pStation->ReserveSpot(nullptr, 1, 0, L, W, H) == 1)
@@ -837,8 +859,9 @@ void CGLJobManager::CollectSelectableJobs(CJobList& list)
 {
     if (m_JobQueue.empty())
         return;
-    CJobList jobs;
-    jobs.reserve(m_JobQueue.size());
+    // A list kept for it: the step counts the jobs every sub-step.
+    CJobList& jobs = m_ScratchSelectable;
+    jobs.clear();
     for (const JobPtr& p : m_JobQueue)
         if (PassesRequestFilter(*p))
             jobs.push_back(p);
@@ -847,6 +870,7 @@ void CGLJobManager::CollectSelectableJobs(CJobList& list)
     FilterJobsByTargetLoad(1, jobs);
     FilterJobsByTargetLoad(2, jobs);
     list.insert(list.end(), jobs.begin(), jobs.end());
+    jobs.clear();
 }
 
 bool CGLJobManager::PassesRequestFilter(const CJobInfo& job) const
@@ -872,7 +896,7 @@ bool CGLJobManager::KariokiAcceptsJob(const CJobInfo& job)
         job.m_strJobRequestGroup != strGroup)
         return false;
     const float L = pSize->GetLength(), W = pSize->GetWidth(), H = pSize->GetHeight();
-    const std::string strStations = TargetConnectName(m_nTargetConnectIndex4 + 1);
+    const std::string& strStations = TargetConnectName(m_nTargetConnectIndex4 + 1);
     for (CConnectionPos at = FindConnection(this, strStations); at;)
         if (auto* pStation = dynamic_cast<CGLKarioki*>(GetNextConnection(strStations, at)))
         {
@@ -896,7 +920,7 @@ bool CGLJobManager::TargetPassesCheck(int nCheck, const CJobInfo& job)
     const int i = nCheck == 1 ? m_nTargetConnectIndex1 : m_nTargetConnectIndex2;
     const int nLimit = nCheck == 1 ? m_nTargetLimit1 : m_nTargetLimit2;
     const std::string& G = job.m_strJobRequestGroup;
-    const std::string strName = TargetConnectName(i + 1);
+    const std::string& strName = TargetConnectName(i + 1);
     int nLoaded = 0, nEmpty = 0;
     for (CConnectionPos pos = FindConnection(this, strName); pos;)
     {
@@ -1068,7 +1092,7 @@ std::string CGLJobManager::SelectTargetDevice(CGLElement* pReference, int n,
                  rz = pReference->GetPositionZ();
     double dBest = -1.0;
     std::string strBest;
-    const std::string strName = TargetConnectName(n);
+    const std::string& strName = TargetConnectName(n);
     for (CConnectionPos pos = FindConnection(this, strName); pos;)
     {
         CGLElement* p = GetNextConnection(strName, pos);

@@ -2,6 +2,7 @@
 // shared between managers, the worker limit and the help between managers, workers made and
 // named by the manager, their carriers, and the manager's archive record.
 #include "../../support/LoadedObjects.h"
+#include "../../support/OpenedModel.h"
 #include "control/jobs/GLBypassPickingJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
@@ -194,6 +195,41 @@ TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
         EXPECT_EQ(nMore, c.nHeld - 1);
         EXPECT_EQ(pManager->GetJobQueue().size(), c.groups.size() - c.nHeld);
     }
+}
+
+// A model saved while a worker still holds jobs given to it at once opens with the worker
+// holding them, in their order: they are in no queue, so they would otherwise be lost.
+TEST(CGLJobManagerChoice, AModelSavedWhileAWorkerHoldsJobsOpensWithThem)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    pManager->SetContinuousJobCount(3);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    for (const char* psz : {"L1", "L2", "L3", "L4"})
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", psz)), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L1,"});
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLJobManager*>(opened.FindElementByName("TM"));
+    auto* pCopyW = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("W"));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopyW, nullptr);
+    EXPECT_EQ(Locations(pCopy->GetJobQueue()), std::vector<std::string>{"L4"});
+    // The worker asks for its next job as its REQUEST_NEXT_JOB line does.
+    std::vector<std::string> given;
+    for (int i = 0; i < 3; ++i)
+    {
+        pCopyW->GetPendingLines().clear();
+        pCopy->RequestNextJob(pCopyW);
+        const std::vector<std::string> lines = LinesOf(*pCopyW);
+        given.push_back(lines.empty() ? std::string() : lines.back());
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"GOTO,L2,", "GOTO,L3,", "GOTO,L4,"}));
 }
 
 TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
