@@ -136,6 +136,54 @@ void BM_JobManagerWaitingWithTargetChecks(benchmark::State& state)
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }
 
+// Every manager takes jobs from a partner (a TakeJobConnect) whose queue holds five jobs of
+// another job-request group: each sub-step the idle manager asks the partner for jobs it may
+// take and finds none; figures: time per asking manager in one sub-step and heap allocations per
+// sub-step (asking should make none).
+void BM_JobManagerAskingAPartnerForJobs(benchmark::State& state)
+{
+    CManagerField field;
+    std::vector<CGLJobManager*> askers;
+    for (CGLJobManager* pAsker : field.managers)
+    {
+        auto* pPartner = new CGLJobManager;
+        pPartner->m_strName = pAsker->m_strName + "_PARTNER_OF_ANOTHER_GROUP";
+        pPartner->SetDocument(&field.doc);
+        field.doc.AddElement(pPartner, true);
+        pPartner->InitializeElement();
+        pPartner->SetJobRequestGroup("PARTNER_GROUP_OF_LONG_NAME");
+        pPartner->ResetForRun();
+        pAsker->SetJobRequestGroup("ASKER_GROUP_[0-9]");
+        AddNamedConnectionPair("TakeJobConnect", pAsker, pPartner);
+        for (int k = 0; k < 5; ++k)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = pPartner->m_strName;
+            pJob->m_strLocation = "L";
+            pJob->m_strJobRequestGroup = "PARTNER_GROUP_OF_LONG_NAME";
+            pPartner->RequestJob(pJob, false);
+        }
+        askers.push_back(pAsker);
+    }
+    for (CGLJobManager* p : askers)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : askers)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_asking_manager_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
 BENCHMARK(BM_JobManagerIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerWaitingWithTargetChecks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JobManagerAskingAPartnerForJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerDispatch)->Unit(benchmark::kMicrosecond);

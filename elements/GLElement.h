@@ -735,7 +735,8 @@ public:
     virtual void SetLoadInfo4(const std::string& strText);
     virtual void SetBatchID(const std::string& strBatchID);
     virtual std::string GetBatchID();
-    virtual std::string GetJobRequestGroup();
+    // A reference: a manager asking a partner for jobs reads it for every waiting job each step.
+    virtual const std::string& GetJobRequestGroup();
     virtual std::string GetJobArea();
     virtual bool IsValidCell(int nBank, int nBay, int nLevel);
     virtual void SetLoadInfo5(const std::string& strText);

@@ -112,9 +112,10 @@ void CGLElement::OnSelectedElementCommand()
 {
 }
 
-std::string CGLElement::GetJobRequestGroup()
+const std::string& CGLElement::GetJobRequestGroup()
 {
-    return {};
+    static const std::string s_strNone;
+    return s_strNone;
 }
 
 void CGLElement::OnAddPalletCommand()

@@ -172,7 +172,7 @@ public:
     }
     // A change of what the job managers keep on the worker wakes a manager at rest.
     void NoteJobManagerWake();
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGroup(const std::string& strGroup) { m_strJobRequestGroup = strGroup; }
     void SetStyleText(const std::string& str) { m_aStatusTexts[TEXT_STYLE] = str; }
     void ClearFloorText() { m_aStatusTexts[TEXT_FLOOR].clear(); }

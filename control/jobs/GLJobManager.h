@@ -4,6 +4,7 @@
 #include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/TimerManager.h"
 
 #include <array>
@@ -102,7 +103,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
     std::string GetBatchID() override { return m_strBatchID; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     std::string GetJobArea() override { return m_strJobArea; }
     // Removes every WorkerLink worker from the document. Offered to callers; a deleted manager's
     // workers already go with it through the document's delete, inside the same undo step.
@@ -742,6 +743,8 @@ protected:
     // The manager it takes jobs from (the first on TakeJobConnect) and whether it has a help
     // connection: the step asks both of every manager, sought again when the connections change.
     CCachedConnection m_TakeSource;
+    // The taking manager's group pattern, compiled once: asked for every waiting job each step.
+    CNamePattern m_TakePattern;
     CCachedConnectionTest m_HasHelp;
 
     // A running release timer with a limit may expire and change the ready count: the manager

@@ -369,9 +369,9 @@ int CGLJobManager::CollectTakeableJobs(const std::string& strPattern, CJobList& 
         CGLElement* pRequester = m_pDocument->FindElementByName(pJob->m_strRequesterName);
         if (pRequester == nullptr)
             continue;
-        const std::string strGroup = pRequester->GetJobRequestGroup();
+        const std::string& strGroup = pRequester->GetJobRequestGroup();
         if (strGroup.empty() || strPattern.empty() || strGroup == strPattern ||
-            MatchName(strGroup, strPattern))
+            m_TakePattern.Matches(strGroup, strPattern))
         {
             list.push_back(pJob);
             ++n;
@@ -391,7 +391,7 @@ bool CGLJobManager::FillTargetDevices(const std::string& strGroup, CJobInfo& job
             CGLElement* p = GetNextConnection(strName, pos);
             if (p == nullptr)
                 continue;
-            const std::string strOwn = p->GetJobRequestGroup();
+            const std::string& strOwn = p->GetJobRequestGroup();
             if (strGroup.empty() || strOwn == strGroup || strOwn.empty() ||
                 MatchName(strGroup, strOwn))
             {

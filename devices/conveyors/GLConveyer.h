@@ -86,7 +86,7 @@ public:
     int GetShapeKind() override { return 1; }
     int IsReverseOrder() override { return m_bReverse; }
     std::string GetWorkArea() override { return m_strWorkArea; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     float GetWorkMargin() override { return m_fWorkMargin; }
     int IsIOMarkVisible() override { return m_bIOMarkVisible; }
     void SetIOMarkVisible(int bVisible) override { m_bIOMarkVisible = bVisible; }

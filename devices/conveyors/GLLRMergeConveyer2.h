@@ -47,7 +47,7 @@ public:
     {
         return CGLMergeBase::GetEndPosition(nIndex, pX, pZ, pY);
     }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;

@@ -56,7 +56,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     // Section "R_MergeConveyer", "L_MergeConveyer" (side 2) or "MergeConveyer" (side 3).
     void ExchangeProfileDefaults(int bWrite) override;
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetLength(float fValue) override; // main and outlet length each half of it
     void SetRightLeft(int nSide) override;
     int GetRightLeft() override { return m_nSide; }

@@ -31,7 +31,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
 
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     // Docking points at the deck top (only the entry and the exit point exist); the turn is
     // about the vertical axis. A bar section docks at the ends of its rail.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

@@ -42,7 +42,7 @@ public:
     void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
     void ArrangeLoads() override; // turns the arrow away from the station
     bool HasLoadArrangement() override { return true; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
 
     int GetArrowOwnerKind() const override { return ARROW_OWNER_OTHER; }
     int AcceptArrowLoad(CGLElement*, CGLElement*) override { return 0; }

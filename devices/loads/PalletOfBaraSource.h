@@ -38,7 +38,7 @@ public:
     virtual void SetWorkArea(const std::string& s) { m_strArea = s; }
     std::string GetBatchID() override { return m_strBatchID; }
     void SetBatchID(const std::string& s) override { m_strBatchID = s; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGrp; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGrp; }
     void SetJobRequestGrp(const std::string& s) { m_strJobRequestGrp = s; }
 
     // Drawing and reference points

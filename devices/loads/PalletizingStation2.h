@@ -30,7 +30,7 @@ public:
     // Puts the arrow at the deck's height, turned away from the station.
     void ArrangeLoads() override;
     bool HasLoadArrangement() override { return true; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
 
     // ---- The arrow's load hand-over ----
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }

@@ -42,7 +42,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
 
     // Own operations
     virtual void CycleDirectionMark() { m_nDirectionMark = (m_nDirectionMark + 1) % 5; }

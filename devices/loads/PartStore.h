@@ -25,7 +25,7 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // reference point
     void GetBoxMin(float* pX, float* pZ, float* pY) override;        // approach point
     void GetBoxMax(float* pX, float* pZ, float* pY) override;        // exit point
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void ShowContextMenu() override;
 
     void Serialize(CArchive& ar) override;

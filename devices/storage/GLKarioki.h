@@ -54,7 +54,7 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
     std::string GetWorkArea() override { return m_strWorkArea; }
-    std::string GetJobRequestGroup() override { return m_strJobRequestGrp; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGrp; }
     // The element's MaxCount, as workers and other elements read and set it: the load limit.
     int GetCarrierRef() override { return m_nMaxCount; }
     void SetCarrierRef(int n) override { m_nMaxCount = n; }

@@ -79,7 +79,7 @@ public:
     // its front, Length / 2 along its heading from its centre, at its height.
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
-    std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     CGLElement* Create() override;
 
     // ---- Options and values ----

@@ -214,7 +214,7 @@ public:
         : CTestElement(strName, 0, &testclasses::kJobManager), m_strGroup(strGroup)
     {
     }
-    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strGroup; }
     std::string m_strGroup;
 };
 } // namespace

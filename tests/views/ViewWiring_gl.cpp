@@ -53,7 +53,7 @@ public:
         m_nId = ++g_nNextWiringId;
         m_strName = "N" + std::to_string(m_nId);
     }
-    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strGroup; }
     std::string m_strGroup;
 };
 

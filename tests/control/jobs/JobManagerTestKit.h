@@ -39,7 +39,7 @@ public:
 class CGroupElement : public CGLElement
 {
 public:
-    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strGroup; }
     int GetWorkCount() const override { return m_nWork; }
     std::string m_strGroup;
     int m_nWork = 0;

@@ -31,7 +31,7 @@ public:
                             std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
         delete pJob;
     }
-    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strGroup; }
     std::string m_strGroup;
     std::vector<std::string> m_Jobs;
     std::vector<std::string> m_Details; // location|kind|priority|group of each job

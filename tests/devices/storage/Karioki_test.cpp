@@ -62,7 +62,7 @@ public:
                             std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
         delete pJob;
     }
-    std::string GetJobRequestGroup() override { return m_strGroup; }
+    const std::string& GetJobRequestGroup() override { return m_strGroup; }
     const CRuntimeClass* m_pClass;
     std::string m_strGroup;
     std::vector<std::string> m_Loads, m_Reserved, m_Batches;
