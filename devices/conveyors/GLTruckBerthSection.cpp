@@ -283,8 +283,8 @@ float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, 
 {
     if (!IsBerthForm())
         return CGLPalDepalSectionConveyer::GetFreeRoomAhead(pFrom, pLoad, fOffset, visited);
-    // The elements ahead are asked with a list of their own, which does not hold this section:
-    // in a ring of empty conveyors the question would come back here for ever.
+    // The elements ahead are asked with a list of their own, which a further berth on the way
+    // starts anew: in a ring of empty conveyors the question could come back here for ever.
     if (pFrom == nullptr || pLoad == nullptr || m_bAskingAhead || ListContains(visited, this))
         return 0.0f;
     visited.push_back(this);
@@ -294,6 +294,9 @@ float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, 
         // Kept between questions: the question comes in every sub-step of the line before.
         CElementList& next = m_AskedAhead;
         next.clear();
+        // Headed by this section, as a conveyor heads the list when it asks beyond its end: the
+        // conveyors' walk allows for the asker, so it reaches eleven after the section too.
+        next.push_back(this);
         struct SAsking // cleared however the question ends
         {
             bool& b;

@@ -721,3 +721,40 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ARoomQueryRoundARingOfEmptyConveyorsT
         nHolders += static_cast<int>(std::count(p->m_WorkList.begin(), p->m_WorkList.end(), pLoad));
     EXPECT_EQ(nHolders, 1);
 }
+
+// The room beyond an empty berth goes on through the empty conveyors after it as far as it goes
+// after an empty conveyor: eleven conveyors after the berth, however many more follow.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ARoomQueryGoesOnThroughElevenEmptyConveyorsAfterABerth)
+{
+    struct
+    {
+        int nAfter;
+        float fRoom;
+    } const aCases[] = {
+        {10, 24.0f}, // the asking conveyor, the berth and ten conveyors of 2 m each
+        {11, 26.0f},
+        {12, 26.0f}, // the twelfth is beyond the walk
+        {15, 26.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nAfter);
+        CConveyerModel model;
+        CGLConveyer* pA = model.AddConveyer("A");
+        auto* pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH_1";
+        pBerth->m_nForm = 6;
+        pBerth->m_fLength = 2.0f;
+        CConveyerModel::Link(pA, pBerth);
+        CGLElement* pPrevious = pBerth;
+        for (int i = 0; i < c.nAfter; ++i)
+        {
+            CGLConveyer* p = model.AddConveyer("C" + std::to_string(i));
+            CConveyerModel::Link(pPrevious, p);
+            pPrevious = p;
+        }
+        model.Start();
+        auto* pLoad = model.AddLoad("BOX");
+        EXPECT_FLOAT_EQ(pA->GetFreeRoom(nullptr, pLoad), c.fRoom);
+    }
+}
