@@ -66,6 +66,8 @@ void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
         delete pMessage;
         return;
     }
+    // A full queue that drops its oldest keeps its length: the plan must still look again.
+    TouchPlan();
     if (m_InstructionQueue.size() > MAX_INSTRUCTIONS)
     {
         const int nOldest = Mode(m_InstructionQueue.front());
