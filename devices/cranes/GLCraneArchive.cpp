@@ -725,8 +725,8 @@ void CGLCrane::ExchangeProfileDefaults(int bWrite)
             ReadProfile(s, f);
             // Counts from the file are bounded as a record's are: a crane never builds a cell
             // table it cannot hold.
-            m_nBayCount = std::clamp(m_nBayCount, 1, MAX_COUNT);
-            m_nLevelCount = std::clamp(m_nLevelCount, 1, MAX_COUNT);
+            m_nBayCount = std::clamp(m_nBayCount, 0, MAX_COUNT);
+            m_nLevelCount = std::clamp(m_nLevelCount, 0, MAX_COUNT);
             if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
                 m_nBayCount = 10, m_nLevelCount = 5;
             RebuildCells();

@@ -202,6 +202,47 @@ void CGLElevator2::Serialize(CArchive& ar)
     SerializeMessageLists(ar, "CGLElevator2");
     ar.Field(nVer, ELEVATOR2_V3_MOVING, m_bMoving);
     SerializeRequests(ar);
+    // The trip is taken up once the stations and the carried load are read too.
+    if (!ar.IsStoring())
+        if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+            pRegistry->AddPostLoadFixup(this);
+}
+
+void CGLElevator2::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    ResumeTrip();
+}
+
+void CGLElevator2::ResumeTrip()
+{
+    if (m_nElevatorState == STATE_CARRYING || m_nElevatorState == STATE_HANDING_OVER)
+    {
+        CGLElement* pLoad = m_pHeldObject2;
+        if (pLoad == nullptr)
+            return;
+        CGLElement* pTarget = NamedReceiver(pLoad->GetDestination());
+        if (pTarget == nullptr)
+            pTarget = FirstReceiver();
+        if (pTarget == nullptr)
+            return;
+        m_pDeliveryTarget = pTarget;
+        m_strDeliveryName = pLoad->m_strDestination;
+        m_fTargetPosition = DeliveryPosition(pTarget);
+    }
+    else if (m_nElevatorState == STATE_TO_STATION)
+    {
+        // A station's request asks for its top, where the platform takes the load.
+        const auto it = std::find_if(m_apStation.begin(), m_apStation.end(),
+                                     [this](const CGLElement* p)
+                                     { return p != nullptr && p->m_strName == m_strDestination; });
+        if (it == m_apStation.end())
+            return;
+        m_fTargetPosition = DeliveryPosition(*it);
+    }
+    else
+        return;
+    m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
 }
 
 // ---- Properties ----

@@ -41,6 +41,7 @@ public:
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
+    void AfterLoad() override; // a lift saved on a trip takes it up again
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
@@ -54,6 +55,9 @@ public:
 
 private:
     void SetDefaults();
+    // The record holds no trip's target, direction or receiver: a lift read on its way to a
+    // station or with a load takes them again as the trip took them when it began.
+    void ResumeTrip();
     // The station of the floor a destination names ("F1".."F4"; the place may be empty), else
     // the element of that name: the receiver chosen when a load is taken.
     CGLElement* NamedReceiver(const std::string& strDestination) override;

@@ -132,7 +132,7 @@ void CGLElevator3::SetCraneColumnDiameter(float f)
 
 void CGLElevator3::SetPlatformCount(int n)
 {
-    m_nPlatformCount = std::clamp(n, 1, MAX_PLATFORMS);
+    m_nPlatformCount = std::clamp(n, 0, MAX_PLATFORMS); // a loop may run without platforms
 }
 
 // ---- Loop geometry ----
@@ -757,7 +757,7 @@ void CGLElevator3::Serialize(CArchive& ar)
             ar.Field(*p);
         ar.Field(m_nPlatformCount);
         ar.Field(m_nLoadsOnBoard);
-        if (!bStoring && (m_nPlatformCount < 1 || m_nPlatformCount > MAX_PLATFORMS))
+        if (!bStoring && (m_nPlatformCount < 0 || m_nPlatformCount > MAX_PLATFORMS))
             ThrowDamagedRecord("CGLElevator3",
                                "platform count " + std::to_string(m_nPlatformCount));
         if (!bStoring &&

@@ -169,7 +169,7 @@ void CGLHoistCrane::InitializeElement()
     m_fHoistBase = 3.5f;
     m_fHomeX = m_fHomeZ = m_fHomeDepth = 0.0f;
     m_fPickTime = m_fDeliverTime = 5.0f;
-    m_fWaitTimer = 0.0f;
+    m_fSavedFloat = 0.0f;
     m_fInputPoint[0] = -5.0f;
     m_fInputPoint[1] = m_fInputPoint[2] = 0.0f;
     m_fOutputPoint[0] = 5.0f;
@@ -672,7 +672,7 @@ float CGLHoistCrane::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
             m_nExtraFlag = 1;
             return 0.0f;
         }
-        if (m_fWaitTimer >= m_fPickTime)
+        if (m_fSavedFloat >= m_fPickTime)
             return ReadyRoom(pLoad);
     }
     return 0.0f;
@@ -790,7 +790,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             else
             {
                 m_nHoistState = STATE_WAIT_LOAD;
-                m_fWaitTimer = 0.0f;
+                m_fSavedFloat = 0.0f;
                 m_nExtraFlag = 0;
             }
         }
@@ -799,13 +799,13 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (ReceiveCommand())
         {
             m_nHoistState = STATE_WAIT_LOAD;
-            m_fWaitTimer = m_fPickTime;
+            m_fSavedFloat = m_fPickTime;
             m_nExtraFlag = 1;
         }
         break;
     case STATE_WAIT_LOAD:
         if (m_nExtraFlag)
-            m_fWaitTimer += fDt;
+            m_fSavedFloat += fDt;
         break;
     case STATE_LIFT:
         if (AdvanceAxis(AXIS_HOIST, fDt) && m_pTempChildDevice != nullptr)
@@ -831,7 +831,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             else
             {
                 m_nHoistState = STATE_WAIT_RELEASE;
-                m_fWaitTimer = 0.0f;
+                m_fSavedFloat = 0.0f;
                 m_nExtraFlag = 0;
             }
         }
@@ -840,7 +840,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (ReceiveCommand())
         {
             m_nHoistState = STATE_WAIT_RELEASE;
-            m_fWaitTimer = m_fDeliverTime;
+            m_fSavedFloat = m_fDeliverTime;
         }
         break;
     case STATE_WAIT_RELEASE:
@@ -852,9 +852,9 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (pLoad == nullptr || pTo == nullptr ||
             pLoad->GetLength() > pTo->GetFreeRoom(this, pLoad))
             break;
-        if (m_fWaitTimer < m_fDeliverTime)
+        if (m_fSavedFloat < m_fDeliverTime)
         {
-            m_fWaitTimer += fDt;
+            m_fSavedFloat += fDt;
             break;
         }
         if (pTo->AddBox(pLoad) == 0)
@@ -927,7 +927,7 @@ int CGLHoistCrane::ResetForRun()
     m_pNamedLoad = m_pNamedReceiver = nullptr;
     m_strJobElementName.clear();
     m_nExtraFlag = 0;
-    m_fWaitTimer = 0.0f;
+    m_fSavedFloat = 0.0f;
     const float start[AXIS_COUNT] = {m_fHomeX, m_fHomeZ, m_fHoistBase - m_fHomeDepth};
     ApplyMotionProfiles();
     for (int a = 0; a < AXIS_COUNT; ++a)

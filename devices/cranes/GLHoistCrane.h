@@ -221,7 +221,8 @@ private:
     float m_fHomeX = 0.0f, m_fHomeZ = 0.0f, m_fHomeDepth = 0.0f;
     float m_fPickTime = 5.0f;
     float m_fDeliverTime = 5.0f;
-    float m_fWaitTimer = 0.0f;
+    // The waiting timer is the element's saved float (m_fSavedFloat): a model saved while the
+    // crane waits to take or release a load goes on waiting from there when opened again.
     float m_fInputPoint[3] = {-5.0f, 0.0f, 0.0f};
     float m_fOutputPoint[3] = {5.0f, 0.0f, 0.0f};
     int m_bWaitStartCommand = 0, m_bWaitConveyanceCommand = 0, m_bWaitCompletionCommand = 0;

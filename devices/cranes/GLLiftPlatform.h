@@ -173,6 +173,8 @@ protected:
     virtual CGLElement* FirstReceiver() const = 0;
     // The receiver takes the load now: true when it did.
     virtual bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) = 0;
+    // The platform position at which the platform's top meets the target's top.
+    float DeliveryPosition(const CGLElement* pTarget) const;
 
     CGLElement* m_pDeliveryTarget = nullptr;
     std::string m_strDeliveryName; // the load's destination its target was chosen by; not saved
@@ -196,7 +198,6 @@ private:
     // The load's destination text changed: the element it now names becomes the receiver; true
     // when the platform must first travel on to it (a trip, traced, in state STATE_CARRYING).
     bool FollowNewDestination(CGLElement* pLoad);
-    float DeliveryPosition(const CGLElement* pTarget) const;
 };
 
 inline int CGLPlatformLift::StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed,

@@ -121,7 +121,8 @@ public:
     // instruction check refuses them; the storage-system variant, which has chutes, plans them.
     virtual bool ServesChuteTransfers() const { return false; }
     bool AssignStoringCellsZ(CMessage* pMessage);
-    bool AssignRetrievalPalletsZ(CMessage* pMessage);
+    // The exit section chosen for the instruction goes to *ppExit when asked for.
+    bool AssignRetrievalPalletsZ(CMessage* pMessage, CGLElement** ppExit = nullptr);
     int SetJobCell(int nBank, int nBay, int nLevel, int nCarriage);
     int CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage);
     bool FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage);

@@ -66,6 +66,8 @@ void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
         delete pMessage;
         return;
     }
+    // A full queue that drops its oldest keeps its length: the plan must still look again.
+    TouchPlan();
     if (m_InstructionQueue.size() > MAX_INSTRUCTIONS)
     {
         const int nOldest = Mode(m_InstructionQueue.front());
@@ -152,7 +154,8 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
         return GetWorkCount() > 0 && AssignRetrievalPalletsZ(pMessage);
     if (t1 == 6 || t2 == 6)
     {
-        if (GetWorkCount() <= 0 || !AssignRetrievalPalletsZ(pMessage))
+        CGLElement* pExit = nullptr;
+        if (GetWorkCount() <= 0 || !AssignRetrievalPalletsZ(pMessage, &pExit))
             return false;
         CGLElement* pLast = nullptr;
         for (int nCarriage : {0, 1})
@@ -160,10 +163,16 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
             if ((nCarriage == 0 ? t1 : t2) == 0)
                 continue;
             const char* pszName = nCarriage == 0 ? "m_strIOSecitionName" : "m_strIOSecitionName2";
-            pLast = FindIOSectionByName(pMessage->GetStringParam(pszName), 1);
+            const std::string strName = pMessage->GetStringParam(pszName);
+            // No name, or the round-robin word, lets the crane choose: the exit it has just
+            // chosen for the instruction. Looked up by name, neither finds a section, and the
+            // instruction would wait in the queue for ever.
+            pLast = strName.empty() || strName == "CMD:ROUND_ROBIN"
+                        ? pExit
+                        : FindIOSectionByName(strName, 1);
             if (pLast == nullptr)
                 return false;
-            if (pMessage->GetStringParam(pszName).empty())
+            if (strName.empty())
                 pMessage->SetStringParam(pszName, pLast->m_strName);
         }
         return pLast != nullptr && HoldsNoLoad(pLast);
@@ -215,9 +224,11 @@ bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
     return true;
 }
 
-bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage)
+bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage, CGLElement** ppExit)
 {
     CGLElement* pSection = AssignRetrievalCells(pMessage);
+    if (ppExit != nullptr)
+        *ppExit = pSection;
     if (pSection == nullptr || !HoldsNoLoad(pSection))
         return false;
     // The exit's place along the aisle in the frame an IO section's own request gives it (its

@@ -351,6 +351,11 @@ TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
     EXPECT_EQ(m_pCrane->m_bRack2Visible, 0);
     EXPECT_EQ(m_pCrane->GetCellCount(), 2 * 10 * 7); // the cells follow the counts
     EXPECT_EQ(m_pCrane->GetLevelPositions().size(), 8u);
+    // A count of 0 in the file is taken as a record or the property takes it.
+    WriteProfileString(strFile, "Crane", "BayCount", "0");
+    m_pCrane->ExchangeProfileDefaults(0);
+    EXPECT_EQ(m_pCrane->GetBayCount(), 0);
+    EXPECT_EQ(m_pCrane->GetCellCount(), 0);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
 }

@@ -4,6 +4,8 @@
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -138,6 +140,60 @@ TEST_F(Elevator2Test, AFloorNameGivenOnTheWayKeepsTheStationTheLoadWasTakenFor)
     EXPECT_EQ(static_cast<CTestStation*>(m_Stations[1])->GetHeldLoad(), pBox);
     EXPECT_EQ(static_cast<CTestStation*>(m_Stations[2])->GetHeldLoad(), nullptr);
     EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
+}
+
+// A model saved while the lift is on its way opens with the trip still going: the record keeps
+// no target, direction or receiver, and the lift takes them again from where it was going.
+TEST_F(Elevator2Test, ALiftSavedOnItsWayEndsTheTripAfterReopening)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bCarrying; // with a load bound for F2, else empty to station 1
+    };
+    for (const Case& c : {Case{"to a station", false}, Case{"carrying", true}})
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pLift->ResetForRun();
+        m_pLift->OnElementDeleted(m_pLift->GetCarriedLoad());
+        CGLElement* pBox = nullptr;
+        if (c.bCarrying)
+        {
+            pBox = Take("F2");
+            ASSERT_NE(pBox, nullptr);
+            m_pLift->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_CARRYING);
+        }
+        else
+        {
+            // Station 1 stands on the floor at 3 m and asks for its top at 4 m.
+            auto* pRequest = new CMessage;
+            pRequest->SetFloatParam("m_fYDestination", 4.0f);
+            pRequest->SetStringParam("m_strDestinationElementName", m_Stations[1]->m_strName);
+            m_pLift->ReceiveTransportInstruction(pRequest);
+            m_pLift->SetPlatformPosition(0.0f);
+            m_pLift->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_TO_STATION);
+        }
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+        auto* pLift = FirstElementOf<CGLElevator2>(copy);
+        ASSERT_NE(pLift, nullptr);
+        const int nEnd = c.bCarrying ? CGLElevator2::STATE_IDLE : CGLElevator2::STATE_AT_STATION;
+        for (int i = 0; i < 200 && pLift->GetElevatorState() != nEnd; ++i)
+            pLift->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pLift->GetElevatorState(), nEnd);
+        EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(), 3.95f);
+        if (c.bCarrying)
+        {
+            auto* pStation =
+                dynamic_cast<CGLIOSection*>(copy.FindElementByName(m_Stations[1]->m_strName));
+            ASSERT_NE(pStation, nullptr);
+            ASSERT_NE(pStation->GetHeldLoad(), nullptr);
+            EXPECT_EQ(pStation->GetHeldLoad()->m_strName, pBox->m_strName);
+        }
+    }
 }
 
 TEST_F(Elevator2Test, ADeletedLoadHeldAsideLeavesTheLiftAndItsAccessPoint)

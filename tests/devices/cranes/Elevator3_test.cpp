@@ -404,6 +404,24 @@ TEST_F(Elevator3Test, ARunResetReleasesTheLoadsOnThePlatforms)
         EXPECT_EQ(m_pLift->GetPlatformLoad(p), nullptr);
 }
 
+// A loop without platforms is a loop like any other: its count is set, stored and read back,
+// and it circulates without stopping anywhere.
+TEST_F(Elevator3Test, ALoopWithoutPlatformsIsKeptAndRuns)
+{
+    m_pLift->SetPlatformCount(0);
+    EXPECT_EQ(m_pLift->GetPlatformCount(), 0);
+    CArchive out;
+    m_pLift->Serialize(out);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    CGLElevator3 copy;
+    ASSERT_NO_THROW(copy.Serialize(in));
+    EXPECT_EQ(copy.GetPlatformCount(), 0);
+    for (int i = 0; i < 50; ++i)
+        m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+}
+
 TEST_F(Elevator3Test, RecordsRoundTripOldOnesSinkIntoThePitNewerAreRefused)
 {
     // The in/out section class is not stored yet, so the record holds no stations here.

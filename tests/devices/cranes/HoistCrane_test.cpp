@@ -449,6 +449,35 @@ TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)
     EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
 }
 
+// A crane saved while it waits for its load waits, once read again, only for what was left of
+// the pick time, as the crane it was saved from does.
+TEST(CGLHoistCrane, ACraneSavedWhileWaitingForItsLoadWaitsOnlyTheRest)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    auto ask = [&](CGLHoistCrane& c) { return c.GetFreeRoom(line.pFeeder, line.pLoad); };
+    ASSERT_EQ(ask(crane), 0.0f); // queues the job
+    ASSERT_TRUE(
+        line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_WAIT_LOAD; }));
+    ASSERT_EQ(ask(crane), 0.0f); // the waiting starts
+    for (int i = 0; i < 15; ++i) // 0.75 s of the 1 s pick time
+        crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(ask(crane), 0.0f);
+    CGLHoistCrane copy;
+    ASSERT_EQ(LoadRecord(copy, StoreRecord(crane)), 0u);
+    auto stepsUntilAsked = [&](CGLHoistCrane& c)
+    {
+        int n = 0;
+        for (; n < 100 && ask(c) == 0.0f; ++n)
+            c.TransferStep(0.05f, 0, nullptr);
+        return n;
+    };
+    const int nCopy = stepsUntilAsked(copy);
+    const int nOriginal = stepsUntilAsked(crane);
+    EXPECT_LE(nOriginal, 6);
+    EXPECT_EQ(nCopy, nOriginal);
+}
+
 TEST(CGLHoistCrane, TheProfileIsChosenByTheDistanceBoundsAndZeroBoundsUseTheFirst)
 {
     for (const bool bBounds : {false, true})

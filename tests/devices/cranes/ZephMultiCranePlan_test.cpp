@@ -1138,6 +1138,52 @@ TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
     EXPECT_FALSE(m_pCrane->m_ActionList.empty());
 }
 
+// A retrieval with return names the section the pallet goes to; no name, or the round-robin
+// word, lets the crane choose its exit. Each is planned and goes to the crane's output section.
+TEST_F(ZephPlanTest, ARetrievalWithReturnWithoutASectionNameGoesToTheExitTheCraneChooses)
+{
+    for (const char* pszSection : {"OUT", "", "CMD:ROUND_ROBIN"})
+    {
+        SCOPED_TRACE(pszSection);
+        AddCraneAndEntry(std::string("ZEPH_") + pszSection,
+                         [](CGLZephMultiCrane& z) { z.SetDoubleFork(1); });
+        CGLIOSection2* pOut = AttachOutSection();
+        CGLElement* pPallet = Pallet(2, 4, 1, "A");
+        CMessage* p = RetrievalToOut({2, 4, 1});
+        p->SetIntParam("m_nMessageType", 6);
+        p->SetStringParam("m_strIOSecitionName", pszSection);
+        m_pCrane->ReceiveTransportInstruction(p);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        for (int i = 0; i < 4000 && pPallet->GetParentDevice() != pOut; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pPallet->GetParentDevice(), pOut);
+    }
+}
+
+// A full queue takes a new instruction in place of its oldest retrieval: the queue keeps its
+// length, and the next step still plans the new one.
+TEST_F(ZephPlanTest, AnInstructionTakingTheOldestsPlaceIsPlannedInTheNextStep)
+{
+    CMessage* pOldest = Retrieval();
+    pOldest->SetStringParam("m_strDestinationElementName", "NOWHERE");
+    m_pCrane->ReceiveTransportInstruction(pOldest);
+    for (int i = 0; i < 200; ++i)
+    {
+        CMessage* p = Storing({1, 1, 1});
+        p->SetStringParam("m_strDestinationElementName", "NOWHERE");
+        m_pCrane->ReceiveTransportInstruction(p);
+    }
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 201u);
+    ASSERT_TRUE(m_pCrane->m_ActionList.empty());
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 201u);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 200u);
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+}
+
 // A plan that takes an instruction and drops it (no job mode) is no fruitless plan: the next
 // step plans the instruction behind it.
 TEST_F(ZephPlanTest, AnInstructionBehindADroppedOneIsPlannedInTheNextStep)
