@@ -308,6 +308,8 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
             if (n == -1)
                 return ReportCount(610, n, 0);
         }
+        // Its pieces are its whole quantity, whatever its pack unit: an OUTER carton holds them
+        // as well, and more cartons than that would be made from it otherwise.
         const int nPieces = pCarton->CountPackPieces(1);
         if (n > nPieces && nPieces > 0)
             return ReportCount(609, n, nPieces);

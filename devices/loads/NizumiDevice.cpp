@@ -42,6 +42,9 @@ enum : int
     NIZUMI_V8_FILTER = 8,  // + terminal filter
     NIZUMI_V9_PATTERN = 9, // + picking pattern, column map
     NIZUMI_VERSION = NIZUMI_V9_PATTERN,
+    // + the front carrier was filled already and refused: written only while such a carrier
+    // waits, so that every other record stays version 9.
+    NIZUMI_V10_FILLED_FRONT = 10,
 };
 const char* const NIZUMI_DEVICE_SECTION = "NizumiDevice";
 constexpr int kMaxWaiting = 10;           // carriers waiting before the device has no room
@@ -465,7 +468,14 @@ void CGLNizumiDevice::ShowContextMenu()
 void CGLNizumiDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int v = ar.SerializeVersion(NIZUMI_VERSION, "CGLNizumiDevice");
+    // A model saved while a refused carrier waits filled must not fill it again once opened.
+    std::int32_t bFilledFront =
+        m_pFilledCarrier != nullptr && !m_WorkList.empty() && m_WorkList.front() == m_pFilledCarrier
+            ? 1
+            : 0;
+    const int v = ar.SerializeVersion(ar.IsStoring() && bFilledFront ? NIZUMI_V10_FILLED_FRONT
+                                                                     : NIZUMI_VERSION,
+                                      NIZUMI_V10_FILLED_FRONT, "CGLNizumiDevice");
     ar.Field(v, NIZUMI_V1, m_strOfferedBatch);
     ar.Field(v, NIZUMI_V1, m_strBatchID);
     for (float* pf : {&m_fOriconHeight, &m_fOriconLength, &m_fOriconWidth, &m_fBoxHeight,
@@ -498,13 +508,14 @@ void CGLNizumiDevice::Serialize(CArchive& ar)
         for (int& n : m_ColumnMap)
             ar.Field<std::int32_t>(n);
     }
+    ar.Field(v, NIZUMI_V10_FILLED_FRONT, bFilledFront, 0);
     m_nVersion = NIZUMI_VERSION;
     if (!ar.IsStoring())
     {
         // The running batch's records came with the model: its carriers are found by them as
         // before the save.
         GroupCarriers();
-        m_pFilledCarrier = nullptr;
+        m_pFilledCarrier = bFilledFront != 0 && !m_WorkList.empty() ? m_WorkList.front() : nullptr;
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
     }

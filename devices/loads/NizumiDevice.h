@@ -123,6 +123,6 @@ private:
     std::unique_ptr<CPickingPatternInfo> m_pPickingPattern;
     bool m_bBusy = false; // carriers wait; not stored
     // The front carrier was filled already and refused by the next element: it is offered
-    // again as it is. Not stored.
+    // again as it is. Stored while it waits.
     CGLElement* m_pFilledCarrier = nullptr;
 };

@@ -219,7 +219,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // their own tests show it.)
         {"CGLSpecialPartSource", 4},
         {"CGLNykaTrack", 3},
-        {"CGLNizumiDevice", 9},
+        // (CGLNizumiDevice writes 9 and reads up to 10, the record of a device whose refused
+        // carrier waits filled: its own test shows the refusal.)
         // the worker (its zone speeds, CBlockProperty, never look at their version word)
         {"CGLInstructionListMan", 65},
     };

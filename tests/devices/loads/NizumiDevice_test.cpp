@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -380,6 +381,49 @@ TEST(CGLNizumiDevice, ACarrierAfterADeletedRefusedOneIsFilled)
     EXPECT_EQ(ContentOf(*pNew).cartons, (std::vector<std::string>{"S_B1=1", "S_B2=1"}));
 }
 
+// A model saved while a refused carrier waits filled opens with it still filled: offered again,
+// it is handed on as it is and not filled a second time. A model saved with no such carrier
+// keeps the record of before.
+TEST(CGLNizumiDevice, ACarrierRefusedFilledIsNotFilledAgainAfterReopening)
+{
+    SDevice s;
+    ASSERT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1990101.csv", Row("S", "CAR1", 2, 1))), 1);
+    const auto containersOn = [](const CGLElement& carrier)
+    {
+        return std::count_if(carrier.m_WorkList.begin(), carrier.m_WorkList.end(),
+                             [](CGLElement* p) { return dynamic_cast<CGLOricon*>(p) != nullptr; });
+    };
+    auto* pCarrier = AddTo<CGLOricon>(s.doc, "ORICON_");
+    pCarrier->SetBarCode("CAR1");
+    s.pDevice->AddBox(pCarrier);
+    s.pNext->m_bAccept = false;
+    s.doc.SimulationStep();
+    ASSERT_EQ(containersOn(*pCarrier), 1); // filled, and waiting first
+    s.pDevice->SetNextDevice(nullptr);     // the test's next element keeps no record
+    std::unique_ptr<CGLNizumiDevice> pCopy(RoundTrip<CGLNizumiDevice>(s.pDevice, &s.doc, true));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->m_WorkList.size(), 1u);
+    CGLElement* pReopened = pCopy->m_WorkList.front();
+    ASSERT_EQ(containersOn(*pReopened), 1);
+    pCopy->SetNextDevice(s.pNext);
+    s.pNext->m_bAccept = true;
+    pCopy->TransferStep(0.5f, 0, nullptr);
+    ASSERT_TRUE(pCopy->m_WorkList.empty());
+    EXPECT_EQ(containersOn(*pReopened), 1);
+
+    // Handed on, nothing waits filled: the record is the one a model without it always had.
+    s.pDevice->SetNextDevice(s.pNext);
+    s.doc.SimulationStep();
+    ASSERT_TRUE(s.pDevice->m_WorkList.empty());
+    CArchive out;
+    s.pDevice->Serialize(out);
+    CArchive probe;
+    s.pDevice->CGLElement::Serialize(probe);
+    const std::size_t nAt = probe.GetBuffer().size();
+    ASSERT_LT(nAt, out.GetBuffer().size());
+    EXPECT_EQ(out.GetBuffer()[nAt], 9);
+}
+
 TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
 {
     SDevice s;
@@ -400,7 +444,7 @@ TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
     s.pDevice->CGLElement::Serialize(probe);
     const std::size_t nAt = probe.GetBuffer().size();
     ASSERT_LT(nAt + 4, bytes.size());
-    bytes[nAt] = 10; // the class version word
+    bytes[nAt] = 11; // the class version word, above the newest one read
     CGLNizumiDevice device;
     CArchive in(bytes);
     EXPECT_THROW(device.Serialize(in), CArchiveException);
