@@ -141,26 +141,26 @@ void CGLDandumiStock::ResolveJobManagers()
     m_pStorageManager = FindJobManagerOf(kStorageConnection);
     m_pReplenishManager = FindJobManagerOf(kReplenishConnection);
     m_pShipManager = FindJobManagerOf(kShipConnection);
-    m_nResolvedConnections = GetConnectionList().size();
+    m_nResolvedConnections = GetConnectionChanges();
 }
 
 CGLElement* CGLDandumiStock::StorageManager()
 {
-    if (m_nResolvedConnections != GetConnectionList().size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveJobManagers();
     return m_pStorageManager;
 }
 
 CGLElement* CGLDandumiStock::ReplenishManager()
 {
-    if (m_nResolvedConnections != GetConnectionList().size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveJobManagers();
     return m_pReplenishManager;
 }
 
 CGLElement* CGLDandumiStock::ShipManager()
 {
-    if (m_nResolvedConnections != GetConnectionList().size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveJobManagers();
     return m_pShipManager;
 }

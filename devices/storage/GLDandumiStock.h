@@ -181,6 +181,8 @@ private:
     CGLElement* m_pStorageManager = nullptr;
     CGLElement* m_pReplenishManager = nullptr;
     CGLElement* m_pShipManager = nullptr;
+    // The stock's connection changes when the three managers were found (a swap of one
+    // manager for another leaves the count of connections as it was).
     std::size_t m_nResolvedConnections = static_cast<std::size_t>(-1);
 };
 

@@ -792,6 +792,25 @@ TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
     EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-02-01"));
 }
 
+// The manager the stock asks is the one connected now: swapping one manager for another under
+// the same connection (the stock's connection count unchanged) sends the next request to the new
+// one, during the run and without a reset.
+TEST_F(DandumiStockTest, AManagerSwappedForAnotherGetsNoFurtherRequests)
+{
+    CLaneJobManager* pOld = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pOld->m_Locations.size(), 2u);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStock, pOld);
+    auto* pNew = new CLaneJobManager;
+    pNew->m_strName = "JM_NEW";
+    m_doc.AddElement(pNew, true);
+    AddNamedConnectionPair("JobRequestConnect1", m_pStock, pNew);
+    m_pStock->ClearCellRequestMark(1, 1, 1);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pOld->m_Locations.size(), 2u);
+    EXPECT_EQ(pNew->m_Locations, (std::vector<std::string>{"01-01-01"}));
+}
+
 // A worker storing a case (kind 3) into an occupied lane through the stock: it joins the lane
 // behind the pallet and is located at the lane, as a load stored into an empty lane is.
 TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneTakesTheLaneAsItsLocation)
