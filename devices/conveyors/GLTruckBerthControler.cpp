@@ -167,12 +167,14 @@ void CGLTruckBerthControler::RefreshBerthLists()
         else if (p->m_strName == List2Name())
             m_List2.push_back(pBerth);
     }
-    m_nLinksSeen = m_ConnectionList.size();
+    m_nLinkChangesSeen = GetConnectionChanges();
+    m_bListsKnown = true;
 }
 
 void CGLTruckBerthControler::RefreshBerthListsIfChanged()
 {
-    if (m_nLinksSeen != m_ConnectionList.size())
+    // Followed by the change counter: a berth swapped for another keeps the count.
+    if (!m_bListsKnown || m_nLinkChangesSeen != GetConnectionChanges())
         RefreshBerthLists();
 }
 
@@ -381,7 +383,7 @@ void CGLTruckBerthControler::OnElementDeleted(CGLElement* pGone)
     std::erase(m_List1, pGone);
     std::erase(m_List2, pGone);
     CGLElement::OnElementDeleted(pGone);
-    m_nLinksSeen = static_cast<std::size_t>(-1);
+    m_bListsKnown = false;
 }
 
 void CGLTruckBerthControler::ShowContextMenu()
@@ -461,7 +463,7 @@ void CGLTruckBerthControler::Serialize(CArchive& ar)
     if (ar.IsLoading())
     {
         std::erase(m_WaitingList, nullptr);
-        m_nLinksSeen = static_cast<std::size_t>(-1);
+        m_bListsKnown = false;
     }
 }
 

@@ -77,7 +77,8 @@ private:
     int m_nEmptyStart = 0;
     std::vector<CGLTruckBerthPalDepalSectionConveyer*> m_List1; // not owned
     std::vector<CGLTruckBerthPalDepalSectionConveyer*> m_List2;
-    std::size_t m_nLinksSeen = static_cast<std::size_t>(-1);
+    std::uint32_t m_nLinkChangesSeen = 0;
+    bool m_bListsKnown = false;
     std::string m_strRouteCode; // reused
 };
 

@@ -5,6 +5,7 @@
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
+#include "elements/ElementUndoState.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -420,4 +421,22 @@ TEST(CGLTruckBerthControler, RecordsRoundTripAndOldOnesRead)
     ASSERT_NE(dynamic_cast<CGLTruckBerthConveyer*>(pCopy.get()), nullptr);
     EXPECT_FLOAT_EQ(static_cast<CGLConveyer*>(pCopy.get())->m_fLength, 4.0f);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST(CGLTruckBerthControler, BerthsPutBackByAnUndoAreTheOnesPalletsGoTo)
+{
+    // Berth 3 is taken off the first list and berth 5 put on in its place; undoing that puts
+    // the controller's links back as they were, with as many links as before: the next pallet
+    // goes to berth 3 again.
+    CBerthSet set;
+    CBerth* pThree = set.Add(MakeBerth(3, 0, "T"), CControler::List1Name());
+    std::unique_ptr<CElementUndoState> pBefore(set.controler.CreateUndoState());
+    set.controler.SaveUndoState(*pBefore);
+    RemoveNamedConnectionPair(CControler::List1Name(), &set.controler, pThree);
+    CBerth* pFive = set.Add(MakeBerth(5, 0, "T"), CControler::List1Name());
+    set.controler.RestoreUndoState(*pBefore);
+    CCodedPallet pallet("P", 2, "T", "");
+    ASSERT_TRUE(set.controler.AssignToList1Berth(&pallet));
+    EXPECT_EQ(pThree->GetAssignedPallet(), &pallet);
+    EXPECT_FALSE(pFive->IsReserved());
 }
