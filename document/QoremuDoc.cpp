@@ -427,7 +427,6 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     EraseAll(m_FixupList, pElement);
     EraseAll(m_OrderList, pElement);
     EraseAll(m_ParkedSelection, pElement);
-    EraseAll(m_RangeSources, pElement);
     if (m_pCurrentSorter == pElement)
         m_pCurrentSorter = nullptr;
 }
@@ -921,7 +920,6 @@ void CQoremuDoc::CloseDocument()
     m_CameraArray.clear();
     m_SelectionList.clear();
     m_ParkedSelection.clear();
-    m_RangeSources.clear();
     m_FixupList.clear();
     m_OrderList.clear();
     // Elements still queued were never in the model (or left it already).
@@ -1406,39 +1404,6 @@ void CQoremuDoc::ReplaceByCopy(CGLElement* pElement)
     SetModifiedFlag(true);
 }
 
-void CQoremuDoc::ClearRangeSources()
-{
-    for (CGLElement* p : m_RangeSources)
-        p->SetHighlight(0);
-    m_RangeSources.clear();
-}
-
-void CQoremuDoc::MoveSelectionToRangeSources()
-{
-    for (CGLElement* p : m_SelectionList)
-    {
-        p->SetSelected(0);
-        HighlightElementLinks(p, 0);
-        if (!Holds(m_RangeSources, p))
-        {
-            p->SetHighlight(5);
-            m_RangeSources.push_back(p);
-        }
-    }
-    m_SelectionList.clear();
-}
-
-void CQoremuDoc::MoveRangeSourcesToSelection()
-{
-    CElementList sources;
-    sources.swap(m_RangeSources);
-    for (CGLElement* p : sources)
-    {
-        p->SetHighlight(0);
-        SelectElement(p);
-    }
-}
-
 void CQoremuDoc::SetCapacityRecord(int nIndex, const SCapacityRecord& record)
 {
     // The dialog's table has a row per crane: a sane cap keeps a wild index from eating memory.
@@ -1476,19 +1441,29 @@ void CQoremuDoc::GetCapacityTexts(std::string& strText1, std::string& strText2, 
 
 void CQoremuDoc::ParkSelection()
 {
+    // The links of a parked element stay lit until the parked selection is cleared.
     for (CGLElement* p : m_SelectionList)
     {
         p->SetSelected(0);
         p->SetHighlight(5);
-        m_ParkedSelection.push_back(p);
+        // Once in the list: a source parked twice would be linked to each target twice.
+        if (!Holds(m_ParkedSelection, p))
+            m_ParkedSelection.push_back(p);
     }
     m_SelectionList.clear();
 }
 
 void CQoremuDoc::RestoreParkedSelection()
 {
-    m_SelectionList = m_ParkedSelection;
-    m_ParkedSelection.clear();
+    // Selected again, not left lit as parked: no later clearing of the selection would reset
+    // the parked highlight of an element that is no longer parked.
+    CElementList parked;
+    parked.swap(m_ParkedSelection);
+    for (CGLElement* p : parked)
+    {
+        p->SetHighlight(0);
+        SelectElement(p);
+    }
 }
 
 void CQoremuDoc::ClearParkedSelection()

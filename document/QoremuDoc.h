@@ -208,14 +208,12 @@ public:
     CElementList& GetSelectionList() override { return m_SelectionList; }
     bool IsGroupMembersMode() const override { return m_nGroupMembersMode == 1; }
     void SetGroupMembersMode(int n) { m_nGroupMembersMode = n; }
+    // The parked selection: the sources of a range connection, gathered from earlier
+    // selections.
+    const CElementList& GetParkedSelection() const { return m_ParkedSelection; }
     void ParkSelection();
     void RestoreParkedSelection();
     void ClearParkedSelection();
-    // The sources of a range connection, gathered from earlier selections.
-    const CElementList& GetRangeSources() const { return m_RangeSources; }
-    void ClearRangeSources();
-    void MoveSelectionToRangeSources();
-    void MoveRangeSourcesToSelection();
     // A link made or broken by a view's wiring. The connection-information dialog
     // (CConnectInfoDialog) takes them while it is open; the document itself keeps no list.
     virtual void OnConnectionAdded(CGLElement* /*pSource*/, CGLElement* /*pTarget*/,
@@ -912,7 +910,6 @@ private:
     CElementList m_AuxElementList;
     CElementList m_SelectionList;
     CElementList m_ParkedSelection;
-    CElementList m_RangeSources;
     unsigned m_nDisplayOptions = 0x100;
     CRemovalQueue m_RemovalQueue;
     // The element RemoveElement deletes, out of every list already: its destructor's call of

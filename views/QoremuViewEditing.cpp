@@ -179,7 +179,7 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     if ((nFlags & VIEW_SHIFT) == 0 && m_pDoc != nullptr)
     {
         if (m_nRangeState == 1)
-            m_pDoc->MoveSelectionToRangeSources();
+            m_pDoc->ParkSelection();
         else if (m_nRangeState < 2 || m_nRangeState > 4)
         {
             m_pDoc->ClearSelection();

@@ -920,7 +920,7 @@ void CQoremuView::OnKeyDown(EViewKey key, unsigned nFlags)
         if (m_pDoc != nullptr)
         {
             m_pDoc->ClearSelection();
-            m_pDoc->ClearRangeSources();
+            m_pDoc->ClearParkedSelection();
             m_pDoc->ClearOrderList();
         }
         m_nRangeState = 0;

@@ -194,7 +194,7 @@ CQoremuView::CommandHandler CQoremuView::FindConnectCommand(unsigned nId)
             if (m_pDoc != nullptr)
             {
                 m_pDoc->ClearSelection();
-                m_pDoc->MoveRangeSourcesToSelection();
+                m_pDoc->RestoreParkedSelection();
             }
             m_nRangeState = 1;
             m_nEditMode |= EDIT_RECTANGLE;
@@ -232,7 +232,7 @@ void CQoremuView::CancelRange()
     if (m_pDoc != nullptr)
     {
         m_pDoc->ClearSelection();
-        m_pDoc->ClearRangeSources();
+        m_pDoc->ClearParkedSelection();
     }
     m_nRangeState = 0;
     m_nEditMode &= ~(EDIT_CONNECT_BITS & ~EDIT_GROUP_CONNECT);
@@ -259,7 +259,7 @@ void CQoremuView::ConnectRange()
     if (m_pDoc == nullptr)
         return;
     // Copies: a link may change the document's lists.
-    const CElementList sources = m_pDoc->GetRangeSources();
+    const CElementList sources = m_pDoc->GetParkedSelection();
     const CElementList targets = m_pDoc->GetSelectionList();
     const bool bGroupCheck =
         sources.size() >= 2 && targets.size() >= 2 && (m_nEditMode & MODE_DISCONNECT) == 0;

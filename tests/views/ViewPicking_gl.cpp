@@ -644,13 +644,13 @@ TEST_F(ViewPicking, EscapeClearsSelectionRangeSourcesOrderListAndConnectBits)
     CPlate* pA = AddAt<CPlate>(m_Doc, 0, 0, 0);
     CPlate* pB = AddAt<CPlate>(m_Doc, 3, 0, 0);
     m_Doc.SelectElement(pA);
-    m_Doc.MoveSelectionToRangeSources();
+    m_Doc.ParkSelection();
     m_Doc.SelectElement(pB);
     m_Doc.AddToOrderList(pA);
     m_View.SetEditMode(m_View.GetEditMode() | 0x2 | 0x800 | CQoremuView::EDIT_HEIGHT);
     m_View.OnKeyDown(VIEW_KEY_ESCAPE);
     EXPECT_EQ(m_Doc.GetSelectionCount(), 0);
-    EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+    EXPECT_TRUE(m_Doc.GetParkedSelection().empty());
     EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_CONNECT_BITS, 0u);
     EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
 }

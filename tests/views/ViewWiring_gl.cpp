@@ -94,7 +94,7 @@ protected:
         m_Doc.ClearSelection();
         for (CGLElement* p : sources)
             m_Doc.SelectElement(p);
-        m_Doc.MoveSelectionToRangeSources();
+        m_Doc.ParkSelection();
         for (CGLElement* p : targets)
             m_Doc.SelectElement(p);
         m_View.OnCommand(33715);
@@ -190,7 +190,7 @@ TEST_F(ViewWiring, ThePressAfterTheRangeCommandGathersTheSourcesForTheNextSelect
     m_Doc.SelectElement(pS2);
     m_View.OnLButtonDown(2, 2, 0);
     m_View.OnLButtonUp(2, 2, 0);
-    EXPECT_EQ(m_Doc.GetRangeSources(), (CElementList{pS1, pS2}));
+    EXPECT_EQ(m_Doc.GetParkedSelection(), (CElementList{pS1, pS2}));
     EXPECT_EQ(m_Doc.GetSelectionCount(), 0);
     m_Doc.SelectElement(pT);
     m_View.OnCommand(33715);
@@ -198,7 +198,7 @@ TEST_F(ViewWiring, ThePressAfterTheRangeCommandGathersTheSourcesForTheNextSelect
     EXPECT_TRUE(HasMessageLink(pS2, pT));
     EXPECT_TRUE(HasMessageLink(pT, pS2));
     EXPECT_EQ(m_View.GetRangeState(), 0);
-    EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+    EXPECT_TRUE(m_Doc.GetParkedSelection().empty());
 
     struct SCase
     {
@@ -221,7 +221,35 @@ TEST_F(ViewWiring, ThePressAfterTheRangeCommandGathersTheSourcesForTheNextSelect
         m_View.OnLButtonDown(2, 2, c.nFlags);
         m_View.OnLButtonUp(2, 2, c.nFlags);
         EXPECT_EQ(m_Doc.GetSelectionCount(), c.bKept ? 1 : 0);
-        EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+        EXPECT_TRUE(m_Doc.GetParkedSelection().empty());
+    }
+}
+
+// A source that was selected alone keeps its links lit while it waits as a range source; the
+// parked look and the lit links go together when the range is cancelled (Esc or 33718).
+TEST_F(ViewWiring, AParkedSourceKeepsItsLinksLitUntilTheRangeIsCancelled)
+{
+    for (const bool bEscape : {true, false})
+    {
+        SCOPED_TRACE(bEscape);
+        CNode* pSource = Add(new CNode);
+        CNode* pNext = Add(new CNode);
+        ConnectElementsSimple(pSource, pNext, 0, 0);
+        m_View.OnCommand(33716);
+        m_Doc.SelectElement(pSource);
+        EXPECT_EQ(pNext->GetHighlight(), 2);
+        m_View.OnLButtonDown(2, 2, 0);
+        m_View.OnLButtonUp(2, 2, 0);
+        EXPECT_EQ(m_Doc.GetParkedSelection(), (CElementList{pSource}));
+        EXPECT_EQ(pSource->GetHighlight(), 5);
+        EXPECT_EQ(pNext->GetHighlight(), 2);
+        if (bEscape)
+            m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+        else
+            m_View.OnCommand(33718);
+        EXPECT_TRUE(m_Doc.GetParkedSelection().empty());
+        EXPECT_EQ(pSource->GetHighlight(), 0);
+        EXPECT_EQ(pNext->GetHighlight(), 0);
     }
 }
 
