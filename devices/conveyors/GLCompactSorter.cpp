@@ -388,9 +388,10 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
     const bool bConveyors = pInlet->GetInputMode() != 0;
     for (CGLElement* p : m_WorkList)
     {
-        auto* t = CachedCast<CGLTray>(p);
-        if (t == nullptr || t->GetFreeRoom(this, pLoad) <= 0.0f)
+        // Asked for the const class: the step's cast of the pair in TurnCarrier stays inlined.
+        if (CachedCast<const CGLTray>(p) == nullptr || p->GetFreeRoom(this, pLoad) <= 0.0f)
             continue;
+        auto* t = static_cast<CGLTray*>(p);
         const float x = t->GetLocalX();
         const float diff = (pInlet->m_fLength + 0.8f * t->m_fLength) / 2.0f - fLoadWidth;
         if (bConveyors)
