@@ -276,42 +276,45 @@ float CGLIOSection2::GetHeight() const
 
 // ---- Parent kinds ----
 
+// Asked of the parent in the section's step: the answers are kept per class.
 namespace
 {
 bool IsCrane(CGLElement* p)
 {
-    return dynamic_cast<CGLCrane*>(p) != nullptr;
+    return CachedCast<CGLCrane>(p) != nullptr;
 }
 bool IsMultiCrane(CGLElement* p)
 {
-    return dynamic_cast<CGLMultiCrane*>(p) != nullptr;
+    return CachedCast<CGLMultiCrane>(p) != nullptr;
 }
-// The double-carriage crane pairs its loads; it is known here by its class name only.
+// The double-carriage crane pairs its loads; it is known here by its class name only, which is
+// compared once per runtime class.
 bool IsPairingCrane(CGLElement* p)
 {
-    return p != nullptr && IsKindOfClassName(p, "CGLZephMultiCrane");
+    return p != nullptr && AnswerForClass(p->GetRuntimeClass(), [p]
+                                          { return IsKindOfClassName(p, "CGLZephMultiCrane"); });
 }
 bool IsTraverser(CGLElement* p)
 {
-    return dynamic_cast<CGLTraverser*>(p) != nullptr;
+    return CachedCast<CGLTraverser>(p) != nullptr;
 }
 CGLTraverser2* AsTraverser2(CGLElement* p)
 {
-    return dynamic_cast<CGLTraverser2*>(p);
+    return CachedCast<CGLTraverser2>(p);
 }
 bool IsReserver(CGLElement* p)
 {
-    return dynamic_cast<CGLReserver*>(p) != nullptr;
+    return CachedCast<CGLReserver>(p) != nullptr;
 }
 bool IsTrackSystem(CGLElement* p)
 {
-    return dynamic_cast<CGLLinearTrackSystem*>(p) != nullptr;
+    return CachedCast<CGLLinearTrackSystem>(p) != nullptr;
 }
 } // namespace
 
 float CGLIOSection2::ParentCellLength() const
 {
-    if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice))
+    if (auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice))
         return pCrane->GetRackCellLength();
     return 0.0f;
 }
@@ -495,7 +498,7 @@ void CGLIOSection2::StepHandToParent(float* pDt)
         CGLElement* pNext = m_WorkList.front();
         pNext->SetLocalPosition(PlainStoringX(pNext, static_cast<int>(m_WorkList.size())), 0.0f,
                                 0.0f);
-        auto* pMulti = dynamic_cast<CGLMultiCrane*>(m_pParentDevice);
+        auto* pMulti = CachedCast<CGLMultiCrane>(m_pParentDevice);
         if (pMulti != nullptr && IsPairingCrane(m_pParentDevice) &&
             pMulti->GetNyuSyukoMode() == 8 && m_pParentDevice->AddBoxFrom(pNext, this))
         {
@@ -921,7 +924,7 @@ int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
         else if (m_nCapacity == 1)
         {
             float w = ParentCellLength();
-            if (auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(m_pParentDevice))
+            if (auto* pSystem = CachedCast<CGLLinearTrackSystem>(m_pParentDevice))
                 w = pSystem->GetCellLength();
             if (!(w > 0.0f))
                 w = pLoad->GetLength();
@@ -946,7 +949,7 @@ int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
     // The retrieval purpose the crane copied from its job chooses the connection. Only work
     // loads keep a purpose; a customer pallet's count of the same slot is its boxes per pallet.
     int nConnection = 1;
-    if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
+    if (auto* pWork = CachedCast<CBASEWork>(pLoad))
     {
         const int nPurpose = pWork->GetPackCount();
         nConnection = nPurpose == 2 ? 2 : nPurpose == 8 ? 3 : nPurpose == 4 ? 4 : 1;
@@ -1181,7 +1184,7 @@ bool CGLIOSection2::SetDirectionIfCraneServed(int n)
 
 int CGLIOSection2::GetDirectionDemand()
 {
-    auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice);
+    auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice);
     if (pCrane == nullptr)
         return 0;
     const int a = pCrane->GetJobSelectKind();

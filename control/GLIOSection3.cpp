@@ -23,13 +23,14 @@ namespace
 constexpr float kAtTarget = 0.00001f;
 constexpr int FORMAT_WORD = 1;
 
+// Asked of the parent in the section's step: the answers are kept per class.
 bool IsPlonCrane(CGLElement* p)
 {
-    return dynamic_cast<CGLPlonCrane*>(p) != nullptr;
+    return CachedCast<CGLPlonCrane>(p) != nullptr;
 }
 CGLLinearTrackSystem* AsTrackSystem(CGLElement* p)
 {
-    return dynamic_cast<CGLLinearTrackSystem*>(p);
+    return CachedCast<CGLLinearTrackSystem>(p);
 }
 } // namespace
 

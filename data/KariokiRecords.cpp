@@ -1,5 +1,6 @@
 #include "data/KariokiRecords.h"
 
+#include "elements/CachedCast.h"
 #include "elements/DummyBox.h"
 #include "platform/Archive.h"
 
@@ -24,8 +25,7 @@ namespace
 {
 CDummyBox* AsPlaceholder(CGLElement* p)
 {
-    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CDummyBox)) ? static_cast<CDummyBox*>(p)
-                                                                 : nullptr;
+    return CachedCast<CDummyBox>(p); // asked for every slot at each load placed
 }
 
 bool IsUnknownCode(const std::string& strCode)

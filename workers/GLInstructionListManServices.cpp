@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementUnits.h"
 #include "geometry/Segment2D.h"
@@ -166,9 +167,9 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
     // An area device admits by its admission count, a stock by its access limit: a worker
     // outside the admitted ones takes the block's speed.
     bool bOutside = false;
-    if (auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea))
+    if (auto* pAreaDevice = CachedCast<CGLAreaDevice>(pArea))
         bOutside = pAreaDevice->IsOutsideAdmission(this);
-    else if (auto* pStock = dynamic_cast<CGLStock*>(pArea))
+    else if (auto* pStock = CachedCast<CGLStock>(pArea))
         bOutside = pStock->IsOverAccessLimit(this);
     else
         return;

@@ -6,6 +6,7 @@
 #include "customer/TobrelPallet.h"
 #include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -163,10 +164,9 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
 
 CTobrelPallet* CGLCageStation2::GetCage() const
 {
-    // The held object comes from the model file: only a cage counts as one.
-    return m_pHeldObject1 && m_pHeldObject1->IsKindOf(RUNTIME_CLASS(CTobrelPallet))
-               ? static_cast<CTobrelPallet*>(m_pHeldObject1)
-               : nullptr;
+    // The held object comes from the model file: only a cage counts as one. Asked in every step
+    // and room question: the answer is kept per class.
+    return CachedCast<CTobrelPallet>(m_pHeldObject1);
 }
 
 void CGLCageStation2::HoldCage(CGLElement* pCage)
@@ -303,7 +303,7 @@ float CGLCageStation2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (m_nLoadCount == m_nDePalletCount)
         m_bFull = 1;
-    if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+    if (CachedCast<CTobrelPallet>(pLoad) != nullptr)
         return GetCage() == nullptr ? kRoom : 0.0f;
     return CGLCageStation2::PeekFreeRoom(pFrom);
 }
@@ -364,13 +364,13 @@ int CGLCageStation2::AddBox(CGLElement* pLoad)
             return AddLoad(pLoad);
         // Only a cage can stand as the cage: a box offered to an empty station stays with its
         // sender instead of becoming a cage the station cannot fill or hand on.
-        if (!pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
+        if (CachedCast<CTobrelPallet>(pLoad) == nullptr)
             return 0;
         HoldCage(pLoad);
         m_nLoadCount = GetCage()->GetLoadCount();
         return 1;
     }
-    if (GetCage() != nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet))) // as above
+    if (GetCage() != nullptr || CachedCast<CTobrelPallet>(pLoad) == nullptr) // as above
         return 0;
     HoldCage(pLoad);
     return 1;

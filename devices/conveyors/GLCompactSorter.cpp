@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -81,9 +82,7 @@ void CGLCompactSorter::InitializeElement()
 
 CGLCompactSorter* CGLCompactSorter::AsSorter(CGLElement* p)
 {
-    return p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLCompactSorter))
-               ? static_cast<CGLCompactSorter*>(p)
-               : nullptr;
+    return CachedCast<CGLCompactSorter>(p); // asked at each hand-over between sections
 }
 
 // ---- Room and accepting ----
@@ -141,9 +140,9 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
 
 void CGLCompactSorter::TurnCarrier(CGLElement* pItem)
 {
-    if (!pItem->IsKindOf(RUNTIME_CLASS(CGLTray)))
+    auto* pTray = CachedCast<CGLTray>(pItem); // asked for every item in every sub-step
+    if (pTray == nullptr)
         return;
-    auto* pTray = static_cast<CGLTray*>(pItem);
     pTray->SetCarrierRotationX(m_fRotationX);
     pTray->SetCarrierRotationZ(m_fRotationZ);
     pTray->SetCarrierRotationY(GetTrayTilt(pItem->GetLocalX()));
@@ -389,7 +388,8 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
     const bool bConveyors = pInlet->GetInputMode() != 0;
     for (CGLElement* p : m_WorkList)
     {
-        if (!p->IsKindOf(RUNTIME_CLASS(CGLTray)) || p->GetFreeRoom(this, pLoad) <= 0.0f)
+        // Asked for the const class: the step's cast of the pair in TurnCarrier stays inlined.
+        if (CachedCast<const CGLTray>(p) == nullptr || p->GetFreeRoom(this, pLoad) <= 0.0f)
             continue;
         auto* t = static_cast<CGLTray*>(p);
         const float x = t->GetLocalX();

@@ -7,6 +7,7 @@
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
@@ -204,7 +205,7 @@ bool CGLInputSection::ParentIsHeadingHere()
 void CGLInputSection::RideToWaitingCar()
 {
     CGLElement* pLoad = m_pHeldObject1;
-    auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice);
+    auto* pTrack = CachedCast<CGLCarTrackBase>(m_pParentDevice);
     CGLCar* pCar = pTrack ? pTrack->GetWaitingCar() : nullptr;
     if (pLoad == nullptr || pCar == nullptr)
         return;

@@ -71,16 +71,16 @@ bool CGLSorterInputSection::AskerIsReady(CGLElement* pFrom, CGLElement* pLoad)
     switch (m_nInputMode)
     {
     case MODE_CONVEYORS:
-        return pFrom->IsKindOf(RUNTIME_CLASS(CGLConveyer)) &&
+        return CachedCast<CGLConveyer>(pFrom) != nullptr &&
                pFrom->GetDistanceToEnd(pLoad) <= pLoad->m_fLength;
     case MODE_WORKERS:
         // Walking workers put loads down from their handing-over state; the instruction-list
         // worker never does.
-        if (auto* pMan = dynamic_cast<CGLMan*>(pFrom))
+        if (auto* pMan = CachedCast<CGLMan>(pFrom))
             return pMan->GetState() == CGLMan::STATE_HANDING_OVER;
-        if (auto* pMan = dynamic_cast<CGLAnimateMan*>(pFrom))
+        if (auto* pMan = CachedCast<CGLAnimateMan>(pFrom))
             return pMan->GetState() == CGLAnimateMan::STATE_HANDING_OVER;
-        if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(pFrom))
+        if (auto* pMan = CachedCast<CGLAnimateMan2>(pFrom))
             return pMan->GetMotionState() == CGLAnimateMan2::STATE_HANDING_OVER;
         return false;
     default:

@@ -4,6 +4,7 @@
 
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementProperty.h"
@@ -211,7 +212,8 @@ void CGLTruckBerthPalDepalSectionConveyer::UpdateEntryLimit(CGLElement* pFrom, C
     CGLElement* pParent = pLoad->GetParentDevice();
     if (pParent == nullptr)
         return;
-    const auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(pParent);
+    // Asked for the const class: the controller's own cast of the pair stays inlined.
+    const auto* pBerth = CachedCast<const CGLTruckBerthPalDepalSectionConveyer>(pParent);
     const float h = pLoad->m_fLength / 2.0f;
     if (pBerth && !(pBerth->m_nBerthMode == 1 && pLoad->GetLocalX() > pParent->m_fLength / 2.0f))
         return;

@@ -5,6 +5,7 @@
 #include "control/GLIOSection2.h"
 #include "data/PLCDeviceInterface.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/CarModels.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -58,7 +59,7 @@ constexpr std::uint32_t kMaxReservations = 100000;
 
 CGLIOSection2* Traverser2AsStation(CGLElement* p)
 {
-    return dynamic_cast<CGLIOSection2*>(p);
+    return CachedCast<CGLIOSection2>(p); // asked for the current station in the car's step
 }
 
 void Text(CArchive& ar, std::string& str)

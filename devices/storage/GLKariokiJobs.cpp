@@ -8,6 +8,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLReservationAgent.h"
+#include "elements/CachedCast.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
@@ -266,7 +267,7 @@ CJobInfo* CGLKarioki::MakeJob(CGLElement* pLoad, const std::string& strGroup)
 
 int CGLKarioki::SendJobRequest(CGLElement* pTarget, CGLElement* pLoad, CGLElement* pReserved)
 {
-    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pTarget);
+    auto* pReceiver = CachedCast<CJobRequestReceiver>(pTarget);
     if (pReceiver == nullptr)
         return 0;
     CJobInfo* pJob = MakeJob(pLoad, m_strJobRequestGrp);

@@ -7,6 +7,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 
@@ -199,7 +200,7 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
 // the element's test.
 bool CGLKarioki::IsContainerFull(CGLElement* p)
 {
-    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(p))
+    if (auto* pBara = CachedCast<CGLPalletOfBara>(p))
         return pBara->IsLoadComplete();
     return p->IsComplete() != 0;
 }

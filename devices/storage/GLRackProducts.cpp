@@ -14,6 +14,7 @@
 #include "devices/storage/StockRows.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
@@ -55,7 +56,7 @@ bool ReadLocationNumbers(std::string_view str, int (&aNumbers)[3])
 
 bool HoldsLoads(CGLElement* p)
 {
-    return p->IsPallet() || dynamic_cast<const CGLPalletOfBara*>(p) != nullptr;
+    return p->IsPallet() || CachedCast<const CGLPalletOfBara>(p) != nullptr;
 }
 
 // Pieces of a product in a load: a carton's own, a pallet's the sum of its children; -1 for an
@@ -215,7 +216,8 @@ int CGLRack::LoadUnitCount(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    // Asked for every load of every cell in the rack's step.
+    if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
         return pCarton->GetQuantity();
     if (HoldsLoads(pLoad))
         return static_cast<int>(std::count_if(pLoad->m_WorkList.begin(), pLoad->m_WorkList.end(),

@@ -2,6 +2,7 @@
 #include "devices/storage/GLStock.h"
 
 #include "devices/storage/GLRack.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/GLGroup.h"
@@ -18,7 +19,8 @@ IMPLEMENT_SERIAL(CGLStock, CGLElement, 1)
 
 CGLRack* CGLStock::AsRack(CGLElement* p)
 {
-    return p != nullptr && !p->IsGroup() ? dynamic_cast<CGLRack*>(p) : nullptr;
+    // Asked for every element of the stock at each cell look-up.
+    return p != nullptr && !p->IsGroup() ? CachedCast<CGLRack>(p) : nullptr;
 }
 
 namespace

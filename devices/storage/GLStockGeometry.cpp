@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/ObstacleMap.h"
@@ -415,8 +416,8 @@ bool CGLStock::HasEntryPointInCellGroup(int nBank, int nBay) const
 
 bool CGLStock::HasAisles()
 {
-    return dynamic_cast<CGLDandumiStock*>(this) != nullptr ||
-           dynamic_cast<CGLStockOfFlowRack*>(this) != nullptr || IsMovableStock();
+    return CachedCast<CGLDandumiStock>(this) != nullptr ||
+           CachedCast<CGLStockOfFlowRack>(this) != nullptr || IsMovableStock();
 }
 
 bool CGLStock::IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const

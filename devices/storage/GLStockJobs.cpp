@@ -107,7 +107,7 @@ CJobInfo* CGLStock::NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLeve
 
 void CGLStock::HandJob(CGLElement* pManager, CJobInfo* pJob)
 {
-    if (auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager))
+    if (auto* pReceiver = CachedCast<CJobRequestReceiver>(pManager))
         pReceiver->RequestJob(pJob, false);
     else
         delete pJob;

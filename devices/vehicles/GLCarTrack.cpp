@@ -295,8 +295,8 @@ CGLCar* CGLCarTrackBase::GetWaitingCar() const
 {
     // Only cars wait: a compact sorter's items on the same list are trays.
     for (CGLElement* p : m_WorkList)
-        if (p->IsKindOf(RUNTIME_CLASS(CGLCar)) && static_cast<CGLCar*>(p)->IsArrived())
-            return static_cast<CGLCar*>(p);
+        if (CGLCar* pCar = CachedCast<CGLCar>(p); pCar != nullptr && pCar->IsArrived())
+            return pCar;
     return nullptr;
 }
 
@@ -401,7 +401,7 @@ void CGLCarTrackBase::GetPositionAsDouble(CGLElement* pHeld, double* pX, double*
         return;
     }
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    auto* pCar = dynamic_cast<CGLCar*>(pHeld);
+    auto* pCar = CachedCast<CGLCar>(pHeld);
     if (pCar != nullptr && GetCarLane(pCar) >= 0)
     {
         CVect3f p(0.0f, 0.0f, 0.0f);

@@ -10,6 +10,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -145,7 +146,7 @@ int CGLLinearTrackSystem::CountHeld(CGLElement* pSection)
 
 bool CGLLinearTrackSystem::IsOutputSection(CGLElement* pSection)
 {
-    return dynamic_cast<CGLOutputSection*>(pSection) != nullptr;
+    return CachedCast<const CGLOutputSection>(pSection) != nullptr;
 }
 
 int CGLLinearTrackSystem::HasReserverPort(const std::string& strName, int nSide)
@@ -162,7 +163,7 @@ int CGLLinearTrackSystem::HasReserverPort(const std::string& strName, int nSide)
             continue;
         CGLElement* pNeighbour = nSide == 0 ? pFirst->m_pPreviousDevice : pFirst->m_pNextDevice;
         auto* pReserver =
-            pNeighbour ? dynamic_cast<CGLReserver*>(pNeighbour->GetParentDevice()) : nullptr;
+            CachedCast<CGLReserver>(pNeighbour ? pNeighbour->GetParentDevice() : nullptr);
         if (pReserver != nullptr)
             return pReserver->FindSectionByName(strName, nSide) != nullptr;
     }
@@ -210,8 +211,9 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
         CGLElement* p = m_Sections[k][nLevel - 1];
         // Pallets are shipped into the in/out sections of a shipping point, else into its
         // output sections.
-        const bool bKind = p != nullptr && (bOutput ? IsOutputSection(p)
-                                                    : dynamic_cast<CGLIOSection3*>(p) != nullptr);
+        const bool bKind =
+            p != nullptr &&
+            (bOutput ? IsOutputSection(p) : CachedCast<const CGLIOSection3>(p) != nullptr);
         if (!bKind || !HasRoomFor(p, nullptr))
             continue;
         // Chosen by where the section stands, not by its loading place: a long section whose
