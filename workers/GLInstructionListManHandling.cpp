@@ -1134,15 +1134,18 @@ bool RemoveFromWorker(W& w, CGLElement* pLoad)
     return false;
 }
 
-int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
+// DELIVER_SELECTION (bByLevel false) and DELIVER_SELECTION2 (true): the carried load of the
+// selection key, handed over and taken out of the worker.
+int DeliverSelection(W& w, bool bByLevel, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const std::string& strKey = w.GetStatusText(53);
-    // A level below 1 is level 2 (the loads inside the held carrier, then the work lists), as
-    // the work log's take-out counts it: the load found and the load taken out are one.
-    int nLevel = w.GetFromChildLevel();
+    // Level 2 (the loads inside the held carrier, then the work lists) for the plain form and
+    // for a level below 1, as the work log's take-out counts it: the load found and the load
+    // taken out are one. Only the second form goes by the line's Level.
+    int nLevel = bByLevel ? w.GetFromChildLevel() : 2;
     if (nLevel < 1)
         nLevel = 2;
     CGLElement* pLoad = w.FindWorkByKey(strKey, nLevel);
@@ -1182,6 +1185,16 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     }
     w.RestackWorkList();
     return Leave(w, nDone);
+}
+
+int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverSelection(w, false, nDone);
+}
+
+int ArriveDeliverSelection2(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverSelection(w, true, nDone);
 }
 
 // DELIVER_BARA: the current carton goes in units of the unit count; split-off units are named
@@ -1919,9 +1932,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
         &ArriveDeliverContentsByContentsBarcode;
     t["DELIVER_BY_BARCODE"] = &ArriveDeliverByBarcode;
     t["DELIVER_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverByBarcode;
-    for (const char* psz : {"DELIVER_SELECTION", "DELIVER_SELECTION_WITH_TIME_LOG",
-                            "DELIVER_SELECTION2", "DELIVER_SELECTION2_WITH_TIME_LOG"})
-        t[psz] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION"] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION_WITH_TIME_LOG"] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION2"] = &ArriveDeliverSelection2;
+    t["DELIVER_SELECTION2_WITH_TIME_LOG"] = &ArriveDeliverSelection2;
     t["DELIVER_CHECK_LAST_ONE"] = &ArriveDeliverIntoStationCase;
     t["DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG"] = &ArriveDeliverIntoStationCase;
     t["DELIVER_BARA"] = &ArriveDeliverBara;

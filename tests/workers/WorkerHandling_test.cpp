@@ -1663,6 +1663,30 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
     }
 }
 
+// DELIVER_SELECTION always selects among the loads inside the held carrier (then the carried
+// loads); only DELIVER_SELECTION2 goes by the line's Level, so a Level the line also names does
+// not make the plain form look at the carrier itself.
+TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheLineNames)
+{
+    for (const char* pszLevel : {"", "1", "3"})
+    {
+        SCOPED_TRACE(pszLevel);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCarrier = e.Box("CARRIER", "CAR");
+        SHandling::Put(pCarrier, e.Box("SELECTED", "S1"));
+        w.GiveLoad(pCarrier, 1);
+        e.Queue({"DELIVER_SELECTION, B, S1, "});
+        if (*pszLevel != '\0')
+            w.GetPendingLines().back()->SetStringParam("Level", pszLevel);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"S1"});
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier);
+        EXPECT_TRUE(pCarrier->GetWorkList().empty());
+    }
+}
+
 // A child the receiver refuses goes back to its own place among the worker's carried loads
 // (not through the worker's intake, which a full carrier in hand would refuse); the worker
 // waits with the carrier in hand and delivers the child once the receiver takes it.
