@@ -127,7 +127,7 @@ int CGLInstructionListMan::ResetForRun()
     m_pResearch->Reset(nullptr);
     // The areas empty their worker lists at the reset.
     m_pCurrentArea = nullptr;
-    m_bInArea = false;
+    SetInArea(false);
     m_pLookedUpArea = nullptr;
     m_pAreaRecord = nullptr;
     m_nStateMarks = 0;
@@ -329,7 +329,6 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
     for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget, &m_pLeftStock})
         if (*pp == pGone)
             *pp = nullptr;
-    std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
     for (SWorkContext& c : m_WorkContexts)
     {

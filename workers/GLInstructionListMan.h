@@ -333,8 +333,9 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
-    // The area-tracking field of the model archive, kept as read; the step updates the worker's
-    // current area and its block speed in every sub-step whatever it holds.
+    // The area-tracking word of the model archive; its bit 0x2 is the in-area flag (IsInArea).
+    // The step updates the worker's current area and its block speed in every sub-step whatever
+    // the word holds.
     int GetAreaTracking() const { return m_nAreaTracking; }
     void SetAreaTracking(int n) { m_nAreaTracking = n; }
     // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.
@@ -480,7 +481,12 @@ public:
     bool SetCurrentArea(CGLElement* pArea);
     bool LeaveCurrentArea();
     CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
-    bool IsInArea() const { return m_bInArea; }
+    bool IsInArea() const { return (m_nAreaTracking & AREA_TRACKING_IN_AREA) != 0; }
+    void SetInArea(bool bIn)
+    {
+        m_nAreaTracking = bIn ? m_nAreaTracking | AREA_TRACKING_IN_AREA
+                              : m_nAreaTracking & ~AREA_TRACKING_IN_AREA;
+    }
     // Entering (event 1) or leaving (event 2) an area traces the log number and text that
     // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
     // when both are empty. fTime is the time left in the sub-step when it happened.
@@ -1521,8 +1527,9 @@ private:
     // gone by the time the worker is (a damaged model discards elements in any order), so
     // ownership is never found out by looking at the object again.
     bool m_bOwnsXmlRecord = false;
+    // Bit 0x2: counted in the current area (entered, not yet reported leaving).
+    static constexpr int AREA_TRACKING_IN_AREA = 2;
     int m_nAreaTracking = 0;
-    std::vector<CGLElement*> m_Areas; // kept in the record; no element asks the worker for it
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
     float m_afCaseMeasures[3] = {};
     int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;
@@ -1557,10 +1564,9 @@ private:
     // settings 15 to 17) for the drawing to put back; its readers stay for the loads' sake.
     int m_nCarryingMarker = 0;
     int m_nPalletEndFlag = 0;
-    unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
-    CGLElement* m_pCurrentArea = nullptr;
-    bool m_bInArea = false;
-    bool m_bRestartMove = false; // set while a walking step leaves a rectify device
+    unsigned int m_nStateMarks = 0;       // bit 28: blocked by the document's passage check
+    CGLElement* m_pCurrentArea = nullptr; // kept in the record as the areas the worker is in
+    bool m_bRestartMove = false;          // set while a walking step leaves a rectify device
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

@@ -529,10 +529,19 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     }
     if (nVer >= WORKER_V57_AREAS)
     {
+        // The in-area flag (bit 0x2) and the area the worker is in go with the model, so that a
+        // worker reopened inside an area leaves it (and the area's list of workers) as it walks
+        // out, and is not reported entering it a second time.
         ar.Field(m_nAreaTracking);
+        std::vector<CGLElement*> areas;
+        if (!bLoading && m_pCurrentArea != nullptr)
+            areas.push_back(m_pCurrentArea);
+        ar.ObjectList(areas);
         if (bLoading)
-            m_Areas.clear();
-        ar.ObjectList(m_Areas);
+        {
+            std::erase(areas, nullptr);
+            m_pCurrentArea = areas.empty() ? nullptr : areas.front();
+        }
     }
     if (nVer >= WORKER_V58_NAME_ARRAYS)
     {
@@ -702,7 +711,6 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
             m_pPostponedLine = nullptr;
         }
     }
-    std::erase(m_Areas, nullptr);
     m_nPalletEndFlag = 0;
     // The figure as the form draws it: the meshes in the worker's colours, the pictures.
     LoadFigureMeshes();

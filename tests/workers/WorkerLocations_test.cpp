@@ -1858,9 +1858,12 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
 
 // A job manager dresses its worker with its zone records: walking its lines through a process
 // area of a record's name, the worker takes the record's speed there and its own outside.
-TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+namespace
 {
-    SCells e;
+// A process area "PICK" around x 20 and the job manager JM1, whose zone record for it halves the
+// speed of a worker that SET_WORKER_PROPERTY, JM1 dresses.
+CGLAreaDevice* AddHalfSpeedArea(SCells& e)
+{
     auto* pArea = new CGLAreaDevice;
     pArea->SetProcessName("PICK");
     pArea->SetPosition(20.0f, 0.0f, 0.0f);
@@ -1875,6 +1878,14 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
     pZone->m_nKind = CBlockProperty::KIND_PERCENT;
     pZone->m_fValue = 50.0f;
     pManager->GetWorkerParamList().push_back(pZone);
+    return pArea;
+}
+} // namespace
+
+TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+{
+    SCells e;
+    CGLAreaDevice* pArea = AddHalfSpeedArea(e);
     const auto at = [&](float x)
     { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.3f; }; };
 
@@ -1889,6 +1900,36 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
     EXPECT_TRUE(pArea->GetWorkList().empty());
     EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
     EXPECT_TRUE(e.RunToIdle());
+}
+
+// A model saved while the worker walks through an area keeps the area the worker is in and
+// that it was counted there: reopened, the worker walks on out of the area and leaves the
+// area's list of workers, which would otherwise count it there for good.
+TEST(WorkerLocations, AWorkerSavedInsideAnAreaLeavesItOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-in-area-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    CGLAreaDevice* pArea = AddHalfSpeedArea(e);
+    e.Queue({"SET_WORKER_PROPERTY, JM1", "GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return std::fabs(e.pWorker->GetPositionX() - 20.0f) < 0.3f; }));
+    ASSERT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    ASSERT_TRUE(e.pWorker->IsInArea());
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pReopened = dynamic_cast<CGLAreaDevice*>(again.FindElementByName(pArea->GetName()));
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pReopened->GetWorkList(), CElementList{pWorker});
+    EXPECT_EQ(pWorker->GetCurrentArea(), pReopened);
+    EXPECT_TRUE(pWorker->IsInArea());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_GT(pWorker->GetPositionX(), 39.0f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FALSE(pWorker->IsInArea());
+    EXPECT_TRUE(pReopened->GetWorkList().empty());
 }
 
 // A worker riding along on a carrier is in the process area where it stands in the model, not
