@@ -133,7 +133,6 @@ int CGLInstructionListMan::ResetForRun()
     m_nStateMarks = 0;
     m_Memo.RemoveAll();
     m_MemoryQueues.clear();
-    m_StationCases.clear();
     for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,
                        TEXT_PREPICK_KEY, TEXT_PREPICK_MEMO_KEY, TEXT_PREPICK_MEMO_VALUE})
         m_aStatusTexts[nIndex].clear();

@@ -663,9 +663,10 @@ public:
     std::deque<std::string>* FindMemoryQueue(const std::string& strKey);
     std::deque<std::string>& GetMemoryQueue(const std::string& strKey); // made when missing
     void RemoveMemoryQueue(const std::string& strKey); // an empty key removes every queue
-    // By a temporary placement station's name, the case this worker last delivered into there;
-    // emptied at the run reset.
-    std::map<std::string, std::string>& GetStationCases() { return m_StationCases; }
+    // By a temporary placement station's name, the case this worker last delivered into there:
+    // the worker's second text map, which the model keeps, so that a reopened worker fills the
+    // same case; emptied at the run reset.
+    CTextMap& GetStationCases() { return m_KeptNames; }
 
     // The worker's texts by index (0 .. STATUS_TEXT_COUNT - 1); other indexes read "" and
     // write nothing.
@@ -1384,7 +1385,6 @@ private:
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;
-    std::map<std::string, std::string> m_StationCases;
     // The status texts, with a count of the accesses that may have written one: every access
     // through a worker that is not const counts, reads too. A worker that found its line's
     // texts empty needs not read them again while the count stands (IsStepStateReset).

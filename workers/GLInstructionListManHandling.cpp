@@ -1055,10 +1055,10 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
     auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
     if (pStation == nullptr)
         return W::STEP_ERROR;
-    std::map<std::string, std::string>& memory = w.GetStationCases();
+    CTextMap& memory = w.GetStationCases();
     const std::string& strStation = pStation->m_strName;
-    auto it = memory.find(strStation);
-    if (it == memory.end())
+    const std::string* pRemembered = memory.Find(strStation);
+    if (pRemembered == nullptr)
     {
         CGLElement* pCase = nullptr;
         if (const std::string& strCode = w.GetStatusText(52); !strCode.empty())
@@ -1067,16 +1067,17 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
             pCase = pStation->FindContainerForDelivery(2, {});
         if (pCase == nullptr)
             return W::STEP_END_TICK;
-        it = memory.emplace(strStation, pCase->m_strName).first;
+        memory.SetAt(strStation, pCase->m_strName);
+        pRemembered = memory.Find(strStation);
     }
     // The memory entry may go during the pass; this pass still fills the case it named.
-    const std::string strCase = it->second;
+    const std::string strCase = *pRemembered;
     CElementList& carried = w.GetWorkList();
     for (std::size_t i = 0; i < carried.size();)
     {
         CGLElement* pLoad = carried[i];
         if (pLoad->IsLoadMark2() != 0)
-            memory.erase(strStation);
+            memory.RemoveKey(strStation);
         const int nState = pStation->GetContainerStateByName(strCase);
         if (nState == 0 || nState == 4)
         {
@@ -1086,7 +1087,7 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
         CGLElement* pCase = pStation->FindContainerForDelivery(1, strCase);
         if (pCase == nullptr)
         {
-            memory.erase(strStation);
+            memory.RemoveKey(strStation);
             return W::STEP_END_TICK;
         }
         carried.erase(carried.begin() + static_cast<std::ptrdiff_t>(i));

@@ -28,6 +28,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -3051,7 +3052,7 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
         w.GetWorkList().back()->SetLoadMark2(c.bLastOne ? 1 : 0);
         const int nDelivered = w.GetDeliveredCount();
         if (*c.pszRemembered != 0)
-            w.GetStationCases()["ST"] = c.pszRemembered;
+            w.GetStationCases().SetAt("ST", c.pszRemembered);
 
         e.Queue({c.strLine});
         ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || w.GetState() == W::ILM_STATE_ARRIVED; }));
@@ -3073,7 +3074,9 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
         std::map<std::string, std::string> remembered;
         if (*c.pszAfter != 0)
             remembered["ST"] = c.pszAfter;
-        EXPECT_EQ(w.GetStationCases(), remembered);
+        EXPECT_EQ((std::map<std::string, std::string>(w.GetStationCases().begin(),
+                                                      w.GetStationCases().end())),
+                  remembered);
         if (c.carried.empty())
         {
             EXPECT_TRUE(e.Idle());
@@ -3091,11 +3094,49 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
     SHandling e;
     e.Conveyor("BELT", 3.0f);
     e.pWorker->AddBox(e.Box("L1", "L1"));
-    e.pWorker->GetStationCases()["ST"] = "KE";
+    e.pWorker->GetStationCases().SetAt("ST", "KE");
     EXPECT_TRUE(Fails(e, {"DELIVER_CHECK_LAST_ONE, BELT"}));
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
     e.pWorker->ResetForRun();
-    EXPECT_TRUE(e.pWorker->GetStationCases().empty());
+    EXPECT_TRUE(e.pWorker->GetStationCases().IsEmpty());
+}
+
+// The case a worker fills at a temporary placement station goes with the model: saved between
+// two deliveries and reopened, the worker fills the same case, not the started case the station
+// would offer to a worker that remembers none.
+TEST(WorkerDelivery, CheckLastOneFillsTheRememberedCaseAfterTheModelIsReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    for (const char* psz : {"KO", "KE"})
+        SHandling::Put(pStation, e.Add(new CGLOricon(0, 0, 0, psz, 0, &e.doc, nullptr)));
+    SHandling::Put(pStation->GetWorkList().front(), e.Box("O1", "O1")); // KO, first, is started
+    w.AddBox(e.Box("L1", "L1"));
+    e.Queue({"DELIVER_CHECK_LAST_ONE, ST, KE"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(pStation->GetWorkList().back()->GetWorkList().size(), 1u) << "L1 went into KE";
+    w.AddBox(e.Box("L2", "L2"));
+    e.Queue({"DELIVER_CHECK_LAST_ONE, ST"});
+
+    CArchive out;
+    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    e.doc.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    in.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    CQoremuDoc again;
+    again.SetBatchRun(1);
+    ASSERT_TRUE(again.ReadModel(in));
+    auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+    CGLElement* pKE = again.FindElementByName("KE");
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_NE(pKE, nullptr);
+    for (int i = 0; i < 300 && !pWorker->GetWorkList().empty(); ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    Texts inKE;
+    for (CGLElement* p : pKE->GetWorkList())
+        inKE.push_back(p->GetName());
+    EXPECT_EQ(inKE, (Texts{"L1", "L2"}));
 }
 
 namespace
