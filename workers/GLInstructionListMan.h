@@ -1178,8 +1178,10 @@ public:
     // Pieces picked or delivered so far in the current product-code line.
     int GetDoneCount() const { return m_anItemCounters[2]; }
     void SetDoneCount(int n) { m_anItemCounters[2] = n; }
-    float GetGenerationElapsed() const { return m_fGenerationElapsed; }
-    void SetGenerationElapsed(float f) { m_fGenerationElapsed = f; }
+    // The time spent in the current generation: the timed wait's elapsed time, which the model
+    // keeps, so that a worker reopened in the middle of a generation waits for the rest only.
+    float GetGenerationElapsed() const { return m_fWaitElapsed; }
+    void SetGenerationElapsed(float f) { m_fWaitElapsed = f; }
     // The cell the line named (0, 0, 0: none).
     void SetExplicitCell(int nBank, int nBay, int nLevel)
     {
@@ -1550,7 +1552,6 @@ private:
     double m_dItemDouble = 0.0;
     int m_anItemInts[3] = {};
     int m_anItemCounters[4] = {};
-    float m_fGenerationElapsed = 0.0f; // not stored: a generation restarts after a reload
     int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
     int m_nPackUnit = 0;

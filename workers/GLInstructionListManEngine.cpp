@@ -847,7 +847,7 @@ bool CGLInstructionListMan::EnterItemStep()
     }
     if (nNext == 0)
         return false;
-    m_fGenerationElapsed = 0.0f;
+    m_fWaitElapsed = 0.0f;
     m_nWorkState = nNext;
     return true;
 }

@@ -2402,6 +2402,49 @@ TEST(WorkerStockCommands, DeliverChild2WaitsTheWholeCarrierTimeAfterAResetCutOne
     }
 }
 
+// The time a worker has waited for a carrier goes with the model: saved 0.3 s into a carrier
+// generation of 0.5 s and reopened, the worker waits for the rest only, not the whole time
+// again.
+TEST(WorkerStockCommands, DeliverChild2SavedWhileWaitingForItsCarrierWaitsTheRestOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-carrier-wait-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    AddElement(e, new CGLOriconSource, "CARTS");
+    CGLElement* pShort = e.doc.CreateOricon();
+    pShort->SetBarCode("NEW");
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pShort, 2, 1, &bMerged), 1);
+    CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+    pLoad->SetLength(10.0f); // longer than any room the carrier in the cell has
+    ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+    e.Queue({"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, 2, 0, CARTS, "
+             "0.5"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1; }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
+    ASSERT_GE(e.pWorker->GetGenerationElapsed(), 0.29f);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
+    // The new carrier is to take the load once it is made.
+    CGLElement* pReopenedLoad = again.FindElementByName("L1");
+    ASSERT_NE(pReopenedLoad, nullptr);
+    pReopenedLoad->SetLength(0.3f);
+    int nWaited = 0;
+    for (; nWaited < 20 && pWorker->GetState() == W::ILM_STATE_ITEM_STEP1; ++nWaited)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_LE(nWaited, 3) << "the rest of the 0.5 s, not the whole time again";
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_NE(pReopenedLoad->GetParentDevice(), pWorker) << "delivered";
+}
+
 // Carriers are made only for a delivery into a carrier standing at the target itself
 // (ToChildLevel 1): with ToChildLevel 2 a load that no case two levels down takes fails the line
 // at once, and no carrier is made on the device, where it could never be a receiver.
