@@ -937,9 +937,10 @@ public:
     float* GetBaraMeasures() { return m_afBaraMeasures; }
     float* GetItemCaseMeasures() { return m_afItemCaseMeasures; }
     // A copy of the order line an order-driven command works on (kept while the line runs, so
-    // a variable changed meanwhile cannot take it away); none before the first.
-    CObject* GetOrderRecord() const { return m_pOrderRecord.get(); }
-    void SetOrderRecord(std::shared_ptr<CObject> pRecord) { m_pOrderRecord = std::move(pRecord); }
+    // a variable changed meanwhile cannot take it away); none before the first. It is the
+    // record's XML record in work, so a worker reopened on the way still has its line.
+    CObject* GetOrderRecord() const { return m_pXmlRecord; }
+    void SetOrderRecord(std::unique_ptr<CObject> pRecord);
 
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();
@@ -1556,7 +1557,6 @@ private:
     int m_nStockPickCount = 0;
     int m_nPackUnit = 0;
     float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
-    std::shared_ptr<CObject> m_pOrderRecord; // not stored in the record
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned

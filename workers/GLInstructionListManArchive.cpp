@@ -1,6 +1,7 @@
 // The worker's record in the model archive: written in the latest form, read from every form
 // models were saved in. Texts that older forms kept loose now live in the text slots.
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -519,11 +520,20 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             m_pXmlRecord = nullptr;
             m_bOwnsXmlRecord = false;
             m_pXmlRecord = ar.ReadObject(RUNTIME_CLASS(CObject));
-            // A record of its own belongs to the worker; an element to the document.
+            // A record of its own belongs to the worker; an element to the document. An order
+            // line that another record holds (the variable the line was taken from) is copied,
+            // as the command copies it, so that the worker keeps its own.
             if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
             {
-                ar.ClaimOwnership(m_pXmlRecord);
-                m_bOwnsXmlRecord = true;
+                if (!ar.IsClaimed(m_pXmlRecord))
+                {
+                    ar.ClaimOwnership(m_pXmlRecord);
+                    m_bOwnsXmlRecord = true;
+                }
+                else if (const auto* pOrder = dynamic_cast<const COrderData*>(m_pXmlRecord))
+                    SetOrderRecord(std::make_unique<COrderData>(*pOrder));
+                else
+                    m_pXmlRecord = nullptr; // held by another record, which may let it go
             }
         }
     }

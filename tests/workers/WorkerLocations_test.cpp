@@ -1468,6 +1468,33 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << "nothing more was taken";
 }
 
+// The order line an order-line command works on goes with the model: saved while the worker
+// walks to the line's cell and reopened, the worker picks the line's quantity there.
+TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-order-pick-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    bool bIdle = false;
+    EXPECT_NO_THROW(bIdle = RunToIdle(*pWorker)) << "no process error at the cell";
+    ASSERT_TRUE(bIdle);
+    ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList().front());
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 5);
+}
+
 // An order line of a section with process code "03" names a stock-pallet manager as its device:
 // the pick-up takes its cell from what the manager's stocks hold (the pallet PAL1 of the order's
 // product in cell 1-1), not from the line's location; with any other code the line's location
