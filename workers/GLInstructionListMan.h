@@ -913,7 +913,9 @@ public:
     void SetLooseUnitCount(int n) { m_nBaraCounter2 = n; }
     int GetUnitCounter() const { return m_nStoredInt; }
     void SetUnitCounter(int n) { m_nStoredInt = n; }
-    float* GetCaseMeasures() { return m_afCaseMeasures; }
+    // The case measures (length, width, height) the case-picking commands keep for their
+    // arrivals: float settings 0 to 2, which the model keeps.
+    float* GetCaseMeasures() { return &m_aFloatSettings[0]; }
     void SetStackHeight(float f) { m_fStackHeight = f; }
     // Loads delivered into stock cells (the delivered count).
     int GetDeliveredCount() const { return m_nDeliveredCount; }
@@ -933,9 +935,10 @@ public:
     int GetPackUnit() const { return m_nPackUnit; }
     void SetPackUnit(int n) { m_nPackUnit = n; }
     // The measures (length, width, height) the case-picking commands keep for their arrivals:
-    // of the loose pieces and of the item case.
-    float* GetBaraMeasures() { return m_afBaraMeasures; }
-    float* GetItemCaseMeasures() { return m_afItemCaseMeasures; }
+    // of the loose pieces (float settings 6 to 8, the piece size the product-code commands use)
+    // and of the item case (3 to 5), kept in the model as the case measures are.
+    float* GetBaraMeasures() { return &m_aFloatSettings[6]; }
+    float* GetItemCaseMeasures() { return &m_aFloatSettings[3]; }
     // A copy of the order line an order-driven command works on (kept while the line runs, so
     // a variable changed meanwhile cannot take it away); none before the first. It is the
     // record's XML record in work, so a worker reopened on the way still has its line.
@@ -1534,7 +1537,6 @@ private:
     static constexpr int AREA_TRACKING_IN_AREA = 2;
     int m_nAreaTracking = 0;
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
-    float m_afCaseMeasures[3] = {};
     int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;
     std::vector<std::int32_t> m_aIndexTable;
     float m_fLineTimeLeft = 0.0f, m_fSubStepTime = 0.0f;
@@ -1556,7 +1558,6 @@ private:
     int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
     int m_nPackUnit = 0;
-    float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned

@@ -218,6 +218,21 @@ struct SHandling
     int nNumber = 0;
 };
 
+// The model saved as the player's own file writes it and read back into again, in a batch run:
+// the worker MAN of the reopened model, or null when the model did not read.
+W* SaveAndReopen(SHandling& e, CQoremuDoc& again)
+{
+    CArchive out;
+    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    e.doc.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    in.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    again.SetBatchRun(1);
+    if (!again.ReadModel(in))
+        return nullptr;
+    return dynamic_cast<W*>(again.FindElementByName("MAN"));
+}
+
 // Runs a line that must end in the 615 box; true when it did.
 bool Fails(SHandling& e, const Texts& lines, int nMax = 300)
 {
@@ -2524,6 +2539,47 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
     }
 }
 
+// The case measures KOWAKE keeps for its arrival go with the model: saved while the worker walks
+// to the device and reopened, the new container has the line's case size.
+TEST(WorkerPickup, KowakeSavedOnTheWayMakesItsContainersOfTheLinesCaseSizeOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    e.Conveyor("A", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+    pPallet->SetSize(1.2f, 1.0f, 1.0f);
+    auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+    ASSERT_NE(pSource, nullptr);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(4);
+    pSource->AddBox(pCarton);
+    pPallet->AddBox(pSource);
+    w.AddBox(pPallet);
+    auto* pPicks = new CObList;
+    auto* pPick = new CPickingInfo;
+    pPick->m_strProductCode = "A";
+    pPick->m_nPickingCount = 3;
+    pPicks->AddTail(pPick);
+    w.GetVariables().SetList("@picks", pPicks);
+    e.Queue({"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, @left"});
+    e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e, again);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    CGLOricon* pMade = nullptr;
+    for (CGLElement* p : pWorker->GetWorkList())
+        if (auto* o = dynamic_cast<CGLOricon*>(p); o != nullptr && o->GetDestination() == "D1")
+            pMade = o;
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_FLOAT_EQ(pMade->GetLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pMade->GetWidth(), 0.4f);
+    EXPECT_FLOAT_EQ(pMade->GetHeight(), 0.3f);
+}
+
 TEST(WorkerDelivery, ContentsLocationStoresTheLoadHandledIntoTheCellInWork)
 {
     struct SCase
@@ -3119,15 +3175,8 @@ TEST(WorkerDelivery, CheckLastOneFillsTheRememberedCaseAfterTheModelIsReopened)
     w.AddBox(e.Box("L2", "L2"));
     e.Queue({"DELIVER_CHECK_LAST_ONE, ST"});
 
-    CArchive out;
-    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
-    e.doc.WriteModel(out);
-    CArchive in(out.GetBuffer());
-    in.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
     CQoremuDoc again;
-    again.SetBatchRun(1);
-    ASSERT_TRUE(again.ReadModel(in));
-    auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+    W* pWorker = SaveAndReopen(e, again);
     CGLElement* pKE = again.FindElementByName("KE");
     ASSERT_NE(pWorker, nullptr);
     ASSERT_NE(pKE, nullptr);
