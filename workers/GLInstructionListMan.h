@@ -931,9 +931,10 @@ public:
     void SetPickingPattern(CPickingPatternInfo* pPattern);
     int GetStockPickCount() const { return m_nStockPickCount; }
     void SetStockPickCount(int n) { m_nStockPickCount = n; }
-    // The pack unit of the product pick-ups (0 bara, 1 inner, 2 outer).
-    int GetPackUnit() const { return m_nPackUnit; }
-    void SetPackUnit(int n) { m_nPackUnit = n; }
+    // The pack unit of the product pick-ups (0 bara, 1 inner, 2 outer): the record's
+    // location-pick integer, so that a worker reopened on the way picks in the same unit.
+    int GetPackUnit() const { return m_nLocationPickInt; }
+    void SetPackUnit(int n) { m_nLocationPickInt = n; }
     // The measures (length, width, height) the case-picking commands keep for their arrivals:
     // of the loose pieces (float settings 6 to 8, the piece size the product-code commands use)
     // and of the item case (3 to 5), kept in the model as the case measures are.
@@ -1557,7 +1558,6 @@ private:
     int m_anItemCounters[4] = {};
     int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
-    int m_nPackUnit = 0;
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned

@@ -1432,6 +1432,31 @@ TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
     EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6);
 }
 
+// The pack unit a product pick-up keeps for its arrival goes with the model: saved while the
+// worker walks to the cell and reopened, the pick is still an outer case.
+TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-pack-unit-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+    e.Queue({"PICKUP_LOCATION2, STOCK01, 01-03-02, P, Outer, 6, , 1"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList().front());
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 6);
+    EXPECT_EQ(pPicked->GetPackUnitIndex(), 2) << "an outer case";
+}
+
 TEST(WorkerProductPickups, NoReceiverPutsThePickBackAndEndsInAProcessError)
 {
     SCells e;
