@@ -1437,8 +1437,7 @@ private:
     CGLElement* m_pNamedDevice = nullptr;
     int m_nWorkState = 0;
     int m_nHandledCount = 0;
-    int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it
-    float m_fTimerElapsed = 0.0f, m_fTimerDuration = 0.0f;
+    int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it (its times: the wait's)
     std::unique_ptr<IVariablesWindow> m_pVariablesWindow;
     int m_nConditionFlags = 0;
     std::deque<std::string> m_AnswerNames;
@@ -1466,6 +1465,9 @@ private:
     float m_afArmSpeed[2] = {};
     int m_nExpectedCount = 0;
     int m_nReceivedCount = 0;
+    // The timed wait's length and elapsed time (s), which the model keeps. The work timer at a
+    // device and the timed generation of cases and carriers count in them too: none of the
+    // three runs while another does, and a worker reopened in one goes on where it stood.
     float m_fWaitLength = 0.0f, m_fWaitElapsed = 0.0f;
     float m_fForkHeight = 2.0f, m_fForkSpeed = 1.3f, m_fHandHeight = 0.0f;
     float m_fForkPalletTransferSpeed = 1.1f, m_fForkTransfer = 0.0f;

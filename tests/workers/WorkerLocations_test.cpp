@@ -2656,6 +2656,36 @@ TEST(WorkerLocations, TimeLoggedCellCommandsLogTheLocationOfTheLine)
     }
 }
 
+// The handling time a time-logged command spends at the device goes with the model: saved 1 s
+// into a before-the-work time of 2 s and reopened, the worker spends the other second there
+// before it delivers.
+TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-handling-time-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(2);
+    e.pWorker->SetForm(1); // a form that spends handling time
+    e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION_WITH_TIME_LOG, STOCK01, 1-2-1, 2, 7, IN"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_APPROACH) << "still in its handling time";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    int nWaited = 0;
+    for (; nWaited < 40 && pWorker->GetState() == W::ILM_STATE_APPROACH; ++nWaited)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_GE(nWaited, 8) << "about the second left of the handling time";
+    EXPECT_LE(nWaited, 12);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_TRUE(pWorker->GetWorkList().empty()) << "delivered";
+}
+
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
 {
     struct SCase
