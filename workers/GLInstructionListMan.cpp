@@ -127,13 +127,12 @@ int CGLInstructionListMan::ResetForRun()
     m_pResearch->Reset(nullptr);
     // The areas empty their worker lists at the reset.
     m_pCurrentArea = nullptr;
-    m_bInArea = false;
+    SetInArea(false);
     m_pLookedUpArea = nullptr;
     m_pAreaRecord = nullptr;
     m_nStateMarks = 0;
     m_Memo.RemoveAll();
     m_MemoryQueues.clear();
-    m_StationCases.clear();
     for (int nIndex : {TEXT_PREPICK_BARCODE, TEXT_PREPICK_DESTINATION, TEXT_PREPICK_SORTING,
                        TEXT_PREPICK_KEY, TEXT_PREPICK_MEMO_KEY, TEXT_PREPICK_MEMO_VALUE})
         m_aStatusTexts[nIndex].clear();
@@ -329,7 +328,6 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
     for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget, &m_pLeftStock})
         if (*pp == pGone)
             *pp = nullptr;
-    std::erase(m_Areas, pGone);
     m_pFloorMoves->RemoveWaysThrough(pGone);
     for (SWorkContext& c : m_WorkContexts)
     {
@@ -350,17 +348,17 @@ void CGLInstructionListMan::StartWorkTimer(int nKind, float fSeconds)
 {
     // The worker's timer-kind setting overrides the kind a command asks for.
     m_nTimerKinds = m_nTimerKind == 1 ? 1 : m_nTimerKind == 2 ? 2 : nKind;
-    m_fTimerElapsed = 0.0f;
-    m_fTimerDuration = fSeconds;
+    m_fWaitElapsed = 0.0f;
+    m_fWaitLength = fSeconds;
 }
 
 bool CGLInstructionListMan::RearmBeforeWorkTimer()
 {
     // A time kept for after the work is spent once, when the worker leaves.
-    if (!HasHandlingTime() || IsWorkTimerKind(1) || !(m_fTimerDuration > 0.0f))
+    if (!HasHandlingTime() || IsWorkTimerKind(1) || !(m_fWaitLength > 0.0f))
         return false;
     m_nTimerKinds |= 2;
-    m_fTimerElapsed = 0.0f;
+    m_fWaitElapsed = 0.0f;
     return true;
 }
 
@@ -376,12 +374,12 @@ bool CGLInstructionListMan::RunRearmedBeforeWorkTimer(float& fTime)
 
 bool CGLInstructionListMan::RunWorkTimer(float& fTime)
 {
-    const float fStep = std::min(m_fTimerDuration, fTime);
-    m_fTimerElapsed += fStep;
+    const float fStep = std::min(m_fWaitLength, fTime);
+    m_fWaitElapsed += fStep;
     fTime -= fStep;
-    if (m_fTimerElapsed < m_fTimerDuration)
+    if (m_fWaitElapsed < m_fWaitLength)
         return false;
-    fTime += m_fTimerElapsed - m_fTimerDuration;
+    fTime += m_fWaitElapsed - m_fWaitLength;
     return true;
 }
 

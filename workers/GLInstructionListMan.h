@@ -333,8 +333,9 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
-    // The area-tracking field of the model archive, kept as read; the step updates the worker's
-    // current area and its block speed in every sub-step whatever it holds.
+    // The area-tracking word of the model archive; its bit 0x2 is the in-area flag (IsInArea).
+    // The step updates the worker's current area and its block speed in every sub-step whatever
+    // the word holds.
     int GetAreaTracking() const { return m_nAreaTracking; }
     void SetAreaTracking(int n) { m_nAreaTracking = n; }
     // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.
@@ -482,7 +483,12 @@ public:
     bool SetCurrentArea(CGLElement* pArea);
     bool LeaveCurrentArea();
     CGLElement* GetCurrentArea() const { return m_pCurrentArea; }
-    bool IsInArea() const { return m_bInArea; }
+    bool IsInArea() const { return (m_nAreaTracking & AREA_TRACKING_IN_AREA) != 0; }
+    void SetInArea(bool bIn)
+    {
+        m_nAreaTracking = bIn ? m_nAreaTracking | AREA_TRACKING_IN_AREA
+                              : m_nAreaTracking & ~AREA_TRACKING_IN_AREA;
+    }
     // Entering (event 1) or leaving (event 2) an area traces the log number and text that
     // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
     // when both are empty. fTime is the time left in the sub-step when it happened.
@@ -659,9 +665,10 @@ public:
     std::deque<std::string>* FindMemoryQueue(const std::string& strKey);
     std::deque<std::string>& GetMemoryQueue(const std::string& strKey); // made when missing
     void RemoveMemoryQueue(const std::string& strKey); // an empty key removes every queue
-    // By a temporary placement station's name, the case this worker last delivered into there;
-    // emptied at the run reset.
-    std::map<std::string, std::string>& GetStationCases() { return m_StationCases; }
+    // By a temporary placement station's name, the case this worker last delivered into there:
+    // the worker's second text map, which the model keeps, so that a reopened worker fills the
+    // same case; emptied at the run reset.
+    CTextMap& GetStationCases() { return m_KeptNames; }
 
     // The worker's texts by index (0 .. STATUS_TEXT_COUNT - 1); other indexes read "" and
     // write nothing.
@@ -908,7 +915,9 @@ public:
     void SetLooseUnitCount(int n) { m_nBaraCounter2 = n; }
     int GetUnitCounter() const { return m_nStoredInt; }
     void SetUnitCounter(int n) { m_nStoredInt = n; }
-    float* GetCaseMeasures() { return m_afCaseMeasures; }
+    // The case measures (length, width, height) the case-picking commands keep for their
+    // arrivals: float settings 0 to 2, which the model keeps.
+    float* GetCaseMeasures() { return &m_aFloatSettings[0]; }
     void SetStackHeight(float f) { m_fStackHeight = f; }
     // Loads delivered into stock cells (the delivered count).
     int GetDeliveredCount() const { return m_nDeliveredCount; }
@@ -924,17 +933,20 @@ public:
     void SetPickingPattern(CPickingPatternInfo* pPattern);
     int GetStockPickCount() const { return m_nStockPickCount; }
     void SetStockPickCount(int n) { m_nStockPickCount = n; }
-    // The pack unit of the product pick-ups (0 bara, 1 inner, 2 outer).
-    int GetPackUnit() const { return m_nPackUnit; }
-    void SetPackUnit(int n) { m_nPackUnit = n; }
+    // The pack unit of the product pick-ups (0 bara, 1 inner, 2 outer): the record's
+    // location-pick integer, so that a worker reopened on the way picks in the same unit.
+    int GetPackUnit() const { return m_nLocationPickInt; }
+    void SetPackUnit(int n) { m_nLocationPickInt = n; }
     // The measures (length, width, height) the case-picking commands keep for their arrivals:
-    // of the loose pieces and of the item case.
-    float* GetBaraMeasures() { return m_afBaraMeasures; }
-    float* GetItemCaseMeasures() { return m_afItemCaseMeasures; }
+    // of the loose pieces (float settings 6 to 8, the piece size the product-code commands use)
+    // and of the item case (3 to 5), kept in the model as the case measures are.
+    float* GetBaraMeasures() { return &m_aFloatSettings[6]; }
+    float* GetItemCaseMeasures() { return &m_aFloatSettings[3]; }
     // A copy of the order line an order-driven command works on (kept while the line runs, so
-    // a variable changed meanwhile cannot take it away); none before the first.
-    CObject* GetOrderRecord() const { return m_pOrderRecord.get(); }
-    void SetOrderRecord(std::shared_ptr<CObject> pRecord) { m_pOrderRecord = std::move(pRecord); }
+    // a variable changed meanwhile cannot take it away); none before the first. It is the
+    // record's XML record in work, so a worker reopened on the way still has its line.
+    CObject* GetOrderRecord() const { return m_pXmlRecord; }
+    void SetOrderRecord(std::unique_ptr<CObject> pRecord);
 
     // The worker's own variables, linked to its document's global table.
     CParametersOfILM& GetVariables();
@@ -1173,8 +1185,10 @@ public:
     // Pieces picked or delivered so far in the current product-code line.
     int GetDoneCount() const { return m_anItemCounters[2]; }
     void SetDoneCount(int n) { m_anItemCounters[2] = n; }
-    float GetGenerationElapsed() const { return m_fGenerationElapsed; }
-    void SetGenerationElapsed(float f) { m_fGenerationElapsed = f; }
+    // The time spent in the current generation: the timed wait's elapsed time, which the model
+    // keeps, so that a worker reopened in the middle of a generation waits for the rest only.
+    float GetGenerationElapsed() const { return m_fWaitElapsed; }
+    void SetGenerationElapsed(float f) { m_fWaitElapsed = f; }
     // The cell the line named (0, 0, 0: none).
     void SetExplicitCell(int nBank, int nBay, int nLevel)
     {
@@ -1383,7 +1397,6 @@ private:
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;
-    std::map<std::string, std::string> m_StationCases;
     // The status texts, with a count of the accesses that may have written one: every access
     // through a worker that is not const counts, reads too. A worker that found its line's
     // texts empty needs not read them again while the count stands (IsStepStateReset).
@@ -1429,8 +1442,7 @@ private:
     CGLElement* m_pNamedDevice = nullptr;
     int m_nWorkState = 0;
     int m_nHandledCount = 0;
-    int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it
-    float m_fTimerElapsed = 0.0f, m_fTimerDuration = 0.0f;
+    int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it (its times: the wait's)
     std::unique_ptr<IVariablesWindow> m_pVariablesWindow;
     int m_nConditionFlags = 0;
     std::deque<std::string> m_AnswerNames;
@@ -1458,6 +1470,9 @@ private:
     float m_afArmSpeed[2] = {};
     int m_nExpectedCount = 0;
     int m_nReceivedCount = 0;
+    // The timed wait's length and elapsed time (s), which the model keeps. The work timer at a
+    // device and the timed generation of cases and carriers count in them too: none of the
+    // three runs while another does, and a worker reopened in one goes on where it stood.
     float m_fWaitLength = 0.0f, m_fWaitElapsed = 0.0f;
     float m_fForkHeight = 2.0f, m_fForkSpeed = 1.3f, m_fHandHeight = 0.0f;
     float m_fForkPalletTransferSpeed = 1.1f, m_fForkTransfer = 0.0f;
@@ -1526,10 +1541,10 @@ private:
     // gone by the time the worker is (a damaged model discards elements in any order), so
     // ownership is never found out by looking at the object again.
     bool m_bOwnsXmlRecord = false;
+    // Bit 0x2: counted in the current area (entered, not yet reported leaving).
+    static constexpr int AREA_TRACKING_IN_AREA = 2;
     int m_nAreaTracking = 0;
-    std::vector<CGLElement*> m_Areas; // kept in the record; no element asks the worker for it
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
-    float m_afCaseMeasures[3] = {};
     int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;
     std::vector<std::int32_t> m_aIndexTable;
     float m_fLineTimeLeft = 0.0f, m_fSubStepTime = 0.0f;
@@ -1548,12 +1563,8 @@ private:
     double m_dItemDouble = 0.0;
     int m_anItemInts[3] = {};
     int m_anItemCounters[4] = {};
-    float m_fGenerationElapsed = 0.0f; // not stored: a generation restarts after a reload
     int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
-    int m_nPackUnit = 0;
-    float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
-    std::shared_ptr<CObject> m_pOrderRecord; // not stored in the record
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned
@@ -1562,10 +1573,9 @@ private:
     // settings 15 to 17) for the drawing to put back; its readers stay for the loads' sake.
     int m_nCarryingMarker = 0;
     int m_nPalletEndFlag = 0;
-    unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
-    CGLElement* m_pCurrentArea = nullptr;
-    bool m_bInArea = false;
-    bool m_bRestartMove = false; // set while a walking step leaves a rectify device
+    unsigned int m_nStateMarks = 0;       // bit 28: blocked by the document's passage check
+    CGLElement* m_pCurrentArea = nullptr; // kept in the record as the areas the worker is in
+    bool m_bRestartMove = false;          // set while a walking step leaves a rectify device
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

@@ -2,6 +2,7 @@
 // models were saved in. Texts that older forms kept loose now live in the text slots.
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -547,20 +548,38 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             m_pXmlRecord = nullptr;
             m_bOwnsXmlRecord = false;
             m_pXmlRecord = ar.ReadObject(RUNTIME_CLASS(CObject));
-            // A record of its own belongs to the worker; an element to the document.
+            // A record of its own belongs to the worker; an element to the document. An order
+            // line that another record holds (the variable the line was taken from) is copied,
+            // as the command copies it, so that the worker keeps its own.
             if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
             {
-                ar.ClaimOwnership(m_pXmlRecord);
-                m_bOwnsXmlRecord = true;
+                if (!ar.IsClaimed(m_pXmlRecord))
+                {
+                    ar.ClaimOwnership(m_pXmlRecord);
+                    m_bOwnsXmlRecord = true;
+                }
+                else if (const auto* pOrder = dynamic_cast<const COrderData*>(m_pXmlRecord))
+                    SetOrderRecord(std::make_unique<COrderData>(*pOrder));
+                else
+                    m_pXmlRecord = nullptr; // held by another record, which may let it go
             }
         }
     }
     if (nVer >= WORKER_V57_AREAS)
     {
+        // The in-area flag (bit 0x2) and the area the worker is in go with the model, so that a
+        // worker reopened inside an area leaves it (and the area's list of workers) as it walks
+        // out, and is not reported entering it a second time.
         ar.Field(m_nAreaTracking);
+        std::vector<CGLElement*> areas;
+        if (!bLoading && m_pCurrentArea != nullptr)
+            areas.push_back(m_pCurrentArea);
+        ar.ObjectList(areas);
         if (bLoading)
-            m_Areas.clear();
-        ar.ObjectList(m_Areas);
+        {
+            std::erase(areas, nullptr);
+            m_pCurrentArea = areas.empty() ? nullptr : areas.front();
+        }
     }
     if (nVer >= WORKER_V58_NAME_ARRAYS)
     {
@@ -734,7 +753,6 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
             m_pPostponedLine = nullptr;
         }
     }
-    std::erase(m_Areas, nullptr);
     m_nPalletEndFlag = 0;
     // The figure as the form draws it: the meshes in the worker's colours, the pictures.
     LoadFigureMeshes();

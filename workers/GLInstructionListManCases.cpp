@@ -275,21 +275,21 @@ bool CGLInstructionListMan::StepCaseGeneration(float& fTime)
 {
     const float fGeneration = GetCaseGenerationTime();
     const float a = std::min(fGeneration, fTime);
-    m_fGenerationElapsed += a;
+    m_fWaitElapsed += a;
     fTime -= a;
-    if (m_fGenerationElapsed < fGeneration)
+    if (m_fWaitElapsed < fGeneration)
     {
         fTime = 0.0f; // the worker waits the whole sub-step
         return false;
     }
-    fTime += m_fGenerationElapsed - fGeneration;
+    fTime += m_fWaitElapsed - fGeneration;
     if (IsDeliverByProduct(m_aStatusTexts[TEXT_KEYWORD]))
         GenerateCasesAtTarget();
     else
         GenerateCasesForPickup();
     TraceGenerationLog(*this, TEXT_CASE_GEN_LOG, m_fSubStepTime - fTime);
     SetCaseGenerationTime(0.0f);
-    m_fGenerationElapsed = 0.0f;
+    m_fWaitElapsed = 0.0f;
     m_nWorkFlags &= ~WORK_FLAG_CASE_STEP;
     return true;
 }
@@ -298,18 +298,18 @@ bool CGLInstructionListMan::StepCarrierGeneration(float& fTime)
 {
     const float fGeneration = GetCarrierGenerationTime();
     const float a = std::min(fGeneration, fTime);
-    m_fGenerationElapsed += a;
+    m_fWaitElapsed += a;
     fTime -= a;
-    if (m_fGenerationElapsed < fGeneration)
+    if (m_fWaitElapsed < fGeneration)
     {
         fTime = 0.0f;
         return false;
     }
-    fTime += m_fGenerationElapsed - fGeneration;
+    fTime += m_fWaitElapsed - fGeneration;
     GenerateCarriersAtTarget();
     TraceGenerationLog(*this, TEXT_CARRIER_GEN_LOG, m_fSubStepTime - fTime);
     SetCarrierGenerationTime(0.0f);
-    m_fGenerationElapsed = 0.0f;
+    m_fWaitElapsed = 0.0f;
     m_nWorkFlags &= ~WORK_FLAG_CARRIER_STEP;
     return true;
 }

@@ -179,6 +179,14 @@ CGLInstructionListMan::~CGLInstructionListMan()
     m_Variables.RemoveAll();
 }
 
+void CGLInstructionListMan::SetOrderRecord(std::unique_ptr<CObject> pRecord)
+{
+    if (m_bOwnsXmlRecord)
+        delete m_pXmlRecord;
+    m_pXmlRecord = pRecord.release();
+    m_bOwnsXmlRecord = m_pXmlRecord != nullptr;
+}
+
 void CGLInstructionListMan::InitializeElement()
 {
     CGLElement::InitializeElement();

@@ -1055,10 +1055,10 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
     auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
     if (pStation == nullptr)
         return W::STEP_ERROR;
-    std::map<std::string, std::string>& memory = w.GetStationCases();
+    CTextMap& memory = w.GetStationCases();
     const std::string& strStation = pStation->m_strName;
-    auto it = memory.find(strStation);
-    if (it == memory.end())
+    const std::string* pRemembered = memory.Find(strStation);
+    if (pRemembered == nullptr)
     {
         CGLElement* pCase = nullptr;
         if (const std::string& strCode = w.GetStatusText(52); !strCode.empty())
@@ -1067,16 +1067,17 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
             pCase = pStation->FindContainerForDelivery(2, {});
         if (pCase == nullptr)
             return W::STEP_END_TICK;
-        it = memory.emplace(strStation, pCase->m_strName).first;
+        memory.SetAt(strStation, pCase->m_strName);
+        pRemembered = memory.Find(strStation);
     }
     // The memory entry may go during the pass; this pass still fills the case it named.
-    const std::string strCase = it->second;
+    const std::string strCase = *pRemembered;
     CElementList& carried = w.GetWorkList();
     for (std::size_t i = 0; i < carried.size();)
     {
         CGLElement* pLoad = carried[i];
         if (pLoad->IsLoadMark2() != 0)
-            memory.erase(strStation);
+            memory.RemoveKey(strStation);
         const int nState = pStation->GetContainerStateByName(strCase);
         if (nState == 0 || nState == 4)
         {
@@ -1086,7 +1087,7 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
         CGLElement* pCase = pStation->FindContainerForDelivery(1, strCase);
         if (pCase == nullptr)
         {
-            memory.erase(strStation);
+            memory.RemoveKey(strStation);
             return W::STEP_END_TICK;
         }
         carried.erase(carried.begin() + static_cast<std::ptrdiff_t>(i));
@@ -1134,15 +1135,18 @@ bool RemoveFromWorker(W& w, CGLElement* pLoad)
     return false;
 }
 
-int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
+// DELIVER_SELECTION (bByLevel false) and DELIVER_SELECTION2 (true): the carried load of the
+// selection key, handed over and taken out of the worker.
+int DeliverSelection(W& w, bool bByLevel, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const std::string& strKey = w.GetStatusText(53);
-    // A level below 1 is level 2 (the loads inside the held carrier, then the work lists), as
-    // the work log's take-out counts it: the load found and the load taken out are one.
-    int nLevel = w.GetFromChildLevel();
+    // Level 2 (the loads inside the held carrier, then the work lists) for the plain form and
+    // for a level below 1, as the work log's take-out counts it: the load found and the load
+    // taken out are one. Only the second form goes by the line's Level.
+    int nLevel = bByLevel ? w.GetFromChildLevel() : 2;
     if (nLevel < 1)
         nLevel = 2;
     CGLElement* pLoad = w.FindWorkByKey(strKey, nLevel);
@@ -1182,6 +1186,16 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     }
     w.RestackWorkList();
     return Leave(w, nDone);
+}
+
+int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverSelection(w, false, nDone);
+}
+
+int ArriveDeliverSelection2(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverSelection(w, true, nDone);
 }
 
 // DELIVER_BARA: the current carton goes in units of the unit count; split-off units are named
@@ -1919,9 +1933,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
         &ArriveDeliverContentsByContentsBarcode;
     t["DELIVER_BY_BARCODE"] = &ArriveDeliverByBarcode;
     t["DELIVER_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverByBarcode;
-    for (const char* psz : {"DELIVER_SELECTION", "DELIVER_SELECTION_WITH_TIME_LOG",
-                            "DELIVER_SELECTION2", "DELIVER_SELECTION2_WITH_TIME_LOG"})
-        t[psz] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION"] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION_WITH_TIME_LOG"] = &ArriveDeliverSelection;
+    t["DELIVER_SELECTION2"] = &ArriveDeliverSelection2;
+    t["DELIVER_SELECTION2_WITH_TIME_LOG"] = &ArriveDeliverSelection2;
     t["DELIVER_CHECK_LAST_ONE"] = &ArriveDeliverIntoStationCase;
     t["DELIVER_CHECK_LAST_ONE_WITH_TIME_LOG"] = &ArriveDeliverIntoStationCase;
     t["DELIVER_BARA"] = &ArriveDeliverBara;

@@ -95,7 +95,7 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
         dynamic_cast<const COrderData*>(w.GetVariables().GetList(line.GetStringParam("XMLData")));
     if (pHeld == nullptr)
         return W::LINE_FAILED;
-    w.SetOrderRecord(std::make_shared<COrderData>(*pHeld));
+    w.SetOrderRecord(std::make_unique<COrderData>(*pHeld));
     const COrderData& order = *CurrentOrder(w);
     const std::string& strKeyword = line.GetCommand();
     const bool bPickup = strKeyword.find("PICKUP") != std::string::npos;

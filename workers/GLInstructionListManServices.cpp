@@ -146,9 +146,9 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
     auto leave = [this, fTime]
     {
         CGLElement* pOld = m_pCurrentArea;
-        if (LeaveCurrentArea() && m_bInArea)
+        if (LeaveCurrentArea() && IsInArea())
         {
-            m_bInArea = false;
+            SetInArea(false);
             WriteAreaLog(2, pOld, fTime);
         }
     };
@@ -175,18 +175,18 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
         return;
     if (bOutside)
     {
-        if (!m_bInArea)
+        if (!IsInArea())
         {
-            m_bInArea = true;
+            SetInArea(true);
             WriteAreaLog(1, pArea, fTime);
         }
         const CBlockProperty& r = *m_pAreaRecord;
         m_pGoto->SetSpeed(r.m_nKind == CBlockProperty::KIND_PERCENT ? r.m_fValue * m_fSpeed * 0.01f
                                                                     : r.m_fValue);
     }
-    else if (m_bInArea)
+    else if (IsInArea())
     {
-        m_bInArea = false;
+        SetInArea(false);
         WriteAreaLog(2, pArea, fTime);
     }
 }
@@ -340,7 +340,7 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
     if (m_pCurrentArea == pElement)
     {
         m_pCurrentArea = nullptr;
-        m_bInArea = false;
+        SetInArea(false);
     }
     if (m_pLookedUpArea == pElement)
     {
@@ -406,7 +406,7 @@ void CGLInstructionListMan::OnRemovedFromDocument()
     ReleaseHeldLoad();
     LeaveMovableStocks();
     LeaveCurrentArea();
-    m_bInArea = false;
+    SetInArea(false);
     m_pClimb->OnElementRemoved(this);
 }
 

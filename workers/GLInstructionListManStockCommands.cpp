@@ -714,13 +714,13 @@ int StartPickupLocation2(W& w, CMessage& line, int& nStarted)
 }
 
 // The order line the XMLData variable (named as written) holds; none when it holds none.
-std::shared_ptr<CObject> OrderOfLine(W& w, const CMessage& line)
+std::unique_ptr<CObject> OrderOfLine(W& w, const CMessage& line)
 {
     const auto* pOrder =
         dynamic_cast<const COrderData*>(w.GetVariables().GetList(line.GetStringParam("XMLData")));
     if (pOrder == nullptr)
         return {};
-    return std::make_shared<COrderData>(*pOrder);
+    return std::make_unique<COrderData>(*pOrder);
 }
 
 const COrderData* InstructionListManStockCommandsCurrentOrder(const W& w)
@@ -731,7 +731,7 @@ const COrderData* InstructionListManStockCommandsCurrentOrder(const W& w)
 // PICKUP_XML and PICKUP_XML_FROM_IOSECTION (and _WITH_TIME_LOG).
 int StartPickupXml(W& w, CMessage& line, int& nStarted)
 {
-    std::shared_ptr<CObject> pOrder = OrderOfLine(w, line);
+    std::unique_ptr<CObject> pOrder = OrderOfLine(w, line);
     if (!pOrder)
         return W::LINE_FAILED;
     w.SetOrderRecord(std::move(pOrder));

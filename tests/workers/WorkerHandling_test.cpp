@@ -28,6 +28,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -216,6 +217,21 @@ struct SHandling
     std::vector<CSinkDevice*> sinks;
     int nNumber = 0;
 };
+
+// The model saved as the player's own file writes it and read back into again, in a batch run:
+// the worker MAN of the reopened model, or null when the model did not read.
+W* SaveAndReopen(SHandling& e, CQoremuDoc& again)
+{
+    CArchive out;
+    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    e.doc.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    in.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    again.SetBatchRun(1);
+    if (!again.ReadModel(in))
+        return nullptr;
+    return dynamic_cast<W*>(again.FindElementByName("MAN"));
+}
 
 // Runs a line that must end in the 615 box; true when it did.
 bool Fails(SHandling& e, const Texts& lines, int nMax = 300)
@@ -1663,6 +1679,30 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
     }
 }
 
+// DELIVER_SELECTION always selects among the loads inside the held carrier (then the carried
+// loads); only DELIVER_SELECTION2 goes by the line's Level, so a Level the line also names does
+// not make the plain form look at the carrier itself.
+TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheLineNames)
+{
+    for (const char* pszLevel : {"", "1", "3"})
+    {
+        SCOPED_TRACE(pszLevel);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCarrier = e.Box("CARRIER", "CAR");
+        SHandling::Put(pCarrier, e.Box("SELECTED", "S1"));
+        w.GiveLoad(pCarrier, 1);
+        e.Queue({"DELIVER_SELECTION, B, S1, "});
+        if (*pszLevel != '\0')
+            w.GetPendingLines().back()->SetStringParam("Level", pszLevel);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"S1"});
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier);
+        EXPECT_TRUE(pCarrier->GetWorkList().empty());
+    }
+}
+
 // A child the receiver refuses goes back to its own place among the worker's carried loads
 // (not through the worker's intake, which a full carrier in hand would refuse); the worker
 // waits with the carrier in hand and delivers the child once the receiver takes it.
@@ -2499,6 +2539,47 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
     }
 }
 
+// The case measures KOWAKE keeps for its arrival go with the model: saved while the worker walks
+// to the device and reopened, the new container has the line's case size.
+TEST(WorkerPickup, KowakeSavedOnTheWayMakesItsContainersOfTheLinesCaseSizeOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    e.Conveyor("A", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+    pPallet->SetSize(1.2f, 1.0f, 1.0f);
+    auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+    ASSERT_NE(pSource, nullptr);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(4);
+    pSource->AddBox(pCarton);
+    pPallet->AddBox(pSource);
+    w.AddBox(pPallet);
+    auto* pPicks = new CObList;
+    auto* pPick = new CPickingInfo;
+    pPick->m_strProductCode = "A";
+    pPick->m_nPickingCount = 3;
+    pPicks->AddTail(pPick);
+    w.GetVariables().SetList("@picks", pPicks);
+    e.Queue({"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, @left"});
+    e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e, again);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    CGLOricon* pMade = nullptr;
+    for (CGLElement* p : pWorker->GetWorkList())
+        if (auto* o = dynamic_cast<CGLOricon*>(p); o != nullptr && o->GetDestination() == "D1")
+            pMade = o;
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_FLOAT_EQ(pMade->GetLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pMade->GetWidth(), 0.4f);
+    EXPECT_FLOAT_EQ(pMade->GetHeight(), 0.3f);
+}
+
 TEST(WorkerDelivery, ContentsLocationStoresTheLoadHandledIntoTheCellInWork)
 {
     struct SCase
@@ -3027,7 +3108,7 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
         w.GetWorkList().back()->SetLoadMark2(c.bLastOne ? 1 : 0);
         const int nDelivered = w.GetDeliveredCount();
         if (*c.pszRemembered != 0)
-            w.GetStationCases()["ST"] = c.pszRemembered;
+            w.GetStationCases().SetAt("ST", c.pszRemembered);
 
         e.Queue({c.strLine});
         ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || w.GetState() == W::ILM_STATE_ARRIVED; }));
@@ -3049,7 +3130,9 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
         std::map<std::string, std::string> remembered;
         if (*c.pszAfter != 0)
             remembered["ST"] = c.pszAfter;
-        EXPECT_EQ(w.GetStationCases(), remembered);
+        EXPECT_EQ((std::map<std::string, std::string>(w.GetStationCases().begin(),
+                                                      w.GetStationCases().end())),
+                  remembered);
         if (c.carried.empty())
         {
             EXPECT_TRUE(e.Idle());
@@ -3067,11 +3150,42 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
     SHandling e;
     e.Conveyor("BELT", 3.0f);
     e.pWorker->AddBox(e.Box("L1", "L1"));
-    e.pWorker->GetStationCases()["ST"] = "KE";
+    e.pWorker->GetStationCases().SetAt("ST", "KE");
     EXPECT_TRUE(Fails(e, {"DELIVER_CHECK_LAST_ONE, BELT"}));
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
     e.pWorker->ResetForRun();
-    EXPECT_TRUE(e.pWorker->GetStationCases().empty());
+    EXPECT_TRUE(e.pWorker->GetStationCases().IsEmpty());
+}
+
+// The case a worker fills at a temporary placement station goes with the model: saved between
+// two deliveries and reopened, the worker fills the same case, not the started case the station
+// would offer to a worker that remembers none.
+TEST(WorkerDelivery, CheckLastOneFillsTheRememberedCaseAfterTheModelIsReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    for (const char* psz : {"KO", "KE"})
+        SHandling::Put(pStation, e.Add(new CGLOricon(0, 0, 0, psz, 0, &e.doc, nullptr)));
+    SHandling::Put(pStation->GetWorkList().front(), e.Box("O1", "O1")); // KO, first, is started
+    w.AddBox(e.Box("L1", "L1"));
+    e.Queue({"DELIVER_CHECK_LAST_ONE, ST, KE"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(pStation->GetWorkList().back()->GetWorkList().size(), 1u) << "L1 went into KE";
+    w.AddBox(e.Box("L2", "L2"));
+    e.Queue({"DELIVER_CHECK_LAST_ONE, ST"});
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e, again);
+    CGLElement* pKE = again.FindElementByName("KE");
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_NE(pKE, nullptr);
+    for (int i = 0; i < 300 && !pWorker->GetWorkList().empty(); ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    Texts inKE;
+    for (CGLElement* p : pKE->GetWorkList())
+        inKE.push_back(p->GetName());
+    EXPECT_EQ(inKE, (Texts{"L1", "L2"}));
 }
 
 namespace

@@ -1432,6 +1432,31 @@ TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
     EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6);
 }
 
+// The pack unit a product pick-up keeps for its arrival goes with the model: saved while the
+// worker walks to the cell and reopened, the pick is still an outer case.
+TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-pack-unit-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+    e.Queue({"PICKUP_LOCATION2, STOCK01, 01-03-02, P, Outer, 6, , 1"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList().front());
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 6);
+    EXPECT_EQ(pPicked->GetPackUnitIndex(), 2) << "an outer case";
+}
+
 TEST(WorkerProductPickups, NoReceiverPutsThePickBackAndEndsInAProcessError)
 {
     SCells e;
@@ -1466,6 +1491,33 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_FALSE(e.pWorker->GetConditionResult());
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << "nothing more was taken";
+}
+
+// The order line an order-line command works on goes with the model: saved while the worker
+// walks to the line's cell and reopened, the worker picks the line's quantity there.
+TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-order-pick-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    bool bIdle = false;
+    EXPECT_NO_THROW(bIdle = RunToIdle(*pWorker)) << "no process error at the cell";
+    ASSERT_TRUE(bIdle);
+    ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+    auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList().front());
+    ASSERT_NE(pPicked, nullptr);
+    EXPECT_EQ(pPicked->GetQuantity(), 5);
 }
 
 // An order line of a section with process code "03" names a stock-pallet manager as its device:
@@ -1858,9 +1910,12 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
 
 // A job manager dresses its worker with its zone records: walking its lines through a process
 // area of a record's name, the worker takes the record's speed there and its own outside.
-TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+namespace
 {
-    SCells e;
+// A process area "PICK" around x 20 and the job manager JM1, whose zone record for it halves the
+// speed of a worker that SET_WORKER_PROPERTY, JM1 dresses.
+CGLAreaDevice* AddHalfSpeedArea(SCells& e)
+{
     auto* pArea = new CGLAreaDevice;
     pArea->SetProcessName("PICK");
     pArea->SetPosition(20.0f, 0.0f, 0.0f);
@@ -1875,6 +1930,14 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
     pZone->m_nKind = CBlockProperty::KIND_PERCENT;
     pZone->m_fValue = 50.0f;
     pManager->GetWorkerParamList().push_back(pZone);
+    return pArea;
+}
+} // namespace
+
+TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+{
+    SCells e;
+    CGLAreaDevice* pArea = AddHalfSpeedArea(e);
     const auto at = [&](float x)
     { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.3f; }; };
 
@@ -1889,6 +1952,36 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
     EXPECT_TRUE(pArea->GetWorkList().empty());
     EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
     EXPECT_TRUE(e.RunToIdle());
+}
+
+// A model saved while the worker walks through an area keeps the area the worker is in and
+// that it was counted there: reopened, the worker walks on out of the area and leaves the
+// area's list of workers, which would otherwise count it there for good.
+TEST(WorkerLocations, AWorkerSavedInsideAnAreaLeavesItOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-in-area-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    CGLAreaDevice* pArea = AddHalfSpeedArea(e);
+    e.Queue({"SET_WORKER_PROPERTY, JM1", "GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return std::fabs(e.pWorker->GetPositionX() - 20.0f) < 0.3f; }));
+    ASSERT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    ASSERT_TRUE(e.pWorker->IsInArea());
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pReopened = dynamic_cast<CGLAreaDevice*>(again.FindElementByName(pArea->GetName()));
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pReopened->GetWorkList(), CElementList{pWorker});
+    EXPECT_EQ(pWorker->GetCurrentArea(), pReopened);
+    EXPECT_TRUE(pWorker->IsInArea());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_GT(pWorker->GetPositionX(), 39.0f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FALSE(pWorker->IsInArea());
+    EXPECT_TRUE(pReopened->GetWorkList().empty());
 }
 
 // A worker riding along on a carrier is in the process area where it stands in the model, not
@@ -2361,6 +2454,49 @@ TEST(WorkerStockCommands, DeliverChild2WaitsTheWholeCarrierTimeAfterAResetCutOne
     }
 }
 
+// The time a worker has waited for a carrier goes with the model: saved 0.3 s into a carrier
+// generation of 0.5 s and reopened, the worker waits for the rest only, not the whole time
+// again.
+TEST(WorkerStockCommands, DeliverChild2SavedWhileWaitingForItsCarrierWaitsTheRestOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-carrier-wait-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    AddElement(e, new CGLOriconSource, "CARTS");
+    CGLElement* pShort = e.doc.CreateOricon();
+    pShort->SetBarCode("NEW");
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pShort, 2, 1, &bMerged), 1);
+    CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+    pLoad->SetLength(10.0f); // longer than any room the carrier in the cell has
+    ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+    e.Queue({"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, 2, 0, CARTS, "
+             "0.5"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1; }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
+    ASSERT_GE(e.pWorker->GetGenerationElapsed(), 0.29f);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
+    // The new carrier is to take the load once it is made.
+    CGLElement* pReopenedLoad = again.FindElementByName("L1");
+    ASSERT_NE(pReopenedLoad, nullptr);
+    pReopenedLoad->SetLength(0.3f);
+    int nWaited = 0;
+    for (; nWaited < 20 && pWorker->GetState() == W::ILM_STATE_ITEM_STEP1; ++nWaited)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_LE(nWaited, 3) << "the rest of the 0.5 s, not the whole time again";
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_NE(pReopenedLoad->GetParentDevice(), pWorker) << "delivered";
+}
+
 // Carriers are made only for a delivery into a carrier standing at the target itself
 // (ToChildLevel 1): with ToChildLevel 2 a load that no case two levels down takes fails the line
 // at once, and no carrier is made on the device, where it could never be a receiver.
@@ -2518,6 +2654,36 @@ TEST(WorkerLocations, TimeLoggedCellCommandsLogTheLocationOfTheLine)
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
     }
+}
+
+// The handling time a time-logged command spends at the device goes with the model: saved 1 s
+// into a before-the-work time of 2 s and reopened, the worker spends the other second there
+// before it delivers.
+TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-handling-time-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(2);
+    e.pWorker->SetForm(1); // a form that spends handling time
+    e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION_WITH_TIME_LOG, STOCK01, 1-2-1, 2, 7, IN"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_APPROACH) << "still in its handling time";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    int nWaited = 0;
+    for (; nWaited < 40 && pWorker->GetState() == W::ILM_STATE_APPROACH; ++nWaited)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_GE(nWaited, 8) << "about the second left of the handling time";
+    EXPECT_LE(nWaited, 12);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_TRUE(pWorker->GetWorkList().empty()) << "delivered";
 }
 
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
