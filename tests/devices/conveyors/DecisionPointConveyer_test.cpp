@@ -18,6 +18,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -852,6 +853,37 @@ TEST(CGLDecisionPointConveyer, CarriedLoadPointsFollowTheirLane)
         dp.m_WorkList.clear();
         dp.m_ChildList.clear();
         dp.m_BranchList2.clear();
+    }
+}
+
+// An angle within a degree of the main line, set by name, lays the branch and its loads out by
+// that angle itself: the branch end, a load on the lane and the end's heading.
+TEST(CGLDecisionPointConveyer, ABranchWithinADegreeOfTheLineLiesAtItsOwnAngle)
+{
+    for (const float fAngle : {0.5f, 179.5f})
+    {
+        SCOPED_TRACE(fAngle);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CMessageParam param;
+        param.SetFloat(fAngle);
+        dp.SetValue("Kakudo", param);
+        const double a = fAngle * 3.141592653589793 / 180.0;
+        float x = 0.0f, h = 0.0f, z = 0.0f;
+        ASSERT_EQ(dp.GetPosition(1, &x, &h, &z), 1);
+        EXPECT_NEAR(x, std::cos(a) * 1.05, 1e-5);
+        EXPECT_NEAR(z, std::sin(a) * 1.05, 1e-6);
+        CTestLoad* pLoad = model.AddLoad("L");
+        pLoad->SetLocalX(0.5f);
+        dp.m_ChildList.push_back(pLoad);
+        double dx = 0.0, dh = 0.0, dz = 0.0;
+        dp.GetPositionAsDouble(pLoad, &dx, &dh, &dz);
+        EXPECT_NEAR(dx, std::cos(a) * 0.5, 1e-6);
+        EXPECT_NEAR(dz, std::sin(a) * 0.5, 1e-6);
+        float y = 0.0f, fTurn = 0.0f;
+        ASSERT_TRUE(dp.GetOutputPort(1, x, y, z, fTurn));
+        EXPECT_FLOAT_EQ(fTurn, -fAngle);
+        dp.m_ChildList.clear();
     }
 }
 
