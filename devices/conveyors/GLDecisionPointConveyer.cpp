@@ -214,6 +214,8 @@ void CGLDecisionPointConveyer::GetCreatedNames(std::vector<std::string>& /*names
 
 void CGLDecisionPointConveyer::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        SettleTakenLoad(); // a pushed load put back is saved with its push under way
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
     // A newer record is refused: read in this layout its unknown fields would shift the rest.
