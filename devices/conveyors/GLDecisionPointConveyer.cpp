@@ -214,6 +214,8 @@ void CGLDecisionPointConveyer::GetCreatedNames(std::vector<std::string>& /*names
 
 void CGLDecisionPointConveyer::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        SettleTakenLoad(); // a pushed load put back is saved with its push under way
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
     // A newer record is refused: read in this layout its unknown fields would shift the rest.
@@ -644,11 +646,10 @@ int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOr
 {
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
-    // The geometry keeps to an angle whose sine is not 0; the stored value stays. Worked out again
-    // only when the angle changed (a value or command may set it during the run).
+    // Worked out again only when the angle changed (a value or command may set it during the run).
     if (!(m_fKakudo == m_fSinCosAngle))
     {
-        const double a = std::clamp(m_fKakudo, 1.0f, 179.0f) * std::numbers::pi / 180.0;
+        const double a = m_fKakudo * std::numbers::pi / 180.0;
         m_dSin = std::sin(a);
         m_dCos = std::cos(a);
         m_fSinCosAngle = m_fKakudo;
@@ -978,10 +979,10 @@ bool CGLDecisionPointConveyer::ReleaseBranchMarks(CGLElement* x)
 float CGLDecisionPointConveyer::GetBranchRoom(CGLElement* x, const CElementList& lane,
                                               CGLElement* pTarget, float fDepth)
 {
-    const double a = IsPusherForm()
-                         ? std::numbers::pi / 2.0
-                         : std::clamp(m_fKakudo, 1.0f, 179.0f) * std::numbers::pi / 180.0;
-    const float s = static_cast<float>(m_fWidth / 2.0 / std::sin(a));
+    const double a = BranchAngle() * std::numbers::pi / 180.0;
+    // A branch along the main line (a file's angle of 0) never clears it; a deck of no width
+    // clears it at once rather than giving no number.
+    const float s = m_fWidth != 0.0f ? static_cast<float>(m_fWidth / 2.0 / std::sin(a)) : 0.0f;
     if (!lane.empty())
         return DecisionPointConveyerRear(lane.back()) - s;
     return std::max(0.0f, fDepth - s) + Room(pTarget, x);

@@ -277,8 +277,8 @@ protected:
         POINT_BRANCH1,
         POINT_BRANCH2,
     };
-    // The branch angle the geometry uses (90 in the pusher forms, the kept angle clamped to
-    // 1..179 otherwise), in degrees, and the side of branch 1 (+1 right, -1 left).
+    // The branch angle the geometry uses (90 in the pusher forms, the kept angle otherwise), in
+    // degrees, and the side of branch 1 (+1 right, -1 left).
     double BranchAngle() const;
     double BranchSide() const;
     void LocalPoint(int nPoint, double& x, double& h, double& z) const;

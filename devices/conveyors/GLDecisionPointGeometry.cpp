@@ -35,8 +35,7 @@ bool Holds(const CElementList& list, const CGLElement* p)
 
 double CGLDecisionPointConveyer::BranchAngle() const
 {
-    // The geometry keeps to an angle whose sine is not 0; the stored value stays.
-    return IsPusherForm() ? 90.0 : std::clamp(m_fKakudo, 1.0f, 179.0f);
+    return IsPusherForm() ? 90.0 : m_fKakudo;
 }
 
 double CGLDecisionPointConveyer::BranchSide() const

@@ -250,6 +250,8 @@ void CGLLRMergeConveyer::UpdateChildList(const CElementList& elements)
 
 void CGLLRMergeConveyer::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        SettleTakenLoad(); // a load put back is saved queued
     CGLElement::Serialize(ar);
     // A record newer than this program's is refused, not read as version 5: the fields it added
     // would be read as the next object's.

@@ -205,7 +205,7 @@ public:
     float m_fStopOffset[2] = {-0.2f, -0.2f};
     float m_fSensorOffset[2] = {-0.4f, -0.4f};
 
-private:
+protected:
     // A taken load back on the main inlet where it stood takes its queue place, permission and,
     // as the head, the time it had waited at the merge point.
     void SettleTakenLoad();

@@ -183,6 +183,7 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
     }
     else if (ar.IsStoring())
     {
+        SettleTakenLoad(); // a load put back is saved queued
         CGLElement::Serialize(ar);
         ar.SerializeVersion(MREC_VERSION, "CGLMergeConveyer");
         SerializeMergeRecordItems(ar, MREC_VERSION);

@@ -327,6 +327,8 @@ void CGLMergeConveyer::UpdateChildList(const CElementList& elements)
 
 void CGLMergeConveyer::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+        SettleTakenLoad(m_WaitingQueue, MERGE_LOAD_MAY_PASS); // a load put back is saved queued
     CGLElement::Serialize(ar);
     // A record newer than this program's is refused, not read as version 12: the fields it added
     // would be read as the next object's.

@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
@@ -18,6 +19,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -855,6 +857,37 @@ TEST(CGLDecisionPointConveyer, CarriedLoadPointsFollowTheirLane)
     }
 }
 
+// An angle within a degree of the main line, set by name, lays the branch and its loads out by
+// that angle itself: the branch end, a load on the lane and the end's heading.
+TEST(CGLDecisionPointConveyer, ABranchWithinADegreeOfTheLineLiesAtItsOwnAngle)
+{
+    for (const float fAngle : {0.5f, 179.5f})
+    {
+        SCOPED_TRACE(fAngle);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CMessageParam param;
+        param.SetFloat(fAngle);
+        dp.SetValue("Kakudo", param);
+        const double a = fAngle * 3.141592653589793 / 180.0;
+        float x = 0.0f, h = 0.0f, z = 0.0f;
+        ASSERT_EQ(dp.GetPosition(1, &x, &h, &z), 1);
+        EXPECT_NEAR(x, std::cos(a) * 1.05, 1e-5);
+        EXPECT_NEAR(z, std::sin(a) * 1.05, 1e-6);
+        CTestLoad* pLoad = model.AddLoad("L");
+        pLoad->SetLocalX(0.5f);
+        dp.m_ChildList.push_back(pLoad);
+        double dx = 0.0, dh = 0.0, dz = 0.0;
+        dp.GetPositionAsDouble(pLoad, &dx, &dh, &dz);
+        EXPECT_NEAR(dx, std::cos(a) * 0.5, 1e-6);
+        EXPECT_NEAR(dz, std::sin(a) * 0.5, 1e-6);
+        float y = 0.0f, fTurn = 0.0f;
+        ASSERT_TRUE(dp.GetOutputPort(1, x, y, z, fTurn));
+        EXPECT_FLOAT_EQ(fTurn, -fAngle);
+        dp.m_ChildList.clear();
+    }
+}
+
 TEST(CGLDecisionPointConveyer, RouteNodeLinksEveryOutletByItsLength)
 {
     CDecisionModel model;
@@ -1485,6 +1518,69 @@ TEST(CGLDecisionPointConveyer, AWorkerTakingTheLoadBeingPushedSendsThePusherBack
         EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pNext);
         EXPECT_TRUE(dp.m_WorkList.empty());
     }
+}
+
+// A pusher stands out for a load whose branch has no room yet; a worker with a full carrier takes
+// the load by its bar code and puts it back, again in every sub-step. A model saved meanwhile
+// keeps the pusher out: reopened, the load enters its branch as soon as the branch has room,
+// without a push of its own again.
+TEST(DecisionPointFile, APointSavedWhileAWorkerPutsThePushedLoadBackKeepsThePusherOut)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    using W = CGLInstructionListMan;
+    auto* pWorker = model.Add(new W(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+    pWorker->SetForm(0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->SetTurnTime(0.0f);
+    pWorker->ResetForRun();
+    CTestSink* pCart = model.Add(new CTestSink("CART")); // a carrier with no room
+    pCart->m_bAccept = false;
+    pWorker->GiveLoad(pCart, 1);
+    CTestLoad* pPushed = model.Offer("PUSHED", DP_LOAD_BRANCH1);
+    for (int i = 0; i < 200 && dp.m_nPusherState != 1; ++i)
+        model.Step();
+    model.m_pBranch->m_fRoom = 0.0f;
+    model.m_pBranch->m_bAccept = false;
+    CTestLoad* pBlocking = model.AddLoad("BLOCKING", 0.8f);
+    pBlocking->SetLocalX(0.62f);
+    pBlocking->m_pParentDevice = &dp;
+    dp.m_ChildList.push_back(pBlocking);
+    for (int i = 0; i < 200 && dp.m_nPusherState != 2; ++i)
+        model.Step();
+    ASSERT_EQ(dp.m_nPusherState, 2);
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("PICKUP_BY_BARCODE");
+    const CCommandSignature* pSignature = FindCommandSignature("PICKUP_BY_BARCODE");
+    ASSERT_NE(pSignature, nullptr);
+    pSignature->BindArgsToMessage(*pLine, {"DP", pPushed->GetBarCode()});
+    pWorker->ReceiveTransportInstruction(std::move(pLine));
+    for (int i = 0; i < 400 && pWorker->GetState() != W::ILM_STATE_ARRIVED; ++i)
+        model.Step();
+    model.Step(3);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLDecisionPointConveyer*>(again.FindElementByName("DP"));
+    ASSERT_NE(pBack, nullptr);
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SelectElement(again.FindElementByName("MAN"));
+    again.OnDelete();                                            // the worker gives up
+    again.RemoveElement(again.FindElementByName("BLOCKING"), 1); // the branch has room
+    ASSERT_EQ(pBack->m_WorkList.size(), 1u);
+    CGLElement* pBackPushed = pBack->m_WorkList.front();
+    again.StartSimulation();
+    for (int i = 0; i < 3; ++i)
+        again.SimulationStep();
+    EXPECT_EQ(pBack->m_ChildList, CElementList{pBackPushed}); // on its branch lane
+    again.CloseDocument();
 }
 
 // Limited to two loads, the point counts the loads on its branch lane with those on the main line:

@@ -9,13 +9,16 @@
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
+#include "instructions/CommandSignatures.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -245,6 +248,89 @@ TEST(CGLMergeConveyer, ALoadTakenOffItsInletLeavesTheQueueAndTheNextPasses)
     model.Step(40);
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
     EXPECT_TRUE(m.GetWaitingQueue().empty());
+}
+
+// A worker with a full carrier takes a queued main-inlet load by its bar code and puts it back
+// where it stood, again in every sub-step. A model saved meanwhile keeps the load queued with its
+// pass permission: reopened, it crosses once the worker has gone, instead of waiting at its stop
+// point for good. (A left/right merge lets an unqueued load pass; it keeps its queue as well.)
+TEST(MergeFiles, AMergeSavedWhileAWorkerPutsALoadBackKeepsItQueued)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::function<CGLElement*()> make;
+        std::function<void(CGLElement&, CGLElement*)> join; // the waiting queue at the sensor
+    };
+    const Case cases[] = {
+        {"merge", [] { return new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, nullptr); },
+         [](CGLElement& m, CGLElement* p)
+         { static_cast<CGLMergeConveyer&>(m).EnqueueAtSensor(p); }},
+        {"left/right merge", [] { return new CGLLRMergeConveyer; },
+         [](CGLElement& m, CGLElement* p)
+         { static_cast<CGLLRMergeConveyer&>(m).JoinMergeQueue(0, p); }},
+        {"Y merge", [] { return new CGLLRMergeConveyer2; },
+         [](CGLElement& m, CGLElement* p)
+         { static_cast<CGLLRMergeConveyer2&>(m).JoinMergeQueue(0, p); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CConveyerModel model;
+        CGLElement* pMerge = c.make();
+        pMerge->m_strName = "M"; // named before it joins the document, as the reader does
+        CGLElement& m = *model.Add(pMerge);
+        m.SetDocument(&model.m_doc);
+        m.m_pNextDevice = model.Add(new CTestSink("SINK"));
+        CTestLoad* pA = model.AddLoad("A", 0.2f);
+        pA->SetBarCode("BA");
+        pA->SetLocalX(0.69f); // its front 0.01 short of the stop point
+        pA->m_pParentDevice = &m;
+        m.m_WorkList.push_back(pA);
+        c.join(m, pA);
+        model.Step(); // at the head of the queue it is let through its stop point
+        ASSERT_TRUE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+        m.m_bPower = 0; // the merge stands while the worker comes
+
+        using W = CGLInstructionListMan;
+        auto* pWorker = model.Add(new W(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        CTestSink* pCart = model.Add(new CTestSink("CART")); // a carrier with no room
+        pCart->m_bAccept = false;
+        pWorker->GiveLoad(pCart, 1);
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("PICKUP_BY_BARCODE");
+        const CCommandSignature* pSignature = FindCommandSignature("PICKUP_BY_BARCODE");
+        ASSERT_NE(pSignature, nullptr);
+        pSignature->BindArgsToMessage(*pLine, {"M", "BA"});
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        for (int i = 0; i < 400 && pWorker->GetState() != W::ILM_STATE_ARRIVED; ++i)
+            model.Step();
+        model.Step(3);
+        ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED);
+        ASSERT_EQ(m.m_WorkList, CElementList{pA});
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+        CGLElement* pBack = again.FindElementByName("M");
+        ASSERT_NE(pBack, nullptr);
+        again.SetFixedStepMode(true);
+        again.SetFixedStep(0.05);
+        again.SetMaxSubStep(0.05);
+        again.SelectElement(again.FindElementByName("MAN"));
+        again.OnDelete(); // the worker gives up
+        pBack->m_bPower = 1;
+        ASSERT_EQ(pBack->m_WorkList.size(), 1u);
+        again.StartSimulation();
+        for (int i = 0; i < 20; ++i)
+            again.SimulationStep();
+        EXPECT_TRUE(pBack->m_WorkList.empty()); // it crossed the merge point
+        again.CloseDocument();
+    }
 }
 
 TEST(CGLMergeConveyer, UndoOfADeletedQueuedLoadRestoresItsInletAndQueuePlaces)
