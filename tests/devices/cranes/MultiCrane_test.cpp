@@ -1294,6 +1294,27 @@ TEST(CGLMultiCraneRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
     }
 }
 
+// The platform count is a drawing word (2 draws one platform twice as long): a model whose
+// record holds another count opens with it, it is not refused as damaged.
+TEST(CGLMultiCraneRecord, AnyPlatformCountReadsBackAsStored)
+{
+    for (int nCount : {0, 3, -1})
+    {
+        SCOPED_TRACE(nCount);
+        CGLMultiCrane source;
+        source.m_nPlatformLengthWord = nCount;
+        CArchive out;
+        out.WriteObject(&source);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy;
+        ASSERT_NO_THROW(pCopy.reset(in.ReadObject(nullptr)));
+        auto* p = dynamic_cast<CGLMultiCrane*>(pCopy.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->m_nPlatformLengthWord, nCount);
+    }
+}
+
 TEST(CGLMultiCraneLife, DeletingTheCraneRemovesEveryPalletOnceClosingTouchesNone)
 {
     CQoremuDoc doc;
