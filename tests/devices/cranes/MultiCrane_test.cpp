@@ -634,6 +634,37 @@ TEST_F(MultiCraneTest, MovesSavedBeforeTheirPicksReachTheSourceCellsAfterAReopen
     }
 }
 
+// A crane saved while it waits at its entry takes the load there after reopening with the plain
+// stroke, whatever deep bank its fork served before.
+TEST_F(MultiCraneTest, AStoringJobSavedAtTheEntryTakesItsLoadWithThePlainStroke)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(Storing(3, 4, 2));
+    for (int i = 0; i < 20000 && m_pCrane->IsReadyForLoad() == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 5);
+    m_pCrane->m_nForkBank = 3; // as a pallet taken from a deep cell before leaves it
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    CGLElement* pLoad = doc.CreatePallet();
+    float fMost = 0.0f;
+    bool bTaken = false;
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (!bTaken)
+            bTaken = pRead->AddLoad(pLoad) != 0;
+        pRead->TransferStep(0.05f, 0, nullptr);
+        fMost = std::max(fMost, pRead->m_fForkPosition);
+        if (bTaken && pRead->GetForkState() == 1)
+            break;
+    }
+    ASSERT_TRUE(bTaken);
+    EXPECT_NEAR(fMost, pRead->m_fRackSeperation * 0.5f, 1e-4); // the entry's side is positive
+}
+
 TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeepBanks)
 {
     m_pCrane->SetRackCellLength(1.2f);
