@@ -421,10 +421,8 @@ void CGLMultiCrane::Serialize(CArchive& ar)
     // Rebuilt on reading only: a rebuild may drop misplaced pallets, which a write must not do.
     if (!bStoring)
     {
-        // A state the step cannot resume from is damage, not a crane to run.
-        if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-            ThrowDamagedRecord("CGLMultiCrane",
-                               "platform count " + std::to_string(m_nPlatformLengthWord));
+        // A state the step cannot resume from is damage, not a crane to run. The platform
+        // count is not one: only the drawing reads it, and any value but 2 draws one platform.
         if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
             ThrowDamagedRecord("CGLMultiCrane", "carriage 2 state");
         if (m_bDoubleRack != 0 && m_nBankCount != 4)

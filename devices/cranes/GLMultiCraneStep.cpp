@@ -1240,6 +1240,24 @@ void CGLMultiCrane::AfterLoad()
     CGLCrane::AfterLoad();
     if (m_nCraneMode2 == 5 && m_pJobEntry2 == nullptr)
         m_pJobEntry2 = FindJobEntry(m_strDestinationName2);
+    // Carriage 1's job type is not in the record (carriage 2's is): a carriage waiting at its
+    // entry runs a storing job, whose fork takes the load there with the plain stroke.
+    if (m_nCraneMode == 5 && m_nJobMessageType == 0)
+        m_nJobMessageType = 2;
+    // The source cell of a running escape or return move is not in the record: while its pallet
+    // still waits there to be taken, the pallet's cell is that source, which the fork's side
+    // and stroke are drawn from.
+    for (int nCarriage : {0, 1})
+    {
+        const bool b2 = nCarriage == 1;
+        const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+        const CGLElement* pPallet = b2 ? m_pJobPallet2 : m_pJobPallet;
+        if ((nState != 15 && nState != 16) || pPallet == nullptr)
+            continue;
+        (b2 ? m_nOriginBank2 : m_nOriginBank) = pPallet->m_nBank;
+        (b2 ? m_nOriginBay2 : m_nOriginBay) = pPallet->m_nBay;
+        (b2 ? m_nOriginLevel2 : m_nOriginLevel) = pPallet->m_nLevel;
+    }
 }
 
 int CGLMultiCrane::ForkSideOf(int nCarriage)

@@ -201,10 +201,8 @@ void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
     ar.Field(m_bPairChecks);
     ar.Field(nSub, OLD_SUB_V2_CARRIAGE_ORDER, m_nCarriageOrder);
     ar.Field(nSub, OLD_SUB_V2_CARRIAGE_ORDER, m_nEscapeState);
-    // A state the step cannot resume from is damage, not a crane to run.
-    if (m_nPlatformLengthWord < 1 || m_nPlatformLengthWord > 2)
-        ThrowDamagedRecord("CGLZephMultiCrane",
-                           "platform count " + std::to_string(m_nPlatformLengthWord));
+    // A state the step cannot resume from is damage, not a crane to run (the platform count,
+    // read by the drawing alone, is kept as it was stored).
     if (m_nForkState2 < 0 || m_nForkState2 > 10 || m_nCraneMode2 < 0 || m_nCraneMode2 > 20)
         ThrowDamagedRecord("CGLZephMultiCrane", "carriage 2 state");
     if (m_nCarriageOrder < 0 || m_nCarriageOrder > 1 || m_nEscapeState < ESCAPE_NONE ||

@@ -563,6 +563,108 @@ TEST_F(MultiCraneTest, ForksWaitingAtTheirEntryReachTowardItAfterAReopen)
     EXPECT_GT(fReach2, 0.0f);
 }
 
+// An escape or return move saved while its carriages still travel to the pallets reaches, after
+// reopening, toward the cells the pallets stand in, with the stroke of each cell's bank, as it
+// would have without the reopen.
+TEST_F(MultiCraneTest, MovesSavedBeforeTheirPicksReachTheSourceCellsAfterAReopen)
+{
+    m_pCrane->SetTrackMode(1);
+    struct SHalf
+    {
+        int nType; // 0: no move of this carriage
+        Cell from, to;
+    };
+    struct SCase
+    {
+        int nMode;
+        SHalf halves[2];
+        float fReach[2]; // each fork's full stroke toward its source cell
+    };
+    const float fPlain = m_pCrane->m_fRackSeperation * 0.5f;
+    const float fDeep = (m_pCrane->m_fRackSeperation + m_pCrane->m_fCraneBaseLength) * 0.5f;
+    const SCase cases[] = {
+        {1, {{9, {1, 5, 2}, {3, 1, 1}}, {}}, {-fPlain, 0.0f}},
+        {2, {{10, {3, 1, 1}, {1, 5, 2}}, {}}, {-fDeep, 0.0f}},
+        {6, {{10, {3, 1, 1}, {1, 5, 2}}, {10, {4, 2, 1}, {2, 4, 3}}}, {-fDeep, fDeep}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nNyuSyukoMode", c.nMode);
+        for (int k = 0; k < 2; ++k)
+        {
+            const SHalf& h = c.halves[k];
+            if (h.nType == 0)
+                continue;
+            Pallet(std::get<0>(h.from), std::get<1>(h.from), std::get<2>(h.from));
+            const std::string strEnd = k == 0 ? "" : "2";
+            pJob->SetIntParam("m_nMessageType" + strEnd, h.nType);
+            pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(h.from));
+            pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(h.from));
+            pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(h.from));
+            pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(h.to));
+            pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(h.to));
+            pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(h.to));
+        }
+        m_pCrane->m_RunQueue.push_back(pJob);
+        m_pCrane->TransferStep(0.05f, 0, nullptr); // the job starts, the travel begins
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 16 - (c.halves[0].nType == 9 ? 1 : 0));
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        float fMost[2] = {0.0f, 0.0f};
+        for (int i = 0; i < 20000 && pRead->m_nCurrentAction != CGLMultiCrane::ACTION_UNLOAD1; ++i)
+        {
+            pRead->TransferStep(0.05f, 0, nullptr);
+            for (int k = 0; k < 2; ++k)
+            {
+                const float f = k == 0 ? pRead->m_fForkPosition : pRead->m_fForkPosition2;
+                if (std::fabs(f) > std::fabs(fMost[k]))
+                    fMost[k] = f;
+            }
+        }
+        EXPECT_EQ(pRead->m_nCurrentAction, CGLMultiCrane::ACTION_UNLOAD1);
+        EXPECT_NEAR(fMost[0], c.fReach[0], 1e-4);
+        EXPECT_NEAR(fMost[1], c.fReach[1], 1e-4);
+    }
+}
+
+// A crane saved while it waits at its entry takes the load there after reopening with the plain
+// stroke, whatever deep bank its fork served before.
+TEST_F(MultiCraneTest, AStoringJobSavedAtTheEntryTakesItsLoadWithThePlainStroke)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(Storing(3, 4, 2));
+    for (int i = 0; i < 20000 && m_pCrane->IsReadyForLoad() == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 5);
+    m_pCrane->m_nForkBank = 3; // as a pallet taken from a deep cell before leaves it
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    CGLElement* pLoad = doc.CreatePallet();
+    float fMost = 0.0f;
+    bool bTaken = false;
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (!bTaken)
+            bTaken = pRead->AddLoad(pLoad) != 0;
+        pRead->TransferStep(0.05f, 0, nullptr);
+        fMost = std::max(fMost, pRead->m_fForkPosition);
+        if (bTaken && pRead->GetForkState() == 1)
+            break;
+    }
+    ASSERT_TRUE(bTaken);
+    EXPECT_NEAR(fMost, pRead->m_fRackSeperation * 0.5f, 1e-4); // the entry's side is positive
+}
+
 TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeepBanks)
 {
     m_pCrane->SetRackCellLength(1.2f);
@@ -1291,6 +1393,27 @@ TEST(CGLMultiCraneRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
             EXPECT_EQ(out.GetBuffer(), bytes);
         }
         EXPECT_EQ(RecordDigest(out.GetBuffer()), aDigests[v - 1]);
+    }
+}
+
+// The platform count is a drawing word (2 draws one platform twice as long): a model whose
+// record holds another count opens with it, it is not refused as damaged.
+TEST(CGLMultiCraneRecord, AnyPlatformCountReadsBackAsStored)
+{
+    for (int nCount : {0, 3, -1})
+    {
+        SCOPED_TRACE(nCount);
+        CGLMultiCrane source;
+        source.m_nPlatformLengthWord = nCount;
+        CArchive out;
+        out.WriteObject(&source);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy;
+        ASSERT_NO_THROW(pCopy.reset(in.ReadObject(nullptr)));
+        auto* p = dynamic_cast<CGLMultiCrane*>(pCopy.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->m_nPlatformLengthWord, nCount);
     }
 }
 

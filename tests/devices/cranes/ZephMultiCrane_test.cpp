@@ -340,7 +340,7 @@ namespace
 {
 // A schema-1 record of sub-version s: the crane base's record, the two-carriage fields and
 // lists, three (s = 1) or five (s = 2) values of this class, the action list.
-std::vector<std::uint8_t> OldZephRecord(int s, std::uint16_t nSchema = 1)
+std::vector<std::uint8_t> OldZephRecord(int s, std::uint16_t nSchema = 1, int nPlatformCount = 2)
 {
     CFixtureWriter w;
     w.BeginObject("CGLZephMultiCrane", nSchema);
@@ -359,7 +359,7 @@ std::vector<std::uint8_t> OldZephRecord(int s, std::uint16_t nSchema = 1)
     w.EmptyList();
     w.NullObject(); // carriage 2's pallet
     w.Int(1);       // pairing mode
-    w.Int(2);       // platform count
+    w.Int(nPlatformCount);
     w.Float(0.25f); // fork 2 position
     w.Int(1);
     w.Int(0);
@@ -425,6 +425,18 @@ TEST(CGLZephMultiCraneArchive, OldRecordsKeepTheirFieldsBySubVersion)
         EXPECT_EQ(p->m_bPairChecks, 1);
         EXPECT_EQ(p->m_ActionList, (std::vector<int>{4, 0}));
         EXPECT_EQ(p->GetCellCount(), 4 * 10 * 5);
+    }
+    // The platform count is read by the drawing alone: any stored value opens as it is.
+    for (int nCount : {0, 3})
+    {
+        SCOPED_TRACE(nCount);
+        CArchive in(OldZephRecord(2, 1, nCount));
+        std::unique_ptr<CObject> pObject;
+        ASSERT_NO_THROW(pObject.reset(in.ReadObject(nullptr)));
+        LeaveLoadedToTest(in, {pObject.get()});
+        auto* p = dynamic_cast<CGLZephMultiCrane*>(pObject.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_nPlatformLengthWord, nCount);
     }
     // A newer sub-version or schema is refused as an archive error.
     for (auto [s, nSchema] : {std::pair{3, 1}, {0, 1}, {2, 3}})
