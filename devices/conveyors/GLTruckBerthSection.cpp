@@ -8,6 +8,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -571,6 +572,21 @@ void CGLTruckBerthPalDepalSectionConveyer::ParkedStep(float fDt)
     }
 }
 
+void CGLTruckBerthPalDepalSectionConveyer::AfterLoad()
+{
+    CGLPalDepalSectionConveyer::AfterLoad();
+    // Completing the pallet gave it its release mark (the section cleared it when it took the
+    // pallet); read only once the pallet's own record is read too.
+    CGLElement* p = m_pParkedPallet;
+    if (p == nullptr)
+        return;
+    m_bPalletCompleted = p->GetReleaseMark() != 0;
+    // Placing open on the parked pallet: the boxes go onto it from the first step, as they did.
+    if (TestFormFlag(MODE_PALLETIZE) && !TestFormFlag(FLAG_PLACE_BLOCKED) &&
+        p->HasBit(LOAD_PARKED) && !IsPalletCompleted())
+        m_pWorkPallet = p;
+}
+
 // ---- Signals ----
 
 void CGLTruckBerthPalDepalSectionConveyer::GetSetValueList(std::vector<std::string>& list)
@@ -778,7 +794,12 @@ void CGLTruckBerthPalDepalSectionConveyer::Serialize(CArchive& ar)
         if (bStoring)
             ar.WriteObject(m_pParkedPallet);
         else
+        {
             ar >> m_pParkedPallet;
+            if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument);
+                pRegistry != nullptr && m_pParkedPallet != nullptr)
+                pRegistry->AddPostLoadFixup(this);
+        }
     }
     if (!bStoring && m_nBerthMode != 2)
         m_nBerthMode = 1;

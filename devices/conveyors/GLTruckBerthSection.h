@@ -34,6 +34,9 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    // A pallet parked when the model was saved: whether it is complete, and whether boxes go
+    // onto it, follow from the pallet once its own record is read.
+    void AfterLoad() override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }

@@ -81,6 +81,7 @@ void CGLTrackRobot::StartTravel(float x, float y)
 {
     m_afTravelTarget[0] = x;
     m_afTravelTarget[1] = y;
+    m_bPlaceTargetPending = false;
     const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < MIN_TRAVEL)
@@ -198,6 +199,14 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         StartTravel(x, y);
         m_nState = STATE_TRAVEL_TO_PLACE;
         m_bDestinationFound = 0;
+    }
+    if (m_nState == STATE_TRAVEL_TO_PLACE && m_bPlaceTargetPending && m_pNextDevice != nullptr)
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        m_pNextDevice->GetBoxMin(&x, &z, &y);
+        m_afTravelTarget[0] = x;
+        m_afTravelTarget[1] = y;
+        m_bPlaceTargetPending = false;
     }
     if (m_nState == STATE_TRAVEL_TO_PLACE && Travel(fDt))
     {
@@ -361,8 +370,17 @@ void CGLTrackRobot::Serialize(CArchive& ar)
     ar.Field(nVer, TRACK_ROBOT_V4_MOTION, m_fElbowRate, 0.0f);
     ar.Field(nVer, TRACK_ROBOT_V4_MOTION, m_fShoulderRate, 0.0f);
     ar.Field(nVer, TRACK_ROBOT_V4_MOTION, m_afTravelVelocity[1], 0.0f);
-    if (ar.IsLoading())
-        m_pDocument = ar.m_pElementDocument;
+    if (!ar.IsLoading())
+        return;
+    m_pDocument = ar.m_pElementDocument;
+    // The record holds neither the pose an arm move goes to nor the point a travel goes to; the
+    // pose follows from the state, as the fixed poses do.
+    const float* pPose = m_nState == STATE_LOWERING_TO_PICK    ? PICK_POSE
+                         : m_nState == STATE_LOWERING_TO_PLACE ? PLACE_POSE
+                                                               : HOME_POSE;
+    m_fElbowTarget = pPose[0];
+    m_fShoulderTarget = pPose[1];
+    m_bPlaceTargetPending = m_nState == STATE_TRAVEL_TO_PLACE;
 }
 
 void CGLTrackRobot::AddClassProperties(CPropertyList& list)

@@ -79,8 +79,11 @@ private:
     float m_fElbow = 50.0f, m_fShoulder = 10.0f;       // degrees
     float m_fElbowRate = 0.0f, m_fShoulderRate = 0.0f; // degrees per second
     float m_fElbowTarget = 50.0f, m_fShoulderTarget = 10.0f;
-    float m_fArmSpeed = 10.0f;                  // degrees per second
-    float m_afTravelTarget[2] = {0.0f, 0.0f};   // X, Y (m)
+    float m_fArmSpeed = 10.0f;                // degrees per second
+    float m_afTravelTarget[2] = {0.0f, 0.0f}; // X, Y (m)
+    // Read in the middle of the travel to the place point: its target, which the record does
+    // not hold, is taken from the next element at the next step.
+    bool m_bPlaceTargetPending = false;
     float m_afTravelVelocity[2] = {0.0f, 0.0f}; // X, Y (m/s); only Y moves the robot
     float m_afBox[3] = {0.0f, -0.05f, 0.0f};    // held load's offset from the hand (m)
     int m_nDestinationMode = 0;

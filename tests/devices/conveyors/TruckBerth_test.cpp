@@ -1,9 +1,12 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -757,4 +760,127 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ARoomQueryGoesOnThroughElevenEmptyCon
         auto* pLoad = model.AddLoad("BOX");
         EXPECT_FLOAT_EQ(pA->GetFreeRoom(nullptr, pLoad), c.fRoom);
     }
+}
+
+namespace
+{
+// A palletizing berth of count n fed through its marker by a conveyor, with a real pallet that
+// the test hands to it; Reopen reads the model into another document, ready to step alike.
+struct CPalletizingBerthModel
+{
+    explicit CPalletizingBerthModel(int nCount, int nHold)
+    {
+        pFeeder = model.AddConveyer("FEEDER", 1.0f);
+        pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
+        std::vector<std::string> names;
+        pBerth->GetCreatedNames(names);
+        pBerth->m_nDePalletCount = nCount;
+        pBerth->m_nHoldPallets = nHold;
+        SetAccepts(pBerth, true);
+        EXPECT_TRUE(ConnectElementsSimple(pFeeder, pBerth->GetMarker(), 0, 0));
+        pPallet = model.Add(new CGLPallet);
+        pPallet->m_strName = "PALLET";
+        model.Start();
+        EXPECT_TRUE(pBerth->AddBox(pPallet));
+        for (int i = 0; i < 4000 && pBerth->GetParkedPallet() == nullptr; ++i)
+            model.Step();
+        EXPECT_EQ(pBerth->GetParkedPallet(), pPallet);
+    }
+    CGLElement* AddBox(const std::string& strName)
+    {
+        auto* p = model.Add(new CGLBox);
+        p->m_strName = strName;
+        return p;
+    }
+    bool Reopen(CQoremuDoc& again)
+    {
+        std::string strError;
+        if (!ReadBackModel(model.m_doc, again, strError))
+        {
+            ADD_FAILURE() << strError;
+            return false;
+        }
+        again.SetFixedStepMode(true);
+        again.SetFixedStep(0.05);
+        again.SetMaxSubStep(0.05);
+        again.SetEndTime(0);
+        again.StartSimulation();
+        return true;
+    }
+    CConveyerModel model;
+    CGLConveyer* pFeeder = nullptr;
+    CBerth* pBerth = nullptr;
+    CGLPallet* pPallet = nullptr;
+};
+} // namespace
+
+// A berth saved in the step in which its parked pallet became ready for a box, while a box
+// waits at the end of the feeder: opened again, it takes the box in the same step as the running
+// model does (it had forgotten the pallet the boxes go onto, and the box came a step late).
+TEST(CGLTruckBerthPalDepalSectionConveyer, ABerthSavedWhileItsPalletWaitsForABoxTakesItAsTheRunDoes)
+{
+    CPalletizingBerthModel m(3, 0);
+    CGLElement* pBox = m.AddBox("BOX");
+    ASSERT_TRUE(m.pFeeder->AddBox(pBox));
+    for (int i = 0; i < 4000 && m.pBerth->TestFormFlag(CBerth::FLAG_PLACE_BLOCKED); ++i)
+        m.model.Step();
+    ASSERT_FALSE(m.pBerth->TestFormFlag(CBerth::FLAG_PLACE_BLOCKED));
+    ASSERT_EQ(pBox->GetParentDevice(), m.pFeeder);
+
+    CQoremuDoc again;
+    ASSERT_TRUE(m.Reopen(again));
+    CGLElement* pBoxBack = again.FindElementByName("BOX");
+    ASSERT_NE(pBoxBack, nullptr);
+    int nOnPallet = -1, nOnPalletBack = -1;
+    for (int i = 0; i < 100 && (nOnPallet < 0 || nOnPalletBack < 0); ++i)
+    {
+        m.model.Step();
+        again.SimulationStep();
+        if (nOnPallet < 0 && pBox->GetParentDevice() == m.pPallet)
+            nOnPallet = i;
+        const CGLElement* pHolder = pBoxBack->GetParentDevice();
+        if (nOnPalletBack < 0 && pHolder != nullptr && pHolder->GetName() == "PALLET")
+            nOnPalletBack = i;
+    }
+    EXPECT_GE(nOnPallet, 0);
+    EXPECT_EQ(nOnPalletBack, nOnPallet);
+    again.CloseDocument();
+}
+
+// A berth whose parked pallet is complete but held for a permit, saved and opened again: the
+// pallet still counts as complete, so a box waiting on the feeder stays there (the opened berth
+// forgot it had completed the pallet and went on stacking boxes onto it).
+TEST(CGLTruckBerthPalDepalSectionConveyer, AHeldCompletePalletSavedAndOpenedTakesNoMoreBoxes)
+{
+    CPalletizingBerthModel m(2, 1);
+    std::vector<CGLElement*> boxes;
+    for (const char* pszBox : {"B1", "B2", "B3"})
+        boxes.push_back(m.AddBox(pszBox));
+    std::size_t nFed = 0;
+    for (int i = 0; i < 4000 && (nFed < boxes.size() || !m.pBerth->HasExitRequest()); ++i)
+    {
+        if (nFed < boxes.size() && m.pFeeder->AddBox(boxes[nFed]))
+            ++nFed;
+        m.model.Step();
+    }
+    ASSERT_TRUE(m.pBerth->HasExitRequest());
+    ASSERT_EQ(nFed, boxes.size());
+    m.model.Step(100);
+    ASSERT_EQ(m.pBerth->GetParkedPallet(), m.pPallet); // held: no permit yet
+    ASSERT_EQ(m.pPallet->GetWorkList().size(), 2u);    // the third box waits on the feeder
+
+    CQoremuDoc again;
+    ASSERT_TRUE(m.Reopen(again));
+    for (int i = 0; i < 200; ++i)
+    {
+        m.model.Step();
+        again.SimulationStep();
+    }
+    EXPECT_EQ(m.pPallet->GetWorkList().size(), 2u);
+    CGLElement* pPalletBack = again.FindElementByName("PALLET");
+    ASSERT_NE(pPalletBack, nullptr);
+    EXPECT_EQ(pPalletBack->GetWorkList().size(), 2u);
+    again.CloseDocument();
 }

@@ -145,3 +145,47 @@ TEST(CGLTrackRobot, KeepsTheCountOfItsTimerCounter)
     EXPECT_EQ(LoadRecord(copy, StoreRecord(robot), true), 0u);
     EXPECT_EQ(copy.GetCounterValue(), 30);
 }
+
+// A robot saved while it lowers its arm, or while it carries a load to the place point, and read
+// again goes on as the running one does: the copy reaches the next state in the same sub-step
+// and there stands where the running one stands (the copy had forgotten the pose it lowered to,
+// which the record does not hold, and came down at once in its home pose; and it had forgotten
+// where it was travelling to and ran on to Y 0).
+TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
+{
+    struct
+    {
+        int nSavedIn, nNext;
+        bool bLoaded;
+    } const aCases[] = {
+        {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
+        {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
+        // Lowered, it hands the load over in the same sub-step.
+        {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSavedIn);
+        CTrackCell cell;
+        cell.sink.m_afStart[1] = -3.0f; // a longer way to the place point
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        if (c.bLoaded)
+        {
+            cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+            ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        }
+        cell.Run(c.nSavedIn);
+        StepUntil(
+            cell.robot, 0.01f, [] { return false; }, 5); // well into the move
+        ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
+
+        CGLTrackRobot copy;
+        ASSERT_EQ(LoadRecord(copy, StoreRecord(cell.robot), true), 0u);
+        copy.m_pNextDevice = &cell.sink; // the link the model's record gives back
+        const int nSteps = cell.Run(c.nNext);
+        ASSERT_EQ(cell.robot.GetState(), c.nNext);
+        EXPECT_EQ(StepUntil(copy, 0.01f, [&] { return copy.GetState() == c.nNext; }), nSteps);
+        EXPECT_FLOAT_EQ(copy.GetElbow(), cell.robot.GetElbow());
+        EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
+    }
+}
