@@ -1515,17 +1515,13 @@ private:
     int m_nForkSide = 0;
     int m_anCellInWork[3] = {}, m_anLastCell[3] = {};
     int m_nInWork = 0;
-    int m_nLocationPickInt = 0;
     CGLElement* m_pChosen = nullptr;
     CGLElement* m_pDeviceInWork = nullptr;
     CGLElement* m_pPathElement = nullptr;
     CGLElement* m_pMovableStock = nullptr;
     std::unique_ptr<CWorkerResearchParam> m_pResearch;
-    CObject* m_pXmlRecord = nullptr; // owned when m_bOwnsXmlRecord
-    // Decided once, when the record is read: an element there belongs to the document and may be
-    // gone by the time the worker is (a damaged model discards elements in any order), so
-    // ownership is never found out by looking at the object again.
-    bool m_bOwnsXmlRecord = false;
+    // An element a record names where the order record is kept; it belongs to the document.
+    CGLElement* m_pXmlRecord = nullptr;
     int m_nAreaTracking = 0;
     std::vector<CGLElement*> m_Areas; // kept in the record; no element asks the worker for it
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
@@ -1551,9 +1547,10 @@ private:
     float m_fGenerationElapsed = 0.0f; // not stored: a generation restarts after a reload
     int m_anExplicitCell[3] = {};
     int m_nStockPickCount = 0;
-    int m_nPackUnit = 0;
+    int m_nPackUnit = 0; // of the product picks; kept in the record as the location-pick integer
     float m_afBaraMeasures[3] = {}, m_afItemCaseMeasures[3] = {};
-    std::shared_ptr<CObject> m_pOrderRecord; // not stored in the record
+    // The order line in work; kept in the record, so that a model saved on the way picks it.
+    std::shared_ptr<CObject> m_pOrderRecord;
     std::string m_strWalkStartKeyword;
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned

@@ -520,7 +520,7 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         for (int& n : m_anLastCell)
             ar.Field(n);
         ar.Field(m_nInWork);
-        ar.Field(m_nLocationPickInt);
+        ar.Field(m_nPackUnit);
     }
     if (nVer >= WORKER_V55_POSTPONED_LINE)
     {
@@ -539,19 +539,20 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             SerializeLegacyTexts(ar, nVer, {48});
         m_pResearch->Serialize(ar);
         if (!bLoading)
-            ar.WriteObject(m_pXmlRecord);
+            ar.WriteObject(m_pOrderRecord != nullptr ? m_pOrderRecord.get() : m_pXmlRecord);
         else
         {
-            if (m_bOwnsXmlRecord)
-                delete m_pXmlRecord;
             m_pXmlRecord = nullptr;
-            m_bOwnsXmlRecord = false;
-            m_pXmlRecord = ar.ReadObject(RUNTIME_CLASS(CObject));
-            // A record of its own belongs to the worker; an element to the document.
-            if (m_pXmlRecord != nullptr && dynamic_cast<CGLElement*>(m_pXmlRecord) == nullptr)
+            m_pOrderRecord.reset();
+            CObject* pRecord = ar.ReadObject(RUNTIME_CLASS(CObject));
+            // A record of its own is the order line in work and belongs to the worker; an
+            // element belongs to the document.
+            if (auto* pElement = dynamic_cast<CGLElement*>(pRecord))
+                m_pXmlRecord = pElement;
+            else if (pRecord != nullptr)
             {
-                ar.ClaimOwnership(m_pXmlRecord);
-                m_bOwnsXmlRecord = true;
+                ar.ClaimOwnership(pRecord);
+                m_pOrderRecord.reset(pRecord);
             }
         }
     }

@@ -172,8 +172,6 @@ CGLInstructionListMan::~CGLInstructionListMan()
     m_pResearch->Reset(nullptr);
     delete m_pModel;
     delete m_pPickingPattern;
-    if (m_bOwnsXmlRecord)
-        delete m_pXmlRecord;
     ClearOwnedQueue();
     ClearBlockProperties();
     m_Variables.RemoveAll();
