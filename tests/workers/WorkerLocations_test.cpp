@@ -2873,6 +2873,51 @@ TEST(WorkerProductPickups, PickupXmlFromIOSectionTakesTheOrdersProductOutOfTheSe
     EXPECT_TRUE(FailsInCells(other, {"PICKUP_XML_FROM_IOSECTION, PSRC, @ORDER, 4, , 0"}));
     EXPECT_EQ(ProductCount(other.pWorker), 0);
 }
+// A model saved while the worker walks to a product pick picks as the line said once reopened:
+// the order line the pick started with and the pack unit it picks in go with the worker.
+TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nPackUnit; // of the picked carton; -1: not looked at
+    };
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-product-pick-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const SCase& c : {
+             SCase{"PICKUP_XML, PSRC, @ORDER, 5, , 0", -1},
+             SCase{"PICKUP_LOCATION_XML, @ORDER, 5, , 0", -1},
+             SCase{"PICKUP_LOCATION2, STOCK01, 01-02-03, P, Outer, 5, , 0", 2},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        HoldOrder(e, "01-02-03", 5);
+        PalletWithCarton(e, "PSRC", 12, nullptr);
+        StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+        e.Queue({c.pszLine});
+        e.Step(0.01f);
+        ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
+        CQoremuDoc again;
+        W* pWorker = SaveAndReopen(e.doc, strPath, again);
+        ASSERT_NE(pWorker, nullptr);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        EXPECT_FALSE(pWorker->GetErrorMarker()) << "the pick did not end in an error";
+        EXPECT_EQ(ProductCount(pWorker), 5) << "the reopened worker picked the line's count";
+        if (c.nPackUnit >= 0)
+        {
+            ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+            auto* pPicked = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList().front());
+            ASSERT_NE(pPicked, nullptr);
+            EXPECT_EQ(pPicked->GetPackUnitIndex(), c.nPackUnit);
+        }
+    }
+    std::filesystem::remove(strPath);
+}
+
 // A pick that no carried load takes goes back into its source and counts as nothing delivered,
 // from a stock cell as from a device.
 TEST(WorkerProductPickups, APickPutBackForWantOfAReceiverIsNotCountedAsDelivered)
