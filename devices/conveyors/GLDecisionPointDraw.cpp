@@ -195,7 +195,7 @@ void CGLDecisionPointConveyer::DrawFrames() const
         return;
     }
     // Each side of the main line is open where a branch leaves it. The opening divides by the
-    // angle's sine and tangent: a file's angle of 0 or 180 is drawn as one degree off the line.
+    // angle's sine and tangent: within a degree of the line it is drawn as at one degree.
     const double a = (IsPusherForm() ? 90.0 : std::clamp(m_fKakudo, 1.0f, 179.0f)) * kMergeDegree;
     const double dCentre = W / 2.0 / std::tan(a), dHalf = W / 2.0 / std::sin(a);
     const bool bPusherBed = m_nForm == FORM_SIDE_PUSHER;

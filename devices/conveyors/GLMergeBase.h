@@ -96,8 +96,8 @@ protected:
     // The worker's pick by bar code takes it off; a worker whose hand is full puts it back where
     // it stood, straight into the list. Taken, it leaves the queue (left at its head it would hold
     // every load behind it at its stop point) and its pass permission; put back, it has both again
-    // at the next step or take. Not saved: the pointer is only compared until the load is found
-    // on the inlet again.
+    // at the next step or take, or when the merge is written. Not saved: the pointer is only
+    // compared until the load is found on the inlet again.
     struct STakenLoad
     {
         CGLElement* pLoad = nullptr;
