@@ -296,6 +296,9 @@ void CGLElevator::Serialize(CArchive& ar)
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_bMovingUp);
     ar.Field(nVer, ELEVATOR_V5_MOVING, m_bMoving);
     SerializeRequests(ar);
+    // Not in the record: an elevator on its way back has set off on its one return trip.
+    if (!ar.IsStoring())
+        m_bReturned = m_nElevatorState == STATE_RETURNING ? 1 : 0;
 }
 
 // ---- Properties ----

@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,6 +306,44 @@ TEST_F(ElevatorTest, RoundTripKeepsRequestsAndState)
     CArchive again;
     again.WriteObject(pCopy.get());
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// An elevator saved on its empty trip back to the input level and read again makes that trip
+// only, as the running one does (read again it forgot it had set off on it, and at the level
+// started a second trip, traced as one more start and stop).
+TEST_F(ElevatorTest, ReadOnItsWayBackItReturnsOnceAsTheRunningOneDoes)
+{
+    CTestDocServices services, servicesBack;
+    CGLElevator lift;
+    lift.SetDocument(&services);
+    lift.SetReturnInput(1);
+    lift.SetPlatformPosition(2.0f);
+    lift.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(lift.GetElevatorState(), CGLElevator::STATE_RETURNING);
+    CArchive out;
+    out.WriteObject(&lift);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLElevator> pCopy(
+        dynamic_cast<CGLElevator*>(in.ReadObject(RUNTIME_CLASS(CGLElevator))));
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->SetDocument(&servicesBack);
+    services.m_Trace.clear();
+    for (int i = 0; i < 40; ++i)
+    {
+        lift.TransferStep(0.1f, 0, nullptr);
+        pCopy->TransferStep(0.1f, 0, nullptr);
+    }
+    ASSERT_EQ(lift.GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(pCopy->GetElevatorState(), CGLElevator::STATE_IDLE);
+    const auto kinds = [](const CTestDocServices& s)
+    {
+        std::vector<int> v;
+        for (const CTestDocServices::STrace& t : s.m_Trace)
+            v.push_back(t.m_nKind);
+        return v;
+    };
+    EXPECT_EQ(kinds(services), std::vector<int>{34}); // the arrival only
+    EXPECT_EQ(kinds(servicesBack), kinds(services));
 }
 
 TEST_F(ElevatorTest, TypeDefaultsAreWrittenInTheFileForms)
