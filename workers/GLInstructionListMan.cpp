@@ -394,9 +394,9 @@ int CGLInstructionListMan::FinishHandlingPhase(float& fTime)
     m_nTimerKinds &= ~2;
     TraceArrival();
     FillWorkTexts();
-    m_nHandledCount = GetCarriedPieceCount();
+    m_nArrivalInt = GetCarriedPieceCount();
     m_nWorkState = STATE_HANDLING;
-    return m_nHandledCount;
+    return m_nArrivalInt;
 }
 
 // The engine's end of the work at the device, once the after-the-work timer has run out.

@@ -833,7 +833,7 @@ public:
     // The end of the work at the device (the leave step): the state becomes 8 once the
     // after-the-work timer has run out (at once without handling time).
     void FinishWaitingPhase(float& fTime);
-    int GetHandledCount() const { return m_nHandledCount; }
+    int GetHandledCount() const { return m_nArrivalInt; }
     // The work texts of what the worker carries: 17 "pieces,units,inner packs,keys,maps" and 18
     // its name-value text.
     void FillWorkTexts();
@@ -1441,7 +1441,6 @@ private:
     CGLElement* m_pTargetDevice = nullptr;
     CGLElement* m_pNamedDevice = nullptr;
     int m_nWorkState = 0;
-    int m_nHandledCount = 0;
     int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it (its times: the wait's)
     std::unique_ptr<IVariablesWindow> m_pVariablesWindow;
     int m_nConditionFlags = 0;
@@ -1556,6 +1555,8 @@ private:
     std::vector<SWorkContext> m_WorkContexts; // not stored in the record
     CMessage* m_pCurrentLine = nullptr;       // owned
     CTextMap m_KeptNames;
+    // The pieces counted at the last arrival (the handled count the progress reports add), the
+    // record's arrival integer: a worker reopened before its report still reports them.
     int m_nArrivalInt = 0;
     float m_fItemStep2Time = 0.0f, m_fItemStep1Time = 0.0f;
     double m_dItemFactor = 1.0;

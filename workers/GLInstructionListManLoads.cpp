@@ -223,7 +223,7 @@ CGLElement* CGLInstructionListMan::FindWorkForLog(const std::string& strKey, int
         "%d,%d,%d,%s,%s,%s", nPieces, pWork->CountUnits(std::string()), pWork->IsInnerPack(),
         KeyMapText(map1, true).c_str(), KeyMapText(map2, false).c_str(), KeysText(*pWork).c_str());
     m_aStatusTexts[TEXT_WORK_VALUES] = pWork->GetMapText();
-    m_nHandledCount = nPieces;
+    m_nArrivalInt = nPieces;
     return pWork;
 }
 

@@ -15,6 +15,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PartSink.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
@@ -3235,6 +3236,31 @@ TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
                   std::to_string(c.nHandled) + ",")
             << c.pszLine;
     }
+}
+
+// The pieces counted at the arrival go with the model: saved after the delivery and before the
+// progress report and reopened, the report adds the pieces the worker delivered.
+TEST(WorkerDelivery, TheArrivalsPieceCountReachesTheReportOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pSink = new CGLPartSink;
+    pSink->m_strName = "B";
+    pSink->SetPosition(2.0f, 0.0f, 1.0f);
+    e.Add(pSink);
+    w.AddBox(e.Carton("C1", "C1", 4));
+    w.AddBox(e.Carton("C2", "C2", 5));
+    e.Queue({"DELIVER, B", "WAIT, 1", "REPORT_ARRIVE_DONE"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_WAIT; }));
+    ASSERT_TRUE(w.GetWorkList().empty()) << "delivered";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e, again);
+    ASSERT_NE(pWorker, nullptr);
+    const int nBefore = again.GetSmallTable(0, 3);
+    for (int i = 0; i < 100 && !pWorker->GetPendingLines().empty(); ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(again.GetSmallTable(0, 3) - nBefore, 9);
 }
 
 // At a temporary placement station the worker stands where the station says for the load of
