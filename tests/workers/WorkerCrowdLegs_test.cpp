@@ -162,7 +162,7 @@ TEST(WorkerCrowdLegs, TheWorkersNearALegsEndStopItAsEveryWorkerWould)
         // its moves along X and along Y, more often in a sub-step than there are workers, so the
         // places are sorted afresh within the walk; the walkers meet at the few whole metres of
         // the small floor.
-        {"millimetre ranges crossing cells at every move", 19u, 0.003f, 0.001f, 0.0f, false, 1.0f},
+        {"millimetre ranges crossing cells at every move", 31u, 0.003f, 0.001f, 0.0f, false, 1.0f},
     };
     constexpr int kWorkers = 60;
     constexpr int kSteps = 400;

@@ -456,7 +456,10 @@ bool CGotoAction::MoveStep(float& fTime, float& x, float& y, float& fHeading,
         }
     }
     if (m_bCollisionCheck && pDoc != nullptr && pDoc->IsWorkerWayBlocked(x, y, nx, ny, m_pMover))
+    {
+        fTime = 0.0f; // a blocked walker waits out the whole sub-step where it stands
         return false;
+    }
     x = static_cast<float>(nx);
     y = static_cast<float>(ny);
     AddDistance(strKey, walked);

@@ -3,6 +3,7 @@
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -273,6 +274,35 @@ TEST(GotoAction, TheRectifyCheckRunsOnlyWhenAStepFallsShortOfItsTarget)
         else
             EXPECT_FLOAT_EQ(w.x, 1.05f);
         w.mover.m_pDocument = nullptr;
+        doc.CloseDocument();
+    }
+}
+
+// A walker whose way another worker blocks stays where it is and spends the sub-step waiting,
+// whether or not its target lay within the sub-step's reach.
+TEST(GotoAction, ABlockedStepLeavesTheWalkerInPlaceAndSpendsTheSubStep)
+{
+    for (const float fTime : {10.0f, 4.0f}) // past the target, or up to 1.0 short of it
+    {
+        SCOPED_TRACE(fTime);
+        CQoremuDoc doc;
+        auto* pWalker = new CGLInstructionListMan(5.0f, 0.0f, 0.0f, "WALKER", 0, &doc);
+        pWalker->SetDisplayFlags(1); // detects the others
+        doc.AddNewElement(pWalker);
+        auto* pNear = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "NEAR", 0, &doc);
+        pNear->SetDisplayFlags(1);
+        doc.AddNewElement(pNear);
+        CGotoAction& walk = pWalker->GetGotoAction();
+        walk.SetSpeed(1.0f);
+        walk.SetCollisionCheck(1);
+        float x = 5.0f, y = 0.0f, h = -90.0f; // facing the target: no turn
+        ASSERT_TRUE(walk.GotoDirect(h, x, y, 0.5f, 0.0f));
+        float t = fTime;
+        EXPECT_FALSE(walk.Step(t, x, y, h, "JM"));
+        EXPECT_FLOAT_EQ(x, 5.0f);
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_FLOAT_EQ(t, 0.0f);
+        EXPECT_EQ(walk.GetDistanceCount(), 0);
         doc.CloseDocument();
     }
 }
