@@ -350,17 +350,17 @@ void CGLInstructionListMan::StartWorkTimer(int nKind, float fSeconds)
 {
     // The worker's timer-kind setting overrides the kind a command asks for.
     m_nTimerKinds = m_nTimerKind == 1 ? 1 : m_nTimerKind == 2 ? 2 : nKind;
-    m_fTimerElapsed = 0.0f;
-    m_fTimerDuration = fSeconds;
+    m_fWaitElapsed = 0.0f;
+    m_fWaitLength = fSeconds;
 }
 
 bool CGLInstructionListMan::RearmBeforeWorkTimer()
 {
     // A time kept for after the work is spent once, when the worker leaves.
-    if (!HasHandlingTime() || IsWorkTimerKind(1) || !(m_fTimerDuration > 0.0f))
+    if (!HasHandlingTime() || IsWorkTimerKind(1) || !(m_fWaitLength > 0.0f))
         return false;
     m_nTimerKinds |= 2;
-    m_fTimerElapsed = 0.0f;
+    m_fWaitElapsed = 0.0f;
     return true;
 }
 
@@ -376,12 +376,12 @@ bool CGLInstructionListMan::RunRearmedBeforeWorkTimer(float& fTime)
 
 bool CGLInstructionListMan::RunWorkTimer(float& fTime)
 {
-    const float fStep = std::min(m_fTimerDuration, fTime);
-    m_fTimerElapsed += fStep;
+    const float fStep = std::min(m_fWaitLength, fTime);
+    m_fWaitElapsed += fStep;
     fTime -= fStep;
-    if (m_fTimerElapsed < m_fTimerDuration)
+    if (m_fWaitElapsed < m_fWaitLength)
         return false;
-    fTime += m_fTimerElapsed - m_fTimerDuration;
+    fTime += m_fWaitElapsed - m_fWaitLength;
     return true;
 }
 

@@ -1430,7 +1430,6 @@ private:
     int m_nWorkState = 0;
     int m_nHandledCount = 0;
     int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it
-    float m_fTimerElapsed = 0.0f, m_fTimerDuration = 0.0f;
     std::unique_ptr<IVariablesWindow> m_pVariablesWindow;
     int m_nConditionFlags = 0;
     std::deque<std::string> m_AnswerNames;
@@ -1458,6 +1457,8 @@ private:
     float m_afArmSpeed[2] = {};
     int m_nExpectedCount = 0;
     int m_nReceivedCount = 0;
+    // The timed wait: of a WAIT line, or the work timer of a device command (a line has one or
+    // the other). Kept in the record, so that a model saved during the time spends the rest.
     float m_fWaitLength = 0.0f, m_fWaitElapsed = 0.0f;
     float m_fForkHeight = 2.0f, m_fForkSpeed = 1.3f, m_fHandHeight = 0.0f;
     float m_fForkPalletTransferSpeed = 1.1f, m_fForkTransfer = 0.0f;

@@ -202,7 +202,6 @@ void CGLInstructionListMan::ResetStepState(int nKind)
     m_bInsertReported = false;
     m_fWaitLength = m_fWaitElapsed = 0.0f;
     m_nTimerKinds = 0;
-    m_fTimerElapsed = m_fTimerDuration = 0.0f;
     m_pDeviceInWork = nullptr;
     m_nInWork = 0;
     for (int& n : m_anCellInWork)
@@ -220,10 +219,9 @@ bool CGLInstructionListMan::IsStepStateReset() const
     // Each field ResetStepState writes, as it writes it.
     if (m_bRestartMove || m_nWorkFlags != 0 || m_nLineKind != 0 || m_nTimerKind != 0 ||
         m_pfnArrival != nullptr || m_bInsertReported || !IsPlainZero(m_fWaitLength) ||
-        !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || !IsPlainZero(m_fTimerElapsed) ||
-        !IsPlainZero(m_fTimerDuration) || m_pDeviceInWork != nullptr || m_nInWork != 0 ||
-        m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 ||
-        m_nStairwayInserted != 0 || !IsPlainZero(m_adStandOff[0]) ||
+        !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || m_pDeviceInWork != nullptr ||
+        m_nInWork != 0 || m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 ||
+        m_anCellInWork[2] != 0 || m_nStairwayInserted != 0 || !IsPlainZero(m_adStandOff[0]) ||
         !IsPlainZero(m_adStandOff[1]) || !m_pClimb->IsReset())
         return false;
     if (m_aStatusTexts.AreLineTextsKnownEmpty())
