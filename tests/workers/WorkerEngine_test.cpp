@@ -1821,8 +1821,7 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
     e.doc.AddElement(pOther, true);
     for (int i = 0; i < 2; ++i)
         w.StartMoveToDevice(2, nullptr, pOther, "", 0, nullptr, 0, 0, 0);
-    EXPECT_EQ(
-        CountText(e.messages, qtext::Format(LoadResourceString(617).c_str(), "UNLOAD_INSERT")), 1u);
+    EXPECT_EQ(CountText(e.messages, "命令(UNLOAD_INSERT)不支持直线传送带以外的设备。"), 1u);
     EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
 
     // A repeated move walks again to the saved target from where the worker stands.

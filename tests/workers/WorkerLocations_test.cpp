@@ -1386,6 +1386,54 @@ TEST(WorkerStockCommands, AStopperLineSpendsItsTimeAtTheTerminal)
                 30, 1);
 }
 
+// A model saved while the forklift spends its time at the terminal spends the rest of that
+// time once reopened, neither all of it again nor none of it.
+TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-work-time-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const char* pszLine : {"RAISE_STOPPER, TERM, FALSE, FALSE, 3",
+                                "RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, 3, 8, M"})
+    {
+        SCOPED_TRACE(pszLine);
+        const auto start = [&](SCells& e)
+        {
+            e.pWorker->SetForm(1); // a figure on foot spends no handling time
+            auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+            e.doc.AddElement(pTerminal, true);
+            e.Queue({pszLine});
+        };
+        SCells whole;
+        start(whole);
+        int nWhole = 0;
+        while (!whole.Idle() && nWhole < 400)
+        {
+            whole.Step();
+            ++nWhole;
+        }
+        ASSERT_LT(nWhole, 400);
+        // Steps of 0.1 s: 1.5 s before the end the worker is in the middle of its 3 s.
+        SCells e;
+        start(e);
+        for (int i = 0; i < nWhole - 15; ++i)
+            e.Step();
+        ASSERT_FALSE(e.Idle());
+        CQoremuDoc again;
+        W* pWorker = SaveAndReopen(e.doc, strPath, again);
+        ASSERT_NE(pWorker, nullptr);
+        int nRest = 0;
+        while (!(pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty()) &&
+               nRest < 400)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            ++nRest;
+        }
+        EXPECT_NEAR(nRest, 15, 1) << "the time left at the terminal";
+    }
+    std::filesystem::remove(strPath);
+}
+
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
 {
     // The location is a location code: with its dashes, or in its 8-digit form without them.
