@@ -301,7 +301,7 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
         m_pDoc->RecordUndoCommand(pS, nKind);
         m_pDoc->RecordUndoCommand(pT, nKind);
     };
-    bool bLinked = true;
+    bool bLinked = true, bNamed = false;
     if ((m_nEditMode & MODE_MESSAGE) != 0)
     {
         RecordBoth(UNDO_CONNECT);
@@ -321,7 +321,10 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
         pT->AddSource(pS);
     }
     else if ((m_nEditMode & MODE_NAMED) != 0)
+    {
         ConnectNamed(pS, pT);
+        bNamed = true;
+    }
     else if ((m_nEditMode & MODE_SORTER) != 0)
     {
         // Two compact sorters are joined by a new section from the end of one to the start of
@@ -351,9 +354,13 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
     if (!bLinked)
         return;
     m_pDoc->SetModifiedFlag(true);
-    m_pDoc->OnConnectionAdded(pS, pT, m_strConnectionName);
+    // Only a named link goes by the connection name: the name kept from an earlier named
+    // command would show a message or flow link as a job manager's target or worker.
+    static const std::string kUnnamed;
+    const std::string& strName = bNamed ? m_strConnectionName : kUnnamed;
+    m_pDoc->OnConnectionAdded(pS, pT, strName);
     if (CConnectInfoSink* pSink = GetConnectInfoSink(m_pDoc))
-        pSink->AddConnection(pS, pT, m_strConnectionName);
+        pSink->AddConnection(pS, pT, strName);
 }
 
 void CQoremuView::ConnectByWizard(CGLElement* pS, CGLElement* pT)

@@ -238,7 +238,9 @@ void CGLCamera::CapturePose() const
         return;
     }
     // The aimed point: the offset in the target's kept local frame, else the target's origin.
-    const bool bFrame = m_pTarget->GetLocalFrame() != nullptr;
+    // The keep mark is saved with the target, its frame is not: a target read with the mark keeps
+    // its frame as one that was asked to (the frame is the target's current placement).
+    const bool bFrame = m_pTarget->GetLocalFrame() != nullptr || m_pTarget->IsFlag12();
     m_pTarget->ProjectToScreen(
         nullptr, bFrame ? m_afTargetOffset[0] : 0.0, bFrame ? m_afTargetOffset[1] : 0.0,
         bFrame ? m_afTargetOffset[2] : 0.0, &afPoint[0], &afPoint[1], &afPoint[2]);

@@ -2,6 +2,7 @@
 #include "document/ConnectInfoSink.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
@@ -1400,6 +1401,56 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pShell->GetConnectInfoDialog() == nullptr; }, 5000));
     EXPECT_EQ(GetConnectInfoSink(pDoc), nullptr);
     pDoc->RemoveElement(pHelper, 1);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Links made in the view while the window is open: a named one shows under its group; a message
+// link made after it (the view still holding the name of the earlier command) shows nowhere, as
+// on opening the window again.
+TEST(CConnectInfoDialog, ALinkMadeInTheViewShowsOnlyWhenItIsANamedConnection)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    ASSERT_NE(pFrame->GetActiveView(), nullptr);
+    const CRuntimeClass* pConveyer = CRuntimeRegistry::Global().Find("CGLConveyer");
+    ASSERT_NE(pConveyer, nullptr);
+    CGLElement* pManager = MakeNamed(*pDoc, RUNTIME_CLASS(CGLJobManager), "JM_A");
+    CGLElement* pWorker = MakeNamed(*pDoc, RUNTIME_CLASS(CGLInstructionListMan), "MAN_1");
+    CGLElement* pTarget = MakeNamed(*pDoc, pConveyer, "CONV_T");
+    pFrame->OnCommand(33906);
+    CConnectInfoDialog* pDialog = pShell->GetConnectInfoDialog();
+    ASSERT_NE(pDialog, nullptr);
+    QTreeWidgetItem* pTop = pDialog->GetTree()->invisibleRootItem();
+    ASSERT_EQ(Children(pTop), std::vector<std::string>{"JM_A"});
+
+    // The range workflow through the frame: the mode, the sources, the targets, the run.
+    const auto RangeLink = [&](unsigned nMode, CGLElement* pTo)
+    {
+        pFrame->OnCommand(nMode);
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pManager);
+        pDoc->MoveSelectionToRangeSources();
+        pDoc->SelectElement(pTo);
+        pFrame->OnCommand(33715);
+    };
+    RangeLink(33143, pTarget); // TargetDeviceConnect1
+    ASSERT_TRUE(IsConnectedAs(pManager, pTarget, "TargetDeviceConnect1"));
+    ASSERT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice1"});
+    RangeLink(32861, pWorker); // a message link
+    ASSERT_EQ(pManager->GetNeighbourMap().count("MAN_1"), 1u);
+    EXPECT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice1"});
+    EXPECT_EQ(Children(pTop->child(0)->child(0)), std::vector<std::string>{"CONV_T"});
+
+    pDialog->Fill();
+    EXPECT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice1"});
+    pDialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pShell->GetConnectInfoDialog() == nullptr; }, 5000));
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 

@@ -391,6 +391,46 @@ TEST(GLCamera, AModelWithADamagedCameraNumberOpensWithTheCameraAtItsStoredPlace)
     EXPECT_EQ(nIndex, 1);
 }
 
+// A camera aimed at a point of its target's frame (as SET_CAMERA_TARGET leaves it) aims at the
+// same point after the model is saved and opened again: the target still keeps its frame.
+TEST(GLCamera, AModelSavedWithACameraAimedAtItsTargetsPointAimsThereWhenOpened)
+{
+    std::vector<std::uint8_t> aModel;
+    float afAimed[3] = {};
+    {
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        CGLElement* pTarget = doc.PlaceElementOfClass("CGLCube", "CUBE_");
+        ASSERT_NE(pGate, nullptr);
+        ASSERT_NE(pTarget, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        pTarget->SetLocalX(50.0f);
+        pTarget->m_fRotationZ = 90.0f;
+        pCamera->SetTarget(pTarget);
+        pCamera->KeepTargetFrame();
+        pCamera->SetTargetOffset(0.0f, 0.0f, 4.0f);
+        const SPose before = PoseOf(*pCamera);
+        std::copy(before.afTarget, before.afTarget + 3, afAimed);
+        ASSERT_NEAR(afAimed[0], 54.0f, 1e-3) << "the point 4 m along the turned target's depth";
+        CArchive out;
+        doc.WriteModel(out);
+        aModel = out.GetBuffer();
+    }
+    CQoremuDoc doc;
+    CArchive in(aModel);
+    ASSERT_TRUE(doc.ReadModel(in));
+    ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+    auto* pCamera = dynamic_cast<CGLCamera*>(doc.GetCameraArray()[0]);
+    ASSERT_NE(pCamera, nullptr);
+    ASSERT_NE(pCamera->GetTarget(), nullptr);
+    const SPose after = PoseOf(*pCamera);
+    ExpectPoint(after.afTarget, afAimed[0], afAimed[1], afAimed[2], "aimed point after opening");
+    // Released, the camera aims at the target's origin.
+    pCamera->ReleaseTargetFrame();
+    ExpectPoint(PoseOf(*pCamera).afTarget, 50.0f, afAimed[1], 0.0f, "the target's origin");
+}
+
 // A damaged file's element list may leave out a camera that its camera array names: the cameras
 // of the model keep the numbers they were saved with, and stepping through them finds each.
 TEST(GLCamera, AModelWhoseElementListLeavesOutACameraKeepsTheOtherCamerasNumbers)
