@@ -290,7 +290,7 @@ void GetKubun(CInstructionCommandTable& table, const std::string& /*strKeyword*/
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const int nType = worker.GetArgInt(line, "KubunType");
-    std::string strProduct = worker.GetArgString(line, "SyouhinCode", 0);
+    const std::string strProduct = worker.GetArgString(line, "SyouhinCode", 0);
     const int nLevel = worker.GetArgInt(line, "Level");
     CGLElement* pDevice = NamedDevice(worker, line);
     std::string strKubun;
@@ -302,10 +302,13 @@ void GetKubun(CInstructionCommandTable& table, const std::string& /*strKeyword*/
             strKubun = pPallet->GetKubun(nType);
         else
         {
+            // An empty product code is asked like any other; only a pallet without products
+            // has none to ask with.
+            std::vector<std::string> codes{strProduct};
             if (strProduct.empty())
-                strProduct = ProductCodeOfPallet(*pPallet);
-            if (!strProduct.empty())
-                strKubun = pPallet->GetCartonKubun(nType, {strProduct});
+                pPallet->GetProductNameList(codes);
+            if (!codes.empty())
+                strKubun = pPallet->GetCartonKubun(nType, {codes.front()});
         }
     }
     else

@@ -246,15 +246,20 @@ void SearchXml(CInstructionCommandTable& table, const std::string& /*strKeyword*
     worker.SetConditionResult(false);
 }
 
-// A text of binary digits as a number: each "1" counts its place from the right.
-unsigned long long BinaryValue(const std::string& strText)
+// The two bit tests of SELECT_XML on texts of binary digits, each "1" counting its place from
+// the right: any length, so a bit far to the left counts like any other.
+bool HaveCommonOneBit(const std::string& strA, const std::string& strB)
 {
-    unsigned long long n = 0;
-    const std::size_t nLength = std::min<std::size_t>(strText.size(), 64);
+    const std::size_t nLength = std::min(strA.size(), strB.size());
     for (std::size_t i = 0; i < nLength; ++i)
-        if (strText[strText.size() - 1 - i] == '1')
-            n |= 1ULL << i;
-    return n;
+        if (strA[strA.size() - 1 - i] == '1' && strB[strB.size() - 1 - i] == '1')
+            return true;
+    return false;
+}
+
+bool HasOneBit(const std::string& strText)
+{
+    return strText.find('1') != std::string::npos;
 }
 
 void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
@@ -267,7 +272,6 @@ void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*
         FailCommand();
     CObList& lines = HeldList(worker, line, "XMLList");
     const std::string strVariable = VariableNameOrFail(line, "DestList");
-    const unsigned long long nValue = BinaryValue(strValue);
     CListHolder pSelected(new CObList);
     auto& selected = static_cast<CObList&>(*pSelected);
     for (CObject* p : lines)
@@ -276,9 +280,9 @@ void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*
         const std::string strText = order.GetFieldByName(strField);
         bool bMatch = strText == strValue;
         if (strOption == "bit_and")
-            bMatch = (BinaryValue(strText) & nValue) != 0;
+            bMatch = HaveCommonOneBit(strText, strValue);
         else if (strOption == "bit_or")
-            bMatch = (BinaryValue(strText) | nValue) != 0;
+            bMatch = HasOneBit(strText) || HasOneBit(strValue);
         if (bMatch)
             selected.AddTail(new COrderData(order));
     }

@@ -173,6 +173,12 @@ TEST(LoadQueryCommands, CaseIdAndCategoriesOfTheLoadInHand)
     CGLBoxOfCarton* pInner = job.Carton("C2", "P2", 4);
     pInner->SetKubun(1, "K-P2");
     SLoadJob::Put(*pBara, pInner, 2);
+    // A pallet whose only carton has no product code, and a pallet without products.
+    auto* pNoCode = job.Add<CGLPalletOfBara>("PN");
+    CGLBoxOfCarton* pUncoded = job.Carton("C3", "", 2);
+    pUncoded->SetKubun(1, "K-UNCODED");
+    SLoadJob::Put(*pNoCode, pUncoded, 2);
+    job.Add<CGLPalletOfBara>("P0");
     job.Add<CGLBox>("BX");
     struct
     {
@@ -184,6 +190,8 @@ TEST(LoadQueryCommands, CaseIdAndCategoriesOfTheLoadInHand)
         {"GET_KUBUN, PB, P2, 1, 1, @k", "K-P2"},
         {"GET_KUBUN, PB, @none, 1, 1, @k", "K-P2"},
         {"GET_KUBUN, PB, P9, 1, 1, @k", ""},
+        {"GET_KUBUN, PN, @none, 1, 1, @k", "K-UNCODED"},
+        {"GET_KUBUN, P0, @none, 1, 1, @k", ""},
     };
     for (const auto& c : aCases)
     {

@@ -165,6 +165,13 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
         EXPECT_EQ(job.worker.GetConditionResult(), c.bAny) << c.pszLine;
         EXPECT_EQ(job.Fields("@sel", "productid"), c.pszProducts) << c.pszLine;
     }
+    // A bit far to the left of a long text counts like any other.
+    const std::string strHighBit = "1" + std::string(69, '0');
+    job.lines[2]->SetData(strHighBit, 0);
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list",
+                            "SELECT_XML, @list, data1, " + strHighBit + ", @sel, bit_and"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Fields("@sel", "productid"), "P3");
     EXPECT_FALSE(job.RunAll({"SELECT_XML, @list, data1, @none, @sel"})) << "an empty value";
 
     for (COrderData* p : job.lines)
