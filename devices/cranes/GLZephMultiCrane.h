@@ -249,6 +249,7 @@ public:
     // each carriage's escape cell. Not stored.
     SCell m_PlanRetrievalCell, m_PlanEscapeCells[2];
     int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
+    int m_bTurnTravel = 0; // with forks: the carriage of that turn travels to its own target
 
     // An idle crane whose plan found nothing plans again only once something the plan reads
     // changed: what the base crane watches, its own queue and its planning settings, or a job

@@ -597,6 +597,36 @@ TEST_F(ZephPlanTest, APairIntoNeighbouringCellsIsStoredInLockStep)
     EXPECT_EQ(m_pCrane->m_nCarriageOrder, 1); // back to its rest value at the end
 }
 
+// A pair for neighbouring cells whose second load is meant for an exit: the joint put-down
+// stores the first load in its cell, then the mast brings platform 2 to the exit, where the
+// second load is handed over, and the job ends.
+TEST_F(ZephPlanTest, APairWhoseSecondLoadIsForAnExitStoresOneAndDeliversTheOther)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetTrackMode(1);
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pSecond->SetDestination("OUT");
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+            m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_nCurrentAction == 0)
+            break;
+    }
+    EXPECT_TRUE(loads.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(std::pair(m_pCrane->GetCraneMode(), m_pCrane->GetCraneMode2()), std::pair(0, 0));
+    EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
+    EXPECT_EQ(pSecond->GetParentDevice(), pOut);
+}
+
 TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
 {
     using SCell = CGLMultiCrane::SCell;
