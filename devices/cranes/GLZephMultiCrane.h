@@ -191,6 +191,7 @@ public:
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    void AfterLoad() override; // the turn of a joint action from the forks' states
     // The joint transfers of both forks at the rack or at one IO section: 1 while the forks
     // still have to run.
     static constexpr int JOINT_FORKS = 2; // m_nJointPhase while both forks run as one

@@ -580,6 +580,24 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
     return 1;
 }
 
+void CGLZephMultiCrane::AfterLoad()
+{
+    CGLMultiCrane::AfterLoad();
+    // The turn of a joint action is not in the record: the forks tell it. Both forks in one
+    // cycle run together; a first carriage whose transfer is over leaves the turn to the second.
+    m_nJointPhase = m_bTurnTravel = 0;
+    const bool bLoad = m_nCurrentAction == ACTION_LOAD_BOTH;
+    if ((!bLoad && m_nCurrentAction != ACTION_UNLOAD_BOTH) || m_bActionDone || !HasFork())
+        return;
+    auto resting = [](int n) { return n == 0 || n == 1; };
+    if (m_nForkState == m_nForkState2 && !resting(m_nForkState) &&
+        m_fForkPosition == m_fForkPosition2 && m_fForkLift == m_fForkLift2)
+        m_nJointPhase = JOINT_FORKS;
+    else if (bLoad ? m_nForkState == 1 && m_pHeldObject2 != nullptr
+                   : m_nForkState == 0 && m_nCraneMode == 0)
+        m_nJointPhase = 1;
+}
+
 int CGLZephMultiCrane::RunJointTransfer(float& fDt, bool bLoad)
 {
     // The joint action keeps both forks together until the cycle ends it, also after the
