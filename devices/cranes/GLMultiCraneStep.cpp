@@ -1240,10 +1240,14 @@ void CGLMultiCrane::AfterLoad()
     CGLCrane::AfterLoad();
     if (m_nCraneMode2 == 5 && m_pJobEntry2 == nullptr)
         m_pJobEntry2 = FindJobEntry(m_strDestinationName2);
-    // Carriage 1's job type is not in the record (carriage 2's is): a carriage waiting at its
-    // entry runs a storing job, whose fork takes the load there with the plain stroke.
-    if (m_nCraneMode == 5 && m_nJobMessageType == 0)
+    // Carriage 1's job type is not in the record (carriage 2's is). A carriage waiting at its
+    // entry runs a storing job; one carrying a load to its section runs a retrieval when the job
+    // took the load from a cell (a storing job redirected there names no cell). Both hand over
+    // at the section with the plain stroke.
+    if (m_nJobMessageType == 0 && m_nCraneMode == 5)
         m_nJobMessageType = 2;
+    else if (m_nJobMessageType == 0 && m_nCraneMode == 14)
+        m_nJobMessageType = m_nJobBank > 0 ? 3 : 2;
     // The source cell of a running escape or return move is not in the record: while its pallet
     // still waits there to be taken, the pallet's cell is that source, which the fork's side
     // and stroke are drawn from.

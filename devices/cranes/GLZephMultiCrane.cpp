@@ -105,7 +105,7 @@ int CGLZephMultiCrane::ResetForRun()
     const int nResult = CGLMultiCrane::ResetForRun();
     m_bEscape1 = m_bEscape2 = m_bAdjacentPair = m_bUseEscapeCells = 0;
     m_bEndBay1 = m_bEndBay2 = 0;
-    m_nJointPhase = 0;
+    m_nJointPhase = m_bTurnTravel = 0;
     m_nTargetBank = m_nTargetBay = m_nTargetLevel = 0;
     m_nTargetBank2 = m_nTargetBay2 = m_nTargetLevel2 = 0;
     return nResult != 0 ? 1 : 0;

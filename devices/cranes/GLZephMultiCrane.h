@@ -191,6 +191,7 @@ public:
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);
+    void AfterLoad() override; // the turn of a joint action from the forks' states
     // The joint transfers of both forks at the rack or at one IO section: 1 while the forks
     // still have to run.
     static constexpr int JOINT_FORKS = 2; // m_nJointPhase while both forks run as one
@@ -249,6 +250,7 @@ public:
     // each carriage's escape cell. Not stored.
     SCell m_PlanRetrievalCell, m_PlanEscapeCells[2];
     int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
+    int m_bTurnTravel = 0; // with forks: the carriage of that turn travels to its own target
 
     // An idle crane whose plan found nothing plans again only once something the plan reads
     // changed: what the base crane watches, its own queue and its planning settings, or a job

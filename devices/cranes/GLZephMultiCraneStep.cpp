@@ -541,6 +541,29 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
     // A joint action whose carriages are in different states has no joint transfer: the two
     // transfers run one after the other.
     m_bActionDone = 0;
+    // The travel before the joint action placed one platform; the carriage whose turn it is
+    // first brings its own in front of its target (a load for an exit, a cell of its own), or
+    // its transfer would wait there for ever.
+    const int nCarriage = m_nJointPhase == 0 ? 0 : 1;
+    const int nState = nCarriage == 0 ? m_nCraneMode : m_nCraneMode2;
+    const int nFork = nCarriage == 0 ? m_nForkState : m_nForkState2;
+    if (nState != 0 && (nFork == 0 || nFork == 1) && !IsTravelDone(nCarriage))
+    {
+        if (!m_bTurnTravel)
+        {
+            if (nCarriage == 0)
+                StartTravel();
+            else
+                StartTravel2();
+            m_bTurnTravel = 1;
+        }
+        if (nCarriage == 0)
+            AdvanceMotion(fDt);
+        else
+            StepTravel2(fDt);
+        return 1;
+    }
+    m_bTurnTravel = 0;
     RunAction(m_nJointPhase == 0 ? nFirst : nSecond, fDt, 0, nullptr);
     if (m_bActionDone)
     {
@@ -555,6 +578,24 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
         }
     }
     return 1;
+}
+
+void CGLZephMultiCrane::AfterLoad()
+{
+    CGLMultiCrane::AfterLoad();
+    // The turn of a joint action is not in the record: the forks tell it. Both forks in one
+    // cycle run together; a first carriage whose transfer is over leaves the turn to the second.
+    m_nJointPhase = m_bTurnTravel = 0;
+    const bool bLoad = m_nCurrentAction == ACTION_LOAD_BOTH;
+    if ((!bLoad && m_nCurrentAction != ACTION_UNLOAD_BOTH) || m_bActionDone || !HasFork())
+        return;
+    auto resting = [](int n) { return n == 0 || n == 1; };
+    if (m_nForkState == m_nForkState2 && !resting(m_nForkState) &&
+        m_fForkPosition == m_fForkPosition2 && m_fForkLift == m_fForkLift2)
+        m_nJointPhase = JOINT_FORKS;
+    else if (bLoad ? m_nForkState == 1 && m_pHeldObject2 != nullptr
+                   : m_nForkState == 0 && m_nCraneMode == 0)
+        m_nJointPhase = 1;
 }
 
 int CGLZephMultiCrane::RunJointTransfer(float& fDt, bool bLoad)

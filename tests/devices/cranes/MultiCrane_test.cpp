@@ -665,6 +665,45 @@ TEST_F(MultiCraneTest, AStoringJobSavedAtTheEntryTakesItsLoadWithThePlainStroke)
     EXPECT_NEAR(fMost, pRead->m_fRackSeperation * 0.5f, 1e-4); // the entry's side is positive
 }
 
+// A retrieval from a deep cell saved on its way to the exit hands its pallet over there after
+// reopening with the plain stroke, not with the deep cell's.
+TEST_F(MultiCraneTest, ARetrievalSavedOnItsWayToTheExitHandsOverWithThePlainStroke)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->SetTrackMode(1);
+    Pallet(3, 4, 2, "DEEP");
+    auto* pJob = PairRetrieval({3, 4, 2}, {0, 0, 0});
+    pJob->SetIntParam("m_nMessageType2", 0);
+    pJob->SetIntParam("m_nNyuSyukoMode", 3);
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    for (int i = 0; i < 20000 && !(m_pCrane->GetCraneMode() == 14 &&
+                                   m_pCrane->m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1);
+         ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 14);
+    ASSERT_EQ(m_pCrane->m_nCurrentAction, CGLMultiCrane::ACTION_TRAVEL1);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    float fMost = 0.0f;
+    for (int i = 0; i < 20000 && pRead->GetPlatformLoad1() != nullptr; ++i)
+    {
+        pRead->TransferStep(0.05f, 0, nullptr);
+        if (pRead->m_nCurrentAction == CGLMultiCrane::ACTION_UNLOAD1)
+            fMost = std::max(fMost, std::fabs(pRead->m_fForkPosition));
+    }
+    EXPECT_EQ(pRead->GetPlatformLoad1(), nullptr);
+    EXPECT_NEAR(fMost, pRead->m_fRackSeperation * 0.5f, 1e-4);
+}
+
 TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeepBanks)
 {
     m_pCrane->SetRackCellLength(1.2f);

@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
@@ -6,6 +7,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
+#include "tests/support/FindElements.h"
 
 #include <algorithm>
 #include <functional>
@@ -595,6 +597,77 @@ TEST_F(ZephPlanTest, APairIntoNeighbouringCellsIsStoredInLockStep)
     EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
     EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pSecond);
     EXPECT_EQ(m_pCrane->m_nCarriageOrder, 1); // back to its rest value at the end
+}
+
+// A pair for neighbouring cells whose second load is meant for an exit: the joint put-down
+// stores the first load in its cell, then the mast brings platform 2 to the exit, where the
+// second load is handed over, and the job ends.
+TEST_F(ZephPlanTest, APairWhoseSecondLoadIsForAnExitStoresOneAndDeliversTheOther)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetTrackMode(1);
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pSecond->SetDestination("OUT");
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+            m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_nCurrentAction == 0)
+            break;
+    }
+    EXPECT_TRUE(loads.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(std::pair(m_pCrane->GetCraneMode(), m_pCrane->GetCraneMode2()), std::pair(0, 0));
+    EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
+    EXPECT_EQ(pSecond->GetParentDevice(), pOut);
+}
+
+// The same pair saved while the second carriage has its turn (the first load stored): after
+// reopening the crane goes on with that turn and ends the job.
+TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetTrackMode(1);
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    pFirst->m_strName = "FIRST";
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pSecond->m_strName = "SECOND";
+    pSecond->SetDestination("OUT");
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000 && !(m_pCrane->m_nJointPhase == 1 && m_pCrane->GetCraneMode() == 0);
+         ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_EQ(m_pCrane->m_nCurrentAction, CGLZephMultiCrane::ACTION_UNLOAD_BOTH);
+    ASSERT_EQ(m_pCrane->GetCraneMode2(), 14);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLZephMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    for (int i = 0; i < 20000 && !(pRead->m_ActionList.empty() && pRead->GetCraneMode2() == 0 &&
+                                   pRead->m_nCurrentAction == 0);
+         ++i)
+        pRead->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pRead->GetCraneMode2(), 0);
+    EXPECT_TRUE(pRead->m_ActionList.empty());
+    const CGLElement* pReadOut = doc.FindElementByName("OUT");
+    const CGLElement* pReadSecond = doc.FindElementByName("SECOND");
+    ASSERT_NE(pReadSecond, nullptr);
+    EXPECT_EQ(pReadSecond->GetParentDevice(), pReadOut);
 }
 
 TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
