@@ -7,6 +7,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
@@ -194,6 +195,16 @@ void CGLSensor::Serialize(CArchive& ar)
     ar.Field(nVer, SENSOR_V5_SYNC, m_fSyncTime);
     ar.Field(nVer, SENSOR_V5_SYNC, m_OnTime);
     m_nVersion = SENSOR_VERSION;
+    if (ar.IsLoading())
+    {
+        // The load of the previous step came back with the element's link pair: a model saved
+        // mid-run goes on seeing it, its delay running on rather than starting again.
+        m_pSavedLoad = nullptr;
+        const std::string strLink = m_strName + ":" + SAVED_LOAD_LINK;
+        for (const CLinkInfo* p : m_ConnectionList)
+            if (p != nullptr && p->m_strName == strLink)
+                m_pSavedLoad = p->m_pElement;
+    }
 }
 
 // ---- Properties and values ----

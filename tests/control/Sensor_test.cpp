@@ -1,4 +1,5 @@
 #include "../support/LoadedObjects.h"
+#include "../support/OpenedModel.h"
 #include "control/GLSensor.h"
 #include "data/PLCDeviceInterface.h"
 #include "kernel/TimerManager.h"
@@ -268,6 +269,61 @@ TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
         line.Take(pA);
         line.model.Step(25); // more than its delay of 1 s, unpowered
         EXPECT_EQ(pOld->IsPowered(), 0);
+    }
+}
+
+// A model saved while an on-delay sensor sees a load opens with that load still seen: the delay
+// goes on from where it stood, and a sensor already ON keeps its sensing colour.
+TEST(CGLSensor, ASensorSavedMidRunGoesOnWithTheLoadItSees)
+{
+    struct SCase
+    {
+        int nStepsBefore; // of 0.05 s, the delay being 1 s
+        int nStepsToOn;   // after reopening, until the sensor is ON at the latest
+    };
+    for (const SCase& c : {SCase{10, 11}, SCase{30, 1}})
+    {
+        SCOPED_TRACE(c.nStepsBefore);
+        CConveyerModel model;
+        CGLConveyer* pConv = model.AddConveyer("C1");
+        pConv->m_fSpeed = 0.0f;
+        auto* pSensor = model.Add(new CGLSensor);
+        pSensor->m_strName = "S1";
+        pSensor->SetPosition(1.0f, pConv->GetHeight() + pSensor->GetHeight(), 0.0f);
+        pSensor->SetParentDevice(pConv);
+        std::vector<std::string> created;
+        pSensor->GetCreatedNames(created);
+        pSensor->SetSpeed(1.0f);
+        CGLElement* pBox = model.m_doc.CreateBox();
+        ASSERT_NE(pBox, nullptr);
+        pConv->AddBox(pBox);
+        pBox->SetLocalX(1.0f);
+        model.Step(c.nStepsBefore);
+        ASSERT_EQ(pSensor->IsPowered(), c.nStepsBefore >= 20 ? 1 : 0);
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+        auto* pBack = dynamic_cast<CGLSensor*>(again.FindElementByName("S1"));
+        ASSERT_NE(pBack, nullptr);
+        ASSERT_NE(pBack->GetSavedLoad(), nullptr);
+        EXPECT_EQ(pBack->GetSavedLoad()->m_strName, pBox->m_strName);
+        again.SetFixedStepMode(true);
+        again.SetFixedStep(0.05);
+        again.SetMaxSubStep(0.05);
+        again.StartSimulation();
+        int nSteps = 0;
+        while (nSteps < 40 && (nSteps == 0 || !pBack->IsPowered()))
+        {
+            again.SimulationStep();
+            ++nSteps;
+        }
+        // The rest of the delay, give or take the step that counts it.
+        EXPECT_GE(nSteps, c.nStepsToOn - 1);
+        EXPECT_LE(nSteps, c.nStepsToOn);
+        EXPECT_EQ(pBack->IsPowered(), 1);
+        EXPECT_FLOAT_EQ(pBack->GetColor1R(), 0.9f); // the sensing colour
+        again.CloseDocument();
     }
 }
 
