@@ -52,25 +52,33 @@ struct CManagerField
     std::vector<CGLJobManager*> managers;
 };
 
-void BM_JobManagerIdle(benchmark::State& state)
+// Steps every manager once before counting, then once per iteration: time per manager and
+// sub-step under pszTimeName, and heap allocations per sub-step.
+void StepAndCount(benchmark::State& state, const std::vector<CGLJobManager*>& managers,
+                  const char* pszTimeName)
 {
-    CManagerField field;
-    for (CGLJobManager* p : field.managers)
+    for (CGLJobManager* p : managers)
         p->TransferStep(kSubStep, 0, nullptr);
     long long nSubSteps = 0;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
     {
-        for (CGLJobManager* p : field.managers)
+        for (CGLJobManager* p : managers)
             p->TransferStep(kSubStep, 0, nullptr);
         ++nSubSteps;
     }
     const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_idle_manager_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+    state.counters[pszTimeName] =
+        benchmark::Counter(static_cast<double>(nSubSteps * static_cast<long long>(managers.size())),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+
+void BM_JobManagerIdle(benchmark::State& state)
+{
+    CManagerField field;
+    StepAndCount(state, field.managers, "ns_per_idle_manager_substep");
 }
 
 void BM_JobManagerDispatch(benchmark::State& state)
@@ -118,22 +126,7 @@ void BM_JobManagerWaitingWithTargetChecks(benchmark::State& state)
             p->TransferStep(kSubStep, 0, nullptr);
         }
     }
-    for (CGLJobManager* p : field.managers)
-        p->TransferStep(kSubStep, 0, nullptr);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        for (CGLJobManager* p : field.managers)
-            p->TransferStep(kSubStep, 0, nullptr);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_manager_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    StepAndCount(state, field.managers, "ns_per_manager_substep");
 }
 
 // Every manager takes jobs from a partner (a TakeJobConnect) whose queue holds five jobs of
@@ -165,22 +158,7 @@ void BM_JobManagerAskingAPartnerForJobs(benchmark::State& state)
         }
         askers.push_back(pAsker);
     }
-    for (CGLJobManager* p : askers)
-        p->TransferStep(kSubStep, 0, nullptr);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        for (CGLJobManager* p : askers)
-            p->TransferStep(kSubStep, 0, nullptr);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_asking_manager_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    StepAndCount(state, askers, "ns_per_asking_manager_substep");
 }
 
 BENCHMARK(BM_JobManagerIdle)->Unit(benchmark::kMicrosecond);
