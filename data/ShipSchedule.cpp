@@ -171,19 +171,20 @@ bool CTrackInfoDB::HasDueSchedule() const
     return !(m_pDocument->GetSimulationTime() < m_Schedules[m_nFirstOpen]->m_ShipTime);
 }
 
-void CTrackInfoDB::DispatchDueSchedules(const std::vector<std::string>& aFreeBerths)
+void CTrackInfoDB::DispatchDueSchedules(std::vector<std::string>& aFree)
 {
     if (m_pDocument == nullptr)
         return;
-    std::vector<std::string> aFree = aFreeBerths;
     const CDateTime now = m_pDocument->GetSimulationTime();
-    for (CTrackScheduleData* pSchedule : m_Schedules)
+    // In ship-time order from the earliest open truck: the walk ends at the first one not yet
+    // due, so a truck waiting for its own berth costs no walk over the whole schedule per step.
+    for (std::size_t i = m_nFirstOpen; i < m_Schedules.size() && !aFree.empty(); ++i)
     {
-        if (aFree.empty())
-            break;
-        if (pSchedule == nullptr || (pSchedule->m_nFlags & SCHEDULE_DISPATCHED) != 0 ||
-            now < pSchedule->m_ShipTime)
+        CTrackScheduleData* pSchedule = m_Schedules[i];
+        if (pSchedule == nullptr || (pSchedule->m_nFlags & SCHEDULE_DISPATCHED) != 0)
             continue;
+        if (now < pSchedule->m_ShipTime)
+            break;
         if (pSchedule->m_strBerth.empty())
         {
             pSchedule->m_strBerth = aFree.front();
@@ -207,7 +208,11 @@ void CTrackInfoDB::DispatchDueSchedules(const std::vector<std::string>& aFreeBer
                 for (const std::string& strID : pSchedule->m_OrderFileIds)
                     pManager->AddJobRequestFilter(2, strID);
     }
-    FindFirstOpen();
+    // Dispatching only closes trucks: the first open one lies at or after the old one.
+    while (m_nFirstOpen < m_Schedules.size() &&
+           (m_Schedules[m_nFirstOpen] == nullptr ||
+            (m_Schedules[m_nFirstOpen]->m_nFlags & SCHEDULE_DISPATCHED) != 0))
+        ++m_nFirstOpen;
 }
 
 bool CTrackInfoDB::BookShippedLoad(CGLElement* pLoad, std::string& strBerth)

@@ -21,8 +21,16 @@ template <class TReceiver, class FCall> void ForEachWatcher(CGLElement* pElement
 
 void NotifyShippingManagers(CGLElement* pSink, CGLElement* pLoad)
 {
-    ForEachWatcher<CShippingNoticeReceiver>(pSink, [&](CShippingNoticeReceiver& r)
-                                            { r.ReleaseShipmentStation(pSink, pLoad); });
+    // Every manager books on the document's one ship schedule: the first watcher books the load
+    // and frees its station; a second one would book the same products again.
+    bool bBooked = false;
+    ForEachWatcher<CShippingNoticeReceiver>(pSink,
+                                            [&](CShippingNoticeReceiver& r)
+                                            {
+                                                if (!bBooked)
+                                                    r.ReleaseShipmentStation(pSink, pLoad);
+                                                bBooked = true;
+                                            });
 }
 
 void NotifyDeliverySlipManagers(CGLElement* pDevice, CGLElement* pLoad)

@@ -145,6 +145,9 @@ void CGLJobRequestRouter::SelectTarget()
 {
     m_Candidates.clear();
     m_bNextTarget = 0;
+    // The head job's load is looked up once per step, when a manager's batch is to be compared.
+    bool bLoadLooked = false;
+    CGLElement* pLoad = nullptr;
     for (CConnectionPos pos = FindConnection(this, kRequestConnect); pos;)
     {
         CGLElement* p = GetNextConnection(kRequestConnect, pos);
@@ -156,11 +159,10 @@ void CGLJobRequestRouter::SelectTarget()
             {
                 if (m_bCompareBatchID && !m_JobQueue.empty())
                 {
+                    if (!bLoadLooked && m_pDocument != nullptr)
+                        pLoad = m_pDocument->FindElementByName(m_JobQueue.front()->m_strLoadName);
+                    bLoadLooked = true;
                     // A load that no longer exists has no batch to match: no manager takes it.
-                    CGLElement* pLoad =
-                        m_pDocument != nullptr
-                            ? m_pDocument->FindElementByName(m_JobQueue.front()->m_strLoadName)
-                            : nullptr;
                     if (pLoad == nullptr || pLoad->GetBatchID() != p->GetBatchID())
                         continue;
                 }

@@ -73,6 +73,8 @@ protected:
             a.push_back(p->m_strId);
         return a;
     }
+    // The schedule takes the berths it gives out from the list.
+    void Dispatch(std::vector<std::string> free) { m_db.DispatchDueSchedules(free); }
     std::vector<std::string> Dispatched() const
     {
         std::vector<std::string> a;
@@ -111,19 +113,19 @@ TEST_F(ShipSchedule, DispatchGivesBerthsRoutesAndOrderFiles)
     SetTime(10, 0);
     EXPECT_TRUE(m_db.HasDueSchedule());
 
-    m_db.DispatchDueSchedules({});
+    Dispatch({});
     EXPECT_TRUE(Dispatched().empty());
 
-    m_db.DispatchDueSchedules({"K1", "K3"});
+    Dispatch({"K1", "K3"});
     EXPECT_EQ(Dispatched(), (std::vector<std::string>{"S3@K1", "S1@K3"}));
     EXPECT_TRUE(pK1->HasIndicatorText());
     EXPECT_EQ(pManager->GetJobRequestFilterList(), (std::vector<std::string>{"F1", "F2"}));
     EXPECT_EQ(pManager->GetJobRequestFilterMode(), 2);
     EXPECT_TRUE(m_db.HasDueSchedule()); // S2 waits for its own berth
 
-    m_db.DispatchDueSchedules({"K9"});
+    Dispatch({"K9"});
     EXPECT_EQ(Dispatched().size(), 2u);
-    m_db.DispatchDueSchedules({"K9", "K2"});
+    Dispatch({"K9", "K2"});
     EXPECT_EQ(Dispatched().back(), "S2@K2");
     EXPECT_FALSE(m_db.HasDueSchedule());
 }
@@ -132,7 +134,7 @@ TEST_F(ShipSchedule, BookingCompletesTheTruckOnItsLastProduct)
 {
     CScopedMessageRecorder rec;
     SetTime(10, 0);
-    m_db.DispatchDueSchedules({"K1", "K3"});
+    Dispatch({"K1", "K3"});
     std::string strBerth = "kept";
     EXPECT_FALSE(m_db.BookShippedLoad(Carton("A", "", 1), strBerth));
     EXPECT_EQ(strBerth, "kept");
@@ -149,7 +151,7 @@ TEST_F(ShipSchedule, APalletBooksItsProductsInProductOrderAndAnswersTheLast)
     // booked in product order, B comes last and completes the truck.
     CScopedMessageRecorder rec;
     SetTime(10, 0);
-    m_db.DispatchDueSchedules({"K1", "K3"});
+    Dispatch({"K1", "K3"});
     std::string strBerth;
     ASSERT_FALSE(m_db.BookShippedLoad(Carton("A", "R1", 12), strBerth));
     auto* pPallet = AddNamed<CGLPallet>(m_doc, "P");

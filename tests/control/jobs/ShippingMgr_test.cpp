@@ -173,6 +173,40 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
+TEST(CGLShippingMgr, TwoManagersWatchingOneSinkBookEachCartonOnce)
+{
+    // Both managers book on the document's one schedule: a truck of two pieces of A is complete
+    // after two cartons of one piece, not after the first.
+    SShippingLine line;
+    const std::string strPath = qpath::CreateTempFolder("shipping_mgr_twice") + "/ships.xml";
+    std::ofstream(strPath, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ShipSchedule>\n"
+           "<ShipData ID=\"S1\"><ShipTime>01/05/2026 08:00:00</ShipTime><Route>R1</Route>"
+           "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
+           "</ShipData>\n</ShipSchedule>\n";
+    ASSERT_TRUE(line.pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&line.doc);
+    pMaster->AddProduct("A", new CProductMaster);
+    line.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pSink = AddNamedElement<CGLPartSink>(line.doc, "SINK");
+    auto* pSecond = AddNamedElement<CGLShippingMgr>(line.doc, "SHIP2");
+    AddNamedConnectionPair("ControlConnect1", line.pManager, pSink);
+    AddNamedConnectionPair("ControlConnect1", pSecond, pSink);
+    ASSERT_EQ(line.pManager->TransferStep(0.1f, 0, nullptr), 1);
+    ASSERT_TRUE(line.pK1->HasIndicatorText());
+    for (int i = 1; i <= 2; ++i)
+    {
+        auto* p = AddNamedElement<CGLBoxOfCarton>(line.doc, "CARTON_" + std::to_string(i));
+        p->SetProductCode("A");
+        p->SetRoute("R1");
+        p->SetQuantity(1);
+        ASSERT_EQ(pSink->AddBox(p), 1);
+        EXPECT_EQ(line.pK1->HasIndicatorText(), i == 1) << "after carton " << i;
+    }
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
+}
+
 // Placed by its command: half a metre each way, dark red, the standard properties without the
 // seven that mean nothing for it; a run reset answers done.
 TEST(CGLShippingMgr, APlacedManagerHasItsDefaultsAndProperties)
