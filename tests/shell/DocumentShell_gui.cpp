@@ -1435,7 +1435,7 @@ TEST(CConnectInfoDialog, ALinkMadeInTheViewShowsOnlyWhenItIsANamedConnection)
         pFrame->OnCommand(nMode);
         pDoc->ClearSelection();
         pDoc->SelectElement(pManager);
-        pDoc->MoveSelectionToRangeSources();
+        pDoc->ParkSelection();
         pDoc->SelectElement(pTo);
         pFrame->OnCommand(33715);
     };
