@@ -9,6 +9,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/TobrelBox.h"
 #include "devices/loads/TobrelPartSource.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -510,7 +511,7 @@ int CTobrelPallet::AddItem(CGLDummyElement* pItem)
     float x = 0.0f, y = 0.0f, z = 0.0f;
     if (!PlaceItem(pItem, x, y, z))
         return 0;
-    if (auto* pBox = dynamic_cast<CTobrelDummyBox*>(pItem))
+    if (auto* pBox = CachedCast<CTobrelDummyBox>(pItem)) // asked for every item stacked
     {
         if (pBox->GetProductCode() == kUnknown)
         {

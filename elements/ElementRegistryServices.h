@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 
@@ -51,7 +52,8 @@ public:
 // The registry services of an element's document, or null.
 inline CElementRegistryServices* RegistryOf(const CGLElement* pElement)
 {
-    return pElement ? dynamic_cast<CElementRegistryServices*>(pElement->m_pDocument) : nullptr;
+    // Asked in the step by flow links, hand-overs and storage: kept per class of document.
+    return pElement ? CachedCast<CElementRegistryServices>(pElement->m_pDocument) : nullptr;
 }
 
 // True when the object's runtime class is the named class or derives from it. Used to ask for

@@ -9,6 +9,7 @@
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "instructions/CommandHandlers.h"
@@ -493,7 +494,7 @@ bool CInstructionCommandTable::ResolveStockLocation(const CMessage& line, std::s
     }
     // A stock-pallet manager turns the code into its stock and cell; every other element keeps
     // the name and location as given.
-    auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement);
+    auto* pManager = CachedCast<CGLStockPalletManager>(pElement);
     if (pManager == nullptr)
         return true;
     std::string strArea;

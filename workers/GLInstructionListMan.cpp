@@ -6,6 +6,7 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/MemoMap.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
@@ -306,7 +307,7 @@ CGLElement* CGLInstructionListMan::FindWorkByKey(const std::string& strKey, int 
 int CGLInstructionListMan::FloorOfTarget(CGLElement* pDevice) const
 {
     // A lifter serves several floors: the line's floor text says which one the worker goes to.
-    if (dynamic_cast<CGLLifter*>(pDevice) != nullptr)
+    if (CachedCast<CGLLifter>(pDevice) != nullptr)
         return LifterFloorIndex(m_aStatusTexts[TEXT_FLOOR]);
     return pDevice->GetFloorField();
 }

@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
@@ -36,14 +37,14 @@ constexpr int TEXT_ENTRANCE_LOG2 = 32;
 
 CGLStock* AisleStock(CGLElement* p)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(p);
+    auto* pStock = CachedCast<CGLStock>(p);
     return pStock != nullptr && pStock->HasAisles() ? pStock : nullptr;
 }
 
 // The aisle an in/out point belongs to: the group of its rack; "" for a point without one.
 std::string AisleOfPoint(CGLElement* pPoint)
 {
-    auto* pRack = pPoint != nullptr ? dynamic_cast<CGLRack*>(pPoint->GetParentDevice()) : nullptr;
+    auto* pRack = pPoint != nullptr ? CachedCast<CGLRack>(pPoint->GetParentDevice()) : nullptr;
     return pRack != nullptr ? pRack->GetGroupName() : std::string();
 }
 
@@ -124,9 +125,9 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
         return false;
     const bool bExit = HasAisleExit(pFrom, nFromBank, nFromBay);
     const bool bEntrance = bCell && HasAisleEntrance(pTarget, nBank, nBay);
-    auto* pTargetStock = dynamic_cast<CGLStock*>(pTarget);
+    auto* pTargetStock = CachedCast<CGLStock>(pTarget);
     auto* pMovable = bCell && pTargetStock != nullptr && pTargetStock->OpensAislesOnRequest()
-                         ? dynamic_cast<CGLMovableStock*>(pTargetStock)
+                         ? CachedCast<CGLMovableStock>(pTargetStock)
                          : nullptr;
     if (!bExit && !bEntrance)
         return false;

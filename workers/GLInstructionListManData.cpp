@@ -60,8 +60,8 @@ bool MoveToward(float& fValue, float fTarget, float fRate, float& fTime)
 
 bool IsTurnedWhenTaken(CGLElement* pLoad)
 {
-    return dynamic_cast<CGLPickingCart*>(pLoad) || dynamic_cast<CGLPalletOfBara*>(pLoad) ||
-           dynamic_cast<CGLPallet*>(pLoad);
+    return CachedCast<CGLPickingCart>(pLoad) || CachedCast<CGLPalletOfBara>(pLoad) ||
+           CachedCast<CGLPallet>(pLoad);
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/AccelMotion.h"
 #include "kernel/Constants.h"
@@ -50,9 +51,9 @@ bool InstructionListManSidesHasHandMotions(int nForm)
 // are walked to like any device.
 CGLKarioki* StationWithStandPoints(CGLElement* pDevice)
 {
-    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
-    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
-                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
+    auto* pStation = CachedCast<CGLKarioki>(pDevice);
+    if (pStation != nullptr && (CachedCast<CGLQUVTerminal>(pStation) != nullptr ||
+                                CachedCast<CGLQUVPackStation>(pStation) != nullptr))
         return nullptr;
     return pStation;
 }
@@ -462,7 +463,7 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     // The worker stands in the stock from now on: the way out of its aisle is routed. Only a
     // stock with aisles is kept as the via-point: any other name would make the next walk add
     // its path to this one's instead of planning anew.
-    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice); pStock != nullptr && pStock->HasAisles())
+    if (auto* pStock = CachedCast<CGLStock>(pDevice); pStock != nullptr && pStock->HasAisles())
         m_strViaPoint = pStock->GetName();
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
@@ -482,7 +483,7 @@ void CGLInstructionListMan::GetCellWalkPoints(CGLElement* pDevice, int nBank, in
         std::copy(g, g + 3, afFace);
         return;
     }
-    auto* pStock = dynamic_cast<CGLStock*>(pDevice);
+    auto* pStock = CachedCast<CGLStock>(pDevice);
     if (pStock == nullptr || pStock->FindRackOfBank(nBank, nBay) == nullptr)
     {
         pDevice->GetBoxMin(&g[0], &g[1], &g[2]);
@@ -510,12 +511,12 @@ void CGLInstructionListMan::FormatLocationLog(CGLElement* pDevice, int nBank, in
 {
     std::string strRack, strGroup;
     const char* pszFlow = "";
-    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    if (auto* pStock = CachedCast<CGLStock>(pDevice))
         if (CGLRack* pRack = pStock->FindRackOfBank(nBank, nBay))
         {
             strRack = pRack->GetName();
             strGroup = pRack->GetGroupName();
-            if (auto* pFlow = dynamic_cast<CGLFlowRack*>(pRack))
+            if (auto* pFlow = CachedCast<CGLFlowRack>(pRack))
                 pszFlow = pFlow->GetFlowRackMode() == 2 || nPickSide == 1 ? "F" : "B";
         }
     char szCell[48];

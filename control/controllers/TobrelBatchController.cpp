@@ -9,6 +9,7 @@
 #include "control/controllers/TobrelFamily.h"
 #include "data/BatchDataFile.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "kernel/LogText.h"
@@ -256,10 +257,9 @@ int CTobrelBatchController::GetHighestNextBatchValue()
     int nBest = 0;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
-        if (pElement == nullptr || pElement == this ||
-            !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
+        auto* p = CachedCast<CTobrelBatchController>(pElement);
+        if (p == nullptr || p == this)
             continue;
-        auto* p = static_cast<CTobrelBatchController*>(pElement);
         if (p->m_nArea > m_nArea && !p->m_strActiveBatch.empty() && p->m_nActiveValue > nBest)
             nBest = p->m_nActiveValue;
     }
@@ -272,10 +272,9 @@ std::string CTobrelBatchController::GetHighestNextBatch()
     int nBest = 0;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
-        if (pElement == nullptr || pElement == this ||
-            !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
+        auto* p = CachedCast<CTobrelBatchController>(pElement);
+        if (p == nullptr || p == this)
             continue;
-        auto* p = static_cast<CTobrelBatchController*>(pElement);
         if (p->m_nArea > m_nArea && !p->m_strActiveBatch.empty() && p->m_nActiveValue > nBest)
         {
             nBest = p->m_nActiveValue;
@@ -291,10 +290,9 @@ std::string CTobrelBatchController::GetLowestPreviousBatch()
     int nBest = 999;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
-        if (pElement == nullptr || pElement == this ||
-            !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))
+        auto* p = CachedCast<CTobrelBatchController>(pElement);
+        if (p == nullptr || p == this)
             continue;
-        auto* p = static_cast<CTobrelBatchController*>(pElement);
         if (p->m_nArea < m_nArea && !p->m_strActiveBatch.empty() && p->m_nActiveValue < nBest)
         {
             nBest = p->m_nActiveValue;

@@ -6,6 +6,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -392,12 +393,12 @@ void CGLJobManager::RemoveOnce(CWorkerList& list, const CGLElement* pWorker)
 
 CGLJobManager* CGLJobManager::AsManager(CGLElement* pElement)
 {
-    return dynamic_cast<CGLJobManager*>(pElement);
+    return CachedCast<CGLJobManager>(pElement);
 }
 
 bool CGLJobManager::IsOwnWorker(const CGLElement* pWorker) const
 {
-    const auto* p = dynamic_cast<const CGLInstructionListMan*>(pWorker);
+    const auto* p = CachedCast<const CGLInstructionListMan>(pWorker);
     return p != nullptr && p->GetWorkerLinkName() == m_strName;
 }
 

@@ -570,7 +570,7 @@ bool CGLJobManager::NeedsHelpWithin(int nBudget, bool bCheckSelf)
 
 bool CGLJobManager::CanWorkerHelpElsewhere(CGLElement* pWorker)
 {
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pWorker);
     if (pMan == nullptr || pMan->GetBorrowPath().empty() || m_pDocument == nullptr)
         return false;
     CGLJobManager* pM = AsManager(m_pDocument->FindElementByName(pMan->GetBorrowPath().front()));
@@ -583,7 +583,7 @@ CGLElement* CGLJobManager::TakeWaitingWorkerFor(const std::string& strName)
 {
     for (auto it = m_WaitingWorkerList.begin(); it != m_WaitingWorkerList.end(); ++it)
     {
-        auto* pMan = dynamic_cast<CGLInstructionListMan*>(*it);
+        auto* pMan = CachedCast<CGLInstructionListMan>(*it);
         if (pMan == nullptr || pMan->GetReleasedByName() != strName)
             continue;
         pMan->SetReleasedByName(std::string());
@@ -663,7 +663,7 @@ void CGLJobManager::ReleaseWorker(CGLElement* pWorker, bool bRest)
     m_pCurrentJob.reset();
     RemoveOnce(m_BusyWorkerList, pWorker);
     RemoveWorkerLastGroup(pWorker->GetName());
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pWorker);
     if (bRest && m_bRestEnabled && m_fRestTime > 0.0f && pMan != nullptr)
     {
         pMan->SetRestState(1, m_fRestTime);
@@ -699,7 +699,7 @@ void CGLJobManager::ResumeRestedWorkers(float fDt)
 
 void CGLJobManager::ResumeWorker(CGLElement* pW)
 {
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pW);
     CGLJobManager* pHome =
         pMan != nullptr && m_pDocument != nullptr
             ? AsManager(m_pDocument->FindElementByName(pMan->GetWorkerLinkName()))

@@ -5,6 +5,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
@@ -263,7 +264,7 @@ bool CGLJobManager::HasNothingToDo()
     {
         if ((p->GetFlagWord(0) & WAITING_FOR_WORK_MARK) != 0)
             return false;
-        if (auto* pW = dynamic_cast<CGLInstructionListMan*>(p);
+        if (auto* pW = CachedCast<CGLInstructionListMan>(p);
             pW != nullptr && (pW->GetRestFlag() != 0 || !pW->GetReleasedByName().empty()))
             return false;
     }
@@ -378,7 +379,7 @@ bool CGLJobManager::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
     const bool bOk = pJob && BuildWorkerJob(pWorker, pJob->m_strRequesterName, pJob->m_strLocation,
                                             pJob->m_nJobKind);
     if (bOk)
-        if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
+        if (auto* pMan = CachedCast<CGLInstructionListMan>(pWorker))
         {
             pMan->SetManagerName(m_strName);
             pMan->SetJobRequestGroup(pJob->m_strJobRequestGroup);
@@ -413,7 +414,7 @@ bool CGLJobManager::BuildWorkerJob(CGLElement* pWorker, const std::string& strRe
     RefreshSystemVariables(pWorker);
     // A worker of another manager first gets this manager's own preface (command list 4);
     // command list 3 starts afresh, so that preface is dropped for it.
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pWorker);
     if (pMan != nullptr && pMan->GetManagerName() != m_strName)
         AppendCommandLines(4, true, true);
     if (AppendCommandLines(nCommandList, nCommandList == 3, true))
@@ -482,7 +483,7 @@ std::unique_ptr<CMessage> CGLJobManager::MakeLineFromArgs(const std::string& str
 
 void CGLJobManager::PassPendingLines(CGLElement* pWorker, bool bReset)
 {
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pWorker);
     if (bReset && pMan != nullptr)
         pMan->ClearVariables();
     for (std::unique_ptr<CMessage>& pLine : m_PendingLines)
@@ -528,7 +529,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
         m_pDocument->RemoveElementLater(pW);
         return;
     }
-    auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
+    auto* pMan = CachedCast<CGLInstructionListMan>(pW);
     const std::string strHome = pMan != nullptr ? pMan->GetWorkerLinkName() : std::string();
     CGLJobManager* pHome = AsManager(m_pDocument->FindElementByName(strHome));
     if (pMan != nullptr)
@@ -634,7 +635,7 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
     }
     if (m_pDocument == nullptr)
         return;
-    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strName)))
+    if (auto* pMan = CachedCast<CGLInstructionListMan>(m_pDocument->FindElementByName(strName)))
         if (pMan->GetWorkerLinkName() != m_strName)
             ReturnWorker(pMan, true);
 }

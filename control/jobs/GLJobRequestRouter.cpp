@@ -9,6 +9,7 @@
 #include "data/JobRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -153,7 +154,7 @@ void CGLJobRequestRouter::SelectTarget()
         CGLElement* p = GetNextConnection(kRequestConnect, pos);
         if (p == nullptr || m_ExclusionMap.count(p->m_strName) != 0)
             continue;
-        if (dynamic_cast<CGLJobManager*>(p) != nullptr)
+        if (CachedCast<CGLJobManager>(p) != nullptr)
         {
             if (!m_bForceRoutingMode)
             {
@@ -171,7 +172,7 @@ void CGLJobRequestRouter::SelectTarget()
             }
             AddCandidate(p);
         }
-        else if (dynamic_cast<CGLJobRequestRouter*>(p) != nullptr)
+        else if (CachedCast<CGLJobRequestRouter>(p) != nullptr)
             AddCandidate(p);
     }
 }
@@ -212,7 +213,7 @@ CGLElement* CGLJobRequestRouter::ChooseTarget()
         {
             float x = 0.0f, h = 0.0f, y = 0.0f;
             // A manager is reached at its own position.
-            if (dynamic_cast<CGLJobManager*>(p) != nullptr)
+            if (CachedCast<CGLJobManager>(p) != nullptr)
                 p->GetLabelPosition(&x, &h, &y);
             else
                 p->GetBoxMin(&x, &h, &y);
@@ -242,7 +243,7 @@ CGLElement* CGLJobRequestRouter::PickRandomTarget()
 
 void CGLJobRequestRouter::ForwardJobRequest(CGLElement* pTarget)
 {
-    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pTarget);
+    auto* pReceiver = CachedCast<CJobRequestReceiver>(pTarget);
     if (pReceiver == nullptr || m_JobQueue.empty())
         return;
     std::unique_ptr<CJobInfo> p = std::move(m_JobQueue.front());

@@ -4,6 +4,7 @@
 
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/PassingRows.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -107,7 +108,7 @@ CGLPassingSwitch* CGLPassingTerminal::GetSwitch()
 {
     // The parent is set only by the switch's own creation command and the archive, so the
     // class is known; a terminal placed on anything else works alone.
-    return dynamic_cast<CGLPassingSwitch*>(m_pParentDevice);
+    return CachedCast<CGLPassingSwitch>(m_pParentDevice); // asked at every load passed
 }
 
 bool CGLPassingTerminal::MayPass(CGLElement* pLoad)

@@ -293,10 +293,10 @@ float CGLHoistCrane::GetLoadHeight(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0.0f;
     // A folding container (a kind of pallet of loose goods) hangs by its own height.
-    if (dynamic_cast<CGLOricon*>(pLoad) != nullptr)
+    if (CachedCast<CGLOricon>(pLoad) != nullptr)
         return pLoad->GetHeight();
     // A pallet of loose goods hangs by the height of what it holds, not by its full size.
-    if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(pLoad))
+    if (auto* pLoose = CachedCast<CGLPalletOfBara>(pLoad))
         return pLoose->GetLoadedHeight();
     if (pLoad->IsPallet())
         return pLoad->GetLoadHeight();
@@ -460,11 +460,10 @@ void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, flo
         z += fDepth;
         return true;
     };
-    if (addHand(dynamic_cast<CGLMan*>(pDevice)) ||
-        addHand(dynamic_cast<CGLAnimateMan2*>(pDevice)) ||
-        addHand(dynamic_cast<CGLAnimateMan*>(pDevice)))
+    if (addHand(CachedCast<CGLMan>(pDevice)) || addHand(CachedCast<CGLAnimateMan2>(pDevice)) ||
+        addHand(CachedCast<CGLAnimateMan>(pDevice)))
         return;
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pDevice);
+    auto* pWorker = CachedCast<CGLInstructionListMan>(pDevice);
     if (pWorker == nullptr)
         return;
     // The carry height is counted from the worker's own floor: the point is already there.

@@ -5,6 +5,7 @@
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -415,7 +416,7 @@ void CGLPlatformLift::ReadPlatformProfile(const std::string& s, const std::strin
 
 CGLIOSection* CGLLoopLift::AsStation(CGLElement* p)
 {
-    return dynamic_cast<CGLIOSection*>(p);
+    return CachedCast<CGLIOSection>(p); // asked for each platform's station in the step
 }
 
 void CGLLoopLift::SetLoopDefaults()

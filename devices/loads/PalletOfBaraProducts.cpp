@@ -6,6 +6,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/TextFunctions.h"
@@ -21,7 +22,7 @@ constexpr std::size_t KEY_LENGTH = 32;
 
 CGLBoxOfCarton* AsCarton(CGLElement* p)
 {
-    return dynamic_cast<CGLBoxOfCarton*>(p);
+    return CachedCast<CGLBoxOfCarton>(p); // asked for every carton at each product question
 }
 
 CGLOricon* PalletOfBaraProductsAsContainer(CGLElement* p)

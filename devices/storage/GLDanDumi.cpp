@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/TypeDefaults.h"
@@ -87,8 +88,7 @@ bool CGLDanDumi::GetConnectionCounts(int* pInlets, int* pOutlets)
 
 bool CGLDanDumi::IsStackable(CGLElement* pLoad)
 {
-    return dynamic_cast<CGLPallet*>(pLoad) != nullptr ||
-           dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr;
+    return CachedCast<CGLPallet>(pLoad) != nullptr || CachedCast<CGLPalletOfBara>(pLoad) != nullptr;
 }
 
 float CGLDanDumi::RoomAhead(CGLElement* pLoad)

@@ -4,6 +4,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -392,12 +393,13 @@ int CGLDandumiVirtualRack::CountUnitsInBay(int nBay)
     if (pList == nullptr || pList->empty() || pList->back() == nullptr)
         return 0;
     CGLElement* pLast = pList->back();
-    if (dynamic_cast<CGLPalletOfBara*>(pLast) != nullptr)
+    // Asked for each bay in the stock's replenishment check.
+    if (CachedCast<CGLPalletOfBara>(pLast) != nullptr)
     {
         long long nSum = 0;
         for (CElementList* pHeld : {&pLast->m_WorkList, &pLast->m_WorkList2})
             for (CGLElement* p : *pHeld)
-                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                if (auto* pCarton = CachedCast<CGLBoxOfCarton>(p))
                 {
                     if (pCarton->GetQuantity() < 0)
                         return 99999999;
@@ -405,7 +407,7 @@ int CGLDandumiVirtualRack::CountUnitsInBay(int nBay)
                 }
         return static_cast<int>(std::min<long long>(nSum, 99999999));
     }
-    if (dynamic_cast<CGLPallet*>(pLast) != nullptr)
+    if (CachedCast<CGLPallet>(pLast) != nullptr)
         return static_cast<int>(pLast->m_WorkList.size() + pLast->m_WorkList2.size());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -47,17 +48,18 @@ constexpr unsigned int CAR_ON_ITS_WAY = 4u;
 // stations).
 bool IsDestinationKind(CGLElement* p)
 {
-    return dynamic_cast<CGLOutputSection*>(p) != nullptr ||
-           dynamic_cast<CGLDePalletizingStation2*>(p) != nullptr;
+    // Asked for the const classes: GroupOf's casts of the pairs stay inlined.
+    return CachedCast<const CGLOutputSection>(p) != nullptr ||
+           CachedCast<const CGLDePalletizingStation2>(p) != nullptr;
 }
 
 std::string GroupOf(CGLElement* p)
 {
-    if (auto* pOut = dynamic_cast<CGLOutputSection*>(p))
+    if (auto* pOut = CachedCast<CGLOutputSection>(p))
         return pOut->GetGroupName();
-    if (auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(p))
+    if (auto* pPlatform = CachedCast<CGLDePalletizingStation2>(p))
         return pPlatform->GetPlatformGroup();
-    if (auto* pIn = dynamic_cast<CGLInputSection*>(p))
+    if (auto* pIn = CachedCast<CGLInputSection>(p))
         return pIn->GetGroupName();
     return {};
 }
@@ -95,7 +97,7 @@ CGLAGVcontroller* FindLinkedDispatcher(const CGLElement* pElement, int n)
     const std::string& strName = ControlConnectName(n);
     CConnectionPos pos = FindIncomingConnection(pElement, strName);
     while (pos)
-        if (auto* p = dynamic_cast<CGLAGVcontroller*>(GetNextConnection(strName, pos)))
+        if (auto* p = CachedCast<CGLAGVcontroller>(GetNextConnection(strName, pos)))
             return p;
     return nullptr;
 }

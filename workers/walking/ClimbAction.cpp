@@ -28,7 +28,7 @@ enum : int
 // The events go to the instruction-list worker that climbs; other movers get none.
 void SendToWorker(CGLElement* pMover, int nEvent, double dTime)
 {
-    if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pMover))
+    if (auto* pWorker = CachedCast<CGLInstructionListMan>(pMover))
         pWorker->OnStairwayEvent(nEvent, dTime);
 }
 
@@ -135,7 +135,7 @@ bool CPointListClimbAction::BeginClimb(CGLElement* pMover, double dTime)
     // The wait is the worker's own "waiting for an entrance" work flag, so that it is stored
     // with the worker and a reopened model does not report the same wait twice.
     constexpr unsigned WAIT = CGLInstructionListMan::WORK_FLAG_ACCESS_WAIT;
-    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pMover);
+    auto* pWorker = CachedCast<CGLInstructionListMan>(pMover);
     if (pWorker != nullptr && (pWorker->GetWorkFlags() & WAIT) == 0)
     {
         pWorker->SetWorkFlags(pWorker->GetWorkFlags() | WAIT);
