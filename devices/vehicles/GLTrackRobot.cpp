@@ -81,7 +81,7 @@ void CGLTrackRobot::StartTravel(float x, float y)
 {
     m_afTravelTarget[0] = x;
     m_afTravelTarget[1] = y;
-    m_bPlaceTargetPending = false;
+    m_bTravelTargetPending = false;
     const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < MIN_TRAVEL)
@@ -135,10 +135,19 @@ bool CGLTrackRobot::MoveArm(float fDt)
 
 float CGLTrackRobot::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    if (m_nState != STATE_IDLE || pFrom == nullptr || IsPowerOff())
+    const bool bPickTargetPending = m_nState == STATE_TRAVEL_TO_PICK && m_bTravelTargetPending;
+    if ((m_nState != STATE_IDLE && !bPickTargetPending) || pFrom == nullptr || IsPowerOff())
         return CGLTrackRobot::PeekFreeRoom(pFrom);
     float x = 0.0f, z = 0.0f, y = 0.0f;
     pFrom->GetBoxMax(&x, &z, &y);
+    if (bPickTargetPending)
+    {
+        // The travel read from the record goes on with its own velocity toward the asker.
+        m_afTravelTarget[0] = x;
+        m_afTravelTarget[1] = y;
+        m_bTravelTargetPending = false;
+        return 0.0f;
+    }
     m_nState = STATE_TRAVEL_TO_PICK;
     StartTravel(x, y);
     return 0.0f;
@@ -182,7 +191,8 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || m_bPower == 0)
         return 0;
-    if (m_nState == STATE_TRAVEL_TO_PICK && Travel(fDt))
+    // A travel to the pick point read from the record waits for the asker to name its target.
+    if (m_nState == STATE_TRAVEL_TO_PICK && !m_bTravelTargetPending && Travel(fDt))
     {
         m_nState = STATE_LOWERING_TO_PICK;
         StartArmMove(PICK_POSE[0], PICK_POSE[1]);
@@ -200,13 +210,13 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nState = STATE_TRAVEL_TO_PLACE;
         m_bDestinationFound = 0;
     }
-    if (m_nState == STATE_TRAVEL_TO_PLACE && m_bPlaceTargetPending && m_pNextDevice != nullptr)
+    if (m_nState == STATE_TRAVEL_TO_PLACE && m_bTravelTargetPending && m_pNextDevice != nullptr)
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         m_pNextDevice->GetBoxMin(&x, &z, &y);
         m_afTravelTarget[0] = x;
         m_afTravelTarget[1] = y;
-        m_bPlaceTargetPending = false;
+        m_bTravelTargetPending = false;
     }
     if (m_nState == STATE_TRAVEL_TO_PLACE && Travel(fDt))
     {
@@ -380,7 +390,7 @@ void CGLTrackRobot::Serialize(CArchive& ar)
                                                                : HOME_POSE;
     m_fElbowTarget = pPose[0];
     m_fShoulderTarget = pPose[1];
-    m_bPlaceTargetPending = m_nState == STATE_TRAVEL_TO_PLACE;
+    m_bTravelTargetPending = m_nState == STATE_TRAVEL_TO_PICK || m_nState == STATE_TRAVEL_TO_PLACE;
 }
 
 void CGLTrackRobot::AddClassProperties(CPropertyList& list)

@@ -81,9 +81,9 @@ private:
     float m_fElbowTarget = 50.0f, m_fShoulderTarget = 10.0f;
     float m_fArmSpeed = 10.0f;                // degrees per second
     float m_afTravelTarget[2] = {0.0f, 0.0f}; // X, Y (m)
-    // Read in the middle of the travel to the place point: its target, which the record does
-    // not hold, is taken from the next element at the next step.
-    bool m_bPlaceTargetPending = false;
+    // Read in the middle of a travel: its target, which the record does not hold, is taken from
+    // the next element at the next step, or, on the way to the pick point, from the next asker.
+    bool m_bTravelTargetPending = false;
     float m_afTravelVelocity[2] = {0.0f, 0.0f}; // X, Y (m/s); only Y moves the robot
     float m_afBox[3] = {0.0f, -0.05f, 0.0f};    // held load's offset from the hand (m)
     int m_nDestinationMode = 0;

@@ -146,11 +146,11 @@ TEST(CGLTrackRobot, KeepsTheCountOfItsTimerCounter)
     EXPECT_EQ(copy.GetCounterValue(), 30);
 }
 
-// A robot saved while it lowers its arm, or while it carries a load to the place point, and read
-// again goes on as the running one does: the copy reaches the next state in the same sub-step
-// and there stands where the running one stands (the copy had forgotten the pose it lowered to,
-// which the record does not hold, and came down at once in its home pose; and it had forgotten
-// where it was travelling to and ran on to Y 0).
+// A robot saved while it travels to the pick point, lowers its arm, or carries a load to the
+// place point, and read again goes on as the running one does: the copy reaches the next state
+// in the same sub-step and there stands where the running one stands (the copy had forgotten the
+// pose it lowered to, which the record does not hold, and came down at once in its home pose;
+// and it had forgotten where it was travelling to and ran on to Y 0).
 TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
 {
     struct
@@ -158,6 +158,7 @@ TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
         int nSavedIn, nNext;
         bool bLoaded;
     } const aCases[] = {
+        {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
         {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
         {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
         // Lowered, it hands the load over in the same sub-step.
@@ -182,6 +183,8 @@ TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
         CGLTrackRobot copy;
         ASSERT_EQ(LoadRecord(copy, StoreRecord(cell.robot), true), 0u);
         copy.m_pNextDevice = &cell.sink; // the link the model's record gives back
+        // The feeder goes on asking for room while its load waits at its end.
+        EXPECT_FLOAT_EQ(copy.GetFreeRoom(&cell.feeder, &cell.load), 0.0f);
         const int nSteps = cell.Run(c.nNext);
         ASSERT_EQ(cell.robot.GetState(), c.nNext);
         EXPECT_EQ(StepUntil(copy, 0.01f, [&] { return copy.GetState() == c.nNext; }), nSteps);
