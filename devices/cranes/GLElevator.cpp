@@ -93,6 +93,13 @@ void CGLElevator::InitializeElement()
 
 void CGLElevator::LeaveIdle()
 {
+    if (m_bReturnToBeTold)
+    {
+        // A running lift stands idle at its input level once it has made its return trip (one
+        // that handed a load over right there would first make a trip of no length: taken as back).
+        m_bReturnToBeTold = false;
+        m_bReturned = m_fPlatformPosition == ReturnTarget() ? 1 : 0;
+    }
     if (!m_Requests.empty())
     {
         TakeNextRequest();
@@ -131,9 +138,14 @@ float CGLElevator::ComputeInputLevel() const
     return 0.5f * (fLow + fHigh) + 0.5f * (fSmall + fLarge);
 }
 
+float CGLElevator::ReturnTarget() const
+{
+    return ComputeInputLevel() - m_fPlatformHeight - m_fPositionZ;
+}
+
 void CGLElevator::StartReturn()
 {
-    m_fTargetPosition = ComputeInputLevel() - m_fPlatformHeight - m_fPositionZ;
+    m_fTargetPosition = ReturnTarget();
     m_bMovingUp = m_fTargetPosition > m_fPlatformPosition ? 1 : 0;
     m_nElevatorState = STATE_RETURNING;
     m_bReturned = 1;
@@ -161,6 +173,7 @@ int CGLElevator::ResetForRun()
     CGLPlatformLift::ResetForRun();
     m_pDeliveryTarget = nullptr;
     m_bReturned = 0;
+    m_bReturnToBeTold = false;
     return 1;
 }
 
@@ -296,9 +309,13 @@ void CGLElevator::Serialize(CArchive& ar)
     ar.Field(nVer, ELEVATOR_V3_DELIVERY, m_bMovingUp);
     ar.Field(nVer, ELEVATOR_V5_MOVING, m_bMoving);
     SerializeRequests(ar);
-    // Not in the record: an elevator on its way back has set off on its one return trip.
+    // Not in the record: an elevator on its way back has set off on its one return trip; an idle
+    // one has made it when it stands at its input level.
     if (!ar.IsStoring())
+    {
         m_bReturned = m_nElevatorState == STATE_RETURNING ? 1 : 0;
+        m_bReturnToBeTold = m_nElevatorState == STATE_IDLE;
+    }
 }
 
 // ---- Properties ----

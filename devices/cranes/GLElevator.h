@@ -67,6 +67,8 @@ private:
     // An idle lift takes the next request, else (ReturnInput) returns once to its input level.
     void LeaveIdle() override;
     void StartReturn();
+    // The platform position at which the return trip ends.
+    float ReturnTarget() const;
     CGLElement* FirstReceiver() const override; // the first output section
     bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) override;
     bool AttachSection(CGLElement* pSection, bool bInputSide);
@@ -78,4 +80,7 @@ private:
     int m_bReturnInput = 0;
     CGLElement* m_pRequestElement = nullptr;
     int m_bReturned = 0;
+    // Read idle: whether its return trip was made is told at its next idle step, once its
+    // sections are read too (the record does not hold it).
+    bool m_bReturnToBeTold = false;
 };

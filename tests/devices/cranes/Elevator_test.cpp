@@ -308,33 +308,12 @@ TEST_F(ElevatorTest, RoundTripKeepsRequestsAndState)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 }
 
-// An elevator saved on its empty trip back to the input level and read again makes that trip
-// only, as the running one does (read again it forgot it had set off on it, and at the level
-// started a second trip, traced as one more start and stop).
-TEST_F(ElevatorTest, ReadOnItsWayBackItReturnsOnceAsTheRunningOneDoes)
+// An elevator saved on its empty trip back to the input level, or standing idle there after it,
+// and read again makes that trip only, as the running one does (read again it forgot it had set
+// off on it or made it, and at the level started a second trip, traced as one more start and
+// stop).
+TEST_F(ElevatorTest, ReadOnItsWayBackOrBackItReturnsOnceAsTheRunningOneDoes)
 {
-    CTestDocServices services, servicesBack;
-    CGLElevator lift;
-    lift.SetDocument(&services);
-    lift.SetReturnInput(1);
-    lift.SetPlatformPosition(2.0f);
-    lift.TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(lift.GetElevatorState(), CGLElevator::STATE_RETURNING);
-    CArchive out;
-    out.WriteObject(&lift);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CGLElevator> pCopy(
-        dynamic_cast<CGLElevator*>(in.ReadObject(RUNTIME_CLASS(CGLElevator))));
-    ASSERT_NE(pCopy, nullptr);
-    pCopy->SetDocument(&servicesBack);
-    services.m_Trace.clear();
-    for (int i = 0; i < 40; ++i)
-    {
-        lift.TransferStep(0.1f, 0, nullptr);
-        pCopy->TransferStep(0.1f, 0, nullptr);
-    }
-    ASSERT_EQ(lift.GetElevatorState(), CGLElevator::STATE_IDLE);
-    EXPECT_EQ(pCopy->GetElevatorState(), CGLElevator::STATE_IDLE);
     const auto kinds = [](const CTestDocServices& s)
     {
         std::vector<int> v;
@@ -342,8 +321,44 @@ TEST_F(ElevatorTest, ReadOnItsWayBackItReturnsOnceAsTheRunningOneDoes)
             v.push_back(t.m_nKind);
         return v;
     };
-    EXPECT_EQ(kinds(services), std::vector<int>{34}); // the arrival only
-    EXPECT_EQ(kinds(servicesBack), kinds(services));
+    struct
+    {
+        int nStepsBeforeSave, nSavedIn;
+        std::vector<int> after; // the trace kinds of the running lift after the save
+    } const aCases[] = {
+        {0, CGLElevator::STATE_IDLE, {33, 34}},  // idle away from its level: the trip
+        {1, CGLElevator::STATE_RETURNING, {34}}, // the arrival only
+        {40, CGLElevator::STATE_IDLE, {}},       // back: it stays where it is
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSavedIn);
+        CTestDocServices services, servicesBack;
+        CGLElevator lift;
+        lift.SetDocument(&services);
+        lift.SetReturnInput(1);
+        lift.SetPlatformPosition(2.0f);
+        for (int i = 0; i < c.nStepsBeforeSave; ++i)
+            lift.TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(lift.GetElevatorState(), c.nSavedIn);
+        CArchive out;
+        out.WriteObject(&lift);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLElevator> pCopy(
+            dynamic_cast<CGLElevator*>(in.ReadObject(RUNTIME_CLASS(CGLElevator))));
+        ASSERT_NE(pCopy, nullptr);
+        pCopy->SetDocument(&servicesBack);
+        services.m_Trace.clear();
+        for (int i = 0; i < 40; ++i)
+        {
+            lift.TransferStep(0.1f, 0, nullptr);
+            pCopy->TransferStep(0.1f, 0, nullptr);
+        }
+        ASSERT_EQ(lift.GetElevatorState(), CGLElevator::STATE_IDLE);
+        EXPECT_EQ(pCopy->GetElevatorState(), CGLElevator::STATE_IDLE);
+        EXPECT_EQ(kinds(services), c.after);
+        EXPECT_EQ(kinds(servicesBack), kinds(services));
+    }
 }
 
 TEST_F(ElevatorTest, TypeDefaultsAreWrittenInTheFileForms)
