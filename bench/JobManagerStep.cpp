@@ -5,6 +5,7 @@
 // per second (request to the worker's lines).
 #include "bench/loop/AllocationCount.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/JobRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
@@ -165,3 +166,107 @@ BENCHMARK(BM_JobManagerIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerWaitingWithTargetChecks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerAskingAPartnerForJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JobManagerDispatch)->Unit(benchmark::kMicrosecond);
+
+// As BM_JobManagerWaitingWithTargetChecks, with a target device of a job-request group too long
+// to be kept inside a text connected to every manager and the waiting jobs of that group: each
+// sub-step tests every waiting job against the device's group; figures: time per manager in one
+// sub-step and heap allocations per sub-step (the test should make none).
+void BM_JobManagerWaitingOnTargetsOfALongGroup(benchmark::State& state)
+{
+    const std::string strGroup = "TARGET_GROUP_OF_A_LONG_NAME";
+    CManagerField field;
+    for (CGLJobManager* p : field.managers)
+    {
+        auto* pTarget = new CGLJobManager;
+        pTarget->m_strName = p->m_strName + "_TARGET";
+        pTarget->SetDocument(&field.doc);
+        field.doc.AddElement(pTarget, true);
+        pTarget->InitializeElement();
+        pTarget->SetJobRequestGroup(strGroup);
+        pTarget->ResetForRun();
+        AddNamedConnectionPair("TargetDeviceConnect1", p, pTarget);
+        p->SetTargetChecks(1 | 4, 0, 0, 100, 100);
+        for (int k = 0; k < kWorkers + 5; ++k)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = p->m_strName;
+            pJob->m_strLocation = "L";
+            pJob->m_strJobRequestGroup = strGroup;
+            p->RequestJob(pJob, false);
+            p->TransferStep(kSubStep, 0, nullptr);
+        }
+    }
+    for (CGLJobManager* p : field.managers)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : field.managers)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_manager_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+BENCHMARK(BM_JobManagerWaitingOnTargetsOfALongGroup)->Unit(benchmark::kMicrosecond);
+
+// 100 picking and replenishment managers with empty queues, each taking jobs from a partner (a
+// TakeJobConnect) of its own group whose queue holds five jobs of another group (so they were
+// not offered to it when they came), and no worker: each sub-step the manager looks at the first
+// job the partner offers it to count its ready jobs; figures: time per manager in one sub-step
+// and heap allocations per sub-step (the look should make none).
+void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    std::vector<CGLJobManager*> managers;
+    for (int i = 0; i < kManagers; ++i)
+    {
+        auto* pPicker = new CGLPickingHojyuuJM;
+        pPicker->m_strName = "PJM_" + std::to_string(i);
+        pPicker->SetDocument(&doc);
+        doc.AddElement(pPicker, true);
+        pPicker->InitializeElement();
+        pPicker->SetJobRequestGroup("PICKING");
+        pPicker->ResetForRun();
+        auto* pPartner = new CGLJobManager;
+        pPartner->m_strName = pPicker->m_strName + "_PARTNER";
+        pPartner->SetDocument(&doc);
+        doc.AddElement(pPartner, true);
+        pPartner->InitializeElement();
+        pPartner->SetJobRequestGroup("PICKING");
+        pPartner->ResetForRun();
+        AddNamedConnectionPair("TakeJobConnect", pPicker, pPartner);
+        for (int k = 0; k < 5; ++k)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = pPartner->m_strName;
+            pJob->m_strLocation = "L";
+            pJob->m_strJobRequestGroup = "REPLENISHING";
+            pPartner->RequestJob(pJob, false);
+        }
+        managers.push_back(pPicker);
+    }
+    for (CGLJobManager* p : managers)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CGLJobManager* p : managers)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_manager_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
+BENCHMARK(BM_PickingManagerLookingAtAPartnersJobs)->Unit(benchmark::kMicrosecond);

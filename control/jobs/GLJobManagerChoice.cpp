@@ -891,7 +891,8 @@ bool CGLJobManager::KariokiAcceptsJob(const CJobInfo& job)
         FindFirstConnection(this, TargetConnectName(m_nTargetConnectIndex3 + 1), pos);
     if (pSize == nullptr)
         return false;
-    const std::string strGroup = pSize->GetJobRequestGroup();
+    // Asked for every waiting job in each sub-step: the group is read, not copied.
+    const std::string& strGroup = pSize->GetJobRequestGroup();
     if (!job.m_strJobRequestGroup.empty() && !strGroup.empty() &&
         job.m_strJobRequestGroup != strGroup)
         return false;
@@ -900,7 +901,7 @@ bool CGLJobManager::KariokiAcceptsJob(const CJobInfo& job)
     for (CConnectionPos at = FindConnection(this, strStations); at;)
         if (auto* pStation = dynamic_cast<CGLKarioki*>(GetNextConnection(strStations, at)))
         {
-            const std::string strOwn = pStation->GetJobRequestGroup();
+            const std::string& strOwn = pStation->GetJobRequestGroup();
             if ((strOwn.empty() || strOwn == job.m_strJobRequestGroup) &&
                 pStation->CanReserveSpots(nullptr, 1, 0, L, W, H, 1))
                 return true;
@@ -927,7 +928,8 @@ bool CGLJobManager::TargetPassesCheck(int nCheck, const CJobInfo& job)
         CGLElement* p = GetNextConnection(strName, pos);
         if (p == nullptr)
             continue;
-        const std::string strOwn = p->GetJobRequestGroup();
+        // Asked for every waiting job in each sub-step: the group is read, not copied.
+        const std::string& strOwn = p->GetJobRequestGroup();
         if (!G.empty() && !strOwn.empty() && strOwn != G)
             continue;
         if (p->GetWorkCount() > 0)

@@ -194,10 +194,12 @@ CGLJobManager::JobPtr CGLPickingHojyuuJM::PeekFirstJob()
 {
     if (!m_JobQueue.empty())
         return m_JobQueue.front();
-    CJobList takeable;
-    if (CountTakeableJobs(takeable) > 0 && !takeable.empty())
-        return takeable.front();
-    return JobPtr();
+    // The step asks it each sub-step while its own queue is empty: the list is kept.
+    m_ScratchTakeable.clear();
+    CountTakeableJobs(m_ScratchTakeable);
+    JobPtr pFirst = m_ScratchTakeable.empty() ? JobPtr() : m_ScratchTakeable.front();
+    m_ScratchTakeable.clear();
+    return pFirst;
 }
 
 int CGLPickingHojyuuJM::CountReadyJobs(const std::string& strWorker)
