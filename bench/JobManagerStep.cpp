@@ -196,22 +196,7 @@ void BM_JobManagerWaitingOnTargetsOfALongGroup(benchmark::State& state)
             p->TransferStep(kSubStep, 0, nullptr);
         }
     }
-    for (CGLJobManager* p : field.managers)
-        p->TransferStep(kSubStep, 0, nullptr);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        for (CGLJobManager* p : field.managers)
-            p->TransferStep(kSubStep, 0, nullptr);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_manager_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    StepAndCount(state, field.managers, "ns_per_manager_substep");
 }
 BENCHMARK(BM_JobManagerWaitingOnTargetsOfALongGroup)->Unit(benchmark::kMicrosecond);
 
@@ -252,21 +237,6 @@ void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
         }
         managers.push_back(pPicker);
     }
-    for (CGLJobManager* p : managers)
-        p->TransferStep(kSubStep, 0, nullptr);
-    long long nSubSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        for (CGLJobManager* p : managers)
-            p->TransferStep(kSubStep, 0, nullptr);
-        ++nSubSteps;
-    }
-    const long long nAllocations = AllocationCount() - nBefore;
-    state.counters["ns_per_manager_substep"] =
-        benchmark::Counter(static_cast<double>(nSubSteps * kManagers),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_substep"] =
-        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    StepAndCount(state, managers, "ns_per_manager_substep");
 }
 BENCHMARK(BM_PickingManagerLookingAtAPartnersJobs)->Unit(benchmark::kMicrosecond);
