@@ -74,7 +74,8 @@ int CGLShippingMgr::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLShippingMgr::ReleaseShipmentStation(CGLElement* /*pSink*/, CGLElement* pLoad)
 {
-    // The sink tells every manager watching it; this one books the load on its shipment.
+    // The sink tells the first manager watching it, which books the load on its shipment: the
+    // schedule is the document's, so a second watcher would book the same products again.
     CTrackInfoDB* pSchedule = ShipScheduleOf(this);
     std::string strStation;
     if (pSchedule == nullptr || pLoad == nullptr ||
