@@ -19,6 +19,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/Safeguards.h"
@@ -33,6 +34,10 @@ enum : int
     ELEVATOR4_V1 = 1,                // frame, floors, trays, stations, loads, queues
     ELEVATOR4_V2_RANDOM_LOADING = 2, // + random loading
     ELEVATOR4_VERSION = ELEVATOR4_V2_RANDOM_LOADING,
+    // + the trays stopped at stations and how long the loop has stood: written only by a loop
+    // saved while it stands for them, so that it serves them after reopening instead of carrying
+    // their loads on for a lap
+    ELEVATOR4_V3_STOPS = 3,
 };
 // A tray's next floor index never needs to pass the floors below the top of the frame; the
 // bound keeps a damaged geometry (a zero pitch) from running the index away.
@@ -533,7 +538,11 @@ void CGLElevator4::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(ELEVATOR4_VERSION, "CGLElevator4");
+    const bool bStops = bStoring && m_nCirculationMode == MODE_STOPPED &&
+                        std::any_of(m_anStopPlatform.begin(), m_anStopPlatform.end(),
+                                    [](std::int32_t n) { return n >= 0; });
+    const int nVer = ar.SerializeVersion(bStops ? ELEVATOR4_V3_STOPS : ELEVATOR4_VERSION,
+                                         ELEVATOR4_V3_STOPS, "CGLElevator4");
     if (nVer < ELEVATOR4_V1)
         ThrowDamagedRecord("CGLElevator4", "version " + std::to_string(nVer));
     for (float* p : {&m_fCraneBaseHeight, &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fBottomOffset,
@@ -569,10 +578,26 @@ void CGLElevator4::Serialize(CArchive& ar)
         ComputeNextStations();
     ar.Field(nVer, ELEVATOR4_V2_RANDOM_LOADING, m_bRandomLoading);
     SerializeRequests(ar);
+    if (nVer >= ELEVATOR4_V3_STOPS)
+    {
+        ar.Field(m_fStopTime);
+        for (std::int32_t& n : m_anStopPlatform)
+            ar.Field(n);
+    }
     if (bStoring)
         return;
     m_fHeight = m_fCraneHeight;
-    m_anStopPlatform.fill(-1);
+    if (nVer < ELEVATOR4_V3_STOPS)
+    {
+        m_anStopPlatform.fill(-1);
+        m_fStopTime = 0.0f;
+        return;
+    }
+    for (std::int32_t& n : m_anStopPlatform)
+        if (n < 0 || n >= m_nPlatformCount)
+            n = -1;
+    if (!std::isfinite(m_fStopTime))
+        m_fStopTime = 0.0f;
 }
 
 // ---- Properties ----

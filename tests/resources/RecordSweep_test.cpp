@@ -167,7 +167,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBatchOperator", 4},
         {"CGLBatchOperatorInfo", 5},
         {"CGLElevator3", 5},
-        {"CGLElevator4", 2},
+        // (CGLElevator4 writes 2 and reads up to 3, the record of a loop standing at its
+        // stations: its own test shows the refusal.)
         {"CGLMovableStock", 10},
         {"CGLStraightStairway", 2},
         {"CGLAnimateMan2", 6},

@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_F(Elevator4Test, CopyCarriesTheSizesAndRecordsRoundTrip)
         bool bRead;
         int bRandom;
     };
-    for (const Case& c : {Case{2, true, 1}, Case{3, false, 0}})
+    for (const Case& c : {Case{2, true, 1}, Case{4, false, 0}})
     {
         SCOPED_TRACE(c.nVersion);
         std::vector<std::uint8_t> patched = bytes;
@@ -210,54 +211,136 @@ TEST_F(Elevator4Test, CopyCarriesTheSizesAndRecordsRoundTrip)
     }
 }
 
+namespace
+{
+// A model of an elevator with five floor stations; the second floor's station takes its loads
+// after a process time of 1 s.
+struct SElevatorModel
+{
+    SElevatorModel()
+    {
+        pLift = new CGLElevator4;
+        int nId = 0;
+        pLift->m_strName = doc.NewElementName("ELEVATOR_", &nId);
+        pLift->m_nId = nId;
+        pLift->SetDocument(&doc);
+        doc.AddElement(pLift, true);
+        pLift->OnPlaced();
+        for (int i = 0; i < 5; ++i)
+        {
+            auto* p = new CGLIOSection;
+            p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+            p->m_nId = nId;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            EXPECT_TRUE(pLift->AttachIOSection(p));
+            stations.push_back(p);
+        }
+        stations[1]->SetCycleTime(1.0f);
+        doc.SetFixedStep(0.05);
+    }
+    ~SElevatorModel()
+    {
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
+    CQoremuDoc doc;
+    CGLElevator4* pLift = nullptr;
+    std::vector<CGLIOSection*> stations;
+};
+} // namespace
+
 // Through the document's step with in/out sections as the model has them: a load fed into the
 // fifth floor's station is fetched by a descending tray and handed to the second floor's station
 // it names once the loop has stood there longer than that station's 1 s process time.
 TEST(Elevator4Run, ALoadFedIntoAStationRidesDownToItsFloorInTheDocumentsStep)
 {
-    CQoremuDoc doc;
-    auto* pLift = new CGLElevator4;
-    int nId = 0;
-    pLift->m_strName = doc.NewElementName("ELEVATOR_", &nId);
-    pLift->m_nId = nId;
-    pLift->SetDocument(&doc);
-    doc.AddElement(pLift, true);
-    pLift->OnPlaced();
-    std::vector<CGLIOSection*> stations;
-    for (int i = 0; i < 5; ++i)
-    {
-        auto* p = new CGLIOSection;
-        p->m_strName = doc.NewElementName("IOSECTION_", &nId);
-        p->m_nId = nId;
-        p->SetDocument(&doc);
-        doc.AddElement(p, true);
-        ASSERT_TRUE(pLift->AttachIOSection(p));
-        stations.push_back(p);
-    }
-    CGLIOSection* pFifth = stations[4];
-    CGLIOSection* pSecond = stations[1];
-    pSecond->SetCycleTime(1.0f);
-    CGLElement* pBox = doc.CreateBox();
+    SElevatorModel m;
+    CGLIOSection* pFifth = m.stations[4];
+    CGLIOSection* pSecond = m.stations[1];
+    CGLElement* pBox = m.doc.CreateBox();
     pBox->m_fLength = 0.4f;
     pBox->SetDestination(pSecond->m_strName);
     ASSERT_TRUE(pFifth->AddBox(pBox));
 
-    doc.SetFixedStep(0.05);
-    doc.StartSimulation();
+    m.doc.StartSimulation();
     int nSteps = 0;
     while (pBox->m_pParentDevice == pFifth && nSteps++ < 8000)
-        doc.SimulationStep();
-    ASSERT_EQ(pBox->m_pParentDevice, pLift) << "taken onto a tray";
-    EXPECT_EQ(pLift->GetLoadsOnBoard(), 1);
+        m.doc.SimulationStep();
+    ASSERT_EQ(pBox->m_pParentDevice, m.pLift) << "taken onto a tray";
+    EXPECT_EQ(m.pLift->GetLoadsOnBoard(), 1);
     int nStoppedAtSecond = 0;
     while (pSecond->GetOutputLoad() != pBox && nSteps++ < 16000)
     {
-        doc.SimulationStep();
-        nStoppedAtSecond += pLift->GetStopPlatform(1) >= 0 ? 1 : 0;
+        m.doc.SimulationStep();
+        nStoppedAtSecond += m.pLift->GetStopPlatform(1) >= 0 ? 1 : 0;
     }
     ASSERT_EQ(pSecond->GetOutputLoad(), pBox) << "handed to the station it names";
-    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(m.pLift->GetLoadsOnBoard(), 0);
     EXPECT_NEAR(nStoppedAtSecond * 0.05, 1.05, 0.11);
-    doc.StopSimulation(1, 0);
-    doc.CloseDocument();
+}
+
+// A model saved while the loop stands at a station with a tray's load for it opens standing
+// there: the load is handed over once the loop has stood there for the station's process time in
+// all, as in the run that was saved (read again, the loop set off at once and carried the load on
+// for a whole lap of some 75 s). Saved circulating, the loop's record is the one it always was.
+TEST(Elevator4Run, ALoopSavedStandingAtAStationServesItAfterReopening)
+{
+    SElevatorModel m;
+    CGLIOSection* pSecond = m.stations[1];
+    CGLElement* pBox = m.doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pSecond->m_strName);
+    ASSERT_TRUE(m.stations[4]->AddBox(pBox));
+    m.doc.StartSimulation();
+    int nSteps = 0;
+    while (pBox->m_pParentDevice != m.pLift && nSteps++ < 8000)
+        m.doc.SimulationStep();
+    // On its way with the load and standing nowhere, the loop writes the record it always did.
+    const auto standsSomewhere = [&m]()
+    {
+        for (int i = 0; i < 5; ++i)
+            if (m.pLift->GetStopPlatform(i) >= 0)
+                return true;
+        return false;
+    };
+    while (standsSomewhere() && nSteps++ < 8000)
+        m.doc.SimulationStep();
+    ASSERT_FALSE(standsSomewhere());
+    CArchive out;
+    m.pLift->Serialize(out);
+    CArchive probe;
+    m.pLift->CGLElement::Serialize(probe);
+    ASSERT_LT(probe.GetBuffer().size(), out.GetBuffer().size());
+    EXPECT_EQ(out.GetBuffer()[probe.GetBuffer().size()], 2);
+    const auto standsWithTheLoad = [&m, pBox]()
+    {
+        const int nTray = m.pLift->GetStopPlatform(1);
+        return nTray >= 0 && m.pLift->GetTrayLoad(nTray) == pBox;
+    };
+    while (!standsWithTheLoad() && nSteps++ < 16000)
+        m.doc.SimulationStep();
+    ASSERT_TRUE(standsWithTheLoad());
+    for (int i = 0; i < 10; ++i) // half a second of the second's process time stood
+        m.doc.SimulationStep();
+    ASSERT_EQ(m.pLift->GetLoadsOnBoard(), 1);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m.doc, reopened, strError)) << strError;
+    auto* pLift = dynamic_cast<CGLElevator4*>(reopened.FindElementByName(m.pLift->m_strName));
+    auto* pStation = dynamic_cast<CGLIOSection*>(reopened.FindElementByName(pSecond->m_strName));
+    ASSERT_NE(pLift, nullptr);
+    ASSERT_NE(pStation, nullptr);
+    EXPECT_EQ(pLift->GetStopPlatform(1), m.pLift->GetStopPlatform(1));
+    reopened.SetFixedStep(0.05);
+    reopened.StartSimulation();
+    nSteps = 0;
+    while (pStation->GetOutputLoad() == nullptr && nSteps++ < 2000)
+        reopened.SimulationStep();
+    ASSERT_NE(pStation->GetOutputLoad(), nullptr);
+    EXPECT_EQ(pStation->GetOutputLoad()->GetDestination(), pSecond->m_strName);
+    EXPECT_LE(nSteps * 0.05, 0.7) << "handed over after the rest of the process time";
+    reopened.StopSimulation(1, 0);
+    reopened.CloseDocument();
 }
