@@ -494,9 +494,17 @@ bool CGLHoistCrane::IsCurrentJobLoad(CGLElement* pLoad)
     return pLoad == m_pJobLoad;
 }
 
+void CGLHoistCrane::SetRecordedLoad(CGLElement* pLoad)
+{
+    if (pLoad == m_pRecordedLoad)
+        return;
+    m_pRecordedLoad = pLoad;
+    AddLinkPair(kRecordedLoadLinkKey, pLoad);
+}
+
 void CGLHoistCrane::QueueJob(CGLElement* /*pDevice*/, CGLElement* pLoad, float x, float y, float z)
 {
-    m_pRecordedLoad = pLoad;
+    SetRecordedLoad(pLoad);
     auto* pJob = new CMessage;
     pJob->SetStringParam("ElementName", pLoad->GetName());
     pJob->SetFloatParam("InputXpos", ClampX(x));
@@ -688,7 +696,7 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     pLoad->SetParentDevice(this);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetPlacedDevice(0);
-    m_pRecordedLoad = nullptr;
+    SetRecordedLoad(nullptr);
     if (auto* pManager = CachedCast<CJobRequestReceiver>(JobManagerOn(m_Manager1, 1)))
     {
         auto* pJob = new CJobInfo(this, pLoad, m_strName, 1, 0, std::string());
@@ -921,7 +929,7 @@ int CGLHoistCrane::ResetForRun()
             m_pDocument->RemoveElement(p, 1);
     }
     m_pTempChildDevice = nullptr;
-    m_pRecordedLoad = nullptr;
+    SetRecordedLoad(nullptr);
     m_pJobLoad = nullptr;
     m_pNamedLoad = m_pNamedReceiver = nullptr;
     m_strJobElementName.clear();
@@ -1094,7 +1102,7 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         if (ar.m_pElementDocument != nullptr)
             m_pDocument = ar.m_pElementDocument;
         m_pJobLoad = nullptr;
-        m_pRecordedLoad = nullptr;
+        m_pRecordedLoad = RemoveLinkPair(kRecordedLoadLinkKey); // answers the linked element
         for (int a = 0; a < AXIS_COUNT; ++a)
             m_bAxisArrived[a] = m_Motions[a].IsAtPosition(m_Motions[a].m_dTarget) != 0;
     }

@@ -236,8 +236,11 @@ private:
     // The receiver of the picked load. Forgotten when it is deleted (the crane hears of every
     // deletion), so no named link entry is kept for it: one would add to the saved connections.
     CGLElement* m_pTempChildDevice = nullptr;
-    // The load recorded when its job was queued, not saved. A pointer, not a named link entry:
-    // the crane hears of every deletion, and an entry would add to the saved connection list.
+    // The load recorded when its job was queued: a delivery target set before the pick is
+    // raised by its height. Read from here; the crane's link of that name (written only when the
+    // load changes) carries it through a save, so that a reopened model raises the target alike.
+    void SetRecordedLoad(CGLElement* pLoad);
+    static constexpr const char* kRecordedLoadLinkKey = "CGLHoistCrane::m_pTempChildDevice";
     CGLElement* m_pRecordedLoad = nullptr;
     CGLElement* m_pJobLoad = nullptr; // the current job's load, when known (not saved)
     // The job managers under JobRequestConnect1 and 3 and the receiver the waiting load names,

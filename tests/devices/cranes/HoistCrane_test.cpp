@@ -11,12 +11,15 @@
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -396,9 +399,11 @@ TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)
     crane.SetCraneZAxisSpeed(0.9f);
     crane.SetHomePosition(1.0f, 0.2f, 2.0f);
     crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    // Written as an object, as a model holds it: the load its job records links back to it.
+    std::unique_ptr<CGLHoistCrane> pCopy(RoundTrip<CGLHoistCrane>(&crane, &line.model.m_doc, true));
+    ASSERT_NE(pCopy, nullptr);
+    const CGLHoistCrane& copy = *pCopy;
     const std::vector<std::uint8_t> bytes = StoreRecord(crane);
-    CGLHoistCrane copy;
-    EXPECT_EQ(LoadRecord(copy, bytes), 0u);
     EXPECT_FLOAT_EQ(copy.GetHoistBase(), 3.0f);
     EXPECT_FLOAT_EQ(copy.GetCraneZAxisSpeed(), 0.9f);
     EXPECT_FLOAT_EQ(copy.GetHomeX(), 1.0f);
@@ -463,8 +468,9 @@ TEST(CGLHoistCrane, ACraneSavedWhileWaitingForItsLoadWaitsOnlyTheRest)
     for (int i = 0; i < 15; ++i) // 0.75 s of the 1 s pick time
         crane.TransferStep(0.05f, 0, nullptr);
     ASSERT_EQ(ask(crane), 0.0f);
-    CGLHoistCrane copy;
-    ASSERT_EQ(LoadRecord(copy, StoreRecord(crane)), 0u);
+    std::unique_ptr<CGLHoistCrane> pCopy(RoundTrip<CGLHoistCrane>(&crane, &line.model.m_doc, true));
+    ASSERT_NE(pCopy, nullptr);
+    CGLHoistCrane& copy = *pCopy;
     auto stepsUntilAsked = [&](CGLHoistCrane& c)
     {
         int n = 0;
@@ -476,6 +482,45 @@ TEST(CGLHoistCrane, ACraneSavedWhileWaitingForItsLoadWaitsOnlyTheRest)
     const int nOriginal = stepsUntilAsked(crane);
     EXPECT_LE(nOriginal, 6);
     EXPECT_EQ(nCopy, nOriginal);
+}
+
+// A model saved after a conveyor's room question queued the crane's job for its load, and before
+// the pick, opens with that load recorded: a delivery point a worker's instruction gives before
+// the pick is raised by the load's height, as in the run that was saved (reopened, the crane had
+// forgotten the load and set the point at the height given).
+TEST(CGLHoistCrane, ALoadQueuedBeforeASaveRaisesTheDeliveryPointAfterReopening)
+{
+    CConveyerModel model;
+    auto* pCrane =
+        model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
+    pCrane->SetPickTime(100.0f);
+    CGLConveyer* pFeed = model.AddConveyer("FEED");
+    model.AddConveyer("DEST");
+    CConveyerModel::Link(pFeed, pCrane);
+    CTestLoad* pLoad = model.AddLoad("L1");
+    pLoad->m_fHeight = 0.5f;
+    ASSERT_EQ(pFeed->AddBox(pLoad), 1);
+    for (int i = 0; i < 400 && pCrane->GetHoistState() == CGLHoistCrane::STATE_STOP; ++i)
+        model.Step();
+    ASSERT_NE(pCrane->GetHoistState(), CGLHoistCrane::STATE_STOP) << "the job is taken";
+    ASSERT_EQ(pCrane->m_pHeldObject1, nullptr) << "not picked yet";
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    CGLElement* pBack = again.FindElementByName("HOIST_CRANE_00001");
+    ASSERT_NE(pBack, nullptr);
+    const auto heightOfPoint = [](CGLElement& crane, CGLElement* pReceiver)
+    {
+        crane.MoveToPoint2(pReceiver, 3.0f, 0.8f, 0.0f);
+        float x = 0.0f, h = 0.0f, z = 0.0f;
+        static_cast<CGLHoistCrane&>(crane).GetTarget(&x, &h, &z);
+        return h;
+    };
+    const float fRunning = heightOfPoint(*pCrane, model.m_doc.FindElementByName("DEST"));
+    EXPECT_NEAR(fRunning, 0.8f + 0.5f, 1e-5f);
+    EXPECT_NEAR(heightOfPoint(*pBack, again.FindElementByName("DEST")), fRunning, 1e-5f);
+    again.CloseDocument();
 }
 
 TEST(CGLHoistCrane, TheProfileIsChosenByTheDistanceBoundsAndZeroBoundsUseTheFirst)
