@@ -837,8 +837,10 @@ int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string&
 
 void CGLLRMergeConveyer::SettleTakenLoad()
 {
+    // The record is spent by the settling: the load it named is kept here to be compared.
+    CGLElement* pNoted = m_Taken.pLoad;
     const STakenLoad* pBack = CGLMergeBase::SettleTakenLoad(m_MergeQueue, LOAD_MAY_PASS);
-    if (pBack != nullptr && m_WorkList.front() == pBack->pLoad)
+    if (pBack != nullptr && m_WorkList.front() == pNoted)
         m_fDelayElapsed[0] = pBack->fWaited;
 }
 

@@ -5,6 +5,7 @@
 #include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -525,6 +526,53 @@ TEST(WorkerPickup, ALoadTakenOffAYShapedMergeLeavesItsTurnUnlessPutBack)
             EXPECT_FALSE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
         }
     }
+}
+
+// A left/right merge holds each load at its merge point for the cycle time. A worker with a full
+// carrier in hand who takes the load waiting there and puts it back, again in every sub-step,
+// costs it none of the time it has waited: it leaves when its whole wait is over.
+TEST(WorkerPickup, ALoadPutBackAtALeftRightMergePointKeepsTheTimeItWaited)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pNew = new CGLLRMergeConveyer;
+    pNew->m_strName = "LR";
+    auto* pMerge = e.Add(pNew);
+    pMerge->SetPosition(2.0f, 0.0f, 0.0f);
+    pMerge->m_bMergeDelay = 1; // a cycle time of 1 s
+    CSinkDevice* pOut = e.Sink("OUT", 4.0f);
+    pMerge->m_pNextDevice = pOut;
+    CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    CGLBox* pMain = e.Box("MAIN", "B2", 0.2f);
+    pMain->SetLocalX(0.95f);
+    pMain->SetParentDevice(pMerge);
+    pMerge->m_WorkList.push_back(pMain);
+    pMerge->JoinMergeQueue(0, pMain);
+    int nWaited = 0; // sub-steps of 0.05 s at the merge point
+    auto step = [&]
+    {
+        pMerge->TransferStep(0.05f, 0, nullptr);
+        if (!pMerge->m_WorkList.empty() && pMain->GetLocalX() >= 1.0f - 1e-6f)
+            ++nWaited;
+    };
+    for (int i = 0; i < 12; ++i)
+        step(); // about half the cycle time
+    ASSERT_EQ(pMerge->m_WorkList, CElementList{pMain});
+    e.Queue({"PICKUP_BY_BARCODE, LR, B2"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 40 && !pMerge->m_WorkList.empty(); ++i)
+    {
+        e.Step(); // takes the load, puts it back and waits
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        step();
+    }
+    for (int i = 0; i < 40 && pOut->m_Received.empty(); ++i)
+        step();
+    EXPECT_EQ(pOut->m_Received, Texts{"B2"});
+    EXPECT_NEAR(nWaited * 0.05, 1.0, 0.051);
+    EXPECT_FLOAT_EQ(pMerge->m_fDelayElapsed[0], 0.0f);
 }
 
 // A linear track system that ships in order lets the pallets of one shipping point leave its
