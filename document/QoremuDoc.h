@@ -895,6 +895,10 @@ private:
     CElementSlotList m_WorkerList;
     std::vector<CInstructionWorkerClient*> m_WorkerClients; // parallel to the live workers
     CWorkerLegGrid m_LegGrid; // m_WorkerClients' places; dropped when a worker comes or goes
+    // Scratch lists of the blocking test, kept so that a walking worker's sub-step allocates
+    // nothing.
+    CElementList m_BlockChain;
+    CElementList m_BlockAdded;
     CElementSlotList m_RectifyList;
     CElementSlotList m_ProcessList;
     CElementSlotList m_AnchorList;

@@ -280,14 +280,16 @@ bool CQoremuDoc::IsWorkerWayBlocked(double x1, double y1, double x2, double y2, 
         return true;
     if (w->GetActionState() == 6)
         return false;
-    CElementList chain{pWorker};
+    CElementList& chain = m_BlockChain;
+    chain.clear();
+    chain.push_back(pWorker);
     CollectBlockingWorkers(chain);
     double wx = 0.0, wy = 0.0;
     w->GetPlanPosition(wx, wy);
     bool bFound = false;
     for (CGLElement* pMember : chain)
     {
-        auto* m = dynamic_cast<CInstructionWorkerClient*>(pMember);
+        auto* m = CachedCast<CInstructionWorkerClient>(pMember);
         if (m == nullptr)
             continue;
         if (nMode == 2)
@@ -327,12 +329,13 @@ bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)
     bool bGrew = false;
     for (;;)
     {
-        CElementList added;
+        CElementList& added = m_BlockAdded;
+        added.clear();
         for (CGLElement* x : list)
             for (std::size_t i = 0; i < m_WorkerList.SlotCount(); ++i)
             {
                 CGLElement* y = m_WorkerList.Slot(i);
-                auto* pY = dynamic_cast<CInstructionWorkerClient*>(y);
+                auto* pY = CachedCast<CInstructionWorkerClient>(y);
                 if (pY == nullptr ||
                     (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
                     continue;

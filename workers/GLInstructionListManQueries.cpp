@@ -152,8 +152,8 @@ int StartEditLocation(W& w, CMessage& line, int& nStarted)
     input.strJobProcess = w.GetJobProcess();
     std::vector<std::string> products;
     pPallet->GetProductNameList(products);
-    for (const std::string& s : products)
-        input.strProductInfo += (input.strProductInfo.empty() ? "" : " ") + s;
+    for (std::size_t i = 0; i < products.size(); ++i)
+        input.strProductInfo += (i == 0 ? "" : " ") + products[i];
     if (!W::AskForLocation(input))
         return Done(nStarted);
     const std::string& strCode = input.strLocation;

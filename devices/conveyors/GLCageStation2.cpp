@@ -171,7 +171,7 @@ CTobrelPallet* CGLCageStation2::GetCage() const
 
 void CGLCageStation2::HoldCage(CGLElement* pCage)
 {
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
         m_pDocument->TraceEvent(pCage->GetName() + " arrived at here.", 0, 1, this);
     pCage->SetParentDevice(this);
     pCage->SetLocalPosition(0.0f, 0.0f, 0.0f);

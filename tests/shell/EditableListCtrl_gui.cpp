@@ -1,3 +1,4 @@
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
@@ -177,6 +178,14 @@ TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
     pPallet->SetLocationCode("01010101");
     pWorker->GetWorkList().push_back(pPallet);
     pPallet->SetParentDevice(pWorker);
+    // A carton without a product code still takes its place among the pallet's products.
+    for (const char* pszProduct : {"", "B"})
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        ASSERT_NE(pCarton, nullptr);
+        pCarton->SetProductCode(pszProduct);
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    }
     pWorker->GetVariables().SetString("@NL", "01010101");
     auto pLine = std::make_unique<CMessage>();
     pLine->SetCommand("EDIT_LOCATION");
@@ -184,7 +193,7 @@ TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
     pWorker->ReceiveTransportInstruction(std::move(pLine));
 
     CLocationInputDialog::Install();
-    std::string strShownLocation, strShownEmployee;
+    std::string strShownLocation, strShownEmployee, strShownProducts;
     QTimer::singleShot(
         0,
         [&]
@@ -195,6 +204,8 @@ TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
             strShownLocation = pEdit->text().toStdString();
             strShownEmployee =
                 pDialog->GetEdit(CLocationInputDialog::IDC_EMPLOYEE)->text().toStdString();
+            strShownProducts =
+                pDialog->GetEdit(CLocationInputDialog::IDC_PRODUCT)->text().toStdString();
             pEdit->setText("05060708");
             pDialog->accept();
         });
@@ -202,6 +213,7 @@ TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
     CGLInstructionListMan::SetLocationInputHandler(nullptr);
     EXPECT_EQ(strShownLocation, "01010101");
     EXPECT_EQ(strShownEmployee, "E7");
+    EXPECT_EQ(strShownProducts, " B") << "the product texts joined by single blanks";
     EXPECT_EQ(pPallet->GetLocationCode(), "05060708");
     EXPECT_EQ(pWorker->GetVariables().GetString("@DEV"), "STOCK05");
     EXPECT_EQ(pWorker->GetVariables().GetString("@LOC"), "06-07-08");
