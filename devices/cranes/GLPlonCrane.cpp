@@ -116,8 +116,9 @@ void CGLPlonCrane::Serialize(CArchive& ar)
 
 int CGLPlonCrane::AttachIOSection(CGLElement* pElement)
 {
+    // The attach sets no limit of its own: its callers ask CanAddIOSection first.
     auto* pSection = dynamic_cast<CGLIOSection3*>(pElement);
-    if (pSection == nullptr || !CanAddIOSection())
+    if (pSection == nullptr)
         return 0;
     PlaceIOSection(pSection, 1, static_cast<int>(m_IOSectionList.size()));
     m_IOSectionList.push_back(pSection);
@@ -425,9 +426,7 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
     for (int i = 0; i < GetTierCount(); ++i)
     {
         CGLPlonCrane* pCrane = GetTier(i);
-        // A tier takes the pair or nothing (a crane holds at most 256 sections): an input left
-        // without its output would pair every later tier's sections with the wrong ones.
-        if (pCrane == nullptr || pCrane->GetIOSectionList().size() + 2 > 256)
+        if (pCrane == nullptr || !pCrane->CanAddIOSection())
             continue;
         for (int nMode : {0, 1})
         {

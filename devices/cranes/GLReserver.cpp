@@ -479,7 +479,7 @@ int CGLReserver::ResetForRun()
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
     // The platform stands at the foot of the column, at no station: no section sees it ready.
-    m_bArrived = 0;
+    m_nExtraFlag = 0;
     // The column's side is settled for the run whether or not a view has drawn the reserver.
     ComputeColumnSide();
     return 1;
@@ -490,7 +490,7 @@ float CGLReserver::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (m_nReserverState != PHASE_IDLE || pFrom == nullptr)
         return 0.0f;
     m_nReserverState = PHASE_CALLED;
-    m_bArrived = 0;
+    m_nExtraFlag = 0;
     // The platform comes for the asking section: once it stands there, that section (and no
     // other) sees it ready and hands its load over.
     m_strDestination = pFrom->m_strName;
@@ -595,7 +595,7 @@ int CGLReserver::TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection)
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;
     m_nReserverState = PHASE_TAKING;
-    m_bArrived = 0;
+    m_nExtraFlag = 0;
     m_fTargetHeight = m_pExitSection->m_fPositionZ;
     m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
     SelectMotionProfile();
@@ -640,7 +640,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         std::unique_ptr<CMessage> pMessage(m_TransportRequests.front());
         m_TransportRequests.erase(m_TransportRequests.begin());
         m_nReserverState = PHASE_CALLED;
-        m_bArrived = 0;
+        m_nExtraFlag = 0;
         m_fTargetHeight =
             static_cast<float>(pMessage->GetFloatParam("m_fYDestination")) - m_fPositionZ;
         m_Motion.m_dPosition = m_fPlatformPosition;
@@ -655,7 +655,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (bArrived)
         {
             m_nReserverState = PHASE_AT_STATION;
-            m_bArrived = 1;
+            m_nExtraFlag = 1;
         }
     }
     float t = fDt;
@@ -682,7 +682,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_pHeldObject2 = nullptr;
         if (m_pExitSection->AddBox(pLoad))
         {
-            m_bArrived = 1;
+            m_nExtraFlag = 1;
             m_nReserverState = PHASE_IDLE;
         }
         else

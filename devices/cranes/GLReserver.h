@@ -75,7 +75,7 @@ public:
     // height; it knows the platform is there for it by the Destination its call set.
     int IsReadyForLoad() const override
     {
-        return m_nReserverState == PHASE_AT_STATION && m_bArrived != 0 ? 1 : 0;
+        return m_nReserverState == PHASE_AT_STATION && m_nExtraFlag != 0 ? 1 : 0;
     }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
@@ -206,9 +206,10 @@ private:
     int m_nColumnSide = 0;
     mutable int m_nAutoColumnSide = 1; // shown only, never stored
     int m_nVersionRead = VERSION;
-    int m_bArrived = 0; // the platform stands at a station or has handed its load over
     std::vector<CMessage*> m_ReportMessages, m_UpdateMessages; // owned subscriptions
 
 public:
-    int HasArrived() const { return m_bArrived; }
+    // The element's arrived flag, saved with its record: the platform stands at a station or has
+    // handed its load over.
+    int HasArrived() const { return m_nExtraFlag; }
 };

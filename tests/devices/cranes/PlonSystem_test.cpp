@@ -335,46 +335,71 @@ TEST_F(PlonSystemTest, NewTiersAndReserversTakeTheLowestActiveLayer)
     }
 }
 
-// A tier with room for one more section only gets none: every other tier's input and output
-// still lead to and from the reserver.
-TEST_F(PlonSystemTest, ATierWithRoomForOneSectionGetsNoneAndTheOthersStayPaired)
+// A reserver connection gives a tier its input and output section while the tier can take one
+// more (it holds fewer than 256), even when the pair takes it past that; a tier that holds 256
+// gets none, and every other tier's pair still leads to and from the reserver.
+TEST_F(PlonSystemTest, ATierTakesItsPairWhileItHoldsFewerThan256Sections)
 {
-    CGLPlonCrane* pFull = m_pSystem->GetTier(1);
-    std::vector<std::unique_ptr<CGLIOSection3>> kept;
-    while (pFull->GetIOSectionList().size() < 255)
+    struct Case
     {
-        kept.push_back(std::make_unique<CGLIOSection3>());
-        ASSERT_TRUE(pFull->AttachIOSection(kept.back().get()));
-    }
-    CGLReserver* pReserver = m_pSystem->ConnectNewReserver();
-    ASSERT_NE(pReserver, nullptr);
-    EXPECT_EQ(pFull->GetIOSectionList().size(), 255u);
-    for (int i : {0, 2})
+        std::size_t nHeld;
+        std::size_t nAfter;
+        int nReserverSections;
+    };
+    for (const Case& c : {Case{255, 257, 8}, Case{256, 256, 6}})
     {
-        SCOPED_TRACE(i);
-        const CElementList& sections = m_pSystem->GetTier(i)->GetIOSectionList();
-        ASSERT_EQ(sections.size(), 2u);
-        auto* pIn = dynamic_cast<CGLIOSection2*>(sections[0]);
-        auto* pOut = dynamic_cast<CGLIOSection2*>(sections[1]);
-        ASSERT_NE(pIn, nullptr);
-        ASSERT_NE(pOut, nullptr);
-        EXPECT_EQ(pIn->GetDirection(), 0);
-        EXPECT_EQ(pOut->GetDirection(), 1);
-        ASSERT_NE(pIn->m_pPreviousDevice, nullptr);
-        ASSERT_NE(pOut->m_pNextDevice, nullptr);
-        EXPECT_EQ(pIn->m_pPreviousDevice->GetParentDevice(), pReserver);
-        EXPECT_EQ(pOut->m_pNextDevice->GetParentDevice(), pReserver);
-        EXPECT_EQ(pIn->m_pNextDevice, nullptr);
-    }
-    int nSections = 0;
-    for (int nSide = 0; nSide < 2; ++nSide)
-        for (int l = 0; l < CGLReserver::LEVELS; ++l)
-            nSections += pReserver->GetSection(nSide, l) != nullptr;
-    EXPECT_EQ(nSections, 6);
-    for (auto& p : kept)
-    {
-        p->SetParentLink(nullptr);
-        pFull->OnElementDeleted(p.get());
+        SCOPED_TRACE(c.nHeld);
+        CQoremuDoc doc;
+        auto* pSystem = new CGLPlonSystem;
+        pSystem->m_strName = "PLON_1";
+        pSystem->SetDocument(&doc);
+        doc.AddElement(pSystem, true);
+        pSystem->OnPlaced();
+        ASSERT_EQ(pSystem->GetTierCount(), 3);
+        CGLPlonCrane* pFull = pSystem->GetTier(1);
+        std::vector<std::unique_ptr<CGLIOSection3>> kept;
+        while (pFull->GetIOSectionList().size() < c.nHeld)
+        {
+            kept.push_back(std::make_unique<CGLIOSection3>());
+            ASSERT_TRUE(pFull->AttachIOSection(kept.back().get()));
+        }
+        doc.SelectElement(pSystem);
+        ASSERT_TRUE(doc.OnCreationCommand(33755));
+        CGLReserver* pReserver = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pFound = dynamic_cast<CGLReserver*>(p))
+                pReserver = pFound;
+        ASSERT_NE(pReserver, nullptr);
+        EXPECT_EQ(pFull->GetIOSectionList().size(), c.nAfter);
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            const CElementList& sections = pSystem->GetTier(i)->GetIOSectionList();
+            if (i == 1 && c.nAfter == c.nHeld)
+                continue;
+            ASSERT_GE(sections.size(), 2u);
+            auto* pIn = dynamic_cast<CGLIOSection2*>(sections[sections.size() - 2]);
+            auto* pOut = dynamic_cast<CGLIOSection2*>(sections.back());
+            ASSERT_NE(pIn, nullptr);
+            ASSERT_NE(pOut, nullptr);
+            EXPECT_EQ(pIn->GetDirection(), 0);
+            EXPECT_EQ(pOut->GetDirection(), 1);
+            ASSERT_NE(pIn->m_pPreviousDevice, nullptr);
+            ASSERT_NE(pOut->m_pNextDevice, nullptr);
+            EXPECT_EQ(pIn->m_pPreviousDevice->GetParentDevice(), pReserver);
+            EXPECT_EQ(pOut->m_pNextDevice->GetParentDevice(), pReserver);
+            EXPECT_EQ(pIn->m_pNextDevice, nullptr);
+        }
+        int nSections = 0;
+        for (int nSide = 0; nSide < 2; ++nSide)
+            for (int l = 0; l < CGLReserver::LEVELS; ++l)
+                nSections += pReserver->GetSection(nSide, l) != nullptr;
+        EXPECT_EQ(nSections, c.nReserverSections);
+        for (auto& p : kept)
+        {
+            p->SetParentLink(nullptr);
+            pFull->OnElementDeleted(p.get());
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -232,6 +234,56 @@ TEST(CGLReserverRun, TheRunResetReleasesTheCarriedLoad)
     EXPECT_FALSE(listed()); // and deleted by the model
     for (CGLElement* p : {static_cast<CGLElement*>(&in), static_cast<CGLElement*>(&out)})
         pReserver->OnElementDeleted(p);
+}
+
+// A model saved while the platform waits at the section that called it opens with the platform
+// still waiting there for that section: the section sees it ready and hands its load over, and
+// the load goes on to the other side.
+TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening)
+{
+    CQoremuDoc doc;
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_1";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    for (const char* pszName : {"IN", "OUT"})
+    {
+        auto* pSection = new CGLIOSection2;
+        pSection->m_strName = pszName;
+        pSection->SetDocument(&doc);
+        if (pSection->m_strName == "OUT")
+            pSection->SetDirection(1);
+        doc.AddElement(pSection, true);
+        ASSERT_TRUE(pReserver->AttachSection(pSection));
+    }
+    CGLElement* pIn = doc.FindElementByName("IN");
+    EXPECT_EQ(pReserver->GetFreeRoom(pIn, nullptr), 0.0f);
+    for (int i = 0; i < 2000 && pReserver->GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+        pReserver->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_AT_STATION);
+    ASSERT_EQ(pReserver->IsReadyForLoad(), 1);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    auto* pCopy = FirstElementOf<CGLReserver>(copy);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetPhase(), CGLReserver::PHASE_AT_STATION);
+    EXPECT_EQ(pCopy->GetDestination(), "IN");
+    EXPECT_EQ(pCopy->IsReadyForLoad(), 1);
+    CGLElement* pCopyIn = copy.FindElementByName("IN");
+    CGLElement* pCopyOut = copy.FindElementByName("OUT");
+    ASSERT_NE(pCopyIn, nullptr);
+    ASSERT_NE(pCopyOut, nullptr);
+    CGLElement* pLoad = copy.CreatePallet();
+    ASSERT_NE(pLoad, nullptr);
+    pLoad->m_fLength = 0.5f;
+    pLoad->SetParentLink(pCopyIn);
+    ASSERT_TRUE(pCopy->AddBoxFrom(pLoad, pCopyIn));
+    for (int i = 0; i < 4000 && pCopy->GetPhase() != CGLReserver::PHASE_IDLE; ++i)
+        pCopy->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pCopy->GetPhase(), CGLReserver::PHASE_IDLE);
+    EXPECT_EQ(pLoad->GetParentDevice(), pCopyOut);
 }
 
 // A section asking for room calls the empty platform to the height of its output point, the
