@@ -318,7 +318,7 @@ std::string CGLMasterBatchController::GetLatestAssignedBatch(int nGroup)
     std::string strBest = "0";
     for (CTobrelBatchController* p : pGroup->m_Controllers)
     {
-        const std::string str = p->GetBatchNumber();
+        const std::string& str = p->GetBatchNumber();
         if (!str.empty() && BatchNumber(str) > BatchNumber(strBest))
             strBest = str;
     }
@@ -327,17 +327,31 @@ std::string CGLMasterBatchController::GetLatestAssignedBatch(int nGroup)
 
 std::string CGLMasterBatchController::GetEarliestAssignedBatch(int nGroup)
 {
+    const std::string* pBest = FindEarliestAssignedBatch(nGroup);
+    return pBest != nullptr ? *pBest : std::string();
+}
+
+const std::string* CGLMasterBatchController::FindEarliestAssignedBatch(int nGroup)
+{
     CBatchControllerGroup* pGroup = FindGroup(nGroup);
     if (pGroup == nullptr)
-        return {};
-    std::string strBest = "999";
+        return nullptr;
+    // From 999: a batch numbered 999 or above is never the earliest.
+    int nBest = 999;
+    const std::string* pBest = nullptr;
     for (CTobrelBatchController* p : pGroup->m_Controllers)
     {
-        const std::string str = p->GetBatchNumber();
-        if (!str.empty() && BatchNumber(str) < BatchNumber(strBest))
-            strBest = str;
+        const std::string& str = p->GetBatchNumber();
+        if (str.empty())
+            continue;
+        const int n = BatchNumber(str);
+        if (n < nBest)
+        {
+            nBest = n;
+            pBest = &str;
+        }
     }
-    return strBest == "999" ? std::string() : strBest;
+    return pBest;
 }
 
 CTobrelBatchController*

@@ -57,6 +57,9 @@ public:
     virtual std::string NextScheduledBatch(const std::string& strBatch, int& nStartSecond);
     virtual std::string GetLatestAssignedBatch(int nGroup);
     virtual std::string GetEarliestAssignedBatch(int nGroup);
+    // The same, the text read where its controller keeps it (none: null): a batch controller
+    // waiting for its group asks at every step.
+    const std::string* FindEarliestAssignedBatch(int nGroup);
     virtual CTobrelBatchController* SelectIdleController(CBatchControllerGroup* pGroup);
     virtual int AdvanceController(CTobrelBatchController* pController);
     virtual CGLElement* GetStarter() { return m_pStarter; }

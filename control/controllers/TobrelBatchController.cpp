@@ -361,8 +361,12 @@ void CTobrelBatchController::OnElementDeleted(CGLElement* pGone)
 
 bool CTobrelBatchController::MasterHasActiveBatch()
 {
-    auto* pMaster = dynamic_cast<CGLMasterBatchController*>(m_pMaster);
-    return pMaster == nullptr || pMaster->GetEarliestAssignedBatch(m_nArea) == m_strActiveBatch;
+    // Asked at every step while the controller waits for its group: nothing is copied.
+    auto* pMaster = CachedCast<CGLMasterBatchController>(m_pMaster);
+    if (pMaster == nullptr)
+        return true;
+    const std::string* pEarliest = pMaster->FindEarliestAssignedBatch(m_nArea);
+    return pEarliest != nullptr ? *pEarliest == m_strActiveBatch : m_strActiveBatch.empty();
 }
 
 void CTobrelBatchController::ReportFinished()

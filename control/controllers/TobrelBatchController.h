@@ -49,7 +49,8 @@ public:
     virtual int GetCaughtUp() { return m_bCaughtUp; }
     virtual void SetDone(int b) { m_bDone = b; }
     virtual void CountDownFinish() { --m_nFinishCounter; }
-    virtual std::string GetBatchNumber() { return m_strBatchNumber; }
+    // Read in place: the master compares it at every step of a controller waiting for its group.
+    virtual const std::string& GetBatchNumber() { return m_strBatchNumber; }
     virtual void FinishAll();
     // The lowest active batch among the connected controllers of earlier areas; the own active
     // batch when none is below "999".

@@ -162,6 +162,8 @@ int CGLWemb::RebuildLevelTable()
     m_LevelPositions.assign(static_cast<std::size_t>(std::max(m_nLevelCount, 0)) + 1, 0.0f);
     for (std::size_t i = 0; i < m_LevelPositions.size(); ++i)
         m_LevelPositions[i] = static_cast<float>(i) * m_fRackCellHeight + m_fRack1stLevelHeight;
+    // As every crane's rack rebuild: the element's size follows the rack it has built (its
+    // 0.8 x 1.0 x 5.0 defaults stand only until then).
     m_fHeight = m_fCraneHeight = m_LevelPositions.back();
     RebuildBaySections();
     return 1;

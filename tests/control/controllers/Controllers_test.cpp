@@ -80,7 +80,7 @@ public:
         return 1;
     }
     std::string GetActiveBatch() override { return m_strBatch; }
-    std::string GetBatchNumber() override { return m_strBatch; }
+    const std::string& GetBatchNumber() override { return m_strBatch; }
     void FinishAll() override { ++m_nFinished; }
     int StartEmulation(CGLElement* pStarter) override
     {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -326,6 +327,56 @@ TEST_F(TobrelBatchTest, ChutesGetFinishMessagesAndTheMasterTheReport)
     auto* pMessage = new CMessage;
     c.ReceiveTransportInstruction(pMessage);
     EXPECT_EQ(c.GetMessageCount(), 1u);
+}
+
+TEST_F(TobrelBatchTest, AControllerAheadOfItsGroupWaitsForTheEarlierBatchToFinish)
+{
+    // One group of two controllers takes the schedule's batches in turn; the one that finishes
+    // the later batch first waits until the earlier one is done, then the group moves on.
+    CTestDocServices doc;
+    CTobrelPickingController2 picking1, picking2;
+    CTobrelBatchController first, second;
+    CGLMasterBatchController master; // goes first, while its controllers still stand
+    master.m_pDocument = &doc;
+    for (auto [pController, pPicking, nOrder] :
+         {std::tuple{&first, &picking1, 1}, std::tuple{&second, &picking2, 2}})
+    {
+        pController->m_pDocument = &doc;
+        pController->SetArea(1);
+        pController->SetOptionWord(nOrder);
+        pController->AddNeighbour2("P", pPicking);
+    }
+    master.AddNeighbour2("C1", &first);
+    master.AddNeighbour2("C2", &second);
+    master.SetBatchData(WriteList(6));
+    Write("f1.txt", "001\t0:00:00\n002\t0:00:00\n003\t0:00:00\n");
+    master.SetHotenSyuko(Write("hoten.txt", ""));
+    ASSERT_TRUE(master.StartEmulation(&master));
+    ASSERT_EQ(first.GetBatchNumber(), "001");
+    ASSERT_EQ(second.GetBatchNumber(), "002");
+    auto step = [&](int nSteps)
+    {
+        for (int i = 0; i < nSteps; ++i)
+            for (CTobrelBatchController* p : {&first, &second})
+                p->TransferStep(0.5f, 0, nullptr);
+    };
+    step(2);
+    ASSERT_EQ(first.GetState(), 3);
+    ASSERT_EQ(second.GetState(), 3);
+
+    second.SetDone(1);
+    step(5);
+    EXPECT_EQ(second.GetState(), 3); // 002 is ahead of 001: it waits
+    EXPECT_EQ(second.GetBatchNumber(), "002");
+    EXPECT_EQ(first.GetBatchNumber(), "001");
+
+    first.SetDone(1);
+    step(1);
+    // The first takes the batch after the group's latest; then 002 is the earliest and ends, and
+    // with no batch left its controller finishes.
+    EXPECT_EQ(first.GetBatchNumber(), "003");
+    EXPECT_EQ(second.GetState(), 4);
+    EXPECT_EQ(master.GetActiveCount(), 1);
 }
 
 TEST_F(TobrelBatchTest, RecordsOfEveryVersionRead)
