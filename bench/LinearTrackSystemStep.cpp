@@ -10,6 +10,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -149,6 +150,48 @@ void BM_LinearTrackSystemShipping(benchmark::State& state)
     RunSteps(state, true);
 }
 
+// Shipping work that waits: AutoMode off, every level's shipping section full, and a work for a
+// pallet of each level and row asking for an exit by a name longer than a short text; every
+// sub-step tries each work again. Figures as above (the waiting should allocate nothing).
+void BM_LinearTrackSystemWaitingWork(benchmark::State& state)
+{
+    CTrackField field(false);
+    CGLElement* pBlocking = field.doc.CreatePallet();
+    for (auto& p : field.sections)
+        p->m_WorkList.push_back(pBlocking);
+    for (int l = 1; l <= kLevels; ++l)
+        for (int nBank = 1; nBank <= 2; ++nBank)
+        {
+            auto* pWork = new CMessage;
+            pWork->SetCommand("SHIP_PALLET");
+            pWork->SetSenderName("SHIPPING_CONTROLLER_OF_THE_HALL");
+            pWork->SetIntParam("Bank", nBank);
+            pWork->SetIntParam("Bay", 5);
+            pWork->SetIntParam("Level", l);
+            pWork->SetStringParam("Exit", "SHIPPING_EXIT_OF_THE_SYSTEM");
+            field.pSystem->ReceiveTransportInstruction(pWork);
+        }
+    for (int i = 0; i < 20; ++i)
+        field.pSystem->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.pSystem->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_work_substep"] = benchmark::Counter(
+        static_cast<double>(nSubSteps *
+                            static_cast<long long>(field.pSystem->GetShipWorkList().size())),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    state.counters["works_waiting"] = static_cast<double>(field.pSystem->GetShipWorkList().size());
+    for (auto& p : field.sections)
+        p->m_WorkList.clear();
+}
+
 // The cell search of a span array of 2 banks x 600 bays x 6 levels (7,200 cells), filled in
 // search order up to the given number of cells: a search walks past every taken position.
 void BM_RackSpanArrayFindFreeCell(benchmark::State& state)
@@ -181,6 +224,7 @@ void BM_RackSpanArrayFindFreeCell(benchmark::State& state)
 
 BENCHMARK(BM_LinearTrackSystemIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearTrackSystemShipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinearTrackSystemWaitingWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RackSpanArrayFindFreeCell)
     ->Args({0, 0})
     ->Args({3600, 0})
