@@ -6,6 +6,7 @@
 // allocations per sub-step, and the cell search of a span array of 7,200 cells.
 #include "bench/loop/AllocationCount.h"
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -21,9 +22,12 @@ namespace
 constexpr float kSubStep = 0.05f;
 constexpr int kLevels = 6;
 
-// A shipping section that holds what it is handed until the bench takes it back out.
-class CBenchShipSection : public CGLIOSection2
+// A shipping section that holds what it is handed until the bench takes it back out: a cell
+// section, which shipments go to, or (CGLIOSection2) a plain section, which none goes to.
+template <class TSection> class CBenchShipSectionOf : public TSection
 {
+    using TSection::m_WorkList;
+
 public:
     int AddBox(CGLElement* pLoad) override
     {
@@ -40,10 +44,11 @@ public:
         return GetFreeRoom(pFrom, pLoad);
     }
 };
+using CBenchShipSection = CBenchShipSectionOf<CGLIOSection3>;
 
 struct CTrackField
 {
-    explicit CTrackField(bool bShipping)
+    explicit CTrackField(bool bShipping, bool bCellSections = true)
     {
         doc.SetFixedStepMode(true);
         pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "SYSTEM_STREAMER_1", 1, &doc);
@@ -61,7 +66,10 @@ struct CTrackField
             doc.AddElement(pTrack, true);
             pSystem->AttachTrack(pTrack, l);
             tracks.push_back(pTrack);
-            sections.push_back(std::make_unique<CBenchShipSection>());
+            if (bCellSections)
+                sections.push_back(std::make_unique<CBenchShipSection>());
+            else
+                sections.push_back(std::make_unique<CBenchShipSectionOf<CGLIOSection2>>());
             sections.back()->m_strName = "OUT_" + std::to_string(l);
             pSystem->AttachPointSection(1, l, sections.back().get());
             pSystem->GetRackArray()->SetLevelFlag(l, 1);
@@ -113,13 +121,13 @@ struct CTrackField
     CQoremuDoc doc;
     CGLLinearTrackSystem* pSystem = nullptr; // the document's
     std::vector<CGLLinearTrack*> tracks;     // the document's
-    std::vector<std::unique_ptr<CBenchShipSection>> sections;
+    std::vector<std::unique_ptr<CGLIOSection2>> sections;
     long long nShipped = 0;
 };
 
-void RunSteps(benchmark::State& state, bool bShipping)
+void RunSteps(benchmark::State& state, bool bShipping, bool bCellSections = true)
 {
-    CTrackField field(bShipping);
+    CTrackField field(bShipping, bCellSections);
     for (int i = 0; i < 200; ++i)
         field.Step();
     long long nSubSteps = 0;
@@ -148,6 +156,13 @@ void BM_LinearTrackSystemIdle(benchmark::State& state)
 void BM_LinearTrackSystemShipping(benchmark::State& state)
 {
     RunSteps(state, true);
+}
+
+// AutoMode on, but the shipping point holds plain sections, to which no shipment goes: nothing
+// ships, and the step should find that without trying the pallets.
+void BM_LinearTrackSystemAutoModeWithPlainSections(benchmark::State& state)
+{
+    RunSteps(state, true, false);
 }
 
 // Shipping work that waits: AutoMode off, every level's shipping section full, and a work for a
@@ -224,6 +239,7 @@ void BM_RackSpanArrayFindFreeCell(benchmark::State& state)
 
 BENCHMARK(BM_LinearTrackSystemIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearTrackSystemShipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinearTrackSystemAutoModeWithPlainSections)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearTrackSystemWaitingWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RackSpanArrayFindFreeCell)
     ->Args({0, 0})
