@@ -455,17 +455,19 @@ void CGLLinearTrackSystem::AutoShip(float fDt)
 
 CGLElement* CGLLinearTrackSystem::TakeShippablePallet(CElementList& list, CGLElement** ppSection)
 {
-    // The levels that could ship now (a shuttle, no shipment under way, a shipping section with
-    // room that the shuttle is not already serving) are found first, so that a sub-step in
-    // which no level can ship walks no list.
+    // The levels that could ship now (a shuttle, no shipment under way, a shipping section of a
+    // kind shipments go to, with room, that the shuttle is not already serving) are found
+    // first, so that a sub-step in which no level can ship walks no list.
     bool bOpen[MAX_LEVELS] = {};
     bool bAny = false;
+    auto takesShipments = [](CGLElement* p)
+    { return CachedCast<const CGLIOSection3>(p) != nullptr || IsOutputSection(p); };
     for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
     {
         if (m_Serving[i] == nullptr)
             continue;
         for (int k = 0; k < POINTS && !bOpen[i]; ++k)
-            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING &&
+            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING && takesShipments(m_Sections[k][i]) &&
                        HasRoomFor(m_Sections[k][i], nullptr) &&
                        !m_Serving[i]->HasJobForSection(i + 1, m_Sections[k][i]->m_strName);
         bAny = bAny || bOpen[i];
