@@ -6,10 +6,12 @@
 // allocations per sub-step, and the cell search of a span array of 7,200 cells.
 #include "bench/loop/AllocationCount.h"
 #include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -20,9 +22,12 @@ namespace
 constexpr float kSubStep = 0.05f;
 constexpr int kLevels = 6;
 
-// A shipping section that holds what it is handed until the bench takes it back out.
-class CBenchShipSection : public CGLIOSection2
+// A shipping section that holds what it is handed until the bench takes it back out: a cell
+// section, which shipments go to, or (CGLIOSection2) a plain section, which none goes to.
+template <class TSection> class CBenchShipSectionOf : public TSection
 {
+    using TSection::m_WorkList;
+
 public:
     int AddBox(CGLElement* pLoad) override
     {
@@ -39,10 +44,11 @@ public:
         return GetFreeRoom(pFrom, pLoad);
     }
 };
+using CBenchShipSection = CBenchShipSectionOf<CGLIOSection3>;
 
 struct CTrackField
 {
-    explicit CTrackField(bool bShipping)
+    explicit CTrackField(bool bShipping, bool bCellSections = true)
     {
         doc.SetFixedStepMode(true);
         pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "SYSTEM_STREAMER_1", 1, &doc);
@@ -60,7 +66,10 @@ struct CTrackField
             doc.AddElement(pTrack, true);
             pSystem->AttachTrack(pTrack, l);
             tracks.push_back(pTrack);
-            sections.push_back(std::make_unique<CBenchShipSection>());
+            if (bCellSections)
+                sections.push_back(std::make_unique<CBenchShipSection>());
+            else
+                sections.push_back(std::make_unique<CBenchShipSectionOf<CGLIOSection2>>());
             sections.back()->m_strName = "OUT_" + std::to_string(l);
             pSystem->AttachPointSection(1, l, sections.back().get());
             pSystem->GetRackArray()->SetLevelFlag(l, 1);
@@ -112,13 +121,13 @@ struct CTrackField
     CQoremuDoc doc;
     CGLLinearTrackSystem* pSystem = nullptr; // the document's
     std::vector<CGLLinearTrack*> tracks;     // the document's
-    std::vector<std::unique_ptr<CBenchShipSection>> sections;
+    std::vector<std::unique_ptr<CGLIOSection2>> sections;
     long long nShipped = 0;
 };
 
-void RunSteps(benchmark::State& state, bool bShipping)
+void RunSteps(benchmark::State& state, bool bShipping, bool bCellSections = true)
 {
-    CTrackField field(bShipping);
+    CTrackField field(bShipping, bCellSections);
     for (int i = 0; i < 200; ++i)
         field.Step();
     long long nSubSteps = 0;
@@ -147,6 +156,55 @@ void BM_LinearTrackSystemIdle(benchmark::State& state)
 void BM_LinearTrackSystemShipping(benchmark::State& state)
 {
     RunSteps(state, true);
+}
+
+// AutoMode on, but the shipping point holds plain sections, to which no shipment goes: nothing
+// ships, and the step should find that without trying the pallets.
+void BM_LinearTrackSystemAutoModeWithPlainSections(benchmark::State& state)
+{
+    RunSteps(state, true, false);
+}
+
+// Shipping work that waits: AutoMode off, every level's shipping section full, and a work for a
+// pallet of each level and row asking for an exit by a name longer than a short text; every
+// sub-step tries each work again. Figures as above (the waiting should allocate nothing).
+void BM_LinearTrackSystemWaitingWork(benchmark::State& state)
+{
+    CTrackField field(false);
+    CGLElement* pBlocking = field.doc.CreatePallet();
+    for (auto& p : field.sections)
+        p->m_WorkList.push_back(pBlocking);
+    for (int l = 1; l <= kLevels; ++l)
+        for (int nBank = 1; nBank <= 2; ++nBank)
+        {
+            auto* pWork = new CMessage;
+            pWork->SetCommand("SHIP_PALLET");
+            pWork->SetSenderName("SHIPPING_CONTROLLER_OF_THE_HALL");
+            pWork->SetIntParam("Bank", nBank);
+            pWork->SetIntParam("Bay", 5);
+            pWork->SetIntParam("Level", l);
+            pWork->SetStringParam("Exit", "SHIPPING_EXIT_OF_THE_SYSTEM");
+            field.pSystem->ReceiveTransportInstruction(pWork);
+        }
+    for (int i = 0; i < 20; ++i)
+        field.pSystem->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.pSystem->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_work_substep"] = benchmark::Counter(
+        static_cast<double>(nSubSteps *
+                            static_cast<long long>(field.pSystem->GetShipWorkList().size())),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    state.counters["works_waiting"] = static_cast<double>(field.pSystem->GetShipWorkList().size());
+    for (auto& p : field.sections)
+        p->m_WorkList.clear();
 }
 
 // The cell search of a span array of 2 banks x 600 bays x 6 levels (7,200 cells), filled in
@@ -181,6 +239,8 @@ void BM_RackSpanArrayFindFreeCell(benchmark::State& state)
 
 BENCHMARK(BM_LinearTrackSystemIdle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearTrackSystemShipping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinearTrackSystemAutoModeWithPlainSections)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinearTrackSystemWaitingWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RackSpanArrayFindFreeCell)
     ->Args({0, 0})
     ->Args({3600, 0})

@@ -1651,11 +1651,16 @@ private:
                            float afGoal[3], float afFace[3]);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
-    // The stock-aisle route (run state, not stored): the leg walked, the exit and entrance
-    // chosen, the keyword the pseudo keyword of a leg replaces, the device the route leads to.
+    // The stock-aisle route (run state): the leg walked, the exit and entrance chosen, the
+    // keyword the pseudo keyword of a leg replaces, the device the route leads to.
     bool StartAisleRoute(CGLElement* pTarget, float a1, float a2, float a3, float a4, int nSide,
                          bool bCell, float gx, float gz, float fx, float fh, float fz);
     void ClearStockRoute();
+    // A leg under way goes with the record behind the text slots (its keyword and the names of
+    // its exit, entrance and target); the names read give their elements once the model is read.
+    void AppendStockRouteTexts(std::vector<std::string>& aSlots) const;
+    void TakeStockRouteTexts(const std::vector<std::string>& aSlots);
+    void ResolveStockRouteNames();
     // The passage (above): the end of the bank's aisle nearer to the worker; the stop at the
     // end of a walk (true when it took the walk's end); the walk on from a stop; no passage.
     void GetPassagePoint(CGLMovableStock* pStock, int nBank, float& x, float& y);
@@ -1676,4 +1681,5 @@ private:
     CGLElement* m_pEntrancePoint = nullptr;
     CGLElement* m_pRouteTarget = nullptr;
     std::string m_strSavedKeyword;
+    std::vector<std::string> m_RouteNamesRead; // exit, entrance, target, until resolved
 };

@@ -88,6 +88,49 @@ void CGLInstructionListMan::ClearStockRoute()
     m_nStockRouteLeg = ROUTE_LEG_NONE;
     m_pExitPoint = m_pEntrancePoint = m_pRouteTarget = nullptr;
     m_strSavedKeyword.clear();
+    m_RouteNamesRead.clear();
+}
+
+// Four texts after the slots: a reader that knows only the slots cuts the list back to them, so
+// the record keeps its form; without them a reopened worker would end its command where the
+// leg ends, still holding the exit.
+void CGLInstructionListMan::AppendStockRouteTexts(std::vector<std::string>& aSlots) const
+{
+    if (m_nStockRouteLeg != ROUTE_LEG_EXIT && m_nStockRouteLeg != ROUTE_LEG_ENTRANCE)
+        return;
+    auto name = [](const CGLElement* p) { return p != nullptr ? p->GetName() : std::string(); };
+    aSlots.push_back(m_strSavedKeyword);
+    aSlots.push_back(name(m_pExitPoint));
+    aSlots.push_back(name(m_pEntrancePoint));
+    aSlots.push_back(name(m_pRouteTarget));
+}
+
+void CGLInstructionListMan::TakeStockRouteTexts(const std::vector<std::string>& aSlots)
+{
+    ClearStockRoute();
+    if (aSlots.size() != STATUS_TEXT_COUNT + 4)
+        return;
+    const std::string& strLeg = aSlots[TEXT_KEYWORD];
+    m_nStockRouteLeg = strLeg == EXIT_KEYWORD       ? ROUTE_LEG_EXIT
+                       : strLeg == ENTRANCE_KEYWORD ? ROUTE_LEG_ENTRANCE
+                                                    : ROUTE_LEG_NONE;
+    if (m_nStockRouteLeg == ROUTE_LEG_NONE)
+        return;
+    m_strSavedKeyword = aSlots[STATUS_TEXT_COUNT];
+    m_RouteNamesRead.assign(aSlots.begin() + STATUS_TEXT_COUNT + 1, aSlots.end());
+}
+
+void CGLInstructionListMan::ResolveStockRouteNames()
+{
+    if (m_RouteNamesRead.size() == 3 && m_pDocument != nullptr)
+    {
+        auto find = [this](const std::string& s)
+        { return s.empty() ? nullptr : m_pDocument->FindElementByName(s); };
+        m_pExitPoint = find(m_RouteNamesRead[0]);
+        m_pEntrancePoint = find(m_RouteNamesRead[1]);
+        m_pRouteTarget = find(m_RouteNamesRead[2]);
+    }
+    m_RouteNamesRead.clear();
 }
 
 bool CGLInstructionListMan::GoViaStockEntrances(CGLElement* pTarget, float a1, float a2, float a3,

@@ -170,6 +170,7 @@ std::vector<CJobInfo*> CGLInstructionListMan::JobsToWrite() const
 void CGLInstructionListMan::AfterLoad()
 {
     CGLElement::AfterLoad();
+    ResolveStockRouteNames();
     auto* pManager =
         m_pDocument != nullptr
             ? dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName()))
@@ -663,7 +664,11 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         std::vector<std::string> aSlots(m_aStatusTexts.begin(), m_aStatusTexts.end());
         if (bLoading)
             aSlots.clear();
+        else
+            AppendStockRouteTexts(aSlots);
         ar.StringList(aSlots);
+        if (bLoading)
+            TakeStockRouteTexts(aSlots);
         aSlots.resize(STATUS_TEXT_COUNT);
         std::copy(aSlots.begin(), aSlots.end(), m_aStatusTexts.begin());
     }
@@ -678,10 +683,6 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
             m_Jobs.clear();
             ar.ReadOwnedObjectList(m_Jobs);
             std::erase(m_Jobs, nullptr);
-            // Its manager holds them for it again once the whole model is read.
-            if (!m_Jobs.empty())
-                if (CElementRegistryServices* pRegistry = RegistryOf(this))
-                    pRegistry->AddPostLoadFixup(this);
         }
     }
     if (nVer >= WORKER_V63_MEMORY_QUEUES)
@@ -721,18 +722,24 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
                  m_fZScale, m_fForkHeight, m_fForkSpeed, m_fForkPalletTransferSpeed});
     for (const float f : m_aFloatSettings)
         CheckFinite({f});
+    // Its manager holds its jobs for it again once the whole model is read, and the elements of
+    // a stock-aisle route under way are found again by their names.
+    if (!m_Jobs.empty() || !m_RouteNamesRead.empty())
+        if (CElementRegistryServices* pRegistry = RegistryOf(this))
+            pRegistry->AddPostLoadFixup(this);
     // The engine's kinds and arrival handler of the command read back, as when its line
-    // started.
-    m_nLineKind = static_cast<unsigned>(LineKindsOf(m_aStatusTexts[TEXT_KEYWORD]));
+    // started (on a leg of an aisle route: of the command the leg's keyword stands in for).
+    const std::string& strKeyword =
+        m_nStockRouteLeg != ROUTE_LEG_NONE ? m_strSavedKeyword : m_aStatusTexts[TEXT_KEYWORD];
+    m_nLineKind = static_cast<unsigned>(LineKindsOf(strKeyword));
     m_nWalkStartKind = m_nLineKind;
-    m_pfnArrival = FindArrivalHandler(m_aStatusTexts[TEXT_KEYWORD]);
+    m_pfnArrival = FindArrivalHandler(strKeyword);
     // The cell a product-code line named is read again from its line, so that a reopened worker
     // walks on to a next cell only when the line named none.
     if (const CMessage* pLine = m_pCurrentLine != nullptr ? m_pCurrentLine : m_pResearch->m_pLine)
     {
         int nBank = 0, nBay = 0, nLevel = 0;
-        ParseProductLineCell(m_aStatusTexts[TEXT_KEYWORD], GetArgString(*pLine, "Location", 0),
-                             nBank, nBay, nLevel);
+        ParseProductLineCell(strKeyword, GetArgString(*pLine, "Location", 0), nBank, nBay, nLevel);
         SetExplicitCell(nBank, nBay, nLevel);
     }
     // The previous line points into the lines the worker keeps; any other is not kept.

@@ -283,6 +283,7 @@ CGLLinearTrackSystem::~CGLLinearTrackSystem()
     DeleteMessages(m_Reports);
     DeleteMessages(m_Updates);
     DeleteMessages(m_ShipWorkList);
+    m_ShipWorkKeys.clear();
     for (CElementList& q : m_PointQueue)
         q.clear();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
@@ -580,6 +581,7 @@ void CGLLinearTrackSystem::BlockPointSpans()
 int CGLLinearTrackSystem::ResetForRun()
 {
     DeleteMessages(m_ShipWorkList);
+    m_ShipWorkKeys.clear();
     for (CElementList& q : m_PointQueue)
         q.clear();
     for (CGLLinearTrack* p : m_Placed)
@@ -845,6 +847,8 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_AUTO);
     if (nVer >= LTS_V6_WORK)
         SerializeMessageList(ar, m_ShipWorkList, kMaxMessages, "linear track system record");
+    if (!bStoring)
+        RebuildShipWorkKeys();
     if (nVer >= LTS_V9_CELLS)
         for (SPoint& p : m_Points)
             ar.Field<std::int32_t>(p.nCellCount);

@@ -325,6 +325,18 @@ private:
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);
     void SendReport(const CMessage& subscription, CGLElement* pLoad);
     void AutoShip(float fDt);
+    // What the step reads of a shipping work, read once when the work comes in: the step tries
+    // every waiting work again in each sub-step.
+    struct SShipWorkKeys
+    {
+        int nKind = 0; // 0 another command word, 1 SHIP_PALLET, 2 SHIP_BYCODE
+        int nBank = 0, nBay = 0, nLevel = 0, nCount = 0;
+        std::string strCode;
+        std::string strExit; // Exit, else m_strIOSecitionName
+    };
+    static SShipWorkKeys ReadShipWorkKeys(const CMessage& work);
+    void RebuildShipWorkKeys();
+    int ShipPalletTo(CMessage* pWork, CGLElement* pPallet, const std::string& strExit);
     CGLElement* TakeShippablePallet(CElementList& list, CGLElement** ppSection);
     CMessage* MakeShippingInstruction(CGLElement* pPallet, CGLLinearTrack* pTrack,
                                       CGLElement* pSection);
@@ -382,9 +394,10 @@ private:
     CGLElement* m_Legacy[2][MAX_LEVELS] = {};
     CElementList m_Shipping[2];
     CElementList m_PointQueue[POINTS];
-    std::vector<CMessage*> m_ShipWorkList; // owned
-    std::vector<CMessage*> m_Reports;      // owned
-    std::vector<CMessage*> m_Updates;      // owned
+    std::vector<CMessage*> m_ShipWorkList;     // owned
+    std::vector<SShipWorkKeys> m_ShipWorkKeys; // one per work of m_ShipWorkList, in its order
+    std::vector<CMessage*> m_Reports;          // owned
+    std::vector<CMessage*> m_Updates;          // owned
     int m_bAutoMode = 1;
     int m_nShipInOrder = 0;
     int m_nStoreStrategy = 4;

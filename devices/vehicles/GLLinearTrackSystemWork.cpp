@@ -52,6 +52,36 @@ void CGLLinearTrackSystem::ReceiveTransportInstruction(CMessage* pMessage)
         // by its command word (deleted unless it names shipping work).
     }
     m_ShipWorkList.push_back(pMessage);
+    m_ShipWorkKeys.push_back(ReadShipWorkKeys(*pMessage));
+}
+
+CGLLinearTrackSystem::SShipWorkKeys CGLLinearTrackSystem::ReadShipWorkKeys(const CMessage& work)
+{
+    SShipWorkKeys keys;
+    const std::string& strCommand = work.GetCommand();
+    keys.nKind = strCommand == "SHIP_PALLET" ? 1 : strCommand == "SHIP_BYCODE" ? 2 : 0;
+    if (keys.nKind == 1)
+    {
+        keys.nBank = work.GetIntParam("Bank");
+        keys.nBay = work.GetIntParam("Bay");
+        keys.nLevel = work.GetIntParam("Level");
+    }
+    else if (keys.nKind == 2)
+    {
+        keys.strCode = work.GetStringParam("Code");
+        keys.nCount = work.GetIntParam("Count");
+    }
+    keys.strExit = work.GetStringParam("Exit");
+    if (keys.strExit.empty())
+        keys.strExit = work.GetStringParam("m_strIOSecitionName");
+    return keys;
+}
+
+void CGLLinearTrackSystem::RebuildShipWorkKeys()
+{
+    m_ShipWorkKeys.clear();
+    for (const CMessage* p : m_ShipWorkList)
+        m_ShipWorkKeys.push_back(ReadShipWorkKeys(*p));
 }
 
 // ---- The step ----
@@ -62,43 +92,49 @@ int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)
         return 0;
     if (m_bAutoMode)
         AutoShip(fDt);
+    if (m_ShipWorkKeys.size() != m_ShipWorkList.size())
+        RebuildShipWorkKeys();
+    auto drop = [this](std::size_t i)
+    {
+        m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+        m_ShipWorkKeys.erase(m_ShipWorkKeys.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (std::size_t i = 0; i < m_ShipWorkList.size();)
     {
         CMessage* pWork = m_ShipWorkList[i];
-        const std::string& strCommand = pWork->GetCommand();
+        const SShipWorkKeys& keys = m_ShipWorkKeys[i];
         CGLElement* pPallet = nullptr;
-        if (strCommand == "SHIP_PALLET")
+        if (keys.nKind == 1)
         {
             if (m_pRack != nullptr)
-                pPallet = m_pRack->GetLoadAt(pWork->GetIntParam("Bank"), pWork->GetIntParam("Bay"),
-                                             pWork->GetIntParam("Level"));
+                pPallet = m_pRack->GetLoadAt(keys.nBank, keys.nBay, keys.nLevel);
         }
-        else if (strCommand == "SHIP_BYCODE")
-            pPallet = FindPalletByCode(pWork->GetStringParam("Code"), pWork->GetIntParam("Count"));
+        else if (keys.nKind == 2)
+            pPallet = FindPalletByCode(keys.strCode, keys.nCount);
         else
         {
             TraceSystem(LogTextWorkListMessageDeleted(), 3, 3);
             delete pWork;
-            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            drop(i);
             continue;
         }
         if (pPallet == nullptr)
         {
             TraceSystem(LogTextShippingError(), 1, 12);
-            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            drop(i);
             ReturnWorkToSender(pWork);
             continue;
         }
-        const int nStarted = ShipPallet(pWork, pPallet);
+        const int nStarted = ShipPalletTo(pWork, pPallet, keys.strExit);
         if (nStarted < 0)
         {
-            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            drop(i);
             ReturnWorkToSender(pWork);
         }
         else if (nStarted > 0)
         {
             delete pWork;
-            m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
+            drop(i);
         }
         else if (m_nShipInOrder == 1)
             break;
@@ -322,6 +358,12 @@ void CGLLinearTrackSystem::AttachPickList(const CMessage* pWork, CGLElement* pPa
 
 int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
 {
+    return ShipPalletTo(pWork, pPallet, ReadShipWorkKeys(*pWork).strExit);
+}
+
+int CGLLinearTrackSystem::ShipPalletTo(CMessage* pWork, CGLElement* pPallet,
+                                       const std::string& strName)
+{
     const int nBank = pPallet->GetBank(), nBay = pPallet->GetBay(), nLevel = pPallet->GetLevel();
     CGLLinearTrack* pTrack = GetServingTrack(nLevel);
     if (pTrack == nullptr)
@@ -329,9 +371,6 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
         TraceSystem(LogTextNoLinearTrack(), 1, 12);
         return -1;
     }
-    std::string strName = pWork->GetStringParam("Exit");
-    if (strName.empty())
-        strName = pWork->GetStringParam("m_strIOSecitionName");
     const float fPos = -m_pRack->GetCellPosition(nBank, nBay, nLevel);
     int nPoint = 0;
     CGLElement* pSection = FindShippingSection(nLevel, fPos, strName, &nPoint);
@@ -416,17 +455,19 @@ void CGLLinearTrackSystem::AutoShip(float fDt)
 
 CGLElement* CGLLinearTrackSystem::TakeShippablePallet(CElementList& list, CGLElement** ppSection)
 {
-    // The levels that could ship now (a shuttle, no shipment under way, a shipping section with
-    // room that the shuttle is not already serving) are found first, so that a sub-step in
-    // which no level can ship walks no list.
+    // The levels that could ship now (a shuttle, no shipment under way, a shipping section of a
+    // kind shipments go to, with room, that the shuttle is not already serving) are found
+    // first, so that a sub-step in which no level can ship walks no list.
     bool bOpen[MAX_LEVELS] = {};
     bool bAny = false;
+    auto takesShipments = [](CGLElement* p)
+    { return CachedCast<const CGLIOSection3>(p) != nullptr || IsOutputSection(p); };
     for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)
     {
         if (m_Serving[i] == nullptr)
             continue;
         for (int k = 0; k < POINTS && !bOpen[i]; ++k)
-            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING &&
+            bOpen[i] = m_Points[k].nMode == POINT_SHIPPING && takesShipments(m_Sections[k][i]) &&
                        HasRoomFor(m_Sections[k][i], nullptr) &&
                        !m_Serving[i]->HasJobForSection(i + 1, m_Sections[k][i]->m_strName);
         bAny = bAny || bOpen[i];

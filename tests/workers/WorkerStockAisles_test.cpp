@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
+#include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
@@ -374,6 +375,93 @@ TEST(WorkerStockAisles, TheCommandsOwnArrivalRunsAtTheCellAfterTheRoute)
     ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
     EXPECT_EQ(e.pWorker->GetWorkList().front(), pBox) << "taken from the cell of aisle A2";
 }
+// A model saved while the worker is on its way between two aisles goes on with that way once
+// reopened: the worker leaves through the exit it was walking to (which then admits the next
+// walker), waits at the entrance until it is free, passes it and picks at the cell.
+TEST(WorkerStockAisles, AWorkerSavedOnItsWayBetweenAislesGoesOnThatWayOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszSavedOn; // the leg the worker is on when the model is saved
+        bool bEntranceFull;     // another walker holds the entrance until after the reopening
+        Texts route;            // the keywords of the reopened worker
+    };
+    for (const SCase& c :
+         {SCase{"on the way to the exit", EXIT, false, {EXIT, ENTRANCE, "PICKUP_LOCATION"}},
+          SCase{"waiting at a full entrance", ENTRANCE, true, {ENTRANCE, "PICKUP_LOCATION"}}})
+    {
+        SCOPED_TRACE(c.pszName);
+        SAisles e;
+        e.Point(0, -3.0f, 4.0f);
+        e.Point(1, 3.0f, 4.0f);
+        auto* pBox = new CGLBox(0, 0, 0, "BOX_1", "B1", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&e.doc);
+        e.doc.AddElement(pBox, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.racks[1]->AddBoxToCell(pBox, 2, 1, &bMerged), 1);
+        auto* pOther = new CGLBox(0, 0, 0, "OTHER", "X", 902, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pOther->SetDocument(&e.doc);
+        e.doc.AddElement(pOther, true);
+        if (c.bEntranceFull)
+        {
+            ASSERT_EQ(dynamic_cast<CGLStockIOpoint*>(e.doc.FindElementByName("IO_A2"))
+                          ->RequestAccess(pOther, "A2", nullptr, nullptr, 0),
+                      1);
+        }
+        e.Queue("PICKUP_LOCATION, DSTOCK, 02-02-01, 0");
+        for (int i = 0; i < 300 && e.pWorker->GetStatusText(W::TEXT_KEYWORD) != c.pszSavedOn; ++i)
+            e.pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), c.pszSavedOn);
+        for (int i = 0; i < 3; ++i)
+            e.pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), c.pszSavedOn);
+
+        CArchive out;
+        e.doc.WriteModel(out);
+        CArchive in(out.GetBuffer());
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        ASSERT_TRUE(again.ReadModel(in));
+        auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        auto* pExit = dynamic_cast<CGLStockIOpoint*>(again.FindElementByName("IO_A1"));
+        auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(again.FindElementByName("IO_A2"));
+        CGLElement* pWaiting = again.FindElementByName("OTHER");
+        ASSERT_TRUE(pWorker != nullptr && pExit != nullptr && pEntrance != nullptr &&
+                    pWaiting != nullptr);
+        Texts keywords;
+        auto run = [&](int nMax)
+        {
+            for (int i = 0; i < nMax; ++i)
+            {
+                pWorker->TransferStep(0.1f, 0, nullptr);
+                const std::string& k = pWorker->GetStatusText(W::TEXT_KEYWORD);
+                if (!k.empty() && (keywords.empty() || keywords.back() != k))
+                    keywords.push_back(k);
+                if (pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty())
+                    return true;
+            }
+            return false;
+        };
+        if (c.bEntranceFull)
+        {
+            EXPECT_FALSE(run(50));
+            EXPECT_EQ(pWorker->GetStatusText(W::TEXT_KEYWORD), ENTRANCE) << "still waiting";
+            pEntrance->ReleaseAccess(pWaiting, "A2", nullptr, nullptr);
+        }
+        ASSERT_TRUE(run(600));
+        EXPECT_EQ(keywords, c.route);
+        ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+        EXPECT_EQ(pWorker->GetWorkList().front()->GetName(), "BOX_1")
+            << "taken from the cell of aisle A2";
+        EXPECT_EQ(pWorker->GetStockRouteLeg(), W::ROUTE_LEG_NONE);
+        EXPECT_EQ(pExit->RequestAccess(pWaiting, "A1", nullptr, nullptr, 0), 1)
+            << "the exit let the worker go";
+        EXPECT_EQ(pEntrance->RequestAccess(nullptr, "A2", nullptr, nullptr, 0), 0)
+            << "the entrance holds the worker";
+    }
+}
+
 TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCellsAislePoint)
 {
     SAisles e;
