@@ -504,9 +504,9 @@ bool CGLTraverser2::SelectNextRequest()
                   pRequest->GetFloatParam("m_fYDestination"),
                   pRequest->GetFloatParam("m_fZDestination"));
     ToCarFrame(point);
-    m_fTravelTarget = static_cast<float>(point.x);
-    m_fLiftTarget = static_cast<float>(point.y);
-    m_fCrossTarget = static_cast<float>(point.z);
+    m_fAux1 = static_cast<float>(point.x); // along the track
+    m_fAux2 = static_cast<float>(point.y); // the lift's height
+    m_fAux3 = static_cast<float>(point.z); // across, not used
     if ((m_nRequestMode == 2 || m_nRequestMode == 3) && pTarget != nullptr)
     {
         const auto it = std::find(m_WorkList2.begin(), m_WorkList2.end(), pTarget);
@@ -647,15 +647,16 @@ bool CGLTraverser2::SetTargetFor(CGLElement* pLoad)
 {
     const std::string strName = pLoad != nullptr ? pLoad->GetDestination() : std::string();
     if (m_nTripForm == 0)
-        return GetStationX(strName, &m_fTravelTarget);
+        return GetStationX(strName, &m_fAux1);
     if (m_nTripForm == 1)
-        return GetStationHeight(strName, &m_fLiftTarget);
+        return GetStationHeight(strName, &m_fAux2);
     return true;
 }
 
 void CGLTraverser2::StartTravel()
 {
-    const float fTarget = m_nTripForm == 1 ? m_fLiftTarget - m_fTraverserHeight : m_fTravelTarget;
+    // The lift's target height, else the target along the track.
+    const float fTarget = m_nTripForm == 1 ? m_fAux2 - m_fTraverserHeight : m_fAux1;
     const float d = std::fabs(fTarget - m_fCarPosition);
     // Only profiles every column and the motion hold can be chosen.
     int nCount = std::min(m_nProfileCount, static_cast<int>(CAccelMotion::DEFAULT_PROFILES));
@@ -929,8 +930,8 @@ void CGLTraverser2::StartReturnHome()
         return;
     }
     m_nTraverserState = STATE_RETURNING;
-    m_fTravelTarget = pHome->GetLocalX();
-    m_fLiftTarget = pHome->m_fPositionZ + pHome->GetHeight();
+    m_fAux1 = pHome->GetLocalX();
+    m_fAux2 = pHome->m_fPositionZ + pHome->GetHeight();
     StartTravel();
 }
 

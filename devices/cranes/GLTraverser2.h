@@ -19,6 +19,9 @@ class CVect3f;
 // request modes chooses the request and the target; reservations pair a requesting station with
 // the station that will take its load. The loads carried are the element's first child list
 // (oldest first), the stations its second; the load moving sideways is the first held object.
+// The trip's targets in the car's frame (along the track, height, across) are the element's
+// three saved free floats: a load taken before a record is written sets the trip the car
+// starts after it is read.
 class CGLTraverser2 : public CGLTraverser
 {
     DECLARE_SERIAL(CGLTraverser2)
@@ -137,7 +140,7 @@ public:
     CGLElement* GetHeldWork() const { return m_pHeldObject1; }
     const CElementList& GetAttachedObjects() const { return m_AttachedObjects; }
     CPLCDeviceInterface* GetPLCInterface() const { return m_pPLCInterface.get(); }
-    float GetLiftTarget() const { return m_fLiftTarget; }
+    float GetLiftTarget() const { return m_fAux2; }
 
 protected:
     bool IsCarLoaded() const override { return !m_WorkList.empty(); }
@@ -194,10 +197,6 @@ protected:
     int m_bDepartOnLoadMark2 = 0;
     int m_nTraverser2Version = 9;
     CElementList m_AttachedObjects; // objects put on the car, not saved
-    // Targets of the trip in the car's frame (not saved: the motion record keeps the move).
-    float m_fTravelTarget = 0.0f;
-    float m_fLiftTarget = 0.0f;
-    float m_fCrossTarget = 0.0f;
     // Where the next load goes on a car of more than one place: this car's own cursor, so two
     // cars loading at once do not place loads by each other's rows.
     struct CArrangeCursor
