@@ -186,6 +186,7 @@ void CGLTraverser2::InitializeElement()
     m_bDepartOnLoadMark2 = 0;
     m_nTripForm = m_nForm;
     m_Arrange = CArrangeCursor{};
+    m_bArrangeKnown = false;
     ForgetStations();
     LoadTypeDefaults(this);
     m_pPLCInterface = std::make_unique<CPLCDeviceInterface>();
@@ -551,16 +552,40 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
         pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
         return true;
     }
+    if (m_WorkList.empty())
+        ResetArrangeCursor();
+    else if (!m_bArrangeKnown)
+    {
+        // A car read with loads on it goes on from where they stand: the cursor is laid out
+        // again over them, oldest first, as they were taken.
+        ResetArrangeCursor();
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                AdvanceArrangeCursor(p, x, z, y);
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (!AdvanceArrangeCursor(pLoad, x, z, y))
+        return false;
+    pLoad->SetLocalPosition(x, z, y);
+    return true;
+}
+
+void CGLTraverser2::ResetArrangeCursor()
+{
+    CArrangeCursor& c = m_Arrange;
+    c = CArrangeCursor{};
+    c.x = m_fTraverserLength / 30.0f;
+    c.z = m_fTraverserWidth / 30.0f;
+    c.fRemainingLength = m_fTraverserLength;
+    c.fRemainingWidth = m_fTraverserWidth;
+    m_bArrangeKnown = true;
+}
+
+bool CGLTraverser2::AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, float& y)
+{
     CArrangeCursor& c = m_Arrange;
     const float L = m_fTraverserLength, W = m_fTraverserWidth;
-    if (m_WorkList.empty())
-    {
-        c = CArrangeCursor{};
-        c.x = L / 30.0f;
-        c.z = W / 30.0f;
-        c.fRemainingLength = L;
-        c.fRemainingWidth = W;
-    }
     const float h = pLoad->m_fHeight * (pLoad->IsPallet() ? 0.1f : 1.0f);
     const float len = pLoad->m_fLength, wid = pLoad->m_fWidth;
     const float step = len + 0.02f;
@@ -587,8 +612,9 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
             }
         }
     }
-    pLoad->SetLocalPosition(c.x + len / 2.0f - L / 2.0f, c.fLevelOffset,
-                            c.z + wid / 2.0f - W / 2.0f);
+    x = c.x + len / 2.0f - L / 2.0f;
+    z = c.fLevelOffset;
+    y = c.z + wid / 2.0f - W / 2.0f;
     c.x += step;
     c.fRemainingLength -= step;
     c.fRowDepth = std::max(c.fRowDepth, wid);
@@ -1038,6 +1064,7 @@ int CGLTraverser2::ResetForRun()
     m_listReservingSections.clear();
     m_timerDeparture.Reset();
     m_Arrange = CArrangeCursor{};
+    m_bArrangeKnown = false;
     ForgetStations();
     if (CGLElement* pHome = FindIOSection(m_strExtraText))
     {
@@ -1199,6 +1226,7 @@ void CGLTraverser2::Serialize(CArchive& ar)
     if (!(m_fDepartureTime >= 0.0f))
         m_fDepartureTime = 30.0f;
     m_nTripForm = m_nForm;
+    m_bArrangeKnown = false;
     ForgetStations();
 }
 

@@ -174,6 +174,10 @@ protected:
     // A model point in the car's frame. The frame of a car placed on its own is kept while the
     // car stands where it stood (taking a request then builds nothing).
     void ToCarFrame(CVect3f& point);
+    // The arrangement cursor of an empty car, and the place of the next load (x along the car,
+    // z its height, y across) as the cursor moves past it; false when no level has room.
+    void ResetArrangeCursor();
+    bool AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, float& y);
 
     CElementList m_listReservedTargets;
     CElementList m_listReservingSections;
@@ -210,6 +214,9 @@ protected:
         float fRemainingLength = 0.0f;
         float fRemainingWidth = 0.0f;
     } m_Arrange;
+    // False until the cursor was laid out for the loads on the car (not saved: a car read with
+    // loads on it lays it out over them).
+    bool m_bArrangeKnown = false;
     // Not saved: the current station found for m_strCurrentSection, and the last failed choice.
     CGLElement* m_pCurrentStation = nullptr;
     bool m_bCurrentKnown = false;
