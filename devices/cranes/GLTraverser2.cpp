@@ -186,6 +186,7 @@ void CGLTraverser2::InitializeElement()
     m_bDepartOnLoadMark2 = 0;
     m_nTripForm = m_nForm;
     m_Arrange = CArrangeCursor{};
+    m_bArrangeKnown = false;
     ForgetStations();
     LoadTypeDefaults(this);
     m_pPLCInterface = std::make_unique<CPLCDeviceInterface>();
@@ -504,9 +505,9 @@ bool CGLTraverser2::SelectNextRequest()
                   pRequest->GetFloatParam("m_fYDestination"),
                   pRequest->GetFloatParam("m_fZDestination"));
     ToCarFrame(point);
-    m_fTravelTarget = static_cast<float>(point.x);
-    m_fLiftTarget = static_cast<float>(point.y);
-    m_fCrossTarget = static_cast<float>(point.z);
+    m_fAux1 = static_cast<float>(point.x); // along the track
+    m_fAux2 = static_cast<float>(point.y); // the lift's height
+    m_fAux3 = static_cast<float>(point.z); // across, not used
     if ((m_nRequestMode == 2 || m_nRequestMode == 3) && pTarget != nullptr)
     {
         const auto it = std::find(m_WorkList2.begin(), m_WorkList2.end(), pTarget);
@@ -551,16 +552,40 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
         pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
         return true;
     }
+    if (m_WorkList.empty())
+        ResetArrangeCursor();
+    else if (!m_bArrangeKnown)
+    {
+        // A car read with loads on it goes on from where they stand: the cursor is laid out
+        // again over them, oldest first, as they were taken.
+        ResetArrangeCursor();
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr)
+                AdvanceArrangeCursor(p, x, z, y);
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (!AdvanceArrangeCursor(pLoad, x, z, y))
+        return false;
+    pLoad->SetLocalPosition(x, z, y);
+    return true;
+}
+
+void CGLTraverser2::ResetArrangeCursor()
+{
+    CArrangeCursor& c = m_Arrange;
+    c = CArrangeCursor{};
+    c.x = m_fTraverserLength / 30.0f;
+    c.z = m_fTraverserWidth / 30.0f;
+    c.fRemainingLength = m_fTraverserLength;
+    c.fRemainingWidth = m_fTraverserWidth;
+    m_bArrangeKnown = true;
+}
+
+bool CGLTraverser2::AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, float& y)
+{
     CArrangeCursor& c = m_Arrange;
     const float L = m_fTraverserLength, W = m_fTraverserWidth;
-    if (m_WorkList.empty())
-    {
-        c = CArrangeCursor{};
-        c.x = L / 30.0f;
-        c.z = W / 30.0f;
-        c.fRemainingLength = L;
-        c.fRemainingWidth = W;
-    }
     const float h = pLoad->m_fHeight * (pLoad->IsPallet() ? 0.1f : 1.0f);
     const float len = pLoad->m_fLength, wid = pLoad->m_fWidth;
     const float step = len + 0.02f;
@@ -587,8 +612,9 @@ bool CGLTraverser2::ArrangeLoad(CGLElement* pLoad)
             }
         }
     }
-    pLoad->SetLocalPosition(c.x + len / 2.0f - L / 2.0f, c.fLevelOffset,
-                            c.z + wid / 2.0f - W / 2.0f);
+    x = c.x + len / 2.0f - L / 2.0f;
+    z = c.fLevelOffset;
+    y = c.z + wid / 2.0f - W / 2.0f;
     c.x += step;
     c.fRemainingLength -= step;
     c.fRowDepth = std::max(c.fRowDepth, wid);
@@ -647,15 +673,16 @@ bool CGLTraverser2::SetTargetFor(CGLElement* pLoad)
 {
     const std::string strName = pLoad != nullptr ? pLoad->GetDestination() : std::string();
     if (m_nTripForm == 0)
-        return GetStationX(strName, &m_fTravelTarget);
+        return GetStationX(strName, &m_fAux1);
     if (m_nTripForm == 1)
-        return GetStationHeight(strName, &m_fLiftTarget);
+        return GetStationHeight(strName, &m_fAux2);
     return true;
 }
 
 void CGLTraverser2::StartTravel()
 {
-    const float fTarget = m_nTripForm == 1 ? m_fLiftTarget - m_fTraverserHeight : m_fTravelTarget;
+    // The lift's target height, else the target along the track.
+    const float fTarget = m_nTripForm == 1 ? m_fAux2 - m_fTraverserHeight : m_fAux1;
     const float d = std::fabs(fTarget - m_fCarPosition);
     // Only profiles every column and the motion hold can be chosen.
     int nCount = std::min(m_nProfileCount, static_cast<int>(CAccelMotion::DEFAULT_PROFILES));
@@ -929,8 +956,8 @@ void CGLTraverser2::StartReturnHome()
         return;
     }
     m_nTraverserState = STATE_RETURNING;
-    m_fTravelTarget = pHome->GetLocalX();
-    m_fLiftTarget = pHome->m_fPositionZ + pHome->GetHeight();
+    m_fAux1 = pHome->GetLocalX();
+    m_fAux2 = pHome->m_fPositionZ + pHome->GetHeight();
     StartTravel();
 }
 
@@ -1037,6 +1064,7 @@ int CGLTraverser2::ResetForRun()
     m_listReservingSections.clear();
     m_timerDeparture.Reset();
     m_Arrange = CArrangeCursor{};
+    m_bArrangeKnown = false;
     ForgetStations();
     if (CGLElement* pHome = FindIOSection(m_strExtraText))
     {
@@ -1198,6 +1226,7 @@ void CGLTraverser2::Serialize(CArchive& ar)
     if (!(m_fDepartureTime >= 0.0f))
         m_fDepartureTime = 30.0f;
     m_nTripForm = m_nForm;
+    m_bArrangeKnown = false;
     ForgetStations();
 }
 

@@ -19,6 +19,9 @@ class CVect3f;
 // request modes chooses the request and the target; reservations pair a requesting station with
 // the station that will take its load. The loads carried are the element's first child list
 // (oldest first), the stations its second; the load moving sideways is the first held object.
+// The trip's targets in the car's frame (along the track, height, across) are the element's
+// three saved free floats: a load taken before a record is written sets the trip the car
+// starts after it is read.
 class CGLTraverser2 : public CGLTraverser
 {
     DECLARE_SERIAL(CGLTraverser2)
@@ -137,7 +140,7 @@ public:
     CGLElement* GetHeldWork() const { return m_pHeldObject1; }
     const CElementList& GetAttachedObjects() const { return m_AttachedObjects; }
     CPLCDeviceInterface* GetPLCInterface() const { return m_pPLCInterface.get(); }
-    float GetLiftTarget() const { return m_fLiftTarget; }
+    float GetLiftTarget() const { return m_fAux2; }
 
 protected:
     bool IsCarLoaded() const override { return !m_WorkList.empty(); }
@@ -171,6 +174,10 @@ protected:
     // A model point in the car's frame. The frame of a car placed on its own is kept while the
     // car stands where it stood (taking a request then builds nothing).
     void ToCarFrame(CVect3f& point);
+    // The arrangement cursor of an empty car, and the place of the next load (x along the car,
+    // z its height, y across) as the cursor moves past it; false when no level has room.
+    void ResetArrangeCursor();
+    bool AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, float& y);
 
     CElementList m_listReservedTargets;
     CElementList m_listReservingSections;
@@ -194,10 +201,6 @@ protected:
     int m_bDepartOnLoadMark2 = 0;
     int m_nTraverser2Version = 9;
     CElementList m_AttachedObjects; // objects put on the car, not saved
-    // Targets of the trip in the car's frame (not saved: the motion record keeps the move).
-    float m_fTravelTarget = 0.0f;
-    float m_fLiftTarget = 0.0f;
-    float m_fCrossTarget = 0.0f;
     // Where the next load goes on a car of more than one place: this car's own cursor, so two
     // cars loading at once do not place loads by each other's rows.
     struct CArrangeCursor
@@ -211,6 +214,9 @@ protected:
         float fRemainingLength = 0.0f;
         float fRemainingWidth = 0.0f;
     } m_Arrange;
+    // False until the cursor was laid out for the loads on the car (not saved: a car read with
+    // loads on it lays it out over them).
+    bool m_bArrangeKnown = false;
     // Not saved: the current station found for m_strCurrentSection, and the last failed choice.
     CGLElement* m_pCurrentStation = nullptr;
     bool m_bCurrentKnown = false;

@@ -181,6 +181,108 @@ TEST(IOSectionLineModel, TransferCarCarriesEveryBoxBetweenItsSections)
     EXPECT_EQ(pSink->GetAcceptedCount(), 6);
 }
 
+// Saved while a box moves from the input section onto the car and opened again, the car carries
+// that box to the output section, as the line that was never saved does, and the two go on alike.
+TEST(IOSectionLineModel, TransferCarSavedWhileTakingABoxCarriesItToItsSectionAfterReopening)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTransferCarSectionLineModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pCar = dynamic_cast<CGLTraverser2*>(doc.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pCar, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    int nSteps = 0;
+    for (; nSteps < 3000 && pCar->GetTransferState() != CGLTraverser2::TRANSFER_LOADING; ++nSteps)
+        doc.SimulationStep();
+    ASSERT_LT(nSteps, 3000) << "no box ever moved onto the car";
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    auto* pCopied = dynamic_cast<CGLTraverser2*>(copy.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_EQ(pCopied->GetTransferState(), CGLTraverser2::TRANSFER_LOADING);
+    copy.SetEndTime(0);
+    copy.SetFixedStepMode(true);
+    copy.SetFixedStep(0.1);
+    copy.SetMaxSubStep(0.1);
+    copy.StartSimulation();
+    // The output section stands 8 m along the track.
+    float fUnloadedAt = -1.0f;
+    for (int i = 0; i < 600 && fUnloadedAt < 0.0f; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+        if (pCopied->GetTransferState() == CGLTraverser2::TRANSFER_UNLOADING)
+            fUnloadedAt = pCopied->GetCarPosition();
+    }
+    EXPECT_NEAR(fUnloadedAt, 8.0f, 1e-3) << "where the reopened car moved the box off";
+    EXPECT_NEAR(pCar->GetCarPosition(), fUnloadedAt, 1e-3);
+    for (int i = 0; i < 3000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    auto sunk = [](CQoremuDoc& d)
+    {
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                return pSink->GetAcceptedCount();
+        return -1;
+    };
+    EXPECT_EQ(sunk(doc), 6);
+    EXPECT_EQ(sunk(copy), sunk(doc));
+}
+
+// A car for three boxes, saved with two of them on it and opened again, puts the third beside
+// them in the same place as the car that was never saved.
+TEST(IOSectionLineModel, TransferCarSavedPartlyLoadedPlacesItsNextBoxBesideTheOthers)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTransferCarSectionLineModel(built);
+    auto* pBuiltCar = dynamic_cast<CGLTraverser2*>(built.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pBuiltCar, nullptr);
+    pBuiltCar->SetCapacity(3);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pCar = dynamic_cast<CGLTraverser2*>(doc.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pCar, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    auto twoOnBoard = [](CGLTraverser2* p)
+    { return p->GetLoadsOnCar().size() == 2u && p->GetHeldWork() == nullptr; };
+    int nSteps = 0;
+    for (; nSteps < 3000 && !twoOnBoard(pCar); ++nSteps)
+        doc.SimulationStep();
+    ASSERT_LT(nSteps, 3000) << "the car never held two boxes";
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    auto* pCopied = dynamic_cast<CGLTraverser2*>(copy.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_TRUE(twoOnBoard(pCopied));
+    copy.SetEndTime(0);
+    copy.SetFixedStepMode(true);
+    copy.SetFixedStep(0.1);
+    copy.SetMaxSubStep(0.1);
+    copy.StartSimulation();
+    auto third = [](CQoremuDoc& d, CGLTraverser2* p) -> CGLElement*
+    {
+        for (int i = 0; i < 600 && p->GetHeldWork() == nullptr; ++i)
+            d.SimulationStep();
+        return p->GetHeldWork();
+    };
+    CGLElement* pThird = third(copy, pCopied);
+    CGLElement* pUnsaved = third(doc, pCar);
+    ASSERT_NE(pThird, nullptr) << "no third box came";
+    ASSERT_NE(pUnsaved, nullptr);
+    EXPECT_FLOAT_EQ(pThird->GetLocalX(), pUnsaved->GetLocalX());
+    EXPECT_FLOAT_EQ(pThird->m_fPositionY, pUnsaved->m_fPositionY);
+    EXPECT_FLOAT_EQ(pThird->m_fPositionZ, pUnsaved->m_fPositionZ);
+    // On the car: within its length and width.
+    EXPECT_LE(std::fabs(pThird->GetLocalX()), pCopied->GetTraverserLength() / 2.0f);
+    EXPECT_LE(std::fabs(pThird->m_fPositionY), pCopied->GetTraverserWidth() / 2.0f);
+}
+
 // A slide station beside the track (its length across it, as it stands by default): the car
 // carries each load to the end of the slide's bar, the point the station names, not to the
 // station's own place.
