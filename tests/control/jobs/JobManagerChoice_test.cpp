@@ -232,6 +232,28 @@ TEST(CGLJobManagerChoice, AModelSavedWhileAWorkerHoldsJobsOpensWithThem)
     EXPECT_EQ(given, (std::vector<std::string>{"GOTO,L2,", "GOTO,L3,", "GOTO,L4,"}));
 }
 
+// A worker given three jobs at once reads, in the first of them, how many more are kept for
+// it; after the next hand-out one fewer.
+TEST(CGLJobManagerChoice, AWorkerGivenJobsAtOnceCountsTheJobsStillKeptForIt)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->assign({"GET_RESERVE_JOB_COUNT,@kept"});
+    pManager->SetContinuousJobCount(3);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    for (const char* psz : {"L1", "L2", "L3", "L4"})
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", psz)), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GET_RESERVE_JOB_COUNT,@kept"});
+    pW->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pW->GetVariables().GetString("@kept"), "2");
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    pW->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pW->GetVariables().GetString("@kept"), "1");
+}
+
 TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
 {
     CQoremuDoc doc;
