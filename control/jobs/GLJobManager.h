@@ -287,6 +287,8 @@ public:
     CGLJobManager* FindTakeSource();
     int CountTakeableJobs(CJobList& list);
     int CollectTakeableJobs(const std::string& strPattern, CJobList& list);
+    // The element of the job's requester name, as the document finds it.
+    CGLElement* FindRequesterOf(CJobInfo& job);
     bool FillTargetDevices(const std::string& strGroup, CJobInfo& job);
     int CountPlacementStations(int n);
     bool IsWorkerCountReached();

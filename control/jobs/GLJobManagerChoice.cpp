@@ -366,7 +366,7 @@ int CGLJobManager::CollectTakeableJobs(const std::string& strPattern, CJobList& 
     int n = 0;
     for (const JobPtr& pJob : m_JobQueue)
     {
-        CGLElement* pRequester = m_pDocument->FindElementByName(pJob->m_strRequesterName);
+        CGLElement* pRequester = FindRequesterOf(*pJob);
         if (pRequester == nullptr)
             continue;
         const std::string& strGroup = pRequester->GetJobRequestGroup();
@@ -378,6 +378,28 @@ int CGLJobManager::CollectTakeableJobs(const std::string& strPattern, CJobList& 
         }
     }
     return n;
+}
+
+CGLElement* CGLJobManager::FindRequesterOf(CJobInfo& job)
+{
+    // A taker counts the jobs it may take in every sub-step: the element found is kept with the
+    // job while the model's elements and names give the same answer, not looked up by its name
+    // each time.
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    if (pDoc == nullptr)
+        return m_pDocument != nullptr ? m_pDocument->FindElementByName(job.m_strRequesterName)
+                                      : nullptr;
+    CJobInfo::SFoundRequester& found = job.m_FoundRequester;
+    auto changes = [pDoc](const CGLElement* p)
+    { return p != nullptr ? pDoc->GetElementNameLeaves() : pDoc->GetElementNameJoins(); };
+    if (found.pDocument == pDoc && found.nChanges == changes(found.pElement) &&
+        found.strName == job.m_strRequesterName)
+        return found.pElement;
+    found.pElement = pDoc->FindElementByName(job.m_strRequesterName);
+    found.pDocument = pDoc;
+    found.strName = job.m_strRequesterName;
+    found.nChanges = changes(found.pElement);
+    return found.pElement;
 }
 
 bool CGLJobManager::FillTargetDevices(const std::string& strGroup, CJobInfo& job)

@@ -317,6 +317,36 @@ TEST(CGLJobManagerChoice, TheRequestFilterDecidesTheReadyCountAndTheJobHandedOut
     }
 }
 
+// The jobs a manager may take from its source are those whose requester, found by its name as
+// the model stands at each count, is of the taker's group: the count follows requesters that
+// come, are renamed and leave, and of two elements of one name the first listed decides.
+TEST(CGLJobManagerChoice, TakeableJobsFollowTheRequesterTheirNameFindsNow)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pSource = AddManager(doc, "SOURCE");
+    CGLJobManager* pTaker = AddManager(doc, "TAKER");
+    pTaker->SetJobRequestGroup("G");
+    AddNamedConnectionPair("TakeJobConnect", pTaker, pSource);
+    pSource->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "L", 0, "Z")), false);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "no element R";
+    auto* pR = AddNamedElement<CGroupElement>(doc, "R");
+    pR->m_strGroup = "G";
+    EXPECT_EQ(pTaker->GetJobCount(), 1) << "R has come";
+    pR->Rename("R_OLD", 0);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "R was renamed";
+    pR->Rename("R", 0);
+    EXPECT_EQ(pTaker->GetJobCount(), 1);
+    auto* pSecond = AddNamedElement<CGroupElement>(doc, "R");
+    pSecond->m_strGroup = "OTHER";
+    EXPECT_EQ(pTaker->GetJobCount(), 1) << "the first R listed decides";
+    doc.RemoveElement(pR, 1);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "the R left is of another group";
+    pSecond->m_strGroup = "G";
+    EXPECT_EQ(pTaker->GetJobCount(), 1);
+    doc.RemoveElement(pSecond, 1);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "no R any more";
+}
+
 TEST(CGLJobManagerChoice, TakingManagersShareAJobAndItLeavesEveryQueueWhenHandedOut)
 {
     CQoremuDoc doc;
