@@ -549,13 +549,14 @@ void CGLJobManager::ParseWorkerLimitTable()
 
 // ---- Help between managers ----
 
-bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget, int nLevel)
+bool CGLJobManager::SearchHelpNeed(CVisits& visits, int nBudget, int nLevel)
 {
-    if (nLevel >= 31 || visits.count(this) != 0 || nBudget == 0)
+    if (nLevel >= 31 || std::find(visits.begin(), visits.end(), this) != visits.end() ||
+        nBudget == 0)
         return false;
     if (nBudget > 0)
         --nBudget;
-    visits.insert(this);
+    visits.push_back(this);
     for (CConnectionPos pos = FindConnection(this, kHelpConnect); pos;)
     {
         CGLJobManager* pH = AsManager(GetNextConnection(kHelpConnect, pos));
@@ -577,8 +578,8 @@ bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int n
 // part of.
 bool CGLJobManager::DoesHelpManagerNeedWorker()
 {
-    std::set<const CGLJobManager*> visits;
-    return SearchHelpNeed(visits, -1, 1);
+    m_HelpNeedVisits.clear();
+    return SearchHelpNeed(m_HelpNeedVisits, -1, 1);
 }
 
 bool CGLJobManager::NeedsHelpWithin(int nBudget, bool bCheckSelf)
@@ -586,8 +587,8 @@ bool CGLJobManager::NeedsHelpWithin(int nBudget, bool bCheckSelf)
     if (bCheckSelf && CountReadyJobs(kEmptyText) != 0 && IsPowered() &&
         !IsWorkerLimitReached(false))
         return true;
-    std::set<const CGLJobManager*> visits;
-    return SearchHelpNeed(visits, nBudget, nBudget < 0 ? 0 : nBudget + 1);
+    m_HelpNeedVisits.clear();
+    return SearchHelpNeed(m_HelpNeedVisits, nBudget, nBudget < 0 ? 0 : nBudget + 1);
 }
 
 bool CGLJobManager::CanWorkerHelpElsewhere(CGLElement* pWorker)
@@ -615,18 +616,17 @@ CGLElement* CGLJobManager::TakeWaitingWorkerFor(const std::string& strName)
     return nullptr;
 }
 
-CGLElement* CGLJobManager::FindWorkerByChain(std::vector<std::string>& chain,
-                                             std::set<const CGLJobManager*>& visits,
+CGLElement* CGLJobManager::FindWorkerByChain(std::vector<std::string>& chain, CVisits& visits,
                                              const std::string& strName, bool bFlag)
 {
-    if (visits.count(this) != 0)
+    if (std::find(visits.begin(), visits.end(), this) != visits.end())
         return nullptr;
     CGLElement* pFound = nullptr;
     if (!m_WaitingWorkerList.empty() && !bFlag)
         pFound = TakeWaitingWorkerFor(strName);
     if (pFound == nullptr)
     {
-        visits.insert(this);
+        visits.push_back(this);
         for (CConnectionPos pos = FindConnection(this, kHelpConnect); pos && !pFound;)
         {
             CGLJobManager* pH = AsManager(GetNextConnection(kHelpConnect, pos));
@@ -652,12 +652,13 @@ CGLElement* CGLJobManager::FindWorkerForStep()
         !m_HasHelp.Get(*this, [this] { return !HasNoConnectionNamed(this, kHelpConnect); }))
         return nullptr;
     std::vector<std::string> chain;
-    std::map<const CGLJobManager*, int> visits;
+    m_WorkerSearchVisits.clear();
     // Each manager of the search is counted once: the counts are kept for this search only.
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(true);
-    CGLElement* pWorker = FindWorkerForJobs(chain, visits, m_strName, false, 0, m_nMaxHelpDepth);
+    CGLElement* pWorker =
+        FindWorkerForJobs(chain, m_WorkerSearchVisits, m_strName, false, 0, m_nMaxHelpDepth);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(false);
     if (auto* pMan = CachedCast<CGLInstructionListMan>(pWorker))
