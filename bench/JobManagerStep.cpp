@@ -240,3 +240,32 @@ void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
     StepAndCount(state, managers, "ns_per_manager_substep");
 }
 BENCHMARK(BM_PickingManagerLookingAtAPartnersJobs)->Unit(benchmark::kMicrosecond);
+
+// 100 job managers whose ten workers are all busy while more jobs wait, each connected by a
+// HelpConnect to a partner manager with no job and no waiting worker: each sub-step the manager
+// looks for a worker it could borrow through its partner and finds none; figures: time per
+// manager in one sub-step and heap allocations per sub-step (the search should make none).
+void BM_JobManagerLookingForAWorkerToBorrow(benchmark::State& state)
+{
+    CManagerField field;
+    for (CGLJobManager* p : field.managers)
+    {
+        auto* pPartner = new CGLJobManager;
+        pPartner->m_strName = p->m_strName + "_HELPER";
+        pPartner->SetDocument(&field.doc);
+        field.doc.AddElement(pPartner, true);
+        pPartner->InitializeElement();
+        pPartner->ResetForRun();
+        AddNamedConnectionPair("HelpConnect", p, pPartner);
+        for (int k = 0; k < kWorkers + 5; ++k)
+        {
+            auto* pJob = new CJobInfo;
+            pJob->m_strRequesterName = p->m_strName;
+            pJob->m_strLocation = "L";
+            p->RequestJob(pJob, false);
+            p->TransferStep(kSubStep, 0, nullptr);
+        }
+    }
+    StepAndCount(state, field.managers, "ns_per_manager_substep");
+}
+BENCHMARK(BM_JobManagerLookingForAWorkerToBorrow)->Unit(benchmark::kMicrosecond);

@@ -147,7 +147,7 @@ void CGLIOSection2::InitializeElement()
     m_strDestinationKey.clear();
     m_nCapacity = 1;
     m_fCycleTime = 2.0f;
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     m_nForm = 0;
     m_nDeckForm = 0;
     m_fSpeed = 0.8f;
@@ -341,7 +341,7 @@ int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_WorkList.empty() && InState(S_IDLE) && !m_DirectionTimer.IsRunning())
     {
         if (fDt > 0.0f)
-            m_fDwell = 0.0f;
+            m_fSavedFloat = 0.0f;
         return 1;
     }
     if (!m_WorkList.empty() && (m_nForm != 3 || m_bAccumulationArmed))
@@ -442,7 +442,7 @@ bool CGLIOSection2::CheckLoadsPresent()
 
 void CGLIOSection2::StepIdle(float* pDt)
 {
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     *pDt = 0.0f;
 }
 
@@ -452,8 +452,9 @@ void CGLIOSection2::StepDwell(float* pDt)
     // dwell time at once).
     if (!CheckLoadsPresent())
         return;
-    m_fDwell += *pDt;
-    if (m_fDwell >= m_fCycleTime)
+    // The dwell time is the element's saved float, which the model keeps (GetDwellTime).
+    m_fSavedFloat += *pDt;
+    if (m_fSavedFloat >= m_fCycleTime)
     {
         if (m_nDirection == 0)
             Fire(7);
@@ -510,7 +511,7 @@ void CGLIOSection2::StepHandToParent(float* pDt)
     }
     if (!m_WorkList.empty())
         return;
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     Fire(m_nSectionKind == KIND_SLIDE ? 18 : m_nSectionKind == KIND_LIFT ? 22 : 27);
     if (m_nMode == 2)
     {
@@ -553,7 +554,7 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
             m_WorkList.push_back(pLoad);
         return;
     }
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     if (m_WorkList.empty())
     {
         Fire(m_nSectionKind == KIND_SLIDE ? 19 : 26);
@@ -1551,7 +1552,7 @@ int CGLIOSection2::ResetForRun()
     // An automatic section that turns to output here finds its new direction equal to the
     // marker above and sees no change: its ends are set from the direction all the same.
     UpdateEndPoints();
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     m_DirectionTimer.Reset();
     m_AccumulationTimer.Reset();
     m_bRetrievalPending = 0;

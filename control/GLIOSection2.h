@@ -175,7 +175,9 @@ public:
     int GetSectionKind() const { return m_nSectionKind; }
     int GetStateNumber() const { return m_pCurrentState->m_nStateNumber; }
     float GetStrokePosition() const { return m_fStrokePosition; }
-    float GetDwellTime() const { return m_fDwell; }
+    // The time the loads have dwelt, kept in the element's saved float: a model saved while a
+    // load dwells goes on with the rest of the section's Time when it is opened again.
+    float GetDwellTime() const { return m_fSavedFloat; }
 
     float GetAnimationSpeed1() const { return m_fAnimationSpeed1; }
     void SetAnimationSpeed1(float f);
@@ -279,7 +281,6 @@ protected:
     int m_nSortOrder = 0;
     int m_bTimeoutRequested = 0;
     int m_bAccumulationArmed = 0;
-    float m_fDwell = 0.0f; // s spent in Dwell
 
     // The mechanism (the fields of the in/out section record that precedes this class's own).
     int m_nSectionKind = KIND_PLAIN;

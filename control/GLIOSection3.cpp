@@ -311,7 +311,7 @@ void CGLIOSection3::StepHandToParent(float* pDt)
     if (IsParentReadyForMe() && m_pParentDevice->AddBoxFrom(pHead, this))
     {
         TakeOffList(pHead);
-        m_fDwell = 0.0f;
+        m_fSavedFloat = 0.0f;
         Fire(27);
         if (!m_WorkList.empty())
         {
@@ -389,7 +389,7 @@ void CGLIOSection3::StepDeliverToNext(float* pDt)
         return;
     }
     TakeOffList(pLoad);
-    m_fDwell = 0.0f;
+    m_fSavedFloat = 0.0f;
     if (m_WorkList.empty())
         Fire(26);
     else if (m_nSectionKind == KIND_CONVEYOR)

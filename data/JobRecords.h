@@ -70,6 +70,17 @@ public:
     CPickingPatternInfo* m_pPickingPattern = nullptr; // owned, or none
     std::int32_t m_bHasRecordList = 0;
     std::string m_strParentBarCode, m_strDestination, m_strShiwakeCode, m_strBarCode;
+    // The element a job manager last found under m_strRequesterName, with the name and the
+    // document's count of changes that could alter the answer (not stored; a copy starts
+    // without it).
+    struct SFoundRequester
+    {
+        const void* pDocument = nullptr;
+        std::string strName;
+        CGLElement* pElement = nullptr;
+        std::uint64_t nChanges = 0;
+    };
+    SFoundRequester m_FoundRequester;
 
 private:
     void Reset(CGLElement* pRequester, CGLElement* pLoad);

@@ -43,6 +43,7 @@ bool CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
     else
         m_aFreeKeys.pop_back();
     AddKeys(p, nTag, nLists);
+    ++m_nNameJoins;
     return true;
 }
 
@@ -60,6 +61,7 @@ bool CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
         LeaveSide(m_aKeys[erased.nTag]);
     DropKeys(p, erased.nTag);
     m_aFreeKeys.push_back(erased.nTag);
+    ++m_nNameLeaves;
     return true;
 }
 
@@ -142,6 +144,8 @@ void CNamedElementList::Clear()
     m_aSideTags.clear();
     m_nSideHoles = 0;
     m_pFound = nullptr;
+    ++m_nNameLeaves;
+    ++m_nNameJoins;
 }
 
 void CNamedElementList::Reserve(std::size_t nMore)
@@ -158,6 +162,8 @@ void CNamedElementList::Reindex(CGLElement* p)
     const CSlotIndex::SEntry* pEntry = EntryOf(p);
     if (pEntry == nullptr)
         return;
+    ++m_nNameLeaves;
+    ++m_nNameJoins;
     // Only a key that changed moves: the element keeps its place in list order. The records
     // stay where they are while buckets are joined and left.
     SKeys& keys = m_aKeys[pEntry->nTag];

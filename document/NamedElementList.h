@@ -128,6 +128,12 @@ public:
     // The element of that name or id; of several, the first in list order.
     CGLElement* FindByName(const std::string& strName) const;
     CGLElement* FindById(int nId) const;
+    // Counts of the changes that can alter what FindByName answers, for those who keep an
+    // answer: an element found stays the one while no element leaves the list or is re-indexed
+    // (one listed later under the name comes after it); a name that found none finds none while
+    // no element joins the list or is re-indexed.
+    std::uint64_t NameLeaves() const { return m_nNameLeaves; }
+    std::uint64_t NameJoins() const { return m_nNameJoins; }
 
 private:
     static constexpr std::uint32_t NO_HEAP = ~std::uint32_t(0);
@@ -216,6 +222,8 @@ private:
     std::vector<CHeap> m_aHeaps;             // of the keys that several elements share
     std::vector<std::uint32_t> m_aFreeHeaps; // emptied, kept with their room for the next
     std::uint64_t m_nNextOrder = 0;
+    std::uint64_t m_nNameLeaves = 0;
+    std::uint64_t m_nNameJoins = 0;
     std::vector<CGLElement*> m_aSide;       // the side list's slots; null where one left
     std::vector<std::uint32_t> m_aSideTags; // by side slot, the number of its element's keys
     std::size_t m_nSideHoles = 0;

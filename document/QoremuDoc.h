@@ -178,6 +178,9 @@ public:
     // ---- Look-up and names ----
     CGLElement* FindElement(const std::string& strName);
     CGLElement* FindElementById(int nId) override;
+    // What can alter the element a name finds (see CNamedElementList::NameLeaves).
+    std::uint64_t GetElementNameLeaves() const { return m_ElementList.NameLeaves(); }
+    std::uint64_t GetElementNameJoins() const { return m_ElementList.NameJoins(); }
     bool IsNameOrIdUsed(int nId, const std::string& strName) const;
     bool IsNameUsedByOther(const CGLElement* pElement) const;
     int NewElementName(const std::string& strPrefix, std::string& strName) override;

@@ -961,8 +961,8 @@ public:
     void SetKeepPosition(bool b) { m_bKeepPosition = b; }
     bool IsNoWorkAtPickup() const { return m_bNoWorkAtPickup; }
     void SetNoWorkAtPickup(bool b) { m_bNoWorkAtPickup = b; }
-    // The jobs the worker keeps for later.
-    std::size_t GetKeptJobCount() const { return m_Jobs.size(); }
+    // The jobs kept for the worker to do later, those its manager holds for it included.
+    std::size_t GetKeptJobCount() const;
     // Deletes the kept jobs.
     void ClearOwnedQueue();
     bool IsLockAtArrival() const { return (m_nWorkFlags & WORK_FLAG_ACCESS_HELD) != 0; }
@@ -1375,8 +1375,9 @@ private:
     // The worker's own mesh read again from its model file (a record keeps only the name).
     void ReloadModelFromFile();
     void SerializeMemoryQueues(CArchive& ar);
-    // The personal job queue as the record writes it: the worker's own jobs and those its
-    // manager holds for it.
+    // The personal job queue: the worker's own jobs and those its manager holds for it; the
+    // record writes it so, but for a copy.
+    std::vector<CJobInfo*> KeptJobs() const;
     std::vector<CJobInfo*> JobsToWrite() const;
     void SerializeNameArrays(CArchive& ar, int v);
     void ReleaseHeldLoad();

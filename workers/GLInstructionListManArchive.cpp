@@ -155,16 +155,27 @@ void CGLInstructionListMan::SerializeNameArrays(CArchive& ar, int nVer)
         ar.Field(m_aNames2[i]);
 }
 
-std::vector<CJobInfo*> CGLInstructionListMan::JobsToWrite() const
+std::vector<CJobInfo*> CGLInstructionListMan::KeptJobs() const
 {
     // The jobs its manager gave it at once and keeps for it until it begins each one are the
-    // worker's own; a copied worker starts without them, as they stay with the original.
+    // worker's own.
     std::vector<CJobInfo*> jobs = m_Jobs;
-    if (GetActiveChildList(*this) == nullptr && m_pDocument != nullptr)
+    if (m_pDocument != nullptr)
         if (auto* pManager =
                 dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName())))
             pManager->GetHeldJobRecords(this, jobs);
     return jobs;
+}
+
+std::size_t CGLInstructionListMan::GetKeptJobCount() const
+{
+    return KeptJobs().size();
+}
+
+std::vector<CJobInfo*> CGLInstructionListMan::JobsToWrite() const
+{
+    // A copied worker starts without the jobs kept for it, as they stay with the original.
+    return GetActiveChildList(*this) == nullptr ? KeptJobs() : m_Jobs;
 }
 
 void CGLInstructionListMan::AfterLoad()

@@ -287,6 +287,8 @@ public:
     CGLJobManager* FindTakeSource();
     int CountTakeableJobs(CJobList& list);
     int CollectTakeableJobs(const std::string& strPattern, CJobList& list);
+    // The element of the job's requester name, as the document finds it.
+    CGLElement* FindRequesterOf(CJobInfo& job);
     bool FillTargetDevices(const std::string& strGroup, CJobInfo& job);
     int CountPlacementStations(int n);
     bool IsWorkerCountReached();
@@ -297,9 +299,13 @@ public:
     bool CanWorkerHelpElsewhere(CGLElement* pWorker);
     bool DoesHelpManagerNeedWorker();
     bool NeedsHelpWithin(int nBudget, bool bCheckSelf);
-    bool SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget, int nLevel);
-    CGLElement* FindWorkerByChain(std::vector<std::string>& chain,
-                                  std::set<const CGLJobManager*>& visits,
+    // The managers a help search has passed (with the depth at which each was passed): a
+    // search of a few managers, made in every sub-step while jobs wait for a worker, keeps its
+    // list in the manager that starts it rather than allocating one.
+    using CVisits = std::vector<const CGLJobManager*>;
+    using CVisitDepths = std::vector<std::pair<const CGLJobManager*, int>>;
+    bool SearchHelpNeed(CVisits& visits, int nBudget, int nLevel);
+    CGLElement* FindWorkerByChain(std::vector<std::string>& chain, CVisits& visits,
                                   const std::string& strName, bool bFlag);
     CGLElement* TakeWaitingWorkerFor(const std::string& strName);
     CGLElement* FindWorkerForStep();
@@ -334,8 +340,7 @@ public:
     void RemoveListConnectionNames(int n);
 
     // ---- Workers: search, joining, return, pool and style ----
-    CGLElement* FindWorkerForJobs(std::vector<std::string>& chain,
-                                  std::map<const CGLJobManager*, int>& visits,
+    CGLElement* FindWorkerForJobs(std::vector<std::string>& chain, CVisitDepths& visits,
                                   const std::string& strRequester, bool bSkipOwn, int nDepth,
                                   int nLimit);
     void ReturnWorker(CGLElement* pWorker, bool bRest);
@@ -738,6 +743,9 @@ protected:
     CGroupCounts m_ScratchGroupCounts;
     std::vector<std::string> m_ScratchGroups;
     CJobList m_ScratchTakeable;
+    // The visit lists of the help searches this manager starts (see CVisits).
+    CVisits m_HelpNeedVisits, m_ChainVisits;
+    CVisitDepths m_WorkerSearchVisits;
     // The first batch operator on ControlConnect1, sought again when the connections change.
     CCachedConnection m_BatchOperator;
     // The manager it takes jobs from (the first on TakeJobConnect) and whether it has a help

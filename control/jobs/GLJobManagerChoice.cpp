@@ -366,7 +366,7 @@ int CGLJobManager::CollectTakeableJobs(const std::string& strPattern, CJobList& 
     int n = 0;
     for (const JobPtr& pJob : m_JobQueue)
     {
-        CGLElement* pRequester = m_pDocument->FindElementByName(pJob->m_strRequesterName);
+        CGLElement* pRequester = FindRequesterOf(*pJob);
         if (pRequester == nullptr)
             continue;
         const std::string& strGroup = pRequester->GetJobRequestGroup();
@@ -378,6 +378,28 @@ int CGLJobManager::CollectTakeableJobs(const std::string& strPattern, CJobList& 
         }
     }
     return n;
+}
+
+CGLElement* CGLJobManager::FindRequesterOf(CJobInfo& job)
+{
+    // A taker counts the jobs it may take in every sub-step: the element found is kept with the
+    // job while the model's elements and names give the same answer, not looked up by its name
+    // each time.
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    if (pDoc == nullptr)
+        return m_pDocument != nullptr ? m_pDocument->FindElementByName(job.m_strRequesterName)
+                                      : nullptr;
+    CJobInfo::SFoundRequester& found = job.m_FoundRequester;
+    auto changes = [pDoc](const CGLElement* p)
+    { return p != nullptr ? pDoc->GetElementNameLeaves() : pDoc->GetElementNameJoins(); };
+    if (found.pDocument == pDoc && found.nChanges == changes(found.pElement) &&
+        found.strName == job.m_strRequesterName)
+        return found.pElement;
+    found.pElement = pDoc->FindElementByName(job.m_strRequesterName);
+    found.pDocument = pDoc;
+    found.strName = job.m_strRequesterName;
+    found.nChanges = changes(found.pElement);
+    return found.pElement;
 }
 
 bool CGLJobManager::FillTargetDevices(const std::string& strGroup, CJobInfo& job)
@@ -527,13 +549,14 @@ void CGLJobManager::ParseWorkerLimitTable()
 
 // ---- Help between managers ----
 
-bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int nBudget, int nLevel)
+bool CGLJobManager::SearchHelpNeed(CVisits& visits, int nBudget, int nLevel)
 {
-    if (nLevel >= 31 || visits.count(this) != 0 || nBudget == 0)
+    if (nLevel >= 31 || std::find(visits.begin(), visits.end(), this) != visits.end() ||
+        nBudget == 0)
         return false;
     if (nBudget > 0)
         --nBudget;
-    visits.insert(this);
+    visits.push_back(this);
     for (CConnectionPos pos = FindConnection(this, kHelpConnect); pos;)
     {
         CGLJobManager* pH = AsManager(GetNextConnection(kHelpConnect, pos));
@@ -555,8 +578,8 @@ bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int n
 // part of.
 bool CGLJobManager::DoesHelpManagerNeedWorker()
 {
-    std::set<const CGLJobManager*> visits;
-    return SearchHelpNeed(visits, -1, 1);
+    m_HelpNeedVisits.clear();
+    return SearchHelpNeed(m_HelpNeedVisits, -1, 1);
 }
 
 bool CGLJobManager::NeedsHelpWithin(int nBudget, bool bCheckSelf)
@@ -564,8 +587,8 @@ bool CGLJobManager::NeedsHelpWithin(int nBudget, bool bCheckSelf)
     if (bCheckSelf && CountReadyJobs(kEmptyText) != 0 && IsPowered() &&
         !IsWorkerLimitReached(false))
         return true;
-    std::set<const CGLJobManager*> visits;
-    return SearchHelpNeed(visits, nBudget, nBudget < 0 ? 0 : nBudget + 1);
+    m_HelpNeedVisits.clear();
+    return SearchHelpNeed(m_HelpNeedVisits, nBudget, nBudget < 0 ? 0 : nBudget + 1);
 }
 
 bool CGLJobManager::CanWorkerHelpElsewhere(CGLElement* pWorker)
@@ -593,18 +616,17 @@ CGLElement* CGLJobManager::TakeWaitingWorkerFor(const std::string& strName)
     return nullptr;
 }
 
-CGLElement* CGLJobManager::FindWorkerByChain(std::vector<std::string>& chain,
-                                             std::set<const CGLJobManager*>& visits,
+CGLElement* CGLJobManager::FindWorkerByChain(std::vector<std::string>& chain, CVisits& visits,
                                              const std::string& strName, bool bFlag)
 {
-    if (visits.count(this) != 0)
+    if (std::find(visits.begin(), visits.end(), this) != visits.end())
         return nullptr;
     CGLElement* pFound = nullptr;
     if (!m_WaitingWorkerList.empty() && !bFlag)
         pFound = TakeWaitingWorkerFor(strName);
     if (pFound == nullptr)
     {
-        visits.insert(this);
+        visits.push_back(this);
         for (CConnectionPos pos = FindConnection(this, kHelpConnect); pos && !pFound;)
         {
             CGLJobManager* pH = AsManager(GetNextConnection(kHelpConnect, pos));
@@ -630,12 +652,13 @@ CGLElement* CGLJobManager::FindWorkerForStep()
         !m_HasHelp.Get(*this, [this] { return !HasNoConnectionNamed(this, kHelpConnect); }))
         return nullptr;
     std::vector<std::string> chain;
-    std::map<const CGLJobManager*, int> visits;
+    m_WorkerSearchVisits.clear();
     // Each manager of the search is counted once: the counts are kept for this search only.
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(true);
-    CGLElement* pWorker = FindWorkerForJobs(chain, visits, m_strName, false, 0, m_nMaxHelpDepth);
+    CGLElement* pWorker =
+        FindWorkerForJobs(chain, m_WorkerSearchVisits, m_strName, false, 0, m_nMaxHelpDepth);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(false);
     if (auto* pMan = CachedCast<CGLInstructionListMan>(pWorker))

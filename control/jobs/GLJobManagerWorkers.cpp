@@ -37,15 +37,16 @@ int LastThreeDigits(const std::string& str)
 
 // ---- Search ----
 
-CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain,
-                                             std::map<const CGLJobManager*, int>& visits,
+CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain, CVisitDepths& visits,
                                              const std::string& strRequester, bool bSkipOwn,
                                              int nDepth, int nLimit)
 {
     const int d = nDepth + 1;
     if ((nLimit != 0 && d > nLimit) || d > 30)
         return nullptr;
-    if (const auto it = visits.find(this); it != visits.end())
+    if (const auto it = std::find_if(visits.begin(), visits.end(),
+                                     [this](const auto& v) { return v.first == this; });
+        it != visits.end())
     {
         if (nLimit == 0 || it->second == 0 || it->second <= d)
             return nullptr;
@@ -83,7 +84,7 @@ CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain,
     {
         if (m_strName == strRequester && IsWorkerLimitReached(false))
             return nullptr;
-        visits[this] = d;
+        visits.emplace_back(this, d);
         for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersHelpConnect);
              pos && !pFound;)
         {
@@ -98,8 +99,8 @@ CGLElement* CGLJobManager::FindWorkerForJobs(std::vector<std::string>& chain,
                 {
                     // A search of its own with its own visits: a manager this search passed
                     // may still hold a worker that H released.
-                    std::set<const CGLJobManager*> chainVisits;
-                    pFound = pH->FindWorkerByChain(chain, chainVisits, pH->m_strName, false);
+                    pH->m_ChainVisits.clear();
+                    pFound = pH->FindWorkerByChain(chain, pH->m_ChainVisits, pH->m_strName, false);
                 }
             }
             else

@@ -2,6 +2,7 @@
 // paths per mechanism, requests to the parent and to job managers, automatic direction, values,
 // type defaults and records.
 #include "../support/LoadedObjects.h"
+#include "../support/OpenedModel.h"
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
 #include "control/jobs/GLJobManager.h"
@@ -11,6 +12,7 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -24,6 +26,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -1066,6 +1069,37 @@ TEST_F(IOSection2Test, ALoadThatLeavesWhileDwellingLeavesNoDwellTimeBehind)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL) << "1.5 s of a fresh 2 s";
     Steps(p, 1, 0.5f);
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+}
+
+// A model saved while a retrieved load dwells on its section opens with the time it has
+// dwelt: the load goes on after the rest of the section's Time, not after the whole of it.
+TEST(CGLIOSection2Record, AModelSavedWhileALoadDwellsKeepsTheTimeDwelt)
+{
+    CQoremuDoc doc;
+    auto add = [&doc](auto* p, const char* pszName)
+    {
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto* pCrane = add(new CGLCrane, "SC1");
+    auto* pSection = add(new CGLIOSection2, "OUT");
+    ASSERT_TRUE(pCrane->AttachIOSection(pSection));
+    pSection->SetMode(1);
+    ASSERT_EQ(pSection->AddBox(add(new CGLBox, "BOX_1")), 1);
+    for (int i = 0; i < 3; ++i)
+        pSection->TransferStep(0.5f, 0, nullptr); // 1.5 s of the 2 s
+    ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_DWELL);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLIOSection2>(opened);
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->GetWorkCount(), 1);
+    ASSERT_EQ(pRead->GetStateNumber(), CGLIOSection2::S_DWELL);
+    pRead->TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(pRead->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
 }
 
 // A section added to a crane by its command takes the type defaults of the profile: Speed in

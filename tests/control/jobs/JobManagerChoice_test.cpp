@@ -232,6 +232,28 @@ TEST(CGLJobManagerChoice, AModelSavedWhileAWorkerHoldsJobsOpensWithThem)
     EXPECT_EQ(given, (std::vector<std::string>{"GOTO,L2,", "GOTO,L3,", "GOTO,L4,"}));
 }
 
+// A worker given three jobs at once reads, in the first of them, how many more are kept for
+// it; after the next hand-out one fewer.
+TEST(CGLJobManagerChoice, AWorkerGivenJobsAtOnceCountsTheJobsStillKeptForIt)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->assign({"GET_RESERVE_JOB_COUNT,@kept"});
+    pManager->SetContinuousJobCount(3);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    for (const char* psz : {"L1", "L2", "L3", "L4"})
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", psz)), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GET_RESERVE_JOB_COUNT,@kept"});
+    pW->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pW->GetVariables().GetString("@kept"), "2");
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    pW->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pW->GetVariables().GetString("@kept"), "1");
+}
+
 TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
 {
     CQoremuDoc doc;
@@ -293,6 +315,36 @@ TEST(CGLJobManagerChoice, TheRequestFilterDecidesTheReadyCountAndTheJobHandedOut
             EXPECT_EQ(pManager->GetJobQueue().size(), 3u);
         }
     }
+}
+
+// The jobs a manager may take from its source are those whose requester, found by its name as
+// the model stands at each count, is of the taker's group: the count follows requesters that
+// come, are renamed and leave, and of two elements of one name the first listed decides.
+TEST(CGLJobManagerChoice, TakeableJobsFollowTheRequesterTheirNameFindsNow)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pSource = AddManager(doc, "SOURCE");
+    CGLJobManager* pTaker = AddManager(doc, "TAKER");
+    pTaker->SetJobRequestGroup("G");
+    AddNamedConnectionPair("TakeJobConnect", pTaker, pSource);
+    pSource->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "L", 0, "Z")), false);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "no element R";
+    auto* pR = AddNamedElement<CGroupElement>(doc, "R");
+    pR->m_strGroup = "G";
+    EXPECT_EQ(pTaker->GetJobCount(), 1) << "R has come";
+    pR->Rename("R_OLD", 0);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "R was renamed";
+    pR->Rename("R", 0);
+    EXPECT_EQ(pTaker->GetJobCount(), 1);
+    auto* pSecond = AddNamedElement<CGroupElement>(doc, "R");
+    pSecond->m_strGroup = "OTHER";
+    EXPECT_EQ(pTaker->GetJobCount(), 1) << "the first R listed decides";
+    doc.RemoveElement(pR, 1);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "the R left is of another group";
+    pSecond->m_strGroup = "G";
+    EXPECT_EQ(pTaker->GetJobCount(), 1);
+    doc.RemoveElement(pSecond, 1);
+    EXPECT_EQ(pTaker->GetJobCount(), 0) << "no R any more";
 }
 
 TEST(CGLJobManagerChoice, TakingManagersShareAJobAndItLeavesEveryQueueWhenHandedOut)
