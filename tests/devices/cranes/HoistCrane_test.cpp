@@ -520,6 +520,13 @@ TEST(CGLHoistCrane, ALoadQueuedBeforeASaveRaisesTheDeliveryPointAfterReopening)
     const float fRunning = heightOfPoint(*pCrane, model.m_doc.FindElementByName("DEST"));
     EXPECT_NEAR(fRunning, 0.8f + 0.5f, 1e-5f);
     EXPECT_NEAR(heightOfPoint(*pBack, again.FindElementByName("DEST")), fRunning, 1e-5f);
+    // Saved once more from the reopened model, the load is still recorded.
+    CQoremuDoc third;
+    ASSERT_TRUE(ReadBackModel(again, third, strError)) << strError;
+    CGLElement* pThird = third.FindElementByName("HOIST_CRANE_00001");
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_NEAR(heightOfPoint(*pThird, third.FindElementByName("DEST")), fRunning, 1e-5f);
+    third.CloseDocument();
     again.CloseDocument();
 }
 

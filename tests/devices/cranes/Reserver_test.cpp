@@ -286,6 +286,59 @@ TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening
     EXPECT_EQ(pLoad->GetParentDevice(), pCopyOut);
 }
 
+// The section that called the platform hands its load over in the document's step once the
+// platform stands at it, also in a model saved while the platform waited there: the reopened
+// section sees it ready, and the load goes across to the other side.
+TEST(CGLReserverRun, ASectionHandsItsLoadToThePlatformThatWaitedForItWhenTheModelWasSaved)
+{
+    CQoremuDoc doc;
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_1";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    CGLIOSection2* pIn = nullptr;
+    for (const char* pszName : {"IN", "OUT"})
+    {
+        auto* pSection = new CGLIOSection2;
+        pSection->m_strName = pszName;
+        pSection->SetDocument(&doc);
+        if (pSection->m_strName == "OUT")
+            pSection->SetDirection(1);
+        else
+            pIn = pSection;
+        doc.AddElement(pSection, true);
+        ASSERT_TRUE(pReserver->AttachSection(pSection));
+    }
+    CGLElement* pLoad = doc.CreatePallet();
+    ASSERT_NE(pLoad, nullptr);
+    pLoad->m_fLength = 0.5f;
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    int nSteps = 0;
+    while (pReserver->GetPhase() != CGLReserver::PHASE_AT_STATION && nSteps++ < 2000)
+        doc.SimulationStep();
+    ASSERT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_AT_STATION);
+    ASSERT_EQ(pLoad->GetParentDevice(), pIn);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    doc.StopSimulation(1, 0);
+    CGLElement* pCopyOut = copy.FindElementByName("OUT");
+    CGLElement* pCopyLoad = copy.FindElementByName(pLoad->m_strName);
+    ASSERT_NE(pCopyOut, nullptr);
+    ASSERT_NE(pCopyLoad, nullptr);
+    copy.SetFixedStep(0.05);
+    copy.StartSimulation();
+    for (int i = 0; i < 4000 && pCopyLoad->GetParentDevice() != pCopyOut; ++i)
+        copy.SimulationStep();
+    EXPECT_EQ(pCopyLoad->GetParentDevice(), pCopyOut);
+    copy.StopSimulation(1, 0);
+    copy.CloseDocument();
+    doc.CloseDocument();
+}
+
 // A section asking for room calls the empty platform to the height of its output point, the
 // end of the section at its own Height, counted from the reserver's base.
 TEST_F(ReserverTest, ARoomQueryCallsThePlatformToTheSectionsOutputPoint)
