@@ -159,6 +159,8 @@ bool CEditableListCtrl::OnCommand(int nId)
         m_nEditColumn = m_nPendingColumn;
         m_pPendingItem = nullptr;
         const QRect row = visualItemRect(m_pEditItem);
+        // Where the column stands in the view: in a list scrolled sideways the sum of the widths
+        // before it would put the edit over another cell than the one clicked.
         const int nLeft = columnViewportPosition(m_nEditColumn);
         m_EditRect = QRect(QPoint(nLeft, row.top() - 1),
                            QPoint(nLeft + columnWidth(m_nEditColumn) - 1, row.bottom() + 2));

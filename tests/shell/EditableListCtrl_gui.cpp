@@ -10,6 +10,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +119,34 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
     EXPECT_EQ(list.currentItem(), pFirst);
     EXPECT_FALSE(pSecond->isSelected());
     EXPECT_FALSE(list.OnCommand(1027));
+}
+
+// In a list scrolled sideways the edit lies over the cell that was clicked, so what is typed is
+// seen where it will be stored.
+TEST(CEditableListCtrl, AnEditInAListScrolledSidewaysLiesOverItsCell)
+{
+    AppWithGlFormat();
+    CEditableListCtrl list;
+    list.InsertColumn(0, "code", 200);
+    list.InsertColumn(1, "key", 200);
+    list.InsertColumn(2, "quantity", 200, true);
+    auto* pItem = new QTreeWidgetItem(&list, QStringList{"P1", "a", "1"});
+    list.PrepareEdit();
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    QTest::qWait(20);
+    const int nScrolled = list.horizontalScrollBar()->value();
+    ASSERT_GT(nScrolled, 0);
+    const QPoint pt = CellPoint(list, pItem, 2);
+    ASSERT_TRUE(list.viewport()->rect().contains(pt));
+    Click(list, pItem, 2); // selects the row
+    Click(list, pItem, 2);
+    ASSERT_TRUE(list.IsEditing());
+    EXPECT_TRUE(list.GetEditRect().contains(pt));
+    EXPECT_EQ(list.GetEdit()->geometry().left(), 400 - nScrolled);
+    EXPECT_EQ(list.GetEdit()->geometry().width(), 200);
 }
 
 // Marking a column beyond the flags grows them; the new ones are not editable.

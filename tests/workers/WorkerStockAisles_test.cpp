@@ -403,6 +403,10 @@ TEST(WorkerStockAisles, AWorkerSavedOnItsWayBetweenAislesGoesOnThatWayOnceReopen
         auto* pOther = new CGLBox(0, 0, 0, "OTHER", "X", 902, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
         pOther->SetDocument(&e.doc);
         e.doc.AddElement(pOther, true);
+        // The worker came into aisle A1 through its point and holds it until it leaves.
+        ASSERT_EQ(dynamic_cast<CGLStockIOpoint*>(e.doc.FindElementByName("IO_A1"))
+                      ->RequestAccess(e.pWorker, "A1", nullptr, nullptr, 0),
+                  1);
         if (c.bEntranceFull)
         {
             ASSERT_EQ(dynamic_cast<CGLStockIOpoint*>(e.doc.FindElementByName("IO_A2"))
