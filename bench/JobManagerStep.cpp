@@ -201,14 +201,11 @@ void BM_JobManagerWaitingOnTargetsOfALongGroup(benchmark::State& state)
 BENCHMARK(BM_JobManagerWaitingOnTargetsOfALongGroup)->Unit(benchmark::kMicrosecond);
 
 // 100 picking and replenishment managers with empty queues, each taking jobs from a partner (a
-// TakeJobConnect) of its own group whose queue holds five jobs of another group (so they were
-// not offered to it when they came), and no worker: each sub-step the manager looks at the first
-// job the partner offers it to count its ready jobs; figures: time per manager in one sub-step
-// and heap allocations per sub-step (the look should make none).
-void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
+// TakeJobConnect) of its own group whose queue holds five jobs of the given detail type and of
+// another group (so they were not offered to it when they came), and no worker.
+std::vector<CGLJobManager*> PickingManagersWithPartners(CQoremuDoc& doc, int nDetailType)
 {
     RegisterAllClasses();
-    CQoremuDoc doc;
     std::vector<CGLJobManager*> managers;
     for (int i = 0; i < kManagers; ++i)
     {
@@ -233,13 +230,33 @@ void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
             pJob->m_strRequesterName = pPartner->m_strName;
             pJob->m_strLocation = "L";
             pJob->m_strJobRequestGroup = "REPLENISHING";
+            pJob->m_nDetailType = nDetailType;
             pPartner->RequestJob(pJob, false);
         }
         managers.push_back(pPicker);
     }
-    StepAndCount(state, managers, "ns_per_manager_substep");
+    return managers;
+}
+
+// Plain jobs: each sub-step the manager looks at the first job the partner offers it to count
+// its ready jobs; figures: time per manager in one sub-step and heap allocations per sub-step
+// (the look should make none).
+void BM_PickingManagerLookingAtAPartnersJobs(benchmark::State& state)
+{
+    CQoremuDoc doc;
+    StepAndCount(state, PickingManagersWithPartners(doc, 0), "ns_per_manager_substep");
 }
 BENCHMARK(BM_PickingManagerLookingAtAPartnersJobs)->Unit(benchmark::kMicrosecond);
+
+// Picking jobs (detail type 1), which wait for a worker: each sub-step the manager counts its
+// own jobs among those the partner offers it; figures as above (the count should make no
+// allocation).
+void BM_PickingManagerCountingAPartnersPickingJobs(benchmark::State& state)
+{
+    CQoremuDoc doc;
+    StepAndCount(state, PickingManagersWithPartners(doc, 1), "ns_per_manager_substep");
+}
+BENCHMARK(BM_PickingManagerCountingAPartnersPickingJobs)->Unit(benchmark::kMicrosecond);
 
 // 100 job managers whose ten workers are all busy while more jobs wait, each connected by a
 // HelpConnect to a partner manager with no job and no waiting worker: each sub-step the manager

@@ -105,23 +105,27 @@ int CGLPickingHojyuuJM::IsFirstJobRecordRequest()
 
 int CGLPickingHojyuuJM::GetJobCount()
 {
-    CJobList takeable;
-    if (m_JobQueue.empty() && CountTakeableJobs(takeable) == 0)
+    // The step counts this each sub-step while its own queue is empty: the partner's jobs go
+    // into the kept list, emptied again before the count returns.
+    m_ScratchTakeable.clear();
+    if (m_JobQueue.empty() && CountTakeableJobs(m_ScratchTakeable) == 0)
         return 0;
-    const CJobList& jobs = m_JobQueue.empty() ? takeable : m_JobQueue;
-    if (jobs.empty() || !jobs.front())
-        return static_cast<int>(jobs.size());
-    if (jobs.front()->m_nDetailType != 1)
-        return static_cast<int>(jobs.size());
-    // The queued picking jobs of the same batch as the next one.
-    auto batchOf = [this](const JobPtr& p) -> const std::string&
+    const CJobList& jobs = m_JobQueue.empty() ? m_ScratchTakeable : m_JobQueue;
+    int n = static_cast<int>(jobs.size());
+    if (n > 0 && jobs.front() && jobs.front()->m_nDetailType == 1)
     {
-        return p && p->m_pRecordData != nullptr ? Field(*p->m_pRecordData, FIELD_BATCH_ID)
-                                                : kPickingHojyuuAreasEmpty;
-    };
-    const std::string& K = batchOf(jobs.front());
-    return static_cast<int>(
-        std::count_if(jobs.begin(), jobs.end(), [&](const JobPtr& p) { return batchOf(p) == K; }));
+        // The queued picking jobs of the same batch as the next one.
+        auto batchOf = [this](const JobPtr& p) -> const std::string&
+        {
+            return p && p->m_pRecordData != nullptr ? Field(*p->m_pRecordData, FIELD_BATCH_ID)
+                                                    : kPickingHojyuuAreasEmpty;
+        };
+        const std::string& K = batchOf(jobs.front());
+        n = static_cast<int>(std::count_if(jobs.begin(), jobs.end(),
+                                           [&](const JobPtr& p) { return batchOf(p) == K; }));
+    }
+    m_ScratchTakeable.clear();
+    return n;
 }
 
 // ---- Resuming a worker ----

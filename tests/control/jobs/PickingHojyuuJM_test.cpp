@@ -1006,6 +1006,47 @@ TEST(CGLPickingHojyuuJM, TheJobCountIsThatOfTheNextJobsBatch)
     }
 }
 
+// With its own queue empty the manager counts the jobs its partner (a TakeJobConnect) offers it,
+// by the same rule; a job of its own is counted instead. Asked again, it answers the same.
+TEST(CGLPickingHojyuuJM, AnEmptyQueueCountsTheNextBatchAmongAPartnersJobs)
+{
+    const struct
+    {
+        int nFirstType;
+        bool bOwnJob;
+        int nCount;
+    } cases[] = {
+        {1, false, 3}, // B1 of B1 B1 B2 B1
+        {2, false, 4}, // the next job is no picking job: all of them
+        {1, true, 1},  // the manager's own B2 job
+    };
+    for (const auto& c : cases)
+    {
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        CGLJobManager* pPartner = AddManager(doc, "PARTNER");
+        AddNamedConnectionPair("TakeJobConnect", p, pPartner);
+        auto pickingJob = [](int nType, const char* pszBatch)
+        {
+            CJobInfo* pJob = MakeJob("PARTNER", "L");
+            pJob->m_nDetailType = nType;
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts = PickingRecord("C", "L", "K", "P", "1", pszBatch);
+            pJob->SetRecordData(pRow);
+            return CGLJobManager::JobPtr(pJob);
+        };
+        const char* batches[] = {"B1", "B1", "B2", "B1"};
+        for (const char* psz : batches)
+            pPartner->QueueJob(pickingJob(pPartner->GetJobQueue().empty() ? c.nFirstType : 1, psz),
+                               false);
+        if (c.bOwnJob)
+            p->QueueJob(pickingJob(1, "B2"), false);
+        EXPECT_EQ(p->GetJobCount(), c.nCount) << c.nFirstType << c.bOwnJob;
+        EXPECT_EQ(p->GetJobCount(), c.nCount) << c.nFirstType << c.bOwnJob << " again";
+        EXPECT_EQ(pPartner->GetJobQueue().size(), 4u) << "a count takes no job";
+    }
+}
+
 // A picking job without a record row, or with a row that ends before the batch ID, belongs to
 // the empty batch: it counts with every other such job and with those whose batch ID is empty.
 TEST(CGLPickingHojyuuJM, JobsWithoutABatchIdCountAsTheEmptyBatch)
