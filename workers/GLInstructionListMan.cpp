@@ -375,12 +375,15 @@ bool CGLInstructionListMan::RunRearmedBeforeWorkTimer(float& fTime)
 
 bool CGLInstructionListMan::RunWorkTimer(float& fTime)
 {
-    const float fStep = std::min(m_fWaitLength, fTime);
+    // A negative time (a computed variable) takes no time: taken as written it would hand the
+    // next activity more time than the sub-step has.
+    const float fLength = std::max(m_fWaitLength, 0.0f);
+    const float fStep = std::min(fLength, fTime);
     m_fWaitElapsed += fStep;
     fTime -= fStep;
-    if (m_fWaitElapsed < m_fWaitLength)
+    if (m_fWaitElapsed < fLength)
         return false;
-    fTime += m_fWaitElapsed - m_fWaitLength;
+    fTime += m_fWaitElapsed - fLength;
     return true;
 }
 

@@ -920,9 +920,11 @@ bool CGLInstructionListMan::ApproachMotion(float& fTime)
                    (m_nCarryPose == 0 || m_nCarryPose == 27 || m_nCarryPose == 28);
         if (m_nForkDirection == 1)
             return MoveReach(0.9f, fTime);
-        // A fork already turned to its side (29, 30) is at the device: another front-fork pass
-        // would turn it back to 0.
-        if (m_nCarryPose == 29 || m_nCarryPose == 30)
+        // A fork through its whole approach (29, 30, turned straight) is at the device: another
+        // pass would reach out again. Still turned to its side, it goes on turning back and
+        // reaching out, however many sub-steps that takes.
+        if ((m_nCarryPose == 29 || m_nCarryPose == 30) && m_fForkTurnAngle == 0.0f &&
+            m_afForkLateral[1] == 0.0f)
             return true;
         if (!FrontForkApproach(fTime))
             return false;

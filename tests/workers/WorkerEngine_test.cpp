@@ -1748,6 +1748,38 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
     }
 }
 
+// A fork lift with its fork turned to a side (direction 0 turns it to 90 degrees, 2 to -90)
+// faces the device at the end of its turn: before it arrives it turns the fork straight and
+// reaches in, which takes as long whatever the sub-step.
+TEST(WorkerTiming, AForkLiftTurnsItsForkStraightAndReachesInBeforeItArrivesWhateverTheSubStep)
+{
+    // 90 degrees at 150 x 1.1 degrees per second, then a reach of 0.9 at 1.1 per second.
+    const float fExpected = 90.0f / 165.0f + 0.9f / 1.1f;
+    for (const int nSide : {0, 2})
+        for (const float fDt : {0.05f, 0.1f, 0.5f})
+        {
+            SCOPED_TRACE(testing::Message() << "side " << nSide << ", sub-step " << fDt);
+            SEngine e(7);
+            W& w = *e.pWorker;
+            w.SetForkSideMode(nSide);
+            e.Conveyor("CV1", 6.0f, 4.0f)->SetLength(4.0f);
+            e.Queue({"DELIVER, CV1"});
+            float fApproach = 0.0f;
+            int i = 0;
+            for (; i < 2000 && w.GetState() != W::ILM_STATE_APPROACH; ++i)
+                e.Step(fDt);
+            for (; i < 2000 && w.GetState() == W::ILM_STATE_APPROACH; ++i)
+            {
+                fApproach += fDt;
+                e.Step(fDt);
+            }
+            ASSERT_LT(i, 2000);
+            EXPECT_NEAR(fApproach, fExpected, fDt + 1e-3f);
+            EXPECT_FLOAT_EQ(w.GetForkAngle(), 0.0f);
+            EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.0f);
+        }
+}
+
 // A fork lift that works sideways shifts its fork to the 0.6 side when it leaves the device,
 // whichever way it turned toward the device: its walking action's last turn was a plain turn
 // toward a point, the class of turns under 45 degrees. Only a quarter turn of +90 degrees

@@ -1370,6 +1370,45 @@ TEST(WorkerDelivery, TimedLoadDeliverAndUnloadLinesOfAJobTakeTheirTimeAndLog)
     }
 }
 
+// A negative Time (a computed variable) in a timed line is no time at the device, before the
+// work or after it: the job takes as long as with a Time of 0, and the wait behind it its own
+// three seconds.
+TEST(WorkerDelivery, ANegativeTimeOfATimedLineTakesNoTimeAndGivesNoneAway)
+{
+    for (const char* pszLine : {"DELIVER_WITH_TIME_LOG,B,FALSE,%s,8-2,M",
+                                "PICKUP_BY_BARCODE_WITH_TIME_LOG,A,B1,,%s,7,MES"})
+    {
+        int anSteps[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            const char* pszTime = k == 0 ? "0" : "-5";
+            SCOPED_TRACE(testing::Message() << pszLine << " with " << pszTime);
+            SHandling e;
+            W& w = *e.pWorker;
+            w.SetForm(1); // a form that spends its handling time
+            w.ResetForRun();
+            CSinkDevice* pB = e.Sink("B", 2.0f);
+            CGLConveyer* pA = e.Conveyor("A", 2.0f);
+            SHandling::Put(pA, e.Box("BOX", "B1"));
+            const bool bDeliver = std::string(pszLine).starts_with("DELIVER");
+            if (bDeliver)
+                w.GiveLoad(e.Box("HELD", "H"), 1);
+            char szLine[80];
+            std::snprintf(szLine, sizeof szLine, pszLine, pszTime);
+            e.Queue({szLine, "WAIT, 3"});
+            while (!e.Idle() && anSteps[k] < 300)
+            {
+                e.Step();
+                ++anSteps[k];
+            }
+            ASSERT_TRUE(e.Idle());
+            EXPECT_EQ(pB->m_Received, bDeliver ? Texts{"H"} : Texts{});
+            EXPECT_EQ(pA->GetWorkList().empty(), !bDeliver);
+        }
+        EXPECT_EQ(anSteps[1], anSteps[0]) << pszLine;
+    }
+}
+
 TEST(WorkerDelivery, LooseGoodsGoInUnitsNamedAfterTheCarton)
 {
     struct SCase
