@@ -23,6 +23,39 @@ constexpr int kManagers = 100;
 constexpr int kWorkers = 10;
 constexpr float kSubStep = 0.05f;
 
+// A job manager of the given class added to the document, initialised, of the given group (none:
+// the default's), not yet reset for the run.
+template <class TManager = CGLJobManager>
+TManager* AddManager(CQoremuDoc& doc, std::string strName, const std::string& strGroup = {})
+{
+    auto* pManager = new TManager;
+    pManager->m_strName = std::move(strName);
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    if (!strGroup.empty())
+        pManager->SetJobRequestGroup(strGroup);
+    return pManager;
+}
+
+// n jobs at location "L" requested of pManager for strRequester, of the given group and detail
+// type; with bStep the manager steps after each request.
+void RequestJobs(CGLJobManager* pManager, const std::string& strRequester, int n,
+                 const std::string& strGroup = {}, int nDetailType = 0, bool bStep = false)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        auto* pJob = new CJobInfo;
+        pJob->m_strRequesterName = strRequester;
+        pJob->m_strLocation = "L";
+        pJob->m_strJobRequestGroup = strGroup;
+        pJob->m_nDetailType = nDetailType;
+        pManager->RequestJob(pJob, false);
+        if (bStep)
+            pManager->TransferStep(kSubStep, 0, nullptr);
+    }
+}
+
 struct CManagerField
 {
     CManagerField()
@@ -30,11 +63,7 @@ struct CManagerField
         RegisterAllClasses();
         for (int i = 0; i < kManagers; ++i)
         {
-            auto* pManager = new CGLJobManager;
-            pManager->m_strName = "JM_" + std::to_string(i);
-            pManager->SetDocument(&doc);
-            doc.AddElement(pManager, true);
-            pManager->InitializeElement();
+            auto* pManager = AddManager(doc, "JM_" + std::to_string(i));
             pManager->GetCommandList(1)->assign({"GOTO,@@JobRequestDeviceName", "WAIT,2"});
             for (int k = 0; k < kWorkers; ++k)
             {
@@ -90,11 +119,7 @@ void BM_JobManagerDispatch(benchmark::State& state)
     {
         for (CGLJobManager* p : field.managers)
         {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = p->m_strName;
-            pJob->m_strLocation = "L";
-            p->RequestJob(pJob, false);
-            p->TransferStep(kSubStep, 0, nullptr);
+            RequestJobs(p, p->m_strName, 1, {}, 0, true);
             // The worker is done at once: its lines are dropped and it goes home.
             if (p->GetBusyWorkers().empty())
                 continue;
@@ -118,14 +143,7 @@ void BM_JobManagerWaitingWithTargetChecks(benchmark::State& state)
     for (CGLJobManager* p : field.managers)
     {
         p->SetTargetChecks(1 | 4, 0, 1, 100, 100);
-        for (int k = 0; k < kWorkers + 5; ++k)
-        {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = p->m_strName;
-            pJob->m_strLocation = "L";
-            p->RequestJob(pJob, false);
-            p->TransferStep(kSubStep, 0, nullptr);
-        }
+        RequestJobs(p, p->m_strName, kWorkers + 5, {}, 0, true);
     }
     StepAndCount(state, field.managers, "ns_per_manager_substep");
 }
@@ -140,23 +158,12 @@ void BM_JobManagerAskingAPartnerForJobs(benchmark::State& state)
     std::vector<CGLJobManager*> askers;
     for (CGLJobManager* pAsker : field.managers)
     {
-        auto* pPartner = new CGLJobManager;
-        pPartner->m_strName = pAsker->m_strName + "_PARTNER_OF_ANOTHER_GROUP";
-        pPartner->SetDocument(&field.doc);
-        field.doc.AddElement(pPartner, true);
-        pPartner->InitializeElement();
-        pPartner->SetJobRequestGroup("PARTNER_GROUP_OF_LONG_NAME");
+        auto* pPartner = AddManager(field.doc, pAsker->m_strName + "_PARTNER_OF_ANOTHER_GROUP",
+                                    "PARTNER_GROUP_OF_LONG_NAME");
         pPartner->ResetForRun();
         pAsker->SetJobRequestGroup("ASKER_GROUP_[0-9]");
         AddNamedConnectionPair("TakeJobConnect", pAsker, pPartner);
-        for (int k = 0; k < 5; ++k)
-        {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = pPartner->m_strName;
-            pJob->m_strLocation = "L";
-            pJob->m_strJobRequestGroup = "PARTNER_GROUP_OF_LONG_NAME";
-            pPartner->RequestJob(pJob, false);
-        }
+        RequestJobs(pPartner, pPartner->m_strName, 5, "PARTNER_GROUP_OF_LONG_NAME");
         askers.push_back(pAsker);
     }
     StepAndCount(state, askers, "ns_per_asking_manager_substep");
@@ -177,24 +184,11 @@ void BM_JobManagerWaitingOnTargetsOfALongGroup(benchmark::State& state)
     CManagerField field;
     for (CGLJobManager* p : field.managers)
     {
-        auto* pTarget = new CGLJobManager;
-        pTarget->m_strName = p->m_strName + "_TARGET";
-        pTarget->SetDocument(&field.doc);
-        field.doc.AddElement(pTarget, true);
-        pTarget->InitializeElement();
-        pTarget->SetJobRequestGroup(strGroup);
+        auto* pTarget = AddManager(field.doc, p->m_strName + "_TARGET", strGroup);
         pTarget->ResetForRun();
         AddNamedConnectionPair("TargetDeviceConnect1", p, pTarget);
         p->SetTargetChecks(1 | 4, 0, 0, 100, 100);
-        for (int k = 0; k < kWorkers + 5; ++k)
-        {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = p->m_strName;
-            pJob->m_strLocation = "L";
-            pJob->m_strJobRequestGroup = strGroup;
-            p->RequestJob(pJob, false);
-            p->TransferStep(kSubStep, 0, nullptr);
-        }
+        RequestJobs(p, p->m_strName, kWorkers + 5, strGroup, 0, true);
     }
     StepAndCount(state, field.managers, "ns_per_manager_substep");
 }
@@ -209,30 +203,12 @@ std::vector<CGLJobManager*> PickingManagersWithPartners(CQoremuDoc& doc, int nDe
     std::vector<CGLJobManager*> managers;
     for (int i = 0; i < kManagers; ++i)
     {
-        auto* pPicker = new CGLPickingHojyuuJM;
-        pPicker->m_strName = "PJM_" + std::to_string(i);
-        pPicker->SetDocument(&doc);
-        doc.AddElement(pPicker, true);
-        pPicker->InitializeElement();
-        pPicker->SetJobRequestGroup("PICKING");
+        auto* pPicker = AddManager<CGLPickingHojyuuJM>(doc, "PJM_" + std::to_string(i), "PICKING");
         pPicker->ResetForRun();
-        auto* pPartner = new CGLJobManager;
-        pPartner->m_strName = pPicker->m_strName + "_PARTNER";
-        pPartner->SetDocument(&doc);
-        doc.AddElement(pPartner, true);
-        pPartner->InitializeElement();
-        pPartner->SetJobRequestGroup("PICKING");
+        auto* pPartner = AddManager(doc, pPicker->m_strName + "_PARTNER", "PICKING");
         pPartner->ResetForRun();
         AddNamedConnectionPair("TakeJobConnect", pPicker, pPartner);
-        for (int k = 0; k < 5; ++k)
-        {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = pPartner->m_strName;
-            pJob->m_strLocation = "L";
-            pJob->m_strJobRequestGroup = "REPLENISHING";
-            pJob->m_nDetailType = nDetailType;
-            pPartner->RequestJob(pJob, false);
-        }
+        RequestJobs(pPartner, pPartner->m_strName, 5, "REPLENISHING", nDetailType);
         managers.push_back(pPicker);
     }
     return managers;
@@ -267,21 +243,10 @@ void BM_JobManagerLookingForAWorkerToBorrow(benchmark::State& state)
     CManagerField field;
     for (CGLJobManager* p : field.managers)
     {
-        auto* pPartner = new CGLJobManager;
-        pPartner->m_strName = p->m_strName + "_HELPER";
-        pPartner->SetDocument(&field.doc);
-        field.doc.AddElement(pPartner, true);
-        pPartner->InitializeElement();
+        auto* pPartner = AddManager(field.doc, p->m_strName + "_HELPER");
         pPartner->ResetForRun();
         AddNamedConnectionPair("HelpConnect", p, pPartner);
-        for (int k = 0; k < kWorkers + 5; ++k)
-        {
-            auto* pJob = new CJobInfo;
-            pJob->m_strRequesterName = p->m_strName;
-            pJob->m_strLocation = "L";
-            p->RequestJob(pJob, false);
-            p->TransferStep(kSubStep, 0, nullptr);
-        }
+        RequestJobs(p, p->m_strName, kWorkers + 5, {}, 0, true);
     }
     StepAndCount(state, field.managers, "ns_per_manager_substep");
 }
