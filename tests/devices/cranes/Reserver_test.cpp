@@ -236,12 +236,12 @@ TEST(CGLReserverRun, TheRunResetReleasesTheCarriedLoad)
         pReserver->OnElementDeleted(p);
 }
 
-// A model saved while the platform waits at the section that called it opens with the platform
-// still waiting there for that section: the section sees it ready and hands its load over, and
-// the load goes on to the other side.
-TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening)
+namespace
 {
-    CQoremuDoc doc;
+// A reserver "ELEVATOR_1" with two in/out sections attached: "IN" and "OUT", which hands loads
+// out.
+CGLReserver* AddReserverWithInAndOut(CQoremuDoc& doc)
+{
     auto* pReserver = new CGLReserver;
     pReserver->m_strName = "ELEVATOR_1";
     pReserver->SetDocument(&doc);
@@ -254,8 +254,19 @@ TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening
         if (pSection->m_strName == "OUT")
             pSection->SetDirection(1);
         doc.AddElement(pSection, true);
-        ASSERT_TRUE(pReserver->AttachSection(pSection));
+        EXPECT_TRUE(pReserver->AttachSection(pSection)) << pszName;
     }
+    return pReserver;
+}
+} // namespace
+
+// A model saved while the platform waits at the section that called it opens with the platform
+// still waiting there for that section: the section sees it ready and hands its load over, and
+// the load goes on to the other side.
+TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening)
+{
+    CQoremuDoc doc;
+    CGLReserver* pReserver = AddReserverWithInAndOut(doc);
     CGLElement* pIn = doc.FindElementByName("IN");
     EXPECT_EQ(pReserver->GetFreeRoom(pIn, nullptr), 0.0f);
     for (int i = 0; i < 2000 && pReserver->GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
@@ -292,23 +303,8 @@ TEST(CGLReserverRun, APlatformSavedWaitingAtItsStationTakesTheLoadAfterReopening
 TEST(CGLReserverRun, ASectionHandsItsLoadToThePlatformThatWaitedForItWhenTheModelWasSaved)
 {
     CQoremuDoc doc;
-    auto* pReserver = new CGLReserver;
-    pReserver->m_strName = "ELEVATOR_1";
-    pReserver->SetDocument(&doc);
-    doc.AddElement(pReserver, true);
-    CGLIOSection2* pIn = nullptr;
-    for (const char* pszName : {"IN", "OUT"})
-    {
-        auto* pSection = new CGLIOSection2;
-        pSection->m_strName = pszName;
-        pSection->SetDocument(&doc);
-        if (pSection->m_strName == "OUT")
-            pSection->SetDirection(1);
-        else
-            pIn = pSection;
-        doc.AddElement(pSection, true);
-        ASSERT_TRUE(pReserver->AttachSection(pSection));
-    }
+    CGLReserver* pReserver = AddReserverWithInAndOut(doc);
+    CGLElement* pIn = doc.FindElementByName("IN");
     CGLElement* pLoad = doc.CreatePallet();
     ASSERT_NE(pLoad, nullptr);
     pLoad->m_fLength = 0.5f;
