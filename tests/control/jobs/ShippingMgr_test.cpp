@@ -60,6 +60,29 @@ struct SShippingLine
         p->m_ShipTime = CDateTime(2026, 1, 5, nHour, 0, 0);
         pSchedule->AddSchedule(p);
     }
+    // Truck R1, due at 8:00 for two pieces of product A, read from a schedule file, and a
+    // product master that knows A.
+    void ReadTruckForTwoPiecesOfA()
+    {
+        m_strFolder = qpath::CreateTempFolder("shipping_mgr");
+        const std::string strPath = m_strFolder + "/ships.xml";
+        std::ofstream(strPath, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ShipSchedule>\n"
+               "<ShipData ID=\"S1\"><ShipTime>01/05/2026 08:00:00</ShipTime><Route>R1</Route>"
+               "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
+               "</ShipData>\n</ShipSchedule>\n";
+        ASSERT_TRUE(pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
+        auto pMaster = std::make_unique<CProductMasterDB>();
+        pMaster->SetDocument(&doc);
+        pMaster->AddProduct("A", new CProductMaster);
+        doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    }
+    ~SShippingLine()
+    {
+        if (!m_strFolder.empty())
+            std::filesystem::remove_all(m_strFolder);
+    }
+    std::string m_strFolder;
 };
 } // namespace
 
@@ -113,18 +136,8 @@ TEST(CGLShippingMgr, OnlyWatchedSinksReleaseStations)
 TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
 {
     SShippingLine line;
-    const std::string strPath = qpath::CreateTempFolder("shipping_mgr") + "/ships.xml";
-    std::ofstream(strPath, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ShipSchedule>\n"
-           "<ShipData ID=\"S1\"><ShipTime>01/05/2026 08:00:00</ShipTime><Route>R1</Route>"
-           "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
-           "</ShipData>\n</ShipSchedule>\n";
-    ASSERT_TRUE(line.pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
     // A carton names the products the master knows: A is one of them.
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&line.doc);
-    pMaster->AddProduct("A", new CProductMaster);
-    line.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    line.ReadTruckForTwoPiecesOfA();
     auto* pLamp = AddNamedElement<CGLElement>(line.doc, "LAMP");
     pLamp->SetVisible(0);
     AddNamedConnectionPair("ControlConnect2", line.pK1, pLamp);
@@ -170,7 +183,6 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     EXPECT_FALSE(line.pK1->HasIndicatorText());
     EXPECT_EQ(pBoard->GetText(), "        ");
     EXPECT_FALSE(pLamp->IsVisible());
-    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
 TEST(CGLShippingMgr, TwoManagersWatchingOneSinkBookEachCartonOnce)
@@ -178,17 +190,7 @@ TEST(CGLShippingMgr, TwoManagersWatchingOneSinkBookEachCartonOnce)
     // Both managers book on the document's one schedule: a truck of two pieces of A is complete
     // after two cartons of one piece, not after the first.
     SShippingLine line;
-    const std::string strPath = qpath::CreateTempFolder("shipping_mgr_twice") + "/ships.xml";
-    std::ofstream(strPath, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ShipSchedule>\n"
-           "<ShipData ID=\"S1\"><ShipTime>01/05/2026 08:00:00</ShipTime><Route>R1</Route>"
-           "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
-           "</ShipData>\n</ShipSchedule>\n";
-    ASSERT_TRUE(line.pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&line.doc);
-    pMaster->AddProduct("A", new CProductMaster);
-    line.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    line.ReadTruckForTwoPiecesOfA();
     auto* pSink = AddNamedElement<CGLPartSink>(line.doc, "SINK");
     auto* pSecond = AddNamedElement<CGLShippingMgr>(line.doc, "SHIP2");
     AddNamedConnectionPair("ControlConnect1", line.pManager, pSink);
@@ -204,7 +206,6 @@ TEST(CGLShippingMgr, TwoManagersWatchingOneSinkBookEachCartonOnce)
         ASSERT_EQ(pSink->AddBox(p), 1);
         EXPECT_EQ(line.pK1->HasIndicatorText(), i == 1) << "after carton " << i;
     }
-    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }
 
 // Placed by its command: half a metre each way, dark red, the standard properties without the
