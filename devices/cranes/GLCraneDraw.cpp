@@ -196,6 +196,20 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
     if (bBody)
         DrawPlatformBox(m_nPlatformLengthWord == 2);
     DrawPlatformFork(pView, bBody, bLoads);
+    // A platform taking two loads carries the second at the same place as the first.
+    if (bLoads && m_nDoubleMode != 0)
+        DrawPlatformLoad(pView, m_pHeldObject1);
+}
+
+void CGLCrane::DrawPlatformLoad(CQoremuView* pView, const CGLElement* pLoad) const
+{
+    if (pLoad == nullptr)
+        return;
+    // A load taken on stands at local (0, 0, 0): its place is the platform's top centre.
+    glPushMatrix();
+    glTranslatef(0.0f, m_fCraneBaseHeight, m_fCranePlatformLength / 2);
+    pLoad->Draw(pView);
+    glPopMatrix();
 }
 
 void CGLCrane::DrawPlatformBox(bool bDouble) const
@@ -218,14 +232,8 @@ void CGLCrane::DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const
         DrawFork(m_fForkPosition, m_fForkLift, m_nForkState, m_pHeldObject2 != nullptr);
         glPopMatrix();
     }
-    if (bLoads && m_pHeldObject2 != nullptr)
-    {
-        // A load taken on stands at local (0, 0, 0): its place is the platform's top centre.
-        glPushMatrix();
-        glTranslatef(0.0f, B, L / 2);
-        m_pHeldObject2->Draw(pView);
-        glPopMatrix();
-    }
+    if (bLoads)
+        DrawPlatformLoad(pView, m_pHeldObject2);
 }
 
 void CGLCrane::DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const
