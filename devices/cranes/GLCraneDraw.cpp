@@ -110,6 +110,7 @@ void CGLCrane::Draw(CQoremuView* pView) const
         glTranslatef(0.0f, m_fLiftPosition, 0.0f);
         DrawPlatform(pView, bBody, bLoads);
         glPopMatrix();
+        glLoadName(static_cast<GLuint>(m_nId)); // the platform's loads named themselves
         DrawRacks(pView, bBody, bLoads, bAll);
     }
     glPopMatrix();
@@ -281,6 +282,8 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) 
         const bool bBox = m_nPalletDrawMode == 2 || (m_nPalletDrawMode == 3 && !p->m_bSelected);
         if (bBox)
         {
+            // A box is the crane's drawing: it picks as the crane, not as what drew before it.
+            glLoadName(static_cast<GLuint>(m_nId));
             SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fRackCellWidth, 0.9 * LevelHeight(p->m_nLevel), 0.9 * fCell, 1);
         }
