@@ -92,6 +92,7 @@ void CGLCrane::DrawFarRailGuide(double L, double D, double B, int nSolid) const
 void CGLCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
+    // The placement every element draws with: its tilt about X, heading, then tilt about Z.
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
@@ -171,6 +172,7 @@ void CGLCrane::DrawBody(int nSolid) const
     SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
                  B = m_fCraneBaseHeight, W = m_fCraneBaseWidth;
+    // A crane lower than one and a half base heights has no mast (it would hang below the rail).
     const double M = std::max(0.0, H - B - B / 2.0);
     const bool bOneMast = m_nForm2 == 1;
     const double dReach = bOneMast ? L + D + 0.3 : L + 2.0 * D + 0.6;
@@ -251,7 +253,8 @@ void CGLCrane::DrawFork(float fPosition, float fLift, int nForkState, bool bLoad
     {
         // The sliding platform: end plates, and the slide plate while the cycle moves it.
         glTranslatef(fPosition, 0.0f, 0.0f);
-        const float d = m_fCraneArmDepth, h = 0.1f;
+        const float d = m_fCraneArmDepth,
+                    h = 0.1f; // plate height: no setting; thin, to read as a plate
         for (float z : {-(L - d) / 2, (L - d) / 2})
         {
             glPushMatrix();
@@ -287,6 +290,7 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) 
             SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fRackCellWidth, 0.9 * LevelHeight(p->m_nLevel), 0.9 * fCell, 1);
         }
+        // Mode 0 (and any other) draws nothing, also in a view that shows everything.
         else if (m_nPalletDrawMode == 1 || m_nPalletDrawMode == 3)
             p->Draw(pView);
         glPopMatrix();
