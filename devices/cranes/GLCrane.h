@@ -266,6 +266,8 @@ public:
     void DrawPlatformBox(bool bDouble) const;
     // Platform 1's fork (with the body) and its load (with the loads) at its place.
     void DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const;
+    // A platform load (none: nothing) at the platform's top centre, by its own drawing.
+    void DrawPlatformLoad(CQoremuView* pView, const CGLElement* pLoad) const;
 
     // ---- Commands, named values and event reports ----
     // Takes the message over: kept (a job, a subscription), answered to the partner named by

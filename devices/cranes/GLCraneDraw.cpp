@@ -92,6 +92,7 @@ void CGLCrane::DrawFarRailGuide(double L, double D, double B, int nSolid) const
 void CGLCrane::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
+    // The placement every element draws with: its tilt about X, heading, then tilt about Z.
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
@@ -110,6 +111,7 @@ void CGLCrane::Draw(CQoremuView* pView) const
         glTranslatef(0.0f, m_fLiftPosition, 0.0f);
         DrawPlatform(pView, bBody, bLoads);
         glPopMatrix();
+        glLoadName(static_cast<GLuint>(m_nId)); // the platform's loads named themselves
         DrawRacks(pView, bBody, bLoads, bAll);
     }
     glPopMatrix();
@@ -170,6 +172,7 @@ void CGLCrane::DrawBody(int nSolid) const
     SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     const double L = m_fCranePlatformLength, D = m_fCraneColumnDiameter, H = m_fCraneHeight,
                  B = m_fCraneBaseHeight, W = m_fCraneBaseWidth;
+    // A crane lower than one and a half base heights has no mast (it would hang below the rail).
     const double M = std::max(0.0, H - B - B / 2.0);
     const bool bOneMast = m_nForm2 == 1;
     const double dReach = bOneMast ? L + D + 0.3 : L + 2.0 * D + 0.6;
@@ -196,6 +199,20 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
     if (bBody)
         DrawPlatformBox(m_nPlatformLengthWord == 2);
     DrawPlatformFork(pView, bBody, bLoads);
+    // A platform taking two loads carries the second at the same place as the first.
+    if (bLoads && m_nDoubleMode != 0)
+        DrawPlatformLoad(pView, m_pHeldObject1);
+}
+
+void CGLCrane::DrawPlatformLoad(CQoremuView* pView, const CGLElement* pLoad) const
+{
+    if (pLoad == nullptr)
+        return;
+    // A load taken on stands at local (0, 0, 0): its place is the platform's top centre.
+    glPushMatrix();
+    glTranslatef(0.0f, m_fCraneBaseHeight, m_fCranePlatformLength / 2);
+    pLoad->Draw(pView);
+    glPopMatrix();
 }
 
 void CGLCrane::DrawPlatformBox(bool bDouble) const
@@ -218,14 +235,8 @@ void CGLCrane::DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const
         DrawFork(m_fForkPosition, m_fForkLift, m_nForkState, m_pHeldObject2 != nullptr);
         glPopMatrix();
     }
-    if (bLoads && m_pHeldObject2 != nullptr)
-    {
-        // A load taken on stands at local (0, 0, 0): its place is the platform's top centre.
-        glPushMatrix();
-        glTranslatef(0.0f, B, L / 2);
-        m_pHeldObject2->Draw(pView);
-        glPopMatrix();
-    }
+    if (bLoads)
+        DrawPlatformLoad(pView, m_pHeldObject2);
 }
 
 void CGLCrane::DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const
@@ -242,7 +253,8 @@ void CGLCrane::DrawFork(float fPosition, float fLift, int nForkState, bool bLoad
     {
         // The sliding platform: end plates, and the slide plate while the cycle moves it.
         glTranslatef(fPosition, 0.0f, 0.0f);
-        const float d = m_fCraneArmDepth, h = 0.1f;
+        const float d = m_fCraneArmDepth,
+                    h = 0.1f; // plate height: no setting; thin, to read as a plate
         for (float z : {-(L - d) / 2, (L - d) / 2})
         {
             glPushMatrix();
@@ -273,9 +285,12 @@ void CGLCrane::DrawRackPallets(const CElementList& pallets, CQoremuView* pView) 
         const bool bBox = m_nPalletDrawMode == 2 || (m_nPalletDrawMode == 3 && !p->m_bSelected);
         if (bBox)
         {
+            // A box is the crane's drawing: it picks as the crane, not as what drew before it.
+            glLoadName(static_cast<GLuint>(m_nId));
             SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * m_fRackCellWidth, 0.9 * LevelHeight(p->m_nLevel), 0.9 * fCell, 1);
         }
+        // Mode 0 (and any other) draws nothing, also in a view that shows everything.
         else if (m_nPalletDrawMode == 1 || m_nPalletDrawMode == 3)
             p->Draw(pView);
         glPopMatrix();

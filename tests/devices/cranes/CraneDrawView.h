@@ -2,10 +2,12 @@
 
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 // A crane of the class TCrane drawn alone in a document, seen from the side or from above in
@@ -36,9 +38,20 @@ protected:
     // view: screen x = x (across the aisle), screen y = -z.
     void Render(bool bTop, CQoremuView* pView = nullptr)
     {
+        RenderWindow(bTop, kViewLow, kViewHigh, kViewLow, kViewHigh, pView);
+    }
+    // The pick names of what covers the screen point (x, y) in metres, seen as Render sees it.
+    std::set<unsigned> PickNamesAt(bool bTop, double x, double y)
+    {
+        constexpr double d = 0.02;
+        return CapturePickNames([&] { RenderWindow(bTop, x - d, x + d, y - d, y + d, nullptr); });
+    }
+    // Render through a window of x0..x1 by y0..y1 metres of the screen.
+    void RenderWindow(bool bTop, double x0, double x1, double y0, double y1, CQoremuView* pView)
+    {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(kViewLow, kViewHigh, kViewLow, kViewHigh, -20.0, 20.0);
+        glOrtho(x0, x1, y0, y1, -20.0, 20.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (bTop)

@@ -147,6 +147,40 @@ TEST_F(CraneDraw, PickNamesAreTheElementIds)
             << n;
 }
 
+// What the crane draws itself, its rack frames and the boxes standing for pallets, picks as the
+// crane, whatever load or pallet drew itself before it; a pallet drawn in full picks as itself.
+TEST_F(CraneDraw, RackFramesAndPalletBoxesPickAsTheCrane)
+{
+    CGLElement* pFull = Pallet(2, 2, 1);
+    Pallet(2, 4, 1);
+    m_doc.SelectElement(pFull); // draw mode 3 draws the selected pallet in full
+    CGLElement* pLoad = m_doc.CreatePallet();
+    const unsigned nCrane = static_cast<unsigned>(m_pCrane->GetId());
+    const unsigned nFull = static_cast<unsigned>(pFull->GetId());
+    struct SCase
+    {
+        const char* pszWhat;
+        bool bPlatformLoad;
+        int nDrawMode;
+        double x, y; // top view: across the aisle, along it
+        unsigned nName;
+    };
+    for (const SCase& c :
+         {SCase{"side 1's frame, a load on the platform", true, 3, -1.7, 3.0, nCrane},
+          SCase{"a box, a load on the platform", true, 2, 1.15, 3.85, nCrane},
+          SCase{"a box after a pallet drawn in full", false, 3, 1.15, 3.85, nCrane},
+          SCase{"the pallet drawn in full", false, 3, 1.15, 1.65, nFull}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        if (c.bPlatformLoad && m_pCrane->GetPlatformLoad() == nullptr)
+            ASSERT_TRUE(m_pCrane->AddBox(pLoad));
+        else if (!c.bPlatformLoad)
+            m_pCrane->SetCraneMode(0); // forgets the platform load
+        m_pCrane->m_nPalletDrawMode = c.nDrawMode;
+        EXPECT_EQ(PickNamesAt(true, c.x, c.y), std::set<unsigned>{c.nName});
+    }
+}
+
 // Drawing reads the model only: a crane drawn after every sub-step stores the same pallets the
 // same way as one that is never drawn.
 TEST_F(CraneDraw, DrawnAndUndrawnCranesRunAlike)
