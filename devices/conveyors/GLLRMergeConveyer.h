@@ -156,7 +156,7 @@ protected:
     virtual bool HoldsUnqueuedLoads() const { return false; }
     // Called when a load from pSender (null for none) has been accepted, before it is placed.
     virtual void OnAccepting(CGLElement* pSender) { (void)pSender; }
-    // Called once an accepted load is placed on its inlet.
+    // Called for an accepted load after its arrival is traced, before it is placed on its inlet.
     virtual void OnAccepted(CGLElement* pLoad) { (void)pLoad; }
     // The clearance of inlet k: how far before the merge point a load of the element's width
     // still stays clear of the other inlet's loads; a in radians, b half the width.

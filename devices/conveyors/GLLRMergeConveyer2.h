@@ -14,7 +14,8 @@
 // announced as a job request through "JobRequestConnect1". Its route node is the left/right
 // merge's (previous devices over the main inlet, the next over the outlet): read through the
 // merging conveyor's length fields it would count a route from a branch feeder over the main
-// inlet's length instead of the outlet's.
+// inlet's length instead of the outlet's. It links the feeders of all three output kinds, as
+// their loads do come in, where the merging conveyor's node links only the kind-0 ones.
 class CGLLRMergeConveyer2 : public CGLLRMergeConveyer
 {
     DECLARE_SERIAL(CGLLRMergeConveyer2)
