@@ -194,6 +194,54 @@ TEST(DeviceParameters, SelectionVersionsAndUnknownNames)
     EXPECT_EQ(messages.GetMessages().back().m_strText, "没有定义属性值[Name]。");
 }
 
+// Devices are applied as they are read: one of an unknown name is passed over and the rest still
+// load; one without a name ends the load, keeping what the Devices before it set.
+TEST(DeviceParameters, DevicesApplyInTurnUntilOneHasNoName)
+{
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    std::vector<CGLElement*> conveyors;
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_strName.find("CONV") != std::string::npos)
+            conveyors.push_back(p);
+    ASSERT_GE(conveyors.size(), 2u);
+    CGLElement* pFirst = conveyors[0];
+    CGLElement* pLast = conveyors.back();
+    const float fFirst = pFirst->GetLength(), fLast = pLast->GetLength();
+    auto device = [](const std::string& strNameAttribute, const char* pszLength)
+    {
+        return "<Device" + strNameAttribute + "><Dimention><Length Unit=\"m\">" + pszLength +
+               "</Length></Dimention></Device>";
+    };
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strMiddle;
+        bool bResult;
+        float fLast;
+        std::size_t nMessages;
+    };
+    const SCase aCases[] = {
+        {"unknown name", device(" Name=\"NO_SUCH_ELEMENT\"", "9"), true, 4.5f, 0},
+        {"no name", device("", "9"), false, fLast, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        CScopedMessageRecorder messages;
+        pFirst->SetSize(fFirst, pFirst->GetWidth(), pFirst->GetHeight());
+        pLast->SetSize(fLast, pLast->GetWidth(), pLast->GetHeight());
+        const std::string strPath = Folder() + "/devices.xml";
+        std::ofstream(strPath) << "<Vemto_Device_Parameter Format_Version=\"1.0\">"
+                               << device(" Name=\"" + pFirst->m_strName + "\"", "3.5")
+                               << c.strMiddle << device(" Name=\"" + pLast->m_strName + "\"", "4.5")
+                               << "</Vemto_Device_Parameter>";
+        EXPECT_EQ(LoadModelDeviceParameters(doc, strPath), c.bResult) << c.pszWhat;
+        EXPECT_FLOAT_EQ(pFirst->GetLength(), 3.5f) << c.pszWhat;
+        EXPECT_FLOAT_EQ(pLast->GetLength(), c.fLast) << c.pszWhat;
+        EXPECT_EQ(messages.GetCount(), c.nMessages) << c.pszWhat;
+    }
+}
+
 // Elements derive what follows from their read-back parameters: a linear track system's bay count
 // follows its span counts once the file is read.
 TEST(DeviceParameters, ALinearTrackSystemCountsItsBaysFromTheSpansItReadBack)

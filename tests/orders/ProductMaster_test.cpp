@@ -207,6 +207,37 @@ TEST(ProductMaster, FailureRows)
     }
 }
 
+// A second file that fails part-way keeps the products of the first, those it registered before
+// its fault (with the default it named), and the loaded flag of the first read.
+TEST(ProductMaster, AReadThatFailsKeepsWhatWasRegisteredBeforeAndTheLoadedFlag)
+{
+    auto master = [](const char* pszName, const char* pszStyle, const char* pszDefault = "")
+    {
+        return std::string("<productMaster><product name=\"") + pszName + "\" default=\"" +
+               pszDefault + "\"/><data style=\"" + pszStyle +
+               "\"><size length=\"1\" width=\"1\" height=\"1\"/><simulation/></data>"
+               "</productMaster>";
+    };
+    CScopedMessageRecorder rec;
+    CProductMasterDB db;
+    ASSERT_TRUE(db.ReadProductMasterFile(
+        WriteTempMaster("<ProductMasterList>" + master("A", "bara") + "</ProductMasterList>")));
+    ASSERT_EQ(db.m_bLoaded, 1);
+
+    EXPECT_FALSE(db.ReadProductMasterFile(
+        WriteTempMaster("<ProductMasterList>" + master("B", "inner", "true") + master("C", "case") +
+                        master("D", "outer") + "</ProductMasterList>")));
+    EXPECT_EQ(RecordedTexts(rec),
+              (std::vector<std::string>{ResourceMessage(569), ResourceMessage(572),
+                                        ResourceMessage(573)}));
+    EXPECT_EQ(db.m_bLoaded, 1);
+    EXPECT_TRUE(db.Contains("A"));
+    EXPECT_TRUE(db.Contains("B"));
+    EXPECT_FALSE(db.Contains("C"));
+    EXPECT_FALSE(db.Contains("D"));
+    EXPECT_EQ(db.FindProductMaster("C"), db.FindProductMaster("B")); // B became the default
+}
+
 TEST(ProductMaster, RecordsReadEveryVersionAndRefuseANewerOne)
 {
     CProductMaster product;
