@@ -1,6 +1,7 @@
-// Shipping control: the order step handing 10,000 queued orders to 10 cranes, and the shooter
-// coding loads against a sorter table of 10,000 barcodes. Figures: time per dispatched message
-// and per coded load, and heap allocations per coded load (coding makes none).
+// Shipping control: the order step handing 10,000 queued orders to 10 cranes, the order step
+// counting down 1,000 waiting shipment requests, and the shooter coding loads against a sorter
+// table of 10,000 barcodes. Figures: time per dispatched message, per sub-step and per coded
+// load, and heap allocations per sub-step and per coded load (neither makes any).
 #include "bench/loop/AllocationCount.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
@@ -64,6 +65,32 @@ void BM_ShippingDispatch(benchmark::State& state)
         controller.RemoveTarget(pCrane.get());
 }
 BENCHMARK(BM_ShippingDispatch)->Unit(benchmark::kMillisecond);
+
+// 1,000 barcode requests wait for loads no linked device holds: every sub-step counts each one
+// down, and every recheck interval (30 s, 300 sub-steps of 0.1 s) looks for its barcode again.
+void BM_ShippingWaitingRequests(benchmark::State& state)
+{
+    constexpr int kRequests = 1000;
+    CScopedMessageRecorder quiet;
+    CGLShippingController controller;
+    controller.m_strName = "SHIP";
+    controller.SetPolling(0);
+    for (int i = 0; i < kRequests; ++i)
+        controller.RequestShipment(1, "BC" + std::to_string(i), 0, "", "", "", "", "", "", 0, 0);
+    long long nAllocations = 0;
+    for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
+        controller.OrderStep(0.1f);
+        nAllocations += AllocationCount() - nBefore;
+    }
+    if (controller.GetQueueCount() != 1 ||
+        controller.FindQueue("SHIP")->size() != static_cast<std::size_t>(kRequests))
+        state.SkipWithError("the requests did not wait");
+    state.counters["allocs/step"] =
+        static_cast<double>(nAllocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ShippingWaitingRequests)->Unit(benchmark::kMicrosecond);
 
 void BM_ShooterCoding(benchmark::State& state)
 {

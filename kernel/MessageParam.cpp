@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -188,6 +189,17 @@ void CMessageParam::SetFloat(float f)
 {
     m_strType = TYPE_FLOAT;
     AssignText(FormatFixed(static_cast<double>(f), 6));
+}
+
+float CMessageParam::FloatAsRead(float f)
+{
+    // The text of an infinity or a NaN holds no digit, which reads as 0.
+    if (!std::isfinite(f))
+        return 0.0f;
+    // A float times 10^6 is exact in a double (24 + 20 bits), so the rounding to a whole number
+    // of millionths is the text's; the quotient is the nearest double to those millionths, as
+    // the reading of the text is.
+    return static_cast<float>(std::nearbyint(static_cast<double>(f) * 1e6) / 1e6);
 }
 
 void CMessageParam::SetDouble(double d)

@@ -44,8 +44,12 @@ public:
     double GetDouble() const;
     const std::string& GetString() const { return m_strValue; }
 
-    void SetInt(int n);       // "%d"
-    void SetFloat(float f);   // "%f"
+    void SetInt(int n);     // "%d"
+    void SetFloat(float f); // "%f"
+    // What a FLOAT value set to f reads as (GetDouble, taken as a float): f to six decimals, ties
+    // to even, as its text holds it; a value that is no finite number reads as 0. Lets an owner
+    // that keeps the value beside the message step it as the text would, without the text.
+    static float FloatAsRead(float f);
     void SetDouble(double d); // "%.10f"
     void SetString(std::string_view str);
     void SetBool(int b); // "TRUE"/"FALSE"; leaves the changed flag

@@ -2,8 +2,11 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
+#include <vector>
 
 TEST(CMessageParam, TypedSettersWriteTheirTextForms)
 {
@@ -56,6 +59,45 @@ TEST(CMessageParam, ChangedFlagDescribesTheLastTypedAssignment)
     EXPECT_EQ(b.IsChanged(), 0);
     b.SetBool(1); // TRUE, flag still untouched
     EXPECT_EQ(b.IsChanged(), 0);
+}
+
+// An owner that keeps a FLOAT value beside its message steps it as the text would: every value
+// reads back through FloatAsRead as it reads back through its text, ties, signs, tiny and huge
+// values, infinities and NaN alike, and so does every value of a long countdown.
+TEST(CMessageParam, FloatAsReadIsWhatTheTextReadsAs)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.0078125f,
+                                 -0.0078125f,
+                                 0.0000005f,
+                                 -0.0000005f,
+                                 0.000001f,
+                                 1e-30f,
+                                 -1e-30f,
+                                 0.1f,
+                                 29.9f,
+                                 8388607.5f,
+                                 1e20f,
+                                 -3e38f,
+                                 fInf,
+                                 -fInf,
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 1; k < 64; k += 2)
+        values.push_back(static_cast<float>(k) / 128.0f); // exact ties at the sixth decimal
+    float t = 30.0f;
+    for (int i = 0; i < 400; ++i, t = CMessageParam::FloatAsRead(t - 0.1f))
+        values.push_back(t - 0.1f);
+    CMessageParam p;
+    for (const float f : values)
+    {
+        SCOPED_TRACE(f);
+        p.SetFloat(f);
+        const float fText = static_cast<float>(p.GetDouble());
+        const float fKept = CMessageParam::FloatAsRead(f);
+        EXPECT_EQ(std::memcmp(&fText, &fKept, sizeof fText), 0) << fText << " vs " << fKept;
+    }
 }
 
 TEST(CMessageParam, LenientReadersIgnoreTheType)

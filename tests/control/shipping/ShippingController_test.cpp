@@ -913,3 +913,42 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     EXPECT_EQ(scheduler.m_nTold, 1);
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
 }
+
+// A barcode request waits its recheck interval, counted down by each sub-step's time as its
+// m_fCheakInterval parameter holds it (to six decimals): 2.5 s of 0.1 s sub-steps end with the
+// 25th, so the 26th finds the load that came meanwhile. Saved on the way, the request holds the
+// seconds left, and a copy read from the record counts on from there.
+TEST_F(OrderShipping, AWaitingRequestCountsDownItsRecheckIntervalAndIsSavedWithWhatIsLeft)
+{
+    m_controller.SetPolling(0);
+    m_controller.SetRecheckInterval(2.5f);
+    EXPECT_EQ(m_controller.RequestShipment(1, "LATE", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0), 1);
+    Stored(m_crane1, 1, 9, 1, "LATE");
+    Steps(25, 0.1f);
+    EXPECT_TRUE(m_crane1.GetJobQueue().empty()) << "the interval has just run out";
+    Steps(1, 0.1f);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr);
+
+    CGLShippingController waiting; // linked to nothing: the request waits on
+    waiting.m_strName = "SHIP";
+    waiting.SetPolling(0);
+    waiting.SetRecheckInterval(2.5f);
+    waiting.RequestShipment(1, "LATE", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0);
+    for (int i = 0; i < 10; ++i)
+        waiting.TransferStep(0.1f, 0, nullptr);
+    const auto* pRequests = waiting.FindQueue("SHIP");
+    ASSERT_NE(pRequests, nullptr);
+    ASSERT_EQ(pRequests->size(), 1u);
+    EXPECT_EQ(pRequests->front()->FindParam("m_fCheakInterval")->GetString(), "1.500000");
+    CArchive out;
+    waiting.Serialize(out);
+    CGLShippingController copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    for (int i = 0; i < 5; ++i)
+        copy.TransferStep(0.1f, 0, nullptr);
+    ASSERT_NE(copy.FindQueue("SHIP"), nullptr);
+    EXPECT_EQ(copy.FindQueue("SHIP")->front()->FindParam("m_fCheakInterval")->GetString(),
+              "1.000000");
+}
