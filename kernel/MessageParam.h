@@ -79,6 +79,21 @@ public:
     bool AppendText(std::string& strOut) const; // false when a piece is too long
     int FromText(std::string_view strText);     // FALSE only for an unknown type code
 
+    // Where an element's class found the value last read into this parameter: the class, and
+    // the property that answered, or none and the name (up to 15 characters) none answered.
+    // Kept by the class's property reader, so that a value read every sub-step (a subscription's)
+    // is not looked for by name each time; the reader checks it against the class and the name
+    // it is asked for. Neither copied nor saved.
+    struct SReadSource
+    {
+        static constexpr std::size_t NAME_SIZE = 15;
+        const void* pClass = nullptr;
+        const void* pProperty = nullptr;
+        std::size_t nName = 0;
+        char aName[NAME_SIZE] = {};
+    };
+    SReadSource& ReadSource() { return m_ReadSource; }
+
 private:
     void AssignText(std::string_view strNew); // sets the value and the changed flag
     void SerializeAt(CArchive& ar, int nDepth);
@@ -90,6 +105,7 @@ private:
     std::string m_strType;
     std::vector<std::unique_ptr<CMessageParam>> m_aItems;
     int m_nVersion = 1;
+    SReadSource m_ReadSource;
 };
 
 // Shared helpers of the text form (fixed-width decimal length fields).
