@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMessage;
@@ -130,9 +131,13 @@ private:
         // Under the controller's own key: the countdowns of the first requests, in list order
         // (requests queued since the order step last walked the list have none yet).
         std::vector<SCountdown> m_Countdowns;
+        // Under a linear track system's key: each order with its "Level", read once (LevelAt),
+        // in list order, for the first orders the dispatch has asked about.
+        std::vector<std::pair<CMessage*, int>> m_Levels;
     };
     SPending* FindPending(const std::string& strKey);
     SCountdown& CountdownAt(SPending& pending, std::size_t i);
+    static int LevelAt(SPending& pending, std::size_t i);
     static void SetCountdown(SCountdown& wait, float fSeconds);
     static void WriteCountdowns(const SPending& pending);
     void SerializePending(CArchive& ar);

@@ -214,6 +214,21 @@ CGLShippingController::SCountdown& CGLShippingController::CountdownAt(SPending& 
     return waits[i];
 }
 
+int CGLShippingController::LevelAt(SPending& pending, std::size_t i)
+{
+    // Orders wait here sub-step after sub-step while their level's track is busy; their level
+    // does not change while the controller holds them. Orders are queued at the end and only the
+    // dispatch takes them out; should the entries not match the list, those left are read again.
+    auto& levels = pending.m_Levels;
+    const std::vector<CMessage*>& list = pending.m_Messages;
+    if (i < levels.size() && levels[i].first == list[i])
+        return levels[i].second;
+    levels.resize(std::min(levels.size(), i));
+    for (std::size_t k = levels.size(); k <= i; ++k)
+        levels.emplace_back(list[k], list[k]->GetIntParam("Level"));
+    return levels[i].second;
+}
+
 void CGLShippingController::SetCountdown(SCountdown& wait, float fSeconds)
 {
     wait.m_fSet = fSeconds;
@@ -263,7 +278,7 @@ void CGLShippingController::QueueMessage(const std::string& strKey, CMessage* pM
     SPending* pPending = FindPending(strKey);
     if (pPending == nullptr)
     {
-        m_Pending.push_back(SPending{strKey, FindLinked(strKey), {}, {}});
+        m_Pending.push_back(SPending{strKey, FindLinked(strKey), {}, {}, {}});
         pPending = &m_Pending.back();
     }
     std::vector<CMessage*>& list = pPending->m_Messages;
@@ -1103,22 +1118,25 @@ void CGLShippingController::Dispatch()
         case EDevice::track:
         {
             auto* pTrack = static_cast<CGLLinearTrackSystem*>(pDevice);
+            auto& levels = pending.m_Levels;
+            // Handed over: out of the list, and out of the levels read when it was among them.
+            auto hand = [&](std::size_t i)
+            {
+                pTrack->ReceiveTransportInstruction(list[i]);
+                if (i < levels.size())
+                    levels.erase(levels.begin() + static_cast<std::ptrdiff_t>(i));
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            };
             if (pTrack->GetShipInOrder() == 1)
             {
-                if (!list.empty() && pTrack->IsLevelTrackIdle(list.front()->GetIntParam("Level")))
-                {
-                    pTrack->ReceiveTransportInstruction(list.front());
-                    list.erase(list.begin());
-                }
+                if (!list.empty() && pTrack->IsLevelTrackIdle(LevelAt(pending, 0)))
+                    hand(0);
             }
             else
                 for (std::size_t i = 0; i < list.size();)
                 {
-                    if (pTrack->IsLevelTrackIdle(list[i]->GetIntParam("Level")))
-                    {
-                        pTrack->ReceiveTransportInstruction(list[i]);
-                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    }
+                    if (pTrack->IsLevelTrackIdle(LevelAt(pending, i)))
+                        hand(i);
                     else
                         ++i;
                 }

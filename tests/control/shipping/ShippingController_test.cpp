@@ -10,6 +10,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -658,6 +660,64 @@ TEST_F(OrderShipping, StockCountsTheLinearTrackSystemsUnreservedLoadsBesideTheCr
     EXPECT_EQ(locations, std::vector<std::string>{"AREA2-06-02-03"});
     track.m_WorkList.clear();
     track.m_WorkList2.clear();
+    m_controller.OnElementDeleted(&track);
+}
+
+// Orders queued for a linear track system go to it in queue order on each step on which their
+// level's track is idle; the others wait in their order, orders queued later behind them. With
+// ship-in-order only the first order may go, and only while its level's track is idle.
+TEST_F(OrderShipping, OrdersForALinearTrackSystemGoWhenTheirLevelsTrackIsIdle)
+{
+    struct
+    {
+        int bShipInOrder;
+        const char* pszQueued; // order names, each followed by its level
+        int bBusy1, bBusy2;    // the tracks of levels 1 and 2
+        const char* pszHanded; // the orders the system gets in the step, in arrival order
+    } const aSteps[] = {
+        {0, "A1 B2 C1 D2", 1, 0, "B D"},
+        {0, "E2 F1", 1, 0, "E"},
+        {0, "", 0, 1, "A C F"},
+        {1, "G2 H1 I1", 0, 1, ""}, // the first waits, and the others behind it
+        {1, "", 0, 0, "G"},
+        {1, "", 1, 0, ""},
+        {1, "", 0, 0, "H"},
+        {0, "J2", 0, 0, "I J"},
+    };
+    CGLLinearTrackSystem track;
+    track.m_strName = "LTS";
+    CGLLinearTrack level1, level2;
+    track.AttachTrack(&level1, 1);
+    track.AttachTrack(&level2, 2);
+    m_controller.AddTarget(&track);
+    m_controller.SetPolling(0); // orders go out in every step
+    std::string strHanded;
+    std::size_t nHeld = 0;
+    int nStep = 0;
+    for (const auto& c : aSteps)
+    {
+        SCOPED_TRACE(nStep++);
+        track.SetShipInOrder(c.bShipInOrder);
+        std::istringstream queued(c.pszQueued);
+        for (std::string strOrder; queued >> strOrder;)
+        {
+            auto* p = new CMessage;
+            p->SetIntParam("m_nMessageType", 6);
+            p->SetStringParam("Order", strOrder.substr(0, 1));
+            p->SetIntParam("Level", std::stoi(strOrder.substr(1)));
+            m_controller.QueueMessage("LTS", p);
+        }
+        level1.SetTrackState(c.bBusy1);
+        level2.SetTrackState(c.bBusy2);
+        Steps(1);
+        const std::vector<CMessage*>& held = track.GetShipWorkList();
+        std::string strNew;
+        for (; nHeld < held.size(); ++nHeld)
+            strNew += (strNew.empty() ? "" : " ") + held[nHeld]->GetStringParam("Order");
+        strHanded += (strHanded.empty() || strNew.empty() ? "" : " ") + strNew;
+        EXPECT_EQ(strNew, c.pszHanded);
+    }
+    EXPECT_EQ(strHanded, "B D E A C F G H I J");
     m_controller.OnElementDeleted(&track);
 }
 
