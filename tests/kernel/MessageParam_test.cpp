@@ -2,6 +2,8 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -97,6 +99,51 @@ TEST(CMessageParam, FloatAsReadIsWhatTheTextReadsAs)
         const float fText = static_cast<float>(p.GetDouble());
         const float fKept = CMessageParam::FloatAsRead(f);
         EXPECT_EQ(std::memcmp(&fText, &fKept, sizeof fText), 0) << fText << " vs " << fKept;
+    }
+}
+
+// A FLOAT value's text is "%f" of the float for every float: signs (a negative value that rounds
+// to nothing keeps its minus), ties at the sixth decimal, tiny, huge and not-finite values, and
+// a sweep over the whole range of bit patterns.
+TEST(CMessageParam, FloatTextIsPrintfFixedOfEveryFloat)
+{
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.0078125f,
+                                 -0.0078125f,
+                                 0.0000005f,
+                                 -0.0000004f,
+                                 0.000001f,
+                                 1e-30f,
+                                 -1e-45f,
+                                 0.1f,
+                                 -29.9f,
+                                 8388607.5f,
+                                 9.2e12f,
+                                 -9.3e12f,
+                                 1e20f,
+                                 -3.4e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 1; k < 256; k += 2)
+        values.push_back(static_cast<float>(k) / 128.0f); // exact ties at the sixth decimal
+    for (std::uint64_t u = 0; u <= 0xFFFFFFFFu; u += 20011u)
+    {
+        float f = 0.0f;
+        const auto nBits = static_cast<std::uint32_t>(u);
+        std::memcpy(&f, &nBits, sizeof f);
+        values.push_back(f);
+    }
+    CMessageParam p;
+    for (const float f : values)
+    {
+        char aText[64];
+        std::snprintf(aText, sizeof aText, "%f", static_cast<double>(f));
+        p.SetFloat(f);
+        if (p.GetString() != aText) // one line per difference, not a trace per value
+            ADD_FAILURE() << "SetFloat(" << f << ") wrote " << p.GetString() << ", \"%f\" "
+                          << aText;
     }
 }
 
