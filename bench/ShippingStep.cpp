@@ -1,10 +1,13 @@
-// Shipping control: the order step handing 10,000 queued orders to 10 cranes, and the shooter
-// coding loads against a sorter table of 10,000 barcodes. Figures: time per dispatched message
-// and per coded load, and heap allocations per coded load (coding makes none).
+// Shipping control: the order step handing 10,000 queued orders to 10 cranes, the order step
+// counting down 1,000 waiting shipment requests, the order step holding 1,000 orders for the busy
+// levels of a linear track system, and the shooter coding loads against a sorter table of 10,000
+// barcodes. Figures: time per dispatched message, per sub-step and per coded load, and heap
+// allocations per sub-step and per coded load (none makes any).
 #include "bench/loop/AllocationCount.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/BASEWork.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
@@ -64,6 +67,67 @@ void BM_ShippingDispatch(benchmark::State& state)
         controller.RemoveTarget(pCrane.get());
 }
 BENCHMARK(BM_ShippingDispatch)->Unit(benchmark::kMillisecond);
+
+// 1,000 barcode requests wait for loads no linked device holds: every sub-step counts each one
+// down, and every recheck interval (30 s, 300 sub-steps of 0.1 s) looks for its barcode again.
+void BM_ShippingWaitingRequests(benchmark::State& state)
+{
+    constexpr int kRequests = 1000;
+    CScopedMessageRecorder quiet;
+    CGLShippingController controller;
+    controller.m_strName = "SHIP";
+    controller.SetPolling(0);
+    for (int i = 0; i < kRequests; ++i)
+        controller.RequestShipment(1, "BC" + std::to_string(i), 0, "", "", "", "", "", "", 0, 0);
+    long long nAllocations = 0;
+    for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
+        controller.OrderStep(0.1f);
+        nAllocations += AllocationCount() - nBefore;
+    }
+    if (controller.GetQueueCount() != 1 ||
+        controller.FindQueue("SHIP")->size() != static_cast<std::size_t>(kRequests))
+        state.SkipWithError("the requests did not wait");
+    state.counters["allocs/step"] =
+        static_cast<double>(nAllocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ShippingWaitingRequests)->Unit(benchmark::kMicrosecond);
+
+// 1,000 orders queued for a linear track system whose levels are all busy (no track serves
+// them yet): every sub-step asks the system, for each order, whether its level's track is idle.
+void BM_ShippingTrackOrdersWaiting(benchmark::State& state)
+{
+    constexpr int kOrders = 1000;
+    CScopedMessageRecorder quiet;
+    CGLLinearTrackSystem track;
+    track.m_strName = "LT";
+    CGLShippingController controller;
+    controller.m_strName = "SHIP";
+    controller.SetPolling(0);
+    controller.AddTarget(&track);
+    for (int i = 0; i < kOrders; ++i)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 6);
+        p->SetIntParam("Level", 1 + i % 4);
+        controller.QueueMessage("LT", p);
+    }
+    long long nAllocations = 0;
+    for (auto _ : state)
+    {
+        const long long nBefore = AllocationCount();
+        controller.OrderStep(0.1f);
+        nAllocations += AllocationCount() - nBefore;
+    }
+    if (controller.FindQueue("LT") == nullptr ||
+        controller.FindQueue("LT")->size() != static_cast<std::size_t>(kOrders))
+        state.SkipWithError("the orders did not wait");
+    state.counters["allocs/step"] =
+        static_cast<double>(nAllocations) / static_cast<double>(state.iterations());
+    controller.RemoveTarget(&track);
+}
+BENCHMARK(BM_ShippingTrackOrdersWaiting)->Unit(benchmark::kMicrosecond);
 
 void BM_ShooterCoding(benchmark::State& state)
 {

@@ -825,8 +825,16 @@ public:
     CGLElementParamProperty* FindPropertyByName(CGLElement* pElement, const std::string& strName);
 
 private:
+    struct SClassList
+    {
+        CPropertyList list;
+        // An array answers for the items the element has: then an answer of the list may
+        // depend on the element, and no parameter keeps where it was found.
+        bool bArrays = false;
+    };
     CClassPropertyCache() = default;
-    std::map<std::string, std::unique_ptr<CPropertyList>, std::less<>> m_Lists; // by class name
+    SClassList& GetClassList(CGLElement* pElement);
+    std::map<std::string, std::unique_ptr<SClassList>, std::less<>> m_Lists; // by class name
 };
 
 CPropertyList& GetClassProperties(CGLElement* pElement);

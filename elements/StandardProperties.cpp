@@ -3,6 +3,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -204,28 +205,98 @@ CClassPropertyCache& CClassPropertyCache::Instance()
     return cache;
 }
 
+namespace
+{
+bool HasArrays(const CPropertyList& list)
+{
+    for (const CGLElementParamProperty* p : list)
+    {
+        if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)))
+            return true;
+        if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyGroup)) &&
+            HasArrays(static_cast<const CGLElementParamPropertyGroup*>(p)->GetChildren()))
+            return true;
+    }
+    return false;
+}
+
+// The first property of the list, a group's children in its place, that answers strName for the
+// element (its value then in param): the one a group's own walk of its children finds.
+const CGLElementParamProperty* FirstAnswering(const CPropertyList& list, CGLElement* pElement,
+                                              const std::string& strName, CMessageParam& param)
+{
+    for (const CGLElementParamProperty* p : list)
+    {
+        if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyGroup)))
+        {
+            const auto& children =
+                static_cast<const CGLElementParamPropertyGroup*>(p)->GetChildren();
+            if (const CGLElementParamProperty* pChild =
+                    FirstAnswering(children, pElement, strName, param))
+                return pChild;
+        }
+        else if (p->GetValueToParam(pElement, strName, param))
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
+CClassPropertyCache::SClassList& CClassPropertyCache::GetClassList(CGLElement* pElement)
+{
+    const std::string_view strClass = pElement->GetRuntimeClass()->m_lpszClassName;
+    if (auto it = m_Lists.find(strClass); it != m_Lists.end())
+        return *it->second;
+    // Stored before it is filled, and built only this once, by the first element that asks.
+    SClassList& entry =
+        *m_Lists.emplace(std::string(strClass), std::make_unique<SClassList>()).first->second;
+    pElement->AddClassProperties(entry.list);
+    entry.bArrays = HasArrays(entry.list);
+    return entry;
+}
+
 CPropertyList& CClassPropertyCache::GetClassProperties(CGLElement* pElement)
 {
     static CPropertyList empty; // for a null element: stays empty
     if (!pElement)
         return empty;
-    const std::string_view strClass = pElement->GetRuntimeClass()->m_lpszClassName;
-    if (auto it = m_Lists.find(strClass); it != m_Lists.end())
-        return *it->second;
-    // Stored before it is filled, and built only this once, by the first element that asks.
-    CPropertyList& list =
-        *m_Lists.emplace(std::string(strClass), std::make_unique<CPropertyList>()).first->second;
-    pElement->AddClassProperties(list);
-    return list;
+    return GetClassList(pElement).list;
 }
 
 bool CClassPropertyCache::GetClassPropertyValue(CGLElement* pElement, const std::string& strName,
                                                 CMessageParam& param)
 {
-    for (CGLElementParamProperty* p : GetClassProperties(pElement))
-        if (p->GetValueToParam(pElement, strName, param))
-            return true;
-    return false;
+    if (!pElement)
+        return false;
+    // A leaf property answers one name only, so one that answers still is the one found; a
+    // name none answered is compared as kept.
+    CMessageParam::SReadSource& source = param.ReadSource();
+    const CRuntimeClass* pClass = pElement->GetRuntimeClass();
+    if (source.pClass == pClass)
+    {
+        if (source.pProperty != nullptr)
+        {
+            if (static_cast<const CGLElementParamProperty*>(source.pProperty)
+                    ->GetValueToParam(pElement, strName, param))
+                return true;
+        }
+        else if (std::string_view(source.aName, source.nName) == strName)
+            return false;
+    }
+    SClassList& entry = GetClassList(pElement);
+    if (entry.bArrays)
+    {
+        for (CGLElementParamProperty* p : entry.list)
+            if (p->GetValueToParam(pElement, strName, param))
+                return true;
+        return false;
+    }
+    const CGLElementParamProperty* pFound = FirstAnswering(entry.list, pElement, strName, param);
+    source.pClass = pFound != nullptr || strName.size() <= source.NAME_SIZE ? pClass : nullptr;
+    source.pProperty = pFound;
+    source.nName = pFound == nullptr ? std::min(strName.size(), source.NAME_SIZE) : 0;
+    std::copy_n(strName.data(), source.nName, source.aName);
+    return pFound != nullptr;
 }
 
 bool CClassPropertyCache::SetClassPropertyValue(CGLElement* pElement, const std::string& strName,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -187,7 +188,39 @@ void CMessageParam::SetInt(int n)
 void CMessageParam::SetFloat(float f)
 {
     m_strType = TYPE_FLOAT;
-    AssignText(FormatFixed(static_cast<double>(f), 6));
+    // A float times 10^6 is exact in a double (24 + 20 bits): rounded to a whole number (ties to
+    // even) it is the text's millionths, written as two integers, without the general fixed
+    // formatting (values read every sub-step are set every sub-step). No finite float of 10^12
+    // or more, no infinity and no NaN takes this way.
+    const double dMillionths = static_cast<double>(f) * 1e6;
+    if (!(std::fabs(dMillionths) < 1e18))
+    {
+        AssignText(FormatFixed(static_cast<double>(f), 6));
+        return;
+    }
+    const auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(dMillionths)));
+    char aBuf[32];
+    char* p = aBuf;
+    if (std::signbit(f)) // "-0.000000" too
+        *p++ = '-';
+    p = std::to_chars(p, aBuf + sizeof aBuf, n / 1000000u).ptr;
+    *p++ = '.';
+    std::uint64_t nFraction = n % 1000000u;
+    for (int i = 5; i >= 0; --i, nFraction /= 10u)
+        p[i] = static_cast<char>('0' + nFraction % 10u);
+    p += 6;
+    AssignText(std::string_view(aBuf, static_cast<std::size_t>(p - aBuf)));
+}
+
+float CMessageParam::FloatAsRead(float f)
+{
+    // The text of an infinity or a NaN holds no digit, which reads as 0.
+    if (!std::isfinite(f))
+        return 0.0f;
+    // A float times 10^6 is exact in a double (24 + 20 bits), so the rounding to a whole number
+    // of millionths is the text's; the quotient is the nearest double to those millionths, as
+    // the reading of the text is.
+    return static_cast<float>(std::nearbyint(static_cast<double>(f) * 1e6) / 1e6);
 }
 
 void CMessageParam::SetDouble(double d)

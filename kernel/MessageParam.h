@@ -44,8 +44,12 @@ public:
     double GetDouble() const;
     const std::string& GetString() const { return m_strValue; }
 
-    void SetInt(int n);       // "%d"
-    void SetFloat(float f);   // "%f"
+    void SetInt(int n);     // "%d"
+    void SetFloat(float f); // "%f"
+    // What a FLOAT value set to f reads as (GetDouble, taken as a float): f to six decimals, ties
+    // to even, as its text holds it; a value that is no finite number reads as 0. Lets an owner
+    // that keeps the value beside the message step it as the text would, without the text.
+    static float FloatAsRead(float f);
     void SetDouble(double d); // "%.10f"
     void SetString(std::string_view str);
     void SetBool(int b); // "TRUE"/"FALSE"; leaves the changed flag
@@ -75,6 +79,21 @@ public:
     bool AppendText(std::string& strOut) const; // false when a piece is too long
     int FromText(std::string_view strText);     // FALSE only for an unknown type code
 
+    // Where an element's class found the value last read into this parameter: the class, and
+    // the property that answered, or none and the name (up to 15 characters) none answered.
+    // Kept by the class's property reader, so that a value read every sub-step (a subscription's)
+    // is not looked for by name each time; the reader checks it against the class and the name
+    // it is asked for. Neither copied nor saved.
+    struct SReadSource
+    {
+        static constexpr std::size_t NAME_SIZE = 15;
+        const void* pClass = nullptr;
+        const void* pProperty = nullptr;
+        std::size_t nName = 0;
+        char aName[NAME_SIZE] = {};
+    };
+    SReadSource& ReadSource() { return m_ReadSource; }
+
 private:
     void AssignText(std::string_view strNew); // sets the value and the changed flag
     void SerializeAt(CArchive& ar, int nDepth);
@@ -86,6 +105,7 @@ private:
     std::string m_strType;
     std::vector<std::unique_ptr<CMessageParam>> m_aItems;
     int m_nVersion = 1;
+    SReadSource m_ReadSource;
 };
 
 // Shared helpers of the text form (fixed-width decimal length fields).

@@ -193,6 +193,7 @@ void CGLShippingController::SerializePending(CArchive& ar)
         ar.WriteCount(static_cast<std::uint32_t>(m_Pending.size()));
         for (const SPending& pending : m_Pending)
         {
+            WriteCountdowns(pending);
             ar << pending.m_strKey;
             CObList list;
             list.m_aObjects.assign(pending.m_Messages.begin(), pending.m_Messages.end());

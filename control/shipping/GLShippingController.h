@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMessage;
@@ -95,7 +96,8 @@ public:
                         const std::string& strAssort, const std::string& strBranch,
                         int nDepalletize, int nPriority);
     void OrderStep(float fDt);
-    // The queued messages under a key (a device's name, or the controller's own for requests).
+    // The queued messages under a key (a device's name, or the controller's own for requests,
+    // their m_fCheakInterval brought up to date).
     const std::vector<CMessage*>* FindQueue(const std::string& strKey) const;
     std::size_t GetQueueCount() const { return m_Pending.size(); }
     void DeletePendingMessages();
@@ -109,13 +111,35 @@ public:
                    const std::string& strRoute, std::vector<std::string>& locations);
 
 private:
+    // A waiting request as the order step reads it: its kind and the seconds left until its
+    // next attempt, taken from the message once, so that no sub-step looks a value up by name or
+    // formats one. The message's m_fCheakInterval text gets the value when it is read
+    // (WriteCountdowns): before the pending messages are saved or handed out.
+    struct SCountdown
+    {
+        CMessage* m_pRequest = nullptr;
+        int m_nKind = 0;      // ERequest of GLShippingOrders.cpp
+        float m_fLeft = 0.0f; // what the parameter reads as
+        float m_fSet = 0.0f;  // the value last set, which its text is formatted from
+        bool m_bSet = false;  // set since it was read
+    };
     struct SPending
     {
         std::string m_strKey;
         CGLElement* m_pDevice = nullptr;   // the linked device of that name, found once
         std::vector<CMessage*> m_Messages; // owned
+        // Under the controller's own key: the countdowns of the first requests, in list order
+        // (requests queued since the order step last walked the list have none yet).
+        std::vector<SCountdown> m_Countdowns;
+        // Under a linear track system's key: each order with its "Level", read once (LevelAt),
+        // in list order, for the first orders the dispatch has asked about.
+        std::vector<std::pair<CMessage*, int>> m_Levels;
     };
     SPending* FindPending(const std::string& strKey);
+    SCountdown& CountdownAt(SPending& pending, std::size_t i);
+    static int LevelAt(SPending& pending, std::size_t i);
+    static void SetCountdown(SCountdown& wait, float fSeconds);
+    static void WriteCountdowns(const SPending& pending);
     void SerializePending(CArchive& ar);
     CGLElement* FindLinked(const std::string& strName) const;
 

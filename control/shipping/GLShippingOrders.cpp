@@ -37,6 +37,24 @@ const char* const INTERVAL = "m_fCheakInterval";
 const char* const ORDER_DATA = "OrderData";
 const char* const ORDER_LIST = "OrderList";
 
+// The requests the order step serves, by their command word.
+enum ERequest
+{
+    REQUEST_CHECK,
+    REQUEST_SHIP,
+    REQUEST_BARCODE,
+    REQUEST_OTHER
+};
+
+int RequestKind(const std::string& strCommand)
+{
+    if (strCommand == CHECK_ZAIKO)
+        return REQUEST_CHECK;
+    if (strCommand == SHIP_REQUEST)
+        return REQUEST_SHIP;
+    return strCommand == SHIP_REQUEST_BARCODE ? REQUEST_BARCODE : REQUEST_OTHER;
+}
+
 bool IsOneOf(const std::string& str, std::initializer_list<const char*> set)
 {
     return std::any_of(set.begin(), set.end(), [&](const char* p) { return str == p; });
@@ -165,8 +183,64 @@ const std::vector<CMessage*>* CGLShippingController::FindQueue(const std::string
 {
     for (const SPending& pending : m_Pending)
         if (pending.m_strKey == strKey)
+        {
+            WriteCountdowns(pending);
             return &pending.m_Messages;
+        }
     return nullptr;
+}
+
+CGLShippingController::SCountdown& CGLShippingController::CountdownAt(SPending& pending,
+                                                                      std::size_t i)
+{
+    std::vector<SCountdown>& waits = pending.m_Countdowns;
+    CMessage* pRequest = pending.m_Messages[i];
+    if (i < waits.size() && waits[i].m_pRequest == pRequest)
+        return waits[i];
+    // Only the order step takes requests out and others are queued at the end, so the entries
+    // match the list's first requests; should they not, those left are written and read again.
+    for (std::size_t k = i; k < waits.size(); ++k)
+        if (std::find(pending.m_Messages.begin(), pending.m_Messages.end(), waits[k].m_pRequest) !=
+                pending.m_Messages.end() &&
+            waits[k].m_bSet)
+            waits[k].m_pRequest->SetFloatParam(INTERVAL, waits[k].m_fSet);
+    waits.resize(std::min(waits.size(), i));
+    for (std::size_t k = waits.size(); k <= i; ++k)
+    {
+        CMessage* p = pending.m_Messages[k];
+        waits.push_back(SCountdown{p, RequestKind(p->GetCommand()),
+                                   static_cast<float>(p->GetFloatParam(INTERVAL))});
+    }
+    return waits[i];
+}
+
+int CGLShippingController::LevelAt(SPending& pending, std::size_t i)
+{
+    // Orders wait here sub-step after sub-step while their level's track is busy; their level
+    // does not change while the controller holds them. Orders are queued at the end and only the
+    // dispatch takes them out; should the entries not match the list, those left are read again.
+    auto& levels = pending.m_Levels;
+    const std::vector<CMessage*>& list = pending.m_Messages;
+    if (i < levels.size() && levels[i].first == list[i])
+        return levels[i].second;
+    levels.resize(std::min(levels.size(), i));
+    for (std::size_t k = levels.size(); k <= i; ++k)
+        levels.emplace_back(list[k], list[k]->GetIntParam("Level"));
+    return levels[i].second;
+}
+
+void CGLShippingController::SetCountdown(SCountdown& wait, float fSeconds)
+{
+    wait.m_fSet = fSeconds;
+    wait.m_fLeft = CMessageParam::FloatAsRead(fSeconds);
+    wait.m_bSet = true;
+}
+
+void CGLShippingController::WriteCountdowns(const SPending& pending)
+{
+    for (const SCountdown& wait : pending.m_Countdowns)
+        if (wait.m_bSet)
+            wait.m_pRequest->SetFloatParam(INTERVAL, wait.m_fSet);
 }
 
 CGLElement* CGLShippingController::FindLinked(const std::string& strName) const
@@ -204,7 +278,7 @@ void CGLShippingController::QueueMessage(const std::string& strKey, CMessage* pM
     SPending* pPending = FindPending(strKey);
     if (pPending == nullptr)
     {
-        m_Pending.push_back(SPending{strKey, FindLinked(strKey), {}});
+        m_Pending.push_back(SPending{strKey, FindLinked(strKey), {}, {}, {}});
         pPending = &m_Pending.back();
     }
     std::vector<CMessage*>& list = pPending->m_Messages;
@@ -863,21 +937,23 @@ void CGLShippingController::RequestStep(float fDt)
         for (std::size_t i = 0; i < pPending->m_Messages.size();)
         {
             CMessage* pRequest = pPending->m_Messages[i];
-            const std::string& strCommand = pRequest->GetCommand();
-            const bool bCheck = strCommand == CHECK_ZAIKO;
+            SCountdown& wait = CountdownAt(*pPending, i);
+            const int nKind = wait.m_nKind;
+            const bool bCheck = nKind == REQUEST_CHECK;
             if (bCheck != (nPass == 0))
             {
                 ++i;
                 continue;
             }
-            const float t = static_cast<float>(pRequest->GetFloatParam(INTERVAL));
+            const float t = wait.m_fLeft;
             if (t > 0.0f)
             {
-                pRequest->SetFloatParam(INTERVAL, t - fDt);
+                SetCountdown(wait, t - fDt);
                 ++i;
                 continue;
             }
             bool bDone = false;
+            bool bRetry = false; // waits another recheck interval
             if (bCheck)
             {
                 auto* pList = CachedCast<CObList>(pRequest->LookupAttachedObject(ORDER_LIST));
@@ -944,11 +1020,10 @@ void CGLShippingController::RequestStep(float fDt)
                             bShort = true;
                         }
                     }
-                    if (bShort)
-                        pRequest->SetFloatParam(INTERVAL, t + m_fRecheckInterval);
+                    bRetry = bShort;
                 }
             }
-            else if (strCommand == SHIP_REQUEST)
+            else if (nKind == REQUEST_SHIP)
             {
                 auto* pOrder = CachedCast<COrderData>(pRequest->LookupAttachedObject(ORDER_DATA));
                 if (pOrder == nullptr)
@@ -959,9 +1034,9 @@ void CGLShippingController::RequestStep(float fDt)
                                  pRequest->GetStringParam("Kubun")))
                     bDone = true;
                 else
-                    pRequest->SetFloatParam(INTERVAL, t + m_fRecheckInterval);
+                    bRetry = true;
             }
-            else if (strCommand == SHIP_REQUEST_BARCODE)
+            else if (nKind == REQUEST_BARCODE)
             {
                 std::string strName;
                 int b = 0, y = 0, l = 0;
@@ -977,7 +1052,7 @@ void CGLShippingController::RequestStep(float fDt)
                     bDone = true;
                 }
                 else
-                    pRequest->SetFloatParam(INTERVAL, t + m_fRecheckInterval);
+                    bRetry = true;
             }
             else
                 bDone = true; // no request of this controller's
@@ -988,11 +1063,21 @@ void CGLShippingController::RequestStep(float fDt)
                 auto& list = pPending->m_Messages;
                 const auto it = std::find(list.begin(), list.end(), pRequest);
                 if (it != list.end())
+                {
+                    const auto nAt = it - list.begin();
+                    auto& waits = pPending->m_Countdowns;
+                    if (nAt < static_cast<std::ptrdiff_t>(waits.size()))
+                        waits.erase(waits.begin() + nAt);
                     list.erase(it);
+                }
                 DeleteMessage(pRequest);
             }
             else
+            {
+                if (bRetry)
+                    SetCountdown(CountdownAt(*pPending, i), t + m_fRecheckInterval);
                 ++i;
+            }
         }
         if (pPending->m_Messages.empty())
             m_Pending.erase(m_Pending.begin() + (pPending - m_Pending.data()));
@@ -1033,22 +1118,25 @@ void CGLShippingController::Dispatch()
         case EDevice::track:
         {
             auto* pTrack = static_cast<CGLLinearTrackSystem*>(pDevice);
+            auto& levels = pending.m_Levels;
+            // Handed over: out of the list, and out of the levels read when it was among them.
+            auto hand = [&](std::size_t i)
+            {
+                pTrack->ReceiveTransportInstruction(list[i]);
+                if (i < levels.size())
+                    levels.erase(levels.begin() + static_cast<std::ptrdiff_t>(i));
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            };
             if (pTrack->GetShipInOrder() == 1)
             {
-                if (!list.empty() && pTrack->IsLevelTrackIdle(list.front()->GetIntParam("Level")))
-                {
-                    pTrack->ReceiveTransportInstruction(list.front());
-                    list.erase(list.begin());
-                }
+                if (!list.empty() && pTrack->IsLevelTrackIdle(LevelAt(pending, 0)))
+                    hand(0);
             }
             else
                 for (std::size_t i = 0; i < list.size();)
                 {
-                    if (pTrack->IsLevelTrackIdle(list[i]->GetIntParam("Level")))
-                    {
-                        pTrack->ReceiveTransportInstruction(list[i]);
-                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    }
+                    if (pTrack->IsLevelTrackIdle(LevelAt(pending, i)))
+                        hand(i);
                     else
                         ++i;
                 }

@@ -65,6 +65,26 @@ public:
 };
 IMPLEMENT_DYNAMIC(CPropTestElement2, CPropTestElement)
 
+// A class list without arrays, with a group: its "X" is the group's, not the flat one after it.
+class CPropPlainElement : public CGLElement
+{
+    DECLARE_DYNAMIC(CPropPlainElement)
+public:
+    void AddClassProperties(CPropertyList& list) override
+    {
+        CGLElement::AddClassProperties(list);
+        CPropertyList& turn = AddPropertyGroup(list, "Turn")->GetChildren();
+        AddFloatProperty(turn, "X", &CGLElement::GetRotationX, &CGLElement::SetRotationX);
+        AddFloatProperty(turn, "Y", &CGLElement::GetRotationY, &CGLElement::SetRotationY);
+        AddIntProperty(list, "X", &CPropPlainElement::GetTally, &CPropPlainElement::SetTally);
+        AddIntProperty(list, "Mark", &CPropPlainElement::GetTally, &CPropPlainElement::SetTally);
+    }
+    int GetTally() const { return m_nMark; }
+    void SetTally(int n) { m_nMark = n; }
+    int m_nMark = 7;
+};
+IMPLEMENT_DYNAMIC(CPropPlainElement, CGLElement)
+
 // A property that counts its destructions, to see that lists free what they drop.
 int g_nDeleted = 0;
 class CCountedProperty : public CGLElementParamintProperty
@@ -494,6 +514,70 @@ TEST(CClassPropertyCache, OneListPerClassBuiltByItsOwnClass)
     ASSERT_TRUE(SetClassPropertyValue(&b, "Arrow", param));
     EXPECT_EQ(b.m_bArrow, 0);
     EXPECT_FALSE(GetClassPropertyValue(&a, "NoSuchValue", param));
+}
+
+// One parameter read again and again, as a subscription's are every sub-step, under other names
+// and from elements of other classes: each read answers what the class list answers for that
+// name and that element now.
+TEST(CClassPropertyCache, AParameterReadAgainAnswersForTheNameAndElementAskedNow)
+{
+    CGLElement base;
+    base.SetPositionX(1.25f);
+    base.SetPositionY(2.5f);
+    base.SetLength(0.5f);
+    CPropPlainElement plain;
+    plain.SetRotationX(30.0f);
+    plain.SetRotationY(45.0f);
+    CPropTestElement arrays;
+    struct
+    {
+        CGLElement* pElement;
+        const char* pszName;
+        void (*change)(CGLElement&); // made before the read
+        const char* pszValue;        // null: no class property answers
+    } const aCases[] = {
+        {&base, "PositionX", nullptr, "1.250000"},
+        {&base, "PositionY", nullptr, "2.500000"},
+        {&plain, "Y", nullptr, "45.000000"},
+        {&plain, "X", nullptr, "30.000000"},
+        {&plain, "PositionY", nullptr, "0.000000"},
+        {&base, "PositionX", nullptr, "1.250000"},
+        {&plain, "NoSuchValue", nullptr, nullptr},
+        {&plain, "Mark", nullptr, "7"},
+        {&plain, "NoSuchValue", nullptr, nullptr},
+        {&base, "NoSuchValue", nullptr, nullptr},
+        {&base, "Length", nullptr, "0.500000"},
+        {&base, "Length", [](CGLElement& e) { e.SetLength(2.0f); }, "2.000000"},
+        {&base, "AValueNoClassHasAtAll", nullptr, nullptr},
+        {&base, "AValueNoClassHasAtAlX", nullptr, nullptr},
+        {&base, "Power", nullptr, "TRUE"},
+        {&plain, "Mark", [](CGLElement& e) { static_cast<CPropPlainElement&>(e).SetTally(9); },
+         "9"},
+        {&arrays, "Counter2", nullptr, "2"},
+        {&arrays, "Counter2",
+         [](CGLElement& e) { static_cast<CPropTestElement&>(e).m_aCounters.resize(1); }, nullptr},
+        {&arrays, "Counter2",
+         [](CGLElement& e) {
+             static_cast<CPropTestElement&>(e).m_aCounters = {1, 4};
+         },
+         "4"},
+        {&arrays, "Counter1", nullptr, "1"},
+        {&plain, "X", nullptr, "30.000000"},
+        {&base, "X", nullptr, nullptr}, // a name the other class has
+        {&base, "Mark", nullptr, nullptr},
+        {&plain, "Mark", nullptr, "9"},
+    };
+    CMessageParam param;
+    int nRow = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(nRow++);
+        if (c.change != nullptr)
+            c.change(*c.pElement);
+        param.SetString("unread");
+        EXPECT_EQ(GetClassPropertyValue(c.pElement, c.pszName, param), c.pszValue != nullptr);
+        EXPECT_EQ(param.GetString(), c.pszValue != nullptr ? c.pszValue : "unread");
+    }
 }
 
 TEST(CClassPropertyCache, FindPropertyByNameSeesOnlyExistingItems)

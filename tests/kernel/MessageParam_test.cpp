@@ -2,8 +2,13 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
+#include <vector>
 
 TEST(CMessageParam, TypedSettersWriteTheirTextForms)
 {
@@ -56,6 +61,90 @@ TEST(CMessageParam, ChangedFlagDescribesTheLastTypedAssignment)
     EXPECT_EQ(b.IsChanged(), 0);
     b.SetBool(1); // TRUE, flag still untouched
     EXPECT_EQ(b.IsChanged(), 0);
+}
+
+// An owner that keeps a FLOAT value beside its message steps it as the text would: every value
+// reads back through FloatAsRead as it reads back through its text, ties, signs, tiny and huge
+// values, infinities and NaN alike, and so does every value of a long countdown.
+TEST(CMessageParam, FloatAsReadIsWhatTheTextReadsAs)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.0078125f,
+                                 -0.0078125f,
+                                 0.0000005f,
+                                 -0.0000005f,
+                                 0.000001f,
+                                 1e-30f,
+                                 -1e-30f,
+                                 0.1f,
+                                 29.9f,
+                                 8388607.5f,
+                                 1e20f,
+                                 -3e38f,
+                                 fInf,
+                                 -fInf,
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 1; k < 64; k += 2)
+        values.push_back(static_cast<float>(k) / 128.0f); // exact ties at the sixth decimal
+    float t = 30.0f;
+    for (int i = 0; i < 400; ++i, t = CMessageParam::FloatAsRead(t - 0.1f))
+        values.push_back(t - 0.1f);
+    CMessageParam p;
+    for (const float f : values)
+    {
+        SCOPED_TRACE(f);
+        p.SetFloat(f);
+        const float fText = static_cast<float>(p.GetDouble());
+        const float fKept = CMessageParam::FloatAsRead(f);
+        EXPECT_EQ(std::memcmp(&fText, &fKept, sizeof fText), 0) << fText << " vs " << fKept;
+    }
+}
+
+// A FLOAT value's text is "%f" of the float for every float: signs (a negative value that rounds
+// to nothing keeps its minus), ties at the sixth decimal, tiny, huge and not-finite values, and
+// a sweep over the whole range of bit patterns.
+TEST(CMessageParam, FloatTextIsPrintfFixedOfEveryFloat)
+{
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.0078125f,
+                                 -0.0078125f,
+                                 0.0000005f,
+                                 -0.0000004f,
+                                 0.000001f,
+                                 1e-30f,
+                                 -1e-45f,
+                                 0.1f,
+                                 -29.9f,
+                                 8388607.5f,
+                                 9.2e12f,
+                                 -9.3e12f,
+                                 1e20f,
+                                 -3.4e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 1; k < 256; k += 2)
+        values.push_back(static_cast<float>(k) / 128.0f); // exact ties at the sixth decimal
+    for (std::uint64_t u = 0; u <= 0xFFFFFFFFu; u += 20011u)
+    {
+        float f = 0.0f;
+        const auto nBits = static_cast<std::uint32_t>(u);
+        std::memcpy(&f, &nBits, sizeof f);
+        values.push_back(f);
+    }
+    CMessageParam p;
+    for (const float f : values)
+    {
+        char aText[64];
+        std::snprintf(aText, sizeof aText, "%f", static_cast<double>(f));
+        p.SetFloat(f);
+        if (p.GetString() != aText) // one line per difference, not a trace per value
+            ADD_FAILURE() << "SetFloat(" << f << ") wrote " << p.GetString() << ", \"%f\" "
+                          << aText;
+    }
 }
 
 TEST(CMessageParam, LenientReadersIgnoreTheType)

@@ -10,6 +10,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -661,6 +663,64 @@ TEST_F(OrderShipping, StockCountsTheLinearTrackSystemsUnreservedLoadsBesideTheCr
     m_controller.OnElementDeleted(&track);
 }
 
+// Orders queued for a linear track system go to it in queue order on each step on which their
+// level's track is idle; the others wait in their order, orders queued later behind them. With
+// ship-in-order only the first order may go, and only while its level's track is idle.
+TEST_F(OrderShipping, OrdersForALinearTrackSystemGoWhenTheirLevelsTrackIsIdle)
+{
+    struct
+    {
+        int bShipInOrder;
+        const char* pszQueued; // order names, each followed by its level
+        int bBusy1, bBusy2;    // the tracks of levels 1 and 2
+        const char* pszHanded; // the orders the system gets in the step, in arrival order
+    } const aSteps[] = {
+        {0, "A1 B2 C1 D2", 1, 0, "B D"},
+        {0, "E2 F1", 1, 0, "E"},
+        {0, "", 0, 1, "A C F"},
+        {1, "G2 H1 I1", 0, 1, ""}, // the first waits, and the others behind it
+        {1, "", 0, 0, "G"},
+        {1, "", 1, 0, ""},
+        {1, "", 0, 0, "H"},
+        {0, "J2", 0, 0, "I J"},
+    };
+    CGLLinearTrackSystem track;
+    track.m_strName = "LTS";
+    CGLLinearTrack level1, level2;
+    track.AttachTrack(&level1, 1);
+    track.AttachTrack(&level2, 2);
+    m_controller.AddTarget(&track);
+    m_controller.SetPolling(0); // orders go out in every step
+    std::string strHanded;
+    std::size_t nHeld = 0;
+    int nStep = 0;
+    for (const auto& c : aSteps)
+    {
+        SCOPED_TRACE(nStep++);
+        track.SetShipInOrder(c.bShipInOrder);
+        std::istringstream queued(c.pszQueued);
+        for (std::string strOrder; queued >> strOrder;)
+        {
+            auto* p = new CMessage;
+            p->SetIntParam("m_nMessageType", 6);
+            p->SetStringParam("Order", strOrder.substr(0, 1));
+            p->SetIntParam("Level", std::stoi(strOrder.substr(1)));
+            m_controller.QueueMessage("LTS", p);
+        }
+        level1.SetTrackState(c.bBusy1);
+        level2.SetTrackState(c.bBusy2);
+        Steps(1);
+        const std::vector<CMessage*>& held = track.GetShipWorkList();
+        std::string strNew;
+        for (; nHeld < held.size(); ++nHeld)
+            strNew += (strNew.empty() ? "" : " ") + held[nHeld]->GetStringParam("Order");
+        strHanded += (strHanded.empty() || strNew.empty() ? "" : " ") + strNew;
+        EXPECT_EQ(strNew, c.pszHanded);
+    }
+    EXPECT_EQ(strHanded, "B D E A C F G H I J");
+    m_controller.OnElementDeleted(&track);
+}
+
 // A temporary-placement station counts each load on its own under "station,bar code"; a stock
 // check over it reserves the load it counted.
 TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
@@ -912,4 +972,43 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     EXPECT_EQ(m_crane1.GetJobQueue().size(), 3u);
     EXPECT_EQ(scheduler.m_nTold, 1);
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+}
+
+// A barcode request waits its recheck interval, counted down by each sub-step's time as its
+// m_fCheakInterval parameter holds it (to six decimals): 2.5 s of 0.1 s sub-steps end with the
+// 25th, so the 26th finds the load that came meanwhile. Saved on the way, the request holds the
+// seconds left, and a copy read from the record counts on from there.
+TEST_F(OrderShipping, AWaitingRequestCountsDownItsRecheckIntervalAndIsSavedWithWhatIsLeft)
+{
+    m_controller.SetPolling(0);
+    m_controller.SetRecheckInterval(2.5f);
+    EXPECT_EQ(m_controller.RequestShipment(1, "LATE", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0), 1);
+    Stored(m_crane1, 1, 9, 1, "LATE");
+    Steps(25, 0.1f);
+    EXPECT_TRUE(m_crane1.GetJobQueue().empty()) << "the interval has just run out";
+    Steps(1, 0.1f);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr);
+
+    CGLShippingController waiting; // linked to nothing: the request waits on
+    waiting.m_strName = "SHIP";
+    waiting.SetPolling(0);
+    waiting.SetRecheckInterval(2.5f);
+    waiting.RequestShipment(1, "LATE", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0);
+    for (int i = 0; i < 10; ++i)
+        waiting.TransferStep(0.1f, 0, nullptr);
+    const auto* pRequests = waiting.FindQueue("SHIP");
+    ASSERT_NE(pRequests, nullptr);
+    ASSERT_EQ(pRequests->size(), 1u);
+    EXPECT_EQ(pRequests->front()->FindParam("m_fCheakInterval")->GetString(), "1.500000");
+    CArchive out;
+    waiting.Serialize(out);
+    CGLShippingController copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    for (int i = 0; i < 5; ++i)
+        copy.TransferStep(0.1f, 0, nullptr);
+    ASSERT_NE(copy.FindQueue("SHIP"), nullptr);
+    EXPECT_EQ(copy.FindQueue("SHIP")->front()->FindParam("m_fCheakInterval")->GetString(),
+              "1.000000");
 }
