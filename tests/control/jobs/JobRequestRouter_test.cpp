@@ -15,7 +15,7 @@ class CBatchLoad : public CGLElement
 {
 public:
     void SetBatchID(const std::string& s) override { m_strBatch = s; }
-    std::string GetBatchID() override { return m_strBatch; }
+    const std::string& GetBatchID() override { return m_strBatch; }
     std::string m_strBatch;
 };
 
