@@ -3,7 +3,9 @@
 // router's step with nothing queued; figures: time per step and heap allocations per step (an
 // idle router should make none). Task master: an order file of 50 order lists (3 lines each)
 // started on it; figure: jobs made per second. Its step once the order is reported finished;
-// figure: heap allocations per step.
+// figure: heap allocations per step. Batch wait: the router compares batches, and the head job's
+// carton belongs to a batch none of the 10 managers works on, so it waits; figures: time and heap
+// allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
@@ -12,6 +14,7 @@
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 
@@ -75,6 +78,38 @@ void BM_RouterIdle(benchmark::State& state)
 {
     CRouterField field;
     field.pRouter->TransferStep(kSubStep, 0, nullptr);
+    long long nSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        field.pRouter->TransferStep(kSubStep, 0, nullptr);
+        ++nSteps;
+    }
+    state.counters["allocs_per_substep"] =
+        nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
+               : 0.0;
+}
+
+void BM_RouterJobWaitingForItsBatch(benchmark::State& state)
+{
+    CRouterField field;
+    // Batch numbers as an order system gives them, longer than a short text.
+    for (int i = 0; i < kManagers; ++i)
+        field.managers[static_cast<std::size_t>(i)]->SetBatchID("PICKING_BATCH_" +
+                                                                std::to_string(1000 + i));
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->m_strName = "CARTON_00017";
+    pCarton->SetDocument(&field.doc);
+    field.doc.AddElement(pCarton, true);
+    pCarton->SetBatchID("PICKING_BATCH_2000");
+    field.pRouter->SetCompareBatchID(1);
+    auto* pJob = new CJobInfo;
+    pJob->m_strRequesterName = "REQ";
+    pJob->m_strLoadName = pCarton->m_strName;
+    field.pRouter->RequestJob(pJob, false);
+    field.pRouter->TransferStep(kSubStep, 0, nullptr);
+    if (field.pRouter->GetQueueLength() != 1)
+        state.SkipWithError("the job should wait");
     long long nSteps = 0;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
@@ -164,5 +199,6 @@ void BM_TaskMasterIdle(benchmark::State& state)
 
 BENCHMARK(BM_RouterDispatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RouterIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouterJobWaitingForItsBatch)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TaskMasterOrderJobs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskMasterIdle)->Unit(benchmark::kMicrosecond);

@@ -2,13 +2,21 @@
 // counting down 1,000 waiting shipment requests, the order step holding 1,000 orders for the busy
 // levels of a linear track system, and the shooter coding loads against a sorter table of 10,000
 // barcodes. Figures: time per dispatched message, per sub-step and per coded load, and heap
-// allocations per sub-step and per coded load (none makes any).
+// allocations per sub-step and per coded load (none makes any). Shipping manager: 20
+// temporary-placement stations, 5 holding a shipment, and a due truck waiting for its own berth,
+// one of the busy ones; figures: time per sub-step and heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
+#include "control/jobs/GLShippingMgr.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
+#include "data/DataRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 
@@ -157,4 +165,54 @@ void BM_ShooterCoding(benchmark::State& state)
         static_cast<double>(nAllocations) / static_cast<double>(state.iterations() * kBarcodes);
 }
 BENCHMARK(BM_ShooterCoding)->Unit(benchmark::kMillisecond);
+
+constexpr int kStations = 20;
+constexpr int kBusyStations = 5;
+constexpr float kSubStep = 0.05f;
+
+void BM_ShippingMgrTruckWaitingForItsBerth(benchmark::State& state)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    doc.SetStartDate(CDateTime(2026, 1, 5, 9, 0, 0));
+    doc.ResetClock();
+    auto* pManager = new CGLShippingMgr;
+    pManager->m_strName = "ShippingManager";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    for (int i = 0; i < kStations; ++i)
+    {
+        auto* pStation = new CGLKarioki;
+        // Names as a user gives them, longer than a short text.
+        pStation->m_strName = "ShipmentStation_" + std::to_string(10 + i);
+        pStation->SetDocument(&doc);
+        doc.AddElement(pStation, true);
+        if (i < kBusyStations)
+            pStation->SetIndicatorText("ROUTE_" + std::to_string(i));
+        AddNamedConnectionPair("ControlConnect2", pManager, pStation);
+    }
+    auto pDB = std::make_unique<CTrackInfoDB>();
+    pDB->SetDocument(&doc);
+    auto* pTruck = new CTrackScheduleData;
+    pTruck->m_strRoute = pTruck->m_strId = "R_WAITING";
+    pTruck->m_strBerth = "ShipmentStation_10"; // busy
+    pTruck->m_ShipTime = CDateTime(2026, 1, 5, 8, 0, 0);
+    pDB->AddSchedule(pTruck);
+    CTrackInfoDB* pSchedule = pDB.get();
+    doc.GetRecord().m_pTrackInfoDB = std::move(pDB);
+    pManager->TransferStep(kSubStep, 0, nullptr);
+    if (!pSchedule->HasDueSchedule())
+        state.SkipWithError("the truck should be waiting");
+    long long nSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        pManager->TransferStep(kSubStep, 0, nullptr);
+        ++nSteps;
+    }
+    state.counters["allocs_per_substep"] =
+        nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
+               : 0.0;
+}
+BENCHMARK(BM_ShippingMgrTruckWaitingForItsBerth)->Unit(benchmark::kNanosecond);
 } // namespace

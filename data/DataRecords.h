@@ -298,8 +298,9 @@ public:
     bool HasDueSchedule() const;
     // Gives the due trucks berths from the free ones named (a truck with a berth of its own
     // waits for it), shows their routes at the berths and gives every job manager their order
-    // files. The berths given out are taken out of the list.
-    void DispatchDueSchedules(std::vector<std::string>& aFree);
+    // files. The berths given out are taken out of the list (names the caller keeps); a name
+    // listed more than once counts as one berth.
+    void DispatchDueSchedules(std::vector<const std::string*>& aFree);
     // Books a shipped load's products against the slip of its first route; true, with the
     // berth, when that completes the truck.
     bool BookShippedLoad(CGLElement* pLoad, std::string& strBerth);

@@ -171,7 +171,7 @@ bool CTrackInfoDB::HasDueSchedule() const
     return !(m_pDocument->GetSimulationTime() < m_Schedules[m_nFirstOpen]->m_ShipTime);
 }
 
-void CTrackInfoDB::DispatchDueSchedules(std::vector<std::string>& aFree)
+void CTrackInfoDB::DispatchDueSchedules(std::vector<const std::string*>& aFree)
 {
     if (m_pDocument == nullptr)
         return;
@@ -186,17 +186,16 @@ void CTrackInfoDB::DispatchDueSchedules(std::vector<std::string>& aFree)
         if (now < pSchedule->m_ShipTime)
             break;
         if (pSchedule->m_strBerth.empty())
-        {
-            pSchedule->m_strBerth = aFree.front();
-            aFree.erase(aFree.begin());
-        }
-        else
-        {
-            const auto it = std::find(aFree.begin(), aFree.end(), pSchedule->m_strBerth);
-            if (it == aFree.end())
-                continue; // its own berth is taken: it stays due
-            aFree.erase(it);
-        }
+            pSchedule->m_strBerth = *aFree.front();
+        else if (std::find_if(aFree.begin(), aFree.end(),
+                              [pSchedule](const std::string* pName)
+                              { return *pName == pSchedule->m_strBerth; }) == aFree.end())
+            continue; // its own berth is taken: it stays due
+        // The berth leaves the list with every repeat of its name.
+        aFree.erase(std::remove_if(aFree.begin(), aFree.end(),
+                                   [pSchedule](const std::string* pName)
+                                   { return *pName == pSchedule->m_strBerth; }),
+                    aFree.end());
         pSchedule->m_nFlags |= SCHEDULE_DISPATCHED;
         if (auto* pStation =
                 dynamic_cast<CGLKarioki*>(m_pDocument->FindElement(pSchedule->m_strBerth)))

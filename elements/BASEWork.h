@@ -98,7 +98,7 @@ public:
     void SetBranchCode(const std::string& strCode) override { m_strBranchCode = strCode; }
     std::string GetBranchCode() override { return m_strBranchCode; }
     void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
-    std::string GetBatchID() override { return m_strBatchID; }
+    const std::string& GetBatchID() override { return m_strBatchID; }
     int InitializeDeviceLink() override { return 1; }
     // A load's texts are its own members, never computed: whoever tests many loads (the branch
     // rules) reads them in place.

@@ -734,7 +734,8 @@ public:
     virtual void SetLoadInfo3(const std::string& strText);
     virtual void SetLoadInfo4(const std::string& strText);
     virtual void SetBatchID(const std::string& strBatchID);
-    virtual std::string GetBatchID();
+    // A reference: a router comparing batches reads it for every manager each sub-step.
+    virtual const std::string& GetBatchID();
     // A reference: a manager asking a partner for jobs reads it for every waiting job each step.
     virtual const std::string& GetJobRequestGroup();
     virtual std::string GetJobArea();

@@ -303,9 +303,10 @@ void CGLElement::SetBatchID(const std::string& /*strBatchID*/)
 {
 }
 
-std::string CGLElement::GetBatchID()
+const std::string& CGLElement::GetBatchID()
 {
-    return {};
+    static const std::string s_strNone;
+    return s_strNone;
 }
 
 void CGLElement::SetLoadInfo5(const std::string& /*strText*/)

@@ -102,7 +102,7 @@ public:
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
     void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
-    std::string GetBatchID() override { return m_strBatchID; }
+    const std::string& GetBatchID() override { return m_strBatchID; }
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
     std::string GetJobArea() override { return m_strJobArea; }
     // Removes every WorkerLink worker from the document. Offered to callers; a deleted manager's

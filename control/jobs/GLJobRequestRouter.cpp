@@ -149,10 +149,10 @@ void CGLJobRequestRouter::SelectTarget()
     // The head job's load is looked up once per step, when a manager's batch is to be compared.
     bool bLoadLooked = false;
     CGLElement* pLoad = nullptr;
-    for (CConnectionPos pos = FindConnection(this, kRequestConnect); pos;)
+    KeepReceivers();
+    for (CGLElement* p : m_Receivers)
     {
-        CGLElement* p = GetNextConnection(kRequestConnect, pos);
-        if (p == nullptr || m_ExclusionMap.count(p->m_strName) != 0)
+        if (m_ExclusionMap.count(p->m_strName) != 0)
             continue;
         if (CachedCast<CGLJobManager>(p) != nullptr)
         {
@@ -175,6 +175,18 @@ void CGLJobRequestRouter::SelectTarget()
         else if (CachedCast<CGLJobRequestRouter>(p) != nullptr)
             AddCandidate(p);
     }
+}
+
+void CGLJobRequestRouter::KeepReceivers()
+{
+    if (m_bReceiversKnown && m_nReceiverLinks == GetConnectionChanges())
+        return;
+    m_bReceiversKnown = true;
+    m_nReceiverLinks = GetConnectionChanges();
+    m_Receivers.clear();
+    for (CConnectionPos pos = FindConnection(this, kRequestConnect); pos;)
+        if (CGLElement* p = GetNextConnection(kRequestConnect, pos))
+            m_Receivers.push_back(p);
 }
 
 CGLElement* CGLJobRequestRouter::ChooseTarget()
@@ -280,6 +292,11 @@ void CGLJobRequestRouter::OnElementDeleted(CGLElement* pGone)
     m_BatchOperator.OnElementDeleted(pGone);
     m_Candidates.erase(std::remove(m_Candidates.begin(), m_Candidates.end(), pGone),
                        m_Candidates.end());
+    if (std::find(m_Receivers.begin(), m_Receivers.end(), pGone) != m_Receivers.end())
+    {
+        m_bReceiversKnown = false;
+        m_Receivers.clear();
+    }
 }
 
 // ---- Record ----

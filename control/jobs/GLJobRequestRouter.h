@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -88,6 +89,7 @@ protected:
     bool IsAvailableManager(CGLElement* pManager);
     void AddCandidate(CGLElement* pElement);
     void DropQueuedJobs();
+    void KeepReceivers();
 
     int m_nVersion = ROUTER_VERSION;
     int m_nRecordVersion = ROUTER_VERSION; // not stored
@@ -97,7 +99,12 @@ protected:
     std::string m_strNextTarget;
     std::deque<std::unique_ptr<CJobInfo>> m_JobQueue;
     std::vector<CGLElement*> m_Candidates; // rebuilt every step, not owned
-    CCachedConnection m_BatchOperator;     // the first batch operator on ControlConnect1
+    // The elements on JobRequestConnect1 in connection order, kept until a link changes or one
+    // of them is deleted.
+    std::vector<CGLElement*> m_Receivers;
+    std::uint32_t m_nReceiverLinks = 0;
+    bool m_bReceiversKnown = false;
+    CCachedConnection m_BatchOperator; // the first batch operator on ControlConnect1
     int m_nAddPriorityLevel = 0;
     std::map<std::string, std::string> m_ExclusionMap; // names that are never candidates
     int m_bCompareBatchID = 0;

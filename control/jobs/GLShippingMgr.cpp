@@ -56,20 +56,38 @@ int CGLShippingMgr::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     CTrackInfoDB* pSchedule = ShipScheduleOf(this);
     if (pSchedule == nullptr || !pSchedule->HasDueSchedule())
         return 1;
+    KeepStations();
     m_FreeStations.clear();
-    const std::string& strConnect = ControlConnectName(2);
-    for (CConnectionPos pos = FindConnection(this, strConnect); pos;)
-    {
-        auto* pStation = CachedCast<CGLKarioki>(GetNextConnection(strConnect, pos));
-        if (pStation == nullptr || pStation->HasIndicatorText() ||
-            std::find(m_FreeStations.begin(), m_FreeStations.end(), pStation->m_strName) !=
-                m_FreeStations.end())
-            continue;
-        m_FreeStations.push_back(pStation->m_strName);
-    }
+    // A name linked twice is left in: the schedule counts each name once as it gives it out.
+    for (CGLKarioki* pStation : m_Stations)
+        if (!pStation->HasIndicatorText())
+            m_FreeStations.push_back(&pStation->m_strName);
     if (!m_FreeStations.empty())
         pSchedule->DispatchDueSchedules(m_FreeStations);
     return 1;
+}
+
+void CGLShippingMgr::KeepStations()
+{
+    if (m_bStationsKnown && m_nStationLinks == GetConnectionChanges())
+        return;
+    m_bStationsKnown = true;
+    m_nStationLinks = GetConnectionChanges();
+    m_Stations.clear();
+    const std::string& strConnect = ControlConnectName(2);
+    for (CConnectionPos pos = FindConnection(this, strConnect); pos;)
+        if (auto* pStation = CachedCast<CGLKarioki>(GetNextConnection(strConnect, pos)))
+            m_Stations.push_back(pStation);
+}
+
+void CGLShippingMgr::OnElementDeleted(CGLElement* pGone)
+{
+    if (std::find(m_Stations.begin(), m_Stations.end(), pGone) != m_Stations.end())
+    {
+        m_bStationsKnown = false;
+        m_Stations.clear();
+    }
+    CGLElement::OnElementDeleted(pGone);
 }
 
 void CGLShippingMgr::ReleaseShipmentStation(CGLElement* /*pSink*/, CGLElement* pLoad)

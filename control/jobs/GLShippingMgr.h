@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "elements/ManagerNotices.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 // "ControlConnect2": every step in which a shipment is due, the due shipments take free
 // stations. A load reaching a sink the manager names on "ControlConnect1" books against its
 // shipment; the shipment's station is freed when that completes the shipment.
+class CGLKarioki;
+
 class CGLShippingMgr : public CGLElement, public CShippingNoticeReceiver
 {
     DECLARE_SERIAL(CGLShippingMgr)
@@ -33,6 +36,8 @@ public:
     void ShowContextMenu() override;
     // The step: due shipments take the free stations.
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     virtual std::string FormatFloat(float fValue);
     virtual void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
@@ -44,7 +49,14 @@ public:
     void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }
 
 private:
+    void KeepStations();
+
     int m_nVersion = SHIPPING_MGR_VERSION;
     int m_nRecordVersion = SHIPPING_MGR_VERSION; // not stored
-    std::vector<std::string> m_FreeStations;     // scratch of the step
+    // The stations on ControlConnect2 in connection order, kept until a link changes or one of
+    // them is deleted.
+    std::vector<CGLKarioki*> m_Stations;
+    std::uint32_t m_nStationLinks = 0;
+    bool m_bStationsKnown = false;
+    std::vector<const std::string*> m_FreeStations; // scratch of the step: the free ones' names
 };

@@ -49,7 +49,7 @@ public:
     // first queued file starts (0); another path changes nothing (non-zero).
     int OnBatchStarted(const std::string& strPath) override;
     void SetBatchID(const std::string& str) override { m_strBatchID = str; }
-    std::string GetBatchID() override { return m_strBatchID; }
+    const std::string& GetBatchID() override { return m_strBatchID; }
     std::string GetJobArea() override { return m_strJobArea; }
 
     // Drawing

@@ -36,7 +36,7 @@ public:
 
     std::string GetWorkArea() override { return m_strArea; }
     virtual void SetWorkArea(const std::string& s) { m_strArea = s; }
-    std::string GetBatchID() override { return m_strBatchID; }
+    const std::string& GetBatchID() override { return m_strBatchID; }
     void SetBatchID(const std::string& s) override { m_strBatchID = s; }
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGrp; }
     void SetJobRequestGrp(const std::string& s) { m_strJobRequestGrp = s; }

@@ -74,7 +74,13 @@ protected:
         return a;
     }
     // The schedule takes the berths it gives out from the list.
-    void Dispatch(std::vector<std::string> free) { m_db.DispatchDueSchedules(free); }
+    void Dispatch(const std::vector<std::string>& free)
+    {
+        std::vector<const std::string*> names;
+        for (const std::string& strName : free)
+            names.push_back(&strName);
+        m_db.DispatchDueSchedules(names);
+    }
     std::vector<std::string> Dispatched() const
     {
         std::vector<std::string> a;

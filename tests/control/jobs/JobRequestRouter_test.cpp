@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -15,7 +16,7 @@ class CBatchLoad : public CGLElement
 {
 public:
     void SetBatchID(const std::string& s) override { m_strBatch = s; }
-    std::string GetBatchID() override { return m_strBatch; }
+    const std::string& GetBatchID() override { return m_strBatch; }
     std::string m_strBatch;
 };
 
@@ -104,6 +105,49 @@ TEST(CGLJobRequestRouter, RoundRobinRotatesAndRestartsAfterARefusal)
     EXPECT_EQ(line.pRouter->GetNextTargetName(), "A");
     line.pRouter->GetExclusionMap().clear();
     EXPECT_EQ(line.Route(3), "ABA");
+}
+
+// The router keeps its receivers between steps: what happens to them after one job went to A
+// counts from the next job, and a receiver is excluded by the name it has then.
+TEST(CGLJobRequestRouter, ReceiversChangedBetweenStepsCountFromTheNextJob)
+{
+    struct
+    {
+        const char* pszCase;
+        std::function<void(SRouterLine&)> change;
+        const char* pszRoute;
+    } const aCases[] = {
+        {"nothing changed", [](SRouterLine&) {}, "BA"},
+        {"B unlinked",
+         [](SRouterLine& l)
+         { RemoveNamedConnectionPair("JobRequestConnect1", l.pRouter, l.managers[1]); },
+         "AA"},
+        {"B deleted",
+         [](SRouterLine& l)
+         {
+             l.doc.RemoveElement(l.managers[1], 1);
+             l.managers.pop_back();
+         },
+         "AA"},
+        {"C linked",
+         [](SRouterLine& l)
+         {
+             l.managers.push_back(AddManager(l.doc, "C"));
+             AddNamedConnectionPair("JobRequestConnect1", l.pRouter, l.managers.back());
+         },
+         "BC"},
+        {"B renamed to an excluded name", [](SRouterLine& l) { l.managers[1]->Rename("X", 0); },
+         "AA"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SRouterLine line({"A", "B"});
+        line.pRouter->GetExclusionMap()["X"] = "true";
+        EXPECT_EQ(line.Route(1), "A");
+        c.change(line);
+        EXPECT_EQ(line.Route(2), c.pszRoute);
+    }
 }
 
 TEST(CGLJobRequestRouter, PatternsOtherThanTheKnownOnesForwardNothing)

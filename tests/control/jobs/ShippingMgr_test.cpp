@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -112,6 +113,71 @@ TEST(CGLShippingMgr, DueShipmentsTakeFreeStationsInScheduleOrder)
             EXPECT_EQ(line.pManager->GetBerthOfRoute(c.pszK1), "K1");
         }
         EXPECT_EQ(line.pSchedule->HasDueSchedule(), c.bStillDue);
+    }
+}
+
+// What happens to the stations between two steps counts from the next step: the stations are
+// those linked then, in link order, by the names they have then, each name once. A first step
+// with a truck waiting for K9 (not linked) walks the stations; then the model changes, two
+// trucks without berths fall due, and the next step gives them out.
+TEST(CGLShippingMgr, StationsLinkedOrDeletedBetweenStepsCountFromTheNextStep)
+{
+    struct SStations
+    {
+        SShippingLine& line;
+        CGLKarioki* pK3;
+        CGLKarioki* pK9 = nullptr;
+    };
+    struct
+    {
+        const char* pszCase;
+        std::function<void(SStations&)> change;
+        const char* pszR1;
+        const char* pszR2;
+        bool bK9Dispatched;
+    } const aCases[] = {
+        {"nothing changed", [](SStations&) {}, "K1", "K3", false},
+        {"K1 deleted", [](SStations& s) { s.line.doc.RemoveElement(s.line.pK1, 1); }, "K3", "",
+         false},
+        {"K1 unlinked",
+         [](SStations& s)
+         { RemoveNamedConnectionPair("ControlConnect2", s.line.pManager, s.line.pK1); },
+         "K3", "", false},
+        {"K1 unlinked and linked again, now after K3",
+         [](SStations& s)
+         {
+             RemoveNamedConnectionPair("ControlConnect2", s.line.pManager, s.line.pK1);
+             AddNamedConnectionPair("ControlConnect2", s.line.pManager, s.line.pK1);
+         },
+         "K3", "K1", false},
+        {"K1 renamed", [](SStations& s) { s.line.pK1->Rename("K0", 0); }, "K0", "K3", false},
+        {"K3 given K1's name: one station", [](SStations& s) { s.pK3->Rename("K1", 0); }, "K1", "",
+         false},
+        {"K2 freed", [](SStations& s) { s.line.pK2->ClearIndicator(); }, "K1", "K2", false},
+        {"K9 linked: the waiting truck takes it",
+         [](SStations& s)
+         {
+             s.pK9 = AddNamedElement<CGLKarioki>(s.line.doc, "K9");
+             AddNamedConnectionPair("ControlConnect2", s.line.pManager, s.pK9);
+         },
+         "K1", "K3", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SShippingLine line;
+        SStations stations{line, AddNamedElement<CGLKarioki>(line.doc, "K3")};
+        AddNamedConnectionPair("ControlConnect2", line.pManager, stations.pK3);
+        line.AddShipment("R0", "K9", 7);
+        EXPECT_EQ(line.pManager->TransferStep(0.1f, 0, nullptr), 1);
+        ASSERT_TRUE(line.pSchedule->HasDueSchedule()) << "R0 waits for K9";
+        c.change(stations);
+        line.AddShipment("R1", "", 8);
+        line.AddShipment("R2", "", 8);
+        EXPECT_EQ(line.pManager->TransferStep(0.1f, 0, nullptr), 1);
+        EXPECT_EQ(line.pManager->GetBerthOfRoute("R1"), c.pszR1);
+        EXPECT_EQ(line.pManager->GetBerthOfRoute("R2"), c.pszR2);
+        EXPECT_EQ(stations.pK9 != nullptr && stations.pK9->HasIndicatorText(), c.bK9Dispatched);
     }
 }
 

@@ -32,7 +32,7 @@ class CCarrier : public CRoomElement
 {
 public:
     void SetBatchID(const std::string& str) override { m_strBatch = str; }
-    std::string GetBatchID() override { return m_strBatch; }
+    const std::string& GetBatchID() override { return m_strBatch; }
     std::string m_strBatch;
 };
 
