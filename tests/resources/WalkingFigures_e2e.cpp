@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
+#include "tests/support/ModelTrace.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
@@ -131,4 +132,56 @@ TEST(SelfDirectedFigure, TheFigureFetchesEveryBoxAndCarriesItToTheConveyor)
     EXPECT_EQ(nMade, nAbsorbed + nOnTheWay);
     EXPECT_GE(nTaken, nAbsorbed);
     EXPECT_LE(nTaken, nAbsorbed + 1);
+}
+
+// The self-directed figure saved while it walks, opened again: the copy walks on to the same
+// place, puts its load down at the same step and goes on like the original.
+TEST(SelfDirectedFigure, SavedWhileWalkingAndReopenedWalksOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    CQoremuDoc original;
+    BuildSelfDirectedFigureModel(original);
+    const auto figureOf = [](CQoremuDoc& doc)
+    {
+        CGLAnimateMan2* pFound = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(p))
+                pFound = pMan;
+        return pFound;
+    };
+    CGLAnimateMan2* pMan = figureOf(original);
+    ASSERT_NE(pMan, nullptr);
+    original.ResetClock();
+    StartFixedStepRun(original, 0.25, 0.05);
+    for (int nState :
+         {CGLAnimateMan2::STATE_WALKING_TO_SOURCE, CGLAnimateMan2::STATE_WALKING_TO_TARGET})
+    {
+        SCOPED_TRACE(nState);
+        // Half a second into the walk: halfway along it, not yet there.
+        int nSteps = 0;
+        while (pMan->GetMotionState() != nState && nSteps++ < 4000)
+            original.SimulationStep();
+        ASSERT_EQ(pMan->GetMotionState(), nState);
+        for (int i = 0; i < 2; ++i)
+            original.SimulationStep();
+        ASSERT_EQ(pMan->GetMotionState(), nState);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+        CGLAnimateMan2* pCopy = figureOf(reopened);
+        ASSERT_NE(pCopy, nullptr);
+        StartFixedStepRun(reopened, 0.25, 0.05);
+        bool bPutDown = false;
+        for (int i = 0; i < 200; ++i)
+        {
+            original.SimulationStep();
+            reopened.SimulationStep();
+            ASSERT_EQ(pCopy->GetMotionState(), pMan->GetMotionState()) << "step " << i;
+            ASSERT_NEAR(pCopy->GetLocalX(), pMan->GetLocalX(), 1e-4f) << "step " << i;
+            ASSERT_NEAR(pCopy->m_fPositionY, pMan->m_fPositionY, 1e-4f) << "step " << i;
+            bPutDown = bPutDown || pMan->GetMotionState() == CGLAnimateMan2::STATE_LOWERING;
+        }
+        EXPECT_TRUE(bPutDown); // the comparison ran past a hand-over
+    }
 }
