@@ -432,6 +432,8 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
+        // The walking phase ends with the turn at the source, not on arrival: ended there, a turn
+        // that takes more than one step would begin the phase again and walk the figure off.
         if (TurnStep(fDt))
         {
             m_bWalkingPhase = false;
