@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
+#include "tests/support/ModelTrace.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -131,4 +133,112 @@ TEST(SelfDirectedFigure, TheFigureFetchesEveryBoxAndCarriesItToTheConveyor)
     EXPECT_EQ(nMade, nAbsorbed + nOnTheWay);
     EXPECT_GE(nTaken, nAbsorbed);
     EXPECT_LE(nTaken, nAbsorbed + 1);
+}
+
+namespace
+{
+CGLAnimateMan2* FigureOf(CQoremuDoc& doc)
+{
+    CGLAnimateMan2* pFound = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(p))
+            pFound = pMan;
+    return pFound;
+}
+
+// Steps the running model until its figure is in the state, and half a second more: halfway
+// along the walk, not yet there.
+void StepIntoTheWalk(CQoremuDoc& doc, int nState)
+{
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    int nSteps = 0;
+    while (pMan->GetMotionState() != nState && nSteps++ < 4000)
+        doc.SimulationStep();
+    ASSERT_EQ(pMan->GetMotionState(), nState);
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pMan->GetMotionState(), nState);
+}
+
+// Saves the running model, opens it again and steps both side by side while bGoOn says so
+// (at most nSteps): the two figures keep the same state and place.
+void ExpectTheReopenedFigureWalksAlike(CQoremuDoc& original, int nSteps,
+                                       const std::function<bool(CGLAnimateMan2&)>& bGoOn)
+{
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+    CGLAnimateMan2* pMan = FigureOf(original);
+    CGLAnimateMan2* pCopy = FigureOf(reopened);
+    ASSERT_NE(pCopy, nullptr);
+    StartFixedStepRun(reopened, 0.25, 0.05);
+    for (int i = 0; i < nSteps && bGoOn(*pMan); ++i)
+    {
+        original.SimulationStep();
+        reopened.SimulationStep();
+        ASSERT_EQ(pCopy->GetMotionState(), pMan->GetMotionState()) << "step " << i;
+        ASSERT_NEAR(pCopy->GetLocalX(), pMan->GetLocalX(), 1e-4f) << "step " << i;
+        ASSERT_NEAR(pCopy->m_fPositionY, pMan->m_fPositionY, 1e-4f) << "step " << i;
+    }
+}
+} // namespace
+
+// The self-directed figure saved while it walks to the source and while it walks to the
+// conveyor, opened again: the copy walks on to the same place, puts its load down at the same
+// step and goes on like the original.
+TEST(SelfDirectedFigure, SavedWhileWalkingAndReopenedWalksOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    CQoremuDoc original;
+    BuildSelfDirectedFigureModel(original);
+    CGLAnimateMan2* pMan = FigureOf(original);
+    ASSERT_NE(pMan, nullptr);
+    original.ResetClock();
+    StartFixedStepRun(original, 0.25, 0.05);
+    for (int nState :
+         {CGLAnimateMan2::STATE_WALKING_TO_SOURCE, CGLAnimateMan2::STATE_WALKING_TO_TARGET})
+    {
+        SCOPED_TRACE(nState);
+        StepIntoTheWalk(original, nState);
+        bool bPutDown = false;
+        ExpectTheReopenedFigureWalksAlike(
+            original, 200,
+            [&](CGLAnimateMan2& man)
+            {
+                bPutDown = bPutDown || man.GetMotionState() == CGLAnimateMan2::STATE_LOWERING;
+                return true;
+            });
+        EXPECT_TRUE(bPutDown); // the comparison ran past a hand-over
+    }
+}
+
+// The same figure playing a script, saved while its GOTO walks it to the conveyor: opened again,
+// it walks on to the same stand point and ends the command there.
+TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_saved_walk_script.dat";
+    CQoremuDoc original;
+    BuildSelfDirectedFigureModel(original);
+    CGLAnimateMan2* pMan = FigureOf(original);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pConveyor = nullptr;
+    for (CGLElement* p : original.GetElements())
+        if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+            pConveyor = p;
+    ASSERT_NE(pConveyor, nullptr);
+    std::ofstream(script, std::ios::binary) << "GOTO," << pConveyor->m_strName << "\r\n";
+    pMan->SetScriptFileName(script.string());
+    original.ResetClock();
+    StartFixedStepRun(original, 0.25, 0.05);
+    StepIntoTheWalk(original, CGLAnimateMan2::STATE_WALKING_TO_TARGET);
+    EXPECT_TRUE(pMan->IsScriptMode());
+    // Compared until the walk has ended in the original (the copy, whose record holds no script
+    // line, would then play its GOTO again).
+    ExpectTheReopenedFigureWalksAlike(original, 200,
+                                      [](CGLAnimateMan2& man) { return man.IsBusy(); });
+    EXPECT_FALSE(pMan->IsBusy());
+    EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+    std::filesystem::remove(script);
 }

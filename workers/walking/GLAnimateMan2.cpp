@@ -13,6 +13,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
 #include "elements/GL3DSGraphic.h"
@@ -431,6 +432,8 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
+        // The walking phase ends with the turn at the source, not on arrival: ended there, a turn
+        // that takes more than one step would begin the phase again and walk the figure off.
         if (TurnStep(fDt))
         {
             m_bWalkingPhase = false;
@@ -506,9 +509,14 @@ void CGLAnimateMan2::ChooseDeliveryTarget()
     CGLElement* pTarget = m_pDeliveryTarget != nullptr ? m_pDeliveryTarget : m_pNextDevice;
     if (pTarget == nullptr)
         return;
-    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
     if (auto* pCrane = CachedCast<CGLHoistCrane>(pTarget))
         pCrane->SetInputPointFrom(this);
+    SetDeliveryWalkTarget(pTarget);
+}
+
+void CGLAnimateMan2::SetDeliveryWalkTarget(CGLElement* pTarget)
+{
+    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
     if (auto* pStation = CachedCast<CGLKarioki>(pTarget))
     {
         pStation->GetPlacePointForLoad(&fx, &fz, &fy, m_pHeldObject1);
@@ -544,13 +552,48 @@ float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     m_nState = STATE_WALKING_TO_SOURCE;
     if (auto* pCrane = CachedCast<CGLHoistCrane>(pFrom))
         pCrane->SetOutputPointFrom(this);
-    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
-    pFrom->GetEndFacing(this, &sx, &sz, &sy);
-    pFrom->GetLabelPosition2(&fx, &fz, &fy);
     m_pSource = pFrom;
-    SetWalkTarget(sx, sy, fx, fy);
+    SetSourceWalkTarget(pFrom);
     StartWalk();
     return 0.0f;
+}
+
+void CGLAnimateMan2::SetSourceWalkTarget(CGLElement* pSource)
+{
+    float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
+    pSource->GetEndFacing(this, &sx, &sz, &sy);
+    pSource->GetLabelPosition2(&fx, &fz, &fy);
+    SetWalkTarget(sx, sy, fx, fy);
+}
+
+void CGLAnimateMan2::SetScriptWalkTarget()
+{
+    float fx = 0.0f, fz = 0.0f, fy = 0.0f, sx = 0.0f, sz = 0.0f, sy = 0.0f;
+    m_pNextDevice->GetEndPointA(&fx, &fz, &fy);
+    m_pNextDevice->GetBoxMin(&sx, &sz, &sy);
+    SetWalkTarget(sx, sy, fx, fy);
+}
+
+void CGLAnimateMan2::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    // The record keeps the walk's velocity but not the point it leads to: a figure read while it
+    // walks takes that point again from the elements it walks to, as it did when it set off
+    // (the crane it walks to is not told again where it comes from: that stays in the crane's
+    // own record), or it would stop at once at the floor's origin and jump there.
+    if (m_nState == STATE_WALKING_TO_SOURCE && m_pSource != nullptr)
+        SetSourceWalkTarget(m_pSource);
+    else if (m_nState == STATE_WALKING_TO_TARGET && m_bScriptMode)
+    {
+        if (m_pNextDevice != nullptr)
+            SetScriptWalkTarget();
+    }
+    else if (m_nState == STATE_WALKING_TO_TARGET)
+    {
+        CGLElement* pTarget = m_pDeliveryTarget != nullptr ? m_pDeliveryTarget : m_pNextDevice;
+        if (pTarget != nullptr)
+            SetDeliveryWalkTarget(pTarget);
+    }
 }
 
 float CGLAnimateMan2::PeekFreeRoom(const CGLElement* pFrom) const
@@ -681,7 +724,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
 {
     if (!m_bBusy && !RunNextLine())
         return 0;
-    float x = 0.0f, z = 0.0f, y = 0.0f, sx = 0.0f, sz = 0.0f, sy = 0.0f;
+    float x = 0.0f, z = 0.0f, y = 0.0f;
     if (m_nState == STATE_WALKING_TO_SOURCE)
     {
         WalkStep(fDt);
@@ -713,9 +756,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
         if (!bStartGoTo)
             if (auto* pCrane = CachedCast<CGLHoistCrane>(m_pNextDevice))
                 pCrane->SetInputPointFrom(this);
-        m_pNextDevice->GetEndPointA(&x, &z, &y);
-        m_pNextDevice->GetBoxMin(&sx, &sz, &sy);
-        SetWalkTarget(sx, sy, x, y);
+        SetScriptWalkTarget();
         FacePoint(m_afWalkTarget[0], m_afWalkTarget[1]);
         StartWalk();
         m_nState = STATE_WALKING_TO_TARGET;
@@ -1074,7 +1115,13 @@ void CGLAnimateMan2::Serialize(CArchive& ar)
             for (float& f : *pValues)
                 ar.Field(f);
     if (ar.IsLoading())
+    {
         m_pDocument = ar.m_pElementDocument;
+        // A walk under way is taken up once the elements it leads to are read too.
+        if (m_nState == STATE_WALKING_TO_SOURCE || m_nState == STATE_WALKING_TO_TARGET)
+            if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+                pRegistry->AddPostLoadFixup(this);
+    }
 }
 
 void CGLAnimateMan2::AddClassProperties(CPropertyList& list)

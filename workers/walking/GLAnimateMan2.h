@@ -80,6 +80,11 @@ public:
     // The stand point moved back from the face point by the reach distance, in the frame the
     // figure walks in.
     void SetWalkTarget(float tx, float ty, float fx, float fy);
+    // The walk targets of a source asking for room, of the delivery target and of the script's
+    // next device.
+    void SetSourceWalkTarget(CGLElement* pSource);
+    void SetDeliveryWalkTarget(CGLElement* pTarget);
+    void SetScriptWalkTarget();
     float GetReachDistance() const;
     const std::array<float, 2>& GetWalkTarget() const { return m_afWalkTarget; }
     // One sub-step of the turn toward the target heading; true when it is done.
@@ -100,6 +105,7 @@ public:
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
+    void AfterLoad() override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
