@@ -346,9 +346,10 @@ void CGLCameraGate::CollectCandidates(CGLElement* pElement)
         m_Candidates.push_back(pElement);
         return;
     }
-    // The loads carried that many levels below (what a tray holds, what a pallet carries); the
-    // page offers 10 levels at most, and so many are followed in a damaged model too.
-    pElement->CollectByKey(std::min(m_nChildLevel, 10) - 1, std::string(), m_Candidates);
+    // The loads carried that many levels below (what a tray holds, what a pallet carries). The
+    // walk ends where nothing is carried, so a deep level from a file costs no more than the
+    // nesting there is.
+    pElement->CollectByKey(m_nChildLevel - 1, std::string(), m_Candidates);
 }
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
