@@ -356,7 +356,9 @@ bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
 {
     // The destination is compared for equality like the name and the barcode: the condition's
     // text is what the user asked for, not merely some destination.
-    return m_DeviceName.Holds(pCandidate->m_strName) && m_BarCode.Holds(pCandidate->GetBarCode()) &&
+    // A text is read only for a condition that is on: the barcode comes as a copy.
+    return m_DeviceName.Holds(pCandidate->m_strName) &&
+           (!m_BarCode.m_bOn || m_BarCode.Holds(pCandidate->GetBarCode())) &&
            m_Destination.Holds(pCandidate->GetDestination());
 }
 
@@ -474,7 +476,8 @@ bool CGLCameraGate::GatherCameras()
     CQoremuDoc* pDoc = DocumentOf(this);
     if (pDoc == nullptr)
         return false;
-    CElementList owned;
+    CElementList& owned = m_Owned;
+    owned.clear();
     pDoc->CollectGateCameras(m_strName, owned);
     bool bPlaced = false;
     for (std::size_t i = 0; i < owned.size() && i < kCameraPlaces; ++i)
