@@ -121,9 +121,13 @@ TEST_F(SorterGeneratorDialogs, TrayDialogCountsWholePitchesInEveryLengthUnit)
         ConnectElementsSimple(chain[0], chain[1], 0, 0);
         ConnectElementsSimple(chain[1], chain[0], 0, 0);
         D dialog(m_Doc, *chain[0]);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         auto* pPitch = static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE));
         pPitch->setCurrentIndex(3); // 750 [mm]
-        EXPECT_EQ(dialog.Generate(), 10);
+        const int nBefore = Count(RUNTIME_CLASS(CGLTray));
+        Click(dialog, D::IDC_GENERATE);
+        EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)) - nBefore, 10);
         EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(0.75),
                     1e-5 * m_Doc.ToDisplayUnits(0.75));
     }
