@@ -346,16 +346,19 @@ void CGLCameraGate::CollectCandidates(CGLElement* pElement)
         m_Candidates.push_back(pElement);
         return;
     }
-    // The loads carried that many levels below (what a tray holds, what a pallet carries); the
-    // page offers 10 levels at most, and so many are followed in a damaged model too.
-    pElement->CollectByKey(std::min(m_nChildLevel, 10) - 1, std::string(), m_Candidates);
+    // The loads carried that many levels below (what a tray holds, what a pallet carries). The
+    // walk ends where nothing is carried, so a deep level from a file costs no more than the
+    // nesting there is.
+    pElement->CollectByKey(m_nChildLevel - 1, std::string(), m_Candidates);
 }
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
 {
     // The destination is compared for equality like the name and the barcode: the condition's
     // text is what the user asked for, not merely some destination.
-    return m_DeviceName.Holds(pCandidate->m_strName) && m_BarCode.Holds(pCandidate->GetBarCode()) &&
+    // A text is read only for a condition that is on: the barcode comes as a copy.
+    return m_DeviceName.Holds(pCandidate->m_strName) &&
+           (!m_BarCode.m_bOn || m_BarCode.Holds(pCandidate->GetBarCode())) &&
            m_Destination.Holds(pCandidate->GetDestination());
 }
 
@@ -473,7 +476,8 @@ bool CGLCameraGate::GatherCameras()
     CQoremuDoc* pDoc = DocumentOf(this);
     if (pDoc == nullptr)
         return false;
-    CElementList owned;
+    CElementList& owned = m_Owned;
+    owned.clear();
     pDoc->CollectGateCameras(m_strName, owned);
     bool bPlaced = false;
     for (std::size_t i = 0; i < owned.size() && i < kCameraPlaces; ++i)

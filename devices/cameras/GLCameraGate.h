@@ -109,6 +109,7 @@ private:
     // Kept between passes so that a pass reuses their room.
     std::vector<CGLElement*> m_Candidates;
     std::vector<CGLCamera*> m_Cameras;
+    CElementList m_Owned; // the cameras gathered back
 
     // Compiles the name, bar code, destination and camera patterns ahead of the loads' passes.
     void PreparePatterns();

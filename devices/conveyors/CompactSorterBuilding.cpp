@@ -102,18 +102,25 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
 int CGLCompactSorter::GenerateTrays(double dNominalPitch, double dTrayWidth, double dTrayLength,
                                     double dTrayHeight, int nAttachSide)
 {
-    const float fChain = GetChainLength();
-    const int n = dNominalPitch > 0.0 ? static_cast<int>(fChain / dNominalPitch) : 0;
+    const int n = dNominalPitch > 0.0 ? static_cast<int>(GetChainLength() / dNominalPitch) : 0;
+    return FillChainWithTrays(n, dTrayWidth, dTrayLength, dTrayHeight, nAttachSide);
+}
+
+int CGLCompactSorter::FillChainWithTrays(int nTrays, double dTrayWidth, double dTrayLength,
+                                         double dTrayHeight, int nAttachSide)
+{
     // A chain shorter than one pitch has no even spacing.
-    if (!(dTrayWidth > 0.0) || !(dTrayLength > 0.0) || n <= 0)
+    if (!(dTrayWidth > 0.0) || !(dTrayLength > 0.0) || nTrays <= 0)
     {
         ShowElementMessageId(m_pDocument, IDS_INPUT_INCOMPLETE);
         return 0;
     }
     if (nAttachSide != 3)
         SetAttachSide(nAttachSide);
-    return CreateTrays(nAttachSide != 3, this, 0.0, fChain / n, dTrayWidth, dTrayLength,
-                       dTrayHeight);
+    // The exact share of the chain, not a pitch rounded for showing: a pitch a little short
+    // would fit one tray more than asked.
+    return CreateTrays(nAttachSide != 3, this, 0.0, GetChainLength() / nTrays, dTrayWidth,
+                       dTrayLength, dTrayHeight);
 }
 
 int CGLCompactSorter::DeleteAllTrays(CGLCompactSorter* pOrigin)

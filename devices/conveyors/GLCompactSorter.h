@@ -149,6 +149,10 @@ public:
     // input or a chain shorter than the pitch.
     int GenerateTrays(double dNominalPitch, double dTrayWidth, double dTrayLength,
                       double dTrayHeight, int nAttachSide);
+    // The same for a tray count worked out by the caller (the dialog counts in its display
+    // unit): nTrays trays at an even pitch; none refused with the same message.
+    int FillChainWithTrays(int nTrays, double dTrayWidth, double dTrayLength, double dTrayHeight,
+                           int nAttachSide);
     // Queues every item of the chain for removal: 1 when the chain is closed.
     int DeleteAllTrays(CGLCompactSorter* pOrigin);
     float GetChainLength();

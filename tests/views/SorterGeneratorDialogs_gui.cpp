@@ -108,6 +108,31 @@ TEST_F(SorterGeneratorDialogs, TrayDialogFillsAClosedChainAtTheEvenPitchAndRefus
     EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(10.0 / 16.0), 1e-5);
 }
 
+TEST_F(SorterGeneratorDialogs, TrayDialogCountsWholePitchesInEveryLengthUnit)
+{
+    // A 7.5 m chain takes ten trays at "750 [mm]" whichever unit the lengths are shown in; a
+    // pitch read back from its shown six digits (0.750001 m in inches or feet) took nine.
+    using D = CTrayGeneratorDialog;
+    for (const int nUnit : {0, 2, 3, 4}) // mm, m, inch, foot
+    {
+        SCOPED_TRACE(nUnit);
+        m_Doc.SetUnits(nUnit, 0, 0);
+        std::vector<CGLCompactSorter*> chain = {AddSection(4.0f), AddSection(3.5f)};
+        ConnectElementsSimple(chain[0], chain[1], 0, 0);
+        ConnectElementsSimple(chain[1], chain[0], 0, 0);
+        D dialog(m_Doc, *chain[0]);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* pPitch = static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE));
+        pPitch->setCurrentIndex(3); // 750 [mm]
+        const int nBefore = Count(RUNTIME_CLASS(CGLTray));
+        Click(dialog, D::IDC_GENERATE);
+        EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)) - nBefore, 10);
+        EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(0.75),
+                    1e-5 * m_Doc.ToDisplayUnits(0.75));
+    }
+}
+
 TEST_F(SorterGeneratorDialogs, OutletDialogEnablesByItsChoicesAndMakesGroupsOnBothSides)
 {
     using D = COutletGeneratorDialog;

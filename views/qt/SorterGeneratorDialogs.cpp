@@ -143,6 +143,9 @@ int CTrayGeneratorDialog::Generate()
 {
     // A pitch text such as "750 [mm]" gives its leading number in millimetres; a text without
     // the bracket gives 0.
+    // The pitch stays in the display unit as computed, not as its shown text: the tray count is
+    // worked out from it.
+    double dPitchShown = Number(m_pPitch);
     const QString strChoice = m_pPitchChoice->currentText().trimmed();
     if (!strChoice.isEmpty())
     {
@@ -150,12 +153,12 @@ int CTrayGeneratorDialog::Generate()
         const double dMetres = strChoice.contains(QLatin1Char('['))
                                    ? qtext::Atof(strChoice.toStdString()) * 0.001
                                    : 0.0;
-        m_pPitch->setText(QString::number(m_Doc.ToDisplayUnits(dMetres)));
+        dPitchShown = m_Doc.ToDisplayUnits(dMetres);
+        m_pPitch->setText(QString::number(dPitchShown));
     }
-    const double dPitch = m_Doc.FromDisplayUnits(Number(m_pPitch));
     const double dWidth = m_Doc.FromDisplayUnits(Number(m_pWidth));
     const double dLength = m_Doc.FromDisplayUnits(Number(m_pLength));
-    if (!(dPitch > 0.0) || !(dWidth > 0.0) || !(dLength > 0.0))
+    if (!(dPitchShown > 0.0) || !(dWidth > 0.0) || !(dLength > 0.0))
     {
         ShowMessageBox(IDS_INPUT_INCOMPLETE);
         return 0;
@@ -166,14 +169,15 @@ int CTrayGeneratorDialog::Generate()
             nSide = i;
     m_Sorter.SetPuttingSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pPuttingSpeed))));
     m_Sorter.SetSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pConveyerSpeed))));
-    const int nMade = m_Sorter.GenerateTrays(dPitch, dWidth, dLength,
-                                             m_Doc.FromDisplayUnits(Number(m_pHeight)), nSide);
+    // As many trays as whole pitches fit the chain, both lengths in the display unit.
+    const double dChainShown = m_Doc.ToDisplayUnits(m_Sorter.GetChainLength());
+    const int nTrays = static_cast<int>(dChainShown / dPitchShown);
+    const int nMade = m_Sorter.FillChainWithTrays(nTrays, dWidth, dLength,
+                                                  m_Doc.FromDisplayUnits(Number(m_pHeight)), nSide);
     if (nMade > 0)
     {
         // The pitch that divides the chain evenly.
-        const double dChain = m_Sorter.GetChainLength();
-        m_pPitch->setText(
-            QString::number(m_Doc.ToDisplayUnits(dChain / static_cast<int>(dChain / dPitch))));
+        m_pPitch->setText(QString::number(dChainShown / nTrays));
         m_Doc.SetModifiedFlag(true);
     }
     return nMade;

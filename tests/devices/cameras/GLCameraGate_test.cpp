@@ -266,6 +266,34 @@ TEST(CameraGate, ConditionsChildLevelAndPower)
     EXPECT_FALSE(Carries(pTray));
 }
 
+TEST(CameraGate, ChildLevelTestsTheLoadsThatManyLevelsDownHoweverDeep)
+{
+    // Trays nested twelve deep, each with its own barcode; the gate looks for the barcode of the
+    // tray at its child level and hands its camera to that tray alone.
+    for (const int nLevel : {2, 11})
+    {
+        SCOPED_TRACE(nLevel);
+        SGateFixture f;
+        std::vector<CGLTray*> trays;
+        for (int i = 0; i < 12; ++i)
+        {
+            trays.push_back(new CGLTray);
+            f.doc.AddElement(trays.back(), true);
+            if (i > 0)
+            {
+                ASSERT_EQ(trays[static_cast<std::size_t>(i - 1)]->AddBox(trays.back()), 1);
+            }
+        }
+        for (int i = 0; i < 12; ++i)
+            trays[static_cast<std::size_t>(i)]->SetBarCode("L" + std::to_string(i));
+        f.pGate->m_nChildLevel = nLevel;
+        f.pGate->m_BarCode = {1, 0, "L" + std::to_string(nLevel), {}};
+        EXPECT_EQ(f.pGate->OnLoadPassing(trays.front()), 1);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Carries(trays[static_cast<std::size_t>(i)]), i == nLevel) << i;
+    }
+}
+
 TEST(CameraGate, SwitchesAndReturnsViews)
 {
     SGateFixture f;
