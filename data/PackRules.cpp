@@ -80,6 +80,9 @@ int CMissingPackRule::ConsumeMissing(const std::string& strMode, const std::stri
 {
     if (!IsServedMode(strMode))
         return 0;
+    // An unlimited carton (-1) has more pieces than any row needs: it serves every row of the
+    // product and pieces remain, rather than adding its -1 to what is missing.
+    const bool bUnlimited = nAvailable == -1;
     for (std::size_t i = 0; i < missing.m_aObjects.size();)
     {
         auto* pRow = dynamic_cast<CStringArray*>(missing.m_aObjects[i]);
@@ -91,7 +94,7 @@ int CMissingPackRule::ConsumeMissing(const std::string& strMode, const std::stri
             continue;
         }
         const int nNeeded = LeadingInt(*pQuantity);
-        if (nNeeded > nAvailable)
+        if (!bUnlimited && nNeeded > nAvailable)
         {
             char sz[16];
             std::snprintf(sz, sizeof(sz), "%d", nNeeded - nAvailable);
@@ -100,6 +103,8 @@ int CMissingPackRule::ConsumeMissing(const std::string& strMode, const std::stri
         }
         missing.RemoveAt(i);
         delete pRow;
+        if (bUnlimited)
+            continue;
         if (nNeeded == nAvailable)
             return 1;
         nAvailable -= nNeeded;

@@ -19,8 +19,9 @@ public:
     virtual ~CMissingPackRule() = default;
     void Init(CQoremuDoc* pDoc, CGLElement* pWorker);
 
-    // Serves the rows of the product with the pieces available: 1 when they are used up (a row
-    // reduced or removed on the last piece), 0 when pieces remain or the mode is not served.
+    // Serves the rows of the product with the pieces available (-1: an unlimited carton): 1 when
+    // they are used up (a row reduced or removed on the last piece), 0 when pieces remain or the
+    // mode is not served.
     static int ConsumeMissing(const std::string& strMode, const std::string& strProduct,
                               int nAvailable, CObList& missing,
                               const CPickingPatternInfo::ColumnTable& columns);

@@ -120,6 +120,7 @@ TEST_F(PackRulesTest, ConsumeMissingServesRowsOfTheProduct)
         {"BARA", 5, 1, {"B:2", "A:4"}},            // as many as needed: the row goes
         {"ORICON_AND_BARA", 7, 1, {"B:2", "A:2"}}, // more: the next row of A is served
         {"BARA", 12, 0, {"B:2"}},                  // pieces remain after every row
+        {"BARA", -1, 0, {"B:2"}},                  // an unlimited carton: the same
         {"ORICON_AND_BARA_INTO_PALLET", 5, 0, {"B:2", "A:5", "A:4"}}, // not a served mode
     };
     for (const Row& r : rows)
@@ -159,6 +160,16 @@ TEST_F(PackRulesTest, BaraHandsCountedCartonsToTheWorkerAndRemovesTheEmptyPallet
     EXPECT_EQ(rule.Run("BARA", pOther, m_columns), 0);
     EXPECT_EQ(pOther->GetProductQuantity("C"), 1);
     EXPECT_EQ(Rows(), std::vector<std::string>{"A:3"});
+
+    // An unlimited carton in hand serves every row of its product; pieces remain, so the
+    // worker does not take it, and what is missing never grows.
+    Missing({{"A", 3}, {"B", 1}, {"A", 2}});
+    CGLBoxOfCarton* pUnlimited = Carton("A", -1);
+    EXPECT_EQ(rule.Run("BARA", pUnlimited, m_columns), 0);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"B:1"});
+    EXPECT_EQ(
+        std::count(m_pWorker->GetWorkList().begin(), m_pWorker->GetWorkList().end(), pUnlimited),
+        0);
 }
 
 TEST_F(PackRulesTest, OriconAndBaraCountsOffAndHandsThePalletOver)

@@ -2961,9 +2961,10 @@ TEST(WorkerPickup, MissingPiecesForADestinationPalletAreCountedOffAndTaken)
     struct SCase
     {
         const char* pszProduct; // of the missing row
+        int nFirstPieces;       // of the first carton for D1; -1: an unlimited carton
         bool bTaken;
     };
-    for (const SCase& c : {SCase{"P", true}, SCase{"Q", false}})
+    for (const SCase& c : {SCase{"P", 2, true}, SCase{"Q", 2, false}, SCase{"P", -1, false}})
     {
         SHandling e;
         W& w = *e.pWorker;
@@ -2972,7 +2973,8 @@ TEST(WorkerPickup, MissingPiecesForADestinationPalletAreCountedOffAndTaken)
         pPallet->SetBarCode("PB");
         SHandling::Put(pA, pPallet);
         for (const auto& [pszName, pszDest, nPieces] :
-             {std::tuple{"C1", "D1", 2}, std::tuple{"C2", "D2", 3}, std::tuple{"C3", "D1", 1}})
+             {std::tuple{"C1", "D1", c.nFirstPieces}, std::tuple{"C2", "D2", 3},
+              std::tuple{"C3", "D1", 1}})
         {
             CGLBoxOfCarton* pCarton = e.Carton(pszName, pszName, nPieces);
             pCarton->SetDestBarCode(pszDest);
@@ -2988,11 +2990,21 @@ TEST(WorkerPickup, MissingPiecesForADestinationPalletAreCountedOffAndTaken)
             EXPECT_EQ(ElementNames(pPallet->GetWorkList()), Texts{"C2"});
             EXPECT_EQ(w.MissingList(), nullptr) << "the missing list is used up";
         }
-        else
+        else if (c.nFirstPieces > 0)
         {
             EXPECT_TRUE(Fails(e, line)) << "a piece that is not missing cannot be placed";
             EXPECT_TRUE(w.GetWorkList().empty());
             EXPECT_EQ(pPallet->CountProduct("P", ""), 6) << "no piece is deleted or lost";
+        }
+        else
+        {
+            // The unlimited carton covers the whole need and keeps pieces: it is not counted
+            // off, and what is missing does not grow by its -1.
+            EXPECT_TRUE(Fails(e, line));
+            EXPECT_TRUE(w.GetWorkList().empty());
+            EXPECT_EQ(pPallet->GetProductQuantity("P"), -1) << "the unlimited carton is back";
+            ASSERT_NE(w.MissingList(), nullptr);
+            EXPECT_TRUE(w.MissingList()->IsEmpty());
         }
     }
 }
