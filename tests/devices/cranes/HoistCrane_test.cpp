@@ -403,7 +403,6 @@ TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)
     std::unique_ptr<CGLHoistCrane> pCopy(RoundTrip<CGLHoistCrane>(&crane, &line.model.m_doc, true));
     ASSERT_NE(pCopy, nullptr);
     const CGLHoistCrane& copy = *pCopy;
-    const std::vector<std::uint8_t> bytes = StoreRecord(crane);
     EXPECT_FLOAT_EQ(copy.GetHoistBase(), 3.0f);
     EXPECT_FLOAT_EQ(copy.GetCraneZAxisSpeed(), 0.9f);
     EXPECT_FLOAT_EQ(copy.GetHomeX(), 1.0f);
@@ -446,9 +445,12 @@ TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)
     EXPECT_FLOAT_EQ(old.Column(CGLHoistCrane::AXIS_X, CGLHoistCrane::COL_ACCELERATION)[0], 0.4f)
         << "the other columns keep their defaults";
 
-    std::vector<std::uint8_t> newer = bytes;
+    // A newer version is refused (a crane without a queued job: the record read alone owns no
+    // load a link would bring).
+    CGLHoistCrane unlinked;
+    std::vector<std::uint8_t> newer = StoreRecord(unlinked);
     CArchive base;
-    crane.CGLElement::Serialize(base);
+    unlinked.CGLElement::Serialize(base);
     newer[base.GetBuffer().size()] = 9;
     CGLHoistCrane bad;
     EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
