@@ -303,6 +303,7 @@ void CFelgramFork::StartDrive(float gx, float gy)
     if (pStock != nullptr)
     {
         // Out of the aisle first, then on by a planned path.
+        CellFromTargetPoint(*pStock);
         float ex = gx, ey = gy;
         pStock->GetAisleExitPoint(GetLocalX(), m_fPositionY, &ex, &ey, m_nBay);
         m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, ex, ey);
@@ -317,6 +318,29 @@ void CFelgramFork::StartDrive(float gx, float gy)
         m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, gx, gy);
     m_nState = STATE_DRIVING;
     m_strStockName.clear();
+}
+
+void CFelgramFork::CellFromTargetPoint(const CFelgramStock& stock)
+{
+    if (!m_bCellFromTarget)
+        return;
+    m_bCellFromTarget = 0;
+    float fBest = -1.0f;
+    for (int nBay = 1; nBay <= stock.GetBayCount(); ++nBay)
+        for (int nLevel = 1; nLevel <= stock.GetLevelCount(); ++nLevel)
+        {
+            float x = 0, h = 0, y = 0;
+            stock.GetCellPoint(1, nBay, nLevel, &x, &h, &y);
+            const float d = (x - m_fTargetX) * (x - m_fTargetX) +
+                            (h - m_fTargetH) * (h - m_fTargetH) +
+                            (y - m_fTargetY) * (y - m_fTargetY);
+            if (fBest < 0.0f || d < fBest)
+            {
+                fBest = d;
+                m_nBay = nBay;
+                m_nLevel = nLevel;
+            }
+        }
 }
 
 void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
@@ -343,6 +367,7 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
     }
     m_nBay = nBay;
     m_nLevel = nLevel;
+    m_bCellFromTarget = 0;
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
 }
@@ -656,6 +681,8 @@ bool CFelgramFork::WorkInPosition()
     {
         CFelgramStock* pStock = FindStock(m_strTargetName);
         bool bDone = false;
+        if (pStock != nullptr)
+            CellFromTargetPoint(*pStock);
         if (pStock != nullptr && m_strCommand == "PICKUP_RACK")
             bDone = TakeAsHeldLoad(pStock->TakeLoad(1, m_nBay, m_nLevel));
         else if (pStock != nullptr && m_pHeldObject1 != nullptr &&
@@ -934,4 +961,6 @@ void CFelgramFork::Serialize(CArchive& ar)
                                 "CFelgramFork " + m_strName + ": too many commands");
     m_pWalk->SetMover(this);
     m_nClassVersion = CLASS_VERSION;
+    // The record keeps the cell's point but not its bay and level.
+    m_bCellFromTarget = 1;
 }

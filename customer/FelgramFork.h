@@ -122,6 +122,8 @@ private:
     bool InsertFloorMove(CGLElement* pDevice, CMessage*& pCommand);
     void StartDrive(float gx, float gy);
     void StartForCell(CFelgramStock* pStock, int nBay, int nLevel);
+    // A read record has no bay and level: they are those of the cell the target point is at.
+    void CellFromTargetPoint(const CFelgramStock& stock);
     bool Approach();
     bool TakeAsHeldLoad(CGLElement* pLoad);
     // The state-4 work; false when the step must end here.
@@ -162,4 +164,5 @@ private:
     float m_fCreep = 0.0f;
     float m_fForkLift = 0.0f;
     int m_nBay = 0, m_nLevel = 0;
+    int m_bCellFromTarget = 0; // set on reading, until the cell has been found again
 };

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
@@ -564,4 +565,57 @@ TEST_F(ForkTest, ADeviceOnAnotherFloorIsReachedAfterTheInsertedStairwayClimb)
     pBelt->GetBoxMin(&x, &h, &y);
     EXPECT_NEAR(m_pFork->GetPositionX(), x, 1e-3);
     EXPECT_NEAR(m_pFork->GetPositionY(), y, 1e-3);
+}
+
+// A model saved while the truck works at a rack cell goes on with the same cell once reopened,
+// whether saved on the way in or with the forks already going in.
+TEST_F(ForkTest, AModelSavedDuringARackPickupTakesTheSameCellsLoadOnceReopened)
+{
+    const struct
+    {
+        const char* pszWhen;
+        int nSavedState;
+    } cases[] = {
+        {"driving into the aisle", CFelgramFork::STATE_DRIVING},
+        {"lifting the forks", CFelgramFork::STATE_LIFT},
+        {"creeping in", CFelgramFork::STATE_CREEP_IN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhen);
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, -3.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        WriteFile("");
+        const std::string strStock = doc.NewElementName("SHELF_", &nId);
+        auto* pStock = new CFelgramStock(0.0f, 0.0f, 0.0f, strStock, nId, &doc);
+        doc.AddElement(pStock, true);
+        CGLElement* pLoad = doc.CreateBox();
+        pLoad->SetLocation(1, 4, 2);
+        ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+        const std::string strLoad = pLoad->m_strName;
+        pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", strStock, 4, 2));
+        for (int i = 0; i < 5000 && pFork->GetState() != c.nSavedState; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        if (c.nSavedState == CFelgramFork::STATE_DRIVING)
+            for (int i = 0; i < 5000 && pFork->GetPositionY() < 1.0f; ++i)
+                pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetState(), c.nSavedState);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        auto* pStockAgain = dynamic_cast<CFelgramStock*>(reopened.FindElementByName(strStock));
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pStockAgain, nullptr);
+        for (int i = 0; i < 5000 && pAgain->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            pAgain->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(pAgain->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pAgain->GetHeldLoad()->m_strName, strLoad);
+        EXPECT_EQ(pStockAgain->GetCell(1, 4, 2), nullptr);
+    }
 }
