@@ -270,6 +270,33 @@ TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
     EXPECT_EQ(none.doc.m_Trace.back().m_strText, " CTobrelPallet::PickupPallet() ERROR! ");
 }
 
+// The pieces a pickup counts are those the item held here, not the count the target gives an
+// item of unknown product; a count of none or below moves nothing and reports nothing moved.
+TEST(TobrelItems, APickupCountsThePiecesEachItemHeldBeforeTheMove)
+{
+    const struct
+    {
+        int nRequest;
+        int nMoved;
+        int nItemsLeft;
+    } cases[] = {
+        {2, 2, 1},
+        {0, 0, 3},
+        {-2, 0, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nRequest);
+        SPallets s;
+        s.target.SetPiecesPerBox(4); // an unknown product's item gets four pieces there
+        for (int i = 0; i < 3; ++i)
+            s.source.Items().push_back(Dummy(0.3f, 1, "UNKNOWN"));
+        EXPECT_EQ(s.source.PickupPallet(&s.target, c.nRequest), c.nMoved);
+        EXPECT_EQ(s.source.GetItemCount(), c.nItemsLeft);
+        EXPECT_EQ(s.target.GetItemCount(), 3 - c.nItemsLeft);
+    }
+}
+
 TEST(TobrelItems, ApplyBarDestNeedsItemsOnTheOtherPallet)
 {
     SPallets s("BC;DEST;");
