@@ -231,7 +231,8 @@ bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
     m_OrderScratch.clear();
     const std::string strText = message.GetStringParam("strBayLocation");
     std::string_view rest(strText);
-    // Up to five tokens cut at ","; a token that is no number reads as -1 (no bay).
+    // Up to five tokens cut at ","; blanks around a number are no part of it; a token that is
+    // no number reads as -1 (no bay).
     while (!rest.empty() && static_cast<int>(m_OrderScratch.size()) < CGLWemb::ORDER_SIZE)
     {
         const std::size_t nComma = rest.find(',');
@@ -239,6 +240,8 @@ bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
         rest = nComma == std::string_view::npos ? std::string_view() : rest.substr(nComma + 1);
         while (!token.empty() && token.front() == ' ')
             token.remove_prefix(1);
+        while (!token.empty() && token.back() == ' ')
+            token.remove_suffix(1);
         int nBay = -1;
         const auto r = std::from_chars(token.data(), token.data() + token.size(), nBay);
         if (r.ec != std::errc() || r.ptr != token.data() + token.size())

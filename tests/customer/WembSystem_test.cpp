@@ -244,6 +244,7 @@ TEST_F(WembSystemTest, RetrievalOrdersAreServedAscendingOrReleasedWhole)
     for (const SCase& c : {SCase{"7,2,9,4,5,", {1, 3, 6, 8, 10}, true, 2},
                            SCase{"2,3,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
                            SCase{"x,2,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
+                           SCase{" 7 , 2,9 ,4 ,5 ", {1, 3, 6, 8, 10}, true, 2},
                            SCase{"0,0,0,0,0,", {6, 7, 8, 9, 10}, true, 1},
                            SCase{"4,2,", {1, 3, 5, 6, 7, 8, 9, 10}, true, 2}})
     {
