@@ -27,8 +27,9 @@ IMPLEMENT_SERIAL(CGLWembReserverOutput, CGLTraverser2, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr float kEndGap = 0.8f;     // m kept free at each end of the shuttle
-constexpr int kMaxListedBays = 100; // a bay list longer than a row is damaged
+constexpr float kEndGap = 0.8f;        // m kept free at each end of the shuttle
+constexpr int kMaxListedBays = 100;    // a bay list longer than a row is damaged
+constexpr float kMinStepTime = 0.001f; // s; less is no time left in a sub-step
 
 void InsertAscending(std::vector<int>& list, int n)
 {
@@ -385,26 +386,35 @@ void CGLWembDory::OnMotionArrived()
     }
 }
 
-void CGLWembDory::StepMotionAndArm(float fDt)
+float CGLWembDory::StepMotionAndArm(float fDt)
 {
+    // The car travels only with its arms in, in the time drawing them in left over, and an arm
+    // reaches out in the time the travel left over: a sub-step of any length loses none.
     float fBudget = fDt;
+    if (m_nArmState == ARM_RETRACT)
+    {
+        if (!MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+            return 0.0f;
+        m_nArmMask = 0;
+        m_nArmState = ARM_IDLE;
+        m_nExtraFlag = 0;
+    }
     if (m_nArmState == ARM_IDLE)
     {
-        if (!m_nExtraFlag && m_motion.Advance(&fBudget))
-            OnMotionArrived();
+        if (m_nExtraFlag)
+            return fBudget;
+        const bool bArrived = m_motion.Advance(&fBudget) != 0;
         m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+        if (!bArrived)
+            return 0.0f;
+        OnMotionArrived();
+        if (m_nArmState == ARM_IDLE)
+            return 0.0f; // it waits at the end of its travel
     }
-    else if (m_nArmState == ARM_RETRACT)
-    {
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
-        {
-            m_nArmMask = 0;
-            m_nArmState = ARM_IDLE;
-            m_nExtraFlag = 0;
-        }
-    }
-    else if (MoveTowardWithTime(&fBudget, m_fArmSpeed, GetLocalX(), &m_fArmPosition))
-        m_nExtraFlag = 1;
+    if (!MoveTowardWithTime(&fBudget, m_fArmSpeed, GetLocalX(), &m_fArmPosition))
+        return 0.0f;
+    m_nExtraFlag = 1;
+    return fBudget;
 }
 
 int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -413,10 +423,22 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (m_nTraverserState == STATE_IDLE && !m_listRequests.empty())
         TakeInstruction();
-    StepMotionAndArm(fDt);
-    if (!m_nExtraFlag)
-        return 1;
     CGLWemb* pRack = GetRack();
+    float fLeft = fDt;
+    // A hand-over that draws the arm in goes on with the time left: the arm comes in, the car
+    // travels to its next cell and reaches out there within the same sub-step.
+    for (int nPass = 0; nPass <= 2 * CGLWemb::ORDER_SIZE + 2; ++nPass)
+    {
+        fLeft = StepMotionAndArm(fLeft);
+        if (!m_nExtraFlag || !HandOverAtArrival(pRack) || !(fLeft > kMinStepTime))
+            break;
+    }
+    return 1;
+}
+
+bool CGLWembDory::HandOverAtArrival(CGLWemb* pRack)
+{
+    const int nArmBefore = m_nArmState;
     switch (m_nTraverserState)
     {
     case STATE_IDLE:
@@ -508,7 +530,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nTraverserState = STATE_IDLE;
         break;
     }
-    return 1;
+    return m_nArmState == ARM_RETRACT && nArmBefore != ARM_RETRACT;
 }
 
 int CGLWembDory::ResetForRun()

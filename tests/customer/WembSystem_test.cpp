@@ -828,3 +828,35 @@ TEST_F(WembSystemTest, ARackWhoseCountsWereEditedLoadsAsSaved)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
     }
 }
+
+// The shuttle's travel and arms share each sub-step: an arm reaches out in the time the travel
+// left over, and the car sets off in the time the arm took to draw in, so fetching an order
+// takes the same time whatever the sub-step.
+TEST_F(WembSystemTest, FetchingAnOrderTakesTheSameTimeWhateverTheSubStep)
+{
+    std::vector<float> times;
+    for (float fDt : {0.01f, 0.3f, 0.7f})
+    {
+        SCOPED_TRACE(fDt);
+        CGLWemb* r = AddRack(10, 1);
+        CGLWembDory* s = AddShuttle(r, 1, 1);
+        s->SetLocalX(0.6f); // the arms reach 0.6 m to the cells
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        s->AttachIOSection(pOut);
+        Fill(r, 1, 1, {2, 4, 5, 7, 9});
+        for (int nBay : {2, 4, 5, 7, 9})
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        int nSteps = 0;
+        while (pOut->GetWorkCount() < 5 && nSteps < 200000)
+        {
+            s->TransferStep(fDt, 0, nullptr);
+            ++nSteps;
+        }
+        ASSERT_EQ(pOut->GetWorkCount(), 5);
+        times.push_back(static_cast<float>(nSteps) * fDt);
+    }
+    // Each run ends within its last sub-step of the same moment.
+    EXPECT_NEAR(times[1], times[0], 0.3f + 0.01f);
+    EXPECT_NEAR(times[2], times[0], 0.7f + 0.01f);
+}
