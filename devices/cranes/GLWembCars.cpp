@@ -787,81 +787,88 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nExtraFlag = 0;
         delete pOrder;
     }
-    // 2. The arm.
-    float fBudget = fDt;
-    if (m_nArmState == ARM_EXTEND)
-    {
-        CGLElement* pInput = GetInputSection();
-        const float fReach = pInput != nullptr ? pInput->m_fPositionY : 0.0f;
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, fReach, &m_fArmPosition))
-        {
-            m_nExtraFlag = 1;
-            m_nArmState = ARM_EXTENDED;
-        }
-    }
-    else if (m_nArmState == ARM_RETRACT)
-    {
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
-            m_nArmState = ARM_IDLE;
-    }
-    // The lift moves only with its arm in, in the time the arm left over.
-    bool bMotionArrived = false;
-    if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
-    {
-        bMotionArrived = m_motion.Advance(&fBudget) != 0;
-        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
-    }
     if (m_bFindTargetCar)
         FindTargetCarAgain();
-    switch (m_nTraverserState)
+    // 2. The arm. An arrival that sends the arm out, or a hand-over that draws it in, goes on
+    // in the time the step has left: a sub-step of any length loses none.
+    float fBudget = fDt;
+    for (int nPass = 0; nPass < 6; ++nPass)
     {
-    case STATE_CHOOSE_LEVEL: // 3.
-        ChooseLevel();
-        break;
-    case STATE_BACK: // 4.
-        if (bMotionArrived)
-            m_nTraverserState = STATE_IDLE;
-        break;
-    case STATE_TO_INPUT: // 5.
-        if (bMotionArrived)
+        if (m_nArmState == ARM_EXTEND)
         {
             CGLElement* pInput = GetInputSection();
-            if (pInput != nullptr && pInput->GetWorkCount() >= pInput->GetCapacityCount())
-                m_nArmState = ARM_EXTEND;
-        }
-        break;
-    case STATE_TO_LEVEL:
-        if (bMotionArrived) // 6.
-        {
-            if (m_pTargetCar != nullptr && m_pTargetCar->GetFreeRoom(this, nullptr) > 0.0f)
-                m_nArmState = ARM_EXTEND;
-        }
-        else if (m_nExtraFlag && m_pTargetCar != nullptr) // 7.
-        {
-            CGLWembReserverOutput* pCar = m_pTargetCar;
-            while (!m_WorkList.empty())
+            const float fReach = pInput != nullptr ? pInput->m_fPositionY : 0.0f;
+            if (MoveTowardWithTime(&fBudget, m_fArmSpeed, fReach, &m_fArmPosition))
             {
-                CGLElement* pLoad = m_WorkList.front();
-                if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
-                    return 1; // the hand-over goes on in the next step
-                const float fOnLift = pLoad->GetLocalX();
-                if (!pCar->AddBox(pLoad))
-                    return 1;
-                m_WorkList.erase(m_WorkList.begin());
-                pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
-                                 fOnLift);
+                m_nExtraFlag = 1;
+                m_nArmState = ARM_EXTENDED;
             }
-            m_nArmState = ARM_RETRACT;
-            m_nExtraFlag = 0;
-            m_pTargetCar = nullptr;
-            if (!m_listRequests.empty())
-                m_nTraverserState = STATE_IDLE;
-            else
-                GoBackToInput();
         }
-        break;
-    default:
-        break;
+        else if (m_nArmState == ARM_RETRACT)
+        {
+            if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+                m_nArmState = ARM_IDLE;
+        }
+        // The lift moves only with its arm in, in the time the arm left over.
+        bool bMotionArrived = false;
+        if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
+        {
+            bMotionArrived = m_motion.Advance(&fBudget) != 0;
+            m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+        }
+        const int nArmBefore = m_nArmState;
+        switch (m_nTraverserState)
+        {
+        case STATE_CHOOSE_LEVEL: // 3.
+            ChooseLevel();
+            break;
+        case STATE_BACK: // 4.
+            if (bMotionArrived)
+                m_nTraverserState = STATE_IDLE;
+            break;
+        case STATE_TO_INPUT: // 5.
+            if (bMotionArrived)
+            {
+                CGLElement* pInput = GetInputSection();
+                if (pInput != nullptr && pInput->GetWorkCount() >= pInput->GetCapacityCount())
+                    m_nArmState = ARM_EXTEND;
+            }
+            break;
+        case STATE_TO_LEVEL:
+            if (bMotionArrived) // 6.
+            {
+                if (m_pTargetCar != nullptr && m_pTargetCar->GetFreeRoom(this, nullptr) > 0.0f)
+                    m_nArmState = ARM_EXTEND;
+            }
+            else if (m_nExtraFlag && m_pTargetCar != nullptr) // 7.
+            {
+                CGLWembReserverOutput* pCar = m_pTargetCar;
+                while (!m_WorkList.empty())
+                {
+                    CGLElement* pLoad = m_WorkList.front();
+                    if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
+                        return 1; // the hand-over goes on in the next step
+                    const float fOnLift = pLoad->GetLocalX();
+                    if (!pCar->AddBox(pLoad))
+                        return 1;
+                    m_WorkList.erase(m_WorkList.begin());
+                    pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
+                                     fOnLift);
+                }
+                m_nArmState = ARM_RETRACT;
+                m_nExtraFlag = 0;
+                m_pTargetCar = nullptr;
+                if (!m_listRequests.empty())
+                    m_nTraverserState = STATE_IDLE;
+                else
+                    GoBackToInput();
+            }
+            break;
+        default:
+            break;
+        }
+        if (m_nArmState == nArmBefore || !(fBudget > kMinStepTime))
+            break;
     }
     return 1;
 }

@@ -860,3 +860,50 @@ TEST_F(WembSystemTest, FetchingAnOrderTakesTheSameTimeWhateverTheSubStep)
     EXPECT_NEAR(times[1], times[0], 0.3f + 0.01f);
     EXPECT_NEAR(times[2], times[0], 0.7f + 0.01f);
 }
+
+// A lift given more time than the rest of its travel reaches out and hands its batch to the
+// level's car within that time, as it does in many short steps.
+TEST_F(WembSystemTest, ALiftReachesOutAndHandsOverInTheTimeItsTravelLeavesOver)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto loadedLift = [&](int nBank, CGLWembReserver*& pLift, CGLWembReserverOutput*& pCar)
+    {
+        pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+        pLift->m_nLevel = 4;
+        pLift->m_nBank = nBank;
+        r->SetBankLift(nBank, pLift);
+        auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+        pIn->m_fPositionY = 0.5f;
+        pLift->AttachIOSection(pIn);
+        pCar = AddCar(r, nBank, 4);
+        pCar->m_fPositionZ = r->LevelPosition(4);
+        for (int i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(pIn->AddBox(Load()));
+            Step(pIn, 100);
+        }
+        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            pIn->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+        ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    };
+    CGLWembReserver *pFine = nullptr, *pWhole = nullptr;
+    CGLWembReserverOutput *pFineCar = nullptr, *pWholeCar = nullptr;
+    loadedLift(1, pFine, pFineCar);
+    loadedLift(2, pWhole, pWholeCar);
+    float fTime = 0.0f;
+    while (pFineCar->GetWorkCount() < 5 && fTime < 100.0f)
+    {
+        pFine->TransferStep(0.01f, 0, nullptr);
+        fTime += 0.01f;
+    }
+    ASSERT_EQ(pFineCar->GetWorkCount(), 5);
+    // The same time in one step: the arm draws in, the lift rises, reaches out and hands over.
+    pWhole->TransferStep(fTime + 0.01f, 0, nullptr);
+    EXPECT_EQ(pWholeCar->GetWorkCount(), 5);
+    EXPECT_TRUE(pWhole->GetLoadsOnCar().empty());
+    EXPECT_EQ(pWhole->GetArmState(), pFine->GetArmState());
+}
