@@ -772,28 +772,34 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         default:
             break;
         }
-        // The fork phases follow each other within one pass: the turn that goes with the lift
-        // and the creep is advanced once, by the time the pass starts with.
+        // The fork phases follow each other within one pass. The truck turns while its forks
+        // lift and creep in, and only then: the turn is advanced by the time those two took in
+        // this pass, so it ends the same whatever the sub-step.
         const int nPhaseState = m_nState;
-        if (m_nState == STATE_LIFT || m_nState == STATE_CREEP_IN)
+        const float fTurnFrom = t;
+        auto turnForForks = [&]()
         {
-            // The truck turns while the forks move.
-            float fTurn = t, h = GetRotationZ();
+            float fTurn = fTurnFrom - t, h = GetRotationZ();
             m_pWalk->StepTurn(fTurn, h);
             SetRotationZ(h);
-        }
+        };
         if (m_nState == STATE_LIFT)
         {
             float fGoal = (m_fTargetH - m_fPositionZ) / m_fScale - 1.0f / 15.0f;
             if (m_pHeldObject1 == nullptr)
                 fGoal -= kSetDown;
             if (!MoveTowardWithTime(&t, m_fForkSpeed, fGoal, &m_fForkLift))
+            {
+                turnForForks();
                 return 0;
+            }
             m_nState = STATE_CREEP_IN;
         }
         if (m_nState == STATE_CREEP_IN)
         {
-            if (!MoveTowardWithTime(&t, m_fForkTransferSpeed, 1.0, &m_fCreep))
+            const bool bIn = MoveTowardWithTime(&t, m_fForkTransferSpeed, 1.0, &m_fCreep);
+            turnForForks();
+            if (!bIn)
                 return 0;
             m_fForkLift += m_pHeldObject1 != nullptr ? -kSetDown : kSetDown;
             m_nState = STATE_IN_POSITION;

@@ -619,3 +619,37 @@ TEST_F(ForkTest, AModelSavedDuringARackPickupTakesTheSameCellsLoadOnceReopened)
         EXPECT_EQ(pStockAgain->GetCell(1, 4, 2), nullptr);
     }
 }
+
+// The truck turns toward the cell only while its forks lift and creep in: how far it has turned
+// when it takes the load is the same whatever the sub-step.
+TEST_F(ForkTest, TheTurnAtTheCellEndsTheSameWhateverTheSubStep)
+{
+    std::vector<float> turned;
+    for (float fDt : {0.02f, 0.5f, 60.0f})
+    {
+        SCOPED_TRACE(fDt);
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        // Quick forks: lifting and creeping in take a fifth of a second, the quarter turn more.
+        pFork->SetForkSpeed(10.0f);
+        pFork->SetForkPalletTransferSpeed(10.0f);
+        WriteFile("");
+        auto* pStock =
+            new CFelgramStock(3.0f, 0.0f, 2.0f, doc.NewElementName("SHELF_", &nId), nId, &doc);
+        doc.AddElement(pStock, true);
+        CGLElement* pLoad = doc.CreateBox();
+        pLoad->SetLocation(1, 2, 1);
+        ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+        pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 2, 1));
+        for (int i = 0; i < 100000 && pFork->GetHeldLoad() == nullptr; ++i)
+            pFork->TransferStep(fDt, 0, nullptr);
+        ASSERT_EQ(pFork->GetHeldLoad(), pLoad);
+        turned.push_back(pFork->GetRotationZ());
+    }
+    EXPECT_NEAR(std::remainder(turned[1] - turned[0], 360.0), 0.0, 0.5);
+    EXPECT_NEAR(std::remainder(turned[2] - turned[0], 360.0), 0.0, 0.5);
+}
