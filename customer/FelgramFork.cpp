@@ -219,6 +219,8 @@ void CFelgramFork::ResetCommandFields()
     m_strSpare1.clear();
     m_strSpare2.clear();
     m_strTargetName.clear();
+    m_pTargetDevice = nullptr;
+    m_bTargetKnown = false;
     m_nLoadsPerPick = 1;
     m_nLoadsTaken = 0;
     m_fWaitTime = m_fWaited = 0.0f;
@@ -417,7 +419,11 @@ bool CFelgramFork::ExecuteNextCommand()
         {
             m_strTargetName = strDevice;
             if (strWord == "PICKUP" || strWord == "DELIVER")
+            {
+                m_pTargetDevice = pDevice;
+                m_bTargetKnown = true;
                 m_nState = STATE_APPROACH;
+            }
             else
             {
                 if (strWord == "GOTOB")
@@ -542,9 +548,19 @@ bool CFelgramFork::ExecuteNextCommand()
 
 // ---- Approach and hand-over ----
 
+CGLElement* CFelgramFork::TargetDevice()
+{
+    if (!m_bTargetKnown)
+    {
+        m_pTargetDevice = FindDevice(m_strTargetName);
+        m_bTargetKnown = true;
+    }
+    return m_pTargetDevice;
+}
+
 bool CFelgramFork::Approach()
 {
-    CGLElement* pDevice = FindDevice(m_strTargetName);
+    CGLElement* pDevice = TargetDevice();
     if (pDevice == nullptr)
     {
         ProcessError();
@@ -833,6 +849,8 @@ void CFelgramFork::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
     if (m_pHeldObject1 == pGone)
         m_pHeldObject1 = nullptr;
+    if (m_pTargetDevice == pGone)
+        m_pTargetDevice = nullptr;
     m_pFloorMoves->RemoveWaysThrough(pGone);
     m_pClimb->OnElementRemoved(pGone);
 }
@@ -969,4 +987,6 @@ void CFelgramFork::Serialize(CArchive& ar)
     m_nClassVersion = CLASS_VERSION;
     // The record keeps the cell's point but not its bay and level.
     m_bCellFromTarget = 1;
+    m_pTargetDevice = nullptr;
+    m_bTargetKnown = false;
 }

@@ -653,3 +653,43 @@ TEST_F(ForkTest, TheTurnAtTheCellEndsTheSameWhateverTheSubStep)
     EXPECT_NEAR(std::remainder(turned[1] - turned[0], 360.0), 0.0, 0.5);
     EXPECT_NEAR(std::remainder(turned[2] - turned[0], 360.0), 0.0, 0.5);
 }
+
+// A truck sent to pick up at a conveyor that hands its loads to another waits there; once the
+// exit is free it sets off, and once the conveyor is gone the command ends and the next one runs.
+TEST_F(ForkTest, ATruckWaitingForATakenExitGoesOnWhenItIsFreedOrTheSourceIsGone)
+{
+    for (const bool bRemoveSource : {false, true})
+    {
+        SCOPED_TRACE(bRemoveSource ? "source removed" : "exit freed");
+        CGLConveyer* pSource = AddConveyer(4.0f, 0.0f);
+        CGLConveyer* pTaken = AddConveyer(8.0f, 0.0f);
+        pSource->SetNextDevice(pTaken);
+        WriteFile("");
+        m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+        auto* pWait = Command("WAIT");
+        pWait->SetFloatParam("Seconds", 5.0);
+        m_pFork->ReceiveTransportInstruction(pWait);
+        for (int i = 0; i < 10; ++i)
+            m_pFork->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_APPROACH);
+        if (bRemoveSource)
+            m_doc.RemoveElement(pSource, 1);
+        else
+            pSource->SetNextDevice(nullptr);
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        if (bRemoveSource)
+        {
+            EXPECT_EQ(m_pFork->GetCurrentCommand(), "WAIT");
+        }
+        else
+        {
+            EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+            EXPECT_EQ(pSource->GetNextDevice(), m_pFork);
+        }
+        m_pFork->ResetForRun();
+        if (!bRemoveSource)
+            m_doc.RemoveElement(pSource, 1);
+        m_doc.RemoveElement(pTaken, 1);
+    }
+}
