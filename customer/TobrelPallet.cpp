@@ -910,6 +910,8 @@ int CTobrelPallet::ResetForRun()
     m_CustomerEntries.clear();
     FreeInstructions();
     DeleteItems();
+    // The emptied pallet stacks from its first place again, not above the items it lost.
+    Relayout();
     RecountQuantity();
     // The parent device is not told that the pallet is deleted: the pallet stays where it is,
     // and a parent that dropped it would leave it in the model unheld.

@@ -224,6 +224,36 @@ TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
     EXPECT_LT(limited.Stacking().m_fCursorY, 0.6f);
 }
 
+// A run's reset empties the pallet, and the next item goes to the first place again, on the
+// deck, whether the pallet was filled to its limit or only part way.
+TEST(TobrelItems, APalletEmptiedByTheRunsResetStacksFromItsFirstPlace)
+{
+    for (const int nItems : {7, 60})
+    {
+        SCOPED_TRACE(nItems);
+        CTestDocServices doc;
+        CTobrelPallet p;
+        p.m_pDocument = &doc;
+        p.SetLimit(1);
+        for (int i = 0; i < nItems; ++i)
+        {
+            std::unique_ptr<CTobrelDummyBox> pBox(Dummy());
+            if (p.AddItem(pBox.get()))
+                pBox.release();
+        }
+        ASSERT_GT(p.GetItemCount(), 0);
+        p.ResetForRun();
+        EXPECT_EQ(p.GetItemCount(), 0);
+        EXPECT_FLOAT_EQ(p.GetLoadableHeight(), 1.0f);
+        CTobrelDummyBox* pFirst = Dummy();
+        ASSERT_TRUE(p.AddItem(pFirst));
+        float af[3];
+        pFirst->GetPosition(af);
+        EXPECT_NEAR(af[0], -0.32f, 1e-5f);
+        EXPECT_NEAR(af[1], 0.0f, 1e-5f);
+    }
+}
+
 TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
 {
     struct SCase
