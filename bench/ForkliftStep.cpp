@@ -3,12 +3,15 @@
 // left, the next WAIT and GOTO are appended.
 // Figures: time per forklift in one sub-step and heap allocations per sub-step (the appended
 // commands are made once per pair), and those the forklifts' steps make themselves.
+// A second case: 100 forklifts told to pick up from a conveyor that already hands its loads to
+// another one, so each waits for the conveyor's exit at every sub-step.
 #include "bench/loop/AllocationCount.h"
 #include "customer/FelgramFork.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -89,6 +92,49 @@ void BM_ForkliftWaitGotoLoop(benchmark::State& state)
     state.counters["allocs_per_substep"] =
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
 }
+
+void BM_ForkliftWaitingForAnExit(benchmark::State& state)
+{
+    CQoremuDoc doc;
+    auto* pSource = new CGLConveyer(0.0f, 0.0f, 0.0f, "SOURCE", 1, &doc);
+    doc.AddElement(pSource, true);
+    auto* pTaken = new CGLConveyer(3.0f, 0.0f, 0.0f, "TAKEN", 2, &doc);
+    doc.AddElement(pTaken, true);
+    pSource->SetNextDevice(pTaken);
+    std::vector<CFelgramFork*> forks;
+    for (int i = 0; i < kForks; ++i)
+    {
+        auto* p = new CFelgramFork(0.0f, 0.0f, 5.0f + static_cast<float>(i % 10),
+                                   "FORK_" + std::to_string(i), i + 10, &doc);
+        p->SetDataFileName("");
+        doc.AddElement(p, true);
+        auto* pPick = new CMessage;
+        pPick->SetCommand("PICKUP");
+        pPick->SetStringParam("Device", "SOURCE");
+        p->ReceiveTransportInstruction(pPick);
+        forks.push_back(p);
+    }
+    for (CFelgramFork* p : forks)
+        p->TransferStep(kSubStep, 0, nullptr);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (CFelgramFork* p : forks)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["waiting_forks"] = static_cast<double>(std::count_if(
+        forks.begin(), forks.end(),
+        [](const CFelgramFork* p) { return p->GetState() == CFelgramFork::STATE_APPROACH; }));
+    state.counters["ns_per_fork_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps * kForks),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+}
 } // namespace
 
 BENCHMARK(BM_ForkliftWaitGotoLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForkliftWaitingForAnExit)->Unit(benchmark::kMicrosecond);

@@ -219,6 +219,8 @@ void CFelgramFork::ResetCommandFields()
     m_strSpare1.clear();
     m_strSpare2.clear();
     m_strTargetName.clear();
+    m_pTargetDevice = nullptr;
+    m_bTargetKnown = false;
     m_nLoadsPerPick = 1;
     m_nLoadsTaken = 0;
     m_fWaitTime = m_fWaited = 0.0f;
@@ -303,6 +305,7 @@ void CFelgramFork::StartDrive(float gx, float gy)
     if (pStock != nullptr)
     {
         // Out of the aisle first, then on by a planned path.
+        CellFromTargetPoint(*pStock);
         float ex = gx, ey = gy;
         pStock->GetAisleExitPoint(GetLocalX(), m_fPositionY, &ex, &ey, m_nBay);
         m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, ex, ey);
@@ -317,6 +320,29 @@ void CFelgramFork::StartDrive(float gx, float gy)
         m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, gx, gy);
     m_nState = STATE_DRIVING;
     m_strStockName.clear();
+}
+
+void CFelgramFork::CellFromTargetPoint(const CFelgramStock& stock)
+{
+    if (!m_bCellFromTarget)
+        return;
+    m_bCellFromTarget = 0;
+    float fBest = -1.0f;
+    for (int nBay = 1; nBay <= stock.GetBayCount(); ++nBay)
+        for (int nLevel = 1; nLevel <= stock.GetLevelCount(); ++nLevel)
+        {
+            float x = 0, h = 0, y = 0;
+            stock.GetCellPoint(1, nBay, nLevel, &x, &h, &y);
+            const float d = (x - m_fTargetX) * (x - m_fTargetX) +
+                            (h - m_fTargetH) * (h - m_fTargetH) +
+                            (y - m_fTargetY) * (y - m_fTargetY);
+            if (fBest < 0.0f || d < fBest)
+            {
+                fBest = d;
+                m_nBay = nBay;
+                m_nLevel = nLevel;
+            }
+        }
 }
 
 void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
@@ -343,6 +369,7 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
     }
     m_nBay = nBay;
     m_nLevel = nLevel;
+    m_bCellFromTarget = 0;
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
 }
@@ -392,7 +419,11 @@ bool CFelgramFork::ExecuteNextCommand()
         {
             m_strTargetName = strDevice;
             if (strWord == "PICKUP" || strWord == "DELIVER")
+            {
+                m_pTargetDevice = pDevice;
+                m_bTargetKnown = true;
                 m_nState = STATE_APPROACH;
+            }
             else
             {
                 if (strWord == "GOTOB")
@@ -517,9 +548,19 @@ bool CFelgramFork::ExecuteNextCommand()
 
 // ---- Approach and hand-over ----
 
+CGLElement* CFelgramFork::TargetDevice()
+{
+    if (!m_bTargetKnown)
+    {
+        m_pTargetDevice = FindDevice(m_strTargetName);
+        m_bTargetKnown = true;
+    }
+    return m_pTargetDevice;
+}
+
 bool CFelgramFork::Approach()
 {
-    CGLElement* pDevice = FindDevice(m_strTargetName);
+    CGLElement* pDevice = TargetDevice();
     if (pDevice == nullptr)
     {
         ProcessError();
@@ -656,6 +697,8 @@ bool CFelgramFork::WorkInPosition()
     {
         CFelgramStock* pStock = FindStock(m_strTargetName);
         bool bDone = false;
+        if (pStock != nullptr)
+            CellFromTargetPoint(*pStock);
         if (pStock != nullptr && m_strCommand == "PICKUP_RACK")
             bDone = TakeAsHeldLoad(pStock->TakeLoad(1, m_nBay, m_nLevel));
         else if (pStock != nullptr && m_pHeldObject1 != nullptr &&
@@ -745,28 +788,34 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         default:
             break;
         }
-        // The fork phases follow each other within one pass: the turn that goes with the lift
-        // and the creep is advanced once, by the time the pass starts with.
+        // The fork phases follow each other within one pass. The truck turns while its forks
+        // lift and creep in, and only then: the turn is advanced by the time those two took in
+        // this pass, so it ends the same whatever the sub-step.
         const int nPhaseState = m_nState;
-        if (m_nState == STATE_LIFT || m_nState == STATE_CREEP_IN)
+        const float fTurnFrom = t;
+        auto turnForForks = [&]()
         {
-            // The truck turns while the forks move.
-            float fTurn = t, h = GetRotationZ();
+            float fTurn = fTurnFrom - t, h = GetRotationZ();
             m_pWalk->StepTurn(fTurn, h);
             SetRotationZ(h);
-        }
+        };
         if (m_nState == STATE_LIFT)
         {
             float fGoal = (m_fTargetH - m_fPositionZ) / m_fScale - 1.0f / 15.0f;
             if (m_pHeldObject1 == nullptr)
                 fGoal -= kSetDown;
             if (!MoveTowardWithTime(&t, m_fForkSpeed, fGoal, &m_fForkLift))
+            {
+                turnForForks();
                 return 0;
+            }
             m_nState = STATE_CREEP_IN;
         }
         if (m_nState == STATE_CREEP_IN)
         {
-            if (!MoveTowardWithTime(&t, m_fForkTransferSpeed, 1.0, &m_fCreep))
+            const bool bIn = MoveTowardWithTime(&t, m_fForkTransferSpeed, 1.0, &m_fCreep);
+            turnForForks();
+            if (!bIn)
                 return 0;
             m_fForkLift += m_pHeldObject1 != nullptr ? -kSetDown : kSetDown;
             m_nState = STATE_IN_POSITION;
@@ -800,6 +849,8 @@ void CFelgramFork::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
     if (m_pHeldObject1 == pGone)
         m_pHeldObject1 = nullptr;
+    if (m_pTargetDevice == pGone)
+        m_pTargetDevice = nullptr;
     m_pFloorMoves->RemoveWaysThrough(pGone);
     m_pClimb->OnElementRemoved(pGone);
 }
@@ -934,4 +985,8 @@ void CFelgramFork::Serialize(CArchive& ar)
                                 "CFelgramFork " + m_strName + ": too many commands");
     m_pWalk->SetMover(this);
     m_nClassVersion = CLASS_VERSION;
+    // The record keeps the cell's point but not its bay and level.
+    m_bCellFromTarget = 1;
+    m_pTargetDevice = nullptr;
+    m_bTargetKnown = false;
 }

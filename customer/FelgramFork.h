@@ -122,7 +122,12 @@ private:
     bool InsertFloorMove(CGLElement* pDevice, CMessage*& pCommand);
     void StartDrive(float gx, float gy);
     void StartForCell(CFelgramStock* pStock, int nBay, int nLevel);
+    // A read record has no bay and level: they are those of the cell the target point is at.
+    void CellFromTargetPoint(const CFelgramStock& stock);
     bool Approach();
+    // The device of the current PICKUP or DELIVER: found by its name once, then kept (null once
+    // it has gone).
+    CGLElement* TargetDevice();
     bool TakeAsHeldLoad(CGLElement* pLoad);
     // The state-4 work; false when the step must end here.
     bool WorkInPosition();
@@ -162,4 +167,8 @@ private:
     float m_fCreep = 0.0f;
     float m_fForkLift = 0.0f;
     int m_nBay = 0, m_nLevel = 0;
+    int m_bCellFromTarget = 0; // set on reading, until the cell has been found again
+    // Not saved: the target name's device, so that a truck waiting to attach looks up nothing.
+    CGLElement* m_pTargetDevice = nullptr;
+    bool m_bTargetKnown = false;
 };

@@ -658,29 +658,25 @@ int CTobrelPallet::PickupPallet(CTobrelPallet* pTarget, int n)
             }
             break;
         }
-        // The whole item moves; one the target cannot take stays here.
+        // The whole item moves; one the target cannot take stays here. Its pieces are counted
+        // before the target, taking an item of unknown product, gives it its own count.
+        const int nPieces = pBox != nullptr ? pBox->GetQuantity() : 1;
         if (!pTarget->AddItem(pItem))
             break;
         m_Items.pop_back();
+        n -= nPieces;
         if (pBox != nullptr)
-        {
             applyAll(*pBox);
-            n -= pBox->GetQuantity();
-        }
-        else
+        else if (bApply)
         {
-            if (bApply)
-            {
-                pItem->SetText15(bd.m_strBarCode);
-                pItem->SetText16(bd.m_strDestination);
-            }
-            n -= 1;
+            pItem->SetText15(bd.m_strBarCode);
+            pItem->SetText16(bd.m_strDestination);
         }
     }
     Relayout();
     RecountQuantity();
     m_Stacking.m_nMark = 0;
-    return nRequested - std::max(n, 0);
+    return nRequested - n;
 }
 
 int CTobrelPallet::ApplyBarDest(CTobrelPallet* pOther, int n)
@@ -914,6 +910,8 @@ int CTobrelPallet::ResetForRun()
     m_CustomerEntries.clear();
     FreeInstructions();
     DeleteItems();
+    // The emptied pallet stacks from its first place again, not above the items it lost.
+    Relayout();
     RecountQuantity();
     // The parent device is not told that the pallet is deleted: the pallet stays where it is,
     // and a parent that dropped it would leave it in the model unheld.

@@ -442,7 +442,9 @@ int CTobrelBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrig
                 SendFinishBatch();
                 break;
             }
-            if (m_nFinishCounter != 0)
+            // Below 0 the chutes reported more finished cages than awaited: that allows the
+            // finish as 0 does (waiting for 0 would wait for ever).
+            if (m_nFinishCounter > 0)
                 break;
             m_bReady = 1;
             if (m_pMaster != nullptr && MasterHasActiveBatch())

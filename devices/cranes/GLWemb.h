@@ -170,7 +170,11 @@ private:
     void ReleaseOrder(const std::vector<int>& bays);
     void StartStore();
     void StartFetch();
-    void StepMotionAndArm(float fDt);
+    // Advances the arms and the travel; the time left over once the arm has reached out (0 while
+    // still moving or waiting).
+    float StepMotionAndArm(float fDt);
+    // The work at the end of a travel with the arm out; true when it drew the arm in to go on.
+    bool HandOverAtArrival(CGLWemb* pRack);
     void OnMotionArrived();
     int SlotCount() const { return static_cast<int>(m_WorkList.size()); }
 

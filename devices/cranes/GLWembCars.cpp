@@ -27,8 +27,9 @@ IMPLEMENT_SERIAL(CGLWembReserverOutput, CGLTraverser2, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-constexpr float kEndGap = 0.8f;     // m kept free at each end of the shuttle
-constexpr int kMaxListedBays = 100; // a bay list longer than a row is damaged
+constexpr float kEndGap = 0.8f;        // m kept free at each end of the shuttle
+constexpr int kMaxListedBays = 100;    // a bay list longer than a row is damaged
+constexpr float kMinStepTime = 0.001f; // s; less is no time left in a sub-step
 
 void InsertAscending(std::vector<int>& list, int n)
 {
@@ -231,7 +232,8 @@ bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
     m_OrderScratch.clear();
     const std::string strText = message.GetStringParam("strBayLocation");
     std::string_view rest(strText);
-    // Up to five tokens cut at ","; a token that is no number reads as -1 (no bay).
+    // Up to five tokens cut at ","; blanks around a number are no part of it; a token that is
+    // no number reads as -1 (no bay).
     while (!rest.empty() && static_cast<int>(m_OrderScratch.size()) < CGLWemb::ORDER_SIZE)
     {
         const std::size_t nComma = rest.find(',');
@@ -239,6 +241,8 @@ bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
         rest = nComma == std::string_view::npos ? std::string_view() : rest.substr(nComma + 1);
         while (!token.empty() && token.front() == ' ')
             token.remove_prefix(1);
+        while (!token.empty() && token.back() == ' ')
+            token.remove_suffix(1);
         int nBay = -1;
         const auto r = std::from_chars(token.data(), token.data() + token.size(), nBay);
         if (r.ec != std::errc() || r.ptr != token.data() + token.size())
@@ -382,26 +386,35 @@ void CGLWembDory::OnMotionArrived()
     }
 }
 
-void CGLWembDory::StepMotionAndArm(float fDt)
+float CGLWembDory::StepMotionAndArm(float fDt)
 {
+    // The car travels only with its arms in, in the time drawing them in left over, and an arm
+    // reaches out in the time the travel left over: a sub-step of any length loses none.
     float fBudget = fDt;
+    if (m_nArmState == ARM_RETRACT)
+    {
+        if (!MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+            return 0.0f;
+        m_nArmMask = 0;
+        m_nArmState = ARM_IDLE;
+        m_nExtraFlag = 0;
+    }
     if (m_nArmState == ARM_IDLE)
     {
-        if (!m_nExtraFlag && m_motion.Advance(&fBudget))
-            OnMotionArrived();
+        if (m_nExtraFlag)
+            return fBudget;
+        const bool bArrived = m_motion.Advance(&fBudget) != 0;
         m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+        if (!bArrived)
+            return 0.0f;
+        OnMotionArrived();
+        if (m_nArmState == ARM_IDLE)
+            return 0.0f; // it waits at the end of its travel
     }
-    else if (m_nArmState == ARM_RETRACT)
-    {
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
-        {
-            m_nArmMask = 0;
-            m_nArmState = ARM_IDLE;
-            m_nExtraFlag = 0;
-        }
-    }
-    else if (MoveTowardWithTime(&fBudget, m_fArmSpeed, GetLocalX(), &m_fArmPosition))
-        m_nExtraFlag = 1;
+    if (!MoveTowardWithTime(&fBudget, m_fArmSpeed, GetLocalX(), &m_fArmPosition))
+        return 0.0f;
+    m_nExtraFlag = 1;
+    return fBudget;
 }
 
 int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -410,10 +423,22 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (m_nTraverserState == STATE_IDLE && !m_listRequests.empty())
         TakeInstruction();
-    StepMotionAndArm(fDt);
-    if (!m_nExtraFlag)
-        return 1;
     CGLWemb* pRack = GetRack();
+    float fLeft = fDt;
+    // A hand-over that draws the arm in goes on with the time left: the arm comes in, the car
+    // travels to its next cell and reaches out there within the same sub-step.
+    for (int nPass = 0; nPass <= 2 * CGLWemb::ORDER_SIZE + 2; ++nPass)
+    {
+        fLeft = StepMotionAndArm(fLeft);
+        if (!m_nExtraFlag || !HandOverAtArrival(pRack) || !(fLeft > kMinStepTime))
+            break;
+    }
+    return 1;
+}
+
+bool CGLWembDory::HandOverAtArrival(CGLWemb* pRack)
+{
+    const int nArmBefore = m_nArmState;
     switch (m_nTraverserState)
     {
     case STATE_IDLE:
@@ -505,7 +530,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nTraverserState = STATE_IDLE;
         break;
     }
-    return 1;
+    return m_nArmState == ARM_RETRACT && nArmBefore != ARM_RETRACT;
 }
 
 int CGLWembDory::ResetForRun()
@@ -762,81 +787,88 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nExtraFlag = 0;
         delete pOrder;
     }
-    // 2. The arm.
-    float fBudget = fDt;
-    if (m_nArmState == ARM_EXTEND)
-    {
-        CGLElement* pInput = GetInputSection();
-        const float fReach = pInput != nullptr ? pInput->m_fPositionY : 0.0f;
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, fReach, &m_fArmPosition))
-        {
-            m_nExtraFlag = 1;
-            m_nArmState = ARM_EXTENDED;
-        }
-    }
-    else if (m_nArmState == ARM_RETRACT)
-    {
-        if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
-            m_nArmState = ARM_IDLE;
-    }
-    // The lift moves only with its arm in, in the time the arm left over.
-    bool bMotionArrived = false;
-    if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
-    {
-        bMotionArrived = m_motion.Advance(&fBudget) != 0;
-        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
-    }
     if (m_bFindTargetCar)
         FindTargetCarAgain();
-    switch (m_nTraverserState)
+    // 2. The arm. An arrival that sends the arm out, or a hand-over that draws it in, goes on
+    // in the time the step has left: a sub-step of any length loses none.
+    float fBudget = fDt;
+    for (int nPass = 0; nPass < 6; ++nPass)
     {
-    case STATE_CHOOSE_LEVEL: // 3.
-        ChooseLevel();
-        break;
-    case STATE_BACK: // 4.
-        if (bMotionArrived)
-            m_nTraverserState = STATE_IDLE;
-        break;
-    case STATE_TO_INPUT: // 5.
-        if (bMotionArrived)
+        if (m_nArmState == ARM_EXTEND)
         {
             CGLElement* pInput = GetInputSection();
-            if (pInput != nullptr && pInput->GetWorkCount() >= pInput->GetCapacityCount())
-                m_nArmState = ARM_EXTEND;
-        }
-        break;
-    case STATE_TO_LEVEL:
-        if (bMotionArrived) // 6.
-        {
-            if (m_pTargetCar != nullptr && m_pTargetCar->GetFreeRoom(this, nullptr) > 0.0f)
-                m_nArmState = ARM_EXTEND;
-        }
-        else if (m_nExtraFlag && m_pTargetCar != nullptr) // 7.
-        {
-            CGLWembReserverOutput* pCar = m_pTargetCar;
-            while (!m_WorkList.empty())
+            const float fReach = pInput != nullptr ? pInput->m_fPositionY : 0.0f;
+            if (MoveTowardWithTime(&fBudget, m_fArmSpeed, fReach, &m_fArmPosition))
             {
-                CGLElement* pLoad = m_WorkList.front();
-                if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
-                    return 1; // the hand-over goes on in the next step
-                const float fOnLift = pLoad->GetLocalX();
-                if (!pCar->AddBox(pLoad))
-                    return 1;
-                m_WorkList.erase(m_WorkList.begin());
-                pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
-                                 fOnLift);
+                m_nExtraFlag = 1;
+                m_nArmState = ARM_EXTENDED;
             }
-            m_nArmState = ARM_RETRACT;
-            m_nExtraFlag = 0;
-            m_pTargetCar = nullptr;
-            if (!m_listRequests.empty())
-                m_nTraverserState = STATE_IDLE;
-            else
-                GoBackToInput();
         }
-        break;
-    default:
-        break;
+        else if (m_nArmState == ARM_RETRACT)
+        {
+            if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
+                m_nArmState = ARM_IDLE;
+        }
+        // The lift moves only with its arm in, in the time the arm left over.
+        bool bMotionArrived = false;
+        if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
+        {
+            bMotionArrived = m_motion.Advance(&fBudget) != 0;
+            m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
+        }
+        const int nArmBefore = m_nArmState;
+        switch (m_nTraverserState)
+        {
+        case STATE_CHOOSE_LEVEL: // 3.
+            ChooseLevel();
+            break;
+        case STATE_BACK: // 4.
+            if (bMotionArrived)
+                m_nTraverserState = STATE_IDLE;
+            break;
+        case STATE_TO_INPUT: // 5.
+            if (bMotionArrived)
+            {
+                CGLElement* pInput = GetInputSection();
+                if (pInput != nullptr && pInput->GetWorkCount() >= pInput->GetCapacityCount())
+                    m_nArmState = ARM_EXTEND;
+            }
+            break;
+        case STATE_TO_LEVEL:
+            if (bMotionArrived) // 6.
+            {
+                if (m_pTargetCar != nullptr && m_pTargetCar->GetFreeRoom(this, nullptr) > 0.0f)
+                    m_nArmState = ARM_EXTEND;
+            }
+            else if (m_nExtraFlag && m_pTargetCar != nullptr) // 7.
+            {
+                CGLWembReserverOutput* pCar = m_pTargetCar;
+                while (!m_WorkList.empty())
+                {
+                    CGLElement* pLoad = m_WorkList.front();
+                    if (!(pCar->GetFreeRoom(this, pLoad) > 0.0f))
+                        return 1; // the hand-over goes on in the next step
+                    const float fOnLift = pLoad->GetLocalX();
+                    if (!pCar->AddBox(pLoad))
+                        return 1;
+                    m_WorkList.erase(m_WorkList.begin());
+                    pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
+                                     fOnLift);
+                }
+                m_nArmState = ARM_RETRACT;
+                m_nExtraFlag = 0;
+                m_pTargetCar = nullptr;
+                if (!m_listRequests.empty())
+                    m_nTraverserState = STATE_IDLE;
+                else
+                    GoBackToInput();
+            }
+            break;
+        default:
+            break;
+        }
+        if (m_nArmState == nArmBefore || !(fBudget > kMinStepTime))
+            break;
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
@@ -564,4 +565,131 @@ TEST_F(ForkTest, ADeviceOnAnotherFloorIsReachedAfterTheInsertedStairwayClimb)
     pBelt->GetBoxMin(&x, &h, &y);
     EXPECT_NEAR(m_pFork->GetPositionX(), x, 1e-3);
     EXPECT_NEAR(m_pFork->GetPositionY(), y, 1e-3);
+}
+
+// A model saved while the truck works at a rack cell goes on with the same cell once reopened,
+// whether saved on the way in or with the forks already going in.
+TEST_F(ForkTest, AModelSavedDuringARackPickupTakesTheSameCellsLoadOnceReopened)
+{
+    const struct
+    {
+        const char* pszWhen;
+        int nSavedState;
+    } cases[] = {
+        {"driving into the aisle", CFelgramFork::STATE_DRIVING},
+        {"lifting the forks", CFelgramFork::STATE_LIFT},
+        {"creeping in", CFelgramFork::STATE_CREEP_IN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhen);
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, -3.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        WriteFile("");
+        const std::string strStock = doc.NewElementName("SHELF_", &nId);
+        auto* pStock = new CFelgramStock(0.0f, 0.0f, 0.0f, strStock, nId, &doc);
+        doc.AddElement(pStock, true);
+        CGLElement* pLoad = doc.CreateBox();
+        pLoad->SetLocation(1, 4, 2);
+        ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+        const std::string strLoad = pLoad->m_strName;
+        pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", strStock, 4, 2));
+        for (int i = 0; i < 5000 && pFork->GetState() != c.nSavedState; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        if (c.nSavedState == CFelgramFork::STATE_DRIVING)
+            for (int i = 0; i < 5000 && pFork->GetPositionY() < 1.0f; ++i)
+                pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetState(), c.nSavedState);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        auto* pStockAgain = dynamic_cast<CFelgramStock*>(reopened.FindElementByName(strStock));
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pStockAgain, nullptr);
+        for (int i = 0; i < 5000 && pAgain->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            pAgain->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(pAgain->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pAgain->GetHeldLoad()->m_strName, strLoad);
+        EXPECT_EQ(pStockAgain->GetCell(1, 4, 2), nullptr);
+    }
+}
+
+// The truck turns toward the cell only while its forks lift and creep in: how far it has turned
+// when it takes the load is the same whatever the sub-step.
+TEST_F(ForkTest, TheTurnAtTheCellEndsTheSameWhateverTheSubStep)
+{
+    std::vector<float> turned;
+    for (float fDt : {0.02f, 0.5f, 60.0f})
+    {
+        SCOPED_TRACE(fDt);
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        // Quick forks: lifting and creeping in take a fifth of a second, the quarter turn more.
+        pFork->SetForkSpeed(10.0f);
+        pFork->SetForkPalletTransferSpeed(10.0f);
+        WriteFile("");
+        auto* pStock =
+            new CFelgramStock(3.0f, 0.0f, 2.0f, doc.NewElementName("SHELF_", &nId), nId, &doc);
+        doc.AddElement(pStock, true);
+        CGLElement* pLoad = doc.CreateBox();
+        pLoad->SetLocation(1, 2, 1);
+        ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+        pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 2, 1));
+        for (int i = 0; i < 100000 && pFork->GetHeldLoad() == nullptr; ++i)
+            pFork->TransferStep(fDt, 0, nullptr);
+        ASSERT_EQ(pFork->GetHeldLoad(), pLoad);
+        turned.push_back(pFork->GetRotationZ());
+    }
+    EXPECT_NEAR(std::remainder(turned[1] - turned[0], 360.0), 0.0, 0.5);
+    EXPECT_NEAR(std::remainder(turned[2] - turned[0], 360.0), 0.0, 0.5);
+}
+
+// A truck sent to pick up at a conveyor that hands its loads to another waits there; once the
+// exit is free it sets off, and once the conveyor is gone the command ends and the next one runs.
+TEST_F(ForkTest, ATruckWaitingForATakenExitGoesOnWhenItIsFreedOrTheSourceIsGone)
+{
+    for (const bool bRemoveSource : {false, true})
+    {
+        SCOPED_TRACE(bRemoveSource ? "source removed" : "exit freed");
+        CGLConveyer* pSource = AddConveyer(4.0f, 0.0f);
+        CGLConveyer* pTaken = AddConveyer(8.0f, 0.0f);
+        pSource->SetNextDevice(pTaken);
+        WriteFile("");
+        m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+        auto* pWait = Command("WAIT");
+        pWait->SetFloatParam("Seconds", 5.0);
+        m_pFork->ReceiveTransportInstruction(pWait);
+        for (int i = 0; i < 10; ++i)
+            m_pFork->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_APPROACH);
+        if (bRemoveSource)
+            m_doc.RemoveElement(pSource, 1);
+        else
+            pSource->SetNextDevice(nullptr);
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        if (bRemoveSource)
+        {
+            EXPECT_EQ(m_pFork->GetCurrentCommand(), "WAIT");
+        }
+        else
+        {
+            EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+            EXPECT_EQ(pSource->GetNextDevice(), m_pFork);
+        }
+        m_pFork->ResetForRun();
+        if (!bRemoveSource)
+            m_doc.RemoveElement(pSource, 1);
+        m_doc.RemoveElement(pTaken, 1);
+    }
 }

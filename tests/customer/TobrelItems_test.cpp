@@ -224,6 +224,36 @@ TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
     EXPECT_LT(limited.Stacking().m_fCursorY, 0.6f);
 }
 
+// A run's reset empties the pallet, and the next item goes to the first place again, on the
+// deck, whether the pallet was filled to its limit or only part way.
+TEST(TobrelItems, APalletEmptiedByTheRunsResetStacksFromItsFirstPlace)
+{
+    for (const int nItems : {7, 60})
+    {
+        SCOPED_TRACE(nItems);
+        CTestDocServices doc;
+        CTobrelPallet p;
+        p.m_pDocument = &doc;
+        p.SetLimit(1);
+        for (int i = 0; i < nItems; ++i)
+        {
+            std::unique_ptr<CTobrelDummyBox> pBox(Dummy());
+            if (p.AddItem(pBox.get()))
+                pBox.release();
+        }
+        ASSERT_GT(p.GetItemCount(), 0);
+        p.ResetForRun();
+        EXPECT_EQ(p.GetItemCount(), 0);
+        EXPECT_FLOAT_EQ(p.GetLoadableHeight(), 1.0f);
+        CTobrelDummyBox* pFirst = Dummy();
+        ASSERT_TRUE(p.AddItem(pFirst));
+        float af[3];
+        pFirst->GetPosition(af);
+        EXPECT_NEAR(af[0], -0.32f, 1e-5f);
+        EXPECT_NEAR(af[1], 0.0f, 1e-5f);
+    }
+}
+
 TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
 {
     struct SCase
@@ -268,6 +298,33 @@ TEST(TobrelItems, PickupMovesPiecesAndAppliesTheInstruction)
     ASSERT_TRUE(none.source.AddItem(Dummy()));
     EXPECT_EQ(none.source.PickupPallet(nullptr, 1), 0);
     EXPECT_EQ(none.doc.m_Trace.back().m_strText, " CTobrelPallet::PickupPallet() ERROR! ");
+}
+
+// The pieces a pickup counts are those the item held here, not the count the target gives an
+// item of unknown product; a count of none or below moves nothing and reports nothing moved.
+TEST(TobrelItems, APickupCountsThePiecesEachItemHeldBeforeTheMove)
+{
+    const struct
+    {
+        int nRequest;
+        int nMoved;
+        int nItemsLeft;
+    } cases[] = {
+        {2, 2, 1},
+        {0, 0, 3},
+        {-2, 0, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nRequest);
+        SPallets s;
+        s.target.SetPiecesPerBox(4); // an unknown product's item gets four pieces there
+        for (int i = 0; i < 3; ++i)
+            s.source.Items().push_back(Dummy(0.3f, 1, "UNKNOWN"));
+        EXPECT_EQ(s.source.PickupPallet(&s.target, c.nRequest), c.nMoved);
+        EXPECT_EQ(s.source.GetItemCount(), c.nItemsLeft);
+        EXPECT_EQ(s.target.GetItemCount(), 3 - c.nItemsLeft);
+    }
 }
 
 TEST(TobrelItems, ApplyBarDestNeedsItemsOnTheOtherPallet)

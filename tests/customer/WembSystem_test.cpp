@@ -244,6 +244,7 @@ TEST_F(WembSystemTest, RetrievalOrdersAreServedAscendingOrReleasedWhole)
     for (const SCase& c : {SCase{"7,2,9,4,5,", {1, 3, 6, 8, 10}, true, 2},
                            SCase{"2,3,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
                            SCase{"x,2,4,5,7,", {1, 3, 6, 8, 10}, false, 0},
+                           SCase{" 7 , 2,9 ,4 ,5 ", {1, 3, 6, 8, 10}, true, 2},
                            SCase{"0,0,0,0,0,", {6, 7, 8, 9, 10}, true, 1},
                            SCase{"4,2,", {1, 3, 5, 6, 7, 8, 9, 10}, true, 2}})
     {
@@ -826,4 +827,83 @@ TEST_F(WembSystemTest, ARackWhoseCountsWereEditedLoadsAsSaved)
         EXPECT_EQ(pRack->GetLevelCount(), c.nLevels);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
     }
+}
+
+// The shuttle's travel and arms share each sub-step: an arm reaches out in the time the travel
+// left over, and the car sets off in the time the arm took to draw in, so fetching an order
+// takes the same time whatever the sub-step.
+TEST_F(WembSystemTest, FetchingAnOrderTakesTheSameTimeWhateverTheSubStep)
+{
+    std::vector<float> times;
+    for (float fDt : {0.01f, 0.3f, 0.7f})
+    {
+        SCOPED_TRACE(fDt);
+        CGLWemb* r = AddRack(10, 1);
+        CGLWembDory* s = AddShuttle(r, 1, 1);
+        s->SetLocalX(0.6f); // the arms reach 0.6 m to the cells
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        s->AttachIOSection(pOut);
+        Fill(r, 1, 1, {2, 4, 5, 7, 9});
+        for (int nBay : {2, 4, 5, 7, 9})
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        int nSteps = 0;
+        while (pOut->GetWorkCount() < 5 && nSteps < 200000)
+        {
+            s->TransferStep(fDt, 0, nullptr);
+            ++nSteps;
+        }
+        ASSERT_EQ(pOut->GetWorkCount(), 5);
+        times.push_back(static_cast<float>(nSteps) * fDt);
+    }
+    // Each run ends within its last sub-step of the same moment.
+    EXPECT_NEAR(times[1], times[0], 0.3f + 0.01f);
+    EXPECT_NEAR(times[2], times[0], 0.7f + 0.01f);
+}
+
+// A lift given more time than the rest of its travel reaches out and hands its batch to the
+// level's car within that time, as it does in many short steps.
+TEST_F(WembSystemTest, ALiftReachesOutAndHandsOverInTheTimeItsTravelLeavesOver)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto loadedLift = [&](int nBank, CGLWembReserver*& pLift, CGLWembReserverOutput*& pCar)
+    {
+        pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+        pLift->m_nLevel = 4;
+        pLift->m_nBank = nBank;
+        r->SetBankLift(nBank, pLift);
+        auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+        pIn->m_fPositionY = 0.5f;
+        pLift->AttachIOSection(pIn);
+        pCar = AddCar(r, nBank, 4);
+        pCar->m_fPositionZ = r->LevelPosition(4);
+        for (int i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(pIn->AddBox(Load()));
+            Step(pIn, 100);
+        }
+        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            pIn->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+        ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    };
+    CGLWembReserver *pFine = nullptr, *pWhole = nullptr;
+    CGLWembReserverOutput *pFineCar = nullptr, *pWholeCar = nullptr;
+    loadedLift(1, pFine, pFineCar);
+    loadedLift(2, pWhole, pWholeCar);
+    float fTime = 0.0f;
+    while (pFineCar->GetWorkCount() < 5 && fTime < 100.0f)
+    {
+        pFine->TransferStep(0.01f, 0, nullptr);
+        fTime += 0.01f;
+    }
+    ASSERT_EQ(pFineCar->GetWorkCount(), 5);
+    // The same time in one step: the arm draws in, the lift rises, reaches out and hands over.
+    pWhole->TransferStep(fTime + 0.01f, 0, nullptr);
+    EXPECT_EQ(pWholeCar->GetWorkCount(), 5);
+    EXPECT_TRUE(pWhole->GetLoadsOnCar().empty());
+    EXPECT_EQ(pWhole->GetArmState(), pFine->GetArmState());
 }

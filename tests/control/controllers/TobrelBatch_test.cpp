@@ -643,3 +643,30 @@ TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
         delete p;
     }
 }
+
+// The chutes may report more finished cages than the batch awaited within one step: a finish
+// counter gone below 0 lets the batch finish as 0 does.
+TEST_F(TobrelBatchTest, AFinishCounterCountedPastZeroLetsTheBatchFinish)
+{
+    for (const int nCountDowns : {1, 2, 3})
+    {
+        SCOPED_TRACE(nCountDowns);
+        CTestDocServices doc;
+        CChute a;
+        CTobrelBatchController c;
+        c.m_pDocument = &doc;
+        c.SetArea(1);
+        c.AddNeighbour2("A", &a);
+        c.SetBatchData(WriteList(6));
+        ASSERT_TRUE(c.StartEmulation(nullptr));
+        c.SetBatch("001", 0);
+        for (int i = 0; i < 3; ++i)
+            c.TransferStep(0.5f, 0, nullptr);
+        ASSERT_EQ(c.GetFinishCounter(), 1);
+        ASSERT_EQ(c.GetReady(), 0);
+        for (int i = 0; i < nCountDowns; ++i)
+            c.CountDownFinish();
+        c.TransferStep(0.5f, 0, nullptr);
+        EXPECT_EQ(c.GetReady(), 1);
+    }
+}
