@@ -330,12 +330,12 @@ CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit
                                         int& nPicked)
 {
     nPicked = 0;
-    // A pick of no items is no pick: it neither asks the loads nor clears emptied ones.
-    if (m_WorkList.empty() || nWanted <= 0)
+    if (m_WorkList.empty())
         return nullptr;
     CGLElement* pFirst = nullptr;
     int nTotal = 0;
-    // The loads may leave the list while their items are taken: walk a copy.
+    // The loads may leave the list while their items are taken: walk a copy. A wanted count of
+    // 0 or less asks no load (a negative one would never be met), but emptied loads still go.
     const CElementList loads = m_WorkList;
     for (CGLElement* pLoad : loads)
     {
