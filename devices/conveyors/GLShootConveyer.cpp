@@ -10,6 +10,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -259,7 +260,11 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
 
 void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
 {
-    // Both load lists: a load gone from either is replaced as one handed on would be.
+    // Both load lists: a load gone from either is replaced as one handed on would be, but not
+    // one a run reset takes away: the ordered box would be counted past the reset, and the rack
+    // pallet ordered for it leaves the model by the same reset, so it would never come.
+    const CElementRegistryServices* pRegistry = RegistryOf(this);
+    const bool bReplace = pRegistry == nullptr || !pRegistry->IsResettingRun();
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
         auto it = std::find(pList->begin(), pList->end(), pGone);
@@ -268,7 +273,8 @@ void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
         if (pGone == pList->back())
             m_fRoomLength += pGone->GetLength();
         pList->erase(it);
-        RequestReplenishment();
+        if (bReplace)
+            RequestReplenishment();
     }
     // The conveyor's handling as well: an attached stopper or sensor leaves its list too.
     CGLConveyer::OnElementDeleted(pGone);

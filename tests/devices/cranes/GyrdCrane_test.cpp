@@ -694,3 +694,28 @@ TEST_F(GyrdCraneTest, ARetrievalHeadsForItsJobBayByTheForkKind)
         m_pCrane->SetCraneMode(0);
     }
 }
+
+// A run reset takes the run's loads off the chutes; it orders no replacement for them, so after
+// the reset the chute has no box pending and the crane no job, and the chute takes pallets of its
+// barcode again.
+TEST_F(GyrdCraneTest, ARunResetOrdersNoReplacementForTheLoadsItTakesOffAChute)
+{
+    CGLShootConveyer* pChute = Chute(1, 3, 1);
+    ASSERT_NE(pChute, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pChute->AddBox(Box(pChute->m_strBarCode)), 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 3, 5));
+    const std::size_t nJobsBefore = m_pCrane->GetJobQueue().size();
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(pChute->GetWorkList().empty());
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetRoomCount(0), pChute->GetCapacity());
+    EXPECT_EQ(m_pCrane->GetJobQueue().size(), nJobsBefore);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    // Outside a reset a deleted carried load is still replaced.
+    ASSERT_EQ(pChute->AddBox(Box(pChute->m_strBarCode)), 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 4, 5));
+    m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
+    EXPECT_EQ(pChute->GetBoxCount(), 1);
+}
