@@ -426,6 +426,12 @@ void CQoremuDoc::ResetClock()
 
 void CQoremuDoc::OnSimulationReset()
 {
+    struct CResetting
+    {
+        bool& m_b;
+        explicit CResetting(bool& b) : m_b(b) { m_b = true; }
+        ~CResetting() { m_b = false; }
+    } resetting(m_bResettingRun);
     m_pUndoManager->Clear();
     if (auto* pRecorder = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pThroughPutRecorder.get()))
         pRecorder->OnRunReset();

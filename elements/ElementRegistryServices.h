@@ -39,6 +39,9 @@ public:
 
     // Run state and undo
     virtual bool IsRunning() const = 0;
+    // True while a run reset is under way: the elements' own resets, then the loads of the run
+    // leaving the model. What a load leaving then would set going would outlive the reset.
+    virtual bool IsResettingRun() const = 0;
     // Answers no group: callers record into the step through RecordElementCommand only.
     virtual void BeginUndoGroup() = 0;
     virtual void CommitUndoGroup() = 0;

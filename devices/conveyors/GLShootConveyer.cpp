@@ -10,6 +10,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -259,7 +260,11 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
 
 void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
 {
-    // Both load lists: a load gone from either is replaced as one handed on would be.
+    // Both load lists: a load gone from either is replaced as one handed on would be, but not
+    // one a run reset takes away: the ordered box would be counted past the reset, and the rack
+    // pallet ordered for it leaves the model by the same reset, so it would never come.
+    const CElementRegistryServices* pRegistry = RegistryOf(this);
+    const bool bReplace = pRegistry == nullptr || !pRegistry->IsResettingRun();
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
         auto it = std::find(pList->begin(), pList->end(), pGone);
@@ -268,7 +273,8 @@ void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
         if (pGone == pList->back())
             m_fRoomLength += pGone->GetLength();
         pList->erase(it);
-        RequestReplenishment();
+        if (bReplace)
+            RequestReplenishment();
     }
     // The conveyor's handling as well: an attached stopper or sensor leaves its list too.
     CGLConveyer::OnElementDeleted(pGone);
@@ -330,12 +336,12 @@ CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit
                                         int& nPicked)
 {
     nPicked = 0;
-    // A pick of no items is no pick: it neither asks the loads nor clears emptied ones.
-    if (m_WorkList.empty() || nWanted <= 0)
+    if (m_WorkList.empty())
         return nullptr;
     CGLElement* pFirst = nullptr;
     int nTotal = 0;
-    // The loads may leave the list while their items are taken: walk a copy.
+    // The loads may leave the list while their items are taken: walk a copy. A wanted count of
+    // 0 or less asks no load (a negative one would never be met), but emptied loads still go.
     const CElementList loads = m_WorkList;
     for (CGLElement* pLoad : loads)
     {

@@ -512,6 +512,41 @@ TEST_F(GyrdCraneTest, PickingTakesItemsFromTheHeadAndAnEmptiedLoadIsReplacedWhen
     EXPECT_EQ(nPicked, 0);
 }
 
+// A pick that wants no items (or a count below zero) takes nothing, yet a load already left
+// without items on the chute of a crane that removes emptied loads still leaves, and its
+// replacement is ordered; the load that holds items keeps them all.
+TEST_F(GyrdCraneTest, APickOfNoItemsStillClearsAnEmptiedLoad)
+{
+    m_pCrane->SetGyrdOption(1);
+    int nBay = 1;
+    for (int nWanted : {0, -1})
+    {
+        SCOPED_TRACE(nWanted);
+        CGLShootConveyer* pChute = Chute(1, nBay++, 1);
+        ASSERT_NE(pChute, nullptr);
+        auto* pEmpty = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pEmpty->SetSize(0.5f, 0.5f, 0.5f);
+        ASSERT_EQ(pChute->AddBox(pEmpty), 1);
+        auto* pFull = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pFull->SetSize(0.5f, 0.5f, 0.5f);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("A");
+        pCarton->SetQuantity(16);
+        ASSERT_EQ(pFull->AddBox(pCarton), 1);
+        ASSERT_EQ(pChute->AddBox(pFull), 1);
+        ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, nBay, 5));
+        const std::size_t nJobsBefore = m_pCrane->GetJobQueue().size();
+        int nPicked = -1;
+        EXPECT_EQ(pChute->PickItems("A", 0, nWanted, nPicked), nullptr);
+        EXPECT_EQ(nPicked, 0);
+        EXPECT_EQ(pChute->GetWorkList(), CElementList{pFull});
+        EXPECT_FALSE(m_doc.IsInElementList(pEmpty));
+        EXPECT_EQ(pCarton->GetQuantity(), 16);
+        EXPECT_EQ(m_pCrane->GetJobQueue().size() - nJobsBefore, 1u);
+        EXPECT_EQ(pChute->GetBoxCount(), 1);
+    }
+}
+
 // A chute of the crane hands its head load on in its own step: the box it ordered is counted and
 // keeps the crane from planning another delivery until it arrived; a carried load deleted from
 // the model orders its replacement the same way, and with nothing left to order nothing is counted.
@@ -658,4 +693,29 @@ TEST_F(GyrdCraneTest, ARetrievalHeadsForItsJobBayByTheForkKind)
                         fBay + (nTrackMode == 1 ? 0.6f : m_pCrane->PalletLoadLength(pNamed) / 2));
         m_pCrane->SetCraneMode(0);
     }
+}
+
+// A run reset takes the run's loads off the chutes; it orders no replacement for them, so after
+// the reset the chute has no box pending and the crane no job, and the chute takes pallets of its
+// barcode again.
+TEST_F(GyrdCraneTest, ARunResetOrdersNoReplacementForTheLoadsItTakesOffAChute)
+{
+    CGLShootConveyer* pChute = Chute(1, 3, 1);
+    ASSERT_NE(pChute, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pChute->AddBox(Box(pChute->m_strBarCode)), 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 3, 5));
+    const std::size_t nJobsBefore = m_pCrane->GetJobQueue().size();
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(pChute->GetWorkList().empty());
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetRoomCount(0), pChute->GetCapacity());
+    EXPECT_EQ(m_pCrane->GetJobQueue().size(), nJobsBefore);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    // Outside a reset a deleted carried load is still replaced.
+    ASSERT_EQ(pChute->AddBox(Box(pChute->m_strBarCode)), 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 4, 5));
+    m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
+    EXPECT_EQ(pChute->GetBoxCount(), 1);
 }
