@@ -192,7 +192,7 @@ void CGLBatchDevice::FillVariables()
     m_aFloat.assign(VARIABLE_COUNT, 0.0f);
     m_aFlag.assign(VARIABLE_COUNT, 0);
     m_aCountUpEnabled.assign(VARIABLE_COUNT, 0);
-    m_aCounter.assign(VARIABLE_COUNT, 0.0f);
+    m_aCounter.assign(VARIABLE_COUNT, 0.0);
     m_aStr.assign(VARIABLE_COUNT, std::string());
 }
 
@@ -250,7 +250,10 @@ void CGLBatchDevice::Serialize(CArchive& ar)
     SerializeArray(ar, m_aFloat);
     SerializeArray(ar, m_aFlag);
     SerializeArray(ar, m_aCountUpEnabled);
-    SerializeArray(ar, m_aCounter);
+    std::vector<float> aCounter(m_aCounter.begin(), m_aCounter.end());
+    SerializeArray(ar, aCounter);
+    if (ar.IsLoading())
+        m_aCounter.assign(aCounter.begin(), aCounter.end());
     SerializeTextArray(ar, m_aStr);
     if (ar.IsStoring())
         ar.WriteObjectList(pCopy != nullptr ? m_CopiedExprs : m_ExprList);
@@ -674,7 +677,7 @@ void CGLBatchDevice::AdvanceTimerCounters(float fDt)
     const std::size_t n = std::min(m_aCountUpEnabled.size(), m_aCounter.size());
     for (std::size_t i = 0; i < n; ++i)
         if (m_aCountUpEnabled[i] != 0)
-            m_aCounter[i] += fDt;
+            m_aCounter[i] += static_cast<double>(fDt);
 }
 
 void CGLBatchDevice::EvaluateStateExpressions(float /*fDt*/)
@@ -709,7 +712,7 @@ void CGLBatchDevice::OnSimulationStart()
 
 int CGLBatchDevice::ResetForRun()
 {
-    std::fill(m_aCounter.begin(), m_aCounter.end(), 0.0f);
+    std::fill(m_aCounter.begin(), m_aCounter.end(), 0.0);
     std::fill(m_aFloat.begin(), m_aFloat.end(), 0.0f);
     std::fill(m_aFlag.begin(), m_aFlag.end(), 0);
     std::fill(m_aCountUpEnabled.begin(), m_aCountUpEnabled.end(), 0);

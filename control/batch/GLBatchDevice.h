@@ -146,11 +146,15 @@ public:
         if (In(i, m_aCountUpEnabled))
             m_aCountUpEnabled[Ix(i)] = b;
     }
-    int GetCounter(int i) { return In(i, m_aCounter) ? static_cast<int>(m_aCounter[Ix(i)]) : 0; }
+    // The seconds read as the float the record stores them in, then truncated.
+    int GetCounter(int i)
+    {
+        return In(i, m_aCounter) ? static_cast<int>(static_cast<float>(m_aCounter[Ix(i)])) : 0;
+    }
     void SetCounter(int i, int n)
     {
         if (In(i, m_aCounter))
-            m_aCounter[Ix(i)] = static_cast<float>(n);
+            m_aCounter[Ix(i)] = static_cast<double>(static_cast<float>(n));
     }
     float GetScaleValue() { return m_fScale; }
     void SetScaleValue(float f) { m_fScale = f; }
@@ -184,7 +188,9 @@ protected:
     std::vector<float> m_aFloat;
     std::vector<std::int32_t> m_aFlag;
     std::vector<std::int32_t> m_aCountUpEnabled;
-    std::vector<float> m_aCounter; // s
+    // s; summed in double: float sums of short sub-steps fall short of the whole seconds they
+    // make up (ten steps of 0.1 s from 7 gave 7.999999, read as 7). Stored as floats.
+    std::vector<double> m_aCounter;
     std::vector<std::string> m_aStr;
     std::vector<CBatchDeviceExpr*> m_ExprList; // owned, in evaluation order
     int m_nReserved = 1;

@@ -756,6 +756,44 @@ TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
     EXPECT_EQ(dev.GetCounter(0), 0);
 }
 
+// A timer counter counts whole seconds whatever sub-step the run takes: written as 7 by a rule,
+// it reads 7 after half a second of steps and 8 after a second, and the record keeps it.
+TEST(CGLBatchDevice, TimerCountersCountWholeSecondsAtEverySubStep)
+{
+    for (const int nSteps : {2, 5, 10, 50, 60, 100, 1000})
+    {
+        SCOPED_TRACE(nSteps);
+        const float fDt = static_cast<float>(1.0 / nSteps);
+        CTestDocServices doc;
+        CGLBatchDevice dev;
+        dev.m_pDocument = &doc;
+        std::unique_ptr<CBatchDeviceExprTerm> pSet(
+            Term(&dev, "TimerCounter1", "INTEGER", "=", "7"));
+        pSet->m_strItemName = "Counter";
+        std::unique_ptr<CBatchDeviceExprTerm> pOn(Term(&dev, "TimerCounter1", "BOOL", "=", "TRUE"));
+        pOn->m_strItemName = "CountUpEnabled";
+        ASSERT_EQ(CBatchDeviceExprTerm::Execute(pSet.get()), 1);
+        ASSERT_EQ(CBatchDeviceExprTerm::Execute(pOn.get()), 1);
+        for (int i = 0; i < nSteps / 2; ++i)
+            dev.TransferStep(fDt, 0, nullptr);
+        EXPECT_EQ(dev.GetCounter(0), 7);
+        for (int i = nSteps / 2; i < nSteps; ++i)
+            dev.TransferStep(fDt, 0, nullptr);
+        EXPECT_EQ(dev.GetCounter(0), 8);
+        for (int i = 0; i < 9 * nSteps; ++i)
+            dev.TransferStep(fDt, 0, nullptr);
+        EXPECT_EQ(dev.GetCounter(0), 17);
+
+        CArchive out;
+        out.WriteObject(&dev);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+        auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetCounter(0), 17);
+    }
+}
+
 // A write asks the element's own value interface first and goes to the typed property of that
 // name when the interface does not take the name, whatever the interface answers to reads.
 TEST(CGLBatchDevice, ActionsWriteThePropertyWhenTheValueInterfaceRefusesTheName)
