@@ -225,6 +225,18 @@ template <class T> bool AssignReal(int nOp, T& c, T v)
     return true;
 }
 
+// Whether the value name is made as the array names its entries: the array's name and an entry
+// number from 1 without leading zeros ("Float3"; not "Float0", "Float03" or "Float3x").
+bool NamesAnEntry(const std::string& strArray, const std::string& strValueName)
+{
+    if (strValueName.size() <= strArray.size() ||
+        strValueName.compare(0, strArray.size(), strArray) != 0)
+        return false;
+    const std::string_view digits = std::string_view(strValueName).substr(strArray.size());
+    return digits.front() != '0' &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The 0-based entry that a value name carries after the array's name ("Float3" is entry 2,
 // "Float0" entry -1, which is outside every array).
 int EntryIndex(const std::string& strArray, const std::string& strValueName)
@@ -361,13 +373,12 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
     CGLElementParamProperty* pProperty = FindPropertyByName(pElement, strValueName);
     if (pProperty == nullptr)
     {
-        // A name past the array's entries finds no property by item name; its array still
-        // answers (a neutral value, writes ignored), as an entry out of range does.
+        // An entry name past the array's present count is bound all the same: whether the entry
+        // exists is asked at every access, as the count may change.
         for (CGLElementParamProperty* p : GetClassProperties(pElement))
         {
             if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)) &&
-                ParseItemIndex(p->GetName(), strValueName) >= 0 &&
-                strValueName.size() > p->GetName().size())
+                NamesAnEntry(p->GetName(), strValueName))
             {
                 pProperty = p;
                 break;
@@ -454,14 +465,9 @@ bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
     case SBatchValueBinding::ITEM:
     {
         auto* pArray = static_cast<CGLElementParamPropertyArray*>(b.pProperty);
+        // Past the entries the array has now the name names nothing: the access fails.
         if (b.nIndex < 0 || b.nIndex >= pArray->GetCount(pElement))
-        {
-            // Outside the array: reads as the neutral value, a write is ignored.
-            if (!bWrite)
-                param.SetString(
-                    pArray->IsKindOf(RUNTIME_CLASS(CGLElementParamStringArrayProperty)) ? "" : "0");
-            return true;
-        }
+            return false;
         return bWrite ? pArray->SetItemFromParam(pElement, b.nIndex, strValueName, param)
                       : pArray->GetItemToParam(pElement, b.nIndex, strValueName, param);
     }
@@ -500,12 +506,8 @@ int AccessNumber(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
             return -1;
         auto* pArray = static_cast<CGLElementParamPropertyArray*>(b.pProperty);
         if (b.nIndex < 0 || b.nIndex >= pArray->GetCount(pElement))
-        {
-            // Outside the array: reads as 0, a write is ignored.
-            if (!bWrite)
-                dValue = 0.0;
-            return 1;
-        }
+            return 0; // no such entry now
+
         return (bWrite ? pArray->SetItemNumber(pElement, b.nIndex, dValue)
                        : pArray->GetItemNumber(pElement, b.nIndex, dValue))
                    ? 1

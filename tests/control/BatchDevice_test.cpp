@@ -347,8 +347,15 @@ TEST(CBatchDeviceExprTerm, DeviceVariablesPassAsTheirTypedTexts)
         {"TimerCounter3", "Counter", "BOOL", "==", "FALSE", true}, // only "1" is a true number
         {"TimerCounter3", "CountUpEnabled", "BOOL", "==", "FALSE", true},
         {"Str1", "", "STRING", "==", "BOX", true},
-        {"Str1", "", "INTEGER", "==", "0", true}, // a text read as a number
-        {"Float40", "", "FLOAT", "==", "0", true},
+        {"Str1", "", "INTEGER", "==", "0", true},  // a text read as a number
+        {"Float32", "", "FLOAT", "==", "0", true}, // the last entry
+        // A name that is none of the entries' names names nothing, as an unknown name.
+        {"Float40", "", "FLOAT", "==", "0", false},
+        {"Float33", "", "FLOAT", "!=", "1", false},
+        {"Float0", "", "FLOAT", "==", "0", false},
+        {"Float01", "", "FLOAT", "==", "0.123457", false},
+        {"Float1x", "", "FLOAT", "==", "0.123457", false},
+        {"TimerCounter33", "Counter", "INTEGER", "==", "0", false},
         {"NoSuchValue", "", "FLOAT", "==", "0", false},
     };
     for (const auto& c : aCompare)
@@ -733,16 +740,20 @@ TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
     EXPECT_EQ(dev.GetFlag(1), 0);
     EXPECT_EQ(dev.GetFloat(0), 1.5f); // the start-only rule acted once
 
-    // Entries past the arrays read 0 and ignore writes.
+    // Names past the arrays' entries name nothing: a condition on them is false and an action
+    // on them does nothing.
     for (const char* psz : {"Float33", "Float0"})
     {
         SCOPED_TRACE(psz);
         std::unique_ptr<CBatchDeviceExprTerm> p(Term(&dev, psz, "FLOAT", "==", "0"));
-        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(p.get()));
+        EXPECT_FALSE(CBatchDeviceExprTerm::Evaluate(p.get()));
+        std::unique_ptr<CBatchDeviceExprTerm> w(Term(&dev, psz, "FLOAT", "=", "2"));
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(w.get()), 0);
     }
     std::unique_ptr<CBatchDeviceExprTerm> w(Term(&dev, "Str33", "STRING", "=", "X"));
-    EXPECT_EQ(CBatchDeviceExprTerm::Execute(w.get()), 1);
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(w.get()), 0);
     EXPECT_EQ(dev.GetStr(32), "");
+    EXPECT_EQ(dev.GetFloat(0), 1.5f);
 
     // The run reset clears the variables and the last taker.
     dev.SetStr(0, "S");
