@@ -4,6 +4,7 @@
 // takes it when the section offers it).
 // Figures: time per section in one sub-step and heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
+#include "bench/loop/ReadyParent.h"
 #include "control/GLIOSection2.h"
 
 #include <benchmark/benchmark.h>
@@ -16,22 +17,6 @@ namespace
 constexpr float kSubStep = 0.05f;
 constexpr int kSections = 1000;
 
-// The serving element of one section: ready for it at all times, takes every load offered.
-class CBenchParent : public CGLElement
-{
-public:
-    int IsReadyForLoad() const override { return 1; }
-    const std::string& GetDestination() override { return m_strFor; }
-    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
-    {
-        pLoad->SetParentLink(nullptr);
-        ++m_nTaken;
-        return 1;
-    }
-    std::string m_strFor;
-    long long m_nTaken = 0;
-};
-
 struct CSectionField
 {
     CSectionField()
@@ -41,7 +26,7 @@ struct CSectionField
             const std::string strName = "IOSECTION_" + std::to_string(i + 1);
             sections.push_back(
                 std::make_unique<CGLIOSection2>(0.0f, 0.0f, 0.0f, strName, i + 1, nullptr));
-            parents.push_back(std::make_unique<CBenchParent>());
+            parents.push_back(std::make_unique<CReadyParent>());
             loads.push_back(std::make_unique<CGLElement>());
             CGLIOSection2& s = *sections.back();
             parents.back()->m_strFor = strName;
@@ -88,7 +73,7 @@ struct CSectionField
 
     CGLElement feeder;
     std::vector<std::unique_ptr<CGLIOSection2>> sections;
-    std::vector<std::unique_ptr<CBenchParent>> parents;
+    std::vector<std::unique_ptr<CReadyParent>> parents;
     std::vector<std::unique_ptr<CGLElement>> loads;
 };
 

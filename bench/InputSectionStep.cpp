@@ -4,6 +4,7 @@
 // parent, which is always ready and heading for them. Without the subscriptions as a reference.
 // Figures: time per section in one sub-step and heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
+#include "bench/loop/ReadyParent.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "kernel/Message.h"
 
@@ -16,22 +17,6 @@ namespace
 {
 constexpr float kSubStep = 0.05f;
 constexpr int kSections = 1000;
-
-// The crane of one section: ready for it at all times, takes every load handed to it.
-class CBenchCrane : public CGLElement
-{
-public:
-    int IsReadyForLoad() const override { return 1; }
-    const std::string& GetDestination() override { return m_strFor; }
-    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
-    {
-        pLoad->SetParentLink(nullptr);
-        ++m_nTaken;
-        return 1;
-    }
-    std::string m_strFor;
-    long long m_nTaken = 0;
-};
 
 CMessage* NewWatch()
 {
@@ -52,7 +37,7 @@ struct CSectionLine
         for (int i = 0; i < kSections; ++i)
         {
             const std::string strName = "INPUT_SECTION_" + std::to_string(i + 1);
-            cranes.push_back(std::make_unique<CBenchCrane>());
+            cranes.push_back(std::make_unique<CReadyParent>());
             cranes.back()->m_strFor = strName;
             sections.push_back(std::make_unique<CGLInputSection>(0.0f, 0.0f, 0.0f, strName, i + 1,
                                                                  nullptr, cranes.back().get()));
@@ -88,7 +73,7 @@ struct CSectionLine
         return n;
     }
 
-    std::vector<std::unique_ptr<CBenchCrane>> cranes;
+    std::vector<std::unique_ptr<CReadyParent>> cranes;
     std::vector<std::unique_ptr<CGLInputSection>> sections;
     std::vector<std::unique_ptr<CGLElement>> loads;
 };
