@@ -74,20 +74,26 @@ void BM_RouterDispatch(benchmark::State& state)
         benchmark::Counter(static_cast<double>(nJobs), benchmark::Counter::kIsRate);
 }
 
-void BM_RouterIdle(benchmark::State& state)
+// The router stepped once per iteration; heap allocations per sub-step as a counter.
+void StepAndCountAllocations(benchmark::State& state, CGLJobRequestRouter& router)
 {
-    CRouterField field;
-    field.pRouter->TransferStep(kSubStep, 0, nullptr);
     long long nSteps = 0;
     const long long nBefore = AllocationCount();
     for (auto _ : state)
     {
-        field.pRouter->TransferStep(kSubStep, 0, nullptr);
+        router.TransferStep(kSubStep, 0, nullptr);
         ++nSteps;
     }
     state.counters["allocs_per_substep"] =
         nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
                : 0.0;
+}
+
+void BM_RouterIdle(benchmark::State& state)
+{
+    CRouterField field;
+    field.pRouter->TransferStep(kSubStep, 0, nullptr);
+    StepAndCountAllocations(state, *field.pRouter);
 }
 
 void BM_RouterJobWaitingForItsBatch(benchmark::State& state)
@@ -110,16 +116,7 @@ void BM_RouterJobWaitingForItsBatch(benchmark::State& state)
     field.pRouter->TransferStep(kSubStep, 0, nullptr);
     if (field.pRouter->GetQueueLength() != 1)
         state.SkipWithError("the job should wait");
-    long long nSteps = 0;
-    const long long nBefore = AllocationCount();
-    for (auto _ : state)
-    {
-        field.pRouter->TransferStep(kSubStep, 0, nullptr);
-        ++nSteps;
-    }
-    state.counters["allocs_per_substep"] =
-        nSteps ? static_cast<double>(AllocationCount() - nBefore) / static_cast<double>(nSteps)
-               : 0.0;
+    StepAndCountAllocations(state, *field.pRouter);
 }
 
 constexpr int kOrderLists = 50;
