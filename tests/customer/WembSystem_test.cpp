@@ -74,6 +74,21 @@ protected:
         for (int i = 0; i < nSteps; ++i)
             p->TransferStep(fDt, 0, nullptr);
     }
+    // Five loads into the input section, one at a time, until the lift takes the batch on.
+    void LoadABatchOntoTheLift(CGLWembReserver* pLift, CGLWembReserverInput* pIn)
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(pIn->AddBox(Load()));
+            Step(pIn, 100);
+        }
+        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            pIn->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+    }
     static CMessage* Order(int nType, const std::string& strBays)
     {
         auto* p = new CMessage;
@@ -575,17 +590,7 @@ TEST_F(WembSystemTest, TheLiftRisesOnlyInTheTimeItsArmLeavesOver)
         pIn->m_fPositionY = 0.5f;
         pLift->AttachIOSection(pIn);
         AddCar(r, nBank, 4)->m_fPositionZ = r->LevelPosition(4);
-        for (int i = 0; i < 5; ++i)
-        {
-            ASSERT_TRUE(pIn->AddBox(Load()));
-            Step(pIn, 100);
-        }
-        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
-        {
-            pLift->TransferStep(0.05f, 0, nullptr);
-            pIn->TransferStep(0.05f, 0, nullptr);
-        }
-        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+        LoadABatchOntoTheLift(pLift, pIn);
         ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
         ASSERT_EQ(pLift->GetArmState(), CGLWembReserver::ARM_RETRACT);
         ASSERT_NEAR(pLift->GetArmPosition(), 0.5f, 1e-5f);
@@ -877,17 +882,7 @@ TEST_F(WembSystemTest, ALiftReachesOutAndHandsOverInTheTimeItsTravelLeavesOver)
         pLift->AttachIOSection(pIn);
         pCar = AddCar(r, nBank, 4);
         pCar->m_fPositionZ = r->LevelPosition(4);
-        for (int i = 0; i < 5; ++i)
-        {
-            ASSERT_TRUE(pIn->AddBox(Load()));
-            Step(pIn, 100);
-        }
-        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
-        {
-            pLift->TransferStep(0.05f, 0, nullptr);
-            pIn->TransferStep(0.05f, 0, nullptr);
-        }
-        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+        LoadABatchOntoTheLift(pLift, pIn);
         ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
     };
     CGLWembReserver *pFine = nullptr, *pWhole = nullptr;
