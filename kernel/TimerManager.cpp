@@ -415,11 +415,9 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
     }
     for (CObject* pTimer : pList->m_aObjects)
         ar.ClaimOwnership(pTimer);
-    // A list read for an element that already has one replaces it.
+    // A list read for an element that already has one replaces it. An empty list read is an
+    // entry too, so the element's record writes back as it was read.
     RemoveEntry(pElement);
-    // An entry lives only while it holds timers, so an empty list read makes none.
-    if (pList->m_aObjects.empty())
-        return;
     m_Index[pElement] = m_aTable.size();
     m_aTable.emplace_back(pElement, std::move(pList));
 }

@@ -275,6 +275,33 @@ TEST(CTimer, AnyVersionWordFromTwoReadsTheCurrentLayout)
     }
 }
 
+TEST(CTimerManager, ElementTimersWriteBackAsRead)
+{
+    // A list with timers, an empty list and no list: each reads back into the same entry and
+    // writes back the bytes it was read from.
+    CTimerManager mgr;
+    CGLElement full, empty, none;
+    mgr.SetTimerLimit(&full, mgr.AddTimer(&full, 2), 3.5);
+    ASSERT_NE(mgr.FindTimerList(&empty, 1), nullptr);
+    CArchive out;
+    for (CGLElement* p : {&full, &empty, &none})
+        mgr.SerializeElementTimers(out, p);
+
+    CTimerManager read;
+    CArchive in(out.GetBuffer());
+    for (CGLElement* p : {&full, &empty, &none})
+        read.SerializeElementTimers(in, p);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_NE(read.FindTimerList(&full, 0), nullptr);
+    EXPECT_NE(read.FindTimerList(&empty, 0), nullptr);
+    EXPECT_EQ(read.FindTimerList(&none, 0), nullptr);
+
+    CArchive again;
+    for (CGLElement* p : {&full, &empty, &none})
+        read.SerializeElementTimers(again, p);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
 TEST(CTimerManager, ElementTimersRoundTrip)
 {
     CTimerManager mgr;
