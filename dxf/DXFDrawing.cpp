@@ -1063,6 +1063,8 @@ void CDXFPainter::DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEn
     for (CObject* pObject : inserts)
     {
         auto& insert = *static_cast<CInsertEntry*>(pObject);
+        if (m_aOpen.empty())
+            m_nCopies = 0; // each of the drawing's own references has the whole budget
         CBlockEntry* pBlock = insert.m_Block.Get();
         if (pBlock == nullptr && m_Data.m_pBlockMap)
         {
@@ -1115,6 +1117,7 @@ void CDXFPainter::DrawDimensions(const CInsertEntry* pInsert)
         const float* p = dimension.m_fPoints[2];
         const Matrix saved = m_Matrix;
         m_Matrix = m_Matrix * Translation(p[0], m_pElement ? p[2] : 0.0, -p[1]);
+        m_nCopies = 0;
         m_aOpen.push_back(pBlock);
         DrawBlockContents(*pBlock, pInsert);
         m_aOpen.pop_back();

@@ -565,6 +565,20 @@ TEST(DXFDrawing, ALargeGridOfABlockDrawsEveryCopy)
     EXPECT_TRUE(Near(aSegments.back()[0], {297, 297, 0}));
 }
 
+// Eleven references of a grid of ten thousand copies each: all 110 000 copies are drawn, however
+// many copies the references before have made.
+TEST(DXFDrawing, ManyReferencesDrawEveryCopy)
+{
+    Lines aInserts;
+    for (int i = 0; i < 11; ++i)
+        aInserts.insert(aInserts.end(), {"0", "INSERT", "2", "B", "10", "0", "20", "0", "70", "100",
+                                         "71", "100", "44", "3", "45", "3"});
+    CDXFDataEntry data;
+    Read(data, aInserts, {}, {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+                              "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"});
+    EXPECT_EQ(LineSegments(Draw(data)).size(), 110000u);
+}
+
 TEST(DXFDrawing, DimensionsAndLeaders)
 {
     const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
