@@ -27,9 +27,8 @@ constexpr double PI = 3.141592653589793;
 
 // A dashed segment is cut into at most this many pieces; the rest of it is drawn solid.
 constexpr int MAX_DASH_PIECES = 10000;
-// A multiline's element count and a spline's order are taken only up to these.
+// A multiline's element count is taken only up to this.
 constexpr int MAX_MLINE_ELEMENTS = 1024;
-constexpr int MAX_SPLINE_ORDER = 8;
 
 // Line-type numbers with a meaning of their own.
 constexpr int LTYPE_BYBLOCK = -1;
@@ -796,15 +795,18 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
     }
     // a knot vector that does not fit the points would be read past its end: no curve, but the
     // line type is resolved and the stipple ended as for every spline
-    if (nOrder < 2 || nOrder > MAX_SPLINE_ORDER ||
+    // An order beyond what this GL evaluates would only raise a GL error.
+    GLint nMaxOrder = 0;
+    glGetIntegerv(GL_MAX_EVAL_ORDER, &nMaxOrder);
+    if (nOrder < 2 || nOrder > nMaxOrder ||
         spline.m_aKnots.size() != nPoints + static_cast<std::size_t>(nOrder))
     {
         glDisable(GL_LINE_STIPPLE);
         return;
     }
-    // weights are only read with one for every control point, never past the last one
-    const bool bRational =
-        (spline.m_nFlags & SPLINE_RATIONAL) && spline.m_aWeights.size() == nPoints;
+    // A point without a weight of its own has the weight 1 that a file leaves unwritten; weights
+    // past the last point are not read.
+    const bool bRational = (spline.m_nFlags & SPLINE_RATIONAL) != 0;
     const int nStride = bRational ? 4 : 3;
     std::vector<GLfloat> aKnots(spline.m_aKnots.begin(), spline.m_aKnots.end());
     std::vector<GLfloat> aPoints;
@@ -812,7 +814,9 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
     for (std::size_t i = 0; i < nPoints; ++i)
     {
         const auto& v = At<CVertex>(spline.m_ControlPoints, i);
-        const float w = bRational ? static_cast<float>(spline.m_aWeights[i]) : 1.0f;
+        const float w = bRational && i < spline.m_aWeights.size()
+                            ? static_cast<float>(spline.m_aWeights[i])
+                            : 1.0f;
         aPoints.insert(aPoints.end(), {w * v.m_fX, w * v.m_fZ, -w * v.m_fY});
         if (bRational)
             aPoints.push_back(w);
@@ -1059,6 +1063,8 @@ void CDXFPainter::DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEn
     for (CObject* pObject : inserts)
     {
         auto& insert = *static_cast<CInsertEntry*>(pObject);
+        if (m_aOpen.empty())
+            m_nCopies = 0; // each of the drawing's own references has the whole budget
         CBlockEntry* pBlock = insert.m_Block.Get();
         if (pBlock == nullptr && m_Data.m_pBlockMap)
         {
@@ -1111,6 +1117,7 @@ void CDXFPainter::DrawDimensions(const CInsertEntry* pInsert)
         const float* p = dimension.m_fPoints[2];
         const Matrix saved = m_Matrix;
         m_Matrix = m_Matrix * Translation(p[0], m_pElement ? p[2] : 0.0, -p[1]);
+        m_nCopies = 0;
         m_aOpen.push_back(pBlock);
         DrawBlockContents(*pBlock, pInsert);
         m_aOpen.pop_back();

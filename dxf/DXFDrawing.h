@@ -10,8 +10,9 @@ class CLTypeEntry;
 // Block references nest at most this deep; a block that refers back to one being expanded is
 // not drawn again.
 constexpr int DXF_MAX_BLOCK_DEPTH = 16;
-// One drawing draws at most this many block copies in all, a reference's row-by-column grid
-// included.
+// One block reference of the drawing, or one dimension, expands into at most this many block
+// copies, its row-by-column grid and the references nested in it included; a drawing with many
+// references draws every one of them.
 constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
 
 // Compiles the drawing into one display list, whose name goes to the entry (any list the entry

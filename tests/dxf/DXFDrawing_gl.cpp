@@ -565,6 +565,20 @@ TEST(DXFDrawing, ALargeGridOfABlockDrawsEveryCopy)
     EXPECT_TRUE(Near(aSegments.back()[0], {297, 297, 0}));
 }
 
+// Eleven references of a grid of ten thousand copies each: all 110 000 copies are drawn, however
+// many copies the references before have made.
+TEST(DXFDrawing, ManyReferencesDrawEveryCopy)
+{
+    Lines aInserts;
+    for (int i = 0; i < 11; ++i)
+        aInserts.insert(aInserts.end(), {"0", "INSERT", "2", "B", "10", "0", "20", "0", "70", "100",
+                                         "71", "100", "44", "3", "45", "3"});
+    CDXFDataEntry data;
+    Read(data, aInserts, {}, {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+                              "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"});
+    EXPECT_EQ(LineSegments(Draw(data)).size(), 110000u);
+}
+
 TEST(DXFDrawing, DimensionsAndLeaders)
 {
     const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
@@ -859,6 +873,56 @@ TEST(DXFDrawing, ElementDrawingShadesAsTheView)
     SetElementViewServicesResolver(nullptr);
     EXPECT_EQ(flat[0], flat[1]);
     EXPECT_GT(smooth[0], smooth[1] + 20);
+}
+
+// A spline of any order the GL evaluates is drawn, and a rational one takes each point's own
+// weight, a point the file gives no weight for weighing 1.
+TEST(DXFDrawing, SplinesOfHigherOrderAndUnevenWeights)
+{
+    // Control points rising from (0, 0) to a plateau at y 100 and back down at x 100, clamped
+    // knots (as many zeros and ones as the order): one Bezier arc from the first to the last.
+    const auto Spline = [](int nDegree, const Lines& aWeights)
+    {
+        const int nPoints = nDegree + 1;
+        Lines a = {
+            "0", "SPLINE", "70", aWeights.empty() ? "0" : "4", "71", std::to_string(nDegree)};
+        for (int i = 0; i < 2 * nPoints; ++i)
+            a.insert(a.end(), {"40", i < nPoints ? "0" : "1"});
+        for (const std::string& w : aWeights)
+            a.insert(a.end(), {"41", w});
+        for (int i = 0; i < nPoints; ++i)
+            a.insert(a.end(), {"10", std::to_string(100 * i / nDegree), "20",
+                               i == 0 || i == nDegree ? "0" : "100"});
+        return a;
+    };
+    struct
+    {
+        const char* pszCase;
+        Lines aLines;
+        double dTop; // the highest point of the curve
+    } const aCases[] = {
+        {"order 9", Spline(8, {}), 99.22},
+        {"a weight past the last point", Spline(3, {"1", "5", "5", "1", "7"}), 93.75},
+        {"weights for the first two points only", Spline(3, {"1", "5"}), 90.24},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CDXFDataEntry data;
+        Read(data, c.aLines);
+        const auto aCurve = LineSegments(Draw(data));
+        EXPECT_FALSE(aCurve.empty());
+        if (aCurve.empty())
+        {
+            continue;
+        }
+        EXPECT_TRUE(Near(aCurve.front()[0], {0, 0, 0}, 0.2));
+        EXPECT_TRUE(Near(aCurve.back()[1], {100, 0, 0}, 0.2));
+        double dTop = 0.0;
+        for (const auto& s : aCurve)
+            dTop = std::max(dTop, s[0][1]);
+        EXPECT_NEAR(dTop, c.dTop, 0.5);
+    }
 }
 
 // Records a damaged drawing file holds are drawn as far as they go, without a fault: numbers
