@@ -41,18 +41,6 @@ void SetDrawColor(float r, float g, float b)
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
 }
 
-// Turns an arriving load by a section's load-turn setting: 1 and 2 a quarter turn either way,
-// any other nonzero value back to 0.
-void TurnArrivingLoad(CGLElement* pLoad, int nTurn)
-{
-    if (nTurn == 1)
-        pLoad->SetLocalRotationZ(std::fmod(pLoad->GetLocalRotationZ() + 90.0f, 360.0f));
-    else if (nTurn == 2)
-        pLoad->SetLocalRotationZ(std::fmod(pLoad->GetLocalRotationZ() - 90.0f, 360.0f));
-    else if (nTurn != 0)
-        pLoad->SetLocalRotationZ(0.0f);
-}
-
 void DrawLoadsAbove(const CElementList& loads, float fHeight, CQoremuView* pView)
 {
     for (CGLElement* p : loads)
@@ -109,7 +97,7 @@ int CGLWembDoryOutput::AddBox(CGLElement* pLoad)
         return 0;
     if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
-    TurnArrivingLoad(pLoad, m_nOutputRotateFrom);
+    RotateLoadBy(pLoad, m_nOutputRotateFrom);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
     pLoad->SetLocalPosition(m_fLength, 0.0f, 0.0f);
@@ -270,7 +258,7 @@ int CGLWembReserverInput::AddBox(CGLElement* pLoad)
         return 0;
     if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
-    TurnArrivingLoad(pLoad, m_nInputRotateFrom);
+    RotateLoadBy(pLoad, m_nInputRotateFrom);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);

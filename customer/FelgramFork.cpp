@@ -347,7 +347,6 @@ void CFelgramFork::CellFromTargetPoint(const CFelgramStock& stock)
 
 void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
 {
-    pStock->GetCellPoint(1, nBay, nLevel, &m_fTargetX, &m_fTargetH, &m_fTargetY);
     CPoint2DList aisle;
     if (m_strStockName != pStock->m_strName)
     {
@@ -367,6 +366,8 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
             m_pWalk->AddPathPoint(p.x, p.y);
         m_pWalk->StartNextLeg(GetRotationZ(), GetLocalX(), m_fPositionY);
     }
+    // Only now: a truck read from a record leaves its aisle by the cell of the point it kept.
+    pStock->GetCellPoint(1, nBay, nLevel, &m_fTargetX, &m_fTargetH, &m_fTargetY);
     m_nBay = nBay;
     m_nLevel = nLevel;
     m_bCellFromTarget = 0;

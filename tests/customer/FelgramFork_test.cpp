@@ -693,3 +693,51 @@ TEST_F(ForkTest, ATruckWaitingForATakenExitGoesOnWhenItIsFreedOrTheSourceIsGone)
         m_doc.RemoveElement(pTaken, 1);
     }
 }
+
+// A truck saved standing in one stock's aisle after a rack command leaves that aisle at the
+// cell it worked at once reopened, on its way to another stock, just as the run goes on.
+TEST_F(ForkTest, ATruckReopenedInAnAisleLeavesItForAnotherStockAsTheRunDoes)
+{
+    CQoremuDoc doc;
+    int nId = 0;
+    const std::string strName = doc.NewElementName("FORK_", &nId);
+    auto* pFork = new CFelgramFork(0.0f, 0.0f, -3.0f, strName, nId, &doc);
+    doc.AddElement(pFork, true);
+    pFork->SetDataFileName(m_strFile);
+    WriteFile("");
+    auto* pFrom =
+        new CFelgramStock(0.0f, 0.0f, 0.0f, doc.NewElementName("SHELF_", &nId), nId, &doc);
+    doc.AddElement(pFrom, true);
+    auto* pTo = new CFelgramStock(8.0f, 0.0f, 0.0f, doc.NewElementName("SHELF_", &nId), nId, &doc);
+    doc.AddElement(pTo, true);
+    CGLElement* pLoad = doc.CreateBox();
+    pLoad->SetLocation(1, 4, 2);
+    ASSERT_EQ(pFrom->StoreLoad(pLoad), 1);
+    pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pFrom->m_strName, 4, 2));
+    pFork->TransferStep(0.05f, 0, nullptr);
+    for (int i = 0; i < 5000 && pFork->GetState() != CFelgramFork::STATE_IDLE; ++i)
+        pFork->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pFork->GetHeldLoad(), pLoad);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+    auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+    auto* pToAgain = dynamic_cast<CFelgramStock*>(reopened.FindElementByName(pTo->m_strName));
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_NE(pToAgain, nullptr);
+    for (CFelgramFork* p : {pFork, pAgain})
+        p->ReceiveTransportInstruction(Command("DELIVER_RACK", pTo->m_strName, 2, 1));
+    int nSteps = 0;
+    for (; nSteps < 5000 && (nSteps == 0 || pFork->GetState() != CFelgramFork::STATE_IDLE);
+         ++nSteps)
+    {
+        pFork->TransferStep(0.05f, 0, nullptr);
+        pAgain->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NEAR(pAgain->GetPositionX(), pFork->GetPositionX(), 1e-3) << "step " << nSteps;
+        ASSERT_NEAR(pAgain->GetPositionY(), pFork->GetPositionY(), 1e-3) << "step " << nSteps;
+    }
+    EXPECT_EQ(pTo->GetCell(1, 2, 1), pLoad);
+    ASSERT_NE(pToAgain->GetCell(1, 2, 1), nullptr);
+    EXPECT_EQ(pToAgain->GetCell(1, 2, 1)->m_strName, pLoad->m_strName);
+}

@@ -902,3 +902,30 @@ TEST_F(WembSystemTest, ALiftReachesOutAndHandsOverInTheTimeItsTravelLeavesOver)
     EXPECT_TRUE(pWhole->GetLoadsOnCar().empty());
     EXPECT_EQ(pWhole->GetArmState(), pFine->GetArmState());
 }
+
+// Both sections turn an arriving load by their load-turn setting: a quarter turn either way for
+// 1 and 2, square to the section for any other setting but 0.
+TEST_F(WembSystemTest, TheSectionsTurnAnArrivingLoadByTheirTurnSetting)
+{
+    const struct
+    {
+        int nTurn;
+        float fWant;
+    } cases[] = {{0, 30.0f}, {1, 120.0f}, {2, -60.0f}, {5, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nTurn);
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+        pOut->SetOutputRotateFrom(c.nTurn);
+        pIn->SetInputRotateFrom(c.nTurn);
+        for (CGLElement* pSection : {static_cast<CGLElement*>(pOut), static_cast<CGLElement*>(pIn)})
+        {
+            CGLElement* pLoad = Load();
+            pLoad->SetLocalRotationZ(30.0f);
+            ASSERT_TRUE(pSection->AddBox(pLoad));
+            EXPECT_NEAR(pLoad->GetLocalRotationZ(), c.fWant, 1e-4f) << pSection->m_strName;
+            EXPECT_EQ(pLoad->GetParentDevice(), pSection);
+        }
+    }
+}

@@ -645,12 +645,18 @@ TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
 }
 
 // The chutes may report more finished cages than the batch awaited within one step: a finish
-// counter gone below 0 lets the batch finish as 0 does.
+// counter gone below 0 lets the batch finish as 0 does. The chute counts down once for every
+// cage that finishes while it has no shooter; the controller's own count-down is the same call.
 TEST_F(TobrelBatchTest, AFinishCounterCountedPastZeroLetsTheBatchFinish)
 {
-    for (const int nCountDowns : {1, 2, 3})
+    const struct
     {
-        SCOPED_TRACE(nCountDowns);
+        int nCountDowns;
+        bool bByCages;
+    } cases[] = {{1, false}, {2, false}, {3, false}, {2, true}};
+    for (const auto& [nCountDowns, bByCages] : cases)
+    {
+        SCOPED_TRACE(std::to_string(nCountDowns) + (bByCages ? " cages" : " count-downs"));
         CTestDocServices doc;
         CChute a;
         CTobrelBatchController c;
@@ -665,7 +671,12 @@ TEST_F(TobrelBatchTest, AFinishCounterCountedPastZeroLetsTheBatchFinish)
         ASSERT_EQ(c.GetFinishCounter(), 1);
         ASSERT_EQ(c.GetReady(), 0);
         for (int i = 0; i < nCountDowns; ++i)
-            c.CountDownFinish();
+        {
+            if (bByCages)
+                a.CageFinished();
+            else
+                c.CountDownFinish();
+        }
         c.TransferStep(0.5f, 0, nullptr);
         EXPECT_EQ(c.GetReady(), 1);
     }
