@@ -468,9 +468,13 @@ void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)
     }
     else if (nJob == CGLCar::JOB_IDLE && !bLoaded)
     {
+        // The calls first: the dispatcher is looked for among the in-station's links only when
+        // there is a call to hand out, not on every entry of an idle car.
+        if (m_listCalls.empty())
+            return;
         CGLAGVcontroller* pDispatcher = FindDispatcher();
         CGLElement* pWaiting = m_pInStation ? m_pInStation->GetHeldObject1() : nullptr;
-        if (m_listCalls.empty() || pDispatcher == nullptr || !pDispatcher->AcceptsCarFor(pWaiting))
+        if (pDispatcher == nullptr || !pDispatcher->AcceptsCarFor(pWaiting))
             return;
         const std::string strCall = m_listCalls.front();
         m_listCalls.erase(m_listCalls.begin());
