@@ -40,6 +40,9 @@ enum : int
 };
 
 constexpr double kCameraGateDegrees = 180.0 / 3.141592653589793;
+// The least number of loads a child-level walk may meet, for loads no document lists (or lists
+// yet).
+constexpr std::size_t kMostLoadsWalked = 10000;
 
 void Multiply(const double a[16], const double b[16], double out[16])
 {
@@ -346,10 +349,29 @@ void CGLCameraGate::CollectCandidates(CGLElement* pElement)
         m_Candidates.push_back(pElement);
         return;
     }
-    // The loads carried that many levels below (what a tray holds, what a pallet carries). The
-    // walk ends where nothing is carried, so a deep level from a file costs no more than the
-    // nesting there is.
-    pElement->CollectByKey(m_nChildLevel - 1, std::string(), m_Candidates);
+    // The loads carried that many levels below (what a tray holds, what a pallet carries),
+    // walked a level at a time. The walk ends where nothing is carried, so a deep level from a
+    // file costs no more than the nesting there is. No walk of a sound model meets more loads
+    // than the model has elements; a damaged one whose holders hold one another in a ring would
+    // be followed without end (or deeper than the stack), so it ends there with no candidate.
+    const CQoremuDoc* pDoc = DocumentOf(this);
+    const std::size_t nMost =
+        std::max<std::size_t>(pDoc != nullptr ? pDoc->GetElementCount() : 0, kMostLoadsWalked);
+    std::size_t nMet = 0;
+    m_Candidates.push_back(pElement);
+    for (int nLevel = 0; nLevel < m_nChildLevel && !m_Candidates.empty(); ++nLevel)
+    {
+        nMet += m_Candidates.size();
+        if (nMet > nMost)
+        {
+            m_Candidates.clear();
+            return;
+        }
+        m_NextLevel.clear();
+        for (CGLElement* p : m_Candidates)
+            p->CollectByKey(0, std::string(), m_NextLevel);
+        m_Candidates.swap(m_NextLevel);
+    }
 }
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const

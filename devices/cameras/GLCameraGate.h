@@ -108,6 +108,7 @@ private:
     mutable CNamePattern m_CameraNamePattern, m_CameraNumberPattern;
     // Kept between passes so that a pass reuses their room.
     std::vector<CGLElement*> m_Candidates;
+    CElementList m_NextLevel; // the candidates' carried loads, one level further down
     std::vector<CGLCamera*> m_Cameras;
     CElementList m_Owned; // the cameras gathered back
 

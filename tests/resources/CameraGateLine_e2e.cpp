@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
+#include "devices/loads/GLTray.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -75,4 +76,48 @@ TEST(CameraGateLine, TheFirstTwoLoadsCarryTheCameraAndAResetAllowsTwoMore)
     nPassed = 0;
     RunLine(doc, pCamera, 15, carriers, nPassed, pOut);
     EXPECT_EQ(carriers.size(), 3u) << "two more after the reset";
+}
+
+// A damaged model whose tray and the tray it carries hold each other, with a gate asked for the
+// loads a hundred million levels down: opened and passed by the tray, the gate finds no load
+// there and keeps its camera (it followed the ring until the stack ran out).
+TEST(CameraGateLine, ADamagedModelWhoseLoadsHoldEachOtherPassesAGateOfAnyChildLevel)
+{
+    RegisterAllClasses();
+    CQoremuDoc damaged;
+    auto* pGate =
+        dynamic_cast<CGLCameraGate*>(damaged.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    ASSERT_NE(pGate, nullptr);
+    pGate->m_nChildLevel = 100000000;
+    std::vector<CGLTray*> trays;
+    for (const char* pszName : {"OUTER", "INNER"})
+    {
+        trays.push_back(new CGLTray);
+        trays.back()->m_strName = pszName;
+        damaged.AddElement(trays.back(), true);
+    }
+    ASSERT_EQ(trays[0]->AddBox(trays[1]), 1);
+    trays[1]->GetWorkList().push_back(trays[0]); // the damage
+    const std::vector<std::uint8_t> bytes = WriteModelBytes(damaged);
+    trays[1]->GetWorkList().clear();
+
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CGLCameraGate* pRead = nullptr;
+    CGLElement* pOuter = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pG = dynamic_cast<CGLCameraGate*>(p))
+            pRead = pG;
+        if (p->m_strName == "OUTER")
+            pOuter = p;
+    }
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pOuter, nullptr);
+    ASSERT_EQ(pRead->m_nChildLevel, 100000000);
+    CGLElement* pCamera = pRead->GetSlotObject(1);
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pRead->OnLoadPassing(pOuter), 0);
+    EXPECT_EQ(pRead->GetSlotObject(1), pCamera);
 }

@@ -110,27 +110,38 @@ TEST_F(SorterGeneratorDialogs, TrayDialogFillsAClosedChainAtTheEvenPitchAndRefus
 
 TEST_F(SorterGeneratorDialogs, TrayDialogCountsWholePitchesInEveryLengthUnit)
 {
-    // A 7.5 m chain takes ten trays at "750 [mm]" whichever unit the lengths are shown in; a
-    // pitch read back from its shown six digits (0.750001 m in inches or feet) took nine.
+    // A chain of a whole number of pitches takes that many trays whichever unit the lengths are
+    // shown in: a pitch read back from its shown six digits (0.750001 m in inches or feet), or a
+    // quotient an ulp under the whole number (9.28 m / 0.32 m), took one tray fewer.
     using D = CTrayGeneratorDialog;
-    for (const int nUnit : {0, 2, 3, 4}) // mm, m, inch, foot
+    struct SCase
     {
-        SCOPED_TRACE(nUnit);
-        m_Doc.SetUnits(nUnit, 0, 0);
-        std::vector<CGLCompactSorter*> chain = {AddSection(4.0f), AddSection(3.5f)};
-        ConnectElementsSimple(chain[0], chain[1], 0, 0);
-        ConnectElementsSimple(chain[1], chain[0], 0, 0);
-        D dialog(m_Doc, *chain[0]);
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        auto* pPitch = static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE));
-        pPitch->setCurrentIndex(3); // 750 [mm]
-        const int nBefore = Count(RUNTIME_CLASS(CGLTray));
-        Click(dialog, D::IDC_GENERATE);
-        EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)) - nBefore, 10);
-        EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(0.75),
-                    1e-5 * m_Doc.ToDisplayUnits(0.75));
-    }
+        float fFirst, fSecond; // the two sections that close the chain
+        int nChoice;           // of the pitch list: 0 "320 [mm]", 2 "640 [mm]", 3 "750 [mm]"
+        int nTrays;
+    };
+    for (const SCase& c :
+         {SCase{4.0f, 3.5f, 3, 10}, SCase{4.64f, 4.64f, 0, 29}, SCase{2.625f, 2.625f, 3, 7},
+          SCase{4.64f, 4.64f, 2, 14}})          // 14.5 pitches: no more than 14
+        for (const int nUnit : {0, 1, 2, 3, 4}) // mm, cm, m, inch, foot
+        {
+            const double dChain = c.fFirst + c.fSecond;
+            SCOPED_TRACE(testing::Message() << dChain << " m, unit " << nUnit);
+            m_Doc.SetUnits(nUnit, 0, 0);
+            std::vector<CGLCompactSorter*> chain = {AddSection(c.fFirst), AddSection(c.fSecond)};
+            ConnectElementsSimple(chain[0], chain[1], 0, 0);
+            ConnectElementsSimple(chain[1], chain[0], 0, 0);
+            D dialog(m_Doc, *chain[0]);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            auto* pPitch = static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE));
+            pPitch->setCurrentIndex(c.nChoice);
+            const int nBefore = Count(RUNTIME_CLASS(CGLTray));
+            Click(dialog, D::IDC_GENERATE);
+            EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)) - nBefore, c.nTrays);
+            const double dPitch = m_Doc.ToDisplayUnits(dChain / c.nTrays);
+            EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), dPitch, 1e-5 * dPitch);
+        }
 }
 
 TEST_F(SorterGeneratorDialogs, OutletDialogEnablesByItsChoicesAndMakesGroupsOnBothSides)

@@ -169,9 +169,12 @@ int CTrayGeneratorDialog::Generate()
             nSide = i;
     m_Sorter.SetPuttingSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pPuttingSpeed))));
     m_Sorter.SetSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pConveyerSpeed))));
-    // As many trays as whole pitches fit the chain, both lengths in the display unit.
+    // As many trays as whole pitches fit the chain, both lengths in the display unit. A chain
+    // of exactly n pitches may divide to an ulp under n: the slack, far below the six digits
+    // the lengths are shown with, counts it as n.
     const double dChainShown = m_Doc.ToDisplayUnits(m_Sorter.GetChainLength());
-    const int nTrays = static_cast<int>(dChainShown / dPitchShown);
+    const double dPitches = dChainShown / dPitchShown;
+    const int nTrays = static_cast<int>(dPitches + dPitches * 1e-9);
     const int nMade = m_Sorter.FillChainWithTrays(nTrays, dWidth, dLength,
                                                   m_Doc.FromDisplayUnits(Number(m_pHeight)), nSide);
     if (nMade > 0)
