@@ -15,6 +15,8 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+
 #include "platform/Safeguards.h"
 
 void SerializeRows(CArchive& ar, std::vector<std::string>& rows)
@@ -133,8 +135,9 @@ void CSourceGeneration::ReadNextDistributionRecord(CGLElement* pSource)
     m_fWindowStart = fStart;
     m_fWindowEnd = fEnd;
     m_bWindowValid = 1;
-    // A count of 0 gives an infinite interval: no load in that window.
-    m_fWindowInterval = (fEnd - fStart) / static_cast<float>(nCount);
+    // A count of 0 gives an infinite interval: no load in that window. A count below 0 asks for
+    // none as well; as written its interval would be below 0, and a load due every sub-step.
+    m_fWindowInterval = (fEnd - fStart) / static_cast<float>(std::max(nCount, 0));
     m_fElapsed = m_fWindowInterval * 0.5f; // the first load half an interval after the opening
 }
 

@@ -60,18 +60,33 @@ TEST_F(SourceFiles, DistributionWindowGivesFirstBoxHalfAnIntervalAfterOpening)
     EXPECT_EQ(n, 451);
 }
 
-TEST_F(SourceFiles, DistributionCountZeroMakesNoBoxAndTheLimitDoesNotApply)
+TEST_F(SourceFiles, DistributionCountZeroOrBelowMakesNoBoxAndTheLimitDoesNotApply)
 {
-    m_pSource->SetDistributionFile(1);
-    m_pSource->SetGenerationLimitCountFlag(1);
-    m_pSource->SetGenerationLimitCount(0);
-    m_pSource->SetDistributionFileName(
-        m_folder.Write("Distribution.dat", "08:00:00,08:00:10\n08:00:10,08:00:20,10\n"));
-    for (int i = 0; i < 20; ++i)
-        m_doc.SimulationStep();
-    // Nothing in the first window (count 0), one per second in the second one.
-    EXPECT_GE(m_pSink->m_WorkList.size(), 8u);
-    EXPECT_LE(m_pSink->m_WorkList.size(), 10u);
+    // The first window asks for no box: its count is missing (0) or below 0.
+    for (const char* pszFirstCount : {"", ",0", ",-3"})
+    {
+        SCOPED_TRACE(pszFirstCount);
+        CQoremuDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSink->SetInterval(100000.0f);
+        pSource->SetNextDevice(pSink);
+        pSource->SetDistributionFile(1);
+        pSource->SetGenerationLimitCountFlag(1);
+        pSource->SetGenerationLimitCount(0);
+        pSource->SetDistributionFileName(
+            m_folder.Write("Distribution.dat", std::string("08:00:00,08:00:10") + pszFirstCount +
+                                                   "\n08:00:10,08:00:20,10\n"));
+        for (int i = 0; i < 10; ++i)
+            doc.SimulationStep();
+        EXPECT_TRUE(pSink->m_WorkList.empty());
+        for (int i = 0; i < 10; ++i)
+            doc.SimulationStep();
+        // One per second in the second window.
+        EXPECT_GE(pSink->m_WorkList.size(), 8u);
+        EXPECT_LE(pSink->m_WorkList.size(), 10u);
+    }
 }
 
 TEST_F(SourceFiles, GenerationAndBarcodeFilesSetBarcodeSizeAndDestination)
