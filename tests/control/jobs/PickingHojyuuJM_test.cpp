@@ -557,6 +557,76 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
     EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
+// A run reset forgets what the last run collected: held and waiting requests, arrivals, the job
+// data and its key tables, the pattern and the sorter data. The next run then goes as the first.
+TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(doc, "CAT");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "PT";
+    pPattern->m_nPatternMode[1] = 2; // requests wait for all containers of a key
+    pPattern->m_bPatternFlag2 = 1;   // arrivals are kept
+    pCatalogue->AddPattern(std::move(pPattern));
+    AddLoad(doc, "L1", "C1");
+    AddLoad(doc, "L2", "C2");
+    auto row = [](const char* pszContainer)
+    {
+        std::vector<std::string> r = PickingRecord(pszContainer, "01-01-01-01", "K");
+        r.resize(18);
+        return r;
+    };
+    STempFile file("again.csv", JobFileText({row("C1"), row("C2")}));
+    auto arrive = [&](const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("ST", "at");
+        pJob->m_strLoadName = pszLoad;
+        p->RequestJob(pJob, false);
+    };
+    // One cycle of K in each run: C1 alone waits for C2, then K is queued.
+    auto firstCycle = [&]
+    {
+        ASSERT_EQ(p->StartBatch("1", file.strPath, "PT", ""), 1);
+        arrive("L1");
+        EXPECT_TRUE(p->GetHeldRequests().empty());
+        std::vector<std::string> missing;
+        ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+        EXPECT_EQ(missing, (std::vector<std::string>{"C2"}));
+        EXPECT_TRUE(p->GetJobQueue().empty());
+        arrive("L2");
+        ASSERT_EQ(p->GetJobQueue().size(), 1u);
+        EXPECT_EQ(p->GetJobQueue().front()->m_strTag, "K");
+    };
+    {
+        SCOPED_TRACE("first run");
+        firstCycle();
+    }
+    arrive("L1");
+    arrive("L1"); // C1 twice in the next cycle: the second request is held
+    ASSERT_EQ(p->GetHeldRequests().size(), 1u);
+    Fill(p->GetSorterData(), {{"S1", "1"}}, 0);
+    p->GetWaitingRequests().push_back(P::JobPtr(MakeJob("CV", "x")));
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(p->IsStarted(), 0);
+    EXPECT_EQ(p->GetPickingPattern(), nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_TRUE(p->GetHeldRequests().empty());
+    EXPECT_TRUE(p->GetWaitingRequests().empty());
+    EXPECT_TRUE(p->GetArrivedKeys().IsEmpty());
+    EXPECT_TRUE(p->GetJobToKeys().IsEmpty());
+    EXPECT_TRUE(p->GetKeyToJobs().IsEmpty());
+    EXPECT_TRUE(p->GetKeyToJobsDone().IsEmpty());
+    EXPECT_TRUE(p->GetJobData().m_listRows.empty());
+    EXPECT_TRUE(p->GetSorterData().m_listRows.empty());
+    EXPECT_EQ(p->IsSorterDataPresent(), 0);
+    {
+        SCOPED_TRACE("second run");
+        firstCycle();
+    }
+}
+
 // A batch whose kind names a picking pattern reads its job file by the pattern's order mode and
 // request kind: keyed by container (the pattern's first column) or by job key (its fourth), into
 // the area keys or the pending keys, with one request of the manager to itself per key or none.
