@@ -515,11 +515,12 @@ void CGLJobManager::PrependParameterSetLines()
 
 void CGLJobManager::RequestNextJob(CGLElement* pRequester)
 {
-    if (pRequester == nullptr || m_pDocument == nullptr)
+    // The worker that asks is the one served: another element of the model that bears the same
+    // name is neither deleted nor given the job.
+    if (pRequester == nullptr || m_pDocument == nullptr ||
+        !m_pDocument->IsInElementList(pRequester))
         return;
-    CGLElement* pW = m_pDocument->FindElementByName(pRequester->GetName());
-    if (pW == nullptr)
-        return;
+    CGLElement* pW = pRequester;
     if (m_bManAutoDel == 1)
     {
         // Out of the lists now, not only when the document deletes it after the step: no list
@@ -619,7 +620,10 @@ bool CGLJobManager::GiveOwnJob(CGLElement* pW)
 void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
-    CGLElement* pW = FindWorkerByName(strName);
+    // The reporting worker itself when it is one of this manager's, not the first of its name.
+    CGLElement* pW = pRequester != nullptr && IsConnectedAs(this, pRequester, "WorkerLink")
+                         ? pRequester
+                         : nullptr;
     TraceText(&LogTextReportReturnOf, strName, 0, 14);
     // The count comes first: it also fixes how many jobs a count-released group hands out.
     if (CountReadyJobs(kJobManagerIntakeEmpty) != 0 && pW != nullptr && IsPowered())
@@ -633,9 +637,12 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
         ReturnWorker(pW, true);
         return;
     }
-    if (m_pDocument == nullptr)
+    // Another manager's worker is sent on home; the one reporting, not an element it shares its
+    // name with.
+    if (m_pDocument == nullptr || pRequester == nullptr ||
+        !m_pDocument->IsInElementList(pRequester))
         return;
-    if (auto* pMan = CachedCast<CGLInstructionListMan>(m_pDocument->FindElementByName(strName)))
+    if (auto* pMan = CachedCast<CGLInstructionListMan>(pRequester))
         if (pMan->GetWorkerLinkName() != m_strName)
             ReturnWorker(pMan, true);
 }

@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -1778,6 +1779,40 @@ TEST(WorkerTiming, AForkLiftTurnsItsForkStraightAndReachesInBeforeItArrivesWhate
             EXPECT_FLOAT_EQ(w.GetForkAngle(), 0.0f);
             EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.0f);
         }
+}
+
+// A fork lift saved while it reaches in at a device and opened again goes on as it would have,
+// whichever side its fork is set to: the same reach, fork angle and pose at every sub-step.
+TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
+{
+    for (const int nSide : {0, 1, 2})
+    {
+        SCOPED_TRACE(nSide);
+        SEngine e(7);
+        W& w = *e.pWorker;
+        w.SetForkSideMode(nSide);
+        e.Conveyor("CV1", 6.0f, 4.0f)->SetLength(4.0f);
+        e.Queue({"DELIVER, CV1"});
+        for (int i = 0; i < 2000 && w.GetState() != W::ILM_STATE_APPROACH; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_APPROACH);
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(e.doc, again, strError)) << strError;
+        auto* pAgain = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pAgain, nullptr);
+        for (int i = 0; i < 300 && w.GetState() != W::ILM_STATE_IDLE; ++i)
+        {
+            e.Step();
+            pAgain->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pAgain->GetState(), w.GetState()) << "sub-step " << i;
+            ASSERT_FLOAT_EQ(pAgain->GetForkTransfer(), w.GetForkTransfer()) << "sub-step " << i;
+            ASSERT_FLOAT_EQ(pAgain->GetForkAngle(), w.GetForkAngle()) << "sub-step " << i;
+            ASSERT_EQ(pAgain->GetCarryPose(), w.GetCarryPose()) << "sub-step " << i;
+        }
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+    }
 }
 
 // A fork lift that works sideways shifts its fork to the 0.6 side when it leaves the device,

@@ -93,6 +93,75 @@ TEST(CGLJobManager, RunResetKeepsAWorkerWhoseNameAnotherElementAlsoCarries)
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
+// A worker asking for its next job or reporting home is the one served, whatever other element
+// of the model (another worker, a device) bears the same name and comes first.
+TEST(CGLJobManager, TheWorkerThatAsksIsServedNotTheFirstElementOfItsName)
+{
+    enum Call
+    {
+        NEXT_JOB,          // REQUEST_NEXT_JOB with a job queued
+        NEXT_JOB_AUTO_DEL, // the same with ManAutoDel 1
+        REPORT_HOME,       // REPORT_RETURN_HOME_POS with a job queued
+        REPORT_HOME_AWAY,  // the same from another manager's worker, no job queued
+    };
+    struct
+    {
+        const char* pszCase;
+        Call call;
+        bool bNamesakeIsWorker; // the first "W" is another worker of this manager
+    } const aCases[] = {
+        {"next job, a device first", NEXT_JOB, false},
+        {"next job, another worker first", NEXT_JOB, true},
+        {"deleted on its request, a device first", NEXT_JOB_AUTO_DEL, false},
+        {"report home, another worker first", REPORT_HOME, true},
+        {"report home to another manager, a device first", REPORT_HOME_AWAY, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLElement* pNamesake = c.bNamesakeIsWorker
+                                    ? static_cast<CGLElement*>(AddWorker(doc, pManager, "W"))
+                                    : AddNamedElement<CGroupElement>(doc, "W");
+        CGLInstructionListMan* pW =
+            AddWorker(doc, c.call == REPORT_HOME_AWAY ? pHome : pManager, "W");
+        pManager->ResetForRun();
+        pHome->ResetForRun();
+        if (c.call != REPORT_HOME_AWAY)
+            pManager->RequestJob(MakeJob("R", "A"), false);
+        if (c.call == NEXT_JOB_AUTO_DEL)
+            pManager->SetManAutoDel(1);
+        if (c.call == NEXT_JOB || c.call == NEXT_JOB_AUTO_DEL)
+            pManager->RequestNextJob(pW);
+        else
+            pManager->ReportReturnHome(pW);
+        const auto& busy = pManager->GetBusyWorkers();
+        EXPECT_TRUE(std::find(busy.begin(), busy.end(), pNamesake) == busy.end());
+        if (auto* pOther = dynamic_cast<CGLInstructionListMan*>(pNamesake))
+        {
+            EXPECT_TRUE(LinesOf(*pOther).empty());
+        }
+        switch (c.call)
+        {
+        case NEXT_JOB:
+        case REPORT_HOME:
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
+            break;
+        case NEXT_JOB_AUTO_DEL:
+            doc.OnSimulationReset();
+            EXPECT_FALSE(doc.IsInElementList(pW));
+            EXPECT_TRUE(doc.IsInElementList(pNamesake));
+            break;
+        case REPORT_HOME_AWAY:
+            EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            break;
+        }
+    }
+}
+
 TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
 {
     for (const char* pszList : {"waiting", "busy", "arriving"})
