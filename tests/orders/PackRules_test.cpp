@@ -59,8 +59,14 @@ protected:
         m_pWorker = AddTo<CWorkerStandIn>(m_doc, "WORKER_");
         m_columns = BuildPickingColumnMap(nullptr);
     }
+    // The worker's missing list, in place of one it still holds.
     void Missing(std::initializer_list<std::pair<const char*, int>> rows)
     {
+        if (m_pWorker->m_pMissing != nullptr)
+        {
+            DeleteObListObjects(*m_pWorker->m_pMissing);
+            delete m_pWorker->m_pMissing;
+        }
         m_pWorker->m_pMissing = new CObList;
         for (const auto& [pszProduct, n] : rows)
         {
