@@ -538,7 +538,8 @@ protected:
     float m_fRackSlopeHeight = 0.0f;
     int m_nFlowRackMode = 1;
     // Workers inside, in the order they entered (run state). A list of its own, not the second
-    // object list, whose objects would leave the document with the stock.
+    // object list, whose objects would leave the document with the stock; the archive writes it
+    // in the second list's place.
     CElementList m_Occupants;
 };
 

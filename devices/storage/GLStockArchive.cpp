@@ -42,8 +42,30 @@ enum : int
 
 void CGLStock::Serialize(CArchive& ar)
 {
-    CGLElement::Serialize(ar);
+    // The workers inside go with the model as the element's second list: reopened mid-run, they
+    // keep their places in the order the access limit admits them by.
     const bool bStore = ar.IsStoring();
+    if (bStore)
+    {
+        m_WorkList2.swap(m_Occupants);
+        try
+        {
+            CGLElement::Serialize(ar);
+        }
+        catch (...)
+        {
+            m_WorkList2.swap(m_Occupants);
+            throw;
+        }
+        m_WorkList2.swap(m_Occupants);
+    }
+    else
+    {
+        CGLElement::Serialize(ar);
+        m_Occupants.clear();
+        m_Occupants.swap(m_WorkList2);
+        std::erase(m_Occupants, nullptr);
+    }
     const int nVer = ar.SerializeVersion(STOCK_VERSION, "CGLStock");
     for (float* p : {&m_fStockLength, &m_fStockHeight, &m_fStockWidth, &m_fStockGridWidth,
                      &m_fRackSpace, &m_fRackCount})

@@ -1956,6 +1956,52 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
     EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
 }
 
+// A model saved while the worker the access limit admits walks through a stock keeps the stock's
+// workers: reopened, the worker is still the admitted one and walks on at its own speed, not the
+// block's, and it leaves the stock's workers as it walks out.
+TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-in-stock-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pBlock = new CGLStock(20.0f, 0.0f, 0.0f, "BLOCK", ++e.nNumber, &e.doc);
+    pBlock->SetAreaOutline(1);
+    pBlock->SetAreaName("STK");
+    pBlock->SetAccessLimit(1);
+    pBlock->UpdateLocalMatrix();
+    e.doc.AddElement(pBlock, true);
+    CBlockProperty half;
+    half.m_strZoneId = "STK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&half});
+    e.pWorker->SetAreaTracking(1);
+    e.Queue({"GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return std::fabs(e.pWorker->GetPositionX() - 18.0f) < 0.5f; }));
+    ASSERT_EQ(e.pWorker->GetCurrentArea(), pBlock);
+    const float fSpeed = e.pWorker->GetSpeed();
+    ASSERT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pReopened = dynamic_cast<CGLStock*>(again.FindElementByName("BLOCK"));
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    pWorker->SetBlockProperties(0, {&half}); // zone records are no saved state: dressed again
+    for (int i = 0; i < 5; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    EXPECT_FALSE(pReopened->IsOverAccessLimit(pWorker));
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), fSpeed) << "still the admitted worker";
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_GT(pWorker->GetPositionX(), 39.0f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FALSE(pReopened->LeaveStock(pWorker)) << "out of the stock's workers";
+}
+
 // A job manager dresses its worker with its zone records: walking its lines through a process
 // area of a record's name, the worker takes the record's speed there and its own outside.
 namespace
