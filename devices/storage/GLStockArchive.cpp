@@ -61,8 +61,16 @@ void CGLStock::Serialize(CArchive& ar)
     }
     else
     {
-        CGLElement::Serialize(ar);
         m_Occupants.clear();
+        try
+        {
+            CGLElement::Serialize(ar);
+        }
+        catch (...)
+        {
+            m_WorkList2.clear(); // the workers are the document's, not the stock's to delete
+            throw;
+        }
         m_Occupants.swap(m_WorkList2);
         std::erase(m_Occupants, nullptr);
     }
