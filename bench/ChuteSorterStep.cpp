@@ -7,7 +7,8 @@
 // station. Figures: time per sub-step, heap allocations per sub-step.
 // BM_ChuteSorterFullTerminalStep: a terminal that is full while the only full-job manager on its
 // JobRequestConnect3 serves another group, so that it reports its chute full, switches the
-// feeders off and looks for a manager at every sub-step. Figures as above.
+// feeders off and looks for a manager at every sub-step; the groups are longer than a short text,
+// so a group copied in the search shows as an allocation. Figures as above.
 #include "bench/loop/AllocationCount.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/sorter/GLQUVSorterController.h"
@@ -106,8 +107,8 @@ void BM_ChuteSorterFullTerminalStep(benchmark::State& state)
     CGLElement feeder;
     terminal.m_strName = "TERM";
     terminal.SetShootNo("05");
-    terminal.SetJobRequestGrp("05");
-    manager.SetJobRequestGroup("9[0-9]");
+    terminal.SetJobRequestGrp("PACKING_GROUP_05");
+    manager.SetJobRequestGroup("PACKING_GROUP_9[0-9]");
     terminal.m_nFillMode = 1;
     terminal.SetCountLimit(2);
     terminal.m_nFillCount = 2;

@@ -189,7 +189,7 @@ CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
     for (std::size_t i = 0; i < m_JobManagers[k].size(); ++i)
     {
         CGLElement* p = m_JobManagers[k][i];
-        const std::string strOwn = p->GetJobRequestGroup();
+        const std::string& strOwn = p->GetJobRequestGroup();
         // A group kept by a manager is matched as a bounded name pattern; an invalid one
         // matches nothing.
         if (m_strJobRequestGrp.empty() || strOwn == m_strJobRequestGrp || strOwn.empty() ||
