@@ -111,17 +111,17 @@ void SetStartPose(CQoremuDoc& doc)
         pCar->CaptureHome();
 }
 // The n-th output section (kind 1) of a holding crane, by its section list order.
-std::string CraneOutputSectionName(CGLElement* pHolder, int n)
+std::optional<std::string> CraneOutputSectionName(CGLElement* pHolder, int n)
 {
     auto* pCrane = dynamic_cast<CGLCrane*>(pHolder);
     if (pCrane == nullptr || n < 0)
-        return std::string();
+        return std::nullopt;
     int nSeen = 0;
     for (CGLElement* p : pCrane->GetIOSectionList())
         if (auto* pSection = dynamic_cast<CGLIOSection2*>(p);
             pSection != nullptr && pSection->GetDirection() == 1 && nSeen++ == n)
             return pSection->m_strName;
-    return std::string();
+    return std::nullopt;
 }
 } // namespace
 

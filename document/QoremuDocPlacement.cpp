@@ -270,7 +270,8 @@ bool CQoremuDoc::OnCmdMsg(unsigned nId, int nCode, bool* pEnabled, const void* p
     pMessage->SetIntParam("m_nCraneLevelDestination", pLoad->GetLevel());
     pMessage->SetIntParam("m_nMessageType", 6);
     if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
-        pMessage->SetStringParam("m_strIOSecitionName", pWork->GetHolderCraneIOSectionName(n));
+        pMessage->SetStringParam("m_strIOSecitionName",
+                                 pWork->GetHolderCraneIOSectionName(n).value_or(""));
     pMessage->SetIntParam("m_nPriority", 0);
     pMessage->SetIntParam("m_nNyuSyukoMode", 3);
     pHolder->ReceiveTransportInstruction(pMessage);

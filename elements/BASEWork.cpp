@@ -838,10 +838,10 @@ void CBASEWork::SetHolderSectionNameSource(HolderSectionNameSource pfn)
     g_pfnHolderSectionName = pfn;
 }
 
-std::string CBASEWork::GetHolderCraneIOSectionName(int n)
+std::optional<std::string> CBASEWork::GetHolderCraneIOSectionName(int n)
 {
     CGLElement* pHolder = GetParentDevice();
     if (pHolder == nullptr || g_pfnHolderSectionName == nullptr)
-        return std::string();
+        return std::nullopt;
     return g_pfnHolderSectionName(pHolder, n);
 }

@@ -4,6 +4,7 @@
 #include "platform/ObList.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,11 +179,11 @@ public:
     virtual void GetOwnPosition(double& x, double& z, double& y);
 
     const double (*GetFootprint() const)[2] { return m_Footprint; }
-    // The name of the n-th (0-based) output section of the crane that holds the load; empty
-    // when the holder is no crane or has no such section.
-    std::string GetHolderCraneIOSectionName(int n);
+    // The name of the n-th (0-based) output section of the crane that holds the load; none
+    // when the holder is no crane or has no such section (a section's name may be empty).
+    std::optional<std::string> GetHolderCraneIOSectionName(int n);
     // The crane classes, of a later layer, answer it: they install the look-up when registered.
-    using HolderSectionNameSource = std::string (*)(CGLElement* pHolder, int n);
+    using HolderSectionNameSource = std::optional<std::string> (*)(CGLElement* pHolder, int n);
     static void SetHolderSectionNameSource(HolderSectionNameSource pfn);
     std::string GetCurrentLocation() const { return LocationText(0); }
     // Called by every element's constructor and destructor: a load whose location names a

@@ -327,13 +327,12 @@ void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
     auto* pMenu = dynamic_cast<CMemoryMenu*>(&menu);
     if (pMenu == nullptr || !IsOnCrane(pallet))
         return;
-    std::string strName = pallet.GetHolderCraneIOSectionName(0);
-    if (strName.empty())
+    std::optional<std::string> name = pallet.GetHolderCraneIOSectionName(0);
+    if (!name)
         return;
     CMemoryMenu& sections = pMenu->InsertSubMenu(1, LoadResourceString(879));
-    for (int n = 0; !strName.empty() && n < kMostItems;
-         strName = pallet.GetHolderCraneIOSectionName(++n))
-        sections.AppendItem(static_cast<unsigned>(kFirstId + n), strName);
+    for (int n = 0; name && n < kMostItems; name = pallet.GetHolderCraneIOSectionName(++n))
+        sections.AppendItem(static_cast<unsigned>(kFirstId + n), *name);
 }
 
 void ResizeLoad(CGLElement& load, float fLength, float fWidth, float fHeight)

@@ -196,11 +196,23 @@ TEST_F(StorageLayoutCommandsTest, APalletOnTheCraneListsTheOutputSectionsInItsPo
     EXPECT_EQ(pSections->GetItemId(1), 40001u);
     EXPECT_EQ(pSections->GetItemText(1), "OUT_C");
 
+    // A section without a name is listed all the same, and those after it too.
+    AddStation(1, "");
+    AddStation(1, "OUT_D");
+    m_pPallet->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    CPopupMenu* pMore = menus.GetTracked()[1].m_pMenu->GetSubMenu(1);
+    ASSERT_NE(pMore, nullptr);
+    ASSERT_EQ(pMore->GetItemCount(), 4);
+    EXPECT_EQ(pMore->GetItemText(2), "");
+    EXPECT_EQ(pMore->GetItemId(3), 40003u);
+    EXPECT_EQ(pMore->GetItemText(3), "OUT_D");
+
     // Off the crane the pallet shows its other popup, without the list.
     CGLElement* pLoose = m_doc.CreatePallet();
     pLoose->ShowContextMenu();
-    ASSERT_EQ(menus.GetTracked().size(), 2u);
-    const CMemoryMenu& other = *menus.GetTracked()[1].m_pMenu;
+    ASSERT_EQ(menus.GetTracked().size(), 3u);
+    const CMemoryMenu& other = *menus.GetTracked()[2].m_pMenu;
     for (int i = 0; i < other.GetItemCount(); ++i)
         EXPECT_NE(other.GetItemText(i), LoadResourceString(879));
 }
