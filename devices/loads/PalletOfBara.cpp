@@ -79,6 +79,16 @@ bool IsBoxLike(CGLElement* p)
     return dynamic_cast<CGLBox*>(p) != nullptr || dynamic_cast<CGLPalletOfBara*>(p) != nullptr;
 }
 
+// Adds n pieces to a carton of the store; -1 is unlimited, not a count: unlimited pieces make
+// the carton unlimited, and an unlimited carton stays so.
+void MergePieces(CGLBoxOfCarton* pKept, int n)
+{
+    if (n == -1)
+        pKept->SetQuantity(-1);
+    else if (pKept->GetQuantity() != -1)
+        pKept->AddQuantity(n);
+}
+
 void SetRunBit(CBASEWork* p, int nBit, bool bOn)
 {
     p->m_nRunFlags = bOn ? (p->m_nRunFlags | nBit) : (p->m_nRunFlags & ~nBit);
@@ -395,8 +405,7 @@ void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
         auto* pKept = dynamic_cast<CGLBoxOfCarton*>(p);
         if (pKept == nullptr || !pKept->IsSameCarton(pCarton))
             continue;
-        if (pKept->GetQuantity() != -1)
-            pKept->AddQuantity(pCarton->GetQuantity());
+        MergePieces(pKept, pCarton->GetQuantity());
         // The merged carton leaves at the end of the step; it is held by nobody meanwhile: it
         // tells its holder when it goes, and the pallet may have gone first.
         pCarton->SetParentLink(nullptr);
@@ -429,8 +438,11 @@ void CGLPalletOfBara::AddCartonFromStation(CGLElement* pLoad, int n)
     for (CGLElement* p : m_WorkList2)
         if (auto* pKept = dynamic_cast<CGLBoxOfCarton*>(p); pKept && pKept->IsSameCarton(pCarton))
         {
-            if (pKept->GetQuantity() != -1)
-                pKept->AddQuantity(nAdd);
+            // A negative count takes pieces off; only the carton's own quantity is unlimited.
+            if (n == 0)
+                MergePieces(pKept, nAdd);
+            else if (pKept->GetQuantity() != -1)
+                pKept->AddQuantity(n);
             return;
         }
     if (n < 0)

@@ -224,6 +224,9 @@ void AddStockIOPointToSelectedRack(CQoremuDoc& doc)
     pRack->InsertChildOrdered(pPoint);
     doc.AddNewElement(pPoint);
     doc.RecordCreate(pPoint);
+    // A part of the rack does not mark the model changed as it joins: the new point must not be
+    // lost to a close without saving.
+    doc.SetModifiedFlag(true);
 }
 
 void RegisterStockPlacements()

@@ -125,7 +125,10 @@ TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
     m_doc.DrainRemovalQueue();
     EXPECT_FALSE(m_doc.IsInElementList(a2));
     EXPECT_EQ(pPallet->GetProductQuantity("A"), 7);
-    // An unlimited carton stays unlimited when more pieces of its product arrive.
+    // Unlimited pieces of a held product make its carton unlimited (not one piece fewer), and
+    // an unlimited carton stays unlimited when more pieces of its product arrive.
+    EXPECT_EQ(pPallet->AddBox(Carton("A", -1, "X")), 1);
+    EXPECT_EQ(a->GetQuantity(), -1);
     a->SetQuantity(-1);
     pPallet->AddBox(Carton("A", 5, "X"));
     EXPECT_EQ(a->GetQuantity(), -1);
@@ -142,15 +145,18 @@ TEST_F(PalletOfBaraTest, PiecesFromAStationCountAgainstTheStore)
     {
         bool bHeld;      // the store holds the product already (5 pieces)
         bool bUnlimited; // that carton is unlimited
-        int n;           // the pieces the station names (the carton it hands in holds 3)
+        int n;           // the pieces the station names
+        int nIn;         // the pieces of the carton it hands in (-1: unlimited)
         int nStored;     // the store's quantity of the product afterwards; -2: not held
     } const aCases[] = {
-        {true, false, 0, 8},  {true, false, 2, 7},  {true, false, -1, 4},   {true, true, 2, -1},
-        {false, false, 0, 3}, {false, false, 4, 4}, {false, false, -1, -2},
+        {true, false, 0, 3, 8},    {true, false, 2, 3, 7},   {true, false, -1, 3, 4},
+        {true, true, 2, 3, -1},    {false, false, 0, 3, 3},  {false, false, 4, 3, 4},
+        {false, false, -1, 3, -2}, {true, false, 0, -1, -1}, {true, false, -1, -1, 4},
+        {false, false, 0, -1, -1},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.bHeld << c.bUnlimited << " " << c.n);
+        SCOPED_TRACE(testing::Message() << c.bHeld << c.bUnlimited << " " << c.n << " " << c.nIn);
         CGLPalletOfBara* pPallet = Pallet();
         CGLBoxOfCarton* pKept = nullptr;
         if (c.bHeld)
@@ -159,12 +165,12 @@ TEST_F(PalletOfBaraTest, PiecesFromAStationCountAgainstTheStore)
             ASSERT_EQ(pPallet->AddBox(pKept), 1);
         }
         CGLElement* pStation = AddTo<CGLElement>(m_doc, "STATION_");
-        CGLBoxOfCarton* pIn = Carton("A", 3);
+        CGLBoxOfCarton* pIn = Carton("A", c.nIn);
         pIn->SetBarCode("BC1");
         pIn->SetParentLink(pStation);
         pPallet->AddCartonFromStation(pIn, c.n);
         EXPECT_EQ(pIn->GetParentDevice(), pStation);
-        EXPECT_EQ(pIn->GetQuantity(), 3);
+        EXPECT_EQ(pIn->GetQuantity(), c.nIn);
         if (c.nStored == -2)
         {
             EXPECT_TRUE(pPallet->GetWorkList2().empty());

@@ -1248,8 +1248,11 @@ TEST_F(RackTest, AddStockIOPointCommandAlternatesFacesInOneUndoStepEach)
     const std::size_t nStart = m_doc.GetElementCount();
     ASSERT_TRUE(m_doc.OnCreationCommand(33724));
     EXPECT_EQ(m_doc.GetElementCount(), nStart);
+    m_doc.SetModifiedFlag(false);
     m_doc.SelectElement(m_pRack);
     ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    // A new point is a change to save: closing the model asks before it is lost.
+    EXPECT_TRUE(m_doc.IsModified());
     m_doc.ClearSelection();
     m_doc.SelectElement(m_pRack);
     ASSERT_TRUE(m_doc.OnCreationCommand(33724));
