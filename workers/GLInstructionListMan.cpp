@@ -119,9 +119,9 @@ int CGLInstructionListMan::ResetForRun()
         }
     m_bStepping = true;
     m_bErrorMarker = false;
-    m_nRestFlag = 0;
-    m_fRestTime = 0.0f;
-    m_strReleasedBy.clear();
+    m_nIntervalInt = 0;
+    m_fIntervalCountdown = 0.0f;
+    m_strIntervalText.clear();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;
     m_pRouteMaker->ClearRoutes();

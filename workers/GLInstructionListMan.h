@@ -144,17 +144,18 @@ public:
     const std::string& GetManagerName() const { return m_aStatusTexts[TEXT_MANAGER]; }
     void SetManagerName(const std::string& strName) { m_aStatusTexts[TEXT_MANAGER] = strName; }
     const std::string& GetStyleText() const { return m_aStatusTexts[TEXT_STYLE]; }
-    // What the job managers keep on a worker while a run lasts (not stored): its rest after a
-    // job (flag and seconds left), the managers it was borrowed through, the manager that last
-    // sent it away, and the job-request group of the job it was given.
-    int GetRestFlag() const { return m_nRestFlag; }
-    float GetRestTime() const { return m_fRestTime; }
+    // What the job managers keep on a worker while a run lasts: its rest after a job (flag and
+    // seconds left, the interval integer and countdown of its record), the managers it was
+    // borrowed through, the manager that last sent it away (the interval text), and the
+    // job-request group of the job it was given.
+    int GetRestFlag() const { return m_nIntervalInt; }
+    float GetRestTime() const { return m_fIntervalCountdown; }
     void SetRestState(int nFlag, float fSeconds)
     {
-        if (nFlag != m_nRestFlag)
+        if (nFlag != m_nIntervalInt)
             NoteJobManagerWake();
-        m_nRestFlag = nFlag;
-        m_fRestTime = fSeconds;
+        m_nIntervalInt = nFlag;
+        m_fIntervalCountdown = fSeconds;
     }
     // The managers through which the worker was lent, nearest first: its name list, which the
     // worker's record keeps.
@@ -163,12 +164,12 @@ public:
     void ClearBorrowPath() { m_aNameList.clear(); }
     // The name list becomes the texts of the list other than strExcept, in their order.
     void SetNameListExcept(const std::vector<std::string>& list, const std::string& strExcept);
-    const std::string& GetReleasedByName() const { return m_strReleasedBy; }
+    const std::string& GetReleasedByName() const { return m_strIntervalText; }
     void SetReleasedByName(const std::string& strName)
     {
-        if (strName != m_strReleasedBy)
+        if (strName != m_strIntervalText)
             NoteJobManagerWake();
-        m_strReleasedBy = strName;
+        m_strIntervalText = strName;
     }
     // A change of what the job managers keep on the worker wakes a manager at rest.
     void NoteJobManagerWake();
@@ -1392,9 +1393,7 @@ private:
     bool FinishAnswer(bool bResult);
 
     CParametersOfILM m_Variables;
-    int m_nRestFlag = 0;
-    float m_fRestTime = 0.0f; // s
-    std::string m_strReleasedBy, m_strJobRequestGroup;
+    std::string m_strJobRequestGroup;
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;
@@ -1503,10 +1502,10 @@ private:
     // sets them, so they have no accessors.
     std::int32_t m_nTurnStep = 0;
     float m_afFigureOffset[3] = {};
-    // Kept in the record and counted down by the step; no command or job manager sets them (a
-    // job manager's rest after a job has members of its own, which a run does not outlast).
+    // The rest state the job managers keep on the worker (released-by name, seconds of rest
+    // left, rest flag), kept in the record so that a model saved mid-run rests on when opened.
     std::string m_strIntervalText;
-    float m_fIntervalCountdown = 0.0f;
+    float m_fIntervalCountdown = 0.0f; // s
     int m_nIntervalInt = 0;
     std::string m_strModelFile = "man.3ds";
     CGL3DSGraphic* m_pModel = nullptr; // owned

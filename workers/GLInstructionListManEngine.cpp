@@ -1106,8 +1106,8 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!m_bStepping)
         return 0;
     m_fSubStepTime = fDt;
-    if (m_fIntervalCountdown > 0.0f)
-        m_fIntervalCountdown -= fDt;
+    // The countdown is the rest after a job, which the job manager keeping the worker counts
+    // down while it waits there (ResumeRestedWorkers); counted here too it would end too soon.
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     int nResult = 0;
     bool bRestedThrough = false;

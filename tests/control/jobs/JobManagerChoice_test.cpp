@@ -554,6 +554,53 @@ TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)
     EXPECT_TRUE(pNeedy->CanServeWorker(pW));
 }
 
+// A model saved while a worker is kept from the other managers (resting after its job, or sent
+// away by one of them) and opened again keeps it from them as the run would have; a free worker
+// is lent in either model.
+TEST(CGLJobManagerChoice, AWorkerKeptFromOtherManagersStaysSoInAModelOpenedAgain)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    struct
+    {
+        const char* pszWhat;
+        void (*keep)(CGLInstructionListMan&);
+        bool bLent;
+    } const aCases[] = {
+        {"free", [](CGLInstructionListMan&) {}, true},
+        {"resting after its job", [](CGLInstructionListMan& w) { w.SetRestState(1, 100.0f); },
+         false},
+        {"sent away by the manager in need",
+         [](CGLInstructionListMan& w) { w.SetReleasedByName("NEEDY"); }, false},
+    };
+    for (const auto& c : aCases)
+        for (bool bReopen : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.pszWhat) + (bReopen ? ", opened again" : ", running"));
+            CQoremuDoc doc;
+            CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+            CGLJobManager* pHelper = AddManager(doc, "HELPER");
+            AddNamedConnectionPair("HelpConnect", pNeedy, pHelper);
+            CGLInstructionListMan* pW = AddWorker(doc, pHelper, "W");
+            pHelper->ResetForRun();
+            pNeedy->ResetForRun();
+            pNeedy->GetCommandList(1)->push_back("WAIT,1");
+            c.keep(*pW);
+            CQoremuDoc opened;
+            CQoremuDoc* pRun = &doc;
+            if (bReopen)
+            {
+                std::string strError;
+                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+                pRun = &opened;
+            }
+            auto* pManager = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("NEEDY"));
+            ASSERT_NE(pManager, nullptr);
+            pManager->RequestJob(MakeJob("R", "L"), false);
+            pManager->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pManager->GetBusyWorkers().size(), c.bLent ? 1u : 0u);
+        }
+}
+
 TEST(CGLJobManagerChoice, NextJobRequestsByModeAndAutoDelete)
 {
     CQoremuDoc doc;
