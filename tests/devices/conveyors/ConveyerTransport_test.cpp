@@ -444,6 +444,51 @@ TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
     EXPECT_TRUE(pSink->m_Arrived.empty());
 }
 
+// A joining element that already carries a load at its entry: a load held back for the cut
+// length is put that far behind it when it comes.
+TEST(CGLConveyer, ALoadHeldForTheCutLengthIsPutThatFarBehindTheEntryLoadAhead)
+{
+    class CJoin : public CTestSink
+    {
+    public:
+        using CTestSink::CTestSink;
+        bool GetConnectionCounts(int*, int*) override { return true; }
+        CGLElement* GetTrailingWork(CGLElement*) override { return m_pEntry; }
+        CGLElement* m_pEntry = nullptr;
+    };
+    struct Case
+    {
+        int nMode;
+        float fCut;
+        float fExpectedX; // the entry load at 1.0, 0.4 long; the load 0.4 long
+    };
+    for (const Case& c :
+         {Case{0, 0.5f, 1.0f - 0.2f - 0.5f - 0.2f}, Case{1, 0.8f, 1.0f + 0.2f - 0.8f - 0.2f}})
+    {
+        CConveyerModel model(0.05);
+        CGLConveyer* pConv = model.AddConveyer("C");
+        pConv->SetCutLength(c.fCut);
+        pConv->SetCutLengthMode(c.nMode);
+        auto* pJoin = model.Add(new CJoin("JOIN", 0.3f));
+        pJoin->m_pEntry = model.AddLoad("ENTRY");
+        pJoin->m_pEntry->SetLocalX(1.0f);
+        CConveyerModel::Link(pConv, pJoin);
+        CTestLoad* pLoad = model.AddLoad("L");
+        pConv->AddBox(pLoad);
+        model.Step(100);
+        // Held with its front at the end while the room ahead (0.3, and 0.3 beside the entry
+        // load's 0.4 in the second mode) is short of the cut length.
+        ASSERT_EQ(pConv->m_WorkList.size(), 1u) << c.nMode;
+        EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 2.0f, kTransportTol) << c.nMode;
+        EXPECT_EQ(pConv->m_bCutWaiting, 1) << c.nMode;
+        pJoin->m_fRoom = 1.0f;
+        model.Step(10);
+        ASSERT_EQ(pJoin->m_Arrived.size(), 1u) << c.nMode;
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fExpectedX, kTransportTol) << c.nMode;
+        EXPECT_EQ(pConv->m_bCutWaiting, 0) << c.nMode;
+    }
+}
+
 TEST(CGLConveyer, ChainRoomAddsEmptyConveyorsButStopsAfterElevenAndNeverLoops)
 {
     struct

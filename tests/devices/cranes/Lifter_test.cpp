@@ -1,8 +1,11 @@
 #include "data/JobRecords.h"
 #include "devices/cranes/GLLifter.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <cstring>
@@ -109,6 +112,55 @@ TEST_F(LifterTest, AMovedIOPointChangesTheStopUntilAResetRebuildsThePoints)
     EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f, 6.0f, 9.0f}));
     EXPECT_EQ(pLifter->GetCurrentFloor(), 1);
     EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+}
+
+// A model saved while the platform travels with a load is opened again: the run goes on there as
+// it does in the model left running, to the same stop in the same sub-step, load on board.
+TEST_F(LifterTest, AModelSavedMidTravelGoesOnAsTheRunningOne)
+{
+    CGLLifter* pLifter = Place(0);
+    std::string strBox;
+    const int nBox = m_doc.NewElementName("BOX_", strBox);
+    auto* pBox = new CGLBox(0, 0, 0, strBox, "B1", nBox, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&m_doc);
+    m_doc.AddElement(pBox, true);
+    ASSERT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 0));
+    ASSERT_TRUE(pLifter->Lock());
+    ASSERT_TRUE(pLifter->RequestFloor(3));
+    const float dt = 0.1f;
+    for (int i = 0; i < 40; ++i)
+        pLifter->TransferStep(dt, 0, nullptr);
+    ASSERT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_MOVING);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, reopened, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLLifter>(reopened);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetLifterState(), CGLLifter::STATE_MOVING);
+    EXPECT_EQ(pRead->GetTargetFloor(), 3);
+    EXPECT_EQ(pRead->IsLocked(), 1);
+    EXPECT_EQ(PointHeights(pRead), PointHeights(pLifter)) << "its own floor points, no more";
+    ASSERT_NE(pRead->m_pHeldObject1, nullptr);
+    EXPECT_EQ(pRead->m_pHeldObject1->GetName(), pBox->GetName());
+    EXPECT_EQ(pRead->m_pHeldObject1->m_pParentDevice, pRead);
+    int nLeft = 0, nLeftRead = 0;
+    for (CGLLifter* p : {pLifter, pRead})
+    {
+        int& n = p == pLifter ? nLeft : nLeftRead;
+        while (p->GetLifterState() == CGLLifter::STATE_MOVING && n < 1000)
+        {
+            p->TransferStep(dt, 0, nullptr);
+            ++n;
+        }
+    }
+    EXPECT_EQ(nLeftRead, nLeft);
+    EXPECT_EQ(pRead->GetPlatformPosition(), 6.0f);
+    EXPECT_EQ(pRead->GetCurrentFloor(), 3);
+    CGLElement* pTaken = pRead->TakeLoadFromPlatform(3);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->GetName(), pBox->GetName());
+    reopened.CloseDocument();
 }
 
 TEST_F(LifterTest, OnTheSecondFloorItServesFloorsTwoToFour)
