@@ -218,8 +218,15 @@ void CGLCageStation::Serialize(CArchive& ar)
     ar.Field(nVer, STATION_V3_PALLETIZE, m_bDoPalletize);
     ar.Field(nVer, STATION_V4_BUSY, m_nBusyMark);
     m_nClassVersion = STATION_VERSION;
-    if (ar.IsLoading() && ar.m_pElementDocument)
-        m_pDocument = ar.m_pElementDocument;
+    if (ar.IsLoading())
+    {
+        // The element record brings the held cage back; what kind of cage it is goes with it.
+        m_bCustomerCage =
+            m_pHeldObject1 != nullptr && m_pHeldObject1->IsKindOf(RUNTIME_CLASS(CTobrelPallet)) ? 1
+                                                                                                : 0;
+        if (ar.m_pElementDocument)
+            m_pDocument = ar.m_pElementDocument;
+    }
 }
 
 void CGLCageStation::AddClassProperties(CPropertyList& list)

@@ -1,8 +1,10 @@
 // The cage-station line built with the model builder, written, read back and run headless.
 #include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
+#include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/loads/PartSink.h"
+#include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -191,4 +193,49 @@ TEST(CGLCageStation, TheInputSectionsEntryPointKeepsItsOffsetThroughTheModelFile
     EXPECT_NEAR(x, 10.0f + fOffset, 1e-5);
     EXPECT_NEAR(z, 0.0f, 1e-5);
     EXPECT_NEAR(y, 5.0f, 1e-5);
+}
+
+// A station saved while it fills a customer cage goes on with it after reopening as a customer
+// cage: its items count as pieces and a box offered becomes one more record on the pallet.
+TEST(CGLCageStation, ACustomerCageSavedMidFillStaysACustomerCageAfterReopening)
+{
+    CQoremuDoc doc;
+    auto* pStation =
+        dynamic_cast<CGLCageStation*>(doc.PlaceElementOfClass("CGLCageStation", "CAGE_STATION_"));
+    auto* pCage =
+        dynamic_cast<CTobrelPallet*>(doc.PlaceElementOfClass("CTobrelPallet", "PALLET2_"));
+    ASSERT_NE(pStation, nullptr);
+    ASSERT_NE(pCage, nullptr);
+    ASSERT_NE(pStation->GetInputSection(), nullptr);
+    ASSERT_EQ(pStation->AddBox(pCage), 1);
+    auto offerBox = [](CQoremuDoc& d, CGLCageStation& station, const char* pszCode)
+    {
+        auto* pBox = dynamic_cast<CTobrelBox*>(d.PlaceElementOfClass("CTobrelBox", "BOX_"));
+        if (pBox == nullptr)
+            return -1;
+        pBox->SetSize(0.3f, 0.3f, 0.2f);
+        pBox->SetProductCode(pszCode);
+        pBox->SetQuantity(1);
+        return station.GetInputSection()->AddBox(pBox);
+    };
+    ASSERT_EQ(offerBox(doc, *pStation, "P0"), 1);
+    ASSERT_EQ(pStation->GetPieceCount(), 1);
+    const std::string strStation = pStation->GetName();
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(again, MakeModelBytes(doc), &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLCageStation*>(again.FindElementByName(strStation));
+    ASSERT_NE(pRead, nullptr);
+    auto* pReadCage = dynamic_cast<CTobrelPallet*>(pRead->GetCage());
+    ASSERT_NE(pReadCage, nullptr);
+    ASSERT_EQ(pReadCage->GetItemCount(), 1);
+    EXPECT_EQ(pRead->GetCount(), 1);
+    EXPECT_EQ(pRead->GetPieceCount(), 1);
+    EXPECT_EQ(pRead->IsPowered(), 1);
+    ASSERT_NE(pRead->GetInputSection(), nullptr);
+    EXPECT_EQ(offerBox(again, *pRead, "P1"), 1);
+    EXPECT_EQ(pReadCage->GetItemCount(), 2);
+    EXPECT_EQ(pReadCage->GetProductCode(), "P1");
+    EXPECT_EQ(pRead->GetPieceCount(), 2);
 }
