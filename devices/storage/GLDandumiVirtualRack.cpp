@@ -523,6 +523,18 @@ void CGLDandumiVirtualRack::TrimOverfullCells()
 int CGLDandumiVirtualRack::ApplyParameterChanges()
 {
     ValidateDimensions();
+    // A stack of no pallets or a lane of no stacks would trim every pallet of the lanes away, and
+    // a count beyond any lane could not be read back from the saved model: the last values stay.
+    if (m_nStackHeight < 1 || m_nStackHeight > MAX_COUNT || m_nDepth < 1 || m_nDepth > MAX_COUNT)
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(m_strName + ": a stack height and a depth from 1 to " +
+                                        std::to_string(MAX_COUNT) +
+                                        " are needed; the previous ones are kept",
+                                    1, 6, this);
+        m_nStackHeight = m_nPrevStackHeight;
+        m_nDepth = m_nPrevDepth;
+    }
     if (m_fRackCount != m_fPrevRackCount || m_nBayCount != m_nPrevBayCount)
         RebuildCells();
     else if (m_nStackHeight < m_nPrevStackHeight || m_nDepth < m_nPrevDepth)

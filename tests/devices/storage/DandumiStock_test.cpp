@@ -8,6 +8,7 @@
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLIntelligentCartRack.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
@@ -168,6 +169,41 @@ TEST_F(DandumiStockTest, LaneCapacityFollowsFrontOfLocationAndLoweringTheHeightT
     EXPECT_EQ(m_pRack->GetCellList(1, 1)->back(), before[10]);
     m_doc.DrainRemovalQueue();
     EXPECT_EQ(m_doc.FindElement(strLast), nullptr);
+}
+
+// A stack height or depth typed in the property window below 1, or beyond what a saved model can
+// hold, is refused: the lanes keep every pallet and the values stay as they were.
+TEST_F(DandumiStockTest, ANonsenseStackHeightOrDepthKeepsTheLanesPallets)
+{
+    m_pStock->SetFrontOfLocation(1);
+    m_pRack->ResetForRun();
+    m_pRack->UpdateLaneCapacity();
+    for (int i = 0; i < 16; ++i)
+        m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr);
+    ASSERT_EQ(LaneSize(), 16u);
+    struct SCase
+    {
+        const char* pszProperty;
+        const char* pszValue;
+    };
+    for (const SCase& c :
+         {SCase{"StackHeight", "0"}, SCase{"StackHeight", "-1"}, SCase{"StackHeight", "10001"},
+          SCase{"Depth", "0"}, SCase{"Depth", "-2"}, SCase{"Depth", "10001"}})
+    {
+        SCOPED_TRACE(std::string(c.pszProperty) + " " + c.pszValue);
+        CGLElementParamProperty* p = FindPropertyByName(m_pRack, c.pszProperty);
+        ASSERT_NE(p, nullptr);
+        p->FromString(m_pRack, c.pszValue, "");
+        m_pRack->OnParametersChanged();
+        EXPECT_EQ(LaneSize(), 16u);
+        EXPECT_EQ(m_pRack->GetLaneStackHeight(), 3);
+        EXPECT_EQ(m_pRack->GetDepth(), 6);
+        EXPECT_EQ(m_pRack->GetMaxLoadsPerCell(), 16);
+    }
+    // A sound value still trims as before.
+    FindPropertyByName(m_pRack, "Depth")->FromString(m_pRack, "5", "");
+    m_pRack->OnParametersChanged();
+    EXPECT_EQ(LaneSize(), 13u);
 }
 
 // The point a worker walks to for a lane lies at the lane's last pallet with FrontOfLocation, at
