@@ -17,6 +17,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -1316,6 +1317,42 @@ TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackI
     {
         m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
+    }
+}
+
+// Span counts typed out of what a model can hold are held at its bounds, so the model saved with
+// them opens again (it was refused as damaged, and everything in it was lost).
+TEST(LinearTrackSystemRecord, SpanCountsTypedOutOfRangeStillLetTheSavedModelOpen)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszText;
+        int nSpans, nCells;
+    } aCases[] = {
+        {"SpanCount", "-2", 0, 4},
+        {"SpanCount", "20000", 10000, 4},
+        {"SpanCellCount", "-1", 3, 0},
+        {"SpanCellCount", "10001", 3, 10000},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszName) + "=" + c.pszText);
+        CQoremuDoc doc;
+        auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+        doc.AddElement(pSystem, true);
+        CGLElementParamProperty* p = FindPropertyByName(pSystem, c.pszName);
+        ASSERT_NE(p, nullptr);
+        p->FromString(pSystem, c.pszText, "");
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pRead = dynamic_cast<CGLLinearTrackSystem*>(reopened.FindElementByName("LTS_1"));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetSpanCount(), c.nSpans);
+        EXPECT_EQ(pRead->GetSpanCellCount(), c.nCells);
+        reopened.CloseDocument();
+        doc.CloseDocument();
     }
 }
 
