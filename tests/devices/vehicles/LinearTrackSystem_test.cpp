@@ -573,7 +573,10 @@ namespace
 // field with a value of its own (numbered from 101), so a field read from another's place or
 // under another version shows in what the system keeps. The rack is 2 banks of 5 spans of 4
 // cells on 6 levels; every reference is none and every list empty.
-std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1)
+// Given, pIn and pOut are the sections of the two old section tables at levels 1 and 2.
+std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1,
+                                               CGLElement* pIn = nullptr,
+                                               CGLElement* pOut = nullptr)
 {
     CGLLinearTrackSystem system;
     system.SetPalletsVisible(nPalletsVisible);
@@ -584,7 +587,13 @@ std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1)
     const std::vector<CMessage*> noMessages;
     const int nEntries = v < 8 ? 20 : 60;
     w.Value(v);
-    w.None(3 * nEntries); // two old section tables and the tracks, level by level
+    // The two old section tables and the tracks, level by level.
+    for (int i = 0; i < nEntries; ++i)
+    {
+        ar.WriteObject(i == 0 ? pIn : nullptr);
+        ar.WriteObject(i == 1 ? pOut : nullptr);
+        w.None(1);
+    }
     w.Floats(6);
     if (v < 7)
         w.Floats(3); // colour 1
@@ -699,6 +708,39 @@ TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 
 // PalletsVisible is kept in the record; a record older than the draw mode draws its pallets
 // only when it was set.
+// Records before the point tables held the entry and exit sections in two tables of their own:
+// read, they are the sections of the storing and the shipping point at their levels.
+TEST(LinearTrackSystemRecord, AnOldRecordsSectionsBecomeThoseOfTheFirstTwoPoints)
+{
+    CGLIOSection2 in, out;
+    in.m_strName = "IN_1";
+    out.m_strName = "OUT_2";
+    for (int v : {1, 2})
+    {
+        SCOPED_TRACE(v);
+        CGLLinearTrackSystem system;
+        LoadRecord(system, NumberedSystemRecord(v, 1, &in, &out), true);
+        for (int nPoint = 0; nPoint < CGLLinearTrackSystem::POINTS; ++nPoint)
+            for (int nLevel = 1; nLevel <= 2; ++nLevel)
+            {
+                CGLElement* p = system.GetPointSection(nPoint, nLevel);
+                const char* pszWanted = nPoint == 0 && nLevel == 1   ? "IN_1"
+                                        : nPoint == 1 && nLevel == 2 ? "OUT_2"
+                                                                     : nullptr;
+                SCOPED_TRACE(nPoint * 10 + nLevel);
+                if (pszWanted == nullptr)
+                {
+                    EXPECT_EQ(p, nullptr);
+                }
+                else
+                {
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_EQ(p->m_strName, pszWanted);
+                }
+            }
+    }
+}
+
 TEST(LinearTrackSystemRecord, PalletsVisibleIsSavedAndDecidesTheDrawModeOfOldRecords)
 {
     for (const int nVisible : {0, 1})
