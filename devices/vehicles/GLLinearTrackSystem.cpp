@@ -872,8 +872,8 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
         ThrowDamagedRecord("linear track system record",
                            "level count " + std::to_string(m_nLevelCount),
                            CArchiveException::generic);
-    if (m_nSpanCount < 0 || m_nSpanCount > 10000 || m_nSpanCellCount < 0 ||
-        m_nSpanCellCount > 10000 || m_nBankCount != 2)
+    if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPAN_COUNT || m_nSpanCellCount < 0 ||
+        m_nSpanCellCount > MAX_SPAN_COUNT || m_nBankCount != 2)
         ThrowDamagedRecord("linear track system record",
                            "rack size " + std::to_string(m_nSpanCount) + " x " +
                                std::to_string(m_nSpanCellCount) + " x " +

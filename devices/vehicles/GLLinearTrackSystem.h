@@ -27,6 +27,8 @@ class CGLLinearTrackSystem : public CTobrelAutoWH
     DECLARE_SERIAL(CGLLinearTrackSystem)
 public:
     static constexpr int MAX_LEVELS = 60;
+    // The most spans, and cells of a span, a record holds: more is taken for a damaged file.
+    static constexpr int MAX_SPAN_COUNT = 10000;
     static constexpr int POINTS = 4;
     enum : int
     {
@@ -293,9 +295,9 @@ public:
     float GetShippingInterval() const { return m_fShippingInterval; }
     void SetShippingInterval(float f) { m_fShippingInterval = f; }
     int GetSpanCount() const { return m_nSpanCount; }
-    void SetSpanCount(int n) { m_nSpanCount = n; }
+    void SetSpanCount(int n) { m_nSpanCount = std::clamp(n, 0, MAX_SPAN_COUNT); }
     int GetSpanCellCount() const { return m_nSpanCellCount; }
-    void SetSpanCellCount(int n) { m_nSpanCellCount = n; }
+    void SetSpanCellCount(int n) { m_nSpanCellCount = std::clamp(n, 0, MAX_SPAN_COUNT); }
     int GetLevelCount() const { return m_nLevelCount; }
     void SetLevelCount(int n) { m_nLevelCount = std::clamp(n, 0, MAX_LEVELS); }
     int GetBayCount() const { return m_nBayCount; }

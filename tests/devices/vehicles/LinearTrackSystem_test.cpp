@@ -17,6 +17,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -572,7 +573,10 @@ namespace
 // field with a value of its own (numbered from 101), so a field read from another's place or
 // under another version shows in what the system keeps. The rack is 2 banks of 5 spans of 4
 // cells on 6 levels; every reference is none and every list empty.
-std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1)
+// Given, pIn and pOut are the sections of the two old section tables at levels 1 and 2.
+std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1,
+                                               CGLElement* pIn = nullptr,
+                                               CGLElement* pOut = nullptr)
 {
     CGLLinearTrackSystem system;
     system.SetPalletsVisible(nPalletsVisible);
@@ -583,7 +587,13 @@ std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1)
     const std::vector<CMessage*> noMessages;
     const int nEntries = v < 8 ? 20 : 60;
     w.Value(v);
-    w.None(3 * nEntries); // two old section tables and the tracks, level by level
+    // The two old section tables and the tracks, level by level.
+    for (int i = 0; i < nEntries; ++i)
+    {
+        ar.WriteObject(i == 0 ? pIn : nullptr);
+        ar.WriteObject(i == 1 ? pOut : nullptr);
+        w.None(1);
+    }
     w.Floats(6);
     if (v < 7)
         w.Floats(3); // colour 1
@@ -698,6 +708,39 @@ TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 
 // PalletsVisible is kept in the record; a record older than the draw mode draws its pallets
 // only when it was set.
+// Records before the point tables held the entry and exit sections in two tables of their own:
+// read, they are the sections of the storing and the shipping point at their levels.
+TEST(LinearTrackSystemRecord, AnOldRecordsSectionsBecomeThoseOfTheFirstTwoPoints)
+{
+    CGLIOSection2 in, out;
+    in.m_strName = "IN_1";
+    out.m_strName = "OUT_2";
+    for (int v : {1, 2})
+    {
+        SCOPED_TRACE(v);
+        CGLLinearTrackSystem system;
+        LoadRecord(system, NumberedSystemRecord(v, 1, &in, &out), true);
+        for (int nPoint = 0; nPoint < CGLLinearTrackSystem::POINTS; ++nPoint)
+            for (int nLevel = 1; nLevel <= 2; ++nLevel)
+            {
+                CGLElement* p = system.GetPointSection(nPoint, nLevel);
+                const char* pszWanted = nPoint == 0 && nLevel == 1   ? "IN_1"
+                                        : nPoint == 1 && nLevel == 2 ? "OUT_2"
+                                                                     : nullptr;
+                SCOPED_TRACE(nPoint * 10 + nLevel);
+                if (pszWanted == nullptr)
+                {
+                    EXPECT_EQ(p, nullptr);
+                }
+                else
+                {
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_EQ(p->m_strName, pszWanted);
+                }
+            }
+    }
+}
+
 TEST(LinearTrackSystemRecord, PalletsVisibleIsSavedAndDecidesTheDrawModeOfOldRecords)
 {
     for (const int nVisible : {0, 1})
@@ -1316,6 +1359,42 @@ TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackI
     {
         m_System.OnElementDeleted(p);
         p->SetParentLink(nullptr);
+    }
+}
+
+// Span counts typed out of what a model can hold are held at its bounds, so the model saved with
+// them opens again (it was refused as damaged, and everything in it was lost).
+TEST(LinearTrackSystemRecord, SpanCountsTypedOutOfRangeStillLetTheSavedModelOpen)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszText;
+        int nSpans, nCells;
+    } aCases[] = {
+        {"SpanCount", "-2", 0, 4},
+        {"SpanCount", "20000", 10000, 4},
+        {"SpanCellCount", "-1", 3, 0},
+        {"SpanCellCount", "10001", 3, 10000},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszName) + "=" + c.pszText);
+        CQoremuDoc doc;
+        auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+        doc.AddElement(pSystem, true);
+        CGLElementParamProperty* p = FindPropertyByName(pSystem, c.pszName);
+        ASSERT_NE(p, nullptr);
+        p->FromString(pSystem, c.pszText, "");
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pRead = dynamic_cast<CGLLinearTrackSystem*>(reopened.FindElementByName("LTS_1"));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetSpanCount(), c.nSpans);
+        EXPECT_EQ(pRead->GetSpanCellCount(), c.nCells);
+        reopened.CloseDocument();
+        doc.CloseDocument();
     }
 }
 
