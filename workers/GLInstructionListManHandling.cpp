@@ -78,15 +78,13 @@ int Started(int& nStarted)
     return W::LINE_ACCEPTED;
 }
 
-// The floor a lifter floor text names: "3F" is 3; -1 without the trailing "F".
-int LifterFloorOf(const std::string& strFloor)
+// The floor a lifter floor text names: "3F" is 3; false without the trailing "F" or a number
+// before it. Any number is a floor, "0F" and "-1F" too: the lifter has no load there.
+bool LifterFloorOf(const std::string& strFloor, int& nFloor)
 {
     if (strFloor.size() < 2 || strFloor.back() != 'F')
-        return -1;
-    int nFloor = -1;
-    if (std::sscanf(strFloor.c_str(), "%d", &nFloor) != 1)
-        return -1;
-    return nFloor;
+        return false;
+    return std::sscanf(strFloor.c_str(), "%d", &nFloor) == 1;
 }
 
 // The first load of an element whose BarCode is strCode (the first of all for ""), taken out.
@@ -620,8 +618,8 @@ int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
 int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
 {
     auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
-    const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
-    if (pLifter == nullptr || nFloor < 0)
+    int nFloor = 0;
+    if (pLifter == nullptr || !LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR), nFloor))
         return W::STEP_ERROR;
     CGLElement* pLoad = bFromPallet ? pLifter->FindItemOnPlatformPallet(nFloor)
                                     : pLifter->TakeLoadFromPlatform(nFloor);
@@ -1503,8 +1501,8 @@ int ArriveDeliverContentsByBarcode(W& w, float& /*fTime*/, int& nDone)
 int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
 {
     auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
-    const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
-    if (pLifter == nullptr || nFloor < 0)
+    int nFloor = 0;
+    if (pLifter == nullptr || !LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR), nFloor))
         return W::STEP_ERROR;
     CGLElement* pHeld = w.GetHeldLoad();
     if (pHeld != nullptr && w.GetFromChildLevel() == 0)

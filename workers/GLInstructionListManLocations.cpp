@@ -340,6 +340,7 @@ const std::string& RememberCell(W& w, CGLStock& stock, const std::string& strLoc
 {
     const std::string strTail =
         strLocation.size() > 8 ? strLocation.substr(strLocation.size() - 8) : strLocation;
+    // A line without a Location is read as "00-00-00": remembered, "" would send it to 0-0-0.
     if (strTail != "00-00-00" && !strTail.empty())
         w.SetStatusText(TEXT_REMEMBERED_CELL, strTail);
     else if (w.GetStatusText(TEXT_REMEMBERED_CELL).empty())

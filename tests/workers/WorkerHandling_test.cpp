@@ -1131,9 +1131,14 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
         CGLBox* pBox = s.Box("BOX", "B");
         ASSERT_EQ(pLifter->PutLoadOnPlatform(pBox, 1, 0), 1);
         s.Arrive("PICKUP_FROM_LIFTER", pLifter);
-        w.SetStatusText(W::TEXT_FLOOR, "2F");
-        s.Step();
-        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no load at floor 2";
+        // Any number before the "F" names a floor; the lifter has no load at these, so the
+        // worker tries again rather than stopping the run.
+        for (const char* pszFloor : {"2F", "0F", "-1F"})
+        {
+            w.SetStatusText(W::TEXT_FLOOR, pszFloor);
+            EXPECT_NO_THROW(s.Step()) << pszFloor;
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no load at floor " << pszFloor;
+        }
         w.SetStatusText(W::TEXT_FLOOR, "1F");
         s.Step();
         ASSERT_EQ(w.GetWorkList().size(), 1u);
