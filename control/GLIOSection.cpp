@@ -94,7 +94,7 @@ void CGLIOSection::InitializeElement()
     m_bInputRotation = 0;
     m_fInputRotationAngle = 0.0f;
     m_pOutputLoad = nullptr;
-    m_fHoldingTime = 0.0f;
+    m_fSavedFloat = 0.0f;
     m_fCycleTime = 2.0f;
     m_fLength = 1.3f;
     m_fWidth = 1.2f;
@@ -198,7 +198,7 @@ int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
 void CGLIOSection::ResetHolding()
 {
     m_pHeldObject1 = m_pHeldObject2 = m_pOutputLoad = nullptr;
-    m_fHoldingTime = 0.0f;
+    m_fSavedFloat = 0.0f;
 }
 
 int CGLIOSection::TakeLoad(CGLElement** ppLoad)
@@ -237,8 +237,8 @@ int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_pOutputLoad != nullptr)
     {
-        m_fHoldingTime += fDt;
-        if (m_pNextDevice == nullptr || m_fHoldingTime < m_fCycleTime)
+        m_fSavedFloat += fDt;
+        if (m_pNextDevice == nullptr || m_fSavedFloat < m_fCycleTime)
             return 0;
         const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pOutputLoad);
         if (!(m_pOutputLoad->GetLength() < fRoom))
@@ -246,31 +246,31 @@ int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // A load the next device refuses after all stays here and is offered again.
         if (!m_pNextDevice->AddBox(m_pOutputLoad))
             return 0;
-        m_fHoldingTime = 0.0f;
+        m_fSavedFloat = 0.0f;
         m_pOutputLoad = nullptr;
         return 0;
     }
     const bool bOpen = IsParentOpen();
     if (bOpen)
-        m_fHoldingTime = std::min(m_fHoldingTime + fDt, m_fCycleTime);
-    if (m_pHeldObject1 != nullptr && m_fHoldingTime >= m_fCycleTime && bOpen &&
+        m_fSavedFloat = std::min(m_fSavedFloat + fDt, m_fCycleTime);
+    if (m_pHeldObject1 != nullptr && m_fSavedFloat >= m_fCycleTime && bOpen &&
         m_pParentDevice->AddLoad(m_pHeldObject1))
     {
         m_pHeldObject1 = nullptr;
         if (!m_nDoubleMode)
-            m_fHoldingTime = 0.0f;
+            m_fSavedFloat = 0.0f;
     }
     if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)
     {
         m_pHeldObject1 = m_pHeldObject2;
         m_pHeldObject2 = nullptr;
     }
-    if (m_pHeldObject1 != nullptr && m_fHoldingTime >= m_fCycleTime && bOpen)
+    if (m_pHeldObject1 != nullptr && m_fSavedFloat >= m_fCycleTime && bOpen)
     {
         if (m_pParentDevice->AddLoad(m_pHeldObject1))
         {
             m_pHeldObject1 = nullptr;
-            m_fHoldingTime = 0.0f;
+            m_fSavedFloat = 0.0f;
         }
         ReportEvent("ConditionChange", nullptr);
     }

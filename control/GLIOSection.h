@@ -83,8 +83,10 @@ public:
         return m_pOutputLoad != nullptr ? m_pOutputLoad : m_pHeldObject1;
     }
     CGLElement* GetOutputLoad() const { return m_pOutputLoad; }
-    float GetHoldingTime() const { return m_fHoldingTime; }
-    void SetHoldingTime(float f) { m_fHoldingTime = f; }
+    // The dwell time is the element's own, kept in its record: a model saved while a load waits
+    // goes on with the time already spent.
+    float GetHoldingTime() const { return m_fSavedFloat; }
+    void SetHoldingTime(float f) { m_fSavedFloat = f; }
     // The section's processing time, the time a load stays before it may leave.
     float GetProcessTimeLength() const { return m_fCycleTime; }
     int GetInputRotation() const { return m_bInputRotation; }
@@ -105,6 +107,5 @@ protected:
     int m_bInputRotation = 0;
     float m_fInputRotationAngle = 0.0f; // degrees
     CGLElement* m_pOutputLoad = nullptr;
-    float m_fHoldingTime = 0.0f;   // s, the dwell accumulator
     float m_aRefPoints[3][3] = {}; // world X, height, Y; not saved
 };

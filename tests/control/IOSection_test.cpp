@@ -4,6 +4,7 @@
 #include "control/GLIOSection.h"
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -12,6 +13,7 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 
 #include <filesystem>
@@ -475,4 +477,59 @@ TEST_F(IOSectionTest, TimeAndSpeedAreValuesOfTheSection)
     for (const char* psz : {"Color3R", "Color3G", "Color3B", "ParentDeviceName"})
         EXPECT_EQ(list.Find(psz), -1) << psz;
     EXPECT_NE(list.Find("Color2B"), -1);
+}
+
+// A model saved while a delivered load waits out its Time on the output place is opened again:
+// the load goes on to the next section after the time still left, as in the model left running.
+TEST(CGLIOSectionReopened, ALoadSavedMidDwellLeavesWhenTheRunningOneDoes)
+{
+    CQoremuDoc doc;
+    auto place = [&doc]()
+    {
+        std::string strName;
+        const int n = doc.NewElementName("IOSECTION_", strName);
+        auto* p = new CGLIOSection(0.0f, 0.0f, 0.0f, strName, n, &doc, nullptr);
+        doc.AddElement(p, true);
+        return p;
+    };
+    CGLIOSection* pFirst = place();
+    CGLIOSection* pNext = place();
+    pFirst->m_pNextDevice = pNext;
+    std::string strBox;
+    const int nBox = doc.NewElementName("BOX_", strBox);
+    auto* pBox = new CGLBox(0, 0, 0, strBox, "B1", nBox, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&doc);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pFirst->AcceptOutputLoad(pBox), 1);
+    const float dt = 0.1f;
+    for (int i = 0; i < 15; ++i)
+        pFirst->TransferStep(dt, 0, nullptr);
+    ASSERT_EQ(pFirst->GetOutputLoad(), pBox) << "Time 2 s is not over yet";
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+    CGLIOSection* pRead = nullptr;
+    for (CGLElement* p : reopened.GetElements())
+        if (p->GetName() == pFirst->GetName())
+            pRead = dynamic_cast<CGLIOSection*>(p);
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->GetOutputLoad(), nullptr);
+    int nSteps = 0, nStepsRead = 0;
+    for (CGLIOSection* p : {pFirst, pRead})
+    {
+        int& n = p == pFirst ? nSteps : nStepsRead;
+        while (p->GetOutputLoad() != nullptr && n < 100)
+        {
+            p->TransferStep(dt, 0, nullptr);
+            ++n;
+        }
+    }
+    EXPECT_LT(nSteps, 10);
+    EXPECT_EQ(nStepsRead, nSteps);
+    ASSERT_NE(pRead->m_pNextDevice, nullptr);
+    ASSERT_NE(pRead->m_pNextDevice->m_pHeldObject1, nullptr);
+    EXPECT_EQ(pRead->m_pNextDevice->m_pHeldObject1->GetName(), strBox);
+    reopened.CloseDocument();
+    doc.CloseDocument();
 }
