@@ -604,3 +604,33 @@ TEST(CGLOriconSourceBlender, OlderRecordsKeepTheDefaultsOfTheFieldsTheyLack)
         EXPECT_FLOAT_EQ(fReadTransparency, c.fTransparency);
     }
 }
+
+// The document's run reset takes the loads a device holds out of the model: a blender reset with a
+// batch filling or a closed container waiting starts the next run empty, takes the first container
+// of any barcode and hands its new container over after the hold time.
+TEST_F(BlenderRun, AfterTheRunResetTheBlenderStartsANewBatch)
+{
+    for (const bool bClosed : {false, true})
+    {
+        SCOPED_TRACE(bClosed ? "closed container waiting" : "batch filling");
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, bClosed)), 1);
+        m_doc.SimulationStep();
+        const std::string strOld = m_pBlender->GetHeldContainer()->GetName();
+        m_doc.OnSimulationReset();
+        EXPECT_EQ(m_doc.FindElement(strOld), nullptr);
+        EXPECT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+        EXPECT_EQ(m_pBlender->GetHeldCarton(), nullptr);
+        EXPECT_EQ(m_pBlender->GetReady(), 0);
+
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC2", 3, true)), 1);
+        EXPECT_EQ(Pieces(), 3);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        for (int i = 0; i < 5; ++i)
+            m_doc.SimulationStep();
+        ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+        EXPECT_EQ(m_pNext->m_WorkList.front(), pNew);
+        EXPECT_EQ(pNew->GetBarCode(), "BC2");
+        m_doc.OnSimulationReset();
+        m_pNext->m_WorkList.clear();
+    }
+}
