@@ -365,6 +365,14 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
         if (bLoading)
             m_rdSorterData.Clear();
         m_rdSorterData.Serialize(ar);
+        if (bLoading && m_rdSorterData.m_nKeyColumn != 1)
+        {
+            // Sorter rows group by their product column; older files stored no key column.
+            m_rdSorterData.m_mapGroups.clear();
+            m_rdSorterData.m_listKeys.clear();
+            m_rdSorterData.GroupRows(1);
+            m_rdSorterData.m_nKeyColumn = 1;
+        }
         ar.Field(m_bSorterDataPresent);
         if (bLoading)
             m_rdPickingLocation.Clear();

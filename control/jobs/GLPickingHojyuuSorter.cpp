@@ -212,6 +212,7 @@ void CGLPickingHojyuuJM::SetSorterData(const std::vector<CMessage*>& rows,
                                pRecord->GetStringParam("MatomeCount"), "0", "0"});
     }
     m_rdSorterData.GroupRows(SORTER_PRODUCT);
+    m_rdSorterData.m_nKeyColumn = SORTER_PRODUCT; // a reopened model groups them the same way
     MergeSingleRows();
     m_bSorterDataPresent = 1;
     CJobList waiting;

@@ -211,6 +211,21 @@ void CGLOriconSourceBlender::LoadRunData()
     m_strBarcodeFileName = "Barcode.dat";
 }
 
+void CGLOriconSourceBlender::OnElementDeleted(CGLElement* pGone)
+{
+    // The run reset takes held loads out of the model: with its new container gone the batch
+    // is gone too, and a ready mark left set would refuse every container for good.
+    if (pGone != nullptr && pGone == m_pHeldObject2)
+    {
+        m_pHeldObject2 = nullptr;
+        m_pHeldObject1 = nullptr; // the reset removes the loose carton as well
+        m_bReady = 0;
+    }
+    else if (pGone != nullptr && pGone == m_pHeldObject1)
+        m_pHeldObject1 = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
 // ---- Barcode file ----
 
 bool CGLOriconSourceBlender::FindBarcodeRow(const std::string& strBarcode,

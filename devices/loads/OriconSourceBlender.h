@@ -26,6 +26,7 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // takes only an oricon
     int AddBox(CGLElement* pLoad) override;
     void LoadRunData() override;
+    void OnElementDeleted(CGLElement* pGone) override;
 
     void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;

@@ -399,3 +399,36 @@ TEST(CGLPickingHojyuuJM, AllocationWritesOnlyWhereTheColumnMapPointsIntoTheRow)
     EXPECT_EQ(f.Field(pRow, 8), "P1");
     EXPECT_EQ(f.Field(pRow, 0), "BOX1_P1");
 }
+
+// A model saved while a consolidation unit is open reopens with the unit still open: the next
+// pieces of the product complete it in the same job, as in the run that went on.
+TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
+{
+    SSorterFixture f;
+    f.sorter.Add("7", "P1", "25", "10");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 12);
+    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    ASSERT_EQ(f.m->GetShortageRecords().size(), 1u);
+    CArchive out;
+    f.doc.WriteModel(out);
+    CQoremuDoc loaded;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    auto* m = dynamic_cast<CGLPickingHojyuuJM*>(loaded.FindElement(f.m->GetName()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->IsSorterDataPresent());
+    ASSERT_EQ(m->GetShortageRecords().size(), 1u);
+    const JobPtr pOpen = m->GetShortageRecords().front();
+    Carton(loaded, "BOX2", "P1", 8);
+    m->AllocateArrivingLoad(f.Request("BOX2"));
+    EXPECT_TRUE(m->GetShortageRecords().empty());
+    ASSERT_FALSE(m->GetJobQueue().empty());
+    EXPECT_EQ(m->GetJobQueue().back(), pOpen);
+    ASSERT_EQ(pOpen->m_pRecordList->GetCount(), 2u);
+    EXPECT_EQ(f.Field(f.ListRow(pOpen, 1), 9), "8");
+    EXPECT_EQ(CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(0), 4), "20");
+    EXPECT_EQ(CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(0), 5), "0");
+    loaded.CloseDocument();
+}

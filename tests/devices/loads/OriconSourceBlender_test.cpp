@@ -604,3 +604,68 @@ TEST(CGLOriconSourceBlender, OlderRecordsKeepTheDefaultsOfTheFieldsTheyLack)
         EXPECT_FLOAT_EQ(fReadTransparency, c.fTransparency);
     }
 }
+
+// The document's run reset takes the loads a device holds out of the model: a blender reset with a
+// batch filling or a closed container waiting starts the next run empty, takes the first container
+// of any barcode and hands its new container over after the hold time.
+TEST_F(BlenderRun, AfterTheRunResetTheBlenderStartsANewBatch)
+{
+    for (const bool bClosed : {false, true})
+    {
+        SCOPED_TRACE(bClosed ? "closed container waiting" : "batch filling");
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, bClosed)), 1);
+        m_doc.SimulationStep();
+        const std::string strOld = m_pBlender->GetHeldContainer()->GetName();
+        m_doc.OnSimulationReset();
+        EXPECT_EQ(m_doc.FindElement(strOld), nullptr);
+        EXPECT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+        EXPECT_EQ(m_pBlender->GetHeldCarton(), nullptr);
+        EXPECT_EQ(m_pBlender->GetReady(), 0);
+
+        ASSERT_EQ(m_pBlender->AddBox(Container("BC2", 3, true)), 1);
+        EXPECT_EQ(Pieces(), 3);
+        CGLElement* pNew = m_pBlender->GetHeldContainer();
+        for (int i = 0; i < 5; ++i)
+            m_doc.SimulationStep();
+        ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+        EXPECT_EQ(m_pNext->m_WorkList.front(), pNew);
+        EXPECT_EQ(pNew->GetBarCode(), "BC2");
+        m_doc.OnSimulationReset();
+        m_pNext->m_WorkList.clear();
+    }
+}
+
+// A model saved while a closed container waits out its hold time reopens with it waiting and the
+// time already spent: it is handed over at the same sub-step as in the run that went on.
+TEST_F(BlenderRun, AModelSavedWhileAClosedContainerWaitsHandsItOverOnTime)
+{
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, true)), 1);
+    m_doc.SimulationStep();
+    m_doc.SimulationStep(); // elapsed 0.5 of the hold time 1.0
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc loaded;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    PrepareRun(loaded, 0.25, 0.25);
+    auto* pBlender =
+        dynamic_cast<CGLOriconSourceBlender*>(loaded.FindElement(m_pBlender->GetName()));
+    ASSERT_NE(pBlender, nullptr);
+    auto* pNext = AddTo<CRoomElement>(loaded, "ROOM_", 3.0f); // a test element is not stored
+    pBlender->SetNextDevice(pNext);
+    ASSERT_NE(pBlender->GetHeldContainer(), nullptr);
+    EXPECT_EQ(pBlender->GetReady(), 1);
+    EXPECT_EQ(CGLBoxOfCarton::SumCartonQuantities(pBlender->GetHeldContainer()->m_WorkList2), 2);
+    std::vector<std::size_t> aRun, aReopened;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_doc.SimulationStep();
+        loaded.SimulationStep();
+        aRun.push_back(m_pNext->m_WorkList.size());
+        aReopened.push_back(pNext->m_WorkList.size());
+    }
+    EXPECT_EQ(aRun, (std::vector<std::size_t>{0, 0, 1}));
+    EXPECT_EQ(aReopened, aRun);
+    loaded.CloseDocument();
+}
