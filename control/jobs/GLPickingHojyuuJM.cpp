@@ -365,9 +365,9 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
         if (bLoading)
             m_rdSorterData.Clear();
         m_rdSorterData.Serialize(ar);
-        if (bLoading && m_rdSorterData.m_nKeyColumn != 1)
+        if (bLoading && !m_rdSorterData.m_listRows.empty() && m_rdSorterData.m_nKeyColumn != 1)
         {
-            // Sorter rows group by their product column; older files stored no key column.
+            // Sorter rows group by their product column; older files stored another key column.
             m_rdSorterData.m_mapGroups.clear();
             m_rdSorterData.m_listKeys.clear();
             m_rdSorterData.GroupRows(1);

@@ -27,6 +27,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     void LoadRunData() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     void Draw(CQoremuView* pView) const override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
