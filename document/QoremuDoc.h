@@ -275,7 +275,6 @@ public:
     void StartSimulation();
     void StopSimulation(int bContinue, int nResultCode) override;
     bool IsRunning() const override { return m_bRunning != 0; }
-    bool IsResettingRun() const override { return m_bResettingRun; }
     void OnSimulationReset();
     void ResetClock();
     int GetSubStepCount(double dt, double& dSubStep) const;
@@ -967,7 +966,6 @@ private:
 
     // Run control
     int m_bRunning = 0;
-    bool m_bResettingRun = false;
     int m_bBatchRun = 0, m_bRunFinished = 0, m_nResultCode = 0, m_nFourthInt = 0;
     int m_bFixedStepMode = 0, m_bRealTimeMode = 1;
     double m_dFixedStep = 0.05; // s

@@ -41,7 +41,7 @@ public:
     virtual bool IsRunning() const = 0;
     // True while a run reset is under way: the elements' own resets, then the loads of the run
     // leaving the model. What a load leaving then would set going would outlive the reset.
-    virtual bool IsResettingRun() const = 0;
+    bool IsResettingRun() const { return m_bResettingRun; }
     // Answers no group: callers record into the step through RecordElementCommand only.
     virtual void BeginUndoGroup() = 0;
     virtual void CommitUndoGroup() = 0;
@@ -50,6 +50,9 @@ public:
     // Trace with an explicit source category
     virtual void TraceText(int nSeverity, int nKind, const std::string& strCategory,
                            const std::string& strText) = 0;
+
+protected:
+    bool m_bResettingRun = false; // set by the document's run reset
 };
 
 // The registry services of an element's document, or null.

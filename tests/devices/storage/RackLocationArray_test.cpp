@@ -142,7 +142,6 @@ public:
     void SelectElement(CGLElement*) override {}
     bool IsGroupMembersMode() const override { return false; }
     bool IsRunning() const override { return false; }
-    bool IsResettingRun() const override { return false; }
     void BeginUndoGroup() override {}
     void CommitUndoGroup() override {}
     void RecordElementCommand(CGLElement*, int) override {}
