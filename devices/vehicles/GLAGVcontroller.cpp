@@ -492,6 +492,8 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
         CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
         if (pCar == nullptr)
             return false;
+        // Listed as assigned only once sent: an idle car sent along its own track re-enters it,
+        // and with the job already listed the track would hand it another dispatcher's call.
         pCar->StartJobTo(pInput->m_strName);
         if (pLoad)
             pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | CAR_ON_ITS_WAY);
