@@ -226,6 +226,8 @@ bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
 
 bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage, CGLElement** ppExit)
 {
+    // The check's choice gives the exit counter back, as the two-carriage crane's does: the
+    // job's own choice when it starts then names this same exit, whose place is written below.
     CGLElement* pSection = AssignRetrievalCells(pMessage);
     if (ppExit != nullptr)
         *ppExit = pSection;

@@ -300,6 +300,15 @@ CGLKarioki* CGLReservationAgent::QueueRequest(int nKind, CGLElement* pLoad, CGLK
     return nullptr;
 }
 
+bool CGLReservationAgent::HasWaitingRequest() const
+{
+    for (const auto& [pStation, queue] : m_Queues)
+        for (const SRequest& r : queue)
+            if (!r.m_bServed)
+                return true;
+    return false;
+}
+
 int CGLReservationAgent::CountRequests(const CGLKarioki* pAsking) const
 {
     auto it = m_Queues.find(pAsking);
@@ -374,9 +383,12 @@ void CGLReservationAgent::ServeRoundRobin()
 {
     if (m_nStationCounter < 0)
         m_nStationCounter = 0;
-    int n = 0;
-    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos; ++n)
-        GetNextConnection(CANDIDATES, pos);
+    // The asking stations by ordinal, walked once per step: a visit then finds its station
+    // without going through the connections by name again.
+    m_aAsking.clear();
+    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos;)
+        m_aAsking.push_back(GetNextConnection(CANDIDATES, pos));
+    const int n = static_cast<int>(m_aAsking.size());
     if (n == 0)
         return;
     if (m_nStationCounter >= n)
@@ -388,17 +400,7 @@ void CGLReservationAgent::ServeRoundRobin()
         for (int k = 0; k < n; ++k)
         {
             const int nOrdinal = m_nStationCounter;
-            CGLElement* pElement = nullptr;
-            int i = 0;
-            for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos; ++i)
-            {
-                CGLElement* p = GetNextConnection(CANDIDATES, pos);
-                if (i == nOrdinal)
-                {
-                    pElement = p;
-                    break;
-                }
-            }
+            CGLElement* pElement = m_aAsking[static_cast<std::size_t>(nOrdinal)];
             bServed = false;
             if (CGLKarioki* pAsking = AsStation(pElement))
                 if (std::size_t& nPosition = m_aPositions[static_cast<std::size_t>(nOrdinal)];
@@ -419,6 +421,9 @@ int CGLReservationAgent::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
+    // With no request waiting a serving step would only walk the stations and find nothing.
+    if (!HasWaitingRequest())
+        return 1;
     if (m_nMode == MODE_QUEUED_ALL)
         ServeAllRequests();
     else if (m_nMode == MODE_QUEUED_IN_TURN)
@@ -436,6 +441,7 @@ void CGLReservationAgent::OnElementDeleted(CGLElement* pGone)
                 if (r.m_pTarget == pGone)
                     r.m_pTarget = nullptr; // collected as none; the next question asks anew
         m_aTried.clear();
+        std::replace(m_aAsking.begin(), m_aAsking.end(), pGone, static_cast<CGLElement*>(nullptr));
     }
     CGLKarioki::OnElementDeleted(pGone);
 }

@@ -91,6 +91,7 @@ private:
     // The measure of a station by the rule (2: fill, 3: loads, 4: free places).
     CGLKarioki* SelectBest(int nRule, int nKind, CGLElement* pLoad, CGLKarioki* pAsking);
     bool IsLoadPresent(const SRequest& r) const;
+    bool HasWaitingRequest() const; // some request of some station has no target yet
     // The next waiting request of the station from the position on, or none.
     SRequest* FindPendingRequest(CGLKarioki* pAsking, std::size_t& nPosition);
     // Runs the rule for the request found at the position before it and marks it served.
@@ -105,6 +106,7 @@ private:
     std::int32_t m_nStationCounter = 0;
     std::int32_t m_nTargetCounter = 0;
     std::vector<std::size_t> m_aPositions; // per asking station during a mode-2 step (kept)
+    std::vector<CGLElement*> m_aAsking;    // the asking connections during a mode-2 step (kept)
     std::vector<CGLKarioki*> m_aTried;     // rules 2 to 4 during one question (kept)
     std::vector<SQuestion> m_aAnswering;   // immediate questions in progress, outermost first
 };
