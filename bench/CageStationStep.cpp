@@ -5,12 +5,20 @@
 // Figures: time per item filled and emptied, heap allocations per sub-step.
 // BM_CageStationAssignDestination: a plan of 100 batches of 20 shooters of 10 stations; each
 // call counts one box into its station and names its shoot. Figure: time per call.
+// BM_SortingStationsStep: 100 sorting stations of whole batches, each following 10 cage stations
+// (5 active) and holding them while the downstream area works on another batch, and 100 in
+// sorter-outlet mode, each holding its shoot conveyor whose head pallet's batch is not the
+// downstream one; one batch controller with an upstream and a downstream area. Figures: ns per
+// station per sub-step, heap allocations per sub-step.
 #include "bench/loop/AllocationCount.h"
 #include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
 #include "control/controllers/GLMasterBatchController.h"
 #include "control/controllers/GLShootShiwake.h"
+#include "control/controllers/TobrelBatchController.h"
+#include "customer/TobrelPallet.h"
 #include "data/BatchDataFile.h"
+#include "devices/conveyors/GLShootConveyer.h"
 #include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
 
@@ -20,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -179,7 +188,86 @@ void BM_CageStationAssignDestination(benchmark::State& state)
         static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     SharedBatchData().Clear();
 }
+void BM_SortingStationsStep(benchmark::State& state)
+{
+    constexpr int kStations = 100;
+    constexpr int kCages = 10;
+    CTobrelBatchController batch, upstream, downstream;
+    batch.m_strName = "BATCH";
+    upstream.m_strName = "UPSTREAM";
+    downstream.m_strName = "DOWNSTREAM";
+    for (auto [p, nArea, pszBatch] : {std::tuple{&batch, 2, "004"}, std::tuple{&upstream, 1, "005"},
+                                      std::tuple{&downstream, 3, "003"}})
+    {
+        p->SetArea(nArea);
+        p->SetActiveBatch(pszBatch);
+    }
+    batch.AddNeighbour2(upstream.m_strName, &upstream);
+    batch.AddNeighbour2(downstream.m_strName, &downstream);
+    std::vector<std::unique_ptr<CGLShootShiwake>> stations;
+    std::vector<std::unique_ptr<CGLCageStation>> cages;
+    std::vector<std::unique_ptr<CGLShootConveyer>> shoots;
+    std::vector<std::unique_ptr<CTobrelPallet>> pallets;
+    // A sorter plan of one line: the station's own plan files are not what the step reads.
+    const std::string strSorter =
+        (std::filesystem::temp_directory_path() / "qoremu_bench_station_sorter.txt").string();
+    std::ofstream(strSorter) << "004\t1\tS1\tA1\n";
+    const std::vector<std::string> files = {"", "", "", strSorter};
+    for (int i = 0; i < 2 * kStations; ++i)
+    {
+        stations.push_back(std::make_unique<CGLShootShiwake>());
+        CGLShootShiwake& station = *stations.back();
+        station.m_strName = "SHIWAKE_" + std::to_string(i);
+        station.SetBatchController(&batch);
+        if (i < kStations)
+        {
+            for (int c = 0; c < kCages; ++c)
+            {
+                cages.push_back(std::make_unique<CGLCageStation>());
+                cages.back()->m_strName = station.m_strName + "_CAGE_" + std::to_string(c);
+                cages.back()->SetStatus(c % 2 == 0 ? 1 : 2);
+                station.AddNeighbour2(cages.back()->m_strName, cages.back().get());
+            }
+            station.ResolveLinks();
+        }
+        else
+        {
+            station.SetStageStyle(1);
+            shoots.push_back(std::make_unique<CGLShootConveyer>());
+            pallets.push_back(std::make_unique<CTobrelPallet>());
+            pallets.back()->GetItemFields().m_strBatch = "002";
+            shoots.back()->GetWorkList().push_back(pallets.back().get());
+            station.AddNeighbour2("SHOOT", shoots.back().get());
+        }
+        if (!station.LoadPlans(files))
+        {
+            state.SkipWithError("the sorter plan could not be read");
+            return;
+        }
+        station.SetCurrentBatch("004");
+    }
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        for (auto& p : stations)
+            p->TransferStep(kSubStep, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["ns_per_station_per_substep"] =
+        benchmark::Counter(static_cast<double>(nSubSteps) * 2 * kStations,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    benchmark::DoNotOptimize(cages.front()->GetHoldMark());
+    for (auto& p : shoots)
+        p->GetWorkList().clear();
+    for (auto& p : stations)
+        p->SetBatchController(nullptr);
+}
 } // namespace
 
 BENCHMARK(BM_CageStationFillAndEmpty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CageStationAssignDestination)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortingStationsStep)->Unit(benchmark::kMicrosecond);

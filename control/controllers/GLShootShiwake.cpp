@@ -11,6 +11,7 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -116,10 +117,17 @@ void CGLShootShiwake::OnElementDeleted(CGLElement* pGone)
         m_pBatchController = nullptr;
 }
 
+CGLElement* CGLShootShiwake::GetShootConveyor() const
+{
+    return m_pShootConveyor;
+}
+
 template <class F> void CGLShootShiwake::ForEachCage(F fn)
 {
+    // Walked at every step (the cages' hold, their piece counts): each linked element's kind
+    // comes from the answers kept per class, not from a walk of its class tree.
     for (const auto& [strName, pElement] : m_NeighbourMap2)
-        if (auto* pCage = dynamic_cast<CGLCageStation*>(pElement))
+        if (auto* pCage = CachedCast<CGLCageStation>(pElement))
             fn(*pCage);
 }
 
@@ -533,7 +541,7 @@ int CGLShootShiwake::LoadPlans(const std::vector<std::string>& paths)
         for (const auto& [strName, pElement] : m_NeighbourMap2)
             if (pElement != nullptr && pElement->IsKindOf(RUNTIME_CLASS(CGLShootConveyer)))
             {
-                m_pShootConveyor = pElement;
+                m_pShootConveyor = static_cast<CGLShootConveyer*>(pElement);
                 break;
             }
     }
@@ -764,7 +772,7 @@ void CGLShootShiwake::StepSorterMode()
 {
     if (m_pBatchController == nullptr)
         return;
-    auto* pShoot = dynamic_cast<CGLShootConveyer*>(m_pShootConveyor);
+    CGLShootConveyer* pShoot = m_pShootConveyor;
     if (pShoot == nullptr)
     {
         if (m_bReleasePending)
@@ -777,7 +785,7 @@ void CGLShootShiwake::StepSorterMode()
     const CElementList& loads = pShoot->GetWorkList();
     if (loads.empty() || loads.front() == nullptr)
         return;
-    auto* pPallet = dynamic_cast<CTobrelPallet*>(loads.front());
+    auto* pPallet = CachedCast<CTobrelPallet>(loads.front());
     if (pPallet == nullptr)
         return;
     if (pPallet->GetBatch() == m_pBatchController->GetHighestNextBatch())

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CGLCageStation;
+class CGLShootConveyer;
 class CMessage;
 class CTobrelBatchController;
 
@@ -145,7 +146,7 @@ public:
     int GetActiveCageCount() const { return m_nActiveCageCount; }
     int GetNextCount() const { return m_nNextCount; }
     std::size_t GetQueuedCount() const { return m_Queue.size(); }
-    CGLElement* GetShootConveyor() const { return m_pShootConveyor; }
+    CGLElement* GetShootConveyor() const;
 
 private:
     void InitializeStation();
@@ -181,6 +182,6 @@ private:
     int m_nActiveCageCount = 0;
     int m_nRemainingCount = 0;
     int m_nNextCount = 0;
-    CGLElement* m_pShootConveyor = nullptr;
+    CGLShootConveyer* m_pShootConveyor = nullptr;
     int m_bReleasePending = 0;
 };

@@ -266,9 +266,9 @@ int CTobrelBatchController::GetHighestNextBatchValue()
     return nBest > 0 ? nBest : m_nActiveValue;
 }
 
-std::string CTobrelBatchController::GetHighestNextBatch()
+const std::string& CTobrelBatchController::GetHighestNextBatch()
 {
-    std::string strBest = "0";
+    const std::string* pBest = &m_strActiveBatch;
     int nBest = 0;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
@@ -278,15 +278,15 @@ std::string CTobrelBatchController::GetHighestNextBatch()
         if (p->m_nArea > m_nArea && !p->m_strActiveBatch.empty() && p->m_nActiveValue > nBest)
         {
             nBest = p->m_nActiveValue;
-            strBest = p->m_strActiveBatch;
+            pBest = &p->m_strActiveBatch;
         }
     }
-    return nBest > 0 ? strBest : m_strActiveBatch;
+    return *pBest;
 }
 
-std::string CTobrelBatchController::GetLowestPreviousBatch()
+const std::string& CTobrelBatchController::GetLowestPreviousBatch()
 {
-    std::string strBest = "999";
+    const std::string* pBest = &m_strActiveBatch;
     int nBest = 999;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
@@ -296,10 +296,10 @@ std::string CTobrelBatchController::GetLowestPreviousBatch()
         if (p->m_nArea < m_nArea && !p->m_strActiveBatch.empty() && p->m_nActiveValue < nBest)
         {
             nBest = p->m_nActiveValue;
-            strBest = p->m_strActiveBatch;
+            pBest = &p->m_strActiveBatch;
         }
     }
-    return nBest < 999 ? strBest : m_strActiveBatch;
+    return *pBest;
 }
 
 void CTobrelBatchController::ClearChuteBatches()

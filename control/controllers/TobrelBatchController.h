@@ -39,8 +39,8 @@ public:
     virtual int GetArea() { return m_nArea; }
     virtual void OnChuteProgress(CGLElement* pChute);
     // The highest active batch among the connected controllers of later areas; the own active
-    // batch when none is above "0".
-    virtual std::string GetHighestNextBatch();
+    // batch when none is above "0". Read in place: a sorting station compares it at every step.
+    virtual const std::string& GetHighestNextBatch();
     virtual int SetBatch(const std::string& strBatch, int nInterval);
     virtual std::string GetActiveBatch() { return m_strActiveBatch; }
     // SetCaughtUp, SetDone and GetMaster are the controller's interface for the devices of an
@@ -53,8 +53,8 @@ public:
     virtual const std::string& GetBatchNumber() { return m_strBatchNumber; }
     virtual void FinishAll();
     // The lowest active batch among the connected controllers of earlier areas; the own active
-    // batch when none is below "999".
-    virtual std::string GetLowestPreviousBatch();
+    // batch when none is below "999". Read in place, as the highest next batch.
+    virtual const std::string& GetLowestPreviousBatch();
     virtual int GetOptionWord() { return m_nOptionWord; }
     virtual void ClearChuteBatches();
     virtual CGLElement* GetMaster() { return m_pMaster; }

@@ -49,7 +49,7 @@ class CChuteBatch : public CTobrelBatchController
 {
 public:
     void OnChuteProgress(CGLElement* pStation) override { m_Completed.push_back(pStation); }
-    std::string GetHighestNextBatch() override { return m_strDownstream; }
+    const std::string& GetHighestNextBatch() override { return m_strDownstream; }
     int GetShootCount() override { return m_nPending; }
     void SetShootCount(int n) override { m_nPending = n; }
     void CountDownFinish() override { ++m_nCountDowns; }
