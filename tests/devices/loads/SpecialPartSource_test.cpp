@@ -275,6 +275,41 @@ TEST(CGLSpecialPartSource, AnUnpoweredSourceLeavesItsTargetsAsTheyAre)
     }
 }
 
+// The trucks shown follow the source's connections as they are at each sub-step: one connected
+// or disconnected during the run, or deleted, is shown or left alone from the next sub-step on.
+TEST(CGLSpecialPartSource, ItsShownTargetsFollowConnectionsChangedDuringTheRun)
+{
+    SSource s;
+    s.pNext->m_fRoom = 0.1f; // no room: the cartons wait
+    CGLElement* pFirst = AddTo<CRoomElement>(s.doc, "TRACK_");
+    CGLElement* pSecond = AddTo<CRoomElement>(s.doc, "TRACK_");
+    CGLElement* pThird = AddTo<CRoomElement>(s.doc, "TRACK_");
+    for (CGLElement* p : {pFirst, pSecond, pThird})
+        p->SetVisible(0);
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pFirst);
+    s.pSource->ParseTruckLine("t", TruckLine("2"));
+    s.doc.SimulationStep();
+    EXPECT_EQ(pFirst->GetVisible(), 1);
+    EXPECT_EQ(pSecond->GetVisible(), 0);
+
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pSecond);
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pThird);
+    RemoveNamedConnectionPair("ControlConnect1", s.pSource, pFirst);
+    pFirst->SetVisible(0);
+    s.doc.SimulationStep();
+    EXPECT_EQ(pFirst->GetVisible(), 0);
+    EXPECT_EQ(pSecond->GetVisible(), 1);
+    EXPECT_EQ(pThird->GetVisible(), 1);
+
+    s.doc.RemoveElement(pSecond, 1);
+    s.pNext->m_fRoom = 10.0f;
+    for (int i = 0; i < 3; ++i)
+        s.doc.SimulationStep();
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    EXPECT_EQ(pThird->GetVisible(), 0);
+    EXPECT_EQ(pFirst->GetVisible(), 0);
+}
+
 TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
 {
     SSource s;
