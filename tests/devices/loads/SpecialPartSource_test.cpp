@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
@@ -534,12 +535,28 @@ TEST(CGLSpecialPartSource, ArrivalLinesGiveTheirCartonsTheirOwnLocationAndAttrib
 TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
 {
     SSource s;
+    CScopedMessageRecorder messages;
+    const std::string strHead =
+        "DEVICE ERROR:" + s.pSource->GetName() + "\n" + LoadResourceString(513);
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\none.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              strHead + "未能读取计划管理器里设定的XML文件[none.xml]。");
     AddOrderFileOfKind(s.doc, "C:\\orders\\bad.xml", "ORDER3", COrderInfo::Arrival,
                        s.pSource->GetName(), {{"X", {OrderLine("NOT_IN_MASTER", 3, 2)}}});
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\bad.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[1].m_strText,
+              strHead + "商品 NOT_IN_MASTER 在管理文件中的数值异常");
+    // A device order names no product by its error.
+    AddOrderFileOfKind(s.doc, "C:\\orders\\dev.xml", "ORDER4", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(), {{"X", {OrderLine("NOT_IN_MASTER", 3, 2)}}});
+    EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\dev.xml"));
+    ASSERT_EQ(messages.GetCount(), 3u);
+    EXPECT_EQ(messages.GetMessages()[2].m_strText,
+              strHead + "商品管理文件的STYLE的散件数有不恰当的值(负值)。");
 }
 
 TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
