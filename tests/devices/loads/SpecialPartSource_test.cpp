@@ -219,8 +219,11 @@ TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueu
     EXPECT_EQ(s.pSource->GetCurrentDataFile(), strPath);
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath)); // appended behind those still queued
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 8u);
+    CScopedMessageRecorder messages;
     EXPECT_FALSE(s.pSource->ReadTruckFile(strPath + ".missing"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "不存在卡车信息文件。\n");
 }
 
 TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRoom)
