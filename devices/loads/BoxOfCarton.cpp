@@ -731,7 +731,8 @@ CGLBoxOfCarton* MakeSplitCarton(CBASEWork* pHolder, const std::string& strProduc
                                 int& nTaken)
 {
     nTaken = 0;
-    if (nAvailable <= 0 && nAvailable != -1)
+    // A negative request would make a carton of negative pieces and grow the holder's count.
+    if (n < 0 || (nAvailable <= 0 && nAvailable != -1))
         return nullptr;
     const auto* pMaster =
         DocumentRecordOf<CProductMasterDB>(pHolder, &CDocumentRecord::m_pProductMasterDB);

@@ -189,11 +189,26 @@ void CGLSpecialPartSource::DeleteQueue()
 
 void CGLSpecialPartSource::ShowControlTargets(int bShow)
 {
-    const std::string& strName = ControlConnectName(1);
-    for (CConnectionPos pos = FindConnection(this, strName); pos;)
-        if (CGLElement* pTarget = GetNextConnection(strName, pos))
-            if (pTarget->GetVisible() != bShow)
-                pTarget->SetVisible(bShow);
+    // Every sub-step shows or hides them: the connection list is walked by name only when it
+    // changed.
+    if (!m_bShownTargetsKnown || GetConnectionChanges() != m_nShownTargetsChanges)
+    {
+        m_ShownTargets.clear();
+        CollectConnectionTargets(this, ControlConnectName(1), m_ShownTargets);
+        m_nShownTargetsChanges = GetConnectionChanges();
+        m_bShownTargetsKnown = true;
+    }
+    for (CGLElement* pTarget : m_ShownTargets)
+        if (pTarget != nullptr && pTarget->GetVisible() != bShow)
+            pTarget->SetVisible(bShow);
+}
+
+void CGLSpecialPartSource::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr &&
+        std::find(m_ShownTargets.begin(), m_ShownTargets.end(), pGone) != m_ShownTargets.end())
+        m_bShownTargetsKnown = false;
+    CGLElement::OnElementDeleted(pGone);
 }
 
 int CGLSpecialPartSource::OfferFirstCarton(bool* pbTaken)

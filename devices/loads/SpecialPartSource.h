@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     int ResetForRun() override; // the queue is emptied
+    // A deleted element named under "ControlConnect1" is no longer shown or hidden.
+    void OnElementDeleted(CGLElement* pGone) override;
     // Appends the cartons of a truck information file; false only when it cannot be opened.
     virtual bool ReadTruckFile(const std::string& strPath);
     // Takes an order file of the document's order database: 1 turned into cartons, 0 refused.
@@ -99,6 +102,11 @@ private:
     int m_nReserved1 = 0, m_nReserved2 = 0, m_nReserved3 = 0;
     std::string m_strCurrentDataFile;
     std::string m_strReservedText;
+    // The elements named under "ControlConnect1", kept between steps: sought again once the
+    // source's connections changed (their change count moved) or one of them was deleted.
+    CElementList m_ShownTargets;
+    std::uint32_t m_nShownTargetsChanges = 0;
+    bool m_bShownTargetsKnown = false;
 };
 
 // Unit counts of the document's product master as the measuring device's link uses them: the

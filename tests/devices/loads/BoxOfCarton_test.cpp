@@ -256,6 +256,43 @@ TEST_F(CartonTest, RepackByUnitMakesUnitsOrReportsBadCounts)
     }
 }
 
+// Each bad count is reported with the text of its own unit, a quantity below unlimited with its
+// own text whatever the unit.
+TEST_F(CartonTest, RepackByUnitReportsTheTextOfTheBadCount)
+{
+    CScopedMessageRecorder recorder;
+    struct Row
+    {
+        int nQuantity;
+        const char* pszUnit;
+        int nNegativeUnit; // the unit whose piece count is -2 (-1 none)
+        unsigned nText;
+    };
+    const Row rows[] = {
+        {10, "bara", 0, 442},
+        {10, "inner", 1, 443},
+        {10, "outer", 2, 444},
+        {-3, "outer", -1, 441},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszUnit);
+        recorder.Clear();
+        CGLBoxOfCarton* p = Carton("A", r.nQuantity);
+        if (r.nNegativeUnit == 0)
+            p->SetBaraPieces(-2);
+        else if (r.nNegativeUnit == 1)
+            p->SetInnerPieces(-2);
+        else if (r.nNegativeUnit == 2)
+            p->SetOuterPieces(-2);
+        std::vector<CGLElement*> out;
+        p->RepackByUnit(r.pszUnit, out);
+        EXPECT_TRUE(out.empty());
+        ASSERT_EQ(recorder.GetCount(), 1u);
+        EXPECT_TRUE(recorder.Contains(LoadResourceString(r.nText)));
+    }
+}
+
 TEST_F(CartonTest, StockRowAndRoutes)
 {
     CGLBoxOfCarton* p = Carton("A", 7, "X");

@@ -65,6 +65,11 @@ TEST_F(CartonSplitTest, EachHolderSplitsOffACartonOfTheProductFromTheMaster)
         {"nested", {4}, "P", 9, 4, 0},
         {"bara", {3, 4}, "P", 5, 5, 2},
         {"bara", {3}, "P", 8, 3, 0},
+        // A negative request takes nothing and makes no carton, however much is held.
+        {"carton", {7}, "P", -3, 0, 7},
+        {"carton", {-1}, "P", -3, 0, -1},
+        {"pallet", {5, 7}, "P", -3, 0, 12},
+        {"bara", {3, 4}, "P", -2, 0, 7},
     };
     for (const SCase& c : aCases)
     {

@@ -8,6 +8,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
@@ -218,8 +219,11 @@ TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueu
     EXPECT_EQ(s.pSource->GetCurrentDataFile(), strPath);
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath)); // appended behind those still queued
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 8u);
+    CScopedMessageRecorder messages;
     EXPECT_FALSE(s.pSource->ReadTruckFile(strPath + ".missing"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "不存在卡车信息文件。\n");
 }
 
 TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRoom)
@@ -273,6 +277,41 @@ TEST(CGLSpecialPartSource, AnUnpoweredSourceLeavesItsTargetsAsTheyAre)
         s.doc.SimulationStep();
         EXPECT_EQ(pTruck->GetVisible(), bShown == 0 ? 1 : 0);
     }
+}
+
+// The trucks shown follow the source's connections as they are at each sub-step: one connected
+// or disconnected during the run, or deleted, is shown or left alone from the next sub-step on.
+TEST(CGLSpecialPartSource, ItsShownTargetsFollowConnectionsChangedDuringTheRun)
+{
+    SSource s;
+    s.pNext->m_fRoom = 0.1f; // no room: the cartons wait
+    CGLElement* pFirst = AddTo<CRoomElement>(s.doc, "TRACK_");
+    CGLElement* pSecond = AddTo<CRoomElement>(s.doc, "TRACK_");
+    CGLElement* pThird = AddTo<CRoomElement>(s.doc, "TRACK_");
+    for (CGLElement* p : {pFirst, pSecond, pThird})
+        p->SetVisible(0);
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pFirst);
+    s.pSource->ParseTruckLine("t", TruckLine("2"));
+    s.doc.SimulationStep();
+    EXPECT_EQ(pFirst->GetVisible(), 1);
+    EXPECT_EQ(pSecond->GetVisible(), 0);
+
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pSecond);
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pThird);
+    RemoveNamedConnectionPair("ControlConnect1", s.pSource, pFirst);
+    pFirst->SetVisible(0);
+    s.doc.SimulationStep();
+    EXPECT_EQ(pFirst->GetVisible(), 0);
+    EXPECT_EQ(pSecond->GetVisible(), 1);
+    EXPECT_EQ(pThird->GetVisible(), 1);
+
+    s.doc.RemoveElement(pSecond, 1);
+    s.pNext->m_fRoom = 10.0f;
+    for (int i = 0; i < 3; ++i)
+        s.doc.SimulationStep();
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    EXPECT_EQ(pThird->GetVisible(), 0);
+    EXPECT_EQ(pFirst->GetVisible(), 0);
 }
 
 TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
@@ -499,12 +538,28 @@ TEST(CGLSpecialPartSource, ArrivalLinesGiveTheirCartonsTheirOwnLocationAndAttrib
 TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
 {
     SSource s;
+    CScopedMessageRecorder messages;
+    const std::string strHead =
+        "DEVICE ERROR:" + s.pSource->GetName() + "\n" + LoadResourceString(513);
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\none.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              strHead + "未能读取计划管理器里设定的XML文件[none.xml]。");
     AddOrderFileOfKind(s.doc, "C:\\orders\\bad.xml", "ORDER3", COrderInfo::Arrival,
                        s.pSource->GetName(), {{"X", {OrderLine("NOT_IN_MASTER", 3, 2)}}});
     EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\bad.xml"));
     EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[1].m_strText,
+              strHead + "商品 NOT_IN_MASTER 在管理文件中的数值异常");
+    // A device order names no product by its error.
+    AddOrderFileOfKind(s.doc, "C:\\orders\\dev.xml", "ORDER4", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(), {{"X", {OrderLine("NOT_IN_MASTER", 3, 2)}}});
+    EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\dev.xml"));
+    ASSERT_EQ(messages.GetCount(), 3u);
+    EXPECT_EQ(messages.GetMessages()[2].m_strText,
+              strHead + "商品管理文件的STYLE的散件数有不恰当的值(负值)。");
 }
 
 TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
