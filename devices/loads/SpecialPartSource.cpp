@@ -203,14 +203,6 @@ void CGLSpecialPartSource::ShowControlTargets(int bShow)
             pTarget->SetVisible(bShow);
 }
 
-void CGLSpecialPartSource::OnElementDeleted(CGLElement* pGone)
-{
-    if (pGone != nullptr &&
-        std::find(m_ShownTargets.begin(), m_ShownTargets.end(), pGone) != m_ShownTargets.end())
-        m_bShownTargetsKnown = false;
-    CGLElement::OnElementDeleted(pGone);
-}
-
 int CGLSpecialPartSource::OfferFirstCarton(bool* pbTaken)
 {
     *pbTaken = false;

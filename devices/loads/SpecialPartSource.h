@@ -29,8 +29,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
     int ResetForRun() override; // the queue is emptied
-    // A deleted element named under "ControlConnect1" is no longer shown or hidden.
-    void OnElementDeleted(CGLElement* pGone) override;
     // Appends the cartons of a truck information file; false only when it cannot be opened.
     virtual bool ReadTruckFile(const std::string& strPath);
     // Takes an order file of the document's order database: 1 turned into cartons, 0 refused.
@@ -103,7 +101,8 @@ private:
     std::string m_strCurrentDataFile;
     std::string m_strReservedText;
     // The elements named under "ControlConnect1", kept between steps: sought again once the
-    // source's connections changed (their change count moved) or one of them was deleted.
+    // source's connections changed (their change count moved; the deletion of a linked element
+    // moves it too).
     CElementList m_ShownTargets;
     std::uint32_t m_nShownTargetsChanges = 0;
     bool m_bShownTargetsKnown = false;
