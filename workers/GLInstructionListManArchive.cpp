@@ -182,10 +182,15 @@ void CGLInstructionListMan::AfterLoad()
 {
     CGLElement::AfterLoad();
     ResolveStockRouteNames();
-    auto* pManager =
-        m_pDocument != nullptr
-            ? dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName()))
-            : nullptr;
+    if (m_pDocument == nullptr)
+        return;
+    // The record keeps no zone speed records: a worker read back takes them again from the home
+    // manager that gave them, or it would walk its zones at its own speed after reopening.
+    if (m_ZoneSpeeds.empty())
+        if (auto* pHome =
+                dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetWorkerLinkName())))
+            pHome->GiveZoneSpeeds(this);
+    auto* pManager = dynamic_cast<CGLJobManager*>(m_pDocument->FindElementByName(GetManagerName()));
     if (pManager == nullptr)
         return; // without its manager the worker keeps them, and they go with it
     pManager->AdoptHeldJobs(this, m_Jobs);
@@ -733,9 +738,10 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
                  m_fZScale, m_fForkHeight, m_fForkSpeed, m_fForkPalletTransferSpeed});
     for (const float f : m_aFloatSettings)
         CheckFinite({f});
-    // Its manager holds its jobs for it again once the whole model is read, and the elements of
-    // a stock-aisle route under way are found again by their names.
-    if (!m_Jobs.empty() || !m_RouteNamesRead.empty())
+    // Its manager holds its jobs for it again once the whole model is read, its home manager
+    // gives it its zone speeds again, and the elements of a stock-aisle route under way are
+    // found again by their names.
+    if (!m_Jobs.empty() || !m_RouteNamesRead.empty() || !GetWorkerLinkName().empty())
         if (CElementRegistryServices* pRegistry = RegistryOf(this))
             pRegistry->AddPostLoadFixup(this);
     // The engine's kinds and arrival handler of the command read back, as when its line

@@ -360,6 +360,8 @@ public:
     // worker; one that runs a job keeps its name, since its job's lines and the manager's job
     // key and requester texts are filed under it.
     void ApplyWorkerProperties(CGLInstructionListMan* pWorker, bool bAssignName = false);
+    // Copies of the manager's zone speed records in place of the worker's own.
+    void GiveZoneSpeeds(CGLInstructionListMan* pWorker) const;
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);

@@ -309,6 +309,14 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
         pW->SetJobTemplate(m_strWorkerModelFile, pModel, m_bWorkerModel, m_fWorkerModelOffset);
     }
     pW->SetUseModel(m_bWorkerModel);
+    GiveZoneSpeeds(pW);
+    pW->ApplySettings();
+}
+
+void CGLJobManager::GiveZoneSpeeds(CGLInstructionListMan* pW) const
+{
+    if (pW == nullptr)
+        return;
     // The worker's own zone records give way to copies of the manager's.
     pW->ClearBlockProperties();
     std::vector<CBlockProperty*> records;
@@ -316,7 +324,6 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
         if (auto* pRecord = dynamic_cast<CBlockProperty*>(p))
             records.push_back(pRecord);
     pW->SetBlockProperties(m_nWorkerParamOption, records);
-    pW->ApplySettings();
 }
 
 void CGLJobManager::AssignWorkerName(CGLInstructionListMan* pW)

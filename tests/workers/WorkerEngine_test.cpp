@@ -1,3 +1,4 @@
+#include "control/jobs/GLJobManager.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -1506,6 +1507,71 @@ TEST(WorkerCommands, AWorkerWalksIntoAnAreaWhereItsGroupPlacesIt)
     EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
     EXPECT_TRUE(pWorker->IsInArea());
     EXPECT_EQ(CountText(messages, "615"), 0u);
+}
+
+// A worker added to a job manager walks the manager's zones at their speed, also in the model
+// saved and opened again; a worker of no manager walks them at its own speed either way.
+TEST(WorkerCommands, TheManagersZoneSpeedsHoldInAModelOpenedAgain)
+{
+    for (const bool bOfManager : {true, false})
+        for (const bool bReopen : {false, true})
+        {
+            SCOPED_TRACE(std::string(bOfManager ? "of the manager" : "of no manager") +
+                         (bReopen ? ", opened again" : ", as built"));
+            CScopedMessageRecorder messages;
+            CQoremuDoc doc;
+            auto* pArea = new CGLAreaDevice;
+            pArea->SetProcessName("PICK");
+            pArea->SetPosition(0.0f, 0.0f, 0.0f);
+            doc.AddNewElement(pArea);
+            auto* pManager = new CGLJobManager;
+            pManager->m_strName = "JM";
+            pManager->SetDocument(&doc);
+            doc.AddElement(pManager, true);
+            pManager->InitializeElement();
+            auto* pZone = new CBlockProperty;
+            pZone->m_strZoneId = "PICK";
+            pZone->m_nKind = CBlockProperty::KIND_PERCENT;
+            pZone->m_fValue = 50.0f;
+            pManager->GetWorkerParamList().push_back(pZone);
+            auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 3, &doc);
+            doc.AddNewElement(pWorker);
+            if (bOfManager)
+            {
+                AddNamedConnectionPair("WorkerLink", pManager, pWorker);
+                pManager->AddWorker(pWorker);
+            }
+            CQoremuDoc opened;
+            CQoremuDoc* pRun = &doc;
+            if (bReopen)
+            {
+                std::string strError;
+                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+                pRun = &opened;
+            }
+            auto* pMan = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("MAN"));
+            ASSERT_NE(pMan, nullptr);
+            pRun->SetBatchRun(1);
+            pRun->SetFixedStepMode(true);
+            pRun->SetFixedStep(0.1);
+            pRun->SetEndTime(0);
+            pRun->StartSimulation();
+            pRun->SimulationStep();
+            // Waiting in the area, the worker takes the zone's speed at every update.
+            std::string strKeyword;
+            Texts args;
+            ASSERT_TRUE(SplitCommandAndArgs("WAIT, 5", ",", strKeyword, args));
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(strKeyword);
+            FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
+            pMan->ReceiveTransportInstruction(std::move(pLine));
+            pRun->SimulationStep();
+            pRun->SimulationStep();
+            EXPECT_FLOAT_EQ(pMan->GetGotoAction().GetSpeed(),
+                            bOfManager ? 0.5f * pMan->GetSpeed() : pMan->GetSpeed());
+            EXPECT_EQ(pMan->IsInArea(), bOfManager);
+            EXPECT_EQ(CountText(messages, "615"), 0u);
+        }
 }
 
 TEST(WorkerCommands, GotoAndTurnEndsAtTheSideWithoutAskingForAccess)
