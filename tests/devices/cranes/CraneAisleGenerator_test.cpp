@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -239,6 +240,24 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     EXPECT_EQ(reverseStations[0]->m_pNextDevice, merges[0]);
     EXPECT_EQ(merges[0]->IsInputOf(reverseStations[0]), 1);
     EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc)[0]->m_pBranchNextDevice, reverseStations[1]);
+}
+
+// The merges join from the side the loop turns to: left merges (side 2) in forward loops, right
+// merges (side 1) in reverse loops, at the cranes and on the return line alike.
+TEST(CCraneAisleGenerator, EveryMergeJoinsFromTheSideItsLoopTurnsTo)
+{
+    for (const auto& [nTurn, nSide] : {std::pair{1, 2}, std::pair{0, 1}})
+    {
+        SCOPED_TRACE(nTurn);
+        CQoremuDoc doc;
+        SCraneAisleParameters v = Layout(2, 2, nTurn);
+        v.m_nBranchNum = 2;
+        const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+        const auto merges = Of<CGLMergeConveyer>(doc);
+        ASSERT_EQ(merges.size(), 8u); // per level two at the cranes and two on the return line
+        for (CGLMergeConveyer* p : merges)
+            EXPECT_EQ(p->GetRightLeft(), nSide) << p->m_strName;
+    }
 }
 
 // The return line runs parallel to the crane line, a width and the conveyor distance beside it,
