@@ -92,6 +92,7 @@ void CCraneAisleGenerator::BuildLoops()
     {
         m_fHeight = static_cast<float>(m_Values.m_Heights[static_cast<std::size_t>(g)]);
         m_bLastCrane = nCranes == 1 ? 1 : 0;
+        // Each level closes onto its own first piece, never onto one of the level before.
         m_pLineStart = nullptr;
         float x = m_fX0;
         if (g == 0)

@@ -1,10 +1,12 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "document/StepPrefetch.h"
+#include "document/UndoManager.h"
 #include "elements/DummyBox.h"
 #include "elements/FlowLinks.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "kernel/TimerManager.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -1231,6 +1233,69 @@ TEST(CQoremuDocReset, RemovesLoadsByTheFlagAndParentRulesAndResetsTheClock)
     EXPECT_EQ(doc.GetStepParity(), 0);
     EXPECT_TRUE(doc.IsStartOfRunPending());
     EXPECT_TRUE(doc.IsRunning()); // reset does not change the running flag
+}
+
+// The reset's last steps: the three progress tables start again at 1, 0, 0, 0, the model counts
+// as changed, and the views hear of the reset; the history of edits is gone.
+TEST(CQoremuDocReset, RestartsTheProgressTablesMarksTheModelAndTellsTheViews)
+{
+    CQoremuDoc doc;
+    CRecordingViewHost views;
+    doc.SetViewHost(&views);
+    CTestElement* pDevice = AddTestElement(doc, "D", 1);
+    doc.RecordMove(pDevice);
+    pDevice->SetPositionX(5.0f);
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    for (int nTable = 0; nTable < 3; ++nTable)
+        for (int i = 0; i < 4; ++i)
+            doc.SetSmallTable(nTable, i, 7);
+    doc.SetModifiedFlag(false);
+
+    doc.OnSimulationReset();
+    for (int nTable = 0; nTable < 3; ++nTable)
+    {
+        SCOPED_TRACE(nTable);
+        EXPECT_EQ(doc.GetSmallTable(nTable, 0), 1);
+        EXPECT_EQ(doc.GetSmallTable(nTable, 1), 0);
+        EXPECT_EQ(doc.GetSmallTable(nTable, 2), 0);
+        EXPECT_EQ(doc.GetSmallTable(nTable, 3), 0);
+    }
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(views.m_strLog, "reset;");
+    EXPECT_TRUE(doc.GetUndoManager()->GetUndoList().empty());
+    EXPECT_FALSE(doc.IsRunning()); // a stopped model stays stopped
+}
+
+// In each sub-step the timers advance first: an element hears of its timer's expiry, with the
+// time the sub-step gave it, before it is stepped in that same sub-step.
+TEST_F(CQoremuDocStep, TimersExpireBeforeTheElementsOfTheSubStepAreStepped)
+{
+    struct CTimedElement : CTestElement
+    {
+        using CTestElement::CTestElement;
+        void OnTimerExpired(int nTimerId, double dGained) override
+        {
+            m_strLog += "T" + std::to_string(nTimerId) + ";";
+            m_dGained = dGained;
+        }
+        std::string m_strLog;
+        double m_dGained = -1.0;
+    };
+    auto* pTimed = new CTimedElement("TIMED", 7);
+    pTimed->m_bSteps = true;
+    m_doc.AddElement(pTimed, false);
+    pTimed->m_onStep = [&](CTestElement&) { pTimed->m_strLog += "S;"; };
+    CTimerManager& timers = *m_doc.GetTimerManager();
+    const int nTimer = timers.AddTimer(pTimed, 0);
+    timers.SetTimerLimit(pTimed, nTimer, 0.15);
+    timers.StartTimer(pTimed, nTimer, 0.0, 0);
+
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.5); // 5 sub-steps of 0.1 s
+    m_doc.StartSimulation();
+    m_doc.SimulationStep();
+    EXPECT_EQ(pTimed->m_strLog, "S;T" + std::to_string(nTimer) + ";S;S;S;S;");
+    EXPECT_NEAR(pTimed->m_dGained, 0.1, 1e-9);
 }
 
 // ---- Services ----

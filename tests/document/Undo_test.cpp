@@ -252,6 +252,30 @@ TEST(UndoCommands, StepWhoseDeletedNameIsTakenFailsAsAWhole)
     EXPECT_FALSE(doc.CanRedo()); // the failed step is gone
 }
 
+// A step that cannot be undone changes no relation either: the holder of the deleted element
+// does not get it back into its list, and the step that is dropped takes the element with it.
+TEST(UndoCommands, AFailedStepLeavesTheHolderOfItsDeletedElementAsItWas)
+{
+    bool bGone = false;
+    CQoremuDoc doc;
+    CTestElement* pParent = AddTestElement(doc, "P", 1);
+    CTestElement* x = AddTestElement(doc, "X", 2);
+    auto* e = new CWatchedElement("E", 3, &bGone);
+    doc.AddElement(e, true);
+    pParent->GetWorkList() = {x, e};
+    e->m_pParentDevice = pParent;
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(e, UNDO_DELETE);
+    doc.RemoveElement(e, 0);
+    doc.CommitUndoGroup();
+    ASSERT_EQ(pParent->GetWorkList(), CElementList{x});
+    AddTestElement(doc, "E", 9); // takes the deleted element's name
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(pParent->GetWorkList(), CElementList{x});
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(bGone);
+}
+
 TEST(UndoCommands, DroppedStepsDeleteTheElementsOnlyTheyKept)
 {
     bool bCreatedGone = false, bDeletedGone = false;

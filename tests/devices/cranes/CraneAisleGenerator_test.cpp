@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -239,6 +240,56 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     EXPECT_EQ(reverseStations[0]->m_pNextDevice, merges[0]);
     EXPECT_EQ(merges[0]->IsInputOf(reverseStations[0]), 1);
     EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc)[0]->m_pBranchNextDevice, reverseStations[1]);
+}
+
+// Reverse loops build the crane line of forward loops: the same pieces, one for one, of the same
+// lengths at the same places; only the turns and the return line differ.
+TEST(CCraneAisleGenerator, ReverseLoopsLayTheirCraneLineWhereForwardLoopsDo)
+{
+    CQoremuDoc forwardDoc, reverseDoc;
+    const CCraneAisleGenerator forward(1.0f, 0.0f, 2.0f, forwardDoc, Layout(3, 1, 1));
+    const CCraneAisleGenerator reverse(1.0f, 0.0f, 2.0f, reverseDoc, Layout(3, 1, 0));
+    const auto CraneLine = [](const CQoremuDoc& doc, float yLine)
+    {
+        std::vector<CGLElement*> line;
+        for (CGLElement* p : doc.GetElements())
+            if (dynamic_cast<CGLCrane*>(p) == nullptr &&
+                dynamic_cast<CGLIOSection2*>(p) == nullptr &&
+                dynamic_cast<CGLTurnConveyer*>(p) == nullptr &&
+                std::fabs(p->GetPositionY() - yLine) < 1e-3f)
+                line.push_back(p);
+        return line;
+    };
+    const float yLine = Of<CGLMergeConveyer>(forwardDoc)[0]->GetPositionY();
+    const auto fwd = CraneLine(forwardDoc, yLine);
+    const auto rev = CraneLine(reverseDoc, yLine);
+    ASSERT_EQ(fwd.size(), 3u * 3u + 2u); // merge, straight, decision point; two connectors
+    ASSERT_EQ(rev.size(), fwd.size());
+    for (std::size_t i = 0; i < fwd.size(); ++i)
+    {
+        SCOPED_TRACE(fwd[i]->m_strName);
+        EXPECT_EQ(typeid(*rev[i]), typeid(*fwd[i]));
+        EXPECT_NEAR(rev[i]->GetPositionX(), fwd[i]->GetPositionX(), 1e-5);
+        EXPECT_NEAR(rev[i]->GetLength(), fwd[i]->GetLength(), 1e-5);
+    }
+}
+
+// The merges join from the side the loop turns to: left merges (side 2) in forward loops, right
+// merges (side 1) in reverse loops, at the cranes and on the return line alike.
+TEST(CCraneAisleGenerator, EveryMergeJoinsFromTheSideItsLoopTurnsTo)
+{
+    for (const auto& [nTurn, nSide] : {std::pair{1, 2}, std::pair{0, 1}})
+    {
+        SCOPED_TRACE(nTurn);
+        CQoremuDoc doc;
+        SCraneAisleParameters v = Layout(2, 2, nTurn);
+        v.m_nBranchNum = 2;
+        const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+        const auto merges = Of<CGLMergeConveyer>(doc);
+        ASSERT_EQ(merges.size(), 8u); // per level two at the cranes and two on the return line
+        for (CGLMergeConveyer* p : merges)
+            EXPECT_EQ(p->GetRightLeft(), nSide) << p->m_strName;
+    }
 }
 
 // The return line runs parallel to the crane line, a width and the conveyor distance beside it,

@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -521,4 +522,52 @@ TEST(CGLReserver, ReportSubscriptionsTravelWithTheRecordAndNameTheirEvents)
     EXPECT_EQ(reserver.Create(), nullptr);
     SetMessageHost(pOld);
     EXPECT_TRUE(recorder.Contains("CGLReserver::Create() not implemented!"));
+}
+
+// The in/out-section commands on the selected element: a reserver takes an input (33332) or an
+// output (33590) section while one of the 60 places of that side is free; with the side full the
+// command makes nothing and uses no name, and the other side still takes one. A request-queue
+// traverser always takes another.
+TEST(CGLReserver, TheSectionCommandsFillEachOfItsSidesUpToSixty)
+{
+    CQoremuDoc doc;
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_00001";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    doc.SelectElement(pReserver);
+    const auto NextNumber = [&]
+    {
+        int n = 0;
+        doc.NewElementName("PROBE_", &n);
+        return n;
+    };
+    for (int i = 0; i < CGLReserver::LEVELS; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33590));
+    const std::size_t nFull = doc.GetElementCount();
+    ASSERT_EQ(nFull, 1u + CGLReserver::LEVELS);
+    EXPECT_NE(pReserver->FindSectionByName("", 1), nullptr);
+    const int nBefore = NextNumber();
+    ASSERT_TRUE(doc.OnCreationCommand(33590));
+    EXPECT_EQ(doc.GetElementCount(), nFull);
+    EXPECT_EQ(NextNumber(), nBefore + 1); // no name was issued for the refused section
+    ASSERT_TRUE(doc.OnCreationCommand(33332));
+    ASSERT_EQ(doc.GetElementCount(), nFull + 1);
+    EXPECT_NE(pReserver->FindSectionByName("", 0), nullptr);
+
+    auto* pTraverser = new CGLTraverser2;
+    pTraverser->m_strName = "TRAVERSER_00001";
+    pTraverser->SetDocument(&doc);
+    doc.AddElement(pTraverser, true);
+    doc.ClearSelection();
+    doc.SelectElement(pTraverser);
+    for (int i = 1; i <= CGLReserver::LEVELS + 1; ++i)
+    {
+        ASSERT_TRUE(doc.OnCreationCommand(33590));
+        auto* pSection = dynamic_cast<CGLIOSection2*>(doc.GetLastElement());
+        ASSERT_NE(pSection, nullptr) << i;
+        EXPECT_EQ(pSection->GetParentDevice(), pTraverser);
+        EXPECT_EQ(pSection->GetDirection(), 1);
+        EXPECT_EQ(pSection->m_strName.rfind("IOSECTION_", 0), 0u);
+    }
 }

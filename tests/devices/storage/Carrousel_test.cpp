@@ -934,6 +934,30 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
 }
 
+// A bank freed in the middle of the stock is the one the next carrousel takes, and the stock's
+// racks stay in bank order.
+TEST(CarrouselCommands, AddRotatingRackTakesTheLowestFreeBank)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+    doc.SelectElement(pStock);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 3u);
+    CGLElement* pMiddle = pStock->GetWorkList()[1];
+    ASSERT_EQ(pMiddle->GetBank(), 2);
+    doc.RemoveElement(pMiddle, 1);
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    std::vector<int> banks;
+    for (CGLElement* p : pStock->GetWorkList())
+        banks.push_back(p->GetBank());
+    EXPECT_EQ(banks, (std::vector<int>{1, 2, 3}));
+    EXPECT_NE(dynamic_cast<CGLCarrousel*>(pStock->GetWorkList()[1]), nullptr);
+}
+
 // A carrousel the command adds to a moved and turned stock stands where the same carrousel of a
 // stock at the origin stands, taken once through the stock's frame.
 TEST(CarrouselCommands, ARotatingRackStandsInItsStocksFrameOnce)
