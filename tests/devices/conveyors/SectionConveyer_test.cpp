@@ -960,3 +960,27 @@ TEST(CGLSectionConveyer, UndoRestoresTheSideInletsAndSwapsForRedo)
     EXPECT_TRUE(std::find(refs.begin(), refs.end(), pMinus) == refs.end());
     EXPECT_TRUE(std::find(refs.begin(), refs.end(), pPlus) != refs.end());
 }
+
+// A section whose load waits for the busy section ahead stands in that section's requester list;
+// the load taken out of the model (as a user deletes it) takes the request back with it, so the
+// section ahead does not keep its turn for a feeder with nothing to hand over.
+TEST(CGLSectionConveyer, ALoadDeletedFromTheModelWithdrawsItsSectionsRequestAhead)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p1 = AddSection(model, 0);
+    CGLSectionConveyer* p2 = AddSection(model, 0);
+    ASSERT_TRUE(ConnectElementsSimple(p1, p2, 0, 0));
+    p2->m_pNextDevice = model.Add(new CTestSink("OUT"));
+    auto* pFeeder = model.Add(new CTestSink("F"));
+    CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+    ASSERT_TRUE(Offer(p1, pFeeder, pLoad));
+    auto* pBusy = model.AddLoad("BUSY");
+    p2->m_WorkList.push_back(pBusy); // the section ahead is occupied: p1 keeps asking
+    pBusy->m_pParentDevice = p2;
+    model.Step(3);
+    ASSERT_EQ(p2->GetRequesters().size(), 1u);
+    EXPECT_EQ(pLoad->GetParentDevice(), p1);
+    model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(p1->GetWorkCount(), 0);
+    EXPECT_TRUE(p2->GetRequesters().empty());
+}
