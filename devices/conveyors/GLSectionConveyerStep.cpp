@@ -341,11 +341,12 @@ void CGLSectionConveyer::MoveForm(int nForm, float fDt)
         // Closes up to the gap; a room that shrank never moves the load back.
         g = std::max(0.0f, e + L - c - b / 2.0f - m_fLoadGap);
     const bool bMerge = IsMergeForm(nForm);
+    // The load moves by its own move, which a held load (a stopper's hold bits) refuses.
     if (d < L / 2.0f)
     {
         if (nForm >= 1 && nForm <= 5)
             m_fHoldTime = 0.0f;
-        pLoad->SetLocalX(c + g);
+        pLoad->MoveBy(g, 0.0f, 0.0f);
         return;
     }
     if (!m_bTurned)
@@ -377,7 +378,7 @@ void CGLSectionConveyer::MoveForm(int nForm, float fDt)
                 m_fHoldTime = 0.0f;
         }
         if (g > 0.0f)
-            pLoad->SetLocalX(c + g);
+            pLoad->MoveBy(g, 0.0f, 0.0f);
         return;
     }
     if (c + g > L)
@@ -390,7 +391,7 @@ void CGLSectionConveyer::MoveForm(int nForm, float fDt)
         }
         return;
     }
-    pLoad->SetLocalX(c + g);
+    pLoad->MoveBy(g, 0.0f, 0.0f);
 }
 
 // ---- Requesters ----

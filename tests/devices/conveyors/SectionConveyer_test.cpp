@@ -2,9 +2,11 @@
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "devices/loads/Oricon.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -959,4 +961,72 @@ TEST(CGLSectionConveyer, UndoRestoresTheSideInletsAndSwapsForRedo)
     pState->CollectReferences(refs);
     EXPECT_TRUE(std::find(refs.begin(), refs.end(), pMinus) == refs.end());
     EXPECT_TRUE(std::find(refs.begin(), refs.end(), pPlus) != refs.end());
+}
+
+// A section whose load waits for the busy section ahead stands in that section's requester list;
+// the load taken out of the model (as a user deletes it) takes the request back with it, so the
+// section ahead does not keep its turn for a feeder with nothing to hand over.
+TEST(CGLSectionConveyer, ALoadDeletedFromTheModelWithdrawsItsSectionsRequestAhead)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p1 = AddSection(model, 0);
+    CGLSectionConveyer* p2 = AddSection(model, 0);
+    ASSERT_TRUE(ConnectElementsSimple(p1, p2, 0, 0));
+    p2->m_pNextDevice = model.Add(new CTestSink("OUT"));
+    auto* pFeeder = model.Add(new CTestSink("F"));
+    CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+    ASSERT_TRUE(Offer(p1, pFeeder, pLoad));
+    auto* pBusy = model.AddLoad("BUSY");
+    p2->m_WorkList.push_back(pBusy); // the section ahead is occupied: p1 keeps asking
+    pBusy->m_pParentDevice = p2;
+    model.Step(3);
+    ASSERT_EQ(p2->GetRequesters().size(), 1u);
+    EXPECT_EQ(pLoad->GetParentDevice(), p1);
+    model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(p1->GetWorkCount(), 0);
+    EXPECT_TRUE(p2->GetRequesters().empty());
+}
+
+// A load moves along a section by its own move, which a held load refuses: a stopper put on the
+// section by the stopper command holds the load that reaches its sensing point, on the way to the
+// centre and past it, and lowered it lets the load go on to its exit.
+TEST(CGLSectionConveyer, AStopperOnTheSectionHoldsItsLoadUntilLowered)
+{
+    for (const float fStopperX : {0.5f, 0.8f})
+    {
+        SCOPED_TRACE(fStopperX);
+        CConveyerModel model(0.05); // 0.04 m a step
+        CGLSectionConveyer* p = AddSection(model, 0);
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        auto* pOut = model.Add(new CTestSink("OUT"));
+        p->m_pNextDevice = pOut;
+        model.m_doc.SelectElement(p);
+        model.m_doc.OnAddStopper();
+        model.m_doc.ClearSelection();
+        CGLStopperDevice* pStopper = nullptr;
+        for (CGLElement* pElement : model.m_doc.GetElements())
+            if (auto* pFound = dynamic_cast<CGLStopperDevice*>(pElement))
+                pStopper = pFound;
+        ASSERT_NE(pStopper, nullptr);
+        ASSERT_EQ(pStopper->GetParentDevice(), p);
+        pStopper->SetLocalX(fStopperX);
+        CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+        ASSERT_TRUE(Offer(p, pFeeder, pLoad));
+        model.Step(60); // 3 s: 1 m would have taken the load off the section
+        EXPECT_TRUE(pOut->m_Arrived.empty());
+        if (p->GetWorkCount() != 1)
+        {
+            ADD_FAILURE() << "the load left the section";
+            continue;
+        }
+        // Held in the step its front reached the point 0.05 before the blade.
+        const float fFront = pLoad->GetLocalX() + 0.2f;
+        EXPECT_GE(fFront, fStopperX - 0.05f - 1e-4f);
+        EXPECT_LT(fFront, fStopperX - 0.05f + 0.04f + 1e-4f);
+        CMessageParam param;
+        param.SetString("FALSE");
+        ASSERT_EQ(pStopper->SetValue("StopperUp", param), 1);
+        model.Step(40);
+        EXPECT_EQ(pOut->m_Arrived.size(), 1u);
+    }
 }

@@ -1,0 +1,97 @@
+// A stopper put on a conveyor by the document's stopper command, in a model run by the document:
+// boxes from a part source stop at its sensing point and queue behind it, a copy of the model
+// saved while they wait holds them too, and lowering the blade lets them go on in the same step
+// in both.
+#include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
+#include "document/QoremuDoc.h"
+#include "kernel/MessageParam.h"
+#include "resources/generator/ModelBuilder.h"
+#include "tests/support/ModelTrace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+CGLStopperDevice* StopperOf(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pStopper = dynamic_cast<CGLStopperDevice*>(p))
+            return pStopper;
+    return nullptr;
+}
+
+void LowerBlade(CGLStopperDevice& stopper)
+{
+    CMessageParam param;
+    param.SetString("FALSE");
+    ASSERT_EQ(stopper.SetValue("StopperUp", param), 1);
+}
+} // namespace
+
+TEST(CGLStopperDeviceLine, BoxesWaitAtTheSensingPointThroughASavedCopyAndGoOnWhenLowered)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 20.0);
+    CGLElement* pSource = AddBoxSource(b, 1.0f, 5.0f, 1.0); // boxes of 0.4 m, one a second
+    auto* pConveyor = dynamic_cast<CGLConveyer*>(AddStraightConveyor(b, 4.0f, 5.0f, 4.0));
+    ASSERT_NE(pConveyor, nullptr);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.0f, 5.0f);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pSink);
+    doc.SelectElement(pConveyor);
+    doc.OnAddStopper(); // at half the conveyor's length, up, sensing 0.05 before its blade
+    doc.ClearSelection();
+    CGLStopperDevice* pStopper = StopperOf(doc);
+    ASSERT_NE(pStopper, nullptr);
+    ASSERT_EQ(pStopper->GetParentDevice(), pConveyor);
+    ASSERT_FLOAT_EQ(pStopper->GetLocalX(), 2.0f);
+    b.FinishModel();
+
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 24; ++i) // 6 s: the first box waits, the next ones queue behind it
+        doc.SimulationStep();
+    const CElementList& loads = pConveyor->GetWorkList();
+    ASSERT_GE(loads.size(), 3u);
+    // Held in the sub-step its front reached the point 0.05 before the blade (0.04 a sub-step).
+    const float fFront = loads[0]->GetLocalX() + 0.2f;
+    EXPECT_GE(fFront, 2.0f - 0.05f - 1e-4f);
+    EXPECT_LT(fFront, 2.0f - 0.05f + 0.04f);
+    EXPECT_NEAR(loads[1]->GetLocalX() + 0.2f, loads[0]->GetLocalX() - 0.2f - 0.03f, 1e-4f);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+    StartFixedStepRun(copy, 0.25, 0.05);
+    CGLStopperDevice* pCopied = StopperOf(copy);
+    ASSERT_NE(pCopied, nullptr);
+    std::vector<std::string> running, reopened;
+    for (int nStep = 0; nStep < 16; ++nStep)
+    {
+        if (nStep == 4)
+        {
+            LowerBlade(*pStopper);
+            LowerBlade(*pCopied);
+        }
+        doc.SimulationStep();
+        copy.SimulationStep();
+        AppendLoadTrace(doc, nStep, running);
+        AppendLoadTrace(copy, nStep, reopened);
+        if (nStep == 3) // still held in both
+        {
+            ASSERT_FALSE(pConveyor->GetWorkList().empty());
+            EXPECT_NEAR(pConveyor->GetWorkList().front()->GetLocalX() + 0.2f, fFront, 1e-4f);
+        }
+    }
+    EXPECT_EQ(reopened, running);
+    // Let go, the boxes ride on to the sink: the first one is gone after 2 m at 0.8 m/s.
+    ASSERT_FALSE(pConveyor->GetWorkList().empty());
+    EXPECT_GT(pConveyor->GetWorkList().front()->GetLocalX() + 0.2f, fFront + 1.0f);
+    EXPECT_EQ(pSink->GetWorkCount(), copy.FindElement(pSink->GetName())->GetWorkCount());
+    doc.CloseDocument();
+    copy.CloseDocument();
+}
