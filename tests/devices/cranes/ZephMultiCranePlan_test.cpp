@@ -1931,3 +1931,38 @@ TEST_F(ZephPlanTest, APairRetrievalFromTheLastBayExchangesTheCarriages)
         EXPECT_EQ(pSecond->GetDestination(), "D2");
     }
 }
+
+// A storing pair whose work name names a rack pallet gives carriage 1 that pallet's cell, whatever
+// cell the job itself gave; carriage 2 keeps its own cell. (The named pallet still stands there,
+// so the load is stored in another cell of that bank.)
+TEST_F(ZephPlanTest, AStoringPairsWorkNameGivesCarriageOneThePalletsCell)
+{
+    CGLElement* pNamed = Pallet(3, 7, 2, "NAMED");
+    CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+    pJob->SetStringParam("m_strWorkName", "NAMED");
+    m_pCrane->m_RunQueue.push_back(pJob);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(std::tuple(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel),
+              Cell(3, 7, 2));
+    EXPECT_EQ(
+        std::tuple(m_pCrane->m_nTargetBank2, m_pCrane->m_nTargetBay2, m_pCrane->m_nTargetLevel2),
+        Cell(1, 6, 3));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+            m_pCrane->GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(m_pCrane->GetCell(3, 7, 2), pNamed);
+    EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), nullptr);
+    EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pSecond);
+    EXPECT_EQ(pFirst->m_nBank, 3);
+    EXPECT_EQ(m_pCrane->GetCell(pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel), pFirst);
+}
