@@ -1499,26 +1499,30 @@ TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
 }
 
 // A retrieval saved in the middle of its fork cycle (the fork out at the cell, the pallet riding
-// to the exit with the fork coming in, the fork going out at the exit) and opened again runs on
-// as the unsaved crane does, step for step, and hands the pallet to the exit.
+// to the exit with the fork coming in, the fork going out at the exit) or of an overhead move
+// and opened again runs on as the unsaved crane does, step for step, and hands the pallet to the
+// exit.
 TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
 {
     struct SCase
     {
         int nTrackMode;
         int nCraneMode, nForkState; // the moment the model is saved
+        int nTravelModeBits = 1;
     };
-    for (const SCase& c : {SCase{1, 13, 2}, SCase{1, 14, 3}, SCase{1, 14, 2}, SCase{2, 13, 9},
-                           SCase{2, 14, 3}, SCase{2, 14, 2}})
+    for (const SCase& c :
+         {SCase{1, 13, 2}, SCase{1, 14, 3}, SCase{1, 14, 2}, SCase{2, 13, 9}, SCase{2, 14, 3},
+          SCase{2, 14, 2}, SCase{1, 14, 3, 2}, SCase{0, 14, 0, 2}})
     {
-        SCOPED_TRACE(::testing::Message()
-                     << c.nTrackMode << " " << c.nCraneMode << " " << c.nForkState);
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.nCraneMode << " "
+                                          << c.nForkState << " " << c.nTravelModeBits);
         CQoremuDoc built;
         auto* pCrane = new CGLCrane;
         pCrane->m_strName = "SC1";
         pCrane->SetDocument(&built);
         built.AddElement(pCrane, true);
         pCrane->SetTrackMode(c.nTrackMode);
+        pCrane->SetTravelModeBits(c.nTravelModeBits);
         auto* pExit = new CGLIOSection2;
         pExit->m_strName = "OUT";
         built.AddElement(pExit, true);
@@ -1542,6 +1546,8 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
              ++nStep)
             pCrane->TransferStep(0.02f, 0, nullptr);
         ASSERT_LT(nStep, 5000);
+        // The overhead move is under way when the model is saved.
+        EXPECT_EQ(c.nTravelModeBits == 2, (pCrane->GetTravelModeBits() & (4 | 8 | 16)) != 0);
         CArchive out;
         built.WriteModel(out);
         CQoremuDoc doc;
