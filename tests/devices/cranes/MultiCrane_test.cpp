@@ -2831,3 +2831,35 @@ TEST_F(MultiCraneTest, ATwoPalletStoringJobUnloadsPlatformOneFirstUnlessTheOrder
             EXPECT_EQ(stored, order);
         }
 }
+
+// A storing job saved after the load is on platform 1 and before its travel action has started
+// the move: opened again, carriage 1 travels to the cell's bay and stores the load there, as the
+// unsaved crane does.
+TEST_F(MultiCraneTest, ALoadTakenBeforeTheModelIsSavedIsCarriedToItsCellAfterAReopen)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 7, 2));
+    CGLElement* pLoad = m_doc.CreatePallet();
+    for (int i = 0; i < 20000 && m_pCrane->GetPlatformLoad1() == nullptr; ++i)
+    {
+        if (m_pCrane->IsReadyForLoad())
+            m_pCrane->AddLoad(pLoad);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pLoad);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 6);
+    const float fCell = m_pCrane->GetTravelTarget();
+    ASSERT_GT(std::fabs(fCell - m_pCrane->GetTravelPosition()), 1.0f);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    for (CGLMultiCrane* p : {m_pCrane, pRead})
+    {
+        for (int i = 0; i < 20000 && !(p->GetCraneMode() == 0 && p->m_ActionList.empty()); ++i)
+            p->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(p->GetCell(1, 7, 2), nullptr);
+        EXPECT_EQ(p->GetCell(1, 7, 2)->m_strName, pLoad->m_strName);
+        EXPECT_NEAR(p->GetTravelPosition(), fCell, 1e-3);
+    }
+}
