@@ -417,7 +417,19 @@ static_assert(IsSoundFieldTable(kVisibilityRows));
 void CGLCrane::Serialize(CArchive& ar)
 {
     const CRecordPass pass(*this, !ar.IsStoring());
+    // The two targets ride in the element's first two free floats, which its own part of the
+    // record keeps: a crane saved in the middle of a move goes on to them once reopened.
+    if (ar.IsStoring())
+    {
+        m_fAux1 = m_fTravelTarget;
+        m_fAux2 = m_fLiftTarget;
+    }
     CGLElement::Serialize(ar);
+    if (!ar.IsStoring())
+    {
+        m_fTravelTarget = m_fAux1;
+        m_fLiftTarget = m_fAux2;
+    }
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(CRANE_VERSION, "CGLCrane");
     if (nVer < CRANE_V1)

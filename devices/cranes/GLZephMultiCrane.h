@@ -200,7 +200,8 @@ public:
     int SendFinishStoringBoth();
     bool IsJointPick() const;
     bool IsJointPutDown() const;
-    bool PutAwayBoth();
+    // bForks: the forks' put-down, which also ends a returned pallet's escape mark.
+    bool PutAwayBoth(bool bForks);
     void DeliverBoth();
     bool PickWithMark(int nCarriage);
     bool PickJobPallet1() override { return PickWithMark(0); }

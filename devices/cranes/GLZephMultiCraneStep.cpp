@@ -518,7 +518,7 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
             pLoad2->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
             pLoad1->SetLocation(m_nJobBank, m_nJobBay, m_nJobLevel);
         }
-        if (!PutAwayBoth())
+        if (!PutAwayBoth(false))
             return 1;
     }
     else if (bArrived && bBothLoaded && m_nCraneMode == 14 && m_pJobTarget != nullptr &&
@@ -741,7 +741,7 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
         if (forksRun())
             return 1;
         // A load whose bank lies outside the rack stays on its fork.
-        if (!PutAwayBoth())
+        if (!PutAwayBoth(true))
             return 1;
         m_nForkState2 = m_nForkState = 3;
         r = 1;
@@ -764,7 +764,7 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
             return 1;
         pLoad2->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
         pLoad1->SetLocation(m_nJobBank, m_nJobBay, m_nJobLevel);
-        if (!PutAwayBoth())
+        if (!PutAwayBoth(true))
             return 1;
         m_nForkState2 = m_nForkState = 3;
         r = 1;
@@ -775,7 +775,7 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
     return r;
 }
 
-bool CGLZephMultiCrane::PutAwayBoth()
+bool CGLZephMultiCrane::PutAwayBoth(bool bForks)
 {
     // A load whose bank is outside the rack stays on its platform and the action waits; both
     // banks are checked before either load is stored, so that no load is at once in the rack and
@@ -791,7 +791,7 @@ bool CGLZephMultiCrane::PutAwayBoth()
     {
         if (!m_ReportList.empty())
             SendReportEvent("FinishStoring", pLoad2);
-        if (m_nCraneMode2 == 16 && m_nCraneMode == 0)
+        if (bForks && m_nCraneMode2 == 16 && m_nCraneMode == 0)
             m_bEscapeOut = 0;
         ClearJob2();
     }
@@ -799,7 +799,7 @@ bool CGLZephMultiCrane::PutAwayBoth()
     {
         if (!m_ReportList.empty())
             SendReportEvent("FinishStoring", pLoad1);
-        if (m_nCraneMode == 16 && m_nCraneMode2 == 0)
+        if (bForks && m_nCraneMode == 16 && m_nCraneMode2 == 0)
             m_bEscapeOut = 0;
         ClearJob1();
     }

@@ -1012,3 +1012,27 @@ TEST_F(CraneJobTest, ARunResetEndsTheJobAndForgetsQueueSubscriptionsAndReservati
     EXPECT_TRUE(m_crane.IsIdle());
     EXPECT_EQ(m_crane.GetForkState(), 0);
 }
+
+// A storing instruction carrying a power-off time of 30 s switches the crane off when it is
+// taken; the crane does nothing for 30 s of simulated time and then runs that same instruction.
+TEST_F(CraneJobTest, APowerOffInstructionRunsAsItsJobOnceItsTimeIsUp)
+{
+    Loose("L1");
+    CMessage* pJob = Storing("L1");
+    pJob->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_crane.ReceiveTransportInstruction(pJob);
+    EXPECT_EQ(m_crane.TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_EQ(m_crane.m_bPower, 0);
+    ASSERT_EQ(m_crane.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_crane.GetJobQueue().front()->GetFloatParam("m_fPowerOffTimer"), 0.0);
+    int nOff = 0;
+    while (m_crane.TransferStep(0.5f, 0, nullptr) == 0 && nOff < 1000)
+    {
+        ++nOff;
+        ASSERT_TRUE(m_crane.IsIdle());
+    }
+    EXPECT_EQ((nOff + 1) * 0.5f, 30.0f); // the step that ends the 30 s takes the job
+    EXPECT_EQ(m_crane.m_bPower, 1);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+    EXPECT_TRUE(m_crane.GetJobQueue().empty());
+}

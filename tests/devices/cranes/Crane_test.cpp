@@ -1497,3 +1497,83 @@ TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
     ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
     EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({1, 3, 1}));
 }
+
+// A retrieval saved in the middle of its fork cycle (the fork out at the cell, the pallet riding
+// to the exit with the fork coming in, the fork going out at the exit) or of an overhead move
+// and opened again runs on as the unsaved crane does, step for step, and hands the pallet to the
+// exit.
+TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        int nCraneMode, nForkState; // the moment the model is saved
+        int nTravelModeBits = 1;
+    };
+    for (const SCase& c :
+         {SCase{1, 13, 2}, SCase{1, 14, 3}, SCase{1, 14, 2}, SCase{2, 13, 9}, SCase{2, 14, 3},
+          SCase{2, 14, 2}, SCase{1, 14, 3, 2}, SCase{0, 14, 0, 2}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.nCraneMode << " "
+                                          << c.nForkState << " " << c.nTravelModeBits);
+        CQoremuDoc built;
+        auto* pCrane = new CGLCrane;
+        pCrane->m_strName = "SC1";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetTrackMode(c.nTrackMode);
+        pCrane->SetTravelModeBits(c.nTravelModeBits);
+        auto* pExit = new CGLIOSection2;
+        pExit->m_strName = "OUT";
+        built.AddElement(pExit, true);
+        ASSERT_TRUE(pCrane->AttachIOSection(pExit));
+        pExit->SetMode(1);
+        pExit->SetDirection(1);
+        pExit->SetLocalX(1.3f);
+        pExit->m_fPositionY = -2.0f;
+        CGLElement* pPallet = built.CreatePallet();
+        pPallet->m_strName = "R";
+        ASSERT_TRUE(pCrane->AddRackPallet(pPallet, 2, 6, 3));
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", 2);
+        pJob->SetIntParam("m_nCraneBayDestination", 6);
+        pJob->SetIntParam("m_nCraneLevelDestination", 3);
+        pCrane->ReceiveTransportInstruction(pJob);
+        int nStep = 0;
+        for (; nStep < 5000 &&
+               !(pCrane->GetCraneMode() == c.nCraneMode && pCrane->GetForkState() == c.nForkState);
+             ++nStep)
+            pCrane->TransferStep(0.02f, 0, nullptr);
+        ASSERT_LT(nStep, 5000);
+        // The overhead move is under way when the model is saved.
+        EXPECT_EQ(c.nTravelModeBits == 2, (pCrane->GetTravelModeBits() & (4 | 8 | 16)) != 0);
+        CArchive out;
+        built.WriteModel(out);
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        auto* pReadExit = FirstElementOf<CGLIOSection2>(doc);
+        ASSERT_NE(pReadExit, nullptr);
+        for (int i = 0; i < 5000 && !(pCrane->IsIdle() && pRead->IsIdle()); ++i)
+        {
+            pCrane->TransferStep(0.02f, 0, nullptr);
+            pRead->TransferStep(0.02f, 0, nullptr);
+            ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+            ASSERT_EQ(pRead->GetForkState(), pCrane->GetForkState()) << i;
+            ASSERT_FLOAT_EQ(pRead->GetForkPosition(), pCrane->GetForkPosition()) << i;
+            ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+            ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+        }
+        EXPECT_TRUE(pRead->IsIdle());
+        EXPECT_EQ(pRead->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(pRead->GetCell(2, 6, 3), nullptr);
+        ASSERT_EQ(pReadExit->m_WorkList.size(), 1u);
+        EXPECT_EQ(pReadExit->m_WorkList.front()->m_strName, "R");
+        ASSERT_EQ(pExit->m_WorkList.size(), 1u);
+        EXPECT_EQ(pExit->m_WorkList.front(), pPallet);
+    }
+}

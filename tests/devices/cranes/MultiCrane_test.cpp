@@ -2782,3 +2782,84 @@ TEST_F(MultiCraneTest, PairingCandidatesDropAPairTheRackCannotServeAndMarkTheFro
               CRANE_CELL_STORING_RESERVED);
     EXPECT_EQ(std::pair(m_pCrane->m_bEscape1, m_pCrane->m_bEscape2), std::pair(0, 0));
 }
+
+// A two-pallet storing job puts platform 1's load away first; with bChangeActionList platform 2's
+// goes first. Either way each load ends in the cell of its own half of the job.
+TEST_F(MultiCraneTest, ATwoPalletStoringJobUnloadsPlatformOneFirstUnlessTheOrderIsSwitched)
+{
+    for (const int nTrackMode : {0, 1})
+        for (const int bChange : {0, 1})
+        {
+            SCOPED_TRACE(::testing::Message() << nTrackMode << " " << bChange);
+            m_pCrane->ClearRack();
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(nTrackMode);
+            auto* p = Storing(1, 3, 1);
+            p->SetIntParam("m_nMessageType2", 2);
+            p->SetIntParam("m_nNyuSyukoMode", 8);
+            p->SetBoolParam("bChangeActionList", bChange);
+            p->SetIntParam("m_nBank2", 2);
+            p->SetIntParam("m_nBay2", 7);
+            p->SetIntParam("m_nLevel2", 2);
+            p->SetStringParam("m_strDestinationElementName2", "IN");
+            p->SetFloatParam("m_fYDestination2", 1.0f);
+            m_pCrane->ReceiveTransportInstruction(p);
+            CGLElement* pFirst = m_doc.CreatePallet();
+            CGLElement* pSecond = m_doc.CreatePallet();
+            std::vector<CGLElement*> loads = {pFirst, pSecond};
+            std::vector<CGLElement*> stored;
+            for (int i = 0; i < 40000; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                for (CGLElement* pCell : {m_pCrane->GetCell(1, 3, 1), m_pCrane->GetCell(2, 7, 2)})
+                    if (pCell != nullptr &&
+                        std::find(stored.begin(), stored.end(), pCell) == stored.end())
+                        stored.push_back(pCell);
+                if (stored.size() == 2 && m_pCrane->m_ActionList.empty() &&
+                    m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0)
+                    break;
+            }
+            EXPECT_TRUE(loads.empty());
+            EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), pFirst);
+            EXPECT_EQ(m_pCrane->GetCell(2, 7, 2), pSecond);
+            const std::vector<CGLElement*> order = bChange
+                                                       ? std::vector<CGLElement*>{pSecond, pFirst}
+                                                       : std::vector<CGLElement*>{pFirst, pSecond};
+            EXPECT_EQ(stored, order);
+        }
+}
+
+// A storing job saved after the load is on platform 1 and before its travel action has started
+// the move: opened again, carriage 1 travels to the cell's bay and stores the load there, as the
+// unsaved crane does.
+TEST_F(MultiCraneTest, ALoadTakenBeforeTheModelIsSavedIsCarriedToItsCellAfterAReopen)
+{
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 7, 2));
+    CGLElement* pLoad = m_doc.CreatePallet();
+    for (int i = 0; i < 20000 && m_pCrane->GetPlatformLoad1() == nullptr; ++i)
+    {
+        if (m_pCrane->IsReadyForLoad())
+            m_pCrane->AddLoad(pLoad);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pLoad);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 6);
+    const float fCell = m_pCrane->GetTravelTarget();
+    ASSERT_GT(std::fabs(fCell - m_pCrane->GetTravelPosition()), 1.0f);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    for (CGLMultiCrane* p : {m_pCrane, pRead})
+    {
+        for (int i = 0; i < 20000 && !(p->GetCraneMode() == 0 && p->m_ActionList.empty()); ++i)
+            p->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(p->GetCell(1, 7, 2), nullptr);
+        EXPECT_EQ(p->GetCell(1, 7, 2)->m_strName, pLoad->m_strName);
+        EXPECT_NEAR(p->GetTravelPosition(), fCell, 1e-3);
+    }
+}

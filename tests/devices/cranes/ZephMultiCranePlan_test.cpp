@@ -1931,3 +1931,75 @@ TEST_F(ZephPlanTest, APairRetrievalFromTheLastBayExchangesTheCarriages)
         EXPECT_EQ(pSecond->GetDestination(), "D2");
     }
 }
+
+// A storing pair whose work name names a rack pallet gives carriage 1 that pallet's cell, whatever
+// cell the job itself gave; carriage 2 keeps its own cell. (The named pallet still stands there,
+// so the load is stored in another cell of that bank.)
+TEST_F(ZephPlanTest, AStoringPairsWorkNameGivesCarriageOneThePalletsCell)
+{
+    CGLElement* pNamed = Pallet(3, 7, 2, "NAMED");
+    CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+    pJob->SetStringParam("m_strWorkName", "NAMED");
+    m_pCrane->m_RunQueue.push_back(pJob);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(std::tuple(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel),
+              Cell(3, 7, 2));
+    EXPECT_EQ(
+        std::tuple(m_pCrane->m_nTargetBank2, m_pCrane->m_nTargetBay2, m_pCrane->m_nTargetLevel2),
+        Cell(1, 6, 3));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+            m_pCrane->GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(m_pCrane->GetCell(3, 7, 2), pNamed);
+    EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), nullptr);
+    EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pSecond);
+    EXPECT_EQ(pFirst->m_nBank, 3);
+    EXPECT_EQ(m_pCrane->GetCell(pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel), pFirst);
+}
+
+// Two pallets returned together into their cells: with forks the joint put-down marks the escape
+// as over (the mark goes to 0); without forks nothing marks it, and the mark keeps the running
+// job's mode until the next job starts.
+TEST_F(ZephPlanTest, AJointReturnClearsTheEscapeMarkOnlyWithForks)
+{
+    for (const int nTrackMode : {0, 1})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLZephMultiCrane& c = *m_pCrane;
+        CGLElement* pLoad1 = m_doc.CreatePallet();
+        CGLElement* pLoad2 = m_doc.CreatePallet();
+        c.m_pHeldObject2 = pLoad1;
+        c.m_pHeldObject1 = pLoad2;
+        c.m_nCraneMode = c.m_nCraneMode2 = 16;
+        c.m_nJobBank = 1, c.m_nJobBay = 5, c.m_nJobLevel = 2;
+        c.m_nJobBank2 = 1, c.m_nJobBay2 = 6, c.m_nJobLevel2 = 2;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bTravelArrived2 = c.m_bLiftArrived2 = 1;
+        c.m_nForkState = c.m_nForkState2 = nTrackMode == 0 ? 0 : 1;
+        c.m_bEscapeOut = 6; // the running pair job's mode
+        c.m_ActionList = {CGLZephMultiCrane::ACTION_UNLOAD_BOTH};
+        c.m_bActionDone = 1;
+        for (int i = 0; i < 2000 && !(c.m_ActionList.empty() && c.m_bActionDone == 1); ++i)
+            c.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(c.GetCell(1, 5, 2), pLoad1);
+        ASSERT_EQ(c.GetCell(1, 6, 2), pLoad2);
+        EXPECT_EQ(c.GetCraneMode(), 0);
+        EXPECT_EQ(c.GetCraneMode2(), 0);
+        EXPECT_EQ(c.GetEscapeOut(), nTrackMode == 0 ? 6 : 0);
+        c.m_ActionList.clear();
+        c.m_bActionDone = 0;
+    }
+}
