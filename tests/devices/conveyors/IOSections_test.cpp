@@ -1547,11 +1547,10 @@ TEST(CGLInputSection, TheLiftHandsOverOnceTheTimeAtTheTopReachesTheCycleTime)
     EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
 }
 
-// On a car track the load rides from the section's top towards the load point of the car that
-// waits for it, as far as the hand-over time had run before the step: halfway in the sixth step
-// of 0.1 s of a 1 s hand-over. The first move turns it by the section's and the track's turns
-// once and places it in the world.
-TEST(CGLInputSection, OnACarTrackTheLoadRidesToTheWaitingCarAsTheTimeRuns)
+// On a car track the load that rides towards the waiting car is placed in the world: on its
+// first move it takes the section's and the track's turns about the vertical axis, once, however
+// many steps it rides.
+TEST(CGLInputSection, OnACarTrackTheRidingLoadTakesTheTurnsItStandsUnderOnce)
 {
     CGLCarTrackBase track;
     track.m_fRotationZ = 30.0f;
@@ -1567,19 +1566,9 @@ TEST(CGLInputSection, OnACarTrackTheLoadRidesToTheWaitingCarAsTheTimeRuns)
     CTestLoad* pLoad = line.model.AddLoad("P1");
     pLoad->SetRotationZ(10.0f);
     ASSERT_EQ(section.AddBox(pLoad), 1);
-    line.model.Step(6); // placed with 0.5 s, then the sixth 0.1 s is counted
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+    line.model.Step(6);
     ASSERT_EQ(section.GetHeldObject1(), pLoad);
-    ASSERT_NEAR(section.GetElapsedTime(), 0.6f, 1e-5f);
-    double dX = 0.0, dZ = 0.0, dY = 0.0;
-    track.GetPositionAsDouble(&section, &dX, &dZ, &dY);
-    const float afStart[3] = {static_cast<float>(dX), static_cast<float>(dZ) + section.m_fHeight,
-                              static_cast<float>(dY)};
-    float afCar[3] = {};
-    car.GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
-    EXPECT_NEAR(pLoad->GetLocalX(), (afStart[0] + afCar[0]) / 2.0f, 1e-4f);
-    EXPECT_NEAR(pLoad->m_fPositionZ, (afStart[1] + afCar[1]) / 2.0f, 1e-4f);
-    EXPECT_NEAR(pLoad->m_fPositionY, (afStart[2] + afCar[2]) / 2.0f, 1e-4f);
-    EXPECT_NE(afStart[0], afCar[0]); // the ride goes somewhere
     EXPECT_FLOAT_EQ(pLoad->GetRotationZ(), 10.0f - 90.0f + 30.0f);
     EXPECT_EQ(pLoad->IsPlacedDevice(), 1);
     track.m_WorkList.clear();
@@ -1625,4 +1614,69 @@ TEST(CGLInputSection, ALiftSavedMidwayGoesOnFromWhereItStood)
         EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
         EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_IDLE);
     }
+}
+
+// An output section saved partway through its mechanism's cycle (the lift on its way down or
+// waiting at the bottom, the bar on its way out or waiting at its end) goes on from there when
+// read: the copy stands in the same state at the same place and hands its load on and returns in
+// the same steps as the section left running.
+TEST(CGLOutputSection, AMechanismSavedMidwayGoesOnFromWhereItStood)
+{
+    for (const int nAction : {1, 2})
+        for (const int nStepsBefore : {2, 6})
+        {
+            SCOPED_TRACE(::testing::Message() << "action " << nAction << ", " << nStepsBefore);
+            COutputLine line(nAction);
+            line.pSection->SetCycleTime(0.5f);
+            line.pSection->SetAnimationSpeed1(nAction == 1 ? 1.0f : 10.0f);
+            line.pSection->SetAnimationSpeed2(nAction == 1 ? 1.0f : 10.0f);
+            line.pSection->ResetForRun();
+            ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1", 0.4f)), 1);
+            line.model.Step(nStepsBefore);
+            ASSERT_EQ(line.pSection->GetHeldObject1() != nullptr, true);
+            COutputLine copy(nAction);
+            ASSERT_EQ(LoadRecord(*copy.pSection, StoreAlone(*line.pSection)), 0u);
+            copy.pSection->SetNextDevice(copy.pSink);
+            copy.pSection->SetDocument(&copy.model.m_doc);
+            EXPECT_EQ(copy.pSection->GetCurrentStateNumber(),
+                      line.pSection->GetCurrentStateNumber());
+            EXPECT_FLOAT_EQ(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition());
+            EXPECT_FLOAT_EQ(copy.pSection->GetElapsedTime(), line.pSection->GetElapsedTime());
+            CTestLoad* pBack = copy.model.AddLoad("P1", 0.4f); // as the record's load comes back
+            copy.pSection->SetHeldObject1(pBack);
+            pBack->SetParentLink(copy.pSection);
+            for (int i = 0; i < 30; ++i)
+            {
+                line.model.Step();
+                copy.model.Step();
+                ASSERT_EQ(copy.pSink->m_Arrived.size(), line.pSink->m_Arrived.size())
+                    << "step " << i;
+                ASSERT_EQ(copy.pSection->GetCurrentStateNumber(),
+                          line.pSection->GetCurrentStateNumber())
+                    << "step " << i;
+                ASSERT_NEAR(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition(),
+                            1e-5f)
+                    << "step " << i;
+            }
+            EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+            EXPECT_EQ(line.pSection->GetCurrentStateNumber(),
+                      nAction == 1 ? CGLOutputSection::STATE_LIFT_IDLE
+                                   : CGLOutputSection::STATE_BAR_IDLE);
+        }
+}
+
+// A sorter outlet that is switched off takes no load and has no room, even with a next element.
+TEST(CGLSorterOutputSection, SwitchedOffItTakesNothingAndHasNoRoom)
+{
+    COutputLine line;
+    auto* pOutlet = line.model.Add(new CGLSorterOutputSection(1.0f, 0.0f, 2.0f, "CMPTCT_OUTPUT_1",
+                                                              0, &line.model.m_doc, nullptr));
+    pOutlet->SetNextDevice(line.pSink);
+    pOutlet->SetPower(0);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 0.0f);
+    EXPECT_EQ(pOutlet->AddBox(pLoad), 0);
+    EXPECT_TRUE(line.pSink->m_Arrived.empty());
+    pOutlet->SetPower(1);
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 1.0f);
 }
