@@ -6,6 +6,7 @@
 #include "devices/loads/GLTray.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -542,4 +543,104 @@ TEST(CGLCompactSorter, TheRunResetStartsAStoppedChainAgain)
     EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
     EXPECT_EQ(chain.sections[1]->IsStopped(), 0);
     EXPECT_FLOAT_EQ(chain.sections[0]->GetFreeRoom(nullptr, nullptr), 1.0f);
+}
+
+// An open chain saved mid-run, with loaded trays on their way to an outlet and a tray bound for
+// no outlet on its way to the open end, runs on in the reopened model as in the one left open:
+// the same trays and loads at the same places, step by step, the chain stopping at its end in the
+// same sub-step, and, once a next element is linked to its last section, moving on alike.
+TEST(CGLCompactSorter, SavedMidRunTheChainRunsOnAsTheUnsavedOneDoes)
+{
+    CSorterChain chain({3.0f, 1.0f}, false);
+    CConveyerModelOf<>& model = chain.model;
+    CGLConveyer* pChute = model.AddConveyer("CHUTE", 5.0f);
+    pChute->m_fWidth = 1.0f;
+    auto* pOutlet = model.Add(
+        new CGLSorterOutputSection(2.5f, 0.0f, 0.0f, "OUT_A", 0, &model.m_doc, chain.sections[0]));
+    chain.sections[0]->AttachOutputSection(pOutlet);
+    pOutlet->SetNextDevice(pChute);
+    std::vector<std::string> names;
+    for (auto [x, pszDestination] :
+         {std::pair{1.8f, "OUT_A"}, std::pair{1.0f, "OUT_A"}, std::pair{0.2f, "NOWHERE"}})
+    {
+        CGLTray* pTray = chain.AddTray(0, x);
+        CTestLoad* pLoad = model.AddLoad("LOAD_" + std::to_string(names.size() / 2), 0.4f);
+        pLoad->SetDestination(pszDestination);
+        ASSERT_EQ(pTray->AddBox(pLoad), 1);
+        names.push_back(pTray->GetName());
+        names.push_back(pLoad->GetName());
+    }
+    model.Step(4);
+    ASSERT_EQ(chain.sections[0]->IsStopped(), 0);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.1);
+    again.SetMaxSubStep(0.1);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    std::vector<CGLCompactSorter*> back;
+    for (const char* pszName : {"S0", "S1"})
+    {
+        back.push_back(dynamic_cast<CGLCompactSorter*>(again.FindElementByName(pszName)));
+        ASSERT_NE(back.back(), nullptr) << pszName;
+    }
+
+    // Where each tray and load is: its parent's name and its X.
+    auto where = [&](auto find)
+    {
+        std::vector<std::pair<std::string, float>> at;
+        for (const std::string& strName : names)
+        {
+            CGLElement* p = find(strName);
+            CGLElement* pParent = p ? p->GetParentDevice() : nullptr;
+            at.emplace_back(pParent ? pParent->GetName() : "", p ? p->GetLocalX() : -1.0f);
+        }
+        return at;
+    };
+    auto findHere = [&](const std::string& s)
+    {
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetName() == s)
+                return p;
+        return static_cast<CGLElement*>(nullptr);
+    };
+    auto findThere = [&](const std::string& s) { return again.FindElementByName(s); };
+    auto runBoth = [&](int nSteps)
+    {
+        for (int i = 0; i < nSteps; ++i)
+        {
+            SCOPED_TRACE(i);
+            model.m_doc.SimulationStep();
+            again.SimulationStep();
+            const auto a = where(findHere), b = where(findThere);
+            for (std::size_t n = 0; n < names.size(); ++n)
+            {
+                EXPECT_EQ(a[n].first, b[n].first) << names[n];
+                EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
+            }
+            for (std::size_t k = 0; k < back.size(); ++k)
+                EXPECT_EQ(chain.sections[k]->IsStopped(), back[k]->IsStopped()) << k;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    };
+    runBoth(30);
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 1);
+    EXPECT_EQ(pChute->m_WorkList.size(), 1u); // the second load found no room behind the first
+
+    auto* pSink = model.AddConveyer("SINK", 5.0f);
+    chain.sections[1]->SetNextDevice(pSink);
+    auto* pSinkCopy = new CGLConveyer(0.0f, 0.0f, 0.0f, "SINK", 999, &again);
+    pSinkCopy->SetLength(5.0f);
+    pSinkCopy->m_fSpeed = 0.8f;
+    again.AddElement(pSinkCopy, true);
+    back[1]->SetNextDevice(pSinkCopy);
+    EXPECT_EQ(back[0]->IsStopped(), 0);
+    runBoth(30);
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
+    EXPECT_FALSE(pSink->m_WorkList.empty()); // trays ran off onto it
+    again.CloseDocument();
 }

@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
 #include "../../support/NameLists.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLCrossConveyer.h"
@@ -1019,4 +1020,156 @@ TEST(CGLCrossConveyer, SwitchedOffItMovesNothing)
     model.Step();
     EXPECT_FLOAT_EQ(pIn->GetLocalX(), 0.24f);
     EXPECT_FLOAT_EQ(pOut->GetLocalX(), 0.24f);
+}
+
+// Two loads already inside the square at the same distance from the centre: an equal distance
+// does not stop the one moved first in the step (the main inlet's on equal X); moved, it is the
+// nearer one, and the other waits for it. On a longer branch lane the branch load is further
+// along at the same distance and goes first.
+TEST(CGLCrossConveyer, OfTwoLoadsInsideTheSquareAtTheSameDistanceTheFirstMovedGoesOn)
+{
+    struct Case
+    {
+        float fBranchLength;
+        float fMainX, fBranchX; // both 0.35 from the centre, fronts inside the square
+        float fMainAfter, fBranchAfter;
+    };
+    for (const Case& c :
+         {Case{2.0f, 0.65f, 0.65f, 0.69f, 0.65f}, Case{3.0f, 0.65f, 1.15f, 0.65f, 1.19f}})
+    {
+        SCOPED_TRACE(c.fBranchLength);
+        CCrossModel model;
+        model.m_pCross->SetBranchLength(c.fBranchLength);
+        CTestLoad* pA = model.Place(0, "A", c.fMainX);
+        CTestLoad* pB = model.Place(2, "B", c.fBranchX);
+        model.Step();
+        EXPECT_FLOAT_EQ(pA->GetLocalX(), c.fMainAfter);
+        EXPECT_FLOAT_EQ(pB->GetLocalX(), c.fBranchAfter);
+    }
+}
+
+// With the main inlet first (priority 1), a branch load bound for the branch outlet waits at the
+// square for the main load accepted before it, however far back that one still is, unless the
+// main load cannot enter then (its outlet stands full): the branch load goes in and leaves first.
+TEST(CGLCrossConveyer, APriorityLoadThatCannotEnterLetsTheOtherInletsLoadGo)
+{
+    for (const bool bMainOutletFull : {false, true})
+    {
+        SCOPED_TRACE(bMainOutletFull);
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_nPriorityInlet = 1;
+        model.BranchBarCode("BC_B");
+        if (bMainOutletFull)
+        {
+            x.m_pNextDevice = nullptr;
+            model.Place(1, "BLOCK", 0.75f, 0.5f); // front at the outlet end, rear 0.5
+        }
+        CTestLoad* pM = model.Offer("M", false);
+        CTestLoad* pB = model.Offer("B", true);
+        pB->SetLocalX(0.58f); // front 0.78, the square from 0.8
+        for (int i = 0; i < 200 && model.m_pBranch->m_Arrived.empty(); ++i)
+            model.Step();
+        ASSERT_EQ(Names(model.m_pBranch->m_Arrived), "B");
+        if (bMainOutletFull)
+        {
+            EXPECT_EQ(Names(x.Lane(0)), "M");
+            EXPECT_NEAR(pM->GetLocalX() + 0.2f, 0.8f - 0.000001f, 1e-5f);
+        }
+        else
+        {
+            EXPECT_TRUE(x.Lane(0).empty()); // M went in before it
+        }
+    }
+}
+
+// A cross conveyor saved mid-run, with a turning load resting at the centre under the turn hold,
+// a straight load behind it and a branch-inlet load queued on arrival, runs on in the reopened
+// model as in the one left open: the same loads on the same lanes at the same places, step by
+// step, and the same loads onto each next conveyor.
+TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+{
+    CConveyerModel model;
+    auto* pCross = model.Add(new CGLCrossConveyer);
+    pCross->SetDocument(&model.m_doc);
+    pCross->m_bTurnHold = 1;
+    pCross->m_nPriorityInlet = 2;
+    CGLConveyer* pMainOut = model.AddConveyer("MAIN_OUT", 3.0f);
+    CGLConveyer* pBranchOut = model.AddConveyer("BRANCH_OUT", 3.0f);
+    CGLConveyer* pBranchFeeder = model.AddConveyer("BRANCH_FEEDER", 1.0f);
+    pCross->m_pNextDevice = pMainOut;
+    pCross->m_pBranchNextDevice = pBranchOut;
+    pCross->AddFeeder(pBranchFeeder, 0, 1);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = "G";
+    pGroup->AddRow(
+        {"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_T", "false"});
+    pCross->BranchLogic().GetRules(1).push_back(pGroup);
+    pCross->BranchLogic().SetFirstInUse(true);
+    const std::vector<std::string> names = {"T", "S", "B"};
+    for (auto [nLane, pszName, x] :
+         {std::tuple{0, "T", 0.9f}, std::tuple{0, "S", 0.0f}, std::tuple{2, "B", 0.2f}})
+    {
+        CTestLoad* p = model.AddLoad(pszName, 0.4f);
+        p->SetLocalX(x);
+        p->m_pParentDevice = pCross;
+        pCross->Lane(nLane).push_back(p);
+    }
+    pCross->m_CrossingQueue.push_back(pCross->Lane(2).front()); // as accepted with priority 2
+    model.Step(12); // T rests at the centre with about half the cycle time gone, B at the square
+    CGLElement* pT = pCross->Lane(0).front();
+    ASSERT_EQ(pT->m_strName, "T");
+    ASSERT_FLOAT_EQ(pT->GetLocalX(), 1.0f);
+    ASSERT_GT(pCross->m_fTurnHoldElapsed, 0.3f);
+    ASSERT_EQ(Names(pCross->GetCrossingQueue()), "B");
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    CGLCrossConveyer* pBack = nullptr;
+    for (CGLElement* p : again.GetElements())
+        if (auto* pFound = dynamic_cast<CGLCrossConveyer*>(p))
+            pBack = pFound;
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fTurnHoldElapsed, pCross->m_fTurnHoldElapsed);
+    EXPECT_EQ(Names(pBack->GetCrossingQueue()), "B");
+
+    // Where each load is: its lane (0-3, 4 off the cross) and X.
+    auto where = [&](CGLCrossConveyer* pX)
+    {
+        std::vector<std::pair<int, float>> at;
+        for (const std::string& strName : names)
+        {
+            int nLane = 4;
+            float x = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                for (CGLElement* p : pX->Lane(k))
+                    if (p->m_strName == strName)
+                        nLane = k, x = p->GetLocalX();
+            at.emplace_back(nLane, x);
+        }
+        return at;
+    };
+    for (int i = 0; i < 160; ++i)
+    {
+        SCOPED_TRACE(i);
+        model.m_doc.SimulationStep();
+        again.SimulationStep();
+        const auto a = where(pCross), b = where(pBack);
+        for (std::size_t n = 0; n < names.size(); ++n)
+        {
+            EXPECT_EQ(a[n].first, b[n].first) << names[n];
+            EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(Names(pMainOut->m_WorkList), "B,S");
+    EXPECT_EQ(Names(pBranchOut->m_WorkList), "T");
+    again.CloseDocument();
 }

@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/Box.h"
+#include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/TobrelAutoWH.h"
 #include "kernel/PathFinder.h"
@@ -1524,4 +1525,158 @@ TEST(CGLInputSection, PropertyListsOfTheFourSectionKinds)
             EXPECT_EQ(names.back(), "Arrow") << strClass;
         }
     }
+}
+
+// In the lift form the hand-over needs the time waited at the top to reach the cycle time (not
+// to pass it, as in the plain form): the lift is up after one step (0.02 + 0.1 at 1 m/s), and
+// with a cycle time of 0.2 the load goes at the second step of 0.1 s at the top.
+TEST(CGLInputSection, TheLiftHandsOverOnceTheTimeAtTheTopReachesTheCycleTime)
+{
+    CInputLine line(1);
+    line.pSection->SetCycleTime(0.2f);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetLiftUpMax(0.02f + 0.1f);
+    line.HeadHere();
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step();
+    ASSERT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_HANDOVER);
+    ASSERT_FLOAT_EQ(line.pSection->GetElapsedTime(), 0.0f);
+    line.model.Step(); // 0.1 s at the top
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+    line.model.Step(); // 0.2 s: the cycle time is reached
+    EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
+}
+
+// On a car track the load that rides towards the waiting car is placed in the world: on its
+// first move it takes the section's and the track's turns about the vertical axis, once, however
+// many steps it rides.
+TEST(CGLInputSection, OnACarTrackTheRidingLoadTakesTheTurnsItStandsUnderOnce)
+{
+    CGLCarTrackBase track;
+    track.m_fRotationZ = 30.0f;
+    CGLCar car(0.0f, 0.0f, 0.0f, "CAR", 0, nullptr, &track);
+    car.SetLocalX(2.5f);
+    car.SetArrived(1);
+    car.m_strDestination = "IN";
+    track.m_WorkList.push_back(&car);
+    CInputLine line(0, false);
+    CGLInputSection& section = *line.pSection;
+    section.m_pParentDevice = &track;
+    section.SetCycleTime(1.0f);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    pLoad->SetRotationZ(10.0f);
+    ASSERT_EQ(section.AddBox(pLoad), 1);
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+    line.model.Step(6);
+    ASSERT_EQ(section.GetHeldObject1(), pLoad);
+    EXPECT_FLOAT_EQ(pLoad->GetRotationZ(), 10.0f - 90.0f + 30.0f);
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 1);
+    track.m_WorkList.clear();
+}
+
+// A lift section saved on its way up, or at the top partway through its hand-over time, goes on
+// from there when read: the lift stands at the same height in the same state, and the copy hands
+// its load over and comes down in the same steps as the section left running.
+TEST(CGLInputSection, ALiftSavedMidwayGoesOnFromWhereItStood)
+{
+    for (const int nStepsBefore : {2, 6})
+    {
+        SCOPED_TRACE(nStepsBefore);
+        CInputLine line(1);
+        line.pSection->SetCycleTime(0.5f);
+        line.pSection->SetAnimationSpeed1(1.0f);
+        line.pSection->SetAnimationSpeed2(1.0f);
+        line.pSection->SetLiftUpMax(0.45f);
+        line.HeadHere();
+        ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+        line.model.Step(nStepsBefore);
+        CInputLine copy(1);
+        ASSERT_EQ(LoadRecord(*copy.pSection, StoreAlone(*line.pSection)), 0u);
+        copy.pSection->m_pParentDevice = copy.pParent;
+        copy.pSection->SetDocument(&copy.model.m_doc);
+        EXPECT_EQ(copy.pSection->GetCurrentStateNumber(), line.pSection->GetCurrentStateNumber());
+        EXPECT_FLOAT_EQ(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition());
+        EXPECT_FLOAT_EQ(copy.pSection->GetElapsedTime(), line.pSection->GetElapsedTime());
+        copy.pSection->SetHeldObject1(copy.model.AddLoad("P1")); // as the record's load comes back
+        copy.pSection->GetHeldObject1()->SetParentLink(copy.pSection);
+        copy.HeadHere();
+        for (int i = 0; i < 20; ++i)
+        {
+            line.model.Step();
+            copy.model.Step();
+            ASSERT_EQ(copy.pParent->m_Taken.size(), line.pParent->m_Taken.size()) << "step " << i;
+            ASSERT_EQ(copy.pSection->GetCurrentStateNumber(),
+                      line.pSection->GetCurrentStateNumber())
+                << "step " << i;
+            ASSERT_NEAR(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition(), 1e-5f)
+                << "step " << i;
+        }
+        EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
+        EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_IDLE);
+    }
+}
+
+// An output section saved partway through its mechanism's cycle (the lift on its way down or
+// waiting at the bottom, the bar on its way out or waiting at its end) goes on from there when
+// read: the copy stands in the same state at the same place and hands its load on and returns in
+// the same steps as the section left running.
+TEST(CGLOutputSection, AMechanismSavedMidwayGoesOnFromWhereItStood)
+{
+    for (const int nAction : {1, 2})
+        for (const int nStepsBefore : {2, 6})
+        {
+            SCOPED_TRACE(::testing::Message() << "action " << nAction << ", " << nStepsBefore);
+            COutputLine line(nAction);
+            line.pSection->SetCycleTime(0.5f);
+            line.pSection->SetAnimationSpeed1(nAction == 1 ? 1.0f : 10.0f);
+            line.pSection->SetAnimationSpeed2(nAction == 1 ? 1.0f : 10.0f);
+            line.pSection->ResetForRun();
+            ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1", 0.4f)), 1);
+            line.model.Step(nStepsBefore);
+            ASSERT_EQ(line.pSection->GetHeldObject1() != nullptr, true);
+            COutputLine copy(nAction);
+            ASSERT_EQ(LoadRecord(*copy.pSection, StoreAlone(*line.pSection)), 0u);
+            copy.pSection->SetNextDevice(copy.pSink);
+            copy.pSection->SetDocument(&copy.model.m_doc);
+            EXPECT_EQ(copy.pSection->GetCurrentStateNumber(),
+                      line.pSection->GetCurrentStateNumber());
+            EXPECT_FLOAT_EQ(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition());
+            EXPECT_FLOAT_EQ(copy.pSection->GetElapsedTime(), line.pSection->GetElapsedTime());
+            CTestLoad* pBack = copy.model.AddLoad("P1", 0.4f); // as the record's load comes back
+            copy.pSection->SetHeldObject1(pBack);
+            pBack->SetParentLink(copy.pSection);
+            for (int i = 0; i < 30; ++i)
+            {
+                line.model.Step();
+                copy.model.Step();
+                ASSERT_EQ(copy.pSink->m_Arrived.size(), line.pSink->m_Arrived.size())
+                    << "step " << i;
+                ASSERT_EQ(copy.pSection->GetCurrentStateNumber(),
+                          line.pSection->GetCurrentStateNumber())
+                    << "step " << i;
+                ASSERT_NEAR(copy.pSection->GetLiftPosition(), line.pSection->GetLiftPosition(),
+                            1e-5f)
+                    << "step " << i;
+            }
+            EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+            EXPECT_EQ(line.pSection->GetCurrentStateNumber(),
+                      nAction == 1 ? CGLOutputSection::STATE_LIFT_IDLE
+                                   : CGLOutputSection::STATE_BAR_IDLE);
+        }
+}
+
+// A sorter outlet that is switched off takes no load and has no room, even with a next element.
+TEST(CGLSorterOutputSection, SwitchedOffItTakesNothingAndHasNoRoom)
+{
+    COutputLine line;
+    auto* pOutlet = line.model.Add(new CGLSorterOutputSection(1.0f, 0.0f, 2.0f, "CMPTCT_OUTPUT_1",
+                                                              0, &line.model.m_doc, nullptr));
+    pOutlet->SetNextDevice(line.pSink);
+    pOutlet->SetPower(0);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 0.0f);
+    EXPECT_EQ(pOutlet->AddBox(pLoad), 0);
+    EXPECT_TRUE(line.pSink->m_Arrived.empty());
+    pOutlet->SetPower(1);
+    EXPECT_FLOAT_EQ(pOutlet->GetFreeRoom(nullptr, pLoad), 1.0f);
 }

@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -714,4 +715,190 @@ TEST(CGLLRMergeConveyer, ItsNamedValuesAnswerTheMainInletsRoomAndEveryLoad)
     EXPECT_EQ(m.GetValue("Nothing", p), 0);
     ASSERT_EQ(m.GetValue("Length", p), 1); // the class's Length is the outlet's
     EXPECT_NEAR(p.GetDouble(), 1.5, 1e-6);
+}
+
+// Priority 0 lets the loads through in the order their fronts crossed their sensor points, not
+// by how near they are: with the main inlet's sensor 0.6 before its stop point (at 0.2 from the
+// inlet's start), a main load far back crosses it before a branch load nearer the merge point
+// crosses its own (at 0.6); the branch load reaches its stop point first and waits there.
+TEST(CGLLRMergeConveyer, TheFirstLoadPastItsSensorPassesFirstThoughTheOtherIsNearer)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.SetMainSensorPosition(-0.6f);
+    m.OnParametersChanged();
+    ASSERT_NEAR(m.SensorPoint(0), 0.2f, 1e-5f);
+    CTestLoad* pA = model.Place(0, "A", 0.05f, 0.2f); // front 0.15, 0.05 before its sensor
+    CTestLoad* pB = model.Place(1, "B", 0.35f, 0.2f); // front 0.45, 0.15 before its sensor
+    model.Step(2);
+    EXPECT_EQ(m.GetMergeQueue(), CElementList{pA});
+    model.Step(10); // B's front reaches its stop point at 0.8 and waits there
+    ASSERT_EQ(m.GetMergeQueue(), (CElementList{pA, pB}));
+    EXPECT_NEAR(pB->GetLocalX() + 0.1f, 0.8f, 1e-5f);
+    EXPECT_LT(pA->GetLocalX() + 0.1f, 0.8f);
+    model.Step(80);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+}
+
+// An accepted load stands at the start of its inlet, upright (RotationY 0) on the merge's floor;
+// an inlet that turns its loads adds its angle, brought into -180..180. Passing the merge point
+// with MergePointRotation on adds that angle as it is, not brought back into the range.
+TEST(CGLLRMergeConveyer, LoadsAreTurnedOnTheirInletAndAtTheMergePoint)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nInlet;
+        float fTurnZ;     // RotationZ the load comes with
+        float fAcceptedZ; // after accepting
+        float fPassedZ;   // on the outlet
+    };
+    for (const Case& c : {Case{"main, turned by 90", 0, 170.0f, -100.0f, -10.0f},
+                          Case{"branch, not turned", 1, 170.0f, 170.0f, 260.0f}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.m_nFloor = 2;
+        m.m_bInputRotation = 1;
+        m.m_fInputRotationAngle = 90.0f;
+        m.m_bBranchInputRotation = 0;
+        m.m_fBranchInputRotationAngle = 45.0f;
+        m.SetMergePointRotation(1);
+        model.m_pSink->m_bAccept = false;
+        CTestLoad* pLoad = model.AddLoad("L", 0.2f);
+        pLoad->SetPositionXY(0.7f, 0.1f);
+        pLoad->SetLocalRotationY(30.0f);
+        pLoad->SetLocalRotationZ(c.fTurnZ);
+        if (c.nInlet == 1)
+            pLoad->m_pParentDevice = model.m_pBranchFeeder;
+        ASSERT_EQ(m.AddBox(pLoad), 1);
+        EXPECT_EQ(m.InletList(c.nInlet), CElementList{pLoad});
+        EXPECT_EQ(pLoad->GetParentDevice(), &m);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
+        EXPECT_FLOAT_EQ(pLoad->m_fPositionY, 0.0f);
+        EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
+        EXPECT_EQ(pLoad->GetFloorField(), 2);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), c.fAcceptedZ);
+        model.Step(40);
+        ASSERT_EQ(m.m_ChildList, CElementList{pLoad});
+        EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), c.fPassedZ);
+    }
+}
+
+// A merge saved mid-run, with a load let through and waiting out the merge delay at the merge
+// point, a branch load queued behind it at its stop point and a load following on the main
+// inlet, runs on in the reopened model as it does in the one left open: the same loads on the
+// same segments at the same places, step by step, and the same order onto the next conveyor.
+TEST(CGLLRMergeConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+{
+    CConveyerModel model;
+    auto* pMerge = model.Add(new CGLLRMergeConveyer);
+    pMerge->m_strName = "LR";
+    pMerge->SetDocument(&model.m_doc);
+    pMerge->m_bMergeDelay = 1;
+    CGLConveyer* pOut = model.AddConveyer("OUT", 3.0f);
+    pMerge->m_pNextDevice = pOut;
+    pOut->m_pPreviousDevice = pMerge;
+    CGLConveyer* pBranchFeeder = model.AddConveyer("BRANCH_FEEDER", 1.0f);
+    pMerge->AddFeeder(pBranchFeeder, 0, 1);
+    pBranchFeeder->m_pNextDevice = pMerge;
+    const std::vector<std::string> names = {"A", "B", "C"};
+    for (auto [k, pszName, x] :
+         {std::tuple{0, "A", 0.45f}, std::tuple{1, "B", 0.4f}, std::tuple{0, "C", 0.1f}})
+    {
+        CTestLoad* p = model.AddLoad(pszName, 0.2f);
+        p->SetLocalX(x);
+        p->m_pParentDevice = pMerge;
+        pMerge->InletList(k).push_back(p);
+    }
+    model.Step(25); // A waits at the merge point with about half the delay gone
+    CGLElement* pA = model.m_doc.FindElementByName("A");
+    ASSERT_EQ(pMerge->m_WorkList.front(), pA);
+    ASSERT_FLOAT_EQ(pA->GetLocalX(), 1.0f);
+    ASSERT_TRUE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    ASSERT_GT(pMerge->m_fDelayElapsed[0], 0.3f);
+    ASSERT_EQ(pMerge->GetMergeQueue().size(), 3u);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    auto* pBack = dynamic_cast<CGLLRMergeConveyer*>(again.FindElementByName("LR"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fDelayElapsed[0], pMerge->m_fDelayElapsed[0]);
+    ASSERT_EQ(pBack->GetMergeQueue().size(), 3u);
+    EXPECT_EQ(pBack->GetMergeQueue().front(), again.FindElementByName("A"));
+    EXPECT_TRUE(again.FindElementByName("A")->HasBit(MERGE_LOAD_MAY_PASS));
+
+    // Where each load is: its segment (0 main, 1 branch, 2 outlet, 3 the next conveyor) and X.
+    auto where = [&](CQoremuDoc& doc, CGLLRMergeConveyer* pLR)
+    {
+        std::vector<std::pair<int, float>> at;
+        for (const std::string& strName : names)
+        {
+            CGLElement* p = doc.FindElementByName(strName);
+            int nSegment = 3;
+            for (int k = 0; k < 3; ++k)
+            {
+                const CElementList& list = k == 2 ? pLR->m_ChildList : pLR->InletList(k);
+                if (std::find(list.begin(), list.end(), p) != list.end())
+                    nSegment = k;
+            }
+            at.emplace_back(nSegment, p->GetLocalX());
+        }
+        return at;
+    };
+    for (int i = 0; i < 160; ++i)
+    {
+        SCOPED_TRACE(i);
+        model.m_doc.SimulationStep();
+        again.SimulationStep();
+        const auto a = where(model.m_doc, pMerge), b = where(again, pBack);
+        for (std::size_t n = 0; n < names.size(); ++n)
+        {
+            EXPECT_EQ(a[n].first, b[n].first) << names[n];
+            EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
+        }
+        if (HasFailure())
+            break;
+    }
+    std::vector<std::string> order;
+    for (CGLElement* p : pOut->m_WorkList)
+        order.push_back(p->m_strName);
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
+    again.CloseDocument();
+}
+
+// The room an inlet offers its feeder: one load at a time, the inlet's free part (1 - 0.2) while
+// it is empty and none once it holds a load; with a load limit, none once the merge holds that
+// many, else the rear of the inlet's last load, or half the Length plus the outlet when empty.
+TEST(CGLLRMergeConveyer, TheRoomAnInletOffersFollowsTheControlMode)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int bControlMode, nMaxLoadCount;
+        int nLoadsOnBranch; // each 0.2 long, the last with its centre at 0.5
+        float fMainRoom, fBranchRoom;
+    };
+    for (const Case& c :
+         {Case{"free", 0, 0, 1, 2.0f, 0.4f}, Case{"one at a time", 1, 0, 1, 0.8f, 0.0f},
+          Case{"below the limit", 1, 3, 2, 2.0f, 0.4f}, Case{"at the limit", 1, 2, 2, 0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.m_bControlMode = c.bControlMode;
+        m.m_nMaxLoadCount = c.nMaxLoadCount;
+        for (int i = c.nLoadsOnBranch; i > 0; --i)
+            model.Place(1, "B" + std::to_string(i), 0.5f + 0.3f * (i - 1), 0.2f);
+        CTestLoad* pNext = model.AddLoad("NEXT", 0.2f);
+        EXPECT_FLOAT_EQ(m.GetFreeRoom(nullptr, pNext), c.fMainRoom);
+        EXPECT_FLOAT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pNext), c.fBranchRoom);
+    }
 }
