@@ -271,6 +271,59 @@ TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
     EXPECT_EQ(pManager->CountReadyJobs(""), 5);
 }
 
+// In the run, a short release group waits at the manager until its release timer runs out
+// (a limit of 0.95 s: the tenth sub-step of 0.1 s) or until the jobs that fill it arrive; a
+// model saved while the group waits goes on in the same way once opened again.
+TEST(CGLJobManagerChoice, AShortReleaseGroupWaitsInTheRunForItsTimerOrTheJobsThatFillIt)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    for (const bool bFill : {false, true})
+        for (const bool bReopen : {false, true})
+        {
+            SCOPED_TRACE(std::string(bFill ? "two more jobs come" : "the timer runs out") +
+                         (bReopen ? ", opened again" : ", running"));
+            CQoremuDoc doc;
+            CGLJobManager* pManager = AddManager(doc, "TM");
+            pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+            AddWorker(doc, pManager, "W");
+            pManager->ResetForRun();
+            pManager->SetReleaseControl(1, 0, 1, 5);
+            pManager->GetReleaseTimer().SetLimit(0.95);
+            for (const char* psz : {"A", "B", "C"})
+                pManager->RequestJob(MakeJob("R", psz), false);
+            for (int i = 0; i < 5; ++i)
+                pManager->TransferStep(0.1f, 0, nullptr);
+            CQoremuDoc opened;
+            CQoremuDoc* pRun = &doc;
+            if (bReopen)
+            {
+                std::string strError;
+                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+                pRun = &opened;
+            }
+            auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+            auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+            ASSERT_NE(pM, nullptr);
+            ASSERT_NE(pW, nullptr);
+            ASSERT_TRUE(LinesOf(*pW).empty()) << "three of five are held";
+            if (bFill)
+            {
+                for (const char* psz : {"D", "E"})
+                    pM->RequestJob(MakeJob("R", psz), false);
+                pM->TransferStep(0.1f, 0, nullptr);
+                EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+                continue;
+            }
+            for (int nStep = 6; nStep <= 9; ++nStep)
+            {
+                pM->TransferStep(0.1f, 0, nullptr);
+                ASSERT_TRUE(LinesOf(*pW).empty()) << "sub-step " << nStep;
+            }
+            pM->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+        }
+}
+
 // The request filter counts the jobs ready by the note or the batch of each, and the job a
 // worker is given is one the filter lets through.
 TEST(CGLJobManagerChoice, TheRequestFilterDecidesTheReadyCountAndTheJobHandedOut)
