@@ -725,6 +725,7 @@ TEST(CGLJobManagerChoice, ABorrowedWorkersNextJobFollowsTheNextJobMode)
         AddNamedConnectionPair("HelpConnect", pHome, pHelped);
         pNeedy->GetCommandList(1)->push_back("WAIT,1");
         pNeedy->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        pNeedy->GetCommandList(4)->push_back("SET_VALUE,@pre,1"); // for another's worker
         CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
         CGLInstructionListMan* pOwn = AddWorker(doc, pNeedy, "OWN");
         pHome->ResetForRun();
@@ -735,6 +736,8 @@ TEST(CGLJobManagerChoice, ABorrowedWorkersNextJobFollowsTheNextJobMode)
         pNeedy->TransferStep(0.1f, 0, nullptr); // the borrowed one
         ASSERT_EQ(pNeedy->GetBusyWorkers(), (CGLJobManager::CWorkerList{pOwn, pW}));
         ASSERT_EQ(pW->GetBorrowPath(), std::vector<std::string>{"HOME"});
+        ASSERT_EQ(LinesOf(*pW), (std::vector<std::string>{"SET_VALUE,@pre,1", "WAIT,1,,,,"}))
+            << "its first job here comes with the preface";
         pW->GetPendingLines().clear();
 
         pNeedy->SetNextJobMode(c.nMode);
