@@ -8,6 +8,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/storage/GLKarioki.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -164,6 +165,53 @@ TEST(CGLJobManagerChoice, TargetLoadChecksHoldBackJobsByTheirGroupsTargets)
     }
 }
 
+namespace
+{
+// A manager read from a record that asks for room at a placement station before each hand-out.
+class CPlacementCheckingManager : public CGLJobManager
+{
+public:
+    void CheckPlacementFirst() { m_bCheckTargetBeforeAssign = 1; }
+    int GetTargetCheckResult() const { return m_bTargetCheckResult; }
+};
+} // namespace
+
+// With the placement check, a job is handed out only while a station connected as the first
+// target takes a placeholder of the second target's size; a job the worker was given at once
+// with another that finds no room goes back to the head of the queue, and the worker is handed
+// back without it.
+TEST(CGLJobManagerChoice, AJobThatFindsNoRoomAtTheStationGoesBackToTheHeadOfTheQueue)
+{
+    CQoremuDoc doc;
+    auto* pManager = AddNamedElement<CPlacementCheckingManager>(doc, "TM");
+    pManager->InitializeElement();
+    pManager->CheckPlacementFirst();
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    pManager->SetContinuousJobCount(2);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    auto* pSize = AddNamedElement<CGroupElement>(doc, "SIZE");
+    pSize->SetSize(0.3f, 0.3f, 0.3f);
+    auto* pStation = AddNamedElement<CGLKarioki>(doc, "ST");
+    pStation->SetReserveLimit(1);
+    AddNamedConnectionPair("TargetDeviceConnect2", pManager, pSize);
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pStation);
+    pManager->ResetForRun();
+    for (const char* psz : {"A", "B", "C"})
+        pManager->RequestJob(MakeJob("R", psz), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+    EXPECT_EQ(pManager->GetTargetCheckResult(), 1);
+    EXPECT_EQ(pStation->IsReserveLimitReached(), 1) << "A's placeholder is at the station";
+
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    EXPECT_EQ(pManager->GetTargetCheckResult(), 0);
+    EXPECT_EQ(Locations(pManager->GetJobQueue()), (std::vector<std::string>{"B", "C"}));
+    EXPECT_FALSE(pManager->HasHeldJobs(pW));
+    EXPECT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
 TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
 {
     struct
@@ -272,56 +320,64 @@ TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
 }
 
 // In the run, a short release group waits at the manager until its release timer runs out
-// (a limit of 0.95 s: the tenth sub-step of 0.1 s) or until the jobs that fill it arrive; a
-// model saved while the group waits goes on in the same way once opened again.
+// (a limit of 0.95 s: the tenth sub-step of 0.1 s) or until the jobs that fill it arrive, with
+// the release control on (a group of 5) or off (a count of 4); a model saved while the group
+// waits goes on in the same way once opened again.
 TEST(CGLJobManagerChoice, AShortReleaseGroupWaitsInTheRunForItsTimerOrTheJobsThatFillIt)
 {
     RegisterJobManagerClasses(CRuntimeRegistry::Global());
-    for (const bool bFill : {false, true})
-        for (const bool bReopen : {false, true})
-        {
-            SCOPED_TRACE(std::string(bFill ? "two more jobs come" : "the timer runs out") +
-                         (bReopen ? ", opened again" : ", running"));
-            CQoremuDoc doc;
-            CGLJobManager* pManager = AddManager(doc, "TM");
-            pManager->GetCommandList(1)->push_back("GOTO,@@Location");
-            AddWorker(doc, pManager, "W");
-            pManager->ResetForRun();
-            pManager->SetReleaseControl(1, 0, 1, 5);
-            pManager->GetReleaseTimer().SetLimit(0.95);
-            for (const char* psz : {"A", "B", "C"})
-                pManager->RequestJob(MakeJob("R", psz), false);
-            for (int i = 0; i < 5; ++i)
-                pManager->TransferStep(0.1f, 0, nullptr);
-            CQoremuDoc opened;
-            CQoremuDoc* pRun = &doc;
-            if (bReopen)
+    struct
+    {
+        int nControl, nGroupSize;
+        std::vector<const char*> missing; // the jobs that fill the group of A, B and C
+    } const aCases[] = {{1, 5, {"D", "E"}}, {0, 4, {"D"}}};
+    for (const auto& c : aCases)
+        for (const bool bFill : {false, true})
+            for (const bool bReopen : {false, true})
             {
-                std::string strError;
-                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-                pRun = &opened;
-            }
-            auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
-            auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
-            ASSERT_NE(pM, nullptr);
-            ASSERT_NE(pW, nullptr);
-            ASSERT_TRUE(LinesOf(*pW).empty()) << "three of five are held";
-            if (bFill)
-            {
-                for (const char* psz : {"D", "E"})
-                    pM->RequestJob(MakeJob("R", psz), false);
+                SCOPED_TRACE(testing::Message()
+                             << "control " << c.nControl << (bFill ? ", filled" : ", timer")
+                             << (bReopen ? ", opened again" : ", running"));
+                CQoremuDoc doc;
+                CGLJobManager* pManager = AddManager(doc, "TM");
+                pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+                AddWorker(doc, pManager, "W");
+                pManager->ResetForRun();
+                pManager->SetReleaseControl(c.nControl, 0, 1, c.nGroupSize);
+                pManager->GetReleaseTimer().SetLimit(0.95);
+                for (const char* psz : {"A", "B", "C"})
+                    pManager->RequestJob(MakeJob("R", psz), false);
+                for (int i = 0; i < 5; ++i)
+                    pManager->TransferStep(0.1f, 0, nullptr);
+                CQoremuDoc opened;
+                CQoremuDoc* pRun = &doc;
+                if (bReopen)
+                {
+                    std::string strError;
+                    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+                    pRun = &opened;
+                }
+                auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+                auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+                ASSERT_NE(pM, nullptr);
+                ASSERT_NE(pW, nullptr);
+                ASSERT_TRUE(LinesOf(*pW).empty()) << "a short group is held";
+                if (bFill)
+                {
+                    for (const char* psz : c.missing)
+                        pM->RequestJob(MakeJob("R", psz), false);
+                    pM->TransferStep(0.1f, 0, nullptr);
+                    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+                    continue;
+                }
+                for (int nStep = 6; nStep <= 9; ++nStep)
+                {
+                    pM->TransferStep(0.1f, 0, nullptr);
+                    ASSERT_TRUE(LinesOf(*pW).empty()) << "sub-step " << nStep;
+                }
                 pM->TransferStep(0.1f, 0, nullptr);
                 EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
-                continue;
             }
-            for (int nStep = 6; nStep <= 9; ++nStep)
-            {
-                pM->TransferStep(0.1f, 0, nullptr);
-                ASSERT_TRUE(LinesOf(*pW).empty()) << "sub-step " << nStep;
-            }
-            pM->TransferStep(0.1f, 0, nullptr);
-            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
-        }
 }
 
 // The request filter counts the jobs ready by the note or the batch of each, and the job a
@@ -564,6 +620,13 @@ TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)
     ring[5]->ResetForRun();
     ring[35]->RequestJob(MakeJob("R", "L"), false);
     EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker()) << "beyond level 31";
+    // The search from M0 starts at level 1: M30 is asked from level 30, M31 would be from 31.
+    ring[35]->ResetForRun();
+    ring[30]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_TRUE(ring[0]->DoesHelpManagerNeedWorker()) << "M30, the last one asked";
+    ring[30]->ResetForRun();
+    ring[31]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker()) << "M31, one level too far";
 
     // A borrowed worker: the helper lends its idle worker to a manager with a job.
     CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
@@ -1040,6 +1103,38 @@ TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut
         }
         EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
     }
+}
+
+// A manager read with a next-job mode it has no rule for still keeps a worker whose rest runs
+// out: the worker waits with it and takes the next job the step hands out.
+TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->SetNextJobMode(3);
+    pManager->SetRest(1, 0.15f);
+    pManager->RequestJob(MakeJob("R", "first"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    pW->GetPendingLines().clear();
+    pManager->ReportReturnHome(pW); // back home with nothing to do: it rests here
+    ASSERT_EQ(pW->GetRestFlag(), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        pManager->TransferStep(0.1f, 0, nullptr);
+        std::size_t nListed = 0;
+        for (const auto* pList : {&pManager->GetWaitingWorkers(), &pManager->GetArrivingWorkers(),
+                                  &pManager->GetBusyWorkers()})
+            nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
+        EXPECT_EQ(nListed, 1u) << "step " << i;
+    }
+    EXPECT_EQ(pW->GetRestFlag(), 0);
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
 }
 
 // Released by group: the count is that of the largest group; a worker asking with the fourth
