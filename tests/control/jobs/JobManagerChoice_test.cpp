@@ -3,6 +3,7 @@
 // named by the manager, their carriers, and the manager's archive record.
 #include "../../support/LoadedObjects.h"
 #include "../../support/OpenedModel.h"
+#include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
@@ -964,6 +965,73 @@ TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
         EXPECT_EQ(pCopy->GetJobQueue()[0]->m_strLocation, "first");
         EXPECT_EQ(pCopy->GetCommandListVersion(1), c.nVersion);
         delete pCopy;
+    }
+}
+
+// A model saved mid-run, while one worker is busy, one waits and one is on its way back, opens
+// with the four command lists, the queue in its order, the three worker lists and the started
+// batch, and runs on as the unsaved model does.
+TEST(CGLJobManagerArchive, AManagerSavedMidRunKeepsItsListsQueueAndBatchAndRunsOn)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::vector<std::string> lists[4] = {
+        {"GOTO,@@Location"}, {"WAIT,2"}, {"RETURN_HOME_POS"}, {"SET_VALUE,@pre,1"}};
+    for (int n = 1; n <= 4; ++n)
+        *pManager->GetCommandList(n) = lists[n - 1];
+    CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
+    AddWorker(doc, pManager, "W3");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    pManager->ResetForRun();
+    pManager->StartBatch("1", "", "", ""); // no batch kind: requests wait for the step
+    pManager->RequestJob(MakeJob("R", "B", 5), false);
+    pManager->RequestJob(MakeJob("R", "C", 3), false);
+    pManager->TransferStep(0.1f, 0, nullptr); // W1 takes B
+    pManager->TransferStep(0.1f, 0, nullptr); // W2 takes C
+    pManager->ReportReturnHome(pW2);          // nothing ready: on its way back
+    for (const char* psz : {"D", "A"})
+        pManager->RequestJob(MakeJob("R", psz, psz[0] == 'A' ? 2 : 1), false);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW1});
+    ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW2});
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pRun : {&doc, &opened})
+    {
+        SCOPED_TRACE(pRun == &doc ? "running" : "opened again");
+        auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+        ASSERT_NE(pM, nullptr);
+        auto names = [](const CGLJobManager::CWorkerList& list)
+        {
+            std::vector<std::string> out;
+            for (const CGLElement* p : list)
+                out.push_back(p->GetName());
+            return out;
+        };
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(*pM->GetCommandList(n), lists[n - 1]) << "list " << n;
+        EXPECT_EQ(Locations(pM->GetJobQueue()), (std::vector<std::string>{"A", "D"}));
+        EXPECT_EQ(names(pM->GetBusyWorkers()), std::vector<std::string>{"W1"});
+        EXPECT_EQ(names(pM->GetWaitingWorkers()), std::vector<std::string>{"W3"});
+        EXPECT_EQ(names(pM->GetArrivingWorkers()), std::vector<std::string>{"W2"});
+        EXPECT_EQ(pM->IsStarted(), 1);
+        EXPECT_EQ(pM->IsBatchEndReported(), 0);
+        auto* pRunW2 = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W2"));
+        auto* pRunW3 = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W3"));
+        ASSERT_NE(pRunW2, nullptr);
+        ASSERT_NE(pRunW3, nullptr);
+        pRunW2->GetPendingLines().clear();
+        // The worker on its way back waits behind W3 from the next sub-step on.
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pRunW3), std::vector<std::string>{"GOTO,A,"});
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pRunW2), std::vector<std::string>{"GOTO,D,"});
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM->IsBatchEndReported(), 1);
     }
 }
 
