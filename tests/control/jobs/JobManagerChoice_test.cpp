@@ -1205,6 +1205,46 @@ TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
 }
 
+// Released by group with the third option, a worker that asks for its next job is given one of
+// the group it had last, ahead of an older job of another group; a model saved between its jobs
+// remembers that group.
+TEST(CGLJobManagerChoice, AWorkersLastGroupComesFirstAlsoInAModelOpenedAgain)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        pManager->SetReleaseControl(1, 1, 0, 1);
+        pManager->SetJobSelectOptions(1, 0);
+        AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->RequestJob(MakeJob("R", "B1", 0, "B"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        pManager->RequestJob(MakeJob("R", "A1", 0, "A"), false);
+        pManager->RequestJob(MakeJob("R", "B2", 0, "B"), false);
+        CQoremuDoc opened;
+        CQoremuDoc* pRun = &doc;
+        if (bReopen)
+        {
+            std::string strError;
+            ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+            pRun = &opened;
+        }
+        auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+        auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_NE(pW, nullptr);
+        ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,B1,"});
+        pW->GetPendingLines().clear();
+        pM->RequestNextJob(pW);
+        EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,B2,"});
+        EXPECT_EQ(Locations(pM->GetJobQueue()), std::vector<std::string>{"A1"});
+    }
+}
+
 // Released by group: the count is that of the largest group; a worker asking with the fourth
 // option on leaves out the groups other workers are on, unless only one group waits.
 TEST(CGLJobManagerChoice, GroupReleaseCountsTheLargestGroupLeftToTheAskingWorker)
