@@ -381,6 +381,28 @@ TEST(CGLJobManagerChoice, AShortReleaseGroupWaitsInTheRunForItsTimerOrTheJobsTha
             }
 }
 
+// With the release control on, the group mode decides what is ready: mode 1 without the count
+// rule releases every selectable job, a mode without a rule releases none.
+TEST(CGLJobManagerChoice, AReleaseGroupModeWithoutARuleHandsNothingOut)
+{
+    for (const int nMode : {1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetReleaseControl(1, nMode, 0, 5);
+        pManager->RequestJob(MakeJob("R", "A"), false);
+        EXPECT_EQ(pManager->CountReadyJobs(""), nMode == 1 ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pW),
+                  nMode == 1 ? std::vector<std::string>{"GOTO,A,"} : std::vector<std::string>{});
+    }
+}
+
 // The request filter counts the jobs ready by the note or the batch of each, and the job a
 // worker is given is one the filter lets through.
 TEST(CGLJobManagerChoice, TheRequestFilterDecidesTheReadyCountAndTheJobHandedOut)
