@@ -791,6 +791,8 @@ void CGLJobManager::ResumeWorker(CGLElement* pW)
             ReleaseWorker(pW, false);
         break;
     default:
+        // A mode without a rule hands the worker back to wait for work, not out of every list.
+        ReturnWorker(pW, false);
         break;
     }
 }

@@ -531,3 +531,35 @@ TEST(JobRequestCommands, RequestsAndNextJobRequestsAreTracedAsTheLineAsks)
     ASSERT_TRUE(job.Run("REQUEST_NEXT_JOB, JM1, @n, @m"));
     EXPECT_EQ(job.doc.EventsOfKind(4), "0/4 7,waiting,JM1|0/4 @n,@m,JM1|");
 }
+
+// A request line hands its job straight to a worker waiting at a manager with a batch kind,
+// and then no manager that takes that manager's jobs gets it; a request that has to wait is
+// queued at the manager and offered to those that take from it.
+TEST(JobRequestCommands, ARequestGoesToTheTakingManagersOnlyWhenItWaits)
+{
+    for (const bool bWaitingWorker : {true, false})
+    {
+        SCOPED_TRACE(bWaitingWorker ? "a worker waits" : "no worker waits");
+        SRequestJob job;
+        CGLJobManager* pManager = job.AddManager("JM1");
+        CGLJobManager* pTaker = job.AddManager("TAKER");
+        AddNamedConnectionPair("TakeJobConnect", pTaker, pManager);
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        auto* pW = job.Add<CGLInstructionListMan>("W");
+        if (bWaitingWorker)
+        {
+            AddNamedConnectionPair("WorkerLink", pManager, pW);
+            pW->SetWorkerLinkName("JM1");
+        }
+        pManager->ResetForRun();
+        pManager->SetBatchKind("D1");
+        ASSERT_TRUE(job.RunAll({"JOB_REQUEST, JM1, R1, L1, @none, ADD_TAIL, 0"}));
+        std::vector<std::string> lines;
+        for (const auto& p : pW->GetPendingLines())
+            lines.push_back(CommandTextFromMessage(*p));
+        EXPECT_EQ(lines, bWaitingWorker ? std::vector<std::string>{"GOTO,L1,"}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(pManager->GetJobQueue().size(), bWaitingWorker ? 0u : 1u);
+        EXPECT_EQ(pTaker->GetJobQueue().size(), bWaitingWorker ? 0u : 1u);
+    }
+}

@@ -3,11 +3,13 @@
 // named by the manager, their carriers, and the manager's archive record.
 #include "../../support/LoadedObjects.h"
 #include "../../support/OpenedModel.h"
+#include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/storage/GLKarioki.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -164,6 +166,53 @@ TEST(CGLJobManagerChoice, TargetLoadChecksHoldBackJobsByTheirGroupsTargets)
     }
 }
 
+namespace
+{
+// A manager read from a record that asks for room at a placement station before each hand-out.
+class CPlacementCheckingManager : public CGLJobManager
+{
+public:
+    void CheckPlacementFirst() { m_bCheckTargetBeforeAssign = 1; }
+    int GetTargetCheckResult() const { return m_bTargetCheckResult; }
+};
+} // namespace
+
+// With the placement check, a job is handed out only while a station connected as the first
+// target takes a placeholder of the second target's size; a job the worker was given at once
+// with another that finds no room goes back to the head of the queue, and the worker is handed
+// back without it.
+TEST(CGLJobManagerChoice, AJobThatFindsNoRoomAtTheStationGoesBackToTheHeadOfTheQueue)
+{
+    CQoremuDoc doc;
+    auto* pManager = AddNamedElement<CPlacementCheckingManager>(doc, "TM");
+    pManager->InitializeElement();
+    pManager->CheckPlacementFirst();
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    pManager->SetContinuousJobCount(2);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    auto* pSize = AddNamedElement<CGroupElement>(doc, "SIZE");
+    pSize->SetSize(0.3f, 0.3f, 0.3f);
+    auto* pStation = AddNamedElement<CGLKarioki>(doc, "ST");
+    pStation->SetReserveLimit(1);
+    AddNamedConnectionPair("TargetDeviceConnect2", pManager, pSize);
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pStation);
+    pManager->ResetForRun();
+    for (const char* psz : {"A", "B", "C"})
+        pManager->RequestJob(MakeJob("R", psz), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+    EXPECT_EQ(pManager->GetTargetCheckResult(), 1);
+    EXPECT_EQ(pStation->IsReserveLimitReached(), 1) << "A's placeholder is at the station";
+
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    EXPECT_EQ(pManager->GetTargetCheckResult(), 0);
+    EXPECT_EQ(Locations(pManager->GetJobQueue()), (std::vector<std::string>{"B", "C"}));
+    EXPECT_FALSE(pManager->HasHeldJobs(pW));
+    EXPECT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
 TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
 {
     struct
@@ -269,6 +318,89 @@ TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
     for (int i = 0; i < 2; ++i)
         pManager->RequestJob(MakeJob("R", "L"), false);
     EXPECT_EQ(pManager->CountReadyJobs(""), 5);
+}
+
+// In the run, a short release group waits at the manager until its release timer runs out
+// (a limit of 0.95 s: the tenth sub-step of 0.1 s) or until the jobs that fill it arrive, with
+// the release control on (a group of 5) or off (a count of 4); a model saved while the group
+// waits goes on in the same way once opened again.
+TEST(CGLJobManagerChoice, AShortReleaseGroupWaitsInTheRunForItsTimerOrTheJobsThatFillIt)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    struct
+    {
+        int nControl, nGroupSize;
+        std::vector<const char*> missing; // the jobs that fill the group of A, B and C
+    } const aCases[] = {{1, 5, {"D", "E"}}, {0, 4, {"D"}}};
+    for (const auto& c : aCases)
+        for (const bool bFill : {false, true})
+            for (const bool bReopen : {false, true})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "control " << c.nControl << (bFill ? ", filled" : ", timer")
+                             << (bReopen ? ", opened again" : ", running"));
+                CQoremuDoc doc;
+                CGLJobManager* pManager = AddManager(doc, "TM");
+                pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+                AddWorker(doc, pManager, "W");
+                pManager->ResetForRun();
+                pManager->SetReleaseControl(c.nControl, 0, 1, c.nGroupSize);
+                pManager->GetReleaseTimer().SetLimit(0.95);
+                for (const char* psz : {"A", "B", "C"})
+                    pManager->RequestJob(MakeJob("R", psz), false);
+                for (int i = 0; i < 5; ++i)
+                    pManager->TransferStep(0.1f, 0, nullptr);
+                CQoremuDoc opened;
+                CQoremuDoc* pRun = &doc;
+                if (bReopen)
+                {
+                    std::string strError;
+                    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+                    pRun = &opened;
+                }
+                auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+                auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+                ASSERT_NE(pM, nullptr);
+                ASSERT_NE(pW, nullptr);
+                ASSERT_TRUE(LinesOf(*pW).empty()) << "a short group is held";
+                if (bFill)
+                {
+                    for (const char* psz : c.missing)
+                        pM->RequestJob(MakeJob("R", psz), false);
+                    pM->TransferStep(0.1f, 0, nullptr);
+                    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+                    continue;
+                }
+                for (int nStep = 6; nStep <= 9; ++nStep)
+                {
+                    pM->TransferStep(0.1f, 0, nullptr);
+                    ASSERT_TRUE(LinesOf(*pW).empty()) << "sub-step " << nStep;
+                }
+                pM->TransferStep(0.1f, 0, nullptr);
+                EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+            }
+}
+
+// With the release control on, the group mode decides what is ready: mode 1 without the count
+// rule releases every selectable job, a mode without a rule releases none.
+TEST(CGLJobManagerChoice, AReleaseGroupModeWithoutARuleHandsNothingOut)
+{
+    for (const int nMode : {1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetReleaseControl(1, nMode, 0, 5);
+        pManager->RequestJob(MakeJob("R", "A"), false);
+        EXPECT_EQ(pManager->CountReadyJobs(""), nMode == 1 ? 1 : 0);
+        for (int i = 0; i < 3; ++i)
+            pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pW),
+                  nMode == 1 ? std::vector<std::string>{"GOTO,A,"} : std::vector<std::string>{});
+    }
 }
 
 // The request filter counts the jobs ready by the note or the batch of each, and the job a
@@ -511,6 +643,13 @@ TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)
     ring[5]->ResetForRun();
     ring[35]->RequestJob(MakeJob("R", "L"), false);
     EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker()) << "beyond level 31";
+    // The search from M0 starts at level 1: M30 is asked from level 30, M31 would be from 31.
+    ring[35]->ResetForRun();
+    ring[30]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_TRUE(ring[0]->DoesHelpManagerNeedWorker()) << "M30, the last one asked";
+    ring[30]->ResetForRun();
+    ring[31]->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_FALSE(ring[0]->DoesHelpManagerNeedWorker()) << "M31, one level too far";
 
     // A borrowed worker: the helper lends its idle worker to a manager with a job.
     CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
@@ -672,6 +811,7 @@ TEST(CGLJobManagerChoice, ABorrowedWorkersNextJobFollowsTheNextJobMode)
         AddNamedConnectionPair("HelpConnect", pHome, pHelped);
         pNeedy->GetCommandList(1)->push_back("WAIT,1");
         pNeedy->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        pNeedy->GetCommandList(4)->push_back("SET_VALUE,@pre,1"); // for another's worker
         CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
         CGLInstructionListMan* pOwn = AddWorker(doc, pNeedy, "OWN");
         pHome->ResetForRun();
@@ -682,6 +822,8 @@ TEST(CGLJobManagerChoice, ABorrowedWorkersNextJobFollowsTheNextJobMode)
         pNeedy->TransferStep(0.1f, 0, nullptr); // the borrowed one
         ASSERT_EQ(pNeedy->GetBusyWorkers(), (CGLJobManager::CWorkerList{pOwn, pW}));
         ASSERT_EQ(pW->GetBorrowPath(), std::vector<std::string>{"HOME"});
+        ASSERT_EQ(LinesOf(*pW), (std::vector<std::string>{"SET_VALUE,@pre,1", "WAIT,1,,,,"}))
+            << "its first job here comes with the preface";
         pW->GetPendingLines().clear();
 
         pNeedy->SetNextJobMode(c.nMode);
@@ -848,6 +990,73 @@ TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
     }
 }
 
+// A model saved mid-run, while one worker is busy, one waits and one is on its way back, opens
+// with the four command lists, the queue in its order, the three worker lists and the started
+// batch, and runs on as the unsaved model does.
+TEST(CGLJobManagerArchive, AManagerSavedMidRunKeepsItsListsQueueAndBatchAndRunsOn)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::vector<std::string> lists[4] = {
+        {"GOTO,@@Location"}, {"WAIT,2"}, {"RETURN_HOME_POS"}, {"SET_VALUE,@pre,1"}};
+    for (int n = 1; n <= 4; ++n)
+        *pManager->GetCommandList(n) = lists[n - 1];
+    CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
+    AddWorker(doc, pManager, "W3");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    pManager->ResetForRun();
+    pManager->StartBatch("1", "", "", ""); // no batch kind: requests wait for the step
+    pManager->RequestJob(MakeJob("R", "B", 5), false);
+    pManager->RequestJob(MakeJob("R", "C", 3), false);
+    pManager->TransferStep(0.1f, 0, nullptr); // W1 takes B
+    pManager->TransferStep(0.1f, 0, nullptr); // W2 takes C
+    pManager->ReportReturnHome(pW2);          // nothing ready: on its way back
+    for (const char* psz : {"D", "A"})
+        pManager->RequestJob(MakeJob("R", psz, psz[0] == 'A' ? 2 : 1), false);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW1});
+    ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW2});
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pRun : {&doc, &opened})
+    {
+        SCOPED_TRACE(pRun == &doc ? "running" : "opened again");
+        auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+        ASSERT_NE(pM, nullptr);
+        auto names = [](const CGLJobManager::CWorkerList& list)
+        {
+            std::vector<std::string> out;
+            for (const CGLElement* p : list)
+                out.push_back(p->GetName());
+            return out;
+        };
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(*pM->GetCommandList(n), lists[n - 1]) << "list " << n;
+        EXPECT_EQ(Locations(pM->GetJobQueue()), (std::vector<std::string>{"A", "D"}));
+        EXPECT_EQ(names(pM->GetBusyWorkers()), std::vector<std::string>{"W1"});
+        EXPECT_EQ(names(pM->GetWaitingWorkers()), std::vector<std::string>{"W3"});
+        EXPECT_EQ(names(pM->GetArrivingWorkers()), std::vector<std::string>{"W2"});
+        EXPECT_EQ(pM->IsStarted(), 1);
+        EXPECT_EQ(pM->IsBatchEndReported(), 0);
+        auto* pRunW2 = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W2"));
+        auto* pRunW3 = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W3"));
+        ASSERT_NE(pRunW2, nullptr);
+        ASSERT_NE(pRunW3, nullptr);
+        pRunW2->GetPendingLines().clear();
+        // The worker on its way back waits behind W3 from the next sub-step on.
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pRunW3), std::vector<std::string>{"GOTO,A,"});
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pRunW2), std::vector<std::string>{"GOTO,D,"});
+        pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM->IsBatchEndReported(), 1);
+    }
+}
+
 TEST(CGLJobManagerArchive, NewerVersionsAreRefused)
 {
     RegisterJobManagerClasses(CRuntimeRegistry::Global());
@@ -983,6 +1192,78 @@ TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut
             EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"RETURN_HOME_POS"});
         }
         EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
+    }
+}
+
+// A manager read with a next-job mode it has no rule for still keeps a worker whose rest runs
+// out: the worker waits with it and takes the next job the step hands out.
+TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->SetNextJobMode(3);
+    pManager->SetRest(1, 0.15f);
+    pManager->RequestJob(MakeJob("R", "first"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    pW->GetPendingLines().clear();
+    pManager->ReportReturnHome(pW); // back home with nothing to do: it rests here
+    ASSERT_EQ(pW->GetRestFlag(), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        pManager->TransferStep(0.1f, 0, nullptr);
+        std::size_t nListed = 0;
+        for (const auto* pList : {&pManager->GetWaitingWorkers(), &pManager->GetArrivingWorkers(),
+                                  &pManager->GetBusyWorkers()})
+            nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
+        EXPECT_EQ(nListed, 1u) << "step " << i;
+    }
+    EXPECT_EQ(pW->GetRestFlag(), 0);
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
+}
+
+// Released by group with the third option, a worker that asks for its next job is given one of
+// the group it had last, ahead of an older job of another group; a model saved between its jobs
+// remembers that group.
+TEST(CGLJobManagerChoice, AWorkersLastGroupComesFirstAlsoInAModelOpenedAgain)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        pManager->SetReleaseControl(1, 1, 0, 1);
+        pManager->SetJobSelectOptions(1, 0);
+        AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->RequestJob(MakeJob("R", "B1", 0, "B"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        pManager->RequestJob(MakeJob("R", "A1", 0, "A"), false);
+        pManager->RequestJob(MakeJob("R", "B2", 0, "B"), false);
+        CQoremuDoc opened;
+        CQoremuDoc* pRun = &doc;
+        if (bReopen)
+        {
+            std::string strError;
+            ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+            pRun = &opened;
+        }
+        auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
+        auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_NE(pW, nullptr);
+        ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,B1,"});
+        pW->GetPendingLines().clear();
+        pM->RequestNextJob(pW);
+        EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,B2,"});
+        EXPECT_EQ(Locations(pM->GetJobQueue()), std::vector<std::string>{"A1"});
     }
 }
 

@@ -73,10 +73,12 @@ TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
          false,
          {}},
         {"no line end", {{"A.dat", "WAIT,1\r\nWAIT,23"}}, true, {"WAIT,1", "WAIT,23"}},
+        {"empty first field", {{"A.dat", "WAIT,1\r\n ,WAIT,2\r\nWAIT,3\r\n"}}, false, {"WAIT,1"}},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszName);
+        messages.Clear();
         CTraceDoc doc;
         CGLJobManager* pManager = AddManager(doc, "TM");
         std::string strA;
@@ -97,6 +99,15 @@ TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
             EXPECT_TRUE(doc.HasTrace(5, " Error! " + Message(111, "A.dat") + "."));
             EXPECT_EQ(pManager->GetCommandText(1),
                       "WAIT,1\r\nINCLUDE,B.dat\r\nWAIT,2\r\nINCLUDE,A.dat\r\n");
+        }
+        if (std::string(c.pszName) == "empty first field")
+        {
+            EXPECT_TRUE(doc.m_Traces.empty()) << "ends the read without a word";
+            EXPECT_EQ(messages.GetCount(), 0u);
+        }
+        if (std::string(c.pszName) == "comment in the include")
+        {
+            EXPECT_TRUE(doc.HasTrace(5, "B.dat //c is not specified."));
         }
     }
 }
@@ -203,6 +214,12 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_EQ(pManager->m_Records[1], "2");
     EXPECT_FALSE(pManager->ReadJobDataFile(
         (std::filesystem::path(strPath).parent_path() / "missing.csv").string()));
+    // A file that is not there is traced by the path it was asked for.
+    CTraceDoc traced;
+    const std::string strMissing =
+        (std::filesystem::path(strPath).parent_path() / "gone.csv").string();
+    EXPECT_FALSE(AddManager(traced, "T")->ReadJobDataFile(strMissing));
+    EXPECT_TRUE(traced.HasTrace(5, strMissing + " is not specified."));
 }
 
 TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)

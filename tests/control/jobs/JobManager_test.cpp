@@ -475,6 +475,9 @@ TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
         {"SET_VALUE,@x,@@Location", "REQ_B", "a,\"b", "SET_VALUE,@x,a,\"b"},
         {"SET_VALUE,@x,@@Location", "REQ_B", "", ""},
         {"SET_VALUE,@x,@@LocationX", "REQ_B", "L", ""},
+        // One pass: a value that is itself a system variable's name is not looked up again.
+        {"SET_VALUE,@x,@@Location", "REQ_B", "@@JobRequestDeviceName",
+         "SET_VALUE,@x,@@JobRequestDeviceName"},
     };
     for (const auto& c : aCases)
     {
@@ -503,12 +506,63 @@ TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
     ASSERT_EQ(messages.GetCount(), 1u);
     const std::string& strBox = messages.GetMessages()[0].m_strText;
     EXPECT_EQ(strBox.substr(strBox.size() - 8), "at TM TM") << strBox;
+    // A name outside the table: its own text in the trace and in the device error.
+    messages.Clear();
+    doc.m_Traces.clear();
+    pManager->GetCommandList(1)->assign({"GOTO,@@BarCodeX"});
+    pManager->BuildWorkerJob(pW, "REQ_B", "L", 1);
+    EXPECT_TRUE(doc.HasTrace(12, " Unknown Parameter @@BarCodeX."));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_NE(messages.GetMessages()[0].m_strText.find(" Unknown Parameter @@BarCodeX."),
+              std::string::npos);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText.find("at TM"), std::string::npos);
     // A percent sign in an argument is shown as written, never read as a format.
     messages.Clear();
     pManager->GetCommandList(1)->assign({"GOTO,@@%s%n%x"});
     pManager->BuildWorkerJob(pW, "REQ_B", "L", 1);
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_NE(messages.GetMessages()[0].m_strText.find("@@%s%n%x"), std::string::npos);
+}
+
+// The job's reserve device and, for command list 1 only, its list number reach the worker's
+// lines; the communication manager is the last element so connected, and both the list number
+// and the communication manager keep their last values when a job or the model gives none.
+TEST(CGLJobManager, TheJobsListNumberReserveDeviceAndTheCommunicationManagerReachTheLines)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::vector<std::string> lines = {
+        "SET_VALUE,@c,@@CollectLabelNo", "SET_VALUE,@r,@@ReserveDeviceName1",
+        "SET_VALUE,@m,@@CommunicationManager", "SET_VALUE,@w,@@ThisWorkerName"};
+    pManager->GetCommandList(1)->assign(lines.begin(), lines.end());
+    pManager->GetCommandList(2)->assign(lines.begin(), lines.end());
+    auto* pC1 = AddNamedElement<CGroupElement>(doc, "C1");
+    auto* pC2 = AddNamedElement<CGroupElement>(doc, "C2");
+    AddNamedConnectionPair("CommunicationManagerConnect", pManager, pC1);
+    AddNamedConnectionPair("CommunicationManagerConnect", pManager, pC2);
+    std::vector<CGLInstructionListMan*> workers;
+    for (const char* psz : {"W1", "W2"})
+        workers.push_back(AddWorker(doc, pManager, psz));
+    pManager->ResetForRun();
+    CJobInfo* pFirst = MakeJob("R", "A");
+    pFirst->m_strListNo = "K7";
+    pFirst->m_strReserveDeviceName = "RES1";
+    CJobInfo* pSecond = MakeJob("R", "B");
+    pSecond->m_nJobKind = 2;
+    pSecond->m_strListNo = "K8";
+    pSecond->m_strReserveDeviceName = "RES2";
+    pManager->RequestJob(pFirst, false);
+    pManager->RequestJob(pSecond, false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*workers[0]),
+              (std::vector<std::string>{"SET_VALUE,@c,K7", "SET_VALUE,@r,RES1", "SET_VALUE,@m,C2",
+                                        "SET_VALUE,@w,W1"}));
+    RemoveNamedConnectionPair("CommunicationManagerConnect", pManager, pC1);
+    RemoveNamedConnectionPair("CommunicationManagerConnect", pManager, pC2);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*workers[1]),
+              (std::vector<std::string>{"SET_VALUE,@c,K7", "SET_VALUE,@r,RES2", "SET_VALUE,@m,C2",
+                                        "SET_VALUE,@w,W2"}));
 }
 
 TEST(CGLJobManager, TargetDevicesComeFromTheJobOrTheFirstConnectedElementThatFits)
