@@ -216,6 +216,8 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
             tail();
         break;
     default:
+        // A mode without a rule hands the worker back to wait for work, not out of every list.
+        keepHere();
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "../../support/OpenedModel.h"
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
@@ -1196,35 +1197,42 @@ TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut
 }
 
 // A manager read with a next-job mode it has no rule for still keeps a worker whose rest runs
-// out: the worker waits with it and takes the next job the step hands out.
+// out: the worker waits with it and takes the next job the step hands out. The picking and
+// replenishment manager resumes its workers by rules of its own, and keeps them as well.
 TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
 {
-    CQoremuDoc doc;
-    CGLJobManager* pManager = AddManager(doc, "TM");
-    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
-    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
-    pManager->ResetForRun();
-    pManager->SetNextJobMode(3);
-    pManager->SetRest(1, 0.15f);
-    pManager->RequestJob(MakeJob("R", "first"), false);
-    pManager->TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
-    pW->GetPendingLines().clear();
-    pManager->ReportReturnHome(pW); // back home with nothing to do: it rests here
-    ASSERT_EQ(pW->GetRestFlag(), 1);
-    for (int i = 0; i < 3; ++i)
+    for (const bool bPicking : {false, true})
     {
+        SCOPED_TRACE(bPicking ? "picking and replenishment manager" : "job manager");
+        CQoremuDoc doc;
+        CGLJobManager* pManager = bPicking ? AddNamedElement<CGLPickingHojyuuJM>(doc, "TM")
+                                           : AddNamedElement<CGLJobManager>(doc, "TM");
+        pManager->InitializeElement();
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetRest(1, 0.15f);
+        pManager->RequestJob(MakeJob("R", "first"), false);
         pManager->TransferStep(0.1f, 0, nullptr);
-        std::size_t nListed = 0;
-        for (const auto* pList : {&pManager->GetWaitingWorkers(), &pManager->GetArrivingWorkers(),
-                                  &pManager->GetBusyWorkers()})
-            nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
-        EXPECT_EQ(nListed, 1u) << "step " << i;
+        ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        pW->GetPendingLines().clear();
+        pManager->RequestNextJob(pW); // nothing more to do: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        pManager->SetNextJobMode(3); // as a model read with that mode has it
+        for (int i = 0; i < 3; ++i)
+        {
+            pManager->TransferStep(0.1f, 0, nullptr);
+            std::size_t nListed = 0;
+            for (const auto* pList : {&pManager->GetWaitingWorkers(),
+                                      &pManager->GetArrivingWorkers(), &pManager->GetBusyWorkers()})
+                nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
+            EXPECT_EQ(nListed, 1u) << "step " << i;
+        }
+        EXPECT_EQ(pW->GetRestFlag(), 0);
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
     }
-    EXPECT_EQ(pW->GetRestFlag(), 0);
-    pManager->RequestJob(MakeJob("R", "L"), false);
-    pManager->TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
 }
 
 // Released by group with the third option, a worker that asks for its next job is given one of
