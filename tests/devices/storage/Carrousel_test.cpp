@@ -383,6 +383,7 @@ TEST_F(CarrouselTest, RotationTakesTheWayOfItsMode)
     };
     for (const SCase& c : std::vector<SCase>{{0, 2.0f, 20.0f, 2, 7.0},
                                              {0, 17.5f, 5.0f, 1, 12.5},
+                                             {0, 7.5f, 20.0f, 1, 12.5},
                                              {0, 20.0f, 2.0f, 1, 7.0},
                                              {0, 20.0f, 14.0f, 2, 6.0},
                                              {0, 5.0f, 5.0005f, 3, 0.0005},
@@ -791,6 +792,35 @@ TEST_F(CarrouselTest, RecordRoundTripKeepsRotationStatesAndArrows)
     ASSERT_NE(p->GetInArrow(1), nullptr);
     EXPECT_NEAR(p->GetInPoint(1), 20.0f, 1e-3);
     EXPECT_EQ(WriteRecordBytes(p.get(), &m_doc).size(), bytes.size());
+}
+
+// A carrousel saved while a stratum is part way through an accelerated turn goes on as the
+// unsaved one: the read-back copy turns on from where it was, at the speed it had, and reaches
+// the point in the same step.
+TEST_F(CarrouselTest, ATurnSavedMidwayGoesOnAsTheUnsavedOne)
+{
+    PointAt(m_pCar->GetInArrow(1), 20.0f);
+    FirstBinAt(2.0f);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 0);
+    ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, 2); // down by 7.0
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(m_pCar->TransferStep(0.1f, 0, nullptr), 1);
+    ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, 2);
+    const auto bytes = WriteRecordBytes(m_pCar, &m_doc);
+    std::unique_ptr<CGLCarrousel> p(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetStratumState(1)->m_nState, 2);
+    int nSteps = 0;
+    for (; nSteps < 2000 && m_pCar->GetStratumState(1)->m_nState == 2; ++nSteps)
+    {
+        m_pCar->TransferStep(0.1f, 0, nullptr);
+        p->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(p->GetBinPosition(1, 1), m_pCar->GetBinPosition(1, 1), 1e-4) << nSteps;
+        ASSERT_EQ(p->GetStratumState(1)->m_nState, m_pCar->GetStratumState(1)->m_nState) << nSteps;
+    }
+    EXPECT_EQ(p->GetStratumState(1)->m_nState, 3);
+    EXPECT_NEAR(p->GetBinPosition(1, 1), 20.0f, 1e-3);
 }
 
 TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
