@@ -331,7 +331,14 @@ TEST_F(MovableStockTest, AQuarterSecondMoveOpensInTheThirdStepOfATenth)
     EXPECT_NEAR(pRack->GetMoveRestTime(), 0.25f, 1e-6);
     pRack->SetMoveRestTime(0.0f);
     pRack->SetLocalX(2.2f - 0.25f);
-    EXPECT_EQ(StepUntilOpen(0.1f, 10), 3);
+    // 0.1, 0.1 and 0.05 m; the aisle opens in the third step.
+    for (const float fX : {2.05f, 2.15f})
+    {
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+        EXPECT_NEAR(pRack->GetLocalX(), fX, 1e-5);
+    }
+    EXPECT_EQ(StepUntilOpen(0.1f, 10), 1);
     EXPECT_NEAR(pRack->GetLocalX(), 2.2f, 1e-5);
     m_pStock->MoveRacks(0.1f, &fLeft, &fMaxRest);
     EXPECT_FLOAT_EQ(fLeft, 0.1f) << "nothing moved";
@@ -379,6 +386,36 @@ TEST_F(MovableStockTest, RecordRoundTripsWithItsRacksAndRequests)
     EXPECT_EQ(n, b.size()) << "first difference at byte " << n << " of " << b.size();
     EXPECT_EQ(a.size(), b.size());
     delete pRead;
+}
+
+// A stock saved while its racks slide for a request goes on as the unsaved one: the read-back
+// copy's racks travel the rest of their way and its aisle opens in the same step.
+TEST_F(MovableStockTest, AStockSavedMidMoveGoesOnAsTheUnsavedOne)
+{
+    SetRacks(6.0f, 0);
+    m_pStock->RequestOpen(m_aWorkers[0], 5);
+    for (int i = 0; i < 3; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    std::unique_ptr<CObject> pObject = ReadBack(*m_pStock);
+    auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
+    ASSERT_NE(pRead, nullptr);
+    pRead->SetDocument(&m_doc);
+    ASSERT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    int nStep = 0;
+    for (; nStep < 200 && m_pStock->GetAisleState() == CGLMovableStock::AISLE_MOVING; ++nStep)
+    {
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        pRead->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pRead->GetAisleState(), m_pStock->GetAisleState()) << nStep;
+        std::vector<float> aRead;
+        for (CGLElement* p : pRead->GetWorkList())
+            aRead.push_back(p->GetLocalX());
+        ExpectFloats(aRead, RackXs());
+    }
+    ASSERT_GT(nStep, 1) << "the racks were still on their way";
+    EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_OPEN);
+    EXPECT_EQ(pRead->GetOpenBank(m_aWorkers[0]), 5);
 }
 // In a saved model the racks are the stock's own, not listed: they come back with the stock, with
 // what their cells hold, and the model writes back byte for byte.
