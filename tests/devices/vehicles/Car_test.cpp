@@ -484,6 +484,44 @@ TEST(Car, AParkedCarEvadesToItsHomeOrToTheNearestInputSection)
     }
 }
 
+// A car its track no longer holds after the run reset (its home track is gone, so it is not
+// put back) leaves the model; one the track holds stays.
+TEST(Car, ACarItsTrackNoLongerHoldsLeavesTheModelAtTheRunReset)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    C* pHeld = model.AddCar("C1", pTrack, 1.0f);
+    C* pLost = model.AddCar("C2", pTrack, 4.0f);
+    for (C* p : {pHeld, pLost})
+        p->SetHomeTrack("GONE");
+    std::erase(pTrack->GetWorkList(), pLost);
+    model.Reset();
+    EXPECT_TRUE(model.m_doc.IsInElementList(pHeld));
+    EXPECT_FALSE(model.m_doc.IsInElementList(pLost));
+    EXPECT_EQ(pTrack->GetWorkCount(), 1);
+}
+
+// A mesh is read from exactly one file; any other number of names answers that number less one
+// and leaves the car as it was.
+TEST(Car, AMeshIsReadFromExactlyOneFile)
+{
+    C car;
+    CArchive before;
+    car.Serialize(before);
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.3ds", "b.3ds"}})
+    {
+        SCOPED_TRACE(names.size());
+        CGLElement* pCar = &car;
+        EXPECT_EQ(pCar->ReadDataFile(static_cast<int>(names.size()), names),
+                  static_cast<int>(names.size()) - 1);
+        CArchive after;
+        car.Serialize(after);
+        EXPECT_EQ(after.GetBuffer(), before.GetBuffer()) << "no mesh, the same mesh file";
+    }
+}
+
 TEST(Car, RecordsOfVersionThreeAndFourteen)
 {
     C source;
