@@ -495,6 +495,27 @@ TEST_F(KariokiTest, EmptyStationFullStationAndTheRoomAnswer)
     EXPECT_EQ(Loads(), 2);
 }
 
+// The fill ratio the reservation agent reads counts every entry, a marked dummy box as much as a
+// load; the load volume counts the loads only.
+TEST_F(KariokiTest, TheFillRatioCountsDummyBoxesAndTheLoadVolumeOnlyLoads)
+{
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(Box("B"), 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    float fEntries = 0.0f;
+    for (CGLElement* p : m_pStation->GetWorkList())
+        fEntries += p->GetLength() * p->GetWidth() * p->GetHeight();
+    EXPECT_NEAR(fEntries, 2 * 0.4f * 0.4f * 0.2f, 1e-6);
+    const float fStation =
+        m_pStation->GetLength() * m_pStation->GetWidth() * m_pStation->GetHeight();
+    ASSERT_GT(fStation, 0.0f);
+    EXPECT_NEAR(m_pStation->GetFillRatio(), fEntries / fStation, 1e-6);
+    EXPECT_NEAR(m_pStation->m_fLoadVolume, 0.4f * 0.4f * 0.2f, 1e-6);
+    m_pStation->RecomputeLoadVolume();
+    EXPECT_NEAR(m_pStation->m_fLoadVolume, 0.4f * 0.4f * 0.2f, 1e-6);
+}
+
 TEST_F(KariokiTest, AMarkedDummyKeepsAPlaceForItsOwnLoadOnly)
 {
     m_pStation->SetMaxCountValue(2);
