@@ -417,6 +417,33 @@ TEST_F(MovableStockTest, AStockSavedMidMoveGoesOnAsTheUnsavedOne)
     EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_OPEN);
     EXPECT_EQ(pRead->GetOpenBank(m_aWorkers[0]), 5);
 }
+// A stock whose first bank is 4 numbers its racks from there: bank 6 is its third rack, and the
+// aisle, the pairs and the cell points all take the bank as that local rack.
+TEST_F(MovableStockTest, BanksCountFromTheFirstBank)
+{
+    SetRacks(6.0f, 1);
+    m_pStock->SetFirstBank(4);
+    CGLInstructionListMan* pA = m_aWorkers[0];
+    m_pStock->RequestOpen(pA, 6);
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 1u);
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetIntParam("BANK"), 3);
+    ASSERT_GT(StepUntilOpen(0.1f, 200), 0);
+    std::vector<float> aTargets;
+    m_pStock->GetCalculator()->GetOpenRackPositions(3, 0, aTargets);
+    ExpectFloats(RackXs(), aTargets);
+    EXPECT_EQ(m_pStock->GetOpenBank(pA), 6);
+    // Pair: local 3 shares its aisle with local 2 (bank 5), not with local 4 (bank 7).
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 6));
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 5));
+    EXPECT_FALSE(m_pStock->IsOpenFor(pA, 7));
+    float x = 0, h = 0, y = 0, cx = 0, ch = 0, cy = 0;
+    ASSERT_TRUE(m_pStock->GetCellWorldPosition(6, 2, 1, &x, &h, &y));
+    m_pStock->GetCalculator()->GetCellWorldPosition(3, 2, 1, &cx, &ch, &cy);
+    EXPECT_FLOAT_EQ(x, cx);
+    EXPECT_FLOAT_EQ(h, ch);
+    EXPECT_FLOAT_EQ(y, cy);
+}
+
 // In a saved model the racks are the stock's own, not listed: they come back with the stock, with
 // what their cells hold, and the model writes back byte for byte.
 TEST_F(MovableStockTest, AModelKeepsTheUnlistedRacksAndWritesBackTheSame)
