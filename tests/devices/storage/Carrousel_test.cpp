@@ -448,6 +448,44 @@ TEST_F(CarrouselTest, ConstantSpeedMovesAStepAndStopsPastThePoint)
     EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
 }
 
+// At constant speed a bin reaches a point that lies within one step of the loop's end, in
+// either direction: it passes the point and the loop's end in the same step, and stops there
+// rather than turning on for ever.
+TEST_F(CarrouselTest, AtConstantSpeedABinReachesAPointBesideTheLoopsEnd)
+{
+    m_pCar->SetAccelMotion(0);
+    struct SCase
+    {
+        int nMode;
+        float fBin, fPoint;
+        int nMoving;
+    };
+    // Speed 0.5 and steps of 0.1: 0.05 a step; the loop is 25 long. Up, the bin goes from 24.97
+    // to 0.02 in the step that passes 24.99; down, from 0.03 to 24.98.
+    for (const SCase& c : {SCase{2, 24.02f, 24.99f, 1}, SCase{3, 1.03f, 24.99f, 2},
+                           SCase{0, 24.02f, 0.01f, 1}, SCase{3, 0.98f, 0.01f, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << ", point " << c.fPoint);
+        ASSERT_EQ(m_pCar->ResetForRun(), 1);
+        m_pCar->SetRotationMode(c.nMode);
+        PointAt(m_pCar->GetInArrow(1), c.fPoint);
+        const float fPoint = m_pCar->GetInPoint(1);
+        ASSERT_NEAR(fPoint, c.fPoint, 1e-3);
+        FirstBinAt(c.fBin);
+        ASSERT_EQ(m_pCar->IsCellReadyToStore(1, 1), 0);
+        ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, c.nMoving);
+        int nSteps = 0;
+        for (; nSteps < 100 && m_pCar->GetStratumState(1)->m_nState == c.nMoving; ++nSteps)
+            m_pCar->StepRotation(0.1f);
+        EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3) << nSteps << " steps";
+        // Stopped less than a step past the point, the way it turned.
+        float fPast = (c.nMoving == 1 ? 1.0f : -1.0f) * (m_pCar->GetBinPosition(1, 1) - fPoint);
+        fPast -= 25.0f * std::round(fPast / 25.0f);
+        EXPECT_GE(fPast, 0.0f);
+        EXPECT_LT(fPast, 0.05f + 1e-4f);
+    }
+}
+
 TEST_F(CarrouselTest, AcceleratedRotationReachesThePointThroughTheTransferStep)
 {
     PointAt(m_pCar->GetInArrow(1), 20.0f);
