@@ -309,6 +309,14 @@ TEST_F(MovableStockTest, RequestsAreServedOneAtATimeAndTheRacksMoveAtTheirSpeed)
     EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetStringParam("MAN_NAME"), "MAN_B");
     EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetIntParam("BANK"), 6);
     EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+    // The racks move for B's new bank first; A still waits.
+    EXPECT_GT(StepUntilOpen(0.1f, 200), 1);
+    EXPECT_EQ(m_pStock->GetOpenBank(pB), 6);
+    m_pStock->GetCalculator()->GetOpenRackPositions(6, 0, aTargets);
+    ExpectFloats(RackXs(), aTargets);
+    EXPECT_FALSE(m_pStock->HasOpenAisle(pA));
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 1u);
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetStringParam("MAN_NAME"), "MAN_A");
 
     // A reset closes all racks up from x = 0 and forgets every request.
     m_pStock->ResetForRun();
