@@ -371,6 +371,14 @@ TEST_F(RackTest, StoresByTheAutomaticPalletSettingMakeTheirPalletOrStoreAlone)
             EXPECT_EQ(pHolder->m_strName.rfind(c.pszHolder, 0), 0u) << pHolder->m_strName;
             EXPECT_EQ(pHolder->GetParentDevice(), m_pRack);
             EXPECT_TRUE(m_doc.IsInElementList(pHolder));
+            // Across the cell as long as the rack is wide, as high as the level is clear.
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), m_pRack->GetCellWidth());
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), m_pRack->GetCellLength());
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), m_pRack->GetLevelClearHeight(1));
+            if (c.nGeneration == 1)
+            {
+                EXPECT_EQ(pHolder->GetForm(), 1);
+            }
         }
     }
 }
