@@ -339,6 +339,7 @@ TEST_F(RackTest, StoresByTheAutomaticPalletSettingMakeTheirPalletOrStoreAlone)
         {0, 1, 1, 0, nullptr}, {1, 0, 2, 1, "PALLETOFBARA_"}, {2, 0, 3, 1, "PALLET_"},
         {3, 1, 4, 1, ""},      {4, 2, 5, 0, nullptr},         {2, 3, 3, 1, ""},
     };
+    m_pRack->SetCellLength(1.3f);
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << "generation " << c.nGeneration << ", kind " << c.nKind
@@ -371,9 +372,10 @@ TEST_F(RackTest, StoresByTheAutomaticPalletSettingMakeTheirPalletOrStoreAlone)
             EXPECT_EQ(pHolder->m_strName.rfind(c.pszHolder, 0), 0u) << pHolder->m_strName;
             EXPECT_EQ(pHolder->GetParentDevice(), m_pRack);
             EXPECT_TRUE(m_doc.IsInElementList(pHolder));
-            // Across the cell as long as the rack is wide, as high as the level is clear.
-            EXPECT_FLOAT_EQ(pHolder->GetLength(), m_pRack->GetCellWidth());
-            EXPECT_FLOAT_EQ(pHolder->GetWidth(), m_pRack->GetCellLength());
+            // As long as the rack is wide (1.1), as wide as it is long (1.3), as high as the
+            // level is clear.
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 1.1f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 1.3f);
             EXPECT_FLOAT_EQ(pHolder->GetHeight(), m_pRack->GetLevelClearHeight(1));
             if (c.nGeneration == 1)
             {
