@@ -104,15 +104,19 @@ int CGLCarrousel::PassesPoint(float p, float x, int s, int t) const
     const float L = m_fLoopLength;
     const float c = GetBinPosition(s, t);
     float d = c + x;
+    // A bin that passes the loop's end in the step also passes the points between where it
+    // stood and that end: missed, the stratum would turn on past them lap after lap.
     if (x >= 0.0f)
     {
-        if (d >= L)
+        const bool bWrapped = d >= L;
+        if (bWrapped)
             d -= L;
-        return (c <= p && d > p && d > c) || (c >= p && d > p && d < c);
+        return (c <= p && d > p && d > c) || (c >= p && d > p && d < c) || (bWrapped && c <= p);
     }
-    if (d < 0.0f)
+    const bool bWrapped = d < 0.0f;
+    if (bWrapped)
         d += L;
-    return c >= p && ((d < p && d < c) || (d > p && d > c));
+    return (c >= p && ((d < p && d < c) || (d > p && d > c))) || (bWrapped && c < p && d < p);
 }
 
 void CGLCarrousel::StepRotation(float fDt)

@@ -248,6 +248,8 @@ int CGLRack::AddBox(CGLElement* pLoad)
     return 1;
 }
 
+// The workers' store by the automatic-pallet setting does not prepare the load for the cell, so
+// it is not refused while Power is off: only the plain and the arranged store are.
 int CGLRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int nKind)
 {
     NoteCellsChanging();

@@ -383,6 +383,7 @@ TEST_F(CarrouselTest, RotationTakesTheWayOfItsMode)
     };
     for (const SCase& c : std::vector<SCase>{{0, 2.0f, 20.0f, 2, 7.0},
                                              {0, 17.5f, 5.0f, 1, 12.5},
+                                             {0, 7.5f, 20.0f, 1, 12.5},
                                              {0, 20.0f, 2.0f, 1, 7.0},
                                              {0, 20.0f, 14.0f, 2, 6.0},
                                              {0, 5.0f, 5.0005f, 3, 0.0005},
@@ -445,6 +446,44 @@ TEST_F(CarrouselTest, ConstantSpeedMovesAStepAndStopsPastThePoint)
     int bMerged = 0;
     EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 1);
     EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0);
+}
+
+// At constant speed a bin reaches a point that lies within one step of the loop's end, in
+// either direction: it passes the point and the loop's end in the same step, and stops there
+// rather than turning on for ever.
+TEST_F(CarrouselTest, AtConstantSpeedABinReachesAPointBesideTheLoopsEnd)
+{
+    m_pCar->SetAccelMotion(0);
+    struct SCase
+    {
+        int nMode;
+        float fBin, fPoint;
+        int nMoving;
+    };
+    // Speed 0.5 and steps of 0.1: 0.05 a step; the loop is 25 long. Up, the bin goes from 24.97
+    // to 0.02 in the step that passes 24.99; down, from 0.03 to 24.98.
+    for (const SCase& c : {SCase{2, 24.02f, 24.99f, 1}, SCase{3, 1.03f, 24.99f, 2},
+                           SCase{0, 24.02f, 0.01f, 1}, SCase{3, 0.98f, 0.01f, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << ", point " << c.fPoint);
+        ASSERT_EQ(m_pCar->ResetForRun(), 1);
+        m_pCar->SetRotationMode(c.nMode);
+        PointAt(m_pCar->GetInArrow(1), c.fPoint);
+        const float fPoint = m_pCar->GetInPoint(1);
+        ASSERT_NEAR(fPoint, c.fPoint, 1e-3);
+        FirstBinAt(c.fBin);
+        ASSERT_EQ(m_pCar->IsCellReadyToStore(1, 1), 0);
+        ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, c.nMoving);
+        int nSteps = 0;
+        for (; nSteps < 100 && m_pCar->GetStratumState(1)->m_nState == c.nMoving; ++nSteps)
+            m_pCar->StepRotation(0.1f);
+        EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3) << nSteps << " steps";
+        // Stopped less than a step past the point, the way it turned.
+        float fPast = (c.nMoving == 1 ? 1.0f : -1.0f) * (m_pCar->GetBinPosition(1, 1) - fPoint);
+        fPast -= 25.0f * std::round(fPast / 25.0f);
+        EXPECT_GE(fPast, 0.0f);
+        EXPECT_LT(fPast, 0.05f + 1e-4f);
+    }
 }
 
 TEST_F(CarrouselTest, AcceleratedRotationReachesThePointThroughTheTransferStep)
@@ -791,6 +830,35 @@ TEST_F(CarrouselTest, RecordRoundTripKeepsRotationStatesAndArrows)
     ASSERT_NE(p->GetInArrow(1), nullptr);
     EXPECT_NEAR(p->GetInPoint(1), 20.0f, 1e-3);
     EXPECT_EQ(WriteRecordBytes(p.get(), &m_doc).size(), bytes.size());
+}
+
+// A carrousel saved while a stratum is part way through an accelerated turn goes on as the
+// unsaved one: the read-back copy turns on from where it was, at the speed it had, and reaches
+// the point in the same step.
+TEST_F(CarrouselTest, ATurnSavedMidwayGoesOnAsTheUnsavedOne)
+{
+    PointAt(m_pCar->GetInArrow(1), 20.0f);
+    FirstBinAt(2.0f);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 0);
+    ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, 2); // down by 7.0
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(m_pCar->TransferStep(0.1f, 0, nullptr), 1);
+    ASSERT_EQ(m_pCar->GetStratumState(1)->m_nState, 2);
+    const auto bytes = WriteRecordBytes(m_pCar, &m_doc);
+    std::unique_ptr<CGLCarrousel> p(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetStratumState(1)->m_nState, 2);
+    int nSteps = 0;
+    for (; nSteps < 2000 && m_pCar->GetStratumState(1)->m_nState == 2; ++nSteps)
+    {
+        m_pCar->TransferStep(0.1f, 0, nullptr);
+        p->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(p->GetBinPosition(1, 1), m_pCar->GetBinPosition(1, 1), 1e-4) << nSteps;
+        ASSERT_EQ(p->GetStratumState(1)->m_nState, m_pCar->GetStratumState(1)->m_nState) << nSteps;
+    }
+    EXPECT_EQ(p->GetStratumState(1)->m_nState, 3);
+    EXPECT_NEAR(p->GetBinPosition(1, 1), 20.0f, 1e-3);
 }
 
 TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)

@@ -495,6 +495,27 @@ TEST_F(KariokiTest, EmptyStationFullStationAndTheRoomAnswer)
     EXPECT_EQ(Loads(), 2);
 }
 
+// The fill ratio the reservation agent reads counts every entry, a marked dummy box as much as a
+// load; the load volume counts the loads only.
+TEST_F(KariokiTest, TheFillRatioCountsDummyBoxesAndTheLoadVolumeOnlyLoads)
+{
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(Box("B"), 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    float fEntries = 0.0f;
+    for (CGLElement* p : m_pStation->GetWorkList())
+        fEntries += p->GetLength() * p->GetWidth() * p->GetHeight();
+    EXPECT_NEAR(fEntries, 2 * 0.4f * 0.4f * 0.2f, 1e-6);
+    const float fStation =
+        m_pStation->GetLength() * m_pStation->GetWidth() * m_pStation->GetHeight();
+    ASSERT_GT(fStation, 0.0f);
+    EXPECT_NEAR(m_pStation->GetFillRatio(), fEntries / fStation, 1e-6);
+    EXPECT_NEAR(m_pStation->m_fLoadVolume, 0.4f * 0.4f * 0.2f, 1e-6);
+    m_pStation->RecomputeLoadVolume();
+    EXPECT_NEAR(m_pStation->m_fLoadVolume, 0.4f * 0.4f * 0.2f, 1e-6);
+}
+
 TEST_F(KariokiTest, AMarkedDummyKeepsAPlaceForItsOwnLoadOnly)
 {
     m_pStation->SetMaxCountValue(2);
@@ -555,6 +576,105 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     EXPECT_EQ(pOut, pA);
     EXPECT_TRUE(m_pStation->GetWorkList().empty());
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
+// A station with no MaxCount takes any number of loads; an empty one without Limit has room.
+TEST_F(KariokiTest, NoMaxCountNeverFillsTheStation)
+{
+    CGLElement* pStation = m_pStation;
+    EXPECT_FLOAT_EQ(pStation->GetFreeRoom(nullptr, nullptr), 10.0f);
+    m_pStation->SetMaxCountValue(0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(pStation->AddBox(Box("L" + std::to_string(i))), 1) << i;
+    EXPECT_EQ(m_pStation->IsFull(Box("M")), 0);
+    EXPECT_FLOAT_EQ(pStation->GetFreeRoom(nullptr, Box("N")), 10.0f);
+    EXPECT_EQ(Loads(), 5);
+}
+
+// Whichever end the station takes from, the dummy boxes standing there are passed over.
+TEST_F(KariokiTest, TakingPassesOverDummyBoxesAtEitherEnd)
+{
+    // Rearrange off: the load taken from the head leaves its placeholder at the head.
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    CGLBox* pC = Box("C");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    m_pStation->AddBox(pC);
+    ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+    ASSERT_TRUE(m_pStation->GetWorkList().front()->IsDummy());
+    m_pStation->m_bTakeFromHead = 1;
+    CGLElement* pOut = nullptr;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pB);
+    // A marked box reserved last stands at the tail.
+    m_pStation->RemoveAllLoads();
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    ASSERT_EQ(m_pStation->ReserveSpot(Box("D"), 0, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(m_pStation->GetWorkList().back()->IsDummy());
+    m_pStation->m_bTakeFromHead = 0;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pB);
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pA);
+    EXPECT_EQ(m_pStation->TakeNextLoad(&pOut), 0);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+}
+
+// With Rearrange on no placeholder is left: the loads that stay move up into the places at the
+// start of the grid.
+TEST_F(KariokiTest, WithRearrangeOnTheLoadsLeftMoveUp)
+{
+    ASSERT_NE(m_pStation->GetRearrange(), 0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    CGLBox* pC = Box("C");
+    for (CGLBox* p : {pA, pB, pC})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    const float aX[2] = {pA->GetPositionX(), pB->GetPositionX()};
+    const float aY[2] = {pA->GetPositionY(), pB->GetPositionY()};
+    m_pStation->m_bTakeFromHead = 1;
+    CGLElement* pOut = nullptr;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    ASSERT_EQ(pOut, pA);
+    ASSERT_EQ(m_pStation->GetWorkList(), (CElementList{pB, pC}));
+    EXPECT_FLOAT_EQ(pB->GetPositionX(), aX[0]);
+    EXPECT_FLOAT_EQ(pB->GetPositionY(), aY[0]);
+    EXPECT_FLOAT_EQ(pC->GetPositionX(), aX[1]);
+    EXPECT_FLOAT_EQ(pC->GetPositionY(), aY[1]);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
+// A station saved while a placeholder keeps a taken load's place goes on as the unsaved one:
+// the next load of that size takes the kept place and the placeholder is counted off.
+TEST_F(KariokiTest, APlaceholderSavedMidRunStillKeepsItsPlace)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(Box("B"));
+    const float x = pA->GetPositionX(), y = pA->GetPositionY();
+    ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+    const auto bytes = WriteRecordBytes(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    pRead->SetDocument(&m_doc);
+    for (CGLKarioki* pStation : {m_pStation, pRead.get()})
+    {
+        SCOPED_TRACE(pStation == m_pStation ? "unsaved" : "read back");
+        ASSERT_EQ(pStation->m_nReservedCount, 1);
+        CGLBox* pD = Box("D");
+        ASSERT_EQ(pStation->AddBox(pD), 1);
+        EXPECT_FLOAT_EQ(pD->GetPositionX(), x);
+        EXPECT_FLOAT_EQ(pD->GetPositionY(), y);
+        EXPECT_EQ(pStation->m_nReservedCount, 0);
+        EXPECT_EQ(pStation->GetWorkList().size(), 2u);
+        pStation->TakeLoad(pD);
+    }
+    DeleteReadLoads(in, pRead.get());
 }
 
 TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)

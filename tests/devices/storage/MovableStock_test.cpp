@@ -309,6 +309,14 @@ TEST_F(MovableStockTest, RequestsAreServedOneAtATimeAndTheRacksMoveAtTheirSpeed)
     EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetStringParam("MAN_NAME"), "MAN_B");
     EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetIntParam("BANK"), 6);
     EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+    // The racks move for B's new bank first; A still waits.
+    EXPECT_GT(StepUntilOpen(0.1f, 200), 1);
+    EXPECT_EQ(m_pStock->GetOpenBank(pB), 6);
+    m_pStock->GetCalculator()->GetOpenRackPositions(6, 0, aTargets);
+    ExpectFloats(RackXs(), aTargets);
+    EXPECT_FALSE(m_pStock->HasOpenAisle(pA));
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 1u);
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetStringParam("MAN_NAME"), "MAN_A");
 
     // A reset closes all racks up from x = 0 and forgets every request.
     m_pStock->ResetForRun();
@@ -331,7 +339,14 @@ TEST_F(MovableStockTest, AQuarterSecondMoveOpensInTheThirdStepOfATenth)
     EXPECT_NEAR(pRack->GetMoveRestTime(), 0.25f, 1e-6);
     pRack->SetMoveRestTime(0.0f);
     pRack->SetLocalX(2.2f - 0.25f);
-    EXPECT_EQ(StepUntilOpen(0.1f, 10), 3);
+    // 0.1, 0.1 and 0.05 m; the aisle opens in the third step.
+    for (const float fX : {2.05f, 2.15f})
+    {
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+        EXPECT_NEAR(pRack->GetLocalX(), fX, 1e-5);
+    }
+    EXPECT_EQ(StepUntilOpen(0.1f, 10), 1);
     EXPECT_NEAR(pRack->GetLocalX(), 2.2f, 1e-5);
     m_pStock->MoveRacks(0.1f, &fLeft, &fMaxRest);
     EXPECT_FLOAT_EQ(fLeft, 0.1f) << "nothing moved";
@@ -380,6 +395,63 @@ TEST_F(MovableStockTest, RecordRoundTripsWithItsRacksAndRequests)
     EXPECT_EQ(a.size(), b.size());
     delete pRead;
 }
+
+// A stock saved while its racks slide for a request goes on as the unsaved one: the read-back
+// copy's racks travel the rest of their way and its aisle opens in the same step.
+TEST_F(MovableStockTest, AStockSavedMidMoveGoesOnAsTheUnsavedOne)
+{
+    SetRacks(6.0f, 0);
+    m_pStock->RequestOpen(m_aWorkers[0], 5);
+    for (int i = 0; i < 3; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    std::unique_ptr<CObject> pObject = ReadBack(*m_pStock);
+    auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
+    ASSERT_NE(pRead, nullptr);
+    pRead->SetDocument(&m_doc);
+    ASSERT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    int nStep = 0;
+    for (; nStep < 200 && m_pStock->GetAisleState() == CGLMovableStock::AISLE_MOVING; ++nStep)
+    {
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        pRead->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pRead->GetAisleState(), m_pStock->GetAisleState()) << nStep;
+        std::vector<float> aRead;
+        for (CGLElement* p : pRead->GetWorkList())
+            aRead.push_back(p->GetLocalX());
+        ExpectFloats(aRead, RackXs());
+    }
+    ASSERT_GT(nStep, 1) << "the racks were still on their way";
+    EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_OPEN);
+    EXPECT_EQ(pRead->GetOpenBank(m_aWorkers[0]), 5);
+}
+// A stock whose first bank is 4 numbers its racks from there: bank 6 is its third rack, and the
+// aisle, the pairs and the cell points all take the bank as that local rack.
+TEST_F(MovableStockTest, BanksCountFromTheFirstBank)
+{
+    SetRacks(6.0f, 1);
+    m_pStock->SetFirstBank(4);
+    CGLInstructionListMan* pA = m_aWorkers[0];
+    m_pStock->RequestOpen(pA, 6);
+    ASSERT_EQ(m_pStock->GetRequestQueue().size(), 1u);
+    EXPECT_EQ(m_pStock->GetRequestQueue().front()->GetIntParam("BANK"), 3);
+    ASSERT_GT(StepUntilOpen(0.1f, 200), 0);
+    std::vector<float> aTargets;
+    m_pStock->GetCalculator()->GetOpenRackPositions(3, 0, aTargets);
+    ExpectFloats(RackXs(), aTargets);
+    EXPECT_EQ(m_pStock->GetOpenBank(pA), 6);
+    // Pair: local 3 shares its aisle with local 2 (bank 5), not with local 4 (bank 7).
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 6));
+    EXPECT_TRUE(m_pStock->IsOpenFor(pA, 5));
+    EXPECT_FALSE(m_pStock->IsOpenFor(pA, 7));
+    float x = 0, h = 0, y = 0, cx = 0, ch = 0, cy = 0;
+    ASSERT_TRUE(m_pStock->GetCellWorldPosition(6, 2, 1, &x, &h, &y));
+    m_pStock->GetCalculator()->GetCellWorldPosition(3, 2, 1, &cx, &ch, &cy);
+    EXPECT_FLOAT_EQ(x, cx);
+    EXPECT_FLOAT_EQ(h, ch);
+    EXPECT_FLOAT_EQ(y, cy);
+}
+
 // In a saved model the racks are the stock's own, not listed: they come back with the stock, with
 // what their cells hold, and the model writes back byte for byte.
 TEST_F(MovableStockTest, AModelKeepsTheUnlistedRacksAndWritesBackTheSame)

@@ -323,6 +323,68 @@ TEST_F(RackTest, AutomaticPalletWrapsACarton)
     EXPECT_FLOAT_EQ(pPallet->m_fColor1R, 1.0f); // the rack's own second colour
 }
 
+// A store by the automatic-pallet setting: generation 1 makes a loose-goods pallet and 2 a
+// pallet for the load in an empty cell, 3 stores the load by itself, 0 refuses an empty cell;
+// a setting that makes no pallet refuses a caller's pallet kind; a caller asking for kind 3
+// stores by itself beside what an occupied cell holds.
+TEST_F(RackTest, StoresByTheAutomaticPalletSettingMakeTheirPalletOrStoreAlone)
+{
+    struct SCase
+    {
+        int nGeneration, nKind, nBay;
+        int nAnswer;
+        const char* pszHolder; // prefix of the load's holder's name, "" for the rack
+    };
+    const SCase aCases[] = {
+        {0, 1, 1, 0, nullptr}, {1, 0, 2, 1, "PALLETOFBARA_"}, {2, 0, 3, 1, "PALLET_"},
+        {3, 1, 4, 1, ""},      {4, 2, 5, 0, nullptr},         {2, 3, 3, 1, ""},
+    };
+    m_pRack->SetCellLength(1.3f);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "generation " << c.nGeneration << ", kind " << c.nKind
+                                        << ", bay " << c.nBay);
+        m_pRack->SetAutoPalletGeneration(c.nGeneration);
+        const std::size_t nHeld = m_pRack->GetWorkList().size();
+        CGLBoxOfCarton* pCarton = Carton("P", 1);
+        pCarton->SetSize(0.3f, 0.3f, 0.2f);
+        ASSERT_EQ(m_pRack->AddBoxToCellAuto(pCarton, c.nBay, 1, c.nKind), c.nAnswer);
+        if (c.pszHolder == nullptr)
+        {
+            EXPECT_EQ(m_pRack->GetCellState(c.nBay, 1), 1);
+            EXPECT_EQ(m_pRack->GetWorkList().size(), nHeld);
+            continue;
+        }
+        // One more entry in the rack's list: the new pallet, or the load that stands alone.
+        EXPECT_EQ(m_pRack->GetWorkList().size(), nHeld + 1);
+        CGLElement* pHolder = pCarton->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr);
+        if (*c.pszHolder == 0)
+        {
+            EXPECT_EQ(pHolder, m_pRack);
+            EXPECT_EQ(m_pRack->GetWorkList().back(), pCarton);
+            EXPECT_EQ(
+                std::vector<int>({pCarton->GetBank(), pCarton->GetBay(), pCarton->GetLevel()}),
+                std::vector<int>({1, c.nBay, 1}));
+        }
+        else
+        {
+            EXPECT_EQ(pHolder->m_strName.rfind(c.pszHolder, 0), 0u) << pHolder->m_strName;
+            EXPECT_EQ(pHolder->GetParentDevice(), m_pRack);
+            EXPECT_TRUE(m_doc.IsInElementList(pHolder));
+            // As long as the rack is wide (1.1), as wide as it is long (1.3), as high as the
+            // level is clear.
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 1.1f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 1.3f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), m_pRack->GetLevelClearHeight(1));
+            if (c.nGeneration == 1)
+            {
+                EXPECT_EQ(pHolder->GetForm(), 1);
+            }
+        }
+    }
+}
+
 TEST_F(RackTest, RefusedStoresChangeNothing)
 {
     int bMerged = 0;
@@ -337,6 +399,7 @@ TEST_F(RackTest, RefusedStoresChangeNothing)
     EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
     EXPECT_EQ(m_pRack->GetCellReservation(2, 1), 0);
     EXPECT_EQ(m_pRack->AddBoxToCell(Box(), 5, 1, &bMerged), 0);
+    EXPECT_EQ(m_pRack->AddBoxToCellArranged(Box(), 5, 1), 0);
     EXPECT_EQ(m_pRack->GetCellState(5, 1), 1);
     EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
 }

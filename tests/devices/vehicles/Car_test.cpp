@@ -1,6 +1,7 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
@@ -11,6 +12,7 @@
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -167,6 +169,34 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
 }
 
 // On a bar-form section the car puts its load on the carriage where it rests, at the deck top:
+// A station that goes away while the car hands it the load: the car keeps the load, leaves the
+// hand-over and says why, instead of standing unloading on its track for ever.
+TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    WaitAtPickup(pCar);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    model.Step();
+    messages.Clear();
+    model.m_doc.RemoveElement(pOut, 1);
+    model.Step();
+    EXPECT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_NE(pCar->GetJobState(), C::JOB_UNLOADING);
+    EXPECT_TRUE(messages.Contains(LoadResourceString(749)));
+    EXPECT_EQ(pCar->IsArrived(), 0);
+    EXPECT_FALSE(pCar->IsStopOnTrack());
+}
+
 // at the end of the bar the carriage starts out from, on a turned track as on a straight one.
 TEST(Car, OnABarSectionTheLoadIsPutOnTheCarriageAtRest)
 {
@@ -482,6 +512,95 @@ TEST(Car, AParkedCarEvadesToItsHomeOrToTheNearestInputSection)
         EXPECT_NEAR(pParked->GetLocalX(), c.dX, 0.01);
         EXPECT_EQ(messages.GetCount(), 0u);
     }
+}
+
+// A car its track no longer holds after the run reset (its home track is gone, so it is not
+// put back) leaves the model; one the track holds stays.
+TEST(Car, ACarItsTrackNoLongerHoldsLeavesTheModelAtTheRunReset)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    C* pHeld = model.AddCar("C1", pTrack, 1.0f);
+    C* pLost = model.AddCar("C2", pTrack, 4.0f);
+    for (C* p : {pHeld, pLost})
+        p->SetHomeTrack("GONE");
+    std::erase(pTrack->GetWorkList(), pLost);
+    model.Reset();
+    EXPECT_TRUE(model.m_doc.IsInElementList(pHeld));
+    EXPECT_FALSE(model.m_doc.IsInElementList(pLost));
+    EXPECT_EQ(pTrack->GetWorkCount(), 1);
+}
+
+// A mesh is read from exactly one file; any other number of names answers that number less one
+// and leaves the car as it was.
+TEST(Car, AMeshIsReadFromExactlyOneFile)
+{
+    C car;
+    CArchive before;
+    car.Serialize(before);
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.3ds", "b.3ds"}})
+    {
+        SCOPED_TRACE(names.size());
+        CGLElement* pCar = &car;
+        EXPECT_EQ(pCar->ReadDataFile(static_cast<int>(names.size()), names),
+                  static_cast<int>(names.size()) - 1);
+        CArchive after;
+        car.Serialize(after);
+        EXPECT_EQ(after.GetBuffer(), before.GetBuffer()) << "no mesh, the same mesh file";
+    }
+}
+
+// A model saved while a loaded car drives to its destination goes on as the unsaved one: the
+// reopened car plans its route again (the route is not saved), crosses onto the next track and
+// delivers its load in the same step.
+TEST(Car, ACarSavedOnItsWayDeliversAsTheUnsavedOne)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pFirst = model.AddTrack("T1", 4.0f);
+    CGLCarTrackBase* pSecond = model.AddTrack("T2", 6.0f);
+    CCarModel::Chain(pFirst, pSecond);
+    C* pCar = model.AddCar("C", pFirst, 1.0f);
+    AddOutStation(model, pSecond, 3.0f);
+    auto* pLoad =
+        model.Add(new CGLBox(0, 0, 0, "BOX_1", "B1", 0, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr));
+    pLoad->SetDocument(&model.m_doc);
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    WaitAtPickup(pCar);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    model.Step(4);
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
+    ASSERT_EQ(pCar->GetParentDevice(), pFirst);
+    ASSERT_EQ(pCar->GetRouteTracks(), CElementList{pSecond});
+
+    CCarModel reopened(0.25);
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, reopened.m_doc, strError)) << strError;
+    auto* pRead = dynamic_cast<C*>(reopened.m_doc.FindElementByName("C"));
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->GetJobState(), C::JOB_TO_DELIVERY);
+    ASSERT_NE(pRead->GetHeldObject1(), nullptr);
+    ASSERT_EQ(pRead->GetRouteTracks().size(), 1u);
+    EXPECT_EQ(pRead->GetRouteTracks().front()->m_strName, "T2");
+    CGLElement* pReadOut = reopened.m_doc.FindElementByName("OUT");
+    ASSERT_NE(pReadOut, nullptr);
+    int nStep = 0;
+    for (; nStep < 200 && pCar->GetHeldObject1() != nullptr; ++nStep)
+    {
+        model.Step();
+        reopened.Step();
+        ASSERT_EQ(pRead->GetJobState(), pCar->GetJobState()) << nStep;
+        ASSERT_EQ(pRead->GetParentDevice()->m_strName, pCar->GetParentDevice()->m_strName) << nStep;
+        ASSERT_NEAR(pRead->GetLocalX(), pCar->GetLocalX(), 1e-4) << nStep;
+    }
+    ASSERT_EQ(pCar->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pRead->GetHeldObject1(), nullptr);
+    ASSERT_NE(pReadOut->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pReadOut->GetHeldObject1()->m_strName, "BOX_1");
+    EXPECT_EQ(pRead->GetJobState(), C::JOB_IDLE);
 }
 
 TEST(Car, RecordsOfVersionThreeAndFourteen)
