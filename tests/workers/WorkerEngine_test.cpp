@@ -294,6 +294,41 @@ TEST(WorkerEngine, WaitEndsOnTimeAndTheRestGoesToTheNextLine)
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
 }
 
+// Every line starts with the figure's settings sound again, whatever was set in the meantime: a
+// scale or fork speed of 0 or less takes its default, a fork height below 2 m becomes 2 m; a
+// sound value stays as set.
+TEST(WorkerEngine, EachLineStartsWithTheFiguresSettingsSound)
+{
+    struct SCase
+    {
+        float fSet;
+        float fScale, fForkSpeed, fTransferSpeed, fForkHeight;
+    } cases[] = {{0.0f, 1.0f, 1.3f, 1.1f, 2.0f},
+                 {-2.0f, 1.0f, 1.3f, 1.1f, 2.0f},
+                 {1.5f, 1.5f, 1.5f, 1.5f, 2.0f},
+                 {2.5f, 2.5f, 2.5f, 2.5f, 2.5f}};
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        w.SetScaleX(c.fSet);
+        w.SetScaleY(c.fSet);
+        w.SetScaleZ(c.fSet);
+        w.SetForkSpeed(c.fSet);
+        w.SetForkPalletTransferSpeed(c.fSet);
+        w.SetForkHeight(c.fSet);
+        e.Queue({"WAIT, 1"});
+        e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WAIT) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleX(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleY(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleZ(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkSpeed(), c.fForkSpeed) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkPalletTransferSpeed(), c.fTransferSpeed) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkHeight(), c.fForkHeight) << c.fSet;
+    }
+}
+
 // A wait of no time, or of a negative time (a computed variable), ends at once: the walk
 // behind it gets the whole sub-step, and no more than the sub-step.
 TEST(WorkerEngine, AWaitOfNoTimeEndsAtOnceAndGivesNoTimeAway)

@@ -2780,6 +2780,33 @@ TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
     EXPECT_TRUE(pWorker->GetWorkList().empty()) << "delivered";
 }
 
+// A wait saved halfway waits, once reopened, only for the rest: a WAIT of 1.5 s saved after five
+// sub-steps of 0.1 s ends within the fifteenth sub-step of the two runs together, and the line
+// behind it walks on from there.
+TEST(WorkerLocations, AWaitSavedHalfwayEndsOnItsOwnTimeOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-wait-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.Queue({"WAIT, 1.5", "GOTO_POS, -3, 0, 0"});
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_WAIT);
+    int nSteps = 0;
+    for (; nSteps < 30 && pWorker->GetState() == W::ILM_STATE_WAIT; ++nSteps)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(nSteps, 10);
+    EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_WALK);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_NEAR(pWorker->GetPositionX(), -3.0f, 1e-3f);
+}
+
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
 {
     struct SCase
