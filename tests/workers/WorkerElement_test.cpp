@@ -412,6 +412,84 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
     }
 }
 
+// A version-1 record written field by field as that form laid it out (not by the writer): each
+// value reaches its own member, the loose texts their slots, and the older forms' corrections
+// apply (Form from the legacy number, path planning inverted, the home floor from the floor).
+TEST(WorkerElement, AVersionOneRecordWrittenByHandReadsEachFieldIntoItsPlace)
+{
+    CGLInstructionListMan base;
+    base.SetFloorField(2);
+    CArchive out;
+    base.CGLElement::Serialize(out);
+    out << std::int32_t{1} << std::int32_t{3} << std::int32_t{6}; // version, form number, state
+    out << 1.5f << 1.0f << 2.0f << 3.0f;                          // Scale, face point x, h, y
+    out << std::int32_t{77};                                      // dropped
+    out << 0.25f;                                                 // carried stack height
+    out << std::string("dropped");
+    out << 4.0f << 5.0f << 6.0f << 7.0f << 8.0f << 9.0f; // approach durations, arm rates
+    out << std::string("K47") << std::string("K43") << std::string("K44") << std::string("K45");
+    out << std::int32_t{11} << std::int32_t{12}; // expected and received counts
+    out << 13.0f << 14.0f << 15.0f << 16.0f;     // arm targets, arm speeds
+    out << 17.0f << 18.0f;                       // timed-wait length, elapsed time
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("WAIT");
+    out.WriteObjectList(std::vector<CMessage*>{pLine.get()});
+
+    CArchive in(out.GetBuffer());
+    CGLInstructionListMan w;
+    w.SetPathPlanning(1);
+    w.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(w.GetLegacyForm(), 3);
+    EXPECT_EQ(w.GetForm(), 3);
+    EXPECT_EQ(w.GetWorkState(), 6);
+    EXPECT_FLOAT_EQ(w.GetScale(), 1.5f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[0], 1.0f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[1], 2.0f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[2], 3.0f);
+    EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), 0.25f);
+    EXPECT_FLOAT_EQ(w.GetPickTime(), 4.0f);
+    EXPECT_FLOAT_EQ(w.GetDeliverTime(), 5.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(w.GetArmRates()[i], 6.0f + static_cast<float>(i)) << i;
+    for (int i : {47, 43, 44, 45})
+        EXPECT_EQ(w.GetStatusText(i), "K" + std::to_string(i)) << i;
+    EXPECT_EQ(w.GetExpectedCount(), 11);
+    EXPECT_EQ(w.GetReceivedCount(), 12);
+    EXPECT_FLOAT_EQ(w.GetArmTargets()[0], 13.0f);
+    EXPECT_FLOAT_EQ(w.GetArmTargets()[1], 14.0f);
+    EXPECT_FLOAT_EQ(w.GetArmSpeeds()[0], 15.0f);
+    EXPECT_FLOAT_EQ(w.GetArmSpeeds()[1], 16.0f);
+    EXPECT_FLOAT_EQ(w.GetWaitLength(), 17.0f);
+    EXPECT_FLOAT_EQ(w.GetWaitElapsed(), 18.0f);
+    ASSERT_EQ(w.GetPendingLines().size(), 1u);
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    EXPECT_EQ(w.GetPathPlanning(), 0);
+    EXPECT_EQ(w.GetHomeFloor(), 2);
+    EXPECT_EQ(w.GetFloatSettings().size(), 32u);
+}
+
+// The tail of the record as its layout gives it, byte for byte: the stock-pick count, the
+// walk-start keyword, the two stand-off offsets, the work-flags word, the two arm angles, then the
+// 70 text slots.
+TEST(WorkerElement, TheRecordsTailStandsInItsOrder)
+{
+    CGLInstructionListMan w;
+    w.SetStockPickCount(4242);
+    w.SetWorkFlags(0x5A5);
+    w.SetArmAngles(12.5f, -3.25f);
+    for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+        w.SetStatusText(i, "S" + std::to_string(i));
+    CArchive expected;
+    expected << std::int32_t{4242} << std::string() << 0.0 << 0.0 << std::uint32_t{0x5A5};
+    expected << 12.5f << -3.25f;
+    expected.WriteCount(CGLInstructionListMan::STATUS_TEXT_COUNT);
+    expected << std::string("S0") << std::string("S1");
+    const std::vector<std::uint8_t>& tail = expected.GetBuffer();
+    const std::vector<std::uint8_t> bytes = Store(w, CGLInstructionListMan::RECORD_VERSION);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), tail.begin(), tail.end()), bytes.end());
+}
+
 // The text after the fork settings came with version 3: a version-2 record goes from its fork
 // settings straight to the pending lines.
 TEST(WorkerElement, TheTextAfterTheForkSettingsComesWithVersionThree)
