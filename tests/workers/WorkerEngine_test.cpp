@@ -1276,6 +1276,30 @@ TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 
 // A hand kept up (KEEP_FORK) stays up through other lines; DOWN_FORK and DOWN_FOLK let the
 // finish step lower it, and the worker is idle again after it.
+// A hand raised with no time takes 100 degrees a second for the first arm and the output-side
+// pace of the second (with PickTime 2: 2 x (-20 + 70) / 2); a speed of 0 set by a line stays 0
+// for both the worker and its walk, and a number with trailing text counts by its number.
+TEST(WorkerCommands, RaiseHandWithNoTimeAndSpeedsOfNoneOrWithText)
+{
+    SEngine r;
+    r.pWorker->SetPickTime(2.0f);
+    r.pWorker->SetArmAngles(150.0f, -70.0f);
+    r.Queue({"RAISE_HAND, left, 0"});
+    r.Step(0.1f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[0], 100.0f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[1], 50.0f);
+    EXPECT_EQ(r.pWorker->GetStepFlags() & 0x60, 0x60);
+
+    for (const auto& [pszValue, fSpeed] : {std::pair{"0", 0.0f}, std::pair{"1.5m/s", 1.5f}})
+    {
+        SEngine e;
+        e.Queue({std::string("QUEUED_SET_SPEED, ") + pszValue});
+        e.Step();
+        EXPECT_FLOAT_EQ(e.pWorker->GetSpeed(), fSpeed) << pszValue;
+        EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed) << pszValue;
+    }
+}
+
 TEST(WorkerCommands, DownForkLowersAHandKeptUp)
 {
     for (const char* pszLine : {"DOWN_FORK", "DOWN_FOLK", "WAIT, 0.5"})

@@ -2807,6 +2807,37 @@ TEST(WorkerLocations, AWaitSavedHalfwayEndsOnItsOwnTimeOnceReopened)
     EXPECT_NEAR(pWorker->GetPositionX(), -3.0f, 1e-3f);
 }
 
+// A worker saved while it walks backwards to a device (GOTOB) goes on, once reopened, as the
+// unsaved worker does: the same places and the same heading, its back toward the device.
+TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-gotob-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pConveyor = new CGLConveyer(-6.0f, 0.0f, -4.0f, "CV1", 99, &e.doc);
+    e.doc.AddElement(pConveyor, true);
+    pConveyor->SetLength(4.0f);
+    e.Queue({"GOTOB, CV1", "WAIT, 1"});
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 200 && e.pWorker->GetState() == W::ILM_STATE_WALK; ++i)
+    {
+        e.Step();
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(pWorker->GetPositionX(), e.pWorker->GetPositionX(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionY(), e.pWorker->GetPositionY(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetRotationZ(), e.pWorker->GetRotationZ(), 1e-3f) << i;
+        ASSERT_EQ(pWorker->GetState(), e.pWorker->GetState()) << i;
+    }
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT) << "the walk ended";
+}
+
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
 {
     struct SCase
