@@ -2122,6 +2122,37 @@ TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
 // A general line that names a device (a stock cell, a conveyor's loads) takes no time and walks
 // nowhere: the worker stays idle, and a line after it that starts without walking runs and
 // ends, so the job goes on to its next line.
+// A device command whose device stands upstairs puts the climb before its line without a box or
+// a trace of a failed command; after the climb the same line runs again and delivers there.
+TEST(WorkerCommands, ADeviceCommandUpstairsClimbsFirstAndRunsAgainWithoutABox)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    CGLConveyer* pUp = e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+    pUp->SetLength(4.0f);
+    auto* pBox = new CGLBox(0, 0, 0, "B1", "B1", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&e.doc);
+    e.doc.AddElement(pBox, true);
+    pBox->SetLength(0.5f);
+    ASSERT_EQ(e.pWorker->AddBox(pBox), 1);
+    e.pWorker->SetState(W::ILM_STATE_IDLE);
+    e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "DELIVER, CV_UP"});
+    ASSERT_NO_THROW(e.Step());
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u);
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    EXPECT_EQ(e.pWorker->GetPendingLines().back()->GetCommand(), "DELIVER");
+    for (int i = 0; i < 1000 && !(e.pWorker->GetPendingLines().empty() &&
+                                  e.pWorker->GetState() == W::ILM_STATE_IDLE &&
+                                  e.pWorker->GetWorkList().empty());
+         ++i)
+        ASSERT_NO_THROW(e.Step());
+    EXPECT_EQ(e.pWorker->GetFloorField(), 1);
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    EXPECT_EQ(pBox->GetParentDevice(), pUp);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+    EXPECT_FALSE(e.HasTrace("Command error [DELIVER]."));
+}
+
 TEST(WorkerCommands, AGeneralLineAboutADeviceLeavesTheWorkerIdle)
 {
     for (const char* pszLine : {"IS_THERE_WORK_LOCATION, CV1, 01-01-01, P, @none, 0",
