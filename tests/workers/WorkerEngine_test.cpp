@@ -329,6 +329,32 @@ TEST(WorkerEngine, EachLineStartsWithTheFiguresSettingsSound)
     }
 }
 
+// A chain of short activities runs inside one sub-step, each taking the time the one before it
+// left: two waits of 0.3 s in a sub-step of 1 s leave 0.4 s to the walk behind them (0.4 m at
+// 1 m/s); a wait that ends exactly with a sub-step leaves the walk none of it.
+TEST(WorkerEngine, AChainOfShortActivitiesSharesOneSubStep)
+{
+    struct SCase
+    {
+        Texts lines;
+        float fDt;
+        float fWalked;
+        int nState;
+    } cases[] = {
+        {{"WAIT, 0.3", "WAIT, 0.3", "GOTO_POS, 3, 0, 0"}, 1.0f, 0.4f, W::ILM_STATE_WALK},
+        {{"WAIT, 0.5", "WAIT, 0.5", "GOTO_POS, 3, 0, 0"}, 1.0f, 0.0f, W::ILM_STATE_IDLE},
+        {{"WAIT, 0.25", "GOTO_POS, 0.5, 0, 0", "WAIT, 2"}, 1.0f, 0.5f, W::ILM_STATE_WAIT},
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.Queue(c.lines);
+        e.Step(c.fDt);
+        EXPECT_NEAR(e.pWorker->GetPositionX(), c.fWalked, 1e-4f) << c.lines.front();
+        EXPECT_EQ(e.pWorker->GetState(), c.nState) << c.lines.front();
+    }
+}
+
 // A wait of no time, or of a negative time (a computed variable), ends at once: the walk
 // behind it gets the whole sub-step, and no more than the sub-step.
 TEST(WorkerEngine, AWaitOfNoTimeEndsAtOnceAndGivesNoTimeAway)
