@@ -36,6 +36,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -2836,6 +2837,47 @@ TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
         ASSERT_EQ(pWorker->GetState(), e.pWorker->GetState()) << i;
     }
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT) << "the walk ended";
+}
+
+// A worker saved halfway up a stairway climbs on, once reopened, as the unsaved worker does:
+// the same places, height, floor and state in every sub-step until it stands at the device
+// upstairs.
+TEST(WorkerLocations, AClimbSavedHalfwayGoesOnOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-climb-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.doc.SetFloorElevations({0.0, 3.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+    e.doc.AddElement(pStairway, true);
+    pStairway->ValidateParameters();
+    auto* pUp = new CGLConveyer(-6.0f, 0.0f, 6.0f, "CV_UP", 99, &e.doc);
+    e.doc.AddElement(pUp, true);
+    pUp->SetFloorField(1);
+    e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "GOTO, CV_UP"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_CLIMB; }, 1000));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_CLIMB) << "still on the stairs";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 1000 && !e.Idle(); ++i)
+    {
+        e.Step();
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(pWorker->GetPositionX(), e.pWorker->GetPositionX(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionY(), e.pWorker->GetPositionY(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionZ(), e.pWorker->GetPositionZ(), 1e-4f) << i;
+        ASSERT_EQ(pWorker->GetFloorField(), e.pWorker->GetFloorField()) << i;
+        ASSERT_EQ(pWorker->GetState(), e.pWorker->GetState()) << i;
+    }
+    EXPECT_TRUE(e.Idle());
+    EXPECT_EQ(pWorker->GetFloorField(), 1);
 }
 
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
