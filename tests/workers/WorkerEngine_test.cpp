@@ -1267,6 +1267,28 @@ TEST(WorkerCommands, AClimbThatCannotBeResolvedIsACommandError)
     EXPECT_EQ(e.pWorker->GetFloorField(), 0);
 }
 
+// With a Form that has hand motions, GOTO_POS_AND_TURN passes the device states with no device in
+// work too: the carrying posture, the Form's approach and leave, an arrival with nothing to do
+// and the finish; it ends idle at its point, facing the centre, with the hands down again.
+TEST(WorkerCommands, GotoPosAndTurnEndsIdleWithEveryForm)
+{
+    for (int nForm : {1, 2, 3, 4, 7, 8, 100, 101, 104})
+    {
+        SCOPED_TRACE(nForm);
+        SEngine e(nForm);
+        e.pWorker->SetTurnTime(0.5f);
+        e.Queue({"GOTO_POS_AND_TURN, 3, 0, 0, 8, 1, 0", "PLUS_OF_STRING, A, B, @after"});
+        for (int i = 0; i < 400 && e.pWorker->GetVariables().GetString("@after").empty(); ++i)
+            e.Step(0.1f);
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "AB");
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 3.0f, 1e-3f);
+        EXPECT_NEAR(e.pWorker->GetPositionY(), 0.0f, 1e-3f);
+        EXPECT_NEAR(e.pWorker->GetRotationZ(), 90.0f, 1e-3f);
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        EXPECT_FLOAT_EQ(e.pWorker->GetHandHeight(), 0.0f);
+    }
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;
