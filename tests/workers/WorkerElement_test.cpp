@@ -1,5 +1,6 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
@@ -412,6 +413,84 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
     }
 }
 
+// A version-1 record written field by field as that form laid it out (not by the writer): each
+// value reaches its own member, the loose texts their slots, and the older forms' corrections
+// apply (Form from the legacy number, path planning inverted, the home floor from the floor).
+TEST(WorkerElement, AVersionOneRecordWrittenByHandReadsEachFieldIntoItsPlace)
+{
+    CGLInstructionListMan base;
+    base.SetFloorField(2);
+    CArchive out;
+    base.CGLElement::Serialize(out);
+    out << std::int32_t{1} << std::int32_t{3} << std::int32_t{6}; // version, form number, state
+    out << 1.5f << 1.0f << 2.0f << 3.0f;                          // Scale, face point x, h, y
+    out << std::int32_t{77};                                      // dropped
+    out << 0.25f;                                                 // carried stack height
+    out << std::string("dropped");
+    out << 4.0f << 5.0f << 6.0f << 7.0f << 8.0f << 9.0f; // approach durations, arm rates
+    out << std::string("K47") << std::string("K43") << std::string("K44") << std::string("K45");
+    out << std::int32_t{11} << std::int32_t{12}; // expected and received counts
+    out << 13.0f << 14.0f << 15.0f << 16.0f;     // arm targets, arm speeds
+    out << 17.0f << 18.0f;                       // timed-wait length, elapsed time
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("WAIT");
+    out.WriteObjectList(std::vector<CMessage*>{pLine.get()});
+
+    CArchive in(out.GetBuffer());
+    CGLInstructionListMan w;
+    w.SetPathPlanning(1);
+    w.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(w.GetLegacyForm(), 3);
+    EXPECT_EQ(w.GetForm(), 3);
+    EXPECT_EQ(w.GetWorkState(), 6);
+    EXPECT_FLOAT_EQ(w.GetScale(), 1.5f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[0], 1.0f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[1], 2.0f);
+    EXPECT_FLOAT_EQ(w.GetFacePoint()[2], 3.0f);
+    EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), 0.25f);
+    EXPECT_FLOAT_EQ(w.GetPickTime(), 4.0f);
+    EXPECT_FLOAT_EQ(w.GetDeliverTime(), 5.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(w.GetArmRates()[i], 6.0f + static_cast<float>(i)) << i;
+    for (int i : {47, 43, 44, 45})
+        EXPECT_EQ(w.GetStatusText(i), "K" + std::to_string(i)) << i;
+    EXPECT_EQ(w.GetExpectedCount(), 11);
+    EXPECT_EQ(w.GetReceivedCount(), 12);
+    EXPECT_FLOAT_EQ(w.GetArmTargets()[0], 13.0f);
+    EXPECT_FLOAT_EQ(w.GetArmTargets()[1], 14.0f);
+    EXPECT_FLOAT_EQ(w.GetArmSpeeds()[0], 15.0f);
+    EXPECT_FLOAT_EQ(w.GetArmSpeeds()[1], 16.0f);
+    EXPECT_FLOAT_EQ(w.GetWaitLength(), 17.0f);
+    EXPECT_FLOAT_EQ(w.GetWaitElapsed(), 18.0f);
+    ASSERT_EQ(w.GetPendingLines().size(), 1u);
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    EXPECT_EQ(w.GetPathPlanning(), 0);
+    EXPECT_EQ(w.GetHomeFloor(), 2);
+    EXPECT_EQ(w.GetFloatSettings().size(), 32u);
+}
+
+// The tail of the record as its layout gives it, byte for byte: the stock-pick count, the
+// walk-start keyword, the two stand-off offsets, the work-flags word, the two arm angles, then the
+// 70 text slots.
+TEST(WorkerElement, TheRecordsTailStandsInItsOrder)
+{
+    CGLInstructionListMan w;
+    w.SetStockPickCount(4242);
+    w.SetWorkFlags(0x5A5);
+    w.SetArmAngles(12.5f, -3.25f);
+    for (int i = 0; i < CGLInstructionListMan::STATUS_TEXT_COUNT; ++i)
+        w.SetStatusText(i, "S" + std::to_string(i));
+    CArchive expected;
+    expected << std::int32_t{4242} << std::string() << 0.0 << 0.0 << std::uint32_t{0x5A5};
+    expected << 12.5f << -3.25f;
+    expected.WriteCount(CGLInstructionListMan::STATUS_TEXT_COUNT);
+    expected << std::string("S0") << std::string("S1");
+    const std::vector<std::uint8_t>& tail = expected.GetBuffer();
+    const std::vector<std::uint8_t> bytes = Store(w, CGLInstructionListMan::RECORD_VERSION);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), tail.begin(), tail.end()), bytes.end());
+}
+
 // The text after the fork settings came with version 3: a version-2 record goes from its fork
 // settings straight to the pending lines.
 TEST(WorkerElement, TheTextAfterTheForkSettingsComesWithVersionThree)
@@ -662,6 +741,148 @@ TEST(WorkerElement, TheHandRisesToTheFacePointFromWhereTheWorkerStands)
     EXPECT_FLOAT_EQ(w.GetHandHeight(), 0.0f);
     w.SetAttached(0);
     w.SetAttachedTo(nullptr);
+}
+
+namespace
+{
+// A container in the worker's hands that reports a room of its own.
+class CRoomyContainer : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 2.5f; }
+};
+} // namespace
+
+// The hands rise to the face point less an offset of the Form, and without a load less a drop;
+// they move at ForkSpeed / ScaleY, the fork transfer at ForkPalletTransferSpeed toward 0.9, each
+// arm at its own speed, and each motion hands back the time it did not use.
+TEST(WorkerElement, HandForkAndArmMotionsReachTheirTargetsAtTheirRates)
+{
+    struct SCase
+    {
+        int nForm;
+        float a, b;
+    } cases[] = {{0, 0.0666667f, 0.05f}, {1, 0.0666667f, 0.05f}, {7, 0.0666667f, 0.05f},
+                 {100, 0.276f, 0.0f},    {101, 0.0368f, 0.0f},   {102, 0.022f, 0.0f},
+                 {103, 0.026f, 0.0f},    {104, 0.084f, 0.0f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CGLInstructionListMan w;
+        w.SetForm(c.nForm);
+        w.SetScaleY(2.0f);
+        w.SetForkSpeed(1.3f);
+        w.SetFacePoint(0.0f, 1.8f, 0.0f);
+        // 0.1 s at 1.3 / 2 m/s: not there yet, all the time used.
+        float fTime = 0.1f;
+        EXPECT_FALSE(w.MoveHandHeight(true, fTime));
+        EXPECT_NEAR(w.GetHandHeight(), 0.065f, 1e-6f);
+        EXPECT_FLOAT_EQ(fTime, 0.0f);
+        fTime = 10.0f;
+        EXPECT_TRUE(w.MoveHandHeight(true, fTime));
+        EXPECT_NEAR(w.GetHandHeight(), 0.9f - c.a - c.b, 1e-6f);
+        EXPECT_NEAR(fTime, 10.0f - (0.9f - c.a - c.b - 0.065f) / 0.65f, 1e-4f);
+        CGLBox held;
+        w.GiveLoad(&held, 2);
+        fTime = 10.0f;
+        EXPECT_TRUE(w.MoveHandHeight(true, fTime));
+        EXPECT_NEAR(w.GetHandHeight(), 0.9f - c.a, 1e-6f);
+        w.OnElementDeleted(&held);
+    }
+
+    CGLInstructionListMan w;
+    w.SetForkPalletTransferSpeed(1.1f);
+    float fTime = 0.5f;
+    EXPECT_FALSE(w.MoveForkTransfer(true, fTime));
+    EXPECT_NEAR(w.GetForkTransfer(), 0.55f, 1e-6f);
+    fTime = 1.0f;
+    EXPECT_TRUE(w.MoveForkTransfer(true, fTime));
+    EXPECT_FLOAT_EQ(w.GetForkTransfer(), 0.9f);
+    EXPECT_NEAR(fTime, 1.0f - 0.35f / 1.1f, 1e-5f);
+    fTime = 10.0f;
+    EXPECT_TRUE(w.MoveForkTransfer(false, fTime));
+    EXPECT_FLOAT_EQ(w.GetForkTransfer(), 0.0f);
+
+    // From the rest pose 150 / -70 to 180 / -20 at 10 and 20 degrees a second: 3 s and 2.5 s.
+    w.SetArmSpeeds(10.0f, 20.0f);
+    fTime = 2.0f;
+    EXPECT_FALSE(w.MoveArms(180.0f, -20.0f, fTime));
+    EXPECT_FLOAT_EQ(w.GetArmAngleA(), 170.0f);
+    EXPECT_FLOAT_EQ(w.GetArmAngleB(), -30.0f);
+    EXPECT_FLOAT_EQ(fTime, 0.0f);
+    fTime = 2.0f;
+    EXPECT_TRUE(w.MoveArms(180.0f, -20.0f, fTime));
+    EXPECT_FLOAT_EQ(w.GetArmAngleA(), 180.0f);
+    EXPECT_FLOAT_EQ(w.GetArmAngleB(), -20.0f);
+    EXPECT_NEAR(fTime, 1.0f, 1e-5f) << "the smaller leftover";
+}
+
+// The room the worker reports for a load, by its command and state; picking from a pallet it
+// reports none and marks the pallet's end when the load's front reaches the conveyor's end.
+TEST(WorkerElement, TheRoomForALoadByCommandAndState)
+{
+    CGLBox source, load;
+    struct SCase
+    {
+        const char* pszKeyword;
+        int nState;
+        bool bHeld;
+        float fRoom;
+    } cases[] = {
+        {"PICKUP", CGLInstructionListMan::ILM_STATE_WALK, false, 0.0f},
+        {"PICKUP", CGLInstructionListMan::ILM_STATE_ARRIVED, false, 10.0f},
+        {"PICKUP_WITH_TIME_LOG", CGLInstructionListMan::ILM_STATE_ARRIVED, true, 2.5f},
+        {"PICKUP_BERTH", CGLInstructionListMan::ILM_STATE_ARRIVED, false, 10.0f},
+        {"LOAD", CGLInstructionListMan::ILM_STATE_ARRIVED, false, 10.0f},
+        {"LOAD_WITH_TIME_LOG", CGLInstructionListMan::ILM_STATE_ARRIVED, true, 0.0f},
+        {"LOAD", CGLInstructionListMan::ILM_STATE_APPROACH, false, 0.0f},
+        {"DELIVER", CGLInstructionListMan::ILM_STATE_ARRIVED, false, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        CGLInstructionListMan w;
+        CRoomyContainer container;
+        w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, c.pszKeyword);
+        w.SetWorkState(c.nState);
+        if (c.bHeld)
+            w.GiveLoad(&container, 2);
+        EXPECT_FLOAT_EQ(w.GetFreeRoom(&source, &load), c.fRoom) << c.pszKeyword << " " << c.nState;
+        w.OnElementDeleted(&container);
+    }
+
+    CGLInstructionListMan w;
+    w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, "PICKUP_FROM_PALLET");
+    w.SetWorkState(CGLInstructionListMan::ILM_STATE_ARRIVED);
+    CGLConveyer conveyor(0.0f, 0.0f, 0.0f, "CV", 1, nullptr);
+    conveyor.SetLength(4.0f);
+    load.SetLength(1.0f);
+    // The front at 3.3 + 0.5 + 0.1 = 3.9 m: short of the end.
+    load.SetLocalX(3.3f);
+    EXPECT_FLOAT_EQ(w.GetFreeRoom(&conveyor, &load), 0.0f);
+    EXPECT_EQ(w.GetPalletEndFlag(), 0);
+    // At 4.0 m: the end.
+    load.SetLocalX(3.4f);
+    EXPECT_FLOAT_EQ(w.GetFreeRoom(&conveyor, &load), 0.0f);
+    EXPECT_EQ(w.GetPalletEndFlag(), 1);
+}
+
+// A load taken in hand is traced for the worker as "<name> Loaded. " (kind 12); a second one is
+// refused while the first is held.
+TEST(WorkerElement, ALoadTakenInHandIsTracedAsLoaded)
+{
+    CTestDocServices doc;
+    CGLInstructionListMan w(0.0f, 0.0f, 0.0f, "W", 1, &doc);
+    w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, "LOAD");
+    CGLBox first, second;
+    first.m_strName = "BOX_1";
+    ASSERT_EQ(w.AddBox(&first), 1);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "BOX_1 Loaded. ");
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &w);
+    EXPECT_EQ(w.AddBox(&second), 0);
+    EXPECT_EQ(doc.m_Trace.size(), 1u);
+    w.OnElementDeleted(&first);
 }
 
 TEST(BlockProperty, RecordCopyAndDefaults)

@@ -294,6 +294,67 @@ TEST(WorkerEngine, WaitEndsOnTimeAndTheRestGoesToTheNextLine)
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
 }
 
+// Every line starts with the figure's settings sound again, whatever was set in the meantime: a
+// scale or fork speed of 0 or less takes its default, a fork height below 2 m becomes 2 m; a
+// sound value stays as set.
+TEST(WorkerEngine, EachLineStartsWithTheFiguresSettingsSound)
+{
+    struct SCase
+    {
+        float fSet;
+        float fScale, fForkSpeed, fTransferSpeed, fForkHeight;
+    } cases[] = {{0.0f, 1.0f, 1.3f, 1.1f, 2.0f},
+                 {-2.0f, 1.0f, 1.3f, 1.1f, 2.0f},
+                 {1.5f, 1.5f, 1.5f, 1.5f, 2.0f},
+                 {2.5f, 2.5f, 2.5f, 2.5f, 2.5f}};
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        w.SetScaleX(c.fSet);
+        w.SetScaleY(c.fSet);
+        w.SetScaleZ(c.fSet);
+        w.SetForkSpeed(c.fSet);
+        w.SetForkPalletTransferSpeed(c.fSet);
+        w.SetForkHeight(c.fSet);
+        e.Queue({"WAIT, 1"});
+        e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WAIT) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleX(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleY(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetScaleZ(), c.fScale) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkSpeed(), c.fForkSpeed) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkPalletTransferSpeed(), c.fTransferSpeed) << c.fSet;
+        EXPECT_FLOAT_EQ(w.GetForkHeight(), c.fForkHeight) << c.fSet;
+    }
+}
+
+// A chain of short activities runs inside one sub-step, each taking the time the one before it
+// left: two waits of 0.3 s in a sub-step of 1 s leave 0.4 s to the walk behind them (0.4 m at
+// 1 m/s); a wait that ends exactly with a sub-step leaves the walk none of it.
+TEST(WorkerEngine, AChainOfShortActivitiesSharesOneSubStep)
+{
+    struct SCase
+    {
+        Texts lines;
+        float fDt;
+        float fWalked;
+        int nState;
+    } cases[] = {
+        {{"WAIT, 0.3", "WAIT, 0.3", "GOTO_POS, 3, 0, 0"}, 1.0f, 0.4f, W::ILM_STATE_WALK},
+        {{"WAIT, 0.5", "WAIT, 0.5", "GOTO_POS, 3, 0, 0"}, 1.0f, 0.0f, W::ILM_STATE_IDLE},
+        {{"WAIT, 0.25", "GOTO_POS, 0.5, 0, 0", "WAIT, 2"}, 1.0f, 0.5f, W::ILM_STATE_WAIT},
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.Queue(c.lines);
+        e.Step(c.fDt);
+        EXPECT_NEAR(e.pWorker->GetPositionX(), c.fWalked, 1e-4f) << c.lines.front();
+        EXPECT_EQ(e.pWorker->GetState(), c.nState) << c.lines.front();
+    }
+}
+
 // A wait of no time, or of a negative time (a computed variable), ends at once: the walk
 // behind it gets the whole sub-step, and no more than the sub-step.
 TEST(WorkerEngine, AWaitOfNoTimeEndsAtOnceAndGivesNoTimeAway)
@@ -1206,6 +1267,28 @@ TEST(WorkerCommands, AClimbThatCannotBeResolvedIsACommandError)
     EXPECT_EQ(e.pWorker->GetFloorField(), 0);
 }
 
+// With a Form that has hand motions, GOTO_POS_AND_TURN passes the device states with no device in
+// work too: the carrying posture, the Form's approach and leave, an arrival with nothing to do
+// and the finish; it ends idle at its point, facing the centre, with the hands down again.
+TEST(WorkerCommands, GotoPosAndTurnEndsIdleWithEveryForm)
+{
+    for (int nForm : {1, 2, 3, 4, 7, 8, 100, 101, 104})
+    {
+        SCOPED_TRACE(nForm);
+        SEngine e(nForm);
+        e.pWorker->SetTurnTime(0.5f);
+        e.Queue({"GOTO_POS_AND_TURN, 3, 0, 0, 8, 1, 0", "PLUS_OF_STRING, A, B, @after"});
+        for (int i = 0; i < 400 && e.pWorker->GetVariables().GetString("@after").empty(); ++i)
+            e.Step(0.1f);
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "AB");
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 3.0f, 1e-3f);
+        EXPECT_NEAR(e.pWorker->GetPositionY(), 0.0f, 1e-3f);
+        EXPECT_NEAR(e.pWorker->GetRotationZ(), 90.0f, 1e-3f);
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        EXPECT_FLOAT_EQ(e.pWorker->GetHandHeight(), 0.0f);
+    }
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;
@@ -1241,6 +1324,30 @@ TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 
 // A hand kept up (KEEP_FORK) stays up through other lines; DOWN_FORK and DOWN_FOLK let the
 // finish step lower it, and the worker is idle again after it.
+// A hand raised with no time takes 100 degrees a second for the first arm and the output-side
+// pace of the second (with PickTime 2: 2 x (-20 + 70) / 2); a speed of 0 set by a line stays 0
+// for both the worker and its walk, and a number with trailing text counts by its number.
+TEST(WorkerCommands, RaiseHandWithNoTimeAndSpeedsOfNoneOrWithText)
+{
+    SEngine r;
+    r.pWorker->SetPickTime(2.0f);
+    r.pWorker->SetArmAngles(150.0f, -70.0f);
+    r.Queue({"RAISE_HAND, left, 0"});
+    r.Step(0.1f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[0], 100.0f);
+    EXPECT_FLOAT_EQ(r.pWorker->GetArmSpeeds()[1], 50.0f);
+    EXPECT_EQ(r.pWorker->GetStepFlags() & 0x60, 0x60);
+
+    for (const auto& [pszValue, fSpeed] : {std::pair{"0", 0.0f}, std::pair{"1.5m/s", 1.5f}})
+    {
+        SEngine e;
+        e.Queue({std::string("QUEUED_SET_SPEED, ") + pszValue});
+        e.Step();
+        EXPECT_FLOAT_EQ(e.pWorker->GetSpeed(), fSpeed) << pszValue;
+        EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed) << pszValue;
+    }
+}
+
 TEST(WorkerCommands, DownForkLowersAHandKeptUp)
 {
     for (const char* pszLine : {"DOWN_FORK", "DOWN_FOLK", "WAIT, 0.5"})
@@ -2063,6 +2170,37 @@ TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
 // A general line that names a device (a stock cell, a conveyor's loads) takes no time and walks
 // nowhere: the worker stays idle, and a line after it that starts without walking runs and
 // ends, so the job goes on to its next line.
+// A device command whose device stands upstairs puts the climb before its line without a box or
+// a trace of a failed command; after the climb the same line runs again and delivers there.
+TEST(WorkerCommands, ADeviceCommandUpstairsClimbsFirstAndRunsAgainWithoutABox)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    CGLConveyer* pUp = e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+    pUp->SetLength(4.0f);
+    auto* pBox = new CGLBox(0, 0, 0, "B1", "B1", 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&e.doc);
+    e.doc.AddElement(pBox, true);
+    pBox->SetLength(0.5f);
+    ASSERT_EQ(e.pWorker->AddBox(pBox), 1);
+    e.pWorker->SetState(W::ILM_STATE_IDLE);
+    e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "DELIVER, CV_UP"});
+    ASSERT_NO_THROW(e.Step());
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u);
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    EXPECT_EQ(e.pWorker->GetPendingLines().back()->GetCommand(), "DELIVER");
+    for (int i = 0; i < 1000 && !(e.pWorker->GetPendingLines().empty() &&
+                                  e.pWorker->GetState() == W::ILM_STATE_IDLE &&
+                                  e.pWorker->GetWorkList().empty());
+         ++i)
+        ASSERT_NO_THROW(e.Step());
+    EXPECT_EQ(e.pWorker->GetFloorField(), 1);
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    EXPECT_EQ(pBox->GetParentDevice(), pUp);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+    EXPECT_FALSE(e.HasTrace("Command error [DELIVER]."));
+}
+
 TEST(WorkerCommands, AGeneralLineAboutADeviceLeavesTheWorkerIdle)
 {
     for (const char* pszLine : {"IS_THERE_WORK_LOCATION, CV1, 01-01-01, P, @none, 0",

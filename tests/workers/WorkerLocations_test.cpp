@@ -36,6 +36,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -2778,6 +2779,105 @@ TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
     EXPECT_LE(nWaited, 12);
     ASSERT_TRUE(RunToIdle(*pWorker));
     EXPECT_TRUE(pWorker->GetWorkList().empty()) << "delivered";
+}
+
+// A wait saved halfway waits, once reopened, only for the rest: a WAIT of 1.5 s saved after five
+// sub-steps of 0.1 s ends within the fifteenth sub-step of the two runs together, and the line
+// behind it walks on from there.
+TEST(WorkerLocations, AWaitSavedHalfwayEndsOnItsOwnTimeOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-wait-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.Queue({"WAIT, 1.5", "GOTO_POS, -3, 0, 0"});
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_WAIT);
+    int nSteps = 0;
+    for (; nSteps < 30 && pWorker->GetState() == W::ILM_STATE_WAIT; ++nSteps)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(nSteps, 10);
+    EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_WALK);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_NEAR(pWorker->GetPositionX(), -3.0f, 1e-3f);
+}
+
+// A worker saved while it walks backwards to a device (GOTOB) goes on, once reopened, as the
+// unsaved worker does: the same places and the same heading, its back toward the device.
+TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-gotob-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pConveyor = new CGLConveyer(-6.0f, 0.0f, -4.0f, "CV1", 99, &e.doc);
+    e.doc.AddElement(pConveyor, true);
+    pConveyor->SetLength(4.0f);
+    e.Queue({"GOTOB, CV1", "WAIT, 1"});
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 200 && e.pWorker->GetState() == W::ILM_STATE_WALK; ++i)
+    {
+        e.Step();
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(pWorker->GetPositionX(), e.pWorker->GetPositionX(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionY(), e.pWorker->GetPositionY(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetRotationZ(), e.pWorker->GetRotationZ(), 1e-3f) << i;
+        ASSERT_EQ(pWorker->GetState(), e.pWorker->GetState()) << i;
+    }
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT) << "the walk ended";
+}
+
+// A worker saved halfway up a stairway climbs on, once reopened, as the unsaved worker does:
+// the same places, height, floor and state in every sub-step until it stands at the device
+// upstairs.
+TEST(WorkerLocations, AClimbSavedHalfwayGoesOnOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-climb-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.doc.SetFloorElevations({0.0, 3.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+    e.doc.AddElement(pStairway, true);
+    pStairway->ValidateParameters();
+    auto* pUp = new CGLConveyer(-6.0f, 0.0f, 6.0f, "CV_UP", 99, &e.doc);
+    e.doc.AddElement(pUp, true);
+    pUp->SetFloorField(1);
+    e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "GOTO, CV_UP"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_CLIMB; }, 1000));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_CLIMB) << "still on the stairs";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (int i = 0; i < 1000 && !e.Idle(); ++i)
+    {
+        e.Step();
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_NEAR(pWorker->GetPositionX(), e.pWorker->GetPositionX(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionY(), e.pWorker->GetPositionY(), 1e-4f) << i;
+        ASSERT_NEAR(pWorker->GetPositionZ(), e.pWorker->GetPositionZ(), 1e-4f) << i;
+        ASSERT_EQ(pWorker->GetFloorField(), e.pWorker->GetFloorField()) << i;
+        ASSERT_EQ(pWorker->GetState(), e.pWorker->GetState()) << i;
+    }
+    EXPECT_TRUE(e.Idle());
+    EXPECT_EQ(pWorker->GetFloorField(), 1);
 }
 
 TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
