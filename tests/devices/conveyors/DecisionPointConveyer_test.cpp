@@ -16,6 +16,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
+#include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -464,6 +465,36 @@ TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
     EXPECT_EQ(error.GetSenderName(), "DP");
     EXPECT_EQ(error.GetText3(), "IP2");
     EXPECT_EQ(dp.m_MessageQueue.size(), 2u);
+}
+
+// The FinishBranch report is traced with the load's branch status and then its name; the run
+// reset leaves the subscription in place, so the next run's report reaches the same subscriber.
+TEST(CGLDecisionPointConveyer, TheFinishBranchReportIsTracedAndItsSubscriberOutlivesTheRunReset)
+{
+    CTestDocServices doc;
+    CGLDecisionPointConveyer dp;
+    dp.m_strName = "DP";
+    dp.SetDocument(&doc);
+    CTestPartner partner("IP1");
+    dp.AddNeighbour("IP1", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetEventName("FinishBranch");
+    pSubscribe->SetOriginName("IP1");
+    dp.ExecuteCommand(pSubscribe);
+    struct CBranchedLoad : CTestLoad
+    {
+        CBranchedLoad() : CTestLoad("PART7") {}
+        int GetBranchStatus() override { return 3; }
+    } load;
+    ASSERT_EQ(dp.ReportFinishBranch("FinishBranch", &load), 1);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " Report Event Finish Branch Branch Status 3PART7");
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &dp);
+
+    EXPECT_EQ(dp.ResetForRun(), 1);
+    EXPECT_EQ(dp.ReportFinishBranch("FinishBranch", &load), 1);
+    EXPECT_EQ(partner.m_Received.size(), 2u);
 }
 
 TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)

@@ -495,6 +495,27 @@ TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
     EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
 }
 
+// The asker that waits behind another gets room as soon as the first asker's load arrives: taking
+// the load sends its feeder out of the turn order, without four still checks first.
+TEST(CGLMergeConveyer, ControlModeTheNextAskerGetsRoomOnceTheFirstOnesLoadArrives)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 3;
+    CTestLoad* pFirst = model.AddLoad("FIRST", 0.2f);
+    pFirst->m_pParentDevice = model.m_pMainFeeder;
+    CTestLoad* pSecond = model.AddLoad("SECOND", 0.2f);
+    pSecond->m_pParentDevice = model.m_pBranchFeeder;
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, pFirst), 0.0f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pSecond), 0.0f);
+    ASSERT_EQ(m.AddBox(pFirst), 1);
+    EXPECT_EQ(m.GetRequestQueue(), CElementList{model.m_pBranchFeeder});
+    EXPECT_EQ(m.m_Requests.m_pPriorityLoad, nullptr);
+    EXPECT_GT(m.GetFreeRoom(model.m_pBranchFeeder, pSecond), 0.0f);
+    EXPECT_EQ(m.m_Requests.m_pPriorityLoad, pSecond);
+}
+
 // On a two-sided merge in the control mode the turn of an asker whose load stands still passes on
 // after six checks; with capacity 3 the room query counts the second branch's loads, the
 // accept-load test does not.
