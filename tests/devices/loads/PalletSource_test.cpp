@@ -904,9 +904,11 @@ TEST_F(PalletSourceRun, AModelSavedMidBandGoesOnAsTheUnsavedOne)
         stepTo(copy, c.nSaveAfter + 1, 80, afterCopy);
         EXPECT_EQ(afterCopy, after);
         if (c.nBlockFrom == 0)
+        {
             EXPECT_EQ(after,
                       (std::vector<SArrival>{
                           {6, "P1"}, {16, "P2"}, {26, "P3"}, {36, "P4"}, {46, "P5"}, {56, "P6"}}));
+        }
         else
         {
             // The one made at 26 s waits and goes when the way opens; the count went on meanwhile.

@@ -833,14 +833,18 @@ TEST(CGLPartSource, AModelSavedMidRunGoesOnAsTheUnsavedOne)
         stepTo(copy, c.nSaveAfter + 1, 70, afterCopy);
         EXPECT_EQ(afterCopy, after);
         if (c.bFiles)
+        {
             EXPECT_EQ(after, (std::vector<SArrival>{{6, "B1 D1"},
                                                     {16, "B2 D2"},
                                                     {26, "B3 D3"},
                                                     {36, "B4 D4"},
                                                     {46, "B5 D5"},
                                                     {56, "B6 D6"}}));
+        }
         else
+        {
             EXPECT_EQ(after.size(), 27u); // one every 2.5 s over 70 s
+        }
         copy.CloseDocument();
     }
 }
