@@ -12,6 +12,7 @@
 #include "elements/TypeDefaults.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,6 +81,42 @@ TEST_F(PalletTest, LimitRefusesTheLayerAboveTheHeightAndMarksFull)
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(pOpen->AddBox(Box()), 1);
     EXPECT_FALSE(pOpen->IsFullMark());
+}
+
+// A pallet whose Limit is set (as a user sets it, by the property) keeps it in a saved model:
+// opened again it still refuses the layer above its height, and one without it still does not.
+TEST_F(PalletTest, ASavedModelKeepsThePalletsLimit)
+{
+    m_pPallet->SetHeight(0.5f);
+    CMessageParam on;
+    on.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(m_pPallet, "Limit", on));
+    CGLPallet* pOpen = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOpen->SetHeight(0.5f);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    for (CGLPallet* pOriginal : {m_pPallet, pOpen})
+    {
+        auto* p = dynamic_cast<CGLPallet*>(copy.FindElement(pOriginal->GetName()));
+        ASSERT_NE(p, nullptr);
+        const bool bLimited = pOriginal == m_pPallet;
+        SCOPED_TRACE(bLimited ? "with Limit" : "without");
+        EXPECT_EQ(p->GetLimit(), bLimited ? 1 : 0);
+        int nTaken = 0;
+        for (int i = 0; i < 30; ++i)
+        {
+            std::string strName;
+            const int nId = copy.NewElementName("BOX_", strName);
+            auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pBox->SetDocument(&copy);
+            copy.AddElement(pBox, true);
+            if (p->GetFreeRoom(nullptr, nullptr) > 0.0f && p->AddBox(pBox) == 1)
+                ++nTaken;
+        }
+        EXPECT_EQ(nTaken, bLimited ? 18 : 30);
+    }
+    copy.CloseDocument();
 }
 
 TEST_F(PalletTest, LayerOverflowUnderLimitSetsActionValueMinusOne)
