@@ -119,6 +119,44 @@ TEST_F(PalletTest, ASavedModelKeepsThePalletsLimit)
     copy.CloseDocument();
 }
 
+// A pallet saved half laid out goes on in the reopened model where it stood: the next loads take
+// the places they take on the unsaved pallet, and it becomes FULL at the same load.
+TEST_F(PalletTest, APalletSavedHalfLaidOutGoesOnAsTheUnsavedOne)
+{
+    m_pPallet->SetHeight(0.5f);
+    m_pPallet->SetLimit(1);
+    m_pPallet->SetXGap(0.05f);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(m_pPallet->AddBox(Box("b", 0.3f, 0.25f, 0.2f)), 1);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLPallet*>(copy.FindElement(m_pPallet->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->m_WorkList.size(), 5u);
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE(i);
+        std::string strName;
+        const int nId = copy.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.25f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&copy);
+        copy.AddElement(pBox, true);
+        CGLBox* pOriginal = Box("b", 0.3f, 0.25f, 0.2f);
+        const int nTaken = m_pPallet->AddBox(pOriginal);
+        EXPECT_EQ(pCopy->AddBox(pBox), nTaken);
+        EXPECT_EQ(pCopy->IsFullMark(), m_pPallet->IsFullMark());
+        if (nTaken == 1)
+        {
+            EXPECT_FLOAT_EQ(pBox->GetPositionX(), pOriginal->GetPositionX());
+            EXPECT_FLOAT_EQ(pBox->GetPositionY(), pOriginal->GetPositionY());
+            EXPECT_FLOAT_EQ(pBox->GetPositionZ(), pOriginal->GetPositionZ());
+        }
+    }
+    EXPECT_TRUE(pCopy->IsFullMark());
+    copy.CloseDocument();
+}
+
 TEST_F(PalletTest, LayerOverflowUnderLimitSetsActionValueMinusOne)
 {
     m_pPallet->SetHeight(0.3f);
