@@ -142,7 +142,7 @@ void CGLPallet::InitializeElement()
     m_nReleaseMark = 0;
     m_nVersion = PALLET_VERSION;
     m_nDivisionCount = 4;
-    m_bLimit = 0;
+    SetLimit(0);
     SetColor1(0.4f, 0.8f, 0.3f);
     m_nBank = m_nBay = m_nLevel = 0;
     m_fLength = m_fWidth = m_fHeight = 1.0f;
@@ -691,7 +691,7 @@ void CGLPallet::Serialize(CArchive& ar)
     // A newer stored version ends the load, as for every record: its fields cannot be known.
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
-        m_bLimit = PalletReadInt(ar) != 0 ? 1 : 0;
+        SetLimit(PalletReadInt(ar));
     for (float* pf : {&m_fCursorX, &m_fCursorHeight, &m_fCursorY, &m_fRowRemain, &m_fHeightRemain,
                       &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
         ar.Field(*pf);
@@ -801,7 +801,7 @@ void CGLPallet::AddClassProperties(CPropertyList& list)
 
 void CGLPallet::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
-    WriteProfileBool(strSection, strFile, "Limit", m_bLimit != 0);
+    WriteProfileBool(strSection, strFile, "Limit", GetLimit() != 0);
     WriteProfileFloat(strSection, strFile, "Length", m_fLength);
     WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
     WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
@@ -817,7 +817,7 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
 {
     using P = CGLPallet;
     using E = CGLElement;
-    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, m_bLimit != 0);
+    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, GetLimit() != 0);
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);

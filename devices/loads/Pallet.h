@@ -183,8 +183,10 @@ public:
         m_bDoneHighlight = n != 0 ? 1 : 0;
         return n;
     }
-    int GetLimit() { return m_bLimit; }
-    void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
+    // The carrier limit (FULL by size) lives in the element record's free saved word: the load
+    // record has no place for it, and a model saved with it set must still have it set.
+    int GetLimit() const { return m_nSavedWord; }
+    void SetLimit(int b) { m_nSavedWord = b != 0 ? 1 : 0; }
     int GetMaxCount() { return m_nMaxCount; }
     void SetMaxCount(int n) { m_nMaxCount = n; }
     int GetCompactOnRemoval() const { return m_bCompactOnRemoval; }
@@ -282,7 +284,6 @@ private:
     int m_nReleaseMark = 0;
     int m_nVersion = 25;
     int m_nDivisionCount = 4;
-    int m_bLimit = 0; // the carrier limit (FULL by size)
     // The first-list entries before m_nPlainLead hold no dummy box, so placing a load looks for
     // a reservation or placeholder from there on: a pallet of many loads and no dummies costs
     // one look per placement, not one per child. Other classes write the list directly, so the

@@ -185,7 +185,7 @@ int CGLPallet::IsComplete()
 
 float CGLPallet::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    if (IsRefused(pLoad) || (m_bLimit && m_bFull))
+    if (IsRefused(pLoad) || (GetLimit() && m_bFull))
         return 0.0f;
     return kRoom;
 }
@@ -195,7 +195,7 @@ float CGLPallet::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     // IsRefused without a load and without marking the pallet full.
     const bool bRefused =
         m_nMaxCount <= 0 ? m_nMaxCount == -1 && VolumeExceeded() : PlacesTakenFor(nullptr);
-    if (bRefused || (m_bLimit && m_bFull))
+    if (bRefused || (GetLimit() && m_bFull))
         return 0.0f;
     return kRoom;
 }
@@ -240,7 +240,7 @@ int CGLPallet::PlaceChild(CGLElement* pLoad, int bQuiet)
         m_fRowDepth = std::max(m_fRowDepth, W);
         m_fLayerHeight = std::max(m_fLayerHeight, H);
         if (!(L + m_fXGap < m_fRowRemain) && !(m_fWidthRemain - m_fRowDepth > W + m_fZGap) &&
-            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && m_bLimit)
+            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && GetLimit())
             m_bFull = 1;
         RegisterChild(pLoad, nullptr, bQuiet);
         return 1;
@@ -264,7 +264,7 @@ int CGLPallet::PlaceChild(CGLElement* pLoad, int bQuiet)
         m_fRowDepth = std::max(m_fRowDepth, W);
         m_fLayerHeight = std::max(m_fLayerHeight, H);
         if (!(m_fWidthRemain - m_fRowDepth > W + m_fZGap) &&
-            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && m_bLimit)
+            !(m_fHeightRemain - m_fLayerHeight > H + m_fYGap) && GetLimit())
             m_bFull = 1;
         RegisterChild(pLoad, nullptr, bQuiet);
         return 1;
@@ -278,7 +278,7 @@ int CGLPallet::PlaceChild(CGLElement* pLoad, int bQuiet)
     m_fCursorHeight += m_fYGap + m_fLayerHeight;
     m_fHeightRemain -= m_fYGap + m_fLayerHeight;
     m_fLayerHeight = 0.0f;
-    if (!(m_fHeightRemain - 0.001f > H) && m_bLimit)
+    if (!(m_fHeightRemain - 0.001f > H) && GetLimit())
     {
         // The layer cursors stay advanced: the pallet is full by height.
         m_bFull = 1;
@@ -330,7 +330,7 @@ int CGLPallet::PlaceFourPlace(CGLElement* pLoad, int bQuiet, float fHeight)
             m_pParentDevice->NotifyHolderChanged(1, this);
             ApplyClosingMark(pLoad, bQuiet);
         }
-        if (!m_bFull && m_bLimit)
+        if (!m_bFull && GetLimit())
             m_bFull = 1;
     }
     return 1;
@@ -427,7 +427,7 @@ void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQui
         m_pParentDevice->NotifyHolderChanged(1, this);
         NotifyDeliverySlipManagers(m_pParentDevice, pLoad);
     }
-    if (!m_bFull && m_bLimit && ProbeRoom(nullptr) < 0.001f)
+    if (!m_bFull && GetLimit() && ProbeRoom(nullptr) < 0.001f)
         m_bFull = 1;
 }
 
@@ -448,7 +448,7 @@ float CGLPallet::ProbeRoom(CGLElement* pLoad)
 {
     if (IsRefused(pLoad))
         return 0.0f;
-    if (!m_bLimit)
+    if (!GetLimit())
         return kRoom;
     CDummyBox* pProbe = new CDummyBox;
     pProbe->SetCount2(1);

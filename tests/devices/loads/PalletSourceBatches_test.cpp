@@ -232,3 +232,38 @@ TEST(SourceMenus, SourcesShowTheirPopups)
                   pMenu->GetSubMenu(c.nPopup)->GetItemText(0));
     }
 }
+
+// Driven by a batch operator in key mode 0, the source makes nothing until a batch runs; the rows
+// of the batch's generation file are due at their times counted from the batch's start; when its
+// rows are used up the source waits for the next batch, whose rows count from its own start.
+TEST_F(PalletSourceBatches, ABatchsTimedRowsCountFromTheBatchsStart)
+{
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    ASSERT_EQ(m_pSource->IsBatchDriven(), 1);
+    const std::string strFirst = m_folder.Write("E1234567.DAT", "K1\n");
+    m_folder.Write("G1234567.DAT", "1,1,1,P1,08:00:03\n1,1,1,P2,08:00:05\n");
+    const std::string strSecond = m_folder.Write("E1234568.DAT", "K2\n");
+    m_folder.Write("G1234568.DAT", "1,1,1,Q1,08:00:02\n");
+    std::vector<std::pair<int, std::string>> arrivals;
+    for (int s = 1; s <= 30; ++s)
+    {
+        if (s == 11)
+        {
+            ASSERT_EQ(Start(strFirst), 1); // at 10 s
+        }
+        if (s == 12)
+        {
+            EXPECT_EQ(Start(strSecond), 0); // queued behind the first
+        }
+        if (s == 21)
+            m_pSource->OnBatchStarted(strFirst); // the first is finished at 20 s
+        const std::size_t n = m_pNext->m_WorkList.size();
+        m_doc.SimulationStep();
+        for (std::size_t i = n; i < m_pNext->m_WorkList.size(); ++i)
+            arrivals.emplace_back(s, m_pNext->m_WorkList[i]->GetBarCode());
+    }
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
+    EXPECT_EQ(arrivals,
+              (std::vector<std::pair<int, std::string>>{{13, "P1"}, {15, "P2"}, {22, "Q1"}}));
+}

@@ -2,12 +2,14 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
+#include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -837,5 +839,82 @@ TEST_F(PalletSourceRun, DataFilesIgnoreTheIntervalTheWindowAndTheLimit)
                 aAt.push_back(s);
         }
         EXPECT_EQ(aAt, c.aAt);
+    }
+}
+
+// A model saved in the middle of a band, with the next generation row taken, and once more while
+// a pallet waits for a blocked sink, is opened again: the copy goes on as the unsaved model does.
+// A band from 08:00:00 to 08:01:00 of six pallets gives one every 10 s from 5 s on, so they reach
+// the sink in the first steps after 5, 15, ... 55 s, each with the barcode of the next row.
+TEST_F(PalletSourceRun, AModelSavedMidBandGoesOnAsTheUnsavedOne)
+{
+    struct
+    {
+        const char* pszCase;
+        int nSaveAfter; // steps run before saving
+        int nBlockFrom; // the sink has no room from this step on ...
+        int nOpenAfter; // ... until this many steps have run (both 0: never blocked)
+    } const aCases[] = {{"mid-band", 20, 0, 0}, {"pallet waiting", 30, 24, 33}};
+    using SArrival = std::pair<int, std::string>;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CRoomElement* pUnused = nullptr;
+        CGLPalletSource* pSource = Line(doc, 1.0, &pUnused);
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSink->SetInterval(100000.0f); // keeps what arrives
+        pSource->SetNextDevice(pSink);
+        pSource->SetDistributionFile(1);
+        pSource->SetDistributionFileName(m_folder.Write("D.dat", "08:00:00,08:01:00,6\n"));
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFormatGenerationTime(0);
+        std::string strRows;
+        for (int i = 1; i <= 6; ++i)
+            strRows += "1,1,1,P" + std::to_string(i) + ",D,0,L\n";
+        pSource->SetGenerationFileName(m_folder.Write("G.dat", strRows));
+
+        auto stepTo = [&](CQoremuDoc& d, int nFrom, int nTo, std::vector<SArrival>& arrivals)
+        {
+            auto* pS = static_cast<CGLPartSink*>(d.FindElement(pSink->GetName()));
+            for (int s = nFrom; s <= nTo; ++s)
+            {
+                pS->SetLimit(c.nBlockFrom != 0 && s >= c.nBlockFrom && s <= c.nOpenAfter ? 1 : 0);
+                pS->SetHeight(0.0f);
+                const std::size_t n = pS->m_WorkList.size();
+                d.SimulationStep();
+                if (pS->m_WorkList.size() > n)
+                    arrivals.emplace_back(s, pS->m_WorkList[n]->GetBarCode());
+            }
+        };
+        std::vector<SArrival> before;
+        stepTo(doc, 1, c.nSaveAfter, before);
+        const bool bWaiting = pSource->GetPendingPallet() != nullptr;
+        EXPECT_EQ(bWaiting, c.nBlockFrom != 0);
+
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+        auto* pCopy = dynamic_cast<CGLPalletSource*>(copy.FindElement(pSource->GetName()));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetPendingPallet() != nullptr, bWaiting);
+        copy.StartSimulation();
+        std::vector<SArrival> after = before, afterCopy = before;
+        stepTo(doc, c.nSaveAfter + 1, 80, after);
+        stepTo(copy, c.nSaveAfter + 1, 80, afterCopy);
+        EXPECT_EQ(afterCopy, after);
+        if (c.nBlockFrom == 0)
+        {
+            EXPECT_EQ(after,
+                      (std::vector<SArrival>{
+                          {6, "P1"}, {16, "P2"}, {26, "P3"}, {36, "P4"}, {46, "P5"}, {56, "P6"}}));
+        }
+        else
+        {
+            // The one made at 26 s waits and goes when the way opens; the count went on meanwhile.
+            ASSERT_GE(after.size(), 3u);
+            EXPECT_EQ(after[2], SArrival(34, "P3"));
+        }
+        copy.CloseDocument();
     }
 }

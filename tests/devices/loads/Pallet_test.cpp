@@ -12,6 +12,7 @@
 #include "elements/TypeDefaults.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,6 +81,80 @@ TEST_F(PalletTest, LimitRefusesTheLayerAboveTheHeightAndMarksFull)
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(pOpen->AddBox(Box()), 1);
     EXPECT_FALSE(pOpen->IsFullMark());
+}
+
+// A pallet whose Limit is set (as a user sets it, by the property) keeps it in a saved model:
+// opened again it still refuses the layer above its height, and one without it still does not.
+TEST_F(PalletTest, ASavedModelKeepsThePalletsLimit)
+{
+    m_pPallet->SetHeight(0.5f);
+    CMessageParam on;
+    on.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(m_pPallet, "Limit", on));
+    CGLPallet* pOpen = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOpen->SetHeight(0.5f);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    for (CGLPallet* pOriginal : {m_pPallet, pOpen})
+    {
+        auto* p = dynamic_cast<CGLPallet*>(copy.FindElement(pOriginal->GetName()));
+        ASSERT_NE(p, nullptr);
+        const bool bLimited = pOriginal == m_pPallet;
+        SCOPED_TRACE(bLimited ? "with Limit" : "without");
+        EXPECT_EQ(p->GetLimit(), bLimited ? 1 : 0);
+        int nTaken = 0;
+        for (int i = 0; i < 30; ++i)
+        {
+            std::string strName;
+            const int nId = copy.NewElementName("BOX_", strName);
+            auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pBox->SetDocument(&copy);
+            copy.AddElement(pBox, true);
+            if (p->GetFreeRoom(nullptr, nullptr) > 0.0f && p->AddBox(pBox) == 1)
+                ++nTaken;
+        }
+        EXPECT_EQ(nTaken, bLimited ? 18 : 30);
+    }
+    copy.CloseDocument();
+}
+
+// A pallet saved half laid out goes on in the reopened model where it stood: the next loads take
+// the places they take on the unsaved pallet, and it becomes FULL at the same load.
+TEST_F(PalletTest, APalletSavedHalfLaidOutGoesOnAsTheUnsavedOne)
+{
+    m_pPallet->SetHeight(0.5f);
+    m_pPallet->SetLimit(1);
+    m_pPallet->SetXGap(0.05f);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(m_pPallet->AddBox(Box("b", 0.3f, 0.25f, 0.2f)), 1);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLPallet*>(copy.FindElement(m_pPallet->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->m_WorkList.size(), 5u);
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE(i);
+        std::string strName;
+        const int nId = copy.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.25f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&copy);
+        copy.AddElement(pBox, true);
+        CGLBox* pOriginal = Box("b", 0.3f, 0.25f, 0.2f);
+        const int nTaken = m_pPallet->AddBox(pOriginal);
+        EXPECT_EQ(pCopy->AddBox(pBox), nTaken);
+        EXPECT_EQ(pCopy->IsFullMark(), m_pPallet->IsFullMark());
+        if (nTaken == 1)
+        {
+            EXPECT_FLOAT_EQ(pBox->GetPositionX(), pOriginal->GetPositionX());
+            EXPECT_FLOAT_EQ(pBox->GetPositionY(), pOriginal->GetPositionY());
+            EXPECT_FLOAT_EQ(pBox->GetPositionZ(), pOriginal->GetPositionZ());
+        }
+    }
+    EXPECT_TRUE(pCopy->IsFullMark());
+    copy.CloseDocument();
 }
 
 TEST_F(PalletTest, LayerOverflowUnderLimitSetsActionValueMinusOne)
@@ -838,6 +913,34 @@ TEST_F(PalletTest, StockRowCountsThePiecesOfEverythingOnIt)
     EXPECT_EQ(rows.size(), 3u); // the three cartons; the carrier holds no folding container
 }
 
+// A load without a product code between cartons of two products does not make them one: the
+// pallet is mixed and each carton gives its own row, not the first one with all the pieces.
+TEST_F(PalletTest, ALoadWithoutAProductCodeBetweenTwoProductsLeavesThePalletMixed)
+{
+    auto Carton = [&](const std::string& strProduct, int nQuantity)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetQuantity(nQuantity);
+        p->SetDestination("");
+        return p;
+    };
+    for (CGLElement* p : {static_cast<CGLElement*>(Carton("A", 3)), static_cast<CGLElement*>(Box()),
+                          static_cast<CGLElement*>(Carton("B", 2))})
+        ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(m_pPallet->CollectStockRecords(rows));
+    std::vector<std::string> products;
+    for (const std::vector<std::string>& row : rows)
+    {
+        ASSERT_GE(row.size(), 13u);
+        if (!row[0].empty())
+            products.push_back(row[0]);
+        EXPECT_NE(row[12], "2") << "no row speaks for the whole pallet";
+    }
+    EXPECT_EQ(products, (std::vector<std::string>{"A", "B"}));
+}
+
 // A box deleted from a pallet that keeps its places leaves a placeholder there; undoing the delete
 // puts the box back into its place and the placeholder goes for good.
 TEST_F(PalletTest, UndoingADeletedBoxGivesItItsPlaceBackAndDropsThePlaceholder)
@@ -969,4 +1072,40 @@ TEST_F(PalletTest, TheFirstCartonComesFromTheChildrenInListOrder)
     EXPECT_EQ(pOwn->GetParentDevice(), nullptr);
     EXPECT_EQ(m_pPallet->TakeChildLoad(), nullptr);
     EXPECT_EQ(pBox->GetParentDevice(), m_pPallet);
+}
+
+namespace
+{
+class PalletDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A new type-defaults file gets the section's keys in their order. A pallet made by name takes
+// the file's values; one made with the argument constructor (as sources and factories make
+// them) takes none: 1 x 1 x 1 with a volume of 1.0, which a later size change leaves.
+TEST_F(PalletDefaults, KeysInTheirOrderAndTheArgumentConstructorReadsNone)
+{
+    {
+        CGLPallet pallet;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& strLine : FileLines())
+        keys.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "[Pallet]", "Limit", "Length", "Height", "Width", "ChildLength",
+                        "ChildHeight", "ChildWidth", "Color_1_Red", "Color_1_Green", "Color_1_Blue",
+                        "Color_2_Red", "Color_2_Green", "Color_2_Blue", "Form_1"}));
+    WriteFile("[Pallet]\r\nLimit=TRUE\r\nLength=2\r\nHeight=1.5\r\nWidth=1.2\r\n");
+    CGLPallet byName;
+    EXPECT_FLOAT_EQ(byName.m_fLength, 2.0f);
+    EXPECT_EQ(byName.GetLimit(), 1);
+    CGLPallet made(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(made.m_fLength, 1.0f);
+    EXPECT_FLOAT_EQ(made.m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(made.m_fHeight, 1.0f);
+    EXPECT_EQ(made.GetLimit(), 0);
+    EXPECT_DOUBLE_EQ(made.m_dVolume, 1.0);
+    made.SetSize(1.2f, 0.8f, 0.15f);
+    EXPECT_DOUBLE_EQ(made.m_dVolume, 1.0);
 }

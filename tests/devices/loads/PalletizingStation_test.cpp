@@ -13,6 +13,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -324,6 +326,34 @@ TEST(CGLPalletizingStation, FinishPalletAndTheWaitTimeout)
     EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
 }
 
+// The wait timeout has nothing to finish when the count is -1 or the deck is empty by then, but
+// it still files its "JobRequestConnect2" request (with no edit arrow, for no load) and stops.
+TEST(CGLPalletizingStation, TheWaitTimeoutFilesItsSecondRequestWithNothingToFinish)
+{
+    for (bool bEmptyDeck : {false, true})
+    {
+        SCOPED_TRACE(bEmptyDeck ? "empty deck" : "count -1");
+        CPalletizingLine line(true);
+        auto* pWaitManager = line.JobManager(line.pStation, "JobRequestConnect2");
+        line.pStation->AddBox(line.pPallet);
+        line.Settle();
+        line.pStation->SetWaitRequest(1);
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1); // starts the 60 s wait
+        if (bEmptyDeck)
+            line.m_doc.RemoveElement(line.pPallet, 1);
+        else
+            line.pStation->SetPalletizeCount(-1);
+        line.Run(60.5);
+        EXPECT_TRUE(line.pManager->m_Loads.empty());
+        EXPECT_EQ(pWaitManager->m_Loads, std::vector<std::string>{""});
+        EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+        if (!bEmptyDeck)
+        {
+            EXPECT_EQ(line.pPallet->GetLinkWord(), 1); // still held
+        }
+    }
+}
+
 // With a count of -1 the pallet's release mark decides: loads are placed without counting and
 // without the wait timer; the first load placed once the mark is set (as "FINISH_PALLETIZE"
 // sets it) completes the pallet, which keeps the group text it was given.
@@ -552,6 +582,76 @@ TEST(CGLPalletizingStation, SavedAsVersion7UnlessAPalletOnItsDeckHasItsDestinati
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetSavedDestination(), "SHIPPING");
     copy.CloseDocument();
+}
+
+// A model saved while a held pallet is being filled, its wait timer running, is opened again and
+// both go on alike: with a count of 5 the pallet is complete at the second load placed after
+// three; left alone it is completed when 60 s have passed since the last load, not before.
+TEST(CGLPalletizingStation, AStationSavedMidPalletGoesOnAsTheUnsavedOne)
+{
+    for (bool bByCount : {true, false})
+    {
+        SCOPED_TRACE(bByCount ? "by count" : "by wait timeout");
+        // Elements a model file holds: the station, its input section and the pallet.
+        CStationModel line;
+        auto* pStation = AddTo<CStation>(line.m_doc, "PALLETIZING_STATION_");
+        auto* pSection =
+            new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &line.m_doc, pStation);
+        line.m_doc.AddElement(pSection, true);
+        ASSERT_EQ(pStation->AttachInputSection(pSection), 1);
+        CGLPallet* pPallet = line.Pallet();
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        for (int i = 0; i < 50 && !pStation->IsHeld(); ++i)
+            line.m_doc.SimulationStep();
+        ASSERT_TRUE(pStation->IsHeld());
+        pStation->SetWaitRequest(1);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(pStation->AddLoad(line.Box()), 1);
+        line.Run(20.0);
+
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(line.m_doc, copy, strError)) << strError;
+        auto* pCopy = dynamic_cast<CStation*>(copy.FindElement(pStation->GetName()));
+        ASSERT_NE(pCopy, nullptr);
+        copy.StartSimulation();
+        EXPECT_EQ(pCopy->GetPalletizedCount(), 3);
+        ASSERT_TRUE(pCopy->IsHeld());
+        CGLElement* pCopyPallet = pCopy->GetWorkList().front();
+        auto box = [](CQoremuDoc& doc)
+        {
+            std::string strName;
+            const int nId = doc.NewElementName("BOX_", strName);
+            auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            return p;
+        };
+        for (auto [pDoc, pS, pP] :
+             {std::tuple<CQoremuDoc*, CStation*, CGLElement*>{&line.m_doc, pStation, pPallet},
+              {&copy, pCopy, pCopyPallet}})
+        {
+            SCOPED_TRACE(pDoc == &copy ? "reopened" : "unsaved");
+            if (bByCount)
+            {
+                ASSERT_EQ(pS->AddLoad(box(*pDoc)), 1);
+                EXPECT_EQ(pP->GetLinkWord(), 1);
+                ASSERT_EQ(pS->AddLoad(box(*pDoc)), 1);
+            }
+            else
+            {
+                for (int i = 0; i < 395; ++i)
+                    pDoc->SimulationStep();
+                EXPECT_EQ(pP->GetLinkWord(), 1) << "59.5 s after the last load";
+                for (int i = 0; i < 10; ++i)
+                    pDoc->SimulationStep();
+            }
+            EXPECT_EQ(pP->GetLinkWord(), 0); // complete: it runs on
+            EXPECT_EQ(pS->GetPalletizedCount(), 0);
+            EXPECT_FALSE(pS->GetWaitTimer().IsRunning());
+        }
+        copy.CloseDocument();
+    }
 }
 
 // Every version the station reads, each field with a value of its own: what the station keeps

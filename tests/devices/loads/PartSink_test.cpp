@@ -1,10 +1,15 @@
+#include "control/GLFlowController.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <gtest/gtest.h>
 #include <string>
@@ -211,10 +216,17 @@ TEST(CGLPartSink, RecordLineAndDirectionMarkAndReset)
     EXPECT_EQ(pSink->GetDirectionMark(), 0);
 
     const std::string strName = pSink->m_WorkList.front()->GetName();
+    pSink->SetDestination("D1");
+    pSink->SetCountLimit(9);
     pSink->ResetForRun();
     EXPECT_TRUE(pSink->m_WorkList.empty());
     EXPECT_EQ(doc.FindElement(strName), nullptr);
     EXPECT_EQ(pSink->GetAcceptedCount(), 0);
+    // The reset empties the pile and the destination; the settings and the count limit stay.
+    EXPECT_FLOAT_EQ(pSink->GetPileHeight(), 0.0f);
+    EXPECT_EQ(pSink->GetDestination(), "");
+    EXPECT_EQ(pSink->GetCountLimit(), 9);
+    EXPECT_FLOAT_EQ(pSink->GetInterval(), 100.0f);
 }
 
 TEST(CGLPartSink, ArchiveRoundTripKeepsSettings)
@@ -268,4 +280,159 @@ TEST(CGLPartSink, ApproachPointsFollowTheDirectionMarkInTheSinksFrame)
         sink.GetBoxMax(&ex, &eh, &ey); // the exit is the same point
         EXPECT_EQ(std::tuple(ex, eh, ey), std::tuple(x, h, y));
     }
+}
+
+// The load that reaches the count limit stops the run, but the step it came in goes on to its
+// end: a source making a box in every sub-step of 0.1 s still hands the sink all ten of the
+// step, the limit being three.
+TEST(CGLPartSink, TheStepInWhichTheCountLimitIsReachedRunsToItsEnd)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 0.1);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSource->SetNextDevice(pSink);
+    pSource->SetInterval(0.05f);
+    pSink->SetInterval(1000.0f);
+    pSink->SetCountLimit(3);
+    doc.SimulationStep();
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_TRUE(pSink->IsSelected());
+    EXPECT_EQ(pSink->GetAcceptedCount(), 10);
+    EXPECT_EQ(pSink->m_WorkList.size(), 10u);
+}
+
+// A line saved while the sink holds a pile and counts towards its next removal is opened again:
+// both go on alike. A box of 0.2 m comes in every step from the second; the sink takes the newest
+// away at 5, 10 and 15 s, so after 16 s it holds twelve of the fifteen it accepted, piled 2.4 m.
+TEST(CGLPartSink, ASinkSavedMidRunGoesOnAsTheUnsavedOne)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSource->SetNextDevice(pSink);
+    pSource->SetInterval(1.0f);
+    pSink->SetInterval(5.0f);
+    for (int i = 0; i < 7; ++i)
+        doc.SimulationStep();
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLPartSink*>(copy.FindElement(pSink->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    copy.StartSimulation();
+    auto names = [](const CGLPartSink* p)
+    {
+        std::vector<std::string> v;
+        for (const CGLElement* pLoad : p->m_WorkList)
+            v.push_back(pLoad->GetName());
+        return v;
+    };
+    for (int s = 8; s <= 16; ++s)
+    {
+        SCOPED_TRACE(s);
+        doc.SimulationStep();
+        copy.SimulationStep();
+        EXPECT_EQ(names(pCopy), names(pSink));
+        EXPECT_FLOAT_EQ(pCopy->GetPileHeight(), pSink->GetPileHeight());
+        EXPECT_EQ(pCopy->GetAcceptedCount(), pSink->GetAcceptedCount());
+    }
+    EXPECT_EQ(pCopy->GetAcceptedCount(), 15);
+    EXPECT_EQ(pCopy->m_WorkList.size(), 12u);
+    EXPECT_NEAR(pCopy->GetPileHeight(), 2.4f, 1e-5);
+    copy.CloseDocument();
+}
+
+namespace
+{
+// "name kind" of each entry of a property list, a group's entries indented under it.
+std::vector<std::string> SinkListLines(const CPropertyList& list)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : list)
+    {
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (const std::string& str : SinkListLines(pGroup->GetChildren()))
+                lines.push_back("  " + str);
+    }
+    return lines;
+}
+
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& strStart)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& s)
+                                          { return s.rfind(strStart, 0) == 0; }));
+}
+
+class PartSinkDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// The sink's lists: the common set without the second and third colours and the form, then its
+// Interval, Limit and LogChildElementCount; the standard page without the second and third
+// colours, the speed, the barcode and the form, ending with Limit and Interval.
+TEST(CGLPartSink, ItsPropertyListsInTheirOrder)
+{
+    CGLPartSink sink;
+    const std::vector<std::string> names = SinkListLines(GetClassProperties(&sink));
+    for (const char* psz : {"Color2", "Color3", "Form "})
+        EXPECT_EQ(CountStartingWith(names, psz), 0) << psz;
+    EXPECT_EQ(CountStartingWith(names, "Color1R "), 1);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(
+        std::vector<std::string>(names.end() - 3, names.end()),
+        (std::vector<std::string>{"Interval time", "Limit bool", "LogChildElementCount bool"}));
+
+    CPropertyList standard;
+    sink.GetStandardProperties(standard);
+    const std::vector<std::string> lines = SinkListLines(standard);
+    for (const char* psz : {"Color2 ", "Color3 ", "Speed ", "BarCode ", "Form "})
+        EXPECT_EQ(CountStartingWith(lines, psz), 0) << psz;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Limit bool", "Interval time"}));
+}
+
+// A new type-defaults file gets the section in its order with the sink's defaults (Color1 0.56,
+// 0.5, 0.5 as 142, 127, 127); a sink made later takes what the file holds and writes back each
+// key it misses.
+TEST_F(PartSinkDefaults, EveryKeyIsWrittenInOrderAndReadBack)
+{
+    {
+        CGLPartSink sink;
+    }
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{
+                               "[PartSink]", "Limit=FALSE", "ProcessTime=5.000000",
+                               "Length=1.000000", "Height=1.700000", "Width=1.000000",
+                               "Color_1_Red=142", "Color_1_Green=127", "Color_1_Blue=127"}));
+    WriteFile("[PartSink]\r\nLimit=TRUE\r\nProcessTime=2.5\r\nHeight=2\r\nColor_1_Blue=255\r\n");
+    CGLPartSink sink;
+    EXPECT_EQ(sink.GetLimit(), 1);
+    EXPECT_FLOAT_EQ(sink.GetInterval(), 2.5f);
+    EXPECT_FLOAT_EQ(sink.GetHeight(), 2.0f);
+    EXPECT_FLOAT_EQ(sink.GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(sink.GetColor1B(), 1.0f);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz : {"Length=1.000000", "Width=1.000000", "Color_1_Red=142"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+}
+
+// A flow controller watching the sink counts each load the sink accepts out of its zone.
+TEST(CGLPartSink, AFlowControllerWatchingTheSinkCountsEachArrivalOut)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_");
+    auto* pFc = AddTo<CGLFlowController>(doc, "FLOW_CONTROLLER_");
+    AddNamedConnectionPair("ControlConnect1", pFc, pSink);
+    const int nBefore = pFc->GetFlowCounter();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(pSink->AddBox(NewBox(doc, 0.1f)), 1);
+    EXPECT_EQ(pFc->GetFlowCounter(), nBefore - 3);
+    EXPECT_EQ(pFc->GetFlowOutTotal(), 3);
 }

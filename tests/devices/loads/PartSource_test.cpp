@@ -14,6 +14,7 @@
 #include "tests/support/LoadedObjects.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
@@ -435,6 +436,18 @@ TEST(CGLPartSource, ArchiveKeepsFormTablesAndSettings)
     out.WriteObject(&source);
     // Form 3 travels as 1000 in the element record and comes back as 3.
     EXPECT_EQ(source.GetPartSourceForm(), 3);
+    {
+        // The source's fields begin with the version word 12 and the reserved 60; the form
+        // follows eight floats and the Random switch.
+        const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+        const std::uint8_t aWords[8] = {12, 0, 0, 0, 60, 0, 0, 0};
+        const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
+        ASSERT_NE(it, bytes.end());
+        ASSERT_GE(bytes.end() - it, 48);
+        std::int32_t nStored = 0;
+        std::memcpy(&nStored, &*(it + 44), 4);
+        EXPECT_EQ(nStored, 1000);
+    }
     CArchive in(out.GetBuffer());
     std::unique_ptr<CGLPartSource> pCopy(
         static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
@@ -758,4 +771,80 @@ TEST(CGLPartSource, ItsPropertyListsInTheirOrder)
     ASSERT_NE(pMax, nullptr);
     pMax->GetChildren().GetAt(1)->SetNumber(&source, 0.95);
     EXPECT_FLOAT_EQ(source.GetMaxHeight(), 0.95f);
+}
+
+// A model saved in the middle of a run is opened again and both run on: the copy makes the same
+// boxes in the same steps as the unsaved model. Once while the source only counts towards its
+// next box (an interval of 2.5 s in sub-steps of 0.1 s), once inside a distribution window of six
+// boxes a minute from 08:00:00 with the next generation row taken: boxes in the first steps after
+// 5, 15, ... 55 s, each with the barcode and destination of the next row.
+TEST(CGLPartSource, AModelSavedMidRunGoesOnAsTheUnsavedOne)
+{
+    CTempFolder folder;
+    struct
+    {
+        const char* pszCase;
+        double dMaxSubStep;
+        bool bFiles;
+        int nSaveAfter;
+    } const aCases[] = {{"interval", 0.1, false, 7}, {"window and rows", 1.0, true, 20}};
+    using SArrival = std::pair<int, std::string>;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        PrepareRun(doc, 1.0, c.dMaxSubStep);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSink->SetInterval(100000.0f);
+        pSource->SetNextDevice(pSink);
+        pSource->SetInterval(2.5f);
+        if (c.bFiles)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(folder.Write("D.dat", "08:00:00,08:01:00,6\n"));
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFormatGenerationTime(0);
+            std::string strRows;
+            for (int i = 1; i <= 6; ++i)
+                strRows += "B" + std::to_string(i) + ",D" + std::to_string(i) + "\n";
+            pSource->SetGenerationFileName(folder.Write("G.dat", strRows));
+        }
+        auto stepTo = [&](CQoremuDoc& d, int nFrom, int nTo, std::vector<SArrival>& arrivals)
+        {
+            auto* pS = static_cast<CGLPartSink*>(d.FindElement(pSink->GetName()));
+            for (int s = nFrom; s <= nTo; ++s)
+            {
+                const std::size_t n = pS->m_WorkList.size();
+                d.SimulationStep();
+                for (std::size_t i = n; i < pS->m_WorkList.size(); ++i)
+                    arrivals.emplace_back(s, pS->m_WorkList[i]->GetBarCode() + " " +
+                                                 pS->m_WorkList[i]->GetDestination());
+            }
+        };
+        std::vector<SArrival> before;
+        stepTo(doc, 1, c.nSaveAfter, before);
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+        copy.StartSimulation();
+        std::vector<SArrival> after = before, afterCopy = before;
+        stepTo(doc, c.nSaveAfter + 1, 70, after);
+        stepTo(copy, c.nSaveAfter + 1, 70, afterCopy);
+        EXPECT_EQ(afterCopy, after);
+        if (c.bFiles)
+        {
+            EXPECT_EQ(after, (std::vector<SArrival>{{6, "B1 D1"},
+                                                    {16, "B2 D2"},
+                                                    {26, "B3 D3"},
+                                                    {36, "B4 D4"},
+                                                    {46, "B5 D5"},
+                                                    {56, "B6 D6"}}));
+        }
+        else
+        {
+            EXPECT_EQ(after.size(), 27u); // one every 2.5 s over 70 s
+        }
+        copy.CloseDocument();
+    }
 }
