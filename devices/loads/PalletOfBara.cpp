@@ -262,7 +262,7 @@ void CGLPalletOfBara::GiveSettingsTo(CGLPalletOfBara* pNew)
     pNew->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
     pNew->SetColor2(m_fColor2R, m_fColor2G, m_fColor2B);
     pNew->m_nForm = m_nForm;
-    pNew->m_bLimit = m_bLimit;
+    pNew->SetLimit(GetLimit());
     pNew->m_nDeckStyle = m_nDeckStyle;
     pNew->m_bAutoColor = m_bAutoColor;
     pNew->m_bShowContents = m_bShowContents;
@@ -273,7 +273,7 @@ void CGLPalletOfBara::Copy(CGLElement* pTarget)
 {
     CBASEWork::Copy(pTarget);
     if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pTarget))
-        pCarrier->m_bLimit = m_bLimit;
+        pCarrier->SetLimit(GetLimit());
 }
 
 // ---- Accepting loads ----
@@ -493,7 +493,7 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
             m_fLayerBase += m_fLayerHeight;
             m_fHeightRemain -= m_fLayerHeight;
             m_fLayerHeight = 0.0f;
-            if (h >= m_fHeightRemain && m_bLimit)
+            if (h >= m_fHeightRemain && GetLimit())
             {
                 m_fRoomLength = -1.0f;
                 return 0;
@@ -920,7 +920,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     const int v = ar.SerializeVersion(BARA_VERSION, "CGLPalletOfBara");
     const bool bOld = !bStoring && v < BARA_V26_LOADBASE;
     if (bOld)
-        m_bLimit = PalletOfBaraReadInt(ar) != 0 ? 1 : 0;
+        SetLimit(PalletOfBaraReadInt(ar));
     for (float* pf : {&m_fCursorX, &m_fLayerBase, &m_fCursorZ, &m_fRowRemain, &m_fHeightRemain,
                       &m_fWidthRemain, &m_fRowDepth, &m_fLayerHeight})
         ar.Field(*pf);

@@ -66,7 +66,7 @@ public:
     bool IsPallet() override { return true; }
     float PeekFreeRoom(const CGLElement*) const override
     {
-        return m_bLimit ? m_fHeightRemain : 10.0f;
+        return GetLimit() ? m_fHeightRemain : 10.0f;
     }
     // A new size starts the layout afresh while the carrier holds nothing.
     void SetSize(float fLength, float fWidth, float fHeight) override;
@@ -222,8 +222,10 @@ public:
     void SetShowContents(int b) { m_bShowContents = b != 0 ? 1 : 0; }
     int GetDeckStyle() { return m_nDeckStyle; }
     void SetDeckStyle(int n) { m_nDeckStyle = n; }
-    int GetLimit() { return m_bLimit; }
-    void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
+    // Limit lives in the element record's free saved word, as the pallet's: the load record has
+    // no place for it, and a model saved with it set must still have it set.
+    int GetLimit() const { return m_nSavedWord; }
+    void SetLimit(int b) { m_nSavedWord = b != 0 ? 1 : 0; }
     int GetMaxCount() { return m_nMaxCount; }
     void SetMaxCount(int n) { m_nMaxCount = n; }
     // The element's own room value, kept in its record: -1 once a layer overflowed under Limit.
@@ -265,7 +267,6 @@ protected:
     float m_fCursorX = 0.0f;
     float m_fLayerBase = 0.0f;
     float m_fCursorZ = 0.0f;
-    int m_bLimit = 0;
 
 private:
     CGLBoxOfCarton* NewCartonFrom(CGLBoxOfCarton* pSource, int n, const std::string& strUnit);

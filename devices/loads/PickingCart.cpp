@@ -191,7 +191,7 @@ int CGLPickingCart::PlaceOnShelf(CShelf s, CGLElement* pLoad, bool bLayers)
         return 0;
     s.base += s.layerHeight;
     s.heightRemain -= s.layerHeight;
-    if (h >= s.heightRemain && m_bLimit)
+    if (h >= s.heightRemain && GetLimit())
     {
         m_fRoomLength = -1.0f;
         return 0;

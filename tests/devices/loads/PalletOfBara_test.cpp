@@ -4,11 +4,14 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -238,6 +241,50 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
 
     // An empty pallet without deck stacks as a tenth of its height.
     EXPECT_FLOAT_EQ(Pallet(1.0f, 1.0f, 0.5f)->GetStackHeight(), 0.05f);
+}
+
+// Limit set on a pallet of loose goods, a folding container or a picking cart is still set in the
+// model saved and opened again: the reopened pallet refuses a load that opens a layer without room
+// above, as the one saved does.
+TEST_F(PalletOfBaraTest, ASavedModelKeepsTheCarriersLimit)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.0f, 1.0f, 0.6f);
+    CGLPalletOfBara* pOpen = Pallet(1.0f, 1.0f, 0.6f);
+    const std::vector<CGLPalletOfBara*> carriers = {
+        pPallet, pOpen, AddTo<CGLOricon>(m_doc, "ORICON_"), AddTo<CGLPickingCart>(m_doc, "CART_")};
+    CMessageParam on;
+    on.SetBool(1);
+    for (CGLPalletOfBara* p : carriers)
+        if (p != pOpen)
+        {
+            ASSERT_TRUE(SetClassPropertyValue(p, "Limit", on)) << p->GetName();
+        }
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    for (CGLPalletOfBara* pOriginal : carriers)
+    {
+        SCOPED_TRACE(pOriginal->GetName());
+        CGLElement* p = copy.FindElement(pOriginal->GetName());
+        ASSERT_NE(p, nullptr);
+        CMessageParam limit;
+        ASSERT_TRUE(GetClassPropertyValue(p, "Limit", limit));
+        EXPECT_EQ(limit.GetBool(), pOriginal == pOpen ? 0 : 1);
+    }
+    for (CGLPalletOfBara* pOriginal : {pPallet, pOpen})
+    {
+        auto* p = dynamic_cast<CGLPalletOfBara*>(copy.FindElement(pOriginal->GetName()));
+        ASSERT_NE(p, nullptr);
+        int nTaken = 0;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* pBox = AddTo<CGLBox>(copy, "BOX_");
+            pBox->SetSize(0.9f, 0.9f, 0.3f);
+            nTaken += p->AddBox(pBox);
+        }
+        EXPECT_EQ(nTaken, pOriginal == pOpen ? 2 : 1) << pOriginal->GetName();
+    }
+    copy.CloseDocument();
 }
 
 // A deck emptied by taking its loads off (a worker's take by bar code) is laid out afresh: the
