@@ -470,3 +470,35 @@ TEST(CraneRack, EnteringAPalletTracesItsPutDownOrItsRefusal)
     EXPECT_TRUE(doc.m_Trace.empty());
     crane.TakeOutOfRack(&first);
 }
+
+// A model whose crane lists an IO section twice reopens with each section listed once, in the
+// place it had first.
+TEST(CraneRack, ARepeatedIOSectionIsListedOnceWhenReopened)
+{
+    CGLCrane crane;
+    CGLIOSection2 first, second;
+    first.m_strName = "FIRST";
+    second.m_strName = "SECOND";
+    ASSERT_TRUE(crane.AttachIOSection(&first));
+    ASSERT_TRUE(crane.AttachIOSection(&second));
+    crane.m_IOSectionList.push_back(&first);
+    CArchive out;
+    crane.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLCrane reopened;
+    reopened.Serialize(in);
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        if (!in.IsClaimed(o))
+            loaded.emplace_back(o);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    std::vector<std::string> names;
+    for (const CGLElement* p : reopened.GetIOSectionList())
+        names.push_back(p->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
+    for (CGLIOSection2* p : {&first, &second})
+        p->SetParentLink(nullptr);
+    for (const std::unique_ptr<CObject>& o : loaded)
+        if (auto* p = dynamic_cast<CGLElement*>(o.get()))
+            p->SetParentLink(nullptr);
+}
