@@ -381,6 +381,37 @@ TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
     std::vector<std::string> where;
     EXPECT_EQ(m_pCrane->CountProductInRacks("A", "", "", where), 12 + 5 + 13);
     EXPECT_EQ(where, (std::vector<std::string>{"WH-01-01-01", "WH-01-02-01", "WH-02-03-01"}));
+
+    // Equal counts on both sides: by cases, side 2 when side 1 holds more pallets; by pieces,
+    // side 1 when its smallest case is not larger, else side 2.
+    struct SCase
+    {
+        const char* pszKind;
+        std::vector<std::vector<int>> side1, side2; // the pieces of each case, per pallet
+        const char* pszChosen;
+    };
+    const SCase aCases[] = {
+        {"OUTER_COUNT", {{1, 1}, {3, 3}}, {{2, 2}}, "B1"},
+        {"OUTER_COUNT", {{1, 1}}, {{2, 2}, {3, 3}}, "A1"},
+        {"PIECES", {{2, 5}}, {{2, 1, 1}}, "B1"},
+        {"PIECES", {{2, 5}}, {{2, 9}}, "A1"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszKind << " " << c.pszChosen);
+        m_pCrane->ClearRack();
+        for (int nSide = 1; nSide <= 2; ++nSide)
+        {
+            const auto& pallets = nSide == 1 ? c.side1 : c.side2;
+            for (std::size_t i = 0; i < pallets.size(); ++i)
+                pallet(nSide, static_cast<int>(i) + 1,
+                       std::string(1, nSide == 1 ? 'A' : 'B') + std::to_string(i + 1), pallets[i]);
+        }
+        ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", c.pszKind, "A", 1, 1, nReserved, nOn,
+                                              nMissingCases, nMissingPieces, strCode),
+                  1);
+        EXPECT_EQ(strCode, c.pszChosen);
+    }
 }
 
 TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
