@@ -2,13 +2,18 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -118,6 +123,60 @@ TEST_F(GyrdCraneTest, FlowRacksHoldEightyChutesWhosePlacesAndLengthsFallByLevel)
     // Building again replaces the chutes instead of adding more.
     ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
     EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 80);
+}
+
+// A chute stands in its cell sloped down by the flow racks' slope, set in by the cell width
+// times the slope's sine and moved along by half the difference of cell width and length, turned
+// toward the aisle from either side; it is as wide as a cell is long and runs at the flow racks'
+// speed. A model of the racks' first version turns its chutes a quarter back and swaps their
+// first and third place values.
+TEST_F(GyrdCraneTest, ChutesStandInTheirCellsSlopedAndOldModelsTurnThemIntoPlace)
+{
+    const float W = m_pCrane->m_fRackCellWidth;
+    const float fInset = -W * std::sin(5.0f * 3.14159265f / 180.0f);
+    struct SCase
+    {
+        int nBank, nLevel;
+        float fLength, fAlong, fTurn;
+    };
+    for (const SCase& c :
+         {SCase{1, 1, 3.0f, (W - 3.0f) / 2, 90.0f}, SCase{1, 3, 2.5f, (W - 2.5f) / 2, 90.0f},
+          SCase{2, 2, 2.75f, (2.75f - W) / 2, -90.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "/" << c.nLevel);
+        const CGLShootConveyer* p = Chute(c.nBank, 4, c.nLevel);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->GetLocalX(), fInset, 1e-5);
+        EXPECT_EQ(p->m_fPositionZ, 0.0f);
+        EXPECT_NEAR(p->GetLocalY(), c.fAlong, 1e-5);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), c.fTurn);
+        EXPECT_FLOAT_EQ(p->m_fRotationY, -5.0f);
+        EXPECT_FLOAT_EQ(p->m_fWidth, m_pCrane->GetRackCellLength());
+        EXPECT_FLOAT_EQ(p->m_fHeight, 0.0f);
+        EXPECT_FLOAT_EQ(const_cast<CGLShootConveyer*>(p)->GetSpeed(), 0.5f);
+    }
+
+    // The racks' own part closes the record: its version word and nine values. Made a first
+    // version record (without the chute-storing word), it reads with its chutes upgraded.
+    std::vector<std::uint8_t> bytes = WriteRecordBytes(m_pCrane, &m_doc);
+    bytes.resize(bytes.size() - 4);
+    const std::int32_t nFirst = 1;
+    std::memcpy(&bytes[bytes.size() - 9 * 4], &nFirst, 4);
+    std::unique_ptr<CGLGyrdCrane> pOld(ReadRecordBytes<CGLGyrdCrane>(bytes, &m_doc, true));
+    ASSERT_NE(pOld, nullptr);
+    const CGLShootConveyer* pNew = Chute(2, 4, 2);
+    const auto* pUpgraded = dynamic_cast<const CGLShootConveyer*>(pOld->GetCell(2, 4, 2));
+    ASSERT_NE(pUpgraded, nullptr);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalRotationZ(), -180.0f);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalX(), pNew->m_fPositionZ);
+    EXPECT_EQ(pUpgraded->m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalY(), pNew->GetLocalX());
+    EXPECT_EQ(pOld->GetChuteStoring(), 1);
+    for (CElementList* pList : {&pOld->m_WorkList, &pOld->m_WorkList2})
+        for (CGLElement* p : *pList)
+            p->SetParentLink(nullptr);
+    pOld->m_WorkList.clear();
+    pOld->m_WorkList2.clear();
 }
 
 // Each level's chutes are one step shorter than those below them, the lengths summed level by
@@ -718,4 +777,44 @@ TEST_F(GyrdCraneTest, ARunResetOrdersNoReplacementForTheLoadsItTakesOffAChute)
     ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 4, 5));
     m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
     EXPECT_EQ(pChute->GetBoxCount(), 1);
+}
+
+// A load handed to a crane whose platform holds one is refused, with flow racks and without; with
+// them the arrival is traced. A run reset leaves the fork out on side 1 and the platform's load
+// length 0.
+TEST(CGLGyrdCrane, ATakenPlatformRefusesALoadAndARunResetPutsTheForkOut)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        CTestDocServices doc;
+        CGLPallet first, second;
+        first.m_strName = "P1";
+        second.m_strName = "P2";
+        {
+            CGLGyrdCrane crane;
+            crane.SetDocument(&doc);
+            crane.SetFlowRackMode(nMode);
+            ASSERT_TRUE(crane.TakeLoad(&first));
+            EXPECT_EQ(crane.GetPlatformLoad(), &first);
+            EXPECT_FALSE(crane.TakeLoad(&second));
+            EXPECT_EQ(crane.GetPlatformLoad(), &first);
+            int nArrivals = 0;
+            for (const CTestDocServices::STrace& t : doc.m_Trace)
+                if (t.m_nKind == 1 && t.m_strText == LogTextArrivedAtHere("P1"))
+                    ++nArrivals;
+            EXPECT_EQ(nArrivals, nMode);
+            crane.SetCraneMode(0);
+            crane.m_pHeldObject2 = nullptr;
+            first.SetParentLink(nullptr);
+        }
+    }
+    CGLGyrdCrane crane;
+    crane.m_bForkExtended = 0;
+    crane.m_nForkSide = 2;
+    crane.m_fPlatformLoadLength = 1.5f;
+    crane.ResetForRun();
+    EXPECT_EQ(crane.m_bForkExtended, 1);
+    EXPECT_EQ(crane.m_nForkSide, 1);
+    EXPECT_EQ(crane.m_fPlatformLoadLength, 0.0f);
 }
