@@ -481,6 +481,37 @@ TEST_F(CraneJobTest, ARetrievalNamingTheRotationIsTakenForAFreeExitWhenFollowing
     EXPECT_FALSE(m_crane.HasQueuedJobs());
 }
 
+// A storing instruction waits while a load on its entry is bound for an exit of the crane that
+// holds a load; a load bound elsewhere, or an exit that has emptied, lets it start.
+TEST_F(CraneJobTest, AStoringInstructionWaitsWhileALoadOnItsEntryIsBoundForAFullExit)
+{
+    CGLElement* pWaiting = Loose("W");
+    CGLElement* pOnExit = Loose("E");
+    Loose("L");
+    m_in.m_WorkList.push_back(pWaiting);
+    m_out.m_WorkList.push_back(pOnExit);
+    struct SCase
+    {
+        const char* pszDestination;
+        bool bExitFull, bStarts;
+    };
+    for (const SCase& c : {SCase{"OUT", true, false}, SCase{"IN", true, true},
+                           SCase{"ELSEWHERE", true, true}, SCase{"OUT", false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pszDestination << " " << c.bExitFull);
+        pWaiting->m_strDestination = c.pszDestination;
+        m_out.m_WorkList.assign(c.bExitFull ? 1 : 0, pOnExit);
+        m_crane.ReceiveTransportInstruction(Storing("L"));
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, c.bStarts);
+        EXPECT_EQ(m_crane.HasQueuedJobs(), !c.bStarts);
+        if (!c.bStarts)
+            m_crane.ResetForRun();
+    }
+    m_in.m_WorkList.clear();
+    m_out.m_WorkList.clear();
+}
+
 TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
 {
     m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
