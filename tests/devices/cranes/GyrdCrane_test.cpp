@@ -9,6 +9,8 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -817,4 +819,68 @@ TEST(CGLGyrdCrane, ATakenPlatformRefusesALoadAndARunResetPutsTheForkOut)
     EXPECT_EQ(crane.m_bForkExtended, 1);
     EXPECT_EQ(crane.m_nForkSide, 1);
     EXPECT_EQ(crane.m_fPlatformLoadLength, 0.0f);
+}
+
+// A transfer from a rack cell to the chute of the pallet's bar code, saved at each moment of its
+// take and its put-away and opened again, runs on as the unsaved crane does, step for step: the
+// pallet ends in the chute and the chute's ordered box is counted off.
+TEST(CGLGyrdCraneReopened, ATransferSavedMidWayRunsOnAsTheUnsavedCopy)
+{
+    struct SCase
+    {
+        int nCraneMode, nForkState; // the moment the model is saved
+    };
+    for (const SCase& c : {SCase{12, 0}, SCase{12, 2}, SCase{6, 3}, SCase{6, 1}, SCase{6, 4},
+                           SCase{6, 2}, SCase{6, 5}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nCraneMode << " " << c.nForkState);
+        CQoremuDoc built;
+        auto* pCrane = new CGLGyrdCrane;
+        pCrane->m_strName = "GYRD_1";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetFlowRackMode(1);
+        ASSERT_EQ(pCrane->BuildFlowRacks(), 1);
+        auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(2, 5, 1));
+        ASSERT_NE(pChute, nullptr);
+        CGLElement* pPallet = built.CreatePallet();
+        pPallet->m_strName = "R";
+        pPallet->m_strBarCode = pChute->m_strBarCode;
+        ASSERT_TRUE(pCrane->AddRackPallet(pPallet, 2, 5, 5));
+        ASSERT_EQ(pChute->RequestReplenishment(), 1);
+        int nStep = 0;
+        for (; nStep < 5000 &&
+               !(pCrane->GetCraneMode() == c.nCraneMode && pCrane->GetForkState() == c.nForkState);
+             ++nStep)
+            pCrane->TransferStep(0.02f, 0, nullptr);
+        ASSERT_LT(nStep, 5000);
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLGyrdCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        auto* pReadChute = dynamic_cast<CGLShootConveyer*>(pRead->GetCell(2, 5, 1));
+        ASSERT_NE(pReadChute, nullptr);
+        // The pallet ordered to its chute stays held for that transfer: no second order finds it.
+        EXPECT_EQ(pRead->FindRackPalletByBarCode(pChute->m_strBarCode), nullptr);
+        for (int i = 0; i < 5000 && !(pCrane->IsIdle() && pRead->IsIdle() &&
+                                      pCrane->GetForkState() == 0 && pRead->GetForkState() == 0);
+             ++i)
+        {
+            pCrane->TransferStep(0.02f, 0, nullptr);
+            pRead->TransferStep(0.02f, 0, nullptr);
+            ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+            ASSERT_EQ(pRead->GetForkState(), pCrane->GetForkState()) << i;
+            ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+            ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+        }
+        EXPECT_TRUE(pRead->IsIdle());
+        EXPECT_EQ(pRead->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(pRead->GetCell(2, 5, 5), nullptr);
+        ASSERT_EQ(pReadChute->m_WorkList.size(), 1u);
+        EXPECT_EQ(pReadChute->m_WorkList.front()->m_strName, "R");
+        EXPECT_EQ(pReadChute->GetBoxCount(), 0);
+        ASSERT_EQ(pChute->m_WorkList.size(), 1u);
+        EXPECT_EQ(pChute->GetBoxCount(), 0);
+    }
 }
