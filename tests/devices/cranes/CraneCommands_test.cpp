@@ -147,6 +147,90 @@ TEST_F(CraneCommandTest, GetValueAndSetValueAnswerTheOriginPartner)
     }
 }
 
+// Every named value a partner may ask for, with its type; the speeds are those of the band
+// being edited, and a SetValue writes them there. The counts are read-only values.
+TEST_F(CraneCommandTest, EachNamedValueAnswersWithItsTypeAndTheEditedBand)
+{
+    m_pCrane->SetMotionBandCount(2, 1);
+    m_pCrane->m_nEditProfileIndex = 1;
+    m_pCrane->ProfileArray(1, 0, 0)[1] = 1.5f;
+    m_pCrane->ProfileArray(0, 0, 0)[1] = 0.25f;
+    m_pCrane->SetCraneMode(3);
+    CGLIOSection2 out1, in2;
+    out1.m_strName = "OUT1";
+    in2.m_strName = "IN2";
+    m_pCrane->m_pOutputSection1 = &out1;
+    m_pCrane->m_pInputSection2 = &in2;
+    CGLElement* pPallet = m_doc.CreatePallet();
+    pPallet->m_strName = "PAL";
+    pPallet->SetLocation(2, 7, 4);
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pPallet));
+
+    struct SCase
+    {
+        const char* pszName;
+        const char* pszType;
+        std::string strValue; // as the answer's text holds it
+    };
+    const SCase aCases[] = {
+        {"CraneHorizontalSpeed", CMessageParam::TYPE_FLOAT, "1.500000"},
+        {"CraneVerticalSpeed", CMessageParam::TYPE_FLOAT, "0.250000"},
+        {"EntrySpace", CMessageParam::TYPE_FLOAT, "0.000000"},
+        {"CraneMode", CMessageParam::TYPE_INTEGER, "3"},
+        {"BankCount", CMessageParam::TYPE_INTEGER, "2"},
+        {"LevelCount", CMessageParam::TYPE_INTEGER, "5"},
+        {"Power", CMessageParam::TYPE_BOOL, "TRUE"},
+        {"OututSection1Name", CMessageParam::TYPE_STRING, "OUT1"},
+        {"OutputSection2Name", CMessageParam::TYPE_STRING, ""},
+        {"InputSection1Name", CMessageParam::TYPE_STRING, ""},
+        {"InputSection2Name", CMessageParam::TYPE_STRING, "IN2"},
+    };
+    CMessage* pAsk = Command("GetValue");
+    for (const SCase& c : aCases)
+        pAsk->SetVariableParam(c.pszName);
+    pAsk->SetVariableParam("PalletRack2List");
+    m_pCrane->ExecuteCommand(pAsk);
+    ASSERT_EQ(m_partner.m_Received.size(), 1u);
+    const CMessage& answer = *m_partner.m_Received[0];
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const CMessageParam* p = answer.FindParam(c.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetType(), c.pszType);
+        EXPECT_EQ(p->GetString(), c.strValue);
+    }
+    const CMessageParam* pList = answer.FindParam("PalletRack2List");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetType(), CMessageParam::TYPE_LIST);
+    ASSERT_EQ(pList->GetListCount(), 1);
+    MessagePos pos = pList->GetFirstItemPosition();
+    const CMessageParam* pItem = pList->GetNextItem(pos);
+    std::vector<std::string> fields;
+    for (MessagePos f = pItem->GetFirstItemPosition(); f;)
+    {
+        const CMessageParam* pField = pItem->GetNextItem(f);
+        fields.push_back(pField->GetItemName() + " " + pField->GetType() + " " +
+                         pField->GetString());
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"PalletName STRING PAL", "Bank INTEGER 2",
+                                                "Bay INTEGER 7", "Level INTEGER 4"}));
+
+    // SetValue writes the edited band; a count is not to be set.
+    CMessage* pSet = Command("SetValue");
+    pSet->SetDoubleParam("CraneVerticalSpeed", 0.75);
+    pSet->SetIntParam("BayCount", 12);
+    m_pCrane->ExecuteCommand(pSet);
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(0, 0, 0)[1], 0.75f);
+    EXPECT_FLOAT_EQ(m_pCrane->ProfileArray(0, 0, 0)[0], 0.7f);
+    EXPECT_EQ(m_pCrane->GetBayCount(), 10);
+    ASSERT_EQ(m_partner.m_Received.size(), 2u);
+    EXPECT_EQ(m_partner.m_Received[1]->GetCommand(), "ERROR(SetValue)");
+    EXPECT_EQ(m_partner.m_Received[1]->GetStringParam("BayCount"), "UnknownParameter");
+    EXPECT_EQ(m_partner.m_Received[1]->FindParam("CraneVerticalSpeed"), nullptr);
+    m_pCrane->m_pOutputSection1 = m_pCrane->m_pInputSection2 = nullptr;
+}
+
 TEST_F(CraneCommandTest, FinishStoringGoesToTheFirstSubscriberUntilReset)
 {
     CMessage* pFirst = Command("SetReportEvent", "PARTNER", "FinishStoring");
@@ -297,6 +381,37 @@ TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
     std::vector<std::string> where;
     EXPECT_EQ(m_pCrane->CountProductInRacks("A", "", "", where), 12 + 5 + 13);
     EXPECT_EQ(where, (std::vector<std::string>{"WH-01-01-01", "WH-01-02-01", "WH-02-03-01"}));
+
+    // Equal counts on both sides: by cases, side 2 when side 1 holds more pallets; by pieces,
+    // side 1 when its smallest case is not larger, else side 2.
+    struct SCase
+    {
+        const char* pszKind;
+        std::vector<std::vector<int>> side1, side2; // the pieces of each case, per pallet
+        const char* pszChosen;
+    };
+    const SCase aCases[] = {
+        {"OUTER_COUNT", {{1, 1}, {3, 3}}, {{2, 2}}, "B1"},
+        {"OUTER_COUNT", {{1, 1}}, {{2, 2}, {3, 3}}, "A1"},
+        {"PIECES", {{2, 5}}, {{2, 1, 1}}, "B1"},
+        {"PIECES", {{2, 5}}, {{2, 9}}, "A1"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszKind << " " << c.pszChosen);
+        m_pCrane->ClearRack();
+        for (int nSide = 1; nSide <= 2; ++nSide)
+        {
+            const auto& pallets = nSide == 1 ? c.side1 : c.side2;
+            for (std::size_t i = 0; i < pallets.size(); ++i)
+                pallet(nSide, static_cast<int>(i) + 1,
+                       std::string(1, nSide == 1 ? 'A' : 'B') + std::to_string(i + 1), pallets[i]);
+        }
+        ASSERT_EQ(m_pCrane->MakeJobForProduct("OUT", c.pszKind, "A", 1, 1, nReserved, nOn,
+                                              nMissingCases, nMissingPieces, strCode),
+                  1);
+        EXPECT_EQ(strCode, c.pszChosen);
+    }
 }
 
 TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)
@@ -457,4 +572,50 @@ TEST(CraneRetrieval, APalletLeavesTheRackWhicheverSideHoldsIt)
         ASSERT_EQ(pOut->m_WorkList.size(), 1u);
         EXPECT_EQ(pOut->m_WorkList[0], pPallet);
     }
+}
+
+// A retrieval that hands its pallet to an IO section reports it to the subscriber of
+// "FinishShippingToIOSection" once, filled from the pallet; the storing subscriber hears nothing.
+TEST_F(CraneCommandTest, AHandOverToAnIOSectionIsReportedFilledFromThePallet)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    m_pCrane->SetTrackMode(0);
+    CGLElement* pPallet = Pallet(6, 2, "BC9");
+    pPallet->m_strName = "PAL9";
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pPallet));
+    CMessage* pShip = Command("SetReportEvent", "PARTNER", "FinishShippingToIOSection");
+    for (const char* psz : {"BarCode", "PalletName", "Bank", "Bay", "Level"})
+        pShip->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pShip);
+    m_pCrane->ExecuteCommand(Command("SetReportEvent", "SECOND", "FinishStoring"));
+
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 3);
+    pJob->SetIntParam("m_nCraneBankDestination", 1);
+    pJob->SetIntParam("m_nCraneBayDestination", 6);
+    pJob->SetIntParam("m_nCraneLevelDestination", 2);
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_FALSE(m_pCrane->IsIdle());
+    for (int i = 0; i < 4000 && !m_pCrane->IsIdle(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+    ASSERT_EQ(m_partner.m_Received.size(), 1u);
+    const CMessage& report = *m_partner.m_Received[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetEventName(), "FinishShippingToIOSection");
+    EXPECT_EQ(report.GetSenderName(), m_pCrane->m_strName);
+    EXPECT_EQ(report.GetStringParam("BarCode"), "BC9");
+    EXPECT_EQ(report.GetStringParam("PalletName"), "PAL9");
+    EXPECT_EQ(report.GetIntParam("Bank"), 1);
+    EXPECT_EQ(report.GetIntParam("Bay"), 6);
+    EXPECT_EQ(report.GetIntParam("Level"), 2);
+    EXPECT_TRUE(m_second.m_Received.empty());
 }

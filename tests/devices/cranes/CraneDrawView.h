@@ -36,9 +36,10 @@ protected:
     }
     // Side view: screen x = -z (along the aisle, away from the origin), screen y = height. Top
     // view: screen x = x (across the aisle), screen y = -z.
-    void Render(bool bTop, CQoremuView* pView = nullptr)
+    // Another element of the document (pDrawn) is drawn in the crane's place when given.
+    void Render(bool bTop, CQoremuView* pView = nullptr, CGLElement* pDrawn = nullptr)
     {
-        RenderWindow(bTop, kViewLow, kViewHigh, kViewLow, kViewHigh, pView);
+        RenderWindow(bTop, kViewLow, kViewHigh, kViewLow, kViewHigh, pView, pDrawn);
     }
     // The pick names of what covers the screen point (x, y) in metres, seen as Render sees it.
     std::set<unsigned> PickNamesAt(bool bTop, double x, double y)
@@ -47,7 +48,8 @@ protected:
         return CapturePickNames([&] { RenderWindow(bTop, x - d, x + d, y - d, y + d, nullptr); });
     }
     // Render through a window of x0..x1 by y0..y1 metres of the screen.
-    void RenderWindow(bool bTop, double x0, double x1, double y0, double y1, CQoremuView* pView)
+    void RenderWindow(bool bTop, double x0, double x1, double y0, double y1, CQoremuView* pView,
+                      CGLElement* pDrawn = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -62,7 +64,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pCrane->Draw(pView);
+        (pDrawn != nullptr ? pDrawn : m_pCrane)->Draw(pView);
         glFinish();
     }
     // Pixels of a colour class (R, G, B or W) in a box of screen coordinates (metres).

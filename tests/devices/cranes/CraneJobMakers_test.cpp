@@ -402,6 +402,31 @@ TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
     EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
 }
 
+// Following the sections, the crane visits them by their order numbers, lowest first, and goes
+// on from the section after the one that gave the last job: retrievals without a section go to
+// the free exits in turn, the entry passed over.
+TEST_F(CraneJobTest, FollowingTheSectionsTheExitsServeInTurnByTheirOrderNumbers)
+{
+    Stored(1, 1, 1, "R1");
+    Stored(1, 2, 1, "R2");
+    Stored(1, 3, 1, "R3");
+    CTestSection first{"OUT2", 1};
+    first.SetSortOrder(-1);
+    m_crane.AttachIOSection(&first);
+    m_crane.m_nJobSelectMode = 2;
+    for (int nBay = 1; nBay <= 3; ++nBay)
+        m_crane.ReceiveTransportInstruction(Job(6, 1, nBay, 1));
+    std::vector<std::string> names;
+    while (CMessage* p = m_crane.TakeNextJob())
+    {
+        names.push_back(p->GetStringParam("m_strIOSecitionName"));
+        delete p;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"OUT2", "OUT", "OUT2"}));
+    m_crane.OnElementDeleted(&first);
+    first.SetParentLink(nullptr);
+}
+
 // Alternating storing and other jobs, a message asking for a power-off ends the selection as in
 // queue order: the crane is switched off and takes nothing, and the message runs once it is on.
 TEST_F(CraneJobTest, APowerOffMessageEndsTheSelectionAlsoWhenJobsAlternate)
@@ -454,6 +479,37 @@ TEST_F(CraneJobTest, ARetrievalNamingTheRotationIsTakenForAFreeExitWhenFollowing
     ASSERT_NE(pTaken, nullptr);
     EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
     EXPECT_FALSE(m_crane.HasQueuedJobs());
+}
+
+// A storing instruction waits while a load on its entry is bound for an exit of the crane that
+// holds a load; a load bound elsewhere, or an exit that has emptied, lets it start.
+TEST_F(CraneJobTest, AStoringInstructionWaitsWhileALoadOnItsEntryIsBoundForAFullExit)
+{
+    CGLElement* pWaiting = Loose("W");
+    CGLElement* pOnExit = Loose("E");
+    Loose("L");
+    m_in.m_WorkList.push_back(pWaiting);
+    m_out.m_WorkList.push_back(pOnExit);
+    struct SCase
+    {
+        const char* pszDestination;
+        bool bExitFull, bStarts;
+    };
+    for (const SCase& c : {SCase{"OUT", true, false}, SCase{"IN", true, true},
+                           SCase{"ELSEWHERE", true, true}, SCase{"OUT", false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pszDestination << " " << c.bExitFull);
+        pWaiting->m_strDestination = c.pszDestination;
+        m_out.m_WorkList.assign(c.bExitFull ? 1 : 0, pOnExit);
+        m_crane.ReceiveTransportInstruction(Storing("L"));
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, c.bStarts);
+        EXPECT_EQ(m_crane.HasQueuedJobs(), !c.bStarts);
+        if (!c.bStarts)
+            m_crane.ResetForRun();
+    }
+    m_in.m_WorkList.clear();
+    m_out.m_WorkList.clear();
 }
 
 TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)

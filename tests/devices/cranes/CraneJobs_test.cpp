@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -409,4 +410,95 @@ TEST(CraneJobs, OutputSectionsServeInTurnAndTheModelKeepsTheTurn)
         s.SetParentLink(nullptr);
     }
     crane.SetDocument(nullptr);
+}
+
+// A pallet entered into the rack is traced as put down; one the rack refuses is traced by name
+// as not added, unless the storing search alone found no cell for it.
+TEST(CraneRack, EnteringAPalletTracesItsPutDownOrItsRefusal)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nBank, nBay, nLevel;
+        int bRelocate;
+        bool bAdded;
+        std::vector<std::string> trace; // "severity kind text"
+    };
+    const SCase aCases[] = {
+        {"P1", 1, 2, 1, 0, true, {"0 17  Put down P1"}},
+        {"P2", 0, 0, 0, 0, true, {"0 17  Put down P2"}},
+        {"P3", 1, 11, 1, 1, false, {"1 2 P3 Not Add Element. "}},
+        {"P4", -1, 1, 1, 1, false, {"1 2 P4 Not Add Element. "}},
+        {"P5", 1, 1, 1, 0, false, {"1 2 P5 Not Add Element. "}}, // a disabled cell
+        {"P6", 1, 1, 1, 1, true, {"0 17  Put down P6"}},         // moved to a free cell
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestDocServices doc;
+        CGLCrane crane;
+        crane.SetDocument(&doc);
+        crane.SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+        crane.SetRelocateIfBlocked(c.bRelocate);
+        CGLPallet pallet;
+        pallet.m_strName = c.pszName;
+        pallet.SetLocation(c.nBank, c.nBay, c.nLevel);
+        EXPECT_EQ(crane.AddRackPallet1(&pallet), c.bAdded);
+        std::vector<std::string> trace;
+        for (const CTestDocServices::STrace& t : doc.m_Trace)
+            if (t.m_pElement == &crane)
+                trace.push_back(std::to_string(t.m_nSeverity) + " " + std::to_string(t.m_nKind) +
+                                " " + t.m_strText);
+        EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(crane.GetWorkCount(), c.bAdded ? 1 : 0);
+        if (c.bAdded)
+            crane.TakeOutOfRack(&pallet);
+    }
+    // A full rack: a pallet without a location is refused without a trace.
+    CTestDocServices doc;
+    CGLCrane crane;
+    crane.SetDocument(&doc);
+    crane.SetBankCount(1);
+    crane.SetBayCount(1);
+    crane.SetLevelCount(1);
+    crane.RebuildCells();
+    crane.RestoreDisabledCells();
+    CGLPallet first, second;
+    ASSERT_TRUE(crane.AddRackPallet1(&first));
+    doc.m_Trace.clear();
+    EXPECT_FALSE(crane.AddRackPallet1(&second));
+    EXPECT_TRUE(doc.m_Trace.empty());
+    crane.TakeOutOfRack(&first);
+}
+
+// A model whose crane lists an IO section twice reopens with each section listed once, in the
+// place it had first.
+TEST(CraneRack, ARepeatedIOSectionIsListedOnceWhenReopened)
+{
+    CGLCrane crane;
+    CGLIOSection2 first, second;
+    first.m_strName = "FIRST";
+    second.m_strName = "SECOND";
+    ASSERT_TRUE(crane.AttachIOSection(&first));
+    ASSERT_TRUE(crane.AttachIOSection(&second));
+    crane.m_IOSectionList.push_back(&first);
+    CArchive out;
+    crane.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLCrane reopened;
+    reopened.Serialize(in);
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        if (!in.IsClaimed(o))
+            loaded.emplace_back(o);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    std::vector<std::string> names;
+    for (const CGLElement* p : reopened.GetIOSectionList())
+        names.push_back(p->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST", "SECOND"}));
+    for (CGLIOSection2* p : {&first, &second})
+        p->SetParentLink(nullptr);
+    for (const std::unique_ptr<CObject>& o : loaded)
+        if (auto* p = dynamic_cast<CGLElement*>(o.get()))
+            p->SetParentLink(nullptr);
 }

@@ -915,6 +915,68 @@ TEST_F(CraneTest, EveryVersionOfTheRecordReadsAsItAlwaysDid)
     }
 }
 
+// Fields an old record lacks are filled as its version asks. The numbered record gives each
+// stored float (n x 0.125, n from 101) a place: colours stored blue, green, red, the speeds of
+// band 0 after the positions, the first level at a quarter of the cell height, band 0 of the
+// braking and slow-end values lift first, and the slow start made from the braking before 31.
+TEST_F(CraneTest, OldRecordsFillTheFieldsTheyLackByTheirVersionRules)
+{
+    auto read = [](int v, CGLCrane& crane)
+    {
+        CArchive in(NumberedCraneRecord(v));
+        crane.Serialize(in);
+        std::vector<std::unique_ptr<CObject>> loaded;
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                loaded.emplace_back(o);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    };
+    constexpr float k = 0.125f;
+    {
+        SCOPED_TRACE(1);
+        CGLCrane crane;
+        read(1, crane);
+        EXPECT_EQ(std::vector<float>({crane.GetColor1R(), crane.GetColor1G(), crane.GetColor1B()}),
+                  std::vector<float>({107 * k, 106 * k, 105 * k}));
+        EXPECT_EQ(std::vector<float>({crane.GetColor3R(), crane.GetColor3G(), crane.GetColor3B()}),
+                  std::vector<float>({125 * k, 124 * k, 123 * k}));
+        EXPECT_FLOAT_EQ(crane.m_fTravelPosition, 116 * k);
+        EXPECT_FLOAT_EQ(crane.ProfileArray(1, 0, 0)[0], 117 * k);
+        EXPECT_FLOAT_EQ(crane.m_fLiftPosition, 121 * k);
+        EXPECT_FLOAT_EQ(crane.ProfileArray(0, 0, 0)[0], 122 * k);
+        EXPECT_FLOAT_EQ(crane.GetRackCellHeight(), 128 * k);
+        EXPECT_FLOAT_EQ(crane.m_fRack1stLevelHeight, 128 * k * 0.25f);
+    }
+    // Values: 1 acceleration, 2 slow-start length, 3 slow-start time, 4 braking, 5 slow-end
+    // length, 6 slow-end time; axis 0 lift, 1 travel.
+    for (int v : {30, 31})
+    {
+        SCOPED_TRACE(v);
+        CGLCrane crane;
+        read(v, crane);
+        auto band0 = [&](int nAxis, int nValue) { return crane.ProfileArray(nAxis, 0, nValue)[0]; };
+        const float fFirst = band0(0, 4);
+        int i = 0;
+        for (auto [nAxis, nValue] : {std::pair{0, 4}, {0, 6}, {0, 5}, {1, 4}, {1, 6}, {1, 5}})
+            EXPECT_FLOAT_EQ(band0(nAxis, nValue), fFirst + k * i++) << nAxis << " " << nValue;
+        if (v == 30)
+            for (int nAxis = 0; nAxis < 2; ++nAxis)
+            {
+                EXPECT_FLOAT_EQ(band0(nAxis, 1), band0(nAxis, 4));
+                EXPECT_EQ(band0(nAxis, 2), 0.0f);
+                EXPECT_EQ(band0(nAxis, 3), 0.0f);
+            }
+        else
+        {
+            const float fStart = band0(1, 1);
+            EXPECT_GT(fStart, fFirst);
+            i = 0;
+            for (auto [nAxis, nValue] : {std::pair{1, 1}, {1, 3}, {1, 2}, {0, 1}, {0, 3}, {0, 2}})
+                EXPECT_FLOAT_EQ(band0(nAxis, nValue), fStart + k * i++) << nAxis << " " << nValue;
+        }
+    }
+}
+
 TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
 {
     m_pCrane->SetJobArea("AREA");

@@ -2,13 +2,20 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -118,6 +125,60 @@ TEST_F(GyrdCraneTest, FlowRacksHoldEightyChutesWhosePlacesAndLengthsFallByLevel)
     // Building again replaces the chutes instead of adding more.
     ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
     EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 80);
+}
+
+// A chute stands in its cell sloped down by the flow racks' slope, set in by the cell width
+// times the slope's sine and moved along by half the difference of cell width and length, turned
+// toward the aisle from either side; it is as wide as a cell is long and runs at the flow racks'
+// speed. A model of the racks' first version turns its chutes a quarter back and swaps their
+// first and third place values.
+TEST_F(GyrdCraneTest, ChutesStandInTheirCellsSlopedAndOldModelsTurnThemIntoPlace)
+{
+    const float W = m_pCrane->m_fRackCellWidth;
+    const float fInset = -W * std::sin(5.0f * 3.14159265f / 180.0f);
+    struct SCase
+    {
+        int nBank, nLevel;
+        float fLength, fAlong, fTurn;
+    };
+    for (const SCase& c :
+         {SCase{1, 1, 3.0f, (W - 3.0f) / 2, 90.0f}, SCase{1, 3, 2.5f, (W - 2.5f) / 2, 90.0f},
+          SCase{2, 2, 2.75f, (2.75f - W) / 2, -90.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "/" << c.nLevel);
+        const CGLShootConveyer* p = Chute(c.nBank, 4, c.nLevel);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->GetLocalX(), fInset, 1e-5);
+        EXPECT_EQ(p->m_fPositionZ, 0.0f);
+        EXPECT_NEAR(p->GetLocalY(), c.fAlong, 1e-5);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), c.fTurn);
+        EXPECT_FLOAT_EQ(p->m_fRotationY, -5.0f);
+        EXPECT_FLOAT_EQ(p->m_fWidth, m_pCrane->GetRackCellLength());
+        EXPECT_FLOAT_EQ(p->m_fHeight, 0.0f);
+        EXPECT_FLOAT_EQ(const_cast<CGLShootConveyer*>(p)->GetSpeed(), 0.5f);
+    }
+
+    // The racks' own part closes the record: its version word and nine values. Made a first
+    // version record (without the chute-storing word), it reads with its chutes upgraded.
+    std::vector<std::uint8_t> bytes = WriteRecordBytes(m_pCrane, &m_doc);
+    bytes.resize(bytes.size() - 4);
+    const std::int32_t nFirst = 1;
+    std::memcpy(&bytes[bytes.size() - 9 * 4], &nFirst, 4);
+    std::unique_ptr<CGLGyrdCrane> pOld(ReadRecordBytes<CGLGyrdCrane>(bytes, &m_doc, true));
+    ASSERT_NE(pOld, nullptr);
+    const CGLShootConveyer* pNew = Chute(2, 4, 2);
+    const auto* pUpgraded = dynamic_cast<const CGLShootConveyer*>(pOld->GetCell(2, 4, 2));
+    ASSERT_NE(pUpgraded, nullptr);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalRotationZ(), -180.0f);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalX(), pNew->m_fPositionZ);
+    EXPECT_EQ(pUpgraded->m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(pUpgraded->GetLocalY(), pNew->GetLocalX());
+    EXPECT_EQ(pOld->GetChuteStoring(), 1);
+    for (CElementList* pList : {&pOld->m_WorkList, &pOld->m_WorkList2})
+        for (CGLElement* p : *pList)
+            p->SetParentLink(nullptr);
+    pOld->m_WorkList.clear();
+    pOld->m_WorkList2.clear();
 }
 
 // Each level's chutes are one step shorter than those below them, the lengths summed level by
@@ -718,4 +779,108 @@ TEST_F(GyrdCraneTest, ARunResetOrdersNoReplacementForTheLoadsItTakesOffAChute)
     ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 4, 5));
     m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
     EXPECT_EQ(pChute->GetBoxCount(), 1);
+}
+
+// A load handed to a crane whose platform holds one is refused, with flow racks and without; with
+// them the arrival is traced. A run reset leaves the fork out on side 1 and the platform's load
+// length 0.
+TEST(CGLGyrdCrane, ATakenPlatformRefusesALoadAndARunResetPutsTheForkOut)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        CTestDocServices doc;
+        CGLPallet first, second;
+        first.m_strName = "P1";
+        second.m_strName = "P2";
+        {
+            CGLGyrdCrane crane;
+            crane.SetDocument(&doc);
+            crane.SetFlowRackMode(nMode);
+            ASSERT_TRUE(crane.TakeLoad(&first));
+            EXPECT_EQ(crane.GetPlatformLoad(), &first);
+            EXPECT_FALSE(crane.TakeLoad(&second));
+            EXPECT_EQ(crane.GetPlatformLoad(), &first);
+            int nArrivals = 0;
+            for (const CTestDocServices::STrace& t : doc.m_Trace)
+                if (t.m_nKind == 1 && t.m_strText == LogTextArrivedAtHere("P1"))
+                    ++nArrivals;
+            EXPECT_EQ(nArrivals, nMode);
+            crane.SetCraneMode(0);
+            crane.m_pHeldObject2 = nullptr;
+            first.SetParentLink(nullptr);
+        }
+    }
+    CGLGyrdCrane crane;
+    crane.m_bForkExtended = 0;
+    crane.m_nForkSide = 2;
+    crane.m_fPlatformLoadLength = 1.5f;
+    crane.ResetForRun();
+    EXPECT_EQ(crane.m_bForkExtended, 1);
+    EXPECT_EQ(crane.m_nForkSide, 1);
+    EXPECT_EQ(crane.m_fPlatformLoadLength, 0.0f);
+}
+
+// A transfer from a rack cell to the chute of the pallet's bar code, saved at each moment of its
+// take and its put-away and opened again, runs on as the unsaved crane does, step for step: the
+// pallet ends in the chute and the chute's ordered box is counted off.
+TEST(CGLGyrdCraneReopened, ATransferSavedMidWayRunsOnAsTheUnsavedCopy)
+{
+    struct SCase
+    {
+        int nCraneMode, nForkState; // the moment the model is saved
+    };
+    for (const SCase& c : {SCase{12, 0}, SCase{12, 2}, SCase{6, 3}, SCase{6, 1}, SCase{6, 4},
+                           SCase{6, 2}, SCase{6, 5}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nCraneMode << " " << c.nForkState);
+        CQoremuDoc built;
+        auto* pCrane = new CGLGyrdCrane;
+        pCrane->m_strName = "GYRD_1";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetFlowRackMode(1);
+        ASSERT_EQ(pCrane->BuildFlowRacks(), 1);
+        auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(2, 5, 1));
+        ASSERT_NE(pChute, nullptr);
+        CGLElement* pPallet = built.CreatePallet();
+        pPallet->m_strName = "R";
+        pPallet->m_strBarCode = pChute->m_strBarCode;
+        ASSERT_TRUE(pCrane->AddRackPallet(pPallet, 2, 5, 5));
+        ASSERT_EQ(pChute->RequestReplenishment(), 1);
+        int nStep = 0;
+        for (; nStep < 5000 &&
+               !(pCrane->GetCraneMode() == c.nCraneMode && pCrane->GetForkState() == c.nForkState);
+             ++nStep)
+            pCrane->TransferStep(0.02f, 0, nullptr);
+        ASSERT_LT(nStep, 5000);
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLGyrdCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        auto* pReadChute = dynamic_cast<CGLShootConveyer*>(pRead->GetCell(2, 5, 1));
+        ASSERT_NE(pReadChute, nullptr);
+        // The pallet ordered to its chute stays held for that transfer: no second order finds it.
+        EXPECT_EQ(pRead->FindRackPalletByBarCode(pChute->m_strBarCode), nullptr);
+        for (int i = 0; i < 5000 && !(pCrane->IsIdle() && pRead->IsIdle() &&
+                                      pCrane->GetForkState() == 0 && pRead->GetForkState() == 0);
+             ++i)
+        {
+            pCrane->TransferStep(0.02f, 0, nullptr);
+            pRead->TransferStep(0.02f, 0, nullptr);
+            ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+            ASSERT_EQ(pRead->GetForkState(), pCrane->GetForkState()) << i;
+            ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+            ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+        }
+        EXPECT_TRUE(pRead->IsIdle());
+        EXPECT_EQ(pRead->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(pRead->GetCell(2, 5, 5), nullptr);
+        ASSERT_EQ(pReadChute->m_WorkList.size(), 1u);
+        EXPECT_EQ(pReadChute->m_WorkList.front()->m_strName, "R");
+        EXPECT_EQ(pReadChute->GetBoxCount(), 0);
+        ASSERT_EQ(pChute->m_WorkList.size(), 1u);
+        EXPECT_EQ(pChute->GetBoxCount(), 0);
+    }
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -91,6 +92,60 @@ TEST_F(ZephCraneDraw, WithoutTheDoubleForkItDrawsAsASingleCrane)
     EXPECT_EQ(Count('G', 1.6, kViewHigh, kViewLow, kViewHigh), 0);
     EXPECT_GT(Count('R', 0.6, 1.9, 0.9, 1.1), 0);
     EXPECT_EQ(Count('R', 2.2, kViewHigh, 0.9, 1.1), 0);
+}
+
+// Without the double fork the crane is drawn pixel for pixel as a single crane of its geometry,
+// whatever the second carriage's fork and job are doing and whichever carriage order it has.
+TEST_F(ZephCraneDraw, WithoutTheDoubleForkItDrawsPixelForPixelAsTheSingleCrane)
+{
+    auto frame = [this]()
+    {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < kViewSize; ++y)
+            for (int x = 0; x < kViewSize; ++x)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(x, y, rgb);
+                pixels.insert(pixels.end(), rgb, rgb + 3);
+            }
+        return pixels;
+    };
+    auto* pSingle = new CGLCrane;
+    pSingle->m_strName = "SINGLE";
+    pSingle->SetDocument(&m_doc);
+    m_doc.AddElement(pSingle, true);
+    CGLZephMultiCrane* pZeph = m_pCrane;
+    pZeph->m_fCranePlatformLength = 1.5f;
+    pZeph->Copy(pSingle);
+    for (CGLCrane* p : {static_cast<CGLCrane*>(pZeph), pSingle})
+    {
+        p->m_bRack1Visible = p->m_bRack2Visible = 0;
+        p->SetTrackMode(1);
+        p->SetPositions(2.0f, 1.0f);
+        std::copy(std::begin(pZeph->m_Color5), std::end(pZeph->m_Color5), p->m_Color5);
+        p->m_fCraneArmHeight = pZeph->m_fCraneArmHeight;
+        p->m_fCraneArmWidth = pZeph->m_fCraneArmWidth;
+        p->m_fCraneArmDepth = pZeph->m_fCraneArmDepth;
+        p->m_fForkPosition = 0.3f;
+        p->m_fForkLift = 0.1f;
+    }
+    Render(false, nullptr, pSingle);
+    const std::vector<unsigned char> single = frame();
+    ASSERT_GT(Count('G', kViewLow, kViewHigh, kViewLow, kViewHigh), 0); // the fork is in view
+    for (int nOrder : {0, 1})
+    {
+        SCOPED_TRACE(nOrder);
+        pZeph->m_nCarriageOrder = nOrder;
+        pZeph->m_fForkLift2 = 0.5f;
+        pZeph->m_fForkPosition2 = 0.6f;
+        pZeph->SetForkState2(2);
+        pZeph->m_nCraneMode2 = 13;
+        Render(false);
+        EXPECT_TRUE(frame() == single);
+    }
+    pZeph->SetDoubleFork(1);
+    Render(false);
+    EXPECT_FALSE(frame() == single);
 }
 
 TEST_F(ZephCraneDraw, FourBanksStandWithADoubleDeepRack)

@@ -118,6 +118,32 @@ TEST_F(ZephCraneTest, MarksOneAndEightLiveInTheirListsTwoAndFourStay)
     EXPECT_EQ(Mark(1, 9, 5), CRANE_CELL_RETRIEVAL_RESERVED);
 }
 
+// A run reset clears the escape flags, the pair's end-bay and side-by-side flags, the one-shot
+// escape search and both carriages' job cells; the escape state waits for the end of its action
+// list, and the user's marks 1 and 8 stay while the reservations 2 and 4 go.
+TEST_F(ZephCraneTest, ARunResetClearsThePlanningFlagsAndJobCellsAndKeepsTheUsersMarks)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    for (int* p : {&c.m_bEscape1, &c.m_bEscape2, &c.m_bAdjacentPair, &c.m_bUseEscapeCells,
+                   &c.m_bEndBay1, &c.m_bEndBay2})
+        *p = 1;
+    int n = 0;
+    for (int* p : {&c.m_nTargetBank, &c.m_nTargetBay, &c.m_nTargetLevel, &c.m_nTargetBank2,
+                   &c.m_nTargetBay2, &c.m_nTargetLevel2})
+        *p = ++n;
+    c.m_nEscapeState = CGLZephMultiCrane::ESCAPE_NO_CELL;
+    c.SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED | CRANE_CELL_STORING_RESERVED);
+    c.SetCellMarks(3, 4, 2, CRANE_CELL_ESCAPE | CRANE_CELL_RETRIEVAL_RESERVED);
+    EXPECT_EQ(c.ResetForRun(), 1);
+    for (int v : {c.m_bEscape1, c.m_bEscape2, c.m_bAdjacentPair, c.m_bUseEscapeCells, c.m_bEndBay1,
+                  c.m_bEndBay2, c.m_nTargetBank, c.m_nTargetBay, c.m_nTargetLevel, c.m_nTargetBank2,
+                  c.m_nTargetBay2, c.m_nTargetLevel2})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(c.m_nEscapeState, CGLZephMultiCrane::ESCAPE_NO_CELL);
+    EXPECT_EQ(Mark(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(Mark(3, 4, 2), CRANE_CELL_ESCAPE);
+}
+
 TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
 {
     struct SCase
