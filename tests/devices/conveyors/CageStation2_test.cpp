@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "control/CageSections.h"
@@ -203,6 +204,58 @@ TEST(CGLCageStation2, WayZeroReleasesTheLastLoadFirstAndKeepsARefusedOne)
     EXPECT_EQ(line.pSink->m_Arrived[0]->GetName(), "B2");
     EXPECT_EQ(line.pSink->m_Arrived[2]->GetName(), "B0");
     EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+}
+
+// A station saved while it releases its cage's loads and opened again goes on as the unsaved
+// one does: the loads left in the cage come out last first, and the count and colour follow.
+TEST(CGLCageStation2, AStationSavedWhileReleasingGoesOnFromWhereItStood)
+{
+    CConveyerModel model(0.1);
+    auto* pStation = model.Add(new CGLCageStation2(0.0f, 0.0f, 0.0f, "ST", 0, &model.m_doc));
+    std::vector<std::string> names;
+    pStation->GetCreatedNames(names);
+    CGLConveyer* pOut = model.AddConveyer("OUT", 20.0f, 2.0f);
+    CConveyerModel::Link(pStation, pOut);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(pStation->GetInputSection()->AddBox(model.AddLoad("B" + std::to_string(i))), 1);
+    model.Step(); // B2 leaves the cage
+    ASSERT_EQ(pStation->GetLoadCount(), 2);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLCageStation2*>(again.FindElementByName("ST"));
+    ASSERT_NE(pBack, nullptr);
+    CGLElement* pOutBack = again.FindElementByName("OUT");
+    ASSERT_NE(pOutBack, nullptr);
+    ASSERT_NE(pBack->GetCage(), nullptr);
+    EXPECT_EQ(pBack->GetLoadCount(), 2);
+    EXPECT_EQ(pBack->GetCage()->GetLoadCount(), 2);
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.1);
+    again.SetMaxSubStep(0.1);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    for (int i = 0; i < 10; ++i)
+    {
+        model.Step();
+        again.SimulationStep();
+    }
+    for (CGLCageStation2* p : {pStation, pBack})
+    {
+        EXPECT_EQ(p->GetLoadCount(), 0);
+        EXPECT_EQ(p->GetCage()->GetLoadCount(), 0);
+        EXPECT_FLOAT_EQ(p->m_fColor1R, 0.6f);
+        EXPECT_FLOAT_EQ(p->m_fColor1B, 0.5f);
+    }
+    std::vector<std::string> aLeft, aLeftBack;
+    for (CGLElement* p : pOut->m_WorkList)
+        aLeft.push_back(p->GetName());
+    for (CGLElement* p : pOutBack->m_WorkList)
+        aLeftBack.push_back(p->GetName());
+    EXPECT_EQ(aLeft, (std::vector<std::string>{"B2", "B1", "B0"}));
+    EXPECT_EQ(aLeftBack, (std::vector<std::string>{"B2", "B1", "B0"}));
+    again.CloseDocument();
 }
 
 TEST(CGLCageStation2, WayOneHandsTheLoadedCageOnAndTakesTheNext)

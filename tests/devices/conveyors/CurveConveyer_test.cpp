@@ -165,3 +165,36 @@ TEST(CGLArcConveyer, CarriedLoadsTakeTheSlopeAsItIsNow)
         EXPECT_NEAR(pLoad->m_fRotationY, std::asin(0.25) * 180.0 / std::numbers::pi, 1e-3);
     }
 }
+
+// Angle, Radius and Length are edited each on its own: none of the three follows another. The
+// arc the loads ride is drawn with the outer radius Length / Angle (in radians).
+TEST(CGLArcConveyer, AngleRadiusAndLengthAreEditedEachOnItsOwn)
+{
+    struct
+    {
+        const char* pszName;
+        float fValue;
+        double dAngle, dRadius, dLength;
+    } const aCases[] = {
+        {"Radius", 3.0f, 90.0, 3.0, std::numbers::pi},
+        {"Angle", 45.0f, 45.0, 2.0, std::numbers::pi},
+        {"Length", 4.0f, 90.0, 2.0, 4.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLLeftTurnCurveConveyer left;
+        CGLRightTurnCurveConveyer right;
+        for (CGLArcConveyer* pCurve :
+             {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+        {
+            ASSERT_TRUE(SetFloatProperty(pCurve, c.pszName, c.fValue));
+            pCurve->OnParametersChanged();
+            EXPECT_NEAR(pCurve->GetAngle(), c.dAngle, kCurveTol);
+            EXPECT_NEAR(pCurve->GetRadius(), c.dRadius, kCurveTol);
+            EXPECT_NEAR(pCurve->m_fLength, c.dLength, kCurveTol);
+            EXPECT_NEAR(pCurve->OuterRadius(), c.dLength / (c.dAngle * std::numbers::pi / 180.0),
+                        kCurveTol);
+        }
+    }
+}

@@ -210,6 +210,31 @@ TEST(CGLDimlo, LinkOffOpensNoPortAndItsEmptyLogGoesWithTheElement)
     EXPECT_FALSE(fs::exists(log));
 }
 
+// The log is made at the first step, powered or not, named after the element and the day
+// ("_MMDD"), and stays the same log for the element's life: a run reset on a later day makes no
+// new one.
+TEST(CGLDimlo, TheLogIsNamedForTheDayOfTheFirstStepAndOutlivesRunResets)
+{
+    CDimloLine line;
+    line.model.m_clock.SetLocalTime(46458.5); // 12 March 2027, noon
+    line.pDimlo->SetPower(0);
+    line.model.Step();
+    ASSERT_NE(line.pDimlo->GetCommLog(), nullptr);
+    const CCommLogFile* pLog = line.pDimlo->GetCommLog();
+    EXPECT_EQ(fs::path(pLog->GetPath()).filename().string(), "DIMLO_1_0312.log");
+    EXPECT_FALSE(line.pDimlo->GetSerialPort().IsOpen()); // unpowered: no port either
+
+    line.model.m_clock.SetLocalTime(46459.5); // the next day
+    line.pDimlo->ResetForRun();
+    line.pDimlo->SetPower(1);
+    line.host.Send(kReady);
+    line.model.Step();
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+    EXPECT_EQ(line.pDimlo->GetCommLog(), pLog);
+    EXPECT_FALSE(fs::exists(fs::path(line.strLogFolder) / "DIMLO_1_0313.log"));
+    EXPECT_NE(line.LogText().find("R "), std::string::npos);
+}
+
 TEST(CGLDimlo, RecordsRoundTripAndVersionOneKeepsTheReadyColour)
 {
     CGLDimlo dimlo;

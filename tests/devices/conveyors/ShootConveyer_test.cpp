@@ -259,3 +259,31 @@ TEST(CGLShootConveyer, ADeletedLastLoadAddsItsLengthToTheTravel)
     EXPECT_EQ(pChute->GetWorkList().size(), 1u);
     EXPECT_NEAR(pChute->GetTravel() - dStart, 0.4, 1e-6);
 }
+
+// An arriving load turns by the input rotation: the chute keeps its turn within -180..180, at
+// the inlet and at the stop point alike; a straight conveyor adds the angle as it is.
+TEST(CGLShootConveyer, TheChuteKeepsItsTurnsWithinAHalfCircleWhereAConveyorDoesNot)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    pChute->SetInputRotation(2);
+    pChute->InitializeDeviceLink(); // 90
+    pChute->m_bStopPoint = 1;
+    pChute->m_fStopPosition = 1.0f;
+    pChute->m_fStopRotationAngle = -150.0f;
+    pChute->SetStopPointParam(1);
+    CTestLoad* pLoad = model.AddLoad("C");
+    pLoad->SetLocalRotationZ(170.0f);
+    ASSERT_TRUE(pChute->AddBox(pLoad));
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), -100.0f);
+    model.Step(100); // past the stop point: -100 - 150
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 110.0f);
+
+    CGLConveyer* pConveyer = model.AddConveyer("PLAIN");
+    pConveyer->SetInputRotation(1);
+    pConveyer->SetInputRotationAngle(90.0f);
+    CTestLoad* pOther = model.AddLoad("P");
+    pOther->SetLocalRotationZ(170.0f);
+    ASSERT_TRUE(pConveyer->AddBox(pOther));
+    EXPECT_FLOAT_EQ(pOther->GetLocalRotationZ(), 260.0f);
+}
