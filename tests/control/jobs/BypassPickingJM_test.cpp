@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "JobManagerTestKit.h"
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
@@ -704,4 +705,48 @@ TEST(CGLBypassPickingJM, AreaD5SetWithNothingInTheAreaLeavesTheWorkerFree)
     EXPECT_TRUE(p->GetBusyWorkers().empty());
     EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pWorker});
     EXPECT_TRUE(doc.HasTrace(13, "picking list L1,L2 has nothing to pick in area D5."));
+}
+
+// In area D5 two jobs of a set of three wait for the 10 s since the last request. A model saved
+// 5 s after it and opened again gives the worker the short set when the unsaved one does: after
+// 10 s, not 10 s after opening, and not at once.
+TEST(CGLBypassPickingJM, AModelSavedWhileAShortSetWaitsGivesItAtTheSameTime)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    AddPick(*p, "L2", "D501-02-04", "S1");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    for (int i = 0; i < 50; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_TRUE(p->GetBusyWorkers().empty());
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<CGLBypassPickingJM*>(pDoc->FindElementByName("PT"));
+        ASSERT_NE(pM, nullptr);
+        int nSteps = 0;
+        while (pM->GetBusyWorkers().empty() && nSteps < 200)
+        {
+            pM->TransferStep(0.1f, 0, nullptr);
+            ++nSteps;
+        }
+        // 5.0 s were run; the set goes in the step that reaches 10 s (float steps: 50 +- 1).
+        EXPECT_NEAR(nSteps, 50, 1);
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went together";
+    }
 }
