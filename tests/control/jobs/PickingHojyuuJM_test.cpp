@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "JobManagerTestKit.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
@@ -143,6 +144,35 @@ TEST(CGLPickingHojyuuJM, ANewManagerHasItsDefaultsAndProperties)
     for (const char* psz : {"WithCartMan", "ManForm", "KagoType", "Floor", "Color2R", "Color3R"})
         EXPECT_LT(list.Find(psz), 0) << psz;
     EXPECT_EQ(list.Find("SaveMultiAreaEnable"), static_cast<int>(list.GetCount()) - 1);
+}
+
+// TimeOut, SortByLocation and SaveMultiAreaEnable are set and read back through the property
+// sheet; a saved model keeps the first two and opens with SaveMultiAreaEnable 0.
+TEST(CGLPickingHojyuuJM, ThreeStoredPropertiesReadBackAndOneIsNotSaved)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CPropertyList list;
+    p->AddClassProperties(list);
+    for (const auto& [pszName, pszText] :
+         {std::pair{"TimeOut", "FALSE"}, std::pair{"SortByLocation", "4"},
+          std::pair{"SaveMultiAreaEnable", "6"}})
+    {
+        const CGLElementParamProperty* pProperty = list.GetAt(list.Find(pszName));
+        ASSERT_NE(pProperty, nullptr) << pszName;
+        pProperty->FromString(p, pszText, "");
+    }
+    EXPECT_EQ(p->GetTimeOut(), 0);
+    EXPECT_EQ(p->GetSortByLocation(), 4);
+    EXPECT_EQ(p->GetSaveMultiAreaEnable(), 6);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* q = dynamic_cast<P*>(opened.FindElementByName("PH"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetTimeOut(), 0);
+    EXPECT_EQ(q->GetSortByLocation(), 4);
+    EXPECT_EQ(q->GetSaveMultiAreaEnable(), 0);
 }
 
 TEST(CGLPickingHojyuuJM, TheRecordIsWrittenAtVersion20AndSetsEverySectionFlag)
@@ -481,6 +511,44 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     request("L9");
     EXPECT_EQ(p->GetJobQueue().size(), 1u);
     (void)pStation;
+}
+
+// A model saved after the first of a key's two containers arrived opens still waiting for the
+// second: its arrival queues the job in the reopened model as in the unsaved one, and a second
+// arrival of the first makes none.
+TEST(CGLPickingHojyuuJM, AModelSavedBetweenTwoArrivalsOfAKeyQueuesItsJobOnTheSecond)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetJobArea("01");
+    AddLoad(doc, "L1", "C1");
+    AddLoad(doc, "L2", "C2");
+    STempFile file("f4s.csv", JobFileText({PickingRecord("C1", "01-01-01-01", "K1"),
+                                           PickingRecord("C2", "01-01-01-02", "K1")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
+    auto request = [](P& m, const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("ST", "at");
+        pJob->m_strLoadName = pszLoad;
+        m.RequestJob(pJob, false);
+    };
+    request(*p, "L1");
+    ASSERT_TRUE(p->GetJobQueue().empty());
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        request(*pM, "L1");
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "C2 is still missing";
+        request(*pM, "L2");
+        ASSERT_EQ(pM->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pM->GetJobQueue()[0]->m_strTag, "K1");
+        EXPECT_EQ(pM->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
+    }
 }
 
 // A pattern that waits for every container of a job key and keeps the arrivals: the key comes
