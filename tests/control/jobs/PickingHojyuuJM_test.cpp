@@ -7,6 +7,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
@@ -378,6 +379,21 @@ TEST(CGLPickingHojyuuJM, LocationCodesAndOwnAreas)
     EXPECT_FALSE(p->IsOwnArea("03"));
     p->SetJobArea("04");
     EXPECT_FALSE(p->IsOwnArea("5")) << "no group for the job area";
+}
+
+// The area of a named station: a placement station's work area, a crane's job area, nothing for
+// any other element or a name that names none.
+TEST(CGLPickingHojyuuJM, AStationsAreaIsItsWorkAreaOrACranesJobArea)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    AddNamedElement<CGLKarioki>(doc, "ST")->SetWorkArea("07");
+    AddNamedElement<CGLCrane>(doc, "CR")->SetJobArea("12");
+    AddLoad(doc, "BOX", "B1");
+    EXPECT_EQ(p->GetStationArea("ST"), "07");
+    EXPECT_EQ(p->GetStationArea("CR"), "12");
+    EXPECT_EQ(p->GetStationArea("BOX"), "");
+    EXPECT_EQ(p->GetStationArea("NOBODY"), "");
 }
 
 TEST(CGLPickingHojyuuJM, AreaF4JobDataBuildsTheKeyTablesOfOwnRows)
