@@ -1250,6 +1250,71 @@ TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
     EXPECT_TRUE(q->GetJobQueue().empty());
 }
 
+// A worker whose rest runs out with nothing ready here: in every next-job mode it is handed back
+// to be lent when a manager its home helps has work (in mode 1 marked as released by this
+// manager), and otherwise gets the empty job of command list 3. A job of its own ready here ends
+// its rest at once: its manager's worker search takes a resting worker of its own, whatever the
+// mode and whoever else needs help.
+TEST(CGLPickingHojyuuJM, ARestedWorkerWithNothingReadyIsLentOrGetsTheEmptyJob)
+{
+    struct
+    {
+        int nMode;
+        bool bHelpedJob;
+        const char* pszReleasedBy;
+        bool bOwnJob = false;
+    } const aCases[] = {
+        {0, false, ""},      {0, true, ""},       {1, false, ""},
+        {1, true, "PH"},     {2, false, ""},      {2, true, ""},
+        {0, true, "", true}, {1, true, "", true}, {2, true, "", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " helped " << c.bHelpedJob);
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", p, pHelped);
+        p->GetCommandList(3)->assign({"WAIT,3"});
+        p->SetNextJobMode(c.nMode);
+        p->SetRest(1, 0.25f);
+        CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+        p->RequestNextJob(pW); // nothing to do: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        if (c.bHelpedJob)
+            pHelped->RequestJob(MakeJob("R", "H"), false);
+        if (c.bOwnJob)
+        {
+            p->GetCommandList(2)->assign({"WAIT,2"});
+            CJobInfo* pJob = MakeJob("CV", "");
+            pJob->m_nJobKind = 2;
+            p->RequestJob(pJob, false);
+        }
+        for (int i = 0; i < 4 && pW->GetRestFlag() != 0; ++i)
+            p->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pW->GetRestFlag(), 0);
+        const bool bLent = c.bHelpedJob && !c.bOwnJob;
+        if (c.bOwnJob && !bLent)
+        {
+            EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,2,,,,"}));
+            EXPECT_TRUE(p->GetJobQueue().empty());
+        }
+        else if (bLent)
+        {
+            EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_TRUE(LinesOf(*pW).empty());
+        }
+        else
+        {
+            EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,3,,,,"}));
+        }
+        EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
+        EXPECT_TRUE(p->GetWaitingWorkers().empty());
+    }
+}
+
 // A worker whose rest ends while its home manager is gone, and whose multi-job hand-out fails,
 // stays with the manager it rested at, listed once, in every next-job mode; the jobs wait.
 TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
