@@ -500,6 +500,32 @@ TEST(CGLBypassPickingJM, TheTypeDefaultsFillThePickingSection)
     FlushProfileCache();
 }
 
+// A new manager's own values go into the "Picking TM" section as the Part lists them (colours
+// as 0 to 255 without fraction, forms one higher than their index); forms read back one lower.
+TEST(CGLBypassPickingJM, TheTypeDefaultsHoldTheManagersValuesAndFormsOneHigher)
+{
+    const std::string strPath = TempPath("picking_tm_values.ini");
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->ReadTypeDefaults("Picking TM", strPath);
+    const std::pair<const char*, const char*> written[] = {
+        {"DirectBatchMode", "FALSE"}, {"Length", "0.800000"}, {"Height", "1.300000"},
+        {"Width", "1.000000"},        {"Color_2_Red", "102"}, {"Color_2_Green", "25"},
+        {"Color_2_Blue", "204"},      {"Color_3_Red", "25"},  {"Color_3_Green", "51"},
+        {"Color_3_Blue", "127"},      {"Form_1", "1"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(GetProfileString(strPath, "Picking TM", pszKey, "?"), pszValue) << pszKey;
+    WriteProfileString(strPath, "Picking TM", "Form_1", "3");
+    WriteProfileString(strPath, "Picking TM", "Form_2", "2");
+    p->ReadTypeDefaults("Picking TM", strPath);
+    EXPECT_EQ(p->GetManForm(), 2);
+    EXPECT_EQ(p->GetCartForm(), 1);
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}
+
 TEST(CGLBypassPickingJM, TheOperationModeDecidesWhichBatchKindsCarryAJobDataFile)
 {
     const std::string strPath = TempPath("kinds.csv");
