@@ -479,6 +479,34 @@ TEST_F(IOSectionTest, TimeAndSpeedAreValuesOfTheSection)
     EXPECT_NE(list.Find("Color2B"), -1);
 }
 
+// "ChildCount" counts the loads on the three places; "EntrySpace" is the section's Length while
+// the intake place (the back place in double mode) is free, else 0.
+TEST_F(IOSectionTest, ChildCountAndEntrySpaceFollowThePlaces)
+{
+    CGLIOSection& s = *m_pSection;
+    m_Lift.m_bReady = 0; // the loads stay
+    auto values = [&s]
+    {
+        CMessageParam count, space;
+        EXPECT_EQ(s.GetValue("ChildCount", count), 1);
+        EXPECT_EQ(s.GetValue("EntrySpace", space), 1);
+        return std::to_string(static_cast<int>(count.GetDouble())) + "/" +
+               std::to_string(space.GetDouble()).substr(0, 3);
+    };
+    EXPECT_EQ(values(), "0/1.3");
+    ASSERT_EQ(s.AddBox(Box("A")), 1);
+    EXPECT_EQ(values(), "1/0.0") << "single: the front place is the intake";
+    s.ResetHolding();
+    s.SetDoubleMode(1);
+    ASSERT_EQ(s.AddBox(Box("A")), 1);
+    EXPECT_EQ(values(), "1/0.0") << "double: the back place is the intake";
+    s.TransferStep(0.1f, 0, nullptr); // A moves to the front place
+    EXPECT_EQ(values(), "1/1.3");
+    ASSERT_EQ(s.AddBox(Box("B")), 1);
+    ASSERT_EQ(s.AcceptOutputLoad(Box("C")), 1);
+    EXPECT_EQ(values(), "3/0.0");
+}
+
 // A model saved while a delivered load waits out its Time on the output place is opened again:
 // the load goes on to the next section after the time still left, as in the model left running.
 TEST(CGLIOSectionReopened, ALoadSavedMidDwellLeavesWhenTheRunningOneDoes)

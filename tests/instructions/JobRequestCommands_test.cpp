@@ -149,6 +149,25 @@ TEST(JobRequestCommands, NextJobAndTargetDevices)
     EXPECT_FALSE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, NEAR, R1, B1, K1"}));
 }
 
+// Of two targets at the same distance from the worker, the first connected one is chosen, for the
+// nearest and for the most distant alike; a connection without elements gives the empty name.
+TEST(JobRequestCommands, TargetDeviceTiesGoToTheFirstConnected)
+{
+    SRequestJob job;
+    CGLJobManager* pManager = job.AddManager("JM1");
+    job.worker.SetPosition(1.0f, 0.0f, 1.0f);
+    auto* pFirst = job.Add<CGLConveyer>("FIRST");
+    auto* pSecond = job.Add<CGLConveyer>("SECOND");
+    pFirst->SetPosition(4.0f, 0.0f, 5.0f);    // 3, 4 away
+    pSecond->SetPosition(-3.0f, 0.0f, -2.0f); // 4, 3 away
+    pManager->AddConnection("TargetDeviceConnect4", pFirst);
+    pManager->AddConnection("TargetDeviceConnect4", pSecond);
+    ASSERT_TRUE(job.RunAll({"GET_TARGETDEVICE, JM1, target4, nearest_displacement, @near",
+                            "GET_TARGETDEVICE, JM1, target4, most_distant_displacement, @far",
+                            "GET_TARGETDEVICE, JM1, target5, nearest_displacement, @none"}));
+    EXPECT_EQ(job.Var("@near") + "/" + job.Var("@far") + "/" + job.Var("@none"), "FIRST/FIRST/");
+}
+
 // The input and output choices measure to where loads enter and leave each target, not to
 // where it stands: a part source's loads leave at the far end of its length.
 TEST(JobRequestCommands, TargetDeviceInputAndOutputAreWhereLoadsEnterAndLeave)

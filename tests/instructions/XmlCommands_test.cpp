@@ -12,6 +12,7 @@
 #include "workers/ParametersOfILM.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,16 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
     job.worker.SetConditionResult(true);
     ASSERT_TRUE(job.RunAll({"SET_XML_STATUS_IN_TM, JM_1, productid, P1, FALSE"}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "an empty queue matches nothing";
+    // A queued job names its order by its first and second key: its lines of the tag's value
+    // are marked, the others stay as they were, and a match is the line's condition.
+    auto pQueued = std::make_shared<CJobInfo>();
+    pQueued->m_strBatchID = "J1";
+    pQueued->m_strListNo = "L1";
+    pManager->QueueJob(pQueued, false);
+    ASSERT_TRUE(job.RunAll({"SET_XML_STATUS_IN_TM, JM_1, productid, P2, FALSE"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.lines[0]->m_nStatus & 1, 1);
+    EXPECT_EQ(job.lines[1]->m_nStatus & 1, 0);
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
 }
 

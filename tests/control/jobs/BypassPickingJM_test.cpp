@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "JobManagerTestKit.h"
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLBypassPickingJM.h"
@@ -499,6 +500,32 @@ TEST(CGLBypassPickingJM, TheTypeDefaultsFillThePickingSection)
     FlushProfileCache();
 }
 
+// A new manager's own values go into the "Picking TM" section as the Part lists them (colours
+// as 0 to 255 without fraction, forms one higher than their index); forms read back one lower.
+TEST(CGLBypassPickingJM, TheTypeDefaultsHoldTheManagersValuesAndFormsOneHigher)
+{
+    const std::string strPath = TempPath("picking_tm_values.ini");
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->ReadTypeDefaults("Picking TM", strPath);
+    const std::pair<const char*, const char*> written[] = {
+        {"DirectBatchMode", "FALSE"}, {"Length", "0.800000"}, {"Height", "1.300000"},
+        {"Width", "1.000000"},        {"Color_2_Red", "102"}, {"Color_2_Green", "25"},
+        {"Color_2_Blue", "204"},      {"Color_3_Red", "25"},  {"Color_3_Green", "51"},
+        {"Color_3_Blue", "127"},      {"Form_1", "1"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(GetProfileString(strPath, "Picking TM", pszKey, "?"), pszValue) << pszKey;
+    WriteProfileString(strPath, "Picking TM", "Form_1", "3");
+    WriteProfileString(strPath, "Picking TM", "Form_2", "2");
+    p->ReadTypeDefaults("Picking TM", strPath);
+    EXPECT_EQ(p->GetManForm(), 2);
+    EXPECT_EQ(p->GetCartForm(), 1);
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}
+
 TEST(CGLBypassPickingJM, TheOperationModeDecidesWhichBatchKindsCarryAJobDataFile)
 {
     const std::string strPath = TempPath("kinds.csv");
@@ -704,4 +731,48 @@ TEST(CGLBypassPickingJM, AreaD5SetWithNothingInTheAreaLeavesTheWorkerFree)
     EXPECT_TRUE(p->GetBusyWorkers().empty());
     EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pWorker});
     EXPECT_TRUE(doc.HasTrace(13, "picking list L1,L2 has nothing to pick in area D5."));
+}
+
+// In area D5 two jobs of a set of three wait for the 10 s since the last request. A model saved
+// 5 s after it and opened again gives the worker the short set when the unsaved one does: after
+// 10 s, not 10 s after opening, and not at once.
+TEST(CGLBypassPickingJM, AModelSavedWhileAShortSetWaitsGivesItAtTheSameTime)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    AddPick(*p, "L2", "D501-02-04", "S1");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    for (int i = 0; i < 50; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_TRUE(p->GetBusyWorkers().empty());
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<CGLBypassPickingJM*>(pDoc->FindElementByName("PT"));
+        ASSERT_NE(pM, nullptr);
+        int nSteps = 0;
+        while (pM->GetBusyWorkers().empty() && nSteps < 200)
+        {
+            pM->TransferStep(0.1f, 0, nullptr);
+            ++nSteps;
+        }
+        // 5.0 s were run; the set goes in the step that reaches 10 s (float steps: 50 +- 1).
+        EXPECT_NEAR(nSteps, 50, 1);
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went together";
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -431,5 +432,42 @@ TEST(CGLJobManagerFiles, OlderModelRecordsRestoreOwnersConnectionNamesAndHelpLin
         EXPECT_EQ(pRead->GetConnectionNameMap().count("TargetDeviceConnect3"), c.bAlias ? 1u : 0u);
         EXPECT_EQ(IsConnectedAs(pRead, opened.FindElement("H"), "HelpConnect"), c.bHelpLinked);
         EXPECT_EQ(*pRead->GetCommandList(2), std::vector<std::string>{"WAIT,2"});
+    }
+}
+
+// The connection names the command files declare come back with a saved model; clearing one list
+// (its document command) then drops the names that list declared and keeps the others.
+TEST(CGLJobManagerFiles, ClearingAListDropsTheConnectionNamesItDeclaredAlsoInAModelOpenedAgain)
+{
+    CScopedMessageRecorder messages;
+    messages.SetDefaultAnswer(IDOK);
+    CTempFolder dir;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetJobFileName1(
+        dir.Write("A.dat", "DEFINE_CONNECTION_NAME,@@TargetDeviceName3,Picker\r\nWAIT,1\r\n"));
+    pManager->SetJobFileName2(
+        dir.Write("B.dat", "DEFINE_CONNECTION_NAME,@@JobRequestDeviceName,Asker\r\nWAIT,2\r\n"));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(1));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(2));
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("TM"));
+        ASSERT_NE(pM, nullptr);
+        EXPECT_EQ(pM->GetConnectionNameMap(),
+                  (std::map<std::string, std::string>{{"JobRequestConnect", "2"},
+                                                      {"TargetDeviceConnect3", "1"}}));
+        pDoc->SelectElement(pM);
+        ASSERT_TRUE(pDoc->OnCreationCommand(33658));
+        std::string strAlias;
+        EXPECT_EQ(pM->GetAttribute("TargetDeviceConnect3", strAlias), 0);
+        ASSERT_EQ(pM->GetAttribute("JobRequestConnect", strAlias), 1);
+        EXPECT_EQ(strAlias, "Asker");
+        EXPECT_EQ(pM->GetConnectionNameMap(),
+                  (std::map<std::string, std::string>{{"JobRequestConnect", "2"}}));
     }
 }

@@ -1,13 +1,17 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/OpenedModel.h"
 #include "JobManagerTestKit.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -323,4 +327,90 @@ TEST(CGLJobRequestRouter, RecordsRoundTripAndOlderOnesKeepDefaults)
     CArchive in(out.GetBuffer());
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLJobRequestRouter)), CArchiveException);
     LeaveLoadedToTest(in);
+}
+
+// Saved after a job went to A, with two jobs still queued, the model reopened routes on as the
+// unsaved one does: the queued jobs go to B and then A, in their order.
+TEST(CGLJobRequestRouter, AModelSavedMidRunRoutesOnWhereItStopped)
+{
+    SRouterLine line({"A", "B"});
+    EXPECT_EQ(line.Route(1), "A");
+    line.pRouter->RequestJob(MakeJob("REQ", "second"), false);
+    line.pRouter->RequestJob(MakeJob("REQ", "third"), false);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(line.doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&line.doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pRouter = dynamic_cast<CGLJobRequestRouter*>(pDoc->FindElementByName("JR"));
+        auto* pA = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("A"));
+        auto* pB = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("B"));
+        ASSERT_TRUE(pRouter != nullptr && pA != nullptr && pB != nullptr);
+        const std::size_t nA = pA->GetJobQueue().size();
+        pRouter->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pB->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pB->GetJobQueue()[0]->m_strLocation, "second");
+        pRouter->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pA->GetJobQueue().size(), nA + 1);
+        EXPECT_EQ(pA->GetJobQueue().back()->m_strLocation, "third");
+        EXPECT_EQ(pRouter->GetQueueLength(), 0u);
+    }
+}
+
+// A request given as its parts joins the tail of the queue with the requester's name, the second
+// text, the command list and the load's name (and the load's bar code), and is routed in turn.
+TEST(CGLJobRequestRouter, ARequestGivenAsItsPartsQueuesAtTheTail)
+{
+    SRouterLine line({"A"});
+    CGLElement* pLoad = AddNamedElement<CGLElement>(line.doc, "BOX1");
+    pLoad->SetBarCode("4711");
+    AddNamedElement<CGLElement>(line.doc, "CV");
+    line.pRouter->RequestJob(MakeJob("REQ", "first"), false);
+    line.pRouter->RequestJobRecord("CV", "S2", 2, pLoad);
+    ASSERT_EQ(line.pRouter->GetQueueLength(), 2u);
+    line.Step();
+    line.Step();
+    const auto& queue = line.managers[0]->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]->m_strLocation, "first");
+    const CJobInfo& job = *queue[1];
+    EXPECT_EQ(job.m_strRequesterName, "CV");
+    EXPECT_EQ(job.m_strLocation, "S2");
+    EXPECT_EQ(job.m_nJobKind, 2);
+    EXPECT_EQ(job.m_strLoadName, "BOX1");
+    EXPECT_EQ(job.m_strBarCode, "4711");
+}
+
+// A new router fills an empty "JobRequestRouter" section from its built-in size and colour
+// (colours as 0 to 255 without fraction) and takes what the section holds next time.
+TEST(CGLJobRequestRouter, TypeDefaultsComeFromTheJobRequestRouterSection)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qoremu_router_profile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "types.ini").string();
+    std::filesystem::remove(strFile);
+    FlushProfileCache();
+    SetProfileFileName(strFile);
+    {
+        CGLJobRequestRouter fresh;
+        const std::pair<const char*, const char*> written[] = {
+            {"Length", "0.500000"}, {"Height", "0.200000"},   {"Width", "0.500000"},
+            {"Color_1_Red", "76"},  {"Color_1_Green", "102"}, {"Color_1_Blue", "51"}};
+        for (const auto& [pszKey, pszValue] : written)
+            EXPECT_EQ(GetProfileString(strFile, "JobRequestRouter", pszKey, ""), pszValue)
+                << pszKey;
+    }
+    WriteProfileString(strFile, "JobRequestRouter", "Width", "1.5");
+    WriteProfileString(strFile, "JobRequestRouter", "Color_1_Blue", "255");
+    {
+        CGLJobRequestRouter router;
+        EXPECT_FLOAT_EQ(router.GetWidth(), 1.5f);
+        EXPECT_FLOAT_EQ(router.GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(router.GetColor1B(), 1.0f);
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
 }

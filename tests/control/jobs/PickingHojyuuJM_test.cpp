@@ -1,3 +1,4 @@
+#include "../../support/OpenedModel.h"
 #include "JobManagerTestKit.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
@@ -6,6 +7,7 @@
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
@@ -143,6 +145,35 @@ TEST(CGLPickingHojyuuJM, ANewManagerHasItsDefaultsAndProperties)
     for (const char* psz : {"WithCartMan", "ManForm", "KagoType", "Floor", "Color2R", "Color3R"})
         EXPECT_LT(list.Find(psz), 0) << psz;
     EXPECT_EQ(list.Find("SaveMultiAreaEnable"), static_cast<int>(list.GetCount()) - 1);
+}
+
+// TimeOut, SortByLocation and SaveMultiAreaEnable are set and read back through the property
+// sheet; a saved model keeps the first two and opens with SaveMultiAreaEnable 0.
+TEST(CGLPickingHojyuuJM, ThreeStoredPropertiesReadBackAndOneIsNotSaved)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CPropertyList list;
+    p->AddClassProperties(list);
+    for (const auto& [pszName, pszText] :
+         {std::pair{"TimeOut", "FALSE"}, std::pair{"SortByLocation", "4"},
+          std::pair{"SaveMultiAreaEnable", "6"}})
+    {
+        const CGLElementParamProperty* pProperty = list.GetAt(list.Find(pszName));
+        ASSERT_NE(pProperty, nullptr) << pszName;
+        pProperty->FromString(p, pszText, "");
+    }
+    EXPECT_EQ(p->GetTimeOut(), 0);
+    EXPECT_EQ(p->GetSortByLocation(), 4);
+    EXPECT_EQ(p->GetSaveMultiAreaEnable(), 6);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* q = dynamic_cast<P*>(opened.FindElementByName("PH"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetTimeOut(), 0);
+    EXPECT_EQ(q->GetSortByLocation(), 4);
+    EXPECT_EQ(q->GetSaveMultiAreaEnable(), 0);
 }
 
 TEST(CGLPickingHojyuuJM, TheRecordIsWrittenAtVersion20AndSetsEverySectionFlag)
@@ -350,6 +381,21 @@ TEST(CGLPickingHojyuuJM, LocationCodesAndOwnAreas)
     EXPECT_FALSE(p->IsOwnArea("5")) << "no group for the job area";
 }
 
+// The area of a named station: a placement station's work area, a crane's job area, nothing for
+// any other element or a name that names none.
+TEST(CGLPickingHojyuuJM, AStationsAreaIsItsWorkAreaOrACranesJobArea)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    AddNamedElement<CGLKarioki>(doc, "ST")->SetWorkArea("07");
+    AddNamedElement<CGLCrane>(doc, "CR")->SetJobArea("12");
+    AddLoad(doc, "BOX", "B1");
+    EXPECT_EQ(p->GetStationArea("ST"), "07");
+    EXPECT_EQ(p->GetStationArea("CR"), "12");
+    EXPECT_EQ(p->GetStationArea("BOX"), "");
+    EXPECT_EQ(p->GetStationArea("NOBODY"), "");
+}
+
 TEST(CGLPickingHojyuuJM, AreaF4JobDataBuildsTheKeyTablesOfOwnRows)
 {
     CQoremuDoc doc;
@@ -481,6 +527,44 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     request("L9");
     EXPECT_EQ(p->GetJobQueue().size(), 1u);
     (void)pStation;
+}
+
+// A model saved after the first of a key's two containers arrived opens still waiting for the
+// second: its arrival queues the job in the reopened model as in the unsaved one, and a second
+// arrival of the first makes none.
+TEST(CGLPickingHojyuuJM, AModelSavedBetweenTwoArrivalsOfAKeyQueuesItsJobOnTheSecond)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetJobArea("01");
+    AddLoad(doc, "L1", "C1");
+    AddLoad(doc, "L2", "C2");
+    STempFile file("f4s.csv", JobFileText({PickingRecord("C1", "01-01-01-01", "K1"),
+                                           PickingRecord("C2", "01-01-01-02", "K1")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
+    auto request = [](P& m, const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("ST", "at");
+        pJob->m_strLoadName = pszLoad;
+        m.RequestJob(pJob, false);
+    };
+    request(*p, "L1");
+    ASSERT_TRUE(p->GetJobQueue().empty());
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        request(*pM, "L1");
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "C2 is still missing";
+        request(*pM, "L2");
+        ASSERT_EQ(pM->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pM->GetJobQueue()[0]->m_strTag, "K1");
+        EXPECT_EQ(pM->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
+    }
 }
 
 // A pattern that waits for every container of a job key and keeps the arrivals: the key comes
@@ -1164,6 +1248,71 @@ TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
     q->ResumeWorker(pW2);
     EXPECT_EQ(LinesOf(*pW2), (std::vector<std::string>{"WAIT,2,,,,"}));
     EXPECT_TRUE(q->GetJobQueue().empty());
+}
+
+// A worker whose rest runs out with nothing ready here: in every next-job mode it is handed back
+// to be lent when a manager its home helps has work (in mode 1 marked as released by this
+// manager), and otherwise gets the empty job of command list 3. A job of its own ready here ends
+// its rest at once: its manager's worker search takes a resting worker of its own, whatever the
+// mode and whoever else needs help.
+TEST(CGLPickingHojyuuJM, ARestedWorkerWithNothingReadyIsLentOrGetsTheEmptyJob)
+{
+    struct
+    {
+        int nMode;
+        bool bHelpedJob;
+        const char* pszReleasedBy;
+        bool bOwnJob = false;
+    } const aCases[] = {
+        {0, false, ""},      {0, true, ""},       {1, false, ""},
+        {1, true, "PH"},     {2, false, ""},      {2, true, ""},
+        {0, true, "", true}, {1, true, "", true}, {2, true, "", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " helped " << c.bHelpedJob);
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", p, pHelped);
+        p->GetCommandList(3)->assign({"WAIT,3"});
+        p->SetNextJobMode(c.nMode);
+        p->SetRest(1, 0.25f);
+        CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+        p->RequestNextJob(pW); // nothing to do: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        if (c.bHelpedJob)
+            pHelped->RequestJob(MakeJob("R", "H"), false);
+        if (c.bOwnJob)
+        {
+            p->GetCommandList(2)->assign({"WAIT,2"});
+            CJobInfo* pJob = MakeJob("CV", "");
+            pJob->m_nJobKind = 2;
+            p->RequestJob(pJob, false);
+        }
+        for (int i = 0; i < 4 && pW->GetRestFlag() != 0; ++i)
+            p->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pW->GetRestFlag(), 0);
+        const bool bLent = c.bHelpedJob && !c.bOwnJob;
+        if (c.bOwnJob && !bLent)
+        {
+            EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,2,,,,"}));
+            EXPECT_TRUE(p->GetJobQueue().empty());
+        }
+        else if (bLent)
+        {
+            EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_TRUE(LinesOf(*pW).empty());
+        }
+        else
+        {
+            EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,3,,,,"}));
+        }
+        EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
+        EXPECT_TRUE(p->GetWaitingWorkers().empty());
+    }
 }
 
 // A worker whose rest ends while its home manager is gone, and whose multi-job hand-out fails,
