@@ -37,6 +37,19 @@ void WaitAtPickup(CGLCar* pCar)
     pCar->FireJob(4);
 }
 
+// Starts the run, hands the car waiting at its pick-up the load and steps (at most 40 times)
+// until the car unloads it at its station: whether it does.
+bool CarryToItsStation(CCarModel& model, CGLCar* pCar, CGLElement* pLoad)
+{
+    model.Start();
+    WaitAtPickup(pCar);
+    if (pCar->TakeLoad(pLoad) != 1)
+        return false;
+    for (int i = 0; i < 40 && pCar->GetJobState() != CGLCar::JOB_UNLOADING; ++i)
+        model.Step();
+    return pCar->GetJobState() == CGLCar::JOB_UNLOADING;
+}
+
 TEST(Car, SpeedIsSignedByDirectionAndZeroWithoutPower)
 {
     struct SCase
@@ -147,12 +160,7 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
     CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
     CTestLoad* pLoad = model.AddLoad("BOX");
     pLoad->m_strDestination = "OUT";
-    model.Start();
-    WaitAtPickup(pCar);
-    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
-    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
-        model.Step();
-    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.001f, 1e-5);
     float afPut[3];
     pOut->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
@@ -168,7 +176,6 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
     EXPECT_EQ(pCar->m_strDestination, "BASE");
 }
 
-// On a bar-form section the car puts its load on the carriage where it rests, at the deck top:
 // A station that goes away while the car hands it the load: the car keeps the load, leaves the
 // hand-over and says why, instead of standing unloading on its track for ever.
 TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
@@ -180,12 +187,7 @@ TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
     CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
     CTestLoad* pLoad = model.AddLoad("BOX");
     pLoad->m_strDestination = "OUT";
-    model.Start();
-    WaitAtPickup(pCar);
-    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
-    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
-        model.Step();
-    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     model.Step();
     messages.Clear();
     model.m_doc.RemoveElement(pOut, 1);
@@ -197,6 +199,7 @@ TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
     EXPECT_FALSE(pCar->IsStopOnTrack());
 }
 
+// On a bar-form section the car puts its load on the carriage where it rests, at the deck top:
 // at the end of the bar the carriage starts out from, on a turned track as on a straight one.
 TEST(Car, OnABarSectionTheLoadIsPutOnTheCarriageAtRest)
 {
@@ -215,12 +218,7 @@ TEST(Car, OnABarSectionTheLoadIsPutOnTheCarriageAtRest)
         pOut->ResetForRun();
         CTestLoad* pLoad = model.AddLoad("BOX");
         pLoad->m_strDestination = "OUT";
-        model.Start();
-        WaitAtPickup(pCar);
-        ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
-        for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
-            model.Step();
-        ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+        ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
         model.Step(4);
         ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
         // The carriage rests at the start of its travel: half the bar less half its own length
@@ -876,12 +874,7 @@ TEST(Car, ALoadIsPutDownAtTheMiddleOfTheUnloadingPlatformsDeck)
     ASSERT_FLOAT_EQ(pStation->m_fLength, 2.0f);
     CTestLoad* pLoad = model.AddLoad("BOX");
     pLoad->m_strDestination = pStation->m_strName;
-    model.Start();
-    WaitAtPickup(pCar);
-    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
-    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
-        model.Step();
-    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     model.Step(4); // the put time of 1 s
     ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
     EXPECT_NEAR(pLoad->GetLocalX(), 6.0f, 1e-4);
@@ -986,12 +979,7 @@ TEST(Car, OnACurvedTrackTheLoadLeavesTheCarFromItsPlaceOnTheArc)
     pCurve->AttachOutStation(pOut);
     CTestLoad* pLoad = model.AddLoad("BOX");
     pLoad->m_strDestination = "OUT";
-    model.Start();
-    WaitAtPickup(pCar);
-    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
-    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
-        model.Step();
-    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     const double phi = pCar->GetLocalX() / 2.0; // arc length over the radius
     EXPECT_NEAR(pLoad->GetLocalX(), 2.0 * std::sin(phi) + 0.1, 1e-4);
     EXPECT_NEAR(pLoad->m_fPositionY, 2.0 - 2.0 * std::cos(phi) - 0.2, 1e-4);
