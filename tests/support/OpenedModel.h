@@ -27,3 +27,13 @@ inline bool ReadBackModel(CQoremuDoc& from, CQoremuDoc& into, std::string& strEr
     CArchive in(out.GetBuffer());
     return into.ReadModel(in, &strError);
 }
+
+// The document a run goes on in: the model itself, or with bReopen the model saved and opened
+// again into opened; null (with the reader's message in strError) when it does not read.
+inline CQoremuDoc* RunOnAsSavedOrNot(CQoremuDoc& doc, CQoremuDoc& opened, bool bReopen,
+                                     std::string& strError)
+{
+    if (!bReopen)
+        return &doc;
+    return ReadBackModel(doc, opened, strError) ? &opened : nullptr;
+}

@@ -1649,13 +1649,9 @@ TEST(WorkerCommands, TheManagersZoneSpeedsHoldInAModelOpenedAgain)
                 pManager->AddWorker(pWorker);
             }
             CQoremuDoc opened;
-            CQoremuDoc* pRun = &doc;
-            if (bReopen)
-            {
-                std::string strError;
-                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-                pRun = &opened;
-            }
+            std::string strError;
+            CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+            ASSERT_NE(pRun, nullptr) << strError;
             auto* pMan = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("MAN"));
             ASSERT_NE(pMan, nullptr);
             pRun->SetBatchRun(1);

@@ -352,13 +352,9 @@ TEST(CGLJobManagerChoice, AShortReleaseGroupWaitsInTheRunForItsTimerOrTheJobsTha
                 for (int i = 0; i < 5; ++i)
                     pManager->TransferStep(0.1f, 0, nullptr);
                 CQoremuDoc opened;
-                CQoremuDoc* pRun = &doc;
-                if (bReopen)
-                {
-                    std::string strError;
-                    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-                    pRun = &opened;
-                }
+                std::string strError;
+                CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+                ASSERT_NE(pRun, nullptr) << strError;
                 auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
                 auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
                 ASSERT_NE(pM, nullptr);
@@ -726,13 +722,9 @@ TEST(CGLJobManagerChoice, AWorkerKeptFromOtherManagersStaysSoInAModelOpenedAgain
             pNeedy->GetCommandList(1)->push_back("WAIT,1");
             c.keep(*pW);
             CQoremuDoc opened;
-            CQoremuDoc* pRun = &doc;
-            if (bReopen)
-            {
-                std::string strError;
-                ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-                pRun = &opened;
-            }
+            std::string strError;
+            CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+            ASSERT_NE(pRun, nullptr) << strError;
             auto* pManager = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("NEEDY"));
             ASSERT_NE(pManager, nullptr);
             pManager->RequestJob(MakeJob("R", "L"), false);
@@ -1256,13 +1248,9 @@ TEST(CGLJobManagerChoice, AWorkersLastGroupComesFirstAlsoInAModelOpenedAgain)
         pManager->RequestJob(MakeJob("R", "A1", 0, "A"), false);
         pManager->RequestJob(MakeJob("R", "B2", 0, "B"), false);
         CQoremuDoc opened;
-        CQoremuDoc* pRun = &doc;
-        if (bReopen)
-        {
-            std::string strError;
-            ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
-            pRun = &opened;
-        }
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
         auto* pM = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("TM"));
         auto* pW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
         ASSERT_NE(pM, nullptr);
