@@ -311,7 +311,9 @@ TEST(TransferCarModel, ATraverserSavedOnItsWayRunsOnAsTheUnsavedOneDoes)
         ASSERT_NE(pOut, nullptr);
         ASSERT_NE(pOut->m_pHeldObject1, nullptr);
         if (!strBox.empty())
+        {
             EXPECT_EQ(pOut->m_pHeldObject1->GetName(), strBox);
+        }
         EXPECT_EQ(pOut->m_pHeldObject1->GetName(),
                   doc.FindElementByName("OUTPUT_SECTION_00003")->m_pHeldObject1->GetName());
     }
