@@ -318,3 +318,51 @@ TEST(TransferCarModel, ATraverserSavedOnItsWayRunsOnAsTheUnsavedOneDoes)
                   doc.FindElementByName("OUTPUT_SECTION_00003")->m_pHeldObject1->GetName());
     }
 }
+
+// The turntable line saved in the middle of the turn, the wait, the move off or the turn back,
+// and opened again, turns and moves its box step for step as the unsaved line does until the
+// table is back at its start.
+TEST(TransferCarModel, ATurntableSavedInEachPhaseGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    for (const int nPhase : {CGLTurnTable::PHASE_TURN, CGLTurnTable::PHASE_WAIT,
+                             CGLTurnTable::PHASE_LOAD_OUT, CGLTurnTable::PHASE_HAND_OVER})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        ReadBuilt(BuildTurnTableLineModel, doc);
+        auto* pTable = FirstElementOf<CGLTurnTable>(doc);
+        ASSERT_NE(pTable, nullptr);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        // Three steps into the phase: its time and angle are under way when saved.
+        int nSteps = 0, nInPhase = 0;
+        for (; nSteps < 6000 && nInPhase < 3; ++nSteps)
+        {
+            doc.SimulationStep();
+            nInPhase = pTable->GetTurnState() == nPhase ? nInPhase + 1 : 0;
+        }
+        ASSERT_EQ(nInPhase, 3) << "the table never stayed in the phase";
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = FirstElementOf<CGLTurnTable>(copy);
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.05, 0.05);
+        int i = 0;
+        for (; i < 20 * 20 && pTable->GetTurnState() != CGLTurnTable::PHASE_IDLE; ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetTurnState(), pTable->GetTurnState()) << i;
+            ASSERT_NEAR(pCopied->GetTableAngle(), pTable->GetTableAngle(), 1e-3) << i;
+            ASSERT_EQ(pCopied->GetWorkCount(), pTable->GetWorkCount()) << i;
+            if (pTable->m_pHeldObject1 != nullptr)
+            {
+                ASSERT_NEAR(pCopied->m_pHeldObject1->GetLocalX(),
+                            pTable->m_pHeldObject1->GetLocalX(), 1e-4)
+                    << i;
+            }
+        }
+        EXPECT_LT(i, 20 * 20) << "the table never came back";
+        EXPECT_EQ(pCopied->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    }
+}
