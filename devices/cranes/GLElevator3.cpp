@@ -746,7 +746,8 @@ void CGLElevator3::Serialize(CArchive& ar)
     ar.Field(nVer, ELEVATOR3_V1_SPARE, m_nSpare);
     if (!bStoring && (m_nNumOfFloors < 1 || m_nNumOfFloors > MAX_FLOORS))
         ThrowDamagedRecord("CGLElevator3", "floor count " + std::to_string(m_nNumOfFloors));
-    m_apPlatformLoad.fill(nullptr);
+    if (!bStoring)
+        m_apPlatformLoad.fill(nullptr);
     const int nLoads = nVer >= ELEVATOR3_V2_PLATFORMS ? MAX_PLATFORMS : 20;
     for (int p = 0; p < nLoads; ++p)
         ar.Field(At(m_apPlatformLoad, p));

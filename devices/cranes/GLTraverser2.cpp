@@ -598,6 +598,7 @@ bool CGLTraverser2::AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, 
         c.fRemainingLength = L;
         if (!(c.fRemainingWidth > wid + 0.02f))
         {
+            // A new level's first row starts at depth 0, not at the level below's last.
             c.x = L / 30.0f;
             c.z = W / 30.0f;
             c.fRemainingLength = L;

@@ -370,3 +370,53 @@ TEST(IOSectionLineModel, TransferCarSavedWithItsHomeAtTheRecordEndKeepsItsHome)
         EXPECT_FLOAT_EQ(pCar->GetCarPosition(), pHome->GetPositionX()) << "back home, idle";
     }
 }
+
+// Saved while the car waits at the input section for a box, carries one, or moves it off onto the
+// output section, and opened again, the car goes on step for step as the line never saved does.
+TEST(IOSectionLineModel, TransferCarSavedAtEachStageOfATripGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    struct
+    {
+        const char* pszStage;
+        int nPhase, nTransfer;
+    } const aStages[] = {{"ready for a box", 5, CGLTraverser2::TRANSFER_READY},
+                         {"carrying", 3, CGLTraverser2::TRANSFER_NONE},
+                         {"moving it off", -1, CGLTraverser2::TRANSFER_UNLOADING}};
+    for (const auto& stage : aStages)
+    {
+        SCOPED_TRACE(stage.pszStage);
+        CQoremuDoc built;
+        BuildTransferCarSectionLineModel(built);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pCar = dynamic_cast<CGLTraverser2*>(doc.FindElementByName("TRAVERSER_00001"));
+        ASSERT_NE(pCar, nullptr);
+        StartFixedStepRun(doc, 0.1, 0.1);
+        // Some way into the stage, so that it is under way when saved.
+        int nSteps = 0, nInStage = 0;
+        for (; nSteps < 3000 && nInStage < 5; ++nSteps)
+        {
+            doc.SimulationStep();
+            const bool bIn =
+                pCar->GetPhase() == stage.nPhase && pCar->GetTransferState() == stage.nTransfer;
+            nInStage = bIn ? nInStage + 1 : 0;
+        }
+        ASSERT_EQ(nInStage, 5) << "the car never stayed in the stage";
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = dynamic_cast<CGLTraverser2*>(copy.FindElementByName("TRAVERSER_00001"));
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.1, 0.1);
+        for (int i = 0; i < 600; ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetTraverserState(), pCar->GetTraverserState()) << i;
+            ASSERT_EQ(pCopied->GetTransferState(), pCar->GetTransferState()) << i;
+            ASSERT_NEAR(pCopied->GetCarPosition(), pCar->GetCarPosition(), 1e-4) << i;
+            ASSERT_NEAR(pCopied->GetTransferPosition(), pCar->GetTransferPosition(), 1e-4) << i;
+            ASSERT_EQ(pCopied->GetWorkCount(), pCar->GetWorkCount()) << i;
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -260,4 +261,108 @@ TEST(TransferCarModel, AHoistCraneSavedDuringADeliveryFinishesItAfterReopening)
     EXPECT_EQ(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(),
               FirstElementOf<CGLPartSink>(doc)->GetAcceptedCount());
     EXPECT_GE(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(), 600 / 90 - 2);
+}
+
+// The traverser line saved while the car runs to a box, or while it carries one, runs on when
+// opened again as the unsaved line does: the car stands where the running one stands at every
+// step until it has handed that box to the output section.
+TEST(TransferCarModel, ATraverserSavedOnItsWayRunsOnAsTheUnsavedOneDoes)
+{
+    RegisterAllClasses();
+    for (const int nState : {CGLTraverser::STATE_FETCHING, CGLTraverser::STATE_CARRYING})
+    {
+        SCOPED_TRACE(nState);
+        CQoremuDoc doc;
+        ReadBuilt(BuildTraverserLineModel, doc);
+        auto* pCar = FirstElementOf<CGLTraverser>(doc);
+        ASSERT_NE(pCar, nullptr);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        // Saved on the way: the car has left where it stood.
+        int nSteps = 0;
+        for (float fFrom = pCar->GetCarPosition();
+             nSteps < 6000 && !(pCar->GetTraverserState() == nState && pCar->IsArrived() == 0 &&
+                                std::fabs(pCar->GetCarPosition() - fFrom) > 0.2f);
+             ++nSteps)
+        {
+            if (pCar->GetTraverserState() != nState)
+                fFrom = pCar->GetCarPosition();
+            doc.SimulationStep();
+        }
+        ASSERT_LT(nSteps, 6000) << "the car never ran in state " << nState;
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = FirstElementOf<CGLTraverser>(copy);
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.05, 0.05);
+        // Compared until the box the car fetches or carries is handed over and the car is idle.
+        bool bCarried = nState == CGLTraverser::STATE_CARRYING;
+        const std::string strBox = bCarried ? pCar->m_pHeldObject2->GetName() : std::string();
+        int i = 0;
+        for (; i < 20 * 120 && !(bCarried && pCar->GetTraverserState() == 0); ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetTraverserState(), pCar->GetTraverserState()) << i;
+            ASSERT_NEAR(pCopied->GetCarPosition(), pCar->GetCarPosition(), 1e-4) << i;
+            bCarried |= pCar->GetTraverserState() == CGLTraverser::STATE_CARRYING;
+        }
+        ASSERT_LT(i, 20 * 120) << "the car never finished its delivery";
+        CGLElement* pOut = copy.FindElementByName("OUTPUT_SECTION_00003");
+        ASSERT_NE(pOut, nullptr);
+        ASSERT_NE(pOut->m_pHeldObject1, nullptr);
+        if (!strBox.empty())
+        {
+            EXPECT_EQ(pOut->m_pHeldObject1->GetName(), strBox);
+        }
+        EXPECT_EQ(pOut->m_pHeldObject1->GetName(),
+                  doc.FindElementByName("OUTPUT_SECTION_00003")->m_pHeldObject1->GetName());
+    }
+}
+
+// The turntable line saved in the middle of the turn, the wait, the move off or the turn back,
+// and opened again, turns and moves its box step for step as the unsaved line does until the
+// table is back at its start.
+TEST(TransferCarModel, ATurntableSavedInEachPhaseGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    for (const int nPhase : {CGLTurnTable::PHASE_TURN, CGLTurnTable::PHASE_WAIT,
+                             CGLTurnTable::PHASE_LOAD_OUT, CGLTurnTable::PHASE_HAND_OVER})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        ReadBuilt(BuildTurnTableLineModel, doc);
+        auto* pTable = FirstElementOf<CGLTurnTable>(doc);
+        ASSERT_NE(pTable, nullptr);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        // Three steps into the phase: its time and angle are under way when saved.
+        int nSteps = 0, nInPhase = 0;
+        for (; nSteps < 6000 && nInPhase < 3; ++nSteps)
+        {
+            doc.SimulationStep();
+            nInPhase = pTable->GetTurnState() == nPhase ? nInPhase + 1 : 0;
+        }
+        ASSERT_EQ(nInPhase, 3) << "the table never stayed in the phase";
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = FirstElementOf<CGLTurnTable>(copy);
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.05, 0.05);
+        int i = 0;
+        for (; i < 20 * 20 && pTable->GetTurnState() != CGLTurnTable::PHASE_IDLE; ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetTurnState(), pTable->GetTurnState()) << i;
+            ASSERT_NEAR(pCopied->GetTableAngle(), pTable->GetTableAngle(), 1e-3) << i;
+            ASSERT_EQ(pCopied->GetWorkCount(), pTable->GetWorkCount()) << i;
+            if (pTable->m_pHeldObject1 != nullptr)
+            {
+                ASSERT_NEAR(pCopied->m_pHeldObject1->GetLocalX(),
+                            pTable->m_pHeldObject1->GetLocalX(), 1e-4)
+                    << i;
+            }
+        }
+        EXPECT_LT(i, 20 * 20) << "the table never came back";
+        EXPECT_EQ(pCopied->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    }
 }

@@ -3,6 +3,7 @@
 #include "devices/cranes/GLElevator3.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cstring>
 #include <filesystem>
@@ -35,7 +36,12 @@ public:
             m_pWaiting = nullptr;
     }
     void SetProcessTime(float f) { m_fCycleTime = f; }
+    int AcceptOutputLoad(CGLElement* pLoad) override
+    {
+        return m_bRefuse ? 0 : CGLIOSection::AcceptOutputLoad(pLoad);
+    }
     CGLElement* m_pWaiting = nullptr;
+    bool m_bRefuse = false;
 };
 
 // A document on floors 3 m apart with one circulating elevator of four platforms.
@@ -574,4 +580,140 @@ TEST(Elevator3Run, ALoadFedIntoAStationRidesToItsDestinationInTheDocumentsStep)
     EXPECT_EQ(pBox->m_pParentDevice, pOut);
     doc.StopSimulation(1, 0);
     doc.CloseDocument();
+}
+
+// A station that refuses the load a platform brings holds the loop until it takes it.
+TEST_F(Elevator3Test, AStationRefusingItsLoadHoldsTheLoopUntilItTakesIt)
+{
+    CLoopStation* pIn = Station();
+    CLoopStation* pOut = Station();
+    pOut->m_fPositionZ = 1.0f;
+    pOut->m_bRefuse = true;
+    m_Offering = {pIn};
+    CGLElement* pBox = Box(pIn, pOut->m_strName);
+    pIn->m_pWaiting = pBox;
+    ASSERT_TRUE(StepUntil([&] { return pBox->m_pParentDevice == m_pLift; }));
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            const int p = m_pLift->GetStopPlatform(1, 0);
+            return p >= 0 && m_pLift->GetPlatformLoad(p) == pBox;
+        }));
+    const float fStoppedAt = m_pLift->GetLoopPosition();
+    StepUntil([] { return false; }, 200);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_FLOAT_EQ(m_pLift->GetLoopPosition(), fStoppedAt);
+    EXPECT_EQ(pBox->m_pParentDevice, m_pLift);
+    pOut->m_bRefuse = false;
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pOut->GetOutputLoad(), pBox);
+    EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), pBox);
+}
+
+// Without a positive speed the loop stops for no station, even one with a load waiting.
+TEST_F(Elevator3Test, WithoutAPositiveSpeedTheLoopStopsNowhere)
+{
+    for (const float fSpeed : {0.0f, -0.5f})
+    {
+        SCOPED_TRACE(fSpeed);
+        CLoopStation* pIn = Station();
+        pIn->m_pWaiting = Box(pIn, "X");
+        m_pLift->SetVerticalSpeed(fSpeed);
+        m_pLift->ResetForRun();
+        const float fFrom = m_pLift->GetLoopPosition();
+        for (int i = 0; i < 400; ++i)
+        {
+            m_pLift->TransferStep(0.05f, 0, nullptr);
+            ASSERT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING) << i;
+        }
+        EXPECT_EQ(m_pLift->CountStops(), 0);
+        if (fSpeed < 0.0f)
+        {
+            EXPECT_NE(m_pLift->GetLoopPosition(), fFrom); // it still runs, backwards
+        }
+        m_pLift->OnElementDeleted(pIn);
+        pIn->m_pWaiting = nullptr;
+    }
+}
+
+// A model saved while a load rides to its station, or while the loop is held for the station's
+// process time, runs on when opened again as the unsaved one does: the same hand-over and the
+// loop moving on in the same step.
+TEST(Elevator3Run, SavedWhileCarryingOrHeldItRunsOnAsTheUnsavedOne)
+{
+    for (const bool bHeld : {false, true})
+    {
+        SCOPED_TRACE(bHeld);
+        CQoremuDoc doc;
+        doc.SetFloorElevations({0.0, 3.0, 6.0});
+        ASSERT_TRUE(doc.OnCreationCommand(33228));
+        doc.ExecutePlacement();
+        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        CGLIOSection* aStation[2] = {};
+        for (CGLIOSection*& p : aStation)
+        {
+            p = new CGLIOSection;
+            int nId = 0;
+            p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+            p->m_nId = nId;
+            p->m_fLength = 1.0f;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            ASSERT_TRUE(pLift->AttachIOSection(p));
+        }
+        CGLIOSection* pIn = aStation[0];
+        CGLIOSection* pOut = aStation[1];
+        pOut->m_fPositionZ = 1.0f;
+        pOut->SetCycleTime(2.0f);
+        CGLElement* pBox = doc.CreateBox();
+        pBox->m_fLength = 0.4f;
+        pBox->SetDestination(pOut->m_strName);
+        ASSERT_TRUE(pIn->AddBox(pBox));
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        int nSteps = 0;
+        const auto saveHere = [&]
+        {
+            return bHeld ? pLift->GetTransferLoad(1, 0) == pBox
+                         : pBox->m_pParentDevice == pLift &&
+                               pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING;
+        };
+        while (!saveHere() && nSteps++ < 8000)
+            doc.SimulationStep();
+        ASSERT_TRUE(saveHere());
+        // Held: a second of the station's 2 s process time has passed when saved.
+        for (int i = 0; bHeld && i < 20; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pLift->GetCirculationMode(),
+                  bHeld ? CGLElevator3::MODE_STOPPED : CGLElevator3::MODE_CIRCULATING);
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+        auto* pCopied = dynamic_cast<CGLElevator3*>(copy.FindElementByName(pLift->m_strName));
+        auto* pOutCopied = dynamic_cast<CGLIOSection*>(copy.FindElementByName(pOut->m_strName));
+        ASSERT_NE(pCopied, nullptr);
+        ASSERT_NE(pOutCopied, nullptr);
+        copy.SetFixedStep(0.05);
+        copy.StartSimulation();
+        bool bHandedOver = false, bMovedOn = false;
+        for (int i = 0; i < 4000 && !bMovedOn; ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetCirculationMode(), pLift->GetCirculationMode()) << i;
+            ASSERT_FLOAT_EQ(pCopied->GetLoopPosition(), pLift->GetLoopPosition()) << i;
+            ASSERT_EQ(pCopied->GetLoadsOnBoard(), pLift->GetLoadsOnBoard()) << i;
+            ASSERT_EQ(pOutCopied->GetOutputLoad() != nullptr, pOut->GetOutputLoad() != nullptr)
+                << i;
+            bHandedOver |= pOut->GetOutputLoad() == pBox;
+            bMovedOn = bHandedOver && pLift->GetLoadsOnBoard() == 0 &&
+                       pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING;
+        }
+        EXPECT_TRUE(bMovedOn);
+        doc.StopSimulation(1, 0);
+        copy.StopSimulation(1, 0);
+        doc.CloseDocument();
+        copy.CloseDocument();
+    }
 }

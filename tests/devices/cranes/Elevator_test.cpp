@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -399,4 +400,158 @@ TEST_F(ElevatorTest, RemovedAloneItTakesItsSectionsAndLoadsWithIt)
     EXPECT_EQ(left.size(), nBefore - 4);
     for (CGLElement* p : {pIn, pOut, pBox})
         EXPECT_EQ(std::count(left.begin(), left.end(), p), 0);
+}
+
+// Each trip is traced at its start and its arrival as the elevator's own; powered off it stands
+// where it is and takes no request.
+TEST(ElevatorTrips, TracedAsElevatorStartAndStopAndNothingWhilePoweredOff)
+{
+    CTestDocServices services;
+    CGLElevator lift;
+    lift.SetDocument(&services);
+    auto* pRequest = new CMessage;
+    pRequest->SetFloatParam("m_fYDestination", 1.05f);
+    pRequest->SetStringParam("m_strDestinationElementName", "INPUT_SECTION_1");
+    lift.ReceiveTransportInstruction(pRequest);
+    lift.SetPower(0);
+    for (int i = 0; i < 5; ++i)
+        lift.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(lift.GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(lift.GetRequestCount(), 1u);
+    EXPECT_FLOAT_EQ(lift.GetPlatformPosition(), 0.0f);
+    EXPECT_TRUE(services.m_Trace.empty());
+    lift.SetPower(1);
+    lift.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(lift.GetDestination(), "INPUT_SECTION_1");
+    EXPECT_EQ(lift.IsMoving(), 1);
+    EXPECT_EQ(lift.IsReadyForLoad(), 1); // travelling empty it stays ready
+    lift.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(lift.GetElevatorState(), CGLElevator::STATE_AT_STATION);
+    EXPECT_FLOAT_EQ(lift.GetPlatformPosition(), 1.0f);
+    EXPECT_EQ(lift.IsMoving(), 0);
+    ASSERT_EQ(services.m_Trace.size(), 2u);
+    EXPECT_EQ(services.m_Trace[0].m_strText, " Elevator Start.");
+    EXPECT_EQ(services.m_Trace[0].m_nKind, 33);
+    EXPECT_EQ(services.m_Trace[1].m_strText, " Elevator Stop.");
+    EXPECT_EQ(services.m_Trace[1].m_nKind, 34);
+    for (const CTestDocServices::STrace& t : services.m_Trace)
+    {
+        EXPECT_EQ(t.m_nSeverity, 0);
+        EXPECT_EQ(t.m_pElement, &lift);
+    }
+}
+
+TEST_F(ElevatorTest, ACarriedLoadDeletedOnTheWayEndsTheTripIdleAtItsTarget)
+{
+    CGLElement* pIn = Input();
+    Output();
+    CGLElement* pUpper = Output(); // place 1: 3 m
+    m_pLift->SetPlatformPosition(pIn->m_fHeight - m_pLift->GetPlatformHeight());
+    Request(pIn);
+    Step();
+    CGLElement* pBox = Box(pUpper->m_strName);
+    ASSERT_TRUE(m_pLift->AddBox(pBox));
+    const float fTarget = 3.0f + pUpper->m_fHeight - m_pLift->GetPlatformHeight();
+    EXPECT_FLOAT_EQ(m_pLift->GetTargetPosition(), fTarget);
+    Step(0.1f, 5);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_CARRYING); // the trip goes on
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 0);
+    Step(0.1f, 40);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), fTarget);
+    EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
+    EXPECT_EQ(pUpper->m_pHeldObject1, nullptr);
+}
+
+// The run reset empties the queue and makes the lift idle where its platform stands; with
+// ReturnInput it then returns to its input level once more.
+TEST_F(ElevatorTest, TheRunResetLeavesThePlatformAndAllowsTheNextReturnTrip)
+{
+    CGLElement* pIn = Input();
+    m_pLift->SetReturnInput(1);
+    m_pLift->SetPlatformPosition(2.0f);
+    Step(0.1f, 3);
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_RETURNING);
+    Request(pIn);
+    const float fAt = m_pLift->GetPlatformPosition();
+    EXPECT_TRUE(m_pLift->ResetForRun());
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(m_pLift->GetRequestCount(), 0u);
+    EXPECT_EQ(m_pLift->IsMoving(), 0);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), fAt);
+    Step();
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_RETURNING);
+    EXPECT_FLOAT_EQ(m_pLift->GetTargetPosition(), 0.25f); // one section: its top surface
+}
+
+// A model saved while the lift carries a load, or while it waits at the receiver for room, runs
+// on when opened again as the unsaved one does.
+TEST_F(ElevatorTest, SavedMidRunItRunsOnAsTheUnsavedOneDoes)
+{
+    CGLElement* pIn = Input();
+    Output();
+    CGLElement* pUpper = Output();
+    m_pLift->SetPlatformPosition(pIn->m_fHeight - m_pLift->GetPlatformHeight());
+    Request(pIn);
+    Step();
+    ASSERT_TRUE(m_pLift->AddBox(Box(pUpper->m_strName)));
+    const std::string strLoad = m_pLift->GetCarriedLoad()->m_strName;
+    pUpper->m_pHeldObject1 = Box(); // no room there until that box is taken away
+    struct SCopy
+    {
+        CQoremuDoc doc;
+        CGLElevator* pLift = nullptr;
+        CGLElement* pUpper = nullptr;
+    };
+    const auto save = [&](SCopy& c)
+    {
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, c.doc, strError)) << strError;
+        c.pLift = dynamic_cast<CGLElevator*>(c.doc.FindElementByName(m_pLift->m_strName));
+        c.pUpper = c.doc.FindElementByName(pUpper->m_strName);
+        ASSERT_NE(c.pLift, nullptr);
+        ASSERT_NE(c.pUpper, nullptr);
+    };
+    SCopy carrying, waiting;
+    Step(0.1f, 5);
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_CARRYING);
+    save(carrying);
+    std::vector<std::pair<int, float>> run;
+    for (int i = 0; i < 35; ++i)
+    {
+        Step();
+        run.emplace_back(m_pLift->GetElevatorState(), m_pLift->GetPlatformPosition());
+    }
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_HANDING_OVER);
+    save(waiting);
+    for (const auto& [nState, fPosition] : run)
+    {
+        carrying.pLift->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(carrying.pLift->GetElevatorState(), nState);
+        ASSERT_FLOAT_EQ(carrying.pLift->GetPlatformPosition(), fPosition);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        if (i == 10)
+        {
+            pUpper->m_pHeldObject1 = nullptr;
+            for (SCopy* c : {&carrying, &waiting})
+                c->pUpper->m_pHeldObject1 = nullptr;
+        }
+        Step();
+        for (SCopy* c : {&carrying, &waiting})
+        {
+            c->pLift->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(c->pLift->GetElevatorState(), m_pLift->GetElevatorState()) << i;
+            ASSERT_FLOAT_EQ(c->pLift->GetPlatformPosition(), m_pLift->GetPlatformPosition());
+        }
+    }
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    for (SCopy* c : {&carrying, &waiting})
+    {
+        ASSERT_NE(c->pUpper->m_pHeldObject1, nullptr);
+        EXPECT_EQ(c->pUpper->m_pHeldObject1->m_strName, strLoad);
+        EXPECT_EQ(c->pLift->IsReadyForLoad(), 1);
+    }
 }

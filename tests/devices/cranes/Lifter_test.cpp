@@ -22,12 +22,22 @@ class CJobTexts : public CGLElement, public CJobRequestReceiver
 public:
     const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool) override
+    void RequestJob(CJobInfo* pJob, bool bAtHead) override
     {
         m_Texts.push_back(pJob->m_strLocation);
+        m_Jobs.push_back({pJob->m_strRequesterName, pJob->m_strLoadName, pJob->m_nJobKind,
+                          pJob->m_nPriority, pJob->m_strJobRequestGroup, bAtHead});
         delete pJob;
     }
+    struct SJob
+    {
+        std::string strRequester, strLoad;
+        int nKind, nPriority;
+        std::string strGroup;
+        bool bAtHead;
+    };
     std::vector<std::string> m_Texts;
+    std::vector<SJob> m_Jobs;
 };
 
 // A document on four floors at 0, 3, 6 and 9 m.
@@ -386,4 +396,43 @@ TEST_F(LifterTest, TheMarkCommandsStepTheSelectedLiftersMarksFloorByFloor)
     EXPECT_NEAR(x, 0.0f, 1e-5);
     EXPECT_NEAR(y, -0.6f, 1e-5);
     EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The job request of a floor names the lifter and the load on its platform (none: an empty name),
+// as a job of kind 1 at priority 0 queued last; a floor without a connection sends none, and the
+// platform still arrives there.
+TEST_F(LifterTest, AFloorsJobRequestNamesTheLifterAndItsLoadAndAFloorWithoutOneSendsNone)
+{
+    CGLLifter* pLifter = Place(0);
+    auto* pManager = new CJobTexts;
+    pManager->m_strName = "JOB_MGR_1";
+    pManager->SetDocument(&m_doc);
+    m_doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect2", pLifter, pManager);
+    const auto travel = [pLifter](int nFloor)
+    {
+        EXPECT_TRUE(pLifter->RequestFloor(nFloor));
+        for (int i = 0; i < 1000 && pLifter->GetLifterState() == CGLLifter::STATE_MOVING; ++i)
+            pLifter->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pLifter->GetCurrentFloor(), nFloor);
+    };
+    CGLElement* pBox = m_doc.CreateBox();
+    ASSERT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 0));
+    travel(2);
+    travel(4); // no connection for floor 4
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 9.0f);
+    ASSERT_EQ(pLifter->TakeLoadFromPlatform(4), pBox);
+    travel(2);
+    EXPECT_EQ(pManager->m_Texts, (std::vector<std::string>{"2F", "2F"}));
+    ASSERT_EQ(pManager->m_Jobs.size(), 2u);
+    for (const CJobTexts::SJob& job : pManager->m_Jobs)
+    {
+        EXPECT_EQ(job.strRequester, pLifter->GetName());
+        EXPECT_EQ(job.nKind, 1);
+        EXPECT_EQ(job.nPriority, 0);
+        EXPECT_EQ(job.strGroup, "");
+        EXPECT_FALSE(job.bAtHead);
+    }
+    EXPECT_EQ(pManager->m_Jobs[0].strLoad, pBox->GetName());
+    EXPECT_EQ(pManager->m_Jobs[1].strLoad, "");
 }

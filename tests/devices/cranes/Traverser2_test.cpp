@@ -12,6 +12,7 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -75,9 +76,9 @@ CMessage* RequestTo(CGLElement* pStation, const std::string& strWorkDestination 
     return p;
 }
 
-struct CLine
+template <class TDoc = CQoremuDoc> struct CLineOf
 {
-    explicit CLine(int nCapacity = 1)
+    explicit CLineOf(int nCapacity = 1)
     {
         pCar = model.Add(new CProbeCar(1.0f, 0.0f, 2.0f, "TRAVERSER_00001", 0, &model.m_doc));
         pCar->SetCapacity(nCapacity);
@@ -108,9 +109,23 @@ struct CLine
         }
         return done();
     }
-    CConveyerModel model;
+    CConveyerModelOf<TDoc> model;
     CProbeCar* pCar = nullptr;
     CTraverserStation *pIn = nullptr, *pOut = nullptr;
+};
+using CLine = CLineOf<>;
+
+// A document that keeps the trace lines it is given.
+class CTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Trace.push_back({strText, nSeverity, nKind, pElement});
+    }
+    std::vector<CTestDocServices::STrace> m_Trace;
 };
 } // namespace
 
@@ -814,4 +829,82 @@ TEST(CGLTraverser2, ADeletedStationTakesItsKeyAndObjectsPutOnTheCarStandOnIt)
         car.OnElementDeleted(&object);
         EXPECT_TRUE(car.GetAttachedObjects().empty()) << nForm;
     }
+}
+
+// Each trip starts and stops as the traverser's own trace lines, and runs by the profile whose
+// distance bounds hold its length (the last one when none does).
+TEST(CGLTraverser2, TripsAreTracedAndRunByTheProfileTheirLengthFallsIn)
+{
+    struct
+    {
+        std::vector<float> bounds;
+        int nDeliveryProfile; // the trip of 5 m from the input to the output section
+    } const aCases[] = {{{0.0f, 3.0f, 6.0f, 9.0f}, 1}, {{0.0f, 3.0f, 4.0f, 4.5f}, 2}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nDeliveryProfile);
+        CLineOf<CTraceDoc> t;
+        t.pCar->ResizeMotionProfiles(3, 1);
+        t.pCar->SetProfileCount(3);
+        t.pCar->ProfileDistances() = c.bounds;
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(t.pCar->GetMotion().m_nProfile, 0); // 1.45 m from where a new car stands
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+        const std::vector<CTestDocServices::STrace>& trace = t.model.m_doc.m_Trace;
+        ASSERT_EQ(trace.size(), 2u);
+        EXPECT_EQ(trace[0].m_strText, " Traverser Start.");
+        EXPECT_EQ(trace[0].m_nKind, 36);
+        EXPECT_EQ(trace[1].m_strText, " Traverser Stop.");
+        EXPECT_EQ(trace[1].m_nKind, 37);
+        for (const CTestDocServices::STrace& line : trace)
+        {
+            EXPECT_EQ(line.m_nSeverity, 0);
+            EXPECT_EQ(line.m_pElement, t.pCar);
+        }
+        ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 2; }));
+        EXPECT_EQ(t.pCar->GetMotion().m_nProfile, c.nDeliveryProfile);
+        EXPECT_EQ(trace.size(), 3u);
+    }
+}
+
+// A load taken whose destination names no station does not move onto the car: the car waits at
+// the pick-up station with it. One whose station went while it rode on the car is left on it when
+// the delivery before it ends.
+TEST(CGLTraverser2, ALoadForNoStationStaysWhereItIsAndTheCarGoesOn)
+{
+    {
+        CLine t;
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+        CTestLoad* pLoad = t.Load("L1", "NOWHERE");
+        ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
+        t.RunUntil([] { return false; }, 200);
+        EXPECT_EQ(t.pCar->GetHeldWork(), pLoad);
+        EXPECT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_READY);
+        EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser2::STATE_FETCHING);
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
+        EXPECT_FALSE(t.pIn->HasBit(CGLTraverser2::STATION_TAKING_BIT));
+    }
+    CLine t(2);
+    CTraverserStation* pOut2 = t.Station("OUT2", 1, 5.0f);
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    CTestLoad* pFirst = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBoxFrom(pFirst, t.pIn), 1);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+    CTestLoad* pSecond = t.Load("L2", "OUT2");
+    ASSERT_EQ(t.pCar->AddBoxFrom(pSecond, t.pIn), 1);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 2; }));
+    pFirst->SetDestination("NOWHERE");
+    ASSERT_TRUE(t.RunUntil([&] { return !pOut2->m_Arrived.empty(); }));
+    EXPECT_EQ(pOut2->m_Arrived[0], pSecond);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser2::STATE_DELIVERING);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser2::STATE_IDLE);
+    ASSERT_EQ(t.pCar->GetLoadsOnCar().size(), 1u);
+    EXPECT_EQ(t.pCar->GetLoadsOnCar()[0], pFirst);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
+    EXPECT_TRUE(t.pOut->m_Arrived.empty());
 }

@@ -1,12 +1,17 @@
+#include "data/JobRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/TestDocServices.h"
+#include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,4 +303,68 @@ TEST(CGLTurnTable, RoutesPassThroughTablesAtHalfTheirLength)
     ASSERT_TRUE(finder.FindRoute(pA, pB, false, dDistance, route));
     EXPECT_NEAR(dDistance, 0.35 + 0.5, 1e-6);
     EXPECT_EQ(route, (CRouteList{pA, pB}));
+}
+
+namespace
+{
+// A job manager stand-in that keeps what it is asked for.
+class CJobKeeper : public CGLElement, public CJobRequestReceiver
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool) override { m_Jobs.emplace_back(pJob); }
+    std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
+};
+} // namespace
+
+// The wait after the turn ends with one request to every job manager on the first job-request
+// connection, naming the table and its load, at priority 0 with the table's request text; an
+// arriving load is traced as having arrived.
+TEST(CGLTurnTable, TheWaitEndsWithAJobRequestToEveryManagerOfTheFirstConnection)
+{
+    CTableLine line;
+    std::vector<CJobKeeper*> managers;
+    for (const char* psz : {"JM1", "JM2"})
+    {
+        auto* p = line.model.Add(new CJobKeeper);
+        p->m_strName = psz;
+        AddNamedConnectionPair("JobRequestConnect1", line.pTable, p);
+        managers.push_back(p);
+    }
+    auto* pOther = line.model.Add(new CJobKeeper);
+    pOther->m_strName = "JM3";
+    AddNamedConnectionPair("JobRequestConnect2", line.pTable, pOther);
+    line.pTable->SetRequestText("TT-GROUP");
+    CTestLoad* pLoad = line.model.AddLoad("L1", 0.4f);
+    ASSERT_EQ(line.pTable->AddBox(pLoad), 1);
+    // In (0.875 s), the turn (4 s), all but the end of the wait.
+    line.pTable->TransferStep(5.8f, 0, nullptr);
+    ASSERT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_WAIT);
+    EXPECT_TRUE(managers[0]->m_Jobs.empty());
+    line.pTable->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_LOAD_OUT);
+    for (CJobKeeper* p : managers)
+    {
+        ASSERT_EQ(p->m_Jobs.size(), 1u) << p->m_strName;
+        const CJobInfo& job = *p->m_Jobs[0];
+        EXPECT_EQ(job.m_strRequesterName, line.pTable->GetName());
+        EXPECT_EQ(job.m_strLoadName, "L1");
+        EXPECT_EQ(job.m_nPriority, 0);
+        EXPECT_EQ(job.m_strJobRequestGroup, "TT-GROUP");
+    }
+    EXPECT_TRUE(pOther->m_Jobs.empty());
+    line.pTable->TransferStep(10.0f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    EXPECT_EQ(managers[0]->m_Jobs.size(), 1u) << "one request per load";
+
+    CTestDocServices services;
+    CGLTurnTable traced(0.0f, 0.0f, 0.0f, "TURNTABLE_00002", 2, &services);
+    CTestLoad box("L2");
+    ASSERT_EQ(traced.AddBox(&box), 1);
+    ASSERT_EQ(services.m_Trace.size(), 1u);
+    EXPECT_EQ(services.m_Trace[0].m_strText, "L2 arrived at here.");
+    EXPECT_EQ(services.m_Trace[0].m_nKind, 1);
+    EXPECT_EQ(services.m_Trace[0].m_pElement, &traced);
+    traced.m_pHeldObject1 = nullptr; // the box is the test's own
 }
