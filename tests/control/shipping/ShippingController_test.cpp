@@ -257,6 +257,49 @@ TEST_F(TimedShipping, GenerationLinesGoAtTheirTimesOrOnePerInterval)
     EXPECT_EQ(queue.size(), 5u);
 }
 
+// Saved between two generation lines, the reopened controller goes on with the lines it read
+// (the file is gone by then), the line in hand and the time already counted towards the
+// interval: its orders go out in the same steps as the unsaved controller's.
+TEST_F(TimedShipping, AGenerationRunSavedBetweenLinesGoesOnFromItsRecord)
+{
+    CGLShippingController paced;
+    paced.m_strName = "PACED";
+    paced.SetDocument(&m_doc);
+    paced.SetGenerationMode(1);
+    const std::string strFile = TempFile("SC1,1,2,3,B1,OUT1,D1\nSC1,1,2,4,B2,OUT1,D2\n"
+                                         "SC1,1,2,5,B3,OUT1,D3\n");
+    paced.SetGenerationFileName(strFile);
+    paced.SetColumnSwitches(0, 1, 1, 1, 1);
+    paced.SetInterval(10.0f);
+    for (int i = 0; i < 15; ++i) // the first line at 11 s, 4 s counted towards the second
+        paced.TransferStep(1.0f, 0, nullptr);
+    const auto& queue = m_crane1.GetJobQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    CArchive out;
+    out.m_pElementDocument = &m_doc;
+    out.WriteObject(&paced);
+    std::filesystem::remove(strFile);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CGLShippingController> pCopy(
+        static_cast<CGLShippingController*>(in.ReadObject(RUNTIME_CLASS(CGLShippingController))));
+    ASSERT_NE(pCopy, nullptr);
+    std::vector<std::size_t> counts;
+    for (int i = 0; i < 18; ++i) // 16 s to 33 s
+    {
+        paced.TransferStep(1.0f, 0, nullptr);
+        pCopy->TransferStep(1.0f, 0, nullptr);
+        counts.push_back(queue.size());
+    }
+    EXPECT_EQ(counts[5], 1u);
+    EXPECT_EQ(counts[6], 3u); // both send the second line at 22 s
+    EXPECT_EQ(counts[16], 3u);
+    EXPECT_EQ(counts[17], 5u); // and the third at 33 s
+    EXPECT_EQ(queue.back()->GetStringParam("m_strBarcode"), "B3");
+    EXPECT_EQ(queue[queue.size() - 2]->GetStringParam("m_strBarcode"), "B3");
+    EXPECT_EQ(m_doc.m_nStops, 0);
+}
+
 TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
 {
     CScopedMessageRecorder messages;
