@@ -12,6 +12,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
@@ -581,4 +582,43 @@ TEST(JobRequestCommands, ARequestGoesToTheTakingManagersOnlyWhenItWaits)
         EXPECT_EQ(pManager->GetJobQueue().size(), bWaitingWorker ? 0u : 1u);
         EXPECT_EQ(pTaker->GetJobQueue().size(), bWaitingWorker ? 0u : 1u);
     }
+}
+
+// SET_QUV_DATA routes the loads on the load the worker holds, in their order, by the sorter
+// controller's plan: the first carton of the chute's box of two goes to the chute, the second
+// closes the box. Nothing is handed on. A device that is no sorter controller fails the line;
+// a worker holding nothing routes nothing.
+TEST(JobRequestCommands, SetQuvDataRoutesTheLoadsOnTheHeldLoadByThePlan)
+{
+    SRequestJob job;
+    auto* pController = job.Add<CGLQUVSorterController>("QUV");
+    job.Add<CGLQUVTerminal>("T1");
+    pController->m_ChuteRows.push_back(pController->ParseChuteRow("1,05,K1,1"));
+    pController->m_SorterRows.push_back(pController->ParseSorterRow("1,ID,0,3,A,K1,2,1,1"));
+    CMessage* pBoxRow = pController->ParseBatchRow("1,B1,05,K1,1,2");
+    pController->m_BatchRows.push_back(pBoxRow);
+    pController->AddToBatchSummary(pBoxRow, "A2", "P1", "T1");
+    EXPECT_FALSE(job.RunAll({"SET_QUV_DATA, T1"}));
+    EXPECT_FALSE(job.RunAll({"SET_QUV_DATA, NOBODY"}));
+    ASSERT_TRUE(job.RunAll({"SET_QUV_DATA, QUV"})); // holding nothing
+    EXPECT_EQ(pController->GetSorterRows()[0]->GetIntParam("Counter"), 0);
+
+    CGLBox held;
+    CGLBoxOfCarton first, second;
+    for (CGLBoxOfCarton* p : {&first, &second})
+    {
+        p->SetProductCode("A");
+        held.m_WorkList.push_back(p);
+    }
+    job.worker.m_pHeldObject1 = &held;
+    const bool bRan = job.RunAll({"SET_QUV_DATA, QUV"});
+    job.worker.m_pHeldObject1 = nullptr;
+    held.m_WorkList.clear();
+    ASSERT_TRUE(bRan);
+    EXPECT_EQ(first.GetDestination(), "05");
+    EXPECT_EQ(second.GetDestination(), "05");
+    EXPECT_EQ(first.IsLoadMark2(), 0);
+    EXPECT_EQ(second.IsLoadMark2(), 1);
+    EXPECT_EQ(first.GetRecordID(), "B1");
+    EXPECT_EQ(pController->GetSorterRows()[0]->GetIntParam("Counter"), 2);
 }

@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
@@ -24,6 +25,7 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
@@ -2339,6 +2341,40 @@ TEST(WorkerDeviceActions, StopperAndChuteFullAtASorterTerminal)
     e.Step();
     EXPECT_EQ(pTerminal->m_nFillCount, 0);
     EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+}
+
+// RAISE_STOPPER as a job line: the worker walks to the terminal and raises its stopper, only
+// over loads with WorkCheck; with Cancel it raises nothing. Either way the terminal's stopper
+// job ends and its chute's request is gone from the sorter controller.
+TEST(WorkerDeviceActions, RaiseStopperLinesEndTheChutesStopperRequest)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nStopperUp;
+    };
+    const SCase cases[] = {{"RAISE_STOPPER, T1, TRUE, FALSE, 0", 0},
+                           {"RAISE_STOPPER, T1, FALSE, FALSE, 0", 1},
+                           {"RAISE_STOPPER, T1, FALSE, TRUE, 0", 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        auto* pTerminal = e.Add(new CGLQUVTerminal(2.0f, 0.0f, 0.0f, "T1", 70, &e.doc));
+        pTerminal->SetShootNo("05");
+        auto* pController = e.Add(new CGLQUVSorterController);
+        pController->m_strName = "QUV";
+        AddNamedConnectionPair("ControlConnect2", pController, pTerminal);
+        pController->m_ChuteRequests.SetAt("05", "JOB_REQUESTED");
+        pController->m_ChuteRequests.SetAt("06", "JOB_REQUESTED");
+        pTerminal->m_bStopperActionPending = 1;
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pTerminal->GetStopperUp(), c.nStopperUp);
+        EXPECT_EQ(pTerminal->m_bStopperActionPending, 0);
+        EXPECT_EQ(pController->m_ChuteRequests.Find("05"), nullptr);
+        EXPECT_NE(pController->m_ChuteRequests.Find("06"), nullptr);
+    }
 }
 
 TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)

@@ -629,3 +629,75 @@ TEST(CGLCageStation, BatchSpreadOverTwoCustomerCagesIsReportedWhenItsLastPiecesL
     EXPECT_EQ(s.station.GetBatchCount(), 0);
     EXPECT_EQ(s.station.GetCount(), 0);
 }
+
+namespace
+{
+// A sorting station that keeps the command, sender and third name of every message it gets.
+class CRecordingShiwake : public CCountingShiwake
+{
+public:
+    void ReceiveTransportInstruction(CMessage* pMessage) override
+    {
+        m_Texts.push_back(pMessage->GetCommand() + "|" + pMessage->GetSenderName() + "|" +
+                          pMessage->GetText3());
+        CCountingShiwake::ReceiveTransportInstruction(pMessage);
+    }
+    std::vector<std::string> m_Texts;
+};
+
+// A cage whose run reset answers a set value.
+class CResetCage : public CItem
+{
+public:
+    using CItem::CItem;
+    int ResetForRun() override { return m_nAnswer; }
+    int m_nAnswer = 7;
+};
+} // namespace
+
+// The man-load request names the station as its sender and carries the held cage's Destination,
+// which is the input section's name while the cage stands here.
+TEST(CGLCageStation, TheManLoadRequestNamesTheStationAndTheCagesDestination)
+{
+    CStation s;
+    s.station.SetStatus(1);
+    CRecordingShiwake shiwake;
+    shiwake.m_strName = "SHIWAKE";
+    s.station.SetSortingStation(&shiwake);
+    s.station.SetDePalletCount(1);
+    s.AddCage();
+    s.Offer(1);
+    s.Step();
+    ASSERT_EQ(shiwake.m_Texts.size(), 1u);
+    EXPECT_EQ(shiwake.m_Texts[0], "REQUEST_MAN_LOAD|ST|" + s.station.GetInputSection()->GetName());
+    s.Step();
+    EXPECT_EQ(shiwake.m_Texts.size(), 1u); // asked once for the cage
+}
+
+// Piece count, sensor state and run reset of a station whose cage is not a customer pallet: no
+// pieces; powered only while the cage holds something; the reset clears the count and answers
+// the cage's own reset, or, without a cage, drops the queued messages and answers 1. A deleted
+// cage leaves the station empty with its count cleared.
+TEST(CGLCageStation, APlainCageHasNoPiecesAndTheResetAnswersForIt)
+{
+    CStation s;
+    EXPECT_EQ(s.station.GetPieceCount(), 0);
+    EXPECT_EQ(s.station.IsPowered(), 0);
+    CResetCage cage("CAGE");
+    ASSERT_EQ(s.station.AddBox(&cage), 1);
+    EXPECT_EQ(s.station.IsPowered(), 0);
+    EXPECT_EQ(s.Offer(2), 2);
+    EXPECT_EQ(s.station.GetPieceCount(), 0);
+    EXPECT_EQ(s.station.IsPowered(), 1);
+    s.Send("SET_COUNT", {{"COUNT", 4}});
+    EXPECT_EQ(s.station.ResetForRun(), 7);
+    EXPECT_EQ(s.station.GetCount(), 0);
+    EXPECT_EQ(s.station.GetQueuedCount(), 1u); // the queue waits while a cage is held
+    s.Offer(1);
+    s.station.OnElementDeleted(&cage);
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.station.GetCount(), 0);
+    EXPECT_EQ(s.station.ResetForRun(), 1);
+    EXPECT_EQ(s.station.GetQueuedCount(), 0u);
+    cage.m_WorkList.clear();
+}

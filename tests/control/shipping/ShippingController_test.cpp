@@ -29,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -255,6 +256,49 @@ TEST_F(TimedShipping, GenerationLinesGoAtTheirTimesOrOnePerInterval)
     for (int i = 0; i < 25; ++i)
         paced.TransferStep(1.0f, 0, nullptr);
     EXPECT_EQ(queue.size(), 5u);
+}
+
+// Saved between two generation lines, the reopened controller goes on with the lines it read
+// (the file is gone by then), the line in hand and the time already counted towards the
+// interval: its orders go out in the same steps as the unsaved controller's.
+TEST_F(TimedShipping, AGenerationRunSavedBetweenLinesGoesOnFromItsRecord)
+{
+    CGLShippingController paced;
+    paced.m_strName = "PACED";
+    paced.SetDocument(&m_doc);
+    paced.SetGenerationMode(1);
+    const std::string strFile = TempFile("SC1,1,2,3,B1,OUT1,D1\nSC1,1,2,4,B2,OUT1,D2\n"
+                                         "SC1,1,2,5,B3,OUT1,D3\n");
+    paced.SetGenerationFileName(strFile);
+    paced.SetColumnSwitches(0, 1, 1, 1, 1);
+    paced.SetInterval(10.0f);
+    for (int i = 0; i < 15; ++i) // the first line at 11 s, 4 s counted towards the second
+        paced.TransferStep(1.0f, 0, nullptr);
+    const auto& queue = m_crane1.GetJobQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    CArchive out;
+    out.m_pElementDocument = &m_doc;
+    out.WriteObject(&paced);
+    std::filesystem::remove(strFile);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CGLShippingController> pCopy(
+        static_cast<CGLShippingController*>(in.ReadObject(RUNTIME_CLASS(CGLShippingController))));
+    ASSERT_NE(pCopy, nullptr);
+    std::vector<std::size_t> counts;
+    for (int i = 0; i < 18; ++i) // 16 s to 33 s
+    {
+        paced.TransferStep(1.0f, 0, nullptr);
+        pCopy->TransferStep(1.0f, 0, nullptr);
+        counts.push_back(queue.size());
+    }
+    EXPECT_EQ(counts[5], 1u);
+    EXPECT_EQ(counts[6], 3u); // both send the second line at 22 s
+    EXPECT_EQ(counts[16], 3u);
+    EXPECT_EQ(counts[17], 5u); // and the third at 33 s
+    EXPECT_EQ(queue.back()->GetStringParam("m_strBarcode"), "B3");
+    EXPECT_EQ(queue[queue.size() - 2]->GetStringParam("m_strBarcode"), "B3");
+    EXPECT_EQ(m_doc.m_nStops, 0);
 }
 
 TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
@@ -1011,4 +1055,64 @@ TEST_F(OrderShipping, AWaitingRequestCountsDownItsRecheckIntervalAndIsSavedWithW
     ASSERT_NE(copy.FindQueue("SHIP"), nullptr);
     EXPECT_EQ(copy.FindQueue("SHIP")->front()->FindParam("m_fCheakInterval")->GetString(),
               "1.000000");
+}
+
+// A stock check whose orders are all in stock reserves the loads it counted and orders each from
+// its crane: type 6, priority 0, the bank as the crane numbers it, then the carriage mode's
+// m_nNyuSyukoMode, set after queueing, so that the second order never joins the first.
+TEST_F(OrderShipping, AStockCheckInStockOrdersEachCountedLoadFromItsCrane)
+{
+    for (int nCarriage : {1, 2})
+    {
+        SCOPED_TRACE(nCarriage);
+        CScopedMessageRecorder messages;
+        CGLShippingController controller;
+        controller.m_strName = "SHIP";
+        controller.SetDocument(&m_doc);
+        controller.AddTarget(&m_crane2);
+        controller.SetPolling(0);
+        controller.SetCarriageMode(nCarriage);
+        std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
+        for (const auto& [pszProduct, nBank, nBay] : {std::tuple{"X", 3, 1}, std::tuple{"Y", 4, 2}})
+        {
+            boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+            CGLBoxOfCarton& box = *boxes.back();
+            box.m_strName = std::string("BOX") + pszProduct;
+            box.SetProductCode(pszProduct);
+            box.SetQuantity(4);
+            box.m_strDestination = "D";
+            box.SetRoute("R");
+            ASSERT_TRUE(m_crane2.AddRackPallet(&box, nBank, nBay, 1));
+        }
+        auto pDB = std::make_unique<COrderFileDB>();
+        ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
+            Section("SHIP", "02",
+                    "<Order ProductID=\"X\" Quantity=\"4\" Route=\"R\" Destination=\"D\"/>"
+                    "<Order ProductID=\"Y\" Quantity=\"2\" Route=\"R\" Destination=\"D\"/>"))));
+        m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+        ASSERT_EQ(controller.GetBatchNo("F"), 1);
+        m_crane2.SetCraneMode(7); // the orders stay in the controller's queue
+        controller.TransferStep(1.0f, 0, nullptr);
+        const auto* pQueue = controller.FindQueue("SC2");
+        ASSERT_NE(pQueue, nullptr);
+        ASSERT_EQ(pQueue->size(), 2u);
+        const std::vector<int> aBanks = {1, 2}, aBays = {1, 2};
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const CMessage* p = (*pQueue)[i];
+            EXPECT_EQ(p->GetIntParam("m_nMessageType"), 6);
+            EXPECT_EQ(p->GetIntParam("m_nPriority"), 0);
+            EXPECT_EQ(Cell(p), (std::vector<int>{aBanks[i], aBays[i], 1}));
+            EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), nCarriage == 1 ? 3 : 7);
+            EXPECT_EQ(p->FindParam("m_nMessageType2"), nullptr);
+            EXPECT_EQ(boxes[i]->GetFlagWord(0) & 1u, 1u) << "reserved";
+        }
+        EXPECT_EQ(controller.FindQueue("SHIP"), nullptr);
+        EXPECT_EQ(messages.GetCount(), 0u);
+        m_crane2.SetCraneMode(0);
+        controller.ResetForRun();
+        controller.RemoveTarget(&m_crane2);
+        for (auto& p : boxes)
+            m_crane2.OnElementDeleted(p.get());
+    }
 }

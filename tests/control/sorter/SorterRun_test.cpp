@@ -148,6 +148,30 @@ TEST(SorterRun, TheDelayHoldsTheSecondPhase)
     }
 }
 
+// Saved while the delay counts down, the reopened controller goes on from the time left, as the
+// unsaved one does: with 5 s at 2 s a step, the second phase starts in the fourth step.
+TEST(SorterRun, ASavedDelayCountsOnFromTheTimeLeft)
+{
+    SSorter s;
+    CTempFolder folder;
+    s.ctrl.m_bDelayEnabled = 1;
+    s.ctrl.m_fDelay = 5.0f;
+    const std::string strPath = WritePlan(folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+    ASSERT_EQ(s.ctrl.LoadBatchFile("1", strPath, "P1", "T1"), 1);
+    for (int i = 0; i < 2; ++i)
+        s.ctrl.TransferStep(2.0f, 0, nullptr);
+    std::unique_ptr<CGLQUVSorterController> pCopy(
+        RoundTrip<CGLQUVSorterController>(&s.ctrl, &s.doc, true));
+    ASSERT_NE(pCopy, nullptr);
+    for (CGLQUVSorterController* p : {&s.ctrl, pCopy.get()})
+    {
+        p->TransferStep(2.0f, 0, nullptr);
+        EXPECT_EQ(p->m_nState, 2);
+        p->TransferStep(2.0f, 0, nullptr);
+        EXPECT_EQ(p->m_nState, 3);
+    }
+}
+
 // A phase that waits for its batch to be the only one waits while another batch's boxes are
 // open, also over many steps, and starts in the step after that batch was packed.
 TEST(SorterRun, APhaseWaitingForItsBatchStartsOnceTheOtherBatchIsPacked)
@@ -203,6 +227,40 @@ TEST(SorterRun, ReleasesTerminalsByStopperType)
         EXPECT_EQ(r.terminals[0]->GetStopperUp() + r.terminals[1]->GetStopperUp(), 0);
         EXPECT_TRUE(r.s.ctrl.GetBatchSummaries().empty());
         EXPECT_TRUE(r.s.Traced(" Finished Batch No 1."));
+    }
+}
+
+// A batch packed by a box reported as the last of its group asks for the case supply of the
+// plan in hand when none was asked yet; a plain packed box, or one while supply is asked, does
+// not. With StopperType 1 a last box that leaves the batch open asks nothing either.
+TEST(SorterRun, ThePackedBatchAsksForTheCaseSupplyOfThePlanInHand)
+{
+    struct SCase
+    {
+        int nStopperType;
+        int bLastOfGroup;
+        int nSupplyBefore;
+        const char* pszChute; // the packed box's chute
+        int nSupplyAfter;
+    };
+    for (const SCase& c :
+         {SCase{0, 1, 0, "07", 1}, SCase{1, 1, 0, "07", 1}, SCase{0, 0, 0, "07", 0},
+          SCase{0, 1, 2, "07", 2}, SCase{0, 1, 0, "05", 0}, SCase{1, 1, 0, "05", 0}})
+    {
+        SRun r;
+        CGLCaseSupplyRequester requester;
+        requester.m_pDocument = &r.s.doc;
+        AddNamedConnectionPair("ControlConnect7", &r.s.ctrl, &requester);
+        r.s.ctrl.SetStopperType(c.nStopperType);
+        r.s.Box("1,B1,05,K1,1,1");
+        r.s.Box("1,B2,06,K2,1,1");
+        r.s.Box("2,B3,07,K3,1,1");
+        r.s.ctrl.m_strBatchNo = "1";
+        r.s.ctrl.m_nCaseSupplyState = c.nSupplyBefore;
+        r.s.ctrl.ReportPackingComplete(c.pszChute, c.bLastOfGroup);
+        EXPECT_EQ(r.s.ctrl.m_nCaseSupplyState, c.nSupplyAfter)
+            << c.nStopperType << "/" << c.bLastOfGroup << "/" << c.nSupplyBefore << "/"
+            << c.pszChute;
     }
 }
 

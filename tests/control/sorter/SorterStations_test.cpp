@@ -164,6 +164,41 @@ TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
     EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|"); // no location; the terminal's own group
 }
 
+// Saved while a timed full state counts down, the reopened terminal frees its chute when the time
+// left has run out, as the unsaved one does, and keeps its loads.
+TEST(SorterTerminal, ASavedTimedFullFreesTheChuteAfterTheTimeLeft)
+{
+    SSorter s;
+    CGLQUVTerminal terminal(0.0f, 0.0f, 0.0f, "TERM", 11, &s.doc);
+    terminal.SetShootNo("05");
+    terminal.m_nFillMode = 1;
+    terminal.SetCountLimit(1);
+    terminal.m_bTimedFull = 1;
+    terminal.m_fActivationTime = 1.0f;
+    std::unique_ptr<CGLBoxOfCarton> pCarton(NewCarton("A"));
+    ASSERT_EQ(terminal.AddBox(pCarton.get()), 1);
+    terminal.TransferStep(0.6f, 0, nullptr);
+    std::unique_ptr<CGLQUVTerminal> pCopy(RoundTrip<CGLQUVTerminal>(&terminal, &s.doc, true));
+    ASSERT_NE(pCopy, nullptr);
+    for (CGLQUVTerminal* p : {&terminal, pCopy.get()})
+    {
+        SSorter other;
+        CGLElement feeder;
+        AddNamedConnectionPair("ControlConnect2", &other.ctrl, p);
+        AddNamedConnectionPair("ControlConnect3", &other.ctrl, &feeder);
+        other.ctrl.ReportChuteFull("05", 1);
+        ASSERT_EQ(feeder.m_bPower, 0);
+        p->TransferStep(0.3f, 0, nullptr);
+        EXPECT_EQ(feeder.m_bPower, 0) << (p == &terminal ? "unsaved" : "reopened");
+        p->TransferStep(0.3f, 0, nullptr);
+        EXPECT_EQ(feeder.m_bPower, 1) << (p == &terminal ? "unsaved" : "reopened");
+        EXPECT_EQ(p->GetWorkCount(), 1);
+        RemoveNamedConnectionPair("ControlConnect2", &other.ctrl, p);
+        RemoveNamedConnectionPair("ControlConnect3", &other.ctrl, &feeder);
+    }
+    terminal.m_WorkList.clear();
+}
+
 // A full terminal whose managers serve other groups asks again at every step: a manager of its
 // group linked later gets the request, once.
 TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
@@ -273,6 +308,45 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     // The dropped cartons belong to the container now.
     ch.cartons[0].release();
     ch.cartons[1].release();
+}
+
+// A dropped load that is neither a carton nor a container carries no marks of its own: the
+// marks of the drop before it stay in force, so a line mark left by a carton counts it as
+// another packed box and asks for the container's removal again.
+TEST(SorterTerminal, AnUnmarkedKindOfLoadDropsUnderTheMarksOfTheDropBefore)
+{
+    SChute ch;
+    for (const char* psz : {"1,B1,05,K1,1,1", "1,B2,05,K1,1,1", "1,B3,05,K1,1,1"})
+        ch.s.Box(psz);
+    ch.terminal.SetAutoDrop(1);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0));
+    ch.station.AddBox(pFirst.get());
+    ch.terminal.AddBox(ch.Carton(1, 0));
+    ch.terminal.m_bStopperUp = 0;
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries().size(), 1u);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 1);
+    ASSERT_EQ(ch.packJobs.m_Jobs.size(), 1u);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(ch.station.FindWorkByBarCode(&pTaken, ""), 1);
+    std::unique_ptr<CGLOricon> pSecond(NewContainer("", 0));
+    ch.station.AddBox(pSecond.get());
+    CSorterNext plain; // a load of another kind, with both marks set
+    plain.m_strName = "PLAIN";
+    plain.m_fLength = 0.4f;
+    plain.SetLoadMark1(1);
+    plain.SetLoadMark2(0);
+    ch.terminal.AddBox(&plain);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 0);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries().size(), 1u);
+    EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 2);
+    EXPECT_EQ(ch.packJobs.m_Jobs.size(), 2u);
+    EXPECT_EQ(ch.terminal.m_bBranchReportPending, 0);
+    EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetBoolParam("BranchCompleted"), 0);
+    ch.cartons[0].release(); // in the first container now
+    ch.station.m_WorkList.clear();
+    pSecond->m_WorkList.clear();
 }
 
 // Loads that waited for a container go into it one per step, the first first: a load that
