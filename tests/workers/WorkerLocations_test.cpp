@@ -2002,6 +2002,35 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
     EXPECT_FALSE(pReopened->LeaveStock(pWorker)) << "out of the stock's workers";
 }
 
+// Empty cells found one after the other go to the stock's racks in turn, and a model saved between
+// two of them goes on with the rack after the last one: the third find, once reopened, is in the
+// first rack again, in its next free cell.
+TEST(WorkerLocations, EmptyCellsFoundInTurnGoOnWithTheNextRackOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-racks-in-turn-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    ASSERT_NE(AddRackToStock(e.pStock), nullptr);
+    e.Queue({"GET_EMPTY_LOCATION, STOCK01, @a, "});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@a"), " 1- 1- 1");
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (const char* psz :
+         {"GET_EMPTY_LOCATION, STOCK01, @b, ", "GET_EMPTY_LOCATION, STOCK01, @c, "})
+    {
+        e.pWorker = pWorker;
+        e.Queue({psz});
+        ASSERT_TRUE(RunToIdle(*pWorker));
+    }
+    EXPECT_EQ(pWorker->GetVariables().GetString("@b"), " 2- 1- 1") << "the rack after the last";
+    EXPECT_EQ(pWorker->GetVariables().GetString("@c"), " 1- 2- 1") << "its first cell reserved";
+}
+
 // A job manager dresses its worker with its zone records: walking its lines through a process
 // area of a record's name, the worker takes the record's speed there and its own outside.
 namespace

@@ -324,6 +324,19 @@ TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
     EXPECT_EQ(banks, (std::vector<int>{1, 2, 1, 2}));
 }
 
+// A rack whose every cell holds only other loads has no stocked cell and no empty one: the first
+// location is the stock's first address.
+TEST_F(StockTest, RacksFullOfOtherLoadsGiveTheFirstAddress)
+{
+    AddRack();
+    int bMerged = 0;
+    for (int nLevel = 1; nLevel <= 3; ++nLevel)
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            ASSERT_TRUE(m_pStock->AddBoxToLocation(Box(), 1, nBay, nLevel, &bMerged));
+    ASSERT_EQ(m_pStock->GetRackCellState(1, 4, 3), 7);
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-01-01");
+}
+
 // Emptying the racks for a new initial inventory takes their loads out of the model and no more:
 // a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
 TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
