@@ -1294,6 +1294,80 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
     }
 }
 
+// A model saved while the worker waits for the report of an empty pallet's removal keeps the
+// report with the stock: reopened, the worker still waits, and taking the pallet from that cell
+// wakes it.
+TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-pallet-report-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM5";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+    auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(e.pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+    e.Queue({"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", "GET_FLOOR, STOCK01, @F"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_EQ(pStock->GetMessageList().size(), 1u);
+    EXPECT_EQ(pStock->GetMessageList().front()->GetCommand(), "REPORT_REMOVE_EMPTY_PALLET");
+    auto floorRead = [pWorker] { return pWorker->GetVariables().GetString("@F") == "1F"; };
+    for (int i = 0; i < 5; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FALSE(floorRead()) << "still waiting for the pallet to leave";
+    EXPECT_EQ(pStock->TakeLoadFromCell(1, 2, 1), nullptr) << "another cell wakes nobody";
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 1, 1), nullptr);
+    EXPECT_TRUE(pStock->GetMessageList().empty());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_TRUE(floorRead());
+}
+
+// Storage requests go out once per empty cell, also across a saved and reopened model: the
+// reopened stock's step asks for no cell again; emptying a cell there asks for that one.
+TEST(WorkerStockCommands, StorageRequestsAreNotAskedAgainOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-storage-requests-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM1";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect1", e.pStock, pManager);
+    e.Stored("B1", 2, 1);
+    e.pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetJobCount(), 11);
+
+    CQoremuDoc again;
+    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
+    std::filesystem::remove(strPath);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM1"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pJobs, nullptr);
+    const int nBefore = pJobs->GetJobCount();
+    pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pJobs->GetJobCount(), nBefore) << "every empty cell was asked for before the save";
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 2, 1), nullptr);
+    EXPECT_EQ(pJobs->GetJobCount(), nBefore + 1);
+}
+
 // A worker that waits for the report of an empty-pallet removal the stock cannot ask for (no
 // JobRequestConnect5 manager, no empty pallet in the cell, no rack for the bank) goes on with its
 // next line: no report would ever come. The stock keeps no report and asks for no job.
