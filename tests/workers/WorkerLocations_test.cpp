@@ -4985,6 +4985,74 @@ TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
     w.GetWorkList().clear();
 }
 
+// A pick of 5 at a cell whose virtual record is capacity 10, quantity 3, reorder point 3: the cell
+// gives 3, records 2 as missing, counts 0 and asks once for a replenishment. A model saved then
+// keeps the outstanding request: reopened, a further pick there asks for none and records the
+// whole quantity as missing.
+TEST(WorkerProductCodePick, AVirtualCountAsksForOneReplenishmentAlsoOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-virtual-count-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM4";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect4", e.pStock, pManager);
+    e.pStock->SetVirtualStockMode(1);
+    e.pStock->SetMissingProductMode(1);
+    ASSERT_EQ(e.pStock->SetVirtualStockInfo(1, 2, 1, "P", 10, 3, 3, 0), 1);
+    auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED", ++e.nNumber, nullptr, nullptr);
+    pStored->SetDocument(&e.doc);
+    e.doc.AddElement(pStored, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+    pStored->AddBox(Carton(e, "C8", 8));
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 5, 0, 1, 0, @O, @N, @R, "
+             ", COUNT, NONE"});
+    ASSERT_TRUE(e.RunToIdle()) << "the line ends";
+    EXPECT_EQ(PiecesOn(pPallet), 3);
+    auto record = [](CGLStock* pStock)
+    {
+        int a = 0, b = 0, c = 0, d = 0;
+        pStock->GetVirtualStockInfo(1, 2, 1, "P", &a, &b, &c, &d);
+        return std::vector<int>{a, b, c, d};
+    };
+    auto missing = [](CGLStock* pStock)
+    {
+        int n = 0;
+        pStock->GetMissingProduct(1, 2, 1, "P", &n);
+        return n;
+    };
+    EXPECT_EQ(record(e.pStock), std::vector<int>({10, 0, 3, 1}));
+    EXPECT_EQ(missing(e.pStock), 2);
+    ASSERT_EQ(pManager->GetJobCount(), 1);
+
+    CQoremuDoc again;
+    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
+    std::filesystem::remove(strPath);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM4"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pJobs, nullptr);
+    EXPECT_EQ(record(pStock), std::vector<int>({10, 0, 3, 1}));
+    const int nJobs = pJobs->GetJobCount();
+    int nTaken = 0;
+    EXPECT_EQ(pStock->PickProductFromCell(1, 2, 1, "P", "", 5, &nTaken), nullptr);
+    EXPECT_EQ(nTaken, 0);
+    EXPECT_EQ(missing(pStock), 7);
+    EXPECT_EQ(pJobs->GetJobCount(), nJobs) << "the request is still outstanding";
+    w.GetWorkList().clear();
+}
+
 // The carried pallet of loose goods answers with what it holds: the products and pieces of the
 // cartons on its deck under its barcode, and copies of its label records; a load on it that is not
 // a carton fails the palletize answer, and without such a pallet both fail.
