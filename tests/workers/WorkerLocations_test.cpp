@@ -1235,6 +1235,64 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
     }
 }
 
+// A worker asking a stacking stock for a timed replenishment with a report waits until the lane's
+// last pallet (0 pieces) has been emptied onto the one before it, 2 s after the request, and then
+// goes on. A model saved 1 s into the wait goes on the same: 1 s later the lane is restacked and
+// the worker woken.
+TEST(WorkerStockCommands, ATimedReplenishmentWakesTheWorkerAlsoInAReopenedModel)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-restack-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pStock = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
+    pStock->SetRackBayCount(2);
+    e.doc.AddElement(pStock, true);
+    auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetBayCount(2);
+    pRack->ApplyParameterChanges();
+    pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.0f);
+    auto* pManager = AddElement(e, new CGLJobManager, "JM4");
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect4", pStock, pManager);
+    for (int nPieces : {5, 0})
+    {
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->m_strName = "LANE_PALLET_" + std::to_string(nPieces);
+        pPallet->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+        ASSERT_EQ(pRack->AddBoxToCell(pPallet, 1, 1, nullptr), 1);
+    }
+    e.Queue({"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, TRUE", "GET_FLOOR, STOCK01, @F"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
+    for (int i = 0; i < 10; ++i)
+        pStock->TransferStep(0.1f, 0, nullptr);
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pReopened = dynamic_cast<CGLDandumiStock*>(again.FindElementByName("DSTOCK"));
+    ASSERT_NE(pReopened, nullptr);
+    auto* pLanes = dynamic_cast<CGLDandumiVirtualRack*>(pReopened->FindRackOfBank(1, 1));
+    ASSERT_NE(pLanes, nullptr);
+    ASSERT_EQ(pLanes->CountPalletsInBay(1), 2);
+    ASSERT_EQ(pReopened->GetMessageList().size(), 1u);
+    float t = 1.0f;
+    for (; t < 5.0f && pLanes->CountPalletsInBay(1) == 2; t += 0.1f)
+    {
+        pReopened->TransferStep(0.1f, 0, nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    }
+    EXPECT_NEAR(t, 2.1f, 0.15f) << "restacked 2 s after the request";
+    EXPECT_EQ(pLanes->CountUnitsInBay(1), 5);
+    EXPECT_TRUE(pReopened->GetMessageList().empty());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_EQ(pWorker->GetVariables().GetString("@F"), "1F") << "woken";
+}
+
 // A worker that asks a stock to remove an empty pallet and waits for the report: the stock asks
 // its JobRequestConnect5 manager and keeps the report until the pallet leaves its cell, which
 // wakes the worker. In direct mode the stock times the pallet out itself (EmptyPalletDeleteTime,
