@@ -337,6 +337,34 @@ TEST_F(StockTest, RacksFullOfOtherLoadsGiveTheFirstAddress)
     EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-01-01");
 }
 
+// Expected products that arrive are consumed and asked to be supplied: 10 expected of P, then 4
+// arrive (a supply job for 4, 6 left), then 8 (the record goes, a supply job for the 6 it held).
+// Nothing expected, nothing consumed: a delta of -3 there asks for nothing.
+TEST_F(StockTest, ConsumedExpectedProductsAreAskedToBeSupplied)
+{
+    AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect6");
+    m_pStock->SetMissingProductMode(1);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -3, 0), 1);
+    EXPECT_TRUE(pManager->m_Jobs.empty());
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", 10, 0), 1);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -4, 0), 1);
+    int n = 0;
+    ASSERT_EQ(m_pStock->GetMissingProduct(1, 1, 1, "P", &n), 1);
+    EXPECT_EQ(n, 6);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -8, 0), 1);
+    EXPECT_EQ(m_pStock->GetMissingProduct(1, 1, 1, "P", &n), 0);
+    ASSERT_EQ(pManager->m_Jobs.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const CJobInfo& job = *pManager->m_Jobs[i];
+        EXPECT_EQ(job.m_nQuantity, i == 0 ? 4 : 6) << i;
+        EXPECT_EQ(job.m_strExtraText, "P") << i;
+        EXPECT_EQ(job.m_strLocation, "01-01-01") << i;
+        EXPECT_EQ(job.m_nDetailType, 3) << i;
+    }
+}
+
 // Emptying the racks for a new initial inventory takes their loads out of the model and no more:
 // a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
 TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
