@@ -1283,6 +1283,40 @@ TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
     EXPECT_EQ(missing(), 0);
 }
 
+// With the model's check-stock-before-replenishing setting on, a pick that brings the virtual
+// count to its reorder point asks for a replenishment only while the cell's pallets still hold
+// pieces of the product; with it off, whatever they hold.
+TEST_F(StockPickTest, TheCheckStockSettingAsksForReplenishmentOnlyWhilePiecesAreLeft)
+{
+    struct
+    {
+        int nSetting;
+        int nStored; // pieces on the cell's pallet before the pick of 5
+        bool bAsked;
+    } const cases[] = {{1, 8, true}, {1, 3, false}, {0, 3, true}};
+    CStockJobManager* pManager = Connect("JobRequestConnect4");
+    m_pStock->SetVirtualStockMode(1);
+    int nBay = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nSetting) + "/" + std::to_string(c.nStored));
+        ++nBay; // a cell of its own
+        m_doc.GetRecord().m_nDocSetting = c.nSetting;
+        Store(1, nBay, 1, c.nStored);
+        ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, nBay, 1, "P", 10, 3, 3, 0), 1);
+        const std::size_t nBefore = pManager->m_Jobs.size();
+        int nTaken = 0;
+        ASSERT_NE(m_pStock->PickProductFromCell(1, nBay, 1, "P", "", 5, &nTaken), nullptr);
+        EXPECT_EQ(nTaken, 3);
+        int a = 0, b = 0, r = 0, f = 0;
+        ASSERT_EQ(m_pStock->GetVirtualStockInfo(1, nBay, 1, "P", &a, &b, &r, &f), 1);
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(f, c.bAsked ? 1 : 0);
+        EXPECT_EQ(pManager->m_Jobs.size() - nBefore, c.bAsked ? 1u : 0u);
+    }
+    m_doc.GetRecord().m_nDocSetting = 0;
+}
+
 // A picking replenishment manager keeps the jobs the stock hands it, as its requests do.
 class CPatternJobManager : public CGLPickingHojyuuJM
 {
