@@ -365,6 +365,41 @@ TEST_F(StockTest, ConsumedExpectedProductsAreAskedToBeSupplied)
     }
 }
 
+// A new run starts afresh: the reports and instructions the stock held are gone, the workers it
+// counted inside are forgotten (the one that enters first is admitted again), and empty cells
+// are handed out from the first rack again.
+TEST_F(StockTest, ARunResetForgetsReportsWorkersAndTheLastRack)
+{
+    AddRack();
+    AddRack();
+    Connect("JobRequestConnect5");
+    auto* pPallet = new CGLPallet;
+    pPallet->SetDocument(&m_doc);
+    m_doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 2, 1, 1, &bMerged));
+    ASSERT_TRUE(m_pStock->RequestEmptyPalletRemoval(2, 1, 1, 1, "W"));
+    m_pStock->ReceiveTransportInstruction(ShipPallet(2, 1, 1));
+    ASSERT_EQ(m_pStock->GetMessageList().size(), 2u);
+    CTestElement w1("W1"), w2("W2");
+    m_pStock->SetAccessLimit(1);
+    ASSERT_TRUE(m_pStock->EnterStock(&w1));
+    ASSERT_TRUE(m_pStock->EnterStock(&w2));
+    ASSERT_TRUE(m_pStock->IsOverAccessLimit(&w2));
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(m_pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, 0));
+    ASSERT_EQ(nBank, 1);
+
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_FALSE(m_pStock->LeaveStock(&w1)) << "no longer counted inside";
+    ASSERT_TRUE(m_pStock->EnterStock(&w2));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w2));
+    nBank = 0;
+    ASSERT_TRUE(m_pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, 0));
+    EXPECT_EQ(nBank, 1) << "the first rack again, not the one after the last";
+}
+
 // Emptying the racks for a new initial inventory takes their loads out of the model and no more:
 // a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
 TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
