@@ -1235,6 +1235,60 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
     }
 }
 
+// A worker reporting "REPLENISH_SUPPLY" for a stacking lane that holds units waits until the lane
+// is restacked, and then goes on; the same report for an empty lane, or another state, lets it go
+// on at once.
+TEST(WorkerStockCommands, AReplenishSupplyReportWaitsForTheRestacking)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bStocked;
+        bool bWaits;
+    };
+    for (const SCase& c :
+         {SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, REPLENISH_SUPPLY", true, true},
+          SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, REPLENISH_SUPPLY", false, false},
+          SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, OTHER", true, false}})
+    {
+        SCOPED_TRACE(std::string(c.pszLine) + (c.bStocked ? ", stocked" : ", empty"));
+        SCells e;
+        auto* pStock = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
+        pStock->SetRackBayCount(2);
+        e.doc.AddElement(pStock, true);
+        auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetBayCount(2);
+        pRack->ApplyParameterChanges();
+        if (c.bStocked)
+            for (int nPieces : {5, 1})
+            {
+                CGLPalletOfBara* pPallet = LoosePallet(e);
+                pPallet->m_strName = "LANE_PALLET_" + std::to_string(nPieces);
+                pPallet->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+                ASSERT_EQ(pRack->AddBoxToCell(pPallet, 1, 1, nullptr), 1);
+            }
+        e.Queue({c.pszLine, "GET_FLOOR, STOCK01, @F"});
+        e.Step();
+        auto floorRead = [&e] { return e.pWorker->GetVariables().GetString("@F") == "1F"; };
+        if (!c.bWaits)
+        {
+            EXPECT_TRUE(e.RunUntil(floorRead, 5));
+            EXPECT_TRUE(pStock->GetMessageList().empty());
+            continue;
+        }
+        ASSERT_EQ(pStock->GetMessageList().size(), 1u);
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_FALSE(floorRead()) << "waiting for the restacking";
+        CGLElement* pEmptied = nullptr;
+        ASSERT_TRUE(pStock->ReplenishNow(1, 1, &pEmptied));
+        EXPECT_NE(pEmptied, nullptr);
+        EXPECT_TRUE(pStock->GetMessageList().empty());
+        EXPECT_TRUE(e.RunUntil(floorRead, 5));
+    }
+}
+
 // A worker asking a stacking stock for a timed replenishment with a report waits until the lane's
 // last pallet (0 pieces) has been emptied onto the one before it, 2 s after the request, and then
 // goes on. A model saved 1 s into the wait goes on the same: 1 s later the lane is restacked and
