@@ -382,13 +382,14 @@ void CGLKarioki::Serialize(CArchive& ar)
     {
         // The dummy boxes of the load list are the station's own (never the document's). The
         // document keeps only its own elements in the lists it reads; the station puts its
-        // boxes back in their places once the whole model is read.
+        // boxes back in their places once the whole model is read. Claimed as the model's
+        // reader claims its elements: an element is never owned by a record inside the model.
         m_LoadedDummies.clear();
         CElementRegistryServices* pReg = RegistryOf(this);
         for (std::size_t i = 0; i < m_WorkList.size(); ++i)
             if (CGLElement* p = m_WorkList[i]; p != nullptr && p->IsDummy())
             {
-                ar.ClaimOwnership(p);
+                ar.ClaimAsReader(p);
                 if (pReg != nullptr)
                     m_LoadedDummies.emplace_back(i, p);
             }

@@ -1236,6 +1236,118 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
     }
 }
 
+// A worker reporting "REPLENISH_SUPPLY" for a stacking lane that holds units waits until the lane
+// is restacked, and then goes on; the same report for an empty lane, or another state, lets it go
+// on at once.
+TEST(WorkerStockCommands, AReplenishSupplyReportWaitsForTheRestacking)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bStocked;
+        bool bWaits;
+    };
+    for (const SCase& c :
+         {SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, REPLENISH_SUPPLY", true, true},
+          SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, REPLENISH_SUPPLY", false, false},
+          SCase{"REQUEST_REPORT_STOCK, DSTOCK, 1-1-1, OTHER", true, false}})
+    {
+        SCOPED_TRACE(std::string(c.pszLine) + (c.bStocked ? ", stocked" : ", empty"));
+        SCells e;
+        auto* pStock = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
+        pStock->SetRackBayCount(2);
+        e.doc.AddElement(pStock, true);
+        auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetBayCount(2);
+        pRack->ApplyParameterChanges();
+        if (c.bStocked)
+            for (int nPieces : {5, 1})
+            {
+                CGLPalletOfBara* pPallet = LoosePallet(e);
+                pPallet->m_strName = "LANE_PALLET_" + std::to_string(nPieces);
+                pPallet->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+                ASSERT_EQ(pRack->AddBoxToCell(pPallet, 1, 1, nullptr), 1);
+            }
+        e.Queue({c.pszLine, "GET_FLOOR, STOCK01, @F"});
+        e.Step();
+        auto floorRead = [&e] { return e.pWorker->GetVariables().GetString("@F") == "1F"; };
+        if (!c.bWaits)
+        {
+            EXPECT_TRUE(e.RunUntil(floorRead, 5));
+            EXPECT_TRUE(pStock->GetMessageList().empty());
+            continue;
+        }
+        ASSERT_EQ(pStock->GetMessageList().size(), 1u);
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_FALSE(floorRead()) << "waiting for the restacking";
+        CGLElement* pEmptied = nullptr;
+        ASSERT_TRUE(pStock->ReplenishNow(1, 1, &pEmptied));
+        EXPECT_NE(pEmptied, nullptr);
+        EXPECT_TRUE(pStock->GetMessageList().empty());
+        EXPECT_TRUE(e.RunUntil(floorRead, 5));
+    }
+}
+
+// A worker asking a stacking stock for a timed replenishment with a report waits until the lane's
+// last pallet (0 pieces) has been emptied onto the one before it, 2 s after the request, and then
+// goes on. A model saved 1 s into the wait goes on the same: 1 s later the lane is restacked and
+// the worker woken.
+TEST(WorkerStockCommands, ATimedReplenishmentWakesTheWorkerAlsoInAReopenedModel)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-restack-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pStock = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
+    pStock->SetRackBayCount(2);
+    e.doc.AddElement(pStock, true);
+    auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetBayCount(2);
+    pRack->ApplyParameterChanges();
+    pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    pStock->SetEmptyPalletDeleteAfterReplenishmentTime(2.0f);
+    auto* pManager = AddElement(e, new CGLJobManager, "JM4");
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect4", pStock, pManager);
+    for (int nPieces : {5, 0})
+    {
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->m_strName = "LANE_PALLET_" + std::to_string(nPieces);
+        pPallet->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+        ASSERT_EQ(pRack->AddBoxToCell(pPallet, 1, 1, nullptr), 1);
+    }
+    e.Queue({"REQUEST_REPLENISH_SUPPLY, DSTOCK, 1-1-1, TRUE", "GET_FLOOR, STOCK01, @F"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
+    for (int i = 0; i < 10; ++i)
+        pStock->TransferStep(0.1f, 0, nullptr);
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pReopened = dynamic_cast<CGLDandumiStock*>(again.FindElementByName("DSTOCK"));
+    ASSERT_NE(pReopened, nullptr);
+    auto* pLanes = dynamic_cast<CGLDandumiVirtualRack*>(pReopened->FindRackOfBank(1, 1));
+    ASSERT_NE(pLanes, nullptr);
+    ASSERT_EQ(pLanes->CountPalletsInBay(1), 2);
+    ASSERT_EQ(pReopened->GetMessageList().size(), 1u);
+    float t = 1.0f;
+    for (; t < 5.0f && pLanes->CountPalletsInBay(1) == 2; t += 0.1f)
+    {
+        pReopened->TransferStep(0.1f, 0, nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    }
+    EXPECT_NEAR(t, 2.1f, 0.15f) << "restacked 2 s after the request";
+    EXPECT_EQ(pLanes->CountUnitsInBay(1), 5);
+    EXPECT_TRUE(pReopened->GetMessageList().empty());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_EQ(pWorker->GetVariables().GetString("@F"), "1F") << "woken";
+}
+
 // A worker that asks a stock to remove an empty pallet and waits for the report: the stock asks
 // its JobRequestConnect5 manager and keeps the report until the pallet leaves its cell, which
 // wakes the worker. In direct mode the stock times the pallet out itself (EmptyPalletDeleteTime,
@@ -1293,6 +1405,80 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
             e.pRack->TransferStep(0.5f, 0, nullptr);
         EXPECT_TRUE(cellEmpty()) << "after 5 s";
     }
+}
+
+// A model saved while the worker waits for the report of an empty pallet's removal keeps the
+// report with the stock: reopened, the worker still waits, and taking the pallet from that cell
+// wakes it.
+TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-pallet-report-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM5";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+    auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(e.pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+    e.Queue({"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", "GET_FLOOR, STOCK01, @F"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_EQ(pStock->GetMessageList().size(), 1u);
+    EXPECT_EQ(pStock->GetMessageList().front()->GetCommand(), "REPORT_REMOVE_EMPTY_PALLET");
+    auto floorRead = [pWorker] { return pWorker->GetVariables().GetString("@F") == "1F"; };
+    for (int i = 0; i < 5; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FALSE(floorRead()) << "still waiting for the pallet to leave";
+    EXPECT_EQ(pStock->TakeLoadFromCell(1, 2, 1), nullptr) << "another cell wakes nobody";
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 1, 1), nullptr);
+    EXPECT_TRUE(pStock->GetMessageList().empty());
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_TRUE(floorRead());
+}
+
+// Storage requests go out once per empty cell, also across a saved and reopened model: the
+// reopened stock's step asks for no cell again; emptying a cell there asks for that one.
+TEST(WorkerStockCommands, StorageRequestsAreNotAskedAgainOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-storage-requests-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM1";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect1", e.pStock, pManager);
+    e.Stored("B1", 2, 1);
+    e.pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetJobCount(), 11);
+
+    CQoremuDoc again;
+    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
+    std::filesystem::remove(strPath);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM1"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pJobs, nullptr);
+    const int nBefore = pJobs->GetJobCount();
+    pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pJobs->GetJobCount(), nBefore) << "every empty cell was asked for before the save";
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 2, 1), nullptr);
+    EXPECT_EQ(pJobs->GetJobCount(), nBefore + 1);
 }
 
 // A worker that waits for the report of an empty-pallet removal the stock cannot ask for (no
@@ -2001,6 +2187,35 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
     EXPECT_GT(pWorker->GetPositionX(), 39.0f);
     EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
     EXPECT_FALSE(pReopened->LeaveStock(pWorker)) << "out of the stock's workers";
+}
+
+// Empty cells found one after the other go to the stock's racks in turn, and a model saved between
+// two of them goes on with the rack after the last one: the third find, once reopened, is in the
+// first rack again, in its next free cell.
+TEST(WorkerLocations, EmptyCellsFoundInTurnGoOnWithTheNextRackOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-racks-in-turn-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    ASSERT_NE(AddRackToStock(e.pStock), nullptr);
+    e.Queue({"GET_EMPTY_LOCATION, STOCK01, @a, "});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@a"), " 1- 1- 1");
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    for (const char* psz :
+         {"GET_EMPTY_LOCATION, STOCK01, @b, ", "GET_EMPTY_LOCATION, STOCK01, @c, "})
+    {
+        e.pWorker = pWorker;
+        e.Queue({psz});
+        ASSERT_TRUE(RunToIdle(*pWorker));
+    }
+    EXPECT_EQ(pWorker->GetVariables().GetString("@b"), " 2- 1- 1") << "the rack after the last";
+    EXPECT_EQ(pWorker->GetVariables().GetString("@c"), " 1- 2- 1") << "its first cell reserved";
 }
 
 // A job manager dresses its worker with its zone records: walking its lines through a process
@@ -4979,6 +5194,74 @@ TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
     int nMissing = 0;
     e.pStock->GetMissingProduct(e.pRack->GetBank(), 2, 1, "P", &nMissing);
     EXPECT_EQ(nMissing, 3);
+    w.GetWorkList().clear();
+}
+
+// A pick of 5 at a cell whose virtual record is capacity 10, quantity 3, reorder point 3: the cell
+// gives 3, records 2 as missing, counts 0 and asks once for a replenishment. A model saved then
+// keeps the outstanding request: reopened, a further pick there asks for none and records the
+// whole quantity as missing.
+TEST(WorkerProductCodePick, AVirtualCountAsksForOneReplenishmentAlsoOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-virtual-count-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM4";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect4", e.pStock, pManager);
+    e.pStock->SetVirtualStockMode(1);
+    e.pStock->SetMissingProductMode(1);
+    ASSERT_EQ(e.pStock->SetVirtualStockInfo(1, 2, 1, "P", 10, 3, 3, 0), 1);
+    auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED", ++e.nNumber, nullptr, nullptr);
+    pStored->SetDocument(&e.doc);
+    e.doc.AddElement(pStored, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+    pStored->AddBox(Carton(e, "C8", 8));
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 5, 0, 1, 0, @O, @N, @R, "
+             ", COUNT, NONE"});
+    ASSERT_TRUE(e.RunToIdle()) << "the line ends";
+    EXPECT_EQ(PiecesOn(pPallet), 3);
+    auto record = [](CGLStock* pStock)
+    {
+        int a = 0, b = 0, c = 0, d = 0;
+        pStock->GetVirtualStockInfo(1, 2, 1, "P", &a, &b, &c, &d);
+        return std::vector<int>{a, b, c, d};
+    };
+    auto missing = [](CGLStock* pStock)
+    {
+        int n = 0;
+        pStock->GetMissingProduct(1, 2, 1, "P", &n);
+        return n;
+    };
+    EXPECT_EQ(record(e.pStock), std::vector<int>({10, 0, 3, 1}));
+    EXPECT_EQ(missing(e.pStock), 2);
+    ASSERT_EQ(pManager->GetJobCount(), 1);
+
+    CQoremuDoc again;
+    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
+    std::filesystem::remove(strPath);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM4"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pJobs, nullptr);
+    EXPECT_EQ(record(pStock), std::vector<int>({10, 0, 3, 1}));
+    const int nJobs = pJobs->GetJobCount();
+    int nTaken = 0;
+    EXPECT_EQ(pStock->PickProductFromCell(1, 2, 1, "P", "", 5, &nTaken), nullptr);
+    EXPECT_EQ(nTaken, 0);
+    EXPECT_EQ(missing(pStock), 7);
+    EXPECT_EQ(pJobs->GetJobCount(), nJobs) << "the request is still outstanding";
     w.GetWorkList().clear();
 }
 

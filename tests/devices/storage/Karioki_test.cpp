@@ -21,6 +21,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -995,6 +996,54 @@ TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
     for (int i = 0; i < 8; ++i)
         m_pStation->RotateArrangement();
     EXPECT_EQ(m_pStation->m_nArrangeMode, nFirst);
+}
+
+// A worker bringing a load whose spot is reserved stands at the input end in front of the spot:
+// with input direction 1, Length 3 and an input gap of 0.5 at u = -2.0, at the height and across
+// place of the marked box that names the load. A code no marked box names gives the point of a
+// load of that size. A model saved with the reservation gives the same point once reopened.
+TEST_F(KariokiTest, AReservedSpotGivesTheInputPointAlsoOnceReopened)
+{
+    m_pStation->m_fInputGap = 0.5f;
+    m_pStation->SetInputDirection(1);
+    m_pStation->AddBox(Box("X"));
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->ReserveSpot(pA, 0, 1, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    CGLElement* pSpot = m_pStation->GetWorkList()[1];
+    ASSERT_TRUE(pSpot->IsDummy());
+    ASSERT_EQ(pSpot->GetBarCode(), "A");
+    EXPECT_EQ(m_pStation->GetWorkList()[2]->GetBarCode(), "UNKNOWN");
+    const std::vector<float> atSpot = {-2.0f, pSpot->GetPositionZ(), pSpot->GetPositionY()};
+    auto byDummy = [](CGLKarioki& station, const char* pszCode, CGLElement* pLoad)
+    {
+        float x = 0, h = 0, y = 0;
+        station.GetInputPointByDummy(pszCode, &x, &h, &y, pLoad);
+        return std::vector<float>{x, h, y};
+    };
+    auto near = [](const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-5f)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(byDummy(*m_pStation, "A", nullptr), atSpot));
+    CGLBox* pOther = Box("O", 0.4f, 0.4f, 0.2f);
+    float x = 0, h = 0, y = 0;
+    m_pStation->GetInputPointForLoad(&x, &h, &y, pOther);
+    EXPECT_NEAR(x, -2.0f, 1e-5);
+    EXPECT_TRUE(near(byDummy(*m_pStation, "NONE", pOther), std::vector<float>{x, h, y}));
+
+    CQoremuDoc again;
+    std::string strError;
+    CScopedMessageRecorder messages;
+    ASSERT_TRUE(ReadBackModel(m_doc, again, strError)) << strError;
+    EXPECT_EQ(messages.GetCount(), 0u) << "the model opens whole";
+    auto* pReopened = dynamic_cast<CGLKarioki*>(again.FindElementByName(m_pStation->GetName()));
+    ASSERT_NE(pReopened, nullptr);
+    EXPECT_TRUE(near(byDummy(*pReopened, "A", nullptr), atSpot));
+    EXPECT_EQ(pReopened->CountMarkedDummyBoxes(), 2);
 }
 
 // ---- Job requests ----

@@ -324,6 +324,82 @@ TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
     EXPECT_EQ(banks, (std::vector<int>{1, 2, 1, 2}));
 }
 
+// A rack whose every cell holds only other loads has no stocked cell and no empty one: the first
+// location is the stock's first address.
+TEST_F(StockTest, RacksFullOfOtherLoadsGiveTheFirstAddress)
+{
+    AddRack();
+    int bMerged = 0;
+    for (int nLevel = 1; nLevel <= 3; ++nLevel)
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            ASSERT_TRUE(m_pStock->AddBoxToLocation(Box(), 1, nBay, nLevel, &bMerged));
+    ASSERT_EQ(m_pStock->GetRackCellState(1, 4, 3), 7);
+    EXPECT_EQ(m_pStock->FindFirstStockedLocation(), "01-01-01");
+}
+
+// Expected products that arrive are consumed and asked to be supplied: 10 expected of P, then 4
+// arrive (a supply job for 4, 6 left), then 8 (the record goes, a supply job for the 6 it held).
+// Nothing expected, nothing consumed: a delta of -3 there asks for nothing.
+TEST_F(StockTest, ConsumedExpectedProductsAreAskedToBeSupplied)
+{
+    AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect6");
+    m_pStock->SetMissingProductMode(1);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -3, 0), 1);
+    EXPECT_TRUE(pManager->m_Jobs.empty());
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", 10, 0), 1);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -4, 0), 1);
+    int n = 0;
+    ASSERT_EQ(m_pStock->GetMissingProduct(1, 1, 1, "P", &n), 1);
+    EXPECT_EQ(n, 6);
+    ASSERT_EQ(m_pStock->AddMissingProduct(1, 1, 1, "P", -8, 0), 1);
+    EXPECT_EQ(m_pStock->GetMissingProduct(1, 1, 1, "P", &n), 0);
+    ASSERT_EQ(pManager->m_Jobs.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const CJobInfo& job = *pManager->m_Jobs[i];
+        EXPECT_EQ(job.m_nQuantity, i == 0 ? 4 : 6) << i;
+        EXPECT_EQ(job.m_strExtraText, "P") << i;
+        EXPECT_EQ(job.m_strLocation, "01-01-01") << i;
+        EXPECT_EQ(job.m_nDetailType, 3) << i;
+    }
+}
+
+// A new run starts afresh: the reports and instructions the stock held are gone, the workers it
+// counted inside are forgotten (the one that enters first is admitted again), and empty cells
+// are handed out from the first rack again.
+TEST_F(StockTest, ARunResetForgetsReportsWorkersAndTheLastRack)
+{
+    AddRack();
+    AddRack();
+    Connect("JobRequestConnect5");
+    auto* pPallet = new CGLPallet;
+    pPallet->SetDocument(&m_doc);
+    m_doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 2, 1, 1, &bMerged));
+    ASSERT_TRUE(m_pStock->RequestEmptyPalletRemoval(2, 1, 1, 1, "W"));
+    m_pStock->ReceiveTransportInstruction(ShipPallet(2, 1, 1));
+    ASSERT_EQ(m_pStock->GetMessageList().size(), 2u);
+    CTestElement w1("W1"), w2("W2");
+    m_pStock->SetAccessLimit(1);
+    ASSERT_TRUE(m_pStock->EnterStock(&w1));
+    ASSERT_TRUE(m_pStock->EnterStock(&w2));
+    ASSERT_TRUE(m_pStock->IsOverAccessLimit(&w2));
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(m_pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, 0));
+    ASSERT_EQ(nBank, 1);
+
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_FALSE(m_pStock->LeaveStock(&w1)) << "no longer counted inside";
+    ASSERT_TRUE(m_pStock->EnterStock(&w2));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w2));
+    nBank = 0;
+    ASSERT_TRUE(m_pStock->FindEmptyCellInRacks(&nBank, &nBay, &nLevel, 0));
+    EXPECT_EQ(nBank, 1) << "the first rack again, not the one after the last";
+}
+
 // Emptying the racks for a new initial inventory takes their loads out of the model and no more:
 // a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
 TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
@@ -1240,6 +1316,40 @@ TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
     m_pStock->UpdateVirtualStock(1, 1, 1, "P");
     EXPECT_EQ(record(), std::vector<int>({20, 20, 3, 0}));
     EXPECT_EQ(missing(), 0);
+}
+
+// With the model's check-stock-before-replenishing setting on, a pick that brings the virtual
+// count to its reorder point asks for a replenishment only while the cell's pallets still hold
+// pieces of the product; with it off, whatever they hold.
+TEST_F(StockPickTest, TheCheckStockSettingAsksForReplenishmentOnlyWhilePiecesAreLeft)
+{
+    struct
+    {
+        int nSetting;
+        int nStored; // pieces on the cell's pallet before the pick of 5
+        bool bAsked;
+    } const cases[] = {{1, 8, true}, {1, 3, false}, {0, 3, true}};
+    CStockJobManager* pManager = Connect("JobRequestConnect4");
+    m_pStock->SetVirtualStockMode(1);
+    int nBay = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nSetting) + "/" + std::to_string(c.nStored));
+        ++nBay; // a cell of its own
+        m_doc.GetRecord().m_nDocSetting = c.nSetting;
+        Store(1, nBay, 1, c.nStored);
+        ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, nBay, 1, "P", 10, 3, 3, 0), 1);
+        const std::size_t nBefore = pManager->m_Jobs.size();
+        int nTaken = 0;
+        ASSERT_NE(m_pStock->PickProductFromCell(1, nBay, 1, "P", "", 5, &nTaken), nullptr);
+        EXPECT_EQ(nTaken, 3);
+        int a = 0, b = 0, r = 0, f = 0;
+        ASSERT_EQ(m_pStock->GetVirtualStockInfo(1, nBay, 1, "P", &a, &b, &r, &f), 1);
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(f, c.bAsked ? 1 : 0);
+        EXPECT_EQ(pManager->m_Jobs.size() - nBefore, c.bAsked ? 1u : 0u);
+    }
+    m_doc.GetRecord().m_nDocSetting = 0;
 }
 
 // A picking replenishment manager keeps the jobs the stock hands it, as its requests do.
