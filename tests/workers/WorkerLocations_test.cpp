@@ -1039,6 +1039,110 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
     }
 }
 
+// A PICKUP_STOCK_EX1 line picks its list's record out of the cell it names: a count the first
+// carton does not fill is made up from the next carton, never more than the record asks for,
+// and the rest stays in the cell. A request record (BFRecord) with a shortage column sets the
+// count to pick from that column. A stock that reports shortages keeps what a cell lacked.
+TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nCount;        // PICKING_COUNT
+        const char* pszBF; // the request record's column 25, or none
+        const char* pszMode;
+        int nCartonPieces; // the carton the worker ends with
+        int nPicked;
+        int nLeftInCell;
+        int nStockPickCount;
+        int nReported; // the shortage a stock that reports shortages keeps for the cell
+    };
+    for (const SCase& c : {
+             SCase{"part of the second carton", 8, nullptr, "", 8, 8, 2, 0, 0},
+             SCase{"the record's column wins", 12, "7", "", 7, 7, 3, 7, 0},
+             SCase{"short with no mode", 13, nullptr, "", 10, 10, 0, 0, 3},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        W& w = *e.pWorker;
+        e.pStock->SetMissingProductMode(1);
+        for (int nPieces : {6, 4})
+        {
+            auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber,
+                                         0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&e.doc);
+            e.doc.AddElement(p, true);
+            p->SetProductCode("P");
+            p->SetQuantity(nPieces);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
+        }
+        auto* pList = new CObList;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strLocation = "01-02-01";
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nCount;
+        pRecord->m_nStockCount = 10;
+        pRecord->m_nOuterCount = 1;
+        pRecord->m_strShiwakeCode = "S9";
+        pList->AddTail(pRecord);
+        w.GetVariables().SetList("@LIST", pList);
+        if (c.pszBF != nullptr)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[25] = c.pszBF;
+            w.GetVariables().SetList("@BF", pRow);
+        }
+        e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, , @LIST, @RESULT, , ") +
+                 ", , , , , , , , , , " + c.pszMode + ", @BF"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(e.messages.GetMessages().empty());
+        // One outer case a record: the worker packs the picked carton whole into one case.
+        int nCartons = 0, nPieces = 0;
+        std::string strAssort;
+        std::function<void(const CElementList&)> gather = [&](const CElementList& loads)
+        {
+            for (CGLElement* pLoad : loads)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                {
+                    ++nCartons;
+                    nPieces += pCarton->GetQuantity();
+                    strAssort = pCarton->GetAssortCode();
+                }
+                else
+                {
+                    gather(pLoad->GetWorkList());
+                    gather(pLoad->GetWorkList2());
+                }
+        };
+        gather(w.GetWorkList());
+        EXPECT_EQ(nCartons, 1);
+        EXPECT_EQ(nPieces, c.nCartonPieces);
+        EXPECT_EQ(strAssort, "S9");
+        int nInCell = 0;
+        if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* pLoad : *pCell)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                    nInCell += pCarton->GetQuantity();
+        EXPECT_EQ(nInCell, c.nLeftInCell);
+        EXPECT_EQ(w.GetStockPickCount(), c.nStockPickCount);
+        int nReported = 0;
+        e.pStock->GetMissingProduct(1, 2, 1, "P", &nReported);
+        EXPECT_EQ(nReported, c.nReported);
+        auto* pResults = dynamic_cast<CObList*>(w.GetVariables().GetList("@RESULT"));
+        ASSERT_NE(pResults, nullptr);
+        ASSERT_EQ(pResults->GetCount(), 1u);
+        auto* pResult = dynamic_cast<CPickingResultInfo*>(pResults->GetHead());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->m_strText1, "01-02-01");
+        EXPECT_EQ(pResult->m_nValue1, c.nCount) << "requested";
+        EXPECT_EQ(pResult->m_nValue2, c.nPicked) << "picked";
+        EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked) << "stock after the pick";
+    }
+}
+
 // ---- Stock, replenishment, signal and product pick-up commands ----
 
 namespace
