@@ -1585,6 +1585,34 @@ TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
     EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6);
 }
 
+// The work after a product pick lasts the product master's time of the line's pack unit (P:
+// 1 s loose, 2 s inner, 3 s outer), the Style read in any case and with blanks around it. A
+// lift truck (Form 1) spends handling time; the walking forms spend none.
+TEST(WorkerProductPickups, PickupLocation2WorksForThePackUnitsTimeOfItsStyle)
+{
+    // The time from the pick to idle: the unit's time and the truck's own moves after it.
+    const auto workTime = [](const char* pszStyle)
+    {
+        SCells e;
+        e.pWorker->SetForm(1);
+        AddProducts(e);
+        StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        e.Queue({std::string("PICKUP_LOCATION2, STOCK01, 01-03-02, P, ") + pszStyle + ", 6, , 1"});
+        EXPECT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+        int nSteps = 0;
+        while (!e.Idle() && nSteps < 100)
+        {
+            e.Step();
+            ++nSteps;
+        }
+        EXPECT_TRUE(e.Idle()) << pszStyle;
+        return nSteps * 0.1f;
+    };
+    const float fLoose = workTime("bara");
+    EXPECT_NEAR(workTime(" INNER") - fLoose, 1.0f, 0.15f);
+    EXPECT_NEAR(workTime(" Outer ") - fLoose, 2.0f, 0.15f);
+}
+
 // The pack unit a product pick-up keeps for its arrival goes with the model: saved while the
 // worker walks to the cell and reopened, the pick is still an outer case.
 TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReopened)
