@@ -864,6 +864,41 @@ TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
     EXPECT_TRUE(pResults->IsEmpty());
 }
 
+// An output written without "@" or "%" is the name of the variable for most queries; the ones
+// that store only into a variable reference (GET_LIST_COUNT's Count, GET_PALLET_ID) store
+// nothing then. A pallet code that converts to no entry still gives its code; the entry device
+// and location stay as they were.
+TEST(WorkerQueries, OutputsAsWrittenAndACodeWithoutAnEntry)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CParametersOfILM& vars = w.GetVariables();
+    e.pStock->SetFloorField(1); // the second floor
+    w.SetListVariable("@LIST", new CObList);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->SetLocationCode("0102");
+    pPallet->SetBarCode("PB1");
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    vars.SetString("@DEV", "KEPT");
+    vars.SetString("@LOC", "KEPT");
+    e.Queue({"GET_FLOOR, STOCK01, PLAIN_FLOOR", "GET_LIST_COUNT, @LIST, PLAIN_COUNT",
+             "GET_PALLET_ID, PLAIN_ID", "GET_ENTRY_LOCATION_FROM_PALLET, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_TRUE(e.Idle());
+    EXPECT_TRUE(e.messages.GetMessages().empty());
+    EXPECT_EQ(vars.GetString("PLAIN_FLOOR"), "2F");
+    std::vector<std::string> names;
+    vars.GetNames(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_COUNT"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_ID"), 0);
+    EXPECT_EQ(vars.GetString("@NL"), "0102");
+    EXPECT_EQ(vars.GetString("@DEV"), "KEPT");
+    EXPECT_EQ(vars.GetString("@LOC"), "KEPT");
+}
+
 TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
 {
     for (const std::string strLine :
