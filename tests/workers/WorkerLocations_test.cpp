@@ -1074,6 +1074,81 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
     }
 }
 
+// A short pick traces the worker's time-log prefix with the request record's log and case
+// columns, the product and the pieces missing, at the moment of the sub-step it happens in;
+// without a prefix nothing is traced.
+TEST(WorkerStockPick, AShortPickTracesTheMissingPiecesAtItsMoment)
+{
+    struct CTracing : W
+    {
+        void Trace(int nSeverity, int nKind, const std::string& strText, double dTime) override
+        {
+            traces.push_back({nSeverity, nKind, strText, dTime});
+        }
+        struct STraced
+        {
+            int nSeverity, nKind;
+            std::string strText;
+            double dTime;
+        };
+        std::vector<STraced> traces;
+    };
+    for (const char* pszPrefix : {"LOG1", ""})
+    {
+        SCOPED_TRACE(pszPrefix);
+        SCells e;
+        auto* pWorker = new CTracing;
+        pWorker->m_strName = "TRACER";
+        pWorker->m_pDocument = &e.doc;
+        e.doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->ResetForRun();
+        pWorker->TransferStep(0.5f, 0, nullptr); // an idle sub-step of 0.5 s
+        auto* p =
+            new CGLBoxOfCarton(0, 0, 0, "C6", "c", ++e.nNumber, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetProductCode("P");
+        p->SetQuantity(6);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(p, 1, 1, &bMerged), 1);
+        pWorker->SetWorkCell(1, 1, 1);
+        pWorker->SetStatusText(33, pszPrefix);
+        pWorker->SetStatusText(16, "@BF");
+        auto* pRow = new CStringArray;
+        pRow->m_aTexts.resize(26);
+        pRow->m_aTexts[0] = "CASE9";
+        pRow->m_aTexts[4] = "L4";
+        pRow->m_aTexts[25] = "8";
+        pWorker->GetVariables().SetList("@BF", pRow);
+        CObList list;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 8;
+        list.AddTail(pRecord);
+        CElementList picked;
+        CObList results, requests;
+        int nShortage = 0;
+        PickFromStockRecords(*pWorker, *e.pStock, 0.2f, list, picked, results, nShortage, requests);
+        EXPECT_EQ(nShortage, 1);
+        if (*pszPrefix == '\0')
+        {
+            EXPECT_TRUE(pWorker->traces.empty());
+        }
+        else
+        {
+            ASSERT_EQ(pWorker->traces.size(), 1u);
+            EXPECT_EQ(pWorker->traces[0].nSeverity, 0);
+            EXPECT_EQ(pWorker->traces[0].nKind, 4);
+            EXPECT_EQ(pWorker->traces[0].strText, "LOG1,L4,CASE9,P,2");
+            EXPECT_NEAR(pWorker->traces[0].dTime, 0.3, 1e-6);
+        }
+        for (CObject* pObject : results)
+            delete pObject;
+        delete pRecord;
+    }
+}
+
 // A PICKUP_STOCK_EX1 line picks its list's record out of the cell it names: a count the first
 // carton does not fill is made up from the next carton, never more than the record asks for,
 // and the rest stays in the cell. A request record (BFRecord) with a shortage column sets the
