@@ -1723,6 +1723,39 @@ TEST(WorkerProductPickups, PickupLocation2WorksForThePackUnitsTimeOfItsStyle)
     EXPECT_NEAR(workTime(" Outer ") - fLoose, 2.0f, 0.15f);
 }
 
+// A model saved while the lift truck works out the product master's time after a pick goes on
+// once reopened as the unsaved model does: the time spent before the save counts.
+TEST(WorkerProductPickups, AModelSavedDuringTheWorkAfterAPickFinishesWithTheUnsavedOne)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-work-timer-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.pWorker->SetForm(1);
+    AddProducts(e);
+    StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+    e.Queue({"PICKUP_LOCATION2, STOCK01, 01-03-02, P, Outer, 6, , 1"});
+    ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+    for (int i = 0; i < 20; ++i)
+        e.Step();
+    ASSERT_TRUE(e.pWorker->IsWorkTimerKind(1)) << "saved while the timer runs";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    const auto stepsToIdle = [](W& w)
+    {
+        int n = 0;
+        for (; n < 100 && !(w.GetState() == W::ILM_STATE_IDLE && w.GetPendingLines().empty()); ++n)
+            w.TransferStep(0.1f, 0, nullptr);
+        return n;
+    };
+    const int nUnsaved = stepsToIdle(*e.pWorker);
+    EXPECT_GT(nUnsaved, 5) << "some of the 3 s were still to run";
+    EXPECT_LT(nUnsaved, 100);
+    EXPECT_EQ(stepsToIdle(*pWorker), nUnsaved);
+}
+
 // The pack unit a product pick-up keeps for its arrival goes with the model: saved while the
 // worker walks to the cell and reopened, the pick is still an outer case.
 TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReopened)
