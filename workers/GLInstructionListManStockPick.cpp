@@ -108,6 +108,8 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
         while (nToPick > 0 && nPicked < nToPick)
         {
             int nTaken = 0;
+            // Only what is still missing is asked for: asking the whole count again would
+            // pick more than the record wants once a second carton is opened.
             CGLElement* pLoad = stock.PickProductFromCell(c[0], c[1], c[2], r.m_strProductCode, {},
                                                           nToPick - nPicked, &nTaken);
             auto* pGot = dynamic_cast<CGLBoxOfCarton*>(pLoad);

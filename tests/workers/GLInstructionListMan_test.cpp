@@ -1,3 +1,4 @@
+#include "control/DepalRule.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
 #include "document/QoremuDoc.h"
@@ -67,6 +68,49 @@ TEST(InstructionListManArguments, LiteralsVariablesAndDottedParts)
     EXPECT_EQ(strOut, "unchanged");
     EXPECT_TRUE(w.a.GetVariableArgName(*pLine, "Pair", strOut, 1));
     EXPECT_EQ(strOut, "@B");
+}
+
+// A variable's boolean is its text in any case; a literal is TRUE only as written "TRUE". The
+// typed getters always take a dotted part, a negative index reading the first.
+TEST(InstructionListManArguments, TypedGettersReadVariablesAndLiteralsAlike)
+{
+    SWorkers w;
+    w.a.GetVariables().SetString("@On", "true");
+    w.a.GetVariables().SetString("@F", "2.5");
+    w.a.GetVariables().SetString("@@Device", "7");
+    const auto pLine = Line({{"Var", "@On.@F"},
+                             {"Lower", "true"},
+                             {"Upper", "TRUE"},
+                             {"Real", "1.25"},
+                             {"System", "@@Device"},
+                             {"NoVar", "@Absent"}});
+    const struct
+    {
+        const char* pszName;
+        int nPart;
+        bool bBool;
+        float fFloat;
+        int nInt;
+    } cases[] = {
+        {"Var", -1, true, 0.0f, 0},    {"Var", 1, false, 2.5f, 2},   {"Var", 2, false, 0.0f, 0},
+        {"Lower", 0, false, 0.0f, 0},  {"Upper", 0, true, 0.0f, 0},  {"Real", 0, false, 1.25f, 1},
+        {"System", 0, false, 7.0f, 7}, {"NoVar", 0, false, 0.0f, 0}, {"Missing", 0, false, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(w.a.GetArgBool(*pLine, c.pszName, c.nPart), c.bBool) << c.pszName << c.nPart;
+        EXPECT_FLOAT_EQ(w.a.GetArgFloat(*pLine, c.pszName, c.nPart), c.fFloat) << c.pszName;
+        EXPECT_EQ(w.a.GetArgInt(*pLine, c.pszName, c.nPart), c.nInt) << c.pszName << c.nPart;
+    }
+    EXPECT_EQ(w.a.GetArgString(*pLine, "System"), "7") << "a system name left over is a variable";
+
+    std::string strOut = "old";
+    w.a.ResolveValueText("", strOut);
+    EXPECT_EQ(strOut, "");
+    w.a.ResolveValueText("@F", strOut);
+    EXPECT_EQ(strOut, "2.5");
+    w.a.ResolveValueText("plain.text", strOut);
+    EXPECT_EQ(strOut, "plain.text");
 }
 
 TEST(InstructionListManArguments, SettersWriteTheVariableOfTheFirstPart)
@@ -148,6 +192,43 @@ TEST(InstructionListManAnswers, ListsArriveAsOwnedCopies)
     EXPECT_EQ(static_cast<CLabelInfoOfOneLabel*>(pProduct->m_Labels.GetAt(0))->m_strText1, "L1");
     // Nothing queued any more: the list is dropped, not leaked.
     EXPECT_TRUE(w.a.ReceivePickingList2(&w.b, infos));
+}
+
+// A text with its picking list fills the text, an owned copy of the list and TRUE; a delivery
+// list fills its copy and the answer's flag; both leave the worker idle.
+TEST(InstructionListManAnswers, TextAndDeliveryAnswersFillTheirNamesInOrder)
+{
+    SWorkers w;
+    CPickingInfo info;
+    info.m_strProductCode = "P2";
+    CObList infos;
+    infos.AddTail(&info);
+    w.a.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
+    w.a.QueueAnswerNames("ILM_B", {"@text", "@picks", "@done"});
+    EXPECT_TRUE(w.a.ReceiveTextAndPickingList(&w.b, "order 9", infos));
+    CParametersOfILM& vars = w.a.GetVariables();
+    EXPECT_EQ(vars.GetString("@text"), "order 9");
+    auto* pPicks = dynamic_cast<CObList*>(vars.GetList("@picks"));
+    ASSERT_NE(pPicks, nullptr);
+    ASSERT_EQ(pPicks->GetCount(), 1u);
+    EXPECT_NE(pPicks->GetAt(0), &info);
+    EXPECT_EQ(vars.GetString("@done"), "TRUE");
+    EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+
+    CDeliveryInfo delivery;
+    CObList deliveries;
+    deliveries.AddTail(&delivery);
+    w.a.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
+    w.a.QueueAnswerNames("ILM_B", {"@deliveries", "@last"});
+    EXPECT_TRUE(w.a.ReceiveDeliveryList(&w.b, deliveries, false));
+    auto* pDeliveries = dynamic_cast<CObList*>(vars.GetList("@deliveries"));
+    ASSERT_NE(pDeliveries, nullptr);
+    ASSERT_EQ(pDeliveries->GetCount(), 1u);
+    EXPECT_NE(dynamic_cast<CDeliveryInfo*>(pDeliveries->GetAt(0)), nullptr);
+    EXPECT_NE(pDeliveries->GetAt(0), &delivery);
+    EXPECT_EQ(vars.GetString("@last"), "FALSE");
+    EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    EXPECT_TRUE(w.a.GetAnswerNames().empty());
 }
 
 // A picking location answer fills, in order, the code, the device and location it names, a copy

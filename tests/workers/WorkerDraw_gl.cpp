@@ -463,3 +463,35 @@ TEST(WorkerDraw, TheRoutePreviewTakesTheWorkersHighlight)
     EXPECT_EQ(countOnRoute('Y'), 0);
     EXPECT_GT(countOnRoute('?'), 0) << "the highlight colour of the worker";
 }
+
+// The turret truck shows its fork turned only while the worker turns it (step flag 4); at any
+// other time it is drawn with the fork straight, whatever angle the worker last had.
+TEST(WorkerDraw, TheTurretForkShowsItsTurnOnlyWhileTurning)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    const auto picture = [&](CGLInstructionListMan& w)
+    {
+        view.Render(w);
+        std::string str;
+        for (double x = -2.9; x < 2.9; x += 0.05)
+            for (double y = -2.9; y < 2.9; y += 0.05)
+                str += view.At(x, y);
+        return str;
+    };
+    for (const int nForm : {3, 101})
+    {
+        SCOPED_TRACE(nForm);
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        w.ApplySettings();
+        w.ClearStepFlags(0x4);
+        w.SetForkAngle(0.0f);
+        const std::string strStraight = picture(w);
+        w.SetForkAngle(90.0f);
+        EXPECT_EQ(picture(w), strStraight) << "not turning: the fork is drawn straight";
+        w.SetStepFlags(0x4);
+        EXPECT_NE(picture(w), strStraight) << "turning: the fork shows its angle";
+        EXPECT_EQ(w.GetForkAngle(), 90.0f);
+    }
+}

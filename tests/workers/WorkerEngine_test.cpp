@@ -1918,6 +1918,70 @@ TEST(WorkerTiming, ForkLiftPosesOnApproachAndLeave)
     }
 }
 
+// A turret truck's fork turned for a side: coming from pose 20 it turns to -90 degrees while
+// sliding to -0.6 and then slides over to 0.6 (pose 18); from 21 it turns to 90 and ends at
+// -0.6 (pose 19). Leaving, the fork slides back through the middle to the far side and turns
+// straight as it comes to the middle again (pose 0).
+TEST(WorkerTiming, TurretForkPosesOnApproachAndLeave)
+{
+    struct SCase
+    {
+        int nStartPose;
+        float fAngle, fOffset; // at the device
+        int nArrivedPose;
+    };
+    for (const int nForm : {3, 101})
+        for (const SCase& c : {SCase{20, -90.0f, 0.6f, 18}, SCase{21, 90.0f, -0.6f, 19}})
+        {
+            SCOPED_TRACE(testing::Message() << "Form " << nForm << " pose " << c.nStartPose);
+            SEngine e(nForm);
+            W& w = *e.pWorker;
+            w.ClearStepFlags(~0);
+            w.SetStepFlags(W::STEP_FLAG_APPROACH | W::STEP_FLAG_SIDEWAYS);
+            w.SetCarryPose(c.nStartPose);
+            w.SetForkAngle(0.0f);
+            w.SetForkOffset(0.0f);
+            w.SetState(W::ILM_STATE_APPROACH);
+            std::vector<int> poses{c.nStartPose};
+            for (int i = 0; i < 200 && w.GetState() == W::ILM_STATE_APPROACH; ++i)
+            {
+                float t = 0.1f;
+                w.ApproachStep(t);
+                if (w.GetCarryPose() != poses.back())
+                    poses.push_back(w.GetCarryPose());
+            }
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(poses, (std::vector<int>{c.nStartPose, c.nStartPose == 20 ? 17 : 16,
+                                               c.nArrivedPose}));
+            EXPECT_FLOAT_EQ(w.GetForkAngle(), c.fAngle);
+            EXPECT_FLOAT_EQ(w.GetForkOffset(), c.fOffset);
+
+            w.ClearStepFlags(~0);
+            w.SetStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_SIDEWAYS);
+            w.SetState(W::ILM_STATE_LEAVE);
+            poses = {c.nArrivedPose};
+            float fFarSide = 0.0f;
+            for (int i = 0; i < 200 && w.GetState() == W::ILM_STATE_LEAVE; ++i)
+            {
+                float t = 0.1f;
+                w.LeaveStep(t);
+                if (w.GetCarryPose() != poses.back())
+                {
+                    poses.push_back(w.GetCarryPose());
+                    if (poses.size() == 3)
+                        fFarSide = w.GetForkOffset();
+                }
+            }
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_FINISH);
+            const bool bLeft = c.nArrivedPose == 18;
+            EXPECT_EQ(poses,
+                      (std::vector<int>{c.nArrivedPose, bLeft ? 20 : 21, bLeft ? 22 : 23, 0}));
+            EXPECT_FLOAT_EQ(fFarSide, bLeft ? -0.6f : 0.6f) << "the far side before turning back";
+            EXPECT_FLOAT_EQ(w.GetForkAngle(), 0.0f);
+            EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.0f);
+        }
+}
+
 // A fork lift with its fork turned to a side (direction 0 turns it to 90 degrees, 2 to -90)
 // faces the device at the end of its turn: before it arrives it turns the fork straight and
 // reaches in, which takes as long whatever the sub-step.

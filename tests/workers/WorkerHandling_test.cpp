@@ -1416,6 +1416,39 @@ TEST(WorkerDelivery, ANegativeTimeOfATimedLineTakesNoTimeAndGivesNoneAway)
     }
 }
 
+// A delivery's 2 s are spent before the load goes onto the device; counted as pickup handling
+// (SET_LOG_TYPE, PICKUP) they are spent after it, and the line takes as long either way.
+TEST(WorkerDelivery, ALogTypeOfPickupMovesTheTimeOfADeliveryAfterTheWork)
+{
+    int anDelivered[2] = {}, anIdle[2] = {};
+    for (const bool bPickupType : {false, true})
+    {
+        SCOPED_TRACE(bPickupType);
+        SHandling e;
+        W& w = *e.pWorker;
+        w.SetForm(1); // a form that spends its handling time
+        w.ResetForRun();
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        w.GiveLoad(e.Box("HELD", "H"), 1);
+        if (bPickupType)
+            e.Queue({"SET_LOG_TYPE, PICKUP"});
+        e.Queue({"DELIVER_WITH_TIME_LOG,B,FALSE,2,8-2,M"});
+        int nSteps = 0;
+        while (!e.Idle() && nSteps < 300)
+        {
+            e.Step();
+            ++nSteps;
+            if (anDelivered[bPickupType] == 0 && !pB->m_Received.empty())
+                anDelivered[bPickupType] = nSteps;
+        }
+        ASSERT_TRUE(e.Idle());
+        EXPECT_EQ(pB->m_Received, Texts{"H"});
+        anIdle[bPickupType] = nSteps;
+    }
+    EXPECT_NEAR((anDelivered[0] - anDelivered[1]) * 0.1, 2.0, 0.15) << "delivered 2 s earlier";
+    EXPECT_NEAR(anIdle[1], anIdle[0], 1);
+}
+
 TEST(WorkerDelivery, LooseGoodsGoInUnitsNamedAfterTheCarton)
 {
     struct SCase

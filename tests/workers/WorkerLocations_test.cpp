@@ -864,6 +864,41 @@ TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
     EXPECT_TRUE(pResults->IsEmpty());
 }
 
+// An output written without "@" or "%" is the name of the variable for most queries; the ones
+// that store only into a variable reference (GET_LIST_COUNT's Count, GET_PALLET_ID) store
+// nothing then. A pallet code that converts to no entry still gives its code; the entry device
+// and location stay as they were.
+TEST(WorkerQueries, OutputsAsWrittenAndACodeWithoutAnEntry)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CParametersOfILM& vars = w.GetVariables();
+    e.pStock->SetFloorField(1); // the second floor
+    w.SetListVariable("@LIST", new CObList);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->SetLocationCode("0102");
+    pPallet->SetBarCode("PB1");
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    vars.SetString("@DEV", "KEPT");
+    vars.SetString("@LOC", "KEPT");
+    e.Queue({"GET_FLOOR, STOCK01, PLAIN_FLOOR", "GET_LIST_COUNT, @LIST, PLAIN_COUNT",
+             "GET_PALLET_ID, PLAIN_ID", "GET_ENTRY_LOCATION_FROM_PALLET, @NL, @DEV, @LOC"});
+    e.Step();
+    EXPECT_TRUE(e.Idle());
+    EXPECT_TRUE(e.messages.GetMessages().empty());
+    EXPECT_EQ(vars.GetString("PLAIN_FLOOR"), "2F");
+    std::vector<std::string> names;
+    vars.GetNames(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_COUNT"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_ID"), 0);
+    EXPECT_EQ(vars.GetString("@NL"), "0102");
+    EXPECT_EQ(vars.GetString("@DEV"), "KEPT");
+    EXPECT_EQ(vars.GetString("@LOC"), "KEPT");
+}
+
 TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
 {
     for (const std::string strLine :
@@ -1036,6 +1071,185 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
             delete p;
         for (CObject* p : list)
             delete p;
+    }
+}
+
+// A short pick traces the worker's time-log prefix with the request record's log and case
+// columns, the product and the pieces missing, at the moment of the sub-step it happens in;
+// without a prefix nothing is traced.
+TEST(WorkerStockPick, AShortPickTracesTheMissingPiecesAtItsMoment)
+{
+    struct CTracing : W
+    {
+        void Trace(int nSeverity, int nKind, const std::string& strText, double dTime) override
+        {
+            traces.push_back({nSeverity, nKind, strText, dTime});
+        }
+        struct STraced
+        {
+            int nSeverity, nKind;
+            std::string strText;
+            double dTime;
+        };
+        std::vector<STraced> traces;
+    };
+    for (const char* pszPrefix : {"LOG1", ""})
+    {
+        SCOPED_TRACE(pszPrefix);
+        SCells e;
+        auto* pWorker = new CTracing;
+        pWorker->m_strName = "TRACER";
+        pWorker->m_pDocument = &e.doc;
+        e.doc.AddElement(pWorker, true);
+        pWorker->SetForm(0);
+        pWorker->ResetForRun();
+        pWorker->TransferStep(0.5f, 0, nullptr); // an idle sub-step of 0.5 s
+        auto* p =
+            new CGLBoxOfCarton(0, 0, 0, "C6", "c", ++e.nNumber, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetProductCode("P");
+        p->SetQuantity(6);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(p, 1, 1, &bMerged), 1);
+        pWorker->SetWorkCell(1, 1, 1);
+        pWorker->SetStatusText(33, pszPrefix);
+        pWorker->SetStatusText(16, "@BF");
+        auto* pRow = new CStringArray;
+        pRow->m_aTexts.resize(26);
+        pRow->m_aTexts[0] = "CASE9";
+        pRow->m_aTexts[4] = "L4";
+        pRow->m_aTexts[25] = "8";
+        pWorker->GetVariables().SetList("@BF", pRow);
+        CObList list;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 8;
+        list.AddTail(pRecord);
+        CElementList picked;
+        CObList results, requests;
+        int nShortage = 0;
+        PickFromStockRecords(*pWorker, *e.pStock, 0.2f, list, picked, results, nShortage, requests);
+        EXPECT_EQ(nShortage, 1);
+        if (*pszPrefix == '\0')
+        {
+            EXPECT_TRUE(pWorker->traces.empty());
+        }
+        else
+        {
+            ASSERT_EQ(pWorker->traces.size(), 1u);
+            EXPECT_EQ(pWorker->traces[0].nSeverity, 0);
+            EXPECT_EQ(pWorker->traces[0].nKind, 4);
+            EXPECT_EQ(pWorker->traces[0].strText, "LOG1,L4,CASE9,P,2");
+            EXPECT_NEAR(pWorker->traces[0].dTime, 0.3, 1e-6);
+        }
+        for (CObject* pObject : results)
+            delete pObject;
+        delete pRecord;
+    }
+}
+
+// A PICKUP_STOCK_EX1 line picks its list's record out of the cell it names: a count the first
+// carton does not fill is made up from the next carton, never more than the record asks for,
+// and the rest stays in the cell. A request record (BFRecord) with a shortage column sets the
+// count to pick from that column. A stock that reports shortages keeps what a cell lacked.
+TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nCount;        // PICKING_COUNT
+        const char* pszBF; // the request record's column 25, or none
+        const char* pszMode;
+        int nCartonPieces; // the carton the worker ends with
+        int nPicked;
+        int nLeftInCell;
+        int nStockPickCount;
+        int nReported; // the shortage a stock that reports shortages keeps for the cell
+    };
+    for (const SCase& c : {
+             SCase{"part of the second carton", 8, nullptr, "", 8, 8, 2, 0, 0},
+             SCase{"the record's column wins", 12, "7", "", 7, 7, 3, 7, 0},
+             SCase{"short with no mode", 13, nullptr, "", 10, 10, 0, 0, 3},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        W& w = *e.pWorker;
+        e.pStock->SetMissingProductMode(1);
+        for (int nPieces : {6, 4})
+        {
+            auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber,
+                                         0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&e.doc);
+            e.doc.AddElement(p, true);
+            p->SetProductCode("P");
+            p->SetQuantity(nPieces);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
+        }
+        auto* pList = new CObList;
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strLocation = "01-02-01";
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nCount;
+        pRecord->m_nStockCount = 10;
+        pRecord->m_nOuterCount = 1;
+        pRecord->m_strShiwakeCode = "S9";
+        pList->AddTail(pRecord);
+        w.GetVariables().SetList("@LIST", pList);
+        if (c.pszBF != nullptr)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[25] = c.pszBF;
+            w.GetVariables().SetList("@BF", pRow);
+        }
+        e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, , @LIST, @RESULT, , ") +
+                 ", , , , , , , , , , " + c.pszMode + ", @BF"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(e.messages.GetMessages().empty());
+        // One outer case a record: the worker packs the picked carton whole into one case.
+        int nCartons = 0, nPieces = 0;
+        std::string strAssort;
+        std::function<void(const CElementList&)> gather = [&](const CElementList& loads)
+        {
+            for (CGLElement* pLoad : loads)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                {
+                    ++nCartons;
+                    nPieces += pCarton->GetQuantity();
+                    strAssort = pCarton->GetAssortCode();
+                }
+                else
+                {
+                    gather(pLoad->GetWorkList());
+                    gather(pLoad->GetWorkList2());
+                }
+        };
+        gather(w.GetWorkList());
+        EXPECT_EQ(nCartons, 1);
+        EXPECT_EQ(nPieces, c.nCartonPieces);
+        EXPECT_EQ(strAssort, "S9");
+        int nInCell = 0;
+        if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* pLoad : *pCell)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                    nInCell += pCarton->GetQuantity();
+        EXPECT_EQ(nInCell, c.nLeftInCell);
+        EXPECT_EQ(w.GetStockPickCount(), c.nStockPickCount);
+        int nReported = 0;
+        e.pStock->GetMissingProduct(1, 2, 1, "P", &nReported);
+        EXPECT_EQ(nReported, c.nReported);
+        auto* pResults = dynamic_cast<CObList*>(w.GetVariables().GetList("@RESULT"));
+        ASSERT_NE(pResults, nullptr);
+        ASSERT_EQ(pResults->GetCount(), 1u);
+        auto* pResult = dynamic_cast<CPickingResultInfo*>(pResults->GetHead());
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pResult->m_strText1, "01-02-01");
+        EXPECT_EQ(pResult->m_nValue1, c.nCount) << "requested";
+        EXPECT_EQ(pResult->m_nValue2, c.nPicked) << "picked";
+        EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked) << "stock after the pick";
     }
 }
 
@@ -1665,6 +1879,67 @@ TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
     EXPECT_EQ(pPicked->GetPackUnitIndex(), 2) << "\" Outer \" is the outer case";
     EXPECT_EQ(e.pWorker->GetPackUnit(), 2);
     EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6);
+}
+
+// The work after a product pick lasts the product master's time of the line's pack unit (P:
+// 1 s loose, 2 s inner, 3 s outer), the Style read in any case and with blanks around it. A
+// lift truck (Form 1) spends handling time; the walking forms spend none.
+TEST(WorkerProductPickups, PickupLocation2WorksForThePackUnitsTimeOfItsStyle)
+{
+    // The time from the pick to idle: the unit's time and the truck's own moves after it.
+    const auto workTime = [](const char* pszStyle)
+    {
+        SCells e;
+        e.pWorker->SetForm(1);
+        AddProducts(e);
+        StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        e.Queue({std::string("PICKUP_LOCATION2, STOCK01, 01-03-02, P, ") + pszStyle + ", 6, , 1"});
+        EXPECT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+        int nSteps = 0;
+        while (!e.Idle() && nSteps < 100)
+        {
+            e.Step();
+            ++nSteps;
+        }
+        EXPECT_TRUE(e.Idle()) << pszStyle;
+        return nSteps * 0.1f;
+    };
+    const float fLoose = workTime("bara");
+    EXPECT_NEAR(workTime(" INNER") - fLoose, 1.0f, 0.15f);
+    EXPECT_NEAR(workTime(" Outer ") - fLoose, 2.0f, 0.15f);
+}
+
+// A model saved while the lift truck works out the product master's time after a pick goes on
+// once reopened as the unsaved model does: the time spent before the save counts.
+TEST(WorkerProductPickups, AModelSavedDuringTheWorkAfterAPickFinishesWithTheUnsavedOne)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-work-timer-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.pWorker->SetForm(1);
+    AddProducts(e);
+    StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+    e.Queue({"PICKUP_LOCATION2, STOCK01, 01-03-02, P, Outer, 6, , 1"});
+    ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+    for (int i = 0; i < 20; ++i)
+        e.Step();
+    ASSERT_TRUE(e.pWorker->IsWorkTimerKind(1)) << "saved while the timer runs";
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    const auto stepsToIdle = [](W& w)
+    {
+        int n = 0;
+        for (; n < 100 && !(w.GetState() == W::ILM_STATE_IDLE && w.GetPendingLines().empty()); ++n)
+            w.TransferStep(0.1f, 0, nullptr);
+        return n;
+    };
+    const int nUnsaved = stepsToIdle(*e.pWorker);
+    EXPECT_GT(nUnsaved, 5) << "some of the 3 s were still to run";
+    EXPECT_LT(nUnsaved, 100);
+    EXPECT_EQ(stepsToIdle(*pWorker), nUnsaved);
 }
 
 // The pack unit a product pick-up keeps for its arrival goes with the model: saved while the

@@ -485,6 +485,43 @@ TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCe
     EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
 }
 
+// A worker standing in a movable stock's aisle sets out for the aisle's end. A repeated cell
+// move (mode 1) takes back the stock it stood in as its via point and sets out for the same
+// end again; a repeated side move (mode 0) keeps the via point as the first walk left it and
+// walks straight to the device.
+TEST(WorkerStockAisles, ARepeatedCellMoveLeavesTheMovableStockAgain)
+{
+    for (const int nMode : {1, 0})
+    {
+        SCOPED_TRACE(nMode);
+        SAisles e;
+        e.Point(0, -3.0f, 4.0f);
+        auto* pMovable = new CGLMovableStock(15.0f, 0.0f, 0.0f, "MSTOCK", 300, &e.doc);
+        e.doc.AddElement(pMovable, true);
+        e.stepped.push_back(pMovable);
+        e.Queue("GO_TO_LOCATION, MSTOCK, 01-02-01");
+        ASSERT_TRUE(e.Run());
+        ASSERT_EQ(e.pWorker->GetViaPointName(), "MSTOCK");
+        ASSERT_TRUE(
+            e.pWorker->StartMoveToDevice(nMode, nullptr, e.pStock, "INPOS", 1, nullptr, 1, 4, 1));
+        double x1 = 0.0, y1 = 0.0;
+        e.pWorker->GetGotoAction().GetFinalTarget(x1, y1);
+        ASSERT_NE(e.pWorker->GetViaPointName(), "MSTOCK") << "the walk out of the stock";
+        ASSERT_TRUE(e.pWorker->StartMoveToDevice(-1, nullptr, nullptr, "", 0, nullptr, 0, 0, 0));
+        double x2 = 0.0, y2 = 0.0;
+        e.pWorker->GetGotoAction().GetFinalTarget(x2, y2);
+        const double d = std::hypot(x2 - x1, y2 - y1);
+        if (nMode == 1)
+        {
+            EXPECT_LT(d, 1e-3) << "out by the same end of the aisle";
+        }
+        else
+        {
+            EXPECT_GT(d, 0.5) << "straight to the device";
+        }
+    }
+}
+
 // Out of a movable stock's aisle into an aisle with an entrance: the ends of the open aisle are
 // weighed as exits together with the entrance, so the worker leaves by the end from which the
 // whole way is shortest (here not the end nearer to it), releases the stock there and waits at
