@@ -30,6 +30,58 @@ TEST(CarryingFigure, TheFigureCarriesEveryBoxInTurnAndNoneIsLost)
     ExpectTheCarrierTakesEveryBoxOnce<CGLMan>(BuildCarryingFigureModel);
 }
 
+// The carrying figure saved while it carries a box out and while it walks back, opened again:
+// the copy keeps its cycle (state, elapsed time, the box in its hands) and goes on like the
+// original, through the next hand-over.
+TEST(CarryingFigure, SavedMidCycleAndReopenedGoesOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    const auto figureOf = [](CQoremuDoc& doc)
+    {
+        CGLMan* pFound = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pMan = dynamic_cast<CGLMan*>(p))
+                pFound = pMan;
+        return pFound;
+    };
+    CQoremuDoc original;
+    BuildCarryingFigureModel(original);
+    CGLMan* pMan = figureOf(original);
+    ASSERT_NE(pMan, nullptr);
+    original.ResetClock();
+    StartFixedStepRun(original, 0.25, 0.05);
+    for (const int nState : {CGLMan::STATE_CARRYING, CGLMan::STATE_WALKING_BACK})
+    {
+        SCOPED_TRACE(nState);
+        for (int i = 0; i < 4000 && (pMan->GetState() != nState || pMan->GetElapsed() <= 0.0f); ++i)
+            original.SimulationStep();
+        ASSERT_EQ(pMan->GetState(), nState);
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+        CGLMan* pCopy = figureOf(reopened);
+        ASSERT_NE(pCopy, nullptr);
+        StartFixedStepRun(reopened, 0.25, 0.05);
+        bool bHandedOver = false;
+        for (int i = 0; i < 40; ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(pCopy->GetState(), pMan->GetState());
+            ASSERT_NEAR(pCopy->GetElapsed(), pMan->GetElapsed(), 1e-4f);
+            ASSERT_EQ(pCopy->GetHeldLoad() != nullptr, pMan->GetHeldLoad() != nullptr);
+            if (pMan->GetHeldLoad() != nullptr)
+            {
+                EXPECT_EQ(pCopy->GetHeldLoad()->GetName(), pMan->GetHeldLoad()->GetName());
+                EXPECT_EQ(pCopy->GetHeldLoad()->GetParentDevice(), pCopy);
+            }
+            bHandedOver = bHandedOver || pMan->GetState() == CGLMan::STATE_WALKING_BACK;
+            original.SimulationStep();
+            reopened.SimulationStep();
+        }
+        EXPECT_TRUE(bHandedOver);
+    }
+}
+
 TEST(ScriptedFigure, TheScriptCarriesTwoBoxesARoundToTheConveyor)
 {
     RegisterAllClasses();

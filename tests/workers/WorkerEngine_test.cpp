@@ -1092,6 +1092,49 @@ TEST(WorkerCommands, AClimbWritesItsStairwayLogLines)
     EXPECT_EQ(logs, (std::vector<std::string>{"11,wait,JM", "12,on,JM", "13,off,JM"}));
 }
 
+// The stairway log lines are placed within their sub-step at the time already used: the worker
+// let on at the foot of the stairway is traced at the time its walk there took in that sub-step.
+TEST(WorkerCommands, StairwayLogLinesArePlacedAtTheTimeUsedInTheirSubStep)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+    e.pWorker->SetManagerName("JM");
+    e.Queue({"SET_LOG_AT_STAIRWAY, 11, wait, 12, on, 13, off", "SET_OTHER_FLOOR_WAY, STAIRS, 1, 2",
+             "GOTO, CV_UP"});
+    const float fDt = 0.3f;
+    const auto logTimes = [&e]
+    {
+        std::vector<double> v;
+        for (const STrace& t : e.pWorker->m_Traces)
+            if (t.nKind == 4)
+                v.push_back(t.dTime);
+        return v;
+    };
+    double dWalkedInThatSubStep = -1.0;
+    for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+    {
+        const double dBefore = e.pWorker->GetGotoAction().GetMaxDistance();
+        const std::size_t nBefore = logTimes().size();
+        e.Step(fDt);
+        if (nBefore == 0 && !logTimes().empty())
+            dWalkedInThatSubStep = e.pWorker->GetGotoAction().GetMaxDistance() - dBefore;
+    }
+    ASSERT_EQ(e.pWorker->GetFloorField(), 1);
+    const std::vector<double> times = logTimes();
+    ASSERT_EQ(times.size(), 3u);
+    for (const double d : times)
+    {
+        EXPECT_GE(d, 0.0);
+        EXPECT_LE(d, fDt);
+    }
+    ASSERT_GT(dWalkedInThatSubStep, 0.0);
+    ASSERT_LT(dWalkedInThatSubStep / e.pWorker->GetSpeed(), fDt);
+    // Waiting and let on at the first attempt: both at the end of the walk to the foot.
+    EXPECT_NEAR(times[0], dWalkedInThatSubStep / e.pWorker->GetSpeed(), 1e-4);
+    EXPECT_DOUBLE_EQ(times[1], times[0]);
+}
+
 // A full stairway keeps the worker waiting: the wait is reported once, marked in the worker's own
 // work flags (stored with it), and the climb starts when a place comes free.
 TEST(WorkerCommands, AWaitAtAFullStairwayIsReportedOnceAndKeptByTheWorker)

@@ -121,6 +121,30 @@ TEST(ClimbAction, TurnsCostHalfTheirTimeAndAPointStraightAboveKeepsXAndY)
     EXPECT_FLOAT_EQ(r.mover.GetRotationZ(), 180.0f);
 }
 
+// Points reached within one sub-step are passed in their order, each on its own speeds: 1 m
+// along at 1 m/s, 2 m straight up at 1 m/s, 2 m along at 2 m/s take 4 of the 5 s given.
+TEST(ClimbAction, SeveralPointsInOneSubStepArePassedInOrderAndLeaveTheRest)
+{
+    SClimb c;
+    CGate gate;
+    gate.m_bOpen = true;
+    c.climb.SetStairway(&gate);
+    c.climb.AddPoint(new CXYZPointForClimb(1.0, 0.0, 0.0, 1.0, 0.0));
+    c.climb.AddPoint(new CXYZPointForClimb(1.0, 2.0, 0.0, 0.0, 1.0));
+    c.climb.AddPoint(new CXYZPointForClimb(3.0, 2.0, 0.0, 2.0, 0.0));
+    c.mover.SetRotationZ(90.0f); // facing +X: no turn on the way
+    float t = 5.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_NEAR(t, 1.0f, 1e-5);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionX(), 3.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionZ(), 2.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetRotationZ(), 90.0f);
+    EXPECT_EQ(g_events, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(gate.m_nRequests, 1);
+    EXPECT_EQ(gate.m_nLeft, 1);
+}
+
 TEST(ClimbAction, RecordKeepsAClimbInProgress)
 {
     CPointListClimbAction a;
