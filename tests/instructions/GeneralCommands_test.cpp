@@ -82,6 +82,14 @@ TEST(ValueCommands, ResultsAndConditions)
         {{"GET_INT_RND, 3, 3, @v"}, "@v", "3", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3"}, "@none", "", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3", "GREATER_THAN, 4, 3"}, "@none", "", true},
+        // A literal is TRUE only as the exact text TRUE; a variable's text in any letter case.
+        {{"SET, true"}, "@none", "", false},
+        {{"SET_VALUE, @b, true", "SET, @b"}, "@b", "true", true},
+        {{"SET_VALUE, @b, True", "AND, @b, True, @v"}, "@v", "FALSE", false},
+        {{"SET_VALUE, @b, tRuE", "NOT, @b"}, "@b", "tRuE", false},
+        // An empty value or a missing argument reads as 0.
+        {{"PLUS, @unset, 4, @v"}, "@v", "4", false},
+        {{"SET_FLOAT_VALUE, @v"}, "@v", "0.000000", false},
     };
     for (const SCase& c : cases)
     {
