@@ -256,6 +256,9 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
     job.Run({"SET, TRUE", "PLUS_OF_STRING, AB, CD, @v"});
     EXPECT_EQ(job.Var("@v"), "ABCD");
     EXPECT_TRUE(job.worker.GetConditionResult()); // left as the test set it
+    job.Run({"SET_VALUE, @f, false", "SET, @f", "PLUS_OF_STRING, @v, E, @v"});
+    EXPECT_EQ(job.Var("@v"), "ABCDE");
+    EXPECT_FALSE(job.worker.GetConditionResult());
 }
 
 TEST(GeneralCommands, AFailingLineIsReportedWith615AndStopsTheRun)
