@@ -135,8 +135,9 @@ namespace
 class CTwoPoints : public CGLElement
 {
 public:
-    CTwoPoints(const char* pszName, float inX, float inY, float outX, float outY)
-        : m_afIn{inX, inY}, m_afOut{outX, outY}
+    CTwoPoints(const char* pszName, float inX, float inY, float outX, float outY,
+               float fHeight = 0.0f)
+        : m_afIn{inX, inY}, m_afOut{outX, outY}, m_fHeight(fHeight)
     {
         m_strName = pszName;
     }
@@ -144,14 +145,15 @@ public:
     void GetBoxMax(float* pX, float* pZ, float* pY) override { Put(m_afOut, pX, pZ, pY); }
 
 private:
-    static void Put(const float* p, float* pX, float* pZ, float* pY)
+    void Put(const float* p, float* pX, float* pZ, float* pY) const
     {
         *pX = p[0];
-        *pZ = 5.0f; // high above the floor: the height does not count
+        *pZ = m_fHeight;
         *pY = p[1];
     }
     float m_afIn[2];
     float m_afOut[2];
+    float m_fHeight;
 };
 } // namespace
 
@@ -160,7 +162,8 @@ TEST(ValueCommands, IsCloseComparesFloorDistancesToInputAndOutputPoints)
 {
     SJob job;
     job.worker.SetPosition(0.0f, 0.0f, 10.0f); // X 0, floor Y 10
-    job.doc.AddElement(new CTwoPoints("NEAR", 0.0f, 9.0f, 0.0f, 30.0f), true);
+    // NEAR's points stand high above the floor: counted in space it would be the farther one.
+    job.doc.AddElement(new CTwoPoints("NEAR", 0.0f, 9.0f, 0.0f, 30.0f, 50.0f), true);
     job.doc.AddElement(new CTwoPoints("FAR", 3.0f, 0.0f, 0.0f, 11.5f), true);
     const struct
     {
