@@ -46,6 +46,13 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
         {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "SET_INT_VALUE, @j, 2", "FOR",
           "DECREMENT, @j", "DO", "A", "ENDFOR", "B", "ENDFOR", "C"},
          {"A", "A", "B", "A", "A", "B", "C"}},
+        // A break leaves the innermost loop only, and counts the loops nested before it.
+        {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "FOR", "SET, TRUE", "DO", "A",
+          "BREAK_FOR", "ENDFOR", "B", "ENDFOR", "C"},
+         {"A", "B", "A", "B", "C"}},
+        {{"FOR", "SET, TRUE", "DO", "SET_INT_VALUE, @j, 1", "FOR", "DECREMENT, @j", "DO", "A",
+          "ENDFOR", "BREAK_FOR", "C", "ENDFOR", "D"},
+         {"A", "D"}},
     };
     for (const SCase& c : cases)
     {
