@@ -80,6 +80,8 @@ TEST(ValueCommands, ResultsAndConditions)
         {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@r", "-1", false},
         {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@q", "-3", false},
         {{"PLUS, 2147483647, 1, @v"}, "@v", "-2147483648", false},
+        {{"MULTIPLY, 65536, 65537, @v"}, "@v", "65536", false},
+        {{"DIVIDE_INTEGER, -2147483648, -1, @q, @r"}, "@q", "-2147483648", false},
         {{"MINUS_OF_FLOAT, 1.5, 0.25, @v"}, "@v", "1.250000", false},
         {{"XOR, TRUE, FALSE, @v"}, "@v", "TRUE", false},
         {{"BIT_OPERATION, bit2string, 5, @v"}, "@v", "00000000000000000000000000000101", false},
