@@ -46,6 +46,13 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
         {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "SET_INT_VALUE, @j, 2", "FOR",
           "DECREMENT, @j", "DO", "A", "ENDFOR", "B", "ENDFOR", "C"},
          {"A", "A", "B", "A", "A", "B", "C"}},
+        // A break leaves the innermost loop only, and counts the loops nested before it.
+        {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "FOR", "SET, TRUE", "DO", "A",
+          "BREAK_FOR", "ENDFOR", "B", "ENDFOR", "C"},
+         {"A", "B", "A", "B", "C"}},
+        {{"FOR", "SET, TRUE", "DO", "SET_INT_VALUE, @j, 1", "FOR", "DECREMENT, @j", "DO", "A",
+          "ENDFOR", "BREAK_FOR", "C", "ENDFOR", "D"},
+         {"A", "D"}},
     };
     for (const SCase& c : cases)
     {
@@ -73,6 +80,8 @@ TEST(ValueCommands, ResultsAndConditions)
         {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@r", "-1", false},
         {{"DIVIDE_INTEGER, -7, 2, @q, @r"}, "@q", "-3", false},
         {{"PLUS, 2147483647, 1, @v"}, "@v", "-2147483648", false},
+        {{"MULTIPLY, 65536, 65537, @v"}, "@v", "65536", false},
+        {{"DIVIDE_INTEGER, -2147483648, -1, @q, @r"}, "@q", "-2147483648", false},
         {{"MINUS_OF_FLOAT, 1.5, 0.25, @v"}, "@v", "1.250000", false},
         {{"XOR, TRUE, FALSE, @v"}, "@v", "TRUE", false},
         {{"BIT_OPERATION, bit2string, 5, @v"}, "@v", "00000000000000000000000000000101", false},
@@ -82,6 +91,14 @@ TEST(ValueCommands, ResultsAndConditions)
         {{"GET_INT_RND, 3, 3, @v"}, "@v", "3", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3"}, "@none", "", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3", "GREATER_THAN, 4, 3"}, "@none", "", true},
+        // A literal is TRUE only as the exact text TRUE; a variable's text in any letter case.
+        {{"SET, true"}, "@none", "", false},
+        {{"SET_VALUE, @b, true", "SET, @b"}, "@b", "true", true},
+        {{"SET_VALUE, @b, True", "AND, @b, True, @v"}, "@v", "FALSE", false},
+        {{"SET_VALUE, @b, tRuE", "NOT, @b"}, "@b", "tRuE", false},
+        // An empty value or a missing argument reads as 0.
+        {{"PLUS, @unset, 4, @v"}, "@v", "4", false},
+        {{"SET_FLOAT_VALUE, @v"}, "@v", "0.000000", false},
     };
     for (const SCase& c : cases)
     {
@@ -127,8 +144,9 @@ namespace
 class CTwoPoints : public CGLElement
 {
 public:
-    CTwoPoints(const char* pszName, float inX, float inY, float outX, float outY)
-        : m_afIn{inX, inY}, m_afOut{outX, outY}
+    CTwoPoints(const char* pszName, float inX, float inY, float outX, float outY,
+               float fHeight = 0.0f)
+        : m_afIn{inX, inY}, m_afOut{outX, outY}, m_fHeight(fHeight)
     {
         m_strName = pszName;
     }
@@ -136,14 +154,15 @@ public:
     void GetBoxMax(float* pX, float* pZ, float* pY) override { Put(m_afOut, pX, pZ, pY); }
 
 private:
-    static void Put(const float* p, float* pX, float* pZ, float* pY)
+    void Put(const float* p, float* pX, float* pZ, float* pY) const
     {
         *pX = p[0];
-        *pZ = 5.0f; // high above the floor: the height does not count
+        *pZ = m_fHeight;
         *pY = p[1];
     }
     float m_afIn[2];
     float m_afOut[2];
+    float m_fHeight;
 };
 } // namespace
 
@@ -152,7 +171,8 @@ TEST(ValueCommands, IsCloseComparesFloorDistancesToInputAndOutputPoints)
 {
     SJob job;
     job.worker.SetPosition(0.0f, 0.0f, 10.0f); // X 0, floor Y 10
-    job.doc.AddElement(new CTwoPoints("NEAR", 0.0f, 9.0f, 0.0f, 30.0f), true);
+    // NEAR's points stand high above the floor: counted in space it would be the farther one.
+    job.doc.AddElement(new CTwoPoints("NEAR", 0.0f, 9.0f, 0.0f, 30.0f, 50.0f), true);
     job.doc.AddElement(new CTwoPoints("FAR", 3.0f, 0.0f, 0.0f, 11.5f), true);
     const struct
     {
@@ -248,6 +268,9 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
     job.Run({"SET, TRUE", "PLUS_OF_STRING, AB, CD, @v"});
     EXPECT_EQ(job.Var("@v"), "ABCD");
     EXPECT_TRUE(job.worker.GetConditionResult()); // left as the test set it
+    job.Run({"SET_VALUE, @f, false", "SET, @f", "PLUS_OF_STRING, @v, E, @v"});
+    EXPECT_EQ(job.Var("@v"), "ABCDE");
+    EXPECT_FALSE(job.worker.GetConditionResult());
 }
 
 TEST(GeneralCommands, AFailingLineIsReportedWith615AndStopsTheRun)

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/MessageTexts.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -147,8 +148,12 @@ TEST(OrderDataCommands, PickingListTextsAndOpenOrderLists)
     ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, @text, 2, @o, @b, @s"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@o") + job.Var("@b") + job.Var("@s"), "BY");
+    ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, @text, 0, @o, @b, @s"})); // 0 reads the first
+    EXPECT_EQ(job.Var("@o") + job.Var("@b") + job.Var("@s"), "AX");
     ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, NULL, 1, @o"}));
     EXPECT_FALSE(job.worker.GetConditionResult());
+    ASSERT_TRUE(job.RunAll({"GET_GRPLIST_FROM_PICKINGLIST, NULL, 1, @grp, @n"}));
+    EXPECT_EQ(job.Var("@grp") + "/" + job.Var("@n"), "/0");
 
     ASSERT_TRUE(job.RunAll({"GET_ORDERLIST, J1, PickingSection, M, S, 01, @lists, @n"}));
     EXPECT_EQ(job.Var("@n"), "1") << "only the list with a line still to pick";
@@ -234,4 +239,23 @@ TEST(OrderDataCommands, PickingDataComesFromTheFirstRecordOnceTheHomeDeviceIsThe
               "STOCK07/12345678/24/90");
     ASSERT_TRUE(job.RunAll({"GET_PICKING_DATA, NULL, @dev, @loc, @n, @t"}));
     EXPECT_FALSE(job.worker.GetConditionResult());
+}
+
+// A product the master does not hold reads the default product when one is set; without one the
+// line shows the message naming the product and fails before writing anything.
+TEST(OrderDataCommands, AnUnknownProductReadsTheDefaultProductOrFailsWithTheMessage)
+{
+    SOrderJob job;
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @d1, kept"}));
+    EXPECT_FALSE(job.RunAll({"GET_PRODUCT_MASTER_INFO, P9, inner, count, @d1, @d2, @d3, @d4"}));
+    EXPECT_EQ(job.Var("@d1"), "kept");
+    ASSERT_FALSE(RecordedTexts(job.messages).empty());
+    EXPECT_EQ(RecordedTexts(job.messages).front(), ResourceMessage(571, "P9"));
+
+    job.Products().m_pDefault = job.Products().FindProductMaster("P1");
+    ASSERT_TRUE(
+        job.RunAll({"GET_CATEGORY_BY_PRODUCT_ID, P9, @c",
+                    "GET_PRODUCT_MASTER_INFO, P9, inner, count, @d1, @d2, @d3, @d4",
+                    "SET_VALUE, @n, 30", "CALC_PICKCOUNT_FROM_PRODUCT, @n, P9, inner, @p"}));
+    EXPECT_EQ(job.Var("@c") + "/" + job.Var("@d1") + "/" + job.Var("@p"), "food/12/12");
 }

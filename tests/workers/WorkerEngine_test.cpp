@@ -675,6 +675,57 @@ TEST(WorkerEngine, BlocksAndLoopsSpanSubStepsWhenTheirLinesTakeTime)
     }
 }
 
+// A model saved at any sub-step of a loop whose passes wait, with a decided block and a break
+// in its body, goes on in the reopened copy as in the unsaved one: the same passes, and done at
+// the same sub-step. Passes: 0.5 s and a 0.2 s branch, then 0.5 s and the break.
+TEST(WorkerEngine, ALoopSavedMidRunGoesOnAsBeforeOnceReopened)
+{
+    const Texts lines = {"SET_INT_VALUE, @n, 3",
+                         "FOR",
+                         "DECREMENT, @n",
+                         "DO",
+                         "INCREMENT, @k",
+                         "WAIT, 0.5",
+                         "NOT_IF",
+                         "EQUAL, @k, 2",
+                         "THEN",
+                         "WAIT, 0.2",
+                         "ELSE",
+                         "BREAK_FOR",
+                         "ENDIF",
+                         "ENDFOR",
+                         "SET_VALUE, @done, 1"};
+    for (int nSaveAt = 1; nSaveAt <= 12; ++nSaveAt)
+    {
+        SCOPED_TRACE(nSaveAt);
+        SEngine e;
+        e.Queue(lines);
+        for (int i = 0; i < nSaveAt; ++i)
+            e.Step();
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(e.doc, again, strError)) << strError;
+        auto* pAgain = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pAgain, nullptr);
+        int nSteps = nSaveAt;
+        for (; nSteps < 100 && pAgain->GetVariables().GetString("@done").empty(); ++nSteps)
+        {
+            e.Step();
+            pAgain->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pAgain->GetVariables().GetString("@k"),
+                      e.pWorker->GetVariables().GetString("@k"));
+            ASSERT_EQ(pAgain->GetVariables().GetString("@done"),
+                      e.pWorker->GetVariables().GetString("@done"));
+        }
+        EXPECT_EQ(pAgain->GetVariables().GetString("@k"), "2");
+        // 1.2 s of waits: done within the sub-step after the last one ends.
+        EXPECT_GE(nSteps, 12);
+        EXPECT_LE(nSteps, 13);
+        EXPECT_TRUE(pAgain->GetPendingLines().empty());
+    }
+}
+
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
 {
     SEngine e;
