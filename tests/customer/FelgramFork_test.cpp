@@ -874,3 +874,109 @@ TEST_F(ForkTest, RefusedCommandsChangeNothingAndARemovedTruckTakesItsLoads)
     m_pFork = nullptr;
     EXPECT_FALSE(m_doc.IsInElementList(pOnForks));
 }
+
+// A model saved while the truck works at a device goes on as the unsaved one does: a delivery
+// saved after its first load hands over the other two, head first; a pickup saved with the forks
+// in keeps its place at the source and takes the load the source hands over.
+TEST_F(ForkTest, AModelSavedAtADeviceGoesOnWithTheDeliveryOrPickupOnceReopened)
+{
+    WriteFile("");
+    {
+        SCOPED_TRACE("DELIVER");
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        auto* pSink = new CGLPartSink;
+        pSink->m_strName = doc.NewElementName("PART_SINK_", &nId);
+        pSink->m_nId = nId;
+        pSink->SetDocument(&doc);
+        pSink->SetPosition(-6.0f, 0.0f, 0.0f);
+        doc.AddElement(pSink, true);
+        std::vector<std::string> loads;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLElement* p = doc.CreateBox();
+            p->SetParentLink(pFork);
+            pFork->GetWorkList().push_back(p);
+            loads.push_back(p->m_strName);
+        }
+        pFork->ReceiveTransportInstruction(Command("DELIVER", pSink->m_strName));
+        for (int i = 0; i < 5000 && pFork->GetWorkList().size() == 3; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetWorkList().size(), 2u);
+        ASSERT_EQ(pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        auto* pSinkAgain = dynamic_cast<CGLPartSink*>(reopened.FindElementByName(pSink->m_strName));
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pSinkAgain, nullptr);
+        ASSERT_EQ(pAgain->GetWorkList().size(), 2u);
+        std::vector<std::string> handed;
+        for (CFelgramFork* p : {pFork, pAgain})
+        {
+            const int nBefore =
+                p == pFork ? pSink->GetAcceptedCount() : pSinkAgain->GetAcceptedCount();
+            std::vector<std::string> order;
+            for (int i = 0; i < 5000 && p->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            {
+                const CGLElement* pHead =
+                    p->GetWorkList().empty() ? nullptr : p->GetWorkList().front();
+                const std::string strHead = pHead != nullptr ? pHead->m_strName : "";
+                p->TransferStep(0.05f, 0, nullptr);
+                if (pHead != nullptr &&
+                    (p->GetWorkList().empty() || p->GetWorkList().front()->m_strName != strHead))
+                    order.push_back(strHead);
+            }
+            const int nAfter =
+                p == pFork ? pSink->GetAcceptedCount() : pSinkAgain->GetAcceptedCount();
+            EXPECT_EQ(nAfter - nBefore, 2);
+            EXPECT_EQ(order, (std::vector<std::string>{loads[1], loads[2]}));
+            EXPECT_TRUE(p->GetWorkList().empty());
+            EXPECT_FLOAT_EQ(p->GetStackingHeight(), 0.0f);
+            EXPECT_EQ(p->GetNextDevice(), nullptr);
+        }
+    }
+    {
+        SCOPED_TRACE("PICKUP");
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        const std::string strSource = doc.NewElementName("CONVEYER_", &nId);
+        auto* pSource = new CGLConveyer(6.0f, 0.0f, 0.0f, strSource, nId, &doc);
+        doc.AddElement(pSource, true);
+        pFork->ReceiveTransportInstruction(Command("PICKUP", strSource));
+        for (int i = 0; i < 5000 && pFork->GetState() != CFelgramFork::STATE_IN_POSITION; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        CGLElement* pSourceAgain = reopened.FindElementByName(strSource);
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pSourceAgain, nullptr);
+        EXPECT_EQ(pSourceAgain->GetNextDevice(), pAgain);
+        pAgain->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pAgain->GetState(), CFelgramFork::STATE_IN_POSITION);
+        EXPECT_FLOAT_EQ(pAgain->GetFreeRoom(pSourceAgain, nullptr), 1.3f);
+        CGLElement* pLoad = reopened.CreateBox();
+        EXPECT_EQ(pAgain->AddBox(pLoad), 1);
+        EXPECT_EQ(pAgain->AddBox(reopened.CreateBox()), 0);
+        for (int i = 0; i < 5000 && pAgain->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            pAgain->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pAgain->GetWorkList().size(), 1u);
+        EXPECT_EQ(pAgain->GetWorkList().front(), pLoad);
+        EXPECT_EQ(pSourceAgain->GetNextDevice(), nullptr);
+        EXPECT_FLOAT_EQ(pAgain->GetForkLift(), 0.0f);
+    }
+}
