@@ -741,3 +741,242 @@ TEST_F(ForkTest, ATruckReopenedInAnAisleLeavesItForAnotherStockAsTheRunDoes)
     ASSERT_NE(pToAgain->GetCell(1, 2, 1), nullptr);
     EXPECT_EQ(pToAgain->GetCell(1, 2, 1)->m_strName, pLoad->m_strName);
 }
+
+// At a device the truck works 2 x Scale beyond the device's end, on the line from the device's
+// centre through that end, with its forks at the end's height: 1/15 below it,
+// and 0.05 lower once the forks are in under a held load (set down), while without one they
+// come up to it from 0.05 below (lifted off).
+TEST_F(ForkTest, AtADeviceTheTruckStandsTwiceItsScaleBeyondTheEndWithItsForksAtTheEndsHeight)
+{
+    CGLConveyer* pSource = AddConveyer(6.0f, 1.0f);
+    CGLConveyer* pTarget = AddConveyer(-6.0f, -2.0f);
+    CFelgramStock* pStock = AddStock(3.0f, 6.0f);
+    WriteFile("");
+    const float s = m_pFork->m_fScale;
+    auto expectWorkPlace = [&](CGLConveyer* pDevice, bool bExit, float fLift)
+    {
+        float px = 0, ph = 0, py = 0, cx = 0, ch = 0, cy = 0;
+        if (bExit)
+            pDevice->GetBoxMax(&px, &ph, &py);
+        else
+            pDevice->GetBoxMin(&px, &ph, &py);
+        pDevice->GetLabelPosition(&cx, &ch, &cy);
+        const float d = std::hypot(px - cx, py - cy);
+        ASSERT_GT(d, 0.0f);
+        const float x = m_pFork->GetPositionX(), y = m_pFork->GetPositionY();
+        EXPECT_NEAR(x, px + (px - cx) / d * 2.0f * s, 1e-3);
+        EXPECT_NEAR(y, py + (py - cy) / d * 2.0f * s, 1e-3);
+        EXPECT_NEAR(m_pFork->GetForkLift(),
+                    (ph - m_pFork->GetPositionZ()) / s - 1.0f / 15.0f + fLift, 1e-4);
+    };
+    {
+        SCOPED_TRACE("PICKUP: the forks lift the load off");
+        m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+        StepUntil(CFelgramFork::STATE_IN_POSITION);
+        ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+        expectWorkPlace(pSource, true, 0.0f);
+        ASSERT_EQ(m_pFork->AddBox(Load()), 1);
+        StepUntil(CFelgramFork::STATE_IDLE);
+    }
+    {
+        SCOPED_TRACE("DELIVER of the loads on the forks");
+        m_pFork->ReceiveTransportInstruction(Command("DELIVER", pTarget->m_strName));
+        StepUntil(CFelgramFork::STATE_CREEP_OUT, 0.02f);
+        ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_CREEP_OUT);
+        EXPECT_TRUE(m_pFork->GetWorkList().empty());
+        expectWorkPlace(pTarget, false, 0.0f);
+        StepUntil(CFelgramFork::STATE_IDLE);
+        pTarget->GetWorkList().clear();
+    }
+    {
+        SCOPED_TRACE("DELIVER of a held load: the forks set it down");
+        CGLElement* pLoad = Load();
+        pLoad->SetLocation(1, 2, 1);
+        ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+        m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 2, 1));
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        StepUntil(CFelgramFork::STATE_IDLE);
+        ASSERT_EQ(m_pFork->GetHeldLoad(), pLoad);
+        m_pFork->ReceiveTransportInstruction(Command("DELIVER", pTarget->m_strName));
+        m_pFork->TransferStep(0.02f, 0, nullptr);
+        StepUntil(CFelgramFork::STATE_CREEP_OUT, 0.02f);
+        ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_CREEP_OUT);
+        EXPECT_EQ(m_pFork->GetHeldLoad(), nullptr);
+        expectWorkPlace(pTarget, false, -0.05f);
+    }
+}
+
+// GOTOB drives the same way as GOTO with the truck turned round.
+TEST_F(ForkTest, GotobDrivesTheWayGotoDoesWithTheTruckTurnedRound)
+{
+    CGLConveyer* pBelt = AddConveyer(8.0f, 3.0f);
+    WriteFile("");
+    std::vector<float> headings;
+    for (const char* pszWord : {"GOTO", "GOTOB"})
+    {
+        SCOPED_TRACE(pszWord);
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        m_doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        pFork->ReceiveTransportInstruction(Command(pszWord, pBelt->m_strName));
+        for (int i = 0; i < 20; ++i)
+            pFork->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pFork->GetState(), CFelgramFork::STATE_DRIVING);
+        headings.push_back(pFork->GetRotationZ());
+        for (int i = 0; i < 2000 && pFork->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            pFork->TransferStep(0.1f, 0, nullptr);
+        float x = 0, h = 0, y = 0;
+        pBelt->GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(pFork->GetPositionX(), x, 1e-3);
+        EXPECT_NEAR(pFork->GetPositionY(), y, 1e-3);
+        m_doc.RemoveElement(pFork, 1);
+    }
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_NEAR(std::fabs(std::remainder(headings[1] - headings[0], 360.0)), 180.0, 0.5);
+}
+
+// Commands that cannot be carried out leave everything as it was: a rack pickup with something
+// on the forks, a climb to a floor the model does not have; a truck taken out of the model
+// takes its loads with it.
+TEST_F(ForkTest, RefusedCommandsChangeNothingAndARemovedTruckTakesItsLoads)
+{
+    m_doc.SetFloorElevations({0.0, 3.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+    m_doc.AddElement(pStairway, true);
+    pStairway->ValidateParameters();
+    CFelgramStock* pStock = AddStock(3.0f, 2.0f);
+    CGLElement* pStored = Load();
+    pStored->SetLocation(1, 2, 2);
+    ASSERT_EQ(pStock->StoreLoad(pStored), 1);
+    CGLElement* pOnForks = Load();
+    m_doc.AddElement(pOnForks, true);
+    pOnForks->SetParentLink(m_pFork);
+    m_pFork->GetWorkList().push_back(pOnForks);
+    WriteFile("PICKUP_RACK," + pStock->m_strName + ",2,2\nGOTO_FLOOR_THROUGH_STAIRWAY,STAIRS,3\n");
+    for (int i = 0; i < 3; ++i)
+    {
+        m_pFork->TransferStep(30.0f, 0, nullptr);
+        EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE) << i;
+    }
+    EXPECT_EQ(m_pFork->GetCommandCount(), 0u);
+    EXPECT_EQ(pStock->GetCell(1, 2, 2), pStored);
+    EXPECT_EQ(m_pFork->GetHeldLoad(), nullptr);
+    EXPECT_EQ(m_pFork->GetWorkList().size(), 1u);
+    EXPECT_EQ(m_pFork->GetFloorField(), 0);
+    EXPECT_FLOAT_EQ(m_pFork->GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(m_pFork->GetPositionY(), 0.0f);
+
+    m_doc.RemoveElement(m_pFork, 1);
+    m_pFork = nullptr;
+    EXPECT_FALSE(m_doc.IsInElementList(pOnForks));
+}
+
+// A model saved while the truck works at a device goes on as the unsaved one does: a delivery
+// saved after its first load hands over the other two, head first; a pickup saved with the forks
+// in keeps its place at the source and takes the load the source hands over.
+TEST_F(ForkTest, AModelSavedAtADeviceGoesOnWithTheDeliveryOrPickupOnceReopened)
+{
+    WriteFile("");
+    {
+        SCOPED_TRACE("DELIVER");
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        auto* pSink = new CGLPartSink;
+        pSink->m_strName = doc.NewElementName("PART_SINK_", &nId);
+        pSink->m_nId = nId;
+        pSink->SetDocument(&doc);
+        pSink->SetPosition(-6.0f, 0.0f, 0.0f);
+        doc.AddElement(pSink, true);
+        std::vector<std::string> loads;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLElement* p = doc.CreateBox();
+            p->SetParentLink(pFork);
+            pFork->GetWorkList().push_back(p);
+            loads.push_back(p->m_strName);
+        }
+        pFork->ReceiveTransportInstruction(Command("DELIVER", pSink->m_strName));
+        for (int i = 0; i < 5000 && pFork->GetWorkList().size() == 3; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetWorkList().size(), 2u);
+        ASSERT_EQ(pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        auto* pSinkAgain = dynamic_cast<CGLPartSink*>(reopened.FindElementByName(pSink->m_strName));
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pSinkAgain, nullptr);
+        ASSERT_EQ(pAgain->GetWorkList().size(), 2u);
+        std::vector<std::string> handed;
+        for (CFelgramFork* p : {pFork, pAgain})
+        {
+            const int nBefore =
+                p == pFork ? pSink->GetAcceptedCount() : pSinkAgain->GetAcceptedCount();
+            std::vector<std::string> order;
+            for (int i = 0; i < 5000 && p->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            {
+                const CGLElement* pHead =
+                    p->GetWorkList().empty() ? nullptr : p->GetWorkList().front();
+                const std::string strHead = pHead != nullptr ? pHead->m_strName : "";
+                p->TransferStep(0.05f, 0, nullptr);
+                if (pHead != nullptr &&
+                    (p->GetWorkList().empty() || p->GetWorkList().front()->m_strName != strHead))
+                    order.push_back(strHead);
+            }
+            const int nAfter =
+                p == pFork ? pSink->GetAcceptedCount() : pSinkAgain->GetAcceptedCount();
+            EXPECT_EQ(nAfter - nBefore, 2);
+            EXPECT_EQ(order, (std::vector<std::string>{loads[1], loads[2]}));
+            EXPECT_TRUE(p->GetWorkList().empty());
+            EXPECT_FLOAT_EQ(p->GetStackingHeight(), 0.0f);
+            EXPECT_EQ(p->GetNextDevice(), nullptr);
+        }
+    }
+    {
+        SCOPED_TRACE("PICKUP");
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("FORK_", &nId);
+        auto* pFork = new CFelgramFork(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pFork, true);
+        pFork->SetDataFileName(m_strFile);
+        const std::string strSource = doc.NewElementName("CONVEYER_", &nId);
+        auto* pSource = new CGLConveyer(6.0f, 0.0f, 0.0f, strSource, nId, &doc);
+        doc.AddElement(pSource, true);
+        pFork->ReceiveTransportInstruction(Command("PICKUP", strSource));
+        for (int i = 0; i < 5000 && pFork->GetState() != CFelgramFork::STATE_IN_POSITION; ++i)
+            pFork->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+        auto* pAgain = dynamic_cast<CFelgramFork*>(reopened.FindElementByName(strName));
+        CGLElement* pSourceAgain = reopened.FindElementByName(strSource);
+        ASSERT_NE(pAgain, nullptr);
+        ASSERT_NE(pSourceAgain, nullptr);
+        EXPECT_EQ(pSourceAgain->GetNextDevice(), pAgain);
+        pAgain->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pAgain->GetState(), CFelgramFork::STATE_IN_POSITION);
+        EXPECT_FLOAT_EQ(pAgain->GetFreeRoom(pSourceAgain, nullptr), 1.3f);
+        CGLElement* pLoad = reopened.CreateBox();
+        EXPECT_EQ(pAgain->AddBox(pLoad), 1);
+        EXPECT_EQ(pAgain->AddBox(reopened.CreateBox()), 0);
+        for (int i = 0; i < 5000 && pAgain->GetState() != CFelgramFork::STATE_IDLE; ++i)
+            pAgain->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pAgain->GetWorkList().size(), 1u);
+        EXPECT_EQ(pAgain->GetWorkList().front(), pLoad);
+        EXPECT_EQ(pSourceAgain->GetNextDevice(), nullptr);
+        EXPECT_FLOAT_EQ(pAgain->GetForkLift(), 0.0f);
+    }
+}

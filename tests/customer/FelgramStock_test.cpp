@@ -10,8 +10,10 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -489,4 +491,105 @@ TEST_F(FelgramStockTest, ATurnConveyorListsTheStandardSetInsideTheStockToo)
         EXPECT_EQ(std::count(stockNames.begin(), stockNames.end(), psz), 1) << psz;
     for (const char* psz : {"BarCode", "Color3", "Form2", "WorkMargin"})
         EXPECT_EQ(std::count(stockNames.begin(), stockNames.end(), psz), 0) << psz;
+}
+
+// The stock's own values in its class list and, grouped, in its dialog list; each dialog entry
+// sets the value it is named for.
+TEST_F(FelgramStockTest, ThePropertyListsShowTheRackValuesInTheirGroups)
+{
+    CFelgramStock* s = AddStock();
+    const std::vector<std::string> names = PropertyNames(*s);
+    const std::vector<std::string> own = {"RackSeperation", "RackBarDiameter", "Rack1stLevelHeight",
+                                          "SpanCount",      "SpanCellCount",   "LevelCount"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(own.size()),
+                                       names.end()),
+              own);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color3"), 0);
+
+    CPropertyList list;
+    s->GetStandardProperties(list);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        CGLElementParamProperty* p = list.GetAt(i);
+        lines.push_back(p->GetName());
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+        if (pGroup == nullptr)
+            continue;
+        const CPropertyList& children = pGroup->GetChildren();
+        for (int k = 0; k < children.GetCount(); ++k)
+            lines.push_back("  " + children.GetAt(k)->GetName() + " " +
+                            PropertyKindName(children.GetAt(k)));
+    }
+    for (const char* psz : {"Color3", "Speed", "BarCode"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 0) << psz;
+    const std::vector<std::string> groups = {"Dimention",
+                                             "  RackBarDiameter length",
+                                             "  Rack1stLevelHeight length",
+                                             "Dimention-RackCell",
+                                             "  Length length",
+                                             "  Height length",
+                                             "  Width length",
+                                             "Location",
+                                             "  SpanCount int",
+                                             "  CellCount int",
+                                             "  LevelCount int"};
+    const auto it = std::find(lines.begin(), lines.end(), "Dimention");
+    ASSERT_NE(it, lines.end()) << JoinLines(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Dimention"), 1) << JoinLines(lines);
+    ASSERT_GE(lines.end() - it, static_cast<std::ptrdiff_t>(groups.size())) << JoinLines(lines);
+    EXPECT_EQ(
+        JoinLines(std::vector<std::string>(it, it + static_cast<std::ptrdiff_t>(groups.size()))),
+        JoinLines(groups));
+
+    auto set = [&](const char* pszGroup, const char* pszName, double d)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(list.GetAt(i));
+                pGroup != nullptr && pGroup->GetName() == pszGroup)
+                for (int k = 0; k < pGroup->GetChildren().GetCount(); ++k)
+                    if (pGroup->GetChildren().GetAt(k)->GetName() == pszName)
+                        return pGroup->GetChildren().GetAt(k)->SetNumber(s, d);
+        return false;
+    };
+    EXPECT_TRUE(set("Dimention-RackCell", "Length", 1.5));
+    EXPECT_TRUE(set("Dimention-RackCell", "Height", 1.6));
+    EXPECT_TRUE(set("Dimention-RackCell", "Width", 1.7));
+    EXPECT_TRUE(set("Location", "CellCount", 5));
+    EXPECT_FLOAT_EQ(s->GetRackCellLength(), 1.5f);
+    EXPECT_FLOAT_EQ(s->GetRackCellHeight(), 1.6f);
+    EXPECT_FLOAT_EQ(s->GetRackCellWidth(), 1.7f);
+    EXPECT_EQ(s->GetSpanCellCount(), 5);
+}
+
+// A level of 0 or less stands at level 1, one beyond the table at the top level; a flow lane
+// lies across its cell, one cell length wide and flat.
+TEST_F(FelgramStockTest, OutOfRangeLevelsAndFlowLanesStandWhereTheRackPutsThem)
+{
+    CFelgramStock* s = AddStock();
+    for (auto [nLevel, fHeight] :
+         {std::pair{0, 0.275f}, std::pair{-2, 0.275f}, std::pair{3, 2.575f}, std::pair{7, 2.575f}})
+    {
+        float x = 0, h = 0, y = 0;
+        s->GetCellPoint(1, 2, nLevel, &x, &h, &y);
+        EXPECT_NEAR(h, fHeight, 1e-5) << nLevel;
+        EXPECT_NEAR(y, 1.65f, 1e-5) << nLevel;
+    }
+
+    CFelgramStock* f = AddStock(5.0f, 0.0f);
+    f->SetSpanCount(1);
+    f->SetSpanCellCount(1);
+    f->SetLevelCountValue(1);
+    f->SetRackCellWidth(1.4f);
+    f->SetRackCellLength(0.9f);
+    f->SetForm(CFelgramStock::FORM_FLOWRACK);
+    f->RebuildTables();
+    std::vector<std::string> names;
+    f->GetCreatedNames(names);
+    ASSERT_EQ(f->GetWorkList().size(), 1u);
+    CGLElement* pLane = f->GetWorkList().front();
+    EXPECT_FLOAT_EQ(pLane->m_fLength, 1.4f);
+    EXPECT_FLOAT_EQ(pLane->m_fWidth, 0.9f);
+    EXPECT_FLOAT_EQ(pLane->m_fHeight, 0.0f);
 }

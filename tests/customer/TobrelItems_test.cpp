@@ -581,3 +581,74 @@ TEST(TobrelItems, PalletRecordFollowsItsLayoutAndReadsTheOlderOne)
     EXPECT_EQ(older.GetInstructionCount(), 1u);
     EXPECT_EQ(older.GetItemCount(), 1);
 }
+
+// A new pallet's values; an item of unknown product takes the pallet's product and counts; the
+// recount counts an item that is no dummy box as one piece; the run's reset drops the
+// instructions, so a later pickup passes the items on with their own codes.
+TEST(TobrelItems, APalletGivesItsProductToUnknownItemsAndCountsOtherItemsAsOne)
+{
+    CTestDocServices doc;
+    CTobrelPallet p;
+    p.InitializeElement();
+    EXPECT_FLOAT_EQ(p.m_fLength, 1.0f);
+    EXPECT_FLOAT_EQ(p.m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(p.m_fHeight, 1.0f);
+    EXPECT_FLOAT_EQ(p.m_fColor1R, 0.8f);
+    EXPECT_FLOAT_EQ(p.m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(p.m_fColor1B, 0.4f);
+    EXPECT_FLOAT_EQ(p.m_fRoomLength, 10.0f);
+    EXPECT_EQ(p.m_nBank * 100 + p.m_nBay * 10 + p.m_nLevel, 133);
+    EXPECT_EQ(p.IsPlacedDevice(), 1);
+    EXPECT_EQ(p.GetProductCode(), "UNKNOWN");
+    EXPECT_EQ(p.GetProductName(), "UNKNOWN");
+    EXPECT_EQ(p.GetTotalQuantity(), 0);
+    EXPECT_EQ(p.GetPackCount(), 1);
+    EXPECT_EQ(p.GetPiecesPerBox(), 1);
+    EXPECT_EQ(p.GetLimit(), 0);
+    for (const std::string* pstr :
+         {&p.GetItem().m_strBatch, &p.GetItem().m_strArea, &p.GetItem().m_strTruck,
+          &p.GetItem().m_strStore, &p.GetItem().m_strSlipNo})
+        EXPECT_EQ(*pstr, "");
+    EXPECT_EQ(p.Stacking().m_strNote, "UNKNOWN");
+
+    p.SetProductCode("PAL");
+    p.SetPackCount(4);
+    p.SetPiecesPerBox(6);
+    CTobrelDummyBox* pUnknown = Dummy(0.3f, 1, "UNKNOWN");
+    ASSERT_TRUE(p.AddItem(pUnknown));
+    EXPECT_EQ(pUnknown->GetProductCode(), "PAL");
+    EXPECT_EQ(pUnknown->GetQuantity(), 6);
+    EXPECT_EQ(pUnknown->GetPiecesPerBox(), 6);
+    EXPECT_EQ(pUnknown->GetPackCount(), 4);
+    CTobrelDummyBox* pKnown = Dummy(0.3f, 2, "OWN");
+    ASSERT_TRUE(p.AddItem(pKnown));
+    EXPECT_EQ(pKnown->GetProductCode(), "OWN");
+    EXPECT_EQ(pKnown->GetQuantity(), 2);
+    EXPECT_EQ(p.GetTotalQuantity(), 8);
+    // An item that is no dummy box adds nothing as it comes, and one piece when recounted.
+    ASSERT_TRUE(p.AddItem(new CGLDummyElement));
+    EXPECT_EQ(p.GetTotalQuantity(), 8);
+    p.RecountQuantity();
+    EXPECT_EQ(p.GetTotalQuantity(), 9);
+
+    p.m_pDocument = &doc;
+    auto* pInstruction = new CMessage;
+    pInstruction->SetCommand("SET_BARDEST");
+    pInstruction->SetStringParam("Code", "BC;DEST");
+    pInstruction->SetStringParam("BatchNo", "B7");
+    p.ReceiveTransportInstruction(pInstruction);
+    EXPECT_EQ(p.GetInstructionCount(), 1u);
+    p.ResetForRun();
+    EXPECT_EQ(p.GetInstructionCount(), 0u);
+    EXPECT_EQ(p.GetItemCount(), 0);
+    EXPECT_EQ(p.GetTotalQuantity(), 0);
+    CTobrelPallet target;
+    target.InitializeElement();
+    CTobrelDummyBox* pLater = Dummy(0.3f, 3, "OWN");
+    pLater->SetBatchNo("B1");
+    ASSERT_TRUE(p.AddItem(pLater));
+    EXPECT_EQ(p.PickupPallet(&target, 3), 3);
+    ASSERT_EQ(target.GetItemCount(), 1);
+    EXPECT_EQ(pLater->GetBatchNo(), "B1");
+    EXPECT_EQ(pLater->GetText15(), "");
+}

@@ -203,3 +203,62 @@ TEST(OrderFileReader, FailureRows)
         EXPECT_EQ(db.FindOrderInfo(strPath) != nullptr, row.bResult) << row.pszWhat;
     }
 }
+
+// Sections are read kind by kind in the reader's order, so a failing initialize section is met
+// before a failing picking section written above it; sections of one kind keep document order;
+// a path read again with another ID replaces its file, its progress counts going with it.
+TEST(OrderFileReader, SectionsGoKindByKindAndAPathReadAgainReplacesItsFile)
+{
+    const std::string strHead =
+        "<?xml version=\"1.0\"?>\n<KLUV-VemtoMind-OrderFile><GeneralInfo Version=\"1\"/>";
+    const std::string strTail = "</KLUV-VemtoMind-OrderFile>";
+    {
+        CScopedMessageRecorder rec;
+        COrderFileDB db;
+        const std::string strPath =
+            WriteTemp(strHead + "<OrderFileInfo ID=\"F\" Purpose=\"Arrival\"/>" +
+                      "<PickingSection><OrderInfo OrderMasterDevice=\"M\"/></PickingSection>"
+                      "<InitializeSection><OrderInfo/><OrderList ID=\"L\"><Order/></OrderList>"
+                      "</InitializeSection>" +
+                      strTail);
+        EXPECT_FALSE(db.ReadOrderFile(strPath));
+        EXPECT_EQ(RecordedTexts(rec),
+                  (std::vector<std::string>{ResourceMessage(589, "OrderMasterDevice"),
+                                            ResourceMessage(593)}));
+    }
+
+    CScopedMessageRecorder rec;
+    COrderFileDB db;
+    auto file = [&](const char* pszID)
+    {
+        return strHead + "<OrderFileInfo ID=\"" + pszID + "\" Purpose=\"Arrival\"/>" +
+               "<AssortSection><OrderInfo OrderMasterDevice=\"First\"/>"
+               "<OrderList ID=\"L\"><Order ProductID=\"P1\" Quantity=\"2\" Route=\"R1\"/>"
+               "</OrderList></AssortSection>"
+               "<AssortSection><OrderInfo OrderMasterDevice=\"Second\"/>"
+               "<OrderList ID=\"L\"><Order ProductID=\"P2\" Quantity=\"1\" Route=\"R2\"/>"
+               "</OrderList></AssortSection>" +
+               strTail;
+    };
+    const std::string strPath = WriteTemp(file("A"));
+    ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(RecordedTexts(rec));
+    const CObList& sections = db.FindOrderInfo(strPath)->GetSectionList(COrderInfo::Assort);
+    ASSERT_EQ(sections.GetCount(), 2u);
+    EXPECT_EQ(static_cast<const COrderSection*>(sections.GetAt(0))->m_strOrderMasterDevice,
+              "First");
+    EXPECT_EQ(static_cast<const COrderSection*>(sections.GetAt(1))->m_strOrderMasterDevice,
+              "Second");
+    EXPECT_EQ(db.IsRouteComplete("A", "R1"), 0);
+
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << file("B");
+    ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(RecordedTexts(rec));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    EXPECT_EQ(db.m_Files.GetCount(), 1u);
+    ASSERT_NE(db.FindOrderInfo(strPath), nullptr);
+    EXPECT_EQ(db.FindOrderInfo(strPath)->m_strID, "B");
+    EXPECT_EQ(db.FindOrderInfoByID("A"), nullptr);
+    EXPECT_EQ(db.IsRouteComplete("A", "R1"), 1); // its counts went with it
+    EXPECT_EQ(db.IsRouteComplete("B", "R1"), 0);
+    db.RecordProgress("B", "", "R1", "P1", 2);
+    EXPECT_EQ(db.IsRouteComplete("B", "R1"), 1);
+}

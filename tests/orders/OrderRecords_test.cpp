@@ -490,3 +490,58 @@ TEST(PalletProductsLink, ProductsAppendInOrderAndTheArchiveHoldsNoneOfThem)
     std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CPalletProductsLinkInfo)));
     EXPECT_TRUE(static_cast<CPalletProductsLinkInfo*>(pCopy.get())->m_Products.IsEmpty());
 }
+
+// What a run has counted toward a route stays with the saved model: the reopened database goes
+// on from it. The inventory list is not kept; the other purpose lists are. A purpose the database
+// does not know is named in its message as the file wrote it.
+TEST(OrderFileDB, DoneCountsGoOnAfterSaveAndReopenAndTheInventoryListIsNotKept)
+{
+    CScopedMessageRecorder messages;
+    COrderFileDB db;
+    auto* pInfo = new COrderInfo("J1", CDateTime(), "Arrival", "", "");
+    pInfo->m_strFilePath = "a.xml";
+    auto* pAssort = new COrderSection;
+    auto* pList = new CObList;
+    auto* pLine = new COrderData;
+    pLine->m_strProductID = "P1";
+    pLine->m_nQuantity = 3;
+    pLine->m_strRoute = "R1";
+    pLine->m_strDestination = "D1";
+    pLine->SetLinks(pInfo, pAssort, nullptr);
+    pList->AddTail(pLine);
+    pAssort->AddOrderList("A1", pList, new COrderListAttr);
+    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pAssort);
+    ASSERT_TRUE(db.RegisterOrderFile(pInfo));
+    for (const auto& [pszID, pszPurpose] : {std::pair{"K", "Inventory"}, std::pair{"S", "shipment"},
+                                            std::pair{"O", "Option"}, std::pair{"X", "Tranfer"}})
+    {
+        auto* p = new COrderInfo(pszID, CDateTime(), pszPurpose, "", "");
+        p->m_strFilePath = std::string(pszID) + ".xml";
+        ASSERT_TRUE(db.RegisterOrderFile(p));
+    }
+    db.ClassifyByPurpose();
+    ASSERT_EQ(messages.GetCount(), 1);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "当前没有执行目的区分[Tranfer]。");
+    EXPECT_EQ(db.m_InventoryFiles.GetCount(), 1u);
+    db.RecordProgress("J1", "D1", "R1", "P1", 2);
+    EXPECT_EQ(db.IsRouteComplete("J1", "R1"), 0);
+
+    CArchive out;
+    out.WriteObject(&db);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<COrderFileDB> pCopy(
+        static_cast<COrderFileDB*>(in.ReadObject(RUNTIME_CLASS(COrderFileDB))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_InventoryFiles.GetCount(), 0u);
+    EXPECT_EQ(pCopy->m_ArrivalFiles.GetCount(), 1u);
+    EXPECT_EQ(pCopy->m_ShipmentFiles.GetCount(), 1u);
+    EXPECT_EQ(pCopy->m_OptionFiles.GetCount(), 1u);
+    for (COrderFileDB* p : {&db, pCopy.get()})
+    {
+        EXPECT_EQ(p->IsRouteComplete("J1", "R1"), 0);
+        EXPECT_EQ(p->IsDestinationComplete("J1", "D1"), 0);
+        p->RecordProgress("J1", "D1", "R1", "P1", 1);
+        EXPECT_EQ(p->IsRouteComplete("J1", "R1"), 1);
+        EXPECT_EQ(p->IsDestinationComplete("J1", "D1"), 1);
+    }
+}
