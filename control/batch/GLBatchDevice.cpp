@@ -6,7 +6,6 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDeviceManager.h"
-#include "devices/conveyors/GLConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
@@ -619,8 +618,8 @@ bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool b
     CGLElement* pParent = pLoad->GetParentDevice();
     pLoad->SetParentDevice(this);
     const int bTaken = pDevice->AddBox(pLoad);
-    // The text is built only for a trace writer that wants it, as the conveyors do.
-    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+    // The text is built only for a trace writer that wants it.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     if (!bTaken)
     {

@@ -554,9 +554,11 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
         EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.0f);
         EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 0);
     }
+    for (const char* pszPolicy : {"CYCLIC_STRICT", "CYCLIC_NEXT_FREE"})
     {
+        SCOPED_TRACE(pszPolicy);
         SBatchLine line;
-        line.AddRule("SELECT_DEVICE", "CYCLIC_STRICT");
+        line.AddRule("SELECT_DEVICE", pszPolicy);
         std::string s;
         for (int i = 0; i < 4; ++i)
             s += line.Offer()->m_strName;
@@ -617,6 +619,28 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
         line.load.m_strBarCode = "XBOX";
         EXPECT_EQ(line.Offer()->m_strName, "C");
         EXPECT_EQ(line.load.m_strDestination, "REJECT");
+    }
+    {
+        // Every hand-over is traced, taken or refused, for the trace writer of the model.
+        struct CRefusing : CRoomSink
+        {
+            using CRoomSink::CRoomSink;
+            int AddBox(CGLElement*) override { return 0; } // answers room, takes nothing
+        } refusing("R");
+        SBatchLine line;
+        line.AddRule("ANY", "");
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+        line.dev.GetExpressions()[0]->m_TrueBranch.m_pTarget = &refusing;
+        line.load.SetParentDevice(&line.feeder);
+        EXPECT_EQ(line.Offer(), nullptr);
+        ASSERT_EQ(line.doc.m_Trace.size(), 2u);
+        for (const auto& t : line.doc.m_Trace)
+        {
+            EXPECT_EQ(t.m_strText, "LOAD arrived at here.");
+            EXPECT_EQ(t.m_nSeverity, 0);
+            EXPECT_EQ(t.m_nKind, 1);
+        }
+        EXPECT_EQ(line.load.GetParentDevice(), &line.feeder); // set back after the refusal
     }
     {
         SBatchLine line; // a deleting branch still needs room above 0.001
