@@ -19,6 +19,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,6 +138,67 @@ TEST(BatchDevices, RulesRouteByBarCodeAndInTurnAndTheModelRunsTheSameAfterReadin
 
     const SRun again = RunModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
+}
+
+// The model saved at 5.5 minutes, with its window open, its timer past a minute and its turn
+// half way, and opened again: the opened copy goes on as the unsaved model does, load for load,
+// with the same variables, window and next device in turn.
+TEST(BatchDevices, AModelSavedMidRunGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildBatchDevicesModel(doc);
+    const auto prepare = [](CQoremuDoc& d)
+    {
+        d.SetEndTime(0);
+        d.SetFixedStep(1.0);
+        d.SetMaxSubStep(0.1);
+    };
+    prepare(doc);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int nSecond = 1; nSecond <= 333; ++nSecond)
+        doc.SimulationStep();
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    prepare(copy);
+    copy.StartSimulation();
+    const auto device = [](CQoremuDoc& d) -> CGLBatchDevice*
+    {
+        for (CGLElement* p : d.GetElements())
+            if (auto* pBatch = dynamic_cast<CGLBatchDevice*>(p))
+                return pBatch;
+        return nullptr;
+    };
+    CGLBatchDevice* pDevice = device(doc);
+    CGLBatchDevice* pCopy = device(copy);
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pDevice->GetLastDevice(), nullptr);
+    ASSERT_NE(pCopy->GetLastDevice(), nullptr);
+    EXPECT_EQ(pCopy->GetLastDevice()->m_strName, pDevice->GetLastDevice()->m_strName);
+    EXPECT_EQ(pDevice->GetCounter(0), 333);
+    EXPECT_EQ(pDevice->GetStartStopFlag(), 1);
+    const auto state = [](CGLBatchDevice* p)
+    {
+        std::string s = std::to_string(p->GetCounter(0)) + " " + std::to_string(p->GetFlag(0)) +
+                        std::to_string(p->GetFlag(1)) + " " +
+                        std::to_string(p->GetStartStopFlag()) + " " +
+                        std::to_string(p->GetStartStopCounter()) + " ";
+        for (const CGLElement* pNext : p->GetNextDeviceMap())
+            s += pNext->m_strName + ":" + std::to_string(pNext->GetWorkList().size()) + " ";
+        return s + (p->GetLastDevice() != nullptr ? p->GetLastDevice()->m_strName : "-");
+    };
+    for (int nSecond = 334; nSecond <= 700; ++nSecond)
+    {
+        SCOPED_TRACE(nSecond);
+        doc.SimulationStep();
+        copy.SimulationStep();
+        ASSERT_EQ(state(pCopy), state(pDevice));
+    }
+    EXPECT_EQ(pDevice->GetStartStopFlag(), 0); // the window closed at minute 10 in both
+    EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
 }
 
 namespace
