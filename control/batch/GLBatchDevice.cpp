@@ -643,7 +643,7 @@ void CGLBatchDevice::ApplyBranch(CGLElement* pLoad, bool bTrue, CBatchDeviceExpr
         SetColor1(branch.m_fRed, branch.m_fGreen, branch.m_fBlue);
         CGLElement* pGroup = m_pAttachedTo;
         if (pGroup != nullptr && pGroup->IsGroup())
-            for (CGLElement* p : pGroup->GetChildList())
+            for (CGLElement* p : pGroup->GetWorkList()) // a group lists its members here
                 if (p != this && p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLBatchDevice)))
                     p->SetColor1(branch.m_fRed, branch.m_fGreen, branch.m_fBlue);
     }

@@ -17,6 +17,7 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/OpenedModel.h"
@@ -199,6 +200,51 @@ TEST(BatchDevices, AModelSavedMidRunGoesOnAsTheUnsavedOne)
     }
     EXPECT_EQ(pDevice->GetStartStopFlag(), 0); // the window closed at minute 10 in both
     EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
+}
+
+// A rule that paints its device paints every batch device of the device's group with it, and
+// nothing else of the group.
+TEST(BatchDevices, ARuleColourPaintsTheBatchDevicesOfTheGroup)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc);
+    auto* pFirst = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 0.0f, 0.0f);
+    auto* pSecond = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 2.0f, 0.0f);
+    auto* pOutside = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 4.0f, 0.0f);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 2.0f);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pOutside, nullptr);
+    ASSERT_NE(pSink, nullptr);
+    const float fSinkRed = pSink->GetColor1R(), fSinkBlue = pSink->GetColor1B();
+    doc.SelectElement(pFirst);
+    doc.SelectElement(pSecond);
+    doc.SelectElement(pSink);
+    doc.OnGroup();
+    ASSERT_NE(pSecond->GetAttachedTo(), nullptr);
+    ASSERT_EQ(pSecond->GetAttachedTo(), pFirst->GetAttachedTo());
+    CBatchDeviceExpr* pPaint = NewBatchRule(pFirst, "PAINT", false);
+    pPaint->m_TrueBranch.m_bEnabled = 1;
+    pPaint->m_TrueBranch.m_bSetColor = 1;
+    pPaint->m_TrueBranch.m_fRed = 0.0f;
+    pPaint->m_TrueBranch.m_fGreen = 0.25f;
+    pPaint->m_TrueBranch.m_fBlue = 1.0f;
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.ResetClock();
+    doc.StartSimulation();
+    doc.SimulationStep();
+    for (CGLBatchDevice* p : {pFirst, pSecond})
+    {
+        SCOPED_TRACE(p->m_strName);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.25f);
+        EXPECT_FLOAT_EQ(p->GetColor1B(), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(pOutside->GetColor1R(), 1.0f); // not in the group: its own red
+    EXPECT_FLOAT_EQ(pSink->GetColor1R(), fSinkRed);
+    EXPECT_FLOAT_EQ(pSink->GetColor1B(), fSinkBlue);
 }
 
 namespace
