@@ -953,6 +953,67 @@ TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)
     EXPECT_THROW(v4.Serialize(newerIn), CArchiveException);
 }
 
+// A record whose variable arrays hold fewer entries than 32 reads as stored: the device still
+// names 32 of each, and an entry past the stored ones reads 0 and takes no write.
+TEST(CGLBatchDevice, ShortVariableArraysOfARecordReadZeroPastTheirEnd)
+{
+    struct CShortArrays : CGLBatchDevice
+    {
+        CShortArrays()
+        {
+            m_aFloat.resize(4);
+            m_aFlag.resize(4);
+            m_aStr.resize(4);
+            m_aCountUpEnabled.resize(4);
+            m_aCounter.resize(4);
+        }
+    } shortDevice;
+    shortDevice.SetFloat(3, 1.25f);
+    CArchive out;
+    out.WriteObject(&shortDevice);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pDev = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pDev, nullptr);
+    EXPECT_EQ(pDev->GetVariableCount(), 32);
+    EXPECT_EQ(pDev->GetFloat(3), 1.25f);
+    const struct
+    {
+        const char* pszName;
+        const char* pszType;
+        const char* pszItem;
+        const char* pszValue;
+    } aCases[] = {{"Float4", "FLOAT", "", "1.25"},
+                  {"Float5", "FLOAT", "", "0"},
+                  {"Float32", "FLOAT", "", "0"},
+                  {"Flag9", "BOOL", "", "FALSE"},
+                  {"Str20", "STRING", "", ""},
+                  {"TimerCounter6", "INTEGER", "Counter", "0"},
+                  {"TimerCounter6", "BOOL", "CountUpEnabled", "FALSE"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszName) + c.pszItem);
+        std::unique_ptr<CBatchDeviceExprTerm> pRead2(
+            Term(pDev, c.pszName, c.pszType, "==", c.pszValue));
+        pRead2->m_strItemName = c.pszItem;
+        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(pRead2.get()));
+        std::unique_ptr<CBatchDeviceExprTerm> pWrite(
+            Term(pDev, c.pszName, c.pszType, "=", std::string(c.pszType) == "BOOL" ? "TRUE" : "7"));
+        pWrite->m_strItemName = c.pszItem;
+        CBatchDeviceExprTerm::Execute(pWrite.get());
+    }
+    for (int i : {-1, 4, 31, 32})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pDev->GetFloat(i), 0.0f);
+        EXPECT_EQ(pDev->GetFlag(i), 0);
+        EXPECT_EQ(pDev->GetStr(i), "");
+        EXPECT_EQ(pDev->GetCounter(i), 0);
+        EXPECT_EQ(pDev->GetCountUpEnabled(i), 0);
+    }
+    EXPECT_EQ(pDev->GetFloat(3), 7.0f); // the stored entry took the write
+}
+
 TEST(CGLBatchDevice, OneUndoRecordUndoesAndRedoesAndCopiesKeepOnlyWhatWasCopied)
 {
     SBatchLine line;
