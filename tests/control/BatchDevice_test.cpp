@@ -829,6 +829,39 @@ TEST(CGLBatchDevice, TimerCountersCountWholeSecondsAtEverySubStep)
     }
 }
 
+// A pulse raised by a rule in one step and saved before the device's next step is still due in
+// the opened copy: its next step lowers it, as the unsaved device's does.
+TEST(CGLBatchDevice, APulseSavedBeforeItsResetFallsAtTheNextStepOfTheOpenedCopy)
+{
+    CTestDocServices doc;
+    CGLBatchDevice dev;
+    dev.m_pDocument = &doc;
+    auto* pOnce = new CBatchDeviceExpr; // raises the pulse while Flag1 is FALSE, then sets Flag1
+    dev.GetExpressions().push_back(pOnce);
+    pOnce->m_listCondition = {Term(&dev, "Flag1", "BOOL", "==", "FALSE")};
+    std::string strMessage;
+    ASSERT_EQ(pOnce->Compile(strMessage), 0);
+    pOnce->m_TrueBranch.m_bEnabled = 1;
+    pOnce->m_listTrueActions = {Term(&dev, "Flag3", "BOOL", "P", ""),
+                                Term(&dev, "Flag1", "BOOL", "=", "TRUE")};
+    dev.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(dev.GetFlag(2), 1);
+    CArchive out;
+    out.WriteObject(&dev);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->m_pDocument = &doc;
+    EXPECT_EQ(pCopy->GetFlag(2), 1);
+    for (CGLBatchDevice* p : {&dev, pCopy})
+    {
+        p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(p->GetFlag(2), 0);
+        EXPECT_EQ(p->GetExpressions()[0]->m_listTrueActions[0]->m_bPending, 0);
+    }
+}
+
 // A write asks the element's own value interface first and goes to the typed property of that
 // name when the interface does not take the name, whatever the interface answers to reads.
 TEST(CGLBatchDevice, ActionsWriteThePropertyWhenTheValueInterfaceRefusesTheName)
