@@ -247,6 +247,43 @@ TEST(BatchDevices, ARuleColourPaintsTheBatchDevicesOfTheGroup)
     EXPECT_FLOAT_EQ(pSink->GetColor1B(), fSinkBlue);
 }
 
+// A window planned by times of day alone counts them from the model's start date-time: in steps
+// of half a second from 15 Jan 2004 06:00, the window from 08:30 to 08:31 opens in the step that
+// ends 8 h 30 min 1.5 s after the start, not in the one before, and closes as late past 08:31.
+TEST(BatchDevices, AWindowByTimesOfDayCountsFromTheStartOfTheModel)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 0.0f, 0.0f);
+    ASSERT_NE(pDevice, nullptr);
+    doc.SetStartDate(CDateTime(2004, 1, 15, 6, 0, 0));
+    pDevice->LoadSchedule({{"B1", pDevice->m_strName, "", "08:30", "08:31", "", "", "", ""}});
+    doc.SetEndTime(0);
+    doc.SetFixedStep(0.5);
+    doc.SetMaxSubStep(0.5);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<std::pair<double, int>> changes; // seconds after the start, new flag
+    int nFlag = 0;
+    for (int nStep = 1; nStep <= 2 * (8 * 3600 + 32 * 60); ++nStep)
+    {
+        doc.SimulationStep();
+        if (pDevice->GetStartStopFlag() != nFlag)
+        {
+            nFlag = pDevice->GetStartStopFlag();
+            changes.emplace_back(nStep * 0.5, nFlag);
+        }
+    }
+    const std::vector<std::pair<double, int>> expected = {{8 * 3600 + 30 * 60 + 1.5, 1},
+                                                          {8 * 3600 + 31 * 60 + 1.5, 0}};
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
+    ASSERT_EQ(pDevice->GetScheduleList().size(), 1u);
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_strActualStart, "01/15/2004 14:30");
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 14:31");
+}
+
 namespace
 {
 // A line through a loading device: a part source -> a conveyor (pIn) -> the device -> a conveyor
