@@ -1163,6 +1163,22 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     manual.SetStartStopFlag(0);
     EXPECT_EQ(manual.GetStartStopCounter(), 2);
 
+    // A rule writing StartStopFlag opens and closes a window as the hand does.
+    CGLBatchDevice ruled;
+    ruled.m_pDocument = &doc;
+    ruled.m_strName = "R";
+    ruled.LoadSchedule({{"B1", "R", "", "12/01/2003 08:00:00", "12/01/2003 09:00:00"}});
+    for (const char* pszValue : {"TRUE", "FALSE"})
+    {
+        SCOPED_TRACE(pszValue);
+        std::unique_ptr<CBatchDeviceExprTerm> pWrite(
+            Term(&ruled, "StartStopFlag", "BOOL", "=", pszValue));
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(pWrite.get()), 1);
+    }
+    EXPECT_EQ(ruled.GetScheduleList()[0]->m_nState, 3);
+    EXPECT_EQ(ruled.GetStartStopFlag(), 0);
+    EXPECT_EQ(ruled.GetStartStopCounter(), 1);
+
     // The records round trip inside the device's record.
     CArchive out;
     out.WriteObject(&dev);
