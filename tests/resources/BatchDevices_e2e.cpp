@@ -14,6 +14,7 @@
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
@@ -591,4 +592,55 @@ TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
     EXPECT_EQ(pManager->GetRows().size(), 1u);
     EXPECT_EQ(doc.GetStartDate().m_dt, CDateTime(2004, 1, 15, 8, 0, 0).m_dt);
     EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "2004-01-15 00:00:00");
+}
+
+// A reload of the manager in a running model: the run starts again at the earliest planned start
+// of all rows (a two-digit year of 84 is 1984), not at the first row's, and the connected device
+// takes its rows, each of which then opens its window when its start comes.
+TEST(BatchDevices, AReloadedScheduleStartsTheRunAtItsEarliestBatch)
+{
+    RegisterAllClasses();
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchearliest");
+    const std::filesystem::path file = folder / "Plan.csv";
+    std::ofstream(file) << "ID,DEVICE,X,START,END,A,B,C,D\n"
+                           "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+                           "B2,IP2_1,x,84/01/01 00:10,84/01/01 00:20,,,,\n"
+                           "B3,IP2_2,x,84/01/01 00:05,84/01/01 00:30,,,,\n";
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 8.0, 8.0);
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", 0.0f, 0.0f);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 2.0f, 0.0f);
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pDevice, nullptr);
+    NameElement(pDevice, "IP2_1");
+    AddNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    pManager->SetDataFileName(file.string());
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(1.0);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int i = 0; i < 30; ++i)
+        doc.SimulationStep();
+
+    EXPECT_EQ(pManager->InitializeDeviceLink(), 1);
+    ASSERT_EQ(pManager->GetRows().size(), 3u);
+    EXPECT_EQ(doc.GetStartDate().Format("%Y-%m-%d %H:%M:%S"), "1984-01-01 00:05:00");
+    EXPECT_EQ(doc.GetSimulationTime().Format("%Y-%m-%d %H:%M:%S"), "1984-01-01 00:05:00");
+    ASSERT_EQ(pDevice->GetScheduleList().size(), 2u);
+    EXPECT_EQ(pDevice->GetScheduleList()[1]->m_strPlannedStart, "01/01/1984 00:10:00");
+
+    doc.StartSimulation();
+    int nOpenedAt = -1;
+    for (int nSecond = 1; nSecond <= 400 && nOpenedAt < 0; ++nSecond)
+    {
+        doc.SimulationStep();
+        if (pDevice->GetStartStopFlag() == 1)
+            nOpenedAt = nSecond;
+    }
+    EXPECT_EQ(nOpenedAt, 302); // B2 at 00:10, five minutes and a second after the start
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_nState, 1); // B1 waits for 2004
+    RemoveNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    std::filesystem::remove_all(folder);
 }
