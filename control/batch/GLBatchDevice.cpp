@@ -6,7 +6,6 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDeviceManager.h"
-#include "devices/conveyors/GLConveyer.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
@@ -619,8 +618,8 @@ bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool b
     CGLElement* pParent = pLoad->GetParentDevice();
     pLoad->SetParentDevice(this);
     const int bTaken = pDevice->AddBox(pLoad);
-    // The text is built only for a trace writer that wants it, as the conveyors do.
-    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+    // The text is built only for a trace writer that wants it.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     if (!bTaken)
     {
@@ -644,7 +643,7 @@ void CGLBatchDevice::ApplyBranch(CGLElement* pLoad, bool bTrue, CBatchDeviceExpr
         SetColor1(branch.m_fRed, branch.m_fGreen, branch.m_fBlue);
         CGLElement* pGroup = m_pAttachedTo;
         if (pGroup != nullptr && pGroup->IsGroup())
-            for (CGLElement* p : pGroup->GetChildList())
+            for (CGLElement* p : pGroup->GetWorkList()) // a group lists its members here
                 if (p != this && p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGLBatchDevice)))
                     p->SetColor1(branch.m_fRed, branch.m_fGreen, branch.m_fBlue);
     }

@@ -200,10 +200,22 @@ void CGLBatchDeviceManager::ReadScheduleFile()
         }
 }
 
+std::string CGLBatchDeviceManager::RelativeBase() const
+{
+    const std::string strModel =
+        m_pDocument != nullptr ? m_pDocument->GetPathName() : std::string();
+    return strModel.empty() ? qpath::GetProgramFolder() + "/" : strModel;
+}
+
 std::string CGLBatchDeviceManager::MakeResultFileName()
 {
+    // The results go beside the schedule: a relative name, as the rows of a model bring it,
+    // is the model's neighbour too, never a file of the folder the program runs in.
+    std::string strSchedule = m_strDataFileName;
+    if (!strSchedule.empty())
+        MakeAbsolutePath(strSchedule, RelativeBase());
     std::string strFolder, strTitle, strExtension;
-    SplitPathParts(m_strDataFileName, strFolder, strTitle, strExtension);
+    SplitPathParts(strSchedule, strFolder, strTitle, strExtension);
     if (strTitle.empty())
         return {};
     int nNumber = 0;
@@ -327,10 +339,7 @@ int CGLBatchDeviceManager::InitializeDeviceLink()
         return 1;
     // A relative name is the model's neighbour (for a model never saved, the program's), as the
     // user sees it in the model's folder; never a file of whatever folder the program runs in.
-    const std::string strModel =
-        m_pDocument != nullptr ? m_pDocument->GetPathName() : std::string();
-    MakeAbsolutePath(m_strDataFileName,
-                     strModel.empty() ? qpath::GetProgramFolder() + "/" : strModel);
+    MakeAbsolutePath(m_strDataFileName, RelativeBase());
     ReadScheduleFile();
     DistributeRows("BatchScheduleControl");
     CloseResultFile();

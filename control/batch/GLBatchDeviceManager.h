@@ -57,6 +57,9 @@ public:
     bool IsResultOpen() const { return m_bResultOpen != 0; }
 
 private:
+    // What a relative schedule name is relative to: the model file, or the program's folder for
+    // a model never saved.
+    std::string RelativeBase() const;
     void DeleteRows();
     bool WriteLine(const std::vector<std::string>& row);
 

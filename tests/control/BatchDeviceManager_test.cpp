@@ -203,3 +203,29 @@ TEST(CGLBatchDeviceManager, ReloadReadsTheScheduleBesideTheModel)
     RemoveNamedConnectionPair("BatchScheduleControl", &manager, &device);
     fs::remove_all(folder);
 }
+
+// A manager whose schedule name is relative (as every new manager's is) and whose rows came with
+// the model writes its results beside the model, where its schedule is read from, never into
+// whatever folder the program happens to run in.
+TEST(CGLBatchDeviceManager, ARelativeScheduleNameWritesItsResultsBesideTheModel)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchbeside");
+    const fs::path stray = fs::current_path() / "ScheduleData01.csv";
+    ASSERT_FALSE(fs::exists(stray));
+    CTestDocServices doc;
+    doc.m_strPathName = (folder / "model.emu").string();
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 45, 0);
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    ASSERT_EQ(manager.GetDataFileName(), "ScheduleData.csv");
+    manager.SetRows({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    manager.UpdateBatchResult("B1", "01/15/2004 08:00", "01/15/2004 08:45");
+    manager.CloseResultFile();
+    EXPECT_FALSE(fs::exists(stray));
+    fs::remove(stray);
+    EXPECT_EQ(ReadAll(folder / "ScheduleData01.csv"),
+              "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+              "B1,IP2_1,,04/01/15 08:00,04/01/15 08:45,,,04/01/15 08:00,04/01/15 09:00\n");
+    EXPECT_EQ(manager.GetDataFileName(), "ScheduleData.csv"); // the name stays as given
+    fs::remove_all(folder);
+}

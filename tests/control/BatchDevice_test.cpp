@@ -554,9 +554,11 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
         EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.0f);
         EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 0);
     }
+    for (const char* pszPolicy : {"CYCLIC_STRICT", "CYCLIC_NEXT_FREE"})
     {
+        SCOPED_TRACE(pszPolicy);
         SBatchLine line;
-        line.AddRule("SELECT_DEVICE", "CYCLIC_STRICT");
+        line.AddRule("SELECT_DEVICE", pszPolicy);
         std::string s;
         for (int i = 0; i < 4; ++i)
             s += line.Offer()->m_strName;
@@ -617,6 +619,28 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
         line.load.m_strBarCode = "XBOX";
         EXPECT_EQ(line.Offer()->m_strName, "C");
         EXPECT_EQ(line.load.m_strDestination, "REJECT");
+    }
+    {
+        // Every hand-over is traced, taken or refused, for the trace writer of the model.
+        struct CRefusing : CRoomSink
+        {
+            using CRoomSink::CRoomSink;
+            int AddBox(CGLElement*) override { return 0; } // answers room, takes nothing
+        } refusing("R");
+        SBatchLine line;
+        line.AddRule("ANY", "");
+        EXPECT_EQ(line.Offer()->m_strName, "A");
+        line.dev.GetExpressions()[0]->m_TrueBranch.m_pTarget = &refusing;
+        line.load.SetParentDevice(&line.feeder);
+        EXPECT_EQ(line.Offer(), nullptr);
+        ASSERT_EQ(line.doc.m_Trace.size(), 2u);
+        for (const auto& t : line.doc.m_Trace)
+        {
+            EXPECT_EQ(t.m_strText, "LOAD arrived at here.");
+            EXPECT_EQ(t.m_nSeverity, 0);
+            EXPECT_EQ(t.m_nKind, 1);
+        }
+        EXPECT_EQ(line.load.GetParentDevice(), &line.feeder); // set back after the refusal
     }
     {
         SBatchLine line; // a deleting branch still needs room above 0.001
@@ -805,6 +829,39 @@ TEST(CGLBatchDevice, TimerCountersCountWholeSecondsAtEverySubStep)
     }
 }
 
+// A pulse raised by a rule in one step and saved before the device's next step is still due in
+// the opened copy: its next step lowers it, as the unsaved device's does.
+TEST(CGLBatchDevice, APulseSavedBeforeItsResetFallsAtTheNextStepOfTheOpenedCopy)
+{
+    CTestDocServices doc;
+    CGLBatchDevice dev;
+    dev.m_pDocument = &doc;
+    auto* pOnce = new CBatchDeviceExpr; // raises the pulse while Flag1 is FALSE, then sets Flag1
+    dev.GetExpressions().push_back(pOnce);
+    pOnce->m_listCondition = {Term(&dev, "Flag1", "BOOL", "==", "FALSE")};
+    std::string strMessage;
+    ASSERT_EQ(pOnce->Compile(strMessage), 0);
+    pOnce->m_TrueBranch.m_bEnabled = 1;
+    pOnce->m_listTrueActions = {Term(&dev, "Flag3", "BOOL", "P", ""),
+                                Term(&dev, "Flag1", "BOOL", "=", "TRUE")};
+    dev.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(dev.GetFlag(2), 1);
+    CArchive out;
+    out.WriteObject(&dev);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->m_pDocument = &doc;
+    EXPECT_EQ(pCopy->GetFlag(2), 1);
+    for (CGLBatchDevice* p : {&dev, pCopy})
+    {
+        p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(p->GetFlag(2), 0);
+        EXPECT_EQ(p->GetExpressions()[0]->m_listTrueActions[0]->m_bPending, 0);
+    }
+}
+
 // A write asks the element's own value interface first and goes to the typed property of that
 // name when the interface does not take the name, whatever the interface answers to reads.
 TEST(CGLBatchDevice, ActionsWriteThePropertyWhenTheValueInterfaceRefusesTheName)
@@ -929,6 +986,67 @@ TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)
     EXPECT_THROW(v4.Serialize(newerIn), CArchiveException);
 }
 
+// A record whose variable arrays hold fewer entries than 32 reads as stored: the device still
+// names 32 of each, and an entry past the stored ones reads 0 and takes no write.
+TEST(CGLBatchDevice, ShortVariableArraysOfARecordReadZeroPastTheirEnd)
+{
+    struct CShortArrays : CGLBatchDevice
+    {
+        CShortArrays()
+        {
+            m_aFloat.resize(4);
+            m_aFlag.resize(4);
+            m_aStr.resize(4);
+            m_aCountUpEnabled.resize(4);
+            m_aCounter.resize(4);
+        }
+    } shortDevice;
+    shortDevice.SetFloat(3, 1.25f);
+    CArchive out;
+    out.WriteObject(&shortDevice);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    auto* pDev = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    ASSERT_NE(pDev, nullptr);
+    EXPECT_EQ(pDev->GetVariableCount(), 32);
+    EXPECT_EQ(pDev->GetFloat(3), 1.25f);
+    const struct
+    {
+        const char* pszName;
+        const char* pszType;
+        const char* pszItem;
+        const char* pszValue;
+    } aCases[] = {{"Float4", "FLOAT", "", "1.25"},
+                  {"Float5", "FLOAT", "", "0"},
+                  {"Float32", "FLOAT", "", "0"},
+                  {"Flag9", "BOOL", "", "FALSE"},
+                  {"Str20", "STRING", "", ""},
+                  {"TimerCounter6", "INTEGER", "Counter", "0"},
+                  {"TimerCounter6", "BOOL", "CountUpEnabled", "FALSE"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszName) + c.pszItem);
+        std::unique_ptr<CBatchDeviceExprTerm> pRead2(
+            Term(pDev, c.pszName, c.pszType, "==", c.pszValue));
+        pRead2->m_strItemName = c.pszItem;
+        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(pRead2.get()));
+        std::unique_ptr<CBatchDeviceExprTerm> pWrite(
+            Term(pDev, c.pszName, c.pszType, "=", std::string(c.pszType) == "BOOL" ? "TRUE" : "7"));
+        pWrite->m_strItemName = c.pszItem;
+        CBatchDeviceExprTerm::Execute(pWrite.get());
+    }
+    for (int i : {-1, 4, 31, 32})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pDev->GetFloat(i), 0.0f);
+        EXPECT_EQ(pDev->GetFlag(i), 0);
+        EXPECT_EQ(pDev->GetStr(i), "");
+        EXPECT_EQ(pDev->GetCounter(i), 0);
+        EXPECT_EQ(pDev->GetCountUpEnabled(i), 0);
+    }
+    EXPECT_EQ(pDev->GetFloat(3), 7.0f); // the stored entry took the write
+}
+
 TEST(CGLBatchDevice, OneUndoRecordUndoesAndRedoesAndCopiesKeepOnlyWhatWasCopied)
 {
     SBatchLine line;
@@ -1044,6 +1162,22 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     manual.SetStartStopFlag(1);
     manual.SetStartStopFlag(0);
     EXPECT_EQ(manual.GetStartStopCounter(), 2);
+
+    // A rule writing StartStopFlag opens and closes a window as the hand does.
+    CGLBatchDevice ruled;
+    ruled.m_pDocument = &doc;
+    ruled.m_strName = "R";
+    ruled.LoadSchedule({{"B1", "R", "", "12/01/2003 08:00:00", "12/01/2003 09:00:00"}});
+    for (const char* pszValue : {"TRUE", "FALSE"})
+    {
+        SCOPED_TRACE(pszValue);
+        std::unique_ptr<CBatchDeviceExprTerm> pWrite(
+            Term(&ruled, "StartStopFlag", "BOOL", "=", pszValue));
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(pWrite.get()), 1);
+    }
+    EXPECT_EQ(ruled.GetScheduleList()[0]->m_nState, 3);
+    EXPECT_EQ(ruled.GetStartStopFlag(), 0);
+    EXPECT_EQ(ruled.GetStartStopCounter(), 1);
 
     // The records round trip inside the device's record.
     CArchive out;

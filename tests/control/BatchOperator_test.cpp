@@ -211,11 +211,20 @@ TEST(CGLBatchOperator, StartsByNumberInEveryAreaWithoutNotices)
     for (int i = 0; i < s.op.GetBatchInfoCount(); ++i)
         s.op.AnnounceBatchFile(s.op.GetBatchInfoList()[static_cast<std::size_t>(i)]->m_strFilePath,
                                nullptr);
+    s.doc.m_Trace.clear();
     s.op.StartBatchesByNumber("1", "", nullptr);
     EXPECT_EQ(s.op.GetStatus(0), 3);
     EXPECT_EQ(s.op.GetStatus(1), 2);
     EXPECT_EQ(s.op.GetStatus(3), 3);
     EXPECT_TRUE(s.log.empty());
+    // Each start is traced with the stamp the record had before it (none yet), then stamped
+    // and reported; the fourth record has no row, so only the first is reported.
+    ASSERT_EQ(s.doc.m_Trace.size(), 2u);
+    EXPECT_EQ(s.doc.m_Trace[0].m_nKind, 20);
+    EXPECT_EQ(s.doc.m_Trace[0].m_strText, "X\\,E1234567.csv,OPERATOR,");
+    EXPECT_EQ(s.doc.m_Trace[1].m_strText, "X\\,E1994567.csv,OPERATOR,");
+    EXPECT_EQ(s.op.GetBatchInfoList()[0]->m_strStartedAt, "01/15/2004 08:30");
+    EXPECT_EQ(s.manager.m_Results, (std::vector<std::string>{"R0|08:00|01/15/2004 08:30"}));
     s.op.StartBatchesByNumber("2", "77", nullptr);
     EXPECT_EQ(s.op.GetStatus(1), 2);
 }

@@ -14,11 +14,14 @@
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,6 +140,149 @@ TEST(BatchDevices, RulesRouteByBarCodeAndInTurnAndTheModelRunsTheSameAfterReadin
 
     const SRun again = RunModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
+}
+
+// The model saved at 5.5 minutes, with its window open, its timer past a minute and its turn
+// half way, and opened again: the opened copy goes on as the unsaved model does, load for load,
+// with the same variables, window and next device in turn.
+TEST(BatchDevices, AModelSavedMidRunGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildBatchDevicesModel(doc);
+    const auto prepare = [](CQoremuDoc& d)
+    {
+        d.SetEndTime(0);
+        d.SetFixedStep(1.0);
+        d.SetMaxSubStep(0.1);
+    };
+    prepare(doc);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int nSecond = 1; nSecond <= 333; ++nSecond)
+        doc.SimulationStep();
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    prepare(copy);
+    copy.StartSimulation();
+    const auto device = [](CQoremuDoc& d) -> CGLBatchDevice*
+    {
+        for (CGLElement* p : d.GetElements())
+            if (auto* pBatch = dynamic_cast<CGLBatchDevice*>(p))
+                return pBatch;
+        return nullptr;
+    };
+    CGLBatchDevice* pDevice = device(doc);
+    CGLBatchDevice* pCopy = device(copy);
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pDevice->GetLastDevice(), nullptr);
+    ASSERT_NE(pCopy->GetLastDevice(), nullptr);
+    EXPECT_EQ(pCopy->GetLastDevice()->m_strName, pDevice->GetLastDevice()->m_strName);
+    EXPECT_EQ(pDevice->GetCounter(0), 333);
+    EXPECT_EQ(pDevice->GetStartStopFlag(), 1);
+    const auto state = [](CGLBatchDevice* p)
+    {
+        std::string s = std::to_string(p->GetCounter(0)) + " " + std::to_string(p->GetFlag(0)) +
+                        std::to_string(p->GetFlag(1)) + " " +
+                        std::to_string(p->GetStartStopFlag()) + " " +
+                        std::to_string(p->GetStartStopCounter()) + " ";
+        for (const CGLElement* pNext : p->GetNextDeviceMap())
+            s += pNext->m_strName + ":" + std::to_string(pNext->GetWorkList().size()) + " ";
+        return s + (p->GetLastDevice() != nullptr ? p->GetLastDevice()->m_strName : "-");
+    };
+    for (int nSecond = 334; nSecond <= 700; ++nSecond)
+    {
+        SCOPED_TRACE(nSecond);
+        doc.SimulationStep();
+        copy.SimulationStep();
+        ASSERT_EQ(state(pCopy), state(pDevice));
+    }
+    EXPECT_EQ(pDevice->GetStartStopFlag(), 0); // the window closed at minute 10 in both
+    EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
+}
+
+// A rule that paints its device paints every batch device of the device's group with it, and
+// nothing else of the group.
+TEST(BatchDevices, ARuleColourPaintsTheBatchDevicesOfTheGroup)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc);
+    auto* pFirst = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 0.0f, 0.0f);
+    auto* pSecond = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 2.0f, 0.0f);
+    auto* pOutside = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 4.0f, 0.0f);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 0.0f, 2.0f);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pOutside, nullptr);
+    ASSERT_NE(pSink, nullptr);
+    const float fSinkRed = pSink->GetColor1R(), fSinkBlue = pSink->GetColor1B();
+    doc.SelectElement(pFirst);
+    doc.SelectElement(pSecond);
+    doc.SelectElement(pSink);
+    doc.OnGroup();
+    ASSERT_NE(pSecond->GetAttachedTo(), nullptr);
+    ASSERT_EQ(pSecond->GetAttachedTo(), pFirst->GetAttachedTo());
+    CBatchDeviceExpr* pPaint = NewBatchRule(pFirst, "PAINT", false);
+    pPaint->m_TrueBranch.m_bEnabled = 1;
+    pPaint->m_TrueBranch.m_bSetColor = 1;
+    pPaint->m_TrueBranch.m_fRed = 0.0f;
+    pPaint->m_TrueBranch.m_fGreen = 0.25f;
+    pPaint->m_TrueBranch.m_fBlue = 1.0f;
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.ResetClock();
+    doc.StartSimulation();
+    doc.SimulationStep();
+    for (CGLBatchDevice* p : {pFirst, pSecond})
+    {
+        SCOPED_TRACE(p->m_strName);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.25f);
+        EXPECT_FLOAT_EQ(p->GetColor1B(), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(pOutside->GetColor1R(), 1.0f); // not in the group: its own red
+    EXPECT_FLOAT_EQ(pSink->GetColor1R(), fSinkRed);
+    EXPECT_FLOAT_EQ(pSink->GetColor1B(), fSinkBlue);
+}
+
+// A window planned by times of day alone counts them from the model's start date-time: in steps
+// of half a second from 15 Jan 2004 06:00, the window from 08:30 to 08:31 opens in the step that
+// ends 8 h 30 min 1.5 s after the start, not in the one before, and closes as late past 08:31.
+TEST(BatchDevices, AWindowByTimesOfDayCountsFromTheStartOfTheModel)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 0.0f, 0.0f);
+    ASSERT_NE(pDevice, nullptr);
+    doc.SetStartDate(CDateTime(2004, 1, 15, 6, 0, 0));
+    pDevice->LoadSchedule({{"B1", pDevice->m_strName, "", "08:30", "08:31", "", "", "", ""}});
+    doc.SetEndTime(0);
+    doc.SetFixedStep(0.5);
+    doc.SetMaxSubStep(0.5);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<std::pair<double, int>> changes; // seconds after the start, new flag
+    int nFlag = 0;
+    for (int nStep = 1; nStep <= 2 * (8 * 3600 + 32 * 60); ++nStep)
+    {
+        doc.SimulationStep();
+        if (pDevice->GetStartStopFlag() != nFlag)
+        {
+            nFlag = pDevice->GetStartStopFlag();
+            changes.emplace_back(nStep * 0.5, nFlag);
+        }
+    }
+    const std::vector<std::pair<double, int>> expected = {{8 * 3600 + 30 * 60 + 1.5, 1},
+                                                          {8 * 3600 + 31 * 60 + 1.5, 0}};
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
+    ASSERT_EQ(pDevice->GetScheduleList().size(), 1u);
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_strActualStart, "01/15/2004 14:30");
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 14:31");
 }
 
 namespace
@@ -446,4 +592,55 @@ TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
     EXPECT_EQ(pManager->GetRows().size(), 1u);
     EXPECT_EQ(doc.GetStartDate().m_dt, CDateTime(2004, 1, 15, 8, 0, 0).m_dt);
     EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "2004-01-15 00:00:00");
+}
+
+// A reload of the manager in a running model: the run starts again at the earliest planned start
+// of all rows (a two-digit year of 84 is 1984), not at the first row's, and the connected device
+// takes its rows, each of which then opens its window when its start comes.
+TEST(BatchDevices, AReloadedScheduleStartsTheRunAtItsEarliestBatch)
+{
+    RegisterAllClasses();
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchearliest");
+    const std::filesystem::path file = folder / "Plan.csv";
+    std::ofstream(file) << "ID,DEVICE,X,START,END,A,B,C,D\n"
+                           "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+                           "B2,IP2_1,x,84/01/01 00:10,84/01/01 00:20,,,,\n"
+                           "B3,IP2_2,x,84/01/01 00:05,84/01/01 00:30,,,,\n";
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 8.0, 8.0);
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", 0.0f, 0.0f);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 2.0f, 0.0f);
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pDevice, nullptr);
+    NameElement(pDevice, "IP2_1");
+    AddNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    pManager->SetDataFileName(file.string());
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(1.0);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int i = 0; i < 30; ++i)
+        doc.SimulationStep();
+
+    EXPECT_EQ(pManager->InitializeDeviceLink(), 1);
+    ASSERT_EQ(pManager->GetRows().size(), 3u);
+    EXPECT_EQ(doc.GetStartDate().Format("%Y-%m-%d %H:%M:%S"), "1984-01-01 00:05:00");
+    EXPECT_EQ(doc.GetSimulationTime().Format("%Y-%m-%d %H:%M:%S"), "1984-01-01 00:05:00");
+    ASSERT_EQ(pDevice->GetScheduleList().size(), 2u);
+    EXPECT_EQ(pDevice->GetScheduleList()[1]->m_strPlannedStart, "01/01/1984 00:10:00");
+
+    doc.StartSimulation();
+    int nOpenedAt = -1;
+    for (int nSecond = 1; nSecond <= 400 && nOpenedAt < 0; ++nSecond)
+    {
+        doc.SimulationStep();
+        if (pDevice->GetStartStopFlag() == 1)
+            nOpenedAt = nSecond;
+    }
+    EXPECT_EQ(nOpenedAt, 302); // B2 at 00:10, five minutes and a second after the start
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_nState, 1); // B1 waits for 2004
+    RemoveNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    std::filesystem::remove_all(folder);
 }
