@@ -68,20 +68,28 @@ TEST(CGLSectionConveyerRun, AModelSavedMidHoldAtTheCentreHandsTheLoadOnAsTheRunn
     StartFixedStepRun(copy, 0.25, 0.05);
     std::vector<std::string> running, reopened;
     int nLeftAfter = -1;
+    float fTurnLeaving = 0.0f;
     for (int i = 0; i < 12; ++i)
     {
         doc.SimulationStep();
         copy.SimulationStep();
         running.push_back(SectionLoadLine(doc, strBox));
         reopened.push_back(SectionLoadLine(copy, strBox));
-        if (nLeftAfter < 0 && pBox->GetParentDevice() == pSink)
+        // Looked up by name: the sink removes the load from the model in its own time.
+        CGLElement* pNow = doc.FindElement(strBox);
+        if (nLeftAfter < 0 && (pNow == nullptr || pNow->GetParentDevice() != pSection))
+        {
             nLeftAfter = i;
+            ASSERT_NE(pNow, nullptr) << "handed to the sink, not removed in the same step";
+            EXPECT_EQ(pNow->GetParentDevice(), pSink);
+            fTurnLeaving = pNow->GetLocalRotationZ();
+        }
     }
     EXPECT_EQ(reopened, running);
     // The other half of the hold (about 0.5 s, two steps), then 0.5 m to the exit end (0.625 s).
     EXPECT_GE(nLeftAfter, 3);
     EXPECT_LE(nLeftAfter, 6);
-    EXPECT_FLOAT_EQ(pBox->GetLocalRotationZ(), -90.0f); // turned once
+    EXPECT_FLOAT_EQ(fTurnLeaving, -90.0f); // turned once
     doc.CloseDocument();
     copy.CloseDocument();
 }

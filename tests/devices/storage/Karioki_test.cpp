@@ -663,6 +663,13 @@ TEST_F(KariokiTest, APlaceholderSavedMidRunStillKeepsItsPlace)
     std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
     ASSERT_NE(pRead, nullptr);
     pRead->SetDocument(&m_doc);
+    // A load taken into the placeholder's place deletes the placeholder: the loads the archive
+    // made are listed now, and the placeholders are the station's own.
+    std::vector<CGLElement*> aReadLoads;
+    for (CObject* p : in.GetLoadedObjects())
+        if (auto* pLoad = dynamic_cast<CGLElement*>(p); pLoad != nullptr && pLoad != pRead.get())
+            if (!pLoad->IsDummy())
+                aReadLoads.push_back(pLoad);
     for (CGLKarioki* pStation : {m_pStation, pRead.get()})
     {
         SCOPED_TRACE(pStation == m_pStation ? "unsaved" : "read back");
@@ -675,7 +682,17 @@ TEST_F(KariokiTest, APlaceholderSavedMidRunStillKeepsItsPlace)
         EXPECT_EQ(pStation->GetWorkList().size(), 2u);
         pStation->TakeLoad(pD);
     }
-    DeleteReadLoads(in, pRead.get());
+    for (CGLElement* p : aReadLoads)
+        p->SetParentLink(nullptr);
+    std::vector<CGLElement*> aOwn;
+    for (CGLElement* p : pRead->GetWorkList())
+        if (p != nullptr && p->IsDummy())
+            aOwn.push_back(p);
+    pRead->GetWorkList().clear();
+    for (CGLElement* p : aReadLoads)
+        delete p;
+    for (CGLElement* p : aOwn)
+        delete p;
 }
 
 TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
