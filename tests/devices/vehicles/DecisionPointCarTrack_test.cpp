@@ -895,3 +895,47 @@ TEST(DecisionPointCarTrack, SavedWithACarOnItsWayItRunsOnAsTheUnsavedOne)
         copy.CloseDocument();
     }
 }
+
+// A car planning its way to a station on the same piece: the route counts only what the car
+// travels on it, forward or backward, and never turns from one exit's lane into another's.
+TEST(DecisionPointCarTrack, ARouteWithinThePieceCountsOnlyTheWayOnIt)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nLane;
+        float a;        // the car's X on its lane
+        float c;        // the station's X on the main lane
+        int nForward;   // the way the route goes: 1 forward, 0 backward
+        double dLength; // -1: no route
+    };
+    for (const SCase& c : {
+             SCase{"Y: from before the junction to beyond it", D::FORM_Y, 0, 0.2f, 1.0f, 1, 0.8},
+             SCase{"Y: from beyond the junction back before it", D::FORM_Y, 0, 1.2f, 0.2f, 0, 1.0},
+             SCase{"Y: both beyond, ahead", D::FORM_Y, 0, 1.0f, 1.5f, 1, 0.5},
+             SCase{"Y: both beyond, behind", D::FORM_Y, 0, 1.5f, 1.0f, 0, 0.5},
+             SCase{"Y: from the branch back before the junction", D::FORM_Y, 1, 0.4f, 0.2f, 0, 0.7},
+             SCase{"Y: the branch does not lead into the main lane", D::FORM_Y, 1, 0.4f, 1.0f, 1,
+                   -1.0},
+             SCase{"right: from the branch back before the junction", D::FORM_RIGHT, 1, 0.4f, 0.2f,
+                   0, 0.4 + 0.8},
+             SCase{"three-way: from the second branch back", D::FORM_THREE_WAY, 2, 2.0f, 0.4f, 0,
+                   1.6},
+             SCase{"three-way: the second branch does not lead into the main lane",
+                   D::FORM_THREE_WAY, 2, 2.0f, 1.5f, 1, -1.0},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(c.nForm);
+        CGLCar* pCar = fork.Put(c.nLane, c.a);
+        pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES);
+        auto* pOut = fork.model.Add(
+            new CGLOutputSection(c.c, 0.0f, 0.0f, "OUT", 0, &fork.model.m_doc, fork.pFork));
+        EXPECT_NEAR(pCar->RouteLengthTo(pOut, c.nForward ? 1 : -1), c.dLength, 1e-5);
+        if (c.dLength >= 0.0)
+        {
+            EXPECT_LT(pCar->RouteLengthTo(pOut, c.nForward ? -1 : 1), 0.0) << "not the other way";
+        }
+    }
+}
