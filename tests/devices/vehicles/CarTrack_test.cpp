@@ -1,8 +1,10 @@
 #include "CarTestKit.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -352,3 +354,70 @@ TEST(CarTrack, TheLookForApproachingCarsEndsOnARing)
         EXPECT_FLOAT_EQ(pCar->GetLocalX(), bBehind ? 0.3f : 7.7f);
     }
 }
+
+namespace
+{
+// A model saved while two cars run over two tracks, the first turning at the far end of the
+// line toward the second (where both then stand, face to face), runs on when opened again as
+// the unsaved one: every car's track, X and direction and every track's occupancy in every
+// sub-step.
+TEST(CarTrack, SavedWhileCarsRunToAndFroItRunsOnAsTheUnsavedOne)
+{
+    std::set<int> states;
+    for (const int nSavedAfter : {5, 18, 33, 39, 41})
+    {
+        SCOPED_TRACE(nSavedAfter);
+        CCarModel model(0.1);
+        T* pA = model.AddTrack("A", 4.0f);
+        T* pB = model.AddTrack("B", 3.0f);
+        CCarModel::Chain(pA, pB);
+        CGLCar* apCar[] = {model.AddCar("FIRST", pA, 3.0f), model.AddCar("SECOND", pA, 1.0f)};
+        for (CGLCar* p : apCar)
+            p->SetAutoReverse(1);
+        model.Step(nSavedAfter);
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, copy, strError)) << strError;
+        T* apTrack[] = {pA, pB};
+        T* apCopyTrack[2] = {};
+        CGLCar* apCopy[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            apCopyTrack[i] = dynamic_cast<T*>(copy.FindElementByName(apTrack[i]->GetName()));
+            apCopy[i] = dynamic_cast<CGLCar*>(copy.FindElementByName(apCar[i]->GetName()));
+            ASSERT_NE(apCopyTrack[i], nullptr);
+            ASSERT_NE(apCopy[i], nullptr);
+        }
+        copy.SetFixedStepMode(true);
+        copy.SetFixedStep(0.1);
+        copy.SetMaxSubStep(0.1);
+        copy.SetEndTime(0);
+        copy.StartSimulation();
+        const float fSavedAt = apCar[1]->GetLocalX();
+        bool bMoved = false;
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            model.Step();
+            copy.SimulationStep();
+            for (int i = 0; i < 2; ++i)
+            {
+                ASSERT_NE(apCopy[i]->m_pParentDevice, nullptr) << nStep;
+                ASSERT_EQ(apCopy[i]->m_pParentDevice->GetName(),
+                          apCar[i]->m_pParentDevice->GetName())
+                    << nStep << " " << i;
+                ASSERT_FLOAT_EQ(apCopy[i]->GetLocalX(), apCar[i]->GetLocalX()) << nStep << " " << i;
+                ASSERT_EQ(apCopy[i]->IsForward(), apCar[i]->IsForward()) << nStep << " " << i;
+                ASSERT_EQ(apCopyTrack[i]->GetOccupancyState(), apTrack[i]->GetOccupancyState())
+                    << nStep << " " << i;
+                ASSERT_EQ(apCopyTrack[i]->GetCarCount(), apTrack[i]->GetCarCount()) << nStep;
+                states.insert(apTrack[i]->GetOccupancyState());
+            }
+            bMoved |= apCar[1]->GetLocalX() != fSavedAt;
+        }
+        EXPECT_TRUE(bMoved);
+        copy.StopSimulation(1, 0);
+        copy.CloseDocument();
+    }
+    EXPECT_GE(states.size(), 4u) << "the runs pass through the track states";
+}
+} // namespace
