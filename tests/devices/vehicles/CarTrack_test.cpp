@@ -420,4 +420,52 @@ TEST(CarTrack, SavedWhileCarsRunToAndFroItRunsOnAsTheUnsavedOne)
     }
     EXPECT_GE(states.size(), 4u) << "the runs pass through the track states";
 }
+
+// A car put onto its home track at a run reset enters it forward at X 0 (its caller then sets the
+// home X); on a track holding cars it is refused while it stands behind the rearmost of them.
+TEST(CarTrack, APlacedCarEntersForwardUnlessItStandsBehindTheRearmostCar)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        float fHeld;    // X of the car already there, < 0 none
+        bool bBackward; // that car's direction
+        float fNew;     // the placed car's X at the call
+        bool bPlaced;
+        int nState, nCount;
+    };
+    for (const SCase& c : {
+             SCase{"empty track", -1.0f, false, 7.0f, true, T::OCC_ONE_FORWARD, 1},
+             SCase{"ahead of a forward car", 3.0f, false, 5.0f, true, T::OCC_ALL_FORWARD, 2},
+             SCase{"level with it", 3.0f, false, 3.0f, true, T::OCC_ALL_FORWARD, 2},
+             SCase{"behind it", 3.0f, false, 1.0f, false, T::OCC_ONE_FORWARD, 1},
+             SCase{"ahead of a backward car", 3.0f, true, 5.0f, true, T::OCC_MIXED, 2},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 10.0f);
+        T* pElsewhere = model.AddTrack("ELSEWHERE", 10.0f);
+        if (c.fHeld >= 0.0f)
+        {
+            CGLCar* pHeld = model.AddCar("HELD", pTrack, c.fHeld);
+            if (c.bBackward)
+                pHeld->SetBackward();
+            pTrack->RecomputeOccupancy();
+        }
+        CGLCar* pCar = model.AddCar("NEW", pElsewhere, c.fNew);
+        pCar->SetBackward();
+        pElsewhere->RemoveCar(pCar);
+        EXPECT_EQ(pTrack->PlaceCar(pCar) != 0, c.bPlaced);
+        EXPECT_EQ(pTrack->GetOccupancyState(), c.nState);
+        EXPECT_EQ(pTrack->GetCarCount(), c.nCount);
+        EXPECT_EQ(pTrack->GetCarLane(pCar), c.bPlaced ? 0 : -1);
+        if (c.bPlaced)
+        {
+            EXPECT_EQ(pCar->IsForward(), 1);
+            EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.0f);
+            EXPECT_EQ(pCar->m_pParentDevice, pTrack);
+        }
+    }
+}
 } // namespace
