@@ -680,3 +680,53 @@ TEST(LocationCommands, PiecesAndEmptyPalletsOfACellThroughTheWalkingResolution)
     EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, @none, @none, @pal"})) << "no target";
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_LOCATION, NOBODY, 01-02-01, P, @none, 0"}));
 }
+
+// A worker asking an anchor for the next device by key gets the name of the first linked
+// target of a matching rule (a pattern found anywhere in the key), else the default; in pattern
+// mode only a rule whose key is the asked key itself blocks the default. The asked anchor's lit
+// mark goes, the answer is lit.
+TEST(LocationCommands, QueryNextAnchorNamesTheRuleTargetOrTheDefault)
+{
+    SLocationJob job;
+    CGLAnchorPoint* aAnchor[4] = {};
+    const char* const apszName[] = {"AP_FIRST", "AP_NEXT", "AP_OTHER", "AP_DEFAULT"};
+    for (int i = 0; i < 4; ++i)
+    {
+        aAnchor[i] = new CGLAnchorPoint;
+        aAnchor[i]->m_strName = apszName[i];
+        job.doc.AddElement(aAnchor[i], true);
+    }
+    CGLAnchorPoint* pAsked = aAnchor[0];
+    AddNamedConnectionPair(ControlConnectName(2), pAsked, aAnchor[1]);
+    AddNamedConnectionPair(ControlConnectName(2), pAsked, aAnchor[2]);
+    AddNamedConnectionPair(ControlConnectName(1), pAsked, aAnchor[3]);
+    pAsked->SetPatternMode(1);
+    pAsked->AddRule("PAL*", "AP_GONE", 1); // its target is not linked: on to the next rule
+    pAsked->AddRule("PAL*", "AP_NEXT", 0);
+    pAsked->AddRule("BOX*", "AP_GONE", 1); // blocks only the key "BOX*" itself
+    pAsked->AddRule("CASE", "AP_OTHER", 0);
+    struct SCase
+    {
+        const char* pszKey;
+        const char* pszNext; // "" none
+    };
+    for (const SCase& c :
+         {SCase{"PALLET", "AP_NEXT"}, SCase{"BOX1", "AP_DEFAULT"}, SCase{"BOX*", ""},
+          SCase{"CASE", "AP_OTHER"}, SCase{"CASES", "AP_OTHER"}, SCase{"CAS", "AP_DEFAULT"}})
+    {
+        SCOPED_TRACE(c.pszKey);
+        for (CGLAnchorPoint* p : aAnchor)
+            p->m_bLighten = 0;
+        pAsked->SetLit(1);
+        ASSERT_TRUE(
+            job.RunAll({"SET_VALUE, @next, old",
+                        std::string("QUERY_NEXT_ANCHOR, AP_FIRST, ") + c.pszKey + ", @next"}));
+        EXPECT_EQ(job.Var("@next"), c.pszNext);
+        EXPECT_EQ(job.worker.GetConditionResult(), *c.pszNext != '\0');
+        EXPECT_EQ(pAsked->m_bLighten, 0);
+        for (int i = 1; i < 4; ++i)
+        {
+            EXPECT_EQ(aAnchor[i]->m_bLighten, aAnchor[i]->m_strName == c.pszNext) << i;
+        }
+    }
+}

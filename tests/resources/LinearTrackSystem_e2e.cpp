@@ -233,3 +233,77 @@ TEST(LinearTrackSystemModel, AStockFileMakesItsPalletsIntoTheRacksAndTheyShip)
     for (const std::string& strName : CTestShippingSection::s_Shipped)
         EXPECT_EQ(strName.rfind("PALLET2_", 0), 0u) << strName;
 }
+
+// The model saved while a shuttle is on its way, with its fork out taking a pallet from its
+// cell, or carrying it to the shipping section, runs on when opened again as the unsaved one:
+// every shuttle's state, carriage, platform and fork in every step, and the same pallets out.
+TEST(LinearTrackSystemModel, SavedWhileAShuttleWorksItRunsOnAsTheUnsavedOne)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    for (const int nSaveAt : {CGLLinearTrack::PLATFORM_TO_PICKUP, CGLLinearTrack::PLATFORM_TAKING,
+                              CGLLinearTrack::PLATFORM_TO_DELIVERY})
+    {
+        SCOPED_TRACE(nSaveAt);
+        CTestShippingSection::s_Shipped.clear();
+        CQoremuDoc doc;
+        BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+        CGLLinearTrackSystem* pSystem = FindSystem(doc);
+        ASSERT_NE(pSystem, nullptr);
+        StartFixedStepRun(doc, 0.1, 0.1);
+        for (int nLevel = 1; nLevel <= 3; ++nLevel)
+            PutRackPallet(pSystem, 2, 5, nLevel);
+        // Saved when a shuttle's platform is in the state, partway through it.
+        const CGLLinearTrack* pBusy = nullptr;
+        for (int i = 0; i < 3000 && pBusy == nullptr; ++i)
+        {
+            doc.SimulationStep();
+            for (int nLevel = 1; nLevel <= 6 && pBusy == nullptr; ++nLevel)
+                if (const CGLLinearTrack* p = pSystem->GetServingTrack(nLevel);
+                    p != nullptr && p->GetPlatform(0).nState == nSaveAt)
+                    pBusy = p;
+        }
+        ASSERT_NE(pBusy, nullptr);
+        doc.SimulationStep();
+        ASSERT_EQ(pBusy->GetPlatform(0).nState, nSaveAt);
+        const std::size_t nShippedBefore = CTestShippingSection::s_Shipped.size();
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(copy, MakeModelBytes(doc), &strError)) << strError;
+        CGLLinearTrackSystem* pCopied = FindSystem(copy);
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.1, 0.1);
+        std::vector<std::string> shipped, shippedCopy;
+        for (int i = 0; i < 600; ++i)
+        {
+            CTestShippingSection::s_Shipped.clear();
+            doc.SimulationStep();
+            shipped.insert(shipped.end(), CTestShippingSection::s_Shipped.begin(),
+                           CTestShippingSection::s_Shipped.end());
+            CTestShippingSection::s_Shipped.clear();
+            copy.SimulationStep();
+            shippedCopy.insert(shippedCopy.end(), CTestShippingSection::s_Shipped.begin(),
+                               CTestShippingSection::s_Shipped.end());
+            for (int nLevel = 1; nLevel <= 6; ++nLevel)
+            {
+                const CGLLinearTrack* a = pSystem->GetServingTrack(nLevel);
+                const CGLLinearTrack* b = pCopied->GetServingTrack(nLevel);
+                ASSERT_EQ(a == nullptr, b == nullptr) << nLevel;
+                if (a == nullptr)
+                    continue;
+                ASSERT_EQ(b->GetTrackState(), a->GetTrackState()) << i << " " << nLevel;
+                ASSERT_FLOAT_EQ(b->GetCarriagePosition(), a->GetCarriagePosition()) << i;
+                ASSERT_EQ(b->GetPlatform(0).nState, a->GetPlatform(0).nState) << i;
+                ASSERT_FLOAT_EQ(b->GetPlatform(0).fForkPosition, a->GetPlatform(0).fForkPosition)
+                    << i;
+                ASSERT_EQ(b->GetCarriedLoad(0) == nullptr, a->GetCarriedLoad(0) == nullptr) << i;
+            }
+        }
+        EXPECT_EQ(shippedCopy, shipped);
+        EXPECT_FALSE(shipped.empty())
+            << "the pallet on its way when saved ships " << nShippedBefore;
+        doc.StopSimulation(1, 0);
+        copy.StopSimulation(1, 0);
+        doc.CloseDocument();
+        copy.CloseDocument();
+    }
+}

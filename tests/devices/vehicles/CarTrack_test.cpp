@@ -1,8 +1,10 @@
 #include "CarTestKit.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -352,3 +354,118 @@ TEST(CarTrack, TheLookForApproachingCarsEndsOnARing)
         EXPECT_FLOAT_EQ(pCar->GetLocalX(), bBehind ? 0.3f : 7.7f);
     }
 }
+
+namespace
+{
+// A model saved while two cars run over two tracks, the first turning at the far end of the
+// line toward the second (where both then stand, face to face), runs on when opened again as
+// the unsaved one: every car's track, X and direction and every track's occupancy in every
+// sub-step.
+TEST(CarTrack, SavedWhileCarsRunToAndFroItRunsOnAsTheUnsavedOne)
+{
+    std::set<int> states;
+    for (const int nSavedAfter : {5, 18, 33, 39, 41})
+    {
+        SCOPED_TRACE(nSavedAfter);
+        CCarModel model(0.1);
+        T* pA = model.AddTrack("A", 4.0f);
+        T* pB = model.AddTrack("B", 3.0f);
+        CCarModel::Chain(pA, pB);
+        CGLCar* apCar[] = {model.AddCar("FIRST", pA, 3.0f), model.AddCar("SECOND", pA, 1.0f)};
+        for (CGLCar* p : apCar)
+            p->SetAutoReverse(1);
+        model.Step(nSavedAfter);
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, copy, strError)) << strError;
+        T* apTrack[] = {pA, pB};
+        T* apCopyTrack[2] = {};
+        CGLCar* apCopy[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            apCopyTrack[i] = dynamic_cast<T*>(copy.FindElementByName(apTrack[i]->GetName()));
+            apCopy[i] = dynamic_cast<CGLCar*>(copy.FindElementByName(apCar[i]->GetName()));
+            ASSERT_NE(apCopyTrack[i], nullptr);
+            ASSERT_NE(apCopy[i], nullptr);
+        }
+        copy.SetFixedStepMode(true);
+        copy.SetFixedStep(0.1);
+        copy.SetMaxSubStep(0.1);
+        copy.SetEndTime(0);
+        copy.StartSimulation();
+        const float fSavedAt = apCar[1]->GetLocalX();
+        bool bMoved = false;
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            model.Step();
+            copy.SimulationStep();
+            for (int i = 0; i < 2; ++i)
+            {
+                ASSERT_NE(apCopy[i]->m_pParentDevice, nullptr) << nStep;
+                ASSERT_EQ(apCopy[i]->m_pParentDevice->GetName(),
+                          apCar[i]->m_pParentDevice->GetName())
+                    << nStep << " " << i;
+                ASSERT_FLOAT_EQ(apCopy[i]->GetLocalX(), apCar[i]->GetLocalX()) << nStep << " " << i;
+                ASSERT_EQ(apCopy[i]->IsForward(), apCar[i]->IsForward()) << nStep << " " << i;
+                ASSERT_EQ(apCopyTrack[i]->GetOccupancyState(), apTrack[i]->GetOccupancyState())
+                    << nStep << " " << i;
+                ASSERT_EQ(apCopyTrack[i]->GetCarCount(), apTrack[i]->GetCarCount()) << nStep;
+                states.insert(apTrack[i]->GetOccupancyState());
+            }
+            bMoved |= apCar[1]->GetLocalX() != fSavedAt;
+        }
+        EXPECT_TRUE(bMoved);
+        copy.StopSimulation(1, 0);
+        copy.CloseDocument();
+    }
+    EXPECT_GE(states.size(), 4u) << "the runs pass through the track states";
+}
+
+// A car put onto its home track at a run reset enters it forward at X 0 (its caller then sets the
+// home X); on a track holding cars it is refused while it stands behind the rearmost of them.
+TEST(CarTrack, APlacedCarEntersForwardUnlessItStandsBehindTheRearmostCar)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        float fHeld;    // X of the car already there, < 0 none
+        bool bBackward; // that car's direction
+        float fNew;     // the placed car's X at the call
+        bool bPlaced;
+        int nState, nCount;
+    };
+    for (const SCase& c : {
+             SCase{"empty track", -1.0f, false, 7.0f, true, T::OCC_ONE_FORWARD, 1},
+             SCase{"ahead of a forward car", 3.0f, false, 5.0f, true, T::OCC_ALL_FORWARD, 2},
+             SCase{"level with it", 3.0f, false, 3.0f, true, T::OCC_ALL_FORWARD, 2},
+             SCase{"behind it", 3.0f, false, 1.0f, false, T::OCC_ONE_FORWARD, 1},
+             SCase{"ahead of a backward car", 3.0f, true, 5.0f, true, T::OCC_MIXED, 2},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 10.0f);
+        T* pElsewhere = model.AddTrack("ELSEWHERE", 10.0f);
+        if (c.fHeld >= 0.0f)
+        {
+            CGLCar* pHeld = model.AddCar("HELD", pTrack, c.fHeld);
+            if (c.bBackward)
+                pHeld->SetBackward();
+            pTrack->RecomputeOccupancy();
+        }
+        CGLCar* pCar = model.AddCar("NEW", pElsewhere, c.fNew);
+        pCar->SetBackward();
+        pElsewhere->RemoveCar(pCar);
+        EXPECT_EQ(pTrack->PlaceCar(pCar) != 0, c.bPlaced);
+        EXPECT_EQ(pTrack->GetOccupancyState(), c.nState);
+        EXPECT_EQ(pTrack->GetCarCount(), c.nCount);
+        EXPECT_EQ(pTrack->GetCarLane(pCar), c.bPlaced ? 0 : -1);
+        if (c.bPlaced)
+        {
+            EXPECT_EQ(pCar->IsForward(), 1);
+            EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.0f);
+            EXPECT_EQ(pCar->m_pParentDevice, pTrack);
+        }
+    }
+}
+} // namespace

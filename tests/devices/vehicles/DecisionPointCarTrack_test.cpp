@@ -10,11 +10,13 @@
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -749,5 +751,191 @@ TEST(DecisionPointCarTrack, ARouteFromACarOnALaneCountsWhatIsLeftOfThatLane)
         auto* pOut = fork.model.Add(
             new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 0, &fork.model.m_doc, pTarget));
         EXPECT_NEAR(pCar->RouteLengthTo(pOut, 0), c.dLength, 1e-5);
+    }
+}
+
+// A backward car handed over at an exit enters the lane of the track it stands on at that
+// lane's end, and only when its half length is shorter than what the lane allows; a car coming
+// in at the entry may be as long as twice the main lane in the Y form only.
+TEST(DecisionPointCarTrack, EntriesAtEachEndByFormAndCarLength)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nFrom; // -1 the entry; else the exit track: 0 main, 1 branch, 2 second branch
+        double dHalf;
+        int nLane; // -1 refused
+        double x;
+    };
+    const double B = kQuarter; // both curves' arcs with the defaults
+    const float fB = static_cast<float>(std::numbers::pi * 1.0 * 90.0 / 180.0);
+    const double L0Y = 0.5f + fB; // the Y form's main lane, as the piece adds it
+    for (const SCase& c : {
+             SCase{"Y entry: as long as twice the main lane", D::FORM_Y, -1, L0Y, 0, 0.0},
+             SCase{"Y entry: longer", D::FORM_Y, -1, L0Y + 0.01, -1, 0.0},
+             SCase{"right entry: twice the length is too long", D::FORM_RIGHT, -1, 2.0, -1, 0.0},
+             SCase{"right entry: shorter", D::FORM_RIGHT, -1, 1.99, 0, 0.0},
+             SCase{"Y main exit", D::FORM_Y, 0, 2.0, 0, L0Y},
+             SCase{"Y main exit: too long", D::FORM_Y, 0, L0Y, -1, 0.0},
+             SCase{"Y branch exit", D::FORM_Y, 1, 1.5, 1, B},
+             SCase{"Y branch exit: too long", D::FORM_Y, 1, fB, -1, 0.0},
+             SCase{"left branch exit", D::FORM_LEFT, 1, 1.5, 1, B},
+             SCase{"left main exit", D::FORM_LEFT, 0, 1.9, 0, 2.0},
+             SCase{"three-way main exit", D::FORM_THREE_WAY, 0, 1.9, 0, 2.0},
+             SCase{"three-way main exit: too long", D::FORM_THREE_WAY, 0, 2.0, -1, 0.0},
+             SCase{"three-way branch exit", D::FORM_THREE_WAY, 1, 1.5, 1, B},
+             SCase{"three-way branch exit: too long", D::FORM_THREE_WAY, 1, 1.6, -1, 0.0},
+             SCase{"three-way second branch exit", D::FORM_THREE_WAY, 2, 1.5, 2, 1.0 + B},
+             SCase{"three-way second branch: the curve alone counts", D::FORM_THREE_WAY, 2, 1.6, -1,
+                   0.0},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(c.nForm);
+        CGLCarTrackBase* pFrom = c.nFrom < 0    ? fork.pBefore
+                                 : c.nFrom == 0 ? fork.pMain
+                                 : c.nFrom == 1 ? fork.pBranch
+                                                : fork.pBranch2;
+        CGLCar* pCar = fork.model.AddCar("CAR", pFrom, 2.0f);
+        pCar->SetLength(static_cast<float>(2.0 * c.dHalf));
+        if (c.nFrom >= 0)
+            pCar->SetBackward();
+        const int bTaken =
+            c.nFrom < 0 ? fork.pFork->AddBoxFromPrevious(pCar) : fork.pFork->AddBoxToPrevious(pCar);
+        EXPECT_EQ(bTaken != 0, c.nLane >= 0);
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), c.nLane);
+        if (c.nLane < 0)
+        {
+            EXPECT_EQ(fork.pFork->GetWorkCount(), 0);
+            continue;
+        }
+        EXPECT_NEAR(pCar->GetLocalX(), c.x, 1e-5);
+        const int nWay = c.nFrom < 0 ? T::OCC_ONE_FORWARD : T::OCC_ONE_BACKWARD;
+        EXPECT_EQ(fork.pFork->GetOccupancyState(), c.nLane == 0 ? nWay : T::OCC_EMPTY);
+        EXPECT_EQ(fork.pFork->GetBranchState(), c.nLane == 0 ? T::OCC_EMPTY : nWay);
+        // Now held: no other car comes in at any end.
+        CGLCar* pOther = fork.model.AddCar("OTHER", fork.pBranch, 3.0f);
+        pOther->SetLength(0.2f);
+        pOther->SetBackward();
+        EXPECT_FALSE(fork.pFork->AddBoxToPrevious(pOther));
+        pOther->SetForward();
+        EXPECT_FALSE(fork.pFork->AddBoxFromPrevious(pOther));
+        EXPECT_EQ(fork.pFork->GetWorkCount(), 1);
+    }
+}
+
+// A model saved while its car is on its way over the piece runs on when opened again as the
+// unsaved one does: the same lane, X and machine states in every sub-step, and the car leaves
+// by the same exit in the same sub-step.
+TEST(DecisionPointCarTrack, SavedWithACarOnItsWayItRunsOnAsTheUnsavedOne)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nLane;
+        float x;
+        bool bBackward;
+        int nTo; // the exit track it goes to: 0 main, 1 branch, 2 second branch, -1 before
+        int nSavedLane;
+    };
+    for (const SCase& c : {
+             SCase{"turned into the branch", D::FORM_Y, 0, 0.2f, false, 1, 1},
+             SCase{"turned into the second branch", D::FORM_THREE_WAY, 0, 0.6f, false, 2, 2},
+             SCase{"straight on", D::FORM_RIGHT, 0, 0.2f, false, 0, 0},
+             SCase{"back from the branch", D::FORM_Y, 1, 1.2f, true, -1, 0},
+             SCase{"back on the second branch", D::FORM_THREE_WAY, 2, 2.4f, true, -1, 2},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(c.nForm);
+        CGLCar* pCar = fork.Put(c.nLane, c.x);
+        CGLCarTrackBase* aTo[] = {fork.pBefore, fork.pMain, fork.pBranch, fork.pBranch2};
+        if (c.bBackward)
+        {
+            pCar->SetBackward();
+            fork.pFork->RecomputeOccupancy();
+        }
+        else
+            fork.SendTo(pCar, aTo[c.nTo + 1], 3.0f);
+        // Saved once the car has gone 0.4 on the lane it is saved on.
+        int nSteps = 0;
+        while (nSteps++ < 100 && fork.pFork->GetCarLane(pCar) != c.nSavedLane)
+            fork.model.Step();
+        fork.model.Step(4);
+        ASSERT_EQ(fork.pFork->GetCarLane(pCar), c.nSavedLane);
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(fork.model.m_doc, copy, strError)) << strError;
+        auto* pPiece = dynamic_cast<D*>(copy.FindElementByName("DP"));
+        auto* pCopy = dynamic_cast<CGLCar*>(copy.FindElementByName("C"));
+        ASSERT_NE(pPiece, nullptr);
+        ASSERT_NE(pCopy, nullptr);
+        ASSERT_EQ(pPiece->GetCarLane(pCopy), c.nSavedLane);
+        copy.SetFixedStepMode(true);
+        copy.SetFixedStep(0.1);
+        copy.SetMaxSubStep(0.1);
+        copy.SetEndTime(0);
+        copy.StartSimulation();
+        for (int i = 0; i < 100 && pCar->m_pParentDevice == fork.pFork; ++i)
+        {
+            fork.model.Step();
+            copy.SimulationStep();
+            ASSERT_EQ(pPiece->GetCarLane(pCopy), fork.pFork->GetCarLane(pCar)) << i;
+            ASSERT_FLOAT_EQ(pCopy->GetLocalX(), pCar->GetLocalX()) << i;
+            ASSERT_EQ(pPiece->GetOccupancyState(), fork.pFork->GetOccupancyState()) << i;
+            ASSERT_EQ(pPiece->GetBranchState(), fork.pFork->GetBranchState()) << i;
+        }
+        EXPECT_EQ(pCar->m_pParentDevice, aTo[c.nTo + 1]);
+        ASSERT_NE(pCopy->m_pParentDevice, nullptr);
+        EXPECT_EQ(pCopy->m_pParentDevice->GetName(), aTo[c.nTo + 1]->GetName());
+        EXPECT_EQ(pPiece->GetWorkCount(), 0);
+        copy.StopSimulation(1, 0);
+        copy.CloseDocument();
+    }
+}
+
+// A car planning its way to a station on the same piece: the route counts only what the car
+// travels on it, forward or backward, and never turns from one exit's lane into another's.
+TEST(DecisionPointCarTrack, ARouteWithinThePieceCountsOnlyTheWayOnIt)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nLane;
+        float a;        // the car's X on its lane
+        float c;        // the station's X on the main lane
+        int nForward;   // the way the route goes: 1 forward, 0 backward
+        double dLength; // -1: no route
+    };
+    for (const SCase& c : {
+             SCase{"Y: from before the junction to beyond it", D::FORM_Y, 0, 0.2f, 1.0f, 1, 0.8},
+             SCase{"Y: from beyond the junction back before it", D::FORM_Y, 0, 1.2f, 0.2f, 0, 1.0},
+             SCase{"Y: both beyond, ahead", D::FORM_Y, 0, 1.0f, 1.5f, 1, 0.5},
+             SCase{"Y: both beyond, behind", D::FORM_Y, 0, 1.5f, 1.0f, 0, 0.5},
+             SCase{"Y: from the branch back before the junction", D::FORM_Y, 1, 0.4f, 0.2f, 0, 0.7},
+             SCase{"Y: the branch does not lead into the main lane", D::FORM_Y, 1, 0.4f, 1.0f, 1,
+                   -1.0},
+             SCase{"right: from the branch back before the junction", D::FORM_RIGHT, 1, 0.4f, 0.2f,
+                   0, 0.4 + 0.8},
+             SCase{"three-way: from the second branch back", D::FORM_THREE_WAY, 2, 2.0f, 0.4f, 0,
+                   1.6},
+             SCase{"three-way: the second branch does not lead into the main lane",
+                   D::FORM_THREE_WAY, 2, 2.0f, 1.5f, 1, -1.0},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(c.nForm);
+        CGLCar* pCar = fork.Put(c.nLane, c.a);
+        pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES);
+        auto* pOut = fork.model.Add(
+            new CGLOutputSection(c.c, 0.0f, 0.0f, "OUT", 0, &fork.model.m_doc, fork.pFork));
+        EXPECT_NEAR(pCar->RouteLengthTo(pOut, c.nForward ? 1 : -1), c.dLength, 1e-5);
+        if (c.dLength >= 0.0)
+        {
+            EXPECT_LT(pCar->RouteLengthTo(pOut, c.nForward ? -1 : 1), 0.0) << "not the other way";
+        }
     }
 }

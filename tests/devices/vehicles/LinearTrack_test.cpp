@@ -448,3 +448,32 @@ TEST_F(LinearTrackTest, AFetchedLoadDeletedFromThePlatformLeavesNoReference)
     EXPECT_EQ(LoadRecord(copy, StoreRecord(m_Track)), 0u);
     EXPECT_EQ(copy.GetPlatform(0).pRetrievalLoad, nullptr);
 }
+
+// A stored load that already names its bank and bay goes into that cell, the fork to the bank's
+// side; one that lacks either gets both from the system's place search.
+TEST_F(LinearTrackTest, AStorageLoadNamingItsCellIsStoredThere)
+{
+    struct SCase
+    {
+        int nBank, nBay;
+        int nStoredBank, nStoredBay, nForkSide;
+    };
+    for (const SCase& c : {SCase{1, 7, 1, 7, 0}, SCase{2, 3, 2, 3, 1}, SCase{1, 0, 2, 4, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << " " << c.nBay);
+        m_System.m_Stored.clear();
+        CGLElement* pLoad = Load("PALLET_1");
+        pLoad->SetBank(c.nBank);
+        pLoad->SetBay(c.nBay);
+        m_System.m_Points[1] = {pLoad};
+        m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_1", 0.5f));
+        RunUntil([&] { return !m_System.m_Stored.empty(); });
+        ASSERT_EQ(m_System.m_Stored.size(), 1u);
+        EXPECT_EQ(pLoad->GetBank(), c.nStoredBank);
+        EXPECT_EQ(pLoad->GetBay(), c.nStoredBay);
+        EXPECT_EQ(pLoad->GetLevel(), 1);
+        EXPECT_NEAR(m_Track.GetCarriagePosition(), c.nStoredBay - 0.5f, 1e-3);
+        EXPECT_EQ(m_Track.GetPlatform(0).nForkSide, c.nForkSide);
+        RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+    }
+}
