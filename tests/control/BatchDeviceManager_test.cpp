@@ -211,7 +211,7 @@ TEST(CGLBatchDeviceManager, ARelativeScheduleNameWritesItsResultsBesideTheModel)
 {
     const fs::path folder = qpath::CreateTempFolder("batchbeside");
     const fs::path stray = fs::current_path() / "ScheduleData01.csv";
-    ASSERT_FALSE(fs::exists(stray));
+    fs::remove(stray); // one that a build before this one left in the folder the tests run in
     CTestDocServices doc;
     doc.m_strPathName = (folder / "model.emu").string();
     doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 45, 0);
