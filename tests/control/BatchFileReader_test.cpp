@@ -168,6 +168,19 @@ TEST(CBatchFileReader, FilteredReadsCountLinesAndTestAreasAndPatterns)
               0);
     EXPECT_EQ(messages.GetMessages().back().m_strText,
               "第1行的记录项目数已超过最大项目数5。\n停止执行\n");
+    // Blank lines before the wide one count as lines too.
+    EXPECT_EQ(reader.ReadFileFiltered(
+                  WriteDataFile("qoremu_reader_wide_late.csv", "1,2,3,4,5\n\n\n1,2,3,4,5,6\n"), 0,
+                  false, 0, false, 0, areas, false, 0, "", &doc, 5),
+              0);
+    EXPECT_EQ(messages.GetMessages().back().m_strText,
+              "第4 行的记录所对应的数据存在散货。\n停止执行\n");
+    EXPECT_EQ(
+        reader.ReadFileFiltered(WriteDataFile("qoremu_reader_wide_late.csv", "\n\n1,2,3,4,5,6\n"),
+                                0, false, 0, false, 0, areas, false, 0, "", &doc, 5),
+        0);
+    EXPECT_EQ(messages.GetMessages().back().m_strText,
+              "第3行的记录项目数已超过最大项目数5。\n停止执行\n");
     EXPECT_EQ(reader.ReadFileFiltered(strWide, 0, false, 0, false, 0, areas, false, 0, "", &doc, 0),
               0);
     EXPECT_EQ(messages.GetMessages().back().m_strText,

@@ -393,3 +393,122 @@ TEST(CDeliveryInfo, VersionThreeKeepsTwelveValuesVersionOneLeavesTheLaterTextsEm
     EXPECT_EQ(n[0] * 100 + n[1] * 10 + n[2], 456);
     EXPECT_EQ(info.m_astrTexts[6], "t7");
 }
+
+TEST(CBranchLogic, AListNotInUseNeverHoldsInEitherMode)
+{
+    // One group that holds, in both lists; each list switched off holds for no load, whether its
+    // groups combine by AND or by OR.
+    for (int nMode : {0, 5})
+    {
+        SCOPED_TRACE(nMode);
+        SRulesFixture f;
+        f.SetRows({{"R", "", "MINE"}});
+        auto* pSecond = new CDepalRule;
+        pSecond->AddRow({"R", "", "MINE"});
+        f.rules.GetRules(2).push_back(pSecond);
+        f.rules.SetModeFlags(nMode);
+        f.rules.SetSecondInUse(true);
+        EXPECT_TRUE(f.rules.EvaluateFirst(&f.load));
+        EXPECT_TRUE(f.rules.EvaluateSecond(&f.load));
+        f.rules.SetFirstInUse(false);
+        f.rules.SetSecondInUse(false);
+        for (CGLElement* pLoad :
+             {static_cast<CGLElement*>(&f.load), static_cast<CGLElement*>(nullptr)})
+        {
+            EXPECT_FALSE(f.rules.EvaluateFirst(pLoad));
+            EXPECT_FALSE(f.rules.EvaluateSecond(pLoad));
+            EXPECT_FALSE(f.rules.EvaluateFirstNegatable(pLoad));
+        }
+        EXPECT_EQ(f.owner.m_nAsked, 2); // only while the lists were in use
+    }
+}
+
+TEST(CBranchLogic, ReleasingALoadForgetsOnlyTheCurrentOne)
+{
+    SRulesFixture f;
+    CBASEWork other;
+    EXPECT_EQ(f.rules.ReleaseLoad(&other), nullptr);
+    f.rules.EvaluateSecond(&f.load);
+    EXPECT_EQ(f.rules.ReleaseLoad(&other), &f.load); // another load: nothing changes
+    EXPECT_EQ(f.rules.GetCurrentLoad(), &f.load);
+    EXPECT_EQ(f.rules.ReleaseLoad(&f.load), &f.load);
+    EXPECT_EQ(f.rules.GetCurrentLoad(), nullptr);
+    f.rules.EvaluateFirstNegatable(&other);
+    f.rules.ClearLoad();
+    EXPECT_EQ(f.rules.GetCurrentLoad(), nullptr);
+}
+
+TEST(CBranchLogic, ApplyingClearsOnlyPendingStationsAndThenNoLongerMatches)
+{
+    SRulesFixture f;
+    f.load.SetBranchCode("0010");
+    // Any group: of its two station rows only station 2 is pending; it is cleared, the other
+    // left as it is, and the group counts as applied.
+    CDepalRule& any =
+        f.SetRows({{"R1", "", S(877), S(873), "2"}, {"R2", "", S(877), S(873), "3"}}, true);
+    std::vector<CDepalRule*>& first = f.rules.GetRules(1);
+    EXPECT_TRUE(f.rules.ApplyRules(first, 1, &f.load));
+    EXPECT_EQ(f.load.GetBranchCode(), "0000");
+    // A station outside the load's text is not pending and is not changed.
+    f.load.SetBranchCode("001");
+    any.GetRowTexts(1)[4] = "7";
+    EXPECT_TRUE(f.rules.ApplyRules(first, 1, &f.load));
+    EXPECT_EQ(f.load.GetBranchCode(), "000");
+    // All group whose only station row is no longer pending: the second call fails at matching.
+    f.load.SetBranchCode("0010");
+    f.SetRows({{"R1", "", S(877), S(873), "2"}});
+    EXPECT_TRUE(f.rules.ApplyRules(first, 1, &f.load));
+    EXPECT_FALSE(f.rules.MatchRules(first, 1, &f.load));
+    EXPECT_FALSE(f.rules.ApplyRules(first, 1, &f.load));
+}
+
+TEST(CBranchLogic, EveryRecordVersionEndsWhereItsFieldsEnd)
+{
+    // The word after the record is read as it was written: version 3 holds one element
+    // reference after the range, versions 1 and 2 no range, version 4 no reference.
+    CDepalRule group;
+    group.AddRow({"R1", "", S(867), S(865), ""});
+    for (int nVersion : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        std::vector<std::uint8_t> bytes = OldRuleSet(nVersion, group);
+        CArchive tail;
+        tail << std::int32_t{0x5EED};
+        const std::vector<std::uint8_t>& extra = tail.GetBuffer();
+        bytes.insert(bytes.end(), extra.begin(), extra.end());
+        CArchive in(bytes);
+        CBranchLogic rules;
+        rules.Serialize(in);
+        std::int32_t nNext = 0;
+        in >> nNext;
+        EXPECT_EQ(nNext, 0x5EED);
+        EXPECT_EQ(rules.GetRangeFrom(), nVersion >= 3 ? 3 : 0);
+        EXPECT_EQ(rules.GetRangeTo(), nVersion >= 3 ? 5 : 0);
+        EXPECT_EQ(rules.GetCurrentLoad(), nullptr);
+    }
+}
+
+TEST(CBranchLogic, TheStoredRangeOutlivesASaveAndReopen)
+{
+    // A range row sets the range; a copy saved then and reopened tests a row with no range of
+    // its own over stations 3 to 5, as the unsaved rules do.
+    SRulesFixture f;
+    f.SetRows({{"R", "", S(867), S(865), "3-5"}});
+    f.load.SetBranchCode("110000");
+    EXPECT_FALSE(f.rules.EvaluateFirst(&f.load)); // stations 3 to 5 are done
+    f.SetRows({{"R", "", S(867), S(865), ""}});
+    CArchive out;
+    f.rules.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CBranchLogic copy;
+    copy.Serialize(in);
+    copy.SetOwner(&f.owner);
+    EXPECT_EQ(copy.GetCurrentLoad(), nullptr); // the load under test is not kept
+    for (CBranchLogic* pRules : {&f.rules, &copy})
+    {
+        EXPECT_FALSE(pRules->EvaluateFirst(&f.load)); // still 3-5, not the whole text
+        f.load.SetBranchCode("110100");
+        EXPECT_TRUE(pRules->EvaluateFirst(&f.load));
+        f.load.SetBranchCode("110000");
+    }
+}

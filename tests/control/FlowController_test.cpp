@@ -59,6 +59,23 @@ TEST(CGLFlowController, ClosesAtTheHighMarkAndOpensAtTheLowMarkOnPoweredSteps)
     fc.ResetForRun();
     EXPECT_EQ(fc.GetFlowCounter(), 0);
     EXPECT_EQ(fc.GetFlowOutTotal(), 0);
+
+    // Reset while closed with loads still in the zone: open, and counting starts from 0, so the
+    // 20th load counted in after the reset closes it again.
+    for (int i = 0; i < 25; ++i)
+        fc.AddFlow(1);
+    fc.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(fc.IsOpen(), 0);
+    fc.ResetForRun();
+    EXPECT_EQ(fc.IsOpen(), 1);
+    EXPECT_EQ(fc.GetFlowInTotal(), 0);
+    for (int i = 0; i < 19; ++i)
+        fc.AddFlow(1);
+    fc.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(fc.IsOpen(), 1);
+    fc.AddFlow(1);
+    fc.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(fc.IsOpen(), 0);
 }
 
 TEST(CGLFlowController, PassesLoadsOnWhileOpenAndRefusesThemWhileClosed)

@@ -161,3 +161,47 @@ TEST(BranchRulesModel, RulesSensorFlowControllerAndPowerSteerBothLines)
         }
     EXPECT_EQ(nControllers, 1);
 }
+
+// A power-on request that waits for the rest of its channel is kept in the model file: after
+// reopening, the channel's last off conveyor asking too switches both on.
+TEST(BranchRulesModel, AWaitingPowerRequestOutlivesASaveAndReopen)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildBranchRulesModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto channel = [](CQoremuDoc& d, CGLPowerControler*& pPower)
+    {
+        CElementList firsts;
+        for (CGLElement* p : d.GetElements())
+            if ((pPower = dynamic_cast<CGLPowerControler*>(p)) != nullptr)
+                break;
+        if (pPower != nullptr)
+            CollectConnectionTargets(pPower, ControlConnectName(1), firsts);
+        return firsts;
+    };
+    CGLPowerControler* pPower = nullptr;
+    const CElementList firsts = channel(doc, pPower);
+    ASSERT_EQ(firsts.size(), 2u);
+    firsts[0]->SetPower(0); // off at once, the whole channel
+    ASSERT_EQ(firsts[1]->GetPower(), 0);
+    pPower->SetOnMode(1);
+    firsts[0]->SetPower(1);
+    EXPECT_EQ(firsts[0]->GetPower(), 0); // waits for the other one
+    EXPECT_EQ(firsts[1]->GetPower(), 0);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc), &strError)) << strError;
+    CGLPowerControler* pReopened = nullptr;
+    const CElementList again = channel(reopened, pReopened);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(pReopened->GetOnRequests(1), std::vector<std::string>{firsts[0]->GetName()});
+    CGLElement* pOther = again[0]->GetName() == firsts[1]->GetName() ? again[0] : again[1];
+    CGLElement* pAsked = pOther == again[0] ? again[1] : again[0];
+    pOther->SetPower(1);
+    EXPECT_EQ(pOther->GetPower(), 1);
+    EXPECT_EQ(pAsked->GetPower(), 1);
+    EXPECT_TRUE(pReopened->GetOnRequests(1).empty());
+}

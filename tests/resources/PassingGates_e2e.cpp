@@ -155,3 +155,71 @@ TEST(PassingGatesModel, ThreeLinesTakeTurnsOfTwoAndTheMoverTurnsItsElement)
     EXPECT_EQ(again.trace, run.trace);
     EXPECT_EQ(again.strLines, run.strLines);
 }
+
+namespace
+{
+// Steps the run and adds the line of each load newly on the shared conveyor; before holds the
+// loads seen there in the last step.
+void StepGates(CQoremuDoc& doc, const SGateModel& m, int nSteps, std::vector<CGLElement*>& before,
+               std::string& strLines)
+{
+    for (int i = 0; i < nSteps; ++i)
+    {
+        doc.SimulationStep();
+        const auto& now = m.pShared->GetWorkList();
+        for (CGLElement* pLoad : now)
+            if (std::find(before.begin(), before.end(), pLoad) == before.end())
+                strLines += static_cast<char>('0' + LineOf(pLoad));
+        before.assign(now.begin(), now.end());
+    }
+}
+} // namespace
+
+// Saved while a terminal is half-way through its turn of two, the reopened model lets that
+// terminal pass its second load and then goes on in turns of two in terminal order.
+TEST(PassingGatesModel, SavedHalfWayThroughATurnTheTurnsGoOn)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildPassingGatesModel(built);
+    CQoremuDoc original;
+    ASSERT_TRUE(ReadModelBytes(original, MakeModelBytes(built)));
+    const SGateModel m = FindGateParts(original);
+    ASSERT_NE(m.pShared, nullptr);
+    StartFixedStepRun(original, 0.1, 0.1);
+    std::vector<CGLElement*> before;
+    std::string strLines;
+    StepGates(original, m, 600, before, strLines);
+    int nGuard = 0;
+    while (!(m.pSwitch->GetCurrentTerminal() != nullptr &&
+             m.pSwitch->GetCurrentTerminal()->GetPassCount() == 1 && strLines.size() % 2 == 1) &&
+           nGuard++ < 2000)
+        StepGates(original, m, 1, before, strLines);
+    ASSERT_LT(nGuard, 2000) << "no terminal half-way through its turn";
+    const int nHalfWay = m.pSwitch->GetCurrentNumber();
+
+    const std::vector<std::uint8_t> saved = WriteModelBytes(original);
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved, &strError)) << strError;
+    const SGateModel r = FindGateParts(reopened);
+    ASSERT_NE(r.pShared, nullptr);
+    EXPECT_EQ(r.pSwitch->GetCurrentNumber(), nHalfWay);
+    ASSERT_NE(r.pSwitch->GetCurrentTerminal(), nullptr);
+    EXPECT_EQ(r.pSwitch->GetCurrentTerminal()->GetTerminalNumber(), nHalfWay);
+    EXPECT_EQ(r.pSwitch->GetCurrentTerminal()->GetPassCount(), 1);
+    StartFixedStepRun(reopened, 0.1, 0.1);
+    std::vector<CGLElement*> beforeReopened(r.pShared->GetWorkList().begin(),
+                                            r.pShared->GetWorkList().end());
+    std::string strReopened = strLines;
+    StepGates(reopened, r, 1200, beforeReopened, strReopened);
+    StepGates(original, m, 1200, before, strLines);
+
+    ASSERT_GT(strReopened.size(), strLines.size() / 2 + 20);
+    std::string strExpected;
+    while (strExpected.size() < strReopened.size())
+        strExpected += "001122";
+    strExpected.resize(strReopened.size());
+    EXPECT_EQ(strReopened, strExpected);
+    EXPECT_EQ(strReopened, strLines); // as the unsaved run goes on
+}

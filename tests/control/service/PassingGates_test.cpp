@@ -332,6 +332,59 @@ TEST(CGLPassingTerminal, RecordsOfEveryVersion)
     EXPECT_THROW(cut.Serialize(readCut), CArchiveException);
 }
 
+TEST(CGLPassingTerminal, ASaveDuringADelayedOpeningOpensOnTime)
+{
+    // Opened with a delay of 1.5 s and saved 0.5 s later: the reopened terminal, still closed,
+    // opens in the first step after 1.5 s, counts its passes from 0 and runs its idle timer of
+    // 1 s from the opening.
+    CGLPassingTerminal t;
+    t.SetPassMode(CGLPassingTerminal::MODE_SWITCHED);
+    t.SetPassCountLimit(2);
+    t.SetIdleTimeLimit(1.0f);
+    t.SetSwitchTimeLimit(2.0f);
+    CTestSink sink;
+    CTestLoad load("L");
+    t.m_pNextDevice = &sink;
+    t.AddBox(&load);
+    t.OpenTerminal(1.5f);
+    for (int i = 0; i < 10; ++i)
+        t.TransferStep(0.05f, 0, nullptr);
+    CArchive out;
+    t.Serialize(out);
+    t.m_pNextDevice = nullptr;
+    CGLPassingTerminal copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    copy.m_pNextDevice = &sink;
+    EXPECT_EQ(copy.GetPassMode(), CGLPassingTerminal::MODE_SWITCHED);
+    CTestHolder holder;
+    holder.m_fDistance = 0.3f; // at its waiting point
+    load.m_pParentDevice = &holder;
+    EXPECT_EQ(copy.GetFreeRoom(&holder, &load), 0.0f); // closed until the delay is over
+    int nSteps = 0;
+    while (!copy.IsOpen() && nSteps < 100)
+    {
+        copy.TransferStep(0.05f, 0, nullptr);
+        ++nSteps;
+    }
+    EXPECT_EQ(nSteps, 21); // 1 s more fills the delay; the next step opens
+    EXPECT_EQ(copy.GetPassCount(), 0);
+    EXPECT_FALSE(copy.IsPassCountReached());
+    for (int i = 0; i < 18; ++i)
+        copy.TransferStep(0.05f, 0, nullptr);
+    EXPECT_FALSE(copy.IsIdleTimeOver()); // 0.95 s since the opening
+    copy.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(copy.IsIdleTimeOver());
+    EXPECT_FALSE(copy.IsSwitchTimeOver());
+    // Open now; a load standing at the gate stops the idle timer.
+    EXPECT_EQ(copy.GetFreeRoom(&holder, &load), 100.0f);
+    EXPECT_FALSE(copy.GetIdleTimer().IsRunning());
+    copy.AddBox(&load);
+    copy.AddBox(&load);
+    EXPECT_TRUE(copy.IsPassCountReached());
+    copy.m_pNextDevice = nullptr;
+}
+
 TEST(CGLPassingSwitch, NewTerminalsFillTheLowestFreeNumber)
 {
     SSwitchFixture f;
