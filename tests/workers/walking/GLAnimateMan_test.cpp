@@ -449,3 +449,31 @@ TEST(CGLAnimateMan, ADeliverWithEmptyArmsWaitsForTheRestOfTheRun)
     EXPECT_FLOAT_EQ(scene.man.GetLocalX(), 0.0f);
     EXPECT_EQ(scene.target.m_bPower, 1);
 }
+
+// The arms move 20 degrees a sub-step whatever its length: a lid is taken from below (shoulder
+// 60) in the same number of sub-steps at 0.1 s as at 0.001 s.
+TEST(CGLAnimateMan, ArmsMoveTwentyDegreesASubStepWhateverItsLength)
+{
+    for (const float fDt : {0.1f, 0.001f})
+    {
+        CLoad load("A", 0.3f);
+        SScene scene("PICKUP,VELTO_SOURCE_LID_1\n");
+        scene.source.m_strName = "VELTO_SOURCE_LID_1";
+        scene.source.m_Loads = {&load};
+        scene.man.SetLocalX(2.0f); // on the source's output point: the walk ends at once
+        std::vector<std::pair<float, float>> poses;
+        for (int i = 0; i < 9; ++i)
+        {
+            scene.man.TransferStep(fDt, 0, nullptr);
+            scene.source.Offer();
+            poses.emplace_back(scene.man.GetArmPose().fShoulder, scene.man.GetArmPose().fElbow);
+        }
+        const std::vector<std::pair<float, float>>
+            expected = {{150.0f, -70.0f}, {130.0f, -50.0f}, {110.0f, -30.0f}, {90.0f, -30.0f},
+                        {70.0f, -30.0f},  {90.0f, -50.0f},  {110.0f, -50.0f}, {130.0f, -50.0f},
+                        {130.0f, -50.0f}}; // -50: within 23 of -70
+        EXPECT_EQ(poses, expected) << fDt;
+        EXPECT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&load});
+        EXPECT_FALSE(scene.man.IsBusy()) << fDt; // lifted: the script reads on
+    }
+}
