@@ -808,3 +808,72 @@ TEST(CGLIntelligentDevice2, ContextMenuIsPopupZeroOfMenu435AsTheResourceHoldsIt)
     EXPECT_EQ(source.m_nPosition, 0);
     EXPECT_FALSE(source.m_bAdapted);
 }
+
+// Offers of more than the room are shared out in rounds: equal shares of what is left, each
+// device giving at most its offer, until the room is used up. Room 1 against offers 0.1, 0.6
+// and 0.8: 1/3 each, then the 0.2333 the first could not give in two halves.
+TEST(CGLIntelligentDevice2, OffersAboveTheRoomAreSharedInRoundsOfEqualShares)
+{
+    for (const int bArrivalsInHold : {0, 1})
+    {
+        auto d = Device("D", D::TYPE_FLOW, 1.0);
+        d->m_bArrivalsInHold = bArrivalsInHold;
+        d->SetOutFlag(0);
+        std::vector<std::unique_ptr<D>> sources;
+        for (const double dCapacity : {0.1, 0.6, 0.8})
+        {
+            sources.push_back(
+                Device("S" + std::to_string(sources.size()), D::TYPE_FLOW, dCapacity));
+            Link(sources.back().get(), d.get());
+            sources.back()->SetInFlag(0);
+            sources.back()->m_dWaitingOut = 5.0;
+            sources.back()->TransferStep(1.0f, 0, nullptr);
+            ASSERT_NEAR(Offer(*sources.back(), *d), dCapacity, 1e-9);
+        }
+        d->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(d->m_dWaitingOut, 1.0, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[0], *d), 0.0, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[1], *d), 0.6 - 1.0 / 3 - 0.7 / 6, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[2], *d), 0.8 - 1.0 / 3 - 0.7 / 6, 1e-9) << bArrivalsInHold;
+    }
+}
+
+// A divider with two sources merges them into its outlet, up to the outlet's per-step capacity:
+// beyond it every source keeps the same fraction of its offer. The flow takes the smallest
+// barcode offered.
+TEST(CGLIntelligentDevice2, AMergingDividerTakesUpToItsOutletsCapacityInEqualFractions)
+{
+    const struct
+    {
+        double dOffer1, dOffer2; // the sources' offers to the divider
+        double dOut, dKept1, dKept2;
+    } cases[] = {
+        {0.6, 1.0, 1.0, 0.6 * 0.375, 1.0 * 0.375}, // K 1.6 > O 1: each keeps 1 - 1 / 1.6
+        {0.3, 0.2, 0.5, 0.0, 0.0},                 // all fits
+    };
+    for (const auto& c : cases)
+    {
+        auto s1 = Device("S1", D::TYPE_FLOW, c.dOffer1);
+        auto s2 = Device("S2", D::TYPE_FLOW, c.dOffer2);
+        auto v = Device("V", D::TYPE_DIVIDER);
+        auto out = Device("O", D::TYPE_FLOW, 1.0);
+        Link(s1.get(), v.get());
+        Link(s2.get(), v.get());
+        Link(v.get(), out.get());
+        v->SetHoldH(10.0); // takes all its sources give
+        s1->SetBarCodeText("B2");
+        s2->SetBarCodeText("B1");
+        for (D* s : {s1.get(), s2.get()})
+        {
+            s->SetInFlag(0);
+            s->m_dWaitingOut = 5.0;
+            s->TransferStep(1.0f, 0, nullptr);
+        }
+        v->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(v->GetOut(), c.dOut, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*v, *out), c.dOut, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*s1, *v), c.dKept1, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*s2, *v), c.dKept2, 1e-9) << c.dOffer1;
+        EXPECT_EQ(v->GetBarCodeText(), "B1");
+    }
+}
