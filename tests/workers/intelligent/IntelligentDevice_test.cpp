@@ -877,3 +877,36 @@ TEST(CGLIntelligentDevice2, AMergingDividerTakesUpToItsOutletsCapacityInEqualFra
         EXPECT_EQ(v->GetBarCodeText(), "B1");
     }
 }
+
+// With the barcode check on, a device that has taken a load in and emptied again waits its
+// changeover time before a load of another barcode gets room; one of the same barcode gets room
+// all along.
+TEST(CGLIntelligentDevice2, AnEmptiedDeviceWaitsItsChangeoverTimeBeforeAnotherBarcode)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bBarcodeCheck = 1;
+    d->m_fChangeoverTime = 3.0f;
+    d->SetSinkFlag(1); // what comes in is used up in the same step
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton first, same, other;
+    first.SetQuantity(1);
+    first.m_strBarCode = same.m_strBarCode = "P1";
+    other.m_strBarCode = "P2";
+    first.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&first), 1);
+    EXPECT_EQ(d->m_dCountdown, -1.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f);
+
+    // Emptied in its next step: the countdown starts at 3 s and runs down a second a step.
+    for (const double dLeft : {3.0, 2.0, 1.0})
+    {
+        d->TransferStep(1.0f, 0, nullptr);
+        EXPECT_DOUBLE_EQ(d->m_dCountdown, dLeft);
+        EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f) << dLeft;
+        EXPECT_EQ(d->GetFreeRoom(&source, &same), 10.0f) << dLeft;
+    }
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(d->m_dCountdown, 0.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 10.0f);
+}
