@@ -910,3 +910,43 @@ TEST(CGLIntelligentDevice2, AnEmptiedDeviceWaitsItsChangeoverTimeBeforeAnotherBa
     EXPECT_EQ(d->m_dCountdown, 0.0);
     EXPECT_EQ(d->GetFreeRoom(&source, &other), 10.0f);
 }
+
+// A record of version 9 could hold arrival queues longer than "In_max": read, each is cut to
+// "In_max" slots and the amounts of the slots cut off go to its first slot.
+TEST(CGLIntelligentDevice2, AVersion9RecordFoldsQueueSlotsBeyondInMaxIntoTheFirst)
+{
+    auto d = Device("D", D::TYPE_FLOW, 1.0);
+    d->SetInMax(3);
+    d->m_ArrivalQueues = {{1.0, 2.0, 0.0, 4.0, 5.0}, {0.5}};
+    CArchive current;
+    d->Serialize(current);
+    // The sections from version 11 on, as the device writes them, come off the end.
+    CArchive newer;
+    newer << d->m_fChangeoverTime << static_cast<std::int32_t>(d->m_bBarcodeCheck)
+          << d->m_strLastBarCode;
+    newer.WriteObject(nullptr);
+    newer.WriteObject(nullptr);
+    newer << d->m_dCountdown;
+    newer.WriteValueArray(d->m_aUngen);
+    CArchive base;
+    static_cast<CGLBatchDevice&>(*d).CGLBatchDevice::Serialize(base);
+    std::vector<std::uint8_t> bytes = current.GetBuffer();
+    ASSERT_GT(bytes.size(), base.GetBuffer().size() + newer.GetBuffer().size());
+    bytes.resize(bytes.size() - newer.GetBuffer().size());
+    CArchive version;
+    version << static_cast<std::int32_t>(9);
+    std::copy(version.GetBuffer().begin(), version.GetBuffer().end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(base.GetBuffer().size()));
+
+    D old;
+    CArchive in(bytes);
+    old.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_ArrivalQueues, (std::vector<std::vector<double>>{{10.0, 2.0, 0.0}, {0.5}}));
+
+    // The current version keeps its queues as they are.
+    D same;
+    CArchive inCurrent(current.GetBuffer());
+    same.Serialize(inCurrent);
+    EXPECT_EQ(same.m_ArrivalQueues, d->m_ArrivalQueues);
+}
