@@ -950,3 +950,40 @@ TEST(CGLIntelligentDevice2, AVersion9RecordFoldsQueueSlotsBeyondInMaxIntoTheFirs
     same.Serialize(inCurrent);
     EXPECT_EQ(same.m_ArrivalQueues, d->m_ArrivalQueues);
 }
+
+// With the arrivals counted into the hold, a source's free queue slot is not enough: the load's
+// amount and what the device holds must stay within "Hold_H", and a query without a load is
+// refused. The device holds 2 here, against a "Hold_H" of 5.
+TEST(CGLIntelligentDevice2, WithArrivalsHeldALoadMustFitUnderHoldH)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bArrivalsInHold = 1;
+    d->SetInMax(2);
+    d->SetHoldH(5.0);
+    d->SetOutFlag(0);
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton first;
+    first.SetQuantity(2);
+    first.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&first), 1);
+    d->TransferStep(1.0f, 0, nullptr); // taken in: the queue is free again
+    ASSERT_DOUBLE_EQ(d->GetNetHold(), 2.0);
+    struct SCase
+    {
+        int nPieces;
+        float fRoom;
+    };
+    for (const SCase& c : {SCase{3, 10.0f}, SCase{4, 0.0f}})
+    {
+        CGLBoxOfCarton load;
+        load.SetQuantity(c.nPieces);
+        EXPECT_EQ(d->GetFreeRoom(&source, &load), c.fRoom) << c.nPieces;
+    }
+    EXPECT_EQ(d->GetFreeRoom(&source, nullptr), 0.0f);
+    // Without the arrivals in the hold the free slot is enough.
+    d->m_bArrivalsInHold = 0;
+    CGLBoxOfCarton big;
+    big.SetQuantity(40);
+    EXPECT_EQ(d->GetFreeRoom(&source, &big), 10.0f);
+}
