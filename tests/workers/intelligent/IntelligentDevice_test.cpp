@@ -987,3 +987,32 @@ TEST(CGLIntelligentDevice2, WithArrivalsHeldALoadMustFitUnderHoldH)
     big.SetQuantity(40);
     EXPECT_EQ(d->GetFreeRoom(&source, &big), 10.0f);
 }
+
+// With the barcode check on, a load of a new barcode drops what waited to be packed for the
+// last one; loads of the same barcode keep it.
+TEST(CGLIntelligentDevice2, ANewBarcodeDropsTheAmountWaitingToBePacked)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bBarcodeCheck = 1;
+    d->SetPropConvertOut(2.0);
+    d->ResetForRun();
+    CTaker source("SRC"), out("OUT");
+    Link(&source, d.get());
+    Link(d.get(), &out);
+    d->SetInFlag(0);
+    d->m_dWaitingOut = 1.0; // half a container's worth: it waits for the outlet
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(d->m_aUngen, std::vector<double>{1.0});
+    CGLBoxOfCarton first, same, other;
+    first.m_strBarCode = same.m_strBarCode = "P1";
+    other.m_strBarCode = "P2";
+    for (CGLBoxOfCarton* p : {&first, &same})
+    {
+        p->SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(p), 1);
+        EXPECT_EQ(d->m_aUngen, std::vector<double>{1.0});
+    }
+    other.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&other), 1);
+    EXPECT_EQ(d->m_aUngen, std::vector<double>{0.0});
+}
