@@ -808,3 +808,211 @@ TEST(CGLIntelligentDevice2, ContextMenuIsPopupZeroOfMenu435AsTheResourceHoldsIt)
     EXPECT_EQ(source.m_nPosition, 0);
     EXPECT_FALSE(source.m_bAdapted);
 }
+
+// Offers of more than the room are shared out in rounds: equal shares of what is left, each
+// device giving at most its offer, until the room is used up. Room 1 against offers 0.1, 0.6
+// and 0.8: 1/3 each, then the 0.2333 the first could not give in two halves.
+TEST(CGLIntelligentDevice2, OffersAboveTheRoomAreSharedInRoundsOfEqualShares)
+{
+    for (const int bArrivalsInHold : {0, 1})
+    {
+        auto d = Device("D", D::TYPE_FLOW, 1.0);
+        d->m_bArrivalsInHold = bArrivalsInHold;
+        d->SetOutFlag(0);
+        std::vector<std::unique_ptr<D>> sources;
+        for (const double dCapacity : {0.1, 0.6, 0.8})
+        {
+            sources.push_back(
+                Device("S" + std::to_string(sources.size()), D::TYPE_FLOW, dCapacity));
+            Link(sources.back().get(), d.get());
+            sources.back()->SetInFlag(0);
+            sources.back()->m_dWaitingOut = 5.0;
+            sources.back()->TransferStep(1.0f, 0, nullptr);
+            ASSERT_NEAR(Offer(*sources.back(), *d), dCapacity, 1e-9);
+        }
+        d->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(d->m_dWaitingOut, 1.0, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[0], *d), 0.0, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[1], *d), 0.6 - 1.0 / 3 - 0.7 / 6, 1e-9) << bArrivalsInHold;
+        EXPECT_NEAR(Offer(*sources[2], *d), 0.8 - 1.0 / 3 - 0.7 / 6, 1e-9) << bArrivalsInHold;
+    }
+}
+
+// A divider with two sources merges them into its outlet, up to the outlet's per-step capacity:
+// beyond it every source keeps the same fraction of its offer. The flow takes the smallest
+// barcode offered.
+TEST(CGLIntelligentDevice2, AMergingDividerTakesUpToItsOutletsCapacityInEqualFractions)
+{
+    const struct
+    {
+        double dOffer1, dOffer2; // the sources' offers to the divider
+        double dOut, dKept1, dKept2;
+    } cases[] = {
+        {0.6, 1.0, 1.0, 0.6 * 0.375, 1.0 * 0.375}, // K 1.6 > O 1: each keeps 1 - 1 / 1.6
+        {0.3, 0.2, 0.5, 0.0, 0.0},                 // all fits
+    };
+    for (const auto& c : cases)
+    {
+        auto s1 = Device("S1", D::TYPE_FLOW, c.dOffer1);
+        auto s2 = Device("S2", D::TYPE_FLOW, c.dOffer2);
+        auto v = Device("V", D::TYPE_DIVIDER);
+        auto out = Device("O", D::TYPE_FLOW, 1.0);
+        Link(s1.get(), v.get());
+        Link(s2.get(), v.get());
+        Link(v.get(), out.get());
+        v->SetHoldH(10.0); // takes all its sources give
+        s1->SetBarCodeText("B2");
+        s2->SetBarCodeText("B1");
+        for (D* s : {s1.get(), s2.get()})
+        {
+            s->SetInFlag(0);
+            s->m_dWaitingOut = 5.0;
+            s->TransferStep(1.0f, 0, nullptr);
+        }
+        v->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(v->GetOut(), c.dOut, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*v, *out), c.dOut, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*s1, *v), c.dKept1, 1e-9) << c.dOffer1;
+        EXPECT_NEAR(Offer(*s2, *v), c.dKept2, 1e-9) << c.dOffer1;
+        EXPECT_EQ(v->GetBarCodeText(), "B1");
+    }
+}
+
+// With the barcode check on, a device that has taken a load in and emptied again waits its
+// changeover time before a load of another barcode gets room; one of the same barcode gets room
+// all along.
+TEST(CGLIntelligentDevice2, AnEmptiedDeviceWaitsItsChangeoverTimeBeforeAnotherBarcode)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bBarcodeCheck = 1;
+    d->m_fChangeoverTime = 3.0f;
+    d->SetSinkFlag(1); // what comes in is used up in the same step
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton first, same, other;
+    first.SetQuantity(1);
+    first.m_strBarCode = same.m_strBarCode = "P1";
+    other.m_strBarCode = "P2";
+    first.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&first), 1);
+    EXPECT_EQ(d->m_dCountdown, -1.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f);
+
+    // Emptied in its next step: the countdown starts at 3 s and runs down a second a step.
+    for (const double dLeft : {3.0, 2.0, 1.0})
+    {
+        d->TransferStep(1.0f, 0, nullptr);
+        EXPECT_DOUBLE_EQ(d->m_dCountdown, dLeft);
+        EXPECT_EQ(d->GetFreeRoom(&source, &other), 0.0f) << dLeft;
+        EXPECT_EQ(d->GetFreeRoom(&source, &same), 10.0f) << dLeft;
+    }
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(d->m_dCountdown, 0.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &other), 10.0f);
+}
+
+// A record of version 9 could hold arrival queues longer than "In_max": read, each is cut to
+// "In_max" slots and the amounts of the slots cut off go to its first slot.
+TEST(CGLIntelligentDevice2, AVersion9RecordFoldsQueueSlotsBeyondInMaxIntoTheFirst)
+{
+    auto d = Device("D", D::TYPE_FLOW, 1.0);
+    d->SetInMax(3);
+    d->m_ArrivalQueues = {{1.0, 2.0, 0.0, 4.0, 5.0}, {0.5}};
+    CArchive current;
+    d->Serialize(current);
+    // The sections from version 11 on, as the device writes them, come off the end.
+    CArchive newer;
+    newer << d->m_fChangeoverTime << static_cast<std::int32_t>(d->m_bBarcodeCheck)
+          << d->m_strLastBarCode;
+    newer.WriteObject(nullptr);
+    newer.WriteObject(nullptr);
+    newer << d->m_dCountdown;
+    newer.WriteValueArray(d->m_aUngen);
+    CArchive base;
+    static_cast<CGLBatchDevice&>(*d).CGLBatchDevice::Serialize(base);
+    std::vector<std::uint8_t> bytes = current.GetBuffer();
+    ASSERT_GT(bytes.size(), base.GetBuffer().size() + newer.GetBuffer().size());
+    bytes.resize(bytes.size() - newer.GetBuffer().size());
+    CArchive version;
+    version << static_cast<std::int32_t>(9);
+    std::copy(version.GetBuffer().begin(), version.GetBuffer().end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(base.GetBuffer().size()));
+
+    D old;
+    CArchive in(bytes);
+    old.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_ArrivalQueues, (std::vector<std::vector<double>>{{10.0, 2.0, 0.0}, {0.5}}));
+
+    // The current version keeps its queues as they are.
+    D same;
+    CArchive inCurrent(current.GetBuffer());
+    same.Serialize(inCurrent);
+    EXPECT_EQ(same.m_ArrivalQueues, d->m_ArrivalQueues);
+}
+
+// With the arrivals counted into the hold, a source's free queue slot is not enough: the load's
+// amount and what the device holds must stay within "Hold_H", and a query without a load is
+// refused. The device holds 2 here, against a "Hold_H" of 5.
+TEST(CGLIntelligentDevice2, WithArrivalsHeldALoadMustFitUnderHoldH)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bArrivalsInHold = 1;
+    d->SetInMax(2);
+    d->SetHoldH(5.0);
+    d->SetOutFlag(0);
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton first;
+    first.SetQuantity(2);
+    first.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&first), 1);
+    d->TransferStep(1.0f, 0, nullptr); // taken in: the queue is free again
+    ASSERT_DOUBLE_EQ(d->GetNetHold(), 2.0);
+    struct SCase
+    {
+        int nPieces;
+        float fRoom;
+    };
+    for (const SCase& c : {SCase{3, 10.0f}, SCase{4, 0.0f}})
+    {
+        CGLBoxOfCarton load;
+        load.SetQuantity(c.nPieces);
+        EXPECT_EQ(d->GetFreeRoom(&source, &load), c.fRoom) << c.nPieces;
+    }
+    EXPECT_EQ(d->GetFreeRoom(&source, nullptr), 0.0f);
+    // Without the arrivals in the hold the free slot is enough.
+    d->m_bArrivalsInHold = 0;
+    CGLBoxOfCarton big;
+    big.SetQuantity(40);
+    EXPECT_EQ(d->GetFreeRoom(&source, &big), 10.0f);
+}
+
+// With the barcode check on, a load of a new barcode drops what waited to be packed for the
+// last one; loads of the same barcode keep it.
+TEST(CGLIntelligentDevice2, ANewBarcodeDropsTheAmountWaitingToBePacked)
+{
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_bBarcodeCheck = 1;
+    d->SetPropConvertOut(2.0);
+    d->ResetForRun();
+    CTaker source("SRC"), out("OUT");
+    Link(&source, d.get());
+    Link(d.get(), &out);
+    d->SetInFlag(0);
+    d->m_dWaitingOut = 1.0; // half a container's worth: it waits for the outlet
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(d->m_aUngen, std::vector<double>{1.0});
+    CGLBoxOfCarton first, same, other;
+    first.m_strBarCode = same.m_strBarCode = "P1";
+    other.m_strBarCode = "P2";
+    for (CGLBoxOfCarton* p : {&first, &same})
+    {
+        p->SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(p), 1);
+        EXPECT_EQ(d->m_aUngen, std::vector<double>{1.0});
+    }
+    other.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&other), 1);
+    EXPECT_EQ(d->m_aUngen, std::vector<double>{0.0});
+}

@@ -1636,6 +1636,15 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         EXPECT_EQ(in.GetBytesLeft(), 0u) << nRuleVersion;
         EXPECT_EQ(rule.m_strPolicy, "CYCLIC_STRICT") << nRuleVersion;
         EXPECT_EQ(rule.m_strEventName, "ArrivedBox") << nRuleVersion;
+        // The word read is not kept: written again, the rule says version 1.
+        EXPECT_EQ(rule.m_nRuleVersion, 1) << nRuleVersion;
+        CArchive again, one;
+        rule.Serialize(again);
+        one << static_cast<std::int32_t>(1);
+        ASSERT_GE(again.GetBuffer().size(), one.GetBuffer().size());
+        EXPECT_TRUE(
+            std::equal(one.GetBuffer().begin(), one.GetBuffer().end(), again.GetBuffer().begin()))
+            << nRuleVersion;
     }
     // Terms follow their list's 32-bit count; a rule written so reads them into their lists.
     {

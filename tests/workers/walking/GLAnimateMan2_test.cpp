@@ -680,3 +680,26 @@ TEST_F(AnimateMan2Defaults, ANewFigureWritesItsSectionWithTheFormAndTheNextReads
     EXPECT_EQ(man.m_nForm, 2);
     EXPECT_FLOAT_EQ(man.GetReachDistance(), 0.4f); // form 2 at Scale 2
 }
+
+// A script's PICKUP of a box source sets the shoulder's pose to 170 but keeps the rates of the
+// pickup time: the shoulder, whose rate points away from 170, is there in the first reaching
+// sub-step, while the elbow moves at twice its rate, 200 degrees a second, from -70 to -10.
+TEST(CGLAnimateMan2, AScriptPickupReachesWithTheRatesOfThePickupTime)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    scene.source.m_strName = "VELTO_SOURCE_BOX_1";
+    std::ofstream(scene.ScriptPath(), std::ios::binary)
+        << "PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_NEAR\r\n";
+    scene.Step();
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_SOURCE);
+    scene.StepUntil([&] { return man.GetMotionState() != Man::STATE_WALKING_TO_SOURCE; });
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_REACHING);
+    EXPECT_NEAR(man.GetLocalX(), 3.6f, 1e-4f); // 0.4 back from the face point at x = 5
+    EXPECT_FLOAT_EQ(man.GetArmPose().fShoulder, 170.0f);
+    EXPECT_NEAR(man.GetArmPose().fElbow, -60.0f, 1e-3f);
+    // 0.3 s in all for the elbow: five more sub-steps, and the source then hands the load over.
+    EXPECT_EQ(scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; }), 5);
+    EXPECT_FLOAT_EQ(man.GetArmPose().fElbow, -10.0f);
+    EXPECT_FLOAT_EQ(man.GetPickupRates().fShoulder, -20.0f);
+}

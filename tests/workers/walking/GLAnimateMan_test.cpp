@@ -401,3 +401,79 @@ TEST(CGLAnimateMan, TheDuplicateIsANewManThatTakesTheBaseSettingsAndTheForm)
     EXPECT_FLOAT_EQ(pCopy->GetCycleTime(), 4.0f);
     EXPECT_EQ(pCopy->GetScriptFileName(), ".\\animate_man1.dat");
 }
+
+// Headings: on arriving at a source or a target the figure faces its reference point, straight
+// ahead along Y being 270 (or 90); a walk's own start takes the atan of the slope instead, -90
+// along +Y. A walk to where the figure stands arrives at once without turning it.
+TEST(CGLAnimateMan, ArrivalsFaceTheElementAndAWalkStartTakesTheSlope)
+{
+    {
+        CLoad load("A", 0.3f);
+        SScene scene("PICKUP,VELTO_SOURCE_BOX_1\n");
+        scene.source.m_Loads = {&load};
+        scene.source.SetPositionXY(2.0f, 5.0f); // straight along +Y of the output point (2, 0)
+        scene.StepUntil([&] { return scene.man.GetState() == CGLAnimateMan::STATE_REACHING; });
+        EXPECT_FLOAT_EQ(scene.man.GetLocalX(), 2.0f);
+        EXPECT_FLOAT_EQ(scene.man.m_fRotationZ, 270.0f);
+    }
+    struct SCase
+    {
+        float fX, fY;   // where the figure stands when the GOTO starts
+        float fHeading; // the heading of the walk
+        int nSteps;     // sub-steps of 0.1 s until it is idle again
+    };
+    for (const SCase& c : {SCase{2.0f, 0.0f, -90.0f, 27}, SCase{2.0f, 3.0f, 45.0f, 1}})
+    {
+        SScene scene("GOTO,CONVEYOR_1\n"); // its input point is (2, 3)
+        scene.man.SetLocalX(c.fX);
+        scene.man.m_fPositionY = c.fY;
+        scene.man.m_fRotationZ = 45.0f;
+        scene.Step();
+        EXPECT_FLOAT_EQ(scene.man.m_fRotationZ, c.fHeading) << c.fY;
+        const int nSteps = 1 + scene.StepUntil([&] { return !scene.man.IsBusy(); });
+        EXPECT_NEAR(nSteps, c.nSteps, 1) << c.fY;
+        EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_IDLE);
+        EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
+    }
+}
+
+// A DELIVER with empty arms never starts: the figure stays busy where it is and reads no further
+// line, so the POWER_OFF after it is never carried out.
+TEST(CGLAnimateMan, ADeliverWithEmptyArmsWaitsForTheRestOfTheRun)
+{
+    SScene scene("DELIVER,CONVEYOR_1\nPOWER_OFF,CONVEYOR_1\n");
+    scene.target.m_bPower = 1;
+    scene.Step(30);
+    EXPECT_TRUE(scene.man.IsBusy());
+    EXPECT_EQ(scene.man.GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FLOAT_EQ(scene.man.GetLocalX(), 0.0f);
+    EXPECT_EQ(scene.target.m_bPower, 1);
+}
+
+// The arms move 20 degrees a sub-step whatever its length: a lid is taken from below (shoulder
+// 60) in the same number of sub-steps at 0.1 s as at 0.001 s.
+TEST(CGLAnimateMan, ArmsMoveTwentyDegreesASubStepWhateverItsLength)
+{
+    for (const float fDt : {0.1f, 0.001f})
+    {
+        CLoad load("A", 0.3f);
+        SScene scene("PICKUP,VELTO_SOURCE_LID_1\n");
+        scene.source.m_strName = "VELTO_SOURCE_LID_1";
+        scene.source.m_Loads = {&load};
+        scene.man.SetLocalX(2.0f); // on the source's output point: the walk ends at once
+        std::vector<std::pair<float, float>> poses;
+        for (int i = 0; i < 9; ++i)
+        {
+            scene.man.TransferStep(fDt, 0, nullptr);
+            scene.source.Offer();
+            poses.emplace_back(scene.man.GetArmPose().fShoulder, scene.man.GetArmPose().fElbow);
+        }
+        const std::vector<std::pair<float, float>>
+            expected = {{150.0f, -70.0f}, {130.0f, -50.0f}, {110.0f, -30.0f}, {90.0f, -30.0f},
+                        {70.0f, -30.0f},  {90.0f, -50.0f},  {110.0f, -50.0f}, {130.0f, -50.0f},
+                        {130.0f, -50.0f}}; // -50: within 23 of -70
+        EXPECT_EQ(poses, expected) << fDt;
+        EXPECT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&load});
+        EXPECT_FALSE(scene.man.IsBusy()) << fDt; // lifted: the script reads on
+    }
+}
