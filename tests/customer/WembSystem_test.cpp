@@ -984,3 +984,36 @@ TEST_F(WembSystemTest, AShuttleSavedDuringARetrievalFinishesItAsTheUnsavedOneDoe
     for (std::size_t i = 0; i < aFinished.size(); ++i)
         EXPECT_EQ(aFinished[i], nUnsaved) << "saved in state/loads " << aSaved[i];
 }
+
+// A model saved while a full input section waits for the lift it asked for asks it only once:
+// after reopening the lift's queue holds the one request, as in the copy never saved.
+TEST_F(WembSystemTest, AnInputSectionSavedWhileItWaitsForItsLiftAsksItOnce)
+{
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    r->SetBankLift(1, pLift);
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pLift->AttachIOSection(pIn);
+    for (int i = 1; i <= 5; ++i)
+    {
+        ASSERT_TRUE(pIn->AddBox(Load()));
+        Step(pIn, 100);
+    }
+    ASSERT_EQ(pLift->GetQueuedCount(), 1);
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopiedIn = FirstElementOf<CGLWembReserverInput>(copy);
+    auto* pCopiedLift = FirstElementOf<CGLWembReserver>(copy);
+    ASSERT_NE(pCopiedIn, nullptr);
+    ASSERT_NE(pCopiedLift, nullptr);
+    ASSERT_EQ(pCopiedLift->GetQueuedCount(), 1);
+    Step(pIn, 10);
+    Step(pCopiedIn, 10);
+    EXPECT_EQ(pLift->GetQueuedCount(), 1);
+    EXPECT_EQ(pCopiedLift->GetQueuedCount(), 1);
+}
