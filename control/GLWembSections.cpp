@@ -394,13 +394,19 @@ int CGLWembReserverInput::ResetForRun()
 
 void CGLWembReserverInput::Serialize(CArchive& ar)
 {
+    // The batch's request to the lift is kept in the element's first free saved float: a model
+    // saved while the section waits for the lift it asked does not ask it again, whether it runs
+    // on or is opened again.
+    if (ar.IsStoring())
+        m_fAux1 = m_bCarRequested != 0 ? 1.0f : 0.0f;
     CGLIOSection2::Serialize(ar);
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLWembReserverInput");
     ar.Field(nVer, WEMB_V1_LOAD_GAP, m_fLoadGap);
     if (!ar.IsStoring() && !(m_fLoadGap >= 0.0f && m_fLoadGap <= 100.0f))
         ThrowDamagedRecord("CGLWembReserverInput", "load gap " + std::to_string(m_fLoadGap));
     m_nInputVersion = CLASS_VERSION;
-    m_bCarRequested = 0;
+    if (ar.IsLoading())
+        m_bCarRequested = m_fAux1 == 1.0f ? 1 : 0;
 }
 
 void CGLWembReserverInput::Draw(CQoremuView* pView) const

@@ -127,24 +127,14 @@ bool IsReadableDataFile(const std::string& strPath)
     return !error && nSize <= MAX_XML_FILE_BYTES;
 }
 
-void CollectText(pugi::xml_node node, std::string& strOut)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-    {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            strOut += child.value();
-        else if (child.type() == pugi::node_element)
-            CollectText(child, strOut);
-    }
-}
-
-// A depth-first walk without recursion, so a deeply nested file cannot exhaust the stack.
-template <typename TVisit> void WalkDescendants(pugi::xml_node root, TVisit&& visit)
+// A depth-first walk over every node below the root without recursion, so a deeply nested
+// file cannot exhaust the stack; a visit answering false ends it.
+template <typename TVisit> void WalkNodes(pugi::xml_node root, TVisit&& visit)
 {
     pugi::xml_node node = root.first_child();
     while (node && node != root)
     {
-        if (node.type() == pugi::node_element && !visit(node))
+        if (!visit(node))
             return;
         if (node.first_child())
             node = node.first_child();
@@ -157,6 +147,24 @@ template <typename TVisit> void WalkDescendants(pugi::xml_node root, TVisit&& vi
             node = node.next_sibling();
         }
     }
+}
+
+// The element descendants in document order.
+template <typename TVisit> void WalkDescendants(pugi::xml_node root, TVisit&& visit)
+{
+    WalkNodes(root, [&visit](pugi::xml_node node)
+              { return node.type() != pugi::node_element || visit(node); });
+}
+
+void CollectText(pugi::xml_node node, std::string& strOut)
+{
+    WalkNodes(node,
+              [&strOut](pugi::xml_node child)
+              {
+                  if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                      strOut += child.value();
+                  return true;
+              });
 }
 } // namespace
 

@@ -558,7 +558,26 @@ void CGLWembDory::OnElementDeleted(CGLElement* pGone)
 
 void CGLWembDory::Serialize(CArchive& ar)
 {
+    // The arms are kept in the element's two free saved floats (position; state x 32 + mask),
+    // so a shuttle saved with its arms out or drawing in goes on from there once read; a record
+    // that never held them reads as arms in.
+    if (ar.IsStoring())
+    {
+        m_fAux1 = m_fArmPosition;
+        m_fAux2 = static_cast<float>(m_nArmState * 32 + m_nArmMask);
+    }
     CGLTraverser2::Serialize(ar);
+    if (ar.IsLoading())
+    {
+        const float fArms = m_fAux2;
+        const bool bArms = fArms >= 0.0f && fArms < 32.0f * (ARM_FETCH + 1) &&
+                           fArms == std::floor(fArms) && std::isfinite(m_fAux1) &&
+                           std::fabs(m_fAux1) <= 100.0f;
+        const int nArms = bArms ? static_cast<int>(fArms) : 0;
+        m_nArmState = nArms / 32;
+        m_nArmMask = nArms % 32;
+        m_fArmPosition = bArms ? m_fAux1 : 0.0f;
+    }
     const int nVer = ar.SerializeVersion(DORY_VERSION, "CGLWembDory");
     if (nVer >= DORY_V1_BAYS)
     {

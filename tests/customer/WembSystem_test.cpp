@@ -929,3 +929,91 @@ TEST_F(WembSystemTest, TheSectionsTurnAnArrivingLoadByTheirTurnSetting)
         }
     }
 }
+
+// A shuttle saved at any point of a retrieval, its arms out or in, goes on from there once the
+// model is opened again: it brings the same loads to its output section in the same time.
+TEST_F(WembSystemTest, AShuttleSavedDuringARetrievalFinishesItAsTheUnsavedOneDoes)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    s->SetLocalX(0.6f); // the arms reach 0.6 m to the cells
+    auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+    s->AttachIOSection(pOut);
+    Fill(r, 1, 1, {2, 4, 5, 7, 9});
+    for (int nBay : {2, 4, 5, 7, 9})
+        r->SetRetrievalReserved(1, nBay, 1, 1);
+    s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+    // The sub-step at which the output section holds all five, counted from nFrom on.
+    auto finish = [](CGLWembDory* pShuttle, CGLWembDoryOutput* pSection, int nFrom)
+    {
+        int n = nFrom;
+        while (pSection->GetWorkCount() < 5 && n < 20000)
+        {
+            pShuttle->TransferStep(0.05f, 0, nullptr);
+            ++n;
+        }
+        return n;
+    };
+    std::vector<std::string> aSaved;
+    std::vector<int> aFinished;
+    int nStep = 0;
+    for (const int nSaveAt : {1, 7, 19, 33, 60, 95, 140})
+    {
+        for (; nStep < nSaveAt; ++nStep)
+            s->TransferStep(0.05f, 0, nullptr);
+        ASSERT_LT(pOut->GetWorkCount(), 5) << nSaveAt;
+        aSaved.push_back(std::to_string(s->GetTraverserState()) + "/" +
+                         std::to_string(s->GetLoadsOnCar().size()));
+        CArchive out;
+        m_doc.WriteModel(out);
+        CQoremuDoc copy;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+        auto* pShuttle = FirstElementOf<CGLWembDory>(copy);
+        auto* pSection = FirstElementOf<CGLWembDoryOutput>(copy);
+        auto* pRack = FirstElementOf<CGLWemb>(copy);
+        ASSERT_NE(pShuttle, nullptr);
+        ASSERT_NE(pSection, nullptr);
+        aFinished.push_back(finish(pShuttle, pSection, nSaveAt));
+        EXPECT_EQ(pRack->CountRackPallets(1), 0) << nSaveAt;
+        for (int nBay = 1; nBay <= 10; ++nBay)
+            EXPECT_EQ(Flags(pRack, 1, nBay, 1), 0) << nSaveAt << " bay " << nBay;
+    }
+    const int nUnsaved = finish(s, pOut, nStep);
+    for (std::size_t i = 0; i < aFinished.size(); ++i)
+        EXPECT_EQ(aFinished[i], nUnsaved) << "saved in state/loads " << aSaved[i];
+}
+
+// A model saved while a full input section waits for the lift it asked for asks it only once:
+// after reopening the lift's queue holds the one request, as in the copy never saved.
+TEST_F(WembSystemTest, AnInputSectionSavedWhileItWaitsForItsLiftAsksItOnce)
+{
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    r->SetBankLift(1, pLift);
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pLift->AttachIOSection(pIn);
+    for (int i = 1; i <= 5; ++i)
+    {
+        ASSERT_TRUE(pIn->AddBox(Load()));
+        Step(pIn, 100);
+    }
+    ASSERT_EQ(pLift->GetQueuedCount(), 1);
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopiedIn = FirstElementOf<CGLWembReserverInput>(copy);
+    auto* pCopiedLift = FirstElementOf<CGLWembReserver>(copy);
+    ASSERT_NE(pCopiedIn, nullptr);
+    ASSERT_NE(pCopiedLift, nullptr);
+    ASSERT_EQ(pCopiedLift->GetQueuedCount(), 1);
+    Step(pIn, 10);
+    Step(pCopiedIn, 10);
+    EXPECT_EQ(pLift->GetQueuedCount(), 1);
+    EXPECT_EQ(pCopiedLift->GetQueuedCount(), 1);
+}

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <fstream>
@@ -166,6 +167,103 @@ TEST_F(ShipSchedule, APalletBooksItsProductsInProductOrderAndAnswersTheLast)
     EXPECT_TRUE(m_db.BookShippedLoad(pPallet, strBerth));
     EXPECT_EQ(strBerth, "K3");
     EXPECT_EQ(rec.GetCount(), 1u); // A0 is not on the truck's slip
+}
+
+// A model saved while one truck waits for its own berth goes on as the unsaved copy does: the
+// trucks already given a berth are not given one again, the waiting one takes its berth when it
+// comes free, later trucks take the free ones, and the slips book the load to the same berth.
+TEST(ShipScheduleSaved, AModelSavedWhileATruckWaitsForItsBerthGoesOnAsTheUnsavedCopy)
+{
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "unsaved");
+        CScopedMessageRecorder rec;
+        CQoremuDoc doc;
+        auto pMaster = std::make_unique<CProductMasterDB>();
+        pMaster->SetDocument(&doc);
+        for (const char* pszProduct : {"A", "B"})
+            pMaster->AddProduct(pszProduct, new CProductMaster);
+        doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+        auto pShips = std::make_unique<CTrackInfoDB>();
+        pShips->SetDocument(&doc);
+        ASSERT_TRUE(pShips->ReadShipScheduleFile(
+            TestDataDir() + "/ships/equal_times_and_defaults.xml", DEFAULT_TIME));
+        doc.GetRecord().m_pTrackInfoDB = std::move(pShips);
+        doc.SetStartDate(CDateTime(2026, 12, 14, 10, 0, 0));
+        doc.ResetClock();
+        auto dispatch = [](CTrackInfoDB& db, std::vector<std::string> aFree)
+        {
+            std::vector<const std::string*> aNames;
+            for (const std::string& strName : aFree)
+                aNames.push_back(&strName);
+            db.DispatchDueSchedules(aNames);
+        };
+        dispatch(*static_cast<CTrackInfoDB*>(doc.GetRecord().m_pTrackInfoDB.get()), {"K1", "K3"});
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        pRun->SetStartDate(CDateTime(2026, 12, 14, 12, 0, 0)); // S4 and S5 fall due
+        pRun->ResetClock();
+        auto* pDb = dynamic_cast<CTrackInfoDB*>(pRun->GetRecord().m_pTrackInfoDB.get());
+        ASSERT_NE(pDb, nullptr);
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        aRun.push_back(pDb->HasDueSchedule() ? "S2 due" : "none due");
+        // S2's own berth K2 is still taken; dispatched again, S3 would take K1 from S5.
+        dispatch(*pDb, {"K1", "K4"});
+        dispatch(*pDb, {"K2"});
+        for (const CTrackScheduleData* p : pDb->m_Schedules)
+            aRun.push_back(p->m_strId + ((p->m_nFlags & 1) != 0 ? "@" + p->m_strBerth : " open"));
+        aRun.push_back(pDb->HasDueSchedule() ? "still due" : "none due");
+
+        auto carton = [pRun](const char* pszProduct, int n)
+        {
+            auto* p = AddNamed<CGLBoxOfCarton>(*pRun, std::string("C") + pszProduct);
+            p->SetProductCode(pszProduct);
+            p->SetRoute("R1");
+            p->SetQuantity(n);
+            return p;
+        };
+        std::string strBerth;
+        EXPECT_FALSE(pDb->BookShippedLoad(carton("A", 12), strBerth));
+        EXPECT_TRUE(pDb->BookShippedLoad(carton("B", 1), strBerth));
+        EXPECT_EQ(strBerth, "K3");
+        EXPECT_EQ(rec.GetCount(), 0u);
+    }
+    EXPECT_EQ(aRuns[0], (std::vector<std::string>{"S2 due", "S3@K1", "S1@K3", "S2@K2", "S4@K1",
+                                                  "S5@K4", "none due"}));
+    EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
+// Of several ShipTime texts the last one stands, unless one of them is no date and time.
+TEST(ShipScheduleFile, SeveralShipTimesGiveTheLastUnlessOneIsNoDate)
+{
+    struct SRow
+    {
+        const char* pszTimes;
+        CDateTime expected;
+    };
+    const SRow aRows[] = {
+        {"<ShipTime>12/14/2026 09:00:00</ShipTime><ShipTime>12/14/2026 11:30:00</ShipTime>",
+         CDateTime(2026, 12, 14, 11, 30, 0)},
+        {"<ShipTime>12/14/2026 09:00:00</ShipTime><ShipTime>later</ShipTime>", DEFAULT_TIME},
+        {"<ShipTime>later</ShipTime><ShipTime>12/14/2026 11:30:00</ShipTime>", DEFAULT_TIME},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(row.pszTimes);
+        CScopedMessageRecorder rec;
+        CTrackInfoDB db;
+        ASSERT_TRUE(db.ReadShipScheduleFile(
+            WriteTempSchedule(std::string("<ShipSchedule><ShipData ID=\"S\">") + row.pszTimes +
+                              "<Route>R</Route></ShipData></ShipSchedule>"),
+            DEFAULT_TIME));
+        ASSERT_EQ(db.m_Schedules.size(), 1u);
+        EXPECT_EQ(db.m_Schedules[0]->m_ShipTime, row.expected);
+        EXPECT_EQ(rec.GetCount(), 0u);
+    }
 }
 
 TEST(ShipScheduleFile, FailureRows)

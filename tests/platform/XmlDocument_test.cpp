@@ -180,3 +180,21 @@ TEST(XmlHelpers, NamesAttributesAndMessages)
     EXPECT_EQ(rec.GetMessages()[0].m_strText, "没有定义要素标签的[OrderList]。");
     EXPECT_EQ(rec.GetMessages()[1].m_strText, "没有定义属性值[ID]。");
 }
+
+// A file nested a million elements deep reads, and its text comes out, without the reader
+// running out of stack.
+TEST(XmlDocument, TextOfAnElementNestedAMillionDeep)
+{
+    constexpr int DEPTH = 1000000;
+    std::string strXml = "<R>";
+    for (int i = 0; i < DEPTH; ++i)
+        strXml += "<a>";
+    strXml += "x";
+    for (int i = 0; i < DEPTH; ++i)
+        strXml += "</a>";
+    strXml += "y</R>";
+    CXmlDocument doc;
+    long nLine = 0;
+    ASSERT_TRUE(doc.LoadBytes(strXml, nLine));
+    EXPECT_EQ(doc.GetRoot().GetText(), "xy");
+}

@@ -681,3 +681,66 @@ TEST_F(TobrelBatchTest, AFinishCounterCountedPastZeroLetsTheBatchFinish)
         EXPECT_EQ(c.GetReady(), 1);
     }
 }
+
+// Chutes in pass mode: when the master's batch for the area is the active one, the finish is
+// traced, the master hands over the next batch and the chutes are told to finish with it; after
+// the last batch the chutes' batch is cleared and the controller ends grey.
+TEST_F(TobrelBatchTest, PassModeChutesFinishEachBatchWithTheNextOneNamed)
+{
+    CTestDocServices doc;
+    CChute a, b;
+    CTobrelBatchController c;
+    CGLMasterBatchController master; // goes first, while its controller still stands
+    master.m_pDocument = &doc;
+    c.m_pDocument = &doc;
+    c.SetArea(1);
+    for (CChute* p : {&a, &b})
+        p->m_bPass = 1;
+    c.AddNeighbour2("A", &a);
+    c.AddNeighbour2("B", &b);
+    master.AddNeighbour2("C", &c);
+    master.SetBatchData(WriteList(6));
+    Write("f1.txt", "001\t0:00:00\n002\t0:00:00\n");
+    master.SetHotenSyuko(Write("hoten.txt", ""));
+    ASSERT_TRUE(master.StartEmulation(&master));
+    ASSERT_EQ(c.GetBatchNumber(), "001");
+
+    c.TransferStep(0.5f, 0, nullptr); // starts 001: each of the two chutes has its part to do
+    EXPECT_EQ(c.GetState(), 3);
+    EXPECT_EQ(c.GetShootCount(), 2);
+    c.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(c.GetState(), 3);
+    EXPECT_TRUE(a.m_Received.empty());
+    c.OnChuteProgress(&a); // in pass mode one report ends the chutes' part
+    c.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(doc.m_Trace.back().m_strText, " Batch 001 Finished. ");
+    EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
+    EXPECT_EQ(c.GetState(), 0);
+    EXPECT_EQ(c.GetReady(), 1);
+    for (CChute* p : {&a, &b})
+    {
+        EXPECT_EQ(p->LastCommand(), "FINISH_BATCH");
+        EXPECT_EQ(p->m_Received.back()->GetStringParam("NextBatch"), "002");
+        EXPECT_EQ(p->GetCurrentBatch(), "002");
+    }
+
+    c.TransferStep(0.5f, 0, nullptr); // starts 002
+    EXPECT_EQ(c.GetState(), 3);
+    EXPECT_EQ(c.GetActiveBatch(), "002");
+    EXPECT_EQ(c.GetShootCount(), 2);
+    c.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(c.GetState(), 3);
+    EXPECT_EQ(a.m_Received.size(), 1u);
+    c.OnChuteProgress(&a);
+    c.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(doc.m_Trace.back().m_strText, " Batch 002 Finished. ");
+    EXPECT_EQ(c.GetState(), 4);
+    for (CChute* p : {&a, &b})
+    {
+        ASSERT_EQ(p->m_Received.size(), 2u);
+        EXPECT_EQ(p->m_Received.back()->GetStringParam("NextBatch"), "");
+        EXPECT_EQ(p->GetCurrentBatch(), "");
+    }
+    c.TransferStep(0.5f, 0, nullptr);
+    EXPECT_FLOAT_EQ(c.m_fColor1R, 0.25f);
+}
