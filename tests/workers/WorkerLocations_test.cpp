@@ -124,6 +124,19 @@ struct SCells
     }
     bool AtCell() const { return pWorker->GetState() == W::ILM_STATE_ARRIVED; }
     // A folding container or a pallet of loose goods the worker carries.
+    // Job manager "JMn" of the model; with a connection, the stock's JobRequestConnectn names
+    // it.
+    CGLJobManager* Manager(int n, bool bConnected = true)
+    {
+        auto* p = new CGLJobManager;
+        p->m_strName = "JM" + std::to_string(n);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        p->InitializeElement();
+        if (bConnected)
+            AddNamedConnectionPair("JobRequestConnect" + std::to_string(n), pStock, p);
+        return p;
+    }
     CGLPalletOfBara* CarryContainer(bool bOricon)
     {
         CGLPalletOfBara* p =
@@ -1571,12 +1584,7 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
     for (const bool bDirect : {false, true})
     {
         SCells e;
-        auto* pManager = new CGLJobManager;
-        pManager->m_strName = "JM5";
-        pManager->SetDocument(&e.doc);
-        e.doc.AddElement(pManager, true);
-        pManager->InitializeElement();
-        AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+        CGLJobManager* pManager = e.Manager(5);
         auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
         e.doc.AddElement(pPallet, true);
         int bMerged = 0;
@@ -1630,12 +1638,7 @@ TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
                                  ("qoremu-pallet-report-" + std::to_string(::getpid()) + ".emu"))
                                     .string();
     SCells e;
-    auto* pManager = new CGLJobManager;
-    pManager->m_strName = "JM5";
-    pManager->SetDocument(&e.doc);
-    e.doc.AddElement(pManager, true);
-    pManager->InitializeElement();
-    AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+    CGLJobManager* pManager = e.Manager(5);
     auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
     e.doc.AddElement(pPallet, true);
     int bMerged = 0;
@@ -1671,12 +1674,7 @@ TEST(WorkerStockCommands, StorageRequestsAreNotAskedAgainOnceReopened)
                                  ("qoremu-storage-requests-" + std::to_string(::getpid()) + ".emu"))
                                     .string();
     SCells e;
-    auto* pManager = new CGLJobManager;
-    pManager->m_strName = "JM1";
-    pManager->SetDocument(&e.doc);
-    e.doc.AddElement(pManager, true);
-    pManager->InitializeElement();
-    AddNamedConnectionPair("JobRequestConnect1", e.pStock, pManager);
+    CGLJobManager* pManager = e.Manager(1);
     e.Stored("B1", 2, 1);
     e.pStock->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(pManager->GetJobCount(), 11);
@@ -2505,11 +2503,7 @@ CGLAreaDevice* AddHalfSpeedArea(SCells& e)
     pArea->SetProcessName("PICK");
     pArea->SetPosition(20.0f, 0.0f, 0.0f);
     e.doc.AddNewElement(pArea);
-    auto* pManager = new CGLJobManager;
-    pManager->m_strName = "JM1";
-    pManager->SetDocument(&e.doc);
-    e.doc.AddElement(pManager, true);
-    pManager->InitializeElement();
+    CGLJobManager* pManager = e.Manager(1, false);
     auto* pZone = new CBlockProperty;
     pZone->m_strZoneId = "PICK";
     pZone->m_nKind = CBlockProperty::KIND_PERCENT;
@@ -5483,12 +5477,7 @@ TEST(WorkerProductCodePick, AVirtualCountAsksForOneReplenishmentAlsoOnceReopened
                                     .string();
     SCells e;
     W& w = *e.pWorker;
-    auto* pManager = new CGLJobManager;
-    pManager->m_strName = "JM4";
-    pManager->SetDocument(&e.doc);
-    e.doc.AddElement(pManager, true);
-    pManager->InitializeElement();
-    AddNamedConnectionPair("JobRequestConnect4", e.pStock, pManager);
+    CGLJobManager* pManager = e.Manager(4);
     e.pStock->SetVirtualStockMode(1);
     e.pStock->SetMissingProductMode(1);
     ASSERT_EQ(e.pStock->SetVirtualStockInfo(1, 2, 1, "P", 10, 3, 3, 0), 1);
