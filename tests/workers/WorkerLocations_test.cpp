@@ -1638,7 +1638,7 @@ TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
                                  ("qoremu-pallet-report-" + std::to_string(::getpid()) + ".emu"))
                                     .string();
     SCells e;
-    CGLJobManager* pManager = e.Manager(5);
+    e.Manager(5);
     auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
     e.doc.AddElement(pPallet, true);
     int bMerged = 0;
