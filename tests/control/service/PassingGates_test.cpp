@@ -349,9 +349,11 @@ TEST(CGLPassingTerminal, ASaveDuringADelayedOpeningOpensOnTime)
     t.OpenTerminal(1.5f);
     for (int i = 0; i < 10; ++i)
         t.TransferStep(0.05f, 0, nullptr);
+    // Written without its next device: the record would carry a copy of the sink that nothing
+    // owns once read.
+    t.m_pNextDevice = nullptr;
     CArchive out;
     t.Serialize(out);
-    t.m_pNextDevice = nullptr;
     CGLPassingTerminal copy;
     CArchive in(out.GetBuffer());
     copy.Serialize(in);
