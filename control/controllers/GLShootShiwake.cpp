@@ -117,11 +117,6 @@ void CGLShootShiwake::OnElementDeleted(CGLElement* pGone)
         m_pBatchController = nullptr;
 }
 
-CGLElement* CGLShootShiwake::GetShootConveyor() const
-{
-    return m_pShootConveyor;
-}
-
 template <class F> void CGLShootShiwake::ForEachCage(F fn)
 {
     // Walked at every step (the cages' hold, their piece counts): each linked element's kind

@@ -146,7 +146,6 @@ public:
     int GetActiveCageCount() const { return m_nActiveCageCount; }
     int GetNextCount() const { return m_nNextCount; }
     std::size_t GetQueuedCount() const { return m_Queue.size(); }
-    CGLElement* GetShootConveyor() const;
 
 private:
     void InitializeStation();

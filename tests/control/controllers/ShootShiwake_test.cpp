@@ -333,7 +333,6 @@ TEST(CGLShootShiwake, SorterModeNamesOutletsAndHoldsTheShootUntilItsBatchIsDowns
     p.station.AddNeighbour2("SHOOT", &shoot);
     p.station.SetCurrentBatch("001");
     ASSERT_TRUE(p.station.LoadPlans(p.paths));
-    EXPECT_EQ(p.station.GetShootConveyor(), &shoot);
     EXPECT_EQ(p.station.GetNextCount(), 12); // the batch's whole total in the table
     CTobrelBox* pBox = p.Box(1, "S1");
     p.station.AssignDestination(pBox, nullptr);

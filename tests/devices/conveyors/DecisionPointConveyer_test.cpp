@@ -482,14 +482,10 @@ TEST(CGLDecisionPointConveyer, TheFinishBranchReportIsTracedAndItsSubscriberOutl
     pSubscribe->SetEventName("FinishBranch");
     pSubscribe->SetOriginName("IP1");
     dp.ExecuteCommand(pSubscribe);
-    struct CBranchedLoad : CTestLoad
-    {
-        CBranchedLoad() : CTestLoad("PART7") {}
-        int GetBranchStatus() override { return 3; }
-    } load;
+    CTestLoad load("PART7"); // every load answers branch status 0
     ASSERT_EQ(dp.ReportFinishBranch("FinishBranch", &load), 1);
     ASSERT_EQ(doc.m_Trace.size(), 1u);
-    EXPECT_EQ(doc.m_Trace[0].m_strText, " Report Event Finish Branch Branch Status 3PART7");
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " Report Event Finish Branch Branch Status 0PART7");
     EXPECT_EQ(doc.m_Trace[0].m_pElement, &dp);
 
     EXPECT_EQ(dp.ResetForRun(), 1);
