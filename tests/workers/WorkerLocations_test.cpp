@@ -240,10 +240,16 @@ Texts Codes(const CElementList& list)
     return codes;
 }
 
-// Saves the model as the player's own file and opens that file again as the user does, in a
-// batch run: the worker MAN of the reopened model, or null when the file did not write or read.
-W* SaveAndReopen(CQoremuDoc& doc, const std::string& strPath, CQoremuDoc& again)
+// Saves the model as the player's own file (one of its own in the temporary folder, removed once
+// read) and opens that file again as the user does, in a batch run: the worker MAN of the
+// reopened model, or null when the file did not write or read.
+W* SaveAndReopen(CQoremuDoc& doc, CQoremuDoc& again)
 {
+    static int s_nFile = 0;
+    const std::string strPath =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu-reopen-" + std::to_string(::getpid()) + "-" + std::to_string(++s_nFile) + ".emu"))
+            .string();
     CArchive out;
     out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
     doc.WriteModel(out);
@@ -252,12 +258,15 @@ W* SaveAndReopen(CQoremuDoc& doc, const std::string& strPath, CQoremuDoc& again)
         file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
                    static_cast<std::streamsize>(out.GetBuffer().size()));
         if (!file.good())
+        {
+            std::filesystem::remove(strPath);
             return nullptr;
+        }
     }
     again.SetBatchRun(1);
-    if (!again.OnOpenDocument(strPath))
-        return nullptr;
-    return dynamic_cast<W*>(again.FindElementByName("MAN"));
+    const bool bOpened = again.OnOpenDocument(strPath);
+    std::filesystem::remove(strPath);
+    return bOpened ? dynamic_cast<W*>(again.FindElementByName("MAN")) : nullptr;
 }
 
 // Steps the worker until it is idle with no line waiting; false after 40 s.
@@ -462,9 +471,6 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
 // cell empties in the reopened model: the waiting worker finds the stock of its line again.
 TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-empty-loc-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.Stored("OLD", 2, 2);
     e.Carry("B1");
@@ -472,8 +478,7 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
     ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
     e.Step();
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
     ASSERT_NE(pStock, nullptr);
@@ -489,9 +494,6 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
 // its fork on the side of its walking action's last turn: a plain turn toward the device.
 TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-fork-side-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.pWorker->SetForm(7);
     auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 4.0f, "CV1", 99, &e.doc);
@@ -503,8 +505,7 @@ TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopen
     e.pWorker->SetStepFlags(W::STEP_FLAG_SIDEWAYS);
     ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_APPROACH);
     ASSERT_TRUE(RunToIdle(*pWorker));
@@ -1523,9 +1524,6 @@ TEST(WorkerStockCommands, AReplenishSupplyReportWaitsForTheRestacking)
 // the worker woken.
 TEST(WorkerStockCommands, ATimedReplenishmentWakesTheWorkerAlsoInAReopenedModel)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-restack-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     auto* pStock = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
     pStock->SetRackBayCount(2);
@@ -1553,8 +1551,7 @@ TEST(WorkerStockCommands, ATimedReplenishmentWakesTheWorkerAlsoInAReopenedModel)
         pStock->TransferStep(0.1f, 0, nullptr);
 
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     auto* pReopened = dynamic_cast<CGLDandumiStock*>(again.FindElementByName("DSTOCK"));
     ASSERT_NE(pReopened, nullptr);
@@ -1634,9 +1631,6 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
 // wakes it.
 TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-pallet-report-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.Manager(5);
     auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
@@ -1648,8 +1642,7 @@ TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
 
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
     ASSERT_NE(pStock, nullptr);
@@ -1670,9 +1663,6 @@ TEST(WorkerStockCommands, AWaitingEmptyPalletReportSurvivesAReopenedModel)
 // reopened stock's step asks for no cell again; emptying a cell there asks for that one.
 TEST(WorkerStockCommands, StorageRequestsAreNotAskedAgainOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-storage-requests-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     CGLJobManager* pManager = e.Manager(1);
     e.Stored("B1", 2, 1);
@@ -1680,8 +1670,7 @@ TEST(WorkerStockCommands, StorageRequestsAreNotAskedAgainOnceReopened)
     ASSERT_EQ(pManager->GetJobCount(), 11);
 
     CQoremuDoc again;
-    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
-    std::filesystem::remove(strPath);
+    ASSERT_NE(SaveAndReopen(e.doc, again), nullptr);
     auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
     auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM1"));
     ASSERT_NE(pStock, nullptr);
@@ -1789,9 +1778,6 @@ TEST(WorkerStockCommands, AStopperLineSpendsItsTimeAtTheTerminal)
 // time once reopened, neither all of it again nor none of it.
 TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-work-time-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     for (const char* pszLine : {"RAISE_STOPPER, TERM, FALSE, FALSE, 3",
                                 "RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, 3, 8, M"})
     {
@@ -1819,7 +1805,7 @@ TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnce
             e.Step();
         ASSERT_FALSE(e.Idle());
         CQoremuDoc again;
-        W* pWorker = SaveAndReopen(e.doc, strPath, again);
+        W* pWorker = SaveAndReopen(e.doc, again);
         ASSERT_NE(pWorker, nullptr);
         int nRest = 0;
         while (!(pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty()) &&
@@ -1830,7 +1816,6 @@ TEST(WorkerStockCommands, AModelSavedDuringTheTimeAtTheTerminalSpendsTheRestOnce
         }
         EXPECT_NEAR(nRest, 15, 1) << "the time left at the terminal";
     }
-    std::filesystem::remove(strPath);
 }
 
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
@@ -1911,9 +1896,6 @@ TEST(WorkerProductPickups, PickupLocation2WorksForThePackUnitsTimeOfItsStyle)
 // once reopened as the unsaved model does: the time spent before the save counts.
 TEST(WorkerProductPickups, AModelSavedDuringTheWorkAfterAPickFinishesWithTheUnsavedOne)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-work-timer-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.pWorker->SetForm(1);
     AddProducts(e);
@@ -1924,8 +1906,7 @@ TEST(WorkerProductPickups, AModelSavedDuringTheWorkAfterAPickFinishesWithTheUnsa
         e.Step();
     ASSERT_TRUE(e.pWorker->IsWorkTimerKind(1)) << "saved while the timer runs";
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     const auto stepsToIdle = [](W& w)
     {
@@ -1944,9 +1925,6 @@ TEST(WorkerProductPickups, AModelSavedDuringTheWorkAfterAPickFinishesWithTheUnsa
 // worker walks to the cell and reopened, the pick is still an outer case.
 TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-pack-unit-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     AddProducts(e);
     StoreCarton(e, Carton(e, "C1", 12), 3, 2);
@@ -1954,8 +1932,7 @@ TEST(WorkerProductPickups, PickupLocation2SavedOnTheWayKeepsItsPackUnitOnceReope
     e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     ASSERT_TRUE(RunToIdle(*pWorker));
     ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
@@ -2005,9 +1982,6 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
 // walks to the line's cell and reopened, the worker picks the line's quantity there.
 TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-order-pick-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     AddProducts(e);
     HoldOrder(e, "01-02-03", 5);
@@ -2016,8 +1990,7 @@ TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
     e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     bool bIdle = false;
     EXPECT_NO_THROW(bIdle = RunToIdle(*pWorker)) << "no process error at the cell";
@@ -2421,9 +2394,6 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
 // block's, and it leaves the stock's workers as it walks out.
 TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-in-stock-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     auto* pBlock = new CGLStock(20.0f, 0.0f, 0.0f, "BLOCK", ++e.nNumber, &e.doc);
     pBlock->SetAreaOutline(1);
@@ -2444,8 +2414,7 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
     ASSERT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
 
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     auto* pReopened = dynamic_cast<CGLStock*>(again.FindElementByName("BLOCK"));
     ASSERT_NE(pReopened, nullptr);
@@ -2467,9 +2436,6 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
 // first rack again, in its next free cell.
 TEST(WorkerLocations, EmptyCellsFoundInTurnGoOnWithTheNextRackOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-racks-in-turn-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     ASSERT_NE(AddRackToStock(e.pStock), nullptr);
     e.Queue({"GET_EMPTY_LOCATION, STOCK01, @a, "});
@@ -2477,8 +2443,7 @@ TEST(WorkerLocations, EmptyCellsFoundInTurnGoOnWithTheNextRackOnceReopened)
     EXPECT_EQ(e.pWorker->GetVariables().GetString("@a"), " 1- 1- 1");
 
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     for (const char* psz :
          {"GET_EMPTY_LOCATION, STOCK01, @b, ", "GET_EMPTY_LOCATION, STOCK01, @c, "})
@@ -2538,9 +2503,6 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
 // area's list of workers, which would otherwise count it there for good.
 TEST(WorkerLocations, AWorkerSavedInsideAnAreaLeavesItOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-in-area-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     CGLAreaDevice* pArea = AddHalfSpeedArea(e);
     e.Queue({"SET_WORKER_PROPERTY, JM1", "GOTO_POS, 40, 0, 0"});
@@ -2548,8 +2510,7 @@ TEST(WorkerLocations, AWorkerSavedInsideAnAreaLeavesItOnceReopened)
     ASSERT_EQ(e.pWorker->GetCurrentArea(), pArea);
     ASSERT_TRUE(e.pWorker->IsInArea());
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     auto* pReopened = dynamic_cast<CGLAreaDevice*>(again.FindElementByName(pArea->GetName()));
     ASSERT_NE(pReopened, nullptr);
@@ -3038,9 +2999,6 @@ TEST(WorkerStockCommands, DeliverChild2WaitsTheWholeCarrierTimeAfterAResetCutOne
 // again.
 TEST(WorkerStockCommands, DeliverChild2SavedWhileWaitingForItsCarrierWaitsTheRestOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-carrier-wait-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     AddProducts(e);
     e.pRack->SetAutoPalletGeneration(3);
@@ -3060,8 +3018,7 @@ TEST(WorkerStockCommands, DeliverChild2SavedWhileWaitingForItsCarrierWaitsTheRes
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
     ASSERT_GE(e.pWorker->GetGenerationElapsed(), 0.29f);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_ITEM_STEP1);
     // The new carrier is to take the load once it is made.
@@ -3240,9 +3197,6 @@ TEST(WorkerLocations, TimeLoggedCellCommandsLogTheLocationOfTheLine)
 // before it delivers.
 TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-handling-time-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.pRack->SetAutoPalletGeneration(2);
     e.pWorker->SetForm(1); // a form that spends handling time
@@ -3253,8 +3207,7 @@ TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
         e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_APPROACH) << "still in its handling time";
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     int nWaited = 0;
     for (; nWaited < 40 && pWorker->GetState() == W::ILM_STATE_APPROACH; ++nWaited)
@@ -3270,17 +3223,13 @@ TEST(WorkerLocations, AWorkerSavedInItsHandlingTimeSpendsTheRestOnceReopened)
 // behind it walks on from there.
 TEST(WorkerLocations, AWaitSavedHalfwayEndsOnItsOwnTimeOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-wait-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.Queue({"WAIT, 1.5", "GOTO_POS, -3, 0, 0"});
     for (int i = 0; i < 5; ++i)
         e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_WAIT);
     int nSteps = 0;
@@ -3296,9 +3245,6 @@ TEST(WorkerLocations, AWaitSavedHalfwayEndsOnItsOwnTimeOnceReopened)
 // unsaved worker does: the same places and the same heading, its back toward the device.
 TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-gotob-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     auto* pConveyor = new CGLConveyer(-6.0f, 0.0f, -4.0f, "CV1", 99, &e.doc);
     e.doc.AddElement(pConveyor, true);
@@ -3308,8 +3254,7 @@ TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
         e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     for (int i = 0; i < 200 && e.pWorker->GetState() == W::ILM_STATE_WALK; ++i)
     {
@@ -3328,9 +3273,6 @@ TEST(WorkerLocations, ABackwardWalkSavedHalfwayGoesOnBackwardsOnceReopened)
 // upstairs.
 TEST(WorkerLocations, AClimbSavedHalfwayGoesOnOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-climb-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.doc.SetFloorElevations({0.0, 3.0});
     auto* pStairway = new CGLStraightStairway;
@@ -3347,8 +3289,7 @@ TEST(WorkerLocations, AClimbSavedHalfwayGoesOnOnceReopened)
         e.Step();
     ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_CLIMB) << "still on the stairs";
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
-    std::filesystem::remove(strPath);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     for (int i = 0; i < 1000 && !e.Idle(); ++i)
     {
@@ -3560,9 +3501,6 @@ TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOn
         const char* pszLine;
         int nPackUnit; // of the picked carton; -1: not looked at
     };
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-product-pick-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     for (const SCase& c : {
              SCase{"PICKUP_XML, PSRC, @ORDER, 5, , 0", -1},
              SCase{"PICKUP_LOCATION_XML, @ORDER, 5, , 0", -1},
@@ -3580,7 +3518,7 @@ TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOn
         ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
         ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
         CQoremuDoc again;
-        W* pWorker = SaveAndReopen(e.doc, strPath, again);
+        W* pWorker = SaveAndReopen(e.doc, again);
         ASSERT_NE(pWorker, nullptr);
         ASSERT_TRUE(RunToIdle(*pWorker));
         EXPECT_FALSE(pWorker->GetErrorMarker()) << "the pick did not end in an error";
@@ -3593,7 +3531,6 @@ TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOn
             EXPECT_EQ(pPicked->GetPackUnitIndex(), c.nPackUnit);
         }
     }
-    std::filesystem::remove(strPath);
 }
 
 // A pick that no carried load takes goes back into its source and counts as nothing delivered,
@@ -4050,9 +3987,6 @@ TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
         const char* pszLine;
         int nContainer; // 0 none (into the hand), 1 a pallet of loose goods, 2 a folding container
     };
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-picking-info-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     for (const SCase& c : {
              SCase{"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-02-01, @ONE", 0},
              SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET, STOCK01, 01-02-01, @LIST, @RES", 1},
@@ -4076,7 +4010,7 @@ TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
         ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
         ASSERT_LT(w.GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
         CQoremuDoc again;
-        W* pWorker = SaveAndReopen(e.doc, strPath, again);
+        W* pWorker = SaveAndReopen(e.doc, again);
         ASSERT_NE(pWorker, nullptr);
         ASSERT_TRUE(RunToIdle(*pWorker));
         if (c.nContainer == 0)
@@ -4095,7 +4029,6 @@ TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
             EXPECT_EQ(pResults->GetCount(), 1);
         }
     }
-    std::filesystem::remove(strPath);
 }
 
 TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEach)
@@ -4949,9 +4882,6 @@ TEST(WorkerProductCodeDelivery, PiecesTheChosenCellCannotTakeGoToTheNextCell)
 // the carrier stays with the worker; the same after the model was saved on the way and reopened.
 TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-child2-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     for (const bool bReopen : {false, true})
     {
         SCOPED_TRACE(bReopen ? "reopened" : "as run");
@@ -4963,12 +4893,11 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
         ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
         ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
         CQoremuDoc again;
-        W* pWorker = bReopen ? SaveAndReopen(e.doc, strPath, again) : e.pWorker;
+        W* pWorker = bReopen ? SaveAndReopen(e.doc, again) : e.pWorker;
         ASSERT_NE(pWorker, nullptr);
         ASSERT_TRUE(RunToIdle(*pWorker));
         EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
     }
-    std::filesystem::remove(strPath);
 }
 
 // A carrier delivery to the cell the stock chose, which another load fills while the worker
@@ -5000,18 +4929,14 @@ TEST(WorkerCarrierDelivery, ACellFilledOnTheWayMakesTheWorkerWalkOnToAnother)
 // saved and reopened.
 TEST(WorkerStyle, AReopenedWorkerStillHoldsItsTerminal)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-terminal-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     e.Queue({"HANDY_TERMINAL, ON"});
     ASSERT_TRUE(RunToIdle(*e.pWorker));
     ASSERT_EQ(e.pWorker->GetHasHT(), 1);
     CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    W* pWorker = SaveAndReopen(e.doc, again);
     ASSERT_NE(pWorker, nullptr);
     EXPECT_EQ(pWorker->GetHasHT(), 1);
-    std::filesystem::remove(strPath);
 }
 
 // A load named on the line is fetched from its own cell of a stock: PICKUP_BY_NAME carries it,
@@ -5472,9 +5397,6 @@ TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
 // whole quantity as missing.
 TEST(WorkerProductCodePick, AVirtualCountAsksForOneReplenishmentAlsoOnceReopened)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("qoremu-virtual-count-" + std::to_string(::getpid()) + ".emu"))
-                                    .string();
     SCells e;
     W& w = *e.pWorker;
     CGLJobManager* pManager = e.Manager(4);
@@ -5513,8 +5435,7 @@ TEST(WorkerProductCodePick, AVirtualCountAsksForOneReplenishmentAlsoOnceReopened
     ASSERT_EQ(pManager->GetJobCount(), 1);
 
     CQoremuDoc again;
-    ASSERT_NE(SaveAndReopen(e.doc, strPath, again), nullptr);
-    std::filesystem::remove(strPath);
+    ASSERT_NE(SaveAndReopen(e.doc, again), nullptr);
     auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
     auto* pJobs = dynamic_cast<CGLJobManager*>(again.FindElementByName("JM4"));
     ASSERT_NE(pStock, nullptr);
