@@ -94,6 +94,35 @@ protected:
     CGLElevator3* m_pLift = nullptr;
     std::vector<CLoopStation*> m_Offering;
 };
+// A circulating elevator placed by its creation command on three floors 3 m apart, with two
+// in/out sections attached (the first on the rising side, the second on the falling side); null
+// when either does not take its place.
+CGLElevator3* PlaceLoopWithTwoStations(CQoremuDoc& doc, CGLIOSection*& pIn, CGLIOSection*& pOut)
+{
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    if (!doc.OnCreationCommand(33228))
+        return nullptr;
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    if (pLift == nullptr)
+        return nullptr;
+    CGLIOSection* aStation[2] = {};
+    for (CGLIOSection*& p : aStation)
+    {
+        p = new CGLIOSection;
+        int nId = 0;
+        p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+        p->m_nId = nId;
+        p->m_fLength = 1.0f;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        if (!pLift->AttachIOSection(p))
+            return nullptr;
+    }
+    pIn = aStation[0];
+    pOut = aStation[1];
+    return pLift;
+}
 } // namespace
 
 TEST(Elevator3Placing, FloorBandComesFromTheDocumentsFloors)
@@ -528,25 +557,10 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
 TEST(Elevator3Run, ALoadFedIntoAStationRidesToItsDestinationInTheDocumentsStep)
 {
     CQoremuDoc doc;
-    doc.SetFloorElevations({0.0, 3.0, 6.0});
-    ASSERT_TRUE(doc.OnCreationCommand(33228));
-    doc.ExecutePlacement();
-    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    CGLIOSection* pIn = nullptr;
+    CGLIOSection* pOut = nullptr;
+    CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
     ASSERT_NE(pLift, nullptr);
-    CGLIOSection* aStation[2] = {};
-    for (CGLIOSection*& p : aStation)
-    {
-        p = new CGLIOSection;
-        int nId = 0;
-        p->m_strName = doc.NewElementName("IOSECTION_", &nId);
-        p->m_nId = nId;
-        p->m_fLength = 1.0f;
-        p->SetDocument(&doc);
-        doc.AddElement(p, true);
-        ASSERT_TRUE(pLift->AttachIOSection(p));
-    }
-    CGLIOSection* pIn = aStation[0];
-    CGLIOSection* pOut = aStation[1];
     ASSERT_EQ(pLift->GetStation(0, 0), pIn);
     ASSERT_EQ(pLift->GetStation(1, 0), pOut);
     pOut->m_fPositionZ = 1.0f;
@@ -645,25 +659,10 @@ TEST(Elevator3Run, SavedWhileCarryingOrHeldItRunsOnAsTheUnsavedOne)
     {
         SCOPED_TRACE(bHeld);
         CQoremuDoc doc;
-        doc.SetFloorElevations({0.0, 3.0, 6.0});
-        ASSERT_TRUE(doc.OnCreationCommand(33228));
-        doc.ExecutePlacement();
-        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        CGLIOSection* pIn = nullptr;
+        CGLIOSection* pOut = nullptr;
+        CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
         ASSERT_NE(pLift, nullptr);
-        CGLIOSection* aStation[2] = {};
-        for (CGLIOSection*& p : aStation)
-        {
-            p = new CGLIOSection;
-            int nId = 0;
-            p->m_strName = doc.NewElementName("IOSECTION_", &nId);
-            p->m_nId = nId;
-            p->m_fLength = 1.0f;
-            p->SetDocument(&doc);
-            doc.AddElement(p, true);
-            ASSERT_TRUE(pLift->AttachIOSection(p));
-        }
-        CGLIOSection* pIn = aStation[0];
-        CGLIOSection* pOut = aStation[1];
         pOut->m_fPositionZ = 1.0f;
         pOut->SetCycleTime(2.0f);
         CGLElement* pBox = doc.CreateBox();
