@@ -1119,11 +1119,7 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
         for (int i = 0; i < 3; ++i)
         {
             pManager->TransferStep(0.1f, 0, nullptr);
-            std::size_t nListed = 0;
-            for (const auto* pList : {&pManager->GetWaitingWorkers(),
-                                      &pManager->GetArrivingWorkers(), &pManager->GetBusyWorkers()})
-                nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
-            EXPECT_EQ(nListed, 1u) << "step " << i;
+            EXPECT_EQ(TimesListed(*pManager, pW), 1u) << "step " << i;
         }
         EXPECT_EQ(pW->GetRestFlag(), 0);
         EXPECT_EQ(pW->GetWorkerLinkName(), "TM");
@@ -1214,11 +1210,7 @@ TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
         for (int i = 0; i < 3; ++i)
         {
             pManager->TransferStep(0.1f, 0, nullptr);
-            std::size_t nListed = 0;
-            for (const auto* pList : {&pManager->GetWaitingWorkers(),
-                                      &pManager->GetArrivingWorkers(), &pManager->GetBusyWorkers()})
-                nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
-            EXPECT_EQ(nListed, 1u) << "step " << i;
+            EXPECT_EQ(TimesListed(*pManager, pW), 1u) << "step " << i;
         }
         EXPECT_EQ(pW->GetRestFlag(), 0);
         pManager->RequestJob(MakeJob("R", "L"), false);

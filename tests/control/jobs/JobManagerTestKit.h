@@ -8,6 +8,8 @@
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <algorithm>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +61,16 @@ inline CGLJobManager* AddManager(CQoremuDoc& doc, const std::string& strName)
     auto* p = AddNamedElement<CGLJobManager>(doc, strName);
     p->InitializeElement(); // @@ThisDeviceName takes the name
     return p;
+}
+
+// How often the worker stands in the manager's three worker lists (waiting, arriving, busy).
+inline std::size_t TimesListed(CGLJobManager& manager, const CGLElement* pWorker)
+{
+    std::size_t n = 0;
+    for (const auto* pList :
+         {&manager.GetWaitingWorkers(), &manager.GetArrivingWorkers(), &manager.GetBusyWorkers()})
+        n += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pWorker));
+    return n;
 }
 
 // A worker of the manager: linked both ways and named as its home.
