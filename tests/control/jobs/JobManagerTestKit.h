@@ -9,7 +9,6 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
