@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/OpenedModel.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -426,12 +427,9 @@ TEST_F(WembSystemTest, ALiftSavedOnItsWayToALevelDeliversThereAfterReopening)
     Step(pLift, 2);
     ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
 
-    CArchive out;
-    m_doc.WriteModel(out);
     CQoremuDoc copy;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
     auto* pCopied = FirstElementOf<CGLWembReserver>(copy);
     auto* pRack = FirstElementOf<CGLWemb>(copy);
     ASSERT_NE(pCopied, nullptr);
@@ -964,12 +962,9 @@ TEST_F(WembSystemTest, AShuttleSavedDuringARetrievalFinishesItAsTheUnsavedOneDoe
         ASSERT_LT(pOut->GetWorkCount(), 5) << nSaveAt;
         aSaved.push_back(std::to_string(s->GetTraverserState()) + "/" +
                          std::to_string(s->GetLoadsOnCar().size()));
-        CArchive out;
-        m_doc.WriteModel(out);
         CQoremuDoc copy;
-        CArchive in(out.GetBuffer());
         std::string strError;
-        ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
         auto* pShuttle = FirstElementOf<CGLWembDory>(copy);
         auto* pSection = FirstElementOf<CGLWembDoryOutput>(copy);
         auto* pRack = FirstElementOf<CGLWemb>(copy);
@@ -1001,12 +996,9 @@ TEST_F(WembSystemTest, AnInputSectionSavedWhileItWaitsForItsLiftAsksItOnce)
         Step(pIn, 100);
     }
     ASSERT_EQ(pLift->GetQueuedCount(), 1);
-    CArchive out;
-    m_doc.WriteModel(out);
     CQoremuDoc copy;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
     auto* pCopiedIn = FirstElementOf<CGLWembReserverInput>(copy);
     auto* pCopiedLift = FirstElementOf<CGLWembReserver>(copy);
     ASSERT_NE(pCopiedIn, nullptr);

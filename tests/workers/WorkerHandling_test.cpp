@@ -34,6 +34,7 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -711,12 +712,9 @@ TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
             if (i == 0)
             {
                 // Saved then, the model reads the load back as the section's held load.
-                CArchive out;
-                e.doc.WriteModel(out);
                 CQoremuDoc read;
-                CArchive in(out.GetBuffer());
                 std::string strError;
-                ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+                ASSERT_TRUE(ReadBackModel(e.doc, read, strError)) << strError;
                 auto* pRead = dynamic_cast<CGLOutputSection*>(read.FindElementByName("OUT"));
                 ASSERT_NE(pRead, nullptr);
                 ASSERT_NE(pRead->GetHeldObject1(), nullptr);

@@ -5,6 +5,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -410,12 +411,9 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     Carton(f.doc, "BOX1", "P1", 12);
     f.m->AllocateArrivingLoad(f.Request("BOX1"));
     ASSERT_EQ(f.m->GetShortageRecords().size(), 1u);
-    CArchive out;
-    f.doc.WriteModel(out);
     CQoremuDoc loaded;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(f.doc, loaded, strError)) << strError;
     auto* m = dynamic_cast<CGLPickingHojyuuJM*>(loaded.FindElement(f.m->GetName()));
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsSorterDataPresent());

@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/Watched.h"
 
@@ -1610,12 +1611,9 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
         ASSERT_LT(nStep, 5000);
         // The overhead move is under way when the model is saved.
         EXPECT_EQ(c.nTravelModeBits == 2, (pCrane->GetTravelModeBits() & (4 | 8 | 16)) != 0);
-        CArchive out;
-        built.WriteModel(out);
         CQoremuDoc doc;
-        CArchive in(out.GetBuffer());
         std::string strError;
-        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
         auto* pRead = FirstElementOf<CGLCrane>(doc);
         ASSERT_NE(pRead, nullptr);
         auto* pReadExit = FirstElementOf<CGLIOSection2>(doc);

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <array>
@@ -215,12 +216,9 @@ TEST_F(BlenderRun, AModelSavedMidBatchReloadsTheBatch)
     ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 4)), 1);
     ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 6)), 1);
     m_doc.SimulationStep();
-    CArchive out;
-    m_doc.WriteModel(out);
     CQoremuDoc loaded;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, loaded, strError)) << strError;
     auto* pBlender =
         dynamic_cast<CGLOriconSourceBlender*>(loaded.FindElement(m_pBlender->GetName()));
     ASSERT_NE(pBlender, nullptr);
@@ -642,12 +640,9 @@ TEST_F(BlenderRun, AModelSavedWhileAClosedContainerWaitsHandsItOverOnTime)
     ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, true)), 1);
     m_doc.SimulationStep();
     m_doc.SimulationStep(); // elapsed 0.5 of the hold time 1.0
-    CArchive out;
-    m_doc.WriteModel(out);
     CQoremuDoc loaded;
-    CArchive in(out.GetBuffer());
     std::string strError;
-    ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, loaded, strError)) << strError;
     PrepareRun(loaded, 0.25, 0.25);
     auto* pBlender =
         dynamic_cast<CGLOriconSourceBlender*>(loaded.FindElement(m_pBlender->GetName()));
