@@ -53,6 +53,16 @@ protected:
         m_doc.AddElement(p, true);
         return p;
     }
+    // Two floors 3 m apart and the stairway STAIRS between them, 6 m behind the origin.
+    void AddStairsToTheUpperFloor()
+    {
+        m_doc.SetFloorElevations({0.0, 3.0});
+        auto* pStairway = new CGLStraightStairway;
+        pStairway->m_strName = "STAIRS";
+        pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+        m_doc.AddElement(pStairway, true);
+        pStairway->ValidateParameters();
+    }
     CGLConveyer* AddConveyer(float x, float y)
     {
         int nId = 0;
@@ -529,12 +539,7 @@ TEST_F(ForkTest, ATimerCountersCountIsKeptInTheRecord)
 // back behind a stairway command, the truck climbs, and then the command is taken again.
 TEST_F(ForkTest, ADeviceOnAnotherFloorIsReachedAfterTheInsertedStairwayClimb)
 {
-    m_doc.SetFloorElevations({0.0, 3.0});
-    auto* pStairway = new CGLStraightStairway;
-    pStairway->m_strName = "STAIRS";
-    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
-    m_doc.AddElement(pStairway, true);
-    pStairway->ValidateParameters();
+    AddStairsToTheUpperFloor();
     CGLConveyer* pBelt = AddConveyer(5.0f, 0.0f);
     pBelt->SetFloorField(1);
     WriteFile("SET_OTHER_FLOOR_WAY,STAIRS,1,2\nGOTO," + pBelt->m_strName + "\n");
@@ -842,12 +847,7 @@ TEST_F(ForkTest, GotobDrivesTheWayGotoDoesWithTheTruckTurnedRound)
 // takes its loads with it.
 TEST_F(ForkTest, RefusedCommandsChangeNothingAndARemovedTruckTakesItsLoads)
 {
-    m_doc.SetFloorElevations({0.0, 3.0});
-    auto* pStairway = new CGLStraightStairway;
-    pStairway->m_strName = "STAIRS";
-    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
-    m_doc.AddElement(pStairway, true);
-    pStairway->ValidateParameters();
+    AddStairsToTheUpperFloor();
     CFelgramStock* pStock = AddStock(3.0f, 2.0f);
     CGLElement* pStored = Load();
     pStored->SetLocation(1, 2, 2);
