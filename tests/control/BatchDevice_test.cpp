@@ -115,6 +115,17 @@ std::string Program(const CBatchDeviceExpr& e)
     return s;
 }
 
+// The device written as a record and read back as a new object; null when it does not read.
+std::unique_ptr<CGLBatchDevice> ReadBack(CGLBatchDevice& dev)
+{
+    CArchive out;
+    out.WriteObject(&dev);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
+    if (dynamic_cast<CGLBatchDevice*>(pRead.get()) == nullptr)
+        return nullptr;
+    return std::unique_ptr<CGLBatchDevice>(static_cast<CGLBatchDevice*>(pRead.release()));
+}
 } // namespace
 
 TEST(CBatchDeviceExpr, CompilesConnectorsBracketsAndNegationsAndReportsErrorsByTermNumber)
@@ -819,11 +830,8 @@ TEST(CGLBatchDevice, TimerCountersCountWholeSecondsAtEverySubStep)
             dev.TransferStep(fDt, 0, nullptr);
         EXPECT_EQ(dev.GetCounter(0), 17);
 
-        CArchive out;
-        out.WriteObject(&dev);
-        CArchive in(out.GetBuffer());
-        std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
-        auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+        const std::unique_ptr<CGLBatchDevice> pRead = ReadBack(dev);
+        CGLBatchDevice* pCopy = pRead.get();
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetCounter(0), 17);
     }
@@ -846,11 +854,8 @@ TEST(CGLBatchDevice, APulseSavedBeforeItsResetFallsAtTheNextStepOfTheOpenedCopy)
                                 Term(&dev, "Flag1", "BOOL", "=", "TRUE")};
     dev.TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(dev.GetFlag(2), 1);
-    CArchive out;
-    out.WriteObject(&dev);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
-    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    const std::unique_ptr<CGLBatchDevice> pRead = ReadBack(dev);
+    CGLBatchDevice* pCopy = pRead.get();
     ASSERT_NE(pCopy, nullptr);
     pCopy->m_pDocument = &doc;
     EXPECT_EQ(pCopy->GetFlag(2), 1);
@@ -946,11 +951,8 @@ TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)
     line.dev.SetStr(31, "LAST");
     CBatchDeviceExpr* p = line.AddRule("ANY", "");
     p->m_listTrueActions = {Term(&line.dev, "Flag1", "BOOL", "=", "TRUE")};
-    CArchive out;
-    out.WriteObject(&line.dev);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
-    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    const std::unique_ptr<CGLBatchDevice> pRead = ReadBack(line.dev);
+    CGLBatchDevice* pCopy = pRead.get();
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetDivision(), 12);
     EXPECT_EQ(pCopy->GetFloat(4), 2.5f);
@@ -1002,11 +1004,8 @@ TEST(CGLBatchDevice, ShortVariableArraysOfARecordReadZeroPastTheirEnd)
         }
     } shortDevice;
     shortDevice.SetFloat(3, 1.25f);
-    CArchive out;
-    out.WriteObject(&shortDevice);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
-    auto* pDev = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    const std::unique_ptr<CGLBatchDevice> pRead = ReadBack(shortDevice);
+    CGLBatchDevice* pDev = pRead.get();
     ASSERT_NE(pDev, nullptr);
     EXPECT_EQ(pDev->GetVariableCount(), 32);
     EXPECT_EQ(pDev->GetFloat(3), 1.25f);
@@ -1180,11 +1179,8 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     EXPECT_EQ(ruled.GetStartStopCounter(), 1);
 
     // The records round trip inside the device's record.
-    CArchive out;
-    out.WriteObject(&dev);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchDevice)));
-    auto* pCopy = dynamic_cast<CGLBatchDevice*>(pRead.get());
+    const std::unique_ptr<CGLBatchDevice> pRead = ReadBack(dev);
+    CGLBatchDevice* pCopy = pRead.get();
     ASSERT_NE(pCopy, nullptr);
     ASSERT_EQ(pCopy->GetScheduleList().size(), 3u);
     EXPECT_EQ(pCopy->GetScheduleList()[1]->m_nState, 2);
