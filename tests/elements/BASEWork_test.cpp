@@ -288,6 +288,23 @@ TEST_F(BASEWorkTest, CurrentLocationIsTheHoldersNameAtTheHandOver)
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
 }
 
+// A box put on a pallet is located where the pallet is: the outermost holder, not the pallet.
+TEST_F(BASEWorkTest, ALoadOnAPalletIsLocatedAtThePalletsHolder)
+{
+    CGLElement conveyor;
+    conveyor.m_strName = "CONVEYER_1";
+    CBASEWork pallet, box;
+    pallet.m_strName = "PALLET_1";
+    box.SetParentDevice(&pallet); // a pallet that stands nowhere gives no location
+    EXPECT_EQ(box.GetWorkObject(), nullptr);
+    EXPECT_EQ(box.GetCurrentLocation(), "");
+    pallet.SetParentDevice(&conveyor);
+    box.SetParentDevice(&pallet);
+    EXPECT_EQ(box.GetWorkObject(), &conveyor);
+    EXPECT_EQ(box.GetCurrentLocation(), "CONVEYER_1");
+    EXPECT_EQ(pallet.GetCurrentLocation(), "CONVEYER_1");
+}
+
 TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
 {
     auto* pGone = new CGLElement;
@@ -392,6 +409,7 @@ TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 {
     CBASEWork load;
     CGLElement& e = load; // instruction commands reach loads through the element interface
+    EXPECT_EQ(e.GetAttributesText(), ""); // no trace codes
     std::string strValue = "41";
     EXPECT_TRUE(e.GetAttributeValue(1, "slot", strValue));
     strValue.clear();

@@ -95,6 +95,25 @@ TEST(FlowLinks, FifthConnectionIsRefusedAndTheSourceKeepsItsLink)
     EXPECT_EQ(pB->GetPreviousDevice2(), pSecond);
 }
 
+// Three plain links fill B's first places; the fourth link takes the last one, and only a plain
+// (next) link marks B selected there.
+TEST(FlowLinks, OnlyAPlainLinkIntoTheFourthPlaceMarksTheTarget)
+{
+    for (const int nKind : {0, 1, 2})
+    {
+        SCOPED_TRACE(nKind);
+        CDocWith d;
+        CTestElement* pB = d.Add("B");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(ConnectElementsSimple(d.Add("P" + std::to_string(i)), pB, 0, 0));
+        EXPECT_EQ(pB->IsSelected(), 0);
+        CTestElement* pLast = d.Add("LAST");
+        ASSERT_TRUE(ConnectElementsSimple(pLast, pB, nKind, 0));
+        EXPECT_EQ(pB->GetPreviousDevice4(), pLast);
+        EXPECT_EQ(pB->IsSelected(), nKind == 0 ? 1 : 0);
+    }
+}
+
 TEST(FlowLinks, NumberedInletWithNoInletsChangesNothing)
 {
     CDocWith d;

@@ -186,11 +186,31 @@ TEST(CGLElementWorkLists, CountsCollectsAndFindsLoads)
     EXPECT_EQ(e.FindWork(0, "none", 1, 0), &e); // depth 0 is the element itself
     EXPECT_EQ(e.FindWork(1, "B", 0, 0), &b);
 
+    // By name from the tail; flagged from the head of the first list, then the second; by
+    // barcode in the second list only when asked for list 2.
+    a.m_strName = b.m_strName = "SAME";
+    EXPECT_EQ(e.FindWorkByName("SAME"), &b);
+    EXPECT_EQ(e.FindWorkByName("SAM"), nullptr);
+    EXPECT_EQ(e.FindFlaggedWork(), nullptr);
+    c.SetLinkWord(1);
+    EXPECT_EQ(e.FindFlaggedWork(), &c);
+    b.SetLinkWord(1);
+    EXPECT_EQ(e.FindFlaggedWork(), &b);
+    c.m_strBarCode = "C";
+    EXPECT_EQ(e.FindLocationByBarCode("C", 1), nullptr);
+    EXPECT_EQ(e.FindLocationByBarCode("C", 0), nullptr); // any value but 2 is the first list
+    EXPECT_EQ(e.FindLocationByBarCode("C", 2), &c);
+    EXPECT_EQ(e.FindLocationByBarCode("", 1), &a);
+
     CGLElement* pFound = nullptr;
     EXPECT_EQ(e.FindWorkByBarCode(&pFound, ""), 1); // empty code: the first load, removed
     EXPECT_EQ(pFound, &a);
     EXPECT_EQ(e.m_WorkList, (CElementList{&dummy, &b}));
     EXPECT_EQ(e.FindWorkByBarCode(&pFound, "X"), 0);
+    EXPECT_EQ(e.PopLastWork(), &b);
+    EXPECT_EQ(e.m_WorkList, (CElementList{&dummy}));
+    EXPECT_EQ(e.PopLastWork(), &dummy);
+    EXPECT_EQ(e.PopLastWork(), nullptr);
 }
 
 TEST(CGLElementWorkLists, FindWorkAtXIncludesBothEndsOfALoad)

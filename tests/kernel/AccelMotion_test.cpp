@@ -87,6 +87,69 @@ TEST(CAccelMotion, AdvanceReachesTheTargetAndLeavesTheRest)
     EXPECT_EQ(s.IsAtPosition(10.002), 0);
 }
 
+// Slow zones of 1.0 each (slow start at 0.5 per second, slow end at 2.0) and a move of 1.0: each
+// zone takes half the move, crossed at its slow speed only.
+TEST(CAccelMotion, AMoveWithinTheSlowZonesRunsAtTheSlowSpeedsOnly)
+{
+    CAccelMotion m;
+    m.SetProfile(2.0, 1.0, 1.0, 2.0, 1.0, 1.0, 0.5, 0);
+    m.StartMove(1.0);
+    double dTime = 0.0;
+    for (int nStep = 0;; ++nStep)
+    {
+        ASSERT_LT(nStep, 100);
+        float fBudget = 0.05f;
+        const int nDone = m.Advance(&fBudget);
+        dTime += 0.05 - fBudget;
+        EXPECT_TRUE((m.m_dSpeed == 0.5 && m.m_dPosition <= 0.5) ||
+                    (m.m_dSpeed == 2.0 && m.m_dPosition >= 0.5))
+            << m.m_dSpeed << " at " << m.m_dPosition;
+        if (nDone)
+            break;
+    }
+    EXPECT_DOUBLE_EQ(m.m_dPosition, 1.0);
+    EXPECT_NEAR(dTime, 0.5 / 0.5 + 0.5 / 2.0, 1e-6);
+}
+
+// A move saved in the middle, in each of its phases, goes on in the copy read back exactly as in
+// the motion that was not saved.
+TEST(CAccelMotion, AMoveSavedMidwayGoesOnAsTheUnsavedOne)
+{
+    for (const int nStepsBefore : {3, 12, 40, 75, 95})
+    {
+        SCOPED_TRACE(nStepsBefore);
+        CAccelMotion m;
+        m.SetProfile(2.0, 1.0, 0.5, 1.0, 0.8, 0.5, 1.0, 3);
+        m.m_nProfile = 3;
+        m.m_dPosition = 12.0;
+        m.StartMove(2.0);
+        for (int i = 0; i < nStepsBefore; ++i)
+        {
+            float f = 0.1f;
+            m.Advance(&f);
+        }
+        CArchive out;
+        m.Serialize(out);
+        CArchive in(out.GetBuffer());
+        CAccelMotion copy;
+        copy.Serialize(in);
+        for (int nStep = 0;; ++nStep)
+        {
+            ASSERT_LT(nStep, 1000);
+            float f1 = 0.1f, f2 = 0.1f;
+            const int n1 = m.Advance(&f1);
+            const int n2 = copy.Advance(&f2);
+            ASSERT_EQ(n1, n2);
+            ASSERT_EQ(copy.m_dPosition, m.m_dPosition) << nStep;
+            ASSERT_EQ(copy.m_dSpeed, m.m_dSpeed) << nStep;
+            ASSERT_EQ(f2, f1);
+            if (n1)
+                break;
+        }
+        EXPECT_DOUBLE_EQ(copy.m_dPosition, 2.0);
+    }
+}
+
 TEST(AccelMotionFunctions, MoveTowardAndAccelerateToward)
 {
     float t = 1.0f;
@@ -128,8 +191,14 @@ TEST(CAccelMotionValues, ProfileTable)
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetSlowStartDistance(5), 0.0);
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetSlowSpeed(1, 5), 0.5);
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetSlowSpeed(0, 5), 0.0);
-    m.m_Profiles.SetProfileCount(3);
+    m.SetProfile(3.0, 0.5, 0.25, 0.5, 0.75, 2.0, 4.0, 1);
+    m.m_Profiles.SetProfileCount(3); // every value, the ones set before too, becomes 1.0
     EXPECT_EQ(m.m_Profiles.GetProfileCount(), 3);
+    const CAccelMotionValues& v = m.m_Profiles;
+    for (double d :
+         {v.GetMaxSpeed(1), v.GetAcceleration(1), v.GetSlowStartDistance(1), v.GetSlowStartTime(1),
+          v.GetDeceleration(1), v.GetSlowEndDistance(1), v.GetSlowEndTime(1)})
+        EXPECT_DOUBLE_EQ(d, 1.0);
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetMaxSpeed(2), 1.0);
     EXPECT_DOUBLE_EQ(m.m_Profiles.GetMaxSpeed(5), 0.0); // outside the table
 }
@@ -164,6 +233,30 @@ TEST(CAccelMotion, ArchiveCurrentAndOldVersions)
     EXPECT_DOUBLE_EQ(r2.m_Profiles.GetAcceleration(0), 0.25);
     EXPECT_DOUBLE_EQ(r2.m_Profiles.GetSlowStartTime(0), 0.0);
     EXPECT_DOUBLE_EQ(r2.m_dSlowEndStart, 8.0);
+
+    // Version 3: the first four columns, the nine values, the other three columns, the profile.
+    CArchive v3;
+    v3 << std::int32_t(3);
+    for (double d : {3.0, 0.25, 0.5, 1.0}) // max speed, deceleration, slow-end distance, time
+        v3 << std::uint16_t(2) << 9.0 << d;
+    for (int i = 0; i < 9; ++i)
+        v3 << double(i);
+    for (double d : {0.125, 0.2, 0.4}) // acceleration, slow-start distance, time
+        v3 << std::uint16_t(2) << 9.0 << d;
+    v3 << std::int32_t(1);
+    CArchive in3(v3.GetBuffer());
+    CAccelMotion r3;
+    r3.Serialize(in3);
+    EXPECT_EQ(in3.GetBytesLeft(), 0u);
+    EXPECT_EQ(r3.m_nProfile, 1);
+    EXPECT_EQ(r3.m_Profiles.GetProfileCount(), 2);
+    EXPECT_DOUBLE_EQ(r3.m_Profiles.GetMaxSpeed(1), 3.0);
+    EXPECT_DOUBLE_EQ(r3.m_Profiles.GetDeceleration(1), 0.25);
+    EXPECT_DOUBLE_EQ(r3.m_Profiles.GetSlowEndTime(1), 1.0);
+    EXPECT_DOUBLE_EQ(r3.m_Profiles.GetAcceleration(1), 0.125);
+    EXPECT_DOUBLE_EQ(r3.m_Profiles.GetSlowStartTime(1), 0.4);
+    EXPECT_DOUBLE_EQ(r3.m_dPosition, 0.0);
+    EXPECT_DOUBLE_EQ(r3.m_dSlowEndStart, 8.0);
 
     // Version 1: thirteen floats.
     CArchive v1;

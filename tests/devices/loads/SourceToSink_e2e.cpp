@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
@@ -350,6 +351,64 @@ TEST(SourceToConveyorRun, BoxesAreLocatedAtTheHolderTheyAreAt)
             }
         EXPECT_EQ(nOnConveyors > 0, bConveyors);
     }
+}
+
+namespace
+{
+// Each box on the line and at its sink: its holder's name, its current and previous location.
+std::vector<std::string> BoxLocations(CQoremuDoc& doc, const SConveyorLine& line)
+{
+    std::vector<std::string> rows;
+    std::vector<CGLElement*> holders;
+    for (CGLConveyer* pOriginal : line.aConveyors)
+        holders.push_back(doc.FindElementById(pOriginal->GetId()));
+    holders.push_back(doc.FindElementById(line.pSink->GetId()));
+    for (CGLElement* pHolder : holders)
+        for (CGLElement* p : pHolder->m_WorkList)
+        {
+            auto* pBox = dynamic_cast<CBASEWork*>(p);
+            rows.push_back(p->GetName() + " on " + p->GetParentDevice()->GetName() + " at " +
+                           pBox->GetCurrentLocation() + " from " + pBox->GetPreviousLocation());
+        }
+    return rows;
+}
+} // namespace
+
+// Boxes on the line when the model is saved, some of them on a conveyor renamed since they came
+// to it: opened again, each is located where it was, and as the run goes on the copy locates
+// every box as the model that was not saved does.
+TEST(SourceToConveyorRun, AModelSavedWithBoxesOnTheLineLocatesThemAsTheUnsavedOne)
+{
+    SConveyorLine line(0.1);
+    line.pSource->SetInterval(2.0f);
+    line.pSink->SetInterval(1000.0f); // keeps what arrives
+    CGLConveyer* pRenamed = line.aConveyors[1];
+    const std::string strOld = pRenamed->GetName();
+    for (int i = 0; i < 600 && pRenamed->m_WorkList.size() < 2; ++i)
+        line.doc.SimulationStep();
+    ASSERT_GE(pRenamed->m_WorkList.size(), 2u);
+    ASSERT_EQ(pRenamed->Rename("RENAMED_CONVEYER", 1), 1);
+    for (int i = 0; i < 5; ++i)
+        line.doc.SimulationStep();
+    const std::vector<std::string> saved = BoxLocations(line.doc, line);
+    ASSERT_NE(std::find_if(saved.begin(), saved.end(),
+                           [&](const std::string& str)
+                           { return str.find("RENAMED_CONVEYER at " + strOld) != str.npos; }),
+              saved.end());
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(line.doc, copy, strError)) << strError;
+    EXPECT_EQ(BoxLocations(copy, line), saved);
+    copy.StartSimulation();
+    for (int i = 0; i < 300; ++i)
+    {
+        line.doc.SimulationStep();
+        copy.SimulationStep();
+        ASSERT_EQ(BoxLocations(copy, line), BoxLocations(line.doc, line)) << "step " << i;
+    }
+    EXPECT_GT(line.pSink->m_WorkList.size(), 3u);
+    copy.CloseDocument();
 }
 
 // A conveyor renamed while boxes are on it: those boxes stay located under the name they were
