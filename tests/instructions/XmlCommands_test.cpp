@@ -133,9 +133,14 @@ TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
         p->m_nStatus = 1;
     ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
     EXPECT_TRUE(job.List("@list")->IsEmpty()) << "every line picked";
-    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, @none, L1, @list, FORCEREAD"}));
-    EXPECT_EQ(job.List("@list")->GetCount(), 2u);
+    for (const char* pszLine :
+         {"GET_XML_DATA, @none, L1, @list, FORCEREAD", "GET_XML_DATA, J1, L1, @list, forceread"})
+    {
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_EQ(job.List("@list")->GetCount(), 2u) << pszLine;
+    }
     EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L9, @list"}));
+    EXPECT_EQ(job.List("@list")->GetCount(), 2u) << "a list not found leaves the variable";
     EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L1, list"})) << "not a variable";
 
     // The first line of the list as a line variable.
@@ -210,6 +215,18 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Fields("@sel", "productid"), "P3");
     EXPECT_FALSE(job.RunAll({"SELECT_XML, @list, data1, @none, @sel"})) << "an empty value";
+    // A list holding something other than an order line fails when that element is reached,
+    // and the list or kind list being built is dropped: the variables keep what they held.
+    auto* pMixed = new CObList;
+    pMixed->AddTail(new COrderData(*job.lines[0]));
+    pMixed->AddTail(new COrderListAttr);
+    job.worker.GetVariables().SetList("@mixed", pMixed);
+    EXPECT_FALSE(job.RunAll({"SELECT_XML, @mixed, data1, 0100, @sel, bit_and"}));
+    EXPECT_EQ(job.Fields("@sel", "productid"), "P3");
+    EXPECT_FALSE(job.RunAll({"GET_ITEM_KIND_LIST_FROM_XML, destination, @mixed, @kinds"}));
+    EXPECT_EQ(pKinds,
+              dynamic_cast<const CStringList*>(job.worker.GetVariables().GetList("@kinds")));
+    EXPECT_EQ(pKinds->m_aTexts, (std::vector<std::string>{"A", "B", ""}));
 
     for (COrderData* p : job.lines)
         p->SetData(std::to_string(10 * p->m_nQuantity % 31), 0); // 10, 20, 30, 9
