@@ -469,6 +469,16 @@ TEST(PalletCaseCommands, LastFlagMovesToTheLastOrFirstLoadOfTheCarrier)
                             "SET_BATCH_LAST_FLAG, B0, TRUE", "GET_BATCH_LAST_FLAG, B0, @b"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@f") + job.Var("@b"), "TRUETRUE");
+    // Only the tail of the worker's own work list counts, never the load in its hands.
+    job.Hold(apBoxes[2]);
+    job.worker.GetWorkList().push_back(apBoxes[0]);
+    for (std::size_t nLeft : {2u, 0u})
+    {
+        job.worker.GetWorkList().resize(nLeft);
+        job.worker.SetConditionResult(true);
+        ASSERT_TRUE(job.RunAll({"IS_LASTONE_FLAG"}));
+        EXPECT_FALSE(job.worker.GetConditionResult()) << nLeft << " loads in the work list";
+    }
 }
 
 // The carrier's loads are visited held second, held first, second list, work list, placeholders
@@ -601,15 +611,22 @@ TEST(PalletCaseCommands, OrderIdsAndEndMarkersOfTheLoadInHand)
 
     pPallet->SetLoadMark1(1);
     pPallet->SetLoadMark2(1);
-    ASSERT_TRUE(job.RunAll({"CHECK_ONE_BATCH_END_PRODUCT, batch", "CHECK_ONE_BATCH_END_PRODUCT, @b",
-                            "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"}));
+    ASSERT_TRUE(
+        job.RunAll({"CHECK_ONE_BATCH_END_PRODUCT, batch", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+                    "CHECK_ONE_PALLETIZING_END_PRODUCT, pal", "GET_BATCH_LAST_FLAG, @none, @g"}));
     EXPECT_EQ(job.Var("batch"), "") << "a literal names no variable";
-    EXPECT_EQ(job.Var("@b") + job.Var("pal"), "TRUETRUE");
+    EXPECT_EQ(job.Var("@b") + job.Var("pal") + job.Var("@g"), "TRUETRUETRUE");
 
     job.Hold(nullptr);
-    for (const char* pszLine : {"SET_ORDERID, ALL", "CHECK_ONE_BATCH_END_PRODUCT, @b",
-                                "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"})
+    for (const char* pszLine :
+         {"SET_ORDERID, ALL", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+          "CHECK_ONE_PALLETIZING_END_PRODUCT, pal", "GET_BATCH_LAST_FLAG, @none, @g",
+          "GET_PALLET_LAST_FLAG, NOBODY, @g"})
         EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+    // Setting a marker on no element marks nothing, and the job goes on.
+    ASSERT_TRUE(job.RunAll({"SET_BATCH_LAST_FLAG, @none, TRUE",
+                            "SET_PALLET_LAST_FLAG, NOBODY, TRUE", "SET_VALUE, @after, done"}));
+    EXPECT_EQ(job.Var("@after"), "done");
 }
 
 // The case on a device is the head of its work list: a folding container takes the packing
