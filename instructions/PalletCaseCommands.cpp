@@ -352,7 +352,7 @@ void CheckStockEmptyPallet(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell = ResolveStockCellOnFloor(worker, line);
+    const SStockCell cell = ResolveStockCellOnFloor(worker, line, true);
     worker.SetBoolVariable(
         line, "Status", cell.pStock->IsEmptyPalletInCell(cell.nBank, cell.nBay, cell.nLevel) != 0);
 }
