@@ -17,6 +17,7 @@
 #include "elements/DummyBox.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/ParametersOfILM.h"
 
 #include <filesystem>
@@ -481,6 +482,37 @@ TEST(PalletCaseCommands, LastFlagMovesToTheLastOrFirstLoadOfTheCarrier)
     }
 }
 
+// The end markers and the finish flag live in the loads: a model saved after a job set them
+// reads them back as the running one does.
+TEST(PalletCaseCommands, EndMarkersAreKeptByAModelSavedAndOpenedAgain)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    for (const char* pszName : {"B0", "B1", "B2"})
+        SLoadJob::Put(*pPallet, job.Add<CGLBox>(pszName));
+    ASSERT_TRUE(
+        job.RunAll({"SET_LAST_FLAG_TO_CHILDREN, PL, 0, @none", "SET_BATCH_LAST_FLAG, B0, TRUE"}));
+    SLoadJob reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(job.doc, reopened.doc, strError)) << strError;
+    for (SLoadJob* pJob : {&job, &reopened})
+    {
+        const char* pszWhich = pJob == &job ? "running" : "reopened";
+        ASSERT_TRUE(pJob->RunAll({"GET_PALLET_LAST_FLAG, B1, @p1", "GET_PALLET_LAST_FLAG, B2, @p2",
+                                  "GET_BATCH_LAST_FLAG, B0, @b0", "GET_BATCH_LAST_FLAG, B2, @b2"}))
+            << pszWhich;
+        EXPECT_EQ(pJob->Var("@p1") + pJob->Var("@p2") + pJob->Var("@b0") + pJob->Var("@b2"),
+                  "FALSETRUETRUEFALSE")
+            << pszWhich;
+        // The marker moves on from where the saved model left it.
+        ASSERT_TRUE(
+            pJob->RunAll({"SET_LAST_FLAG_TO_CHILDREN, PL, 0, REVERSE",
+                          "GET_PALLET_LAST_FLAG, B0, @p0", "GET_PALLET_LAST_FLAG, B2, @p2"}))
+            << pszWhich;
+        EXPECT_EQ(pJob->Var("@p0") + pJob->Var("@p2"), "TRUEFALSE") << pszWhich;
+    }
+}
+
 // The carrier's loads are visited held second, held first, second list, work list, placeholders
 // skipped; every flag among them is cleared and only the first or the last visited one is set.
 // An empty Device means the worker; a ChildLevel picks the load found at that level.
@@ -587,6 +619,9 @@ TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)
     job.Add<CGLConveyer>("CV");
     EXPECT_TRUE(job.RunAll({"FINISH_DEPALLETIZE, CV", "FINISH_DEPALLETIZE, NOBODY"}));
     EXPECT_FALSE(job.RunAll({"GET_CURRENT_BATCH_ID, CV, @b"}));
+    job.Add<CGLPickingHojyuuJM>("TM")->SetCurrentBatchID("B7");
+    ASSERT_TRUE(job.RunAll({"GET_CURRENT_BATCH_ID, TM, @b"})) << "a task master is a job manager";
+    EXPECT_EQ(job.Var("@b"), "B7");
     EXPECT_FALSE(job.RunAll({"SET_START_STOP_FLAG, CV, TRUE"}));
 }
 
