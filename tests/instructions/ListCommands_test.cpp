@@ -125,6 +125,18 @@ TEST(ListCommands, ObjectListsHoldCopiesAndMoveOutOnRemove)
         EXPECT_NE(pTarget->GetAt(i), pSource->GetAt(i));
         EXPECT_EQ(static_cast<COrderData*>(pTarget->GetAt(i))->GetData(0), "G" + std::to_string(i));
     }
+    // Before the head, the copied lines keep their order too.
+    s.Vars().SetList("@more", OrderLines(2));
+    static_cast<COrderData*>(dynamic_cast<CObList*>(s.Vars().GetList("@more"))->GetAt(1))
+        ->SetData("H1", 0);
+    ASSERT_TRUE(s.Run("ADD_LIST_HEAD, @target, @more"));
+    ASSERT_EQ(pTarget->GetCount(), 5u);
+    std::string strOrder;
+    for (const CObject* p : *pTarget)
+        strOrder += static_cast<const COrderData*>(p)->GetData(0) + " ";
+    EXPECT_EQ(strOrder, "G0 H1 G0 G1 G2 ");
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @target, @line"));
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @target, @line"));
     EXPECT_FALSE(s.Run("ADD_LIST_HEAD, @target, @nothing"));
     s.Vars().SetList("@odd", new CStringList); // not a copyable kind
     EXPECT_FALSE(s.Run("ADD_LIST_TAIL, @target, @odd"));
