@@ -113,6 +113,8 @@ void COrderData::SetLinks(COrderInfo* pInfo, COrderSection* pSection, COrderList
 
 void COrderData::Serialize(CArchive& ar)
 {
+    // The status word (the done bit) is run-time state: the line's archive form has no word for
+    // it, so a reopened model starts with every line open.
     // A newer line is read as the newest this program knows; its own version word stays.
     const int nVer =
         std::min(ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderData"),

@@ -75,7 +75,10 @@ struct SStockCell
 };
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line);
 // The same through the worker's device resolution, which may first send it to another floor.
-SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line);
+// With bCellFirst the location is read before the element is known to be a stock, so that a
+// malformed location is shown to the user whatever the element turns out to be.
+SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line,
+                                   bool bCellFirst = false);
 // The element of that name in the worker's document; none for an empty name.
 CGLElement* FindElementNamed(CGLInstructionListMan& worker, const std::string& strName);
 // The same; no such element fails the line.

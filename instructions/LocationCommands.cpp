@@ -212,16 +212,20 @@ CGLElement& NamedElementOrFail(CGLInstructionListMan& worker, const std::string&
     return *pElement;
 }
 
-SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line)
+SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage& line,
+                                   bool bCellFirst)
 {
     CGLElement* pDevice = nullptr;
     std::string strDevice, strLocation;
     if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
         FailCommand();
     SStockCell cell{dynamic_cast<CGLStock*>(pDevice)};
+    if (bCellFirst)
+        ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
     if (cell.pStock == nullptr)
         FailCommand();
-    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
+    if (!bCellFirst)
+        ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
     return cell;
 }
 

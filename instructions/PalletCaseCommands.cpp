@@ -213,12 +213,14 @@ void GetLastFlag(CInstructionCommandTable& table, const std::string& strKeyword,
 void SetLastFlag(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     const bool bOn = table.GetWorker().GetArgBool(line, "Flag");
-    // As for the readers, a line with no element to mark fails rather than mark nothing.
-    CGLElement& device = DeviceArgumentOrFail(table, line);
+    // Unlike the readers, a line with no element to mark marks nothing and the job goes on.
+    CGLElement* pDevice = table.GetDeviceArgument(line);
+    if (pDevice == nullptr)
+        return;
     if (strKeyword == "SET_BATCH_LAST_FLAG")
-        device.SetLoadMark1(bOn ? 1 : 0);
+        pDevice->SetLoadMark1(bOn ? 1 : 0);
     else
-        device.SetLoadMark2(bOn ? 1 : 0);
+        pDevice->SetLoadMark2(bOn ? 1 : 0);
 }
 
 void SetLastFlagToChildren(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -350,7 +352,7 @@ void CheckStockEmptyPallet(CInstructionCommandTable& table, const std::string& /
                            CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell = ResolveStockCellOnFloor(worker, line);
+    const SStockCell cell = ResolveStockCellOnFloor(worker, line, true);
     worker.SetBoolVariable(
         line, "Status", cell.pStock->IsEmptyPalletInCell(cell.nBank, cell.nBay, cell.nLevel) != 0);
 }

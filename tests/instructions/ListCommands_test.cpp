@@ -5,6 +5,7 @@
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "platform/ObList.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,30 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
+// Runs one line through the worker's general commands; false when its handler failed.
+bool RunLine(CInstructionCommandTable& table, const std::string& strText)
+{
+    std::string strKeyword;
+    Texts args;
+    SplitCommandAndArgs(strText, ",", strKeyword, args);
+    CMessage line;
+    line.SetCommand(strKeyword);
+    FindCommandSignature(strKeyword)->BindArgsToMessage(line, args);
+    try
+    {
+        return table.Execute(strKeyword, line);
+    }
+    catch (const CResult&)
+    {
+        return false;
+    }
+}
+
 struct SLists
 {
     SLists() { worker.m_pDocument = &doc; }
 
-    // Runs one line; false when its handler failed.
-    bool Run(const std::string& strText)
-    {
-        std::string strKeyword;
-        Texts args;
-        SplitCommandAndArgs(strText, ",", strKeyword, args);
-        CMessage line;
-        line.SetCommand(strKeyword);
-        FindCommandSignature(strKeyword)->BindArgsToMessage(line, args);
-        try
-        {
-            return table.Execute(strKeyword, line);
-        }
-        catch (const CResult&)
-        {
-            return false;
-        }
-    }
+    bool Run(const std::string& strText) { return RunLine(table, strText); }
 
     CParametersOfILM& Vars() { return worker.GetVariables(); }
 
@@ -46,12 +49,20 @@ struct SLists
     CInstructionCommandTable table{worker};
 };
 
-CObList* OrderLines(int nCount)
+int g_nLinesDeleted = 0;
+
+// An order line that counts its deletion.
+struct SCountedLine : COrderData
+{
+    ~SCountedLine() override { ++g_nLinesDeleted; }
+};
+
+template <class TLine = COrderData> CObList* OrderLines(int nCount)
 {
     auto* pList = new CObList;
     for (int i = 0; i < nCount; ++i)
     {
-        auto* pLine = new COrderData;
+        auto* pLine = new TLine;
         pLine->SetData("G" + std::to_string(i), 0);
         pList->AddTail(pLine);
     }
@@ -114,6 +125,18 @@ TEST(ListCommands, ObjectListsHoldCopiesAndMoveOutOnRemove)
         EXPECT_NE(pTarget->GetAt(i), pSource->GetAt(i));
         EXPECT_EQ(static_cast<COrderData*>(pTarget->GetAt(i))->GetData(0), "G" + std::to_string(i));
     }
+    // Before the head, the copied lines keep their order too.
+    s.Vars().SetList("@more", OrderLines(2));
+    static_cast<COrderData*>(dynamic_cast<CObList*>(s.Vars().GetList("@more"))->GetAt(1))
+        ->SetData("H1", 0);
+    ASSERT_TRUE(s.Run("ADD_LIST_HEAD, @target, @more"));
+    ASSERT_EQ(pTarget->GetCount(), 5u);
+    std::string strOrder;
+    for (const CObject* p : *pTarget)
+        strOrder += static_cast<const COrderData*>(p)->GetData(0) + " ";
+    EXPECT_EQ(strOrder, "G0 H1 G0 G1 G2 ");
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @target, @line"));
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @target, @line"));
     EXPECT_FALSE(s.Run("ADD_LIST_HEAD, @target, @nothing"));
     s.Vars().SetList("@odd", new CStringList); // not a copyable kind
     EXPECT_FALSE(s.Run("ADD_LIST_TAIL, @target, @odd"));
@@ -158,4 +181,100 @@ TEST(ListCommands, ItemFromPickingListText)
     }
     SLists s;
     EXPECT_FALSE(s.Run("GET_ITEM_FROM_LIST, NULL, 1, @item"));
+}
+
+// A list variable given a new list deletes the old one with every line in it; taking out the
+// last element leaves an empty list, and a list with nothing left to take fails.
+TEST(ListCommands, ANewListDeletesTheOldOneAndAnEmptyListGivesNothing)
+{
+    SLists s;
+    g_nLinesDeleted = 0;
+    s.Vars().SetList("@orders", OrderLines<SCountedLine>(3));
+    ASSERT_TRUE(s.Run("NEW_LIST, @orders"));
+    EXPECT_EQ(g_nLinesDeleted, 3);
+    ASSERT_NE(dynamic_cast<CObList*>(s.Vars().GetList("@orders")), nullptr);
+
+    s.Vars().SetList("@one", OrderLines(1));
+    ASSERT_TRUE(s.Run("REMOVE_LIST_HEAD, @one, @line"));
+    ASSERT_TRUE(s.Run("IS_EMPTY_LIST, @one"));
+    EXPECT_TRUE(s.worker.GetConditionResult());
+    EXPECT_FALSE(s.Run("REMOVE_LIST_HEAD, @one, @line"));
+    EXPECT_NE(dynamic_cast<COrderData*>(s.Vars().GetList("@line")), nullptr)
+        << "the failed line wrote nothing";
+
+    // NOT_IF turns the next test's answer: a list with an element is then "empty"; a variable
+    // without a list is neither empty nor not.
+    ASSERT_TRUE(s.Run("ADD_LIST_TAIL, @orders, @line"));
+    s.worker.SetNotFlag(true);
+    ASSERT_TRUE(s.Run("IS_EMPTY_LIST, @orders"));
+    EXPECT_TRUE(s.worker.GetConditionResult());
+    for (const char* pszLine : {"IS_EMPTY_LIST, @nolist", "IS_NOT_EMPTY_LIST, @nolist"})
+    {
+        s.worker.SetConditionResult(true);
+        ASSERT_TRUE(s.Run(pszLine));
+        EXPECT_FALSE(s.worker.GetConditionResult()) << pszLine;
+    }
+}
+
+// An element that is not of a kind the commands can copy stops a read that would hand it out:
+// the variable receiving it and the position keep what they held.
+TEST(ListCommands, AnElementThatCannotBeCopiedIsNotHandedOut)
+{
+    SLists s;
+    auto* pMixed = new CObList;
+    pMixed->AddTail(new CStringList);
+    s.Vars().SetList("@mixed", pMixed);
+    s.Vars().SetList("@copy", new COrderData);
+    CObject* pHeld = s.Vars().GetList("@copy");
+    s.Vars().SetInt("@pos", 0);
+    for (const char* pszLine : {"GET_LIST_HEAD, @mixed, @copy", "GET_LIST_TAIL, @mixed, @copy",
+                                "GET_LIST_ELEMENT_NEXT, @mixed, @pos, @copy"})
+    {
+        EXPECT_FALSE(s.Run(pszLine)) << pszLine;
+        EXPECT_EQ(s.Vars().GetList("@copy"), pHeld) << pszLine;
+        EXPECT_EQ(s.Vars().GetInt("@pos"), 0) << pszLine;
+        EXPECT_EQ(pMixed->GetCount(), 1u) << pszLine;
+    }
+}
+
+// A worker saved halfway through walking its lists goes on in the reopened model where the
+// running one goes on: the lists, their elements and the positions are the worker's own.
+TEST(ListCommands, AWalkSavedHalfwayGoesOnInTheReopenedModel)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "ILM_1";
+    pWorker->SetDocument(&doc);
+    doc.AddElement(pWorker, true);
+    CInstructionCommandTable table{*pWorker};
+    pWorker->GetVariables().SetList("@orders", OrderLines(3));
+    for (const char* pszLine :
+         {"NEW_STRINGLIST, @texts", "ADD_LIST_TAIL, @texts, a", "ADD_LIST_TAIL, @texts, b",
+          "ADD_LIST_TAIL, @texts, c", "GET_LIST_HEAD_POSITION, @texts, @pos",
+          "GET_LIST_ELEMENT_NEXT, @texts, @pos, @text", "GET_LIST_TAIL_POSITION, @orders, @back",
+          "GET_LIST_ELEMENT_PREV, @orders, @back, @line"})
+        ASSERT_TRUE(RunLine(table, pszLine)) << pszLine;
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pReopened = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("ILM_1"));
+    ASSERT_NE(pReopened, nullptr);
+    CInstructionCommandTable reopenedTable{*pReopened};
+    for (auto [pTable, pszWhich] :
+         {std::pair{&table, "running"}, std::pair{&reopenedTable, "reopened"}})
+    {
+        CGLInstructionListMan& w = pTable->GetWorker();
+        EXPECT_EQ(w.GetVariables().GetString("@text"), "a") << pszWhich;
+        ASSERT_TRUE(RunLine(*pTable, "GET_LIST_ELEMENT_NEXT, @texts, @pos, @text")) << pszWhich;
+        EXPECT_EQ(w.GetVariables().GetString("@text"), "b") << pszWhich;
+        EXPECT_EQ(w.GetVariables().GetInt("@pos"), 2) << pszWhich;
+        ASSERT_TRUE(RunLine(*pTable, "GET_LIST_ELEMENT_PREV, @orders, @back, @line")) << pszWhich;
+        const auto* pLine = dynamic_cast<const COrderData*>(w.GetVariables().GetList("@line"));
+        ASSERT_NE(pLine, nullptr) << pszWhich;
+        EXPECT_EQ(pLine->GetData(0), "G1") << pszWhich;
+        EXPECT_EQ(w.GetVariables().GetInt("@back"), 0) << pszWhich;
+        ASSERT_TRUE(RunLine(*pTable, "REMOVE_LIST_TAIL, @texts, @text")) << pszWhich;
+        EXPECT_EQ(w.GetVariables().GetString("@text"), "c") << pszWhich;
+    }
 }

@@ -17,6 +17,7 @@
 #include "elements/DummyBox.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/ParametersOfILM.h"
 
 #include <filesystem>
@@ -469,6 +470,47 @@ TEST(PalletCaseCommands, LastFlagMovesToTheLastOrFirstLoadOfTheCarrier)
                             "SET_BATCH_LAST_FLAG, B0, TRUE", "GET_BATCH_LAST_FLAG, B0, @b"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@f") + job.Var("@b"), "TRUETRUE");
+    // Only the tail of the worker's own work list counts, never the load in its hands.
+    job.Hold(apBoxes[2]);
+    job.worker.GetWorkList().push_back(apBoxes[0]);
+    for (std::size_t nLeft : {2u, 0u})
+    {
+        job.worker.GetWorkList().resize(nLeft);
+        job.worker.SetConditionResult(true);
+        ASSERT_TRUE(job.RunAll({"IS_LASTONE_FLAG"}));
+        EXPECT_FALSE(job.worker.GetConditionResult()) << nLeft << " loads in the work list";
+    }
+}
+
+// The end markers and the finish flag live in the loads: a model saved after a job set them
+// reads them back as the running one does.
+TEST(PalletCaseCommands, EndMarkersAreKeptByAModelSavedAndOpenedAgain)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    for (const char* pszName : {"B0", "B1", "B2"})
+        SLoadJob::Put(*pPallet, job.Add<CGLBox>(pszName));
+    ASSERT_TRUE(
+        job.RunAll({"SET_LAST_FLAG_TO_CHILDREN, PL, 0, @none", "SET_BATCH_LAST_FLAG, B0, TRUE"}));
+    SLoadJob reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(job.doc, reopened.doc, strError)) << strError;
+    for (SLoadJob* pJob : {&job, &reopened})
+    {
+        const char* pszWhich = pJob == &job ? "running" : "reopened";
+        ASSERT_TRUE(pJob->RunAll({"GET_PALLET_LAST_FLAG, B1, @p1", "GET_PALLET_LAST_FLAG, B2, @p2",
+                                  "GET_BATCH_LAST_FLAG, B0, @b0", "GET_BATCH_LAST_FLAG, B2, @b2"}))
+            << pszWhich;
+        EXPECT_EQ(pJob->Var("@p1") + pJob->Var("@p2") + pJob->Var("@b0") + pJob->Var("@b2"),
+                  "FALSETRUETRUEFALSE")
+            << pszWhich;
+        // The marker moves on from where the saved model left it.
+        ASSERT_TRUE(
+            pJob->RunAll({"SET_LAST_FLAG_TO_CHILDREN, PL, 0, REVERSE",
+                          "GET_PALLET_LAST_FLAG, B0, @p0", "GET_PALLET_LAST_FLAG, B2, @p2"}))
+            << pszWhich;
+        EXPECT_EQ(pJob->Var("@p0") + pJob->Var("@p2"), "TRUEFALSE") << pszWhich;
+    }
 }
 
 // The carrier's loads are visited held second, held first, second list, work list, placeholders
@@ -577,6 +619,9 @@ TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)
     job.Add<CGLConveyer>("CV");
     EXPECT_TRUE(job.RunAll({"FINISH_DEPALLETIZE, CV", "FINISH_DEPALLETIZE, NOBODY"}));
     EXPECT_FALSE(job.RunAll({"GET_CURRENT_BATCH_ID, CV, @b"}));
+    job.Add<CGLPickingHojyuuJM>("TM")->SetCurrentBatchID("B7");
+    ASSERT_TRUE(job.RunAll({"GET_CURRENT_BATCH_ID, TM, @b"})) << "a task master is a job manager";
+    EXPECT_EQ(job.Var("@b"), "B7");
     EXPECT_FALSE(job.RunAll({"SET_START_STOP_FLAG, CV, TRUE"}));
 }
 
@@ -601,15 +646,22 @@ TEST(PalletCaseCommands, OrderIdsAndEndMarkersOfTheLoadInHand)
 
     pPallet->SetLoadMark1(1);
     pPallet->SetLoadMark2(1);
-    ASSERT_TRUE(job.RunAll({"CHECK_ONE_BATCH_END_PRODUCT, batch", "CHECK_ONE_BATCH_END_PRODUCT, @b",
-                            "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"}));
+    ASSERT_TRUE(
+        job.RunAll({"CHECK_ONE_BATCH_END_PRODUCT, batch", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+                    "CHECK_ONE_PALLETIZING_END_PRODUCT, pal", "GET_BATCH_LAST_FLAG, @none, @g"}));
     EXPECT_EQ(job.Var("batch"), "") << "a literal names no variable";
-    EXPECT_EQ(job.Var("@b") + job.Var("pal"), "TRUETRUE");
+    EXPECT_EQ(job.Var("@b") + job.Var("pal") + job.Var("@g"), "TRUETRUETRUE");
 
     job.Hold(nullptr);
-    for (const char* pszLine : {"SET_ORDERID, ALL", "CHECK_ONE_BATCH_END_PRODUCT, @b",
-                                "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"})
+    for (const char* pszLine :
+         {"SET_ORDERID, ALL", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+          "CHECK_ONE_PALLETIZING_END_PRODUCT, pal", "GET_BATCH_LAST_FLAG, @none, @g",
+          "GET_PALLET_LAST_FLAG, NOBODY, @g"})
         EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+    // Setting a marker on no element marks nothing, and the job goes on.
+    ASSERT_TRUE(job.RunAll({"SET_BATCH_LAST_FLAG, @none, TRUE",
+                            "SET_PALLET_LAST_FLAG, NOBODY, TRUE", "SET_VALUE, @after, done"}));
+    EXPECT_EQ(job.Var("@after"), "done");
 }
 
 // The case on a device is the head of its work list: a folding container takes the packing

@@ -677,6 +677,13 @@ TEST(LocationCommands, PiecesAndEmptyPalletsOfACellThroughTheWalkingResolution)
     EXPECT_EQ(job.Var("@pal") + job.Var("@box") + job.Var("@nobank"), "TRUEFALSEFALSE");
     EXPECT_EQ(job.worker.GetTargetDevice(), job.pStock);
     EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, CV, 01-03-01, @pal"})) << "not a stock";
+    {
+        // The cell is read before the element is known to be a stock: a malformed location is
+        // shown to the user even when the element turns out to be none.
+        CScopedMessageRecorder boxes;
+        EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, CV, BAD, @pal"}));
+        EXPECT_TRUE(boxes.Contains("格式以外的位置 (BAD)"));
+    }
     EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, @none, @none, @pal"})) << "no target";
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_LOCATION, NOBODY, 01-02-01, P, @none, 0"}));
 }

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/ParametersOfILM.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,41 @@ struct SXmlJob : SJob
     std::vector<COrderData*> lines; // the database's own lines
     CScopedMessageRecorder messages;
 };
+struct SPlannedLine
+{
+    const char* pszProduct;
+    int nQuantity;
+    const char* pszDestination;
+    const char* pszRoute;
+};
+
+// The order file J2 beside J1: an assort section of the kubun given whose list A1 (of group G2)
+// plans the lines given.
+void AddAssortFile(SXmlJob& job, const char* pszKubun, const std::vector<SPlannedLine>& planned)
+{
+    auto* pInfo = new COrderInfo("J2", CDateTime(), "Assort", "", "");
+    pInfo->m_strFilePath = "j2.xml";
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderKubun = pszKubun;
+    auto* pAttr = new COrderListAttr;
+    pAttr->m_strGroup = "G2";
+    auto* pLines = new CObList;
+    for (const SPlannedLine& p : planned)
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = p.pszProduct;
+        pLine->m_nQuantity = p.nQuantity;
+        pLine->m_strDestination = p.pszDestination;
+        pLine->m_strRoute = p.pszRoute;
+        pLine->m_strListID = "A1";
+        pLine->m_nLineNo = static_cast<int>(pLines->GetCount()) + 1;
+        pLine->SetLinks(pInfo, pSection, pAttr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("A1", pLines, pAttr);
+    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
+    EXPECT_TRUE(job.Orders().RegisterOrderFile(pInfo));
+}
 } // namespace
 
 TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
@@ -97,9 +133,14 @@ TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
         p->m_nStatus = 1;
     ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
     EXPECT_TRUE(job.List("@list")->IsEmpty()) << "every line picked";
-    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, @none, L1, @list, FORCEREAD"}));
-    EXPECT_EQ(job.List("@list")->GetCount(), 2u);
+    for (const char* pszLine :
+         {"GET_XML_DATA, @none, L1, @list, FORCEREAD", "GET_XML_DATA, J1, L1, @list, forceread"})
+    {
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_EQ(job.List("@list")->GetCount(), 2u) << pszLine;
+    }
     EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L9, @list"}));
+    EXPECT_EQ(job.List("@list")->GetCount(), 2u) << "a list not found leaves the variable";
     EXPECT_FALSE(job.RunAll({"GET_XML_DATA, J1, L1, list"})) << "not a variable";
 
     // The first line of the list as a line variable.
@@ -174,6 +215,18 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Fields("@sel", "productid"), "P3");
     EXPECT_FALSE(job.RunAll({"SELECT_XML, @list, data1, @none, @sel"})) << "an empty value";
+    // A list holding something other than an order line fails when that element is reached,
+    // and the list or kind list being built is dropped: the variables keep what they held.
+    auto* pMixed = new CObList;
+    pMixed->AddTail(new COrderData(*job.lines[0]));
+    pMixed->AddTail(new COrderListAttr);
+    job.worker.GetVariables().SetList("@mixed", pMixed);
+    EXPECT_FALSE(job.RunAll({"SELECT_XML, @mixed, data1, 0100, @sel, bit_and"}));
+    EXPECT_EQ(job.Fields("@sel", "productid"), "P3");
+    EXPECT_FALSE(job.RunAll({"GET_ITEM_KIND_LIST_FROM_XML, destination, @mixed, @kinds"}));
+    EXPECT_EQ(pKinds,
+              dynamic_cast<const CStringList*>(job.worker.GetVariables().GetList("@kinds")));
+    EXPECT_EQ(pKinds->m_aTexts, (std::vector<std::string>{"A", "B", ""}));
 
     for (COrderData* p : job.lines)
         p->SetData(std::to_string(10 * p->m_nQuantity % 31), 0); // 10, 20, 30, 9
@@ -496,33 +549,7 @@ TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
 TEST(XmlCommands, ADestinationIsFinishedWhenItsLastPlannedProductIsSorted)
 {
     SXmlJob job({});
-    auto* pInfo = new COrderInfo("J2", CDateTime(), "Assort", "", "");
-    pInfo->m_strFilePath = "j2.xml";
-    auto* pSection = new COrderSection;
-    auto* pAttr = new COrderListAttr;
-    auto* pLines = new CObList;
-    const struct
-    {
-        const char* pszProduct;
-        int nQuantity;
-        const char* pszDestination;
-        const char* pszRoute;
-    } planned[] = {{"P1", 2, "D1", "R1"}, {"P2", 3, "D1", "R2"}, {"P3", 1, "D2", "R2"}};
-    for (const auto& p : planned)
-    {
-        auto* pLine = new COrderData;
-        pLine->m_strProductID = p.pszProduct;
-        pLine->m_nQuantity = p.nQuantity;
-        pLine->m_strDestination = p.pszDestination;
-        pLine->m_strRoute = p.pszRoute;
-        pLine->m_strListID = "A1";
-        pLine->SetLinks(pInfo, pSection, pAttr);
-        pLines->AddTail(pLine);
-    }
-    pSection->AddOrderList("A1", pLines, pAttr);
-    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
-    ASSERT_TRUE(job.Orders().RegisterOrderFile(pInfo));
-
+    AddAssortFile(job, "", {{"P1", 2, "D1", "R1"}, {"P2", 3, "D1", "R2"}, {"P3", 1, "D2", "R2"}});
     ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J2, A1, @list"}));
     const struct
     {
@@ -547,5 +574,39 @@ TEST(XmlCommands, ADestinationIsFinishedWhenItsLastPlannedProductIsSorted)
                         "REPORT_ASSORT_XML, @line, @fa, @fr"}));
         EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), r.pszFinished)
             << r.pszProduct << " " << r.pszQuantity << " to " << r.pszDestination;
+    }
+}
+
+// A model saved halfway through sorting goes on as the running one does: the pieces sorted so far
+// still count, and copied lines still reach their source line, their order list's texts and
+// their section's kubun.
+TEST(XmlCommands, AModelSavedMidSortGoesOnAsTheRunningOne)
+{
+    SXmlJob job({});
+    AddAssortFile(job, "03", {{"P1", 2, "D1", "R1"}, {"P2", 3, "D1", "R1"}});
+    ASSERT_TRUE(
+        job.RunAll({"GET_XML_DATA, J2, A1, @list", "REMOVE_LIST_HEAD, @list, @p1",
+                    "REPORT_ASSORT_XML, @p1, @fa, @fr", "REMOVE_LIST_HEAD, @list, @p2",
+                    "SET_INFO_TO_XML, @p2, quantity, 2", "REPORT_ASSORT_XML, @p2, @fa, @fr"}));
+    ASSERT_EQ(job.Var("@fa"), "FALSE") << "one piece of P2 is still to sort";
+    SJob reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(job.doc, reopened.doc, strError)) << strError;
+    for (SJob* pJob : {static_cast<SJob*>(&job), &reopened})
+    {
+        const char* pszWhich = pJob == &job ? "running" : "reopened";
+        ASSERT_TRUE(pJob->RunAll(
+            {"GET_XML_DATA, J2, A1, @list", "SELECT_XML, @list, productid, P2, @one",
+             "REMOVE_LIST_HEAD, @one, @p2", "SET_INFO_TO_XML, @p2, quantity, 0",
+             "REPORT_ASSORT_XML, @p2, @notyet, @fr", "SET_INFO_TO_XML, @p2, quantity, 1",
+             "REPORT_ASSORT_XML, @p2, @fa, @fr", "IS_ALL_XML_DATA_NOT_PICKED, @list",
+             "GET_GROUP_INFO_FROM_XML, @p2, @f, @t, @g, @o"}))
+            << pszWhich;
+        EXPECT_EQ(pJob->Var("@notyet"), "FALSE") << pszWhich << ": P2 is still planned";
+        EXPECT_EQ(pJob->Var("@fa") + pJob->Var("@fr"), "TRUETRUE") << pszWhich;
+        EXPECT_TRUE(pJob->worker.GetConditionResult()) << pszWhich << ": the source lines are open";
+        EXPECT_EQ(pJob->Var("@g"), "G2") << pszWhich;
+        EXPECT_FALSE(pJob->RunAll({"GET_LOCATION_INFO_FROM_XML, @p2, @fd, @fl, @td, @tl"}))
+            << pszWhich << ": kubun 03 asks the pallet manager its \"from\" names";
     }
 }

@@ -10,6 +10,7 @@
 #include "elements/BlockProperty.h"
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -794,6 +795,69 @@ TEST(CGLJobManager, AnUndeclaredKeywordLeavesTheWorkerWithoutInstructions)
     EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
     EXPECT_TRUE(LinesOf(*pW).empty());
     EXPECT_TRUE(pManager->GetJobQueue().empty()) << "the job was handed out all the same";
+}
+
+// Each job text line reaches the worker as a line of the keyword, sent by the manager, whose
+// arguments stand under the declared names in order, as texts.
+TEST(CGLJobManager, JobTextLinesBindTheirArgumentsToTheDeclaredNames)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        std::vector<std::string> params;
+        const char* pszText;
+    };
+    const SCase aCases[] = {
+        {"IF", {}, "IF"},
+        {R"(SET_VALUE, @v, "a, b")",
+         {"Varname STRING @v", "Value STRING a, b"},
+         "SET_VALUE,@v,a, b"},
+        {"PLUS, 1, 2", {"VarIn1 STRING 1", "VarIn2 STRING 2"}, "PLUS,1,2,"},
+        {"GOTO, A, TRUE, X", {"Device STRING A", "Reverse STRING TRUE"}, "GOTO,A,TRUE"},
+        {"SET_VALUE, , 5", {}, "SET_VALUE,,"},
+        {"QUERY_DB_BY_SQL, F, D, S, p1, p2",
+         {"OutField STRING F", "OutData STRING D", "SQL STRING S", "varParm0 STRING p1",
+          "varParm1 STRING p2"},
+         "QUERY_DB_BY_SQL,F,D,S,"},
+        {"SET_SPEED, 2", {"Value STRING 2"}, "SET_SPEED,2"},
+        {"DELIVER_CONTENTS_BY_BARCODE, A, B, 5, BX",
+         {"Device STRING A", "Device2 STRING B", "Time STRING 5", "BoxID STRING BX"},
+         "DELIVER_CONTENTS_BY_BARCODE,A,B,5,BX"},
+        {"DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, B, 5, BX",
+         {"Device STRING A", "Device2 STRING B", "BoxID STRING 5", "Time STRING BX"},
+         "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,A,B,5,BX,,"},
+    };
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    std::vector<std::string>& lines = *pManager->GetCommandList(1);
+    for (const SCase& c : aCases)
+        lines.emplace_back(c.pszLine);
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pW->GetPendingLines().size(), std::size(aCases));
+    const SCase* pCase = aCases;
+    for (const auto& pLine : pW->GetPendingLines())
+    {
+        EXPECT_EQ(pLine->GetSenderName(), "TM") << pCase->pszLine;
+        std::vector<std::string> params = ParamLines(*pLine);
+        std::vector<std::string> expected = pCase->params;
+        std::sort(params.begin(), params.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(params, expected) << pCase->pszLine;
+        EXPECT_EQ(CommandTextFromMessage(*pLine), pCase->pszText) << pCase->pszLine;
+        ++pCase;
+    }
+
+    // Keywords are matched exactly: a lower-case one refuses the job text, naming the line.
+    lines.assign({"WAIT,1", "goto, A"});
+    pW->GetPendingLines().clear();
+    pManager->ReportReturnHome(pW);
+    pManager->RequestJob(MakeJob("R", "B"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(doc.HasTrace(10, "Command error [goto, A]."));
+    EXPECT_TRUE(pW->GetPendingLines().empty());
 }
 
 // A manager with nothing to do rests through many sub-steps; whatever reaches it then is dealt
