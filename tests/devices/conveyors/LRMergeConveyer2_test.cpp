@@ -809,3 +809,65 @@ TEST(CGLLRMergeConveyer2, TheSharedSectionCarriesSharedKeysBetweenBothMerges)
     CGLLRMergeConveyer lr;
     EXPECT_FLOAT_EQ(lr.GetMainSensorPosition(), -0.5f);
 }
+
+// The Y merge holds every load at its stop point that does not head the merge queue, so a load
+// must not miss the queue at its sensor point. A 1.2 m pallet handed to either inlet of a merge
+// of the defaults arrives with its front just on the sensor point (0.6): it joins the queue at
+// once and passes, instead of waiting at its stop point for a turn that never comes.
+TEST(CGLLRMergeConveyer2, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
+{
+    for (int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        CLR2Model model;
+        CGLLRMergeConveyer2& m = *model.m_pMerge;
+        ASSERT_FLOAT_EQ(m.SensorPoint(k), 0.6f);
+        CTestLoad* p = model.From(k == 0 ? model.m_pMain : model.m_pBranch, "PALLET", 1.2f);
+        ASSERT_EQ(m.AddBox(p), 1);
+        EXPECT_EQ(m.GetMergeQueue(), CElementList{p});
+        model.Step(200);
+        EXPECT_EQ(model.m_pSink->m_Arrived, CElementList{p});
+    }
+}
+
+// A load that closes up behind one waiting at its stop point can come to rest with its front just
+// on the sensor point (the gap and the load ahead fill the distance between the two points). It
+// joins the merge queue there and passes in its turn instead of waiting at its stop point for
+// ever; a table of sensor positions, lengths and places.
+TEST(CGLLRMergeConveyer2, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
+{
+    int nCases = 0;
+    for (int j = 0; j < 8; ++j)
+        for (int n = 0; n < 12; ++n)
+        {
+            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
+            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
+            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
+            const float fStart = 0.003f * static_cast<float>(n);
+            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
+            CLR2Model model;
+            CGLLRMergeConveyer2& m = *model.m_pMerge;
+            m.SetMainSensorPosition(fSensor);
+            m.UpdateGeometry();
+            // The branch load heads the queue and waits out a merge delay on its merge point.
+            m.m_bMergeDelay = 1;
+            m.m_fCycleTime = 1.0f;
+            CTestLoad* pB = model.From(m.m_pNextDevice, "B", 0.2f);
+            pB->SetLocalX(1.0f);
+            pB->m_pParentDevice = &m;
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+            m.m_WorkList2.push_back(pB);
+            m.AppendToWaitingQueue(pB);
+            CTestLoad* pA = model.From(&m, "A", fAheadLength);
+            pA->SetLocalX(m.StopPoint(0) - fAheadLength / 2.0f);
+            m.m_WorkList.push_back(pA);
+            m.AppendToWaitingQueue(pA);
+            CTestLoad* pA2 = model.From(&m, "A2", fLength);
+            pA2->SetLocalX(fStart);
+            m.m_WorkList.push_back(pA2);
+            model.Step(400);
+            ASSERT_EQ(model.m_pSink->m_Arrived, (CElementList{pB, pA, pA2}));
+            ++nCases;
+        }
+    EXPECT_EQ(nCases, 96);
+}
