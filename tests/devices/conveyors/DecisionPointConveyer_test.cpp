@@ -1916,3 +1916,37 @@ TEST(DecisionPointFile, APointSavedMidPushOrMidDwellRunsOnAsTheUnsavedOne)
         again.CloseDocument();
     }
 }
+
+// Without a next element the head stops with its front on the main line's end. Without a
+// branch-next element the lane's first load stops with its front the gap before the lane's end;
+// marked loads still enter while the lane has room beyond the main line's edge for them, and one
+// that finds none goes straight on with its mark cleared.
+TEST(CGLDecisionPointConveyer, MissingOutletElementsStopTheLoadsAtTheEnds)
+{
+    {
+        CDecisionModel model;
+        model.m_pDp->m_pNextDevice = nullptr;
+        CTestLoad* p = model.Offer("A", 0, 0.3f);
+        model.Step(200);
+        EXPECT_EQ(model.m_pDp->m_WorkList, CElementList{p});
+        EXPECT_NEAR(p->GetLocalX() + 0.15f, 2.1f, 1e-5f);
+    }
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_pBranchNextDevice = nullptr;
+    std::vector<CTestLoad*> loads;
+    for (const char* psz : {"A", "B", "C"})
+    {
+        loads.push_back(model.Offer(psz, DP_LOAD_BRANCH1, 0.3f));
+        model.Step(60);
+    }
+    model.Step(100);
+    ASSERT_EQ(dp.m_ChildList, (CElementList{loads[0], loads[1]}));
+    // 1.05 - 0.03; then the gap behind A's rear (0.87 - 0.15).
+    EXPECT_NEAR(loads[0]->GetLocalX() + 0.15f, 1.02f, 1e-5f);
+    EXPECT_NEAR(loads[1]->GetLocalX() + 0.15f, 0.87f - 0.15f - 0.03f, 1e-5f);
+    // A third 0.3 load and its gap need 0.33 of lane beyond the main line's edge (0.2 in): B's
+    // rear at 0.39 leaves 0.19.
+    EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{loads[2]});
+    EXPECT_EQ(loads[2]->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+}
