@@ -571,7 +571,11 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
             NormalizeRotation(pLoad->GetLocalRotationZ() +
                               (k == 0 ? m_fInputRotationAngle : m_fBranchInputRotationAngle)));
     list.push_back(pLoad);
-    if (IsOneAtATime() || (fHalf > SensorPoint(k) && QueuesAtSensor()))
+    // Where unqueued loads are held at the stop point, a front that arrives just on the sensor
+    // point joins now: the step queues only a front that comes up to the point from short of it.
+    const bool bPastSensor =
+        HoldsUnqueuedLoads() ? fHalf >= SensorPoint(k) : fHalf > SensorPoint(k);
+    if (IsOneAtATime() || (bPastSensor && QueuesAtSensor()))
         JoinMergeQueue(k, pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
@@ -675,7 +679,9 @@ void CGLLRMergeConveyer::InletStep(float fDt, bool bOneAtATime)
 
 float CGLLRMergeConveyer::ApplyStopPoint(int k, CGLElement* pLoad, float fFront, float fStep)
 {
-    const float fNewFront = fFront + fStep;
+    // Summed as the next step's front will be, from the moved centre: a front that stops just on
+    // the sensor point is then either queued now or still short of it next time, never neither.
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront < fSensor)
         return fStep;

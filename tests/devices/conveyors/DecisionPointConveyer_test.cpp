@@ -1688,3 +1688,265 @@ TEST(CGLDecisionPointConveyer, InputTurnClearOfMainAndThePushersDepth)
         }
     }
 }
+
+// Each placing command builds its form of decision point with its kind number and the settings
+// every new point starts from: its sizes, branch lanes, pusher times, weights, the
+// old-format texts, its two timers and its nine PLC points in their order.
+TEST(CGLDecisionPointConveyer, APlacedPointStartsWithTheSettingsOfItsForm)
+{
+    CTempProfile profile; // no type defaults of an earlier test
+    struct Case
+    {
+        unsigned nCommand;
+        int nRightLeft, nKind;
+    };
+    // The left and T forms are built as a right one first: they keep its kind number 20.
+    for (const Case& c :
+         {Case{32822, 1, 20}, Case{32831, 2, 20}, Case{32993, 3, 22}, Case{33628, 5, 20}})
+    {
+        SCOPED_TRACE(c.nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pDp = dynamic_cast<CGLDecisionPointConveyer*>(doc.GetElements().front());
+        ASSERT_NE(pDp, nullptr);
+        const CGLDecisionPointConveyer& dp = *pDp;
+        EXPECT_EQ(dp.m_nRightLeft, c.nRightLeft);
+        EXPECT_EQ(dp.m_nKind, c.nKind);
+        const std::vector<std::pair<const char*, float>> values = {
+            {"Length", dp.m_fLength},
+            {"Width", dp.m_fWidth},
+            {"Height", dp.m_fHeight},
+            {"Speed", dp.m_fSpeed},
+            {"ProcessTimeLength", dp.m_fCycleTime},
+            {"Kakudo", dp.m_fKakudo},
+            {"BranchLength", dp.m_fBranchLength},
+            {"BranchLength2", dp.m_fBranchLength2},
+            {"branch position", dp.m_fBranchPosition},
+            {"branch position 2", dp.m_fBranchPosition2},
+            {"push time", dp.m_fPushTime},
+            {"return time", dp.m_fReturnTime},
+            {"push stroke", dp.m_fPushStroke},
+            {"gap", dp.m_fLoadGap},
+            {"main ratio", dp.m_fMainRatio},
+            {"branch ratio", dp.m_fBranchRatio},
+            {"branch ratio 2", dp.m_fBranchRatio2},
+            {"spare length", dp.m_fRoomLength},
+            {"input turn", dp.m_fInputRotationAngle},
+            {"turned length angle", dp.m_fTurnedLengthAngle},
+        };
+        const std::vector<float> want = {2.1f,  0.4f,  0.7f,  0.8f,  1.0f, 90.0f, 1.05f,
+                                         1.05f, 1.05f, 1.05f, 1.0f,  0.2f, 1.0f,  0.03f,
+                                         1.0f,  1.0f,  1.0f,  1.05f, 0.0f, 0.0f};
+        ASSERT_EQ(values.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(values[i].second, want[i], 1e-6f) << values[i].first;
+        const std::vector<std::pair<const char*, int>> words = {
+            {"Form", dp.m_nForm},
+            {"Legs", dp.m_bLegs},
+            {"BunkiKan", dp.m_nBunkiKan},
+            {"StationNumber", dp.m_nStationNumber},
+            {"BranchFlag", dp.m_bBranchFlag},
+            {"pusher state", dp.m_nPusherState},
+            {"queue limit", dp.m_nMaxQueueBeforeBranch},
+            {"draw cache", dp.m_nDrawCache},
+            {"clear of main", dp.m_bPlaceClearOfMain},
+            {"input rotation", dp.m_bInputRotation},
+            {"dwell", dp.m_bDwellAtBranch},
+            {"limited", dp.m_bLimitLoads},
+            {"capacity", dp.m_nMaxLoadCount},
+            {"turn on branch", dp.m_bTurnOnBranch},
+            {"random", dp.m_bRandomBranch},
+            {"power", dp.m_bPower},
+        };
+        const std::vector<int> wantWords = {
+            0, 1, c.nRightLeft == 3 ? 3 : 2, 98, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        ASSERT_EQ(words.size(), wantWords.size());
+        for (std::size_t i = 0; i < wantWords.size(); ++i)
+            EXPECT_EQ(words[i].second, wantWords[i]) << words[i].first;
+        EXPECT_EQ(dp.m_strOldBarCode, "barcode001");
+        EXPECT_EQ(dp.m_strOldDestination, "");
+        for (const auto& [fR, fG, fB, fWantR, fWantG, fWantB] :
+             {std::tuple{dp.m_fColor1R, dp.m_fColor1G, dp.m_fColor1B, 0.8f, 0.6f, 0.3f},
+              std::tuple{dp.m_fColor2R, dp.m_fColor2G, dp.m_fColor2B, 0.4f, 0.4f, 0.9f}})
+        {
+            EXPECT_NEAR(fR, fWantR, 0.5f / 255.0f);
+            EXPECT_NEAR(fG, fWantG, 0.5f / 255.0f);
+            EXPECT_NEAR(fB, fWantB, 0.5f / 255.0f);
+        }
+        EXPECT_EQ(TimerLimits(doc, pDp), (std::vector<float>{1.0f, 0.2f}));
+        std::vector<std::string> points;
+        pDp->GetPLCPoints(points);
+        std::vector<std::string> ids;
+        for (const std::string& str : points)
+            ids.push_back(str.substr(0, str.find(',')));
+        EXPECT_EQ(ids,
+                  (std::vector<std::string>{"1000021", "1000022", "1000023", "1000006", "1000027",
+                                            "1000031", "1000052", "1000062", "1000063"}));
+        doc.CloseDocument();
+    }
+}
+
+// One load at a time: a load enters branch 1 when the branch outlet's room is at least its length
+// and the gap, but branch 2 only when the room is more than that; a load that cannot enter goes
+// straight on with its marks cleared.
+TEST(CGLDecisionPointConveyer, OneAtATimeBranchTwoNeedsMoreRoomThanItsLoadAndGap)
+{
+    struct Case
+    {
+        unsigned int nMark;
+        float fRoom;
+        const char* pszOutlet;
+    };
+    // 0.375 + 0.125: the sum is exact, so equal room is equal.
+    for (const Case& c :
+         {Case{DP_LOAD_BRANCH1, 0.5f, "BRANCH"}, Case{DP_LOAD_BRANCH1, 0.49f, "MAIN"},
+          Case{DP_LOAD_BRANCH2, 0.5f, "MAIN"}, Case{DP_LOAD_BRANCH2, 0.51f, "BRANCH2"}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nMark << " " << c.fRoom);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;
+        auto* pBranch2 = model.Add(new CTestSink("BRANCH2"));
+        dp.m_pBranchNextDevice2 = pBranch2;
+        dp.m_bLimitLoads = 1;
+        dp.m_nMaxLoadCount = 0;
+        dp.m_fLoadGap = 0.125f;
+        model.m_pBranch->m_fRoom = c.fRoom;
+        pBranch2->m_fRoom = c.fRoom;
+        CTestLoad* p = model.Offer("A", c.nMark, 0.375f);
+        model.Step(200);
+        const char* pszArrived = model.m_pMain->m_Arrived == CElementList{p}     ? "MAIN"
+                                 : model.m_pBranch->m_Arrived == CElementList{p} ? "BRANCH"
+                                 : pBranch2->m_Arrived == CElementList{p}        ? "BRANCH2"
+                                                                                 : "none";
+        EXPECT_STREQ(pszArrived, c.pszOutlet);
+    }
+}
+
+// A model saved while the pusher strokes out for a load, or while a load dwells at the branch
+// point, runs on, opened again, as the unsaved one does: the same loads move the same way, the
+// pusher goes through the same states and the dwell ends in the same sub-step.
+TEST(DecisionPointFile, APointSavedMidPushOrMidDwellRunsOnAsTheUnsavedOne)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nForm;
+        int bDwell;
+    };
+    for (const Case& c :
+         {Case{"mid-push", CGLDecisionPointConveyer::FORM_SIDE_PUSHER, 0}, Case{"mid-dwell", 0, 1}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model;
+        auto* pDp = dynamic_cast<CGLDecisionPointConveyer*>(
+            model.m_doc.PlaceElementOfClass("CGLDecisionPointConveyer", "DP"));
+        ASSERT_NE(pDp, nullptr);
+        CGLDecisionPointConveyer& dp = *pDp;
+        dp.m_nForm = c.nForm;
+        dp.m_bDwellAtBranch = c.bDwell;
+        CGLConveyer* pMain = model.AddConveyer("MAIN", 20.0f);
+        CGLConveyer* pBranch = model.AddConveyer("BRANCH", 20.0f);
+        dp.m_pNextDevice = pMain;
+        dp.m_pBranchNextDevice = pBranch;
+        const std::vector<std::pair<const char*, unsigned int>> loads = {
+            {"A", DP_LOAD_BRANCH1}, {"B", 0}, {"C", DP_LOAD_BRANCH1}};
+        float x = 0.9f;
+        for (const auto& [pszName, nMark] : loads)
+        {
+            CTestLoad* p = model.AddLoad(pszName, 0.3f);
+            p->SetLocalX(x);
+            p->m_pParentDevice = pDp;
+            p->m_Flags[0] |= nMark;
+            dp.m_WorkList.push_back(p);
+            x -= 0.4f;
+        }
+        CTimerManager& timers = *model.m_doc.GetTimerManager();
+        auto ready = [&dp, &c, &timers]
+        {
+            return c.bDwell ? dp.m_fDwellElapsed > 0.3f
+                            : dp.m_nPusherState == 1 &&
+                                  timers.GetTimerProgress(&dp, dp.m_nPushTimerId) > 0.3;
+        };
+        for (int i = 0; i < 200 && !ready(); ++i)
+            model.Step();
+        ASSERT_TRUE(ready());
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+        again.SetFixedStepMode(true);
+        again.SetFixedStep(0.05);
+        again.SetMaxSubStep(0.05);
+        again.SetEndTime(0);
+        const std::string strDp = dp.m_strName;
+        auto state = [&loads, &strDp](CQoremuDoc& doc)
+        {
+            auto* p = dynamic_cast<CGLDecisionPointConveyer*>(doc.FindElementByName(strDp));
+            std::string str = p ? "pusher " + std::to_string(p->m_nPusherState) + " dwell " +
+                                      std::to_string(p->m_fDwellElapsed) + " "
+                                : std::string("no point ");
+            for (const auto& [pszName, nMark] : loads)
+            {
+                CGLElement* pLoad = doc.FindElementByName(pszName);
+                char sz[128];
+                std::snprintf(sz, sizeof sz, "%s:%s@%.4f,%.4f/%x ", pszName,
+                              pLoad && pLoad->GetParentDevice()
+                                  ? pLoad->GetParentDevice()->m_strName.c_str()
+                                  : "-",
+                              pLoad ? pLoad->GetLocalX() : 0.0f, pLoad ? pLoad->m_fPositionY : 0.0f,
+                              pLoad ? pLoad->m_Flags[0] & (DP_LOAD_BRANCH1 | DP_LOAD_WAITING) : 0u);
+                str += sz;
+            }
+            return str;
+        };
+        ASSERT_EQ(state(again), state(model.m_doc));
+        again.StartSimulation();
+        for (int i = 0; i < 150; ++i)
+        {
+            model.Step();
+            again.SimulationStep();
+            ASSERT_EQ(state(again), state(model.m_doc)) << "step " << i;
+        }
+        EXPECT_EQ(pBranch->GetWorkCount(), 2);
+        EXPECT_EQ(pMain->GetWorkCount(), 1);
+        again.CloseDocument();
+    }
+}
+
+// Without a next element the head stops with its front on the main line's end. Without a
+// branch-next element the lane's first load stops with its front the gap before the lane's end;
+// marked loads still enter while the lane has room beyond the main line's edge for them, and one
+// that finds none goes straight on with its mark cleared.
+TEST(CGLDecisionPointConveyer, MissingOutletElementsStopTheLoadsAtTheEnds)
+{
+    {
+        CDecisionModel model;
+        model.m_pDp->m_pNextDevice = nullptr;
+        CTestLoad* p = model.Offer("A", 0, 0.3f);
+        model.Step(200);
+        EXPECT_EQ(model.m_pDp->m_WorkList, CElementList{p});
+        EXPECT_NEAR(p->GetLocalX() + 0.15f, 2.1f, 1e-5f);
+    }
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_pBranchNextDevice = nullptr;
+    std::vector<CTestLoad*> loads;
+    for (const char* psz : {"A", "B", "C"})
+    {
+        loads.push_back(model.Offer(psz, DP_LOAD_BRANCH1, 0.3f));
+        model.Step(60);
+    }
+    model.Step(100);
+    ASSERT_EQ(dp.m_ChildList, (CElementList{loads[0], loads[1]}));
+    // 1.05 - 0.03; then the gap behind A's rear (0.87 - 0.15).
+    EXPECT_NEAR(loads[0]->GetLocalX() + 0.15f, 1.02f, 1e-5f);
+    EXPECT_NEAR(loads[1]->GetLocalX() + 0.15f, 0.87f - 0.15f - 0.03f, 1e-5f);
+    // A third 0.3 load and its gap need 0.33 of lane beyond the main line's edge (0.2 in): B's
+    // rear at 0.39 leaves 0.19.
+    EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{loads[2]});
+    EXPECT_EQ(loads[2]->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+}

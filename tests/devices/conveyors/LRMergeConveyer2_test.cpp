@@ -809,3 +809,187 @@ TEST(CGLLRMergeConveyer2, TheSharedSectionCarriesSharedKeysBetweenBothMerges)
     CGLLRMergeConveyer lr;
     EXPECT_FLOAT_EQ(lr.GetMainSensorPosition(), -0.5f);
 }
+
+// The Y merge holds every load at its stop point that does not head the merge queue, so a load
+// must not miss the queue at its sensor point. A 1.2 m pallet handed to either inlet of a merge
+// of the defaults arrives with its front just on the sensor point (0.6): it joins the queue at
+// once and passes, instead of waiting at its stop point for a turn that never comes.
+TEST(CGLLRMergeConveyer2, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
+{
+    for (int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        CLR2Model model;
+        CGLLRMergeConveyer2& m = *model.m_pMerge;
+        ASSERT_FLOAT_EQ(m.SensorPoint(k), 0.6f);
+        CTestLoad* p = model.From(k == 0 ? model.m_pMain : model.m_pBranch, "PALLET", 1.2f);
+        ASSERT_EQ(m.AddBox(p), 1);
+        EXPECT_EQ(m.GetMergeQueue(), CElementList{p});
+        model.Step(200);
+        EXPECT_EQ(model.m_pSink->m_Arrived, CElementList{p});
+    }
+}
+
+// A load that closes up behind one waiting at its stop point can come to rest with its front just
+// on the sensor point (the gap and the load ahead fill the distance between the two points). It
+// joins the merge queue there and passes in its turn instead of waiting at its stop point for
+// ever; a table of sensor positions, lengths and places.
+TEST(CGLLRMergeConveyer2, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
+{
+    int nCases = 0;
+    for (int j = 0; j < 8; ++j)
+        for (int n = 0; n < 12; ++n)
+        {
+            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
+            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
+            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
+            const float fStart = 0.003f * static_cast<float>(n);
+            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
+            CLR2Model model;
+            CGLLRMergeConveyer2& m = *model.m_pMerge;
+            m.SetMainSensorPosition(fSensor);
+            m.UpdateGeometry();
+            // The branch load heads the queue and waits out a merge delay on its merge point.
+            m.m_bMergeDelay = 1;
+            m.m_fCycleTime = 1.0f;
+            CTestLoad* pB = model.From(m.m_pNextDevice, "B", 0.2f);
+            pB->SetLocalX(1.0f);
+            pB->m_pParentDevice = &m;
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+            m.m_WorkList2.push_back(pB);
+            m.AppendToWaitingQueue(pB);
+            CTestLoad* pA = model.From(&m, "A", fAheadLength);
+            pA->SetLocalX(m.StopPoint(0) - fAheadLength / 2.0f);
+            m.m_WorkList.push_back(pA);
+            m.AppendToWaitingQueue(pA);
+            CTestLoad* pA2 = model.From(&m, "A2", fLength);
+            pA2->SetLocalX(fStart);
+            m.m_WorkList.push_back(pA2);
+            model.Step(400);
+            ASSERT_EQ(model.m_pSink->m_Arrived, (CElementList{pB, pA, pA2}));
+            ++nCases;
+        }
+    EXPECT_EQ(nCases, 96);
+}
+
+// Placed by its command with no type defaults, a Y merge has the settings every new one starts
+// from: its sizes and speed, three 1 m segments at 90 degrees, its points, gap, kind numbers, one
+// inlet beside the main one and no extra outlet.
+TEST(CGLLRMergeConveyer2, APlacedYMergeStartsWithItsSettings)
+{
+    RegisterAllClasses();
+    CTempProfile profile;
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(33204));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pMerge = dynamic_cast<CGLLRMergeConveyer2*>(doc.GetElements().front());
+    ASSERT_NE(pMerge, nullptr);
+    CGLLRMergeConveyer2& m = *pMerge;
+    const std::vector<std::pair<const char*, float>> values = {
+        {"Width", m.m_fWidth},
+        {"Height", m.m_fHeight},
+        {"Length", m.m_fLength},
+        {"Speed", m.m_fSpeed},
+        {"cycle time", m.m_fCycleTime},
+        {"outlet L3", m.GetOutletLength()},
+        {"main inlet L1", m.GetMainInletLength()},
+        {"branch inlet L2", m.GetBranchInletLength()},
+        {"Angle", m.GetBranchAngle2()},
+        {"merge-point turn", m.m_fMergePointRotationAngle},
+        {"main stop", m.GetMainStopPosition()},
+        {"branch stop", m.GetBranchStopPosition()},
+        {"main sensor", m.GetMainSensorPosition()},
+        {"branch sensor", m.GetBranchSensorPosition()},
+        {"gap", m.m_fLoadGap},
+        {"spacing", m.m_fBranchFreedLength},
+        {"action time", m.m_fRoomLength},
+    };
+    const std::vector<float> want = {0.4f,  0.7f, 2.0f, 0.8f,  1.0f,  1.0f,  1.0f, 1.0f, 90.0f,
+                                     90.0f, 0.0f, 0.0f, -0.2f, -0.2f, 0.03f, 0.4f, 0.4f};
+    ASSERT_EQ(values.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(values[i].second, want[i], 1e-6f) << values[i].first;
+    EXPECT_EQ(m.m_nForm, 0);
+    EXPECT_EQ(m.GetLegs(), 1);
+    EXPECT_EQ(m.GetMergePriority(), 0);
+    EXPECT_EQ(m.m_nVersion, 5);
+    EXPECT_EQ(m.m_nKind, 28);
+    EXPECT_EQ(m.GetShapeKind(), 12);
+    EXPECT_EQ(m.m_bNoSensorQueueing, 0);
+    EXPECT_EQ(m.GetJobRequestGroup(), "");
+    int nInlets = -1, nOutlets = -1;
+    EXPECT_TRUE(m.GetConnectionCounts(&nInlets, &nOutlets));
+    EXPECT_EQ(nInlets, 1);
+    EXPECT_EQ(nOutlets, 0);
+    for (const auto& [fR, fG, fB, fWantR, fWantG, fWantB] :
+         {std::tuple{m.m_fColor1R, m.m_fColor1G, m.m_fColor1B, 0.8f, 0.6f, 0.3f},
+          std::tuple{m.m_fColor2R, m.m_fColor2G, m.m_fColor2B, 0.4f, 0.4f, 0.9f}})
+    {
+        EXPECT_NEAR(fR, fWantR, 0.5f / 255.0f);
+        EXPECT_NEAR(fG, fWantG, 0.5f / 255.0f);
+        EXPECT_NEAR(fB, fWantB, 0.5f / 255.0f);
+    }
+    doc.CloseDocument();
+}
+
+// A Y merge saved while a load waits out the merge delay on its merge point, the other inlet's
+// loads queued behind it and one holding its pass permission, runs on, opened again, as the
+// unsaved one does: the same loads move the same way in every sub-step.
+TEST(CGLLRMergeConveyer2, SavedMidMergeItRunsOnAsTheUnsavedOne)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    CGLConveyer* pOut = model.AddConveyer("OUT", 20.0f);
+    m.m_pNextDevice = pOut;
+    CConveyerModel::Link(&m, pOut);
+    m.m_bMergeDelay = 1;
+    m.m_fCycleTime = 1.0f;
+    m.SetMergePriority(2);
+    for (const auto& [pszName, k] :
+         {std::pair{"A", 0}, std::pair{"B", 1}, std::pair{"A2", 0}, std::pair{"B2", 1}})
+    {
+        CTestLoad* p = model.From(k == 0 ? model.m_pMain : model.m_pBranch, pszName, 0.25f);
+        ASSERT_EQ(m.AddBox(p), 1) << pszName;
+        model.Step(8);
+    }
+    int nSteps = 0;
+    for (; nSteps < 200 && !(m.m_fDelayElapsed[0] + m.m_fDelayElapsed[1] > 0.3f); ++nSteps)
+        model.Step();
+    ASSERT_GT(m.m_fDelayElapsed[0] + m.m_fDelayElapsed[1], 0.3f);
+    ASSERT_GE(m.GetMergeQueue().size(), 2u);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    auto state = [](CQoremuDoc& doc)
+    {
+        std::string str;
+        for (const char* psz : {"A", "B", "A2", "B2"})
+        {
+            CGLElement* p = doc.FindElementByName(psz);
+            char sz[96];
+            std::snprintf(sz, sizeof sz, "%s:%s@%.4f/%d ", psz,
+                          p && p->GetParentDevice() ? p->GetParentDevice()->m_strName.c_str() : "-",
+                          p ? p->GetLocalX() : 0.0f, p ? p->HasBit(MERGE_LOAD_MAY_PASS) : 0);
+            str += sz;
+        }
+        return str;
+    };
+    ASSERT_EQ(state(again), state(model.m_doc));
+    again.StartSimulation();
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step();
+        again.SimulationStep();
+        ASSERT_EQ(state(again), state(model.m_doc)) << "step " << i;
+    }
+    for (const char* psz : {"A", "B", "A2", "B2"})
+        EXPECT_EQ(model.m_doc.FindElementByName(psz)->GetParentDevice(), pOut) << psz;
+    again.CloseDocument();
+}

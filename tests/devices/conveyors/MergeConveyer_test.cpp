@@ -1557,3 +1557,228 @@ TEST(CGLMergeConveyer, LoadsTurnOnArrivalAndBranchLoadsAtTheMergePoint)
         EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? -160.0f : -150.0f);
     }
 }
+
+// Each placing command builds its merge with the kind, turn and settings of its side; every
+// merge starts from the same sizes, speeds, points and colours.
+TEST(CGLMergeConveyer, APlacedMergeStartsWithTheSettingsOfItsSide)
+{
+    CTempProfile profile; // no type defaults of an earlier test
+    struct Case
+    {
+        unsigned nCommand;
+        int nSide, nKindCode, nShapeKind;
+        float fMergePointTurn;
+    };
+    for (const Case& c : {Case{33020, 1, 26, 10, 90.0f}, Case{33021, 2, 27, 11, -90.0f},
+                          Case{33655, 3, 29, 13, 90.0f}})
+    {
+        SCOPED_TRACE(c.nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pMerge = dynamic_cast<CGLMergeConveyer*>(doc.GetElements().front());
+        ASSERT_NE(pMerge, nullptr);
+        CGLMergeConveyer& m = *pMerge;
+        EXPECT_EQ(m.GetRightLeft(), c.nSide);
+        EXPECT_EQ(m.m_nKind, c.nKindCode);
+        EXPECT_EQ(m.GetShapeKind(), c.nShapeKind);
+        EXPECT_EQ(m.IsBothSidesMerge(0), c.nSide == 3 ? 1 : 0);
+        EXPECT_FLOAT_EQ(m.GetMergePointRotationAngle(), c.fMergePointTurn);
+        EXPECT_EQ(m.GetMergePointRotation(), 0);
+        int nInlets = -1, nOutlets = -1;
+        EXPECT_TRUE(m.GetConnectionCounts(&nInlets, &nOutlets));
+        EXPECT_EQ(nInlets, 2);
+        EXPECT_EQ(nOutlets, 0);
+
+        const std::vector<std::pair<const char*, float>> values = {
+            {"Width", m.m_fWidth},
+            {"Height", m.m_fHeight},
+            {"Length", m.m_fLength},
+            {"Speed", m.m_fSpeed},
+            {"cycle time", m.m_fCycleTime},
+            {"base action time", m.m_fRoomLength},
+            {"main length", m.GetMainLength()},
+            {"outlet length", m.GetOutletLength()},
+            {"BranchLength", m.GetBranchLength()},
+            {"BranchLength2", m.GetBranchLength2()},
+            {"BranchAngle", m.GetBranchAngle2()},
+            {"gap", m.m_fGap},
+            {"spacing", m.m_fSpacing},
+            {"main stop", m.GetMainStopPosition()},
+            {"main sensor", m.GetMainSensorPosition()},
+            {"branch sensor", m.GetBranchSensorPosition()},
+            {"second branch sensor", m.GetBranchSensorPosition2()},
+            {"main stop offset", m.StopPoint(0) - m.MergeX(0)},
+            {"main sensor offset", m.SensorPoint(0) - m.MergeX(0)},
+        };
+        const std::vector<float> want = {0.4f,  0.7f,  2.0f,  0.8f,  1.0f,  0.4f, 1.0f,
+                                         1.0f,  1.0f,  1.0f,  90.0f, 0.03f, 0.4f, 0.0f,
+                                         -0.2f, -0.2f, -0.2f, -0.2f, -0.4f};
+        ASSERT_EQ(values.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(values[i].second, want[i], 1e-6f) << values[i].first;
+        EXPECT_EQ(m.m_bPower, 1);
+        EXPECT_EQ(m.GetLegs(), 1);
+        EXPECT_EQ(m.GetMergePriority(), 0);
+        EXPECT_EQ(m.m_bMergeDelay, 0);
+        EXPECT_EQ(m.m_bControlMode, 0);
+        EXPECT_EQ(m.m_nCapacity, 0);
+        EXPECT_EQ(m.m_bNoSensorQueueing, 0);
+        const float colours[4][3] = {{m.m_fColor1R, m.m_fColor1G, m.m_fColor1B},
+                                     {m.m_fColor2R, m.m_fColor2G, m.m_fColor2B},
+                                     {m.m_fColor3R, m.m_fColor3G, m.m_fColor3B},
+                                     {m.m_fColor4R, m.m_fColor4G, m.m_fColor4B}};
+        const float wantColours[4][3] = {
+            {0.8f, 0.6f, 0.3f}, {0.4f, 0.4f, 0.9f}, {0.4f, 0.9f, 0.4f}, {0.9f, 0.4f, 0.4f}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(colours[i][j], wantColours[i][j], 0.5f / 255.0f) << "colour " << i + 1;
+        doc.CloseDocument();
+    }
+}
+
+// With the power off the merge moves nothing, on its inlets or its outlet, yet it still answers
+// the room query and accepts a load that fits.
+TEST(CGLMergeConveyer, WithThePowerOffNothingMovesButItStillAnswersAndAccepts)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.3f, 0.2f);
+    CTestLoad* pB = model.Place(1, "B", 0.45f, 0.2f);
+    CTestLoad* pOut = model.AddLoad("O", 0.2f);
+    pOut->SetLocalX(1.5f);
+    m.m_WorkList2.push_back(pOut);
+    m.m_bPower = 0;
+    model.Step(20);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), 0.3f);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), 0.45f);
+    EXPECT_FLOAT_EQ(pOut->GetLocalX(), 1.5f);
+    EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+    CTestLoad* pNew = model.AddLoad("NEW", 0.2f);
+    EXPECT_FLOAT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pNew), 0.35f); // B's rear
+    EXPECT_FLOAT_EQ(m.GetFreeRoom(model.m_pMainFeeder, pNew), 0.2f);    // A's rear
+    pNew->m_pParentDevice = model.m_pBranchFeeder;
+    EXPECT_EQ(m.AddBox(pNew), 1);
+    EXPECT_EQ(m.InletList(1), (CElementList{pB, pNew}));
+    m.m_bPower = 1;
+    model.Step(200);
+    // B reaches its sensor point first and so heads the waiting queue.
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"O", "B", "A", "NEW"}));
+}
+
+// The run reset empties the waiting queue and the request queue; the loads stay where they stand
+// and go on when the run starts again.
+TEST(CGLMergeConveyer, TheRunResetEmptiesTheQueuesAndLeavesTheLoadsWhereTheyStand)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.65f, 0.2f);
+    CTestLoad* pB = model.Place(1, "B", 0.65f, 0.2f);
+    m.EnqueueAtSensor(pA);
+    m.EnqueueAtSensor(pB);
+    m.RegisterRequest(model.m_pMainFeeder, nullptr, 0);
+    ASSERT_EQ(m.GetWaitingQueue().size(), 2u);
+    ASSERT_EQ(m.GetRequestQueue().size(), 1u);
+    model.m_doc.OnSimulationReset();
+    EXPECT_TRUE(m.GetWaitingQueue().empty());
+    EXPECT_TRUE(m.GetRequestQueue().empty());
+    EXPECT_EQ(m.InletList(0), CElementList{pA});
+    EXPECT_EQ(m.InletList(1), CElementList{pB});
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), 0.65f);
+    EXPECT_FLOAT_EQ(pB->GetLocalX(), 0.65f);
+}
+
+// Each load the merge accepts, on any inlet, is announced with the merge's job-request group to
+// every job manager connected under "JobRequestConnect1"; a refused load is not.
+TEST(CGLMergeConveyer, AnAcceptedLoadIsAnnouncedWithItsGroupToEveryJobManager)
+{
+    class CGroupJobManager : public CTestJobManager
+    {
+    public:
+        void RequestJob(CJobInfo* pJob, bool bAtHead) override
+        {
+            m_Groups.push_back(pJob->m_strJobRequestGroup);
+            CTestJobManager::RequestJob(pJob, bAtHead);
+        }
+        std::vector<std::string> m_Groups;
+    };
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.SetJobRequestGrp("G3");
+    auto* pFirst = model.Add(new CGroupJobManager);
+    auto* pSecond = model.Add(new CGroupJobManager);
+    for (CGroupJobManager* p : {pFirst, pSecond})
+        AddNamedConnectionPair("JobRequestConnect1", &m, p);
+    model.Offer(0, "A", 0.2f);
+    model.Offer(0, "LONG", 1.4f, false); // longer than twice the room behind A
+    model.Offer(1, "B", 0.2f);
+    for (CGroupJobManager* p : {pFirst, pSecond})
+    {
+        EXPECT_EQ(p->m_Loads, (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(p->m_Groups, (std::vector<std::string>{"G3", "G3"}));
+    }
+}
+
+// A model saved while a branch load waits out the merge delay on its merge point and main-inlet
+// loads wait for their turn runs on, opened again, as the unsaved one does: the same loads move
+// the same way in every sub-step.
+TEST(MergeFiles, AMergeSavedMidMergeRunsOnAsTheUnsavedOne)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CGLConveyer* pOut = model.AddConveyer("OUT", 20.0f);
+    m.m_pNextDevice = pOut;
+    CConveyerModel::Link(&m, pOut);
+    m.m_bMergeDelay = 1;
+    m.m_fCycleTime = 1.0f;
+    m.SetMergePriority(2);
+    model.Place(0, "A", 0.45f, 0.2f);
+    model.Place(0, "A2", 0.15f, 0.2f);
+    model.Place(1, "B", 0.45f, 0.2f);
+    model.Place(1, "B2", 0.15f, 0.2f);
+    model.Place(2, "C", 0.4f, 0.3f);
+    int nSteps = 0;
+    for (; nSteps < 200 && !(m.m_fMergeDelayTimer > 0.3f); ++nSteps)
+        model.Step();
+    ASSERT_GT(m.m_fMergeDelayTimer, 0.3f);
+    ASSERT_LT(m.m_fMergeDelayTimer, 1.0f);
+    ASSERT_GE(m.GetWaitingQueue().size(), 2u);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fMergeDelayTimer, m.m_fMergeDelayTimer);
+    auto state = [](CQoremuDoc& doc)
+    {
+        std::string str;
+        for (const char* psz : {"A", "A2", "B", "B2", "C"})
+        {
+            CGLElement* p = doc.FindElementByName(psz);
+            char sz[96];
+            std::snprintf(sz, sizeof sz, "%s:%s@%.4f ", psz,
+                          p && p->GetParentDevice() ? p->GetParentDevice()->m_strName.c_str() : "-",
+                          p ? p->GetLocalX() : 0.0f);
+            str += sz;
+        }
+        return str;
+    };
+    ASSERT_EQ(state(again), state(model.m_doc));
+    again.StartSimulation();
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step();
+        again.SimulationStep();
+        ASSERT_EQ(state(again), state(model.m_doc)) << "step " << i;
+    }
+    for (const char* psz : {"A", "A2", "B", "B2", "C"})
+        EXPECT_EQ(model.m_doc.FindElementByName(psz)->GetParentDevice(), pOut) << psz;
+    again.CloseDocument();
+}

@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
+#include "control/CageSections.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLCurveCompactSorter.h"
@@ -240,6 +241,8 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
         aAlong.push_back(fOffset + t->GetLocalX());
         EXPECT_EQ(t->GetName().rfind("CGLTray_", 0), 0u);
         EXPECT_FLOAT_EQ(t->m_fLength, 0.2f);
+        EXPECT_FLOAT_EQ(t->m_fWidth, 0.3f);
+        EXPECT_FLOAT_EQ(t->m_fPositionZ, 0.1f); // the tray height
     }
     std::sort(aAlong.begin(), aAlong.end());
     for (std::size_t i = 0; i < aAlong.size(); ++i)
@@ -625,4 +628,53 @@ TEST(CGLCompactSorter, SelectionCommandsAddInletsAndOutletsAndClearTraysAndOutle
     doc.OnCreationCommand(33226);
     EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLSorterOutputSection)), 0);
     EXPECT_EQ(pSection->GetOutlet(0), nullptr);
+}
+
+// Each outlet's cage station is made to the outlet's size: its input and output sections a fifth
+// of its length deep and as wide as the outlet's pitch, its cage pallet lying across it; it takes
+// the cage count asked for (below 2 it keeps its own), does no storing, and joins the model before
+// its output section, which feeds its input section.
+TEST(CGLCompactSorter, EachOutletsCageStationIsMadeToTheOutletsSize)
+{
+    struct Case
+    {
+        int nCageCount, nWantCount;
+    };
+    for (const Case& c : {Case{3, 3}, Case{1, 5}})
+    {
+        SCOPED_TRACE(c.nCageCount);
+        CConveyerModel model;
+        CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 3.0f);
+        ASSERT_EQ(pSection->CreateOutlets(1, 0, 1.0, 2.0, 0.5, 1.5, 0.0, 0, c.nCageCount, 1), 1);
+        CGLElement* pOutlet = pSection->GetOutlet(0);
+        ASSERT_NE(pOutlet, nullptr);
+        EXPECT_EQ(pSection->GetOutlet(1), nullptr); // one group of one on side A
+        ASSERT_NE(pOutlet->m_pNextDevice, nullptr);
+        auto* pCage = dynamic_cast<CGLCageStation2*>(pOutlet->m_pNextDevice->GetParentDevice());
+        ASSERT_NE(pCage, nullptr);
+        EXPECT_EQ(pCage->GetDePalletCount(), c.nWantCount);
+        EXPECT_EQ(pCage->GetNyukoFunction(), 0);
+        CGLElement* pIn = pCage->GetInputSection();
+        CGLElement* pOut = pCage->GetOutputSection();
+        CGLElement* pPallet = pCage->GetHeldObject1();
+        ASSERT_NE(pIn, nullptr);
+        ASSERT_NE(pOut, nullptr);
+        ASSERT_NE(pPallet, nullptr);
+        EXPECT_EQ(pOutlet->m_pNextDevice, pIn);
+        EXPECT_EQ(pIn->m_pPreviousDevice, pOutlet);
+        for (CGLElement* p : {pIn, pOut})
+        {
+            EXPECT_NEAR(p->GetLength(), 0.3f, 1e-6f);
+            EXPECT_NEAR(p->m_fWidth, 0.5f, 1e-6f);
+        }
+        EXPECT_EQ(pPallet->GetForm(), 6);
+        EXPECT_NEAR(pPallet->GetLength(), 0.5f, 1e-6f);
+        EXPECT_NEAR(pPallet->m_fWidth, 1.5f, 1e-6f);
+        const auto elements = model.m_doc.GetElements();
+        const auto itCage = std::find(elements.begin(), elements.end(), pCage);
+        const auto itOutlet = std::find(elements.begin(), elements.end(), pOutlet);
+        ASSERT_NE(itCage, elements.end());
+        ASSERT_NE(itOutlet, elements.end());
+        EXPECT_LT(itCage - elements.begin(), itOutlet - elements.begin());
+    }
 }
