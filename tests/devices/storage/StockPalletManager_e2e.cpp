@@ -18,8 +18,10 @@
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -1692,6 +1694,25 @@ TEST(StockPalletManagerDefaults, ANewManagerFillsItsSectionAndTakesTheValuesFoun
         EXPECT_FLOAT_EQ(manager.GetHeight(), 0.4f);
         EXPECT_FLOAT_EQ(manager.GetColor2R(), 1.0f);
         EXPECT_FLOAT_EQ(manager.GetPalletWidth(), 1.0f);
+
+        // The settings by their property names, as a parameter file or a remote client sets them.
+        CMessageParam param;
+        param.SetString("stock.dat");
+        ASSERT_TRUE(SetClassPropertyValue(&manager, "DataFileName", param));
+        EXPECT_EQ(manager.GetDataFileName(), "stock.dat");
+        EXPECT_TRUE(manager.GetRecords().empty()); // the setter only stores the name
+        param.SetInt(1);
+        ASSERT_TRUE(SetClassPropertyValue(&manager, "AreaKubun", param));
+        EXPECT_EQ(manager.GetAreaKubun(), 1);
+        for (const auto& [pszName, pGet] :
+             {std::pair{"PalletLength", &CGLStockPalletManager::GetPalletLength},
+              std::pair{"PalletHeight", &CGLStockPalletManager::GetPalletHeight},
+              std::pair{"PalletWidth", &CGLStockPalletManager::GetPalletWidth}})
+        {
+            param.SetFloat(0.7f);
+            ASSERT_TRUE(SetClassPropertyValue(&manager, pszName, param)) << pszName;
+            EXPECT_FLOAT_EQ((manager.*pGet)(), 0.7f) << pszName;
+        }
     }
     SetProfileFileName("");
 }
