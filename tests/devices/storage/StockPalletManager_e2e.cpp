@@ -35,6 +35,7 @@
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -839,6 +840,32 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsLoadBeforeTheNextFrameWhileTheRun
     m_doc.SimulationStep(); // once only
     EXPECT_EQ(StockLoads().size(), 1u);
     std::filesystem::remove(strTemp);
+}
+
+// Without a temporary folder to write in, StartSetZaiko says so and opens nothing: the lines
+// that follow and the end command change nothing.
+TEST_F(StockPalletManagerTest, SetZaikoCommandsWithoutATemporaryFolderAreTracedAndDoNothing)
+{
+    const char* pszOld = std::getenv("TMPDIR");
+    const std::string strOld = pszOld != nullptr ? pszOld : "";
+    ASSERT_EQ(::setenv("TMPDIR", (m_strFolder + "/missing").c_str(), 1), 0);
+    for (const char* pszCommand : {"StartSetZaiko", "SetZaikoDate", "EndSetZaiko"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetStringParam("SetZaiko", StockLine("A1-01-02-01", "P2", 1));
+        m_pManager->ExecuteCommand(p);
+    }
+    if (pszOld != nullptr)
+        ::setenv("TMPDIR", strOld.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(m_doc.Traced(" is not specified."));
+    EXPECT_EQ(m_pManager->GetTempFileName(), "");
+    EXPECT_FALSE(m_pManager->IsLoadPending());
+    EXPECT_EQ(m_pManager->GetDataFileName(), "*.dat");
+    m_doc.SimulationStep();
+    EXPECT_TRUE(StockLoads().empty());
 }
 
 TEST_F(StockPalletManagerTest, AMissingFileIsTracedAndTouchesNothing)
