@@ -202,7 +202,13 @@ TEST_F(FlowRackTest, ModeTwoWorksTheLaneFromTheBackAndFlag64BlocksTakes)
     EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0);
     m_pRack->ClearCellFlag(RACK_CELL_PALLET_REMOVAL, 1, 1);
     EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 1);
+    // A take clears the carton and reservation marks and the reserved count, not the retrieval
+    // mark.
+    m_pRack->SetCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RETRIEVAL | RACK_CELL_RESERVED, 1, 1);
+    m_pRack->AddCellReservation(1, 1);
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), boxes.back());
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1), static_cast<int>(RACK_CELL_RETRIEVAL));
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
 }
 
 TEST_F(FlowRackTest, AModeTwoLanesEmptyExitPalletWaitsItsDelayBeforeLeaving)
