@@ -207,6 +207,7 @@ TEST_F(FlowRackTest, ModeTwoWorksTheLaneFromTheBackAndFlag64BlocksTakes)
     m_pRack->SetCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RETRIEVAL | RACK_CELL_RESERVED, 1, 1);
     m_pRack->AddCellReservation(1, 1);
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), boxes.back());
+    EXPECT_EQ(boxes.back()->GetLocalX(), 0.0f); // no longer placed along the lane
     EXPECT_EQ(m_pRack->GetCellFlags(1, 1), static_cast<int>(RACK_CELL_RETRIEVAL));
     EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
 }
