@@ -9,6 +9,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
+#include "tests/support/TestPartner.h"
 
 #include <GL/gl.h>
 #include <filesystem>
@@ -85,20 +86,6 @@ public:
     bool m_bAccept = true;
     CElementList m_Arrived;
     std::vector<float> m_ArrivedX;
-};
-
-// Records the messages it receives (it owns them: it keeps them for the test).
-class CTestPartner : public CGLElement
-{
-public:
-    explicit CTestPartner(const std::string& strName) { m_strName = strName; }
-    ~CTestPartner() override
-    {
-        for (CMessage* p : m_Received)
-            delete p;
-    }
-    void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
-    std::vector<CMessage*> m_Received;
 };
 
 // A job manager stand-in: counts the job requests and which load each was for.

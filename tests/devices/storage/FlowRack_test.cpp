@@ -8,6 +8,7 @@
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,7 +202,14 @@ TEST_F(FlowRackTest, ModeTwoWorksTheLaneFromTheBackAndFlag64BlocksTakes)
     EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0);
     m_pRack->ClearCellFlag(RACK_CELL_PALLET_REMOVAL, 1, 1);
     EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 1);
+    // A take clears the carton and reservation marks and the reserved count, not the retrieval
+    // mark.
+    m_pRack->SetCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RETRIEVAL | RACK_CELL_RESERVED, 1, 1);
+    m_pRack->AddCellReservation(1, 1);
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), boxes.back());
+    EXPECT_EQ(boxes.back()->GetLocalX(), 0.0f); // no longer placed along the lane
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1), static_cast<int>(RACK_CELL_RETRIEVAL));
+    EXPECT_EQ(m_pRack->GetCellReservation(1, 1), 0);
 }
 
 TEST_F(FlowRackTest, AModeTwoLanesEmptyExitPalletWaitsItsDelayBeforeLeaving)
@@ -923,4 +931,55 @@ TEST_F(FlowRackTest, AModeTwoPickWalksTheLaneFromTheBack)
     EXPECT_EQ(nTaken, 5);
     EXPECT_EQ(std::make_pair(cartons[0]->GetQuantity(), cartons[1]->GetQuantity()),
               std::make_pair(4, 1));
+}
+
+// A model saved while its lanes move runs on when opened as it would have unsaved: a slot lane
+// keeps the shift it started (its loads' targets and the moving mark), a continuous lane keeps
+// sliding from where its load stood.
+TEST_F(FlowRackTest, ALaneSavedWhileMovingRunsOnWhenOpenedAgain)
+{
+    struct SCase
+    {
+        int nMode;
+        bool bReopen;
+    };
+    for (const SCase& c : {SCase{1, false}, SCase{1, true}, SCase{0, false}, SCase{0, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << (c.bReopen ? " reopened" : ""));
+        CQoremuDoc opened;
+        MakeRack(6, c.nMode); // a stock of its own in the fixture's document
+        PrepareRun(m_doc, 0.5, 0.1);
+        const float p = m_pRack->GetSlotPitch();
+        ASSERT_EQ(m_pRack->StoreLoadInLane(Box(1.0f), 1, 1), 1);
+        // The slot lane enters at the back slot and the take test shifts it to the front; the
+        // continuous lane's load touches the back end (6.6 - 0.5) and slides by itself.
+        const float fStart = c.nMode == 1 ? 5.5f * p : 6.1f;
+        const float fRest = c.nMode == 1 ? 0.5f * p : 0.5f;
+        EXPECT_EQ(m_pRack->IsLaneReady(1, 1, 1), 0);
+        for (int i = 0; i < 10; ++i) // 5 s at 0.3 m/s
+            m_doc.SimulationStep();
+        ASSERT_NEAR(Places()[0], fStart - 1.5f, 1e-3);
+
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(m_doc, opened, c.bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRack = dynamic_cast<CGLFlowRack*>(pRun->FindElementByName(m_pRack->GetName()));
+        ASSERT_NE(pRack, nullptr);
+        if (c.bReopen)
+        {
+            pRun->SetFixedStep(0.5);
+            pRun->SetMaxSubStep(0.1);
+            pRun->StartSimulation();
+        }
+        auto place = [pRack]() { return pRack->GetCellList(1, 1)->front()->GetLocalX(); };
+        for (int i = 0; i < 10; ++i) // 5 s more
+            pRun->SimulationStep();
+        EXPECT_NEAR(place(), fStart - 3.0f, 1e-3);
+        EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+        for (int i = 0; i < 60; ++i) // to rest
+            pRun->SimulationStep();
+        EXPECT_NEAR(place(), fRest, 1e-4);
+        EXPECT_EQ(pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+        EXPECT_EQ(pRack->IsLaneReady(1, 1, 1), 1);
+    }
 }

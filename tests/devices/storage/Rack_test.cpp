@@ -161,6 +161,156 @@ TEST_F(RackTest, EmptyCellSearchMovesOnAndWraps)
     EXPECT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 0);
 }
 
+TEST_F(RackTest, CellWalkGoesUpEachBayThenOnAndEndsAfterTheLastCell)
+{
+    // Bays 5, 7, .., 27: the walk visits every level of a bay before the next bay.
+    m_pRack->SetStartBayNumber(5);
+    m_pRack->SetBayStepMode(1);
+    std::vector<std::tuple<int, int, int>> walked;
+    CRackCellCursor cursor;
+    for (int bFound = m_pRack->FindFirstCell(cursor); bFound != 0 && walked.size() < 100;
+         bFound = m_pRack->FindNextCell(cursor))
+    {
+        EXPECT_EQ(cursor.bFound, 1);
+        walked.emplace_back(cursor.nBank, cursor.nBay, cursor.nLevel);
+    }
+    ASSERT_EQ(walked.size(), 36u);
+    EXPECT_EQ(walked[0], std::make_tuple(1, 5, 1));
+    EXPECT_EQ(walked[2], std::make_tuple(1, 5, 3));
+    EXPECT_EQ(walked[3], std::make_tuple(1, 7, 1));
+    EXPECT_EQ(walked.back(), std::make_tuple(1, 27, 3));
+    EXPECT_EQ(cursor.bFound, 0);
+
+    // A rack without bays has no first cell: the cursor is cleared.
+    m_pRack->SetBayCount(0);
+    cursor = {1, 5, 1, 1};
+    EXPECT_EQ(m_pRack->FindFirstCell(cursor), 0);
+    EXPECT_EQ(std::vector<int>({cursor.nBank, cursor.nBay, cursor.nLevel, cursor.bFound}),
+              std::vector<int>({0, 0, 0, 0}));
+}
+
+TEST_F(RackTest, ReservationsAndLoadsShareTheCellLimit)
+{
+    // One load per cell by default: a reservation or a load fills the cell.
+    EXPECT_EQ(m_pRack->CanReserveCell(2, 1, 0), 1);
+    EXPECT_EQ(m_pRack->AddCellReservation(2, 1), 1);
+    EXPECT_EQ(m_pRack->AddCellReservation(2, 1), 1); // at the limit: counted no further
+    EXPECT_EQ(m_pRack->GetCellReservation(2, 1), 1);
+    EXPECT_EQ(m_pRack->CanReserveCell(2, 1, 0), 0);
+    EXPECT_EQ(m_pRack->ReleaseCellReservation(2, 1), 1);
+    EXPECT_EQ(m_pRack->ReleaseCellReservation(2, 1), 1); // never below 0
+    EXPECT_EQ(m_pRack->GetCellReservation(2, 1), 0);
+    EXPECT_EQ(m_pRack->CanReserveCell(2, 1, 0), 1);
+
+    // Mode 0 counts every load, mode 1 only loads holding units (not an empty pallet), other
+    // modes none.
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(AddTo<CGLPallet>(m_doc, "PALLET_"), 3, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 3), 4, 1, &bMerged), 1);
+    struct SCase
+    {
+        int nBay, nMode, bCan;
+    };
+    for (const SCase& c : {SCase{3, 0, 0}, SCase{3, 1, 1}, SCase{3, 2, 1}, SCase{4, 0, 0},
+                           SCase{4, 1, 0}, SCase{4, 7, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "bay " << c.nBay << " mode " << c.nMode);
+        EXPECT_EQ(m_pRack->CanReserveCell(c.nBay, 1, c.nMode), c.bCan);
+    }
+    m_pRack->SetMaxLoadsPerCell(2);
+    EXPECT_EQ(m_pRack->CanReserveCell(4, 1, 0), 1);
+
+    // Outside the rack every operation answers FALSE.
+    EXPECT_EQ(m_pRack->AddCellReservation(13, 1), 0);
+    EXPECT_EQ(m_pRack->ReleaseCellReservation(13, 1), 0);
+    EXPECT_EQ(m_pRack->CanReserveCell(1, 4, 0), 0);
+}
+
+TEST_F(RackTest, SpansSplitTheBaysAndFollowAnEditOfEitherCount)
+{
+    // 12 bays in 3 spans of 4 cells: 4.4 m each, the rack 12 * 1.1 m plus one post.
+    m_pRack->RebuildSpans();
+    EXPECT_EQ(m_pRack->GetSpanLengths().size(), 3u);
+    EXPECT_NEAR(m_pRack->GetSpanLengths().front(), 4.4f, 1e-5);
+    EXPECT_NEAR(m_pRack->GetSpanLengths().back(), 4.4f, 1e-5);
+    EXPECT_NEAR(m_pRack->GetLength(), 13.25f, 1e-5);
+    EXPECT_NEAR(m_pRack->GetRackLength(), 13.25f, 1e-5);
+    // The last span takes the bays the others leave: 10 bays give 4.4, 4.4 and 2.2.
+    m_pRack->SetBayCount(10);
+    m_pRack->RebuildSpans();
+    EXPECT_NEAR(m_pRack->GetSpanLengths().back(), 2.2f, 1e-5);
+    m_pRack->SetBayCount(12);
+
+    struct SEdit
+    {
+        const char* pszEdit;
+        int nSpans, nCells; // as edited
+        int nWantSpans, nWantCells;
+    };
+    const SEdit aEdits[] = {
+        {"cells 5: spans ceil(12 / 5) = 3 as before", 3, 5, 3, 5},
+        {"spans 4: 12 / 4 cells", 4, 5, 4, 3},
+        {"cells 12: one span of all bays", 4, 12, 1, 12},
+        {"spans 5: 12 / 5 cells, truncated", 5, 12, 5, 2},
+    };
+    for (const SEdit& e : aEdits)
+    {
+        SCOPED_TRACE(e.pszEdit);
+        m_pRack->SetSpanCount(e.nSpans);
+        m_pRack->SetSpanCellCount(e.nCells);
+        m_pRack->UpdateSpans();
+        EXPECT_EQ(m_pRack->GetSpanCount(), e.nWantSpans);
+        EXPECT_EQ(m_pRack->GetSpanCellCount(), e.nWantCells);
+        EXPECT_EQ(m_pRack->GetBayCount(), 12);
+    }
+}
+
+TEST_F(RackTest, PointLookUpsEndsAndLocationTextsGiveTheirOutputs)
+{
+    // The bay look-up fills in the bay and level 1 but always answers FALSE.
+    std::string strPrefix = "x";
+    int nBank = 0, nBay = 0, nLevel = 0;
+    double X = 0, H = 0, Z = 0;
+    m_pRack->RackToWorld(0.5, 2.0, 3.5 * 1.1, &X, &H, &Z);
+    EXPECT_EQ(m_pRack->FindBayAtPoint(X, H, Z, strPrefix, &nBank, &nBay, &nLevel), 0);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 4, 1}));
+    EXPECT_EQ(strPrefix, ""); // no stock, no prefix
+    // Beyond the rack's far end nothing is found and the outputs are cleared.
+    m_pRack->RackToWorld(0.5, 0.5, 13.3, &X, &H, &Z);
+    EXPECT_EQ(m_pRack->FindCellAtPoint(X, H, Z, strPrefix, &nBank, &nBay, &nLevel), 0);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({0, 0, 0}));
+
+    // The end one cell beyond the nearer end of the rack.
+    EXPECT_NEAR(m_pRack->GetEndPositionAlong(6.5f), -1.1f, 1e-6);
+    EXPECT_NEAR(m_pRack->GetEndPositionAlong(6.7f), 14.3f, 1e-5);
+
+    // A failed search leaves the outputs on the last cell it looked at: the one before where it
+    // started.
+    for (int n = 0; n < 36; ++n)
+    {
+        int r = 0, b = 0, l = 0;
+        m_pRack->IndexToCell(n, &r, &b, &l);
+        m_pRack->SetCellFlag(RACK_CELL_JOB_SENT, b, l);
+    }
+    m_pRack->ClearCellFlag(RACK_CELL_JOB_SENT, 6, 1);
+    ASSERT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 1); // cell 5; the next search starts at 6
+    m_pRack->SetCellFlag(RACK_CELL_JOB_SENT, 6, 1);
+    EXPECT_EQ(m_pRack->FindEmptyCell(&nBay, &nLevel), 0);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(6, 1));
+
+    // A stored load's location: bank, bay and level in two digits each.
+    CGLBox* pBox = Box();
+    pBox->m_strBarCode = "B7";
+    int bMerged = 0;
+    ASSERT_EQ(m_pRack->AddBoxToCell(pBox, 3, 2, &bMerged), 1);
+    std::string strText;
+    ASSERT_TRUE(m_pRack->GetLocationText(pBox, strText));
+    EXPECT_EQ(strText, "01-03-02");
+    CGLBox* pOther = Box();
+    pOther->m_strBarCode = "B8";
+    EXPECT_FALSE(m_pRack->GetLocationText(pOther, strText));
+}
+
 TEST_F(RackTest, LevelsAndWorldPointsFollowThePlacement)
 {
     EXPECT_FLOAT_EQ(m_pRack->GetLevelClearHeight(0), m_pRack->GetLevelClearHeight(1));

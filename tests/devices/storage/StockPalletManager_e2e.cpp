@@ -18,23 +18,30 @@
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/LoadedObjects.h"
+#include "tests/support/TestPartner.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -835,6 +842,32 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsLoadBeforeTheNextFrameWhileTheRun
     std::filesystem::remove(strTemp);
 }
 
+// Without a temporary folder to write in, StartSetZaiko says so and opens nothing: the lines
+// that follow and the end command change nothing.
+TEST_F(StockPalletManagerTest, SetZaikoCommandsWithoutATemporaryFolderAreTracedAndDoNothing)
+{
+    const char* pszOld = std::getenv("TMPDIR");
+    const std::string strOld = pszOld != nullptr ? pszOld : "";
+    ASSERT_EQ(::setenv("TMPDIR", (m_strFolder + "/missing").c_str(), 1), 0);
+    for (const char* pszCommand : {"StartSetZaiko", "SetZaikoDate", "EndSetZaiko"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetStringParam("SetZaiko", StockLine("A1-01-02-01", "P2", 1));
+        m_pManager->ExecuteCommand(p);
+    }
+    if (pszOld != nullptr)
+        ::setenv("TMPDIR", strOld.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(m_doc.Traced(" is not specified."));
+    EXPECT_EQ(m_pManager->GetTempFileName(), "");
+    EXPECT_FALSE(m_pManager->IsLoadPending());
+    EXPECT_EQ(m_pManager->GetDataFileName(), "*.dat");
+    m_doc.SimulationStep();
+    EXPECT_TRUE(StockLoads().empty());
+}
+
 TEST_F(StockPalletManagerTest, AMissingFileIsTracedAndTouchesNothing)
 {
     m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
@@ -885,6 +918,23 @@ TEST_F(StockPalletManagerTest, UnknownCommandsAreAnsweredAsErrors)
     p->SetCommand("Whatever");
     m_pManager->ExecuteCommand(p); // no sender in the map: the answer is dropped, nothing leaks
     EXPECT_EQ(StockLoads().size(), 0u);
+
+    // The element the message came from gets it back as the error, sent by the manager, with
+    // the sender it had kept in the third name.
+    CTestPartner partner("HOST");
+    m_pManager->AddNeighbour("HOST", &partner);
+    auto* pAsk = new CMessage;
+    pAsk->SetCommand("Whatever");
+    pAsk->SetOriginName("HOST");
+    pAsk->SetSenderName("RELAY");
+    m_pManager->ExecuteCommand(pAsk);
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    const CMessage& answer = *partner.m_Received[0];
+    EXPECT_EQ(answer.GetCommand(), "Error(Whatever)");
+    EXPECT_EQ(answer.GetStringParam("ErrorInfo"), "Unknown Command");
+    EXPECT_EQ(answer.GetSenderName(), m_pManager->GetName());
+    EXPECT_EQ(answer.GetText3(), "RELAY");
+    m_pManager->RemoveNeighbour("HOST");
 }
 
 // ---- The stocked model written, read back, reloaded from a CP932 file and run ----
@@ -1631,4 +1681,126 @@ TEST(StockedInventory, ARackLinkedOnItsOwnAddsNothingToTheInitializeFile)
         pManager->AddConnection(ControlConnectName(1), pRack);
     EXPECT_EQ(save(), strStocks);
     std::filesystem::remove_all(strFolder);
+}
+
+// A new manager reads its type defaults from section "Stock Pallet Manager": an empty section is
+// filled from the current values, in the order the keys are written; a present key sets its
+// value (colours as 0..255).
+TEST(StockPalletManagerDefaults, ANewManagerFillsItsSectionAndTakesTheValuesFound)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Stock Pallet Manager]\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStockPalletManager manager;
+        EXPECT_EQ(std::make_tuple(manager.GetLength(), manager.GetWidth(), manager.GetHeight()),
+                  std::make_tuple(0.8f, 1.0f, 1.0f));
+        EXPECT_EQ(manager.GetDataFileName(), "*.dat");
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    const std::vector<std::string> keys = {
+        "\nLength=0.800000",       "\nHeight=1.000000",       "\nWidth=1.000000",
+        "\nPalletLength=1.000000", "\nPalletHeight=1.000000", "\nPalletWidth=1.000000",
+        "\nColor_1_Red=204",       "\nColor_1_Green=204",     "\nColor_1_Blue=0",
+        "\nColor_2_Red=127",       "\nColor_2_Green=255",     "\nColor_2_Blue=0"};
+    std::size_t nAt = 0;
+    for (const std::string& strKey : keys)
+    {
+        const std::size_t nFound = strText.find(strKey, nAt);
+        ASSERT_NE(nFound, std::string::npos) << strKey << " after " << nAt << " in\n" << strText;
+        nAt = nFound + strKey.size();
+    }
+
+    folder.Write("qoremu.ini", "[Stock Pallet Manager]\nPalletLength=1.5\nColor_2_Red=255\n"
+                               "Height=0.4\n");
+    {
+        CGLStockPalletManager manager;
+        EXPECT_FLOAT_EQ(manager.GetPalletLength(), 1.5f);
+        EXPECT_FLOAT_EQ(manager.GetHeight(), 0.4f);
+        EXPECT_FLOAT_EQ(manager.GetColor2R(), 1.0f);
+        EXPECT_FLOAT_EQ(manager.GetPalletWidth(), 1.0f);
+
+        // The settings by their property names, as a parameter file or a remote client sets them.
+        CMessageParam param;
+        param.SetString("stock.dat");
+        ASSERT_TRUE(SetClassPropertyValue(&manager, "DataFileName", param));
+        EXPECT_EQ(manager.GetDataFileName(), "stock.dat");
+        EXPECT_TRUE(manager.GetRecords().empty()); // the setter only stores the name
+        param.SetInt(1);
+        ASSERT_TRUE(SetClassPropertyValue(&manager, "AreaKubun", param));
+        EXPECT_EQ(manager.GetAreaKubun(), 1);
+        for (const auto& [pszName, pGet] :
+             {std::pair{"PalletLength", &CGLStockPalletManager::GetPalletLength},
+              std::pair{"PalletHeight", &CGLStockPalletManager::GetPalletHeight},
+              std::pair{"PalletWidth", &CGLStockPalletManager::GetPalletWidth}})
+        {
+            param.SetFloat(0.7f);
+            ASSERT_TRUE(SetClassPropertyValue(&manager, pszName, param)) << pszName;
+            EXPECT_FLOAT_EQ((manager.*pGet)(), 0.7f) << pszName;
+        }
+    }
+    SetProfileFileName("");
+}
+
+// A record of an older version holds only the groups of its version: the others keep the new
+// manager's defaults, and the record is written again as version 5.
+TEST(StockPalletManagerRecord, OlderVersionsReadTheirGroupsAndKeepTheDefaultsOfTheRest)
+{
+    SetProfileFileName("");
+    const auto configure = [](CGLStockPalletManager& m, int nVersion)
+    {
+        m.SetDataFileName("inv.dat");
+        m.SetPalletLength(1.2f);
+        m.SetPalletWidth(0.9f);
+        m.SetPalletHeight(0.15f);
+        m.SetAreaKubun(1);
+        m.SetFitPalletToCell(nVersion > 1 ? 1 : 0);
+        m.SetSwitches(nVersion > 2 ? 1 : 0, nVersion > 2 ? 2 : 0, nVersion > 2 ? 1 : 0);
+        const float aDefault[3] = {0.7f, 0.8f, 0.0f}, aOuter[3] = {0.1f, 0.2f, 0.3f},
+                    aInner[3] = {0.4f, 0.5f, 0.6f}, aLoose[3] = {0.7f, 0.8f, 0.9f};
+        if (nVersion > 3)
+            m.SetUnitColors(aOuter, aInner, aLoose);
+        else
+            m.SetUnitColors(aDefault, aDefault, aDefault);
+        m.SetPalletAngle(nVersion > 4 ? 45.0f : 0.0f);
+    };
+    const auto bytesOf = [](CGLStockPalletManager& m)
+    {
+        CArchive out;
+        out.WriteObject(&m);
+        return out.GetBuffer();
+    };
+    CGLStockPalletManager full;
+    configure(full, 5);
+    const std::vector<std::uint8_t> bytes = bytesOf(full);
+    // The manager's own part: version, name (length byte and 7 characters), three sizes and
+    // AreaKubun; then the fit (version 2), the switches (3), the colours (4) and the angle (5).
+    const std::size_t nCore = 4 + 8 + 3 * 4 + 4;
+    const std::size_t aGroup[] = {4, 3 * 4, 9 * 4, 4};
+    const std::size_t nStart = bytes.size() - nCore - 4 - 12 - 36 - 4;
+    for (const int nVersion : {1, 2, 3, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        std::vector<std::uint8_t> old(bytes.begin(), bytes.begin() + nStart);
+        const std::int32_t nVer = nVersion;
+        old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&nVer),
+                   reinterpret_cast<const std::uint8_t*>(&nVer) + 4);
+        std::size_t nAt = nStart + 4, nEnd = nStart + nCore;
+        for (int g = 0; g < nVersion - 1; ++g)
+            nEnd += aGroup[g];
+        old.insert(old.end(), bytes.begin() + nAt, bytes.begin() + nEnd);
+        CArchive in(old);
+        std::unique_ptr<CGLStockPalletManager> pRead(static_cast<CGLStockPalletManager*>(
+            in.ReadObject(RUNTIME_CLASS(CGLStockPalletManager))));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        LeaveLoadedToTest(in, {pRead.get()});
+        CGLStockPalletManager expected;
+        configure(expected, nVersion);
+        EXPECT_EQ(pRead->GetDataFileName(), "inv.dat");
+        EXPECT_EQ(pRead->GetFitPalletToCell(), nVersion > 1 ? 1 : 0);
+        EXPECT_EQ(bytesOf(*pRead), bytesOf(expected));
+    }
 }
