@@ -284,6 +284,52 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+// The places a pallet keeps go with it into a saved model: reopened, a load of the reserved bar
+// code takes the reservation's place, a load no larger than a taken child takes the placeholder's,
+// and taking the last real child leaves nothing behind, as on the unsaved pallet.
+TEST_F(PalletTest, ASavedPalletKeepsItsReservationAndPlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddBox(Box("P1")), 1);
+    ASSERT_EQ(m_pPallet->AddBox(Box("P2")), 1);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "P1"), 1);
+    m_doc.RemoveElement(pTaken, 1);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 3u);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    auto* p = dynamic_cast<CGLPallet*>(copy.FindElement(m_pPallet->GetName()));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_WorkList.size(), 3u);
+    EXPECT_TRUE(CGLPallet::IsPlaceholder(p->m_WorkList[0]));
+    EXPECT_TRUE(CGLPallet::IsReservation(p->m_WorkList[2]));
+    EXPECT_EQ(p->GetPlaceholderCount(), 1);
+    auto NewBox = [&copy](const std::string& strCode)
+    {
+        std::string strName;
+        const int nId = copy.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, strCode, nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&copy);
+        copy.AddElement(pBox, true);
+        return pBox;
+    };
+    const float xReserved = p->m_WorkList[2]->GetPositionX();
+    CGLBox* pReserved = NewBox("R");
+    ASSERT_EQ(p->AddBox(pReserved), 1);
+    EXPECT_EQ(p->m_WorkList[2], pReserved);
+    EXPECT_FLOAT_EQ(pReserved->GetPositionX(), xReserved);
+    const float xLeft = p->m_WorkList[0]->GetPositionX();
+    CGLBox* pInto = NewBox("P3");
+    ASSERT_EQ(p->AddBox(pInto), 1);
+    EXPECT_EQ(p->m_WorkList[0], pInto);
+    EXPECT_FLOAT_EQ(pInto->GetPositionX(), xLeft);
+    EXPECT_EQ(p->GetPlaceholderCount(), 0);
+    EXPECT_EQ(p->m_WorkList.size(), 3u);
+    copy.CloseDocument();
+}
+
 // With compact removal on, taking complete containers or children by destination closes the gaps
 // the pallet has, even when nothing matched: the place a child taken by position left is dropped
 // and the other child moves up to the first place.
