@@ -167,29 +167,47 @@ TEST(CGLDePalletizingStation2, OnlyTheFirstUnreleasedPalletIsJudgedFinished)
 
 TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStaged)
 {
+    enum EKind
+    {
+        PALLET,      // of 3 boxes
+        CARTON,      // of the quantity
+        LOOSE_GOODS, // a pallet of loose goods holding one carton of the quantity
+    };
     struct CCase
     {
         int nCount;
-        bool bCarton;
+        EKind eKind;
+        int nQuantity;
         const char* pszText;
     };
-    for (const CCase& c :
-         {CCase{5, false, "指定的卸货数货物(5)不在托盘(3)上。"},
-          CCase{-2, false, "指定的卸货数(-2)异常。"}, CCase{0, true, "对于无限数，不能全部卸货。"}})
+    for (const CCase& c : {CCase{5, PALLET, 0, "指定的卸货数货物(5)不在托盘(3)上。"},
+                           CCase{-2, PALLET, 0, "指定的卸货数(-2)异常。"},
+                           CCase{0, CARTON, -1, "对于无限数，不能全部卸货。"},
+                           CCase{7, CARTON, 5, "没有指定的卸货数(7)货物(5)。"},
+                           CCase{-1, CARTON, 5, "指定的卸货数(-1)异常。"},
+                           CCase{5, LOOSE_GOODS, 3, "卸货数(5)的货物不存在托盘(3)上。"},
+                           CCase{0, LOOSE_GOODS, -1, "对于无限库存，不能全部卸货。"},
+                           CCase{-3, LOOSE_GOODS, 3, "指定的卸货数(-3)异常。"}})
     {
         SCOPED_TRACE(c.pszText);
         CScopedMessageRecorder messages;
         CDepalletizer2Line line;
         line.pStation->SetDePalletCount(c.nCount);
         CGLElement* pLoad = nullptr;
-        if (c.bCarton)
+        if (c.eKind == PALLET)
+            pLoad = line.PalletOf(3);
+        else
         {
             auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-            pCarton->SetQuantity(-1);
+            pCarton->SetQuantity(c.nQuantity);
             pLoad = pCarton;
+            if (c.eKind == LOOSE_GOODS)
+            {
+                auto* pBara = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_OF_BARA_");
+                ASSERT_EQ(pBara->AddBox(pCarton), 1);
+                pLoad = pBara;
+            }
         }
-        else
-            pLoad = line.PalletOf(3);
         ASSERT_EQ(line.pStation->AddBox(pLoad), 1);
         line.Run(3.1);
         EXPECT_TRUE(messages.Contains(c.pszText));
