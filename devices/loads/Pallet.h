@@ -35,6 +35,8 @@ public:
     CGLElement* PopLastWork() override;
     void OnElementDeleted(CGLElement* pGone) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // Its reservations and placeholders: the pallet's own places, which no model list holds.
+    void GetUnlistedParts(std::vector<CGLElement*>& parts) const override;
     bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
     bool HoldsAnything() override { return GetWorkCount() != 0; }

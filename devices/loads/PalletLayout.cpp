@@ -659,6 +659,13 @@ void CGLPallet::OnElementDeleted(CGLElement* pGone)
     CBASEWork::OnElementDeleted(pGone);
 }
 
+void CGLPallet::GetUnlistedParts(std::vector<CGLElement*>& parts) const
+{
+    for (CGLElement* p : m_WorkList)
+        if (AsDummy(p) != nullptr)
+            parts.push_back(p);
+}
+
 int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
     int nHeldKind = -1, nHeldIndex = 0;

@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +72,74 @@ TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
 }
 
+// A model saved while a pallet stands at the middle with two children still staged and half an
+// unload period spent goes on as the unsaved one: the children leave at the same steps, the last
+// with the pallet-last mark, and the pallet runs on to the next device at the same step.
+TEST(CGLDePalletizingStation2, AModelSavedMidUnloadGoesOnAsTheUnsavedOne)
+{
+    // Without the job managers of the test line: the model keeps no test element.
+    CStationLine<CDepalletizer2> line("DE_PALLETIZING_STATION_", true);
+    auto* pBoxes = AddTo<CRoomElement>(line.m_doc, "BOXES_", 0.0f);
+    line.pStation->GetArrowElement()->SetNextDevice(pBoxes);
+    line.pStation->SetDePalletCount(0);
+    line.pStation->SetLastMarkMode(1);
+    CGLPallet* pPallet = line.Pallet();
+    for (int i = 0; i < 3; ++i)
+        pPallet->AddBox(line.Box());
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    // At the middle from the tenth step; its timer counts that step, so the first child leaves at
+    // step 29 and 1.1 s of the next period are spent.
+    line.Run(4.0);
+    ASSERT_EQ(pBoxes->m_WorkList.size(), 1u);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(line.m_doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CDepalletizer2*>(copy.FindElement(line.pStation->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy->GetArrowElement(), nullptr);
+    EXPECT_EQ(pCopy->GetWorkList2().size(), 2u);
+    PrepareRun(copy, 0.1, 0.1);
+    // The stand-ins are test elements, which a model does not keep.
+    auto* pCopyBoxes = AddTo<CRoomElement>(copy, "BOXES_", 0.0f);
+    auto* pCopyNext = AddTo<CRoomElement>(copy, "ROOM_", 2.0f);
+    pCopy->GetArrowElement()->SetNextDevice(pCopyBoxes);
+    pCopy->SetNextDevice(pCopyNext);
+
+    const auto Run = [](CQoremuDoc& doc, CRoomElement* pBoxes, CRoomElement* pNext)
+    {
+        // Each change of what the two have taken, with the step it came at.
+        std::vector<std::string> steps;
+        std::string strLast = "1 children, 0 pallets";
+        for (int i = 0; i < 80; ++i)
+        {
+            doc.SimulationStep();
+            std::string strNow = std::to_string(pBoxes->m_WorkList.size()) + " children, " +
+                                 std::to_string(pNext->m_WorkList.size()) + " pallets";
+            CGLElement* pChild = pBoxes->m_WorkList.back();
+            if (pChild != nullptr && pChild->IsLoadMark2())
+                strNow += ", last marked";
+            if (strNow != strLast)
+                steps.push_back(strNow + " at step " + std::to_string(i + 1));
+            strLast = strNow;
+        }
+        return steps;
+    };
+    const std::vector<std::string> aUnsaved = Run(line.m_doc, pBoxes, line.pNext);
+    pCopyBoxes->m_WorkList.push_back(nullptr); // the child handed out before the save
+    const std::vector<std::string> aReopened = Run(copy, pCopyBoxes, pCopyNext);
+    EXPECT_EQ(aReopened, aUnsaved);
+    // A period every 2 s; released at the last one, the pallet runs the second metre to the
+    // deck's end at the Speed of 1 m/s.
+    EXPECT_EQ(aUnsaved,
+              (std::vector<std::string>{"2 children, 0 pallets at step 9",
+                                        "3 children, 0 pallets, last marked at step 29",
+                                        "3 children, 1 pallets, last marked at step 39"}));
+    pCopyBoxes->m_WorkList.erase(pCopyBoxes->m_WorkList.begin());
+    copy.CloseDocument();
+}
+
 // With the order check on, a pallet behind one still to be unloaded is not judged finished
 // (and released) before its turn: only the first pallet not yet released is tested.
 TEST(CGLDePalletizingStation2, OnlyTheFirstUnreleasedPalletIsJudgedFinished)
@@ -98,29 +167,47 @@ TEST(CGLDePalletizingStation2, OnlyTheFirstUnreleasedPalletIsJudgedFinished)
 
 TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStaged)
 {
+    enum EKind
+    {
+        PALLET,      // of 3 boxes
+        CARTON,      // of the quantity
+        LOOSE_GOODS, // a pallet of loose goods holding one carton of the quantity
+    };
     struct CCase
     {
         int nCount;
-        bool bCarton;
+        EKind eKind;
+        int nQuantity;
         const char* pszText;
     };
-    for (const CCase& c :
-         {CCase{5, false, "指定的卸货数货物(5)不在托盘(3)上。"},
-          CCase{-2, false, "指定的卸货数(-2)异常。"}, CCase{0, true, "对于无限数，不能全部卸货。"}})
+    for (const CCase& c : {CCase{5, PALLET, 0, "指定的卸货数货物(5)不在托盘(3)上。"},
+                           CCase{-2, PALLET, 0, "指定的卸货数(-2)异常。"},
+                           CCase{0, CARTON, -1, "对于无限数，不能全部卸货。"},
+                           CCase{7, CARTON, 5, "没有指定的卸货数(7)货物(5)。"},
+                           CCase{-1, CARTON, 5, "指定的卸货数(-1)异常。"},
+                           CCase{5, LOOSE_GOODS, 3, "卸货数(5)的货物不存在托盘(3)上。"},
+                           CCase{0, LOOSE_GOODS, -1, "对于无限库存，不能全部卸货。"},
+                           CCase{-3, LOOSE_GOODS, 3, "指定的卸货数(-3)异常。"}})
     {
         SCOPED_TRACE(c.pszText);
         CScopedMessageRecorder messages;
         CDepalletizer2Line line;
         line.pStation->SetDePalletCount(c.nCount);
         CGLElement* pLoad = nullptr;
-        if (c.bCarton)
+        if (c.eKind == PALLET)
+            pLoad = line.PalletOf(3);
+        else
         {
             auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-            pCarton->SetQuantity(-1);
+            pCarton->SetQuantity(c.nQuantity);
             pLoad = pCarton;
+            if (c.eKind == LOOSE_GOODS)
+            {
+                auto* pBara = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_OF_BARA_");
+                ASSERT_EQ(pBara->AddBox(pCarton), 1);
+                pLoad = pBara;
+            }
         }
-        else
-            pLoad = line.PalletOf(3);
         ASSERT_EQ(line.pStation->AddBox(pLoad), 1);
         line.Run(3.1);
         EXPECT_TRUE(messages.Contains(c.pszText));

@@ -174,6 +174,69 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
     EXPECT_EQ(m_pBlender->GetBarcodeFileName(), "Barcode.dat");
 }
 
+// A barcode file that is missing, unreadable or wrong for the barcode is traced under its kind
+// (5 not there, 7 not readable, 6 a format error) and the new container keeps what the blender
+// gave it, or what the line gave it before its bad hold time. The reset-file command on the
+// selected blender turns the file off and names "Barcode.dat" again.
+TEST(CGLOriconSourceBlender, BarcodeFileTroublesAreTracedUnderTheirKinds)
+{
+    class CTracingDoc : public CQoremuDoc
+    {
+    public:
+        bool IsTraceListening() const override { return true; }
+        void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                        const CGLElement* pElement) override
+        {
+            m_Trace.emplace_back(nKind, strText);
+            CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+        }
+        std::vector<std::pair<int, std::string>> m_Trace;
+    };
+    CTempFolder folder;
+    const std::string strFile = folder.Write("Barcode.dat", "BC1, 0.5, 0.4, 0.3, 0:00:10\n");
+    const std::string strShort = folder.Write("Short.dat", "BC1, 0.5, 0.4\n");
+    const std::string strFolder = std::filesystem::path(strFile).parent_path().string();
+    const std::string strMissing = strFolder + "/None.dat";
+    struct
+    {
+        std::string strPath;
+        int nKind;
+        std::string strText;
+        float fLength, fWidth, fHeight;
+    } const aCases[] = {
+        {strMissing, 5, " is not specified.", 0.3f, 0.3f, 0.2f},
+        {strFolder, 7, strFolder + " file read error occurred.", 0.3f, 0.3f, 0.2f},
+        {strShort, 6, " Time Format Error. File " + strShort + " Data BC1", 0.3f, 0.3f, 0.2f},
+        {strFile, 6, " Time Format Error. File " + strFile + " Data BC1", 0.5f, 0.4f, 0.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strPath);
+        CTracingDoc doc;
+        auto* pBlender = AddTo<CGLOriconSourceBlender>(doc, "ORICON_SOURCE_BLENDER_");
+        pBlender->SetBarcodeFileEnabled(1);
+        pBlender->SetBarcodeFileName(c.strPath);
+        doc.m_Trace.clear();
+        ASSERT_EQ(pBlender->AddBox(ContainerIn(doc, "BC1", 1, false)), 1);
+        CGLElement* pNew = pBlender->GetHeldContainer();
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_FLOAT_EQ(pNew->GetLength(), c.fLength);
+        EXPECT_FLOAT_EQ(pNew->GetWidth(), c.fWidth);
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), c.fHeight);
+        EXPECT_FLOAT_EQ(pBlender->GetInterval(), 1.0f);
+        const auto it = std::find_if(doc.m_Trace.begin(), doc.m_Trace.end(),
+                                     [](const auto& t) { return t.first >= 5 && t.first <= 7; });
+        ASSERT_NE(it, doc.m_Trace.end());
+        EXPECT_EQ(it->first, c.nKind);
+        EXPECT_EQ(it->second, c.strText);
+
+        doc.SelectElement(pBlender);
+        ASSERT_TRUE(doc.OnCreationCommand(33685));
+        EXPECT_EQ(pBlender->GetBarcodeFileEnabled(), 0);
+        EXPECT_EQ(pBlender->GetBarcodeFileName(), "Barcode.dat");
+    }
+}
+
 // Barcode-file lines split as instruction lines do: a quoted column keeps its commas.
 TEST_F(BlenderRun, AQuotedBarcodeColumnKeepsItsCommas)
 {

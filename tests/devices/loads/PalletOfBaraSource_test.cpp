@@ -15,6 +15,7 @@
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,65 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
     EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
+}
+
+// A model saved while an order scheduler drives the source, with order lines queued and half an
+// interval spent, goes on as the unsaved one does: the same bar codes at the same sub-steps, and
+// the scheduler hears of each finished file at the same time.
+TEST(CGLPalletOfBaraSource, AModelSavedWithOrderLinesQueuedGoesOnAsTheUnsavedOne)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
+    auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    AddOrderFile(doc, "o\\a", "A", {{pSource->GetName(), "01"}},
+                 {NewOrder("B1", "", 0), NewOrder("B2", "", 0), NewOrder("B3", "", 0)});
+    AddOrderFile(doc, "o\\b", "B", {{pSource->GetName(), "01"}}, {NewOrder("B4", "", 0)});
+    pScheduler->AddOrder("o\\a", pSource->GetName());
+    pScheduler->AddOrder("o\\b", pSource->GetName());
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep(); // B1 handed over at 1.0 s, then 0.5 s of the next interval
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    ASSERT_EQ(pSource->GetOrderLines().GetCount(), 2u);
+
+    CQoremuDoc loaded;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, loaded, strError)) << strError;
+    PrepareRun(loaded, 0.5, 0.5);
+    auto* pCopy = dynamic_cast<CGLPalletOfBaraSource*>(loaded.FindElement(pSource->GetName()));
+    auto* pCopyScheduler =
+        dynamic_cast<CGLOrderScheduler*>(loaded.FindElement(pScheduler->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopyScheduler, nullptr);
+    EXPECT_EQ(pCopy->GetOrderLines().GetCount(), 2u);
+    auto* pCopyNext = AddTo<CRoomElement>(loaded, "ROOM_", 3.0f); // a test element is not stored
+    pCopy->SetNextDevice(pCopyNext);
+
+    const auto Run = [](CQoremuDoc& d, CRoomElement* pTo, CGLOrderScheduler* pOrders,
+                        const std::string& strSource)
+    {
+        std::vector<std::string> steps;
+        for (int i = 0; i < 10; ++i)
+        {
+            const std::size_t nBefore = pTo->m_WorkList.size();
+            d.SimulationStep();
+            std::string strStep =
+                pTo->m_WorkList.size() != nBefore ? pTo->m_WorkList.back()->GetBarCode() : "-";
+            for (const auto& pEntry : *pOrders->GetEntries(strSource))
+                strStep += " " + std::to_string(pEntry->m_nNumber);
+            steps.push_back(strStep);
+        }
+        return steps;
+    };
+    const std::vector<std::string> aUnsaved = Run(doc, pNext, pScheduler, pSource->GetName());
+    EXPECT_EQ(Run(loaded, pCopyNext, pCopyScheduler, pSource->GetName()), aUnsaved);
+    std::vector<std::string> codes;
+    for (const std::string& str : aUnsaved)
+        if (str[0] != '-')
+            codes.push_back(str.substr(0, 2));
+    EXPECT_EQ(codes, (std::vector<std::string>{"B2", "B3", "B4"}));
+    loaded.CloseDocument();
 }
 
 // The pallet source held by an order scheduler makes a pallet per order line, each with the

@@ -284,6 +284,52 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+// The places a pallet keeps go with it into a saved model: reopened, a load of the reserved bar
+// code takes the reservation's place, a load no larger than a taken child takes the placeholder's,
+// and taking the last real child leaves nothing behind, as on the unsaved pallet.
+TEST_F(PalletTest, ASavedPalletKeepsItsReservationAndPlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddBox(Box("P1")), 1);
+    ASSERT_EQ(m_pPallet->AddBox(Box("P2")), 1);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "P1"), 1);
+    m_doc.RemoveElement(pTaken, 1);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 3u);
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, copy, strError)) << strError;
+    auto* p = dynamic_cast<CGLPallet*>(copy.FindElement(m_pPallet->GetName()));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_WorkList.size(), 3u);
+    EXPECT_TRUE(CGLPallet::IsPlaceholder(p->m_WorkList[0]));
+    EXPECT_TRUE(CGLPallet::IsReservation(p->m_WorkList[2]));
+    EXPECT_EQ(p->GetPlaceholderCount(), 1);
+    auto NewBox = [&copy](const std::string& strCode)
+    {
+        std::string strName;
+        const int nId = copy.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, strCode, nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&copy);
+        copy.AddElement(pBox, true);
+        return pBox;
+    };
+    const float xReserved = p->m_WorkList[2]->GetPositionX();
+    CGLBox* pReserved = NewBox("R");
+    ASSERT_EQ(p->AddBox(pReserved), 1);
+    EXPECT_EQ(p->m_WorkList[2], pReserved);
+    EXPECT_FLOAT_EQ(pReserved->GetPositionX(), xReserved);
+    const float xLeft = p->m_WorkList[0]->GetPositionX();
+    CGLBox* pInto = NewBox("P3");
+    ASSERT_EQ(p->AddBox(pInto), 1);
+    EXPECT_EQ(p->m_WorkList[0], pInto);
+    EXPECT_FLOAT_EQ(pInto->GetPositionX(), xLeft);
+    EXPECT_EQ(p->GetPlaceholderCount(), 0);
+    EXPECT_EQ(p->m_WorkList.size(), 3u);
+    copy.CloseDocument();
+}
+
 // With compact removal on, taking complete containers or children by destination closes the gaps
 // the pallet has, even when nothing matched: the place a child taken by position left is dropped
 // and the other child moves up to the first place.
@@ -438,6 +484,104 @@ TEST_F(PalletTest, FormNineTakesFourAndTheFifthMakesItFull)
     EXPECT_TRUE(m_pPallet->IsFullMark());
     EXPECT_EQ(m_pPallet->m_fRoomLength, -1.0f);
     EXPECT_EQ(m_pPallet->m_WorkList.size(), 4u);
+}
+
+// The four places of the block form: two on top at 0.35 along (0.61 up), two below at 0.07, the
+// second of each pair 0.37 across; a load shorter than it is wide is turned, so its place turns
+// with it; all of it times the pallet's Scale.
+TEST_F(PalletTest, FormNinePutsItsFourChildrenAtTheirPlacesTimesTheScale)
+{
+    struct
+    {
+        float fScale, L, W;
+        float aPlaces[4][3]; // along, across, up
+    } const aCases[] = {
+        {1.0f,
+         0.4f,
+         0.3f,
+         {{0.35f, 0.0f, 0.61f}, {0.35f, 0.37f, 0.61f}, {0.07f, 0.0f, 0.0f}, {0.07f, 0.37f, 0.0f}}},
+        {1.0f,
+         0.3f,
+         0.4f,
+         {{0.0f, 0.35f, 0.61f},
+          {-0.37f, 0.35f, 0.61f},
+          {0.0f, 0.07f, 0.0f},
+          {-0.37f, 0.07f, 0.0f}}},
+        {2.0f,
+         0.4f,
+         0.3f,
+         {{0.7f, 0.0f, 1.22f}, {0.7f, 0.74f, 1.22f}, {0.14f, 0.0f, 0.0f}, {0.14f, 0.74f, 0.0f}}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.fScale) + " " + std::to_string(c.L) + "x" +
+                     std::to_string(c.W));
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(9);
+        pPallet->SetScale(c.fScale);
+        for (int i = 0; i < 4; ++i)
+        {
+            CGLBox* p = Box("b", c.L, c.W, 0.2f);
+            ASSERT_EQ(pPallet->AddBox(p), 1) << i;
+            EXPECT_NEAR(p->GetPositionX(), c.aPlaces[i][0], 1e-5) << i;
+            EXPECT_NEAR(p->GetPositionY(), c.aPlaces[i][1], 1e-5) << i;
+            EXPECT_NEAR(p->GetPositionZ(), c.aPlaces[i][2], 1e-5) << i;
+        }
+        // Four places only: full without Limit too once the fifth is offered.
+        EXPECT_FALSE(pPallet->IsFullMark());
+        EXPECT_EQ(pPallet->AddBox(Box("b", c.L, c.W, 0.2f)), 0);
+        EXPECT_TRUE(pPallet->IsFullMark());
+    }
+}
+
+// A capacity limit (MaxCount -1) is a question without a load: once the contents' volume is above
+// the pallet's, the pallet is FULL and offers no room to an unnamed load, but a named load is
+// not refused by it; only Limit then closes the pallet to it.
+TEST_F(PalletTest, ACapacityLimitRefusesTheRoomQueryWithoutALoadOnly)
+{
+    m_doc.SetAlternateMode(1); // a carton's volume is its own size
+    for (const bool bLimit : {false, true})
+    {
+        SCOPED_TRACE(bLimit ? "with Limit" : "without Limit");
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetMaxCount(-1);
+        pPallet->SetCapacity(0.01); // one 0.3 x 0.3 x 0.2 carton is 0.018
+        pPallet->SetLimit(bLimit ? 1 : 0);
+        auto Carton = [this]()
+        {
+            auto* c = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+            c->SetSize(0.3f, 0.3f, 0.2f);
+            return c;
+        };
+        CGLBoxOfCarton* pFirst = Carton();
+        EXPECT_EQ(pPallet->GetFreeRoom(nullptr, pFirst), 10.0f);
+        ASSERT_EQ(pPallet->AddBox(pFirst), 1);
+        EXPECT_TRUE(pPallet->IsFullMark());
+        EXPECT_EQ(pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+        CGLBoxOfCarton* pSecond = Carton();
+        EXPECT_EQ(pPallet->GetFreeRoom(nullptr, pSecond), bLimit ? 0.0f : 10.0f);
+        EXPECT_EQ(pPallet->AddBox(pSecond), 1); // placing asks no room
+    }
+    m_doc.SetAlternateMode(0);
+}
+
+// A reservation takes a counted place of its own: under MaxCount 2 beside one real child and a
+// reservation for any load, a second reservation is refused and leaves nothing behind; under
+// MaxCount 3 it is placed.
+TEST_F(PalletTest, ASecondReservationCountsTheFirstAsTaken)
+{
+    for (const int nMax : {2, 3})
+    {
+        SCOPED_TRACE(nMax);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetMaxCount(nMax);
+        ASSERT_EQ(pPallet->AddBox(Box("A")), 1);
+        ASSERT_EQ(pPallet->AddReservation(true, false, "", 0, 0, 0), 1);
+        EXPECT_EQ(pPallet->AddReservation(true, false, "X", 0, 0, 0), nMax == 3 ? 1 : 0);
+        EXPECT_EQ(pPallet->m_WorkList.size(), nMax == 3 ? 3u : 2u);
+        // A real load still has the first reservation's place.
+        EXPECT_EQ(pPallet->AddBox(Box("C")), 1);
+    }
 }
 
 TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)

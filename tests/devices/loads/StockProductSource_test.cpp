@@ -340,6 +340,66 @@ TEST(CGLStockProductSource, RecordsOfEveryVersionReadAlike)
     }
 }
 
+// What the source tells the trace: the boxes an entry became, once, under code 14 and the document
+// class tag, ending in the last box's pieces; and the release of the load the shipping controller
+// watches, under kind 14, with the source's four numbers and the batch.
+TEST(CGLStockProductSource, EntriesAndTheWatchedLoadsReleaseAreTraced)
+{
+    class CTracingDoc : public CQoremuDoc
+    {
+    public:
+        bool IsTraceListening() const override { return true; }
+        void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                        const CGLElement* pElement) override
+        {
+            m_Lines.push_back(std::to_string(nKind) + "|" + strText);
+            CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+        }
+        void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                       const std::string& strText) override
+        {
+            m_Lines.push_back(std::to_string(nKind) + "|" + strCategory + "|" + strText);
+            CQoremuDoc::TraceText(nSeverity, nKind, strCategory, strText);
+        }
+        std::vector<std::string> m_Lines;
+    };
+    CScopedMessageRecorder messages;
+    CTracingDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSource = AddTo<CGLStockProductSource>(doc, "STOCK_PRODUCT_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+    pSource->SetNextDevice(pNext);
+    pSource->SetNumbers(1, 2, 3, 4);
+    CTobrelProduct product;
+    product.m_strCode = "ABCDEFGH";
+    product.m_strName = "Product";
+    product.m_nPiecesPerBox = 10;
+    AddTobrelProduct(product);
+    for (const int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        pSource->SetMode(nMode);
+        doc.m_Lines.clear();
+        ASSERT_EQ(pSource->AddEntry("ABCDEFGH", {"1", "A", "T", "S1", "N", 25}), 0);
+        ASSERT_EQ(doc.m_Lines.size(), 1u);
+        const std::string strLast = pSource->m_WorkList.back()->GetName();
+        EXPECT_EQ(doc.m_Lines[0], "14|DOCUMENT_CLASS|" + pSource->GetName() +
+                                      (nMode == 1 ? " created case" : " created box") +
+                                      ", Code=ABCDEFGH, Name=Product, Batch=1, Area=A, Store=S1, "
+                                      "Truck=T, SlipNo=N, Box=05");
+    }
+    pSource->WatchHeadLoad();
+    doc.m_Lines.clear();
+    for (int i = 0; i < 24; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(std::count(doc.m_Lines.begin(), doc.m_Lines.end(),
+                         "14|" + pSource->GetName() +
+                             " Floor 1 Area 2 Level 3 Entry 4 : Batch 1 entry finished."),
+              1);
+    ClearTobrelProducts();
+}
+
 // The shipping controller has the source watch its head load; that load's release is the entry
 // finished, and the watch ends with it.
 TEST(CGLStockProductSource, TheWatchedHeadLoadIsForgottenWhenItLeaves)
