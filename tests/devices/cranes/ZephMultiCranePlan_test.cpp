@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <functional>
@@ -559,7 +560,10 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
             EXPECT_EQ(m_pCrane->m_bForkExtended2, m_pCrane->m_bForkExtended);
         }
         EXPECT_EQ(m_pCrane->m_nForkState, 10); // out and waiting for the loads
-        // Back without loads: the stop ends the action.
+        // Back without loads: the stop ends the action. Lifting forks trace it for each
+        // carriage as each comes back empty; sliding platforms once, when both are back.
+        CTestDocServices trace;
+        m_pCrane->SetDocument(&trace);
         m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = 3;
         for (int i = 0; i < 1000 && m_pCrane->m_nForkState != 0; ++i)
         {
@@ -567,8 +571,15 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
             m_pCrane->RunForkCycleBoth(fDt);
             EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition2, m_pCrane->m_fForkPosition);
         }
+        m_pCrane->SetDocument(&m_doc);
         EXPECT_EQ(m_pCrane->m_nForkState2, 0);
         EXPECT_EQ(m_pCrane->m_bActionDone, 1);
+        ASSERT_EQ(trace.m_Trace.size(), nTrackMode == 1 ? 2u : 1u);
+        for (const CTestDocServices::STrace& t : trace.m_Trace)
+        {
+            EXPECT_EQ(t.m_strText, " Crane Stop.");
+            EXPECT_EQ(std::pair(t.m_nSeverity, t.m_nKind), std::pair(0, 9));
+        }
     }
 }
 
@@ -668,6 +679,64 @@ TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
     const CGLElement* pReadSecond = doc.FindElementByName("SECOND");
     ASSERT_NE(pReadSecond, nullptr);
     EXPECT_EQ(pReadSecond->GetParentDevice(), pReadOut);
+}
+
+// A pair into neighbouring cells saved while both forks are out together for the joint put-down:
+// after reopening both forks go on as one and both loads end in their cells.
+TEST_F(ZephPlanTest, APairSavedDuringTheJointPutDownEndsTogetherAfterAReopen)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    pFirst->m_strName = "FIRST";
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pSecond->m_strName = "SECOND";
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    auto midStroke = [](const CGLZephMultiCrane& c)
+    {
+        return c.m_nCurrentAction == CGLZephMultiCrane::ACTION_UNLOAD_BOTH &&
+               c.GetForkState() == 2 && c.m_fForkPosition != 0.0f;
+    };
+    for (int i = 0; i < 20000 && !midStroke(*m_pCrane); ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_TRUE(midStroke(*m_pCrane));
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLZephMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    // The reopened crane goes on step by step as the one that was saved does.
+    auto state = [](const CGLZephMultiCrane& c)
+    {
+        return std::make_tuple(c.m_nCurrentAction, c.GetCraneMode(), c.GetCraneMode2(),
+                               c.GetForkState(), c.m_nForkState2, c.m_fForkPosition,
+                               c.m_fForkPosition2, c.m_fForkLift, c.m_fTravelPosition);
+    };
+    int nApart = 0, nDiffering = 0;
+    for (int i = 0; i < 20000 && !(pRead->m_ActionList.empty() && pRead->GetCraneMode() == 0 &&
+                                   pRead->GetCraneMode2() == 0 && pRead->m_nCurrentAction == 0);
+         ++i)
+    {
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        pRead->TransferStep(0.05f, 0, nullptr);
+        if (state(*pRead) != state(*m_pCrane))
+            ++nDiffering;
+        if (pRead->m_nCurrentAction == CGLZephMultiCrane::ACTION_UNLOAD_BOTH &&
+            (pRead->m_fForkPosition2 != pRead->m_fForkPosition ||
+             pRead->m_nForkState2 != pRead->GetForkState()))
+            ++nApart;
+    }
+    EXPECT_EQ(nDiffering, 0);
+    EXPECT_EQ(nApart, 0);
+    EXPECT_TRUE(pRead->m_ActionList.empty());
+    ASSERT_NE(doc.FindElementByName("FIRST"), nullptr);
+    EXPECT_EQ(pRead->GetCell(1, 6, 3), doc.FindElementByName("FIRST"));
+    EXPECT_EQ(pRead->GetCell(1, 5, 3), doc.FindElementByName("SECOND"));
 }
 
 TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
@@ -810,6 +879,18 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    // The job start leaves the pallet's depalletizing count as it is for a count of 0; the pick
+    // then gives the pallet the job's 0.
+    m_pCrane->ClearJob2();
+    m->SetIntParam("m_nCraneBankDestination2", 2);
+    auto* pWork = dynamic_cast<CBASEWork*>(p);
+    ASSERT_NE(pWork, nullptr);
+    pWork->SetDepalletizeCount(5);
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
+    EXPECT_EQ(pWork->GetDepalletizeCount(), 5);
+    ASSERT_TRUE(m_pCrane->PickJobPallet2());
+    EXPECT_EQ(pWork->GetDepalletizeCount(), 0);
+    m_pCrane->ClearJob2();
     // A type without a job maker starts nothing and is no refusal.
     CMessage other;
     other.SetIntParam("m_nMessageType", 4);
@@ -959,9 +1040,13 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
         EXPECT_EQ(c.GetForkState(), 1);
         EXPECT_EQ(c.m_nJointPhase, 0);
+        // Carriage 2's job names another section: both loads still go to carriage 1's.
+        c.m_pJobTarget2 = m_pEntry;
         EXPECT_GT(runJoint(false), 2);
-        // Both in carriage 1's section, carriage 2's load first; both jobs cleared.
-        ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+        // Both in carriage 1's section, carriage 2's load first (an output section puts each
+        // load it takes in front of those it holds); both jobs cleared.
+        EXPECT_EQ(pOut->m_WorkList, (std::vector<CGLElement*>{pFirst, pSecond}));
+        EXPECT_TRUE(m_pEntry->m_WorkList.empty());
         EXPECT_EQ(c.GetCraneMode(), 0);
         EXPECT_EQ(c.GetCraneMode2(), 0);
         EXPECT_EQ(c.GetForkState(), 0);
@@ -969,6 +1054,48 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.m_nJointPhase, 0);
         EXPECT_EQ(nApart, 0);
     }
+}
+
+// A joint delivery to a section without room for the loads waits: both stay on their platforms,
+// the forks do not move, and the hand-over goes on once the section has room.
+TEST_F(ZephPlanTest, AJointDeliveryWaitsForRoomAtTheSection)
+{
+    CGLIOSection2* pOut = AttachOutSection(2);
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(1);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(pOut->AddBox(m_doc.CreatePallet()));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    c.m_pHeldObject2 = pFirst; // platform 1
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = c.m_nCraneMode2 = 14;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+    c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+    c.m_nForkState = c.m_nForkState2 = 1;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    auto run = [&](int nSteps)
+    {
+        for (int i = 0; i < nSteps && !c.m_bActionDone; ++i)
+        {
+            float fDt = 0.05f;
+            c.UnloadBoth(fDt);
+        }
+    };
+    run(200);
+    EXPECT_EQ(c.m_bActionDone, 0);
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(1, 1));
+    EXPECT_FLOAT_EQ(c.m_fForkPosition, 0.0f);
+    EXPECT_FLOAT_EQ(c.m_fForkLift, 0.0f);
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(14, 14));
+    pOut->ResetForRun(); // the section passes its loads on
+    run(2000);
+    EXPECT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(pOut->m_WorkList, (std::vector<CGLElement*>{pFirst, pSecond})); // pSecond came first
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(0, 0));
 }
 
 // Two pallets side by side relocated together: both leave their cells on both forks at once for
