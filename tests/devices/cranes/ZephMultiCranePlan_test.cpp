@@ -269,6 +269,9 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
          {4, 6, 2},
          {true, 1, 1, 1, 1, R}},
         {"a relocation", {}, 9, 1, {3, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
+        // Chute transfers are neither storing nor retrieval for a crane without chutes.
+        {"a transfer out of a chute", {{1, 5, 2}}, 7, 1, {1, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
+        {"a transfer into a chute", {{1, 5, 2}}, 8, 1, {1, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
     };
     for (const SCase& c : cases)
     {
@@ -315,6 +318,77 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
     blocked->SetIntParam("m_nCraneLevelDestination", 2);
     EXPECT_FALSE(m_pCrane->CheckFrontCells(blocked.get()));
     EXPECT_FALSE(blocked->GetBoolParam("m_bEscape"));
+}
+
+// The planner's job cells come from the storing cells for modes 4 and 8 and from the retrieval
+// cells for the other modes; a mode outside 1 to 8 leaves them as they are.
+TEST_F(ZephPlanTest, TheJobCellsAreReadByTheInstructionsMode)
+{
+    std::unique_ptr<CMessage> m(PairStoring({1, 2, 3}, {2, 3, 4}));
+    for (auto [psz, c] : {std::pair{"m_nCraneBankDestination", 3},
+                          {"m_nCraneBayDestination", 4},
+                          {"m_nCraneLevelDestination", 5},
+                          {"m_nCraneBankDestination2", 4},
+                          {"m_nCraneBayDestination2", 6},
+                          {"m_nCraneLevelDestination2", 1}})
+        m->SetIntParam(psz, c);
+    auto cells = [this]()
+    {
+        const CGLZephMultiCrane& c = *m_pCrane;
+        return std::vector<int>{c.m_nTargetBank,  c.m_nTargetBay,  c.m_nTargetLevel,
+                                c.m_nTargetBank2, c.m_nTargetBay2, c.m_nTargetLevel2};
+    };
+    const std::vector<int> storing = {1, 2, 3, 2, 3, 4}, retrieval = {3, 4, 5, 4, 6, 1};
+    for (auto [nMode, bRead, expected] : {std::tuple{8, true, storing},
+                                          {4, true, storing},
+                                          {3, true, retrieval},
+                                          {7, true, retrieval},
+                                          {1, true, retrieval},
+                                          {5, true, retrieval},
+                                          {0, false, std::vector<int>(6, 9)},
+                                          {9, false, std::vector<int>(6, 9)}})
+    {
+        SCOPED_TRACE(nMode);
+        m->SetIntParam("m_nNyuSyukoMode", nMode);
+        m_pCrane->m_nTargetBank = m_pCrane->m_nTargetBay = m_pCrane->m_nTargetLevel = 9;
+        m_pCrane->m_nTargetBank2 = m_pCrane->m_nTargetBay2 = m_pCrane->m_nTargetLevel2 = 9;
+        EXPECT_EQ(m_pCrane->ReadJobCells(m.get()), bRead);
+        EXPECT_EQ(cells(), expected);
+    }
+    m_pCrane->ClearJobCells();
+    EXPECT_EQ(cells(), std::vector<int>(6, 0));
+}
+
+// A job that targets a cell known as an escape cell gives the cell its escape mark back in place
+// of the reservation its plan set; other cells and other job types keep their marks.
+TEST_F(ZephPlanTest, AJobForAKnownEscapeCellGivesItsEscapeMarkBack)
+{
+    m_pCrane->SetCellMarks(3, 5, 2, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(4, 6, 1, CRANE_CELL_ESCAPE);
+    ASSERT_EQ(m_pCrane->ListKnownEscapeCells(), 2);
+    constexpr int S = CRANE_CELL_STORING_RESERVED, R = CRANE_CELL_RETRIEVAL_RESERVED,
+                  E = CRANE_CELL_ESCAPE;
+    struct SCase
+    {
+        int nType;
+        Cell cell;
+        int nMarkBefore, nMarkAfter;
+    };
+    for (const SCase& c :
+         {SCase{2, {3, 5, 2}, S, E}, SCase{3, {4, 6, 1}, R, E}, SCase{6, {3, 5, 2}, R, E},
+          SCase{2, {1, 5, 2}, S, S}, SCase{9, {3, 5, 2}, R, R}})
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.nType);
+        const auto [b, y, l] = c.cell;
+        m_pCrane->SetCellMarks(b, y, l, c.nMarkBefore);
+        CMessage m;
+        m.SetIntParam("m_nMessageType", c.nType);
+        m.SetIntParam(c.nType == 2 ? "m_nBank" : "m_nCraneBankDestination", b);
+        m.SetIntParam(c.nType == 2 ? "m_nBay" : "m_nCraneBayDestination", y);
+        m.SetIntParam(c.nType == 2 ? "m_nLevel" : "m_nCraneLevelDestination", l);
+        m_pCrane->ReleaseEscapeCellOfJob(&m);
+        EXPECT_EQ(m_pCrane->GetCellFlags(b, y, l), c.nMarkAfter);
+    }
 }
 
 TEST_F(ZephPlanTest, EscapeCellsAreChosenNearAndDeepFirst)
@@ -876,9 +950,20 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
     EXPECT_EQ(p->m_strDestination, "PALLET-2");
     m_pCrane->ClearJob2();
-    // A cell outside the rack is refused.
+    // A cell outside the rack, or one without a pallet, is refused with its text.
+    CTestDocServices trace;
+    m_pCrane->SetDocument(&trace);
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    m->SetIntParam("m_nCraneBankDestination2", 1);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    m_pCrane->SetDocument(&m_doc);
+    std::vector<std::string> refusals;
+    for (const CTestDocServices::STrace& t : trace.m_Trace)
+        refusals.push_back(t.m_strText);
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "ZEPH_1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY",
+                            "ZEPH_1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT"}));
     // The job start leaves the pallet's depalletizing count as it is for a count of 0; the pick
     // then gives the pallet the job's 0.
     m_pCrane->ClearJob2();
