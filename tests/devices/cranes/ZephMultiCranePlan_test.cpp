@@ -1224,6 +1224,56 @@ TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
 }
 
+// Two front pallets moved aside together: both forks lift them out of their cells at once, each
+// carriage heads for its own job bay and level, the jobs keep their escape and return states,
+// and only a pair of two escapes marks the crane's escape move.
+TEST_F(ZephPlanTest, BothForksLiftTwoFrontPalletsAsideTogether)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetRackCellLength(1.1f);
+    c.SetTrackMode(1);
+    for (auto [nMode2, nEscapeOut] : {std::pair{15, 1}, {16, 7}})
+    {
+        SCOPED_TRACE(nMode2);
+        c.ClearRack();
+        c.ResetForRun();
+        CGLElement* pFirst = Pallet(1, 6, 3);
+        CGLElement* pSecond = Pallet(1, 5, 3);
+        c.m_nCraneMode = 15;
+        c.m_nCraneMode2 = nMode2;
+        c.m_pJobPallet = pFirst;
+        c.m_pJobPallet2 = pSecond;
+        c.m_nOriginBank = c.m_nOriginBank2 = 1;
+        c.m_nJobBank = c.m_nJobBank2 = 2;
+        c.m_nJobBay = 8;
+        c.m_nJobBay2 = 9;
+        c.m_nJobLevel = 2;
+        c.m_nJobLevel2 = 4;
+        c.m_bEscapeOut = 7;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bActionDone = 0;
+        for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+        {
+            float fDt = 0.05f;
+            c.LoadBoth(fDt);
+            ASSERT_FLOAT_EQ(c.m_fForkPosition2, c.m_fForkPosition);
+        }
+        ASSERT_EQ(c.m_bActionDone, 1);
+        EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+        EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+        EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+        EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+        EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(15, nMode2));
+        EXPECT_FLOAT_EQ(c.GetTravelTarget(), 8 * 1.1f);
+        EXPECT_FLOAT_EQ(c.GetTravelTarget2(), 9 * 1.1f);
+        EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
+        EXPECT_FLOAT_EQ(c.GetLiftTarget2(), c.LevelPosition(4) - c.GetCraneBaseHeight());
+        EXPECT_EQ(c.GetEscapeOut(), nEscapeOut);
+        EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(1, 1));
+        c.m_pHeldObject1 = c.m_pHeldObject2 = nullptr;
+    }
+}
+
 // Without forks, two pallets moved back together from their cells (a return pair, whose joint
 // load and unload need no section) leave with the mast aimed at carriage 1's bay for both
 // carriages, and each reaches its own cell.
