@@ -604,13 +604,29 @@ TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
     m_pCrane->m_bSameIOSection = 0;
     // Carriage 2 stands one platform length on with order 0, or with its load and two
     // sections.
+    // Carriage 2's start does not look at the double fork.
     m_pCrane->m_fTravelTarget2 = 6.0f;
-    for (auto [nOrder, dTarget] : {std::pair{0, 4.5}, {1, 6.0}})
+    struct SCarriage2
     {
-        m_pCrane->m_nCarriageOrder = nOrder;
+        int bDoubleFork, nOrder, bSameSection, bLoaded2;
+        double dTarget;
+    };
+    for (const SCarriage2& c :
+         {SCarriage2{1, 0, 1, 0, 4.5}, SCarriage2{0, 0, 1, 0, 4.5}, SCarriage2{1, 1, 1, 0, 6.0},
+          SCarriage2{1, 1, 0, 1, 4.5}, SCarriage2{0, 1, 0, 1, 4.5}, SCarriage2{1, 1, 1, 1, 6.0},
+          SCarriage2{1, 1, 0, 0, 6.0}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "fork " << c.bDoubleFork << ", order " << c.nOrder << ", same "
+                     << c.bSameSection << ", loaded " << c.bLoaded2);
+        m_pCrane->SetDoubleFork(c.bDoubleFork);
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        m_pCrane->m_bSameIOSection = c.bSameSection;
+        m_pCrane->m_pHeldObject1 = c.bLoaded2 ? m_doc.CreatePallet() : nullptr;
         m_pCrane->StartTravel2Z();
-        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, dTarget);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget);
     }
+    m_pCrane->m_pHeldObject1 = nullptr;
 }
 
 TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
