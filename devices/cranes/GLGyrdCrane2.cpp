@@ -73,10 +73,9 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
         if (m_nSpanCount < 0 || m_nSpanCount > MAX_SPANS || m_nSpanCellCount < 0 ||
             m_nSpanCellCount > MAX_SPANS)
             ThrowDamagedRecord("CGLGyrdCrane2", "span count out of range");
+        // The bay sections are the ones the base record holds: the spans read give new ones
+        // only at the next rebuild.
         f.m_nGyrdVersion = GYRD2_VERSION;
-        // The base record rebuilt the bay sections from a new crane's spans: the spans just
-        // read give the sections the model was saved with.
-        RebuildBaySections();
     }
 }
 

@@ -378,6 +378,7 @@ CGLIOSection2* CGLPlonSystem::CreateReserverSection(CGLReserver* pReserver, int 
     CGLIOSection2* pSection = NewSection("CGLIOSection2", nSelector == 1 ? 1 : 0);
     if (pSection == nullptr)
         return nullptr;
+    // A section the reserver has no free level for would stand loose at the origin: none is made.
     if (!pReserver->AttachSection(pSection))
     {
         delete pSection;

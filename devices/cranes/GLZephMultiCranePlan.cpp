@@ -360,9 +360,9 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
         return true;
     }
     // A transfer between a rack cell and a chute is carriage 1's alone, in racks of one depth:
-    // no front pallet has to move.
+    // no front pallet has to move. A crane without chutes has no such instruction.
     if (t1 == 7 || t1 == 8)
-        return true;
+        return ServesChuteTransfers();
     auto isRetrieval = [](int t) { return t == 3 || t == 6; };
     if (!isRetrieval(t1) && !isRetrieval(t2))
         return false;

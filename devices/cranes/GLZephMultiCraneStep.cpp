@@ -749,6 +749,7 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
     else if (m_nCraneMode == 14 && m_nCraneMode2 == 14 && m_pJobTarget != nullptr &&
              m_pJobTarget2 != nullptr && bBothLoaded)
     {
+        // A delivery of two loads: an empty platform has no load to measure or hand over.
         // Without room for the load the forks wait and the transfer is tried again.
         if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, nullptr)))
             return 1;

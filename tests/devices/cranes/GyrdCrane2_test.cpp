@@ -118,8 +118,11 @@ TEST(CGLGyrdCrane2, RecordsKeepTheTwelveValuesAndIgnoreTheVersionWord)
         EXPECT_EQ(pRead->m_FlowRacks.m_nChuteStoring, 0);
         EXPECT_EQ(pRead->GetSpanCount(), 2);
         EXPECT_EQ(pRead->GetSpanCellCount(), 6);
-        ASSERT_EQ(pRead->GetBaySections().size(), 2u);
-        EXPECT_FLOAT_EQ(pRead->GetBaySections()[0], 6 * 1.1f);
+        // The spans were set without a rebuild: the crane reads back the three sections it was
+        // saved with, and the spans read give new ones only at the next rebuild.
+        EXPECT_EQ(pRead->GetBaySections(), (std::vector<float>(3, 4 * 1.1f)));
+        pRead->RebuildBaySections();
+        EXPECT_EQ(pRead->GetBaySections(), (std::vector<float>(2, 6 * 1.1f)));
     }
 }
 
@@ -139,6 +142,20 @@ TEST_F(GyrdCrane2Test, CarriageJobsByTypeAndTransfersOfCarriageOne)
         m_pCrane->m_nJobMessageType = c.t1;
         EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&m, c.nCarriage), 0);
         EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    }
+    // A job a maker accepts starts the mast's travel to the carriage's targets at once.
+    {
+        CMessage m;
+        m.SetIntParam("m_nMessageType", 2);
+        m.SetIntParam("m_nBank", 1);
+        m.SetIntParam("m_nBay", 6);
+        m.SetIntParam("m_nLevel", 3);
+        ASSERT_EQ(m_pCrane->ReceiveCarriageJob(&m, 0), 1);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), 5);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, m_pCrane->m_fTravelTarget);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_LiftMotion.m_dTarget, m_pCrane->m_fLiftTarget);
+        EXPECT_EQ(std::pair(m_pCrane->m_bTravelArrived, m_pCrane->m_bLiftArrived), std::pair(0, 0));
+        m_pCrane->ClearJob1();
     }
     // A carriage-2 call of no own type runs carriage 1's transfer.
     CMessage t;
@@ -189,6 +206,32 @@ TEST_F(GyrdCrane2Test, ChutesStayWhenTheRackIsClearedAndTakeTheirLoads)
     ASSERT_EQ(Chute(1, 2, 1)->GetWorkList().size(), 1u);
     EXPECT_EQ(Chute(1, 2, 1)->GetWorkList().front(), pLoad);
     m_doc.RemoveElement(pSecond, 1);
+}
+
+// Without flow racks a load on platform 1 is no refusal by itself: the double-carriage crane's
+// hand-in gives a second load to carriage 2 of a running pair job waiting at the entry.
+TEST_F(GyrdCrane2Test, ALoadOnPlatformOneLeavesTheHandInToTheDoubleCarriageCrane)
+{
+    CGLGyrdCrane2& c = *m_pCrane;
+    CGLElement* pFirst = m_doc.CreatePallet();
+    c.m_pHeldObject2 = pFirst;
+    c.m_nCraneMode = 6;
+    c.m_nCraneMode2 = 5;
+    c.m_nTargetBank2 = 2;
+    c.m_nTargetBay2 = 5;
+    c.m_nTargetLevel2 = 3;
+    c.m_bEscapeOut = 8; // a pair storing job runs
+    CGLElement* pSecond = m_doc.CreatePallet();
+    ASSERT_TRUE(c.TakeLoad(pSecond));
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_EQ(c.GetCraneMode2(), 6);
+    // With no pair job running the double-carriage crane refuses it.
+    c.m_pHeldObject1 = nullptr;
+    c.m_nCraneMode2 = 5;
+    c.m_bEscapeOut = 3;
+    EXPECT_FALSE(c.TakeLoad(pSecond));
+    c.m_pHeldObject1 = c.m_pHeldObject2 = nullptr;
 }
 
 TEST_F(GyrdCrane2Test, TheChuteApproachEndsAtTheChutesBay)

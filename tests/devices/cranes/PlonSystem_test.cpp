@@ -8,6 +8,8 @@
 #include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,61 @@ TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
     EXPECT_NEAR(m_pSystem->m_fHeight, pNew->m_fPositionZ + pNew->m_fHeight, 1e-5);
 }
 
+// A tier crane, made by class name or by the placing construction, has its own geometry, a
+// sliding platform and its own band-0 motion values for both axes, empty and loaded.
+TEST(CGLPlonCrane, ANewTierCraneHasItsOwnGeometryAndMotionValues)
+{
+    CQoremuDoc doc;
+    std::unique_ptr<CObject> pMade(RUNTIME_CLASS(CGLPlonCrane)->CreateObject());
+    CGLPlonCrane placed(1.0f, 2.0f, 3.0f, "PLON_Crane_9", 9, &doc, nullptr);
+    EXPECT_EQ(placed.m_strName, "PLON_Crane_9");
+    EXPECT_EQ(placed.m_nId, 9);
+    EXPECT_FLOAT_EQ(placed.m_fPositionZ, 2.0f);
+    for (CGLPlonCrane* p : {dynamic_cast<CGLPlonCrane*>(pMade.get()), &placed})
+    {
+        ASSERT_NE(p, nullptr);
+        const CGLPlonCrane& c = *p;
+        EXPECT_EQ(c.GetTrackMode(), 2);
+        EXPECT_EQ(c.GetSectionCellCount(), 3);
+        const std::vector<float> geometry = {c.m_fCraneBaseHeight,     c.m_fCraneBaseWidth,
+                                             c.m_fCraneBaseLength,     c.m_fCranePlatformLength,
+                                             c.m_fCranePlatformHeight, c.m_fCranePlatformWidth,
+                                             c.m_fRackCellHeight,      c.m_fRackCellLength,
+                                             c.m_fRackCellWidth,       c.m_fRackSeperation,
+                                             c.m_fRack1stLevelHeight,  c.m_fCraneArmWidth,
+                                             c.m_fCraneArmHeight,      c.m_fCraneArmDepth,
+                                             c.m_fForkLiftSpeed,       c.m_fForkSpeed};
+        EXPECT_EQ(geometry,
+                  (std::vector<float>{0.13f, 0.6f, 1.9f, 0.8f, 0.05f, 0.91f, 0.6f, 0.546f, 0.695f,
+                                      1.72f, 0.275f, 0.97f, 0.235f, 0.07f, 0.2f, 0.5f}));
+        CGLElement load;
+        for (bool bLoaded : {false, true})
+        {
+            SCOPED_TRACE(bLoaded);
+            p->m_pHeldObject2 = bLoaded ? &load : nullptr;
+            p->ApplyMotionProfiles();
+            auto values = [](const CAccelMotion& m)
+            {
+                const CAccelMotionValues& v = m.m_Profiles;
+                return std::vector<double>{v.GetMaxSpeed(0),          v.GetAcceleration(0),
+                                           v.GetSlowStartDistance(0), v.GetSlowStartTime(0),
+                                           v.GetDeceleration(0),      v.GetSlowEndDistance(0),
+                                           v.GetSlowEndTime(0)};
+            };
+            auto near = [](const std::vector<double>& a, const std::vector<double>& b)
+            {
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+            };
+            near(values(p->m_LiftMotion), {0.5, 1.0, 0, 0, 1.0, 0.03, 0.72});
+            near(values(p->m_TravelMotion),
+                 bLoaded ? std::vector<double>{4.5, 1.8, 0, 0, 1.8, 0.04, 0.8}
+                         : std::vector<double>{4.5, 2.0, 0, 0, 2.0, 0.04, 0.8});
+        }
+        p->m_pHeldObject2 = nullptr;
+    }
+}
+
 TEST(CGLPlonCrane, TakesOnlyTieredSectionsStackedInOneColumn)
 {
     CGLPlonCrane crane;
@@ -174,6 +231,40 @@ TEST(CGLPlonCrane, TravelsInFrontOfTieredSectionsOnly)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetSectionCellCount(), 2);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+// A saved system opens with its tiers in their order, each standing on the one below with the
+// system as its parent, and goes on stacking new tiers on top.
+TEST_F(PlonSystemTest, AReopenedSystemKeepsItsStackOfTiers)
+{
+    m_pSystem->GetTier(1)->SetLevelCount(7);
+    m_pSystem->GetTier(1)->RebuildLevelTable();
+    m_doc.RemoveElement(m_pSystem->GetTier(0), 1); // the stack closes up before it is saved
+    ASSERT_EQ(m_pSystem->GetTierCount(), 2);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pSystem = FirstElementOf<CGLPlonSystem>(doc);
+    ASSERT_NE(pSystem, nullptr);
+    ASSERT_EQ(pSystem->GetTierCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLPlonCrane* p = pSystem->GetTier(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_strName, m_pSystem->GetTier(i)->m_strName);
+        EXPECT_EQ(p->GetParentDevice(), pSystem);
+        EXPECT_FLOAT_EQ(p->m_fPositionZ, m_pSystem->GetTier(i)->m_fPositionZ);
+        EXPECT_EQ(p->GetBaySections(), m_pSystem->GetTier(i)->GetBaySections());
+    }
+    EXPECT_EQ(pSystem->GetTier(0)->GetLevelCount(), 7);
+    EXPECT_FLOAT_EQ(pSystem->m_fHeight, m_pSystem->m_fHeight);
+    CGLPlonCrane* pNew = pSystem->CreateTier();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pSystem->GetTierCount(), 3);
+    EXPECT_FLOAT_EQ(pNew->m_fPositionZ,
+                    pSystem->GetTier(1)->m_fPositionZ + pSystem->GetTier(1)->m_fHeight);
+    EXPECT_EQ(pNew->GetBayCount(), 35);
 }
 
 TEST_F(PlonSystemTest, AReserverIsSizedFromTheBottomTier)

@@ -165,6 +165,44 @@ TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInT
     pIn->m_WorkList.clear();
 }
 
+// The load crosses onto the platform at PlatformWidth / TakeTime and off it at PlatformWidth /
+// PutTime (100 m/s for a time of 0), and is handed over turned by 180 degrees less its exit
+// section's turn.
+TEST_F(ReserverTest, TheLoadCrossesAtThePlatformsSpeedsAndTurnsToItsExit)
+{
+    m_reserver.SetTakeTime(0.5f);
+    m_reserver.SetPutTime(0.0f);
+    m_reserver.ApplyMotionSettings();
+    CReserverSection* pIn = Section("IN", 0);
+    CReserverSection* pOut = Section("OUT", 1);
+    CGLElement* pLoad = Load("");
+    pLoad->SetLocalRotationZ(30.0f);
+    pIn->m_WorkList.push_back(pLoad);
+    pLoad->SetParentLink(pIn);
+    m_reserver.GetFreeRoom(pIn, pLoad);
+    for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+        m_reserver.TransferStep(0.01f, 0, nullptr);
+    ASSERT_TRUE(m_reserver.AddBoxFrom(pLoad, pIn));
+    pIn->m_WorkList.clear();
+    auto stepsIn = [&](int nPhase)
+    {
+        int n = 0;
+        while (m_reserver.GetPhase() == nPhase && n < 4000)
+        {
+            m_reserver.TransferStep(0.01f, 0, nullptr);
+            ++n;
+        }
+        return n;
+    };
+    // 1.15 m from the section's middle to the platform's at 1.1 / 0.5 m/s: 0.52 s.
+    EXPECT_EQ(stepsIn(CGLReserver::PHASE_TAKING), 53);
+    stepsIn(CGLReserver::PHASE_CARRYING);
+    // 1.15 m at 100 m/s: over by the step after the arrival at the exit's level.
+    EXPECT_LE(stepsIn(CGLReserver::PHASE_PUTTING), 1);
+    ASSERT_EQ(pLoad->GetParentDevice(), pOut);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 30.0f - pOut->GetLocalRotationZ() + 180.0f);
+}
+
 TEST_F(ReserverTest, AcceptsOnlyLoadsOfItsOwnSectionsAndDeletingTheLoadMakesItIdle)
 {
     CReserverSection* pIn = Section("IN", 0);

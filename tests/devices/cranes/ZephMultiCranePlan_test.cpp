@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <functional>
@@ -268,6 +269,9 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
          {4, 6, 2},
          {true, 1, 1, 1, 1, R}},
         {"a relocation", {}, 9, 1, {3, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
+        // Chute transfers are neither storing nor retrieval for a crane without chutes.
+        {"a transfer out of a chute", {{1, 5, 2}}, 7, 1, {1, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
+        {"a transfer into a chute", {{1, 5, 2}}, 8, 1, {1, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
     };
     for (const SCase& c : cases)
     {
@@ -314,6 +318,77 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
     blocked->SetIntParam("m_nCraneLevelDestination", 2);
     EXPECT_FALSE(m_pCrane->CheckFrontCells(blocked.get()));
     EXPECT_FALSE(blocked->GetBoolParam("m_bEscape"));
+}
+
+// The planner's job cells come from the storing cells for modes 4 and 8 and from the retrieval
+// cells for the other modes; a mode outside 1 to 8 leaves them as they are.
+TEST_F(ZephPlanTest, TheJobCellsAreReadByTheInstructionsMode)
+{
+    std::unique_ptr<CMessage> m(PairStoring({1, 2, 3}, {2, 3, 4}));
+    for (auto [psz, c] : {std::pair{"m_nCraneBankDestination", 3},
+                          {"m_nCraneBayDestination", 4},
+                          {"m_nCraneLevelDestination", 5},
+                          {"m_nCraneBankDestination2", 4},
+                          {"m_nCraneBayDestination2", 6},
+                          {"m_nCraneLevelDestination2", 1}})
+        m->SetIntParam(psz, c);
+    auto cells = [this]()
+    {
+        const CGLZephMultiCrane& c = *m_pCrane;
+        return std::vector<int>{c.m_nTargetBank,  c.m_nTargetBay,  c.m_nTargetLevel,
+                                c.m_nTargetBank2, c.m_nTargetBay2, c.m_nTargetLevel2};
+    };
+    const std::vector<int> storing = {1, 2, 3, 2, 3, 4}, retrieval = {3, 4, 5, 4, 6, 1};
+    for (auto [nMode, bRead, expected] : {std::tuple{8, true, storing},
+                                          {4, true, storing},
+                                          {3, true, retrieval},
+                                          {7, true, retrieval},
+                                          {1, true, retrieval},
+                                          {5, true, retrieval},
+                                          {0, false, std::vector<int>(6, 9)},
+                                          {9, false, std::vector<int>(6, 9)}})
+    {
+        SCOPED_TRACE(nMode);
+        m->SetIntParam("m_nNyuSyukoMode", nMode);
+        m_pCrane->m_nTargetBank = m_pCrane->m_nTargetBay = m_pCrane->m_nTargetLevel = 9;
+        m_pCrane->m_nTargetBank2 = m_pCrane->m_nTargetBay2 = m_pCrane->m_nTargetLevel2 = 9;
+        EXPECT_EQ(m_pCrane->ReadJobCells(m.get()), bRead);
+        EXPECT_EQ(cells(), expected);
+    }
+    m_pCrane->ClearJobCells();
+    EXPECT_EQ(cells(), std::vector<int>(6, 0));
+}
+
+// A job that targets a cell known as an escape cell gives the cell its escape mark back in place
+// of the reservation its plan set; other cells and other job types keep their marks.
+TEST_F(ZephPlanTest, AJobForAKnownEscapeCellGivesItsEscapeMarkBack)
+{
+    m_pCrane->SetCellMarks(3, 5, 2, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(4, 6, 1, CRANE_CELL_ESCAPE);
+    ASSERT_EQ(m_pCrane->ListKnownEscapeCells(), 2);
+    constexpr int S = CRANE_CELL_STORING_RESERVED, R = CRANE_CELL_RETRIEVAL_RESERVED,
+                  E = CRANE_CELL_ESCAPE;
+    struct SCase
+    {
+        int nType;
+        Cell cell;
+        int nMarkBefore, nMarkAfter;
+    };
+    for (const SCase& c :
+         {SCase{2, {3, 5, 2}, S, E}, SCase{3, {4, 6, 1}, R, E}, SCase{6, {3, 5, 2}, R, E},
+          SCase{2, {1, 5, 2}, S, S}, SCase{9, {3, 5, 2}, R, R}})
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.nType);
+        const auto [b, y, l] = c.cell;
+        m_pCrane->SetCellMarks(b, y, l, c.nMarkBefore);
+        CMessage m;
+        m.SetIntParam("m_nMessageType", c.nType);
+        m.SetIntParam(c.nType == 2 ? "m_nBank" : "m_nCraneBankDestination", b);
+        m.SetIntParam(c.nType == 2 ? "m_nBay" : "m_nCraneBayDestination", y);
+        m.SetIntParam(c.nType == 2 ? "m_nLevel" : "m_nCraneLevelDestination", l);
+        m_pCrane->ReleaseEscapeCellOfJob(&m);
+        EXPECT_EQ(m_pCrane->GetCellFlags(b, y, l), c.nMarkAfter);
+    }
 }
 
 TEST_F(ZephPlanTest, EscapeCellsAreChosenNearAndDeepFirst)
@@ -529,13 +604,29 @@ TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
     m_pCrane->m_bSameIOSection = 0;
     // Carriage 2 stands one platform length on with order 0, or with its load and two
     // sections.
+    // Carriage 2's start does not look at the double fork.
     m_pCrane->m_fTravelTarget2 = 6.0f;
-    for (auto [nOrder, dTarget] : {std::pair{0, 4.5}, {1, 6.0}})
+    struct SCarriage2
     {
-        m_pCrane->m_nCarriageOrder = nOrder;
+        int bDoubleFork, nOrder, bSameSection, bLoaded2;
+        double dTarget;
+    };
+    for (const SCarriage2& c :
+         {SCarriage2{1, 0, 1, 0, 4.5}, SCarriage2{0, 0, 1, 0, 4.5}, SCarriage2{1, 1, 1, 0, 6.0},
+          SCarriage2{1, 1, 0, 1, 4.5}, SCarriage2{0, 1, 0, 1, 4.5}, SCarriage2{1, 1, 1, 1, 6.0},
+          SCarriage2{1, 1, 0, 0, 6.0}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "fork " << c.bDoubleFork << ", order " << c.nOrder << ", same "
+                     << c.bSameSection << ", loaded " << c.bLoaded2);
+        m_pCrane->SetDoubleFork(c.bDoubleFork);
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        m_pCrane->m_bSameIOSection = c.bSameSection;
+        m_pCrane->m_pHeldObject1 = c.bLoaded2 ? m_doc.CreatePallet() : nullptr;
         m_pCrane->StartTravel2Z();
-        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, dTarget);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget);
     }
+    m_pCrane->m_pHeldObject1 = nullptr;
 }
 
 TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
@@ -559,7 +650,10 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
             EXPECT_EQ(m_pCrane->m_bForkExtended2, m_pCrane->m_bForkExtended);
         }
         EXPECT_EQ(m_pCrane->m_nForkState, 10); // out and waiting for the loads
-        // Back without loads: the stop ends the action.
+        // Back without loads: the stop ends the action. Lifting forks trace it for each
+        // carriage as each comes back empty; sliding platforms once, when both are back.
+        CTestDocServices trace;
+        m_pCrane->SetDocument(&trace);
         m_pCrane->m_nForkState = m_pCrane->m_nForkState2 = 3;
         for (int i = 0; i < 1000 && m_pCrane->m_nForkState != 0; ++i)
         {
@@ -567,8 +661,15 @@ TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
             m_pCrane->RunForkCycleBoth(fDt);
             EXPECT_FLOAT_EQ(m_pCrane->m_fForkPosition2, m_pCrane->m_fForkPosition);
         }
+        m_pCrane->SetDocument(&m_doc);
         EXPECT_EQ(m_pCrane->m_nForkState2, 0);
         EXPECT_EQ(m_pCrane->m_bActionDone, 1);
+        ASSERT_EQ(trace.m_Trace.size(), nTrackMode == 1 ? 2u : 1u);
+        for (const CTestDocServices::STrace& t : trace.m_Trace)
+        {
+            EXPECT_EQ(t.m_strText, " Crane Stop.");
+            EXPECT_EQ(std::pair(t.m_nSeverity, t.m_nKind), std::pair(0, 9));
+        }
     }
 }
 
@@ -668,6 +769,64 @@ TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
     const CGLElement* pReadSecond = doc.FindElementByName("SECOND");
     ASSERT_NE(pReadSecond, nullptr);
     EXPECT_EQ(pReadSecond->GetParentDevice(), pReadOut);
+}
+
+// A pair into neighbouring cells saved while both forks are out together for the joint put-down:
+// after reopening both forks go on as one and both loads end in their cells.
+TEST_F(ZephPlanTest, APairSavedDuringTheJointPutDownEndsTogetherAfterAReopen)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    pFirst->m_strName = "FIRST";
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pSecond->m_strName = "SECOND";
+    std::vector<CGLElement*> loads = {pFirst, pSecond};
+    auto midStroke = [](const CGLZephMultiCrane& c)
+    {
+        return c.m_nCurrentAction == CGLZephMultiCrane::ACTION_UNLOAD_BOTH &&
+               c.GetForkState() == 2 && c.m_fForkPosition != 0.0f;
+    };
+    for (int i = 0; i < 20000 && !midStroke(*m_pCrane); ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_TRUE(midStroke(*m_pCrane));
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLZephMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    // The reopened crane goes on step by step as the one that was saved does.
+    auto state = [](const CGLZephMultiCrane& c)
+    {
+        return std::make_tuple(c.m_nCurrentAction, c.GetCraneMode(), c.GetCraneMode2(),
+                               c.GetForkState(), c.m_nForkState2, c.m_fForkPosition,
+                               c.m_fForkPosition2, c.m_fForkLift, c.m_fTravelPosition);
+    };
+    int nApart = 0, nDiffering = 0;
+    for (int i = 0; i < 20000 && !(pRead->m_ActionList.empty() && pRead->GetCraneMode() == 0 &&
+                                   pRead->GetCraneMode2() == 0 && pRead->m_nCurrentAction == 0);
+         ++i)
+    {
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        pRead->TransferStep(0.05f, 0, nullptr);
+        if (state(*pRead) != state(*m_pCrane))
+            ++nDiffering;
+        if (pRead->m_nCurrentAction == CGLZephMultiCrane::ACTION_UNLOAD_BOTH &&
+            (pRead->m_fForkPosition2 != pRead->m_fForkPosition ||
+             pRead->m_nForkState2 != pRead->GetForkState()))
+            ++nApart;
+    }
+    EXPECT_EQ(nDiffering, 0);
+    EXPECT_EQ(nApart, 0);
+    EXPECT_TRUE(pRead->m_ActionList.empty());
+    ASSERT_NE(doc.FindElementByName("FIRST"), nullptr);
+    EXPECT_EQ(pRead->GetCell(1, 6, 3), doc.FindElementByName("FIRST"));
+    EXPECT_EQ(pRead->GetCell(1, 5, 3), doc.FindElementByName("SECOND"));
 }
 
 TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
@@ -807,9 +966,32 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
     EXPECT_EQ(p->m_strDestination, "PALLET-2");
     m_pCrane->ClearJob2();
-    // A cell outside the rack is refused.
+    // A cell outside the rack, or one without a pallet, is refused with its text.
+    CTestDocServices trace;
+    m_pCrane->SetDocument(&trace);
     m->SetIntParam("m_nCraneBankDestination2", 7);
     EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    m->SetIntParam("m_nCraneBankDestination2", 1);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    m_pCrane->SetDocument(&m_doc);
+    std::vector<std::string> refusals;
+    for (const CTestDocServices::STrace& t : trace.m_Trace)
+        refusals.push_back(t.m_strText);
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "ZEPH_1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY",
+                            "ZEPH_1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT"}));
+    // The job start leaves the pallet's depalletizing count as it is for a count of 0; the pick
+    // then gives the pallet the job's 0.
+    m_pCrane->ClearJob2();
+    m->SetIntParam("m_nCraneBankDestination2", 2);
+    auto* pWork = dynamic_cast<CBASEWork*>(p);
+    ASSERT_NE(pWork, nullptr);
+    pWork->SetDepalletizeCount(5);
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
+    EXPECT_EQ(pWork->GetDepalletizeCount(), 5);
+    ASSERT_TRUE(m_pCrane->PickJobPallet2());
+    EXPECT_EQ(pWork->GetDepalletizeCount(), 0);
+    m_pCrane->ClearJob2();
     // A type without a job maker starts nothing and is no refusal.
     CMessage other;
     other.SetIntParam("m_nMessageType", 4);
@@ -959,9 +1141,13 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
         EXPECT_EQ(c.GetForkState(), 1);
         EXPECT_EQ(c.m_nJointPhase, 0);
+        // Carriage 2's job names another section: both loads still go to carriage 1's.
+        c.m_pJobTarget2 = m_pEntry;
         EXPECT_GT(runJoint(false), 2);
-        // Both in carriage 1's section, carriage 2's load first; both jobs cleared.
-        ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+        // Both in carriage 1's section, carriage 2's load first (an output section puts each
+        // load it takes in front of those it holds); both jobs cleared.
+        EXPECT_EQ(pOut->m_WorkList, (std::vector<CGLElement*>{pFirst, pSecond}));
+        EXPECT_TRUE(m_pEntry->m_WorkList.empty());
         EXPECT_EQ(c.GetCraneMode(), 0);
         EXPECT_EQ(c.GetCraneMode2(), 0);
         EXPECT_EQ(c.GetForkState(), 0);
@@ -969,6 +1155,48 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         EXPECT_EQ(c.m_nJointPhase, 0);
         EXPECT_EQ(nApart, 0);
     }
+}
+
+// A joint delivery to a section without room for the loads waits: both stay on their platforms,
+// the forks do not move, and the hand-over goes on once the section has room.
+TEST_F(ZephPlanTest, AJointDeliveryWaitsForRoomAtTheSection)
+{
+    CGLIOSection2* pOut = AttachOutSection(2);
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(1);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(pOut->AddBox(m_doc.CreatePallet()));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    c.m_pHeldObject2 = pFirst; // platform 1
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = c.m_nCraneMode2 = 14;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+    c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+    c.m_nForkState = c.m_nForkState2 = 1;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    auto run = [&](int nSteps)
+    {
+        for (int i = 0; i < nSteps && !c.m_bActionDone; ++i)
+        {
+            float fDt = 0.05f;
+            c.UnloadBoth(fDt);
+        }
+    };
+    run(200);
+    EXPECT_EQ(c.m_bActionDone, 0);
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(1, 1));
+    EXPECT_FLOAT_EQ(c.m_fForkPosition, 0.0f);
+    EXPECT_FLOAT_EQ(c.m_fForkLift, 0.0f);
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(14, 14));
+    pOut->ResetForRun(); // the section passes its loads on
+    run(2000);
+    EXPECT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(pOut->m_WorkList, (std::vector<CGLElement*>{pFirst, pSecond})); // pSecond came first
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(0, 0));
 }
 
 // Two pallets side by side relocated together: both leave their cells on both forks at once for
@@ -1010,6 +1238,56 @@ TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
         EXPECT_EQ(p->GetFlagWord(1), 0u);
     EXPECT_FLOAT_EQ(c.GetTravelTarget(), c.GetTravelTarget2());
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
+}
+
+// Two front pallets moved aside together: both forks lift them out of their cells at once, each
+// carriage heads for its own job bay and level, the jobs keep their escape and return states,
+// and only a pair of two escapes marks the crane's escape move.
+TEST_F(ZephPlanTest, BothForksLiftTwoFrontPalletsAsideTogether)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetRackCellLength(1.1f);
+    c.SetTrackMode(1);
+    for (auto [nMode2, nEscapeOut] : {std::pair{15, 1}, {16, 7}})
+    {
+        SCOPED_TRACE(nMode2);
+        c.ClearRack();
+        c.ResetForRun();
+        CGLElement* pFirst = Pallet(1, 6, 3);
+        CGLElement* pSecond = Pallet(1, 5, 3);
+        c.m_nCraneMode = 15;
+        c.m_nCraneMode2 = nMode2;
+        c.m_pJobPallet = pFirst;
+        c.m_pJobPallet2 = pSecond;
+        c.m_nOriginBank = c.m_nOriginBank2 = 1;
+        c.m_nJobBank = c.m_nJobBank2 = 2;
+        c.m_nJobBay = 8;
+        c.m_nJobBay2 = 9;
+        c.m_nJobLevel = 2;
+        c.m_nJobLevel2 = 4;
+        c.m_bEscapeOut = 7;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bActionDone = 0;
+        for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+        {
+            float fDt = 0.05f;
+            c.LoadBoth(fDt);
+            ASSERT_FLOAT_EQ(c.m_fForkPosition2, c.m_fForkPosition);
+        }
+        ASSERT_EQ(c.m_bActionDone, 1);
+        EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+        EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+        EXPECT_EQ(c.GetCell(1, 6, 3), nullptr);
+        EXPECT_EQ(c.GetCell(1, 5, 3), nullptr);
+        EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(15, nMode2));
+        EXPECT_FLOAT_EQ(c.GetTravelTarget(), 8 * 1.1f);
+        EXPECT_FLOAT_EQ(c.GetTravelTarget2(), 9 * 1.1f);
+        EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
+        EXPECT_FLOAT_EQ(c.GetLiftTarget2(), c.LevelPosition(4) - c.GetCraneBaseHeight());
+        EXPECT_EQ(c.GetEscapeOut(), nEscapeOut);
+        EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(1, 1));
+        c.m_pHeldObject1 = c.m_pHeldObject2 = nullptr;
+    }
 }
 
 // Without forks, two pallets moved back together from their cells (a return pair, whose joint
