@@ -1179,3 +1179,276 @@ TEST_F(IOSection2Test, TwoPlaceConveyorKeepsItsLoadsInTheOrderTheyCame)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
     EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
 }
+
+// A model saved while a section is busy opens with the section going on as the unsaved model
+// does: a lift on its way up, a slide extending under a load, a load conveyed to the pick-up
+// point, the accumulation time and the automatic direction time half run, two loads waiting
+// for the crane. Both models then run the same sub-steps and agree on every value.
+TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nForm, nMode, nCapacity;
+        int bAccumulate;
+        int nLoads;      // loads that arrive before the save
+        bool bAskRoom;   // the crane asks the output section for room (a lift raises)
+        bool bRetrieval; // the crane's next pick is a retrieval and asks the section
+        int nBefore;     // sub-steps of 0.1 s before the save
+        int nAfter;      // and after it
+        int nStateAtEnd; // where the run stands at the end
+    } const cases[] = {
+        {"lift raising", 4, 1, 1, 0, 0, true, false, 5, 30, CGLIOSection2::S_HOLD},
+        {"slide extending", 5, 0, 1, 0, 1, false, false, 50, 100, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"conveying", 3, 0, 1, 0, 1, false, false, 5, 30, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"accumulating", 0, 0, 3, 1, 1, false, false, 50, 60, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"turning to output", 0, 2, 1, 0, 0, false, true, 20, 40, CGLIOSection2::S_IDLE},
+        {"two loads waiting", 0, 0, 2, 0, 2, false, false, 3, 10, CGLIOSection2::S_WAIT_FOR_PARENT},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQoremuDoc doc;
+        auto add = [&doc](auto* p, const std::string& strName)
+        {
+            p->m_strName = strName;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            return p;
+        };
+        auto* pCrane = add(new CGLCrane, "SC1");
+        pCrane->SetRackCellLength(1.0f);
+        auto* pSection = add(new CGLIOSection2, "IO");
+        pSection->SetForm(c.nForm);
+        pSection->UpdateKindFromForm();
+        pSection->SetCapacity(c.nCapacity);
+        pSection->SetUseAccumulationTimer(c.bAccumulate);
+        pSection->SetMode(c.nMode);
+        ASSERT_TRUE(pCrane->AttachIOSection(pSection));
+        if (c.nMode == 2)
+            pSection->SetDirection(0);
+        if (c.nForm == 5)
+        {
+            // A storing slide waits extended: an upstream element's question brings it in.
+            CGLElement upstream;
+            pSection->GetFreeRoom(&upstream, nullptr);
+            for (int i = 0; i < 200 && pSection->GetStateNumber() != CGLIOSection2::S_IDLE; ++i)
+                pSection->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_IDLE);
+        }
+        for (int i = 0; i < c.nLoads; ++i)
+        {
+            auto* pBox = add(new CGLBox, "BOX_" + std::to_string(i + 1));
+            pBox->m_fLength = 0.4f;
+            ASSERT_EQ(pSection->AddBox(pBox), 1);
+        }
+        if (c.bAskRoom)
+        {
+            EXPECT_FLOAT_EQ(pSection->GetFreeRoom(pCrane, nullptr), 0.0f);
+        }
+        if (c.bRetrieval)
+        {
+            pCrane->m_nJobSelectMode = 1;
+            pCrane->m_nJobSelectToggle = 0;
+            ASSERT_EQ(pCrane->GetJobSelectKind(), 1);
+            int nReady = 9;
+            ASSERT_EQ(pSection->CanTakeRetrieval(&nReady), 1);
+            EXPECT_EQ(nReady, 0);
+        }
+        for (int i = 0; i < c.nBefore; ++i)
+            pSection->TransferStep(0.1f, 0, nullptr);
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLIOSection2>(opened);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_NE(pRead->GetParentDevice(), nullptr);
+        for (int i = 0; i < c.nAfter; ++i)
+        {
+            pSection->TransferStep(0.1f, 0, nullptr);
+            pRead->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pRead->GetStateNumber(), pSection->GetStateNumber()) << "sub-step " << i;
+            ASSERT_NEAR(pRead->GetStrokePosition(), pSection->GetStrokePosition(), 1e-5)
+                << "sub-step " << i;
+            ASSERT_EQ(pRead->GetDirection(), pSection->GetDirection()) << "sub-step " << i;
+            ASSERT_EQ(pRead->GetWorkCount(), pSection->GetWorkCount()) << "sub-step " << i;
+            for (int n = 0; n < pSection->GetWorkCount(); ++n)
+            {
+                const CGLElement* pMine = pSection->GetWorkList()[n];
+                const CGLElement* pTheirs = pRead->GetWorkList()[n];
+                ASSERT_EQ(pTheirs->GetName(), pMine->GetName()) << "sub-step " << i;
+                ASSERT_NEAR(pTheirs->GetLocalX(), pMine->GetLocalX(), 1e-5) << "sub-step " << i;
+                ASSERT_EQ(pTheirs->GetParentDevice(), pRead) << "sub-step " << i;
+            }
+        }
+        EXPECT_EQ(pSection->GetStateNumber(), c.nStateAtEnd);
+        EXPECT_EQ(pRead->GetStateNumber(), c.nStateAtEnd);
+        if (c.bRetrieval)
+        {
+            EXPECT_EQ(pSection->GetDirection(), 1);
+        }
+    }
+}
+
+// The mechanisms' cycles, timed from their speeds (0.2 m/s both ways, Time 2 s, Speed 0.8 m/s,
+// a 1.3 m section): the state at a few moments after the first load arrives, a margin of a
+// sub-step either side of each change.
+TEST_F(IOSection2Test, EachMechanismRunsItsCycleInTheTimesItsSpeedsGive)
+{
+    struct SMoment
+    {
+        float fAt; // s after the load arrived
+        int nState;
+    };
+    struct SCase
+    {
+        const char* pszName;
+        int nForm, nDirection;
+        float fTurn; // the section's heading
+        float fArrivalX;
+        std::vector<SMoment> moments;
+    } const cases[] = {
+        // Raised in 2.4 s (0.02 to 0.5 m) when the crane first asks, lowered with the load in
+        // 2.4 s, dwelt 2 s, delivered.
+        {"output lift",
+         4,
+         1,
+         -90.0f,
+         0.65f,
+         {{2.3f, CGLIOSection2::S_LIFT_DOWN},
+          {2.5f, CGLIOSection2::S_DWELL},
+          {4.3f, CGLIOSection2::S_DWELL},
+          {4.6f, CGLIOSection2::S_IDLE}}},
+        // Retracted in 13.5 s (bar 4 m less the 1.3 m deck), dwelt 2 s, delivered, extended
+        // again in 13.5 s.
+        {"output slide",
+         5,
+         1,
+         -90.0f,
+         0.0f,
+         {{13.4f, CGLIOSection2::S_SLIDE_IN},
+          {13.6f, CGLIOSection2::S_DWELL},
+          {15.4f, CGLIOSection2::S_DWELL},
+          {15.7f, CGLIOSection2::S_SLIDE_OUT},
+          {29.0f, CGLIOSection2::S_SLIDE_OUT},
+          {29.3f, CGLIOSection2::S_IDLE}}},
+        // Raised from 0 in 2.5 s, handed over at once (the crane is there), dwelt 2 s first,
+        // lowered to 0.02 m in 2.4 s.
+        {"input lift",
+         4,
+         0,
+         -90.0f,
+         0.65f,
+         {{2.4f, CGLIOSection2::S_LIFT_UP},
+          {2.6f, CGLIOSection2::S_DWELL},
+          {4.4f, CGLIOSection2::S_DWELL},
+          {4.6f, CGLIOSection2::S_LIFT_DOWN},
+          {6.8f, CGLIOSection2::S_LIFT_DOWN},
+          {7.1f, CGLIOSection2::S_IDLE}}},
+        // Turned to 90 degrees under a crane with 1 m rack cells: the load comes to lie half a
+        // cell from the far end, dwells 2 s and runs 0.8 m to the exit end in 1 s.
+        {"output conveyor",
+         3,
+         1,
+         90.0f,
+         0.8f,
+         {{1.9f, CGLIOSection2::S_DWELL},
+          {2.1f, CGLIOSection2::S_MOVE_TO_EXIT},
+          {2.9f, CGLIOSection2::S_MOVE_TO_EXIT},
+          {3.2f, CGLIOSection2::S_IDLE}}},
+    };
+    m_Crane.SetRackCellLength(1.0f);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLIOSection2* p = Section(c.nForm, c.nDirection);
+        p->m_fRotationZ = c.fTurn;
+        CSink next;
+        p->m_pNextDevice = &next;
+        m_Crane.m_bReady = 1;
+        m_Crane.m_strHeadingFor = p->m_strName;
+        m_Crane.m_Taken.clear();
+        if (c.nDirection == 1)
+        {
+            // The crane asks until the section offers room (a lift raises first).
+            for (int i = 0; i < 400 && p->GetFreeRoom(&m_Crane, nullptr) <= 0.0f; ++i)
+                Steps(p, 1);
+            ASSERT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), p->m_fLength);
+        }
+        CGLElement* a = Box("A");
+        ASSERT_EQ(p->AddBox(a), 1);
+        EXPECT_NEAR(a->GetLocalX(), c.fArrivalX, 1e-5);
+        float fAt = 0.0f;
+        for (const SMoment& m : c.moments)
+        {
+            for (; fAt < m.fAt - 0.05f; fAt += 0.1f)
+                Steps(p, 1);
+            EXPECT_EQ(p->GetStateNumber(), m.nState) << "at " << m.fAt << " s";
+        }
+        if (c.nDirection == 1)
+        {
+            EXPECT_EQ(next.m_Taken, CElementList{a});
+        }
+        else
+        {
+            EXPECT_EQ(m_Crane.m_Taken, CElementList{a});
+        }
+        EXPECT_EQ(p->GetWorkCount(), 0);
+        m_Crane.m_bReady = 0;
+    }
+}
+
+// Taking a held load by its bar code: only while the section is idle, delivering or holding;
+// the last load taken ends the delivery, and a code no held load has takes nothing.
+TEST_F(IOSection2Test, AHeldLoadIsTakenByItsBarCodeOnlyWhileTheSectionIsAtRest)
+{
+    struct
+    {
+        const char* pszName;
+        int nDwellSteps; // 0.5 s sub-steps before the take (Time 2 s)
+        const char* pszCode;
+        int nTaken;
+        int nStateAfter;
+    } const cases[] = {
+        {"dwelling", 2, "BC1", 0, CGLIOSection2::S_DWELL},
+        {"delivering", 4, "BC1", 1, CGLIOSection2::S_IDLE},
+        {"delivering, any load", 4, "", 1, CGLIOSection2::S_IDLE},
+        {"delivering, another code", 4, "BC2", 0, CGLIOSection2::S_DELIVER_TO_NEXT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLIOSection2* p = Section(0, 1);
+        CSink next;
+        next.m_fRoom = 0.0f; // the load stays on the section once it has dwelt
+        p->m_pNextDevice = &next;
+        CGLElement* a = Box("A");
+        a->m_strBarCode = "BC1";
+        ASSERT_EQ(p->AddBox(a), 1);
+        Steps(p, c.nDwellSteps, 0.5f);
+        CGLElement* pTaken = a;
+        EXPECT_EQ(p->FindWorkByBarCode(&pTaken, c.pszCode), c.nTaken);
+        EXPECT_EQ(pTaken, c.nTaken ? a : nullptr);
+        EXPECT_EQ(p->GetWorkCount(), 1 - c.nTaken);
+        EXPECT_EQ(p->GetStateNumber(), c.nStateAfter);
+    }
+}
+
+// The room an upstream element is offered by an input section: the length when empty, else up
+// to the oldest load; none while the section is busy, reserved by a car, or asked by its parent.
+TEST_F(IOSection2Test, AnInputSectionOffersRoomUpToItsOldestLoad)
+{
+    CGLIOSection2* p = Section(0, 0, 3);
+    CSink upstream;
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), p->m_fLength);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, Box("U")), 0.0f);
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), p->m_fLength * 3.0f / 4.0f);
+    p->m_Flags[0] |= 0x10u;
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+    p->m_Flags[0] &= ~0x10u;
+    ASSERT_EQ(p->AddBox(Box("C")), 1);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+}
