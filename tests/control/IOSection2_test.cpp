@@ -1452,3 +1452,75 @@ TEST_F(IOSection2Test, AnInputSectionOffersRoomUpToItsOldestLoad)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
     EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
 }
+
+// The request for one given load names the section's own place: its X, its top (a lift's
+// raised deck), and, under a crane, its Y less the half of the spare length a conveyor or the
+// bar of a slide reaches out towards the aisle; its bank, bay and level are the section's.
+TEST_F(IOSection2Test, TheRequestForOneLoadNamesTheSectionsPlaceAndCell)
+{
+    CGLElement other;
+    struct
+    {
+        int nForm;
+        bool bCrane;
+        float fY, fZ;
+        const char* pszType; // "" when the request has no section type
+    } const cases[] = {
+        {0, true, 1.3f, 3.0f, "IOSection2"},
+        {3, true, 1.3f, 2.55f, "IOSection2"}, // (1.3 - 0.4) / 2 towards the aisle
+        {5, true, 1.3f, 1.65f, "IOSection2"}, // (4.0 - 1.3) / 2
+        {4, true, 1.8f, 3.0f, "IOSection2"},  // the lift's top: 0.3 + 0.5
+        {3, false, 1.3f, 3.0f, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " crane " << c.bCrane);
+        CGLIOSection2* p = Section(c.nForm, 0);
+        if (!c.bCrane)
+            p->SetParentLink(&other);
+        p->SetPosition(2.0f, 1.0f, 3.0f);
+        p->m_fRotationZ = 90.0f; // cos(90 - 90) = 1: the whole reach counts along Y
+        p->m_nBank = 2, p->m_nBay = 5, p->m_nLevel = 7;
+        CGLElement* a = Box("A", 0.4f);
+        a->m_nBank = 9, a->m_nBay = 9, a->m_nLevel = 9;
+        a->m_strDestination = "D1";
+        std::unique_ptr<CMessage> m(p->BuildTransportRequest(a));
+        EXPECT_NEAR(m->GetFloatParam("m_fXDestination"), 2.0, 1e-5);
+        EXPECT_NEAR(m->GetFloatParam("m_fYDestination"), c.fY, 1e-5);
+        EXPECT_NEAR(m->GetFloatParam("m_fZDestination"), c.fZ, 1e-5);
+        EXPECT_EQ(m->GetStringParam("SectionType"), c.pszType);
+        EXPECT_EQ(m->FindParam("SectionType") != nullptr, c.bCrane);
+        EXPECT_EQ(m->GetStringParam("m_strDestinationElementName"), p->GetName());
+        EXPECT_EQ(m->GetIntParam("m_nMessageType"), 2);
+        EXPECT_EQ(m->GetStringParam("m_strPalletName"), "A");
+        EXPECT_EQ(m->GetStringParam("m_strWorkDestination"), "D1");
+        EXPECT_EQ(m->GetIntParam("m_nBank") * 100 + m->GetIntParam("m_nBay") * 10 +
+                      m->GetIntParam("m_nLevel"),
+                  257);
+        p->SetParentLink(&m_Crane);
+    }
+}
+
+// A slide's request points: the first load at the crane's end of the bar, the second at the
+// deck's end of it, moved out by the stroke; both at the deck's height.
+TEST_F(IOSection2Test, ASlidesRequestPointsLieAtTheEndsOfItsBar)
+{
+    CGLIOSection2* p = Section(5, 0, 2);
+    CSink upstream;
+    p->GetFreeRoom(&upstream, nullptr); // in from its waiting place
+    Steps(p, 200);
+    ASSERT_FLOAT_EQ(p->GetStrokePosition(), 0.0f);
+    p->SetPosition(2.0f, 1.0f, 3.0f);
+    p->m_fRotationZ = 0.0f;
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 2u) << "each arrival asks";
+    const CMessage& m = *m_Crane.m_Requests[1];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 8);
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination"), 2.0 + 1.35, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination2"), 2.0 - 1.35, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination2"), 1.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination2"), 3.0, 1e-5);
+    EXPECT_EQ(m.FindParam("m_nPriority2"), nullptr);
+}
