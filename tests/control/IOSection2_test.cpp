@@ -1524,3 +1524,36 @@ TEST_F(IOSection2Test, ASlidesRequestPointsLieAtTheEndsOfItsBar)
     EXPECT_NEAR(m.GetFloatParam("m_fZDestination2"), 3.0, 1e-5);
     EXPECT_EQ(m.FindParam("m_nPriority2"), nullptr);
 }
+
+// A conveyor-kind multi-place section under a tier crane that waits for it: the load reaches
+// its place and the request goes out in the first sub-step; waiting for the crane runs the
+// conveying, which uses up the second sub-step, so the load dwells its 2 s from the third and
+// is handed over in the eleventh (quarter-second sub-steps).
+TEST_F(IOSection2Test, AMultiPlaceConveyorDwellsFromTheSubStepAfterItsCraneIsSeenReady)
+{
+    struct CWaitingTierCrane : CGLPlonCrane
+    {
+        void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
+        int IsReadyForLoad() const override { return 1; }
+        int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
+        {
+            m_Taken.push_back(pLoad);
+            return 1;
+        }
+        CElementList m_Taken;
+    } crane;
+    auto* p = Section<CGLIOSection3>(3, 0, 1);
+    p->SetParentLink(&crane);
+    CGLElement* a = Box("A");
+    ASSERT_EQ(p->AddBox(a), 1);
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f) << "the conveying used the sub-step";
+    Steps(p, 8, 0.25f);
+    EXPECT_TRUE(crane.m_Taken.empty()) << "2 s dwelt, the hand-over comes next";
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(crane.m_Taken, CElementList{a});
+    p->SetParentLink(&m_Crane);
+}
