@@ -115,6 +115,23 @@ public:
     CElementList m_Taken;
 };
 
+// A tier crane that waits for its section and takes its loads while m_bTakes is set.
+class CWaitingTierCrane : public CGLPlonCrane
+{
+public:
+    void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
+    int IsReadyForLoad() const override { return 1; }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
+    {
+        if (!m_bTakes)
+            return 0;
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    CElementList m_Taken;
+    int m_bTakes = 1;
+};
+
 class IOSection2Test : public ::testing::Test
 {
 protected:
@@ -1531,17 +1548,7 @@ TEST_F(IOSection2Test, ASlidesRequestPointsLieAtTheEndsOfItsBar)
 // is handed over in the eleventh (quarter-second sub-steps).
 TEST_F(IOSection2Test, AMultiPlaceConveyorDwellsFromTheSubStepAfterItsCraneIsSeenReady)
 {
-    struct CWaitingTierCrane : CGLPlonCrane
-    {
-        void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
-        int IsReadyForLoad() const override { return 1; }
-        int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
-        {
-            m_Taken.push_back(pLoad);
-            return 1;
-        }
-        CElementList m_Taken;
-    } crane;
+    CWaitingTierCrane crane;
     auto* p = Section<CGLIOSection3>(3, 0, 1);
     p->SetParentLink(&crane);
     CGLElement* a = Box("A");
@@ -1555,5 +1562,67 @@ TEST_F(IOSection2Test, AMultiPlaceConveyorDwellsFromTheSubStepAfterItsCraneIsSee
     EXPECT_TRUE(crane.m_Taken.empty()) << "2 s dwelt, the hand-over comes next";
     Steps(p, 1, 0.25f);
     EXPECT_EQ(crane.m_Taken, CElementList{a});
+    p->SetParentLink(&m_Crane);
+}
+
+// Where the tier crane reaches into a multi-place section (a slide's bar middle for one place,
+// the middle of the places of a conveyor), and what other parents get: half the spare length
+// of a conveyor.
+TEST_F(IOSection2Test, TheTierCraneReachesTheMiddleOfAMultiPlaceSectionsPlaces)
+{
+    CGLPlonCrane tier;
+    struct
+    {
+        bool bTier;
+        int nForm, nCapacity;
+        float fOffset;
+    } const cases[] = {
+        {true, 5, 1, 1.35f},                      // (4.0 - 1.3) / 2
+        {true, 0, 1, 0.0f},  {true, 3, 3, 0.6f},  // pitch 0.6, (3 - 1) / 2 pitches
+        {true, 0, 3, 0.0f},  {false, 3, 3, 0.4f}, // (1.8 - 1.0) / 2
+        {false, 5, 1, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tier " << c.bTier << " form " << c.nForm);
+        auto* p = Section<CGLIOSection3>(c.nForm, 0, c.nCapacity);
+        p->m_fLength = c.nCapacity == 3 ? 1.8f : 1.3f;
+        if (c.bTier)
+            p->SetParentLink(&tier);
+        EXPECT_NEAR(p->GetPickOffset(1, 1.0), c.fOffset, 1e-5);
+        p->SetParentLink(&m_Crane);
+    }
+}
+
+// A worker takes a load from a multi-place section by its bar code also while the section hands
+// to its parent, but not while it dwells; the loads left move on to their places, and a section
+// left empty is idle.
+TEST_F(IOSection2Test, AWorkerTakesFromAMultiPlaceSectionAlsoWhileItHandsToItsParent)
+{
+    CWaitingTierCrane crane;
+    crane.m_bTakes = 0;
+    auto* p = Section<CGLIOSection3>(0, 0, 2);
+    p->SetParentLink(&crane);
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    a->m_strBarCode = "BA";
+    b->m_strBarCode = "BB";
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(b), 1);
+    Steps(p, 1, 0.5f);
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    CGLElement* pTaken = a;
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BA"), 0) << "dwelling";
+    EXPECT_EQ(pTaken, nullptr);
+    Steps(p, 5, 0.5f);
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_HAND_TO_PARENT) << "the crane refuses";
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BA"), 1);
+    EXPECT_EQ(pTaken, a);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_MOVE_TO_PICK_POINT)
+        << "the one left goes to its place";
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BB"), 0) << "moving";
+    Steps(p, 1, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_NEAR(b->GetLocalX(), p->m_fLength * 3.0f / 4.0f, 1e-5);
     p->SetParentLink(&m_Crane);
 }
