@@ -796,6 +796,44 @@ TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
     EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
 }
 
+// A model saved while two continuous picking jobs wait for the hand-out time opens with the time
+// they have waited: both models give both jobs, merged, to one worker at the same sub-step,
+// 10 s after the last request.
+TEST(CGLPickingHojyuuJM, AModelSavedWhileContinuousJobsWaitHandsThemOutAtTheSameTime)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetContinuousCount(3);
+    p->SetBatchKind("A1");
+    for (const char* psz : {"W1", "W2"})
+        p->JoinWorker(AddWorker(doc, p, psz));
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "x");
+        pJob->m_nDetailType = 1;
+        p->RequestJob(pJob, false);
+    }
+    for (int i = 0; i < 50; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_EQ(pM->GetJobQueue().size(), 2u);
+        for (int i = 0; i < 49; ++i)
+            pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM->GetJobQueue().size(), 2u) << "9.9 s after the last request";
+        EXPECT_TRUE(pM->GetBusyWorkers().empty());
+        pM->TransferStep(0.2f, 0, nullptr);
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went out";
+        EXPECT_EQ(pM->GetBusyWorkers().size(), 1u) << "to one worker, as one merged job";
+    }
+}
+
 TEST(CGLPickingHojyuuJM, MergedJobsCarryEveryRequestAsARecordRow)
 {
     CQoremuDoc doc;
