@@ -1103,6 +1103,55 @@ TEST(CGLPickingHojyuuJM, ASectionGivesEachListToTheWorkerOnce)
     EXPECT_EQ(pRecord->m_aTexts[0], "C1");
 }
 
+// While sorter data are awaited a section's lines go out record by record: they become the
+// manager's pending instruction lines (without the parameter lines) and are kept as its extra
+// lines, command list 1 is left empty; the record given to the worker carries the manager's
+// work text and, having none of its own, the current batch ID.
+TEST(CGLPickingHojyuuJM, ASectionExpandedForSorterDataGoesStraightToThePendingLines)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->RefreshSystemVariables(pW);
+    p->SetWaitForSorterData(1);
+    p->SetWorkText("WT");
+    p->SetCurrentBatchID("B5");
+    p->SplitSubcommandSections({"[S0]", "SET_VALUE,X,@@BFRecord", "WAIT,1"});
+    p->SetStepNo(2);
+    p->GetCommandList(1)->clear();
+    p->GetExtraLines().clear();
+    CStringArray a;
+    a.m_aTexts = PickingRecord("C1", "01-01-01-01", "K", "P1", "3");
+    a.m_aTexts[22] = "old";
+    const std::size_t nPendingBefore = p->GetPendingLines().size();
+    p->ExpandSubcommandSection(0, {&a}, &a, pW);
+    EXPECT_TRUE(p->GetCommandList(1)->empty());
+    EXPECT_EQ(p->GetExtraLines(), (std::vector<std::string>{"SET_VALUE,X,@_BFRecord2", "WAIT,1"}));
+    EXPECT_EQ(p->GetPendingLines().size(), nPendingBefore + 2);
+    const auto* pRecord =
+        dynamic_cast<const CStringArray*>(pW->GetVariables().GetList("@_BFRecord2"));
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_GE(pRecord->m_aTexts.size(), 24u);
+    EXPECT_EQ(pRecord->m_aTexts[22], "WT");
+    EXPECT_EQ(pRecord->m_aTexts[23], "B5");
+    EXPECT_EQ(a.m_aTexts[22], "old") << "the job's own row is not changed";
+}
+
+// A sectioned command file that cannot be opened, or that holds a line of no known command,
+// says so in the trace: the file "is not specified", or "Command error [<line>].".
+TEST(CGLPickingHojyuuJM, ASectionedCommandFileReportsAMissingFileAndAnUnknownCommand)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    std::vector<std::string> commands, extra;
+    STempFile bad("bad2.dat", "[S0]\nNO_SUCH_COMMAND,1\nWAIT,1\n");
+    EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath, commands, extra, 1));
+    EXPECT_TRUE(doc.HasTrace(10, "Command error [NO_SUCH_COMMAND,1]."));
+    const std::string strMissing = bad.strPath + ".missing";
+    EXPECT_FALSE(p->ReadSectionedCommandFile(strMissing, commands, extra, 1));
+    EXPECT_TRUE(doc.HasTrace(5, strMissing + " is not specified."));
+}
+
 TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns)
 {
     CQoremuDoc doc;
