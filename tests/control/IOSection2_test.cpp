@@ -11,6 +11,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -1625,4 +1626,130 @@ TEST_F(IOSection2Test, AWorkerTakesFromAMultiPlaceSectionAlsoWhileItHandsToItsPa
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
     EXPECT_NEAR(b->GetLocalX(), p->m_fLength * 3.0f / 4.0f, 1e-5);
     p->SetParentLink(&m_Crane);
+}
+
+// An automatic section of a transfer car, standing as an output: an upstream load that asks for
+// room while the car takes its request starts the direction time, and 5 s later the idle
+// section is an input and offers the load its length.
+TEST_F(IOSection2Test, AnAutomaticCarSectionTurnsToInputFiveSecondsAfterAnUpstreamLoadAsks)
+{
+    CGLTraverser2 car(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 1, nullptr);
+    CGLIOSection2* p = Section(0, 1);
+    CGLIOSection2* pTarget = Section(0, 1);
+    ASSERT_EQ(car.AttachIOSection(p), 1);
+    ASSERT_EQ(car.AttachIOSection(pTarget), 1);
+    p->SetMode(2);
+    ASSERT_EQ(p->GetDirection(), 1);
+    CSink upstream;
+    CGLElement* pLoad = Box("U");
+    pLoad->SetDestination(pTarget->GetName());
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), 0.0f) << "an output takes nothing upstream";
+    Steps(p, 49);
+    EXPECT_EQ(p->GetDirection(), 1) << "4.9 s";
+    Steps(p, 2);
+    EXPECT_EQ(p->GetDirection(), 0) << "5.1 s";
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), p->m_fLength);
+    for (CGLIOSection2* s : {p, pTarget})
+        s->SetParentLink(&m_Crane);
+}
+
+// An automatic crane section through one storing and one retrieval: it turns to output once its
+// stored load is handed over, and back to input once the retrieved load has gone on while the
+// crane still wants it as an output.
+TEST_F(IOSection2Test, AnAutomaticCraneSectionTurnsWithEachHandOver)
+{
+    m_Crane.m_nJobSelectMode = 1;
+    m_Crane.m_nJobSelectToggle = 0;
+    ASSERT_EQ(m_Crane.GetJobSelectKind(), 1);
+    CGLIOSection2* p = Section(0, 0);
+    p->SetMode(2);
+    p->SetDirection(0);
+    CSink next;
+    p->m_pNextDevice = &next;
+    m_Crane.m_bReady = 1;
+    m_Crane.m_strHeadingFor = p->m_strName;
+    CGLElement* a = Box("A");
+    ASSERT_EQ(p->AddBox(a), 1);
+    Steps(p, 25); // 2 s dwelt, then handed over
+    ASSERT_EQ(m_Crane.m_Taken, CElementList{a});
+    EXPECT_EQ(p->GetDirection(), 1);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), p->m_fLength);
+    CGLElement* b = Box("B");
+    ASSERT_EQ(p->AddBox(b), 1);
+    Steps(p, 25);
+    EXPECT_EQ(next.m_Taken, CElementList{b});
+    EXPECT_EQ(p->GetDirection(), 0);
+    m_Crane.m_bReady = 0;
+}
+
+// The points a transfer car reads: place 0 is the deck (a slide's at the middle of its bar), place
+// 1 the first held load (at the deck's middle, or the bar's for a slide), zeros with none held.
+TEST_F(IOSection2Test, TheCarReadsTheDeckAndTheFirstLoadAsReferencePoints)
+{
+    struct
+    {
+        int nForm;
+        bool bLoad;
+        int nPlace;
+        double x, z, y;
+    } const cases[] = {
+        {0, false, 0, 2.0, 1.3, 3.0}, {5, false, 0, 3.35, 1.3, 3.0}, {0, true, 1, 2.0, 1.0, 3.0},
+        {5, true, 1, 3.35, 1.0, 3.0}, {0, false, 1, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " place " << c.nPlace);
+        CGLIOSection2* p = Section(c.nForm, 0);
+        p->SetPosition(2.0f, 1.0f, 3.0f);
+        p->m_fRotationZ = 0.0f;
+        if (c.bLoad)
+        {
+            ASSERT_EQ(p->AddBox(Box("A")), 1);
+        }
+        double x = 9, z = 9, y = 9;
+        p->GetSectionWorldPoint(c.nPlace, &x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5);
+        EXPECT_NEAR(z, c.z, 1e-5);
+        EXPECT_NEAR(y, c.y, 1e-5);
+    }
+}
+
+// A run reset: the loads go, and each mechanism stands as its direction is applied anew (a slide
+// extended and holding as an input, a lift lowered); an automatic section that was an input
+// turns to output without that second application, its stroke where the reset put it.
+TEST_F(IOSection2Test, ARunResetStandsEachMechanismAsItsDirectionIsAppliedAnew)
+{
+    struct
+    {
+        int nForm, nMode;
+        int nState;
+        float fStroke;
+        int nDirection;
+    } const cases[] = {
+        {5, 0, CGLIOSection2::S_HOLD, 2.7f, 0},  {5, 1, CGLIOSection2::S_HOLD, 2.7f, 1},
+        {4, 0, CGLIOSection2::S_IDLE, 0.02f, 0}, {4, 1, CGLIOSection2::S_IDLE, 0.02f, 1},
+        {4, 2, CGLIOSection2::S_IDLE, 0.0f, 1},  {3, 1, CGLIOSection2::S_IDLE, 0.0f, 1},
+        {0, 0, CGLIOSection2::S_IDLE, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " mode " << c.nMode);
+        CGLIOSection2* p = Section(c.nForm, c.nMode == 1 ? 1 : 0);
+        if (c.nMode == 2)
+        {
+            p->SetMode(2);
+            p->SetDirection(0);
+        }
+        ASSERT_EQ(p->AddBox(Box("A")), 1);
+        p->SetRetrievalPending(1);
+        Steps(p, 7);
+        EXPECT_EQ(p->ResetForRun(), 1);
+        EXPECT_EQ(p->GetWorkCount(), 0);
+        EXPECT_EQ(p->GetStateNumber(), c.nState);
+        EXPECT_NEAR(p->GetStrokePosition(), c.fStroke, 1e-5);
+        EXPECT_EQ(p->GetDirection(), c.nDirection);
+        EXPECT_EQ(p->IsRetrievalPending(), 0);
+        EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f);
+    }
 }
