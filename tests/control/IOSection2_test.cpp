@@ -1753,3 +1753,31 @@ TEST_F(IOSection2Test, ARunResetStandsEachMechanismAsItsDirectionIsAppliedAnew)
         EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f);
     }
 }
+
+// A double-carriage crane that takes two loads per trip (its paired mode 8) takes the second
+// load in the same sub-step as the first, unturned; the first is turned to the crane.
+TEST_F(IOSection2Test, ADoubleCarriageCraneInPairedModeTakesBothLoadsInOneSubStep)
+{
+    COneAtATimeCrane crane;
+    crane.SetDocument(&m_doc);
+    crane.SetRackCellLength(1.5f);
+    crane.SetEscapeOut(8);
+    CGLIOSection2* p = Section(0, 0, 2);
+    p->SetParentLink(&crane);
+    p->m_fLength = 4.0f;
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(b), 1);
+    crane.m_strHeadingFor = p->m_strName;
+    for (int i = 0; i < 60 && crane.m_Taken.empty(); ++i)
+        Steps(p, 1);
+    // The crane is no longer ready for the section once it took the first load: the second
+    // offer asks no readiness.
+    EXPECT_EQ(crane.m_Taken, (CElementList{a, b}));
+    EXPECT_EQ(p->GetWorkCount(), 0);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(a->GetLocalRotationZ(), -90.0f - 90.0f);
+    EXPECT_FLOAT_EQ(b->GetLocalRotationZ(), 0.0f);
+    p->SetParentLink(&m_Crane);
+}
