@@ -1201,7 +1201,8 @@ TEST_F(IOSection2Test, TwoPlaceConveyorKeepsItsLoadsInTheOrderTheyCame)
 // A model saved while a section is busy opens with the section going on as the unsaved model
 // does: a lift on its way up, a slide extending under a load, a load conveyed to the pick-up
 // point, the accumulation time and the automatic direction time half run, two loads waiting
-// for the crane. Both models then run the same sub-steps and agree on every value.
+// for the crane, three loads moving to their places on a multi-place conveyor. Both models
+// then run the same sub-steps and agree on every value.
 TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
 {
     struct SCase
@@ -1215,6 +1216,7 @@ TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
         int nBefore;     // sub-steps of 0.1 s before the save
         int nAfter;      // and after it
         int nStateAtEnd; // where the run stands at the end
+        bool bMultiPlace = false;
     } const cases[] = {
         {"lift raising", 4, 1, 1, 0, 0, true, false, 5, 30, CGLIOSection2::S_HOLD},
         {"slide extending", 5, 0, 1, 0, 1, false, false, 50, 100, CGLIOSection2::S_WAIT_FOR_PARENT},
@@ -1222,6 +1224,8 @@ TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
         {"accumulating", 0, 0, 3, 1, 1, false, false, 50, 60, CGLIOSection2::S_WAIT_FOR_PARENT},
         {"turning to output", 0, 2, 1, 0, 0, false, true, 20, 40, CGLIOSection2::S_IDLE},
         {"two loads waiting", 0, 0, 2, 0, 2, false, false, 3, 10, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"multi-place conveying", 3, 0, 3, 0, 3, false, false, 3, 40,
+         CGLIOSection2::S_WAIT_FOR_PARENT, true},
     };
     for (const SCase& c : cases)
     {
@@ -1236,7 +1240,8 @@ TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
         };
         auto* pCrane = add(new CGLCrane, "SC1");
         pCrane->SetRackCellLength(1.0f);
-        auto* pSection = add(new CGLIOSection2, "IO");
+        CGLIOSection2* pSection =
+            c.bMultiPlace ? add(new CGLIOSection3, "IO") : add(new CGLIOSection2, "IO");
         pSection->SetForm(c.nForm);
         pSection->UpdateKindFromForm();
         pSection->SetCapacity(c.nCapacity);

@@ -492,6 +492,38 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
+// A model saved while requests wait for the batch opens with them waiting: started there, the
+// batch files them in their arrival order as the unsaved model does.
+TEST(CGLPickingHojyuuJM, RequestsWaitingForTheBatchInASavedModelAreFiledInArrivalOrder)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    for (const char* psz : {"A", "B", "C"})
+        p->RequestJob(MakeJob(psz, ""), false);
+    ASSERT_EQ(p->GetWaitingRequests().size(), 3u);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    STempFile file("f1w.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_EQ(pM->GetWaitingRequests().size(), 3u);
+        EXPECT_EQ(pM->TransferStep(0.1f, 0, nullptr), 0) << "still waiting for the batch";
+        ASSERT_EQ(pM->StartBatch("7", file.strPath, "F1", ""), 1);
+        EXPECT_TRUE(pM->GetWaitingRequests().empty());
+        ASSERT_EQ(pM->GetJobQueue().size(), 3u);
+        EXPECT_EQ(pM->GetJobQueue()[0]->m_strRequesterName +
+                      pM->GetJobQueue()[1]->m_strRequesterName +
+                      pM->GetJobQueue()[2]->m_strRequesterName,
+                  "ABC");
+    }
+}
+
 TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
 {
     CQoremuDoc doc;
