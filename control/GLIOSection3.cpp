@@ -336,11 +336,10 @@ void CGLIOSection3::StepWaitForParent(float* pDt)
 {
     if (!CheckLoadsPresent())
         return; // the rest of the sub-step goes to the state the check fired
+    // The loads behind the head keep closing up while the section waits; what that conveying
+    // leaves of the sub-step is what the dwell gets once the parent is there.
     if (m_nSectionKind == KIND_CONVEYOR)
-    {
-        float dt = *pDt;
-        StepMoveToPickPoint(&dt);
-    }
+        StepMoveToPickPoint(pDt);
     if (IsParentReadyForMe())
         Fire(0);
     else

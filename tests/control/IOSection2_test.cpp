@@ -11,6 +11,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -113,6 +114,23 @@ public:
     }
     float m_fRoom = 10.0f;
     CElementList m_Taken;
+};
+
+// A tier crane that waits for its section and takes its loads while m_bTakes is set.
+class CWaitingTierCrane : public CGLPlonCrane
+{
+public:
+    void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
+    int IsReadyForLoad() const override { return 1; }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
+    {
+        if (!m_bTakes)
+            return 0;
+        m_Taken.push_back(pLoad);
+        return 1;
+    }
+    CElementList m_Taken;
+    int m_bTakes = 1;
 };
 
 class IOSection2Test : public ::testing::Test
@@ -1178,4 +1196,593 @@ TEST_F(IOSection2Test, TwoPlaceConveyorKeepsItsLoadsInTheOrderTheyCame)
     EXPECT_FLOAT_EQ(b->GetLocalX(), 3.0f - 0.4f - 0.3f);
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
     EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
+}
+
+// A model saved while a section is busy opens with the section going on as the unsaved model
+// does: a lift on its way up, a slide extending under a load, a load conveyed to the pick-up
+// point, the accumulation time and the automatic direction time half run, two loads waiting
+// for the crane, three loads moving to their places on a multi-place conveyor. Both models
+// then run the same sub-steps and agree on every value.
+TEST(CGLIOSection2Record, AModelSavedWhileTheSectionIsBusyRunsOnAsTheUnsavedOne)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nForm, nMode, nCapacity;
+        int bAccumulate;
+        int nLoads;      // loads that arrive before the save
+        bool bAskRoom;   // the crane asks the output section for room (a lift raises)
+        bool bRetrieval; // the crane's next pick is a retrieval and asks the section
+        int nBefore;     // sub-steps of 0.1 s before the save
+        int nAfter;      // and after it
+        int nStateAtEnd; // where the run stands at the end
+        bool bMultiPlace = false;
+    } const cases[] = {
+        {"lift raising", 4, 1, 1, 0, 0, true, false, 5, 30, CGLIOSection2::S_HOLD},
+        {"slide extending", 5, 0, 1, 0, 1, false, false, 50, 100, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"conveying", 3, 0, 1, 0, 1, false, false, 5, 30, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"accumulating", 0, 0, 3, 1, 1, false, false, 50, 60, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"turning to output", 0, 2, 1, 0, 0, false, true, 20, 40, CGLIOSection2::S_IDLE},
+        {"two loads waiting", 0, 0, 2, 0, 2, false, false, 3, 10, CGLIOSection2::S_WAIT_FOR_PARENT},
+        {"multi-place conveying", 3, 0, 3, 0, 3, false, false, 3, 40,
+         CGLIOSection2::S_WAIT_FOR_PARENT, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQoremuDoc doc;
+        auto add = [&doc](auto* p, const std::string& strName)
+        {
+            p->m_strName = strName;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            return p;
+        };
+        auto* pCrane = add(new CGLCrane, "SC1");
+        pCrane->SetRackCellLength(1.0f);
+        CGLIOSection2* pSection =
+            c.bMultiPlace ? add(new CGLIOSection3, "IO") : add(new CGLIOSection2, "IO");
+        pSection->SetForm(c.nForm);
+        pSection->UpdateKindFromForm();
+        pSection->SetCapacity(c.nCapacity);
+        pSection->SetUseAccumulationTimer(c.bAccumulate);
+        pSection->SetMode(c.nMode);
+        ASSERT_TRUE(pCrane->AttachIOSection(pSection));
+        if (c.nMode == 2)
+            pSection->SetDirection(0);
+        if (c.nForm == 5)
+        {
+            // A storing slide waits extended: an upstream element's question brings it in.
+            CGLElement upstream;
+            pSection->GetFreeRoom(&upstream, nullptr);
+            for (int i = 0; i < 200 && pSection->GetStateNumber() != CGLIOSection2::S_IDLE; ++i)
+                pSection->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pSection->GetStateNumber(), CGLIOSection2::S_IDLE);
+        }
+        for (int i = 0; i < c.nLoads; ++i)
+        {
+            auto* pBox = add(new CGLBox, "BOX_" + std::to_string(i + 1));
+            pBox->m_fLength = 0.4f;
+            ASSERT_EQ(pSection->AddBox(pBox), 1);
+        }
+        if (c.bAskRoom)
+        {
+            EXPECT_FLOAT_EQ(pSection->GetFreeRoom(pCrane, nullptr), 0.0f);
+        }
+        if (c.bRetrieval)
+        {
+            pCrane->m_nJobSelectMode = 1;
+            pCrane->m_nJobSelectToggle = 0;
+            ASSERT_EQ(pCrane->GetJobSelectKind(), 1);
+            int nReady = 9;
+            ASSERT_EQ(pSection->CanTakeRetrieval(&nReady), 1);
+            EXPECT_EQ(nReady, 0);
+        }
+        for (int i = 0; i < c.nBefore; ++i)
+            pSection->TransferStep(0.1f, 0, nullptr);
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLIOSection2>(opened);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_NE(pRead->GetParentDevice(), nullptr);
+        for (int i = 0; i < c.nAfter; ++i)
+        {
+            pSection->TransferStep(0.1f, 0, nullptr);
+            pRead->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pRead->GetStateNumber(), pSection->GetStateNumber()) << "sub-step " << i;
+            ASSERT_NEAR(pRead->GetStrokePosition(), pSection->GetStrokePosition(), 1e-5)
+                << "sub-step " << i;
+            ASSERT_EQ(pRead->GetDirection(), pSection->GetDirection()) << "sub-step " << i;
+            ASSERT_EQ(pRead->GetWorkCount(), pSection->GetWorkCount()) << "sub-step " << i;
+            for (int n = 0; n < pSection->GetWorkCount(); ++n)
+            {
+                const CGLElement* pMine = pSection->GetWorkList()[n];
+                const CGLElement* pTheirs = pRead->GetWorkList()[n];
+                ASSERT_EQ(pTheirs->GetName(), pMine->GetName()) << "sub-step " << i;
+                ASSERT_NEAR(pTheirs->GetLocalX(), pMine->GetLocalX(), 1e-5) << "sub-step " << i;
+                ASSERT_EQ(pTheirs->GetParentDevice(), pRead) << "sub-step " << i;
+            }
+        }
+        EXPECT_EQ(pSection->GetStateNumber(), c.nStateAtEnd);
+        EXPECT_EQ(pRead->GetStateNumber(), c.nStateAtEnd);
+        if (c.bRetrieval)
+        {
+            EXPECT_EQ(pSection->GetDirection(), 1);
+        }
+    }
+}
+
+// The mechanisms' cycles, timed from their speeds (0.2 m/s both ways, Time 2 s, Speed 0.8 m/s,
+// a 1.3 m section): the state at a few moments after the first load arrives, a margin of a
+// sub-step either side of each change.
+TEST_F(IOSection2Test, EachMechanismRunsItsCycleInTheTimesItsSpeedsGive)
+{
+    struct SMoment
+    {
+        float fAt; // s after the load arrived
+        int nState;
+    };
+    struct SCase
+    {
+        const char* pszName;
+        int nForm, nDirection;
+        float fTurn; // the section's heading
+        float fArrivalX;
+        std::vector<SMoment> moments;
+    } const cases[] = {
+        // Raised in 2.4 s (0.02 to 0.5 m) when the crane first asks, lowered with the load in
+        // 2.4 s, dwelt 2 s, delivered.
+        {"output lift",
+         4,
+         1,
+         -90.0f,
+         0.65f,
+         {{2.3f, CGLIOSection2::S_LIFT_DOWN},
+          {2.5f, CGLIOSection2::S_DWELL},
+          {4.3f, CGLIOSection2::S_DWELL},
+          {4.6f, CGLIOSection2::S_IDLE}}},
+        // Retracted in 13.5 s (bar 4 m less the 1.3 m deck), dwelt 2 s, delivered, extended
+        // again in 13.5 s.
+        {"output slide",
+         5,
+         1,
+         -90.0f,
+         0.0f,
+         {{13.4f, CGLIOSection2::S_SLIDE_IN},
+          {13.6f, CGLIOSection2::S_DWELL},
+          {15.4f, CGLIOSection2::S_DWELL},
+          {15.7f, CGLIOSection2::S_SLIDE_OUT},
+          {29.0f, CGLIOSection2::S_SLIDE_OUT},
+          {29.3f, CGLIOSection2::S_IDLE}}},
+        // Raised from 0 in 2.5 s, handed over at once (the crane is there), dwelt 2 s first,
+        // lowered to 0.02 m in 2.4 s.
+        {"input lift",
+         4,
+         0,
+         -90.0f,
+         0.65f,
+         {{2.4f, CGLIOSection2::S_LIFT_UP},
+          {2.6f, CGLIOSection2::S_DWELL},
+          {4.4f, CGLIOSection2::S_DWELL},
+          {4.6f, CGLIOSection2::S_LIFT_DOWN},
+          {6.8f, CGLIOSection2::S_LIFT_DOWN},
+          {7.1f, CGLIOSection2::S_IDLE}}},
+        // Turned to 90 degrees under a crane with 1 m rack cells: the load comes to lie half a
+        // cell from the far end, dwells 2 s and runs 0.8 m to the exit end in 1 s.
+        {"output conveyor",
+         3,
+         1,
+         90.0f,
+         0.8f,
+         {{1.9f, CGLIOSection2::S_DWELL},
+          {2.1f, CGLIOSection2::S_MOVE_TO_EXIT},
+          {2.9f, CGLIOSection2::S_MOVE_TO_EXIT},
+          {3.2f, CGLIOSection2::S_IDLE}}},
+    };
+    m_Crane.SetRackCellLength(1.0f);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLIOSection2* p = Section(c.nForm, c.nDirection);
+        p->m_fRotationZ = c.fTurn;
+        CSink next;
+        p->m_pNextDevice = &next;
+        m_Crane.m_bReady = 1;
+        m_Crane.m_strHeadingFor = p->m_strName;
+        m_Crane.m_Taken.clear();
+        if (c.nDirection == 1)
+        {
+            // The crane asks until the section offers room (a lift raises first).
+            for (int i = 0; i < 400 && p->GetFreeRoom(&m_Crane, nullptr) <= 0.0f; ++i)
+                Steps(p, 1);
+            ASSERT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), p->m_fLength);
+        }
+        CGLElement* a = Box("A");
+        ASSERT_EQ(p->AddBox(a), 1);
+        EXPECT_NEAR(a->GetLocalX(), c.fArrivalX, 1e-5);
+        float fAt = 0.0f;
+        for (const SMoment& m : c.moments)
+        {
+            for (; fAt < m.fAt - 0.05f; fAt += 0.1f)
+                Steps(p, 1);
+            EXPECT_EQ(p->GetStateNumber(), m.nState) << "at " << m.fAt << " s";
+        }
+        if (c.nDirection == 1)
+        {
+            EXPECT_EQ(next.m_Taken, CElementList{a});
+        }
+        else
+        {
+            EXPECT_EQ(m_Crane.m_Taken, CElementList{a});
+        }
+        EXPECT_EQ(p->GetWorkCount(), 0);
+        m_Crane.m_bReady = 0;
+    }
+}
+
+// Taking a held load by its bar code: only while the section is idle, delivering or holding;
+// the last load taken ends the delivery, and a code no held load has takes nothing.
+TEST_F(IOSection2Test, AHeldLoadIsTakenByItsBarCodeOnlyWhileTheSectionIsAtRest)
+{
+    struct
+    {
+        const char* pszName;
+        int nDwellSteps; // 0.5 s sub-steps before the take (Time 2 s)
+        const char* pszCode;
+        int nTaken;
+        int nStateAfter;
+    } const cases[] = {
+        {"dwelling", 2, "BC1", 0, CGLIOSection2::S_DWELL},
+        {"delivering", 4, "BC1", 1, CGLIOSection2::S_IDLE},
+        {"delivering, any load", 4, "", 1, CGLIOSection2::S_IDLE},
+        {"delivering, another code", 4, "BC2", 0, CGLIOSection2::S_DELIVER_TO_NEXT},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLIOSection2* p = Section(0, 1);
+        CSink next;
+        next.m_fRoom = 0.0f; // the load stays on the section once it has dwelt
+        p->m_pNextDevice = &next;
+        CGLElement* a = Box("A");
+        a->m_strBarCode = "BC1";
+        ASSERT_EQ(p->AddBox(a), 1);
+        Steps(p, c.nDwellSteps, 0.5f);
+        CGLElement* pTaken = a;
+        EXPECT_EQ(p->FindWorkByBarCode(&pTaken, c.pszCode), c.nTaken);
+        EXPECT_EQ(pTaken, c.nTaken ? a : nullptr);
+        EXPECT_EQ(p->GetWorkCount(), 1 - c.nTaken);
+        EXPECT_EQ(p->GetStateNumber(), c.nStateAfter);
+    }
+}
+
+// The room an upstream element is offered by an input section: the length when empty, else up
+// to the oldest load; none while the section is busy, reserved by a car, or asked by its parent.
+TEST_F(IOSection2Test, AnInputSectionOffersRoomUpToItsOldestLoad)
+{
+    CGLIOSection2* p = Section(0, 0, 3);
+    CSink upstream;
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), p->m_fLength);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, Box("U")), 0.0f);
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), p->m_fLength * 3.0f / 4.0f);
+    p->m_Flags[0] |= 0x10u;
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+    p->m_Flags[0] &= ~0x10u;
+    ASSERT_EQ(p->AddBox(Box("C")), 1);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+}
+
+// The request for one given load names the section's own place: its X, its top (a lift's
+// raised deck), and, under a crane, its Y less the half of the spare length a conveyor or the
+// bar of a slide reaches out towards the aisle; its bank, bay and level are the section's.
+TEST_F(IOSection2Test, TheRequestForOneLoadNamesTheSectionsPlaceAndCell)
+{
+    CGLElement other;
+    struct
+    {
+        int nForm;
+        bool bCrane;
+        float fY, fZ;
+        const char* pszType; // "" when the request has no section type
+    } const cases[] = {
+        {0, true, 1.3f, 3.0f, "IOSection2"},
+        {3, true, 1.3f, 2.55f, "IOSection2"}, // (1.3 - 0.4) / 2 towards the aisle
+        {5, true, 1.3f, 1.65f, "IOSection2"}, // (4.0 - 1.3) / 2
+        {4, true, 1.8f, 3.0f, "IOSection2"},  // the lift's top: 0.3 + 0.5
+        {3, false, 1.3f, 3.0f, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " crane " << c.bCrane);
+        CGLIOSection2* p = Section(c.nForm, 0);
+        if (!c.bCrane)
+            p->SetParentLink(&other);
+        p->SetPosition(2.0f, 1.0f, 3.0f);
+        p->m_fRotationZ = 90.0f; // cos(90 - 90) = 1: the whole reach counts along Y
+        p->m_nBank = 2, p->m_nBay = 5, p->m_nLevel = 7;
+        CGLElement* a = Box("A", 0.4f);
+        a->m_nBank = 9, a->m_nBay = 9, a->m_nLevel = 9;
+        a->m_strDestination = "D1";
+        std::unique_ptr<CMessage> m(p->BuildTransportRequest(a));
+        EXPECT_NEAR(m->GetFloatParam("m_fXDestination"), 2.0, 1e-5);
+        EXPECT_NEAR(m->GetFloatParam("m_fYDestination"), c.fY, 1e-5);
+        EXPECT_NEAR(m->GetFloatParam("m_fZDestination"), c.fZ, 1e-5);
+        EXPECT_EQ(m->GetStringParam("SectionType"), c.pszType);
+        EXPECT_EQ(m->FindParam("SectionType") != nullptr, c.bCrane);
+        EXPECT_EQ(m->GetStringParam("m_strDestinationElementName"), p->GetName());
+        EXPECT_EQ(m->GetIntParam("m_nMessageType"), 2);
+        EXPECT_EQ(m->GetStringParam("m_strPalletName"), "A");
+        EXPECT_EQ(m->GetStringParam("m_strWorkDestination"), "D1");
+        EXPECT_EQ(m->GetIntParam("m_nBank") * 100 + m->GetIntParam("m_nBay") * 10 +
+                      m->GetIntParam("m_nLevel"),
+                  257);
+        p->SetParentLink(&m_Crane);
+    }
+}
+
+// A slide's request points: the first load at the crane's end of the bar, the second at the
+// deck's end of it, moved out by the stroke; both at the deck's height.
+TEST_F(IOSection2Test, ASlidesRequestPointsLieAtTheEndsOfItsBar)
+{
+    CGLIOSection2* p = Section(5, 0, 2);
+    CSink upstream;
+    p->GetFreeRoom(&upstream, nullptr); // in from its waiting place
+    Steps(p, 200);
+    ASSERT_FLOAT_EQ(p->GetStrokePosition(), 0.0f);
+    p->SetPosition(2.0f, 1.0f, 3.0f);
+    p->m_fRotationZ = 0.0f;
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 2u) << "each arrival asks";
+    const CMessage& m = *m_Crane.m_Requests[1];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 8);
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination"), 2.0 + 1.35, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination2"), 2.0 - 1.35, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination2"), 1.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination2"), 3.0, 1e-5);
+    EXPECT_EQ(m.FindParam("m_nPriority2"), nullptr);
+}
+
+// A conveyor-kind multi-place section under a tier crane that waits for it: the load reaches
+// its place and the request goes out in the first sub-step; waiting for the crane runs the
+// conveying, which uses up the second sub-step, so the load dwells its 2 s from the third and
+// is handed over in the eleventh (quarter-second sub-steps).
+TEST_F(IOSection2Test, AMultiPlaceConveyorDwellsFromTheSubStepAfterItsCraneIsSeenReady)
+{
+    CWaitingTierCrane crane;
+    auto* p = Section<CGLIOSection3>(3, 0, 1);
+    p->SetParentLink(&crane);
+    CGLElement* a = Box("A");
+    ASSERT_EQ(p->AddBox(a), 1);
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f) << "the conveying used the sub-step";
+    Steps(p, 8, 0.25f);
+    EXPECT_TRUE(crane.m_Taken.empty()) << "2 s dwelt, the hand-over comes next";
+    Steps(p, 1, 0.25f);
+    EXPECT_EQ(crane.m_Taken, CElementList{a});
+    p->SetParentLink(&m_Crane);
+}
+
+// Where the tier crane reaches into a multi-place section (a slide's bar middle for one place,
+// the middle of the places of a conveyor), and what other parents get: half the spare length
+// of a conveyor.
+TEST_F(IOSection2Test, TheTierCraneReachesTheMiddleOfAMultiPlaceSectionsPlaces)
+{
+    CGLPlonCrane tier;
+    struct
+    {
+        bool bTier;
+        int nForm, nCapacity;
+        float fOffset;
+    } const cases[] = {
+        {true, 5, 1, 1.35f},                      // (4.0 - 1.3) / 2
+        {true, 0, 1, 0.0f},  {true, 3, 3, 0.6f},  // pitch 0.6, (3 - 1) / 2 pitches
+        {true, 0, 3, 0.0f},  {false, 3, 3, 0.4f}, // (1.8 - 1.0) / 2
+        {false, 5, 1, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tier " << c.bTier << " form " << c.nForm);
+        auto* p = Section<CGLIOSection3>(c.nForm, 0, c.nCapacity);
+        p->m_fLength = c.nCapacity == 3 ? 1.8f : 1.3f;
+        if (c.bTier)
+            p->SetParentLink(&tier);
+        EXPECT_NEAR(p->GetPickOffset(1, 1.0), c.fOffset, 1e-5);
+        p->SetParentLink(&m_Crane);
+    }
+}
+
+// A worker takes a load from a multi-place section by its bar code also while the section hands
+// to its parent, but not while it dwells; the loads left move on to their places, and a section
+// left empty is idle.
+TEST_F(IOSection2Test, AWorkerTakesFromAMultiPlaceSectionAlsoWhileItHandsToItsParent)
+{
+    CWaitingTierCrane crane;
+    crane.m_bTakes = 0;
+    auto* p = Section<CGLIOSection3>(0, 0, 2);
+    p->SetParentLink(&crane);
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    a->m_strBarCode = "BA";
+    b->m_strBarCode = "BB";
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(b), 1);
+    Steps(p, 1, 0.5f);
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    CGLElement* pTaken = a;
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BA"), 0) << "dwelling";
+    EXPECT_EQ(pTaken, nullptr);
+    Steps(p, 5, 0.5f);
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_HAND_TO_PARENT) << "the crane refuses";
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BA"), 1);
+    EXPECT_EQ(pTaken, a);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_MOVE_TO_PICK_POINT)
+        << "the one left goes to its place";
+    EXPECT_EQ(p->FindWorkByBarCode(&pTaken, "BB"), 0) << "moving";
+    Steps(p, 1, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_NEAR(b->GetLocalX(), p->m_fLength * 3.0f / 4.0f, 1e-5);
+    p->SetParentLink(&m_Crane);
+}
+
+// An automatic section of a transfer car, standing as an output: an upstream load that asks for
+// room while the car takes its request starts the direction time, and 5 s later the idle
+// section is an input and offers the load its length.
+TEST_F(IOSection2Test, AnAutomaticCarSectionTurnsToInputFiveSecondsAfterAnUpstreamLoadAsks)
+{
+    CGLTraverser2 car(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 1, nullptr);
+    CGLIOSection2* p = Section(0, 1);
+    CGLIOSection2* pTarget = Section(0, 1);
+    ASSERT_EQ(car.AttachIOSection(p), 1);
+    ASSERT_EQ(car.AttachIOSection(pTarget), 1);
+    p->SetMode(2);
+    ASSERT_EQ(p->GetDirection(), 1);
+    CSink upstream;
+    CGLElement* pLoad = Box("U");
+    pLoad->SetDestination(pTarget->GetName());
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), 0.0f) << "an output takes nothing upstream";
+    Steps(p, 49);
+    EXPECT_EQ(p->GetDirection(), 1) << "4.9 s";
+    Steps(p, 2);
+    EXPECT_EQ(p->GetDirection(), 0) << "5.1 s";
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), p->m_fLength);
+    for (CGLIOSection2* s : {p, pTarget})
+        s->SetParentLink(&m_Crane);
+}
+
+// An automatic crane section through one storing and one retrieval: it turns to output once its
+// stored load is handed over, and back to input once the retrieved load has gone on while the
+// crane still wants it as an output.
+TEST_F(IOSection2Test, AnAutomaticCraneSectionTurnsWithEachHandOver)
+{
+    m_Crane.m_nJobSelectMode = 1;
+    m_Crane.m_nJobSelectToggle = 0;
+    ASSERT_EQ(m_Crane.GetJobSelectKind(), 1);
+    CGLIOSection2* p = Section(0, 0);
+    p->SetMode(2);
+    p->SetDirection(0);
+    CSink next;
+    p->m_pNextDevice = &next;
+    m_Crane.m_bReady = 1;
+    m_Crane.m_strHeadingFor = p->m_strName;
+    CGLElement* a = Box("A");
+    ASSERT_EQ(p->AddBox(a), 1);
+    Steps(p, 25); // 2 s dwelt, then handed over
+    ASSERT_EQ(m_Crane.m_Taken, CElementList{a});
+    EXPECT_EQ(p->GetDirection(), 1);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, nullptr), p->m_fLength);
+    CGLElement* b = Box("B");
+    ASSERT_EQ(p->AddBox(b), 1);
+    Steps(p, 25);
+    EXPECT_EQ(next.m_Taken, CElementList{b});
+    EXPECT_EQ(p->GetDirection(), 0);
+    m_Crane.m_bReady = 0;
+}
+
+// The points a transfer car reads: place 0 is the deck (a slide's at the middle of its bar), place
+// 1 the first held load (at the deck's middle, or the bar's for a slide), zeros with none held.
+TEST_F(IOSection2Test, TheCarReadsTheDeckAndTheFirstLoadAsReferencePoints)
+{
+    struct
+    {
+        int nForm;
+        bool bLoad;
+        int nPlace;
+        double x, z, y;
+    } const cases[] = {
+        {0, false, 0, 2.0, 1.3, 3.0}, {5, false, 0, 3.35, 1.3, 3.0}, {0, true, 1, 2.0, 1.0, 3.0},
+        {5, true, 1, 3.35, 1.0, 3.0}, {0, false, 1, 0.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " place " << c.nPlace);
+        CGLIOSection2* p = Section(c.nForm, 0);
+        p->SetPosition(2.0f, 1.0f, 3.0f);
+        p->m_fRotationZ = 0.0f;
+        if (c.bLoad)
+        {
+            ASSERT_EQ(p->AddBox(Box("A")), 1);
+        }
+        double x = 9, z = 9, y = 9;
+        p->GetSectionWorldPoint(c.nPlace, &x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5);
+        EXPECT_NEAR(z, c.z, 1e-5);
+        EXPECT_NEAR(y, c.y, 1e-5);
+    }
+}
+
+// A run reset: the loads go, and each mechanism stands as its direction is applied anew (a slide
+// extended and holding as an input, a lift lowered); an automatic section that was an input
+// turns to output without that second application, its stroke where the reset put it.
+TEST_F(IOSection2Test, ARunResetStandsEachMechanismAsItsDirectionIsAppliedAnew)
+{
+    struct
+    {
+        int nForm, nMode;
+        int nState;
+        float fStroke;
+        int nDirection;
+    } const cases[] = {
+        {5, 0, CGLIOSection2::S_HOLD, 2.7f, 0},  {5, 1, CGLIOSection2::S_HOLD, 2.7f, 1},
+        {4, 0, CGLIOSection2::S_IDLE, 0.02f, 0}, {4, 1, CGLIOSection2::S_IDLE, 0.02f, 1},
+        {4, 2, CGLIOSection2::S_IDLE, 0.0f, 1},  {3, 1, CGLIOSection2::S_IDLE, 0.0f, 1},
+        {0, 0, CGLIOSection2::S_IDLE, 0.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " mode " << c.nMode);
+        CGLIOSection2* p = Section(c.nForm, c.nMode == 1 ? 1 : 0);
+        if (c.nMode == 2)
+        {
+            p->SetMode(2);
+            p->SetDirection(0);
+        }
+        ASSERT_EQ(p->AddBox(Box("A")), 1);
+        p->SetRetrievalPending(1);
+        Steps(p, 7);
+        EXPECT_EQ(p->ResetForRun(), 1);
+        EXPECT_EQ(p->GetWorkCount(), 0);
+        EXPECT_EQ(p->GetStateNumber(), c.nState);
+        EXPECT_NEAR(p->GetStrokePosition(), c.fStroke, 1e-5);
+        EXPECT_EQ(p->GetDirection(), c.nDirection);
+        EXPECT_EQ(p->IsRetrievalPending(), 0);
+        EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f);
+    }
+}
+
+// A double-carriage crane that takes two loads per trip (its paired mode 8) takes the second
+// load in the same sub-step as the first, unturned; the first is turned to the crane.
+TEST_F(IOSection2Test, ADoubleCarriageCraneInPairedModeTakesBothLoadsInOneSubStep)
+{
+    COneAtATimeCrane crane;
+    crane.SetDocument(&m_doc);
+    crane.SetRackCellLength(1.5f);
+    crane.SetEscapeOut(8);
+    CGLIOSection2* p = Section(0, 0, 2);
+    p->SetParentLink(&crane);
+    p->m_fLength = 4.0f;
+    CGLElement* a = Box("A");
+    CGLElement* b = Box("B");
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(b), 1);
+    crane.m_strHeadingFor = p->m_strName;
+    for (int i = 0; i < 60 && crane.m_Taken.empty(); ++i)
+        Steps(p, 1);
+    // The crane is no longer ready for the section once it took the first load: the second
+    // offer asks no readiness.
+    EXPECT_EQ(crane.m_Taken, (CElementList{a, b}));
+    EXPECT_EQ(p->GetWorkCount(), 0);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(a->GetLocalRotationZ(), -90.0f - 90.0f);
+    EXPECT_FLOAT_EQ(b->GetLocalRotationZ(), 0.0f);
+    p->SetParentLink(&m_Crane);
 }

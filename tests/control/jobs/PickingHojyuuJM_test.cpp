@@ -492,6 +492,38 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
+// A model saved while requests wait for the batch opens with them waiting: started there, the
+// batch files them in their arrival order as the unsaved model does.
+TEST(CGLPickingHojyuuJM, RequestsWaitingForTheBatchInASavedModelAreFiledInArrivalOrder)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    for (const char* psz : {"A", "B", "C"})
+        p->RequestJob(MakeJob(psz, ""), false);
+    ASSERT_EQ(p->GetWaitingRequests().size(), 3u);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    STempFile file("f1w.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_EQ(pM->GetWaitingRequests().size(), 3u);
+        EXPECT_EQ(pM->TransferStep(0.1f, 0, nullptr), 0) << "still waiting for the batch";
+        ASSERT_EQ(pM->StartBatch("7", file.strPath, "F1", ""), 1);
+        EXPECT_TRUE(pM->GetWaitingRequests().empty());
+        ASSERT_EQ(pM->GetJobQueue().size(), 3u);
+        EXPECT_EQ(pM->GetJobQueue()[0]->m_strRequesterName +
+                      pM->GetJobQueue()[1]->m_strRequesterName +
+                      pM->GetJobQueue()[2]->m_strRequesterName,
+                  "ABC");
+    }
+}
+
 TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
 {
     CQoremuDoc doc;
@@ -796,6 +828,44 @@ TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
     EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
 }
 
+// A model saved while two continuous picking jobs wait for the hand-out time opens with the time
+// they have waited: both models give both jobs, merged, to one worker at the same sub-step,
+// 10 s after the last request.
+TEST(CGLPickingHojyuuJM, AModelSavedWhileContinuousJobsWaitHandsThemOutAtTheSameTime)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->SetContinuousCount(3);
+    p->SetBatchKind("A1");
+    for (const char* psz : {"W1", "W2"})
+        p->JoinWorker(AddWorker(doc, p, psz));
+    for (const char* psz : {"A", "B"})
+    {
+        CJobInfo* pJob = MakeJob(psz, "x");
+        pJob->m_nDetailType = 1;
+        p->RequestJob(pJob, false);
+    }
+    for (int i = 0; i < 50; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        ASSERT_EQ(pM->GetJobQueue().size(), 2u);
+        for (int i = 0; i < 49; ++i)
+            pM->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM->GetJobQueue().size(), 2u) << "9.9 s after the last request";
+        EXPECT_TRUE(pM->GetBusyWorkers().empty());
+        pM->TransferStep(0.2f, 0, nullptr);
+        EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went out";
+        EXPECT_EQ(pM->GetBusyWorkers().size(), 1u) << "to one worker, as one merged job";
+    }
+}
+
 TEST(CGLPickingHojyuuJM, MergedJobsCarryEveryRequestAsARecordRow)
 {
     CQoremuDoc doc;
@@ -1063,6 +1133,55 @@ TEST(CGLPickingHojyuuJM, ASectionGivesEachListToTheWorkerOnce)
         dynamic_cast<const CStringArray*>(pW->GetVariables().GetList("@_BFRecord2"));
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->m_aTexts[0], "C1");
+}
+
+// While sorter data are awaited a section's lines go out record by record: they become the
+// manager's pending instruction lines (without the parameter lines) and are kept as its extra
+// lines, command list 1 is left empty; the record given to the worker carries the manager's
+// work text and, having none of its own, the current batch ID.
+TEST(CGLPickingHojyuuJM, ASectionExpandedForSorterDataGoesStraightToThePendingLines)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->RefreshSystemVariables(pW);
+    p->SetWaitForSorterData(1);
+    p->SetWorkText("WT");
+    p->SetCurrentBatchID("B5");
+    p->SplitSubcommandSections({"[S0]", "SET_VALUE,X,@@BFRecord", "WAIT,1"});
+    p->SetStepNo(2);
+    p->GetCommandList(1)->clear();
+    p->GetExtraLines().clear();
+    CStringArray a;
+    a.m_aTexts = PickingRecord("C1", "01-01-01-01", "K", "P1", "3");
+    a.m_aTexts[22] = "old";
+    const std::size_t nPendingBefore = p->GetPendingLines().size();
+    p->ExpandSubcommandSection(0, {&a}, &a, pW);
+    EXPECT_TRUE(p->GetCommandList(1)->empty());
+    EXPECT_EQ(p->GetExtraLines(), (std::vector<std::string>{"SET_VALUE,X,@_BFRecord2", "WAIT,1"}));
+    EXPECT_EQ(p->GetPendingLines().size(), nPendingBefore + 2);
+    const auto* pRecord =
+        dynamic_cast<const CStringArray*>(pW->GetVariables().GetList("@_BFRecord2"));
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_GE(pRecord->m_aTexts.size(), 24u);
+    EXPECT_EQ(pRecord->m_aTexts[22], "WT");
+    EXPECT_EQ(pRecord->m_aTexts[23], "B5");
+    EXPECT_EQ(a.m_aTexts[22], "old") << "the job's own row is not changed";
+}
+
+// A sectioned command file that cannot be opened, or that holds a line of no known command,
+// says so in the trace: the file "is not specified", or "Command error [<line>].".
+TEST(CGLPickingHojyuuJM, ASectionedCommandFileReportsAMissingFileAndAnUnknownCommand)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    std::vector<std::string> commands, extra;
+    STempFile bad("bad2.dat", "[S0]\nNO_SUCH_COMMAND,1\nWAIT,1\n");
+    EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath, commands, extra, 1));
+    EXPECT_TRUE(doc.HasTrace(10, "Command error [NO_SUCH_COMMAND,1]."));
+    const std::string strMissing = bad.strPath + ".missing";
+    EXPECT_FALSE(p->ReadSectionedCommandFile(strMissing, commands, extra, 1));
+    EXPECT_TRUE(doc.HasTrace(5, strMissing + " is not specified."));
 }
 
 TEST(CGLPickingHojyuuJM, DeliveryRecordsComeInReverseOrderAndNeedTheCountColumns)
