@@ -930,6 +930,10 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         w.SetStepping(false);
         for (const int nSlot : {0, 5, 48, 49})
             w.SetStatusText(nSlot, "old");
+        // The setting texts stay over the reset.
+        const int anKept[] = {6, 10, 14, 54, 55, 60};
+        for (const int nSlot : anKept)
+            w.SetStatusText(nSlot, "kept");
         w.GetVariables().SetString("@v", "old");
         w.SetArmAngles(10.0f, 20.0f);
         e.Queue({"WAIT, 1"});
@@ -944,6 +948,8 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         EXPECT_TRUE(pBelt->GetWorkList().empty()) << "the belt no longer carries the worker";
         for (const int nSlot : {0, 5, 48, 49})
             EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
+        for (const int nSlot : anKept)
+            EXPECT_EQ(w.GetStatusText(nSlot), "kept") << nSlot;
         EXPECT_EQ(w.GetVariables().GetString("@v"), "");
         EXPECT_EQ(w.GetWorkContextCount(), 0u);
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
