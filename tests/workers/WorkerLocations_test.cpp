@@ -33,6 +33,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
+#include "platform/Random.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -2385,6 +2386,33 @@ TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCod
         ASSERT_TRUE(nBay >= 1 && nBay <= 4 && nLevel >= 1 && nLevel <= 3) << strLine;
         EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"C1"}) << strLine;
         EXPECT_TRUE(pPallet->IsEmpty()) << strLine;
+    }
+}
+
+// The cell drawn for 00-00-00 in model mode 1: a rack of the stock, then a bay from its first
+// bay up (a draw below its bay count), then a level from 1 (a draw below its level count), in
+// that order from the shared random sequence.
+TEST(WorkerLocations, TheDrawnCellTakesRackBayAndLevelInTurnFromTheRandomSequence)
+{
+    for (const unsigned nSeed : {1u, 7u, 12345u})
+    {
+        SCOPED_TRACE(nSeed);
+        qrand::Seed(nSeed);
+        const int nRack = qrand::Next(), nBayDraw = qrand::Next(), nLevelDraw = qrand::Next();
+        (void)nRack; // one rack: any draw picks it
+        SCells e;
+        e.doc.GetRecord().m_nDocSetting = 1;
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"});
+        qrand::Seed(nSeed);
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        const int* c = e.pWorker->GetWorkCell();
+        EXPECT_EQ(c[0], 1);
+        EXPECT_EQ(c[1], 1 + nBayDraw % 4);
+        EXPECT_EQ(c[2], 1 + nLevelDraw % 3);
     }
 }
 
