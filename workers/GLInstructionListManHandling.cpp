@@ -746,16 +746,14 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
     if (pLoad == nullptr)
         return W::LINE_FAILED;
     const int n = qtext::Atoi(w.GetJobArea().c_str()) - 1;
-    std::string strMarks = pLoad->GetBranchCode();
-    if (n >= 0 && static_cast<std::size_t>(n) < strMarks.size())
-    {
-        strMarks[static_cast<std::size_t>(n)] = '0';
-        pLoad->SetBranchCode(strMarks);
-    }
+    pLoad->SetMark(n);
+    const std::string strMarks = pLoad->GetBranchCode();
     CGLElement* pTarget = pDevice;
     const std::size_t k = strMarks.find('1', n < 0 ? 0 : static_cast<std::size_t>(n) + 1);
     const std::size_t kAny = strMarks.find('1');
-    if (kAny != std::string::npos)
+    // The load itself tells whether it has a station left: a folding container whose own areas
+    // are all done has none, whatever its branch code still shows.
+    if (!pLoad->AreMarksComplete(0, 0) && kAny != std::string::npos)
     {
         // The next marked station after n (numbered from 1); with open marks only before n the
         // search wraps to the first of them, as the load still has to visit that station.

@@ -3900,3 +3900,36 @@ TEST(WorkerDelivery, AllContentsSavedWhileWaitingForRoomGoOnOnceReopened)
     EXPECT_EQ(run(*pAgain, *pBeltAgain), expected);
     EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
 }
+
+// A folding container whose own areas are all done (its second branch code holds no '1') has
+// no station left to visit, whatever its branch code still shows: UNLOAD_SP_WITH_TIME_LOG takes
+// it to Device, as IS_BUNKI_END calls it done. With areas left, or none kept, its branch code
+// names the next station.
+TEST(WorkerDelivery, AContainerWithItsAreasDoneGoesToTheDeviceNotToAStation)
+{
+    struct SCase
+    {
+        const char* pszSecond;
+        const char* pszTarget;
+    } cases[] = {{"000", "DEV"}, {"", "CONVEYER03"}, {"010", "CONVEYER03"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSecond);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("DEV", 2.0f);
+        e.Sink("CONVEYER03", 4.0f);
+        auto* pContainer = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pContainer, nullptr);
+        pContainer->SetBranchCode("0110");
+        pContainer->SetSecondBranchCode(c.pszSecond);
+        w.GiveLoad(pContainer, 1);
+        w.SetJobArea("2");
+        e.Queue({"UNLOAD_SP_WITH_TIME_LOG, DEV, , 0, 5, M"});
+        e.Step();
+        EXPECT_EQ(pContainer->GetBranchCode(), "0010");
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    }
+}
