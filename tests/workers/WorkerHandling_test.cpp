@@ -3933,3 +3933,35 @@ TEST(WorkerDelivery, AContainerWithItsAreasDoneGoesToTheDeviceNotToAStation)
         EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
     }
 }
+
+// DELIVER_CONTENTS_BY_BARCODE asks the chosen container itself whether it has a station left:
+// with its own areas all done it goes to Device2, whatever its branch code still shows; with
+// areas left, or none kept, to Device.
+TEST(WorkerDelivery, AContentsDeliveryTakesAContainerWithItsAreasDoneToTheSecondDevice)
+{
+    struct SCase
+    {
+        const char* pszSecond;
+        const char* pszTarget;
+    } cases[] = {{"000", "D2"}, {"", "D1"}, {"010", "D1"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSecond);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("D1", 2.0f);
+        e.Sink("D2", 4.0f);
+        auto* pContainer = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pContainer, nullptr);
+        pContainer->SetBarCode("C1");
+        pContainer->SetBranchCode("0100");
+        pContainer->SetSecondBranchCode(c.pszSecond);
+        w.AddBox(pContainer);
+        e.Queue({"DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, C1"});
+        e.Step();
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(w.GetWorkList().empty());
+    }
+}
