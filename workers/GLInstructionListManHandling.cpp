@@ -735,6 +735,13 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
     return Started(nStarted);
 }
 
+// Asked of the load itself: a folding container whose own areas are all done has no station
+// left, whatever its branch code still shows.
+bool HasOpenMark(CGLElement* pLoad)
+{
+    return !pLoad->AreMarksComplete(0, 0);
+}
+
 // UNLOAD_SP_WITH_TIME_LOG: the load clears its station mark of the worker's job area and goes to
 // the next marked station's conveyor, or to Device when no mark is left open.
 int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
@@ -746,16 +753,12 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
     if (pLoad == nullptr)
         return W::LINE_FAILED;
     const int n = qtext::Atoi(w.GetJobArea().c_str()) - 1;
-    std::string strMarks = pLoad->GetBranchCode();
-    if (n >= 0 && static_cast<std::size_t>(n) < strMarks.size())
-    {
-        strMarks[static_cast<std::size_t>(n)] = '0';
-        pLoad->SetBranchCode(strMarks);
-    }
+    pLoad->SetMark(n);
+    const std::string strMarks = pLoad->GetBranchCode();
     CGLElement* pTarget = pDevice;
     const std::size_t k = strMarks.find('1', n < 0 ? 0 : static_cast<std::size_t>(n) + 1);
     const std::size_t kAny = strMarks.find('1');
-    if (kAny != std::string::npos)
+    if (HasOpenMark(pLoad) && kAny != std::string::npos)
     {
         // The next marked station after n (numbered from 1); with open marks only before n the
         // search wraps to the first of them, as the load still has to visit that station.
@@ -772,11 +775,6 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
     w.StartMoveToDevice(0, &line, pTarget, "INPOS", 0, nullptr, 0, 0, 0);
     ArmTimeLog(w, line, 2, 36, {pTarget->GetName(), pLoad->GetName()});
     return Started(nStarted);
-}
-
-bool HasOpenMark(CGLElement* pLoad)
-{
-    return pLoad->GetBranchCode().find('1') != std::string::npos;
 }
 
 int StartDeliverContentsByBarcode(W& w, CMessage& line, int& nStarted)

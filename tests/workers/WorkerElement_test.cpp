@@ -581,6 +581,37 @@ TEST(WorkerElement, LooseFloatSettingsOfOlderFormsComeFromTheirOwnVersions)
     }
 }
 
+// A record whose float settings hold fewer than 32 entries (an older model's) keeps the entries
+// it holds and reads the others as 0; what follows the array still reads into its place.
+TEST(WorkerElement, AShorterFloatSettingsArrayGrowsTo32WithZeros)
+{
+    CGLInstructionListMan w;
+    for (int i = 0; i < 32; ++i)
+        w.SetFloatSetting(i, 100.0f + static_cast<float>(i));
+    w.SetDisplayFlags(0x22);
+    std::vector<std::uint8_t> bytes = Store(w, CGLInstructionListMan::RECORD_VERSION);
+    const float afFirst[2] = {100.0f, 101.0f};
+    std::uint8_t aFirst[8];
+    std::memcpy(aFirst, afFirst, 8);
+    const auto it = std::search(bytes.begin(), bytes.end(), aFirst, aFirst + 8);
+    ASSERT_NE(it, bytes.end());
+    const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin());
+    ASSERT_GE(nAt, 2u);
+    ASSERT_EQ(bytes[nAt - 2], 32u); // the array's count
+    bytes[nAt - 2] = 20;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(nAt + 20 * 4),
+                bytes.begin() + static_cast<std::ptrdiff_t>(nAt + 32 * 4));
+    CArchive in(bytes);
+    CGLInstructionListMan copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_EQ(copy.GetFloatSettings().size(), 32u);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_FLOAT_EQ(copy.GetFloatSetting(i), i < 20 ? 100.0f + static_cast<float>(i) : 0.0f)
+            << i;
+    EXPECT_EQ(copy.GetDisplayFlags(), 0x22);
+}
+
 TEST(WorkerElement, OlderFormsConvertTheFigureOffsetPathPlanningAndHomeFloor)
 {
     // Scales 2, 3 and 4 along the element's axes; figure offset 1, 5, 7; no model.

@@ -930,6 +930,10 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         w.SetStepping(false);
         for (const int nSlot : {0, 5, 48, 49})
             w.SetStatusText(nSlot, "old");
+        // The setting texts stay over the reset.
+        const int anKept[] = {6, 10, 14, 54, 55, 60};
+        for (const int nSlot : anKept)
+            w.SetStatusText(nSlot, "kept");
         w.GetVariables().SetString("@v", "old");
         w.SetArmAngles(10.0f, 20.0f);
         e.Queue({"WAIT, 1"});
@@ -944,6 +948,8 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         EXPECT_TRUE(pBelt->GetWorkList().empty()) << "the belt no longer carries the worker";
         for (const int nSlot : {0, 5, 48, 49})
             EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
+        for (const int nSlot : anKept)
+            EXPECT_EQ(w.GetStatusText(nSlot), "kept") << nSlot;
         EXPECT_EQ(w.GetVariables().GetString("@v"), "");
         EXPECT_EQ(w.GetWorkContextCount(), 0u);
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
@@ -2410,4 +2416,104 @@ TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
     float x = 0.0f, h = 0.0f, y = 0.0f;
     pBelt->GetBoxMax(&x, &h, &y);
     EXPECT_GT(e.pWorker->GetPositionX(), x - 1e-3f) << "at the output side, stood off from it";
+}
+
+// A walking figure (Form 1, scale 1) stands 1.1 beyond a device's output point, along the line
+// from the device's reference point; working sideways 0.7 beyond it and 0.5 to the side, and it
+// then turns as if it stood on the line. A copy saved half-way there ends the same.
+TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
+{
+    struct SCase
+    {
+        bool bSideways;
+        float x, y;
+    } cases[] = {{false, 6.0f + 1.1f, 3.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.bSideways);
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc); // output point (6, 3), reference (5, 3)
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        W& w = *e.pWorker;
+        if (c.bSideways)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"GOTO_AND_TURN, GATE"});
+        int i = 0;
+        for (; i < 300 && w.GetState() != W::ILM_STATE_WALK; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_NEAR(w.GetStandOffOffsets()[0], 0.0, 1e-6);
+        EXPECT_NEAR(w.GetStandOffOffsets()[1], c.bSideways ? -0.5 : 0.0, 1e-6);
+        e.Step();
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(e.doc, again, strError)) << strError;
+        auto* pAgain = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pAgain, nullptr);
+        for (; i < 300 && w.GetState() != W::ILM_STATE_IDLE; ++i)
+        {
+            e.Step();
+            pAgain->TransferStep(0.1f, 0, nullptr);
+        }
+        for (W* p : {&w, pAgain})
+        {
+            EXPECT_EQ(p->GetState(), W::ILM_STATE_IDLE);
+            EXPECT_NEAR(p->GetPositionX(), c.x, 1e-4f);
+            EXPECT_NEAR(p->GetPositionY(), c.y, 1e-4f);
+            EXPECT_NEAR(p->GetRotationZ(), -90.0f, 1e-3f) << "facing back along the device";
+        }
+    }
+}
+
+// The arms swing out to the output side's 180 / -20 from 150 / -70 at 2 x the swing / PickTime:
+// with PickTime 2 that takes 1 s; with PickTime 0 it is done in the sub-step the worker arrives.
+// A worker with the fixed-position setting swings its arms where it stands, facing as it was.
+TEST(WorkerDeviceSides, TheOutputSideSwingTakesHalfThePickTime)
+{
+    struct SCase
+    {
+        float fPickTime;
+        bool bFixed;
+    } cases[] = {{0.0f, false}, {2.0f, false}, {2.0f, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fPickTime << (c.bFixed ? " fixed" : ""));
+        SEngine e(0);
+        W& w = *e.pWorker;
+        w.SetPickTime(c.fPickTime);
+        w.SetFixedPosition(c.bFixed);
+        w.SetPosition(-1.0f, 0.0f, 2.0f);
+        w.SetRotationZ(10.0f);
+        CGLConveyer* pDevice = e.Conveyor("CV1", 5.0f, 3.0f);
+        pDevice->SetLength(2.0f);
+        auto* pBox = new CGLBox;
+        pBox->m_strName = "B1";
+        e.doc.AddElement(pBox, true);
+        pDevice->AddBox(pBox);
+        e.Queue({"PICKUP, CV1"});
+        int i = 0, nSwing = 0;
+        for (; i < 300 && (i == 0 || w.GetState() == W::ILM_STATE_WALK); ++i)
+            e.Step();
+        for (; i < 300 &&
+               (w.GetState() == W::ILM_STATE_TURN || w.GetState() == W::ILM_STATE_APPROACH);
+             ++i, ++nSwing)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_FLOAT_EQ(w.GetArmAngleA(), 180.0f);
+        EXPECT_FLOAT_EQ(w.GetArmAngleB(), -20.0f);
+        EXPECT_NEAR(nSwing * 0.1f, c.fPickTime / 2.0f, 0.1f + 1e-4f);
+        if (c.bFixed)
+        {
+            EXPECT_NEAR(w.GetPositionX(), -1.0f, 1e-4f);
+            EXPECT_NEAR(w.GetPositionY(), 2.0f, 1e-4f);
+            EXPECT_NEAR(w.GetRotationZ(), 10.0f, 1e-3f);
+        }
+        else
+        {
+            EXPECT_NEAR(w.GetPositionX(), 6.2f, 1e-4f); // 0.2 beyond the output end
+        }
+    }
 }

@@ -3851,3 +3851,117 @@ TEST(WorkerStation, AWorkerWalksToALoadOnTheStationAtThatLoadsPoints)
             EXPECT_EQ(pCarried->GetParentDevice(), pPallet) << c.pszLine;
     }
 }
+
+// A worker emptying a pallet of loose goods onto a conveyor with room for one piece at a time
+// waits with the rest on the pallet; a copy saved while it waits goes on the same way once
+// reopened: the same pieces in the same order, P_4 before the save, then P_3, P_2 and the item.
+TEST(WorkerDelivery, AllContentsSavedWhileWaitingForRoomGoOnOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("B", 2.0f);
+    pBelt->SetLength(0.5f); // one 0.3 m piece at a time
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+    pPallet->SetBarCode("P");
+    CGLBoxOfCarton* pCarton = e.Carton("CARTON", "", 3);
+    SHandling::Put(pPallet, pCarton);
+    SHandling::Put(pPallet, e.Box("ITEM", "IT"));
+    w.GiveLoad(pPallet, 1);
+    e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pBelt);
+    e.Step();
+    e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no room for the second piece";
+    EXPECT_EQ(pCarton->GetQuantity(), 2);
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e, again);
+    ASSERT_NE(pAgain, nullptr);
+    auto* pBeltAgain = dynamic_cast<CGLConveyer*>(again.FindElementByName("B"));
+    ASSERT_NE(pBeltAgain, nullptr);
+    // Each round the belt's piece is taken off, which makes room for the next one.
+    const auto run = [](W& worker, CGLConveyer& belt)
+    {
+        Texts taken;
+        for (int i = 0; i < 10; ++i)
+        {
+            CGLElement* pOff = nullptr;
+            if (belt.FindWorkByBarCode(&pOff, std::string()) != 0 && pOff != nullptr)
+            {
+                pOff->SetParentLink(nullptr);
+                taken.push_back(pOff->GetBarCode());
+            }
+            if (worker.GetState() != W::ILM_STATE_ARRIVED)
+                break;
+            worker.TransferStep(0.1f, 0, nullptr);
+        }
+        return taken;
+    };
+    const Texts expected = {"P_4", "P_3", "P_2", "IT"};
+    EXPECT_EQ(run(w, *pBelt), expected);
+    EXPECT_EQ(run(*pAgain, *pBeltAgain), expected);
+    EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
+}
+
+// A folding container whose own areas are all done (its second branch code holds no '1') has
+// no station left to visit, whatever its branch code still shows: UNLOAD_SP_WITH_TIME_LOG takes
+// it to Device, as IS_BUNKI_END calls it done. With areas left, or none kept, its branch code
+// names the next station.
+TEST(WorkerDelivery, AContainerWithItsAreasDoneGoesToTheDeviceNotToAStation)
+{
+    struct SCase
+    {
+        const char* pszSecond;
+        const char* pszTarget;
+    } cases[] = {{"000", "DEV"}, {"", "CONVEYER03"}, {"010", "CONVEYER03"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSecond);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("DEV", 2.0f);
+        e.Sink("CONVEYER03", 4.0f);
+        auto* pContainer = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pContainer, nullptr);
+        pContainer->SetBranchCode("0110");
+        pContainer->SetSecondBranchCode(c.pszSecond);
+        w.GiveLoad(pContainer, 1);
+        w.SetJobArea("2");
+        e.Queue({"UNLOAD_SP_WITH_TIME_LOG, DEV, , 0, 5, M"});
+        e.Step();
+        EXPECT_EQ(pContainer->GetBranchCode(), "0010");
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    }
+}
+
+// DELIVER_CONTENTS_BY_BARCODE asks the chosen container itself whether it has a station left:
+// with its own areas all done it goes to Device2, whatever its branch code still shows; with
+// areas left, or none kept, to Device.
+TEST(WorkerDelivery, AContentsDeliveryTakesAContainerWithItsAreasDoneToTheSecondDevice)
+{
+    struct SCase
+    {
+        const char* pszSecond;
+        const char* pszTarget;
+    } cases[] = {{"000", "D2"}, {"", "D1"}, {"010", "D1"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszSecond);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("D1", 2.0f);
+        e.Sink("D2", 4.0f);
+        auto* pContainer = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        ASSERT_NE(pContainer, nullptr);
+        pContainer->SetBarCode("C1");
+        pContainer->SetBranchCode("0100");
+        pContainer->SetSecondBranchCode(c.pszSecond);
+        w.AddBox(pContainer);
+        e.Queue({"DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, C1"});
+        e.Step();
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_TRUE(w.GetWorkList().empty());
+    }
+}

@@ -33,6 +33,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
+#include "platform/Random.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -2055,6 +2056,49 @@ TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCellWhileTheCellTak
     EXPECT_EQ(e.pWorker->GetStatusText(49), "");
 }
 
+// DELIVER_CONTENTS_LOCATION at a cell that takes nothing (state 4) keeps the worker at the stock
+// with the load in hand, also in a copy saved while it waits; once the cell takes loads again
+// the load goes onto the pallet there and the worker has delivered one.
+TEST(WorkerLocations, DeliverContentsLocationWaitsWithTheLoadAtACellThatTakesNothing)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as run");
+        SCells e;
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(LoosePallet(e), 2, 2, &bMerged), 1);
+        e.pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, 2, 2);
+        ASSERT_EQ(e.pStock->GetRackCellState(1, 2, 2), 4);
+        e.Carry("B1");
+        e.Queue({"DELIVER_CONTENTS_LOCATION, STOCK01, 01-02-02, 1"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        CQoremuDoc again;
+        W* pWorker = bReopen ? SaveAndReopen(e.doc, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        auto* pStock =
+            dynamic_cast<CGLStock*>(pWorker->GetDocument()->FindElementByName("STOCK01"));
+        ASSERT_NE(pStock, nullptr);
+        for (int i = 0; i < 3; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED) << "the worker waits at the cell";
+        ASSERT_NE(pWorker->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pWorker->GetHeldLoad()->GetBarCode(), "B1");
+        EXPECT_EQ(pWorker->GetDeliveredCount(), 0);
+        CGLRack* pRack = pStock->FindRackOfBank(1, 2);
+        ASSERT_NE(pRack, nullptr);
+        pRack->ClearCellFlag(RACK_CELL_MARKED_CARTON, 2, 2);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pWorker->GetDeliveredCount(), 1);
+        const CElementList* pCell = pStock->FindCellList(1, 2, 2);
+        ASSERT_NE(pCell, nullptr);
+        ASSERT_EQ(pCell->size(), 1u);
+        EXPECT_EQ(Codes(pCell->front()->GetWorkList()), Texts{"B1"}) << "onto the cell's pallet";
+    }
+}
+
 TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
 {
     SCells e;
@@ -2342,6 +2386,33 @@ TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCod
         ASSERT_TRUE(nBay >= 1 && nBay <= 4 && nLevel >= 1 && nLevel <= 3) << strLine;
         EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"C1"}) << strLine;
         EXPECT_TRUE(pPallet->IsEmpty()) << strLine;
+    }
+}
+
+// The cell drawn for 00-00-00 in model mode 1: a rack of the stock, then a bay from its first
+// bay up (a draw below its bay count), then a level from 1 (a draw below its level count), in
+// that order from the shared random sequence.
+TEST(WorkerLocations, TheDrawnCellTakesRackBayAndLevelInTurnFromTheRandomSequence)
+{
+    for (const unsigned nSeed : {1u, 7u, 12345u})
+    {
+        SCOPED_TRACE(nSeed);
+        qrand::Seed(nSeed);
+        const int nRack = qrand::Next(), nBayDraw = qrand::Next(), nLevelDraw = qrand::Next();
+        (void)nRack; // one rack: any draw picks it
+        SCells e;
+        e.doc.GetRecord().m_nDocSetting = 1;
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"});
+        qrand::Seed(nSeed);
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        const int* c = e.pWorker->GetWorkCell();
+        EXPECT_EQ(c[0], 1);
+        EXPECT_EQ(c[1], 1 + nBayDraw % 4);
+        EXPECT_EQ(c[2], 1 + nLevelDraw % 3);
     }
 }
 
@@ -4897,6 +4968,39 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
         ASSERT_NE(pWorker, nullptr);
         ASSERT_TRUE(RunToIdle(*pWorker));
         EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
+    }
+}
+
+// A carrier delivery to the cell "00-00-00" of a stock (ToChildLevel 0, one load a cell) goes
+// to the free cell the stock chooses, here the only one left; with no free cell the line fails
+// and the worker keeps the load.
+TEST(WorkerCarrierDelivery, TheStockChoosesTheFreeCellOrTheLineFails)
+{
+    for (const bool bOneFree : {true, false})
+    {
+        SCOPED_TRACE(bOneFree ? "one free cell" : "all full");
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(3); // a load stands in an empty cell as it is
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            for (int nLevel = 1; nLevel <= 3; ++nLevel)
+                if (!(bOneFree && nBay == 3 && nLevel == 2))
+                {
+                    const std::string strCode = "S" + std::to_string(nBay) + std::to_string(nLevel);
+                    ASSERT_NE(e.Stored(strCode.c_str(), nBay, nLevel), nullptr);
+                }
+        CGLBox* pLoad = e.Carry("B1");
+        // With no free cell the line fails at its start, before any walk.
+        const bool bFailed = FailsInCells(
+            e, {"DELIVER_CHILD2, STOCK01, 00-00-00, , B1, 0, , 0, , , 1"}, bOneFree ? 400 : 1);
+        EXPECT_EQ(bFailed, !bOneFree);
+        if (bOneFree)
+        {
+            EXPECT_EQ(e.CellCodes(3, 2), Texts{"B1"});
+        }
+        else
+        {
+            EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker);
+        }
     }
 }
 
