@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/loads/Oricon.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
 #include "kernel/MessageParam.h"
@@ -1118,4 +1119,25 @@ TEST(CGLSectionConveyer, TypeDefaultKeysAreWrittenInTheirOrder)
     EXPECT_EQ(strColor4Blue, "255");
     EXPECT_EQ(strForm2, "2");
     EXPECT_EQ(strForm3, "3");
+}
+
+// The context menu follows the form: the branch forms show submenu 3 of menu 433, the merge forms
+// (2 to 5) its submenu 2.
+TEST(CGLSectionConveyer, TheContextMenuIsTheBranchOrTheMergeSubmenuByForm)
+{
+    CQoremuDoc doc;
+    CGLElement* p = doc.PlaceElementOfClass("CGLSectionConveyer", "SECTION_CONVEYER_");
+    ASSERT_NE(p, nullptr);
+    for (int nForm = 0; nForm < CGLSectionConveyer::FORM_COUNT; ++nForm)
+    {
+        SCOPED_TRACE(nForm);
+        p->SetForm(nForm);
+        CScopedMenuRecorder menus;
+        p->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const auto& source = menus.GetTracked().front().m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, 433u);
+        EXPECT_EQ(source.m_nPosition, nForm >= 2 && nForm <= 5 ? 2 : 3);
+    }
+    doc.CloseDocument();
 }
