@@ -1,4 +1,5 @@
 #include "../../support/ModelFixtures.h"
+#include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLInsertSection.h"
@@ -747,4 +748,56 @@ TEST(CGLConveyer2, DeletingItTakesItsSectionsTheirCamerasAndTheLoadsOnItsTrays)
     EXPECT_EQ(model.m_doc.GetElementCount(), nBefore - 7u);
     EXPECT_FALSE(model.m_doc.IsInElementList(pCamera));
     EXPECT_TRUE(model.m_doc.IsInElementList(pFeeder));
+}
+
+// A model saved while a carton rides on a tray and opened again runs on as the unsaved model
+// does: the chain stands where it stood, the carton on its tray, and it reaches the next conveyor
+// in the same sub-step.
+TEST(CGLConveyer2, AModelSavedMidRunRunsOnAsTheUnsavedOne)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    p->m_strName = "TRAYS";
+    CGLConveyer* pOut = model.AddConveyer("OUT", 6.0f);
+    CConveyerModel::Link(p, pOut);
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+    auto* pCarton = model.Add(new CGLBoxOfCarton);
+    pCarton->m_strName = "C1";
+    ASSERT_GT(p->GetFreeRoom(pFeeder, pCarton), 0.0f);
+    ASSERT_TRUE(p->AddBox(pCarton));
+    model.Step(37); // 1.48 m along: on its tray, mid-way
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.05);
+    again.SetMaxSubStep(0.05);
+    again.SetEndTime(0);
+    again.StartSimulation();
+    auto* pBack = dynamic_cast<CGLConveyer2*>(again.FindElementByName("TRAYS"));
+    auto* pOutBack = dynamic_cast<CGLConveyer*>(again.FindElementByName("OUT"));
+    CGLElement* pCartonBack = again.FindElementByName("C1");
+    ASSERT_TRUE(pBack && pOutBack && pCartonBack);
+    EXPECT_EQ(TrayPositions(*pBack), TrayPositions(*p));
+    ASSERT_EQ(pBack->GetTrays()[1]->GetLoad(), pCartonBack);
+    EXPECT_EQ(pCartonBack->GetParentDevice(), pBack->GetTrays()[1]);
+
+    auto arrived = [](CGLConveyer* pConv, CGLElement* pLoad)
+    { return pLoad->GetParentDevice() == pConv; };
+    int nArrived = -1, nArrivedBack = -1;
+    for (int i = 0; i < 100; ++i)
+    {
+        model.m_doc.SimulationStep();
+        again.SimulationStep();
+        SCOPED_TRACE(i);
+        ASSERT_EQ(TrayPositions(*pBack), TrayPositions(*p));
+        if (nArrived < 0 && arrived(pOut, pCarton))
+            nArrived = i;
+        if (nArrivedBack < 0 && arrived(pOutBack, pCartonBack))
+            nArrivedBack = i;
+    }
+    EXPECT_GE(nArrived, 0);
+    EXPECT_EQ(nArrivedBack, nArrived);
+    again.CloseDocument();
 }

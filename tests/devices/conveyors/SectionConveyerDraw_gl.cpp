@@ -189,3 +189,19 @@ TEST(PalDepalSectionDraw, APalletLeavingByTheBranchIsDrawnOnTheBranchArm)
     EXPECT_EQ(pBranch->m_Arrived.size(), 1u);
     EXPECT_TRUE(pMain->m_Arrived.empty());
 }
+
+// With the Arrow flag each arm shows a red arrow 0.4 Length long, centred a quarter Length from
+// the centre along the arm's axis: on the blue back arm of a 2 m section from x -0.9 to -0.1.
+TEST_F(SectionConveyerDraw, ArrowsLieAQuarterLengthOutOnEachArm)
+{
+    m_section.m_nForm = 6;
+    m_section.ApplyForm();
+    for (const int bArrow : {0, 1})
+    {
+        SCOPED_TRACE(bArrow);
+        m_section.m_nShowMark1 = bArrow;
+        m_view.Render(m_section);
+        EXPECT_EQ(m_view.CountIn('R', -0.85, -0.15, -0.03, 0.03) > 0, bArrow == 1);
+        EXPECT_EQ(m_view.CountIn('R', -0.99, -0.93, -0.03, 0.03), 0); // past the shaft's end
+    }
+}

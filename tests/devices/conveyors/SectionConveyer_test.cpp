@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/loads/Oricon.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
 #include "kernel/MessageParam.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1029,4 +1031,113 @@ TEST(CGLSectionConveyer, AStopperOnTheSectionHoldsItsLoadUntilLowered)
         model.Step(40);
         EXPECT_EQ(pOut->m_Arrived.size(), 1u);
     }
+}
+
+// The sizes' limits by parameter (1 Length, 2 Width, 3 Height), the priority timer a placed
+// section gets (running only while the section and its parent have power, limited to the
+// priority timeout), and its side feeders lit with its links.
+TEST(CGLSectionConveyer, LimitsPriorityTimerAndLitFeedersOfAPlacedSection)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 5);
+    p->m_fLength = 1.2f;
+    p->m_fWidth = 0.5f;
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aLimits[] = {{1, 0.5f, 50.0f}, {2, 0.1f, 1.2f}, {3, 0.1f, 10.0f}};
+    for (const auto& c : aLimits)
+    {
+        SCOPED_TRACE(c.nKind);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 0), c.fLower);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 1), c.fUpper);
+    }
+
+    CObList* pTimers = model.m_doc.GetTimerManager()->FindTimerList(p, 0);
+    ASSERT_NE(pTimers, nullptr);
+    ASSERT_EQ(pTimers->m_aObjects.size(), 1u);
+    const auto* pTimer = static_cast<const CTimer*>(pTimers->m_aObjects[0]);
+    EXPECT_EQ(pTimer->GetTimerID(), p->m_nPriorityTimerId);
+    EXPECT_EQ(pTimer->GetFlags(), 6);
+    EXPECT_DOUBLE_EQ(pTimer->GetLimit(), 1.0);
+    // A run start starts it in priority mode 1 only.
+    for (const int nMode : {0, 1})
+    {
+        p->m_nPriorityMode = nMode;
+        EXPECT_EQ(p->ResetForRun(), 1);
+        EXPECT_EQ(pTimer->IsRunning(), nMode == 1) << nMode;
+    }
+
+    auto* pPlus = model.Add(new CTestSink("PLUS"));
+    auto* pMinus = model.Add(new CTestSink("MINUS"));
+    ASSERT_TRUE(ConnectElementsSimple(pPlus, p, 0, 1));
+    ASSERT_TRUE(ConnectElementsSimple(pMinus, p, 0, 2));
+    p->HighlightLinks(1);
+    EXPECT_EQ(pPlus->GetHighlight(), 3);
+    EXPECT_EQ(pMinus->GetHighlight(), 3);
+    p->HighlightLinks(0);
+    EXPECT_EQ(pPlus->GetHighlight(), 0);
+    EXPECT_EQ(pMinus->GetHighlight(), 0);
+}
+
+// The type defaults' keys in the order they are written, with their conversions.
+TEST(CGLSectionConveyer, TypeDefaultKeysAreWrittenInTheirOrder)
+{
+    CTempProfile profile;
+    CGLSectionConveyer written;
+    written.m_nForm2 = 1;
+    written.m_nForm3 = 2;
+    written.m_Color4[2] = 1.0f;
+    written.ExchangeProfileDefaults(1);
+    std::vector<std::string> keys;
+    std::string strColor4Blue, strForm2, strForm3;
+    std::istringstream in(profile.Read());
+    for (std::string strLine; std::getline(in, strLine);)
+    {
+        if (!strLine.empty() && strLine.back() == '\r') // the profile's lines end in CR LF
+            strLine.pop_back();
+        const auto nEq = strLine.find('=');
+        if (nEq == std::string::npos)
+            continue;
+        const std::string strKey = strLine.substr(0, nEq), strValue = strLine.substr(nEq + 1);
+        keys.push_back(strKey);
+        if (strKey == "Color_4_Blue")
+            strColor4Blue = strValue;
+        else if (strKey == "Form_2")
+            strForm2 = strValue;
+        else if (strKey == "Form_3")
+            strForm3 = strValue;
+    }
+    std::vector<std::string> expected = {"Speed", "Length", "Height", "Width", "BranchRotation"};
+    for (const char* pszColor : {"1", "2", "3", "4", "5"})
+        for (const char* pszPart : {"Red", "Green", "Blue"})
+            expected.push_back(std::string("Color_") + pszColor + "_" + pszPart);
+    for (const char* psz : {"Form_1", "Form_2", "Form_3", "Arrow", "Legs"})
+        expected.push_back(psz);
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(strColor4Blue, "255");
+    EXPECT_EQ(strForm2, "2");
+    EXPECT_EQ(strForm3, "3");
+}
+
+// The context menu follows the form: the branch forms show submenu 3 of menu 433, the merge forms
+// (2 to 5) its submenu 2.
+TEST(CGLSectionConveyer, TheContextMenuIsTheBranchOrTheMergeSubmenuByForm)
+{
+    CQoremuDoc doc;
+    CGLElement* p = doc.PlaceElementOfClass("CGLSectionConveyer", "SECTION_CONVEYER_");
+    ASSERT_NE(p, nullptr);
+    for (int nForm = 0; nForm < CGLSectionConveyer::FORM_COUNT; ++nForm)
+    {
+        SCOPED_TRACE(nForm);
+        p->SetForm(nForm);
+        CScopedMenuRecorder menus;
+        p->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const auto& source = menus.GetTracked().front().m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, 433u);
+        EXPECT_EQ(source.m_nPosition, nForm >= 2 && nForm <= 5 ? 2 : 3);
+    }
+    doc.CloseDocument();
 }

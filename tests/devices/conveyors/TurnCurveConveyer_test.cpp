@@ -431,3 +431,46 @@ TEST(CGLTurnCurveConveyer, EndFacesTakeTheSlopeOfTheirEndDirectionAndLevelAgain)
     EXPECT_NEAR(tipped.GetInputElevationAngle(), 10.0, 1e-3);
     EXPECT_NEAR(tipped.GetOutputElevationAngle(), 0.0, 1e-3);
 }
+
+// The outlet port of a curve that is not a quarter circle: it lies at the end of the centre line
+// and faces along the arc's end direction (A + 90 on a left-hand curve, 90 - A on a right-hand
+// one), so that a neighbour turned to meet it continues the arc.
+TEST(CGLTurnCurveConveyer, OutletPortOfASixtyDegreeArcFacesAlongItsEnd)
+{
+    struct
+    {
+        int bRight;
+        double x, z, yaw;
+    } const aCases[] = {
+        {0, 0.9, -1.8 * std::sin(std::numbers::pi / 3.0), 150.0},
+        {1, -0.9, -1.8 * std::sin(std::numbers::pi / 3.0), 30.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bRight);
+        CGLTurnCurveConveyer conv(0.0f, 0.0f, 0.0f, "C", 1, nullptr, c.bRight);
+        conv.SetAngle(60.0f);
+        conv.OnParametersChanged();
+        const CPort out = Outlet(conv);
+        ExpectPoint(CVect3f(out.x, out.h, out.z), c.x, conv.m_fHeight, c.z);
+        EXPECT_NEAR(out.turn[2], c.yaw, 1e-4);
+        EXPECT_FLOAT_EQ(Inlet(conv).turn[2], -90.0f);
+    }
+}
+
+// A load at the inlet reports its rear on the arc's extension before the inlet, at the angle
+// -A l / L: beyond the inlet end's tangent, not clamped to the end.
+TEST(CGLTurnCurveConveyer, RearOfALoadAtTheInletLiesBeforeTheInlet)
+{
+    CGLTurnCurveConveyer left;
+    CTestLoad load("A");
+    load.m_fLength = 0.3f;
+    load.SetLocalX(0.0f);
+    left.m_WorkList.push_back(&load);
+    const double theta = -90.0 * 0.3 / left.m_fLength * std::numbers::pi / 180.0;
+    double x = 0, h = 0, z = 0;
+    left.GetOutletPointFor(&load, &x, &h, &z);
+    ExpectPoint(CVect3f(x, h, z), 1.8 * std::cos(theta), left.m_fHeight, -1.8 * std::sin(theta));
+    EXPECT_GT(z, 0.2); // the inlet is at z = 0 and the belt runs towards -z
+    left.m_WorkList.clear();
+}
