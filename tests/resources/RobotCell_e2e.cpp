@@ -5,10 +5,106 @@
 #include "devices/vehicles/GLRobot2.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
+#include "tests/support/ModelTrace.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(RobotCell, TheRobotPicksEveryBoxInTurnAndNoneIsLost)
 {
     ExpectTheCarrierTakesEveryBoxOnce<CGLRobot2>(BuildRobotCellModel);
+}
+
+namespace
+{
+// The robot cell's line with a robot of the named class, its cycle time set, and one box.
+void BuildCell(CQoremuDoc& doc, const char* pszClass, double dCycleTime)
+{
+    CModelBuilder b(doc, 14.0, 10.0);
+    CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 5.0);
+    LimitGeneration(b, pBoxes, 1);
+    CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
+    b.Connect(pBoxes, pIn);
+    CGLElement* pRobot = b.Create(pszClass, "ROBOT_", -1.0f, 0.0f);
+    b.Set(pRobot, "CycleTime", dCycleTime);
+    b.Connect(pIn, pRobot);
+    CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
+    b.Connect(pRobot, pOut);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
+    b.Connect(pOut, pSink);
+    b.FinishModel();
+}
+
+CHandRobot* FindRobot(CQoremuDoc& doc)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pRobot = dynamic_cast<CHandRobot*>(p))
+            return pRobot;
+    return nullptr;
+}
+
+// Per step: the robot's state, time into its cycle and load, and every load on the conveyors.
+void AppendRobotTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace)
+{
+    const CHandRobot* pRobot = FindRobot(doc);
+    const CGLElement* pLoad = pRobot->GetHeldLoad();
+    trace.push_back(std::to_string(nStep) + " state " + std::to_string(pRobot->GetState()) + " " +
+                    std::to_string(pRobot->GetElapsed()) + " " +
+                    (pLoad != nullptr ? pLoad->GetName() : std::string("-")));
+    AppendLoadTrace(doc, nStep, trace);
+}
+} // namespace
+
+// A cell saved while its robot carries a load over, waits to hand it on or swings back, and
+// opened again, goes on as the unsaved one: the same states at the same times, the same loads in
+// the hand and on the conveyors.
+TEST(RobotCell, ACellSavedMidCycleGoesOnAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    struct
+    {
+        const char* pszClass;
+        std::vector<int> aStates;
+    } const aCases[] = {{"CGLRobot", {0, 1, 2}}, {"CGLRobot2", {0, 2, 4, 5}}};
+    for (const auto& c : aCases)
+    {
+        const char* pszClass = c.pszClass;
+        CQoremuDoc built;
+        BuildCell(built, pszClass, 4.0);
+        const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+        std::vector<int> aSavedIn; // the states the saves fell in
+        for (int nSaveAt = 50; nSaveAt < 130; nSaveAt += 3)
+        {
+            SCOPED_TRACE(std::string(pszClass) + " saved at step " + std::to_string(nSaveAt));
+            CQoremuDoc doc;
+            ASSERT_TRUE(ReadModelBytes(doc, bytes));
+            doc.ResetClock();
+            StartFixedStepRun(doc, 0.1, 0.1);
+            for (int i = 0; i < nSaveAt; ++i)
+                doc.SimulationStep();
+            aSavedIn.push_back(FindRobot(doc)->GetState());
+            CQoremuDoc copy;
+            std::string strError;
+            ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+            StartFixedStepRun(copy, 0.1, 0.1);
+            std::vector<std::string> aRun[2];
+            for (int i = 0; i < 100; ++i)
+            {
+                doc.SimulationStep();
+                copy.SimulationStep();
+                AppendRobotTrace(doc, i, aRun[0]);
+                AppendRobotTrace(copy, i, aRun[1]);
+            }
+            const auto diff =
+                std::mismatch(aRun[0].begin(), aRun[0].end(), aRun[1].begin(), aRun[1].end());
+            if (diff.first != aRun[0].end() || diff.second != aRun[1].end())
+                ADD_FAILURE() << "unsaved: " << (diff.first != aRun[0].end() ? *diff.first : "-")
+                              << "\nopened:  "
+                              << (diff.second != aRun[1].end() ? *diff.second : "-");
+        }
+        // The saves met the robot in each state of its cycle.
+        std::sort(aSavedIn.begin(), aSavedIn.end());
+        aSavedIn.erase(std::unique(aSavedIn.begin(), aSavedIn.end()), aSavedIn.end());
+        EXPECT_EQ(aSavedIn, c.aStates) << c.pszClass;
+    }
 }
