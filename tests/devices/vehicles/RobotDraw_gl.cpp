@@ -216,6 +216,16 @@ TEST_F(RobotDraw, ThePickQueueRobotDrawsItsMeshesInItsColours)
     EXPECT_FLOAT_EQ(column.m_aMaterials[5].m_aDiffuse[1], 0.0f);
     // Unlit, the meshes show in the colour last set: the arm stands above the base.
     EXPECT_GT(Spot(meshes, 0.2f, 0.2f, 0.2f, FRONT).m_nCount, 100);
+    // Without its meshes only the load in its hand shows.
+    CGLRobot2 holding;
+    holding.SetForm(1);
+    CTestFeeder feeder(1.0f, 0.0f);
+    holding.GetFreeRoom(&feeder, &m_load);
+    StepUntil(holding, 0.1f, [&] { return holding.GetState() == CGLRobot2::STATE_AT_PICK; });
+    ASSERT_EQ(holding.AddBox(&m_load), 1);
+    EXPECT_GT(Spot(holding, 0, 1, 0, FRONT).m_nCount, 10);
+    EXPECT_EQ(Spot(holding, 0.8f, 0.8f, 0.0f, FRONT).m_nCount, 0);
+    holding.OnElementDeleted(&m_load);
 }
 
 TEST_F(RobotDraw, TheTelescopicAndTheTrackRobotShowTheirLoad)
