@@ -3,6 +3,8 @@
 // down on the second conveyor; none is lost, the model reads back byte-identical and two runs end
 // alike.
 #include "devices/vehicles/GLRobot2.h"
+#include "devices/vehicles/GLTelescopicRobot.h"
+#include "platform/Text.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
 #include "tests/support/ModelTrace.h"
@@ -43,7 +45,8 @@ CHandRobot* FindRobot(CQoremuDoc& doc)
     return nullptr;
 }
 
-// Per step: the robot's state, time into its cycle and load, and every load on the conveyors.
+// Per step: the robot's state, time into its cycle, load, turns and pose, and every load on the
+// conveyors.
 void AppendRobotTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace)
 {
     const CHandRobot* pRobot = FindRobot(doc);
@@ -51,6 +54,18 @@ void AppendRobotTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trac
     trace.push_back(std::to_string(nStep) + " state " + std::to_string(pRobot->GetState()) + " " +
                     std::to_string(pRobot->GetElapsed()) + " " +
                     (pLoad != nullptr ? pLoad->GetName() : std::string("-")));
+    if (const auto* pQueued = dynamic_cast<const CPickQueueRobot*>(pRobot))
+        trace.push_back(qtext::Format("%d turn %.4f %+.4f queued %d", nStep,
+                                      static_cast<double>(pQueued->GetCurrentTurn()),
+                                      static_cast<double>(pQueued->GetMovement()),
+                                      static_cast<int>(pQueued->GetPickQueue().Size())));
+    if (const auto* pFork = dynamic_cast<const CGLRobot3*>(pRobot))
+    {
+        const CGLRobot3::SPose pose = pFork->GetPose();
+        trace.push_back(
+            qtext::Format("%d pose %.4f %.4f %.4f", nStep, static_cast<double>(pose.m_fTurn),
+                          static_cast<double>(pose.m_fLift), static_cast<double>(pose.m_fReach)));
+    }
     AppendLoadTrace(doc, nStep, trace);
 }
 } // namespace
@@ -65,7 +80,9 @@ TEST(RobotCell, ACellSavedMidCycleGoesOnAsTheUnsavedOne)
     {
         const char* pszClass;
         std::vector<int> aStates;
-    } const aCases[] = {{"CGLRobot", {0, 1, 2}}, {"CGLRobot2", {0, 2, 4, 5}}};
+    } const aCases[] = {{"CGLRobot", {0, 1, 2}},
+                        {"CGLRobot2", {0, 2, 4, 5}},
+                        {"CGLRobot3", {0, 2, 4, 5, 6, 7, 8, 9}}};
     for (const auto& c : aCases)
     {
         const char* pszClass = c.pszClass;
