@@ -296,6 +296,31 @@ TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
     EXPECT_EQ(cell.robot.GetProtocolState(), '4');
 }
 
+// The robot moves only while the controller has it working: after 'D' it stands where it is, mid
+// move, until a '#' starts it again.
+TEST(CGLCommRobot, StandsStillAfterTheStopCommandUntilStartedAgain)
+{
+    CSerialCell cell;
+    cell.robot.GetFreeRoom(&cell.feeder, cell.Load("A"));
+    cell.Exchange(Framed("00#") + PositionRecord('2', 200, 300, 100, 15));
+    for (int i = 0; i < 3; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(cell.robot.GetState(), CGLRobot2::STATE_TURNING_TO_PICK);
+    EXPECT_EQ(cell.Exchange(Framed("00D")), kAck);
+    const float fElapsed = cell.robot.GetElapsed();
+    for (int i = 0; i < 30; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_TURNING_TO_PICK);
+    EXPECT_FLOAT_EQ(cell.robot.GetElapsed(), fElapsed);
+    EXPECT_EQ(cell.robot.GetProtocolState(), '0');
+    EXPECT_EQ(cell.Exchange(Framed("00#")), kAck);
+    EXPECT_GT(cell.robot.GetElapsed(), fElapsed);
+    EXPECT_LT(StepUntil(
+                  cell.robot, 0.1f,
+                  [&] { return cell.robot.GetState() == CGLRobot2::STATE_AT_PICK; }, 50),
+              50);
+}
+
 TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
 {
     CScopedMessageRecorder messages;
