@@ -4,6 +4,7 @@
 // alike.
 #include "devices/vehicles/GLRobot2.h"
 #include "devices/vehicles/GLTelescopicRobot.h"
+#include "devices/vehicles/GLTrackRobot.h"
 #include "platform/Text.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
@@ -19,7 +20,8 @@ TEST(RobotCell, TheRobotPicksEveryBoxInTurnAndNoneIsLost)
 
 namespace
 {
-// The robot cell's line with a robot of the named class, its cycle time set, and one box.
+// The robot cell's line with a robot of the named class, its cycle time set when it has one (a
+// track robot moves at its speeds), and one box.
 void BuildCell(CQoremuDoc& doc, const char* pszClass, double dCycleTime)
 {
     CModelBuilder b(doc, 14.0, 10.0);
@@ -28,7 +30,8 @@ void BuildCell(CQoremuDoc& doc, const char* pszClass, double dCycleTime)
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     CGLElement* pRobot = b.Create(pszClass, "ROBOT_", -1.0f, 0.0f);
-    b.Set(pRobot, "CycleTime", dCycleTime);
+    if (dCycleTime > 0.0)
+        b.Set(pRobot, "CycleTime", dCycleTime);
     b.Connect(pIn, pRobot);
     CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
     b.Connect(pRobot, pOut);
@@ -59,6 +62,10 @@ void AppendRobotTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trac
                                       static_cast<double>(pQueued->GetCurrentTurn()),
                                       static_cast<double>(pQueued->GetMovement()),
                                       static_cast<int>(pQueued->GetPickQueue().Size())));
+    if (const auto* pTrack = dynamic_cast<const CGLTrackRobot*>(pRobot))
+        trace.push_back(qtext::Format(
+            "%d arm %.4f %.4f at %.4f", nStep, static_cast<double>(pTrack->GetElbow()),
+            static_cast<double>(pTrack->GetShoulder()), static_cast<double>(pTrack->m_fPositionY)));
     if (const auto* pFork = dynamic_cast<const CGLRobot3*>(pRobot))
     {
         const CGLRobot3::SPose pose = pFork->GetPose();
@@ -79,18 +86,23 @@ TEST(RobotCell, ACellSavedMidCycleGoesOnAsTheUnsavedOne)
     struct
     {
         const char* pszClass;
+        double dCycleTime;
+        int nLastSave, nSaveEvery; // the saves run from step 50; each run goes on for nRun steps
+        int nRun;
         std::vector<int> aStates;
-    } const aCases[] = {{"CGLRobot", {0, 1, 2}},
-                        {"CGLRobot2", {0, 2, 4, 5}},
-                        {"CGLRobot3", {0, 2, 4, 5, 6, 7, 8, 9}}};
+    } const aCases[] = {{"CGLRobot", 4.0, 130, 3, 100, {0, 1, 2}},
+                        {"CGLRobot2", 4.0, 130, 3, 100, {0, 2, 4, 5}},
+                        {"CGLRobot3", 4.0, 130, 3, 100, {0, 2, 4, 5, 6, 7, 8, 9}},
+                        // Its arm turns at 10 degrees a second: a cycle of about 30 s.
+                        {"CGLTrackRobot", 0.0, 400, 7, 300, {0, 3, 4, 6, 11, 12}}};
     for (const auto& c : aCases)
     {
         const char* pszClass = c.pszClass;
         CQoremuDoc built;
-        BuildCell(built, pszClass, 4.0);
+        BuildCell(built, pszClass, c.dCycleTime);
         const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
         std::vector<int> aSavedIn; // the states the saves fell in
-        for (int nSaveAt = 50; nSaveAt < 130; nSaveAt += 3)
+        for (int nSaveAt = 50; nSaveAt < c.nLastSave; nSaveAt += c.nSaveEvery)
         {
             SCOPED_TRACE(std::string(pszClass) + " saved at step " + std::to_string(nSaveAt));
             CQoremuDoc doc;
@@ -105,7 +117,7 @@ TEST(RobotCell, ACellSavedMidCycleGoesOnAsTheUnsavedOne)
             ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
             StartFixedStepRun(copy, 0.1, 0.1);
             std::vector<std::string> aRun[2];
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < c.nRun; ++i)
             {
                 doc.SimulationStep();
                 copy.SimulationStep();
