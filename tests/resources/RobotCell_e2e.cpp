@@ -137,3 +137,46 @@ TEST(RobotCell, ACellSavedMidCycleGoesOnAsTheUnsavedOne)
         EXPECT_EQ(aSavedIn, c.aStates) << c.pszClass;
     }
 }
+
+// The run reset puts a pick-queue robot back at rest at its home rotation: no load in its hand
+// (the one it carried is gone from the model), nothing queued, no move under way and, for the
+// telescopic robot, arm and column drawn in.
+TEST(RobotCell, TheRunResetSendsThePickQueueRobotsHomeEmptyHanded)
+{
+    RegisterAllClasses();
+    for (const char* pszClass : {"CGLRobot2", "CGLRobot3"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc built;
+        BuildCell(built, pszClass, 4.0);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pRobot = dynamic_cast<CPickQueueRobot*>(FindRobot(doc));
+        ASSERT_NE(pRobot, nullptr);
+        pRobot->SetHomeRotation(30.0f);
+        doc.ResetClock();
+        StartFixedStepRun(doc, 0.1, 0.1);
+        for (int i = 0; i < 300 && pRobot->GetHeldLoad() == nullptr; ++i)
+            doc.SimulationStep();
+        ASSERT_NE(pRobot->GetHeldLoad(), nullptr);
+        doc.SimulationStep(); // well into the carry
+        const std::string strLoad = pRobot->GetHeldLoad()->GetName();
+        doc.OnSimulationReset();
+        EXPECT_EQ(pRobot->GetState(), 0);
+        EXPECT_EQ(pRobot->GetHeldLoad(), nullptr);
+        EXPECT_FLOAT_EQ(pRobot->GetElapsed(), 0.0f);
+        EXPECT_FLOAT_EQ(pRobot->GetMovement(), 0.0f);
+        EXPECT_FLOAT_EQ(pRobot->GetCurrentTurn(), 30.0f);
+        EXPECT_TRUE(pRobot->GetPickQueue().Empty());
+        for (CGLElement* p : doc.GetElements())
+            EXPECT_NE(p->GetName(), strLoad) << "the carried load left the model";
+        if (const auto* pFork = dynamic_cast<const CGLRobot3*>(pRobot))
+        {
+            const CGLRobot3::SPose pose = pFork->GetPose();
+            EXPECT_FLOAT_EQ(pose.m_fTurn, 30.0f - 40.0f);
+            EXPECT_FLOAT_EQ(pose.m_fLift, 0.0f);
+            EXPECT_FLOAT_EQ(pose.m_fReach, 0.0f);
+        }
+        doc.CloseDocument();
+    }
+}

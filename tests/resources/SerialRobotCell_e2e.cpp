@@ -211,3 +211,33 @@ TEST(SerialRobotCell, ACellSavedWhileTheRobotCarriesABoxPlacesItAndTheWaitingRec
     EXPECT_EQ(controller.Receive(), "") << "nothing more to acknowledge";
     copy.CloseDocument();
 }
+
+// The run reset stops the robot and forgets the positions the controller sent: after it the robot
+// waits for a new start and new records, and does not set a box down at an old position.
+TEST(SerialRobotCell, TheRunResetForgetsTheSentPositionsAndWaitsForANewStart)
+{
+    RegisterAllClasses();
+    CLogFolder log;
+    CPtyHost controller(kPort);
+    CQoremuDoc built;
+    BuildSerialRobotCellModel(built, kPort - 1, 0);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pRobot = FirstElementOf<CGLCommRobot>(doc);
+    auto* pPallet = FirstElementOf<CGLPallet>(doc);
+    ASSERT_TRUE(pRobot && pPallet);
+    StartRun(doc);
+    controller.Send(Framed("00#") + PositionRecord(200, 300, 0) + PositionRecord(600, 300, 90));
+    doc.SimulationStep();
+    ASSERT_EQ(pRobot->GetProtocolState(), '1');
+    ASSERT_EQ(pRobot->GetPositionCount(), 2u);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pRobot->GetProtocolState(), '4');
+    EXPECT_EQ(pRobot->GetPositionCount(), 0u);
+    StartRun(doc);
+    for (int nSecond = 0; nSecond < 60; ++nSecond)
+        doc.SimulationStep();
+    EXPECT_TRUE(pPallet->m_WorkList.empty()) << "no start and no record since the reset";
+    EXPECT_EQ(pRobot->GetState(), CGLRobot2::STATE_IDLE);
+    doc.CloseDocument();
+}
