@@ -168,10 +168,13 @@ float FacingAngle(float x, float y, float fRotationZ, float px, float py)
     return static_cast<float>(b);
 }
 
-CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMode)
+CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMode,
+                                 bool bNextWhenNameNotFound)
 {
+    if (nMode < 1 || nMode > 3)
+        return pRobot->m_pNextDevice;
     CElementDocServices* pDoc = pRobot->GetDocument();
-    if (pDoc != nullptr && pLoad != nullptr && nMode >= 1 && nMode <= 3)
+    if (pDoc != nullptr && pLoad != nullptr)
     {
         const std::string strKey = nMode == 1   ? pLoad->GetDestination()
                                    : nMode == 2 ? pLoad->GetBarCode()
@@ -179,7 +182,7 @@ CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMod
         if (CGLElement* p = pDoc->FindElementByName(strKey))
             return p;
     }
-    return pRobot->m_pNextDevice;
+    return bNextWhenNameNotFound ? pRobot->m_pNextDevice : nullptr;
 }
 
 // ---- Pick queue ----

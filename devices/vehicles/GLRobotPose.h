@@ -40,8 +40,10 @@ float NormalizeTurn(float fDegrees);
 float FacingAngle(float x, float y, float fRotationZ, float px, float py);
 
 // The destination of a load by a destination mode: 1 the element its Destination names, 2 its
-// BarCode, 3 its ShiwakeCode; the robot's next element when none is found or for another mode.
-CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMode);
+// BarCode, 3 its ShiwakeCode; the robot's next element for another mode, and, unless
+// bNextWhenNameNotFound is false (then none), when no element has the name.
+CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMode,
+                                 bool bNextWhenNameNotFound = true);
 
 // One pending pick: the load's name, the facing angle of the pick point and, for the
 // telescopic robot, the reach and the lift to it.

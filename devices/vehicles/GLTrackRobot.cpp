@@ -172,7 +172,9 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
     m_pHeldObject1 = pLoad;
     m_nState = STATE_LIFTING_LOAD;
     StartArmMove(HOME_POSE[0], HOME_POSE[1]);
-    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
+    // A load whose data names no element stays in the hand: the next element is only the
+    // destination of a mode that names none.
+    CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode, false);
     if (pDestination != nullptr)
     {
         // The next element found again keeps its links: relinking it at every load would take

@@ -33,8 +33,13 @@ enum : int
     COMM_V1 = 1,       // port index, link mode
     COMM_V2_FRAME = 2, // + origin, frame angle, placement rotation, corner, reserved float
     COMM_V3_STATE = 3, // + protocol state
-    COMM_VERSION = COMM_V3_STATE,
+    // + placement x, y, z and the position records not yet used; written only while they are
+    // still to be used, so a record saved at rest stays version 3
+    COMM_V4_PLACES = 4,
+    COMM_VERSION = COMM_V4_PLACES,
 };
+// Job type byte and eight axis numbers of a stored position record.
+constexpr std::size_t POSITION_BYTES = 4 + 8 * robotlink::AXIS_COUNT;
 constexpr unsigned IDS_BAD_RECEIVED_DATA = 12398;
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
 } // namespace
@@ -194,7 +199,10 @@ void CGLCommRobot::Serialize(CArchive& ar)
         CGLRobot2::Serialize(ar);
     else
         CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(COMM_VERSION, "CGLCommRobot");
+    // The controller sends each position once: a record saved mid-run keeps those still to use.
+    const int nVer =
+        ar.SerializeVersion(ar.IsStoring() && HasPlacesToKeep() ? COMM_V4_PLACES : COMM_V3_STATE,
+                            COMM_VERSION, "CGLCommRobot");
     ar.Field(m_nPortIndex);
     ar.Field(m_nLinkMode);
     for (float& f : m_afOrigin)
@@ -204,12 +212,50 @@ void CGLCommRobot::Serialize(CArchive& ar)
     ar.Field(nVer, COMM_V2_FRAME, m_nCorner);
     ar.Field(nVer, COMM_V2_FRAME, m_fReserved);
     ar.Field(nVer, COMM_V3_STATE, m_nProtocolState);
+    if (nVer >= COMM_V4_PLACES)
+        SerializePlaces(ar);
     if (ar.IsLoading())
     {
         m_pDocument = ar.m_pElementDocument;
         SetPortIndex(m_nPortIndex);
         SetCorner(m_nCorner);
         SetFrame(m_afOrigin[0], m_afOrigin[1], m_afOrigin[2], m_fFrameAngle);
+    }
+}
+
+bool CGLCommRobot::HasPlacesToKeep() const
+{
+    if (!m_Positions.empty())
+        return true;
+    // From the turn to a pick to the hand-over the placement taken for that load is still to use.
+    return m_nLinkMode == 0 && (m_nState == STATE_TURNING_TO_PICK || m_nState == STATE_AT_PICK ||
+                                m_nState == STATE_CARRYING || m_nState == STATE_AT_PLACE);
+}
+
+void CGLCommRobot::SerializePlaces(CArchive& ar)
+{
+    for (int i = 0; i < 3; ++i)
+        ar.Field(m_afPlacement[i]);
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_Positions.size()));
+        for (robotlink::SPositionRecord& position : m_Positions)
+        {
+            ar.Field<std::int32_t>(position.m_chJobType);
+            for (double& d : position.m_adAxis)
+                ar.Field(d);
+        }
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, POSITION_BYTES);
+    m_Positions.clear();
+    for (std::uint32_t n = 0; n < nCount; ++n)
+    {
+        robotlink::SPositionRecord& position = m_Positions.emplace_back();
+        ar.Field<std::int32_t>(position.m_chJobType);
+        for (double& d : position.m_adAxis)
+            ar.Field(d);
     }
 }
 

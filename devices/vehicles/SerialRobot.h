@@ -72,6 +72,9 @@ private:
     void Dispatch(const std::string& strRecord);
     void Send(const char* pszClass, const std::string& strRecord);
     void ReportLinkError(const std::string& strText);
+    // Whether a placement or position records are still to be used: the record then keeps them.
+    bool HasPlacesToKeep() const;
+    void SerializePlaces(CArchive& ar);
 
     int m_nPortIndex = 0;
     int m_nLinkMode = 0;

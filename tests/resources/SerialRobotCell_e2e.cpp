@@ -157,3 +157,87 @@ TEST(SerialRobotCell, LinkModeOneRunsHeadlessAndPlacesEveryBox)
     }
     EXPECT_EQ(counts[0], counts[1]) << "two runs alike";
 }
+
+// A cell saved while its robot carries the first box and two position records wait, and opened
+// again, goes on as the controller expects: the box being carried lands where its record says
+// and the two waiting records place the next two boxes; nothing is sent again.
+TEST(SerialRobotCell, ACellSavedWhileTheRobotCarriesABoxPlacesItAndTheWaitingRecords)
+{
+    RegisterAllClasses();
+    CLogFolder log;
+    CPtyHost controller(kPort);
+    CQoremuDoc built;
+    BuildSerialRobotCellModel(built, kPort - 1, 0);
+    std::vector<std::uint8_t> saved;
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pRobot = FirstElementOf<CGLCommRobot>(doc);
+        ASSERT_NE(pRobot, nullptr);
+        StartRun(doc);
+        controller.Send(Framed("00#") + PositionRecord(200, 300, 0) + PositionRecord(600, 300, 90) +
+                        PositionRecord(1000, 300, 0));
+        int nSecond = 0;
+        for (; nSecond < 100 && pRobot->GetHeldLoad() == nullptr; ++nSecond)
+            doc.SimulationStep();
+        ASSERT_NE(pRobot->GetHeldLoad(), nullptr);
+        ASSERT_EQ(pRobot->GetPositionCount(), 2u);
+        saved = WriteModelBytes(doc);
+        doc.CloseDocument(); // the line is free for the opened copy
+    }
+    controller.Receive(); // the acknowledgements of the first run
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, saved, &strError)) << strError;
+    auto* pPallet = FirstElementOf<CGLPallet>(copy);
+    ASSERT_NE(pPallet, nullptr);
+    copy.SetEndTime(0);
+    copy.SetFixedStep(1.0);
+    copy.SetMaxSubStep(0.1);
+    copy.StartSimulation();
+    for (int nSecond = 0; nSecond < 200; ++nSecond)
+        copy.SimulationStep();
+    const CElementList& onPallet = pPallet->m_WorkList;
+    ASSERT_EQ(onPallet.size(), 3u);
+    const float ax[3] = {-0.4f, 0.0f, 0.4f}, arz[3] = {0.0f, 90.0f, 0.0f};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(onPallet[i]->GetLocalX(), ax[i], 1e-4);
+        EXPECT_NEAR(onPallet[i]->m_fPositionY, 0.2f, 1e-4);
+        EXPECT_NEAR(onPallet[i]->m_fRotationZ, arz[i], 1e-4);
+    }
+    EXPECT_EQ(controller.Receive(), "") << "nothing more to acknowledge";
+    copy.CloseDocument();
+}
+
+// The run reset stops the robot and forgets the positions the controller sent: after it the robot
+// waits for a new start and new records, and does not set a box down at an old position.
+TEST(SerialRobotCell, TheRunResetForgetsTheSentPositionsAndWaitsForANewStart)
+{
+    RegisterAllClasses();
+    CLogFolder log;
+    CPtyHost controller(kPort);
+    CQoremuDoc built;
+    BuildSerialRobotCellModel(built, kPort - 1, 0);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pRobot = FirstElementOf<CGLCommRobot>(doc);
+    auto* pPallet = FirstElementOf<CGLPallet>(doc);
+    ASSERT_TRUE(pRobot && pPallet);
+    StartRun(doc);
+    controller.Send(Framed("00#") + PositionRecord(200, 300, 0) + PositionRecord(600, 300, 90));
+    doc.SimulationStep();
+    ASSERT_EQ(pRobot->GetProtocolState(), '1');
+    ASSERT_EQ(pRobot->GetPositionCount(), 2u);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pRobot->GetProtocolState(), '4');
+    EXPECT_EQ(pRobot->GetPositionCount(), 0u);
+    StartRun(doc);
+    for (int nSecond = 0; nSecond < 60; ++nSecond)
+        doc.SimulationStep();
+    EXPECT_TRUE(pPallet->m_WorkList.empty()) << "no start and no record since the reset";
+    EXPECT_EQ(pRobot->GetState(), CGLRobot2::STATE_IDLE);
+    doc.CloseDocument();
+}

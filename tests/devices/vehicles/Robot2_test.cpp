@@ -134,6 +134,38 @@ TEST(CGLRobot2, DestinationModeOneRelinksToTheNamedElement)
     EXPECT_FLOAT_EQ(cell.robot.GetMovement(), 90.0f); // from 180 to -90
 }
 
+// A load with no destination and no next element is still taken: a trace says so, and the robot
+// carries it without a new move (its time into the cycle and its turn stay as they were).
+TEST(CGLRobot2, TakesALoadWithoutADestinationAndTracesTheDeviceError)
+{
+    CPickCell cell;
+    cell.robot.m_pNextDevice = nullptr;
+    cell.robot.SetDestinationMode(1);
+    CTestLoad* pLoad = cell.Load("BOX_1");
+    pLoad->SetDestination("NOWHERE");
+    cell.robot.GetFreeRoom(&cell.feeder, pLoad);
+    cell.RunTo(CGLRobot2::STATE_AT_PICK);
+    const float fMovement = cell.robot.GetMovement();
+    cell.robot.TransferStep(0.3f, 0, nullptr); // waiting at the pick: the time is not counted
+    const float fElapsed = cell.robot.GetElapsed();
+    cell.doc.m_Trace.clear();
+    ASSERT_EQ(cell.robot.AddBox(pLoad), 1);
+    EXPECT_EQ(cell.robot.GetHeldLoad(), pLoad);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_CARRYING);
+    EXPECT_FLOAT_EQ(cell.robot.GetMovement(), fMovement);
+    EXPECT_FLOAT_EQ(cell.robot.GetElapsed(), fElapsed);
+    ASSERT_FALSE(cell.doc.m_Trace.empty());
+    const auto& trace = cell.doc.m_Trace.back();
+    EXPECT_EQ(trace.m_strText, " Device Error. ");
+    EXPECT_EQ(trace.m_nSeverity, 1);
+    EXPECT_EQ(trace.m_nKind, 1);
+    // Without a next element it stays at the place pose with the load.
+    StepUntil(
+        cell.robot, 0.1f, [] { return false; }, 50);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_AT_PLACE);
+    EXPECT_EQ(cell.robot.GetHeldLoad(), pLoad);
+}
+
 TEST(CGLRobot2, ResetForRunEmptiesTheQueueWithATraceEach)
 {
     CPickCell cell;

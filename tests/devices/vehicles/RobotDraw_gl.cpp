@@ -119,6 +119,58 @@ TEST_F(RobotDraw, TheArmCarriesItsLoadFromThePickToThePlacePose)
     EXPECT_NEAR(atPlace.m_dY, -atPick.m_dY, 0.15);
 }
 
+// The pose is read at p = elapsed / cycle time as it stands, with no clamp: a cycle time of 0
+// gives the first pose while nothing has elapsed (p undefined) and the resting pose after (p
+// infinite); a cycle time lowered while the robot waits at the place pose draws it in the
+// fixed-turn rows above p = 1. Each is compared with a robot whose p falls in the same row.
+TEST_F(RobotDraw, TheArmIsDrawnAtTheUnclampedFractionOfTheCycle)
+{
+    // A robot holding the load, its first run of fRun s with the cycle time fCycle, then
+    // fCycleAfter set.
+    auto loadSpot = [this](float fCycle, float fRun, float fCycleAfter)
+    {
+        CGLRobot robot;
+        robot.SetCycleTime(fCycle);
+        CSolidLoad load("BOX", 0.4f);
+        EXPECT_EQ(robot.AddBox(&load), 1);
+        if (fRun > 0.0f)
+            robot.TransferStep(fRun, 0, nullptr);
+        robot.SetCycleTime(fCycleAfter);
+        const SColourSpot spot = Spot(robot, 0, 1, 0, BELOW);
+        robot.OnElementDeleted(&load);
+        return spot;
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        float fCycle, fRun, fCycleAfter; // the robot
+        float fRefRun;                   // the reference, of a 4 s cycle
+    };
+    for (const Case& c : {
+             Case{"cycle 0, nothing elapsed: the first row", 0.0f, 0.0f, 0.0f, 0.0f},
+             Case{"cycle 0, time elapsed: at rest above p = 2", 0.0f, 0.1f, 0.0f, 10.0f},
+             Case{"lowered to 1.4 s at the place pose: (1.425, 1.45]", 4.0f, 2.0f, 1.4f, 5.72f},
+         })
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const SColourSpot spot = loadSpot(c.fCycle, c.fRun, c.fCycleAfter);
+        const SColourSpot ref = loadSpot(4.0f, c.fRefRun, 4.0f);
+        ASSERT_GT(ref.m_nCount, 10);
+        EXPECT_NEAR(spot.m_nCount, ref.m_nCount, 3);
+        EXPECT_NEAR(spot.m_dX, ref.m_dX, 0.03);
+        EXPECT_NEAR(spot.m_dY, ref.m_dY, 0.03);
+    }
+    // The three poses lie apart, and apart from the place pose the lowered one left.
+    const SColourSpot aPoses[] = {loadSpot(4.0f, 0.0f, 4.0f), loadSpot(4.0f, 10.0f, 4.0f),
+                                  loadSpot(4.0f, 5.72f, 4.0f), loadSpot(4.0f, 2.0f, 4.0f)};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = i + 1; j < 4; ++j)
+            EXPECT_GT(std::abs(aPoses[i].m_dX - aPoses[j].m_dX) +
+                          std::abs(aPoses[i].m_dY - aPoses[j].m_dY),
+                      0.1)
+                << i << " " << j;
+}
+
 // Seen from the front, the turret's side plates rise to 0.7 above the pedestal on the side away
 // from the arm's reach and slope down towards it: the corner beside the shoulder is empty.
 TEST_F(RobotDraw, TheTurretSidePlatesSlopeTowardsTheArm)
@@ -164,6 +216,16 @@ TEST_F(RobotDraw, ThePickQueueRobotDrawsItsMeshesInItsColours)
     EXPECT_FLOAT_EQ(column.m_aMaterials[5].m_aDiffuse[1], 0.0f);
     // Unlit, the meshes show in the colour last set: the arm stands above the base.
     EXPECT_GT(Spot(meshes, 0.2f, 0.2f, 0.2f, FRONT).m_nCount, 100);
+    // Without its meshes only the load in its hand shows.
+    CGLRobot2 holding;
+    holding.SetForm(1);
+    CTestFeeder feeder(1.0f, 0.0f);
+    holding.GetFreeRoom(&feeder, &m_load);
+    StepUntil(holding, 0.1f, [&] { return holding.GetState() == CGLRobot2::STATE_AT_PICK; });
+    ASSERT_EQ(holding.AddBox(&m_load), 1);
+    EXPECT_GT(Spot(holding, 0, 1, 0, FRONT).m_nCount, 10);
+    EXPECT_EQ(Spot(holding, 0.8f, 0.8f, 0.0f, FRONT).m_nCount, 0);
+    holding.OnElementDeleted(&m_load);
 }
 
 TEST_F(RobotDraw, TheTelescopicAndTheTrackRobotShowTheirLoad)

@@ -296,6 +296,31 @@ TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
     EXPECT_EQ(cell.robot.GetProtocolState(), '4');
 }
 
+// The robot moves only while the controller has it working: after 'D' it stands where it is, mid
+// move, until a '#' starts it again.
+TEST(CGLCommRobot, StandsStillAfterTheStopCommandUntilStartedAgain)
+{
+    CSerialCell cell;
+    cell.robot.GetFreeRoom(&cell.feeder, cell.Load("A"));
+    cell.Exchange(Framed("00#") + PositionRecord('2', 200, 300, 100, 15));
+    for (int i = 0; i < 3; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(cell.robot.GetState(), CGLRobot2::STATE_TURNING_TO_PICK);
+    EXPECT_EQ(cell.Exchange(Framed("00D")), kAck);
+    const float fElapsed = cell.robot.GetElapsed();
+    for (int i = 0; i < 30; ++i)
+        cell.robot.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_TURNING_TO_PICK);
+    EXPECT_FLOAT_EQ(cell.robot.GetElapsed(), fElapsed);
+    EXPECT_EQ(cell.robot.GetProtocolState(), '0');
+    EXPECT_EQ(cell.Exchange(Framed("00#")), kAck);
+    EXPECT_GT(cell.robot.GetElapsed(), fElapsed);
+    EXPECT_LT(StepUntil(
+                  cell.robot, 0.1f,
+                  [&] { return cell.robot.GetState() == CGLRobot2::STATE_AT_PICK; }, 50),
+              50);
+}
+
 TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
 {
     CScopedMessageRecorder messages;
@@ -406,6 +431,36 @@ TEST(CGLCommRobot, RecordKeepsTheLinkFrameCornerAndState)
     copy.TakePlacement(record);
     EXPECT_NEAR(copy.GetPlacement()[0], 1.0f, 1e-6f);
     EXPECT_NEAR(copy.GetPlacement()[1], 0.0f, 1e-6f);
+}
+
+// The controller sends each position once: a robot saved with position records waiting keeps
+// them and the placement in use (version 4); saved at rest it writes version 3 as before. A
+// damaged count of records is refused with a message.
+TEST(CGLCommRobot, RecordKeepsThePositionsStillToUse)
+{
+    CSerialCell cell;
+    CArchive head;
+    cell.robot.CGLRobot2::Serialize(head);
+    const std::size_t nVersion = head.GetBuffer().size();
+    EXPECT_EQ(StoreRecord(cell.robot)[nVersion], 3);
+
+    cell.Exchange(Framed("00#") + PositionRecord('2', 200, 300, 100, 15) +
+                  PositionRecord('2', 500, 100, 0, -30));
+    ASSERT_EQ(cell.robot.GetPositionCount(), 2u);
+    const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
+    ASSERT_EQ(aBytes[nVersion], 4);
+    CGLCommRobot copy;
+    EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
+    EXPECT_EQ(copy.GetPositionCount(), 2u);
+    EXPECT_EQ(StoreRecord(copy), aBytes);
+
+    // The count is the word after the protocol state and the three placement numbers.
+    std::vector<std::uint8_t> aDamaged = aBytes;
+    const std::size_t nCount = aBytes.size() - 2 * (4 + 8 * AXIS_COUNT) - 2;
+    ASSERT_EQ(aDamaged[nCount], 2);
+    aDamaged[nCount] = 0xF0;
+    CGLCommRobot damaged;
+    EXPECT_ANY_THROW(LoadRecord(damaged, aDamaged, true));
 }
 
 TEST(CGLCommRobot, FirstSchemaRecordsReadTheirFieldsAfterAPlainElementRecord)

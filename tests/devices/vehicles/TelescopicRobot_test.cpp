@@ -92,6 +92,61 @@ TEST(CGLRobot3, LiftsAndReachesToThePickAndThePlacePoint)
     EXPECT_EQ(cell.robot.GetState(), CGLRobot3::STATE_REACHING_BACK_EMPTY);
 }
 
+// The pose moves in eighths of each phase of the cycle (1.2 s here, a 48th is 0.025 s): turn and
+// lift over the first sixth, reach over the next two sixths, and holds the reach at the start of
+// a reach back. The pick point lies at 180 degrees, 0.95 out and 0.3 up.
+TEST(CGLRobot3, ThePoseMovesInEighthsOfEachPhase)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        int nState;   // reached by the cycle before fTime is run
+        float fTime;  // s of the state's clock at which the pose is read
+        float fCycle; // the cycle time then set
+        float fTurn, fLift, fReach;
+    };
+    for (const Case& c : {
+             // (2/48, 3/48]: k = 2, f = 2/8.
+             Case{"turning to the pick", CGLRobot3::STATE_TURNING_TO_PICK, 0.06f, 1.2f, 5.0f,
+                  0.075f, 0.0f},
+             // (1/6, 1/6 + 1/48]: j = 1; the turn and lift are done.
+             Case{"first eighth out", CGLRobot3::STATE_REACHING_TO_PICK, 0.21f, 1.2f, 140.0f, 0.3f,
+                  0.95f / 8.0f},
+             // (1/6 + 6/48, 1/6 + 7/48]: j = 7.
+             Case{"seventh eighth out", CGLRobot3::STATE_REACHING_TO_PICK, 0.36f, 1.2f, 140.0f,
+                  0.3f, 0.95f * 7.0f / 8.0f},
+             // Back from the pick with the load, (1/3 + 3/48, 1/3 + 4/48]: j = 4 of -0.95.
+             Case{"half way back", CGLRobot3::STATE_REACHING_BACK_LOADED, 0.48f, 1.2f, 140.0f, 0.3f,
+                  0.95f / 2.0f},
+             // A longer cycle puts p into (5/16, 1/3] on the way back: the reach holds.
+             Case{"held at the start of the way back", CGLRobot3::STATE_REACHING_BACK_LOADED, 0.0f,
+                  1.25f, 140.0f, 0.3f, 0.95f},
+         })
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CForkCell cell;
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+        const float dt = 0.005f;
+        if (c.nState == CGLRobot3::STATE_REACHING_BACK_LOADED)
+        {
+            StepUntil(cell.robot, dt,
+                      [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+            ASSERT_EQ(cell.robot.AddBox(&cell.first), 1);
+        }
+        else
+            StepUntil(cell.robot, dt, [&] { return cell.robot.GetState() == c.nState; });
+        ASSERT_EQ(cell.robot.GetState(), c.nState);
+        // Run the state's own clock on to fTime.
+        StepUntil(cell.robot, dt, [&] { return cell.robot.GetElapsed() >= c.fTime - dt / 2; });
+        ASSERT_EQ(cell.robot.GetState(), c.nState);
+        cell.robot.SetCycleTime(c.fCycle);
+        const CGLRobot3::SPose pose = cell.robot.GetPose();
+        EXPECT_NEAR(pose.m_fTurn, c.fTurn, 1e-3f);
+        EXPECT_NEAR(pose.m_fLift, c.fLift, 1e-5f);
+        EXPECT_NEAR(pose.m_fReach, c.fReach, 1e-5f);
+    }
+}
+
 TEST(CGLRobot3, RecordReadsTheFieldsOfItsVersion)
 {
     CForkCell cell;

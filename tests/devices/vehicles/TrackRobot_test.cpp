@@ -69,6 +69,55 @@ TEST(CGLTrackRobot, HandsOverOnlyWhenTheLoadIsShorterThanTheRoom)
     }
 }
 
+// The destination of a taken load: the element its data names by the destination mode, or the
+// next element for a mode that names none. A load whose name finds no element, or taken without a
+// next element, stays in the hand at the home pose: nothing else is tried.
+TEST(CGLTrackRobot, CarriesALoadToTheElementItsDataNamesOrKeepsItWhenNoneHasTheName)
+{
+    struct Case
+    {
+        int nMode;
+        const char* pszDestination;
+        bool bNext;
+        const char* pszPlacedOn; // "" when the robot keeps the load
+    };
+    for (const Case& c : {
+             Case{1, "OTHER", true, "OTHER"},
+             Case{1, "NOWHERE", true, ""},
+             Case{0, "OTHER", true, "SINK"},
+             Case{0, "", false, ""},
+         })
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszDestination);
+        CTestDocServices doc;
+        CTrackCell cell;
+        CPlacedSink other("OTHER", 0.5f, 1.0f);
+        doc.AddElement(&cell.sink);
+        doc.AddElement(&other);
+        cell.robot.m_pDocument = &doc;
+        cell.robot.SetDestinationMode(c.nMode);
+        if (!c.bNext)
+            cell.robot.m_pNextDevice = nullptr;
+        cell.load.SetDestination(c.pszDestination);
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+        ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        StepUntil(
+            cell.robot, 0.01f, [] { return false; }, 1000);
+        const std::string strPlacedOn = !cell.sink.m_Arrived.empty() ? "SINK"
+                                        : !other.m_Arrived.empty()   ? "OTHER"
+                                                                     : "";
+        EXPECT_EQ(strPlacedOn, c.pszPlacedOn);
+        if (*c.pszPlacedOn == '\0')
+        {
+            EXPECT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_HOLDING);
+            EXPECT_EQ(cell.robot.GetHeldLoad(), &cell.load);
+            EXPECT_FLOAT_EQ(cell.robot.m_fPositionY, 2.0f); // where it picked
+        }
+        cell.robot.m_pDocument = nullptr;
+    }
+}
+
 TEST(CGLTrackRobot, APickPointStraightAcrossEndsTheTravelAtOnce)
 {
     for (const float x : {1.0f, 0.0f}) // across the track, and right where the robot stands
