@@ -496,6 +496,12 @@ TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobDeleted
     pStore->SetIntParam("m_nMessageType", 2);
     pStore->SetStringParam("m_strDestinationElementName", "NO_SUCH_SECTION");
     m_System.ReceiveTransportInstruction(pStore);
+    // The name found in no point is traced with the bounds searched (every point and level).
+    ASSERT_FALSE(m_doc.m_Trace.empty());
+    EXPECT_EQ(m_doc.m_Trace.back().m_strText,
+              " nPos=-1 Level=-1 wkPosMax=4 wkLevelMax=6 arrived at here.");
+    EXPECT_EQ(m_doc.m_Trace.back().m_nSeverity, 1);
+    EXPECT_EQ(m_doc.m_Trace.back().m_nKind, 12);
     EXPECT_FALSE(HasTrace(" : WorkList Message Deleted. "));
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
