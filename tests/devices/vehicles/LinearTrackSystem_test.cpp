@@ -978,16 +978,35 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_EQ(std::vector<int>({pStocked->GetBank(), pStocked->GetBay(), pStocked->GetLevel()}),
               std::vector<int>({1, 1, 1}));
     EXPECT_EQ(m_doc.m_RemovedLater.size(), 2u);
-    std::remove(strPath.c_str());
     // The pallets belong to the test, not to the stand-in document.
-    m_doc.m_RemovedLater.clear();
-    for (CGLElement* p : std::vector<CGLElement*>(m_doc.m_Elements))
-        if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
-        {
-            m_System.OnElementDeleted(p);
-            std::erase(m_doc.m_Elements, p);
-            delete p;
-        }
+    auto dropStockPallets = [this]
+    {
+        m_doc.m_RemovedLater.clear();
+        for (CGLElement* p : std::vector<CGLElement*>(m_doc.m_Elements))
+            if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
+            {
+                m_System.OnElementDeleted(p);
+                std::erase(m_doc.m_Elements, p);
+                delete p;
+            }
+    };
+    dropStockPallets();
+    // A last line without a line end is read whole: the level at the very end of the file.
+    {
+        std::FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("A\t2\t2\t7\t3", f);
+        std::fclose(f);
+    }
+    AddTobrelProduct(product);
+    EXPECT_TRUE(m_System.ReadStockFile(strPath));
+    ClearTobrelProducts();
+    std::remove(strPath.c_str());
+    ASSERT_EQ(m_System.GetRackList(2).size(), 1u);
+    CGLElement* pLast = m_System.GetRackList(2).front();
+    EXPECT_EQ(std::vector<int>({pLast->GetBank(), pLast->GetBay(), pLast->GetLevel()}),
+              std::vector<int>({2, 7, 3}));
+    dropStockPallets();
 
     // Global banks: counted from the first bank, whatever their parity.
     for (int nFirst : {1, 3})
