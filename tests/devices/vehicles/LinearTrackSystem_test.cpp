@@ -2153,6 +2153,40 @@ TEST_F(LinearTrackSystemTest, ReportsGoToTheSubscribersOfTheirEventWithTheLoadsV
     EXPECT_EQ(m_System.GetReportCount(), 3);
 }
 
+// Subscriptions of both kinds are kept, saved with the system and dropped together by
+// ResetMessage; a value query that asks for nothing is still answered.
+TEST_F(LinearTrackSystemTest, SubscriptionsAreKeptAndSavedUntilResetAndAnEmptyQueryIsAnswered)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    auto send = [&](const char* pszCommand, const char* pszEvent, const char* pszText6)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetSenderName("CONTROLLER");
+        p->SetOriginName("CONTROLLER");
+        p->SetEventName(pszEvent);
+        p->SetText6(pszText6);
+        m_System.ExecuteCommand(p);
+    };
+    send("GetValue", "", "");
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "Return(GetValue)");
+    EXPECT_FALSE(m_Sender.m_Back[0]->GetFirstParamPosition());
+    send("SetUpdateEvent", "", "AddToWorkList");
+    send("SetReportEvent", "FinishShippingToExit2", "");
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u) << "kept subscriptions are not answered";
+    EXPECT_EQ(m_System.GetUpdateCount(), 1);
+    EXPECT_EQ(m_System.GetReportCount(), 1);
+    CGLLinearTrackSystem copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(m_System)), 0u);
+    EXPECT_EQ(copy.GetUpdateCount(), 1);
+    EXPECT_EQ(copy.GetReportCount(), 1);
+    send("ResetMessage", "", "");
+    EXPECT_EQ(m_System.GetUpdateCount(), 0);
+    EXPECT_EQ(m_System.GetReportCount(), 0);
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+}
+
 // A shuttle in DoubleMode works the level above with its second platform: a storing job for a
 // section of that level is handed to it for that level and the pallet goes into a free cell
 // there; shipping work for a pallet of that level brings it out to that level's section.
