@@ -1510,6 +1510,84 @@ TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnc
     EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
     EXPECT_EQ(doc.GetElementCount(), nElements);
 }
+// The reserver command on a turned, moved system with all four points used: each point's
+// sections stand at their span's end, and its reserver stands behind the first level's section,
+// turned by the point's kind and side, sized from the rack cells.
+TEST(LinearTrackSystemReservers, EachPointsSectionsAndReserverStandWhereThePointSays)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    pSystem->SetLocalX(10.0f);
+    pSystem->m_fPositionY = 5.0f;
+    pSystem->m_fRotationZ = 90.0f;
+    pSystem->SetLevelCount(3);
+    pSystem->Point(1).nCellCount = 2;
+    pSystem->Point(2) = {CGLLinearTrackSystem::POINT_STORING, 1, 3, 1, 1};
+    pSystem->Point(3) = {CGLLinearTrackSystem::POINT_SHIPPING, 2, 3, 1, 1};
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    struct SCase
+    {
+        float fSectionX, fSectionY, fSectionTurn, fSectionLength;
+        int nMode;
+        float fX, fY, fTurn; // the reserver
+    };
+    // Defaults: cells of 1 m, spans of 4 cells, rows 2.3 m apart; the system turned 90 degrees
+    // (radians with pi as 3.14159) at (10, 5).
+    const SCase cases[4] = {
+        {-1.15f, 0.6f, 180.0f, 1.0f, 0, 11.75f, 6.15f, 0.0f},
+        {1.15f, 1.1f, 180.0f, 2.0f, 1, 12.75f, 3.85f, 180.0f},
+        {-1.15f, -8.6f, 0.0f, 1.0f, 0, 0.25f, 6.15f, 180.0f},
+        {1.15f, -8.6f, 0.0f, 1.0f, 1, 0.25f, 3.85f, 0.0f},
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const SCase& c = cases[k];
+        const bool bStoring = c.nMode == 0;
+        for (int l = 1; l <= 3; ++l)
+        {
+            auto* pSection = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(k, l));
+            ASSERT_NE(pSection, nullptr) << l;
+            EXPECT_FLOAT_EQ(pSection->GetLocalX(), c.fSectionX);
+            EXPECT_FLOAT_EQ(pSection->m_fPositionY, c.fSectionY);
+            EXPECT_FLOAT_EQ(pSection->m_fPositionZ, static_cast<float>(l - 1) + 0.25f);
+            EXPECT_FLOAT_EQ(pSection->GetLocalRotationZ(), c.fSectionTurn);
+            EXPECT_FLOAT_EQ(pSection->m_fLength, c.fSectionLength);
+            EXPECT_FLOAT_EQ(pSection->m_fWidth, 1.0f);
+            EXPECT_EQ(pSection->GetMode(), c.nMode);
+            EXPECT_EQ(pSection->GetCellCount(), k == 1 ? 2 : 1);
+        }
+        EXPECT_EQ(pSystem->GetPointSection(1, 1)->GetForm(), 3) << "a section of two cells";
+        CGLElement* pFirst = pSystem->GetPointSection(k, 1);
+        CGLElement* pPort = bStoring ? pFirst->m_pPreviousDevice : pFirst->m_pNextDevice;
+        ASSERT_NE(pPort, nullptr);
+        auto* pReserver = dynamic_cast<CGLReserver*>(pPort->GetParentDevice());
+        ASSERT_NE(pReserver, nullptr);
+        EXPECT_NEAR(pReserver->GetLocalX(), c.fX, 1e-4);
+        EXPECT_NEAR(pReserver->m_fPositionY, c.fY, 1e-4);
+        EXPECT_FLOAT_EQ(pReserver->m_fPositionZ, 0.0f);
+        EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, c.fTurn);
+        const float sizes[] = {pReserver->m_fLength,
+                               pReserver->m_fHeight,
+                               pReserver->m_fWidth,
+                               pReserver->GetPlatformLength(),
+                               pReserver->GetPlatformWidth(),
+                               pReserver->GetCraneHeight(),
+                               pReserver->GetRack1stLevelHeight(),
+                               pReserver->GetPlatformHeight(),
+                               pReserver->m_fColor1R,
+                               pReserver->m_fColor1G,
+                               pReserver->m_fColor1B};
+        const float expected[] = {1.0f,  1.0f,  1.0f, 1.2f, 1.1f, 3.0f,
+                                  0.25f, 0.05f, 0.5f, 0.5f, 0.1f};
+        for (std::size_t i = 0; i < std::size(sizes); ++i)
+            EXPECT_FLOAT_EQ(sizes[i], expected[i]) << i;
+    }
+    doc.CloseDocument();
+}
+
 // The reserver command is one undo step: undoing it takes every reserver, port and point
 // section it made out of the model and the point tables; redoing it puts them back, linked.
 // Each reserver shows pallets as the system draws them.
@@ -1684,6 +1762,44 @@ TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffer
         EXPECT_EQ(pTrack->m_strName.rfind("Linear_Track_", 0), 0u);
         EXPECT_EQ(pTrack->GetParentDevice(), pSystem);
     }
+    // A shuttle attached later takes the system's settings as they are then.
+    doc.RemoveElement(pSystem->GetPlacedTrack(4), 1);
+    ASSERT_EQ(pSystem->GetServingTrack(4), nullptr);
+    pSystem->SetSpanCount(5);
+    pSystem->OnParametersChanged(); // 20 bays
+    const float settings[] = {2.5f,  1.5f, 0.4f,  0.9f, 0.6f, 0.8f,  0.03f, 0.07f,
+                              15.0f, 1.3f, -0.1f, 6.0f, 7.0f, 1.25f, 2.0f};
+    pSystem->SetTrackSpeed(settings[0]);
+    pSystem->SetDoryLength(settings[1]);
+    pSystem->SetDoryHeight(settings[2]);
+    pSystem->SetDoryWidth(settings[3]);
+    pSystem->SetDoryPlatformLength(settings[4]);
+    pSystem->SetRailWidth(settings[5]);
+    pSystem->SetRailBarHeight(settings[6]);
+    pSystem->SetRailBarWidth(settings[7]);
+    pSystem->SetRailLength(settings[8]);
+    pSystem->SetRailPosition(settings[9]);
+    pSystem->SetRailLevelPosition(settings[10]);
+    pSystem->SetDoryTakeTime(settings[11]);
+    pSystem->SetDoryPutTime(settings[12]);
+    pSystem->SetCellHeight(settings[13]);
+    pSystem->SetCellLength(settings[14]);
+    ASSERT_TRUE(doc.OnCreationCommand(33017));
+    const CGLLinearTrack* pLate = pSystem->GetPlacedTrack(4);
+    ASSERT_NE(pLate, nullptr);
+    const float got[] = {
+        pLate->GetLinearTrackSpeed(), pLate->GetDoryLength(),        pLate->GetDoryHeight(),
+        pLate->GetDoryWidth(),        pLate->GetPlatformLength(),    pLate->GetRailWidth(),
+        pLate->GetRailHeight(),       pLate->GetBarDiameter(),       pLate->GetRailLength(),
+        pLate->GetRailPosition(),     pLate->GetRailLevelPosition(), pLate->GetTakeTime(),
+        pLate->GetPutTime(),          pLate->GetCellHeight()};
+    for (std::size_t i = 0; i < std::size(got); ++i)
+        EXPECT_FLOAT_EQ(got[i], settings[i]) << i;
+    EXPECT_EQ(pLate->GetCellCount(), 20);
+    EXPECT_EQ(pLate->m_nLevel, 4);
+    EXPECT_FLOAT_EQ(pLate->GetCarriagePosition(), 2.0f * 0.5f + 0.1f);
+    EXPECT_FLOAT_EQ(pLate->m_fPositionZ, 3.0f * 1.25f + pSystem->GetFirstLevelHeight());
+    EXPECT_EQ(pLate->m_bPlacedDevice, 0);
 
     CScopedMenuRecorder recorder;
     pSystem->ShowContextMenu();
