@@ -913,6 +913,21 @@ TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
     EXPECT_EQ(pSystem->GetReportCount(), 1);
     pSystem->ExecuteCommand(Command("ResetMessage"));
     EXPECT_EQ(pSystem->GetReportCount(), 0);
+    // ClearPalletFromRack empties both racks; their pallets leave the model at the step's end.
+    const CElementList stored = {pSystem->GetRackList(1).front(), pSystem->GetRackList(2).front()};
+    const std::size_t nModel = doc.GetElements().size();
+    pSystem->ExecuteCommand(Command("ClearPalletFromRack"));
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    EXPECT_TRUE(pSystem->GetRackList(2).empty());
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(1, 1, 1), nullptr);
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(2, 3, 4), nullptr);
+    ASSERT_EQ(doc.GetElements().size(), nModel) << "still in the model during the step";
+    for (CGLElement* p : stored)
+    {
+        EXPECT_NE(std::find(doc.GetRemovalQueue().begin(), doc.GetRemovalQueue().end(), p),
+                  doc.GetRemovalQueue().end());
+        EXPECT_EQ(p->GetParentDevice(), nullptr);
+    }
     doc.CloseDocument();
 }
 
