@@ -1022,6 +1022,17 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_EQ(std::vector<int>({pLast->GetBank(), pLast->GetBay(), pLast->GetLevel()}),
               std::vector<int>({2, 7, 3}));
     dropStockPallets();
+    // A count far beyond what the racks hold (a mistyped count) is a bad line: its cell gets its
+    // pallet, and no more pallets are made than the racks could ever take.
+    AddTobrelProduct(product);
+    m_doc.m_Trace.clear();
+    m_System.ReadStockText("A\t2000000000\t2\t3\t4");
+    ClearTobrelProducts();
+    EXPECT_EQ(m_doc.m_Trace.back().m_strText, "A\t2000000000\t2\t3\t4 LoadZaiko Error. ");
+    ASSERT_EQ(m_System.GetRackList(2).size(), 1u);
+    EXPECT_EQ(m_System.GetLoadAtGlobal(2, 3, 4), m_System.GetRackList(2).front());
+    EXPECT_LE(m_doc.m_RemovedLater.size(), 2u * 12u * 60u);
+    dropStockPallets();
 
     // Global banks: counted from the first bank, whatever their parity.
     for (int nFirst : {1, 3})
