@@ -368,3 +368,56 @@ TEST(LinearTrackSystemModel, WorkWaitingInOrderWhenSavedStartsInTheReopenedModel
     doc.CloseDocument();
     copy.CloseDocument();
 }
+
+// The keep-order queue of a shipping point is saved with the model: in the reopened model the
+// pallet sent second still waits for the one sent first, as in the unsaved one.
+TEST(LinearTrackSystemModel, TheShippingOrderOfAPointSurvivesSavingMidRun)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetAutoMode(0);
+    pSystem->SetShipInOrder(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int nLevel : {2, 1})
+    {
+        PutRackPallet(pSystem, 1, 5, nLevel);
+        auto* pWork = new CMessage;
+        pWork->SetCommand("SHIP_PALLET");
+        pWork->SetSenderName("NOBODY");
+        pWork->SetIntParam("Bank", 1);
+        pWork->SetIntParam("Bay", 5);
+        pWork->SetIntParam("Level", nLevel);
+        pSystem->ReceiveTransportInstruction(pWork);
+    }
+    doc.SimulationStep();
+    ASSERT_TRUE(pSystem->GetShipWorkList().empty()) << "both started";
+    ASSERT_EQ(pSystem->GetShippingList(1).size(), 2u);
+    const std::string strFirst = pSystem->GetShippingList(1).front()->GetName();
+    const std::string strSecond = pSystem->GetShippingList(1).back()->GetName();
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, MakeModelBytes(doc), &strError)) << strError;
+    CGLLinearTrackSystem* pCopied = FindSystem(copy);
+    ASSERT_NE(pCopied, nullptr);
+    for (CGLLinearTrackSystem* p : {pSystem, pCopied})
+    {
+        // Each pallet stands in its level's section as when its shuttle has put it there.
+        CGLElement* pFirst = p->FindPalletByName(strFirst);
+        CGLElement* pSecond = p->FindPalletByName(strSecond);
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(pSecond, nullptr);
+        pFirst->SetParentLink(p->GetPointSection(1, 2));
+        pSecond->SetParentLink(p->GetPointSection(1, 1));
+        EXPECT_EQ(p->TakeQueueTurn(pSecond), 0);
+        EXPECT_EQ(p->TakeQueueTurn(pFirst), 1);
+        EXPECT_EQ(p->TakeQueueTurn(pSecond), 1);
+        pFirst->SetParentLink(p);
+        pSecond->SetParentLink(p);
+    }
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+    copy.CloseDocument();
+}

@@ -508,6 +508,40 @@ TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobDeleted
     EXPECT_TRUE(m_Sender.m_Back.empty());
 }
 
+// In keep-order mode the pallets sent to a shipping point leave its sections in the order they
+// were sent: a later one waits while an earlier one is still queued; the head goes and leaves
+// the queue. Loads elsewhere, and every load without the mode, go at once.
+TEST_F(LinearTrackSystemTest, InOrderModeLetsShippedPalletsLeaveTheirSectionsInTheirSendingOrder)
+{
+    Build(2);
+    m_System.SetAutoMode(0);
+    m_System.SetShipInOrder(1);
+    CGLElement* a = Pallet(1, 2, 1);
+    CGLElement* b = Pallet(1, 2, 2);
+    CGLElement* elsewhere = Pallet(0, 0, 0);
+    for (CGLElement* p : {a, b})
+        ASSERT_TRUE(m_System.StoreInRack(p));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(Jobs(1), 1);
+    ASSERT_EQ(Jobs(2), 1);
+    // Both delivered, the later one first: it stands in the section of level 2.
+    a->SetParentLink(m_Sections[0].get());
+    b->SetParentLink(m_Sections[1].get());
+    EXPECT_EQ(m_System.TakeQueueTurn(elsewhere), 1) << "not in a section of a shipping point";
+    struct SCase
+    {
+        CGLElement* pLoad;
+        int nTurn;
+    };
+    const SCase cases[] = {{b, 0}, {a, 1}, {a, 1}, {b, 1}, {b, 1}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(m_System.TakeQueueTurn(c.pLoad), c.nTurn) << c.pLoad->m_strName;
+    m_System.SetShipInOrder(0);
+    EXPECT_EQ(m_System.TakeQueueTurn(b), 1);
+}
+
 TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRackAfterTheStart)
 {
     Build(2);
