@@ -1,6 +1,7 @@
 // The linear track system's stock: the stock file, cells addressed by global bank, claims,
 // barcode search and the location lines of the stock export.
 #include "customer/TobrelPallet.h"
+#include "customer/TobrelProducts.h"
 #include "customer/TobrelWorkers.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/RackLocationArray.h"
@@ -15,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -137,11 +139,27 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
         return 1;
     // The customer item table makes the pallets that hold the pieces; each goes into its rack,
     // at the cell the line names or where the racks have room.
+    int bAllStored = 1;
+    // Pieces for more pallets than the racks have cells are never stored: the pallets beyond
+    // one more than that would only be made to be removed again, and a mistyped count would
+    // exhaust the memory making them. The line fails either way.
+    if (const CTobrelProduct* pProduct = TobrelDummyMaker().FindProduct(fields[0]))
+    {
+        const long long nPerPallet =
+            static_cast<long long>(std::max(pProduct->m_nPiecesPerBox, 1)) *
+            std::max(pProduct->m_nBoxesPerPallet, 1);
+        const long long nBays = m_pRack != nullptr ? m_pRack->GetBayCount() : 0;
+        const long long nMost = nPerPallet * (m_nBankCount * nBays * MAX_LEVELS + 1);
+        if (nCount > nMost)
+        {
+            nCount = static_cast<int>(nMost);
+            bAllStored = 0;
+        }
+    }
     std::vector<CTobrelPallet*> pallets;
     if (TobrelDummyMaker().MakeLoadsForProduct(m_pDocument, fields[0], nCount, pallets) <= 0 ||
         pallets.empty())
         return 0;
-    int bAllStored = 1;
     for (CTobrelPallet* pPallet : pallets)
     {
         pPallet->SetBank(loc[0]);

@@ -307,3 +307,117 @@ TEST(LinearTrackSystemModel, SavedWhileAShuttleWorksItRunsOnAsTheUnsavedOne)
         copy.CloseDocument();
     }
 }
+
+// Shipping work that waits in the system's list when the model is saved (in order: the second
+// pallet of a level waits for its shuttle, the work behind it waits for that one) starts in the
+// reopened model in the same steps as in the unsaved one, and every pallet ships.
+TEST(LinearTrackSystemModel, WorkWaitingInOrderWhenSavedStartsInTheReopenedModelAlike)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetAutoMode(0);
+    pSystem->SetShipInOrder(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    const int cells[3][3] = {{2, 5, 1}, {2, 6, 1}, {1, 5, 2}};
+    for (const auto& c : cells)
+    {
+        PutRackPallet(pSystem, c[0], c[1], c[2]);
+        auto* pWork = new CMessage;
+        pWork->SetCommand("SHIP_PALLET");
+        pWork->SetSenderName("NOBODY");
+        pWork->SetIntParam("Bank", c[0]);
+        pWork->SetIntParam("Bay", c[1]);
+        pWork->SetIntParam("Level", c[2]);
+        pSystem->ReceiveTransportInstruction(pWork);
+    }
+    CTestShippingSection::s_Shipped.clear();
+    for (int i = 0; i < 30; ++i)
+        doc.SimulationStep();
+    // The first work started; the second waits for the level's shuttle and holds the third.
+    ASSERT_EQ(pSystem->GetShipWorkList().size(), 2u);
+    EXPECT_EQ(pSystem->GetShipWorkList()[0]->GetIntParam("Bay"), 6);
+    ASSERT_TRUE(CTestShippingSection::s_Shipped.empty());
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, MakeModelBytes(doc), &strError)) << strError;
+    CGLLinearTrackSystem* pCopied = FindSystem(copy);
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_EQ(pCopied->GetShipWorkList().size(), 2u);
+    StartFixedStepRun(copy, 0.1, 0.1);
+    std::vector<std::string> shipped, shippedCopy;
+    for (int i = 0; i < 3000; ++i)
+    {
+        CTestShippingSection::s_Shipped.clear();
+        doc.SimulationStep();
+        shipped.insert(shipped.end(), CTestShippingSection::s_Shipped.begin(),
+                       CTestShippingSection::s_Shipped.end());
+        CTestShippingSection::s_Shipped.clear();
+        copy.SimulationStep();
+        shippedCopy.insert(shippedCopy.end(), CTestShippingSection::s_Shipped.begin(),
+                           CTestShippingSection::s_Shipped.end());
+        ASSERT_EQ(pCopied->GetShipWorkList().size(), pSystem->GetShipWorkList().size()) << i;
+        ASSERT_EQ(shippedCopy, shipped) << i;
+    }
+    EXPECT_EQ(shipped.size(), 3u);
+    EXPECT_TRUE(pSystem->GetShipWorkList().empty());
+    doc.StopSimulation(1, 0);
+    copy.StopSimulation(1, 0);
+    doc.CloseDocument();
+    copy.CloseDocument();
+}
+
+// The keep-order queue of a shipping point is saved with the model: in the reopened model the
+// pallet sent second still waits for the one sent first, as in the unsaved one.
+TEST(LinearTrackSystemModel, TheShippingOrderOfAPointSurvivesSavingMidRun)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetAutoMode(0);
+    pSystem->SetShipInOrder(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int nLevel : {2, 1})
+    {
+        PutRackPallet(pSystem, 1, 5, nLevel);
+        auto* pWork = new CMessage;
+        pWork->SetCommand("SHIP_PALLET");
+        pWork->SetSenderName("NOBODY");
+        pWork->SetIntParam("Bank", 1);
+        pWork->SetIntParam("Bay", 5);
+        pWork->SetIntParam("Level", nLevel);
+        pSystem->ReceiveTransportInstruction(pWork);
+    }
+    doc.SimulationStep();
+    ASSERT_TRUE(pSystem->GetShipWorkList().empty()) << "both started";
+    ASSERT_EQ(pSystem->GetShippingList(1).size(), 2u);
+    const std::string strFirst = pSystem->GetShippingList(1).front()->GetName();
+    const std::string strSecond = pSystem->GetShippingList(1).back()->GetName();
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, MakeModelBytes(doc), &strError)) << strError;
+    CGLLinearTrackSystem* pCopied = FindSystem(copy);
+    ASSERT_NE(pCopied, nullptr);
+    for (CGLLinearTrackSystem* p : {pSystem, pCopied})
+    {
+        // Each pallet stands in its level's section as when its shuttle has put it there.
+        CGLElement* pFirst = p->FindPalletByName(strFirst);
+        CGLElement* pSecond = p->FindPalletByName(strSecond);
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(pSecond, nullptr);
+        pFirst->SetParentLink(p->GetPointSection(1, 2));
+        pSecond->SetParentLink(p->GetPointSection(1, 1));
+        EXPECT_EQ(p->TakeQueueTurn(pSecond), 0);
+        EXPECT_EQ(p->TakeQueueTurn(pFirst), 1);
+        EXPECT_EQ(p->TakeQueueTurn(pSecond), 1);
+        pFirst->SetParentLink(p);
+        pSecond->SetParentLink(p);
+    }
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+    copy.CloseDocument();
+}

@@ -496,10 +496,50 @@ TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobDeleted
     pStore->SetIntParam("m_nMessageType", 2);
     pStore->SetStringParam("m_strDestinationElementName", "NO_SUCH_SECTION");
     m_System.ReceiveTransportInstruction(pStore);
+    // The name found in no point is traced with the bounds searched (every point and level).
+    ASSERT_FALSE(m_doc.m_Trace.empty());
+    EXPECT_EQ(m_doc.m_Trace.back().m_strText,
+              " nPos=-1 Level=-1 wkPosMax=4 wkLevelMax=6 arrived at here.");
+    EXPECT_EQ(m_doc.m_Trace.back().m_nSeverity, 1);
+    EXPECT_EQ(m_doc.m_Trace.back().m_nKind, 12);
     EXPECT_FALSE(HasTrace(" : WorkList Message Deleted. "));
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
     EXPECT_TRUE(m_Sender.m_Back.empty());
+}
+
+// In keep-order mode the pallets sent to a shipping point leave its sections in the order they
+// were sent: a later one waits while an earlier one is still queued; the head goes and leaves
+// the queue. Loads elsewhere, and every load without the mode, go at once.
+TEST_F(LinearTrackSystemTest, InOrderModeLetsShippedPalletsLeaveTheirSectionsInTheirSendingOrder)
+{
+    Build(2);
+    m_System.SetAutoMode(0);
+    m_System.SetShipInOrder(1);
+    CGLElement* a = Pallet(1, 2, 1);
+    CGLElement* b = Pallet(1, 2, 2);
+    CGLElement* elsewhere = Pallet(0, 0, 0);
+    for (CGLElement* p : {a, b})
+        ASSERT_TRUE(m_System.StoreInRack(p));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(Jobs(1), 1);
+    ASSERT_EQ(Jobs(2), 1);
+    // Both delivered, the later one first: it stands in the section of level 2.
+    a->SetParentLink(m_Sections[0].get());
+    b->SetParentLink(m_Sections[1].get());
+    EXPECT_EQ(m_System.TakeQueueTurn(elsewhere), 1) << "not in a section of a shipping point";
+    struct SCase
+    {
+        CGLElement* pLoad;
+        int nTurn;
+    };
+    const SCase cases[] = {{b, 0}, {a, 1}, {a, 1}, {b, 1}, {b, 1}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(m_System.TakeQueueTurn(c.pLoad), c.nTurn) << c.pLoad->m_strName;
+    m_System.SetShipInOrder(0);
+    EXPECT_EQ(m_System.TakeQueueTurn(b), 1);
 }
 
 TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRackAfterTheStart)
@@ -907,6 +947,21 @@ TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
     EXPECT_EQ(pSystem->GetReportCount(), 1);
     pSystem->ExecuteCommand(Command("ResetMessage"));
     EXPECT_EQ(pSystem->GetReportCount(), 0);
+    // ClearPalletFromRack empties both racks; their pallets leave the model at the step's end.
+    const CElementList stored = {pSystem->GetRackList(1).front(), pSystem->GetRackList(2).front()};
+    const std::size_t nModel = doc.GetElements().size();
+    pSystem->ExecuteCommand(Command("ClearPalletFromRack"));
+    EXPECT_TRUE(pSystem->GetRackList(1).empty());
+    EXPECT_TRUE(pSystem->GetRackList(2).empty());
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(1, 1, 1), nullptr);
+    EXPECT_EQ(pSystem->GetRackArray()->GetLoadAt(2, 3, 4), nullptr);
+    ASSERT_EQ(doc.GetElements().size(), nModel) << "still in the model during the step";
+    for (CGLElement* p : stored)
+    {
+        EXPECT_NE(std::find(doc.GetRemovalQueue().begin(), doc.GetRemovalQueue().end(), p),
+                  doc.GetRemovalQueue().end());
+        EXPECT_EQ(p->GetParentDevice(), nullptr);
+    }
     doc.CloseDocument();
 }
 
@@ -972,16 +1027,46 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_EQ(std::vector<int>({pStocked->GetBank(), pStocked->GetBay(), pStocked->GetLevel()}),
               std::vector<int>({1, 1, 1}));
     EXPECT_EQ(m_doc.m_RemovedLater.size(), 2u);
-    std::remove(strPath.c_str());
     // The pallets belong to the test, not to the stand-in document.
-    m_doc.m_RemovedLater.clear();
-    for (CGLElement* p : std::vector<CGLElement*>(m_doc.m_Elements))
-        if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
-        {
-            m_System.OnElementDeleted(p);
-            std::erase(m_doc.m_Elements, p);
-            delete p;
-        }
+    auto dropStockPallets = [this]
+    {
+        m_doc.m_RemovedLater.clear();
+        for (CGLElement* p : std::vector<CGLElement*>(m_doc.m_Elements))
+            if (dynamic_cast<CTobrelPallet*>(p) != nullptr)
+            {
+                m_System.OnElementDeleted(p);
+                std::erase(m_doc.m_Elements, p);
+                delete p;
+            }
+    };
+    dropStockPallets();
+    // A last line without a line end is read whole: the level at the very end of the file.
+    {
+        std::FILE* f = std::fopen(strPath.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("A\t2\t2\t7\t3", f);
+        std::fclose(f);
+    }
+    AddTobrelProduct(product);
+    EXPECT_TRUE(m_System.ReadStockFile(strPath));
+    ClearTobrelProducts();
+    std::remove(strPath.c_str());
+    ASSERT_EQ(m_System.GetRackList(2).size(), 1u);
+    CGLElement* pLast = m_System.GetRackList(2).front();
+    EXPECT_EQ(std::vector<int>({pLast->GetBank(), pLast->GetBay(), pLast->GetLevel()}),
+              std::vector<int>({2, 7, 3}));
+    dropStockPallets();
+    // A count far beyond what the racks hold (a mistyped count) is a bad line: its cell gets its
+    // pallet, and no more pallets are made than the racks could ever take.
+    AddTobrelProduct(product);
+    m_doc.m_Trace.clear();
+    m_System.ReadStockText("A\t2000000000\t2\t3\t4");
+    ClearTobrelProducts();
+    EXPECT_EQ(m_doc.m_Trace.back().m_strText, "A\t2000000000\t2\t3\t4 LoadZaiko Error. ");
+    ASSERT_EQ(m_System.GetRackList(2).size(), 1u);
+    EXPECT_EQ(m_System.GetLoadAtGlobal(2, 3, 4), m_System.GetRackList(2).front());
+    EXPECT_LE(m_doc.m_RemovedLater.size(), 2u * 12u * 60u);
+    dropStockPallets();
 
     // Global banks: counted from the first bank, whatever their parity.
     for (int nFirst : {1, 3})
@@ -1485,6 +1570,84 @@ TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnc
     EXPECT_EQ(pSystem->GetPointSection(1, 2), nullptr);
     EXPECT_EQ(doc.GetElementCount(), nElements);
 }
+// The reserver command on a turned, moved system with all four points used: each point's
+// sections stand at their span's end, and its reserver stands behind the first level's section,
+// turned by the point's kind and side, sized from the rack cells.
+TEST(LinearTrackSystemReservers, EachPointsSectionsAndReserverStandWhereThePointSays)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    pSystem->SetLocalX(10.0f);
+    pSystem->m_fPositionY = 5.0f;
+    pSystem->m_fRotationZ = 90.0f;
+    pSystem->SetLevelCount(3);
+    pSystem->Point(1).nCellCount = 2;
+    pSystem->Point(2) = {CGLLinearTrackSystem::POINT_STORING, 1, 3, 1, 1};
+    pSystem->Point(3) = {CGLLinearTrackSystem::POINT_SHIPPING, 2, 3, 1, 1};
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    struct SCase
+    {
+        float fSectionX, fSectionY, fSectionTurn, fSectionLength;
+        int nMode;
+        float fX, fY, fTurn; // the reserver
+    };
+    // Defaults: cells of 1 m, spans of 4 cells, rows 2.3 m apart; the system turned 90 degrees
+    // (radians with pi as 3.14159) at (10, 5).
+    const SCase cases[4] = {
+        {-1.15f, 0.6f, 180.0f, 1.0f, 0, 11.75f, 6.15f, 0.0f},
+        {1.15f, 1.1f, 180.0f, 2.0f, 1, 12.75f, 3.85f, 180.0f},
+        {-1.15f, -8.6f, 0.0f, 1.0f, 0, 0.25f, 6.15f, 180.0f},
+        {1.15f, -8.6f, 0.0f, 1.0f, 1, 0.25f, 3.85f, 0.0f},
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const SCase& c = cases[k];
+        const bool bStoring = c.nMode == 0;
+        for (int l = 1; l <= 3; ++l)
+        {
+            auto* pSection = dynamic_cast<CGLIOSection3*>(pSystem->GetPointSection(k, l));
+            ASSERT_NE(pSection, nullptr) << l;
+            EXPECT_FLOAT_EQ(pSection->GetLocalX(), c.fSectionX);
+            EXPECT_FLOAT_EQ(pSection->m_fPositionY, c.fSectionY);
+            EXPECT_FLOAT_EQ(pSection->m_fPositionZ, static_cast<float>(l - 1) + 0.25f);
+            EXPECT_FLOAT_EQ(pSection->GetLocalRotationZ(), c.fSectionTurn);
+            EXPECT_FLOAT_EQ(pSection->m_fLength, c.fSectionLength);
+            EXPECT_FLOAT_EQ(pSection->m_fWidth, 1.0f);
+            EXPECT_EQ(pSection->GetMode(), c.nMode);
+            EXPECT_EQ(pSection->GetCellCount(), k == 1 ? 2 : 1);
+        }
+        EXPECT_EQ(pSystem->GetPointSection(1, 1)->GetForm(), 3) << "a section of two cells";
+        CGLElement* pFirst = pSystem->GetPointSection(k, 1);
+        CGLElement* pPort = bStoring ? pFirst->m_pPreviousDevice : pFirst->m_pNextDevice;
+        ASSERT_NE(pPort, nullptr);
+        auto* pReserver = dynamic_cast<CGLReserver*>(pPort->GetParentDevice());
+        ASSERT_NE(pReserver, nullptr);
+        EXPECT_NEAR(pReserver->GetLocalX(), c.fX, 1e-4);
+        EXPECT_NEAR(pReserver->m_fPositionY, c.fY, 1e-4);
+        EXPECT_FLOAT_EQ(pReserver->m_fPositionZ, 0.0f);
+        EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, c.fTurn);
+        const float sizes[] = {pReserver->m_fLength,
+                               pReserver->m_fHeight,
+                               pReserver->m_fWidth,
+                               pReserver->GetPlatformLength(),
+                               pReserver->GetPlatformWidth(),
+                               pReserver->GetCraneHeight(),
+                               pReserver->GetRack1stLevelHeight(),
+                               pReserver->GetPlatformHeight(),
+                               pReserver->m_fColor1R,
+                               pReserver->m_fColor1G,
+                               pReserver->m_fColor1B};
+        const float expected[] = {1.0f,  1.0f,  1.0f, 1.2f, 1.1f, 3.0f,
+                                  0.25f, 0.05f, 0.5f, 0.5f, 0.1f};
+        for (std::size_t i = 0; i < std::size(sizes); ++i)
+            EXPECT_FLOAT_EQ(sizes[i], expected[i]) << i;
+    }
+    doc.CloseDocument();
+}
+
 // The reserver command is one undo step: undoing it takes every reserver, port and point
 // section it made out of the model and the point tables; redoing it puts them back, linked.
 // Each reserver shows pallets as the system draws them.
@@ -1659,6 +1822,44 @@ TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffer
         EXPECT_EQ(pTrack->m_strName.rfind("Linear_Track_", 0), 0u);
         EXPECT_EQ(pTrack->GetParentDevice(), pSystem);
     }
+    // A shuttle attached later takes the system's settings as they are then.
+    doc.RemoveElement(pSystem->GetPlacedTrack(4), 1);
+    ASSERT_EQ(pSystem->GetServingTrack(4), nullptr);
+    pSystem->SetSpanCount(5);
+    pSystem->OnParametersChanged(); // 20 bays
+    const float settings[] = {2.5f,  1.5f, 0.4f,  0.9f, 0.6f, 0.8f,  0.03f, 0.07f,
+                              15.0f, 1.3f, -0.1f, 6.0f, 7.0f, 1.25f, 2.0f};
+    pSystem->SetTrackSpeed(settings[0]);
+    pSystem->SetDoryLength(settings[1]);
+    pSystem->SetDoryHeight(settings[2]);
+    pSystem->SetDoryWidth(settings[3]);
+    pSystem->SetDoryPlatformLength(settings[4]);
+    pSystem->SetRailWidth(settings[5]);
+    pSystem->SetRailBarHeight(settings[6]);
+    pSystem->SetRailBarWidth(settings[7]);
+    pSystem->SetRailLength(settings[8]);
+    pSystem->SetRailPosition(settings[9]);
+    pSystem->SetRailLevelPosition(settings[10]);
+    pSystem->SetDoryTakeTime(settings[11]);
+    pSystem->SetDoryPutTime(settings[12]);
+    pSystem->SetCellHeight(settings[13]);
+    pSystem->SetCellLength(settings[14]);
+    ASSERT_TRUE(doc.OnCreationCommand(33017));
+    const CGLLinearTrack* pLate = pSystem->GetPlacedTrack(4);
+    ASSERT_NE(pLate, nullptr);
+    const float got[] = {
+        pLate->GetLinearTrackSpeed(), pLate->GetDoryLength(),        pLate->GetDoryHeight(),
+        pLate->GetDoryWidth(),        pLate->GetPlatformLength(),    pLate->GetRailWidth(),
+        pLate->GetRailHeight(),       pLate->GetBarDiameter(),       pLate->GetRailLength(),
+        pLate->GetRailPosition(),     pLate->GetRailLevelPosition(), pLate->GetTakeTime(),
+        pLate->GetPutTime(),          pLate->GetCellHeight()};
+    for (std::size_t i = 0; i < std::size(got); ++i)
+        EXPECT_FLOAT_EQ(got[i], settings[i]) << i;
+    EXPECT_EQ(pLate->GetCellCount(), 20);
+    EXPECT_EQ(pLate->m_nLevel, 4);
+    EXPECT_FLOAT_EQ(pLate->GetCarriagePosition(), 2.0f * 0.5f + 0.1f);
+    EXPECT_FLOAT_EQ(pLate->m_fPositionZ, 3.0f * 1.25f + pSystem->GetFirstLevelHeight());
+    EXPECT_EQ(pLate->m_bPlacedDevice, 0);
 
     CScopedMenuRecorder recorder;
     pSystem->ShowContextMenu();
@@ -2126,6 +2327,40 @@ TEST_F(LinearTrackSystemTest, ReportsGoToTheSubscribersOfTheirEventWithTheLoadsV
     EXPECT_EQ(m_System.ReportEvent("FinishShippingToExit1", pPallet), 1);
     EXPECT_EQ(m_Sender.m_Back.size(), 2u);
     EXPECT_EQ(m_System.GetReportCount(), 3);
+}
+
+// Subscriptions of both kinds are kept, saved with the system and dropped together by
+// ResetMessage; a value query that asks for nothing is still answered.
+TEST_F(LinearTrackSystemTest, SubscriptionsAreKeptAndSavedUntilResetAndAnEmptyQueryIsAnswered)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    auto send = [&](const char* pszCommand, const char* pszEvent, const char* pszText6)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetSenderName("CONTROLLER");
+        p->SetOriginName("CONTROLLER");
+        p->SetEventName(pszEvent);
+        p->SetText6(pszText6);
+        m_System.ExecuteCommand(p);
+    };
+    send("GetValue", "", "");
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "Return(GetValue)");
+    EXPECT_FALSE(m_Sender.m_Back[0]->GetFirstParamPosition());
+    send("SetUpdateEvent", "", "AddToWorkList");
+    send("SetReportEvent", "FinishShippingToExit2", "");
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u) << "kept subscriptions are not answered";
+    EXPECT_EQ(m_System.GetUpdateCount(), 1);
+    EXPECT_EQ(m_System.GetReportCount(), 1);
+    CGLLinearTrackSystem copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(m_System)), 0u);
+    EXPECT_EQ(copy.GetUpdateCount(), 1);
+    EXPECT_EQ(copy.GetReportCount(), 1);
+    send("ResetMessage", "", "");
+    EXPECT_EQ(m_System.GetUpdateCount(), 0);
+    EXPECT_EQ(m_System.GetReportCount(), 0);
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
 }
 
 // A shuttle in DoubleMode works the level above with its second platform: a storing job for a
