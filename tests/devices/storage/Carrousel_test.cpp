@@ -887,6 +887,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
     EXPECT_EQ(p->GetAccelMotion(), 1);
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.4f); // no type-default file: the built-in value
     EXPECT_FLOAT_EQ(p->GetCreepDistance(), 0.05f);
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
