@@ -15,6 +15,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/TestElements.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <cmath>
@@ -838,4 +839,32 @@ TEST_F(MovableStockTest, PairLoadingReverseAndWallSetByName)
     m_pStock->SetFrontWall(1);
     m_pStock->SetBackWall(1);
     EXPECT_EQ(Get("Wall"), 1);
+}
+
+// A movable rack's location master rows name the job managers connected to its stock only: one
+// connected to the rack itself is not named.
+TEST_F(MovableStockTest, LocationRowsOfAMovableRackNameTheStocksJobManagersOnly)
+{
+    m_pStock->SetRackCount(1.0f);
+    m_pStock->SetSpanCount(1);
+    m_pStock->SetSpanCellCount(1);
+    m_pStock->SetLevelCount(1);
+    m_pStock->Revalidate();
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 1u);
+    CGLElement* pRack = m_pStock->GetWorkList().front();
+    m_pStock->SetLocationPrefix("Z");
+    const auto manager = [this](const std::string& strName)
+    {
+        auto* p = new CTestElement("JM", 0, &testclasses::kJobManager);
+        p->m_strName = strName;
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    pRack->AddConnection("ControlConnect8", manager("JM_RACK"));
+    m_pStock->AddConnection("ControlConnect8", manager("JM_STOCK"));
+    std::vector<std::string> lines;
+    m_pStock->ExportLocationMaster(
+        "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
 }
