@@ -190,8 +190,18 @@ TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
     EXPECT_NEAR(x, 2.0, 1e-5);
     EXPECT_NEAR(std::abs(y - 1.0), 1.0, 1e-5);
 
+    // The external value: the entries that are not dummy boxes, as a number.
+    std::vector<std::string> values;
+    m_pStation->GetSetValueList(values);
+    EXPECT_EQ(values, std::vector<std::string>{"WorkCount,INTEGER"});
+    m_pStation->AddBox(Box("A"));
+    m_pStation->AddBox(Box("B"));
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 3u);
     CMessageParam param;
     EXPECT_EQ(m_pStation->GetValue("WorkCount", param), 1);
+    EXPECT_EQ(param.GetType(), "FLOAT");
+    EXPECT_DOUBLE_EQ(param.GetDouble(), 2.0);
     EXPECT_EQ(m_pStation->GetValue("Other", param), 0);
 }
 
