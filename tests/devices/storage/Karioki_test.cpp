@@ -1629,12 +1629,24 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         // A path made native ends its folder with "/".
         {"/orders/E9A1B2C3", 1},
         {"/orders/E9A1B2C4", 0},
+        {"E999A1B2C3", 1},
+        // The code is the file's title: an extension is no part of it, a dot in the folder
+        // none of the name.
+        {"C:\\orders\\E9A1B2C3.csv", 1},
+        {"C:\\orders\\E9A1B2C4.csv", 0},
+        {"C:\\orders\\E9A1B2C.csv", 0},
+        {".\\orders.2027\\E9A1B2C3", 1},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszPath);
         m_pStation->m_strCurrentOrder.clear();
         EXPECT_EQ(m_pStation->AcceptOrder("BATCH", c.pszPath), c.nAccepted);
+    }
+    // A station whose texts are empty takes any area, work type and order key.
+    {
+        CGLKarioki open(0.0f, 0.0f, 0.0f, "OPEN", 9999, &m_doc);
+        EXPECT_EQ(open.AcceptOrder("ANY", "E9ZZYYXX"), 1);
     }
     m_pStation->m_strCurrentOrder = "E9A1B2C3";
     EXPECT_EQ(m_pStation->AcceptOrder("BATCH2", "E9A1B2C3"), 0);
