@@ -1,5 +1,6 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLInTrack.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
@@ -2717,5 +2718,66 @@ TEST_F(KariokiTest, AReservationReplacingTheStationAnswersByWhetherItsBoxIsHeld)
             EXPECT_NE(p, m_pStation->m_pSpareDummy) << nCase;
         }
         EXPECT_EQ(m_pStation->m_nReservedCount, m_pStation->CountReservingDummies()) << nCase;
+    }
+}
+
+// A station saved after its first step goes on as the unsaved one: the loads it has asked for
+// are not asked for again, and the workers it has asked for are not asked for again either; a
+// load taken asks for one more worker in the next step.
+TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        auto* pWorkers = new CGLJobManager;
+        pWorkers->m_strName = "JM_WORKERS";
+        pWorkers->m_nId = 3;
+        doc.AddElement(pWorkers, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        AddNamedConnectionPair("JobRequestConnect3", pStation, pWorkers);
+        pStation->m_bJobRequestKind[0] = 1;
+        pStation->m_listJobRequestTargets[0] = {"0"};
+        pStation->SetMaxCountValue(2);
+        int nId = 10;
+        for (const char* psz : {"A", "B"})
+        {
+            auto* p = new CGLBox(0, 0, 0, std::string("BOX_") + psz, psz, nId, 0.4f, 0.2f, 0.4f, 1,
+                                 0, 0, nullptr);
+            p->m_nId = nId++;
+            p->SetDocument(&doc);
+            p->SetBarCode(psz);
+            doc.AddElement(p, true);
+            ASSERT_EQ(pStation->AddBox(p), 1);
+        }
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 2);
+        ASSERT_EQ(pWorkers->GetJobCount(), 2);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        auto* pWorkersOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_WORKERS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        ASSERT_NE(pWorkersOn, nullptr);
+        ASSERT_EQ(pOn->GetWorkCount(), 2);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        EXPECT_EQ(pWorkersOn->GetJobCount(), 2);
+        CGLElement* pOut = nullptr;
+        ASSERT_EQ(pOn->TakeNextLoad(&pOut), 1);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        EXPECT_EQ(pWorkersOn->GetJobCount(), 3);
     }
 }
