@@ -2781,3 +2781,28 @@ TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
         EXPECT_EQ(pWorkersOn->GetJobCount(), 3);
     }
 }
+
+// A station taken out of the model takes its loads with it: they leave it at once, no longer
+// held, and leave the model once the document has finished its removals; the box keeping a spot
+// goes with the station.
+TEST_F(KariokiTest, AStationTakenOutOfTheModelTakesItsLoadsAlong)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    const std::string strA = pA->GetName(), strB = pB->GetName();
+    m_doc.RemoveElement(m_pStation, 1);
+    m_pStation = nullptr;
+    for (const std::string& strName : {strA, strB})
+    {
+        CGLElement* p = m_doc.FindElementByName(strName);
+        ASSERT_NE(p, nullptr) << strName << ": still listed until the removals are done";
+        EXPECT_EQ(p->GetParentDevice(), nullptr) << strName;
+        EXPECT_TRUE(p->m_bQueuedForRemoval) << strName;
+    }
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElementByName(strA), nullptr);
+    EXPECT_EQ(m_doc.FindElementByName(strB), nullptr);
+}
