@@ -567,15 +567,13 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
 int CGLKarioki::AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath)
 {
     // The file name: after the folder's last separator, a backslash or (in a path made native)
-    // a slash; the whole text when there is none.
-    std::string strFolder, strName;
+    // a slash; the whole text when there is none. Its title (an extension is no part of it) is
+    // "E", a group of 1 to 3 characters, then three groups of 2 characters, as the order queue
+    // reads the batch of the same file.
+    std::string strFolder, strName, strGroup, strA, strB, strC;
     SplitDirAndFileName(strOrderPath, strFolder, strName);
-    // "E", a group of 1 to 3 characters, then three groups of 2 characters.
-    if (strName.size() < 8 || strName.size() > 10 || strName[0] != 'E')
+    if (SplitEFileTitle(strName, strGroup, strA, strB, strC) == 0)
         return 0;
-    const std::string strA = strName.substr(strName.size() - 6, 2);
-    const std::string strB = strName.substr(strName.size() - 4, 2);
-    const std::string strC = strName.substr(strName.size() - 2, 2);
     if (!(m_strWorkArea.empty() || strA == m_strWorkArea || strA == "nn"))
         return 0;
     if (!(m_strWorkType.empty() || strB == m_strWorkType))

@@ -887,6 +887,7 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
     EXPECT_EQ(p->GetAccelMotion(), 1);
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.4f); // no type-default file: the built-in value
     EXPECT_FLOAT_EQ(p->GetCreepDistance(), 0.05f);
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
@@ -1000,6 +1001,39 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     ASSERT_EQ(pStock->GetWorkList().size(), 2u);
     EXPECT_EQ(pStock->GetWorkList().back()->GetBank(), 2);
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
+}
+
+// A carrousel the command adds to a stock takes the stock's cell sizes, separation and bar, and
+// its track is laid out from them: bins of 2 x 0.04 + 0.8 + 0.05 = 0.93, a loop of 20 bins and
+// curves of radius 4.0 / 2 - 0.9.
+TEST(CarrouselCommands, ARotatingRackTakesTheStocksCellSizesAndLaysItsTrackFromThem)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+    pStock->SetRackLength(0.8f);
+    pStock->SetRackHeight(0.6f);
+    pStock->SetRackWidth(0.9f);
+    pStock->SetRackSeparation(1.5f);
+    pStock->SetRackBarDiameter(0.04f);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+    auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_FLOAT_EQ(pCar->GetCellLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pCar->GetCellHeight(), 0.6f);
+    EXPECT_FLOAT_EQ(pCar->GetCellWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pCar->GetRackSeparation(), 1.5f);
+    EXPECT_FLOAT_EQ(pCar->GetRackBarDiameter(), 0.04f);
+    EXPECT_NEAR(pCar->GetBinPitch(), 0.93f, 1e-6);
+    EXPECT_NEAR(pCar->GetLoopLength(), 18.6f, 1e-5);
+    EXPECT_NEAR(pCar->GetTrackRadius(), 1.1f, 1e-6);
+    EXPECT_NEAR(pCar->GetFirstStraightEnd(), (18.6f - kPi * 2.2f) / 2.0f, 1e-5);
+    EXPECT_NEAR(pCar->GetBinPosition(20, 1), 19 * 0.93f, 1e-4);
+    // Its stratum's arrows stand on the track laid out from those sizes: the middle of the near
+    // curve.
+    EXPECT_NEAR(pCar->GetInPoint(1), 18.6f - kPi * 1.1f / 2.0f, 1e-4);
 }
 
 // A bank freed in the middle of the stock is the one the next carrousel takes, and the stock's

@@ -1,5 +1,6 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLInTrack.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
@@ -190,8 +191,18 @@ TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
     EXPECT_NEAR(x, 2.0, 1e-5);
     EXPECT_NEAR(std::abs(y - 1.0), 1.0, 1e-5);
 
+    // The external value: the entries that are not dummy boxes, as a number.
+    std::vector<std::string> values;
+    m_pStation->GetSetValueList(values);
+    EXPECT_EQ(values, std::vector<std::string>{"WorkCount,INTEGER"});
+    m_pStation->AddBox(Box("A"));
+    m_pStation->AddBox(Box("B"));
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 3u);
     CMessageParam param;
     EXPECT_EQ(m_pStation->GetValue("WorkCount", param), 1);
+    EXPECT_EQ(param.GetType(), "FLOAT");
+    EXPECT_DOUBLE_EQ(param.GetDouble(), 2.0);
     EXPECT_EQ(m_pStation->GetValue("Other", param), 0);
 }
 
@@ -1619,12 +1630,24 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         // A path made native ends its folder with "/".
         {"/orders/E9A1B2C3", 1},
         {"/orders/E9A1B2C4", 0},
+        {"E999A1B2C3", 1},
+        // The code is the file's title: an extension is no part of it, a dot in the folder
+        // none of the name.
+        {"C:\\orders\\E9A1B2C3.csv", 1},
+        {"C:\\orders\\E9A1B2C4.csv", 0},
+        {"C:\\orders\\E9A1B2C.csv", 0},
+        {".\\orders.2027\\E9A1B2C3", 1},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszPath);
         m_pStation->m_strCurrentOrder.clear();
         EXPECT_EQ(m_pStation->AcceptOrder("BATCH", c.pszPath), c.nAccepted);
+    }
+    // A station whose texts are empty takes any area, work type and order key.
+    {
+        CGLKarioki open(0.0f, 0.0f, 0.0f, "OPEN", 9999, &m_doc);
+        EXPECT_EQ(open.AcceptOrder("ANY", "E9ZZYYXX"), 1);
     }
     m_pStation->m_strCurrentOrder = "E9A1B2C3";
     EXPECT_EQ(m_pStation->AcceptOrder("BATCH2", "E9A1B2C3"), 0);
@@ -2696,4 +2719,90 @@ TEST_F(KariokiTest, AReservationReplacingTheStationAnswersByWhetherItsBoxIsHeld)
         }
         EXPECT_EQ(m_pStation->m_nReservedCount, m_pStation->CountReservingDummies()) << nCase;
     }
+}
+
+// A station saved after its first step goes on as the unsaved one: the loads it has asked for
+// are not asked for again, and the workers it has asked for are not asked for again either; a
+// load taken asks for one more worker in the next step.
+TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        auto* pWorkers = new CGLJobManager;
+        pWorkers->m_strName = "JM_WORKERS";
+        pWorkers->m_nId = 3;
+        doc.AddElement(pWorkers, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        AddNamedConnectionPair("JobRequestConnect3", pStation, pWorkers);
+        pStation->m_bJobRequestKind[0] = 1;
+        pStation->m_listJobRequestTargets[0] = {"0"};
+        pStation->SetMaxCountValue(2);
+        int nId = 10;
+        for (const char* psz : {"A", "B"})
+        {
+            auto* p = new CGLBox(0, 0, 0, std::string("BOX_") + psz, psz, nId, 0.4f, 0.2f, 0.4f, 1,
+                                 0, 0, nullptr);
+            p->m_nId = nId++;
+            p->SetDocument(&doc);
+            p->SetBarCode(psz);
+            doc.AddElement(p, true);
+            ASSERT_EQ(pStation->AddBox(p), 1);
+        }
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 2);
+        ASSERT_EQ(pWorkers->GetJobCount(), 2);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        auto* pWorkersOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_WORKERS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        ASSERT_NE(pWorkersOn, nullptr);
+        ASSERT_EQ(pOn->GetWorkCount(), 2);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        EXPECT_EQ(pWorkersOn->GetJobCount(), 2);
+        CGLElement* pOut = nullptr;
+        ASSERT_EQ(pOn->TakeNextLoad(&pOut), 1);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        EXPECT_EQ(pWorkersOn->GetJobCount(), 3);
+    }
+}
+
+// A station taken out of the model takes its loads with it: they leave it at once, no longer
+// held, and leave the model once the document has finished its removals; the box keeping a spot
+// goes with the station.
+TEST_F(KariokiTest, AStationTakenOutOfTheModelTakesItsLoadsAlong)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    const std::string strA = pA->GetName(), strB = pB->GetName();
+    m_doc.RemoveElement(m_pStation, 1);
+    m_pStation = nullptr;
+    for (const std::string& strName : {strA, strB})
+    {
+        CGLElement* p = m_doc.FindElementByName(strName);
+        ASSERT_NE(p, nullptr) << strName << ": still listed until the removals are done";
+        EXPECT_EQ(p->GetParentDevice(), nullptr) << strName;
+        EXPECT_TRUE(p->m_bQueuedForRemoval) << strName;
+    }
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElementByName(strA), nullptr);
+    EXPECT_EQ(m_doc.FindElementByName(strB), nullptr);
 }

@@ -6,11 +6,16 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
+#include "geometry/ObstacleRect.h"
+#include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/TestElements.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <cmath>
@@ -744,4 +749,122 @@ TEST_F(MovableStockTest, ContextMenuIsPopupFourOfTheDeviceMenuAsItIs)
     EXPECT_EQ(source.m_nMenuId, 455u);
     EXPECT_EQ(source.m_nPosition, 4);
     EXPECT_FALSE(source.m_bAdapted);
+}
+
+// The document's obstacle rebuild enters the stock's floor area as one obstacle: the stock's
+// width (racks, gaps and aisle) across, the bay row along, taken through the stock's own frame,
+// moved and turned.
+TEST(MovableStockObstacle, TheDocumentsRebuildEntersTheStocksFootprint)
+{
+    for (float fTurn : {0.0f, 90.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        CQoremuDoc doc;
+        auto* pStock = new CGLMovableStock(10.0f, 0.0f, 20.0f, "MS", 1, &doc);
+        doc.AddElement(pStock, true);
+        pStock->SetRotationZ(fTurn);
+        pStock->UpdateLocalMatrix();
+        doc.RebuildObstacleMaps();
+        CObstacleMap* pMap = doc.GetObstacleMap(pStock->GetFloorField());
+        ASSERT_NE(pMap, nullptr);
+        ASSERT_EQ(pMap->GetObstacles().size(), 1u);
+        const CObstacleRect* r = pMap->GetObstacles().front();
+        // Two racks of 1.1 m, one gap of 0.04 m and the 2.2 m aisle; 12 bays of 1.1 m.
+        const float fWidth = 1.0f * 0.04f + 2.0f * 1.1f + 2.2f;
+        const float fRow = 12.0f * 1.1f;
+        const CVect3f local[4] = {
+            {0.0f, 0.0f, 0.0f}, {fWidth, 0.0f, 0.0f}, {fWidth, 0.0f, fRow}, {0.0f, 0.0f, fRow}};
+        for (int i = 0; i < 4; ++i)
+        {
+            CVect3f world = local[i];
+            pStock->LocalToWorld(world);
+            EXPECT_NEAR(r->GetPoint(i).x, world.x, 1e-3) << i;
+            EXPECT_NEAR(r->GetPoint(i).y, world.z, 1e-3) << i;
+        }
+        EXPECT_NEAR(r->GetPoint(0).x, 10.0, 1e-4);
+        EXPECT_NEAR(r->GetPoint(0).y, 20.0, 1e-4);
+    }
+}
+
+// Pair, LoadingReverse and Wall set by name: the loading side is reversed only on a stock
+// without pairs, setting pairs clears it, and Wall names one end wall at a time.
+TEST_F(MovableStockTest, PairLoadingReverseAndWallSetByName)
+{
+    // Wall is a whole number, Pair and LoadingReverse are yes or no.
+    const auto Set = [&](const char* psz, int n)
+    {
+        CMessageParam param;
+        if (std::string(psz) == "Wall")
+            param.SetInt(n);
+        else
+            param.SetBool(n);
+        ASSERT_TRUE(SetClassPropertyValue(m_pStock, psz, param)) << psz;
+    };
+    const auto Get = [&](const char* psz)
+    {
+        CMessageParam param;
+        EXPECT_TRUE(GetClassPropertyValue(m_pStock, psz, param)) << psz;
+        return std::string(psz) == "Wall" ? param.GetInt() : param.GetBool();
+    };
+    Set("Pair", 0);
+    Set("LoadingReverse", 1);
+    EXPECT_EQ(Get("LoadingReverse"), 1);
+    EXPECT_EQ(m_pStock->GetLoadingReverseValue(), 1);
+    Set("Pair", 1);
+    EXPECT_EQ(Get("LoadingReverse"), 0);
+    EXPECT_EQ(m_pStock->GetLoadingReverseValue(), 0) << "setting pairs clears the reversal";
+    Set("LoadingReverse", 1);
+    EXPECT_EQ(m_pStock->GetLoadingReverseValue(), 0) << "no reversal on a stock of pairs";
+    Set("Pair", 0);
+    EXPECT_EQ(Get("LoadingReverse"), 0);
+    // A stored 2 reads as reversed while there are no pairs.
+    m_pStock->SetLoadingReverseValue(2);
+    EXPECT_EQ(Get("LoadingReverse"), 1);
+
+    struct SCase
+    {
+        int nWall, bFront, bBack;
+    };
+    for (const SCase& c : {SCase{1, 1, 0}, SCase{2, 0, 1}, SCase{0, 0, 0}, SCase{3, 0, 0}})
+    {
+        SCOPED_TRACE(c.nWall);
+        m_pStock->SetFrontWall(1);
+        m_pStock->SetBackWall(1);
+        Set("Wall", c.nWall);
+        EXPECT_EQ(m_pStock->GetFrontWall(), c.bFront);
+        EXPECT_EQ(m_pStock->GetBackWall(), c.bBack);
+        EXPECT_EQ(Get("Wall"), c.bFront ? 1 : c.bBack ? 2 : 0);
+    }
+    // Both ends closed read as the front wall.
+    m_pStock->SetFrontWall(1);
+    m_pStock->SetBackWall(1);
+    EXPECT_EQ(Get("Wall"), 1);
+}
+
+// A movable rack's location master rows name the job managers connected to its stock only: one
+// connected to the rack itself is not named.
+TEST_F(MovableStockTest, LocationRowsOfAMovableRackNameTheStocksJobManagersOnly)
+{
+    m_pStock->SetRackCount(1.0f);
+    m_pStock->SetSpanCount(1);
+    m_pStock->SetSpanCellCount(1);
+    m_pStock->SetLevelCount(1);
+    m_pStock->Revalidate();
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 1u);
+    CGLElement* pRack = m_pStock->GetWorkList().front();
+    m_pStock->SetLocationPrefix("Z");
+    const auto manager = [this](const std::string& strName)
+    {
+        auto* p = new CTestElement("JM", 0, &testclasses::kJobManager);
+        p->m_strName = strName;
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    pRack->AddConnection("ControlConnect8", manager("JM_RACK"));
+    m_pStock->AddConnection("ControlConnect8", manager("JM_STOCK"));
+    std::vector<std::string> lines;
+    m_pStock->ExportLocationMaster(
+        "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
 }
