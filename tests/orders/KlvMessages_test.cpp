@@ -84,6 +84,32 @@ TEST(CKlvMessageSender, AnEmptyHostSendsNothingAndAnUnreachableOneSays516)
     EXPECT_EQ(messages.GetCount(), 0u); // the caller decides what to show
 }
 
+TEST(CKlvMessageSender, ARequestThatCannotBeMadeSays520AndABrokenSendSays521)
+{
+    CScopedMessageRecorder messages;
+    std::string strError;
+    EXPECT_FALSE(CKlvMessageSender("no such host!").Post("u", "s", "m", "MSG02", "0000", strError));
+    EXPECT_EQ(strError.rfind("Session Error:OpenRequest(no such host!)失败了。", 0), 0u)
+        << strError;
+
+    // The host takes the connection, then drops it before any answer.
+    CSilentHost host;
+    ASSERT_TRUE(host.IsBound());
+    std::thread closer(
+        [&host]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            host.Close();
+        });
+    const bool bSent =
+        CKlvMessageSender(host.GetHost()).Post("u", "s", "m", "MSG02", "0000", strError);
+    closer.join();
+    EXPECT_FALSE(bSent);
+    EXPECT_EQ(strError.rfind("Session Error:SendRequest(" + host.GetHost() + ")失败了。", 0), 0u)
+        << strError;
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 TEST(CKlvMessageSender, ThePostGoesThroughTheSystemsProxy)
 {
     // The proxy settings of the system: on this platform the environment's http_proxy.

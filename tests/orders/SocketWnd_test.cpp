@@ -285,3 +285,56 @@ TEST(CStreamSocketWnd, AFullReceiveQueueHoldsAFloodingPeerBackAndLosesNoByte)
     EXPECT_GE(nFull, 1u);
     EXPECT_LE(nFull, (nBlocks + 7) / 8);
 }
+
+TEST(CStreamSocketWnd, TimerOneDropsAPartlySentBlockAndTheNextBlockGoesOutWhole)
+{
+    SStreamPair s(4096);
+    const std::string strBlock(4000000, 'q');
+    s.connection.Send(strBlock);
+    // Sends until the far end's buffer is full and the block is only partly out.
+    EXPECT_TRUE(PollUntil(s.connection, [&] { return s.connection.GetSendCalls() >= 2; }));
+    ASSERT_TRUE(s.owner.m_aNotes.empty());
+    s.connection.OnTimer(1);
+    ASSERT_EQ(s.owner.Codes(), (std::vector<int>{2 * 256 + 2}));
+    EXPECT_EQ(s.owner.m_aNotes[0].m_strData.size(), strBlock.size());
+    s.owner.m_aNotes.clear();
+
+    // The far end reads what came of the dropped block, then the next block from its start.
+    s.connection.Send("next");
+    std::string strReceived;
+    EXPECT_TRUE(PollUntil(s.connection,
+                          [&]
+                          {
+                              char buffer[65536];
+                              const ssize_t n = recv(s.nPeer, buffer, sizeof buffer, MSG_DONTWAIT);
+                              if (n > 0)
+                                  strReceived.append(buffer, static_cast<std::size_t>(n));
+                              return strReceived.size() >= 4 &&
+                                     strReceived.compare(strReceived.size() - 4, 4, "next") == 0 &&
+                                     !s.owner.m_aNotes.empty();
+                          }));
+    EXPECT_EQ(strReceived.find_first_not_of('q'), strReceived.size() - 4);
+    EXPECT_LT(strReceived.size(), strBlock.size());
+    EXPECT_EQ(s.owner.Codes(), (std::vector<int>{2 * 256 + 1}));
+    EXPECT_EQ(s.owner.m_aNotes[0].m_strData, "next");
+}
+
+TEST(CDatagramSocketWnd, ADatagramTheSocketRefusesFailsAndTheNextOneStillGoesOut)
+{
+    SOwner owner;
+    CDatagramSocketWnd wnd;
+    owner.Attach(wnd);
+    ASSERT_TRUE(wnd.Open("127.0.0.1", 0));
+    const int nPort = wnd.GetLocalPort();
+    const std::string strTooLong(70000, 'z'); // more than a datagram can hold
+    ASSERT_TRUE(wnd.Send(strTooLong, "127.0.0.1", nPort));
+    ASSERT_TRUE(wnd.Send("fine", "127.0.0.1", nPort));
+    EXPECT_TRUE(PollUntil(wnd, [&] { return owner.m_aNotes.size() >= 3; }));
+    ASSERT_EQ(owner.Codes(), (std::vector<int>{2, 1, 3})); // the second one reaches itself
+    EXPECT_EQ(owner.m_aNotes[0].m_strData.size(), strTooLong.size());
+    EXPECT_EQ(wnd.GetLastError(), EMSGSIZE);
+    EXPECT_EQ(owner.m_aNotes[1].m_strData, "fine");
+    EXPECT_EQ(wnd.GetSendQueueLength(), 0u);
+    ASSERT_EQ(wnd.GetReceiveQueue().size(), 1u);
+    EXPECT_EQ(wnd.GetReceiveQueue()[0].m_strData, "fine");
+}

@@ -178,5 +178,17 @@ TEST(CCommLogFile, AnEarlierLogStaysAndTheFolderSeparatorIsAddedOnce)
         ASSERT_TRUE(log.Open(folder.string(), "DAY", 7, true));
     }
     EXPECT_FALSE(fs::exists(folder / "DAY.log"));
+
+    // No folder: the log lies in the current folder under its bare name.
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    {
+        CCommLogFile log;
+        ASSERT_TRUE(log.Open("", "DAY", 7, false));
+        EXPECT_EQ(log.GetPath(), "DAY.log");
+        log.WriteLine('S', "here");
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(fs::file_size(folder / "DAY.log"), std::string("S 12:00:00 here\n").size());
     fs::remove_all(folder);
 }

@@ -5,6 +5,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/CommLogFile.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -14,7 +15,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -401,4 +404,47 @@ TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_EQ(queue[2]->GetProductCode(), "KNOWN");
     EXPECT_EQ(queue[2]->IsLoadMark2(), 1);
+}
+
+TEST(CGLCommSPPartSource, FramesWithoutAnAnswerStaySilentAndTheLogHoldsWhatCrossedTheLine)
+{
+    CScopedTestClock clock(39115.5); // 2 February, 12:00:00
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    // Each in a read of its own: dropped with no reply, no message and no change of state.
+    for (const std::string& strFrame :
+         {std::string{2, 'b', '3', '9', 3}, std::string{2, 'b', '4', '0', 3},
+          std::string{2, 'Z', '3', '1', 3}})
+    {
+        s.host.Send(strFrame);
+        link.Poll(s.pSource->GetCartonQueue());
+        EXPECT_EQ(s.host.Receive(), "");
+        EXPECT_EQ(link.GetReceiveText(), "");
+        EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_IDLE);
+    }
+    EXPECT_EQ(s.messages.GetCount(), 0u);
+    // Announced, no record yet: a hand-over sends nothing, and so does an unknown value.
+    s.host.Send(kStart);
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.host.Receive(), kB15);
+    link.Acknowledge(0);
+    link.Acknowledge(2);
+    link.Acknowledge(-1);
+    EXPECT_EQ(s.host.Receive(), "");
+    EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_ANNOUNCED);
+
+    // The day's log of the source: what was received and what was sent, in order.
+    const std::string strPath = s.pSource->GetName() + "_0202.log";
+    ASSERT_NE(link.GetLog(), nullptr);
+    EXPECT_EQ(link.GetLog()->GetPath(), strPath);
+    std::ifstream in(std::filesystem::path(s.folder) / strPath, std::ios::binary);
+    const std::string strLog{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(strLog, "R 12:00:00 \x02"
+                      "b39\x03\n"
+                      "R 12:00:00 \x02"
+                      "b40\x03\n"
+                      "R 12:00:00 \x02Z31\x03\n"
+                      "R 12:00:00 " +
+                          kStart + "\nS 12:00:00 " + kB15 + "\n");
 }
