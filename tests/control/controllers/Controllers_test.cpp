@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -142,6 +143,44 @@ TEST_F(ControllerTest, SharedNamesReadTheSameOnEveryControllerAndTheLastRecordWi
     EXPECT_EQ(b.GetSeihinMaster(), "second");
     EXPECT_EQ(readSecond.GetBytesLeft(), 0u);
     EXPECT_EQ(station.GetReadyEmulation(), 1); // not archived: what it was set to
+}
+
+// A new controller's marker settings; its property list drops the second and third colours and
+// the form and ends with the shared names and the flag, and a name set through the property list
+// of one controller reads the same through another's.
+TEST_F(ControllerTest, NewControllerDefaultsAndThePropertiesOfTheSharedNames)
+{
+    CTobrelController c;
+    EXPECT_EQ((std::vector<float>{c.m_fColor1R, c.m_fColor1G, c.m_fColor1B, c.m_fColor2R,
+                                  c.m_fColor2G, c.m_fColor2B}),
+              (std::vector<float>{0.8f, 0.8f, 0.0f, 0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ((std::vector<float>{c.m_fLength, c.m_fWidth, c.m_fHeight, c.m_fRotationX,
+                                  c.m_fRotationZ, c.m_fRotationY, c.m_fCycleTime}),
+              (std::vector<float>{0.6f, 0.6f, 0.3f, 0.0f, 0.0f, 0.0f, 4.0f}));
+
+    const std::vector<std::string> names = PropertyNames(c);
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Color1R"), names.end());
+    const std::vector<std::string> shared = {
+        "SeihinMaster", "StockLoc",   "HiraLoc",    "DPLoc",      "StockZaiko",     "HiraZaiko",
+        "DPZaiko",      "KojyoNyuko", "HotenNyuko", "HotenSyuko", "KyakusakiSyuko", "WHZaiko",
+        "WHSyuko",      "BatchData",  "NyukoKubun", "SyukoKubun", "ReadyEmulation"};
+    ASSERT_GE(names.size(), shared.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(shared.size()), names.end()),
+              shared);
+
+    CGLShootShiwake other; // another class of the family
+    CMessageParam param;
+    param.SetString("D:\\plan\\batch.txt");
+    ASSERT_TRUE(SetClassPropertyValue(&c, "BatchData", param));
+    param.SetString("TRUE");
+    ASSERT_TRUE(SetClassPropertyValue(&c, "ReadyEmulation", param));
+    CMessageParam read;
+    ASSERT_TRUE(GetClassPropertyValue(&other, "BatchData", read));
+    EXPECT_EQ(read.GetString(), "D:\\plan\\batch.txt");
+    EXPECT_EQ(other.GetReadyEmulation(), 1);
 }
 
 TEST_F(ControllerTest, OlderRecordsReadOnlyTheNamesTheirVersionHas)
