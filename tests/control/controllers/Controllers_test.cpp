@@ -373,6 +373,59 @@ TEST_F(ControllerTest, ControllersAreNotDuplicatedAndTakeNoLoads)
     EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
 }
 
+// The master's own defaults and its one property over the controller's list; its copy is a
+// larger marker at the origin, not yet in a model.
+TEST_F(ControllerTest, MasterDefaultsItsCycleTimePropertyAndItsCopy)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    EXPECT_FLOAT_EQ(master.m_fCycleTime, 5.0f);
+    EXPECT_EQ(master.GetActiveCount(), 0);
+    const std::vector<std::string> names = PropertyNames(master);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), "CycleTime");
+    EXPECT_EQ(names[names.size() - 2], "ReadyEmulation");
+    CMessageParam param;
+    param.SetString("7.5");
+    ASSERT_TRUE(SetClassPropertyValue(&master, "CycleTime", param));
+    EXPECT_FLOAT_EQ(master.m_fCycleTime, 7.5f);
+
+    master.SetPosition(4.0f, 5.0f, 1.0f);
+    master.m_fRotationZ = 90.0f;
+    master.SetColor1(0.1f, 0.1f, 0.1f);
+    doc.m_nLastNumber = 7;
+    std::unique_ptr<CGLElement> pCopy(master.Create());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetName(), "MASTER_BATCH_CONTROLLER_00008");
+    EXPECT_EQ(pCopy->m_pDocument, nullptr);
+    EXPECT_EQ((std::vector<float>{pCopy->GetLocalX(), pCopy->GetLocalY(), pCopy->m_fPositionZ,
+                                  pCopy->m_fRotationX, pCopy->m_fRotationZ, pCopy->m_fRotationY,
+                                  pCopy->m_fColor1R, pCopy->m_fColor1G, pCopy->m_fColor1B,
+                                  pCopy->m_fLength, pCopy->m_fWidth, pCopy->m_fHeight}),
+              (std::vector<float>{0, 0, 0, 0, 0, 0, 0.8f, 0.8f, 0.0f, 0.9f, 0.9f, 0.45f}));
+}
+
+// Two groups of one controller each both start with the schedule's first batch and its start.
+TEST_F(ControllerTest, EveryGroupOfOneStartsWithTheFirstBatch)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    CTestBatch first(1, 0), second(2, 0);
+    SetUpScheduledMaster(master, doc, first, "A", "10");
+    master.AddNeighbour2("B", &second);
+    ASSERT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(master.GetGroups().size(), 2u);
+    for (const CTestBatch* p : {&first, &second})
+    {
+        EXPECT_EQ(p->m_strBatch, "A");
+        EXPECT_EQ(p->m_nSecond, 5);
+        EXPECT_EQ(p->m_pStarter, &master);
+    }
+    EXPECT_EQ(master.GetActiveCount(), 2);
+    SharedBatchData().Clear();
+}
+
 TEST_F(ControllerTest, ScheduleTimesListPathsAndFileErrors)
 {
     CTestDocServices doc;
