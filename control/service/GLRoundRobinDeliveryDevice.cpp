@@ -45,6 +45,7 @@ void CGLRoundRobinDeliveryDevice::InitializeElement()
 void CGLRoundRobinDeliveryDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // Only version 1 exists; a higher word is refused rather than its fields guessed at.
     ar.SerializeVersion(ROUND_ROBIN_VERSION, "CGLRoundRobinDeliveryDevice");
     ar.Field(m_fHeight);
     ar.Field(m_fLength);
@@ -191,6 +192,7 @@ void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
+        // No screen position is stored: drawing leaves the device as it is.
         glLoadName(static_cast<GLuint>(m_nId));
         const float L = m_fLength, H = m_fHeight, W = m_fWidth;
         if (m_nForm == 1)

@@ -4,8 +4,10 @@
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -111,6 +113,52 @@ TEST(CGLRoundRobinDeliveryDevice, RecordAndTypeDefaults)
     newer << static_cast<std::int32_t>(2);
     CArchive in2(newer.GetBuffer());
     EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+}
+
+// The record after the element's part: the version, then height, length, width and the first
+// colour from blue to red. A new device's marker, its type-defaults section (sizes and the first
+// colour only) and its property lists.
+using RoundRobinDefaults = CTypeDefaultsFileTest;
+TEST_F(RoundRobinDefaults, RecordOrderTypeDefaultsAndProperties)
+{
+    CArchive out;
+    CGLElement plain;
+    plain.Serialize(out);
+    out << static_cast<std::int32_t>(1) << 1.5f << 2.5f << 3.5f << 0.4f << 0.5f << 0.7f;
+    CGLRoundRobinDeliveryDevice read;
+    CArchive in(out.GetBuffer());
+    read.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ((std::vector<float>{read.GetHeight(), read.GetLength(), read.GetWidth(),
+                                  read.m_fColor1B, read.m_fColor1G, read.m_fColor1R}),
+              (std::vector<float>{1.5f, 2.5f, 3.5f, 0.4f, 0.5f, 0.7f}));
+
+    CGLRoundRobinDeliveryDevice device; // its defaults read back from the section just written
+    const float afGot[] = {device.GetLength(), device.GetWidth(), device.GetHeight(),
+                           device.m_fColor1R,  device.m_fColor1G, device.m_fColor1B};
+    const float afWanted[] = {1.0f, 1.0f, 1.0f, 0.2f, 0.2f, 0.6f};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(afGot[i], afWanted[i], 1e-6f) << i;
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz :
+         {"[RoundRobin Delivery]", "Length=1.000000", "Height=1.000000", "Width=1.000000",
+          "Color_1_Red=51", "Color_1_Green=51", "Color_1_Blue=153"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Color_2", 0), std::string::npos) << line;
+
+    const std::vector<std::string> names = PropertyNames(device);
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+              (std::vector<std::string>{"BarCode", "Destination"}));
+    CPropertyList standard;
+    device.GetStandardProperties(standard);
+    EXPECT_GT(standard.GetCount(), 0);
+    for (const char* psz : {"Color2", "Color3", "Speed", "Form"})
+        EXPECT_EQ(standard.Find(psz), -1) << psz;
 }
 
 TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
