@@ -45,8 +45,9 @@ void CGLRoundRobinDeliveryDevice::InitializeElement()
 void CGLRoundRobinDeliveryDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    // Only version 1 exists; a higher word is refused rather than its fields guessed at.
-    ar.SerializeVersion(ROUND_ROBIN_VERSION, "CGLRoundRobinDeliveryDevice");
+    // The stored version word is read and not used: every version holds this layout.
+    ar.SerializeVersion(ROUND_ROBIN_VERSION, CArchive::EVERY_VERSION,
+                        "CGLRoundRobinDeliveryDevice");
     ar.Field(m_fHeight);
     ar.Field(m_fLength);
     ar.Field(m_fWidth);

@@ -109,12 +109,16 @@ TEST(CGLRoundRobinDeliveryDevice, RecordAndTypeDefaults)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_FLOAT_EQ(copy.GetLength(), 2.5f);
     EXPECT_FLOAT_EQ(copy.GetColor1B(), 0.7f);
-    CArchive newer;
+    // The version word is skipped: a record holding another one reads the same fields.
+    CArchive other;
     CGLElement plain;
-    plain.Serialize(newer);
-    newer << static_cast<std::int32_t>(2);
-    CArchive in2(newer.GetBuffer());
-    EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+    plain.Serialize(other);
+    other << static_cast<std::int32_t>(2) << 0.5f << 1.5f << 2.0f << 0.1f << 0.2f << 0.3f;
+    CArchive in2(other.GetBuffer());
+    ASSERT_NO_THROW(copy.Serialize(in2));
+    EXPECT_EQ(in2.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(copy.m_fColor1R, 0.3f);
 }
 
 // The record of the two devices after the element's part: the version, then height, length,
