@@ -288,6 +288,11 @@ TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
         // The command line: controller, "D", target, comment, then the command's text.
         EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,DEV,C,", 0), 0u) << c.GetLastCommandLine();
     }
+    // The line ends with the declared text of the command, nothing for an undeclared word.
+    c.SendLoadCommand(&target, "D7", "C");
+    EXPECT_EQ(c.GetLastCommandLine(), "CTRL,D,DEV,C,LOAD,D7,"); // declared: LOAD, Device, Reverse
+    c.SendPositionCommand(&target, "MOVE", 1.0f, 0.5f, 0.0f, "C");
+    EXPECT_EQ(c.GetLastCommandLine(), "CTRL,D,DEV,C,");
     c.SendLoadCommand(nullptr, "D", "X"); // no target: an empty name, the message dropped
     EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,,X,", 0), 0u);
     EXPECT_EQ(c.IsConcreteClass() * 10 + c.InitializeDeviceLink(), 11);
