@@ -45,7 +45,9 @@ void CGLRoundRobinDeliveryDevice::InitializeElement()
 void CGLRoundRobinDeliveryDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(ROUND_ROBIN_VERSION, "CGLRoundRobinDeliveryDevice");
+    // The stored version word is read and not used: every version holds this layout.
+    ar.SerializeVersion(ROUND_ROBIN_VERSION, CArchive::EVERY_VERSION,
+                        "CGLRoundRobinDeliveryDevice");
     ar.Field(m_fHeight);
     ar.Field(m_fLength);
     ar.Field(m_fWidth);
@@ -191,6 +193,7 @@ void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
+        // No screen position is stored: drawing leaves the device as it is.
         glLoadName(static_cast<GLuint>(m_nId));
         const float L = m_fLength, H = m_fHeight, W = m_fWidth;
         if (m_nForm == 1)

@@ -5661,3 +5661,45 @@ TEST(WorkerQueries, PickupDeviceNamesTheNextDeliveryThatHoldsALoad)
     EXPECT_TRUE(FailsInCells(e, {"GET_PICKUP_DEVICE, STOCK01, @DEV, , @OK"}))
         << "not a check device";
 }
+
+// The worker's question names the round-robin device's outputs in turn: a carried box asks for
+// any output, a pallet of loose goods for the outputs of its own group.
+TEST(WorkerQueries, DeliverDeviceNamesTheOutputsInTurnAndAPalletKeepsToItsGroup)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pRoundRobin = new CGLRoundRobinDeliveryDevice;
+    pRoundRobin->m_strName = "RR";
+    pRoundRobin->SetDocument(&e.doc);
+    e.doc.AddElement(pRoundRobin, true);
+    for (const auto& [pszName, nGroup] : {std::pair{"A", 1}, {"B", 2}, {"C", 1}})
+    {
+        auto* pOutput = new CGLConveyer(6.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc);
+        pOutput->SetLength(3.0f);
+        pOutput->SetGroupNo(nGroup);
+        e.doc.AddElement(pOutput, true);
+        AddNamedConnectionPair("DeliveryDeviceConnect1", pRoundRobin, pOutput);
+    }
+    auto ask = [&]
+    {
+        w.GetVariables().SetString("@OUT", "KEPT");
+        w.GetVariables().SetBool("@OK", false);
+        e.Queue({"GET_DELIVER_DEVICE, RR, @OUT, , @OK"});
+        e.Step();
+        return w.GetVariables().GetBool("@OK") ? w.GetVariables().GetString("@OUT") : "none";
+    };
+    e.Carry("B1");
+    std::string strAnswers;
+    for (int i = 0; i < 4; ++i)
+        strAnswers += ask();
+    EXPECT_EQ(strAnswers, "ABCA");
+    w.GetWorkList().clear();
+    CGLPalletOfBara* pPallet = LoosePallet(e);
+    pPallet->SetSourceNumber(1);
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    strAnswers.clear();
+    for (int i = 0; i < 3; ++i)
+        strAnswers += ask();
+    EXPECT_EQ(strAnswers, "ACA");
+}

@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Object.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -144,6 +145,44 @@ TEST_F(ControllerTest, SharedNamesReadTheSameOnEveryControllerAndTheLastRecordWi
     EXPECT_EQ(station.GetReadyEmulation(), 1); // not archived: what it was set to
 }
 
+// A new controller's marker settings; its property list drops the second and third colours and
+// the form and ends with the shared names and the flag, and a name set through the property list
+// of one controller reads the same through another's.
+TEST_F(ControllerTest, NewControllerDefaultsAndThePropertiesOfTheSharedNames)
+{
+    CTobrelController c;
+    EXPECT_EQ((std::vector<float>{c.m_fColor1R, c.m_fColor1G, c.m_fColor1B, c.m_fColor2R,
+                                  c.m_fColor2G, c.m_fColor2B}),
+              (std::vector<float>{0.8f, 0.8f, 0.0f, 0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ((std::vector<float>{c.m_fLength, c.m_fWidth, c.m_fHeight, c.m_fRotationX,
+                                  c.m_fRotationZ, c.m_fRotationY, c.m_fCycleTime}),
+              (std::vector<float>{0.6f, 0.6f, 0.3f, 0.0f, 0.0f, 0.0f, 4.0f}));
+
+    const std::vector<std::string> names = PropertyNames(c);
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Color1R"), names.end());
+    const std::vector<std::string> shared = {
+        "SeihinMaster", "StockLoc",   "HiraLoc",    "DPLoc",      "StockZaiko",     "HiraZaiko",
+        "DPZaiko",      "KojyoNyuko", "HotenNyuko", "HotenSyuko", "KyakusakiSyuko", "WHZaiko",
+        "WHSyuko",      "BatchData",  "NyukoKubun", "SyukoKubun", "ReadyEmulation"};
+    ASSERT_GE(names.size(), shared.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(shared.size()), names.end()),
+              shared);
+
+    CGLShootShiwake other; // another class of the family
+    CMessageParam param;
+    param.SetString("D:\\plan\\batch.txt");
+    ASSERT_TRUE(SetClassPropertyValue(&c, "BatchData", param));
+    param.SetString("TRUE");
+    ASSERT_TRUE(SetClassPropertyValue(&c, "ReadyEmulation", param));
+    CMessageParam read;
+    ASSERT_TRUE(GetClassPropertyValue(&other, "BatchData", read));
+    EXPECT_EQ(read.GetString(), "D:\\plan\\batch.txt");
+    EXPECT_EQ(other.GetReadyEmulation(), 1);
+}
+
 TEST_F(ControllerTest, OlderRecordsReadOnlyTheNamesTheirVersionHas)
 {
     for (int nVersion : {1, 2, 3, 4, 5, 6})
@@ -249,6 +288,11 @@ TEST_F(ControllerTest, CommandsCarryTheirParametersInOrderAndTraceTheSending)
         // The command line: controller, "D", target, comment, then the command's text.
         EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,DEV,C,", 0), 0u) << c.GetLastCommandLine();
     }
+    // The line ends with the declared text of the command, nothing for an undeclared word.
+    c.SendLoadCommand(&target, "D7", "C");
+    EXPECT_EQ(c.GetLastCommandLine(), "CTRL,D,DEV,C,LOAD,D7,"); // declared: LOAD, Device, Reverse
+    c.SendPositionCommand(&target, "MOVE", 1.0f, 0.5f, 0.0f, "C");
+    EXPECT_EQ(c.GetLastCommandLine(), "CTRL,D,DEV,C,");
     c.SendLoadCommand(nullptr, "D", "X"); // no target: an empty name, the message dropped
     EXPECT_EQ(c.GetLastCommandLine().rfind("CTRL,D,,X,", 0), 0u);
     EXPECT_EQ(c.IsConcreteClass() * 10 + c.InitializeDeviceLink(), 11);
@@ -332,6 +376,59 @@ TEST_F(ControllerTest, ControllersAreNotDuplicatedAndTakeNoLoads)
     EXPECT_EQ(pCopy->GetName(), "MASTER_BATCH_CONTROLLER_00042");
     EXPECT_EQ(pCopy->m_nId, 42);
     EXPECT_FLOAT_EQ(pCopy->GetLength(), 0.9f);
+}
+
+// The master's own defaults and its one property over the controller's list; its copy is a
+// larger marker at the origin, not yet in a model.
+TEST_F(ControllerTest, MasterDefaultsItsCycleTimePropertyAndItsCopy)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    EXPECT_FLOAT_EQ(master.m_fCycleTime, 5.0f);
+    EXPECT_EQ(master.GetActiveCount(), 0);
+    const std::vector<std::string> names = PropertyNames(master);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), "CycleTime");
+    EXPECT_EQ(names[names.size() - 2], "ReadyEmulation");
+    CMessageParam param;
+    param.SetString("7.5");
+    ASSERT_TRUE(SetClassPropertyValue(&master, "CycleTime", param));
+    EXPECT_FLOAT_EQ(master.m_fCycleTime, 7.5f);
+
+    master.SetPosition(4.0f, 5.0f, 1.0f);
+    master.m_fRotationZ = 90.0f;
+    master.SetColor1(0.1f, 0.1f, 0.1f);
+    doc.m_nLastNumber = 7;
+    std::unique_ptr<CGLElement> pCopy(master.Create());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetName(), "MASTER_BATCH_CONTROLLER_00008");
+    EXPECT_EQ(pCopy->m_pDocument, nullptr);
+    EXPECT_EQ((std::vector<float>{pCopy->GetLocalX(), pCopy->GetLocalY(), pCopy->m_fPositionZ,
+                                  pCopy->m_fRotationX, pCopy->m_fRotationZ, pCopy->m_fRotationY,
+                                  pCopy->m_fColor1R, pCopy->m_fColor1G, pCopy->m_fColor1B,
+                                  pCopy->m_fLength, pCopy->m_fWidth, pCopy->m_fHeight}),
+              (std::vector<float>{0, 0, 0, 0, 0, 0, 0.8f, 0.8f, 0.0f, 0.9f, 0.9f, 0.45f}));
+}
+
+// Two groups of one controller each both start with the schedule's first batch and its start.
+TEST_F(ControllerTest, EveryGroupOfOneStartsWithTheFirstBatch)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    CTestBatch first(1, 0), second(2, 0);
+    SetUpScheduledMaster(master, doc, first, "A", "10");
+    master.AddNeighbour2("B", &second);
+    ASSERT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(master.GetGroups().size(), 2u);
+    for (const CTestBatch* p : {&first, &second})
+    {
+        EXPECT_EQ(p->m_strBatch, "A");
+        EXPECT_EQ(p->m_nSecond, 5);
+        EXPECT_EQ(p->m_pStarter, &master);
+    }
+    EXPECT_EQ(master.GetActiveCount(), 2);
+    SharedBatchData().Clear();
 }
 
 TEST_F(ControllerTest, ScheduleTimesListPathsAndFileErrors)

@@ -4,9 +4,13 @@
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -105,12 +109,98 @@ TEST(CGLRoundRobinDeliveryDevice, RecordAndTypeDefaults)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_FLOAT_EQ(copy.GetLength(), 2.5f);
     EXPECT_FLOAT_EQ(copy.GetColor1B(), 0.7f);
-    CArchive newer;
+    // The version word is skipped: a record holding another one reads the same fields.
+    CArchive other;
     CGLElement plain;
-    plain.Serialize(newer);
-    newer << static_cast<std::int32_t>(2);
-    CArchive in2(newer.GetBuffer());
-    EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+    plain.Serialize(other);
+    other << static_cast<std::int32_t>(2) << 0.5f << 1.5f << 2.0f << 0.1f << 0.2f << 0.3f;
+    CArchive in2(other.GetBuffer());
+    ASSERT_NO_THROW(copy.Serialize(in2));
+    EXPECT_EQ(in2.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(copy.GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(copy.m_fColor1R, 0.3f);
+}
+
+// The record of the two devices after the element's part: the version, then height, length,
+// width and the first colour from blue to red. A new device's marker, its type-defaults section
+// and its property lists.
+using DeliveryChoiceDefaults = CTypeDefaultsFileTest;
+TEST_F(DeliveryChoiceDefaults, RecordOrderTypeDefaultsAndProperties)
+{
+    struct SCase
+    {
+        std::function<CGLElement*()> make;
+        std::vector<float> colours; // colour 1, then colour 2 where the section keeps it
+        std::vector<std::string> section;
+        std::vector<std::string> notListed;   // class properties the device drops
+        std::vector<std::string> notStandard; // standard properties it drops
+    };
+    const SCase cases[] = {
+        {[] { return new CGLRoundRobinDeliveryDevice; },
+         {0.2f, 0.2f, 0.6f},
+         {"[RoundRobin Delivery]", "Length=1.000000", "Height=1.000000", "Width=1.000000",
+          "Color_1_Red=51", "Color_1_Green=51", "Color_1_Blue=153"},
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"},
+         {"Color2", "Color3", "Speed", "Form"}},
+        {[] { return new CGLPickupCheckDevice; },
+         {0.6f, 0.2f, 0.6f, 0.4f, 0.2f, 0.6f},
+         {"[GLPickupCheckDevice]", "Length=1.000000", "Height=1.000000", "Width=1.000000",
+          "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=153", "Color_2_Red=102",
+          "Color_2_Green=51", "Color_2_Blue=153"},
+         {},
+         {"Power", "Color3", "Speed", "Form"}},
+    };
+    for (const SCase& c : cases)
+    {
+        std::filesystem::remove(m_strFile);
+        FlushProfileCache();
+        std::unique_ptr<CGLElement> pFirst(c.make()); // writes the new file's section
+        SCOPED_TRACE(pFirst->GetRuntimeClass()->m_lpszClassName);
+        CArchive out;
+        CGLElement plain;
+        plain.Serialize(out);
+        out << static_cast<std::int32_t>(1) << 1.5f << 2.5f << 3.5f << 0.4f << 0.5f << 0.7f;
+        CArchive in(out.GetBuffer());
+        pFirst->Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ((std::vector<float>{pFirst->GetHeight(), pFirst->GetLength(), pFirst->GetWidth(),
+                                      pFirst->m_fColor1B, pFirst->m_fColor1G, pFirst->m_fColor1R}),
+                  (std::vector<float>{1.5f, 2.5f, 3.5f, 0.4f, 0.5f, 0.7f}));
+
+        const std::vector<std::string> lines = FileLines();
+        for (const std::string& str : c.section)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), str), lines.end()) << str;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("Color_3", 0), std::string::npos) << line;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line)
+                                { return line.rfind("Color_", 0) == 0; }),
+                  static_cast<long>(c.colours.size()));
+
+        std::unique_ptr<CGLElement> pDevice(c.make()); // its defaults read from that section
+        EXPECT_EQ(pDevice->GetBarCode(), "barcode001");
+        std::vector<float> got = {pDevice->GetLength(), pDevice->GetWidth(), pDevice->GetHeight(),
+                                  pDevice->m_fColor1R,  pDevice->m_fColor1G, pDevice->m_fColor1B,
+                                  pDevice->m_fColor2R,  pDevice->m_fColor2G, pDevice->m_fColor2B};
+        std::vector<float> wanted = {1.0f, 1.0f, 1.0f};
+        wanted.insert(wanted.end(), c.colours.begin(), c.colours.end());
+        got.resize(wanted.size());
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_NEAR(got[i], wanted[i], 1e-6f) << i;
+
+        const std::vector<std::string> names = PropertyNames(*pDevice);
+        for (const std::string& str : c.notListed)
+            EXPECT_EQ(std::find(names.begin(), names.end(), str), names.end()) << str;
+        EXPECT_NE(std::find(names.begin(), names.end(), "Color1R"), names.end());
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+                  (std::vector<std::string>{"BarCode", "Destination"}));
+        CPropertyList standard;
+        pDevice->GetStandardProperties(standard);
+        EXPECT_GT(standard.GetCount(), 0);
+        for (const std::string& str : c.notStandard)
+            EXPECT_EQ(standard.Find(str), -1) << str;
+    }
 }
 
 TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
@@ -188,6 +278,48 @@ TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetName(), "PICKUP_CHECK_DEVICE_2345");
     EXPECT_EQ(pCopy->m_nId, 12345);
+}
+
+// Storing the device and reading it back each start its search at the first entry again.
+TEST(CGLPickupCheckDevice, StoringOrReadingItsRecordStartsTheSearchAtTheFirstEntry)
+{
+    CGLPickupCheckDevice device;
+    CHolder a("A"), b("B"), c("C");
+    for (CHolder* p : {&a, &b, &c})
+    {
+        p->m_bLoaded = true;
+        AddNamedConnectionPair(OUTPUTS, &device, p);
+    }
+    auto next = [&]
+    {
+        std::string strName;
+        device.FindNextDeliveryDevice(strName);
+        return strName;
+    };
+    auto twice = [&]
+    {
+        const std::string strFirst = next();
+        return strFirst + next();
+    };
+    EXPECT_EQ(twice(), "AB");
+    CArchive out;
+    device.Serialize(out);
+    EXPECT_EQ(twice(), "AB");
+    EXPECT_EQ(twice(), "CA"); // in turn while nothing is stored or read
+    // Read back (a record of an unlinked device), then linked again as before: from A.
+    for (CHolder* p : {&a, &b, &c})
+        RemoveNamedConnectionPair(OUTPUTS, &device, p);
+    CGLPickupCheckDevice unlinked;
+    CArchive record;
+    unlinked.Serialize(record);
+    CArchive in(record.GetBuffer());
+    device.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    for (CHolder* p : {&a, &b, &c})
+        AddNamedConnectionPair(OUTPUTS, &device, p);
+    EXPECT_EQ(next(), "A");
+    for (CHolder* p : {&a, &b, &c})
+        RemoveNamedConnectionPair(OUTPUTS, &device, p);
 }
 
 // The menus of the devices that choose delivery places, as placed in a model: the round-robin

@@ -253,6 +253,47 @@ TEST(CGLDenpyouKanriMgr, Records)
     EXPECT_NE(copy.FindSlip("S1"), nullptr);
 }
 
+// A new manager's marker. A manager saved with a slip part way counted and read back goes on
+// counting from there: the loads still missing complete the item and the slip in the copy as
+// they do in the manager left as it was.
+TEST(CGLDenpyouKanriMgr, DefaultsAndASlipSavedPartWayCountsOnFromThere)
+{
+    CScopedMessageRecorder messages;
+    CGLDenpyouKanriMgr manager;
+    EXPECT_EQ((std::vector<float>{manager.GetLength(), manager.GetWidth(), manager.GetHeight(),
+                                  manager.m_fColor1R, manager.m_fColor1G, manager.m_fColor1B}),
+              (std::vector<float>{0.5f, 0.5f, 0.5f, 0.7f, 0.1f, 0.1f}));
+    EXPECT_EQ(manager.GetItemKeyMode(), 0);
+    std::unique_ptr<CDenpyou> pSlip(Slip("S1", {{"A", 5}, {"B", 1}}));
+    ASSERT_TRUE(manager.RegisterSlip(pSlip.get()));
+    pSlip.release();
+    auto carton = [](const char* pszItem, int nPieces)
+    {
+        auto p = std::make_unique<CGLBoxOfCarton>();
+        p->SetProductCode(pszItem);
+        p->SetLoadText2(pszItem);
+        p->SetQuantity(nPieces);
+        p->SetBatchID("S1");
+        return p;
+    };
+    manager.CountLoad(carton("A", 3).get());
+    manager.CountLoad(carton("B", 1).get());
+    CArchive out;
+    manager.Serialize(out);
+    CGLDenpyouKanriMgr copy;
+    CArchive in(out.GetBuffer());
+    copy.Serialize(in);
+    for (CGLDenpyouKanriMgr* p : {&manager, &copy})
+    {
+        SCOPED_TRACE(p == &copy ? "read back" : "left as it was");
+        ASSERT_NE(p->FindSlip("S1"), nullptr);
+        EXPECT_FALSE(p->FindSlip("S1")->IsComplete(1));
+        p->CountLoad(carton("A", 2).get());
+        EXPECT_TRUE(p->FindSlip("S1")->IsComplete(1));
+    }
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 TEST(CGLDenpyouKanriMgr, ContextMenuOffersTheConnections)
 {
     CScopedMenuRecorder menus;

@@ -111,6 +111,39 @@ std::string RunLine(CQoremuDoc& doc, std::vector<std::string>& trace)
     str += pController->GetBatchSummaries().empty() ? "batch done; " : "batch open; ";
     return str + std::to_string(nPieces) + " pieces";
 }
+
+// A chute sorter's controller, its case-supply requester CASES with the job manager JM_CASES, and
+// the pack stations PACK_05 and PACK_06 with their terminals TERM_05 and TERM_06, as a model file.
+std::vector<std::uint8_t> CaseSupplyModelBytes()
+{
+    CQoremuDoc built;
+    CModelBuilder b(built, 20.0, 10.0);
+    auto* pController = b.CreateAs<CGLQUVSorterController>("CGLQUVSorterController",
+                                                           "QUV_SORTER_CONTROLLER_", 0.0f, 0.0f);
+    CGLElement* pRequester =
+        b.Create("CGLCaseSupplyRequester", "CASE_SUPPLY_REQUESTER_", 0.0f, 3.0f);
+    CGLJobManager* pJobs = AddJobManager(b, "JM_CASES", 3.0f, 3.0f, {});
+    NameElement(pController, "SORTER");
+    NameElement(pRequester, "CASES");
+    b.ConnectNamed("ControlConnect7", pController, pRequester);
+    b.ConnectNamed("JobRequestConnect1", pRequester, pJobs);
+    for (const char* pszChute : {"05", "06"})
+    {
+        const float x = pszChute[1] == '5' ? 2.0f : 5.0f;
+        auto* pTerminal = b.CreateAs<CGLQUVTerminal>("CGLQUVTerminal", "QUV_TERMINAL_", x, -2.0f);
+        pTerminal->SetShootNo(pszChute);
+        NameElement(pTerminal, std::string("TERM_") + pszChute);
+        auto* pStation =
+            b.CreateAs<CGLQUVPackStation>("CGLQUVPackStation", "QUV_PACK_STATION_", x, -4.0f);
+        pStation->SetJobRequestGrp(pszChute);
+        NameElement(pStation, std::string("PACK_") + pszChute);
+        b.ConnectNamed("ControlConnect1", pTerminal, pStation);
+        b.ConnectNamed("ControlConnect2", pController, pTerminal);
+        b.ConnectNamed("ControlConnect1", pRequester, pStation);
+    }
+    return MakeModelBytes(built);
+}
+
 } // namespace
 
 // Cartons reach the chute of their product only; each terminal fills the containers its
@@ -157,36 +190,7 @@ TEST(ChuteSorterLineRun, CartonsArePackedByChuteAndThePackedContainersReachTheSi
 // now: a terminal or station unlinked between steps reports nothing until it is linked again.
 TEST(ChuteSorterCaseSupply, RequestsCasesAndReportsEachChuteSuppliedThroughItsLinksAsTheyAre)
 {
-    std::vector<std::uint8_t> bytes;
-    {
-        CQoremuDoc built;
-        CModelBuilder b(built, 20.0, 10.0);
-        auto* pController = b.CreateAs<CGLQUVSorterController>(
-            "CGLQUVSorterController", "QUV_SORTER_CONTROLLER_", 0.0f, 0.0f);
-        CGLElement* pRequester =
-            b.Create("CGLCaseSupplyRequester", "CASE_SUPPLY_REQUESTER_", 0.0f, 3.0f);
-        CGLJobManager* pJobs = AddJobManager(b, "JM_CASES", 3.0f, 3.0f, {});
-        NameElement(pController, "SORTER");
-        NameElement(pRequester, "CASES");
-        b.ConnectNamed("ControlConnect7", pController, pRequester);
-        b.ConnectNamed("JobRequestConnect1", pRequester, pJobs);
-        for (const char* pszChute : {"05", "06"})
-        {
-            const float x = pszChute[1] == '5' ? 2.0f : 5.0f;
-            auto* pTerminal =
-                b.CreateAs<CGLQUVTerminal>("CGLQUVTerminal", "QUV_TERMINAL_", x, -2.0f);
-            pTerminal->SetShootNo(pszChute);
-            NameElement(pTerminal, std::string("TERM_") + pszChute);
-            auto* pStation =
-                b.CreateAs<CGLQUVPackStation>("CGLQUVPackStation", "QUV_PACK_STATION_", x, -4.0f);
-            pStation->SetJobRequestGrp(pszChute);
-            NameElement(pStation, std::string("PACK_") + pszChute);
-            b.ConnectNamed("ControlConnect1", pTerminal, pStation);
-            b.ConnectNamed("ControlConnect2", pController, pTerminal);
-            b.ConnectNamed("ControlConnect1", pRequester, pStation);
-        }
-        bytes = MakeModelBytes(built);
-    }
+    const std::vector<std::uint8_t> bytes = CaseSupplyModelBytes();
     CQoremuDoc doc;
     std::string strError;
     ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
@@ -250,4 +254,70 @@ TEST(ChuteSorterCaseSupply, RequestsCasesAndReportsEachChuteSuppliedThroughItsLi
     EXPECT_EQ(chute("06"), "FINISH");
     EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 0);
     EXPECT_EQ(pController->m_nCaseSupplyState, 2);
+}
+
+// Saved while a request waits for its station's place and one chute is still to be supplied, the
+// model reopened goes on as the one left open: the waiting request goes out once the place is
+// free, and both chutes are reported supplied, once each.
+TEST(ChuteSorterCaseSupply, AModelSavedWhileARequestWaitsGoesOnAsTheOneLeftOpen)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, CaseSupplyModelBytes(), &strError)) << strError;
+    auto* pStation6 = dynamic_cast<CGLQUVPackStation*>(doc.FindElement("PACK_06"));
+    ASSERT_NE(pStation6, nullptr);
+    ASSERT_EQ(pStation6->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1); // its one place
+    const std::filesystem::path folder = qpath::CreateTempFolder("qoremu_case_supply_");
+    auto* pSorter = dynamic_cast<CGLQUVSorterController*>(doc.FindElement("SORTER"));
+    ASSERT_NE(pSorter, nullptr);
+    const int bStarted =
+        pSorter->LoadBatchFile("1", WriteChuteSorterPlan(folder.string()), "P1", "T1");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    ASSERT_EQ(bStarted, 1);
+    PrepareRun(doc, 0.5, 0.1);
+    doc.SimulationStep();
+
+    CQoremuDoc again;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &again})
+    {
+        SCOPED_TRACE(pDoc == &doc ? "left open" : "reopened");
+        auto* pController = dynamic_cast<CGLQUVSorterController*>(pDoc->FindElement("SORTER"));
+        auto* pJobs = dynamic_cast<CGLJobManager*>(pDoc->FindElement("JM_CASES"));
+        auto* pStation5 = dynamic_cast<CGLQUVPackStation*>(pDoc->FindElement("PACK_05"));
+        auto* pStation = dynamic_cast<CGLQUVPackStation*>(pDoc->FindElement("PACK_06"));
+        ASSERT_TRUE(pController && pJobs && pStation5 && pStation);
+        if (pDoc == &again)
+            PrepareRun(again, 0.5, 0.1);
+        auto chute = [&](const char* psz)
+        {
+            const std::string* p = pController->m_CaseSupplyChutes.Find(psz);
+            return p != nullptr ? *p : std::string("-");
+        };
+        std::vector<std::string> queued;
+        auto queue = [&]
+        {
+            queued.clear();
+            for (const auto& p : pJobs->GetJobQueue())
+                queued.push_back(p->m_strRequesterName);
+            return queued;
+        };
+        EXPECT_EQ(queue(), std::vector<std::string>{"PACK_05"});
+        EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 2);
+        pStation->RemoveAllLoads(); // its place is free again
+        pDoc->SimulationStep();
+        EXPECT_EQ(queue(), (std::vector<std::string>{"PACK_05", "PACK_06"}));
+        ASSERT_EQ(pStation5->AddBox(pDoc->CreateOricon()), 1);
+        pDoc->SimulationStep();
+        EXPECT_EQ(chute("05"), "FINISH");
+        EXPECT_EQ(chute("06"), "JOB_REQUESTED");
+        EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 1);
+        ASSERT_EQ(pStation->AddBox(pDoc->CreateOricon()), 1);
+        pDoc->SimulationStep();
+        pDoc->SimulationStep();
+        EXPECT_EQ(chute("06"), "FINISH");
+        EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 0);
+        EXPECT_EQ(pController->m_nCaseSupplyState, 2);
+    }
 }

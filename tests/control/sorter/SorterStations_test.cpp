@@ -6,6 +6,7 @@
 #include "elements/FlowLinks.h"
 #include "elements/TypeDefaults.h"
 #include "tests/control/sorter/SorterTestKit.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -649,6 +650,171 @@ TEST(SorterCaseSupply, RequestsMatchingPlansAndReportsSuppliedChutes)
     EXPECT_EQ(a.s.ctrl.m_nCaseSupplyState, 2);
     EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("05"), "FINISH");
     p2.m_WorkList.clear();
+}
+
+// A plan whose area is "nn" is for every area. Rows count for a station when their batch has
+// the batch's number and their chute is the station's exactly; a station with several such rows
+// is asked for once.
+TEST(SorterCaseSupply, RowsOfTheBatchNumberAndTheStationsExactChuteAskForItOnce)
+{
+    struct SCase
+    {
+        const char* pszWorkingArea;
+        const char* pszPlan;
+        const char* pszBatch;
+        std::vector<std::pair<const char*, const char*>> rows; // BatchNo, ChuteNo
+        int nAnswer;
+        int nRequested;
+    };
+    const SCase cases[] = {
+        {"24", "X\\E1nn4567.csv", "1", {{"1", "05"}}, 1, 1},
+        {"24", "X\\E1234567.csv", "1", {{"1", "05"}}, 0, 0},
+        {"", "X\\E1234567.csv", "007", {{"7", "05"}}, 1, 1},
+        {"", "X\\E1234567.csv", "007", {{"7", "5"}, {"7", "005"}}, 1, 0},
+        {"", "X\\E1234567.csv", "7", {{"007", "05"}, {"7", "05"}, {"7", "05"}}, 1, 1},
+        {"", "X\\E1234567.csv", "8", {{"7", "05"}}, 1, 0},
+        {"", "X\\E1234567.csv", "0", {{"A", "05"}}, 1, 1}, // no digits: 0
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszPlan) + " " + c.pszBatch);
+        SChute a;
+        CGLCaseSupplyRequester requester;
+        requester.m_pDocument = &a.s.doc;
+        requester.SetWorkingArea(c.pszWorkingArea);
+        CSorterJobSink jobs;
+        AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+        AddNamedConnectionPair("ControlConnect7", &a.s.ctrl, &requester);
+        AddNamedConnectionPair("ControlConnect1", &requester, &a.station);
+        std::vector<std::unique_ptr<CMessage>> owned;
+        std::vector<CMessage*> rows;
+        for (const auto& [pszBatchNo, pszChuteNo] : c.rows)
+        {
+            owned.push_back(std::make_unique<CMessage>());
+            owned.back()->SetStringParam("BatchNo", pszBatchNo);
+            owned.back()->SetStringParam("ChuteNo", pszChuteNo);
+            rows.push_back(owned.back().get());
+        }
+        int nCount = -1;
+        EXPECT_EQ(requester.StartBatch(rows, nCount, c.pszBatch, c.pszPlan, ""), c.nAnswer);
+        EXPECT_EQ(nCount, c.nAnswer ? c.nRequested : -1);
+        EXPECT_EQ(jobs.m_Jobs.size(), static_cast<std::size_t>(c.nRequested));
+        EXPECT_EQ(a.s.ctrl.m_CaseSupplyChutes.Find("05") != nullptr, c.nRequested > 0);
+    }
+}
+
+// Two chutes requested: a station that already holds a case when the batch starts is reported at
+// the first step, the other once its case comes; then the requester is done and reports nothing
+// more, whatever its stations receive.
+TEST(SorterCaseSupply, EachRequestedChuteIsReportedOnceItsStationHoldsACase)
+{
+    SChute a;
+    CGLQUVTerminal t2(0.0f, 0.0f, 0.0f, "TERM2", 21, &a.s.doc);
+    CGLQUVPackStation p2(0.0f, 0.0f, 0.0f, "PACK2", 22, &a.s.doc);
+    a.s.doc.m_Elements.push_back(&t2);
+    a.s.doc.m_Elements.push_back(&p2);
+    t2.SetShootNo("06");
+    p2.SetJobRequestGrp("06");
+    AddNamedConnectionPair("ControlConnect1", &t2, &p2);
+    CGLCaseSupplyRequester requester;
+    requester.m_pDocument = &a.s.doc;
+    CSorterJobSink jobs;
+    AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+    AddNamedConnectionPair("ControlConnect7", &a.s.ctrl, &requester);
+    AddNamedConnectionPair("ControlConnect1", &requester, &a.station);
+    AddNamedConnectionPair("ControlConnect1", &requester, &p2);
+    std::unique_ptr<CGLOricon> c1(NewContainer("", 0)), c2(NewContainer("", 0));
+    a.station.SetLength(3.0f); // room for a case and a reservation
+    a.station.SetWidth(3.0f);
+    a.station.SetMaxCountValue(2);
+    ASSERT_EQ(a.station.AddBox(c1.get()), 1); // holds a case from the start
+    CMessage row5, row6;
+    row5.SetStringParam("BatchNo", "3");
+    row5.SetStringParam("ChuteNo", "05");
+    row6.SetStringParam("BatchNo", "3");
+    row6.SetStringParam("ChuteNo", "06");
+    int nCount = 0;
+    ASSERT_EQ(requester.StartBatch({&row5, &row6}, nCount, "3", "X\\E1234567.csv", ""), 1);
+    ASSERT_EQ(nCount, 2);
+    EXPECT_EQ(jobs.m_Jobs.size(), 2u);
+    a.s.ctrl.m_nCaseSupplyOutstanding = nCount; // as the controller adds it up
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("05"), "FINISH");
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("06"), "JOB_REQUESTED");
+    EXPECT_EQ(requester.m_nOutstanding, 1);
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(a.s.ctrl.m_nCaseSupplyOutstanding, 1); // 05 is not reported twice
+    ASSERT_EQ(p2.AddBox(c2.get()), 1);
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("06"), "FINISH");
+    EXPECT_EQ(requester.m_nOutstanding, 0);
+    EXPECT_EQ(a.s.ctrl.m_nCaseSupplyOutstanding, 0);
+    EXPECT_EQ(a.s.ctrl.m_nCaseSupplyState, 2);
+    // Done: the chutes asked again by the controller are not reported by this requester.
+    a.s.ctrl.m_CaseSupplyChutes.SetAt("05", "JOB_REQUESTED");
+    requester.m_RequestedChutes.SetAt("05", "JOB_REQUESTED"); // only a count above 0 reports
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("05"), "JOB_REQUESTED");
+    EXPECT_EQ(a.s.ctrl.m_nCaseSupplyOutstanding, 0);
+    p2.m_WorkList.clear();
+}
+
+// A new requester's marker and settings, its property lists, its type defaults in the profile
+// section of its kind (sizes and the two colours it shows), and what setting it up again and a
+// run reset keep.
+using CaseSupplyRequesterDefaults = CTypeDefaultsFileTest;
+TEST_F(CaseSupplyRequesterDefaults, ANewRequesterWritesItsSectionAndKeepsItsSettings)
+{
+    CGLCaseSupplyRequester r;
+    EXPECT_EQ(
+        (std::vector<float>{r.m_fColor1R, r.m_fColor1G, r.m_fColor1B, r.m_fColor2R, r.m_fColor2G,
+                            r.m_fColor2B, r.m_fColor3R, r.m_fColor3G, r.m_fColor3B, r.m_fLength,
+                            r.m_fWidth, r.m_fHeight, r.GetFreeRoomThrough(nullptr, nullptr)}),
+        (std::vector<float>{0.3f, 0.2f, 0.6f, 0.3f, 0.5f, 0.6f, 0.5f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f,
+                            0.6f}));
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz :
+         {"[CaseSupplyRequester]", "Length=0.600000", "Height=0.600000", "Width=0.600000",
+          "Color_1_Red=76", "Color_1_Green=51", "Color_1_Blue=153", "Color_2_Red=76",
+          "Color_2_Green=127", "Color_2_Blue=153"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Color_3", 0), std::string::npos) << line;
+
+    WriteFile("[CaseSupplyRequester]\r\nLength=2.5\r\nColor_1_Red=255\r\n");
+    CGLCaseSupplyRequester fromFile;
+    EXPECT_FLOAT_EQ(fromFile.m_fLength, 2.5f);
+    EXPECT_FLOAT_EQ(fromFile.m_fColor1R, 1.0f);
+    EXPECT_FLOAT_EQ(fromFile.m_fWidth, 0.6f);
+
+    const std::vector<std::string> names = PropertyNames(r);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+              (std::vector<std::string>{"WorkingArea", "WorkType"}));
+    CPropertyList standard;
+    r.GetStandardProperties(standard);
+    EXPECT_GT(standard.GetCount(), 0);
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        EXPECT_EQ(standard.Find(psz), -1) << psz;
+
+    r.SetWorkType("45");
+    r.SetWorkingArea("23");
+    r.m_nOutstanding = 2;
+    r.m_RequestedChutes.SetAt("05", "JOB_REQUESTED");
+    r.m_PendingRequests.push_back(new CJobInfo(&r, &r));
+    EXPECT_EQ(r.ResetForRun(), 1); // drops the waiting requests only
+    EXPECT_TRUE(r.m_PendingRequests.empty());
+    EXPECT_EQ(r.m_nOutstanding, 2);
+    EXPECT_NE(r.m_RequestedChutes.Find("05"), nullptr);
+    r.m_PendingRequests.push_back(new CJobInfo(&r, &r));
+    r.InitializeElement(); // the count and the chutes start again; the rest stays
+    EXPECT_EQ(r.m_nOutstanding, 0);
+    EXPECT_EQ(r.m_RequestedChutes.Find("05"), nullptr);
+    EXPECT_EQ(r.GetWorkType(), "45");
+    EXPECT_EQ(r.GetWorkingArea(), "23");
+    EXPECT_EQ(r.m_PendingRequests.size(), 1u);
 }
 
 // The three records: written and read back, older versions by their fields, newer refused.
