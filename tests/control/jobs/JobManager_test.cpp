@@ -130,6 +130,21 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
 }
 
+// A run starts each linked worker at its home, wherever the last run left it.
+TEST(CGLJobManager, RunResetPutsTheLinkedWorkersBackAtHome)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pW->SetHomePosition(2.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0);
+    pW->SetPositionX(9.0f);
+    pW->SetPositionY(8.0f);
+    pManager->ResetForRun();
+    EXPECT_FLOAT_EQ(pW->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(pW->GetPositionY(), 3.0f);
+    EXPECT_EQ(TimesListed(*pManager, pW), 1u);
+}
+
 // The run reset drops only a worker whose name the model does not know; one that shares its
 // name with another element is still known by it and stays in the model and waiting.
 TEST(CGLJobManager, RunResetKeepsAWorkerWhoseNameAnotherElementAlsoCarries)
