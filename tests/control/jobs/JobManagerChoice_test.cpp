@@ -1139,6 +1139,120 @@ TEST(CGLJobManagerWorkers, AWorkerIsBorrowedThroughNoLongerAChainThanTheHelpDept
     }
 }
 
+// A worker reached through two or more managers is not lent while a manager next to its own
+// needs one: that manager is nearer. A manager in need further away does not hold it back, nor
+// does one next to a manager asked directly.
+TEST(CGLJobManagerWorkers, AFarWorkerStaysForAManagerInNeedNextToItsOwn)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bThroughM1; // M0 reaches the worker's manager M2 through M1, else directly
+        int nNeedyAway;  // how many HelpConnect steps from M2 the manager with a job waits
+        bool bLent;
+    } const aCases[] = {
+        {"asked directly, one in need next to it", false, 1, true},
+        {"through M1, one in need next to it", true, 1, false},
+        {"through M1, one in need two away", true, 2, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pM0 = AddManager(doc, "M0");
+        CGLJobManager* pM1 = AddManager(doc, "M1");
+        CGLJobManager* pM2 = AddManager(doc, "M2");
+        CGLJobManager* pM3 = AddManager(doc, "M3");
+        CGLJobManager* pM4 = AddManager(doc, "M4");
+        if (c.bThroughM1)
+        {
+            AddNamedConnectionPair("HelpConnect", pM0, pM1);
+            AddNamedConnectionPair("HelpConnect", pM1, pM2);
+        }
+        else
+            AddNamedConnectionPair("HelpConnect", pM0, pM2);
+        AddNamedConnectionPair("HelpConnect", pM2, pM3);
+        AddNamedConnectionPair("HelpConnect", pM3, pM4);
+        CGLInstructionListMan* pW = AddWorker(doc, pM2, "W");
+        for (CGLJobManager* p : {pM0, pM1, pM2, pM3, pM4})
+            p->ResetForRun();
+        (c.nNeedyAway == 1 ? pM3 : pM4)->RequestJob(MakeJob("R", "THERE"), false);
+        pM0->GetCommandList(1)->push_back("WAIT,1");
+        pM0->RequestJob(MakeJob("R", "HERE"), false);
+        pM0->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM0->GetBusyWorkers(),
+                  c.bLent ? CGLJobManager::CWorkerList{pW} : CGLJobManager::CWorkerList{});
+        EXPECT_EQ(pM2->GetWaitingWorkers(),
+                  c.bLent ? CGLJobManager::CWorkerList{} : CGLJobManager::CWorkerList{pW});
+    }
+}
+
+// Which idle worker a manager M0 with a job borrows through its helper M1 (M1 helped in turn by
+// M2): a helper with jobs of its own lends only a worker it sent away, a helper at its worker
+// limit lets M0 search past it, and a manager at its own limit borrows none.
+TEST(CGLJobManagerWorkers, AHelperWithJobsOfItsOwnLendsOnlyWhatItSentAwayOrLetsTheSearchPass)
+{
+    enum Lent
+    {
+        NONE,
+        M1_WORKER,
+        M2_WORKER,
+    };
+    struct
+    {
+        const char* pszCase;
+        bool bM1Job;     // M1 has a job of its own
+        bool bM1AtLimit; // M1 may have one worker, and has it
+        bool bSentAway;  // M1's worker was sent away by M1
+        bool bM0AtLimit; // M0 may have one worker and has it busy
+        Lent lent;
+    } const aCases[] = {
+        {"idle helper", false, false, false, false, M1_WORKER},
+        {"helper with a job", true, false, false, false, NONE},
+        {"helper with a job, its worker sent away by it", true, false, true, false, M1_WORKER},
+        {"helper with a job at its limit", true, true, false, false, M2_WORKER},
+        {"asking manager at its limit", false, false, false, true, NONE},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pM0 = AddManager(doc, "M0");
+        CGLJobManager* pM1 = AddManager(doc, "M1");
+        CGLJobManager* pM2 = AddManager(doc, "M2");
+        AddNamedConnectionPair("HelpConnect", pM0, pM1);
+        AddNamedConnectionPair("HelpConnect", pM1, pM2);
+        CGLInstructionListMan* pW1 = AddWorker(doc, pM1, "W1");
+        CGLInstructionListMan* pW2 = AddWorker(doc, pM2, "W2");
+        CGLInstructionListMan* pW0 = c.bM0AtLimit ? AddWorker(doc, pM0, "W0") : nullptr;
+        for (CGLJobManager* p : {pM0, pM1, pM2})
+            p->ResetForRun();
+        pM0->GetCommandList(1)->push_back("WAIT,1");
+        if (pW0 != nullptr)
+        {
+            pM0->RequestJob(MakeJob("R", "FIRST"), false);
+            pM0->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pM0->GetBusyWorkers(), CGLJobManager::CWorkerList{pW0});
+            pM0->SetWorkerCounts(1, 0, 0);
+        }
+        if (c.bM1Job)
+            pM1->RequestJob(MakeJob("R", "M1_OWN"), false);
+        if (c.bM1AtLimit)
+            pM1->SetWorkerCounts(1, 0, 0);
+        if (c.bSentAway)
+            pW1->SetReleasedByName("M1");
+        pM0->RequestJob(MakeJob("R", "HERE"), false);
+        pM0->TransferStep(0.1f, 0, nullptr);
+        auto busy = pM0->GetBusyWorkers();
+        busy.erase(std::remove(busy.begin(), busy.end(), pW0), busy.end());
+        const CGLJobManager::CWorkerList expected =
+            c.lent == M1_WORKER   ? CGLJobManager::CWorkerList{pW1}
+            : c.lent == M2_WORKER ? CGLJobManager::CWorkerList{pW2}
+                                  : CGLJobManager::CWorkerList{};
+        EXPECT_EQ(busy, expected);
+    }
+}
+
 TEST(CGLJobManagerWorkers, AMadeWorkerTakesTheManagersPlacedDeviceFlag)
 {
     for (const int nFlag : {0, 1})
