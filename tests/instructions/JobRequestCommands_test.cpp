@@ -111,6 +111,10 @@ TEST(JobRequestCommands, RequestsQueueAtTheHeadOnlyForAddHead)
     EXPECT_FALSE(job.RunAll({"GET_JOB_COUNT, CONV1, @count"}));
     EXPECT_FALSE(job.RunAll({"SET_JOBREQUEST_FILTER, @none, B1"})) << "nothing carried";
     ASSERT_TRUE(job.RunAll({"SET_JOBREQUEST_FILTER, JM1, B1"}));
+    // A BatchID already listed is not listed again; the filter compares by BatchID (mode 2).
+    ASSERT_TRUE(job.RunAll({"SET_JOBREQUEST_FILTER, JM1, B2", "SET_JOBREQUEST_FILTER, JM1, B1"}));
+    EXPECT_EQ(pManager->GetJobRequestFilterList(), (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(pManager->GetJobRequestFilterMode(), 2);
 }
 
 TEST(JobRequestCommands, NextJobAndTargetDevices)

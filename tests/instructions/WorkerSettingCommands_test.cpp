@@ -130,6 +130,67 @@ TEST(WorkerSettingCommands, TheSameCarrierIsTheCarrierOfTheManagersCartForm)
     }
 }
 
+// The asking worker's own style: whether it pushes a carrier and the carrier's code, a pallet
+// by its Form (a Form without a code has a carrier but the code -1); without a carrier FALSE.
+TEST(WorkerSettingCommands, AWorkersOwnStyleNamesTheCodeOfTheCarrierItPushes)
+{
+    const struct
+    {
+        int nKind; // the carrier made for the worker, -1 for none
+        int nForm; // a pallet's Form set afterwards, -1 to keep it
+        const char* pszHas;
+        const char* pszCode;
+    } aCases[] = {
+        {-1, -1, "FALSE", "-1"}, {0, -1, "TRUE", "0"}, {1, -1, "TRUE", "1"},   {2, -1, "TRUE", "2"},
+        {3, -1, "TRUE", "3"},    {4, -1, "TRUE", "4"}, {10, -1, "TRUE", "10"}, {0, 2, "TRUE", "-1"},
+        {5, -1, "TRUE", "5"},    {6, -1, "TRUE", "6"}, {7, -1, "TRUE", "7"},   {8, -1, "TRUE", "8"},
+        {9, -1, "TRUE", "9"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nKind) + " " + std::to_string(c.nForm));
+        SSettingJob job;
+        auto* pManager = job.Add<CGLJobManager>("JM1");
+        pManager->InitializeElement();
+        if (c.nKind >= 0)
+        {
+            CGLElement* pLoad = pManager->CreateCarrierForWorker(&job.worker, false, c.nKind);
+            ASSERT_NE(pLoad, nullptr);
+            if (c.nForm >= 0)
+                pLoad->SetForm(c.nForm);
+        }
+        job.worker.SetForm(4);
+        ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, @none, @f1, @cart, @f2"}));
+        EXPECT_EQ(job.Var("@f1"), "4");
+        EXPECT_EQ(job.Var("@cart"), c.pszHas);
+        EXPECT_EQ(job.Var("@f2"), c.pszCode);
+        // A manager without carriers takes only a worker that pushes none as of its style.
+        ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @sameCart"}));
+        EXPECT_EQ(job.Var("@sameCart"), c.nKind < 0 ? "TRUE" : "FALSE");
+    }
+}
+
+// A manager with carriers of a CartForm outside the table takes no worker's carrier as its own;
+// its own style gives its form, the carrier flag and the CartForm.
+TEST(WorkerSettingCommands, AManagersStyleGivesItsCartFormAndAnUnknownOneMatchesNoCarrier)
+{
+    SSettingJob job;
+    auto* pManager = job.Add<CGLJobManager>("JM1");
+    pManager->InitializeElement();
+    pManager->SetManForm(3);
+    pManager->SetWithCartMan(1);
+    ASSERT_NE(pManager->CreateCarrierForWorker(&job.worker, false, 0), nullptr);
+    pManager->SetCartForm(0);
+    ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
+    EXPECT_EQ(job.Var("@cart"), "TRUE");
+    pManager->SetCartForm(11);
+    ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
+    EXPECT_EQ(job.Var("@cart"), "FALSE");
+    pManager->SetCartForm(3);
+    ASSERT_TRUE(job.RunAll({"GET_WORKER_STYLE, JM1, @f1, @cart, @f2"}));
+    EXPECT_EQ(job.Var("@f1") + "/" + job.Var("@cart") + "/" + job.Var("@f2"), "3/TRUE/3");
+}
+
 // The style scales the worker's model with ZScale as its height, the same scale the worker's own
 // settings give it later in the run.
 TEST(WorkerSettingCommands, TheStyleScalesTheModelWithZScaleAsItsHeight)

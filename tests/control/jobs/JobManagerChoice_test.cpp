@@ -921,6 +921,338 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
 
 // A worker the manager makes in a run takes the manager's placed-device flag, whichever value
 // the manager's stored record gave it.
+// The next employee code: the manager's code counted on past the codes its workers already
+// carry, in connection order, up to the first gap; a code of three characters or fewer is all
+// number and no prefix, and a character that is no digit counts as 0.
+TEST(CGLJobManagerWorkers, TheNextEmployeeCodeCountsOnToTheFirstGapInTheWorkersCodes)
+{
+    struct
+    {
+        const char* pszManager;
+        std::vector<std::string> workers; // their employee codes in connection order
+        const char* pszNext;
+    } const aCases[] = {
+        {"E010", {"E010", "E011", "E013"}, "E012"},
+        {"E010", {"E011", "E012"}, "E010"}, // the first worker's code is already past it
+        {"7", {"005"}, "008"},
+        {"12", {"020"}, "012"},
+        {"010", {"010"}, "011"},
+        {"AB", {"X"}, "001"},
+        {"K-1x5", {"K-105"}, "K-106"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszManager);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->SetEmployeeCode(c.pszManager);
+        int n = 0;
+        for (const std::string& strCode : c.workers)
+            AddWorker(doc, pManager, "W" + std::to_string(++n))->SetEmployeeCode(strCode);
+        EXPECT_EQ(pManager->MakeNextWorkerName(), c.pszNext);
+    }
+}
+
+// A worker the manager makes in a run joins it as a worker of its own: the next employee code,
+// the manager's job area, type and process, its floor, its place and turn as home, its form.
+TEST(CGLJobManagerWorkers, AMadeWorkerJoinsWithTheManagersCodeAreaFormAndHome)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pGen = AddManager(doc, "GEN");
+    pGen->SetEmployeeCode("P100");
+    AddWorker(doc, pGen, "OLD")->SetEmployeeCode("P100");
+    pGen->SetJobArea("AREA");
+    pGen->SetJobType("TYPE");
+    pGen->SetJobProcess("PROC");
+    pGen->SetManForm(2);
+    pGen->SetPositionX(4.0f);
+    pGen->SetPositionZ(0.5f);
+    pGen->SetPositionY(2.0f);
+    pGen->SetRotation(0.0f, 90.0f, 0.0f);
+    pGen->SetFloorField(1);
+    pGen->SetManAutoGen(1);
+    pGen->GetCommandList(1)->push_back("WAIT,1");
+    pGen->ResetForRun();
+    pGen->RequestJob(MakeJob("R", "L"), false);
+    pGen->TransferStep(0.1f, 0, nullptr); // OLD takes it
+    pGen->RequestJob(MakeJob("R", "L"), false);
+    pGen->TransferStep(0.1f, 0, nullptr); // a new one is made for this one
+    ASSERT_EQ(pGen->GetBusyWorkers().size(), 2u);
+    auto* pMade = dynamic_cast<CGLInstructionListMan*>(pGen->GetBusyWorkers()[1]);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetEmployeeCode(), "P101");
+    EXPECT_EQ(pMade->GetWorkerLinkName(), "GEN");
+    EXPECT_EQ(pMade->GetManagerName(), "GEN");
+    EXPECT_EQ(pMade->GetJobArea(), "AREA");
+    EXPECT_EQ(pMade->GetJobType(), "TYPE");
+    EXPECT_EQ(pMade->GetJobProcess(), "PROC");
+    EXPECT_EQ(pMade->GetForm(), 2);
+    EXPECT_EQ(pMade->GetFloor(), pGen->GetFloor());
+    float x = 0, z = 0, y = 0, rx = 0, rz = 0, ry = 0;
+    int nFloor = 0;
+    pMade->GetHomePosition(x, z, y, rx, rz, ry, nFloor);
+    EXPECT_FLOAT_EQ(x, 4.0f);
+    EXPECT_FLOAT_EQ(z, 0.5f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    EXPECT_FLOAT_EQ(rz, 90.0f);
+    EXPECT_EQ(nFloor, 1);
+}
+
+// A borrowed worker reporting home to the manager it worked for: with rest there it rests and
+// waits there; without, it goes back to its home with the home's job area and no borrow chain;
+// a worker whose home is gone stays with that manager as one of its own.
+TEST(CGLJobManagerWorkers, AReturningBorrowedWorkerRestsAtTheBorrowerGoesHomeOrIsAdopted)
+{
+    enum Where
+    {
+        AT_BORROWER,
+        AT_HOME,
+    };
+    struct
+    {
+        const char* pszCase;
+        int bRestEnabled;
+        float fRestTime;
+        bool bHomeGone;
+        Where where;
+    } const aCases[] = {
+        {"rest at the borrower", 1, 0.5f, false, AT_BORROWER},
+        {"rest off at the borrower", 0, 0.5f, false, AT_HOME},
+        {"rest on but no rest time", 1, 0.0f, false, AT_HOME},
+        {"home gone", 0, 0.0f, true, AT_BORROWER},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+        pNeedy->SetJobArea("NEEDY_AREA");
+        pHome->SetJobArea("HOME_AREA");
+        CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+        pHome->ResetForRun();
+        pNeedy->ResetForRun();
+        pNeedy->GetCommandList(1)->push_back("WAIT,1");
+        pNeedy->RequestJob(MakeJob("R", "L"), false);
+        pNeedy->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pNeedy->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        ASSERT_EQ(pW->GetJobArea(), "NEEDY_AREA");
+        pNeedy->SetRest(c.bRestEnabled, c.fRestTime);
+        pHome->SetRest(1, 0.7f); // a worker sent on home does not rest there
+        if (c.bHomeGone)
+            pW->SetWorkerLinkName("GONE");
+        pNeedy->ReportReturnHome(pW);
+        EXPECT_TRUE(pNeedy->GetBusyWorkers().empty());
+        const bool bRests = c.where == AT_BORROWER && !c.bHomeGone;
+        EXPECT_EQ(pW->GetRestFlag(), bRests ? 1 : 0);
+        if (bRests)
+        {
+            EXPECT_FLOAT_EQ(pW->GetRestTime(), 0.5f);
+        }
+        EXPECT_EQ(pNeedy->GetArrivingWorkers(), c.where == AT_BORROWER
+                                                    ? CGLJobManager::CWorkerList{pW}
+                                                    : CGLJobManager::CWorkerList{});
+        EXPECT_EQ(pHome->GetArrivingWorkers(), c.where == AT_HOME ? CGLJobManager::CWorkerList{pW}
+                                                                  : CGLJobManager::CWorkerList{});
+        if (c.where == AT_HOME)
+        {
+            EXPECT_EQ(pW->GetJobArea(), "HOME_AREA");
+            EXPECT_TRUE(pW->GetBorrowPath().empty());
+        }
+        if (c.bHomeGone)
+        {
+            EXPECT_EQ(pW->GetWorkerLinkName(), "NEEDY");
+            EXPECT_EQ(pW->GetManagerName(), "NEEDY");
+        }
+    }
+}
+
+// A worker sent home by a manager is not taken by that manager again until its home has
+// freed it: the home frees its waiting workers before it takes in the arriving ones, so the
+// text goes at the home's second step after the return.
+TEST(CGLJobManagerWorkers, ASentAwayWorkerIsFreeForItsSenderOnlyAtItsHomesSecondStep)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+    pHome->ResetForRun();
+    pNeedy->ResetForRun();
+    pNeedy->GetCommandList(1)->push_back("WAIT,1");
+    pHome->GetCommandList(1)->push_back("WAIT,1");
+    pHome->RequestJob(MakeJob("R", "H"), false);
+    pHome->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pHome->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    pW->SetReleasedByName("NEEDY"); // as NEEDY sends it home
+    pHome->ReturnWorker(pW, false);
+    ASSERT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+    pNeedy->RequestJob(MakeJob("R", "L"), false);
+    pHome->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_EQ(pW->GetReleasedByName(), "NEEDY") << "first step: only taken in";
+    pNeedy->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(pNeedy->GetBusyWorkers().empty()) << "its sender does not take it";
+    pHome->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pW->GetReleasedByName(), "") << "second step: freed";
+    pNeedy->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pNeedy->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
+// A worker is borrowed through a chain of HelpConnect managers no longer than the requesting
+// manager's help depth, and never through more than 30 managers; it carries the managers it
+// was found through, the requester left out.
+TEST(CGLJobManagerWorkers, AWorkerIsBorrowedThroughNoLongerAChainThanTheHelpDepth)
+{
+    struct
+    {
+        int nManagers;  // M0 asks, the worker waits at the last one
+        int nHelpDepth; // M0's
+        bool bFound;
+    } const aCases[] = {
+        {3, 0, true}, {3, 3, true}, {3, 2, false}, {30, 0, true}, {31, 0, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nManagers << " managers, depth " << c.nHelpDepth);
+        CQoremuDoc doc;
+        std::vector<CGLJobManager*> chain;
+        for (int i = 0; i < c.nManagers; ++i)
+        {
+            chain.push_back(AddManager(doc, "M" + std::to_string(i)));
+            if (i > 0)
+                AddNamedConnectionPair("HelpConnect", chain[i - 1], chain[i]);
+        }
+        CGLInstructionListMan* pW = AddWorker(doc, chain.back(), "W");
+        for (CGLJobManager* p : chain)
+            p->ResetForRun();
+        chain[0]->SetMaxHelpDepth(c.nHelpDepth);
+        chain[0]->GetCommandList(1)->push_back("WAIT,1");
+        chain[0]->RequestJob(MakeJob("R", "L"), false);
+        chain[0]->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(chain[0]->GetBusyWorkers().size(), c.bFound ? 1u : 0u);
+        EXPECT_EQ(chain.back()->GetWaitingWorkers().size(), c.bFound ? 0u : 1u);
+        if (!c.bFound || c.nManagers != 3)
+            continue;
+        EXPECT_EQ(pW->GetBorrowPath(), (std::vector<std::string>{"M1", "M2"}));
+    }
+}
+
+// A worker reached through two or more managers is not lent while a manager next to its own
+// needs one: that manager is nearer. A manager in need further away does not hold it back, nor
+// does one next to a manager asked directly.
+TEST(CGLJobManagerWorkers, AFarWorkerStaysForAManagerInNeedNextToItsOwn)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bThroughM1; // M0 reaches the worker's manager M2 through M1, else directly
+        int nNeedyAway;  // how many HelpConnect steps from M2 the manager with a job waits
+        bool bLent;
+    } const aCases[] = {
+        {"asked directly, one in need next to it", false, 1, true},
+        {"through M1, one in need next to it", true, 1, false},
+        {"through M1, one in need two away", true, 2, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pM0 = AddManager(doc, "M0");
+        CGLJobManager* pM1 = AddManager(doc, "M1");
+        CGLJobManager* pM2 = AddManager(doc, "M2");
+        CGLJobManager* pM3 = AddManager(doc, "M3");
+        CGLJobManager* pM4 = AddManager(doc, "M4");
+        if (c.bThroughM1)
+        {
+            AddNamedConnectionPair("HelpConnect", pM0, pM1);
+            AddNamedConnectionPair("HelpConnect", pM1, pM2);
+        }
+        else
+            AddNamedConnectionPair("HelpConnect", pM0, pM2);
+        AddNamedConnectionPair("HelpConnect", pM2, pM3);
+        AddNamedConnectionPair("HelpConnect", pM3, pM4);
+        CGLInstructionListMan* pW = AddWorker(doc, pM2, "W");
+        for (CGLJobManager* p : {pM0, pM1, pM2, pM3, pM4})
+            p->ResetForRun();
+        (c.nNeedyAway == 1 ? pM3 : pM4)->RequestJob(MakeJob("R", "THERE"), false);
+        pM0->GetCommandList(1)->push_back("WAIT,1");
+        pM0->RequestJob(MakeJob("R", "HERE"), false);
+        pM0->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pM0->GetBusyWorkers(),
+                  c.bLent ? CGLJobManager::CWorkerList{pW} : CGLJobManager::CWorkerList{});
+        EXPECT_EQ(pM2->GetWaitingWorkers(),
+                  c.bLent ? CGLJobManager::CWorkerList{} : CGLJobManager::CWorkerList{pW});
+    }
+}
+
+// Which idle worker a manager M0 with a job borrows through its helper M1 (M1 helped in turn by
+// M2): a helper with jobs of its own lends only a worker it sent away, a helper at its worker
+// limit lets M0 search past it, and a manager at its own limit borrows none.
+TEST(CGLJobManagerWorkers, AHelperWithJobsOfItsOwnLendsOnlyWhatItSentAwayOrLetsTheSearchPass)
+{
+    enum Lent
+    {
+        NONE,
+        M1_WORKER,
+        M2_WORKER,
+    };
+    struct
+    {
+        const char* pszCase;
+        bool bM1Job;     // M1 has a job of its own
+        bool bM1AtLimit; // M1 may have one worker, and has it
+        bool bSentAway;  // M1's worker was sent away by M1
+        bool bM0AtLimit; // M0 may have one worker and has it busy
+        Lent lent;
+    } const aCases[] = {
+        {"idle helper", false, false, false, false, M1_WORKER},
+        {"helper with a job", true, false, false, false, NONE},
+        {"helper with a job, its worker sent away by it", true, false, true, false, M1_WORKER},
+        {"helper with a job at its limit", true, true, false, false, M2_WORKER},
+        {"asking manager at its limit", false, false, false, true, NONE},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pM0 = AddManager(doc, "M0");
+        CGLJobManager* pM1 = AddManager(doc, "M1");
+        CGLJobManager* pM2 = AddManager(doc, "M2");
+        AddNamedConnectionPair("HelpConnect", pM0, pM1);
+        AddNamedConnectionPair("HelpConnect", pM1, pM2);
+        CGLInstructionListMan* pW1 = AddWorker(doc, pM1, "W1");
+        CGLInstructionListMan* pW2 = AddWorker(doc, pM2, "W2");
+        CGLInstructionListMan* pW0 = c.bM0AtLimit ? AddWorker(doc, pM0, "W0") : nullptr;
+        for (CGLJobManager* p : {pM0, pM1, pM2})
+            p->ResetForRun();
+        pM0->GetCommandList(1)->push_back("WAIT,1");
+        if (pW0 != nullptr)
+        {
+            pM0->RequestJob(MakeJob("R", "FIRST"), false);
+            pM0->TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(pM0->GetBusyWorkers(), CGLJobManager::CWorkerList{pW0});
+            pM0->SetWorkerCounts(1, 0, 0);
+        }
+        if (c.bM1Job)
+            pM1->RequestJob(MakeJob("R", "M1_OWN"), false);
+        if (c.bM1AtLimit)
+            pM1->SetWorkerCounts(1, 0, 0);
+        if (c.bSentAway)
+            pW1->SetReleasedByName("M1");
+        pM0->RequestJob(MakeJob("R", "HERE"), false);
+        pM0->TransferStep(0.1f, 0, nullptr);
+        auto busy = pM0->GetBusyWorkers();
+        busy.erase(std::remove(busy.begin(), busy.end(), pW0), busy.end());
+        const CGLJobManager::CWorkerList expected =
+            c.lent == M1_WORKER   ? CGLJobManager::CWorkerList{pW1}
+            : c.lent == M2_WORKER ? CGLJobManager::CWorkerList{pW2}
+                                  : CGLJobManager::CWorkerList{};
+        EXPECT_EQ(busy, expected);
+    }
+}
+
 TEST(CGLJobManagerWorkers, AMadeWorkerTakesTheManagersPlacedDeviceFlag)
 {
     for (const int nFlag : {0, 1})

@@ -77,6 +77,49 @@ TEST(CGLJobManagerEditing, ACopyKeepsOnlyTheWorkersCopiedWithIt)
     delete pReadA;
 }
 
+// A copy made mid-run keeps each copied worker in the list it stood in: waiting, busy with a
+// job, or just handed back.
+TEST(CGLJobManagerEditing, ACopyKeepsEachWorkerInItsOwnList)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    CGLInstructionListMan* pBusy = AddWorker(doc, pManager, "W_BUSY");
+    CGLInstructionListMan* pBack = AddWorker(doc, pManager, "W_BACK");
+    CGLInstructionListMan* pIdle = AddWorker(doc, pManager, "W_IDLE");
+    pManager->ResetForRun();
+    pManager->SetBatchKind("D1"); // a waiting worker takes a request at once
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    pManager->RequestJob(MakeJob("R", "B"), false);
+    pManager->ReturnWorker(pBack, false);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
+    ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pBack});
+    ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
+    pManager->UpdateChildList({pManager, pBusy, pBack, pIdle});
+    CArchive out;
+    out.m_pElementDocument = &doc;
+    out.WriteObject(pManager);
+    pManager->DeleteChildList();
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    auto names = [](const CGLJobManager::CWorkerList& list)
+    {
+        std::vector<std::string> out;
+        for (CGLElement* p : list)
+            out.push_back(p->GetName());
+        return out;
+    };
+    EXPECT_EQ(names(pCopy->GetWaitingWorkers()), std::vector<std::string>{"W_IDLE"});
+    EXPECT_EQ(names(pCopy->GetBusyWorkers()), std::vector<std::string>{"W_BUSY"});
+    EXPECT_EQ(names(pCopy->GetArrivingWorkers()), std::vector<std::string>{"W_BACK"});
+    for (const auto* pList :
+         {&pCopy->GetWaitingWorkers(), &pCopy->GetBusyWorkers(), &pCopy->GetArrivingWorkers()})
+        for (CGLElement* p : *pList)
+            delete p;
+}
+
 TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelCopy)
 {
     CQoremuDoc doc;

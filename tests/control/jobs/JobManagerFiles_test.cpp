@@ -2,6 +2,7 @@
 // parameter and connection-name directives, and its connection text.
 #include "data/LabelRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -146,6 +147,106 @@ TEST(CGLJobManagerFiles, CommentsAreKeptWithTheirPositions)
     EXPECT_EQ(pManager->GetCommandExtraLines(2),
               (std::vector<std::string>{"// head", "AFTER1//note", "1", "// after one", "2",
                                         "// after two"}));
+}
+
+// The manager's settings by name: the element's own without the third colour, then its own
+// fourteen in their order and kind; the fourth job file has no property.
+TEST(CGLJobManagerFiles, TheManagersPropertiesFollowTheElementsWithoutTheThirdColour)
+{
+    enum Kind
+    {
+        TEXT,
+        BOOLEAN,
+        INTEGER,
+        FLOOR,
+    };
+    const std::pair<const char*, Kind> aOwn[] = {
+        {"EmployeeCode", TEXT},
+        {"JobFileName1", TEXT},
+        {"JobFileName2", TEXT},
+        {"JobFileName3", TEXT},
+        {"JobArea", TEXT},
+        {"JobType", TEXT},
+        {"JobProcess", TEXT},
+        {"BatchID", TEXT},
+        {"WithCartMan", BOOLEAN},
+        {"ManForm", INTEGER},
+        {"CartForm", INTEGER},
+        {"KagoType", INTEGER},
+        {"ContinuousJobCount", INTEGER},
+        {"Floor", FLOOR},
+    };
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CPropertyList list;
+    pManager->AddClassProperties(list);
+    const int nOwn = static_cast<int>(std::size(aOwn));
+    ASSERT_GT(list.GetCount(), nOwn);
+    for (int i = 0; i < nOwn; ++i)
+    {
+        const auto& [pszName, kind] = aOwn[i];
+        SCOPED_TRACE(pszName);
+        const CGLElementParamProperty* p = list.GetAt(list.GetCount() - nOwn + i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName(), pszName);
+        switch (kind)
+        {
+        case TEXT:
+            EXPECT_NE(dynamic_cast<const CGLElementParamStringProperty*>(p), nullptr);
+            break;
+        case BOOLEAN:
+            EXPECT_NE(dynamic_cast<const CGLElementParamBoolProperty*>(p), nullptr);
+            break;
+        case INTEGER:
+            EXPECT_NE(dynamic_cast<const CGLElementParamintProperty*>(p), nullptr);
+            EXPECT_EQ(dynamic_cast<const CGLElementParamFloorProperty*>(p), nullptr);
+            break;
+        case FLOOR:
+            EXPECT_NE(dynamic_cast<const CGLElementParamFloorProperty*>(p), nullptr);
+            break;
+        }
+    }
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "JobFileName4"})
+        EXPECT_LT(list.Find(psz), 0) << psz;
+    EXPECT_GE(list.Find("Color2R"), 0);
+}
+
+// A single slash is part of the command; only a double one starts its comment.
+TEST(CGLJobManagerFiles, ASingleSlashStaysInTheCommandAndADoubleOneStartsItsComment)
+{
+    CTempFolder dir;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetJobFileName1(dir.Write("J.dat", "GOTO,A/B,C//note\r\n"));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(1));
+    EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"GOTO,A/B,C"});
+    EXPECT_EQ(pManager->GetCommandExtraLines(1), (std::vector<std::string>{"AFTER1//note", "1"}));
+}
+
+// The batch operator releasing a job manager's current batch file: another path changes
+// nothing; its own empties the current file and batch and starts the next queued file with the
+// parts of its name.
+TEST(CGLJobManagerFiles, ReleasingTheCurrentBatchFileStartsTheNextQueuedOne)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::string strFirst = "/batches/E001F1D1T1.csv", strNext = "/batches/E002F2D3T4.csv";
+    pManager->SetCurrentBatchFile(strFirst);
+    pManager->SetCurrentBatchID("B001");
+    pManager->GetBatchFileQueue() = {strNext};
+    EXPECT_NE(pManager->ReleaseBatchFile(strNext), 0);
+    EXPECT_EQ(pManager->GetCurrentBatchFile(), strFirst);
+    EXPECT_EQ(pManager->GetCurrentBatchID(), "B001");
+    EXPECT_EQ(pManager->GetBatchFileQueue().size(), 1u);
+    EXPECT_EQ(pManager->IsStarted(), 0);
+
+    EXPECT_EQ(pManager->ReleaseBatchFile(strFirst), 0);
+    EXPECT_EQ(pManager->GetCurrentBatchFile(), "");
+    EXPECT_EQ(pManager->GetCurrentBatchID(), "");
+    EXPECT_TRUE(pManager->GetBatchFileQueue().empty());
+    EXPECT_EQ(pManager->IsStarted(), 1) << "the next file was started";
+    EXPECT_EQ(pManager->GetBatchNoText(), "002");
+    EXPECT_EQ(pManager->GetBatchKind(), "D3") << "the third part is the batch kind";
 }
 
 TEST(CGLJobManagerFiles, JobDataRecordsSplitLikeCommandLines)

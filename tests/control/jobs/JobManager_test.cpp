@@ -57,6 +57,55 @@ TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
     EXPECT_EQ(pManager->GetWorkerParamOption(), 0);
 }
 
+// A manager made by its class takes its own look and defaults; setting it back to them later
+// keeps the work it holds (jobs queued, workers busy, command lists) and forgets the waiting.
+TEST(CGLJobManager, ANewManagerTakesItsOwnDefaultsAndResettingThemKeepsItsWork)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLJobManager& m = *pManager;
+    const float aColours[3][3] = {{m.GetColor1R(), m.GetColor1G(), m.GetColor1B()},
+                                  {m.GetColor2R(), m.GetColor2G(), m.GetColor2B()},
+                                  {m.GetColor3R(), m.GetColor3G(), m.GetColor3B()}};
+    const float aExpected[3][3] = {{0.2f, 0.2f, 0.5f}, {0.2f, 0.5f, 0.7f}, {0.2f, 0.7f, 0.5f}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            EXPECT_FLOAT_EQ(aColours[i][j], aExpected[i][j]) << "colour " << i + 1 << "." << j;
+        }
+    EXPECT_FLOAT_EQ(m.GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(m.GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(m.GetHeight(), 0.6f);
+    EXPECT_FLOAT_EQ(pManager->GetCarrierLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pManager->GetCarrierWidth(), 0.8f);
+    EXPECT_FLOAT_EQ(pManager->GetCarrierHeight(), 1.2f);
+    EXPECT_EQ(pManager->GetMaxHelpDepth(), 0);
+    EXPECT_EQ(pManager->GetNextJobMode(), 0);
+    EXPECT_EQ(pManager->GetCommandListVersion(1), 55);
+    EXPECT_EQ(pManager->GetJobFileName1(), "Job1.dat");
+
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pBusy = AddWorker(doc, pManager, "W1");
+    CGLInstructionListMan* pIdle = AddWorker(doc, pManager, "W2");
+    pManager->ResetForRun();
+    pManager->SetBatchKind("D1");
+    pManager->RequestJob(MakeJob("R", "A"), false); // the head waiting worker takes it
+    pManager->SetBatchKind("");
+    pManager->RequestJob(MakeJob("R", "B"), false); // queued
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
+    ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
+    ASSERT_EQ(QueueLocations(*pManager), std::vector<std::string>{"B"});
+    pManager->SetColor1(1.0f, 1.0f, 1.0f);
+    pManager->SetContinuousJobCount(3);
+    pManager->InitializeElement();
+    EXPECT_FLOAT_EQ(m.GetColor1R(), 0.2f);
+    EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+    EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
+    EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
+    EXPECT_EQ(QueueLocations(*pManager), std::vector<std::string>{"B"});
+    EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"GOTO,@@Location"});
+}
+
 TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
 {
     CQoremuDoc doc;
@@ -79,6 +128,21 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     // A deleted worker leaves every list.
     doc.RemoveElement(pA, 1);
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
+}
+
+// A run starts each linked worker at its home, wherever the last run left it.
+TEST(CGLJobManager, RunResetPutsTheLinkedWorkersBackAtHome)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pW->SetHomePosition(2.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0);
+    pW->SetPositionX(9.0f);
+    pW->SetPositionY(8.0f);
+    pManager->ResetForRun();
+    EXPECT_FLOAT_EQ(pW->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(pW->GetPositionY(), 3.0f);
+    EXPECT_EQ(TimesListed(*pManager, pW), 1u);
 }
 
 // The run reset drops only a worker whose name the model does not know; one that shares its

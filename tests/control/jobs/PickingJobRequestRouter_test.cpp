@@ -2,6 +2,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLPickingPatternCatalogue.h"
 #include "control/jobs/GLBypassPickingJM.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
@@ -9,6 +10,7 @@
 #include "devices/loads/PickingCart.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,104 @@ TEST(CGLPickingJobRequestRouter, AUnitStampsTheCartWithItsContainersAndGoesOutOn
     EXPECT_EQ(plain.Jobs(0), 0u);
     EXPECT_EQ(plain.pRouter->GetExclusionMap().count("JM"), 1u);
     (void)pM;
+}
+
+// The cart of a unit carries the unit's areas and, as its branch code, the job areas of the
+// picking and replenishment managers whose areas meet the unit's; its containers take the
+// router's size, colours and form and stand at bank, bay and level 0.
+TEST(CGLPickingJobRequestRouter, TheCartCarriesTheUnitsJobAreasAndContainersTakeTheRoutersLook)
+{
+    SPickingLine line;
+    line.AddAreaManager("B2", {"2"});
+    auto* pP5 = AddNamedElement<CGLPickingHojyuuJM>(line.doc, "P5");
+    pP5->CGLJobManager::InitializeElement();
+    pP5->CGLPickingHojyuuJM::InitializeElement();
+    pP5->SetJobArea("5"); // without an area table its area is its job area
+    line.Connect(pP5);
+    auto* pP7 = AddNamedElement<CGLPickingHojyuuJM>(line.doc, "P7");
+    pP7->CGLJobManager::InitializeElement();
+    pP7->CGLPickingHojyuuJM::InitializeElement();
+    pP7->SetJobArea("7"); // no row of the unit lies in area 7
+    line.Connect(pP7);
+    CGLPickingJobRequestRouter& r = *line.pRouter;
+    r.SetSize(0.6f, 0.4f, 0.3f);
+    r.SetColor1(0.9f, 0.8f, 0.7f);
+    r.SetColor2(0.1f, 0.2f, 0.3f);
+    r.SetForm(2);
+    const std::string strPath = WriteBatch(
+        "E001F1P1T1", {{"K1", "", "S1", "02-01-01", "U"}, {"K2", "", "S2", "05-01-01", "U"}});
+    ASSERT_EQ(r.StartBatch("001", strPath, "P1", "T1"), 1);
+    EXPECT_EQ(r.GetManagerAreas("P5"), "00001");
+    EXPECT_EQ(r.GetUnitAreas("U"), "01001");
+    EXPECT_EQ(r.GetUnitJobAreas("U"), "00001");
+    CGLPickingCart* pCart = line.AddCart("CART_1");
+    ASSERT_EQ(line.Request("CART_1"), 1);
+    EXPECT_EQ(line.Jobs(0), 1u) << "B2 is asked first and its area 2 meets the unit";
+    EXPECT_EQ(pCart->GetBarCode(), "U");
+    EXPECT_EQ(pCart->GetBranchCode(), "00001");
+    EXPECT_EQ(pCart->GetSecondBranchCode(), "01001");
+    ASSERT_EQ(Containers(*pCart), (Texts{"K1/S1", "K2/S2"}));
+    for (CGLElement* p : pCart->GetWorkList())
+    {
+        SCOPED_TRACE(p->GetName());
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.6f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.4f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 0.9f);
+        EXPECT_FLOAT_EQ(p->GetColor1B(), 0.7f);
+        EXPECT_FLOAT_EQ(p->GetColor2G(), 0.2f);
+        EXPECT_EQ(p->GetForm(), 2);
+        EXPECT_EQ(p->GetBank(), 0);
+        EXPECT_EQ(p->GetBay(), 0);
+        EXPECT_EQ(p->GetLevel(), 0);
+    }
+}
+
+// A model saved while a batch is half handed out goes on as the unsaved one: the next cart gets
+// the next unit, and a unit given before is not given again.
+TEST(CGLPickingJobRequestRouter, AModelSavedMidBatchHandsOutTheRemainingUnitsOnly)
+{
+    RegisterAllClasses();
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        SPickingLine line;
+        auto* pP1 = AddNamedElement<CGLPickingHojyuuJM>(line.doc, "P1");
+        pP1->CGLJobManager::InitializeElement();
+        pP1->CGLPickingHojyuuJM::InitializeElement();
+        pP1->SetJobArea("1");
+        line.Connect(pP1);
+        const std::string strPath = WriteBatch(
+            "E001F1P1T1", {{"K1", "", "S1", "01-01-01", "U1"}, {"K2", "", "S2", "01-02-01", "U2"}});
+        ASSERT_EQ(line.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+        line.AddCart("CART_1");
+        ASSERT_EQ(line.Request("CART_1"), 1);
+        ASSERT_EQ(line.pRouter->GetDeliveryState("U1"), "DELIVER");
+        line.AddCart("CART_2");
+        line.AddCart("CART_3");
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(line.doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRouter = dynamic_cast<CGLPickingJobRequestRouter*>(pRun->FindElementByName("PR"));
+        ASSERT_NE(pRouter, nullptr);
+        auto request = [pRouter](const std::string& strCart)
+        {
+            CJobInfo* pJob = MakeJob("CV", "L");
+            pJob->m_strLoadName = strCart;
+            pRouter->RequestJob(pJob, false);
+            return pRouter->TransferStep(0.1f, 0, nullptr);
+        };
+        const std::string strUnstamped = pRun->FindElementByName("CART_3")->GetBarCode();
+        EXPECT_EQ(request("CART_2"), 1);
+        EXPECT_EQ(pRun->FindElementByName("CART_2")->GetBarCode(), "U2");
+        EXPECT_EQ(request("CART_3"), 0) << "U1 went out before the save";
+        EXPECT_EQ(pRun->FindElementByName("CART_3")->GetBarCode(), strUnstamped);
+        auto* pManager = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("P1"));
+        ASSERT_NE(pManager, nullptr);
+        EXPECT_EQ(pManager->GetJobQueue().size(), 2u);
+    }
 }
 
 // Without an element of the job's load name the unit still goes out, unstamped and without
