@@ -305,7 +305,7 @@ TEST_F(ShooterTables, OrderFilesAddTablesAndAnUnchangedRepeatIsNoConflict)
         p->m_pParentDevice = nullptr;
 }
 
-// The shooter's properties are the element's without the second and third colours, then
+// The shooter's properties and pages are the element's without the second and third colours, then
 // BarCode, DestinationElementName and GetSiwakeCode; its type defaults are its size and first
 // colour in section "Shooter Controller", which a new shooter takes.
 TEST(CGLShooter, PropertiesAndTypeDefaults)
@@ -320,6 +320,15 @@ TEST(CGLShooter, PropertiesAndTypeDefaults)
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
               (std::vector<std::string>{"BarCode", "DestinationElementName", "GetSiwakeCode"}));
+    CPropertyList pages;
+    shooter.GetStandardProperties(pages);
+    std::vector<std::string> groups;
+    for (const auto& p : pages)
+        groups.push_back(p->GetName());
+    for (const char* psz : {"Color2", "Color3"})
+        EXPECT_EQ(std::count(groups.begin(), groups.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Color1"), 1);
+
     CMessageParam param;
     param.SetString("CHUTE_2");
     ASSERT_TRUE(SetClassPropertyValue(&shooter, "DestinationElementName", param));

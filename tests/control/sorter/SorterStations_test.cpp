@@ -913,6 +913,22 @@ TEST(SorterPackStation, ReferencePointsFollowThePlacement)
     EXPECT_NEAR(station.GetWorldPositionY(), 3.0f, 1e-5f);
 }
 
+// The pack station's property pages have no speed, barcode, third colour or form; its size and
+// its two colours stay.
+TEST(SorterPackStation, PropertyPagesShowNoSpeedBarCodeThirdColourOrForm)
+{
+    CGLQUVPackStation station;
+    CPropertyList list;
+    station.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (const auto& p : list)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Dimention", "Color1", "Color2", "Power"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+}
+
 TEST(SorterTerminal, PropertyPagesGroupThePlateFrameStopperAndFourthColour)
 {
     CGLQUVTerminal terminal;
