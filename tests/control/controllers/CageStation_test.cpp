@@ -193,6 +193,44 @@ TEST(CGLCageSections, InputTracesOnlyWhatItsOwnerTakes)
     EXPECT_EQ(alone.AddBox(&item), 0);
 }
 
+// A load the owner refuses although it reported room is refused by the input too, untraced.
+TEST(CGLCageSections, AnInputLoadTheOwnerRefusesAfterRoomIsNotTraced)
+{
+    CStation s;
+    s.station.SetStatus(1);
+    s.station.SetSortingStation(&s.shiwake);
+    CTobrelPallet cage;
+    cage.m_strName = "CAGE";
+    cage.m_pDocument = &s.doc;
+    ASSERT_EQ(s.station.AddBox(&cage), 1);
+    CItem plain("PLAIN"); // a customer cage takes only customer boxes
+    ASSERT_GT(s.station.GetInputSection()->GetFreeRoom(nullptr, &plain), 0.0f);
+    s.doc.m_Trace.clear();
+    EXPECT_EQ(s.station.GetInputSection()->AddBox(&plain), 0);
+    EXPECT_TRUE(s.doc.m_Trace.empty());
+}
+
+// The input's entry point is its station's origin moved by three times the section's own X along
+// the world X axis, whichever way the station is turned; a set offset replaces it.
+TEST(CGLCageSections, TheInputEntryIsTheStationOriginMovedByItsOffsetUnturned)
+{
+    CStation s;
+    s.station.SetPosition(10.0f, 0.0f, 5.0f);
+    s.station.m_fRotationZ = 90.0f;
+    CGLCageInput* pIn = s.station.GetInputSection();
+    ASSERT_NE(pIn, nullptr);
+    float x = 0, z = 0, y = 0;
+    pIn->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f + 3.0f * -0.48f, 1e-5f);
+    EXPECT_NEAR(z, 0.0f, 1e-5f);
+    EXPECT_NEAR(y, 5.0f, 1e-5f);
+    pIn->SetPointOffset(-0.5f, 0.25f, 1.0f);
+    pIn->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 9.5f, 1e-5f);
+    EXPECT_NEAR(z, 0.25f, 1e-5f);
+    EXPECT_NEAR(y, 6.0f, 1e-5f);
+}
+
 TEST(CGLCageSections, OutputHandsOnOnlyWithMoreThanHalfTheItemsRoom)
 {
     struct SCase

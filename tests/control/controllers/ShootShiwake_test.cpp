@@ -299,6 +299,35 @@ TEST(CGLShootShiwakePlans, SorterOutletsSidesAndTimetable)
     EXPECT_EQ(s.GetTimetable()[1].m_nBatch, 5);
 }
 
+// The reading rules shared by the plan files: "//" lines are comments that do not part two lines
+// of one batch, a missing field is empty, a number that is not one counts 0; a timetable line
+// keeps its first value and its time of two-digit hours.
+TEST(CGLShootShiwakePlans, CommentsMissingFieldsAndNumbersFollowTheReadingRules)
+{
+    CGLShootShiwake s;
+    ASSERT_TRUE(s.ReadBatchPlan(WritePlanFile("qoremu_bp_rules.txt", "// batch\tshooter\tarea\n"
+                                                                     "001\t1\tA\n"
+                                                                     "// 001 goes on\n"
+                                                                     "001\tx\n"
+                                                                     "002\t3\tC\n")));
+    ASSERT_EQ(s.GetPlan().size(), 2u);
+    const auto& shooters = s.GetPlan()[0]->m_Shooters;
+    ASSERT_EQ(shooters.size(), 2u);
+    EXPECT_EQ(shooters[1].m_nNumber, 0);
+    EXPECT_EQ(shooters[1].m_strAreaCode, "");
+    EXPECT_EQ(s.FindShooterNumber("001", ""), 0);
+
+    s.SetShooterNumber(2);
+    ASSERT_TRUE(s.ReadTimetable(WritePlanFile("qoremu_tt_rules.txt", "// first\ttime\n"
+                                                                     "7\t10:00:05\t5\t2\n"
+                                                                     "8\t23:59:59\t6\t2\n")));
+    ASSERT_EQ(s.GetTimetable().size(), 2u);
+    EXPECT_EQ(s.GetTimetable()[0].m_nFirst, 7);
+    EXPECT_EQ(s.GetTimetable()[0].m_nTime, 36005);
+    EXPECT_EQ(s.GetTimetable()[1].m_nTime, 86399);
+    EXPECT_EQ(s.GetTimetable()[1].m_nBatch, 6);
+}
+
 TEST(CGLShootShiwake, LoadsCountIntoThePlanUntilTheStationIsFull)
 {
     CPlanned p;

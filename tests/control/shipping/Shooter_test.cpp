@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TelegramCarrier.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -78,6 +80,7 @@ protected:
                "</OrderList></SorterSection></VemtoMind-DataFile>";
         ASSERT_TRUE(pOrders->ReadOrderFile(strPath));
         m_strKey = strPath;
+        m_pOrders = pOrders.get();
         m_doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
         m_shooter.m_pDocument = &m_doc;
         m_shooter.SetNextDevice(&m_sink);
@@ -87,6 +90,7 @@ protected:
     CGLShooter m_shooter;
     CTestSink m_sink;
     std::string m_strKey;
+    COrderFileDB* m_pOrders = nullptr; // the document's
 };
 } // namespace
 
@@ -203,6 +207,162 @@ TEST_F(ShooterTables, ARefusedLoadIsCountedOnlyWhenItIsTaken)
     // No next device: refused before anything is counted.
     CGLShooter alone;
     EXPECT_EQ(alone.AddBox(&box), 0);
+}
+
+// A model saved while a barcode is half counted reopens with its counts and groups: the copy and
+// the unsaved model go on alike, and the load that completes the group is marked in both.
+TEST_F(ShooterTables, AModelSavedMidOrderGoesOnCountingInTheReopenedCopy)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    auto* pShooter = new CGLShooter;
+    pShooter->m_strName = "SORTER_00001";
+    pShooter->SetDocument(&m_doc);
+    m_doc.AddElement(pShooter, true);
+    ASSERT_EQ(pShooter->GetBatchNo(m_strKey), -1);
+    CProductBox first("B1", "F", 1);
+    pShooter->SetNextDevice(&m_sink);
+    ASSERT_EQ(pShooter->AddBox(&first), 1);
+    EXPECT_EQ(first.IsLoadMark2(), 0);
+
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    CGLShooter* pCopy = nullptr;
+    for (CGLElement* p : copy.GetElements())
+        if (auto* pFound = dynamic_cast<CGLShooter*>(p))
+            pCopy = pFound;
+    ASSERT_NE(pCopy, nullptr);
+
+    for (CGLShooter* pAt : {pShooter, pCopy})
+    {
+        SCOPED_TRACE(pAt == pCopy ? "reopened" : "unsaved");
+        CTestSink sink;
+        pAt->SetNextDevice(&sink);
+        // B1's second P completes B1, but B2 still holds group (3, A) open; B2 then ends it.
+        CProductBox rest("B1", "F", 1);
+        CProductBox other("B2", "F", 1);
+        EXPECT_EQ(pAt->AddBox(&rest), 1);
+        EXPECT_EQ(rest.IsLoadMark2(), 0);
+        EXPECT_EQ(pAt->AddBox(&other), 1);
+        EXPECT_EQ(other.GetBranchCode(), "001");
+        EXPECT_EQ(other.GetShiwakeCode(), "A");
+        EXPECT_EQ(other.IsLoadMark2(), 1);
+        rest.m_pParentDevice = nullptr;
+        other.m_pParentDevice = nullptr;
+        pAt->SetNextDevice(nullptr);
+    }
+    first.m_pParentDevice = nullptr;
+}
+
+// A second order file adds its own tables beside the first one's; a load with no BatchID takes
+// the first table that holds its barcode, one with a BatchID its own order's row. A SORTER_TABLE
+// line repeated unchanged is no conflict and puts its barcode into the group only once.
+TEST_F(ShooterTables, OrderFilesAddTablesAndAnUnchangedRepeatIsNoConflict)
+{
+    const std::string strPath = qpath::CreateTempFolder("shooter") + "/order2.xml";
+    std::ofstream(strPath) << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                              "<OrderFileInfo ID=\"G\" Purpose=\"Shipment\"/><SorterSection>"
+                              "<OrderInfo OrderMasterDevice=\"M\"/><OrderList ID=\"SORTER_TABLE\">"
+                              "<Order BarCode=\"B1\" Destination=\"7\" Option=\"Z\"/>"
+                              "<Order BarCode=\"B1\" Destination=\"7\" Option=\"Z\"/>"
+                              "</OrderList><OrderList ID=\"PRODUCT_TABLE\">"
+                              "<Order BarCode=\"B1\" ProductID=\"P\" Quantity=\"1\"/>"
+                              "</OrderList></SorterSection></VemtoMind-DataFile>";
+    ASSERT_TRUE(m_pOrders->ReadOrderFile(strPath));
+    CScopedMessageRecorder messages;
+    ASSERT_EQ(m_shooter.GetBatchNo(m_strKey), -1);
+    messages.Clear();
+    ASSERT_EQ(m_shooter.GetBatchNo(strPath), -1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_EQ(m_shooter.GetSorterTable().GetCount(), 2u);
+
+    struct
+    {
+        const char* pszBatch;
+        const char* pszBranch;
+        const char* pszShiwake;
+        int bMark;
+    } const aLoads[] = {
+        {"", "001", "A", 0},      // F was loaded first
+        {"G", "0000001", "Z", 1}, // G's only barcode of (7, Z), listed twice, ends the group
+        {"F", "001", "A", 0},     // F's B1 counts on its own
+    };
+    std::vector<std::unique_ptr<CProductBox>> boxes;
+    for (const auto& c : aLoads)
+    {
+        SCOPED_TRACE(c.pszBatch);
+        boxes.push_back(std::make_unique<CProductBox>("B1", c.pszBatch, 1));
+        EXPECT_EQ(m_shooter.AddBox(boxes.back().get()), 1);
+        EXPECT_EQ(boxes.back()->GetBranchCode(), c.pszBranch);
+        EXPECT_EQ(boxes.back()->GetShiwakeCode(), c.pszShiwake);
+        EXPECT_EQ(boxes.back()->IsLoadMark2(), c.bMark);
+    }
+    for (auto& p : boxes)
+        p->m_pParentDevice = nullptr;
+}
+
+// The shooter's properties and pages are the element's without the second and third colours, then
+// BarCode, DestinationElementName and GetSiwakeCode; its type defaults are its size and first
+// colour in section "Shooter Controller", which a new shooter takes.
+TEST(CGLShooter, PropertiesAndTypeDefaults)
+{
+    CGLShooter shooter;
+    CPropertyList& list = GetClassProperties(&shooter);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"BarCode", "DestinationElementName", "GetSiwakeCode"}));
+    CPropertyList pages;
+    shooter.GetStandardProperties(pages);
+    std::vector<std::string> groups;
+    for (const auto& p : pages)
+        groups.push_back(p->GetName());
+    for (const char* psz : {"Color2", "Color3"})
+        EXPECT_EQ(std::count(groups.begin(), groups.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), "Color1"), 1);
+
+    CMessageParam param;
+    param.SetString("CHUTE_2");
+    ASSERT_TRUE(SetClassPropertyValue(&shooter, "DestinationElementName", param));
+    EXPECT_EQ(shooter.GetDestinationElementName(), "CHUTE_2");
+    param.SetInt(4);
+    ASSERT_TRUE(SetClassPropertyValue(&shooter, "GetSiwakeCode", param));
+    ASSERT_TRUE(GetClassPropertyValue(&shooter, "GetSiwakeCode", param));
+    EXPECT_EQ(param.GetInt(), 4);
+
+    const std::string strProfile = GetProfileFileName();
+    const std::string strFile = qpath::CreateTempFolder("shooterprofile") + "/types.ini";
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    shooter.ExchangeProfileDefaults(1);
+    struct
+    {
+        const char* pszKey;
+        const char* pszText;
+    } const aKeys[] = {{"Length", "0.300000"}, {"Height", "0.200000"},   {"Width", "0.300000"},
+                       {"Color_1_Red", "153"}, {"Color_1_Green", "153"}, {"Color_1_Blue", "25"}};
+    for (const auto& k : aKeys)
+    {
+        SCOPED_TRACE(k.pszKey);
+        std::string strText;
+        double d = 0;
+        ASSERT_TRUE(ReadProfileValue("Shooter Controller", strFile, k.pszKey, strText, d));
+        EXPECT_EQ(strText, k.pszText);
+    }
+    shooter.SetLength(0.5f);
+    shooter.ExchangeProfileDefaults(1);
+    CGLShooter made;
+    EXPECT_FLOAT_EQ(made.m_fLength, 0.5f);
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
 }
 
 // Only what a load carries counts: a load without any of its barcode's products completes

@@ -996,6 +996,71 @@ TEST(SorterPackStation, AContainerHandedOnStandsWhereTheNextStationPutsIt)
     kept.station.SetRearrange(1);
 }
 
+// The sides for the three directions: behind the station along its length, or out to either
+// side across it, 0.3 beyond its edge and at its top.
+TEST(SorterPackStation, SidePointsFollowTheOutputAndInputDirections)
+{
+    CTestDocServices doc;
+    CGLQUVPackStation station(2.0f, 0.0f, 3.0f, "PACK", 1, &doc);
+    station.SetPosition(2.0f, 0.0f, 3.0f);
+    struct
+    {
+        int nDirection;
+        float x, y;
+    } const aCases[] = {{0, 2.0f - 0.9f, 3.0f}, {1, 2.0f, 3.0f + 0.9f}, {2, 2.0f, 3.0f - 0.9f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nDirection);
+        station.SetOutputDirection(c.nDirection);
+        station.SetInputDirection(2 - c.nDirection); // the input side answers by its own
+        float x = 0, z = 0, y = 0;
+        station.GetLabelPosition2(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+        station.SetInputDirection(c.nDirection);
+        station.SetOutputDirection(2 - c.nDirection);
+        station.GetEndPointA(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+    }
+}
+
+// A place kept by a placeholder without a count is no reservation, holds no container and never
+// closes the station; two containers of one barcode leave by barcode one per call.
+TEST(SorterPackStation, AnEmptyPlaceholderReservesNothingAndABarcodeTakesOneContainer)
+{
+    SChute ch;
+    ASSERT_EQ(ch.station.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    auto* pHolder = dynamic_cast<CDummyBox*>(ch.station.m_WorkList[0]);
+    ASSERT_NE(pHolder, nullptr);
+    pHolder->SetCount(0);
+    EXPECT_EQ(ch.station.HasPendingWork(), 0);
+    EXPECT_FALSE(ch.station.IsCaseReserved());
+    EXPECT_FALSE(ch.station.HoldsAnything());
+    ch.station.RequestJob();
+    EXPECT_EQ(ch.station.IsClosed(), 0);
+    pHolder->SetParentLink(nullptr);
+    delete pHolder;
+    ch.station.m_WorkList.clear();
+
+    SChute two;
+    two.station.SetMaxCountValue(2);
+    std::unique_ptr<CGLOricon> pA(NewContainer("", 0)), pB(NewContainer("", 0));
+    pA->SetBarCode("C1");
+    pB->SetBarCode("C1");
+    ASSERT_EQ(two.station.AddBox(pA.get()), 1);
+    ASSERT_EQ(two.station.AddBox(pB.get()), 1);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(two.station.FindWorkByBarCode(&pTaken, "C1"), 1);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_NE(two.station.GetContainer(), nullptr);
+    EXPECT_NE(two.station.GetContainer(), pTaken);
+    pTaken->SetParentLink(nullptr);
+}
+
 TEST(SorterPackStation, ReferencePointsFollowThePlacement)
 {
     CTestDocServices doc;
@@ -1012,6 +1077,22 @@ TEST(SorterPackStation, ReferencePointsFollowThePlacement)
     station.SetPosition(5.0f, 0.0f, 3.0f);
     EXPECT_NEAR(station.GetWorldPositionX(), 5.0f, 1e-5f);
     EXPECT_NEAR(station.GetWorldPositionY(), 3.0f, 1e-5f);
+}
+
+// The pack station's property pages have no speed, barcode, third colour or form; its size and
+// its two colours stay.
+TEST(SorterPackStation, PropertyPagesShowNoSpeedBarCodeThirdColourOrForm)
+{
+    CGLQUVPackStation station;
+    CPropertyList list;
+    station.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (const auto& p : list)
+        names.push_back(p->GetName());
+    for (const char* psz : {"Speed", "BarCode", "Color3", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Dimention", "Color1", "Color2", "Power"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
 }
 
 TEST(SorterTerminal, PropertyPagesGroupThePlateFrameStopperAndFourthColour)
