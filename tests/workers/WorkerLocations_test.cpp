@@ -3407,6 +3407,24 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
     }
 }
 
+// An empty cell gives nothing, yet the line is over and the count variable is overwritten
+// with 0: the next line runs at once.
+TEST(WorkerStockCommands, PickupStockAtAnEmptyCellFinishesWithAPickedCountOfZero)
+{
+    for (const char* pszType : {"BARA", "WHOLE"})
+    {
+        SCells e;
+        AddProducts(e);
+        e.pWorker->GetVariables().SetInt("@N", 9);
+        e.Queue({std::string("PICKUP_STOCK, STOCK01, 01-02-01, ") + pszType + ", 5, @N"});
+        ASSERT_TRUE(e.RunToIdle()) << pszType;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), "0") << pszType;
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << pszType;
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr) << pszType;
+        EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0) << pszType;
+    }
+}
+
 // The products pick-up has no first phase: a worker standing at the cell with the product,
 // count and destination kept takes that many loose pieces; the load keeps its bar code.
 TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptProduct)
