@@ -362,6 +362,68 @@ TEST(WorkerPickup, AMissingContainerKeepsTheWorkerWaitingAtTheDevice)
     EXPECT_EQ(w.GetWorkList()[0]->GetName(), "ITEM");
 }
 
+// A worker waiting at the device for its load goes on waiting in a model saved then and
+// reopened: linked behind the device, or with the label the line gave kept for the load that
+// comes; the load that arrives ends the line as in the unsaved model.
+TEST(WorkerPickup, AWorkerSavedWaitingForItsLoadTakesItOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszCode; // the barcode the load has on the worker
+        bool bInHand;
+    };
+    for (const SCase& c :
+         {SCase{"PICKUP, A", "B1", false}, SCase{"PICKUP_LABELING, A, NEW", "NEW", false},
+          SCase{"LOAD_LABELING, A, NEW", "NEW", true}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << c.pszLine;
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << c.pszLine << ": nothing there yet";
+        CQoremuDoc again;
+        W* pAgain = SaveAndReopen(e, again);
+        ASSERT_NE(pAgain, nullptr) << c.pszLine;
+        auto* pA2 = dynamic_cast<CGLConveyer*>(again.FindElementByName("A"));
+        ASSERT_NE(pA2, nullptr) << c.pszLine;
+        for (W* pWorker : {&w, pAgain})
+        {
+            const bool bSaved = pWorker == pAgain;
+            CGLElement* pA = bSaved ? pA2 : e.doc.FindElementByName("A");
+            auto* pBox = new CGLBox(0, 0, 0, "BOX", "B1", 900, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pBox->SetDocument(pA->GetDocument());
+            if (bSaved)
+                again.AddElement(pBox, true);
+            else
+                e.doc.AddElement(pBox, true);
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED) << c.pszLine << bSaved;
+            if (std::string_view(c.pszLine).starts_with("PICKUP, "))
+            {
+                // The device hands the load to its next device, the worker.
+                ASSERT_EQ(pA->GetNextDevice(), pWorker) << c.pszLine << bSaved;
+                ASSERT_EQ(pWorker->AddBox(pBox), 1) << c.pszLine << bSaved;
+            }
+            else
+                SHandling::Put(pA, pBox);
+            for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+                pWorker->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE) << c.pszLine << bSaved;
+            CGLElement* pTaken =
+                c.bInHand
+                    ? pWorker->GetHeldLoad()
+                    : (pWorker->GetWorkList().empty() ? nullptr : pWorker->GetWorkList().front());
+            ASSERT_EQ(pTaken, pBox) << c.pszLine << bSaved;
+            EXPECT_EQ(pBox->GetBarCode(), c.pszCode) << c.pszLine << bSaved;
+            EXPECT_TRUE(pA->GetWorkList().empty()) << c.pszLine << bSaved;
+        }
+    }
+}
+
 TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
 {
     {
