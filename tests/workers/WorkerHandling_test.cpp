@@ -3963,6 +3963,54 @@ TEST(WorkerDelivery, AllContentsSavedWhileWaitingForRoomGoOnOnceReopened)
     EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
 }
 
+// Loose goods delivered in units keep the unit count and the running number of the next unit
+// in a model saved between two units: the reopened copy names and sizes the rest of the units
+// as the unsaved one does.
+TEST(WorkerDelivery, LooseGoodsSavedBetweenUnitsGoOnWithTheNextUnitOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("B", 2.0f);
+    pBelt->SetLength(0.5f); // one 0.3 m unit at a time
+    w.AddBox(e.Carton("CARTON", "C", 10));
+    e.Queue({"DELIVER_BARA, B, 4"});
+    ASSERT_TRUE(e.RunUntil([&] { return !pBelt->GetWorkList().empty(); }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no room for the second unit";
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e, again);
+    ASSERT_NE(pAgain, nullptr);
+    auto* pBeltAgain = dynamic_cast<CGLConveyer*>(again.FindElementByName("B"));
+    ASSERT_NE(pBeltAgain, nullptr);
+    // Each round the belt's unit is taken off, which makes room for the next one.
+    const auto run = [](W& worker, CGLConveyer& belt)
+    {
+        std::vector<std::pair<std::string, int>> taken;
+        for (int i = 0; i < 20; ++i)
+        {
+            CGLElement* pOff = nullptr;
+            if (belt.FindWorkByBarCode(&pOff, std::string()) != 0 && pOff != nullptr)
+            {
+                pOff->SetParentLink(nullptr);
+                auto* pUnit = dynamic_cast<CGLBoxOfCarton*>(pOff);
+                taken.emplace_back(pOff->GetBarCode(),
+                                   pUnit != nullptr ? pUnit->GetQuantity() : -1);
+            }
+            if (worker.GetState() != W::ILM_STATE_ARRIVED)
+                break;
+            worker.TransferStep(0.1f, 0, nullptr);
+        }
+        return taken;
+    };
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"C_D1", 4}, {"C_D2", 4}, {"C_D3", 2}};
+    EXPECT_EQ(run(w, *pBelt), expected);
+    EXPECT_EQ(run(*pAgain, *pBeltAgain), expected);
+    EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_TRUE(pAgain->GetWorkList().empty());
+}
+
 // A folding container whose own areas are all done (its second branch code holds no '1') has
 // no station left to visit, whatever its branch code still shows: UNLOAD_SP_WITH_TIME_LOG takes
 // it to Device, as IS_BUNKI_END calls it done. With areas left, or none kept, its branch code
