@@ -2002,6 +2002,56 @@ TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
     EXPECT_EQ(pPicked->GetQuantity(), 5);
 }
 
+// A cell short of the count gives what it holds; the worker waits at the cell for the rest of
+// the count, also in a model saved while it waits, and takes just that rest once the cell holds
+// more.
+TEST(WorkerLocationXml, AnOrderLinePickShortOfPiecesWaitsForTheRestAlsoOnceReopened)
+{
+    const auto pieces = [](CGLElement* p)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        return pCarton != nullptr ? pCarton->GetQuantity() : -1;
+    };
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 3), 2, 3);
+    e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_TRUE(e.AtCell()) << "two pieces are still to come";
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(pieces(e.pWorker->GetWorkList().front()), 3);
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e.doc, again);
+    ASSERT_NE(pAgain, nullptr);
+    auto* pRackAgain = dynamic_cast<CGLRack*>(again.FindElementByName(e.pRack->GetName()));
+    ASSERT_NE(pRackAgain, nullptr);
+    for (W* pWorker : {e.pWorker, pAgain})
+    {
+        const bool bSaved = pWorker == pAgain;
+        CGLRack* pRack = bSaved ? pRackAgain : e.pRack;
+        auto* pMore =
+            new CGLBoxOfCarton(0, 0, 0, "C2", "C2", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pMore->SetProductCode("P");
+        pMore->SetQuantity(12);
+        pMore->SetDocument(pRack->GetDocument());
+        if (bSaved)
+            again.AddElement(pMore, true);
+        else
+            e.doc.AddElement(pMore, true);
+        int bMerged = 0;
+        ASSERT_EQ(pRack->AddBoxToCell(pMore, 2, 3, &bMerged), 1) << bSaved;
+        ASSERT_TRUE(RunToIdle(*pWorker)) << bSaved;
+        std::vector<int> carried;
+        for (CGLElement* p : pWorker->GetWorkList())
+            carried.push_back(pieces(p));
+        EXPECT_EQ(carried, (std::vector<int>{3, 2})) << bSaved;
+        EXPECT_EQ(pMore->GetQuantity(), 10) << bSaved;
+    }
+}
+
 // An order line of a section with process code "03" names a stock-pallet manager as its device:
 // the pick-up takes its cell from what the manager's stocks hold (the pallet PAL1 of the order's
 // product in cell 1-1), not from the line's location; with any other code the line's location
