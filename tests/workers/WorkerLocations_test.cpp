@@ -2052,6 +2052,41 @@ TEST(WorkerLocationXml, AnOrderLinePickShortOfPiecesWaitsForTheRestAlsoOnceReope
     }
 }
 
+// A trying pick whose carrier in hand takes the outer case but not the loose piece after it
+// tells so and stays at the cell; once the carrier takes loads again the rest of the order
+// comes and the line ends as done.
+TEST(WorkerLocationXml, ATryingPickWhoseCarrierRefusesAUnitWaitsAtTheCellForTheRest)
+{
+    struct CTakesOnlyWhenAllowed : CGLPalletOfBara
+    {
+        using CGLPalletOfBara::CGLPalletOfBara;
+        int AddBox(CGLElement* pLoad) override
+        {
+            return nLeft-- > 0 ? CGLPalletOfBara::AddBox(pLoad) : 0;
+        }
+        int nLeft = 1;
+    };
+    SCells e;
+    AddProducts(e); // units of 1, 3 and 6 pieces: 7 are one outer case and one loose piece
+    HoldOrder(e, "01-02-03", 7);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    auto* pCarrier = new CTakesOnlyWhenAllowed(0, 0, 0, "CARRIER", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCarrier, true);
+    e.pWorker->GiveLoad(pCarrier, 1);
+    e.pWorker->SetConditionResult(false);
+    e.Queue({"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return pCarrier->nLeft < 0; }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the loose piece is still to come";
+    EXPECT_TRUE(e.messages.Contains(LoadResourceString(616)));
+    EXPECT_FALSE(e.pWorker->GetConditionResult());
+    pCarrier->nLeft = 1;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_TRUE(e.pWorker->GetConditionResult());
+    EXPECT_EQ(pCarrier->CountPieces(), 7);
+}
+
 // An order line of a section with process code "03" names a stock-pallet manager as its device:
 // the pick-up takes its cell from what the manager's stocks hold (the pallet PAL1 of the order's
 // product in cell 1-1), not from the line's location; with any other code the line's location
