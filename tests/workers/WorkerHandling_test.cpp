@@ -1270,6 +1270,36 @@ TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
 }
 
+// A device that does not take the emptied child back keeps the worker there: the child waits in
+// its parent, and the worker hands it over once the device takes it.
+TEST(WorkerPickup, AnEmptiedChildTheDeviceRefusesIsHandedOverOnALaterSubStep)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    CGLBox* pParent = e.Box("PARENT", "PAR");
+    CGLBox* pChild = e.Box("CHILD", "C");
+    SHandling::Put(pBelt, pParent);
+    SHandling::Put(pParent, pChild);
+    SHandling::Put(pChild, e.Box("ONE", "I1"));
+    SHandling::Put(pChild, e.Box("TWO", "I2"));
+    pBelt->m_bRefuse = true;
+    e.Arrive("PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2", pBelt);
+    w.SetStatusText(53, "PAR");
+    w.SetStatusText(52, "C");
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the child is still to be handed over";
+    EXPECT_EQ(pParent->GetWorkList(), CElementList{pChild});
+    pBelt->m_bRefuse = false;
+    e.Step();
+    EXPECT_EQ(pBelt->m_Received, (Texts{"C"}));
+    EXPECT_TRUE(pParent->GetWorkList().empty());
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(w.GetWorkList().size(), 2u);
+}
+
 // The container of an all-contents pick-up is an entry of the device's list: an empty Barcode
 // names the first entry, and a load the device only holds in hand is no entry.
 TEST(WorkerPickup, AllContentsComeOutOfAnEntryOfTheDevicesList)
