@@ -596,6 +596,7 @@ int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(53));
     if (pContainer == nullptr)
         return W::STEP_ERROR;
+    const std::size_t nIndex = IndexOfBarCode(pContainer, w.GetStatusText(52));
     CGLElement* pChild = TakeByBarCode(pContainer, w.GetStatusText(52));
     if (pChild == nullptr)
         return W::STEP_ERROR;
@@ -607,7 +608,10 @@ int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
         }
     if (pDevice->AddBoxAt(pChild, std::string()) == 0)
     {
-        w.ReturnLoadTo(pContainer, pChild); // kept on its container rather than lost
+        // Back in its place in its container, where the next sub-step finds it again; the
+        // worker stays for it though its intake, taking the contents, sent it on its way.
+        PutBackTaken(pContainer, pChild, nIndex);
+        w.SetState(W::ILM_STATE_ARRIVED);
         return W::STEP_END_TICK;
     }
     return Leave(w, nDone);

@@ -367,6 +367,14 @@ bool HandPicked(W& w, CGLElement* pDevice, const int* c, CGLElement* pLoad, cons
     return true;
 }
 
+// More is to come at the cell: a worker that took a load itself (and so was sent on its way by
+// its intake) stays at the cell for the next sub-step.
+int StayForTheRest(W& w, int& nDone)
+{
+    w.SetState(W::ILM_STATE_ARRIVED);
+    return InstructionListManLocationsXmlWait(nDone);
+}
+
 bool IsPickDevice(CGLElement* pDevice)
 {
     return dynamic_cast<CGLStock*>(pDevice) != nullptr ||
@@ -396,7 +404,7 @@ int ArrivePickupLocationXml(W& w, float& /*fTime*/, int& nDone)
         return Leave(w, nDone);
     }
     w.SetRequestCount(w.GetRequestCount() - nTaken);
-    return InstructionListManLocationsXmlWait(nDone);
+    return StayForTheRest(w, nDone);
 }
 
 // TRY_PICKUP_LOCATION_XML: when the device can supply the order's quantity, its outer, inner and
@@ -436,12 +444,12 @@ int ArriveTryPickupLocationXml(W& w, float& /*fTime*/, int& nDone)
                 TakeProduct(pDevice, c, strProduct, pOrder->m_strProductIDExt, nUnit,
                             pProducts->GetUnitCount(strProduct, nUnit), nTaken);
             if (pLoad == nullptr || !HandPicked(w, pDevice, c, pLoad, *pOrder))
-                return InstructionListManLocationsXmlWait(nDone);
+                return StayForTheRest(w, nDone);
             w.SetRequestCount(w.GetRequestCount() - nTaken);
             w.AddDeliveredCount(nTaken);
         }
     if (w.GetRequestCount() > 0)
-        return InstructionListManLocationsXmlWait(nDone);
+        return StayForTheRest(w, nDone);
     if (COrderData* pSource = pOrder->FindOriginalOrder())
         pSource->m_nStatus |= 1;
     w.SetConditionResult(true);

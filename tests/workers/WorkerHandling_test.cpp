@@ -362,6 +362,68 @@ TEST(WorkerPickup, AMissingContainerKeepsTheWorkerWaitingAtTheDevice)
     EXPECT_EQ(w.GetWorkList()[0]->GetName(), "ITEM");
 }
 
+// A worker waiting at the device for its load goes on waiting in a model saved then and
+// reopened: linked behind the device, or with the label the line gave kept for the load that
+// comes; the load that arrives ends the line as in the unsaved model.
+TEST(WorkerPickup, AWorkerSavedWaitingForItsLoadTakesItOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszCode; // the barcode the load has on the worker
+        bool bInHand;
+    };
+    for (const SCase& c :
+         {SCase{"PICKUP, A", "B1", false}, SCase{"PICKUP_LABELING, A, NEW", "NEW", false},
+          SCase{"LOAD_LABELING, A, NEW", "NEW", true}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << c.pszLine;
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << c.pszLine << ": nothing there yet";
+        CQoremuDoc again;
+        W* pAgain = SaveAndReopen(e, again);
+        ASSERT_NE(pAgain, nullptr) << c.pszLine;
+        auto* pA2 = dynamic_cast<CGLConveyer*>(again.FindElementByName("A"));
+        ASSERT_NE(pA2, nullptr) << c.pszLine;
+        for (W* pWorker : {&w, pAgain})
+        {
+            const bool bSaved = pWorker == pAgain;
+            CGLElement* pA = bSaved ? pA2 : e.doc.FindElementByName("A");
+            auto* pBox = new CGLBox(0, 0, 0, "BOX", "B1", 900, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pBox->SetDocument(pA->GetDocument());
+            if (bSaved)
+                again.AddElement(pBox, true);
+            else
+                e.doc.AddElement(pBox, true);
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED) << c.pszLine << bSaved;
+            if (std::string_view(c.pszLine).starts_with("PICKUP, "))
+            {
+                // The device hands the load to its next device, the worker.
+                ASSERT_EQ(pA->GetNextDevice(), pWorker) << c.pszLine << bSaved;
+                ASSERT_EQ(pWorker->AddBox(pBox), 1) << c.pszLine << bSaved;
+            }
+            else
+                SHandling::Put(pA, pBox);
+            for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+                pWorker->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE) << c.pszLine << bSaved;
+            CGLElement* pTaken =
+                c.bInHand
+                    ? pWorker->GetHeldLoad()
+                    : (pWorker->GetWorkList().empty() ? nullptr : pWorker->GetWorkList().front());
+            ASSERT_EQ(pTaken, pBox) << c.pszLine << bSaved;
+            EXPECT_EQ(pBox->GetBarCode(), c.pszCode) << c.pszLine << bSaved;
+            EXPECT_TRUE(pA->GetWorkList().empty()) << c.pszLine << bSaved;
+        }
+    }
+}
+
 TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
 {
     {
@@ -1206,6 +1268,36 @@ TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
     EXPECT_EQ(pBelt->m_Received, (Texts{"C"})) << "the emptied child is handed to the device";
     EXPECT_TRUE(pParent->GetWorkList().empty());
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+}
+
+// A device that does not take the emptied child back keeps the worker there: the child waits in
+// its parent, and the worker hands it over once the device takes it.
+TEST(WorkerPickup, AnEmptiedChildTheDeviceRefusesIsHandedOverOnALaterSubStep)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    CGLBox* pParent = e.Box("PARENT", "PAR");
+    CGLBox* pChild = e.Box("CHILD", "C");
+    SHandling::Put(pBelt, pParent);
+    SHandling::Put(pParent, pChild);
+    SHandling::Put(pChild, e.Box("ONE", "I1"));
+    SHandling::Put(pChild, e.Box("TWO", "I2"));
+    pBelt->m_bRefuse = true;
+    e.Arrive("PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2", pBelt);
+    w.SetStatusText(53, "PAR");
+    w.SetStatusText(52, "C");
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the child is still to be handed over";
+    EXPECT_EQ(pParent->GetWorkList(), CElementList{pChild});
+    pBelt->m_bRefuse = false;
+    e.Step();
+    EXPECT_EQ(pBelt->m_Received, (Texts{"C"}));
+    EXPECT_TRUE(pParent->GetWorkList().empty());
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(w.GetWorkList().size(), 2u);
 }
 
 // The container of an all-contents pick-up is an entry of the device's list: an empty Barcode
@@ -3899,6 +3991,54 @@ TEST(WorkerDelivery, AllContentsSavedWhileWaitingForRoomGoOnOnceReopened)
     EXPECT_EQ(run(w, *pBelt), expected);
     EXPECT_EQ(run(*pAgain, *pBeltAgain), expected);
     EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
+}
+
+// Loose goods delivered in units keep the unit count and the running number of the next unit
+// in a model saved between two units: the reopened copy names and sizes the rest of the units
+// as the unsaved one does.
+TEST(WorkerDelivery, LooseGoodsSavedBetweenUnitsGoOnWithTheNextUnitOnceReopened)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("B", 2.0f);
+    pBelt->SetLength(0.5f); // one 0.3 m unit at a time
+    w.AddBox(e.Carton("CARTON", "C", 10));
+    e.Queue({"DELIVER_BARA, B, 4"});
+    ASSERT_TRUE(e.RunUntil([&] { return !pBelt->GetWorkList().empty(); }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no room for the second unit";
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e, again);
+    ASSERT_NE(pAgain, nullptr);
+    auto* pBeltAgain = dynamic_cast<CGLConveyer*>(again.FindElementByName("B"));
+    ASSERT_NE(pBeltAgain, nullptr);
+    // Each round the belt's unit is taken off, which makes room for the next one.
+    const auto run = [](W& worker, CGLConveyer& belt)
+    {
+        std::vector<std::pair<std::string, int>> taken;
+        for (int i = 0; i < 20; ++i)
+        {
+            CGLElement* pOff = nullptr;
+            if (belt.FindWorkByBarCode(&pOff, std::string()) != 0 && pOff != nullptr)
+            {
+                pOff->SetParentLink(nullptr);
+                auto* pUnit = dynamic_cast<CGLBoxOfCarton*>(pOff);
+                taken.emplace_back(pOff->GetBarCode(),
+                                   pUnit != nullptr ? pUnit->GetQuantity() : -1);
+            }
+            if (worker.GetState() != W::ILM_STATE_ARRIVED)
+                break;
+            worker.TransferStep(0.1f, 0, nullptr);
+        }
+        return taken;
+    };
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"C_D1", 4}, {"C_D2", 4}, {"C_D3", 2}};
+    EXPECT_EQ(run(w, *pBelt), expected);
+    EXPECT_EQ(run(*pAgain, *pBeltAgain), expected);
+    EXPECT_NE(pAgain->GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_TRUE(pAgain->GetWorkList().empty());
 }
 
 // A folding container whose own areas are all done (its second branch code holds no '1') has

@@ -2002,6 +2002,91 @@ TEST(WorkerLocationXml, AnOrderLinePickSavedOnTheWayPicksAtItsCellOnceReopened)
     EXPECT_EQ(pPicked->GetQuantity(), 5);
 }
 
+// A cell short of the count gives what it holds; the worker waits at the cell for the rest of
+// the count, also in a model saved while it waits, and takes just that rest once the cell holds
+// more.
+TEST(WorkerLocationXml, AnOrderLinePickShortOfPiecesWaitsForTheRestAlsoOnceReopened)
+{
+    const auto pieces = [](CGLElement* p)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        return pCarton != nullptr ? pCarton->GetQuantity() : -1;
+    };
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 3), 2, 3);
+    e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return !e.pWorker->GetWorkList().empty(); }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    ASSERT_TRUE(e.AtCell()) << "two pieces are still to come";
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(pieces(e.pWorker->GetWorkList().front()), 3);
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e.doc, again);
+    ASSERT_NE(pAgain, nullptr);
+    auto* pRackAgain = dynamic_cast<CGLRack*>(again.FindElementByName(e.pRack->GetName()));
+    ASSERT_NE(pRackAgain, nullptr);
+    for (W* pWorker : {e.pWorker, pAgain})
+    {
+        const bool bSaved = pWorker == pAgain;
+        CGLRack* pRack = bSaved ? pRackAgain : e.pRack;
+        auto* pMore =
+            new CGLBoxOfCarton(0, 0, 0, "C2", "C2", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pMore->SetProductCode("P");
+        pMore->SetQuantity(12);
+        pMore->SetDocument(pRack->GetDocument());
+        if (bSaved)
+            again.AddElement(pMore, true);
+        else
+            e.doc.AddElement(pMore, true);
+        int bMerged = 0;
+        ASSERT_EQ(pRack->AddBoxToCell(pMore, 2, 3, &bMerged), 1) << bSaved;
+        ASSERT_TRUE(RunToIdle(*pWorker)) << bSaved;
+        std::vector<int> carried;
+        for (CGLElement* p : pWorker->GetWorkList())
+            carried.push_back(pieces(p));
+        EXPECT_EQ(carried, (std::vector<int>{3, 2})) << bSaved;
+        EXPECT_EQ(pMore->GetQuantity(), 10) << bSaved;
+    }
+}
+
+// A trying pick whose carrier in hand takes the outer case but not the loose piece after it
+// tells so and stays at the cell; once the carrier takes loads again the rest of the order
+// comes and the line ends as done.
+TEST(WorkerLocationXml, ATryingPickWhoseCarrierRefusesAUnitWaitsAtTheCellForTheRest)
+{
+    struct CTakesOnlyWhenAllowed : CGLPalletOfBara
+    {
+        using CGLPalletOfBara::CGLPalletOfBara;
+        int AddBox(CGLElement* pLoad) override
+        {
+            return nLeft-- > 0 ? CGLPalletOfBara::AddBox(pLoad) : 0;
+        }
+        int nLeft = 1;
+    };
+    SCells e;
+    AddProducts(e); // units of 1, 3 and 6 pieces: 7 are one outer case and one loose piece
+    HoldOrder(e, "01-02-03", 7);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    auto* pCarrier = new CTakesOnlyWhenAllowed(0, 0, 0, "CARRIER", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCarrier, true);
+    e.pWorker->GiveLoad(pCarrier, 1);
+    e.pWorker->SetConditionResult(false);
+    e.Queue({"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return pCarrier->nLeft < 0; }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the loose piece is still to come";
+    EXPECT_TRUE(e.messages.Contains(LoadResourceString(616)));
+    EXPECT_FALSE(e.pWorker->GetConditionResult());
+    pCarrier->nLeft = 1;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_TRUE(e.pWorker->GetConditionResult());
+    EXPECT_EQ(pCarrier->CountPieces(), 7);
+}
+
 // An order line of a section with process code "03" names a stock-pallet manager as its device:
 // the pick-up takes its cell from what the manager's stocks hold (the pallet PAL1 of the order's
 // product in cell 1-1), not from the line's location; with any other code the line's location
@@ -3404,6 +3489,24 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
         ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.pszType;
         EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
         EXPECT_EQ(ProductCount(pPallet), c.nOnPallet) << c.pszType;
+    }
+}
+
+// An empty cell gives nothing, yet the line is over and the count variable is overwritten
+// with 0: the next line runs at once.
+TEST(WorkerStockCommands, PickupStockAtAnEmptyCellFinishesWithAPickedCountOfZero)
+{
+    for (const char* pszType : {"BARA", "WHOLE"})
+    {
+        SCells e;
+        AddProducts(e);
+        e.pWorker->GetVariables().SetInt("@N", 9);
+        e.Queue({std::string("PICKUP_STOCK, STOCK01, 01-02-01, ") + pszType + ", 5, @N"});
+        ASSERT_TRUE(e.RunToIdle()) << pszType;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), "0") << pszType;
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << pszType;
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr) << pszType;
+        EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0) << pszType;
     }
 }
 
