@@ -549,6 +549,15 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     }
     EXPECT_EQ(heights, (std::vector<float>{0.0f, 3.0f, 3.0f}));
     EXPECT_FLOAT_EQ(stations[0]->m_fPositionY, -(1.0f + 1.2f) / 2 - 0.15f);
+    // The far side counts its own floors: its first station stands at the first floor across
+    // the shaft, turned round to face the car.
+    auto* pFar = model.Add(new CTraverserStation("N1", 1));
+    ASSERT_EQ(pLift->AttachIOSection(pFar), 1);
+    EXPECT_FLOAT_EQ(pFar->m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(pFar->m_fPositionY, (1.0f + 1.2f) / 2 + 0.15f);
+    EXPECT_FLOAT_EQ(pFar->m_fRotationZ, 180.0f);
+    EXPECT_EQ(pFar->m_pParentDevice, pLift);
+    EXPECT_EQ(pLift->AttachIOSection(stations[0]), 0) << "already attached";
 
     CGLElevator5 lift;
     lift.SetForm(0);
