@@ -12,6 +12,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
@@ -980,4 +981,149 @@ TEST(CGLHoistCrane, ALoadWaitingUnderTheHookHasItsReceiverLookedUpOnce)
         << "a job manager connected while the load waits is heard of";
     ASSERT_EQ(crane.AddBox(line.pLoad), 1);
     EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+}
+
+// The class list: the element's own rows without the size and the third colour, then the sensor
+// limit, the twelve motion values of the profile shown (hoist, X, Z: speed, deceleration,
+// slow-end length and time of the empty crane) and the hook's rest height.
+TEST(CGLHoistCrane, ThePropertiesEditTheMotionValuesOfTheProfileShown)
+{
+    using H = CGLHoistCrane;
+    CGLHoistCrane crane;
+    const std::vector<std::string> names = PropertyNames(crane);
+    for (const char* psz : {"Length", "Height", "Width", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    struct Case
+    {
+        const char* pszName;
+        int nAxis; // -1: not a motion value
+        int nColumn;
+    };
+    const Case aCases[] = {
+        {"PreviousSensorPosition", -1, 0},
+        {"CraneVerticalSpeed", H::AXIS_HOIST, H::COL_SPEED},
+        {"VAcceleration", H::AXIS_HOIST, H::COL_DECELERATION},
+        {"VSlowLength", H::AXIS_HOIST, H::COL_SLOW_END_LENGTH},
+        {"VSlowTime", H::AXIS_HOIST, H::COL_SLOW_END_TIME},
+        {"CraneXAxisSpeed", H::AXIS_X, H::COL_SPEED},
+        {"XAcceleration", H::AXIS_X, H::COL_DECELERATION},
+        {"XSlowLength", H::AXIS_X, H::COL_SLOW_END_LENGTH},
+        {"XSlowTime", H::AXIS_X, H::COL_SLOW_END_TIME},
+        {"CraneZAxisSpeed", H::AXIS_Z, H::COL_SPEED},
+        {"ZAcceleration", H::AXIS_Z, H::COL_DECELERATION},
+        {"ZSlowLength", H::AXIS_Z, H::COL_SLOW_END_LENGTH},
+        {"ZSlowTime", H::AXIS_Z, H::COL_SLOW_END_TIME},
+        {"HoistBase", -1, 0},
+    };
+    const std::size_t n = std::size(aCases);
+    ASSERT_GE(names.size(), n);
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(names[names.size() - n + i], aCases[i].pszName) << i;
+
+    // Each row writes its own column of the empty crane, entry 0 (the profile shown), and
+    // nothing else: every other column keeps its default.
+    double d = 0.25;
+    for (const Case& c : aCases)
+    {
+        if (c.nAxis < 0)
+            continue;
+        CGLElementParamProperty* p = FindPropertyByName(&crane, c.pszName);
+        ASSERT_NE(p, nullptr) << c.pszName;
+        p->FromString(&crane, std::to_string(d), "");
+        d += 0.25;
+    }
+    d = 0.25;
+    for (const Case& c : aCases)
+        if (c.nAxis >= 0)
+        {
+            EXPECT_FLOAT_EQ(crane.Column(c.nAxis, c.nColumn)[0], static_cast<float>(d))
+                << c.pszName;
+            d += 0.25;
+        }
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        for (const int c : {H::COL_ACCELERATION, H::COL_SLOW_START_LENGTH, H::COL_SLOW_START_TIME})
+            EXPECT_FLOAT_EQ(crane.Column(a, c)[0], c == H::COL_ACCELERATION ? 0.4f : 0.0f)
+                << a << " " << c;
+    EXPECT_FLOAT_EQ(crane.Column(H::AXIS_X, H::COL_LOADED + H::COL_SPEED)[0], 0.5f);
+}
+
+class HoistCraneTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new crane finds no section and writes its own: speeds per minute, sizes, home position and
+// the two colours as 0..255, in this order; a crane made afterwards reads what the file holds.
+TEST_F(HoistCraneTypeDefaults, TheSectionHoldsSpeedsPerMinuteSizesHomeAndColours)
+{
+    CGLHoistCrane fresh;
+    const char* const aFresh[] = {
+        "[Hoist Crane]",
+        "CraneVerticalSpeed=42.000000",
+        "CraneXAxisSpeed=42.000000",
+        "Length=10.000000",
+        "Height=4.000000",
+        "Width=6.000000",
+        "HomeXPosn=0.000000",
+        "HomeZPosn=0.000000",
+        "HomeYPosn=0.000000",
+        "Color_1_Red=127",
+        "Color_1_Green=63",
+        "Color_1_Blue=63",
+        "Color_2_Red=25",
+        "Color_2_Green=127",
+        "Color_2_Blue=0",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Hoist Crane]\r\n"
+              "CraneVerticalSpeed=30\r\n"
+              "CraneXAxisSpeed=12\r\n"
+              "Length=12\r\n"
+              "Height=5\r\n"
+              "Width=8\r\n"
+              "HomeXPosn=2\r\n"
+              "HomeZPosn=-1.5\r\n"
+              "HomeYPosn=0.5\r\n"
+              "Color_1_Red=255\r\n"
+              "Color_2_Blue=51\r\n");
+    CGLHoistCrane read;
+    EXPECT_FLOAT_EQ(read.GetCraneVerticalSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(read.GetCraneXAxisSpeed(), 0.2f);
+    EXPECT_FLOAT_EQ(read.GetLength(), 12.0f);
+    EXPECT_FLOAT_EQ(read.GetHeight(), 5.0f);
+    EXPECT_FLOAT_EQ(read.GetWidth(), 8.0f);
+    float x = 0, z = 0, depth = 0;
+    read.GetHomePosition(&x, &z, &depth);
+    EXPECT_FLOAT_EQ(x, 2.0f);
+    EXPECT_FLOAT_EQ(z, -1.5f);
+    EXPECT_FLOAT_EQ(depth, 0.5f);
+    EXPECT_FLOAT_EQ(read.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(read.GetColor2B(), 0.2f);
+}
+
+// The property page: the standard rows without speed, bar code, form and third colour, a group
+// of the two crane speeds and one of the home position.
+TEST(CGLHoistCrane, ThePropertyPageGroupsTheCraneSpeedsAndTheHomePosition)
+{
+    CGLHoistCrane crane;
+    CPropertyList list;
+    crane.GetStandardProperties(list);
+    std::vector<std::string> names;
+    std::vector<std::string> children;
+    for (CGLElementParamProperty* p : list)
+    {
+        names.push_back(p->GetName());
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* c : pGroup->GetChildren())
+                children.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c));
+    }
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color3"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    for (const char* psz :
+         {"CraneSpeed/Vertical speed", "CraneSpeed/X_Axis speed", "HomePosition/X length",
+          "HomePosition/Z length", "HomePosition/Y length"})
+        EXPECT_NE(std::find(children.begin(), children.end(), psz), children.end())
+            << psz << "\n"
+            << JoinLines(children);
+    DeletePropertyList(list);
 }
