@@ -1127,3 +1127,37 @@ TEST(CGLHoistCrane, ThePropertyPageGroupsTheCraneSpeedsAndTheHomePosition)
             << JoinLines(children);
     DeletePropertyList(list);
 }
+
+// The home position: a reset stands beam, trolley and hook there (the hook its depth below the
+// rest height), a picked load is lifted to that height and the emptied crane returns there. The
+// reset also starts the next run's moves with the first profile, as a new crane does.
+TEST(CGLHoistCrane, AResetAndEveryCycleEndAtTheHomePosition)
+{
+    using H = CGLHoistCrane;
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetHomePosition(2.0f, 0.5f, -1.0f);
+    crane.ResizeMotionProfiles(2, 1);
+    crane.SetProfileCount(2);
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        crane.Bounds(a) = {0.0f, 1.0f, 100.0f};
+    const auto expectAtHome = [&crane](const char* pszWhen)
+    {
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_X), 2.0f, 1e-4) << pszWhen;
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_Z), -1.0f, 1e-4) << pszWhen;
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_HOIST), 3.0f, 1e-4) << pszWhen;
+    };
+    ASSERT_EQ(crane.ResetForRun(), 1);
+    expectAtHome("after the reset");
+    ASSERT_TRUE(line.RunPickUp());
+    // From the pick-up at x -3 to the receiver at x 3: 6 m, the second profile's range.
+    EXPECT_EQ(crane.Motion(H::AXIS_X).m_nProfile, 1);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_TO_TARGET; }));
+    EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_HOIST), 3.0f, 1e-4) << "lifted to the home height";
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_STOP; }));
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    expectAtHome("after the delivery");
+    crane.ResetForRun();
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        EXPECT_EQ(crane.Motion(a).m_nProfile, 0) << a;
+}
