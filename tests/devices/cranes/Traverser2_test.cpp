@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -479,6 +480,139 @@ TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
         CGLTraverser2 read;
         EXPECT_THROW(LoadRecord(read, bad), CArchiveException) << c.pszWhy;
     }
+}
+
+// A version-2 record holds one word before the delivery target, dropped when read; the target
+// and everything before it are read, the later items keep their defaults.
+TEST(CGLTraverser2, AVersionTwoRecordDropsTheWordBeforeTheDeliveryTarget)
+{
+    CGLTraverser2 car;
+    CArchive base;
+    car.CGLTraverser::Serialize(base);
+    std::vector<std::uint8_t> v2 = base.GetBuffer();
+    for (std::int32_t n : {2, 3, 2, 77})
+        for (int i = 0; i < 4; ++i)
+            v2.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    CArchive text;
+    text << std::string("STATION_7");
+    v2.insert(v2.end(), text.GetBuffer().begin(), text.GetBuffer().end());
+    CGLTraverser2 old;
+    EXPECT_EQ(LoadRecord(old, v2), 0u) << "every byte read";
+    EXPECT_EQ(old.GetCapacity(), 3);
+    EXPECT_EQ(old.GetRequestMode(), 2);
+    EXPECT_EQ(old.GetDeliveryTarget(), "STATION_7");
+    EXPECT_FLOAT_EQ(old.GetLoadTransferTime(), 5.0f);
+    EXPECT_FLOAT_EQ(old.GetDepartureTime(), 30.0f);
+}
+
+class Traverser2TypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new car writes its whole section in order: the speed per minute, the track and car sizes,
+// the three colours as 0..255 and the form counted from 1. Read back, a key given as -1 counts
+// as absent and is written with the car's own value.
+TEST_F(Traverser2TypeDefaults, TheSectionHoldsEveryKeyInOrderAndAMinusOneKeyIsRewritten)
+{
+    CGLTraverser2 fresh;
+    const char* const aFresh[] = {
+        "[Traverser2]",
+        "TraverserSpeed=42.000000",
+        "TraverserPlatformLength=10.000000",
+        "TraverserPlatformHeight=0.100000",
+        "TraverserPlatformWidth=0.900000",
+        "TraverserLength=1.100000",
+        "TraverserHeight=0.300000",
+        "TraverserWidth=1.100000",
+        "TraverserBarDiameter=0.100000",
+        "Color_1_Red=127",
+        "Color_1_Green=25",
+        "Color_1_Blue=127",
+        "Color_2_Red=76",
+        "Color_2_Green=76",
+        "Color_2_Blue=204",
+        "Color_3_Red=153",
+        "Color_3_Green=153",
+        "Color_3_Blue=51",
+        "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Traverser2]\r\n"
+              "TraverserSpeed=30\r\n"
+              "TraverserPlatformWidth=1.5\r\n"
+              "TraverserLength=-1\r\n"
+              "TraverserBarDiameter=0.2\r\n"
+              "Color_3_Blue=255\r\n"
+              "Form_1=2\r\n");
+    CGLTraverser2 read;
+    EXPECT_FLOAT_EQ(read.GetSpeedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(read.GetTraverserPlatformWidth(), 1.5f);
+    EXPECT_FLOAT_EQ(read.GetTraverserLength(), 1.1f);
+    EXPECT_FLOAT_EQ(read.GetTraverserBarDiameter(), 0.2f);
+    EXPECT_FLOAT_EQ(read.GetColor3B(), 1.0f);
+    EXPECT_EQ(read.GetForm(), 1);
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TraverserLength=1.100000"), lines.end())
+        << JoinLines(lines);
+}
+
+// The property page's groups: the car's sizes under "Dimention", the track's under "Platform".
+TEST(CGLTraverser2, ThePropertyPageGroupsTheCarAndTheTrackSizes)
+{
+    CGLTraverser2 car;
+    CPropertyList list;
+    car.GetStandardProperties(list);
+    std::vector<std::string> shown;
+    for (CGLElementParamProperty* p : list)
+    {
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+        if (pGroup == nullptr)
+        {
+            if (p->GetName() == "Speed")
+                shown.push_back(std::string("Speed ") + PropertyKindName(p));
+            continue;
+        }
+        for (CGLElementParamProperty* c : pGroup->GetChildren())
+            shown.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c));
+    }
+    const std::vector<std::string> expected = {
+        "Dimention/Length length", "Dimention/Height length",
+        "Dimention/Width length",  "Dimention/BarDiameter length",
+        "Platform/Length length",  "Platform/Height length",
+        "Platform/Width length",   "Speed speed"};
+    for (const std::string& str : expected)
+        EXPECT_NE(std::find(shown.begin(), shown.end(), str), shown.end()) << str << "\n"
+                                                                           << JoinLines(shown);
+    // Each row edits its own size.
+    struct Case
+    {
+        const char* pszGroup;
+        const char* pszName;
+        float (CGLTraverser::*pGet)() const;
+    };
+    const Case aCases[] = {
+        {"Dimention", "Length", &CGLTraverser::GetTraverserLength},
+        {"Dimention", "Height", &CGLTraverser::GetTraverserHeight},
+        {"Dimention", "Width", &CGLTraverser::GetTraverserWidth},
+        {"Dimention", "BarDiameter", &CGLTraverser::GetTraverserBarDiameter},
+        {"Platform", "Length", &CGLTraverser::GetTraverserPlatformLength},
+        {"Platform", "Height", &CGLTraverser::GetTraverserPlatformHeight},
+        {"Platform", "Width", &CGLTraverser::GetTraverserPlatformWidth},
+    };
+    double d = 2.0;
+    for (const Case& c : aCases)
+    {
+        for (CGLElementParamProperty* p : list)
+            if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+                pGroup != nullptr && p->GetName() == c.pszGroup)
+                for (CGLElementParamProperty* child : pGroup->GetChildren())
+                    if (child->GetName() == c.pszName)
+                        child->SetNumber(&car, d);
+        EXPECT_FLOAT_EQ((car.*c.pGet)(), static_cast<float>(d)) << c.pszGroup << "/" << c.pszName;
+        d += 0.5;
+    }
+    DeletePropertyList(list);
 }
 
 TEST(CGLTraverser2, TypeDefaultsAreCreatedEvenOnAReadAndHoldTheSpeedPerMinute)
