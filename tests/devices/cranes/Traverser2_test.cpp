@@ -712,6 +712,45 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
 }
 
+// In a run the lift carries a load from the first floor's station up to the station of the
+// second floor it names, and reports its trips as an elevator's: starts of kind 33 and stops of
+// kind 34, none of the transfer car's own kinds.
+TEST(CGLElevator5, ALiftCarriesALoadUpAFloorAndTracesItsTripsAsAnElevators)
+{
+    CConveyerModelOf<CTraceDoc> model;
+    model.m_doc.SetFloorElevations({0.0, 3.0});
+    auto* pLift = model.Add(new CGLElevator5(0.0f, 0.0f, 0.0f, "ELEVATOR_00001", 0, &model.m_doc));
+    auto* pLow = model.Add(new CTraverserStation("LOW", 0));
+    ASSERT_EQ(pLift->AttachIOSection(pLow), 1);
+    ASSERT_EQ(pLift->AttachIOSection(model.Add(new CTraverserStation("FAR_LOW", 1))), 1);
+    auto* pHigh = model.Add(new CTraverserStation("HIGH", 1));
+    ASSERT_EQ(pLift->AttachIOSection(pHigh), 1);
+    ASSERT_FLOAT_EQ(pHigh->m_fPositionZ, 3.0f);
+    pLift->ResetForRun();
+    pLift->ReceiveTransportInstruction(RequestTo(pLow, "HIGH"));
+    const auto runUntil = [pLift](auto done)
+    {
+        for (int i = 0; i < 4000 && !done(); ++i)
+            pLift->TransferStep(0.05f, 0, nullptr);
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return pLift->IsReadyForLoad() == 1; }));
+    CTestLoad* pLoad = model.AddLoad("L1", 0.4f);
+    pLoad->SetDestination("HIGH");
+    ASSERT_EQ(pLift->AddBoxFrom(pLoad, pLow), 1);
+    ASSERT_TRUE(runUntil([&] { return !pHigh->m_Arrived.empty(); }));
+    EXPECT_EQ(pHigh->m_Arrived.front(), pLoad);
+    EXPECT_GT(pLift->GetCarPosition(), 2.5f) << "the car went up to the second floor";
+    const std::vector<CTestDocServices::STrace>& trace = model.m_doc.m_Trace;
+    ASSERT_GE(trace.size(), 4u) << "two trips, each started and stopped";
+    for (std::size_t i = 0; i < trace.size(); ++i)
+    {
+        EXPECT_EQ(trace[i].m_nKind, i % 2 == 0 ? 33 : 34) << i;
+        EXPECT_EQ(trace[i].m_strText, i % 2 == 0 ? " Elevator Start." : " Elevator Stop.") << i;
+        EXPECT_EQ(trace[i].m_pElement, pLift) << i;
+    }
+}
+
 // After a run reset the car floor waits a little below the top of its home station: the top of a
 // lifting station is its lifted top.
 TEST(CGLElevator5, ARunResetBringsTheCarToItsHomeStationsTop)
