@@ -1161,3 +1161,55 @@ TEST(CGLHoistCrane, AResetAndEveryCycleEndAtTheHomePosition)
     for (int a = 0; a < H::AXIS_COUNT; ++a)
         EXPECT_EQ(crane.Motion(a).m_nProfile, 0) << a;
 }
+
+// The target mode names the receiver of a picked load: 1 by its destination, 2 by its bar code,
+// 3 by its sorting code, any other mode the crane's next element; a name that is the crane's own
+// names no receiver, and the load goes to the next element.
+TEST(CGLHoistCrane, TheTargetModeNamesTheReceiverByDestinationBarCodeOrSortingCode)
+{
+    struct Case
+    {
+        int nMode;
+        const char* pszBarCode;
+        const char* pszReceiver;
+    };
+    for (const Case& c :
+         {Case{1, "BAR", "DEST"}, Case{2, "BAR", "BAR"}, Case{3, "BAR", "SORT"},
+          Case{0, "BAR", "NEXT"}, Case{7, "BAR", "NEXT"}, Case{2, "HOIST_CRANE_00001", "NEXT"}})
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszBarCode);
+        CHoistLine line;
+        CGLHoistCrane& crane = *line.pCrane;
+        crane.SetTargetMode(c.nMode);
+        CTestSink* pBar = line.model.Add(new CTestSink("BAR", 1.0f));
+        pBar->SetPosition(3.0f, 0.8f, 1.0f);
+        CTestSink* pSort = line.model.Add(new CTestSink("SORT", 1.0f));
+        pSort->SetPosition(3.0f, 0.8f, -1.0f);
+        CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+        pNext->SetPosition(-2.0f, 0.8f, 0.0f);
+        ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+        // A box, which carries all three texts.
+        auto* pBox = line.model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "BOX_1", c.pszBarCode, 0, 0.4f,
+                                               0.3f, 0.3f, 0.5f, 0.5f, 0.5f, nullptr));
+        pBox->SetDestination("DEST");
+        pBox->SetShiwakeCode("SORT");
+        ASSERT_EQ(pBox->GetBarCode(), c.pszBarCode);
+        line.pLoad = nullptr;
+        bool bPicked = false;
+        for (int i = 0; i < 2000 && !bPicked; ++i)
+        {
+            if (crane.GetFreeRoom(line.pFeeder, pBox) > pBox->GetLength())
+                bPicked = crane.AddBox(pBox) == 1;
+            else
+                crane.TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_TRUE(bPicked);
+        ASSERT_NE(crane.GetTempChildDevice(), nullptr);
+        EXPECT_EQ(crane.GetTempChildDevice()->GetName(), c.pszReceiver);
+        ASSERT_TRUE(
+            line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+        for (CTestSink* p : {line.pReceiver, pBar, pSort, pNext})
+            EXPECT_EQ(p->m_Arrived.size(), p->GetName() == c.pszReceiver ? 1u : 0u) << p->GetName();
+        EXPECT_EQ(crane.GetNextDevice(), pNext);
+    }
+}
