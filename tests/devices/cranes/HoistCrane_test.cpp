@@ -1213,3 +1213,28 @@ TEST(CGLHoistCrane, TheTargetModeNamesTheReceiverByDestinationBarCodeOrSortingCo
         EXPECT_EQ(crane.GetNextDevice(), pNext);
     }
 }
+
+// The crane waits its pick time over the load before taking it, and its deliver time over the
+// receiver before releasing it, in sub-steps of 0.05 s (within two: the step that hands the load
+// over, and the sum of the sub-steps falling short of the time).
+TEST(CGLHoistCrane, ItWaitsThePickTimeBeforeTakingAndTheDeliverTimeBeforeReleasing)
+{
+    using H = CGLHoistCrane;
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetPickTime(1.5f);
+    crane.SetDeliverTime(2.5f);
+    ASSERT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.0f); // queues the job
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_WAIT_LOAD; }));
+    int nWaited = 0;
+    for (; nWaited < 200 && crane.GetFreeRoom(line.pFeeder, line.pLoad) == 0.0f; ++nWaited)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_NEAR(nWaited * 0.05, 1.5, 0.101) << "waited over the load";
+    ASSERT_EQ(crane.AddBox(line.pLoad), 1);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_WAIT_RELEASE; }));
+    int nHeld = 0;
+    for (; nHeld < 200 && line.pReceiver->m_Arrived.empty(); ++nHeld)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_NEAR(nHeld * 0.05, 2.5, 0.101) << "waited over the receiver";
+    EXPECT_EQ(crane.GetHoistState(), H::STATE_RAISE_EMPTY);
+}
