@@ -1238,3 +1238,85 @@ TEST(CGLHoistCrane, ItWaitsThePickTimeBeforeTakingAndTheDeliverTimeBeforeReleasi
     EXPECT_NEAR(nHeld * 0.05, 2.5, 0.101) << "waited over the receiver";
     EXPECT_EQ(crane.GetHoistState(), H::STATE_RAISE_EMPTY);
 }
+
+// A version-7 record as the crane's file format lays it out: the motion table's 45 columns in
+// their stored order (with its mixed axis orders), then one reference dropped before the last job
+// position. Each stored value lands in its own column, and the record is read to its end.
+TEST(CGLHoistCrane, AVersionSevenRecordFillsEachMotionColumnFromItsPlace)
+{
+    using H = CGLHoistCrane;
+    CGLHoistCrane plain;
+    CArchive ar;
+    plain.CGLElement::Serialize(ar);
+    for (std::int32_t n : {7, 0, 0, 1})
+        ar << n;
+    for (float f : {-1.0f, 0.0f, 0.0f, 0.0f, 3.5f})
+        ar << f;
+    std::string strNoJob;
+    ar.Field(strNoJob);
+    ar.WriteCount(0);
+    CAccelMotion motion;
+    for (int i = 0; i < 3; ++i)
+        motion.Serialize(ar);
+    ar << 5.0f << 5.0f;
+    for (std::int32_t n : {0, 0, 0})
+        ar << n;
+    ar.WriteCount(0);
+    CGLElement* pNone = nullptr;
+    ar << pNone;
+    for (int i = 0; i < 6 + 3; ++i) // input and output points, home
+        ar << 0.0f;
+    ar << std::int32_t{0} << std::int32_t{1}; // profile index, profile count
+    // (column, axis) in the stored order of one load state.
+    const int aOrder[21][2] = {
+        {H::COL_SPEED, H::AXIS_X},
+        {H::COL_SPEED, H::AXIS_Z},
+        {H::COL_SPEED, H::AXIS_HOIST},
+        {H::COL_DECELERATION, H::AXIS_X},
+        {H::COL_DECELERATION, H::AXIS_Z},
+        {H::COL_DECELERATION, H::AXIS_HOIST},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_X},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_HOIST},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_Z},
+        {H::COL_SLOW_END_TIME, H::AXIS_HOIST},
+        {H::COL_SLOW_END_TIME, H::AXIS_X},
+        {H::COL_SLOW_END_TIME, H::AXIS_Z},
+        {H::COL_ACCELERATION, H::AXIS_X},
+        {H::COL_ACCELERATION, H::AXIS_Z},
+        {H::COL_ACCELERATION, H::AXIS_HOIST},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_X},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_Z},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_HOIST},
+        {H::COL_SLOW_START_TIME, H::AXIS_X},
+        {H::COL_SLOW_START_TIME, H::AXIS_Z},
+        {H::COL_SLOW_START_TIME, H::AXIS_HOIST},
+    };
+    const auto stored = [](int nLoaded, int i)
+    { return 0.01f * static_cast<float>(21 * nLoaded + i + 1); };
+    for (int nLoaded = 0; nLoaded < 2; ++nLoaded)
+        for (int i = 0; i < 21; ++i)
+        {
+            ar.WriteCount(1);
+            ar << stored(nLoaded, i);
+        }
+    for (int a = 0; a < 3; ++a) // distance bounds X, Z, hoist
+    {
+        ar.WriteCount(2);
+        ar << 0.0f << 10.0f * static_cast<float>(a + 1);
+    }
+    ar << pNone; // dropped by version 7
+    for (float f : {1.0f, 2.0f, 3.0f})
+        ar << f;
+
+    CGLHoistCrane old;
+    EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u) << "every byte read";
+    for (int nLoaded = 0; nLoaded < 2; ++nLoaded)
+        for (int i = 0; i < 21; ++i)
+        {
+            const int c = aOrder[i][0] + nLoaded * H::COL_LOADED, a = aOrder[i][1];
+            ASSERT_EQ(old.Column(a, c).size(), 1u);
+            EXPECT_FLOAT_EQ(old.Column(a, c)[0], stored(nLoaded, i)) << nLoaded << " " << i;
+        }
+    EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_Z).at(1), 20.0f);
+    EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_HOIST).at(1), 30.0f);
+}
