@@ -7,6 +7,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
+#include "kernel/TimerManager.h"
 #include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
@@ -60,6 +61,7 @@ class CProbeCar : public CGLTraverser2
 public:
     using CGLTraverser2::CGLTraverser2;
     using CGLTraverser2::FindTargetSection;
+    using CGLTraverser2::GetRoundRobinStart;
     using CGLTraverser2::SelectNextRequest;
 };
 
@@ -503,6 +505,47 @@ TEST(CGLTraverser2, AVersionTwoRecordDropsTheWordBeforeTheDeliveryTarget)
     EXPECT_EQ(old.GetDeliveryTarget(), "STATION_7");
     EXPECT_FLOAT_EQ(old.GetLoadTransferTime(), 5.0f);
     EXPECT_FLOAT_EQ(old.GetDepartureTime(), 30.0f);
+}
+
+// A record laid out item by item as the file format has it, every field its own value: each is
+// read into its own field (this program writes the same layout as version 10, its version 9
+// having kept the home station at the end).
+TEST(CGLTraverser2, ARecordIsReadItemByItemInItsStoredOrder)
+{
+    CGLTraverser2 plain;
+    CArchive ar;
+    plain.CGLTraverser::Serialize(ar);
+    ar << std::int32_t{10} << std::int32_t{3} << std::int32_t{2}; // version, capacity, mode
+    ar << std::string("TARGET");
+    ar.WriteCount(1); // the round-robin starts
+    ar << std::string("KEY") << std::string("4");
+    ar << 0.25f << std::int32_t{1} << 0.3f << 4.0f << 6.0f; // transfer: place, state, speed, times
+    ar << std::string("CURRENT");
+    ar << std::int32_t{1} << 12.0f; // departure timer started, departure time
+    CTimer timer;
+    timer.Serialize(ar);
+    plain.GetPLCInterface()->Serialize(ar);
+    ar.WriteCount(0); // reserved targets
+    ar.WriteCount(0); // reserving sections
+    ar << std::string("PICKUP");
+    ar << std::int32_t{1} << std::int32_t{0}; // depart on load mark 2, on load mark 1
+
+    CProbeCar read;
+    EXPECT_EQ(LoadRecord(read, ar.GetBuffer()), 0u) << "every byte read";
+    EXPECT_EQ(read.GetCapacity(), 3);
+    EXPECT_EQ(read.GetRequestMode(), 2);
+    EXPECT_EQ(read.GetDeliveryTarget(), "TARGET");
+    EXPECT_EQ(read.GetRoundRobinStart("KEY"), 4);
+    EXPECT_FLOAT_EQ(read.GetTransferPosition(), 0.25f);
+    EXPECT_EQ(read.GetTransferState(), 1);
+    EXPECT_FLOAT_EQ(read.GetLoadTransferTime(), 4.0f);
+    EXPECT_FLOAT_EQ(read.GetUnloadTransferTime(), 6.0f);
+    EXPECT_EQ(read.GetCurrentSection(), "CURRENT");
+    EXPECT_EQ(read.GetStartDepartureTimer(), 1);
+    EXPECT_FLOAT_EQ(read.GetDepartureTime(), 12.0f);
+    EXPECT_EQ(read.GetPickupSection(), "PICKUP");
+    EXPECT_EQ(read.GetDepartOnLoadMark2(), 1);
+    EXPECT_EQ(read.GetDepartOnLoadMark1(), 0);
 }
 
 class Traverser2TypeDefaults : public CTypeDefaultsFileTest
