@@ -939,6 +939,7 @@ int CGLHoistCrane::ResetForRun()
     ApplyMotionProfiles();
     for (int a = 0; a < AXIS_COUNT; ++a)
     {
+        // The last run's profile choice would time the next run's first moves otherwise.
         m_Motions[a].m_nProfile = 0;
         m_Motions[a].m_dPosition = start[a];
         m_Motions[a].StartMove(start[a]);

@@ -118,12 +118,17 @@ TEST(TransferCarModel, TheHoistCraneLiftsEveryBoxOverToTheConveyorItsDestination
     EXPECT_EQ(RunTransferModel(second, 1200).trace, run.trace);
 }
 
-// Saved while the crane's hook is on its way down to a box, or waits over it, and opened again,
-// the crane takes that box and the line goes on as the one that was never saved.
-TEST(TransferCarModel, AHoistCraneSavedOnItsWayToABoxTakesItAfterReopening)
+// Saved at any point of its cycle (on the way down to a box, waiting over it, carrying it,
+// waiting to release it, going home) and opened again, the crane goes on as the one that was
+// never saved: it takes the box waited for, delivers the box it carries, and the link it made for
+// a delivery goes with the release.
+TEST(TransferCarModel, AHoistCraneSavedAtAnyPointOfItsCycleGoesOnAfterReopening)
 {
     RegisterAllClasses();
-    for (const int nState : {CGLHoistCrane::STATE_LOWER_TO_JOB, CGLHoistCrane::STATE_WAIT_LOAD})
+    using H = CGLHoistCrane;
+    for (const int nState : {H::STATE_LOWER_TO_JOB, H::STATE_WAIT_LOAD, H::STATE_LIFT,
+                             H::STATE_TO_TARGET, H::STATE_LOWER_TO_TARGET, H::STATE_WAIT_RELEASE,
+                             H::STATE_RAISE_EMPTY, H::STATE_RETURN_HOME})
     {
         CQoremuDoc doc;
         ReadBuilt(BuildHoistCraneLineModel, doc);
@@ -145,17 +150,25 @@ TEST(TransferCarModel, AHoistCraneSavedOnItsWayToABoxTakesItAfterReopening)
         copy.SetMaxSubStep(0.05);
         copy.StartSimulation();
         bool bTaken = false;
+        int nFirstApart = -1; // the first step at which the two cranes' states differ
         for (int i = 0; i < 20 * 300; ++i)
         {
             doc.SimulationStep();
             copy.SimulationStep();
             bTaken |= pCopied->GetHoistState() == CGLHoistCrane::STATE_LIFT;
+            if (nFirstApart < 0 && pCopied->GetHoistState() != pCrane->GetHoistState())
+                nFirstApart = i;
         }
+        EXPECT_EQ(nFirstApart, -1) << "state " << nState << ": the cycles part";
         EXPECT_TRUE(bTaken) << "state " << nState << ": the box waited for is never taken";
         EXPECT_EQ(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(),
                   FirstElementOf<CGLPartSink>(doc)->GetAcceptedCount())
             << nState;
         EXPECT_GE(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(), 2) << nState;
+        EXPECT_EQ(pCopied->GetHoistState(), pCrane->GetHoistState()) << nState;
+        const auto nextName = [](CGLHoistCrane* p)
+        { return p->GetNextDevice() != nullptr ? p->GetNextDevice()->GetName() : std::string(); };
+        EXPECT_EQ(nextName(pCopied), nextName(pCrane)) << nState;
     }
 }
 

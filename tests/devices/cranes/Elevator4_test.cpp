@@ -344,3 +344,64 @@ TEST(Elevator4Run, ALoopSavedStandingAtAStationServesItAfterReopening)
     reopened.StopSimulation(1, 0);
     reopened.CloseDocument();
 }
+
+// A version-1 record as the file format lays it out, every size its own value: each is read
+// into its own field (no random-loading word in that version), and the floor levels, the loop
+// and a station attached afterwards follow from them.
+TEST(Elevator4Record, AVersionOneRecordIsReadFieldByFieldInItsStoredOrder)
+{
+    CGLElevator4 plain;
+    CArchive ar;
+    plain.CGLElement::Serialize(ar);
+    ar << std::int32_t{1};
+    // base height, length, width; bottom and top offsets; column; crane height; loop position;
+    // speed; platform height, length, width; floor pitch; first floor; second floor step
+    for (float f : {0.11f, 1.7f, 0.21f, 0.45f, 0.55f, 0.16f, 8.0f, 1.25f, 0.3f, 0.06f, 0.65f, 0.95f,
+                    0.7f, 0.25f, 0.75f})
+        ar << f;
+    for (std::int32_t n : {1, 9, 0}) // circulating, nine floors, the spare
+        ar << n;
+    for (float f : {0.55f, 0.1f, 0.25f}) // turn diameter, pit depth, marker height
+        ar << f;
+    ar << std::int32_t{20} << std::int32_t{0}; // trays, loads on board
+    CGLElement* pNone = nullptr;
+    for (int i = 0; i < CGLElevator4::MAX_STATIONS + CGLElevator4::MAX_TRAYS; ++i)
+        ar << pNone;
+    ar << std::int32_t{0} << std::int32_t{0}; // the two message lists
+    ar.WriteCount(0);                         // the request list
+
+    CGLElevator4 read;
+    read.SetRandomLoading(1);
+    CArchive in(ar.GetBuffer());
+    read.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(read.GetRandomLoading(), 1) << "not in a version-1 record";
+    EXPECT_FLOAT_EQ(read.GetCraneBaseHeight(), 0.11f);
+    EXPECT_FLOAT_EQ(read.GetCraneBaseLength(), 1.7f);
+    EXPECT_FLOAT_EQ(read.GetCraneBaseWidth(), 0.21f);
+    EXPECT_FLOAT_EQ(read.GetCraneColumnDiameter(), 0.16f);
+    EXPECT_FLOAT_EQ(read.GetCraneHeight(), 8.0f);
+    EXPECT_FLOAT_EQ(read.m_fHeight, 8.0f);
+    EXPECT_FLOAT_EQ(read.GetLoopPosition(), 1.25f);
+    EXPECT_FLOAT_EQ(read.GetVerticalSpeed(), 0.3f);
+    EXPECT_FLOAT_EQ(read.GetPlatformHeight(), 0.06f);
+    EXPECT_FLOAT_EQ(read.GetPlatformLength(), 0.65f);
+    EXPECT_FLOAT_EQ(read.GetPlatformWidth(), 0.95f);
+    EXPECT_NEAR(read.FloorHeight(0), 0.25f, 1e-6f);
+    EXPECT_NEAR(read.FloorHeight(1), 1.0f, 1e-6f);
+    EXPECT_NEAR(read.FloorHeight(3), 2.4f, 1e-5f);
+    EXPECT_EQ(read.GetCirculationMode(), CGLElevator4::MODE_CIRCULATING);
+    EXPECT_EQ(read.GetNumOfFloors(), 9);
+    EXPECT_EQ(read.GetPlatformCount(), 20);
+    EXPECT_NEAR(read.StraightRun(), 8.0f - 0.45f - 0.55f, 1e-5f);
+    EXPECT_NEAR(read.HalfTurn(), 0.55f * 1.570796335f, 1e-6f);
+    // Loop height 1.25 on the rising run: past the first and second floors' levels.
+    EXPECT_EQ(read.GetNextStation(0), 2);
+    // The bottom offset places the first floor's station; the platform length, turn and column
+    // its distance from the loop.
+    CTrayStation station;
+    ASSERT_TRUE(read.AttachIOSection(&station));
+    EXPECT_NEAR(station.m_fPositionZ, 0.25f + 0.45f - 0.2f, 1e-5f);
+    EXPECT_NEAR(station.m_fPositionY, (0.78f + 2.0f * 0.65f + 0.55f - 0.16f / 2.0f + 0.25f) / 2.0f,
+                1e-5f);
+}

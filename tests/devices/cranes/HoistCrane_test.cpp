@@ -12,6 +12,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
@@ -980,4 +981,342 @@ TEST(CGLHoistCrane, ALoadWaitingUnderTheHookHasItsReceiverLookedUpOnce)
         << "a job manager connected while the load waits is heard of";
     ASSERT_EQ(crane.AddBox(line.pLoad), 1);
     EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+}
+
+// The class list: the element's own rows without the size and the third colour, then the sensor
+// limit, the twelve motion values of the profile shown (hoist, X, Z: speed, deceleration,
+// slow-end length and time of the empty crane) and the hook's rest height.
+TEST(CGLHoistCrane, ThePropertiesEditTheMotionValuesOfTheProfileShown)
+{
+    using H = CGLHoistCrane;
+    CGLHoistCrane crane;
+    const std::vector<std::string> names = PropertyNames(crane);
+    for (const char* psz : {"Length", "Height", "Width", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    struct Case
+    {
+        const char* pszName;
+        int nAxis; // -1: not a motion value
+        int nColumn;
+    };
+    const Case aCases[] = {
+        {"PreviousSensorPosition", -1, 0},
+        {"CraneVerticalSpeed", H::AXIS_HOIST, H::COL_SPEED},
+        {"VAcceleration", H::AXIS_HOIST, H::COL_DECELERATION},
+        {"VSlowLength", H::AXIS_HOIST, H::COL_SLOW_END_LENGTH},
+        {"VSlowTime", H::AXIS_HOIST, H::COL_SLOW_END_TIME},
+        {"CraneXAxisSpeed", H::AXIS_X, H::COL_SPEED},
+        {"XAcceleration", H::AXIS_X, H::COL_DECELERATION},
+        {"XSlowLength", H::AXIS_X, H::COL_SLOW_END_LENGTH},
+        {"XSlowTime", H::AXIS_X, H::COL_SLOW_END_TIME},
+        {"CraneZAxisSpeed", H::AXIS_Z, H::COL_SPEED},
+        {"ZAcceleration", H::AXIS_Z, H::COL_DECELERATION},
+        {"ZSlowLength", H::AXIS_Z, H::COL_SLOW_END_LENGTH},
+        {"ZSlowTime", H::AXIS_Z, H::COL_SLOW_END_TIME},
+        {"HoistBase", -1, 0},
+    };
+    const std::size_t n = std::size(aCases);
+    ASSERT_GE(names.size(), n);
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(names[names.size() - n + i], aCases[i].pszName) << i;
+
+    // Each row writes its own column of the empty crane, entry 0 (the profile shown), and
+    // nothing else: every other column keeps its default.
+    double d = 0.25;
+    for (const Case& c : aCases)
+    {
+        if (c.nAxis < 0)
+            continue;
+        CGLElementParamProperty* p = FindPropertyByName(&crane, c.pszName);
+        ASSERT_NE(p, nullptr) << c.pszName;
+        p->FromString(&crane, std::to_string(d), "");
+        d += 0.25;
+    }
+    d = 0.25;
+    for (const Case& c : aCases)
+        if (c.nAxis >= 0)
+        {
+            EXPECT_FLOAT_EQ(crane.Column(c.nAxis, c.nColumn)[0], static_cast<float>(d))
+                << c.pszName;
+            d += 0.25;
+        }
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        for (const int c : {H::COL_ACCELERATION, H::COL_SLOW_START_LENGTH, H::COL_SLOW_START_TIME})
+            EXPECT_FLOAT_EQ(crane.Column(a, c)[0], c == H::COL_ACCELERATION ? 0.4f : 0.0f)
+                << a << " " << c;
+    EXPECT_FLOAT_EQ(crane.Column(H::AXIS_X, H::COL_LOADED + H::COL_SPEED)[0], 0.5f);
+}
+
+class HoistCraneTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new crane finds no section and writes its own: speeds per minute, sizes, home position and
+// the two colours as 0..255, in this order; a crane made afterwards reads what the file holds.
+TEST_F(HoistCraneTypeDefaults, TheSectionHoldsSpeedsPerMinuteSizesHomeAndColours)
+{
+    CGLHoistCrane fresh;
+    const char* const aFresh[] = {
+        "[Hoist Crane]",
+        "CraneVerticalSpeed=42.000000",
+        "CraneXAxisSpeed=42.000000",
+        "Length=10.000000",
+        "Height=4.000000",
+        "Width=6.000000",
+        "HomeXPosn=0.000000",
+        "HomeZPosn=0.000000",
+        "HomeYPosn=0.000000",
+        "Color_1_Red=127",
+        "Color_1_Green=63",
+        "Color_1_Blue=63",
+        "Color_2_Red=25",
+        "Color_2_Green=127",
+        "Color_2_Blue=0",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Hoist Crane]\r\n"
+              "CraneVerticalSpeed=30\r\n"
+              "CraneXAxisSpeed=12\r\n"
+              "Length=12\r\n"
+              "Height=5\r\n"
+              "Width=8\r\n"
+              "HomeXPosn=2\r\n"
+              "HomeZPosn=-1.5\r\n"
+              "HomeYPosn=0.5\r\n"
+              "Color_1_Red=255\r\n"
+              "Color_2_Blue=51\r\n");
+    CGLHoistCrane read;
+    EXPECT_FLOAT_EQ(read.GetCraneVerticalSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(read.GetCraneXAxisSpeed(), 0.2f);
+    EXPECT_FLOAT_EQ(read.GetLength(), 12.0f);
+    EXPECT_FLOAT_EQ(read.GetHeight(), 5.0f);
+    EXPECT_FLOAT_EQ(read.GetWidth(), 8.0f);
+    float x = 0, z = 0, depth = 0;
+    read.GetHomePosition(&x, &z, &depth);
+    EXPECT_FLOAT_EQ(x, 2.0f);
+    EXPECT_FLOAT_EQ(z, -1.5f);
+    EXPECT_FLOAT_EQ(depth, 0.5f);
+    EXPECT_FLOAT_EQ(read.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(read.GetColor2B(), 0.2f);
+}
+
+// The property page: the standard rows without speed, bar code, form and third colour, a group
+// of the two crane speeds and one of the home position.
+TEST(CGLHoistCrane, ThePropertyPageGroupsTheCraneSpeedsAndTheHomePosition)
+{
+    CGLHoistCrane crane;
+    CPropertyList list;
+    crane.GetStandardProperties(list);
+    std::vector<std::string> names;
+    std::vector<std::string> children;
+    for (CGLElementParamProperty* p : list)
+    {
+        names.push_back(p->GetName());
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* c : pGroup->GetChildren())
+                children.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c));
+    }
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color3"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    for (const char* psz :
+         {"CraneSpeed/Vertical speed", "CraneSpeed/X_Axis speed", "HomePosition/X length",
+          "HomePosition/Z length", "HomePosition/Y length"})
+        EXPECT_NE(std::find(children.begin(), children.end(), psz), children.end())
+            << psz << "\n"
+            << JoinLines(children);
+    DeletePropertyList(list);
+}
+
+// The home position: a reset stands beam, trolley and hook there (the hook its depth below the
+// rest height), a picked load is lifted to that height and the emptied crane returns there. The
+// reset also starts the next run's moves with the first profile, as a new crane does.
+TEST(CGLHoistCrane, AResetAndEveryCycleEndAtTheHomePosition)
+{
+    using H = CGLHoistCrane;
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetHomePosition(2.0f, 0.5f, -1.0f);
+    crane.ResizeMotionProfiles(2, 1);
+    crane.SetProfileCount(2);
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        crane.Bounds(a) = {0.0f, 1.0f, 100.0f};
+    const auto expectAtHome = [&crane](const char* pszWhen)
+    {
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_X), 2.0f, 1e-4) << pszWhen;
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_Z), -1.0f, 1e-4) << pszWhen;
+        EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_HOIST), 3.0f, 1e-4) << pszWhen;
+    };
+    ASSERT_EQ(crane.ResetForRun(), 1);
+    expectAtHome("after the reset");
+    ASSERT_TRUE(line.RunPickUp());
+    // From the pick-up at x -3 to the receiver at x 3: 6 m, the second profile's range.
+    EXPECT_EQ(crane.Motion(H::AXIS_X).m_nProfile, 1);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_TO_TARGET; }));
+    EXPECT_NEAR(crane.GetAxisPosition(H::AXIS_HOIST), 3.0f, 1e-4) << "lifted to the home height";
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_STOP; }));
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    expectAtHome("after the delivery");
+    crane.ResetForRun();
+    for (int a = 0; a < H::AXIS_COUNT; ++a)
+        EXPECT_EQ(crane.Motion(a).m_nProfile, 0) << a;
+}
+
+// The target mode names the receiver of a picked load: 1 by its destination, 2 by its bar code,
+// 3 by its sorting code, any other mode the crane's next element; a name that is the crane's own
+// names no receiver, and the load goes to the next element.
+TEST(CGLHoistCrane, TheTargetModeNamesTheReceiverByDestinationBarCodeOrSortingCode)
+{
+    struct Case
+    {
+        int nMode;
+        const char* pszBarCode;
+        const char* pszReceiver;
+    };
+    for (const Case& c :
+         {Case{1, "BAR", "DEST"}, Case{2, "BAR", "BAR"}, Case{3, "BAR", "SORT"},
+          Case{0, "BAR", "NEXT"}, Case{7, "BAR", "NEXT"}, Case{2, "HOIST_CRANE_00001", "NEXT"}})
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszBarCode);
+        CHoistLine line;
+        CGLHoistCrane& crane = *line.pCrane;
+        crane.SetTargetMode(c.nMode);
+        CTestSink* pBar = line.model.Add(new CTestSink("BAR", 1.0f));
+        pBar->SetPosition(3.0f, 0.8f, 1.0f);
+        CTestSink* pSort = line.model.Add(new CTestSink("SORT", 1.0f));
+        pSort->SetPosition(3.0f, 0.8f, -1.0f);
+        CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+        pNext->SetPosition(-2.0f, 0.8f, 0.0f);
+        ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+        // A box, which carries all three texts.
+        auto* pBox = line.model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "BOX_1", c.pszBarCode, 0, 0.4f,
+                                               0.3f, 0.3f, 0.5f, 0.5f, 0.5f, nullptr));
+        pBox->SetDestination("DEST");
+        pBox->SetShiwakeCode("SORT");
+        ASSERT_EQ(pBox->GetBarCode(), c.pszBarCode);
+        line.pLoad = nullptr;
+        bool bPicked = false;
+        for (int i = 0; i < 2000 && !bPicked; ++i)
+        {
+            if (crane.GetFreeRoom(line.pFeeder, pBox) > pBox->GetLength())
+                bPicked = crane.AddBox(pBox) == 1;
+            else
+                crane.TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_TRUE(bPicked);
+        ASSERT_NE(crane.GetTempChildDevice(), nullptr);
+        EXPECT_EQ(crane.GetTempChildDevice()->GetName(), c.pszReceiver);
+        ASSERT_TRUE(
+            line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+        for (CTestSink* p : {line.pReceiver, pBar, pSort, pNext})
+            EXPECT_EQ(p->m_Arrived.size(), p->GetName() == c.pszReceiver ? 1u : 0u) << p->GetName();
+        EXPECT_EQ(crane.GetNextDevice(), pNext);
+    }
+}
+
+// The crane waits its pick time over the load before taking it, and its deliver time over the
+// receiver before releasing it, in sub-steps of 0.05 s (within two: the step that hands the load
+// over, and the sum of the sub-steps falling short of the time).
+TEST(CGLHoistCrane, ItWaitsThePickTimeBeforeTakingAndTheDeliverTimeBeforeReleasing)
+{
+    using H = CGLHoistCrane;
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetPickTime(1.5f);
+    crane.SetDeliverTime(2.5f);
+    ASSERT_EQ(crane.GetFreeRoom(line.pFeeder, line.pLoad), 0.0f); // queues the job
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_WAIT_LOAD; }));
+    int nWaited = 0;
+    for (; nWaited < 200 && crane.GetFreeRoom(line.pFeeder, line.pLoad) == 0.0f; ++nWaited)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_NEAR(nWaited * 0.05, 1.5, 0.101) << "waited over the load";
+    ASSERT_EQ(crane.AddBox(line.pLoad), 1);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == H::STATE_WAIT_RELEASE; }));
+    int nHeld = 0;
+    for (; nHeld < 200 && line.pReceiver->m_Arrived.empty(); ++nHeld)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_NEAR(nHeld * 0.05, 2.5, 0.101) << "waited over the receiver";
+    EXPECT_EQ(crane.GetHoistState(), H::STATE_RAISE_EMPTY);
+}
+
+// A version-7 record as the crane's file format lays it out: the motion table's 45 columns in
+// their stored order (with its mixed axis orders), then one reference dropped before the last job
+// position. Each stored value lands in its own column, and the record is read to its end.
+TEST(CGLHoistCrane, AVersionSevenRecordFillsEachMotionColumnFromItsPlace)
+{
+    using H = CGLHoistCrane;
+    CGLHoistCrane plain;
+    CArchive ar;
+    plain.CGLElement::Serialize(ar);
+    for (std::int32_t n : {7, 0, 0, 1})
+        ar << n;
+    for (float f : {-1.0f, 0.0f, 0.0f, 0.0f, 3.5f})
+        ar << f;
+    std::string strNoJob;
+    ar.Field(strNoJob);
+    ar.WriteCount(0);
+    CAccelMotion motion;
+    for (int i = 0; i < 3; ++i)
+        motion.Serialize(ar);
+    ar << 5.0f << 5.0f;
+    for (std::int32_t n : {0, 0, 0})
+        ar << n;
+    ar.WriteCount(0);
+    CGLElement* pNone = nullptr;
+    ar << pNone;
+    for (int i = 0; i < 6 + 3; ++i) // input and output points, home
+        ar << 0.0f;
+    ar << std::int32_t{0} << std::int32_t{1}; // profile index, profile count
+    // (column, axis) in the stored order of one load state.
+    const int aOrder[21][2] = {
+        {H::COL_SPEED, H::AXIS_X},
+        {H::COL_SPEED, H::AXIS_Z},
+        {H::COL_SPEED, H::AXIS_HOIST},
+        {H::COL_DECELERATION, H::AXIS_X},
+        {H::COL_DECELERATION, H::AXIS_Z},
+        {H::COL_DECELERATION, H::AXIS_HOIST},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_X},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_HOIST},
+        {H::COL_SLOW_END_LENGTH, H::AXIS_Z},
+        {H::COL_SLOW_END_TIME, H::AXIS_HOIST},
+        {H::COL_SLOW_END_TIME, H::AXIS_X},
+        {H::COL_SLOW_END_TIME, H::AXIS_Z},
+        {H::COL_ACCELERATION, H::AXIS_X},
+        {H::COL_ACCELERATION, H::AXIS_Z},
+        {H::COL_ACCELERATION, H::AXIS_HOIST},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_X},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_Z},
+        {H::COL_SLOW_START_LENGTH, H::AXIS_HOIST},
+        {H::COL_SLOW_START_TIME, H::AXIS_X},
+        {H::COL_SLOW_START_TIME, H::AXIS_Z},
+        {H::COL_SLOW_START_TIME, H::AXIS_HOIST},
+    };
+    const auto stored = [](int nLoaded, int i)
+    { return 0.01f * static_cast<float>(21 * nLoaded + i + 1); };
+    for (int nLoaded = 0; nLoaded < 2; ++nLoaded)
+        for (int i = 0; i < 21; ++i)
+        {
+            ar.WriteCount(1);
+            ar << stored(nLoaded, i);
+        }
+    for (int a = 0; a < 3; ++a) // distance bounds X, Z, hoist
+    {
+        ar.WriteCount(2);
+        ar << 0.0f << 10.0f * static_cast<float>(a + 1);
+    }
+    ar << pNone; // dropped by version 7
+    for (float f : {1.0f, 2.0f, 3.0f})
+        ar << f;
+
+    CGLHoistCrane old;
+    EXPECT_EQ(LoadRecord(old, ar.GetBuffer()), 0u) << "every byte read";
+    for (int nLoaded = 0; nLoaded < 2; ++nLoaded)
+        for (int i = 0; i < 21; ++i)
+        {
+            const int c = aOrder[i][0] + nLoaded * H::COL_LOADED, a = aOrder[i][1];
+            ASSERT_EQ(old.Column(a, c).size(), 1u);
+            EXPECT_FLOAT_EQ(old.Column(a, c)[0], stored(nLoaded, i)) << nLoaded << " " << i;
+        }
+    EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_Z).at(1), 20.0f);
+    EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_HOIST).at(1), 30.0f);
 }

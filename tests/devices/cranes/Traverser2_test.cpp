@@ -7,9 +7,11 @@
 #include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
+#include "kernel/TimerManager.h"
 #include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -59,6 +61,7 @@ class CProbeCar : public CGLTraverser2
 public:
     using CGLTraverser2::CGLTraverser2;
     using CGLTraverser2::FindTargetSection;
+    using CGLTraverser2::GetRoundRobinStart;
     using CGLTraverser2::SelectNextRequest;
 };
 
@@ -481,6 +484,180 @@ TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
     }
 }
 
+// A version-2 record holds one word before the delivery target, dropped when read; the target
+// and everything before it are read, the later items keep their defaults.
+TEST(CGLTraverser2, AVersionTwoRecordDropsTheWordBeforeTheDeliveryTarget)
+{
+    CGLTraverser2 car;
+    CArchive base;
+    car.CGLTraverser::Serialize(base);
+    std::vector<std::uint8_t> v2 = base.GetBuffer();
+    for (std::int32_t n : {2, 3, 2, 77})
+        for (int i = 0; i < 4; ++i)
+            v2.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+    CArchive text;
+    text << std::string("STATION_7");
+    v2.insert(v2.end(), text.GetBuffer().begin(), text.GetBuffer().end());
+    CGLTraverser2 old;
+    EXPECT_EQ(LoadRecord(old, v2), 0u) << "every byte read";
+    EXPECT_EQ(old.GetCapacity(), 3);
+    EXPECT_EQ(old.GetRequestMode(), 2);
+    EXPECT_EQ(old.GetDeliveryTarget(), "STATION_7");
+    EXPECT_FLOAT_EQ(old.GetLoadTransferTime(), 5.0f);
+    EXPECT_FLOAT_EQ(old.GetDepartureTime(), 30.0f);
+}
+
+// A record laid out item by item as the file format has it, every field its own value: each is
+// read into its own field (this program writes the same layout as version 10, its version 9
+// having kept the home station at the end).
+TEST(CGLTraverser2, ARecordIsReadItemByItemInItsStoredOrder)
+{
+    CGLTraverser2 plain;
+    CArchive ar;
+    plain.CGLTraverser::Serialize(ar);
+    ar << std::int32_t{10} << std::int32_t{3} << std::int32_t{2}; // version, capacity, mode
+    ar << std::string("TARGET");
+    ar.WriteCount(1); // the round-robin starts
+    ar << std::string("KEY") << std::string("4");
+    ar << 0.25f << std::int32_t{1} << 0.3f << 4.0f << 6.0f; // transfer: place, state, speed, times
+    ar << std::string("CURRENT");
+    ar << std::int32_t{1} << 12.0f; // departure timer started, departure time
+    CTimer timer;
+    timer.Serialize(ar);
+    plain.GetPLCInterface()->Serialize(ar);
+    ar.WriteCount(0); // reserved targets
+    ar.WriteCount(0); // reserving sections
+    ar << std::string("PICKUP");
+    ar << std::int32_t{1} << std::int32_t{0}; // depart on load mark 2, on load mark 1
+
+    CProbeCar read;
+    EXPECT_EQ(LoadRecord(read, ar.GetBuffer()), 0u) << "every byte read";
+    EXPECT_EQ(read.GetCapacity(), 3);
+    EXPECT_EQ(read.GetRequestMode(), 2);
+    EXPECT_EQ(read.GetDeliveryTarget(), "TARGET");
+    EXPECT_EQ(read.GetRoundRobinStart("KEY"), 4);
+    EXPECT_FLOAT_EQ(read.GetTransferPosition(), 0.25f);
+    EXPECT_EQ(read.GetTransferState(), 1);
+    EXPECT_FLOAT_EQ(read.GetLoadTransferTime(), 4.0f);
+    EXPECT_FLOAT_EQ(read.GetUnloadTransferTime(), 6.0f);
+    EXPECT_EQ(read.GetCurrentSection(), "CURRENT");
+    EXPECT_EQ(read.GetStartDepartureTimer(), 1);
+    EXPECT_FLOAT_EQ(read.GetDepartureTime(), 12.0f);
+    EXPECT_EQ(read.GetPickupSection(), "PICKUP");
+    EXPECT_EQ(read.GetDepartOnLoadMark2(), 1);
+    EXPECT_EQ(read.GetDepartOnLoadMark1(), 0);
+}
+
+class Traverser2TypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new car writes its whole section in order: the speed per minute, the track and car sizes,
+// the three colours as 0..255 and the form counted from 1. Read back, a key given as -1 counts
+// as absent and is written with the car's own value.
+TEST_F(Traverser2TypeDefaults, TheSectionHoldsEveryKeyInOrderAndAMinusOneKeyIsRewritten)
+{
+    CGLTraverser2 fresh;
+    const char* const aFresh[] = {
+        "[Traverser2]",
+        "TraverserSpeed=42.000000",
+        "TraverserPlatformLength=10.000000",
+        "TraverserPlatformHeight=0.100000",
+        "TraverserPlatformWidth=0.900000",
+        "TraverserLength=1.100000",
+        "TraverserHeight=0.300000",
+        "TraverserWidth=1.100000",
+        "TraverserBarDiameter=0.100000",
+        "Color_1_Red=127",
+        "Color_1_Green=25",
+        "Color_1_Blue=127",
+        "Color_2_Red=76",
+        "Color_2_Green=76",
+        "Color_2_Blue=204",
+        "Color_3_Red=153",
+        "Color_3_Green=153",
+        "Color_3_Blue=51",
+        "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Traverser2]\r\n"
+              "TraverserSpeed=30\r\n"
+              "TraverserPlatformWidth=1.5\r\n"
+              "TraverserLength=-1\r\n"
+              "TraverserBarDiameter=0.2\r\n"
+              "Color_3_Blue=255\r\n"
+              "Form_1=2\r\n");
+    CGLTraverser2 read;
+    EXPECT_FLOAT_EQ(read.GetSpeedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(read.GetTraverserPlatformWidth(), 1.5f);
+    EXPECT_FLOAT_EQ(read.GetTraverserLength(), 1.1f);
+    EXPECT_FLOAT_EQ(read.GetTraverserBarDiameter(), 0.2f);
+    EXPECT_FLOAT_EQ(read.GetColor3B(), 1.0f);
+    EXPECT_EQ(read.GetForm(), 1);
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "TraverserLength=1.100000"), lines.end())
+        << JoinLines(lines);
+}
+
+// The property page's groups: the car's sizes under "Dimention", the track's under "Platform".
+TEST(CGLTraverser2, ThePropertyPageGroupsTheCarAndTheTrackSizes)
+{
+    CGLTraverser2 car;
+    CPropertyList list;
+    car.GetStandardProperties(list);
+    std::vector<std::string> shown;
+    for (CGLElementParamProperty* p : list)
+    {
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+        if (pGroup == nullptr)
+        {
+            if (p->GetName() == "Speed")
+                shown.push_back(std::string("Speed ") + PropertyKindName(p));
+            continue;
+        }
+        for (CGLElementParamProperty* c : pGroup->GetChildren())
+            shown.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c));
+    }
+    const std::vector<std::string> expected = {
+        "Dimention/Length length", "Dimention/Height length",
+        "Dimention/Width length",  "Dimention/BarDiameter length",
+        "Platform/Length length",  "Platform/Height length",
+        "Platform/Width length",   "Speed speed"};
+    for (const std::string& str : expected)
+        EXPECT_NE(std::find(shown.begin(), shown.end(), str), shown.end()) << str << "\n"
+                                                                           << JoinLines(shown);
+    // Each row edits its own size.
+    struct Case
+    {
+        const char* pszGroup;
+        const char* pszName;
+        float (CGLTraverser::*pGet)() const;
+    };
+    const Case aCases[] = {
+        {"Dimention", "Length", &CGLTraverser::GetTraverserLength},
+        {"Dimention", "Height", &CGLTraverser::GetTraverserHeight},
+        {"Dimention", "Width", &CGLTraverser::GetTraverserWidth},
+        {"Dimention", "BarDiameter", &CGLTraverser::GetTraverserBarDiameter},
+        {"Platform", "Length", &CGLTraverser::GetTraverserPlatformLength},
+        {"Platform", "Height", &CGLTraverser::GetTraverserPlatformHeight},
+        {"Platform", "Width", &CGLTraverser::GetTraverserPlatformWidth},
+    };
+    double d = 2.0;
+    for (const Case& c : aCases)
+    {
+        for (CGLElementParamProperty* p : list)
+            if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p);
+                pGroup != nullptr && p->GetName() == c.pszGroup)
+                for (CGLElementParamProperty* child : pGroup->GetChildren())
+                    if (child->GetName() == c.pszName)
+                        child->SetNumber(&car, d);
+        EXPECT_FLOAT_EQ((car.*c.pGet)(), static_cast<float>(d)) << c.pszGroup << "/" << c.pszName;
+        d += 0.5;
+    }
+    DeletePropertyList(list);
+}
+
 TEST(CGLTraverser2, TypeDefaultsAreCreatedEvenOnAReadAndHoldTheSpeedPerMinute)
 {
     CTempProfile profile;
@@ -549,6 +726,15 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     }
     EXPECT_EQ(heights, (std::vector<float>{0.0f, 3.0f, 3.0f}));
     EXPECT_FLOAT_EQ(stations[0]->m_fPositionY, -(1.0f + 1.2f) / 2 - 0.15f);
+    // The far side counts its own floors: its first station stands at the first floor across
+    // the shaft, turned round to face the car.
+    auto* pFar = model.Add(new CTraverserStation("N1", 1));
+    ASSERT_EQ(pLift->AttachIOSection(pFar), 1);
+    EXPECT_FLOAT_EQ(pFar->m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(pFar->m_fPositionY, (1.0f + 1.2f) / 2 + 0.15f);
+    EXPECT_FLOAT_EQ(pFar->m_fRotationZ, 180.0f);
+    EXPECT_EQ(pFar->m_pParentDevice, pLift);
+    EXPECT_EQ(pLift->AttachIOSection(stations[0]), 0) << "already attached";
 
     CGLElevator5 lift;
     lift.SetForm(0);
@@ -567,6 +753,45 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_EQ(doc.m_Trace[0].m_nKind, 33);
     EXPECT_NE(doc.m_Trace[0].m_strText.find("Elevator"), std::string::npos);
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
+}
+
+// In a run the lift carries a load from the first floor's station up to the station of the
+// second floor it names, and reports its trips as an elevator's: starts of kind 33 and stops of
+// kind 34, none of the transfer car's own kinds.
+TEST(CGLElevator5, ALiftCarriesALoadUpAFloorAndTracesItsTripsAsAnElevators)
+{
+    CConveyerModelOf<CTraceDoc> model;
+    model.m_doc.SetFloorElevations({0.0, 3.0});
+    auto* pLift = model.Add(new CGLElevator5(0.0f, 0.0f, 0.0f, "ELEVATOR_00001", 0, &model.m_doc));
+    auto* pLow = model.Add(new CTraverserStation("LOW", 0));
+    ASSERT_EQ(pLift->AttachIOSection(pLow), 1);
+    ASSERT_EQ(pLift->AttachIOSection(model.Add(new CTraverserStation("FAR_LOW", 1))), 1);
+    auto* pHigh = model.Add(new CTraverserStation("HIGH", 1));
+    ASSERT_EQ(pLift->AttachIOSection(pHigh), 1);
+    ASSERT_FLOAT_EQ(pHigh->m_fPositionZ, 3.0f);
+    pLift->ResetForRun();
+    pLift->ReceiveTransportInstruction(RequestTo(pLow, "HIGH"));
+    const auto runUntil = [pLift](auto done)
+    {
+        for (int i = 0; i < 4000 && !done(); ++i)
+            pLift->TransferStep(0.05f, 0, nullptr);
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return pLift->IsReadyForLoad() == 1; }));
+    CTestLoad* pLoad = model.AddLoad("L1", 0.4f);
+    pLoad->SetDestination("HIGH");
+    ASSERT_EQ(pLift->AddBoxFrom(pLoad, pLow), 1);
+    ASSERT_TRUE(runUntil([&] { return !pHigh->m_Arrived.empty(); }));
+    EXPECT_EQ(pHigh->m_Arrived.front(), pLoad);
+    EXPECT_GT(pLift->GetCarPosition(), 2.5f) << "the car went up to the second floor";
+    const std::vector<CTestDocServices::STrace>& trace = model.m_doc.m_Trace;
+    ASSERT_GE(trace.size(), 4u) << "two trips, each started and stopped";
+    for (std::size_t i = 0; i < trace.size(); ++i)
+    {
+        EXPECT_EQ(trace[i].m_nKind, i % 2 == 0 ? 33 : 34) << i;
+        EXPECT_EQ(trace[i].m_strText, i % 2 == 0 ? " Elevator Start." : " Elevator Stop.") << i;
+        EXPECT_EQ(trace[i].m_pElement, pLift) << i;
+    }
 }
 
 // After a run reset the car floor waits a little below the top of its home station: the top of a
