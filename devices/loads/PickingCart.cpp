@@ -23,6 +23,7 @@ namespace
 enum : int
 {
     CART_VERSION = 1,
+    CART_V2_CONTAINER_FLAG = 2, // + the container flag (written only while it is set)
 };
 constexpr float PICKING_CART_GAP = 0.02f;
 } // namespace
@@ -302,12 +303,17 @@ void CGLPickingCart::Serialize(CArchive& ar)
     // The cart's record follows the carrier's directly: the container's own part is not kept.
     CGLPalletOfBara::Serialize(ar);
     // A newer record than this one is refused, as every record is: what it adds would be read as
-    // the next object's data.
-    ar.SerializeVersion(CART_VERSION, "CGLPickingCart");
+    // the next object's data. A cart that once took a container keeps that mark in the file, so
+    // that cartons opened with the model still go into their containers; without the mark the
+    // record stays the one of version 1.
+    const int v = ar.SerializeVersion(
+        ar.IsStoring() && m_nContainerFlag != 0 ? CART_V2_CONTAINER_FLAG : CART_VERSION,
+        CART_V2_CONTAINER_FLAG, "CGLPickingCart");
     for (float* pf :
          {&m_fUpperX, &m_fUpperBase, &m_fUpperZ, &m_fUpperRowRemain, &m_fUpperHeightRemain,
           &m_fUpperWidthRemain, &m_fUpperRowDepth, &m_fUpperLayerHeight})
         ar.Field(*pf);
+    ar.Field<std::int32_t>(v, CART_V2_CONTAINER_FLAG, m_nContainerFlag);
 }
 
 // ---- Drawing ----
