@@ -23,7 +23,6 @@ namespace
 enum : int
 {
     CART_VERSION = 1,
-    CART_V2_CONTAINER_FLAG = 2, // + the container flag (written only while it is set)
 };
 constexpr float PICKING_CART_GAP = 0.02f;
 } // namespace
@@ -101,7 +100,7 @@ int CGLPickingCart::AddBox(CGLElement* pLoad)
 {
     if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
-        if (m_nContainerFlag != 0)
+        if (m_nSavedWord2 != 0)
             if (CGLElement* pInto = FindContainerForDestination(pCarton->GetDestination()))
                 return pInto->AddBox(pCarton);
         return AddCarton(pCarton);
@@ -129,7 +128,9 @@ int CGLPickingCart::PlaceContainer(CGLElement* pLoad)
 {
     if (PlaceBox(pLoad) == 0)
         return 0;
-    m_nContainerFlag = 1;
+    // The container flag is the element record's free saved word 2: a cart opened from a saved
+    // model still sorts cartons into its containers, and the record's layout stays as it was.
+    m_nSavedWord2 = 1;
     return 1;
 }
 
@@ -303,17 +304,12 @@ void CGLPickingCart::Serialize(CArchive& ar)
     // The cart's record follows the carrier's directly: the container's own part is not kept.
     CGLPalletOfBara::Serialize(ar);
     // A newer record than this one is refused, as every record is: what it adds would be read as
-    // the next object's data. A cart that once took a container keeps that mark in the file, so
-    // that cartons opened with the model still go into their containers; without the mark the
-    // record stays the one of version 1.
-    const int v = ar.SerializeVersion(
-        ar.IsStoring() && m_nContainerFlag != 0 ? CART_V2_CONTAINER_FLAG : CART_VERSION,
-        CART_V2_CONTAINER_FLAG, "CGLPickingCart");
+    // the next object's data.
+    ar.SerializeVersion(CART_VERSION, "CGLPickingCart");
     for (float* pf :
          {&m_fUpperX, &m_fUpperBase, &m_fUpperZ, &m_fUpperRowRemain, &m_fUpperHeightRemain,
           &m_fUpperWidthRemain, &m_fUpperRowDepth, &m_fUpperLayerHeight})
         ar.Field(*pf);
-    ar.Field<std::int32_t>(v, CART_V2_CONTAINER_FLAG, m_nContainerFlag);
 }
 
 // ---- Drawing ----

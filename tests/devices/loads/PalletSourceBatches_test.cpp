@@ -301,7 +301,9 @@ TEST(PalletSourceBatchRun, AModelSavedMidBatchHandsOutTheKeysAsTheUnsavedOne)
                 doc.SimulationStep();
             ASSERT_EQ(pSink->m_WorkList.size(), 2u);
             if (bReset)
+            {
                 EXPECT_EQ(pSource->ResetForRun(), 1);
+            }
             CQoremuDoc opened;
             std::string strError;
             CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);

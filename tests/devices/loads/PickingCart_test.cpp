@@ -221,7 +221,9 @@ TEST_F(PickingCartTest, TheUpperShelfsRoomComesFromTheResetOrFromAnEmptiedShelf)
         pCart->SetSize(1.0f, 0.6f, 2.0f);
         pCart->SetLimit(1);
         if (c.bReset)
+        {
             EXPECT_EQ(pCart->ResetForRun(), 1);
+        }
         if (c.bEmptied)
         {
             pCart->AddBox(Load<CGLBox>("T", 0.3f, 0.2f, 0.6f));
