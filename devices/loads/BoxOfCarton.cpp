@@ -798,15 +798,14 @@ void CGLBoxOfCarton::ApplyProductMaster(const CProductMaster& product)
     product.GetUnitColor(2, r, g, b);
     SetColor3(r, g, b);
     const int nLevel = std::clamp(GetPackUnitKind(), 0, 2);
+    // The placement is kept whether or not the mesh is there: the model stores it with the carton.
+    float aPlacement[9];
+    product.GetFormOffsets(nLevel, aPlacement);
+    SetMeshPlacement(aPlacement);
     const std::string strMesh = product.GetFormFilePath(nLevel);
     std::error_code error;
     if (!strMesh.empty() && std::filesystem::is_regular_file(strMesh, error))
-    {
-        float aPlacement[9];
-        product.GetFormOffsets(nLevel, aPlacement);
-        SetMeshPlacement(aPlacement);
         ReadDataFile(1, {strMesh});
-    }
     SetPackUnitKind(nLevel);
 }
 

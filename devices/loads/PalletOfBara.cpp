@@ -164,7 +164,6 @@ void CGLPalletOfBara::InitializeElement()
     for (std::string& str : m_aAttributeTexts)
         str.clear();
     m_strRecordID.clear();
-    m_nContainerFlag = 0;
     m_nReserved2 = 0;
     m_strLocationCode.clear();
     m_strHandlingCode.clear();

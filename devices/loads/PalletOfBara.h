@@ -257,7 +257,6 @@ protected:
     void ReleaseLoads();
     void ResetLayout();
 
-    int m_nContainerFlag = 0; // the picking cart's container flag
     // Deck layout: the current row and layer and what is left of them.
     float m_fLayerHeight = 0.0f;
     float m_fRowDepth = 0.0f;

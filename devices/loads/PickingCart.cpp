@@ -100,7 +100,7 @@ int CGLPickingCart::AddBox(CGLElement* pLoad)
 {
     if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
-        if (m_nContainerFlag != 0)
+        if (m_nSavedWord2 != 0)
             if (CGLElement* pInto = FindContainerForDestination(pCarton->GetDestination()))
                 return pInto->AddBox(pCarton);
         return AddCarton(pCarton);
@@ -128,7 +128,9 @@ int CGLPickingCart::PlaceContainer(CGLElement* pLoad)
 {
     if (PlaceBox(pLoad) == 0)
         return 0;
-    m_nContainerFlag = 1;
+    // The container flag is the element record's free saved word 2: a cart opened from a saved
+    // model still sorts cartons into its containers, and the record's layout stays as it was.
+    m_nSavedWord2 = 1;
     return 1;
 }
 

@@ -123,6 +123,9 @@ TEST_F(ProductCartons, ACartonKeepsTheColourOfEachLevelAndTheMeshOfItsOwn)
     pApple->SetFormFilePath(0, TestDataDir() + "/fuzz/3ds/missing.3ds");
     std::unique_ptr<CGLElement> pPlain(m_pMaster->CreateBoxOfCarton("APPLE"));
     EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pPlain.get())->GetShape(), nullptr);
+    // It still keeps the product's placement of the mesh, and the model saves it.
+    EXPECT_FLOAT_EQ(static_cast<CGLBoxOfCarton*>(pPlain.get())->m_fShapeY, 0.2f);
+    EXPECT_FLOAT_EQ(static_cast<CGLBoxOfCarton*>(pPlain.get())->m_fShapeRotY, 90.0f);
 }
 
 TEST_F(ProductCartons, OrderBeyondThePalletStopsKeepingTheCartonsMade)

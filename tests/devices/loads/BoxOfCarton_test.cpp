@@ -471,3 +471,63 @@ TEST(CGLBoxOfCarton, DamagedOrNewerRecordsAreRefused)
             delete p;
     }
 }
+
+// What a new carton holds, and the answers that follow its pack unit, kind and holder.
+TEST_F(CartonTest, ANewCartonsDefaultsAndTheAnswersOfItsUnitKindAndHolder)
+{
+    CGLBoxOfCarton built(1.0f, 2.0f, 3.0f, "C", "BC", 77, 0.3f, 0.2f, 0.1f, 0.5f, 0.6f, 0.7f,
+                         nullptr);
+    float l = 0, w = 0, h = 0;
+    built.GetBaraSize(l, w, h);
+    EXPECT_EQ((std::vector<float>{l, w, h}), (std::vector<float>{0.3f, 0.1f, 0.2f}));
+    EXPECT_EQ(built.GetProductCode(), "none");
+    EXPECT_EQ(built.GetPackUnit(), "BARA");
+    EXPECT_EQ(built.GetDivision(), 6);
+    EXPECT_EQ(built.GetAssortCode(), "UNKNOWN");
+    EXPECT_EQ((std::vector<float>{built.GetColor2R(), built.GetColor2G(), built.GetColor2B()}),
+              (std::vector<float>{0.1f, 0.2f, 0.8f}));
+    EXPECT_EQ((std::vector<float>{built.GetColor3R(), built.GetColor3G(), built.GetColor3B()}),
+              (std::vector<float>{0.8f, 0.2f, 0.1f}));
+    int nSource = -1;
+    built.GetSourceNumber(nSource);
+    EXPECT_EQ(nSource, 0);
+
+    // Kind 2 is the pack classification; kinds outside 1..3 hold nothing.
+    CGLBoxOfCarton* p = Carton("A", 9);
+    for (int nKind : {0, 1, 2, 3, 4})
+        p->SetKubun(nKind, "k" + std::to_string(nKind));
+    EXPECT_EQ(p->GetPackKubun(), "k2");
+    EXPECT_EQ(
+        (std::vector<std::string>{p->GetKubun(0), p->GetKubun(1), p->GetKubun(3), p->GetKubun(4)}),
+        (std::vector<std::string>{"", "k1", "k3", ""}));
+
+    struct Row
+    {
+        const char* pszUnit;
+        int nInnerPacks, nPackPieces, nAllPieces;
+    };
+    const Row rows[] = {{"bara", 0, 9, 9}, {"inner", 1, 0, 9}, {"outer", 0, 0, 9}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszUnit);
+        p->SetPackUnit(r.pszUnit);
+        EXPECT_EQ(p->CountInnerPacks(), r.nInnerPacks);
+        EXPECT_EQ(p->CountPackPieces(0), r.nPackPieces);
+        EXPECT_EQ(p->CountPackPieces(1), r.nAllPieces);
+    }
+
+    // A carton without a route of its own answers its holder's, once.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.2f, 1.0f, 0.15f);
+    pPallet->SetRoute("R9");
+    ASSERT_EQ(pPallet->AddBox(p), 1);
+    std::vector<std::string> routes{"R1"};
+    p->CollectRoutes(routes);
+    p->CollectRoutes(routes);
+    EXPECT_EQ(routes, (std::vector<std::string>{"R1", "R9"}));
+
+    EXPECT_TRUE(p->IsEmpty());
+    p->SetSelected(1);
+    p->ResetForRun();
+    EXPECT_FALSE(p->IsSelected());
+}

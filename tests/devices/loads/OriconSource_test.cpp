@@ -292,3 +292,71 @@ TEST(CGLOriconSource, ClassPropertiesEndWithTheSourcesOwnValues)
               tail);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Color3R"), 0);
 }
+
+// With fewer than three texts left the list is never used up: each container goes with the
+// source's bar code and BatchID.
+TEST(CGLOriconSource, ABatchListOfOneOrTwoTextsKeepsMakingPlainContainers)
+{
+    for (const std::vector<std::string>& list :
+         {std::vector<std::string>{"B1"}, std::vector<std::string>{"B1", "R1"}})
+    {
+        SCOPED_TRACE(list.size());
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLOriconSource* pSource = Line(doc, &pNext);
+        pSource->SetBarCode("SRC");
+        pSource->SetBatchID("BATCH1");
+        pSource->SetBatchOperation(1);
+        pSource->SetBatchList(list);
+        for (int i = 0; i < 3; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 3u);
+        for (CGLElement* p : pNext->m_WorkList)
+        {
+            EXPECT_EQ(p->GetBarCode(), "SRC");
+            EXPECT_EQ(p->GetBatchID(), "BATCH1");
+        }
+        EXPECT_EQ(pSource->GetBatchList(), list);
+    }
+}
+
+// A model saved between two hand-overs goes on as the unsaved one: the time gathered towards
+// the interval and the triples not yet used are kept.
+TEST(CGLOriconSource, ASourceSavedMidBatchGoesOnAsTheUnsavedOne)
+{
+    std::vector<std::string> handed[2];
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CQoremuDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        auto* pSource = AddTo<CGLOriconSource>(doc, "ORICON_SOURCE_");
+        pSource->SetInterval(2.0f);
+        pSource->SetBatchOperation(1);
+        pSource->SetBatchList({"B1", "R1", "S1", "B2", "R2", "S2", "B3", "R3", "S3"});
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+        pSource->SetNextDevice(pNext);
+        for (int i = 0; i < 3; ++i) // B1 at 2 s, 1 s gathered towards the next
+            doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        pSource->SetNextDevice(nullptr); // the test's next element is not part of a file
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        if (bReopen)
+            PrepareRun(opened, 1.0, 1.0);
+        auto* pOn = dynamic_cast<CGLOriconSource*>(pRun->FindElement(pSource->GetName()));
+        ASSERT_NE(pOn, nullptr);
+        auto* pNextOn = AddTo<CRoomElement>(*pRun, "ROOM_", 3.0f);
+        pOn->SetNextDevice(pNextOn);
+        for (int i = 0; i < 5; ++i)
+        {
+            pRun->SimulationStep();
+            handed[bReopen].push_back(std::to_string(i) + ":" +
+                                      std::to_string(pNextOn->m_WorkList.size()));
+        }
+        EXPECT_EQ(Codes(pNextOn->m_WorkList), (std::vector<std::string>{"B2/R2/S2", "B3/R3/S3"}));
+    }
+    EXPECT_EQ(handed[1], handed[0]);
+}

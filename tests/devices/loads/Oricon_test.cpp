@@ -1,7 +1,9 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -254,4 +256,44 @@ TEST(CGLOricon, TheDocumentMakesContainersAndCartonsUnderNamesOfTheirOwn)
     EXPECT_FLOAT_EQ(pCarton->m_fLength, 0.2f);
     EXPECT_FLOAT_EQ(pCarton->m_fWidth, 0.2f);
     EXPECT_FLOAT_EQ(pCarton->m_fHeight, 0.2f);
+}
+
+// The sheet of a container is the one of the carrier of loose goods without the third colour,
+// then its cycle time, its two codes and its division; a new container is white in Color2.
+TEST(CGLOricon, PropertiesFollowTheCarrierOfLooseGoodsAndANewOneIsWhite)
+{
+    CGLPalletOfBara carrier;
+    std::vector<std::string> expected;
+    for (const std::string& str : PropertyNames(carrier))
+        if (str != "Color3R" && str != "Color3G" && str != "Color3B")
+            expected.push_back(str);
+    const char* const aOwn[] = {"CycleTime time", "BunkiCode text", "ShiwakeCode text",
+                                "Division int"};
+    CQoremuDoc doc;
+    CGLOricon byClass;
+    CGLOricon built(1.0f, 0.0f, 2.0f, "ORICON_00009", 9, &doc, nullptr);
+    for (CGLOricon* o : {&byClass, &built})
+    {
+        EXPECT_EQ((std::vector<float>{o->GetColor2R(), o->GetColor2G(), o->GetColor2B()}),
+                  (std::vector<float>{1.0f, 1.0f, 1.0f}));
+        EXPECT_EQ(o->GetShowContents(), 0);
+        EXPECT_EQ(o->GetDivision(), 6);
+        EXPECT_EQ(o->GetInUseMark(), 0);
+    }
+    CPropertyList& list = GetClassProperties(&built);
+    const std::vector<std::string> names = PropertyNames(built);
+    ASSERT_EQ(names.size(), expected.size() + std::size(aOwn));
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.begin(), names.begin() + static_cast<std::ptrdiff_t>(expected.size()))),
+              JoinLines(expected));
+    std::vector<std::string> own;
+    for (std::size_t i = expected.size(); i < names.size(); ++i)
+        own.push_back(names[i] + " " + PropertyKindName(list.GetAt(static_cast<int>(i))));
+    EXPECT_EQ(JoinLines(own), JoinLines(aOwn));
+
+    // The sheet's division is kept within 3..24; its cycle time is the element's.
+    ASSERT_TRUE(list.GetAt(list.Find("Division"))->SetNumber(&built, 30.0));
+    EXPECT_EQ(built.GetDivision(), 24);
+    ASSERT_TRUE(list.GetAt(list.Find("CycleTime"))->SetNumber(&built, 4.5));
+    EXPECT_FLOAT_EQ(built.CGLElement::GetCycleTime(), 4.5f);
 }

@@ -493,9 +493,14 @@ TEST_F(PalletOfBaraTest, BreakDownAndTakeQuantities)
     EXPECT_EQ(std::vector<int>({nCartons, nOuters, nInners, nLoose, nTaken}),
               std::vector<int>({3, 2, 0, 3, 27}));
     std::vector<int> made;
+    std::vector<std::string> units;
     for (CGLElement* p : pPallet->GetWorkList())
+    {
         made.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        units.push_back(dynamic_cast<CGLBoxOfCarton*>(p)->GetPackUnit() + " " + p->GetBarCode());
+    }
     EXPECT_EQ(made, (std::vector<int>{3, 12, 12}));
+    EXPECT_EQ(units, (std::vector<std::string>{"BARA dummy", "OUTER dummy", "OUTER dummy"}));
     EXPECT_EQ(pPallet->GetFirstCartonQuantity("A"), 3);
 
     // No inners per outer: nothing to divide by, nothing taken.
@@ -1103,4 +1108,81 @@ TEST_F(PalletOfBaraTest, ItsMapTextListsEachProductTheMasterKnowsWithItsPieces)
         aTexts.push_back(str);
     EXPECT_EQ(aKeys, (std::vector<std::string>{"A:X", "A:Y", "B:"}));
     EXPECT_EQ(aTexts, (std::vector<std::string>{"drink", "food"}));
+}
+
+// Without inners per outer a pack is the source carton's own OUTER or INNER piece count; an
+// unlimited source gives what is asked and stays; a product not held is reported only outside
+// the alternate mode and when one is named.
+TEST_F(PalletOfBaraTest, APackWithoutInnersPerOuterIsTheCartonsOwnUnitCount)
+{
+    struct Row
+    {
+        const char* pszCase;
+        int nQuantity, nInnersPerOuter;
+        const char* pszUnit;
+        int nAsk, nTaken, nLeft;
+    } const rows[] = {
+        {"outer of the carton's 12", 20, 0, "outer", 30, 12, 8},
+        {"inner of the carton's 6", 20, 0, "inner", 30, 6, 14},
+        {"unlimited, bara", -1, 2, "bara", 9, 9, -1},
+        {"unlimited, outer", -1, 2, "outer", 30, 12, -1},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszCase);
+        CGLPalletOfBara* pPallet = Pallet();
+        CGLBoxOfCarton* pSource = Carton("A", r.nQuantity);
+        pSource->SetInnersPerOuter(r.nInnersPerOuter);
+        pSource->SetBarCode("SRC");
+        ASSERT_EQ(pPallet->AddBox(pSource), 1);
+        int nTaken = 0;
+        auto* pNew = dynamic_cast<CGLBoxOfCarton*>(
+            pPallet->TakeCartonOfProduct("A", r.pszUnit, r.nAsk, nTaken));
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_EQ(nTaken, r.nTaken);
+        EXPECT_EQ(pNew->GetQuantity(), r.nTaken);
+        EXPECT_EQ(pNew->GetBarCode(), "SRC");
+        EXPECT_EQ(pSource->GetQuantity(), r.nLeft);
+        EXPECT_TRUE(m_doc.IsInElementList(pSource));
+    }
+
+    CScopedMessageRecorder recorder;
+    int nTaken = 0;
+    CGLPalletOfBara* pEmpty = Pallet();
+    EXPECT_EQ(pEmpty->TakeCartonOfProduct("", "bara", 1, nTaken), nullptr);
+    m_doc.SetAlternateMode(1);
+    EXPECT_EQ(pEmpty->TakeCartonOfProduct("Z", "bara", 1, nTaken), nullptr);
+    m_doc.SetAlternateMode(0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The available count of a product is that of the first carton of the store whose code, or
+// whose first 32 characters, are the product; the BARA size comes from the first matching
+// carton of either list.
+TEST_F(PalletOfBaraTest, AvailableQuantityAndBaraSizeOfAProduct)
+{
+    const std::string s40 = std::string(32, 'P') + "AAAAAAAA";
+    CGLPalletOfBara* pPallet = Pallet();
+    ASSERT_EQ(pPallet->AddBox(Carton(s40, 7)), 1);
+    ASSERT_EQ(pPallet->AddBox(Carton("U", -1)), 1);
+    struct Row
+    {
+        std::string strProduct;
+        int nRequested, nCount;
+        bool bFound;
+    } const rows[] = {
+        {s40, 5, 5, true},   {s40, 9, 7, true},  {std::string(32, 'P'), 9, 7, true},
+        {"U", 50, 50, true}, {"Q", 5, 0, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.strProduct + " " + std::to_string(r.nRequested));
+        int nCount = -5;
+        EXPECT_EQ(pPallet->GetAvailableQuantity(r.strProduct, r.nRequested, nCount), r.bFound);
+        EXPECT_EQ(nCount, r.nCount);
+    }
+    float l = 0, w = 0, h = 0;
+    EXPECT_EQ(pPallet->GetProductBaraSize("U", l, w, h), 1);
+    EXPECT_EQ((std::vector<float>{l, w, h}), (std::vector<float>{0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(pPallet->GetProductBaraSize("Q", l, w, h), 0);
 }

@@ -5,6 +5,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
+#include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -12,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -266,4 +268,71 @@ TEST_F(PalletSourceBatches, ABatchsTimedRowsCountFromTheBatchsStart)
     EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
     EXPECT_EQ(arrivals,
               (std::vector<std::pair<int, std::string>>{{13, "P1"}, {15, "P2"}, {22, "Q1"}}));
+}
+
+// A model saved in the middle of a repeating batch, and once more after a run reset, goes on as
+// the unsaved one: the operator's drive, the active batch, the keys still to come and those used
+// are kept; the reset keeps the keys and the drive but ends the batch and its pattern.
+TEST(PalletSourceBatchRun, AModelSavedMidBatchHandsOutTheKeysAsTheUnsavedOne)
+{
+    for (bool bReset : {false, true})
+    {
+        SCOPED_TRACE(bReset ? "after a run reset" : "mid-batch");
+        CTempFolder folder;
+        std::vector<std::string> codes[2];
+        for (bool bReopen : {false, true})
+        {
+            SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+            CQoremuDoc doc;
+            PrepareRun(doc, 1.0, 1.0);
+            auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+            auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+            pSink->SetInterval(100000.0f); // keeps what arrives
+            pSource->SetNextDevice(pSink);
+            auto* pOperator = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+            AddNamedConnectionPair("ControlConnect2", pOperator, pSource);
+            pSource->SetBatchKeyMode(1);
+            const std::string strBatch = folder.Write("E1000001.DAT", "K1,a\nK2,b\nK3,c\n");
+            ASSERT_EQ(pSource->ReceiveTextJob("", strBatch, "", ""), 1);
+            auto pPattern = std::make_unique<CPickingPatternInfo>();
+            pPattern->m_bPatternFlag = 1;
+            pSource->SetPickingPattern(std::move(pPattern));
+            for (int i = 0; i < 40 && pSink->m_WorkList.size() < 2; ++i)
+                doc.SimulationStep();
+            ASSERT_EQ(pSink->m_WorkList.size(), 2u);
+            if (bReset)
+            {
+                EXPECT_EQ(pSource->ResetForRun(), 1);
+            }
+            CQoremuDoc opened;
+            std::string strError;
+            CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+            ASSERT_NE(pRun, nullptr) << strError;
+            if (bReopen)
+                opened.StartSimulation();
+            auto* pOn = dynamic_cast<CGLPalletSource*>(pRun->FindElement(pSource->GetName()));
+            auto* pSinkOn = dynamic_cast<CGLPartSink*>(pRun->FindElement(pSink->GetName()));
+            ASSERT_NE(pOn, nullptr);
+            ASSERT_NE(pSinkOn, nullptr);
+            EXPECT_EQ(pOn->IsBatchDriven(), 1);
+            EXPECT_EQ(pOn->GetActiveBatch(), bReset ? "" : strBatch);
+            EXPECT_EQ(pOn->GetKeyQueue(), (std::vector<std::string>{"K3"}));
+            for (int i = 0; i < 40; ++i)
+                pRun->SimulationStep();
+            for (CGLElement* p : pSinkOn->m_WorkList)
+                codes[bReopen].push_back(p->GetBarCode());
+            if (bReopen)
+                opened.CloseDocument();
+        }
+        // Mid-batch the repeat hands the used keys back; after the reset the pattern is gone
+        // and the last key is not followed by another.
+        ASSERT_GE(codes[0].size(), bReset ? 3u : 5u);
+        EXPECT_EQ(std::vector<std::string>(codes[0].begin(), codes[0].begin() + 3),
+                  (std::vector<std::string>{"K1", "K2", "K3"}));
+        if (bReset)
+            EXPECT_EQ(codes[0].size(), 3u);
+        else
+            EXPECT_EQ(codes[0][3], "K1");
+        EXPECT_EQ(codes[1], codes[0]);
+    }
 }

@@ -1,8 +1,10 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -195,4 +197,110 @@ TEST_F(PickingCartTest, TheUpperShelfStacksLayersUpToTheCartsHeightWhenLimited)
         EXPECT_NEAR(pLast->GetPositionX(), 1.0f / 30.0f + 0.15f - 0.5f, 1e-5);
         EXPECT_NEAR(pLast->GetPositionY(), 0.6f / 30.0f + 0.1f - 0.3f, 1e-5);
     }
+}
+
+// The upper shelf's room above it: a run reset gives it the cart's height, a shelf emptied by
+// taking gives it 1.0 again. A limited cart 2.0 high with two rows of boxes 0.6 high on its upper
+// shelf opens a second layer only while 1.4 is left above the first.
+TEST_F(PickingCartTest, TheUpperShelfsRoomComesFromTheResetOrFromAnEmptiedShelf)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bReset, bEmptied;
+        int nPlaced;
+    } cases[] = {
+        {"a new cart", false, false, 0},
+        {"after the run reset", true, false, 1},
+        {"after the reset, the shelves emptied by taking", true, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+        pCart->SetSize(1.0f, 0.6f, 2.0f);
+        pCart->SetLimit(1);
+        if (c.bReset)
+        {
+            EXPECT_EQ(pCart->ResetForRun(), 1);
+        }
+        if (c.bEmptied)
+        {
+            pCart->AddBox(Load<CGLBox>("T", 0.3f, 0.2f, 0.6f));
+            CGLElement* pTaken = pCart->TakeLoadByBarCode("T");
+            ASSERT_NE(pTaken, nullptr);
+            m_doc.RemoveElement(pTaken, 1);
+        }
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(pCart->AddBox(Load<CGLBox>("B", 0.3f, 0.2f, 0.6f)), 1);
+        CGLBox* pLast = Load<CGLBox>("B", 0.3f, 0.2f, 0.6f);
+        EXPECT_EQ(pCart->AddBox(pLast), c.nPlaced);
+        if (c.nPlaced == 0)
+            m_doc.RemoveElement(pLast, 1);
+        else
+            EXPECT_NEAR(pLast->GetPositionZ(), 0.6f, 1e-5);
+    }
+}
+
+// A cart saved while it is being filled goes on placing as the unsaved one does: the cursors of
+// both shelves and its container mark are kept.
+TEST_F(PickingCartTest, ACartSavedWhileFilledGoesOnAsTheUnsavedOne)
+{
+    std::vector<std::vector<float>> placed[2];
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CQoremuDoc doc;
+        auto* pCart = AddTo<CGLPickingCart>(doc, "PICKING_CART_");
+        pCart->SetSize(1.0f, 0.6f, 1.0f);
+        auto* pContainer = AddTo<CGLOricon>(doc, "ORICON_");
+        pContainer->SetSize(0.3f, 0.2f, 0.3f);
+        pContainer->SetBarCode("OC");
+        ASSERT_EQ(pCart->AddBox(pContainer), 1);
+        for (int i = 0; i < 7; ++i) // the lower shelf full, one on the upper
+        {
+            auto* p = AddTo<CGLBox>(doc, "BOX_");
+            p->SetSize(0.3f, 0.2f, 0.3f);
+            ASSERT_EQ(pCart->AddBox(p), 1);
+        }
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLPickingCart*>(pRun->FindElement(pCart->GetName()));
+        ASSERT_NE(pOn, nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* p = AddTo<CGLBox>(*pRun, "BOX_");
+            p->SetSize(0.3f, 0.2f, 0.3f);
+            ASSERT_EQ(pOn->AddBox(p), 1);
+            placed[bReopen].push_back({p->GetPositionX(), p->GetPositionY(), p->GetPositionZ()});
+        }
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pRun->CreateBoxOfCarton());
+        pCarton->SetProductCode("A");
+        pCarton->SetQuantity(2);
+        pCarton->SetDestination("OC");
+        ASSERT_EQ(pOn->AddBox(pCarton), 1);
+        EXPECT_EQ(pCarton->GetParentDevice(), pOn->FindLoadByBarCode("OC"));
+        EXPECT_EQ(pOn->GetWorkList2().size(), 5u);
+    }
+    EXPECT_EQ(placed[1], placed[0]);
+}
+
+// A box found for a carton's destination refuses it; a pallet placed on the cart routes later
+// cartons as a container does; the location query ignores which list it is asked for.
+TEST_F(PickingCartTest, CartonsRoutedToABoxAreRefusedAndAPalletRoutesAsAContainer)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    ASSERT_EQ(pCart->AddBox(Load<CGLBox>("BX", 0.3f, 0.2f, 0.3f)), 1);
+    auto* pPallet = Load<CGLPallet>("PL", 0.3f, 0.2f, 0.1f);
+    ASSERT_EQ(pCart->AddBox(pPallet), 1);
+    CGLBoxOfCarton* pToBox = Carton("A", 1, "BX");
+    EXPECT_EQ(pCart->AddBox(pToBox), 0);
+    m_doc.RemoveElement(pToBox, 1);
+    CGLBoxOfCarton* pToPallet = Carton("A", 1, "PL");
+    EXPECT_EQ(pCart->AddBox(pToPallet), 1);
+    EXPECT_EQ(pToPallet->GetParentDevice(), pPallet);
+    for (int nWhich : {0, 1, 2})
+        EXPECT_EQ(pCart->FindLocationByBarCode("PL", nWhich), pPallet);
 }
