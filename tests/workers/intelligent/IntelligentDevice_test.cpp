@@ -1,4 +1,5 @@
 #include "control/batch/BarcodeDataFile.h"
+#include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
 #include "devices/RegisterAllClasses.h"
@@ -105,6 +106,75 @@ TEST(CGLIntelligentDevice2, SwitchCommandsMoveWithinTheSide)
     EXPECT_EQ(sw->GetSwitchTarget(false), next[0].get());
     sw->SetSwitchType(1); // along the map
     EXPECT_EQ(sw->GetSwitchTarget(false), next[3].get());
+}
+
+// The batch devices' actions move a switch by setting "NextSwitch" or "PreviousSwitch" to a
+// word, and their terms "IS_HEAD" and "IS_TAIL" ask where it stands: four previous and two next
+// intelligent devices, and an ordinary element on each side that is not counted.
+TEST(CGLIntelligentDevice2, ActionWordsMoveEachSideAndTermsAskWhereItStands)
+{
+    auto sw = Device("SW", D::TYPE_SWITCH);
+    std::vector<std::unique_ptr<D>> others;
+    for (int i = 0; i < 4; ++i)
+    {
+        others.push_back(Device("P" + std::to_string(i)));
+        Link(others.back().get(), sw.get());
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        others.push_back(Device("N" + std::to_string(i)));
+        Link(sw.get(), others.back().get());
+    }
+    CTaker before("BEFORE"), after("AFTER");
+    Link(&before, sw.get());
+    Link(sw.get(), &after);
+    const auto act = [&sw](const char* pszSide, const char* pszWord)
+    {
+        CBatchDeviceExprTerm term;
+        term.m_bValid = 1;
+        term.m_pElement = sw.get();
+        term.m_strValueName = pszSide;
+        term.m_strType = "INTEGER";
+        term.m_strOperator = pszWord;
+        term.m_bLiteral = 1;
+        return CBatchDeviceExprTerm::Execute(&term);
+    };
+    const auto ask = [&sw](const char* pszSide, const char* pszWord)
+    {
+        CBatchDeviceExprTerm term;
+        term.m_bValid = 1;
+        term.m_pElement = sw.get();
+        term.m_strValueName = pszSide;
+        term.m_strType = "INTEGER";
+        term.m_strOperator = pszWord;
+        term.m_bLiteral = 1;
+        return CBatchDeviceExprTerm::Evaluate(&term);
+    };
+    const struct
+    {
+        const char* pszSide;
+        const char* pszWord;
+        int nPrevious, nNext; // the positions after the word
+        bool bHead, bTail;    // of the side the word moved
+    } steps[] = {
+        {"PreviousSwitch", "TAIL", 3, 0, false, true},
+        {"PreviousSwitch", "NEXT", 3, 0, false, true},
+        {"PreviousSwitch", "PREV", 2, 0, false, false},
+        {"NextSwitch", "NEXT", 2, 1, false, true},
+        {"NextSwitch", "NEXT", 2, 1, false, true},
+        {"NextSwitch", "HEAD", 2, 0, true, false},
+        {"NextSwitch", "PREV", 2, 0, true, false},
+        {"PreviousSwitch", "HEAD", 0, 0, true, false},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(std::string(s.pszSide) + " " + s.pszWord);
+        EXPECT_EQ(act(s.pszSide, s.pszWord), 1);
+        EXPECT_EQ(sw->GetPreviousSwitch(), s.nPrevious);
+        EXPECT_EQ(sw->GetNextSwitch(), s.nNext);
+        EXPECT_EQ(ask(s.pszSide, "IS_HEAD"), s.bHead);
+        EXPECT_EQ(ask(s.pszSide, "IS_TAIL"), s.bTail);
+    }
 }
 
 TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)
