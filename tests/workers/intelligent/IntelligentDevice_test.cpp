@@ -177,6 +177,62 @@ TEST(CGLIntelligentDevice2, ActionWordsMoveEachSideAndTermsAskWhereItStands)
     }
 }
 
+// A switch along its priority lists: ascending priority, equal ones in link order, and a
+// neighbour's new priority reorders the list at once. A device linked again moves to the end of
+// the device map, which is the order a switch along the maps counts.
+TEST(CGLIntelligentDevice2, SwitchTargetsFollowPrioritiesAndTheOrderOfLinking)
+{
+    for (const bool bPreviousSide : {false, true})
+    {
+        SCOPED_TRACE(bPreviousSide ? "previous side" : "next side");
+        auto sw = Device("SW", D::TYPE_SWITCH);
+        std::vector<std::unique_ptr<D>> side;
+        const int aPriority[] = {2, 1, 2, 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            side.push_back(Device("S" + std::to_string(i)));
+            if (bPreviousSide)
+            {
+                side.back()->SetPriorityOut(aPriority[i]);
+                Link(side.back().get(), sw.get());
+            }
+            else
+            {
+                side.back()->SetPriorityIn(aPriority[i]);
+                Link(sw.get(), side.back().get());
+            }
+        }
+        const auto targets = [&sw, bPreviousSide]
+        {
+            std::string s;
+            for (int i = 0; i < 4; ++i)
+            {
+                if (bPreviousSide)
+                    sw->SetPreviousSwitch(i);
+                else
+                    sw->SetNextSwitch(i);
+                const D* p = sw->GetSwitchTarget(bPreviousSide);
+                s += p != nullptr ? p->m_strName + " " : "- ";
+            }
+            return s;
+        };
+        EXPECT_EQ(targets(), "S3 S1 S0 S2 ");
+        if (bPreviousSide)
+            side[3]->SetPriorityOut(5);
+        else
+            side[3]->SetPriorityIn(5);
+        EXPECT_EQ(targets(), "S1 S0 S2 S3 ");
+
+        sw->SetSwitchType(1);
+        EXPECT_EQ(targets(), "S0 S1 S2 S3 ");
+        if (bPreviousSide)
+            Link(side[0].get(), sw.get());
+        else
+            Link(sw.get(), side[0].get());
+        EXPECT_EQ(targets(), "S1 S2 S3 S0 ");
+    }
+}
+
 TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)
 {
     auto d = Device("D");
