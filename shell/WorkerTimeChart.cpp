@@ -274,6 +274,8 @@ int CWorkerTimeChartWnd::RenderContent(QPainter& painter, int w) const
 void CWorkerTimeChartWnd::paintEvent(QPaintEvent* /*pEvent*/)
 {
     const int w = std::max(1, width() - m_pScrollBar->width());
+    // At least the window's height: the copy below never reads beyond the surface, and what the
+    // rows leave free shows the light grey.
     const int nContent = std::max(GetContentHeight(), height());
     QImage surface(w, std::max(1, nContent), QImage::Format_RGB32);
     surface.fill(kGrey);

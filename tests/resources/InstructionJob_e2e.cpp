@@ -111,3 +111,58 @@ TEST(InstructionJob, ResetEmptiesTheGlobalVariablesOfThePreviousRun)
     pGlobal->GetNames(names);
     EXPECT_TRUE(names.empty());
 }
+
+namespace
+{
+void RunLines(CGLInstructionListMan& worker, const std::vector<std::string>& lines)
+{
+    CInstructionCommandTable table(worker);
+    for (const std::string& strText : lines)
+    {
+        std::string strKeyword;
+        std::vector<std::string> args;
+        ASSERT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
+        CMessage line;
+        line.SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(line, args);
+        ASSERT_TRUE(table.ExecuteLine(line)) << strText;
+    }
+}
+} // namespace
+
+// Values are texts that each reader converts: an integer read as a float, a float written with
+// six decimals and read as an integer. A model saved after the lines keeps the global "%"
+// variables and the worker's own ones; the worker read back writes its "%" names into the
+// global table of the model it now belongs to.
+TEST(InstructionJob, VariablesAreTextsAndASavedModelKeepsBothTables)
+{
+    CQoremuDoc doc;
+    BuildInstructionJobModel(doc);
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.FindElementByName("ILM_1"));
+    ASSERT_NE(pWorker, nullptr);
+    RunLines(*pWorker,
+             {"SET_INT_VALUE, @n, 5", "SET_FLOAT_VALUE, @f, @n", "SET_FLOAT_VALUE, @g, 2.5",
+              "SET_INT_VALUE, @i, @g", "SET_INT_VALUE, %x, 7"});
+    CParametersOfILM& vars = pWorker->GetVariables();
+    EXPECT_EQ(vars.GetString("@f"), "5.000000");
+    EXPECT_FLOAT_EQ(vars.GetFloat("@n"), 5.0f);
+    EXPECT_EQ(vars.GetString("@g"), "2.500000");
+    EXPECT_EQ(vars.GetString("@i"), "2");
+    std::vector<std::string> names;
+    vars.GetNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"@n", "@f", "@g", "@i"})) << "%x is global";
+
+    CQoremuDoc reopened;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc)));
+    auto* pAgain = dynamic_cast<CGLInstructionListMan*>(reopened.FindElementByName("ILM_1"));
+    ASSERT_NE(pAgain, nullptr);
+    RunLines(*pAgain, {"SET_VALUE, @copy, %x", "SET_VALUE, %y, @n"});
+    EXPECT_EQ(pAgain->GetVariables().GetString("@copy"), "7");
+    EXPECT_EQ(pAgain->GetVariables().GetString("@i"), "2");
+    auto* pGlobal = dynamic_cast<CParametersOfILM*>(reopened.GetRecord().m_pGlobalVariables.get());
+    ASSERT_NE(pGlobal, nullptr);
+    EXPECT_EQ(pGlobal->GetString("%y"), "5");
+    auto* pFirstGlobal = dynamic_cast<CParametersOfILM*>(doc.GetRecord().m_pGlobalVariables.get());
+    ASSERT_NE(pFirstGlobal, nullptr);
+    EXPECT_EQ(pFirstGlobal->GetString("%y"), "") << "the first model's table is not touched";
+}

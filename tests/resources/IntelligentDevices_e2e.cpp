@@ -167,3 +167,99 @@ TEST(IntelligentDevices, AContainerWaitingForAFullConveyorIsKeptInTheSavedModel)
     EXPECT_NE(pAgain->m_pBox, nullptr);
     EXPECT_EQ(WriteModelBytes(reopened), saved);
 }
+
+// A model saved mid-run goes on as the copy that was not saved: every device holds, offers and
+// has consumed the same amounts after another five minutes. The run reset then starts each
+// device afresh from its configured values and leaves the batch device's own values alone.
+TEST(IntelligentDevices, AModelSavedMidRunGoesOnAsTheUnsavedOneAndTheRunResetStartsAfresh)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIntelligentDevicesModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    const auto start = [](CQoremuDoc& doc)
+    {
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+    };
+    const auto devices = [](CQoremuDoc& doc)
+    {
+        std::vector<CGLIntelligentDevice2*> v;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pDevice = dynamic_cast<CGLIntelligentDevice2*>(p))
+                v.push_back(pDevice);
+        return v;
+    };
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    start(doc);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int nSecond = 0; nSecond < 125; ++nSecond)
+        doc.SimulationStep();
+    const std::vector<std::uint8_t> saved = WriteModelBytes(doc);
+    CQoremuDoc reopened;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved));
+    start(reopened);
+    reopened.StartSimulation();
+    for (int nSecond = 0; nSecond < 300; ++nSecond)
+    {
+        doc.SimulationStep();
+        reopened.SimulationStep();
+    }
+    const std::vector<CGLIntelligentDevice2*> a = devices(doc), b = devices(reopened);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 5u);
+    double dConsumed = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        SCOPED_TRACE(a[i]->m_strName);
+        ASSERT_EQ(a[i]->m_strName, b[i]->m_strName);
+        EXPECT_DOUBLE_EQ(a[i]->GetSum(), b[i]->GetSum());
+        EXPECT_DOUBLE_EQ(a[i]->GetHold(), b[i]->GetHold());
+        EXPECT_DOUBLE_EQ(a[i]->GetOut(), b[i]->GetOut());
+        EXPECT_DOUBLE_EQ(a[i]->GetNetHold(), b[i]->GetNetHold());
+        EXPECT_DOUBLE_EQ(a[i]->GetInWork(), b[i]->GetInWork());
+        EXPECT_EQ(a[i]->GetUngenSum(), b[i]->GetUngenSum());
+        dConsumed += a[i]->GetSum();
+    }
+    EXPECT_GT(dConsumed, 0.0);
+
+    for (CGLIntelligentDevice2* p : b)
+    {
+        p->SetPropCapacity(4.0);
+        p->SetPropConvertIn(2.0);
+        p->SetPropConvertOut(3.0);
+        p->SetPropBarCode("FRESH");
+        p->SetNextSwitch(1);
+        p->SetPreviousSwitch(1);
+        p->SetCounter(0, 7);
+        p->m_strLastBarCode = "LAST";
+        p->m_dCountdown = 5.0;
+    }
+    reopened.OnSimulationReset();
+    for (CGLIntelligentDevice2* p : b)
+    {
+        SCOPED_TRACE(p->m_strName);
+        EXPECT_EQ(p->GetCapacity(), 4.0);
+        EXPECT_EQ(p->GetConvertIn(), 2.0);
+        EXPECT_EQ(p->GetConvertOut(), 3.0);
+        EXPECT_EQ(p->GetBarCodeText(), "FRESH");
+        for (double d : {p->GetOut(), p->GetHold(), p->GetNetHold(), p->GetSum(), p->GetInWork(),
+                         p->GetUngenWork(), p->m_dWaitingOut, p->m_dCountdown})
+            EXPECT_EQ(d, 0.0);
+        EXPECT_EQ(p->GetUngenSum(), 0);
+        EXPECT_EQ(p->GetNextSwitch(), 0);
+        EXPECT_EQ(p->GetPreviousSwitch(), 0);
+        EXPECT_EQ(p->m_strLastBarCode, "");
+        EXPECT_EQ(p->m_pContainer, nullptr);
+        for (double d : p->m_aOffer)
+            EXPECT_EQ(d, 0.0);
+        for (double d : p->m_aArrival)
+            EXPECT_EQ(d, 0.0);
+        for (double d : p->m_aUngen)
+            EXPECT_EQ(d, 0.0);
+        EXPECT_EQ(p->GetCounter(0), 7) << "the batch device's own values are kept";
+    }
+}

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,4 +167,52 @@ TEST(WorkerTimeChart, ShowsTheActiveModelAndNeverAClosedOne)
     EXPECT_EQ(pChart->GetDocument(), pFirst);
     EXPECT_EQ(pChart->GetContentHeight(), 0);
     pChart->repaint();
+}
+
+// Through the window itself: the scroll bar's page step moves two rows, the bar shows the row
+// the view starts at, and the window shows the chart from that row on. Without workers the
+// window shows the top frame line on the light grey surface, with the bar shown all the same.
+TEST(WorkerTimeChart, TheWindowShowsTheChartFromTheRowItIsScrolledTo)
+{
+    App();
+    CQoremuDoc doc;
+    AddWorkers(doc, {{{"A", 4.0}, {"B", 1.0}}, {{"A", 2.0}, {"B", 3.0}, {"C", 8.0}}, {{"A", 0.5}}});
+    CWorkerTimeChartWnd chart;
+    chart.resize(400, 100);
+    chart.SetDocument(&doc);
+    auto* pBar = chart.findChild<QScrollBar*>();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->minimum(), 0);
+    EXPECT_EQ(pBar->maximum(), 3);
+    pBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(chart.GetScrollOffset(), 60);
+    EXPECT_EQ(pBar->value(), 2);
+    pBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    pBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(chart.GetScrollOffset(), 90) << "no further than the range";
+    pBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(chart.GetScrollOffset(), 60);
+
+    const int w = chart.width() - pBar->width();
+    const QImage shown = chart.grab().toImage();
+    const QImage full = Render(chart, w, 180);
+    int nDiffering = 0, nUnlikeTheTop = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < w; x += 3)
+        {
+            nDiffering += shown.pixelColor(x, y) != full.pixelColor(x, y + 60) ? 1 : 0;
+            nUnlikeTheTop += shown.pixelColor(x, y) != full.pixelColor(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(nDiffering, 0);
+    EXPECT_GT(nUnlikeTheTop, 0) << "the rows shown are not those at the top";
+
+    CQoremuDoc empty;
+    chart.SetDocument(&empty);
+    EXPECT_EQ(chart.GetScrollOffset(), 0);
+    EXPECT_EQ(pBar->maximum(), 0);
+    EXPECT_FALSE(pBar->isHidden());
+    const QImage bare = chart.grab().toImage();
+    EXPECT_EQ(bare.pixelColor(w / 2, 0), QColor(100, 100, 100)) << "the top line";
+    EXPECT_EQ(bare.pixelColor(w / 2, 50), QColor(192, 192, 192));
+    EXPECT_EQ(bare.pixelColor(static_cast<int>(0.68 * w), 5), QColor(192, 192, 192));
 }

@@ -2,6 +2,7 @@
 #include "control/GLSensor.h"
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/batch/GLIntelligentDevice2.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerConnector.h"
@@ -28,6 +29,7 @@
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "elements/PrimitiveSolids.h"
+#include "platform/Messages.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/QuietViewWindow.h"
@@ -172,6 +174,95 @@ TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
     EXPECT_FALSE(m_Doc.IsModified());
     EXPECT_FALSE(m_Doc.CanUndo());
     EXPECT_TRUE(m_Doc.m_Added.empty());
+}
+
+// A plain link to or from an intelligent device asks both ends first: an ordinary element links
+// only with a flow device, and a switch or divider has several intelligent inputs or several
+// outputs, never both. A refused pair shows why and leaves both elements as they were.
+TEST_F(ViewWiring, IntelligentDevicesRefuseTheLinksTheirKindForbids)
+{
+    CScopedMessageRecorder messages;
+    const auto device = [this](int nType)
+    {
+        auto* p = new CGLIntelligentDevice2;
+        p->m_nId = ++g_nNextWiringId;
+        p->m_strName = "D" + std::to_string(p->m_nId);
+        p->SetDeviceType(nType);
+        return Add(p);
+    };
+    const auto link = [&](CGLElement* pFrom, CGLElement* pTo)
+    {
+        messages.Clear();
+        m_Doc.SetModifiedFlag(false);
+        Range({pFrom}, {pTo});
+        return messages.GetCount() > 0 ? messages.GetMessages().back().m_strText
+                                       : std::string("linked");
+    };
+    const auto linkedCount = [](CGLIntelligentDevice2* p)
+    { return p->GetPreviousDeviceMap().GetCount() + p->GetNextDeviceMap().GetCount(); };
+
+    // An ordinary conveyor with a flow device, a switch and a divider.
+    const struct
+    {
+        int nType;
+        const char* pszShown; // start of the message for each direction, or "linked"
+    } kinds[] = {
+        {CGLIntelligentDevice2::TYPE_FLOW, "linked"},
+        {CGLIntelligentDevice2::TYPE_SWITCH,
+         "分割/切换智能导向物2不能与智能导向物2以外的设备相连。"},
+        {CGLIntelligentDevice2::TYPE_DIVIDER,
+         "分割/切换智能导向物2不能与智能导向物2以外的设备相连。"},
+    };
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.nType);
+        CGLIntelligentDevice2* pDevice = device(k.nType);
+        CGLConveyer* pIn = AddConveyer(0.0f, 0.0f, 0.0f);
+        CGLConveyer* pOut = AddConveyer(4.0f, 0.0f, 0.0f);
+        const bool bLinks = std::string(k.pszShown) == "linked";
+        EXPECT_EQ(link(pIn, pDevice), k.pszShown);
+        EXPECT_EQ(m_Doc.IsModified(), bLinks);
+        EXPECT_EQ(link(pDevice, pOut), k.pszShown);
+        EXPECT_EQ(m_Doc.IsModified(), bLinks);
+        EXPECT_EQ(linkedCount(pDevice), bLinks ? 2u : 0u);
+        EXPECT_EQ(pIn->GetNextDevice() == pDevice, bLinks);
+    }
+
+    // Two intelligent inputs and one output: a switch or divider takes no further output, nor
+    // may a device with one input and two outputs take a further input; a flow device may.
+    const std::string strSwitch = "切换型智能导向物2不能同时建立多个输入连接和输出连接。\n "
+                                  "。但可以单独建立多个输入连接或多个输出连接。";
+    const std::string strDivider = "分割型智能导向物2不能同时建立多个输入连接和输出连接。\n "
+                                   "。但可以建立多个输入连接或多个输出连接。";
+    const struct
+    {
+        int nType;
+        int nInputs, nOutputs; // linked first
+        bool bFurtherOutput;   // the link tried: a further output (else a further input)
+        std::string strShown;
+    } cases[] = {
+        {CGLIntelligentDevice2::TYPE_DIVIDER, 2, 1, true, strDivider},
+        {CGLIntelligentDevice2::TYPE_SWITCH, 2, 1, true, strSwitch},
+        {CGLIntelligentDevice2::TYPE_FLOW, 2, 1, true, "linked"},
+        {CGLIntelligentDevice2::TYPE_DIVIDER, 2, 0, true, "linked"},
+        {CGLIntelligentDevice2::TYPE_DIVIDER, 1, 2, false, strDivider},
+        {CGLIntelligentDevice2::TYPE_SWITCH, 1, 2, false, strSwitch},
+        {CGLIntelligentDevice2::TYPE_SWITCH, 1, 2, true, "linked"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nType) + " " + std::to_string(c.nInputs) + " " +
+                     std::to_string(c.nOutputs));
+        CGLIntelligentDevice2* pHub = device(c.nType);
+        for (int i = 0; i < c.nInputs; ++i)
+            ASSERT_EQ(link(device(CGLIntelligentDevice2::TYPE_FLOW), pHub), "linked");
+        for (int i = 0; i < c.nOutputs; ++i)
+            ASSERT_EQ(link(pHub, device(CGLIntelligentDevice2::TYPE_FLOW)), "linked");
+        CGLIntelligentDevice2* pOther = device(CGLIntelligentDevice2::TYPE_FLOW);
+        EXPECT_EQ(c.bFurtherOutput ? link(pHub, pOther) : link(pOther, pHub), c.strShown);
+        EXPECT_EQ(messages.GetCount(), c.strShown == "linked" ? 0u : 1u);
+        EXPECT_EQ(linkedCount(pOther), c.strShown == "linked" ? 1u : 0u);
+    }
 }
 
 // The range workflow by the mouse: after 33716 the next left press turns the selection into

@@ -602,6 +602,8 @@ void CGLStraightStairway::ExchangeProfileDefaults(int bWrite)
             SyncProfileBool(s, f, "StairwayLowerLanding", this, &C::SetLowerLanding, true);
             SyncProfileBool(s, f, "StairwayUpperLanding", this, &C::SetUpperLanding, true);
         });
+    // Values taken from the profile are checked and the end points follow them at once: a
+    // headless run plans its climbs from them without a drawing in between.
     ValidateParameters();
 }
 

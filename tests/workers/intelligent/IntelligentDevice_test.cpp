@@ -1,4 +1,5 @@
 #include "control/batch/BarcodeDataFile.h"
+#include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/batch/IntelligentShapes.h"
 #include "devices/RegisterAllClasses.h"
@@ -105,6 +106,131 @@ TEST(CGLIntelligentDevice2, SwitchCommandsMoveWithinTheSide)
     EXPECT_EQ(sw->GetSwitchTarget(false), next[0].get());
     sw->SetSwitchType(1); // along the map
     EXPECT_EQ(sw->GetSwitchTarget(false), next[3].get());
+}
+
+// The batch devices' actions move a switch by setting "NextSwitch" or "PreviousSwitch" to a
+// word, and their terms "IS_HEAD" and "IS_TAIL" ask where it stands: four previous and two next
+// intelligent devices, and an ordinary element on each side that is not counted.
+TEST(CGLIntelligentDevice2, ActionWordsMoveEachSideAndTermsAskWhereItStands)
+{
+    auto sw = Device("SW", D::TYPE_SWITCH);
+    std::vector<std::unique_ptr<D>> others;
+    for (int i = 0; i < 4; ++i)
+    {
+        others.push_back(Device("P" + std::to_string(i)));
+        Link(others.back().get(), sw.get());
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        others.push_back(Device("N" + std::to_string(i)));
+        Link(sw.get(), others.back().get());
+    }
+    CTaker before("BEFORE"), after("AFTER");
+    Link(&before, sw.get());
+    Link(sw.get(), &after);
+    const auto act = [&sw](const char* pszSide, const char* pszWord)
+    {
+        CBatchDeviceExprTerm term;
+        term.m_bValid = 1;
+        term.m_pElement = sw.get();
+        term.m_strValueName = pszSide;
+        term.m_strType = "INTEGER";
+        term.m_strOperator = pszWord;
+        term.m_bLiteral = 1;
+        return CBatchDeviceExprTerm::Execute(&term);
+    };
+    const auto ask = [&sw](const char* pszSide, const char* pszWord)
+    {
+        CBatchDeviceExprTerm term;
+        term.m_bValid = 1;
+        term.m_pElement = sw.get();
+        term.m_strValueName = pszSide;
+        term.m_strType = "INTEGER";
+        term.m_strOperator = pszWord;
+        term.m_bLiteral = 1;
+        return CBatchDeviceExprTerm::Evaluate(&term);
+    };
+    const struct
+    {
+        const char* pszSide;
+        const char* pszWord;
+        int nPrevious, nNext; // the positions after the word
+        bool bHead, bTail;    // of the side the word moved
+    } steps[] = {
+        {"PreviousSwitch", "TAIL", 3, 0, false, true},
+        {"PreviousSwitch", "NEXT", 3, 0, false, true},
+        {"PreviousSwitch", "PREV", 2, 0, false, false},
+        {"NextSwitch", "NEXT", 2, 1, false, true},
+        {"NextSwitch", "NEXT", 2, 1, false, true},
+        {"NextSwitch", "HEAD", 2, 0, true, false},
+        {"NextSwitch", "PREV", 2, 0, true, false},
+        {"PreviousSwitch", "HEAD", 0, 0, true, false},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(std::string(s.pszSide) + " " + s.pszWord);
+        EXPECT_EQ(act(s.pszSide, s.pszWord), 1);
+        EXPECT_EQ(sw->GetPreviousSwitch(), s.nPrevious);
+        EXPECT_EQ(sw->GetNextSwitch(), s.nNext);
+        EXPECT_EQ(ask(s.pszSide, "IS_HEAD"), s.bHead);
+        EXPECT_EQ(ask(s.pszSide, "IS_TAIL"), s.bTail);
+    }
+}
+
+// A switch along its priority lists: ascending priority, equal ones in link order, and a
+// neighbour's new priority reorders the list at once. A device linked again moves to the end of
+// the device map, which is the order a switch along the maps counts.
+TEST(CGLIntelligentDevice2, SwitchTargetsFollowPrioritiesAndTheOrderOfLinking)
+{
+    for (const bool bPreviousSide : {false, true})
+    {
+        SCOPED_TRACE(bPreviousSide ? "previous side" : "next side");
+        auto sw = Device("SW", D::TYPE_SWITCH);
+        std::vector<std::unique_ptr<D>> side;
+        const int aPriority[] = {2, 1, 2, 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            side.push_back(Device("S" + std::to_string(i)));
+            if (bPreviousSide)
+            {
+                side.back()->SetPriorityOut(aPriority[i]);
+                Link(side.back().get(), sw.get());
+            }
+            else
+            {
+                side.back()->SetPriorityIn(aPriority[i]);
+                Link(sw.get(), side.back().get());
+            }
+        }
+        const auto targets = [&sw, bPreviousSide]
+        {
+            std::string s;
+            for (int i = 0; i < 4; ++i)
+            {
+                if (bPreviousSide)
+                    sw->SetPreviousSwitch(i);
+                else
+                    sw->SetNextSwitch(i);
+                const D* p = sw->GetSwitchTarget(bPreviousSide);
+                s += p != nullptr ? p->m_strName + " " : "- ";
+            }
+            return s;
+        };
+        EXPECT_EQ(targets(), "S3 S1 S0 S2 ");
+        if (bPreviousSide)
+            side[3]->SetPriorityOut(5);
+        else
+            side[3]->SetPriorityIn(5);
+        EXPECT_EQ(targets(), "S1 S0 S2 S3 ");
+
+        sw->SetSwitchType(1);
+        EXPECT_EQ(targets(), "S0 S1 S2 S3 ");
+        if (bPreviousSide)
+            Link(side[0].get(), sw.get());
+        else
+            Link(sw.get(), side[0].get());
+        EXPECT_EQ(targets(), "S1 S2 S3 S0 ");
+    }
 }
 
 TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)

@@ -78,6 +78,18 @@ TEST(AreaDraw, AreasAreDrawnInTheirFirstColour)
         view.Render(area);
         EXPECT_EQ(view.At(0.0, 0.0), 'R') << nForm;
     }
+    // A form outside 0 to 2 draws nothing and leaves no pick name.
+    for (int nForm : {3, -1})
+    {
+        CGLAreaDevice area;
+        area.m_nId = 17;
+        area.SetForm(nForm);
+        area.SetVisible(1);
+        area.SetColor1(1.0f, 0.0f, 0.0f);
+        view.Render(area);
+        EXPECT_EQ(view.At(0.0, 0.0), 'K') << nForm;
+        EXPECT_EQ(PickNames(view, area).count(17u), 0u) << nForm;
+    }
 }
 
 // Seen from above, a worker set-up manager covers Length along x by Width across in its first

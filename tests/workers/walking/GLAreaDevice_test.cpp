@@ -125,3 +125,33 @@ TEST(GLAreaDevice, ContextMenuIsTheAreaPopupOfTheDeviceMenu)
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 2);
     EXPECT_FALSE(menus.GetTracked()[0].m_pMenu->GetSource().m_bAdapted);
 }
+
+// The dimension offsets of the sizes and of the triangle angle, and the angle a dimension reads
+// and writes as kind 10; other kinds answer as any element.
+TEST(GLAreaDevice, DimensionOffsetsAndTheTriangleAngleFollowTheirTable)
+{
+    CGLAreaDevice area;
+    CGLElement plain;
+    const struct
+    {
+        int nKind, nWhich;
+        float fOffset;
+    } cases[] = {{1, 0, 0.05f},  {2, 0, 0.05f},  {3, 0, 0.05f},  {10, 0, 0.05f},
+                 {1, 1, 100.0f}, {2, 1, 100.0f}, {3, 1, 100.0f}, {10, 1, 179.9f},
+                 {4, 0, -2.0f},  {4, 1, -2.0f},  {0, 1, -2.0f}};
+    for (const auto& c : cases)
+    {
+        const float fExpected =
+            c.fOffset == -2.0f ? plain.GetDimensionOffset(c.nKind, c.nWhich) : c.fOffset;
+        EXPECT_EQ(area.GetDimensionOffset(c.nKind, c.nWhich), fExpected)
+            << c.nKind << " " << c.nWhich;
+    }
+    EXPECT_EQ(area.GetDimensionOffset2(0, 10, 0.0f), 90.0f);
+    EXPECT_EQ(area.GetDimensionOffset2(1, 10, 60.0f), 0.0f);
+    EXPECT_EQ(area.GetAngle(), 60.0f);
+    EXPECT_EQ(area.GetDimensionOffset2(0, 10, 0.0f), 60.0f);
+    area.SetAngle(45.0f);
+    EXPECT_EQ(area.GetDimensionOffset2(0, 10, 0.0f), 45.0f);
+    EXPECT_EQ(area.GetDimensionOffset2(1, 3, 7.0f), plain.GetDimensionOffset2(1, 3, 7.0f));
+    EXPECT_EQ(area.GetAngle(), 45.0f);
+}

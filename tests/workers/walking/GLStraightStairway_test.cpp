@@ -2,6 +2,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -436,4 +437,158 @@ TEST(GLStraightStairway, ADeletedStairwayTellsTheDeviceItIsPlacedIn)
     delete pStairway;
     ASSERT_EQ(parent.m_Gone.size(), 1u);
     EXPECT_EQ(parent.m_Gone[0], pWas);
+}
+
+// Three flights in line, joined straight on (mode 0): P rises from 0 to 3 m, Q is flat at 3 m
+// (Height 0), R rises from 3 to 6 m. Q has both landings joined, so the climb gets on at P and
+// off at R, and walks Q's level slope at half the walking speed without rising.
+TEST(GLStraightStairway, AFlatMiddleFlightIsWalkedAtHalfSpeedWithoutRising)
+{
+    SBuilding b;
+    CGLStraightStairway* p = b.Flight("P", 0.0f, 0.0f, 0.0f, 1);
+    CGLStraightStairway* q = b.Flight("Q", 7.2f, 0.0f, 3.0f, 2);
+    CGLStraightStairway* r = b.Flight("R", 14.4f, 0.0f, 3.0f, 3);
+    q->SetHeight(0.0f);
+    CGLStraightStairway* flights[] = {p, q, r};
+    for (CGLStraightStairway* f : flights)
+    {
+        f->SetLowerMode(0);
+        f->SetUpperMode(0);
+    }
+    p->SetNextDevice(q);
+    q->SetPreviousDevice(p);
+    q->SetNextDevice(r);
+    r->SetPreviousDevice(q);
+    for (CGLStraightStairway* f : flights)
+        f->ValidateParameters();
+    double h = 0.0;
+    int nEnd = -1;
+    EXPECT_FALSE(q->GetFreeEndAtFloor(1, h, nEnd));
+
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_EQ(q->PlanClimb(0, 2, pts.a, 2.0f, fx, fh, fy), 1);
+    EXPECT_NEAR(fx, -3.8, 1e-4); // P's lower step-off, half a landing beyond its landing
+    EXPECT_NEAR(fh, 0.0, 1e-4);
+    const struct
+    {
+        double x, h, hs, vs;
+    } expected[] = {
+        {-2.6, 0.0, 1.2, 0.0}, {-2.6, 0.0, 1.2, 0.0}, // P's lower landing's middle, twice
+        {-2.0, 0.0, 1.2, 0.0}, {2.0, 3.0, 0.8, 0.6},  // P's slope: 0.5 v cos α, 0.5 v sin α
+        {3.2, 3.0, 1.2, 0.0},                         // the turn at the end of P's landing
+        {4.6, 3.0, 1.2, 0.0},  {5.2, 3.0, 1.2, 0.0},  // Q's lower landing, the foot of Q
+        {9.2, 3.0, 1.0, 0.0},                         // Q's level slope: 0.5 v, not rising
+        {10.4, 3.0, 1.2, 0.0}, {11.8, 3.0, 1.2, 0.0}, {12.4, 3.0, 1.2, 0.0},
+        {16.4, 6.0, 0.8, 0.6}, {17.0, 6.0, 1.2, 0.0}, // R's slope and upper landing's middle
+        {18.2, 6.0, 1.2, 0.0},                        // R's upper step-off
+    };
+    ASSERT_EQ(pts.a.size(), std::size(expected));
+    for (std::size_t i = 0; i < pts.a.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectPoint(pts.a[i], expected[i].x, expected[i].h, 0.0);
+        EXPECT_NEAR(pts.a[i]->m_dHorizontalSpeed, expected[i].hs, 1e-6);
+        EXPECT_NEAR(pts.a[i]->m_dVerticalSpeed, expected[i].vs, 1e-6);
+    }
+    for (CGLStraightStairway* f : flights)
+    {
+        f->SetNextDevice(nullptr);
+        f->SetPreviousDevice(nullptr);
+    }
+}
+
+// A conveyor between two flights ends the chain: the upper flight's lower landing counts as
+// joined to nothing, the flight below is never chosen, and the upper flight admits alone.
+TEST(GLStraightStairway, AConveyorBetweenFlightsEndsTheChainThere)
+{
+    SBuilding b;
+    CGLStraightStairway* below = b.Flight("LOW", -10.0f, 0.0f, 0.0f, 1);
+    CGLStraightStairway* above = b.Flight("HIGH", 0.0f, 0.0f, 3.0f, 2);
+    CGLElement conveyor;
+    conveyor.m_strName = "CONVEYOR";
+    conveyor.SetPosition(-3.0f, 3.0f, 0.0f);
+    above->SetLowerMode(0);
+    below->SetMaxOfAccess(2);
+    above->SetMaxOfAccess(1);
+    below->SetNextDevice(&conveyor);
+    conveyor.SetPreviousDevice(below);
+    conveyor.SetNextDevice(above);
+    above->SetPreviousDevice(&conveyor);
+    below->ValidateParameters();
+    above->ValidateParameters();
+    EXPECT_FALSE(above->IsLowerJoined());
+    int nEnd = -1, nDir = -1;
+    EXPECT_EQ(above->FindFlightForFloor(0, nEnd, nDir), above);
+    EXPECT_EQ(nEnd, 0);
+    EXPECT_EQ(nDir, 0);
+    EXPECT_EQ(above->AccessFlight(), above);
+    EXPECT_EQ(above->GetAccessCapacity("STAIR"), 1);
+    EXPECT_EQ(below->GetAccessCapacity("STAIR"), 2);
+    below->SetNextDevice(nullptr);
+    above->SetPreviousDevice(nullptr);
+}
+
+// Each property reads and writes its own field ("LandingLengthDown" the lower landing's
+// length), and the dimension offsets follow the stairway's own table.
+TEST(GLStraightStairway, PropertiesReachTheirFieldsAndDimensionOffsetsFollowTheirTable)
+{
+    CGLStraightStairway s;
+    const struct
+    {
+        const char* pszName;
+        double dValue;
+        float (CGLStraightStairway::*pfnGet)();
+    } floats[] = {
+        {"SlopeThickness", 0.21, &CGLStraightStairway::GetSlopeThickness},
+        {"HandRailThickness", 0.07, &CGLStraightStairway::GetHandRailThickness},
+        {"HandRailHeight", 1.1, &CGLStraightStairway::GetHandRailHeight},
+        {"LandingLengthUp", 1.5, &CGLStraightStairway::GetLandingLengthUp},
+        {"LandingLengthDown", 0.7, &CGLStraightStairway::GetLandingLengthDown},
+    };
+    for (const auto& c : floats)
+    {
+        CMessageParam param;
+        param.SetDouble(c.dValue);
+        ASSERT_TRUE(SetClassPropertyValue(&s, c.pszName, param)) << c.pszName;
+    }
+    for (const auto& c : floats)
+    {
+        CMessageParam out;
+        ASSERT_TRUE(GetClassPropertyValue(&s, c.pszName, out)) << c.pszName;
+        EXPECT_NEAR(out.GetDouble(), c.dValue, 1e-6) << c.pszName;
+        EXPECT_NEAR((s.*c.pfnGet)(), c.dValue, 1e-6) << c.pszName;
+    }
+    const struct
+    {
+        const char* pszName;
+        int nValue;
+        int (CGLStraightStairway::*pfnGet)();
+        bool bFlag;
+    } ints[] = {
+        {"StairwayLowerLanding", 0, &CGLStraightStairway::GetLowerLanding, true},
+        {"StairwayUpperLanding", 1, &CGLStraightStairway::GetUpperLanding, true},
+        {"StairwayUpperLanding", 0, &CGLStraightStairway::GetUpperLanding, true},
+        {"StairwayLowerMode", 1, &CGLStraightStairway::GetLowerMode, false},
+        {"StairwayUpperMode", 0, &CGLStraightStairway::GetUpperMode, false},
+    };
+    for (const auto& c : ints)
+    {
+        CMessageParam param;
+        if (c.bFlag)
+            param.SetBool(c.nValue);
+        else
+            param.SetInt(c.nValue);
+        ASSERT_TRUE(SetClassPropertyValue(&s, c.pszName, param)) << c.pszName;
+        EXPECT_EQ((s.*c.pfnGet)(), c.nValue) << c.pszName;
+    }
+
+    const struct
+    {
+        int nKind, nFlag;
+        float fOffset;
+    } offsets[] = {{1, 0, 1.0f},  {2, 0, 1.0f}, {3, 0, 0.0f},  {1, 1, 50.0f}, {2, 1, 10.0f},
+                   {3, 1, 10.0f}, {4, 0, 0.0f}, {4, 1, -1.0f}, {0, 1, -1.0f}, {1, 2, -1.0f}};
+    for (const auto& c : offsets)
+        EXPECT_EQ(s.GetDimensionOffset(c.nKind, c.nFlag), c.fOffset) << c.nKind << " " << c.nFlag;
 }

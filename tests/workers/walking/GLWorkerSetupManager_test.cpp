@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/NameLists.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 
 #include <cstdio>
@@ -87,4 +88,33 @@ TEST(GLWorkerSetupManager, ASavedModelKeepsAChangedDataFilePattern)
     EXPECT_FLOAT_EQ(pManager->m_fPositionY, 3.0f);
     again.CloseDocument();
     std::remove(strPath.c_str());
+}
+
+// Placed by the document's element tool, a set-up manager is named by its prefix and takes its
+// own sizes and colour; its properties are the element's set without the third colour.
+TEST(GLWorkerSetupManager, ThePlacedManagerTakesItsDefaultsAndTheElementsPropertiesLessColourThree)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33207));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pManager = dynamic_cast<CGLWorkerSetupManager*>(doc.GetElements().front());
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(pManager->m_strName.rfind("WORKER_SETUP_MANAGER_", 0), 0u) << pManager->m_strName;
+    EXPECT_FLOAT_EQ(pManager->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pManager->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(pManager->GetHeight(), 0.6f);
+    EXPECT_FLOAT_EQ(pManager->m_fColor1R, 0.3f);
+    EXPECT_FLOAT_EQ(pManager->m_fColor1G, 0.3f);
+    EXPECT_FLOAT_EQ(pManager->m_fColor1B, 0.8f);
+    EXPECT_EQ(pManager->GetDataFilePattern(), "*.dat");
+
+    CGLElement plain;
+    std::vector<std::string> expected;
+    for (const std::string& s : PropertyNames(plain))
+        if (s.rfind("Color3", 0) != 0)
+            expected.push_back(s);
+    ASSERT_LT(expected.size(), PropertyNames(plain).size()) << "the element has a third colour";
+    EXPECT_EQ(JoinLines(PropertyNames(*pManager)), JoinLines(expected));
+    doc.CloseDocument();
 }
