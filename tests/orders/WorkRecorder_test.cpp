@@ -379,6 +379,8 @@ TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
     rig.pRecorder->AddBox(pBox);
     pBox->SetBarCode("changed");
     rig.pRecorder->RecordUpdate(pBox);
+    pBox->SetBarCode("again");
+    rig.pRecorder->RecordUpdate(pBox);
     rig.PromoteRecording();
 
     std::string strName;
@@ -397,8 +399,14 @@ TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
     rig.doc.SimulationStep(); // the update replaces it
     ASSERT_EQ(pStation->m_WorkList.size(), 1u);
     EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "changed");
+    const std::string strChanged = pStation->m_WorkList.front()->GetName();
+    // The second update finds the load the first update put there, under its new name.
     rig.doc.SimulationStep();
-    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old one left the model
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "again");
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old ones left the model
+    EXPECT_EQ(rig.doc.FindElement(strChanged), nullptr);
     EXPECT_EQ(rig.pRecorder->GetMode(), 0);
 }
 
