@@ -33,6 +33,16 @@ TEST(JobInfo, NamesAndCodesComeFromTheElementsOrStayEmpty)
     EXPECT_EQ(withLoad.m_strBarCode, "BC");
     EXPECT_EQ(withLoad.m_strParentBarCode, ""); // no parent device
     EXPECT_EQ(withLoad.m_nVersion, 15);
+    // A load on a device: the parent bar code is the carrier's, the other codes the load's own.
+    CTestElement carrier("CARRIER", 3);
+    carrier.m_strBarCode = "CARRIER-BC";
+    load.m_strDestination = "DEST";
+    load.SetParentLink(&carrier);
+    const CJobInfo carried(&requester, &load, "", 1, 0, "");
+    EXPECT_EQ(carried.m_strParentBarCode, "CARRIER-BC");
+    EXPECT_EQ(carried.m_strBarCode, "BC");
+    EXPECT_EQ(carried.m_strDestination, "DEST");
+    load.SetParentLink(nullptr);
     const CJobInfo bare(nullptr, nullptr, "LOC", 2, 0, "");
     for (const std::string* p :
          {&bare.m_strRequesterName, &bare.m_strLoadName, &bare.m_strBarCode,

@@ -125,6 +125,113 @@ TEST(KariokiArrange, LinesLayersAndTheHeightLimit)
     EXPECT_GT(unlimited.arrange.GetState().m_fCursorZ, 0.0f);
 }
 
+// Two lines of two 1 m x 0.8 m loads fill the 3 m x 2 m area; the last one marks the station full
+// only when another layer of its height would not fit in the height left.
+TEST(KariokiArrange, TheLoadThatEndsTheLastLineMarksTheStationFullWhenNoLayerFits)
+{
+    struct
+    {
+        float fHeight;
+        std::int32_t bFull;
+    } const aCases[] = {{0.6f, 1}, {0.3f, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fHeight);
+        CStation station(0);
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_EQ(station.arrange.PlaceLoad(new CTestBox(1.0f, 0.8f, c.fHeight), c.fHeight), 1);
+            EXPECT_EQ(station.arrange.GetState().m_bFull, i < 3 ? 0 : c.bFull) << i;
+        }
+    }
+}
+
+// The stored form: version 1, the free sizes (length, height, width), the cursor (length, height,
+// width), the layer, line-width and line-length maxima, the full flag; reading skips the version.
+TEST(KariokiArrange, TheStoredStateKeepsEachValueInItsPlace)
+{
+    CStation station(0);
+    CKariokiArrange::CState state;
+    state.m_fRestLength = 1.0f;
+    state.m_fRestHeight = 2.0f;
+    state.m_fRestWidth = 3.0f;
+    state.m_fCursorX = 4.0f;
+    state.m_fCursorZ = 5.0f;
+    state.m_fCursorY = 6.0f;
+    state.m_fLayerHeight = 7.0f;
+    state.m_fLineWidth = 8.0f;
+    state.m_fLineLength = 9.0f;
+    state.m_bFull = 1;
+    station.arrange.SetState(state);
+    CArchive out;
+    station.arrange.Serialize(out);
+    CArchive expected;
+    expected << std::int32_t(1);
+    for (float f = 1.0f; f <= 9.0f; f += 1.0f)
+        expected << f;
+    expected << std::int32_t(1);
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
+    CArchive in(out.GetBuffer());
+    CStation reopened(0);
+    reopened.arrange.Serialize(in);
+    const CKariokiArrange::CState back = reopened.arrange.GetState();
+    EXPECT_EQ(back.m_fRestHeight, 2.0f);
+    EXPECT_EQ(back.m_fCursorY, 6.0f);
+    EXPECT_EQ(back.m_fLineLength, 9.0f);
+    EXPECT_EQ(back.m_bFull, 1);
+}
+
+// A placeholder with a count holds its place for the load whose bar code it names (or for any
+// load when it names none), or for a held load without a code; it must be as large as the load.
+// A matched load stands where the placeholder stood and, unless held, takes its place in the
+// list; an unmatched one goes on the grid beside it.
+TEST(KariokiArrange, APlaceholderWithACountTakesTheLoadItsCodeAndSizeAdmit)
+{
+    struct
+    {
+        const char* pszSlotCode;
+        const char* pszLoadCode;
+        bool bHeld;
+        float fSlotSize;
+        bool bMatches, bReplaces;
+    } const aCases[] = {
+        {"", "X", false, 0.5f, true, true},   {"UNKNOWN", "X", false, 0.5f, true, true},
+        {"X", "X", false, 0.5f, true, true},  {"X", "Y", false, 0.5f, false, false},
+        {"X", "", false, 0.5f, false, false}, {"X", "UNKNOWN", true, 0.5f, true, false},
+        {"X", "", true, 0.5f, true, false},   {"", "X", false, 0.3f, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszSlotCode) + "/" + c.pszLoadCode + (c.bHeld ? " held" : ""));
+        CStation station(0);
+        auto* pSlot = new CDummyBox;
+        pSlot->SetCount(1);
+        pSlot->SetBarCode(c.pszSlotCode);
+        pSlot->m_fLength = pSlot->m_fWidth = pSlot->m_fHeight = c.fSlotSize;
+        pSlot->SetPositionX(1.25f);
+        pSlot->SetPositionY(0.75f);
+        pSlot->SetPositionZ(0.5f);
+        station.loads.push_back(pSlot);
+        auto* pLoad = new CTestBox(0.4f, 0.4f, 0.4f);
+        pLoad->SetBarCode(c.pszLoadCode);
+        pLoad->SetLinkWord(c.bHeld ? 1 : 0);
+        EXPECT_EQ(station.arrange.PlaceLoad(pLoad, 0.4f), 1);
+        EXPECT_EQ(pLoad->GetPositionX() == 1.25f && pLoad->GetPositionY() == 0.75f &&
+                      pLoad->GetPositionZ() == 0.5f,
+                  c.bMatches);
+        if (c.bReplaces)
+        {
+            EXPECT_EQ(station.loads, CElementList{pLoad}); // the placeholder is gone
+            continue;
+        }
+        EXPECT_EQ(station.loads.front(), pSlot);
+        EXPECT_EQ(station.loads.size(), c.bMatches ? 1u : 2u);
+        if (c.bMatches)
+            delete pLoad; // held: it stands there but is not in the station's list
+    }
+}
+
 TEST(KariokiArrange, APlaceholderWithASecondCountLeavesTheCursor)
 {
     CStation station(0);

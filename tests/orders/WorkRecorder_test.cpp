@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,14 @@ TEST(CGLWorkRecorder, RecordsLinesAndLoadsAndClosesWithEndMarks)
     const std::string strLog = rig.pRecorder->GetRecordingTimeLogName();
     // The pair sits beside the model: its name, "_", the recorder's name and the stamp.
     EXPECT_EQ(strData.rfind((rig.folder / "line.emu_WORK_RECORDER_00001_").string(), 0), 0u);
+    // The stamp is the wall clock's day of month, hour and minute, two digits each; the time log
+    // has the same name.
+    const std::string strStamp = fs::path(strData).filename().string().substr(
+        std::string("line.emu_WORK_RECORDER_00001_").size());
+    EXPECT_TRUE(std::regex_match(strStamp, std::regex("(0[1-9]|[12][0-9]|3[01])([01][0-9]|2[0-3])"
+                                                      "[0-5][0-9]\\.wrk")))
+        << strStamp;
+    EXPECT_EQ(strLog, strData.substr(0, strData.size() - 4) + ".dat");
     CGLElement* pFirst = rig.NewBox("b1");
     ASSERT_EQ(rig.pRecorder->AddBox(pFirst), 1);
     rig.doc.SimulationStep();
@@ -370,6 +379,8 @@ TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
     rig.pRecorder->AddBox(pBox);
     pBox->SetBarCode("changed");
     rig.pRecorder->RecordUpdate(pBox);
+    pBox->SetBarCode("again");
+    rig.pRecorder->RecordUpdate(pBox);
     rig.PromoteRecording();
 
     std::string strName;
@@ -388,8 +399,14 @@ TEST(CGLWorkRecorder, UpdateRecordReplacesTheLoadTheReplayPlacedInAStation)
     rig.doc.SimulationStep(); // the update replaces it
     ASSERT_EQ(pStation->m_WorkList.size(), 1u);
     EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "changed");
+    const std::string strChanged = pStation->m_WorkList.front()->GetName();
+    // The second update finds the load the first update put there, under its new name.
     rig.doc.SimulationStep();
-    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old one left the model
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    EXPECT_EQ(pStation->m_WorkList.front()->GetBarCode(), "again");
+    rig.doc.SimulationStep();
+    EXPECT_EQ(rig.doc.FindElement(strPlaced), nullptr); // the old ones left the model
+    EXPECT_EQ(rig.doc.FindElement(strChanged), nullptr);
     EXPECT_EQ(rig.pRecorder->GetMode(), 0);
 }
 

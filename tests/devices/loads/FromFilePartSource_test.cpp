@@ -4,6 +4,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,4 +264,32 @@ TEST(CGLFromFilePartSource, ABlockedSourceHoldsNoNameWhileItWaits)
         for (CGLElement* p : pOtherNext->m_WorkList)
             EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
     }
+}
+
+// A source saved between two boxes goes on with its clock: the next box comes when it would have
+// come without the save. The file is not part of the model, so the reopened source reads it
+// again from its first line.
+TEST(CGLFromFilePartSource, ASourceSavedBetweenBoxesKeepsItsClockAndReadsItsFileAgain)
+{
+    SSourceRig rig("A\nB\nC\n");
+    rig.Steps(3); // a box at 1.2 s, then 0.6 s towards the next one
+    ASSERT_EQ(rig.Barcodes(), std::vector<std::string>{"A"});
+    rig.pSource->SetNextDevice(nullptr); // the neighbour stays out of the record
+    std::unique_ptr<CGLFromFilePartSource> pCopy(
+        RoundTrip<CGLFromFilePartSource>(rig.pSource, &rig.doc));
+    rig.pSource->SetNextDevice(rig.pNext);
+    EXPECT_FLOAT_EQ(pCopy->GetElapsedTime(), 0.6f);
+    EXPECT_FALSE(pCopy->IsFileOpen());
+    auto* pCopyNext = AddTo<CRoomElement>(rig.doc, "ROOM_", 2.0f);
+    pCopy->SetNextDevice(pCopyNext);
+    for (const std::size_t nBoxes : {1u, 2u})
+    {
+        rig.pSource->TransferStep(0.3f, 0, nullptr);
+        pCopy->TransferStep(0.3f, 0, nullptr);
+        EXPECT_EQ(rig.pNext->m_WorkList.size(), nBoxes);
+        EXPECT_EQ(pCopyNext->m_WorkList.size(), nBoxes - 1);
+    }
+    EXPECT_EQ(rig.Barcodes(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(pCopyNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pCopyNext->m_WorkList.front()->GetBarCode(), "A");
 }
