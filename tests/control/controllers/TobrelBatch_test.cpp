@@ -560,6 +560,42 @@ TEST_F(TobrelBatchTest, ShippingControllerDrivesItsSourcesAndKeepsItsRecord)
     EXPECT_THROW(refused.Serialize(newer), CArchiveException);
 }
 
+// A refused start keeps the batch controller and the stock controller it found; the record
+// holds them, after the controller base's part, in the order the model file gives them.
+TEST_F(TobrelBatchTest, ShippingRecordFieldsInTheirOrder)
+{
+    CTestDocServices doc;
+    CGLShippingController2 s;
+    s.m_pDocument = &doc;
+    s.m_strName = "SHIP";
+    CTobrelBatchController batch;
+    EXPECT_FALSE(s.StartWithBatchController(&batch)); // no stock controller connected
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              "SHIP Error! ストックコントローラに接続されていません.");
+    EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
+    CTobrelStockController stock;
+    s.AddNeighbour2("STOCK", &stock);
+    s.SetBatchData(WriteList(5));
+    EXPECT_FALSE(s.StartWithBatchController(&batch)); // refused at the batch list
+    EXPECT_EQ(s.GetBatchController(), &batch);
+    EXPECT_EQ(s.GetStockController(), &stock);
+    s.SetActiveBatch("003");
+
+    CArchive expected;
+    s.CTobrelController::Serialize(expected);
+    expected << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(0) << std::string("003")
+             << std::string();
+    expected.WriteObject(nullptr); // the spare link
+    expected.WriteObject(nullptr); // no chute sorting controller
+    expected.WriteObject(&batch);
+    expected.WriteObject(&stock);
+    expected << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(1)
+             << std::string("STOCK");
+    expected.WriteObject(&stock);
+    EXPECT_EQ(Stored(s), expected.GetBuffer());
+}
+
 TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
 {
     CTobrelFloorController floor;
