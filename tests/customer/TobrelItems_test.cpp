@@ -95,6 +95,9 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
         newer.Serialize(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(newer.GetProductCode(), "P2");
+        EXPECT_EQ(newer.GetProductName(), "N2");
+        EXPECT_EQ(newer.GetQuantity(), 5);
+        EXPECT_EQ(newer.GetPackCount(), 6);
         EXPECT_EQ(newer.GetSpareCount(), 7);
     }
 
@@ -165,6 +168,112 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_EQ(pMulti->GetText(), "T");
     EXPECT_EQ(pMulti->Objects().count("A"), 1u);
     EXPECT_EQ(pMulti->GetItemCount(), 1);
+}
+
+// The records as a model file holds them: the dummy box's product, name, quantity, pack count
+// and pieces per box after its base part, and the fourteen stacking values and the note in turn.
+TEST(TobrelItems, DummyRecordsReadTheirFieldsInOrder)
+{
+    CTobrelDummyBox shape(0, 0, 0, "D", 0.3f, 0.2f, 0.4f, 0.5f, 0.5f, 0.5f);
+    CArchive out;
+    shape.CGLDummyElement::Serialize(out);
+    out << std::int32_t{1} << std::string("P3") << std::string("N3") << std::int32_t{8}
+        << std::int32_t{9} << std::int32_t{4};
+    CArchive in(out.GetBuffer());
+    CTobrelDummyBox box;
+    box.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(box.GetProductCode(), "P3");
+    EXPECT_EQ(box.GetProductName(), "N3");
+    EXPECT_EQ(box.GetQuantity(), 8);
+    EXPECT_EQ(box.GetPackCount(), 9);
+    EXPECT_EQ(box.GetPiecesPerBox(), 4);
+    EXPECT_EQ(box.GetSpareCount(), 1);
+
+    CArchive values;
+    for (int i = 1; i <= 12; ++i)
+        values << static_cast<float>(i) / 10.0f;
+    values << std::int32_t{13} << std::int32_t{14} << std::string("NOTE");
+    CArchive read(values.GetBuffer());
+    CTobrelStacking st;
+    st.Serialize(read);
+    EXPECT_EQ(read.GetBytesLeft(), 0u);
+    const float got[12] = {
+        st.m_fLayerHeight,    st.m_fRowDepth, st.m_fRowRemaining, st.m_fHeightRemaining,
+        st.m_fWidthRemaining, st.m_fCursorX,  st.m_fCursorY,      st.m_fCursorZ,
+        st.m_fGapX,           st.m_fGapZ,     st.m_fMarginX,      st.m_fMarginZ};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(got[i], static_cast<float>(i + 1) / 10.0f) << i;
+    EXPECT_EQ(st.m_bLimit, 13);
+    EXPECT_EQ(st.m_nMark, 14);
+    EXPECT_EQ(st.m_strNote, "NOTE");
+}
+
+// A duplicated box is a "BOX2_" box with this box's barcode, sizes and colour, given the
+// product, name, quantity, pack count and pieces per box; a dummy box's copy also carries the
+// batch, a dummy pallet's only its stacking values and note.
+TEST(TobrelItems, CopiesCarryTheirOwnFields)
+{
+    CTestDocServices doc;
+    CTobrelBox box(1.0f, 2.0f, 3.0f, "B", "BC9", 4, 0.5f, 0.25f, 0.4f, 0.1f, 0.2f, 0.3f, nullptr);
+    box.SetDocument(&doc);
+    box.SetProductCode("P1");
+    box.SetProductName("N1");
+    box.SetQuantity(7);
+    box.SetPackCount(3);
+    box.SetSpareCount(2);
+    box.SetPiecesPerBox(4);
+    box.GetItem().m_strStore = "S2";
+    std::unique_ptr<CGLElement> pMade(box.Create());
+    ASSERT_NE(pMade, nullptr);
+    auto* pCopy = dynamic_cast<CTobrelBox*>(pMade.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strName.rfind("BOX2_", 0), 0u) << pCopy->m_strName;
+    EXPECT_EQ(pCopy->GetBarCode(), "BC9");
+    EXPECT_FLOAT_EQ(pCopy->m_fLength, 0.5f);
+    EXPECT_FLOAT_EQ(pCopy->m_fHeight, 0.25f);
+    EXPECT_FLOAT_EQ(pCopy->m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(pCopy->m_fColor1B, 0.3f);
+    EXPECT_EQ(pCopy->GetQuantity(), 0); // defaults until the copy
+    box.Copy(pCopy);
+    EXPECT_EQ(pCopy->GetProductCode(), "P1");
+    EXPECT_EQ(pCopy->GetProductName(), "N1");
+    EXPECT_EQ(pCopy->GetQuantity(), 7);
+    EXPECT_EQ(pCopy->GetPackCount(), 3);
+    EXPECT_EQ(pCopy->GetPiecesPerBox(), 4);
+    EXPECT_EQ(pCopy->GetSpareCount(), 1);
+    EXPECT_EQ(pCopy->GetItem().m_strStore, "UNKNOWN");
+
+    std::unique_ptr<CTobrelDummyBox> pFrom(Dummy(0.3f, 5, "P2"));
+    pFrom->SetProductName("N2");
+    pFrom->SetPackCount(6);
+    pFrom->SetPiecesPerBox(8);
+    pFrom->SetBatchNo("B1");
+    pFrom->SetSpareCount(9);
+    pFrom->SetStoreCode("S1");
+    CTobrelDummyBox to;
+    pFrom->CopyTo(&to);
+    EXPECT_EQ(to.GetProductCode(), "P2");
+    EXPECT_EQ(to.GetProductName(), "N2");
+    EXPECT_EQ(to.GetQuantity(), 5);
+    EXPECT_EQ(to.GetPackCount(), 6);
+    EXPECT_EQ(to.GetPiecesPerBox(), 8);
+    EXPECT_EQ(to.GetBatchNo(), "B1");
+    EXPECT_EQ(to.GetSpareCount(), 1);
+    EXPECT_EQ(to.GetStoreCode(), "UNKNOWN");
+
+    CTobrelDummyPallet pallet(0, 0, 0, "DP", 1.0f, 1.0f, 1.0f, 1, 0, 0);
+    pallet.SetProductCode("P5");
+    pallet.m_Stacking.m_fGapZ = 0.05f;
+    pallet.m_Stacking.m_nMark = 3;
+    pallet.m_Stacking.m_strNote = "n";
+    CTobrelDummyPallet other;
+    pallet.CopyTo(&other);
+    EXPECT_FLOAT_EQ(other.m_Stacking.m_fGapZ, 0.05f);
+    EXPECT_EQ(other.m_Stacking.m_nMark, 3);
+    EXPECT_EQ(other.m_Stacking.m_strNote, "n");
+    EXPECT_EQ(other.GetProductCode(), "UNKNOWN");
+    EXPECT_NE(other.m_strName, "DP");
 }
 
 TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
