@@ -571,6 +571,91 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
         delete p;
 }
 
+// What the factory gives each load it makes: boxes of the product's size, colour and counts;
+// pallets named "PALLET2_" of the product's form, sized and coloured by the factory's own record;
+// a box from a record named "BOX2_" with the record's size, colour and destination; a pallet's
+// record named "DUMMY_PALLET_" with its barcode and destination.
+TEST(TobrelItems, FactoryGivesMadeLoadsTheirNamesSizesAndCounts)
+{
+    CTobrelDummyMaker maker;
+    CTobrelProduct product;
+    product.m_strCode = "P4";
+    product.m_strName = "N4";
+    product.m_nBoxesPerPallet = 6;
+    product.m_nPiecesPerBox = 3;
+    product.m_fBoxHeight = 0.1f;
+    product.m_fBoxLength = 0.4f;
+    product.m_fBoxWidth = 0.25f;
+    product.m_fRed = 0.9f;
+    std::vector<CTobrelDummyBox*> boxes;
+    maker.MakeBoxes(product, 3, boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::unique_ptr<CTobrelDummyBox> pBox(boxes[0]);
+    EXPECT_EQ(pBox->m_strName, "BOX2_");
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.1f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.25f);
+    EXPECT_FLOAT_EQ(pBox->m_fColor[0], 0.9f);
+    EXPECT_EQ(pBox->GetProductName(), "N4");
+    EXPECT_EQ(pBox->GetPackCount(), 6);
+    EXPECT_EQ(pBox->GetPiecesPerBox(), 3);
+    EXPECT_EQ(pBox->GetQuantity(), 3);
+
+    CTestDocServices doc;
+    CTobrelPallet* pPlain = maker.MakePallet(&doc, product);
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_EQ(pPlain->GetName().rfind("PALLET2_", 0), 0u) << pPlain->GetName();
+    EXPECT_EQ(pPlain->m_nForm, 3); // the factory's default form
+    EXPECT_EQ(pPlain->GetProductCode(), "P4");
+    EXPECT_EQ(pPlain->GetTotalQuantity(), 0);
+    EXPECT_EQ(pPlain->GetPackCount(), 6);
+    EXPECT_EQ(pPlain->GetPiecesPerBox(), 3);
+    EXPECT_EQ(doc.m_Elements.back(), pPlain);
+    const CTobrelPallet fresh;
+    EXPECT_FLOAT_EQ(pPlain->m_fLength, fresh.m_fLength); // the factory's length 0 keeps the size
+    EXPECT_FLOAT_EQ(pPlain->m_fColor1R, 0.0f);           // its colour (0, 0, 0) is set
+    product.m_nPalletForm = 2;
+    maker.DefaultRecord().m_fPalletLength = 1.2f;
+    maker.DefaultRecord().m_fPalletWidth = 1.0f;
+    maker.DefaultRecord().m_fPalletHeight = 0.15f;
+    maker.DefaultRecord().m_fPalletRed = -1.0f;
+    CTobrelPallet* pSized = maker.MakePallet(&doc, product);
+    ASSERT_NE(pSized, nullptr);
+    EXPECT_EQ(pSized->m_nForm, 2);
+    EXPECT_FLOAT_EQ(pSized->m_fLength, 1.2f);
+    EXPECT_FLOAT_EQ(pSized->m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(pSized->m_fHeight, 0.15f);
+    EXPECT_FLOAT_EQ(pSized->m_fColor1R, fresh.m_fColor1R);
+
+    auto* pRecord = new CTobrelDummyBox(0, 0, 0, "R", 0.35f, 0.15f, 0.45f, 0.2f, 0.3f, 0.4f);
+    pRecord->SetProductCode("P6");
+    pRecord->SetText15("BC6");
+    pRecord->SetText16("DEST6");
+    CTobrelBox* pMade = maker.MakeBoxFromDummy(pRecord, &doc);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetName().rfind("BOX2_", 0), 0u) << pMade->GetName();
+    EXPECT_NE(pMade->GetName(), "BOX2_");
+    EXPECT_FLOAT_EQ(pMade->m_fLength, 0.35f);
+    EXPECT_FLOAT_EQ(pMade->m_fHeight, 0.15f);
+    EXPECT_FLOAT_EQ(pMade->m_fWidth, 0.45f);
+    EXPECT_FLOAT_EQ(pMade->m_fColor1B, 0.4f);
+    EXPECT_EQ(pMade->GetDestination(), "DEST6");
+    EXPECT_EQ(pMade->GetBarCode(), "P6");
+    EXPECT_EQ(doc.m_Elements.back(), pMade);
+
+    pSized->SetBarCode("BC7");
+    pSized->SetDestinationElementName("DEST7");
+    std::unique_ptr<CTobrelDummyPallet> pDummy(maker.MakeDummyPalletFromPallet(pSized));
+    EXPECT_EQ(pDummy->m_strName, "DUMMY_PALLET_");
+    EXPECT_EQ(pDummy->GetText15(), "BC7");
+    EXPECT_EQ(pDummy->GetText16(), "DEST7");
+    EXPECT_FLOAT_EQ(pDummy->GetLength(), 1.2f);
+    EXPECT_EQ(pDummy->GetPackCount(), 6);
+    EXPECT_EQ(doc.m_RemovedLater.back(), pSized);
+    for (CGLElement* p : doc.m_Elements)
+        delete p;
+}
+
 TEST(TobrelItems, PalletHoldsOneLoadAndTakesItOutOfTheModel)
 {
     CTestDocServices doc;
