@@ -10,6 +10,7 @@
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/NameLists.h"
 
 #include <cmath>
 #include <filesystem>
@@ -235,6 +236,50 @@ TEST_F(TobrelBarrierTest, RecordsOffsetsDefaultsAndProfile)
     EXPECT_FLOAT_EQ(fresh.m_fWidth, 1.5f);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
+}
+
+// The block's property pages: the cube's list and OnewayWork last, the standard set without
+// Power, Speed, BarCode, Form, Color2 and Color3; its profile texts; its label at its position.
+TEST_F(TobrelBarrierTest, PropertiesProfileTextsAndLabelPoint)
+{
+    CTobrelDummy* p = AddBarrier();
+    CGLCube cube;
+    std::vector<std::string> expected = PropertyNames(cube);
+    expected.push_back("OnewayWork");
+    EXPECT_EQ(PropertyNames(*p), expected);
+    CPropertyList list;
+    p->GetStandardProperties(list);
+    for (int i = 0; i < list.GetCount(); ++i)
+        for (const char* pszHidden : {"Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
+            EXPECT_NE(list.GetAt(i)->GetName(), pszHidden);
+    EXPECT_FLOAT_EQ(p->m_fColor1R, 0.4f);
+    EXPECT_FLOAT_EQ(p->m_fColor2R, 0.5f);
+    EXPECT_FLOAT_EQ(p->m_fColor2G, 0.0f);
+    EXPECT_FLOAT_EQ(p->m_fColor2B, 0.5f);
+
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_barrier_texts_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    p->m_fLength = 2.5f;
+    p->ExchangeProfileDefaults(1);
+    FlushProfileCache();
+    EXPECT_EQ(GetProfileString(strFile, "Barrier", "Length", ""), "2.500000");
+    EXPECT_EQ(GetProfileString(strFile, "Barrier", "Height", ""), "0.050000");
+    EXPECT_EQ(GetProfileString(strFile, "Barrier", "Width", ""), "2.000000");
+    EXPECT_EQ(GetProfileString(strFile, "Barrier", "Color_1_Red", ""), "102");
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+
+    p->SetPosition(1.0f, 0.5f, 2.0f);
+    float x = 0, z = 0, y = 0;
+    p->GetLabelPosition(&x, &z, &y);
+    EXPECT_FLOAT_EQ(x, p->GetLocalX());
+    EXPECT_FLOAT_EQ(z, p->m_fPositionZ);
+    EXPECT_FLOAT_EQ(y, p->m_fPositionY);
+    EXPECT_FLOAT_EQ(x, 1.0f);
 }
 
 TEST_F(TobrelBarrierTest, ABlockStoredWithSchemaOneLoadsTwoWayWithoutFurtherFields)

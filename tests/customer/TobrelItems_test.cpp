@@ -95,6 +95,9 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
         newer.Serialize(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(newer.GetProductCode(), "P2");
+        EXPECT_EQ(newer.GetProductName(), "N2");
+        EXPECT_EQ(newer.GetQuantity(), 5);
+        EXPECT_EQ(newer.GetPackCount(), 6);
         EXPECT_EQ(newer.GetSpareCount(), 7);
     }
 
@@ -165,6 +168,112 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_EQ(pMulti->GetText(), "T");
     EXPECT_EQ(pMulti->Objects().count("A"), 1u);
     EXPECT_EQ(pMulti->GetItemCount(), 1);
+}
+
+// The records as a model file holds them: the dummy box's product, name, quantity, pack count
+// and pieces per box after its base part, and the fourteen stacking values and the note in turn.
+TEST(TobrelItems, DummyRecordsReadTheirFieldsInOrder)
+{
+    CTobrelDummyBox shape(0, 0, 0, "D", 0.3f, 0.2f, 0.4f, 0.5f, 0.5f, 0.5f);
+    CArchive out;
+    shape.CGLDummyElement::Serialize(out);
+    out << std::int32_t{1} << std::string("P3") << std::string("N3") << std::int32_t{8}
+        << std::int32_t{9} << std::int32_t{4};
+    CArchive in(out.GetBuffer());
+    CTobrelDummyBox box;
+    box.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(box.GetProductCode(), "P3");
+    EXPECT_EQ(box.GetProductName(), "N3");
+    EXPECT_EQ(box.GetQuantity(), 8);
+    EXPECT_EQ(box.GetPackCount(), 9);
+    EXPECT_EQ(box.GetPiecesPerBox(), 4);
+    EXPECT_EQ(box.GetSpareCount(), 1);
+
+    CArchive values;
+    for (int i = 1; i <= 12; ++i)
+        values << static_cast<float>(i) / 10.0f;
+    values << std::int32_t{13} << std::int32_t{14} << std::string("NOTE");
+    CArchive read(values.GetBuffer());
+    CTobrelStacking st;
+    st.Serialize(read);
+    EXPECT_EQ(read.GetBytesLeft(), 0u);
+    const float got[12] = {
+        st.m_fLayerHeight,    st.m_fRowDepth, st.m_fRowRemaining, st.m_fHeightRemaining,
+        st.m_fWidthRemaining, st.m_fCursorX,  st.m_fCursorY,      st.m_fCursorZ,
+        st.m_fGapX,           st.m_fGapZ,     st.m_fMarginX,      st.m_fMarginZ};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(got[i], static_cast<float>(i + 1) / 10.0f) << i;
+    EXPECT_EQ(st.m_bLimit, 13);
+    EXPECT_EQ(st.m_nMark, 14);
+    EXPECT_EQ(st.m_strNote, "NOTE");
+}
+
+// A duplicated box is a "BOX2_" box with this box's barcode, sizes and colour, given the
+// product, name, quantity, pack count and pieces per box; a dummy box's copy also carries the
+// batch, a dummy pallet's only its stacking values and note.
+TEST(TobrelItems, CopiesCarryTheirOwnFields)
+{
+    CTestDocServices doc;
+    CTobrelBox box(1.0f, 2.0f, 3.0f, "B", "BC9", 4, 0.5f, 0.25f, 0.4f, 0.1f, 0.2f, 0.3f, nullptr);
+    box.SetDocument(&doc);
+    box.SetProductCode("P1");
+    box.SetProductName("N1");
+    box.SetQuantity(7);
+    box.SetPackCount(3);
+    box.SetSpareCount(2);
+    box.SetPiecesPerBox(4);
+    box.GetItem().m_strStore = "S2";
+    std::unique_ptr<CGLElement> pMade(box.Create());
+    ASSERT_NE(pMade, nullptr);
+    auto* pCopy = dynamic_cast<CTobrelBox*>(pMade.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->m_strName.rfind("BOX2_", 0), 0u) << pCopy->m_strName;
+    EXPECT_EQ(pCopy->GetBarCode(), "BC9");
+    EXPECT_FLOAT_EQ(pCopy->m_fLength, 0.5f);
+    EXPECT_FLOAT_EQ(pCopy->m_fHeight, 0.25f);
+    EXPECT_FLOAT_EQ(pCopy->m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(pCopy->m_fColor1B, 0.3f);
+    EXPECT_EQ(pCopy->GetQuantity(), 0); // defaults until the copy
+    box.Copy(pCopy);
+    EXPECT_EQ(pCopy->GetProductCode(), "P1");
+    EXPECT_EQ(pCopy->GetProductName(), "N1");
+    EXPECT_EQ(pCopy->GetQuantity(), 7);
+    EXPECT_EQ(pCopy->GetPackCount(), 3);
+    EXPECT_EQ(pCopy->GetPiecesPerBox(), 4);
+    EXPECT_EQ(pCopy->GetSpareCount(), 1);
+    EXPECT_EQ(pCopy->GetItem().m_strStore, "UNKNOWN");
+
+    std::unique_ptr<CTobrelDummyBox> pFrom(Dummy(0.3f, 5, "P2"));
+    pFrom->SetProductName("N2");
+    pFrom->SetPackCount(6);
+    pFrom->SetPiecesPerBox(8);
+    pFrom->SetBatchNo("B1");
+    pFrom->SetSpareCount(9);
+    pFrom->SetStoreCode("S1");
+    CTobrelDummyBox to;
+    pFrom->CopyTo(&to);
+    EXPECT_EQ(to.GetProductCode(), "P2");
+    EXPECT_EQ(to.GetProductName(), "N2");
+    EXPECT_EQ(to.GetQuantity(), 5);
+    EXPECT_EQ(to.GetPackCount(), 6);
+    EXPECT_EQ(to.GetPiecesPerBox(), 8);
+    EXPECT_EQ(to.GetBatchNo(), "B1");
+    EXPECT_EQ(to.GetSpareCount(), 1);
+    EXPECT_EQ(to.GetStoreCode(), "UNKNOWN");
+
+    CTobrelDummyPallet pallet(0, 0, 0, "DP", 1.0f, 1.0f, 1.0f, 1, 0, 0);
+    pallet.SetProductCode("P5");
+    pallet.m_Stacking.m_fGapZ = 0.05f;
+    pallet.m_Stacking.m_nMark = 3;
+    pallet.m_Stacking.m_strNote = "n";
+    CTobrelDummyPallet other;
+    pallet.CopyTo(&other);
+    EXPECT_FLOAT_EQ(other.m_Stacking.m_fGapZ, 0.05f);
+    EXPECT_EQ(other.m_Stacking.m_nMark, 3);
+    EXPECT_EQ(other.m_Stacking.m_strNote, "n");
+    EXPECT_EQ(other.GetProductCode(), "UNKNOWN");
+    EXPECT_NE(other.m_strName, "DP");
 }
 
 TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
@@ -458,6 +567,91 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
     EXPECT_EQ(holder.TakeTopItem(), nullptr);
     std::unique_ptr<CTobrelDummyBox> pAgain(maker.MakeDummyBoxFromBox(pBox));
     EXPECT_EQ(pAgain->GetProductCode(), "P1");
+    for (CGLElement* p : doc.m_Elements)
+        delete p;
+}
+
+// What the factory gives each load it makes: boxes of the product's size, colour and counts;
+// pallets named "PALLET2_" of the product's form, sized and coloured by the factory's own record;
+// a box from a record named "BOX2_" with the record's size, colour and destination; a pallet's
+// record named "DUMMY_PALLET_" with its barcode and destination.
+TEST(TobrelItems, FactoryGivesMadeLoadsTheirNamesSizesAndCounts)
+{
+    CTobrelDummyMaker maker;
+    CTobrelProduct product;
+    product.m_strCode = "P4";
+    product.m_strName = "N4";
+    product.m_nBoxesPerPallet = 6;
+    product.m_nPiecesPerBox = 3;
+    product.m_fBoxHeight = 0.1f;
+    product.m_fBoxLength = 0.4f;
+    product.m_fBoxWidth = 0.25f;
+    product.m_fRed = 0.9f;
+    std::vector<CTobrelDummyBox*> boxes;
+    maker.MakeBoxes(product, 3, boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::unique_ptr<CTobrelDummyBox> pBox(boxes[0]);
+    EXPECT_EQ(pBox->m_strName, "BOX2_");
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.1f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.25f);
+    EXPECT_FLOAT_EQ(pBox->m_fColor[0], 0.9f);
+    EXPECT_EQ(pBox->GetProductName(), "N4");
+    EXPECT_EQ(pBox->GetPackCount(), 6);
+    EXPECT_EQ(pBox->GetPiecesPerBox(), 3);
+    EXPECT_EQ(pBox->GetQuantity(), 3);
+
+    CTestDocServices doc;
+    CTobrelPallet* pPlain = maker.MakePallet(&doc, product);
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_EQ(pPlain->GetName().rfind("PALLET2_", 0), 0u) << pPlain->GetName();
+    EXPECT_EQ(pPlain->m_nForm, 3); // the factory's default form
+    EXPECT_EQ(pPlain->GetProductCode(), "P4");
+    EXPECT_EQ(pPlain->GetTotalQuantity(), 0);
+    EXPECT_EQ(pPlain->GetPackCount(), 6);
+    EXPECT_EQ(pPlain->GetPiecesPerBox(), 3);
+    EXPECT_EQ(doc.m_Elements.back(), pPlain);
+    const CTobrelPallet fresh;
+    EXPECT_FLOAT_EQ(pPlain->m_fLength, fresh.m_fLength); // the factory's length 0 keeps the size
+    EXPECT_FLOAT_EQ(pPlain->m_fColor1R, 0.0f);           // its colour (0, 0, 0) is set
+    product.m_nPalletForm = 2;
+    maker.DefaultRecord().m_fPalletLength = 1.2f;
+    maker.DefaultRecord().m_fPalletWidth = 1.0f;
+    maker.DefaultRecord().m_fPalletHeight = 0.15f;
+    maker.DefaultRecord().m_fPalletRed = -1.0f;
+    CTobrelPallet* pSized = maker.MakePallet(&doc, product);
+    ASSERT_NE(pSized, nullptr);
+    EXPECT_EQ(pSized->m_nForm, 2);
+    EXPECT_FLOAT_EQ(pSized->m_fLength, 1.2f);
+    EXPECT_FLOAT_EQ(pSized->m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(pSized->m_fHeight, 0.15f);
+    EXPECT_FLOAT_EQ(pSized->m_fColor1R, fresh.m_fColor1R);
+
+    auto* pRecord = new CTobrelDummyBox(0, 0, 0, "R", 0.35f, 0.15f, 0.45f, 0.2f, 0.3f, 0.4f);
+    pRecord->SetProductCode("P6");
+    pRecord->SetText15("BC6");
+    pRecord->SetText16("DEST6");
+    CTobrelBox* pMade = maker.MakeBoxFromDummy(pRecord, &doc);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetName().rfind("BOX2_", 0), 0u) << pMade->GetName();
+    EXPECT_NE(pMade->GetName(), "BOX2_");
+    EXPECT_FLOAT_EQ(pMade->m_fLength, 0.35f);
+    EXPECT_FLOAT_EQ(pMade->m_fHeight, 0.15f);
+    EXPECT_FLOAT_EQ(pMade->m_fWidth, 0.45f);
+    EXPECT_FLOAT_EQ(pMade->m_fColor1B, 0.4f);
+    EXPECT_EQ(pMade->GetDestination(), "DEST6");
+    EXPECT_EQ(pMade->GetBarCode(), "P6");
+    EXPECT_EQ(doc.m_Elements.back(), pMade);
+
+    pSized->SetBarCode("BC7");
+    pSized->SetDestinationElementName("DEST7");
+    std::unique_ptr<CTobrelDummyPallet> pDummy(maker.MakeDummyPalletFromPallet(pSized));
+    EXPECT_EQ(pDummy->m_strName, "DUMMY_PALLET_");
+    EXPECT_EQ(pDummy->GetText15(), "BC7");
+    EXPECT_EQ(pDummy->GetText16(), "DEST7");
+    EXPECT_FLOAT_EQ(pDummy->GetLength(), 1.2f);
+    EXPECT_EQ(pDummy->GetPackCount(), 6);
+    EXPECT_EQ(doc.m_RemovedLater.back(), pSized);
     for (CGLElement* p : doc.m_Elements)
         delete p;
 }

@@ -195,6 +195,80 @@ TEST_F(WembSystemTest, RetrievalsArePlannedEveryFiftySeconds)
     EXPECT_TRUE(r->GetJobQueue().empty());
 }
 
+// A new run plans its first retrieval a whole period after its start and keeps its lifts; an
+// unpowered rack plans nothing.
+TEST_F(WembSystemTest, ARunResetRestartsThePeriodAndPowerGatesThePlanner)
+{
+    CGLWemb* r = AddRack(10, 1);
+    Fill(r, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    r->SetBankLift(1, pLift);
+    Step(r, 300, 0.1f); // 30 s into the first run
+    EXPECT_EQ(r->ResetForRun(), 1);
+    EXPECT_EQ(r->GetBankLift(1), pLift);
+    EXPECT_EQ(pLift->GetParentDevice(), r);
+    Step(r, 499, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 0);
+    Step(r, 1, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 1); // 50 s after the new run's start
+
+    r->SetPower(0);
+    EXPECT_EQ(r->TransferStep(0.1f, 0, nullptr), 0);
+    Step(r, 600, 0.1f);
+    EXPECT_EQ(s->GetQueuedCount(), 1);
+    EXPECT_TRUE(r->GetJobQueue().empty());
+}
+
+// Deleted parts are forgotten by the rack; deleting the rack takes its loads, cars, bank entries
+// and lifts with it.
+TEST_F(WembSystemTest, DeletingTheRackTakesItsPartsAndItForgetsDeletedParts)
+{
+    CGLWemb* r = AddRack(10, 1);
+    Fill(r, 1, 1, {1, 2});
+    Fill(r, 2, 1, {3});
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    CGLWembReserverOutput* pCar = AddCar(r, 1, 1);
+    CGLWembDory* pSecond = AddShuttle(r, 2, 1);
+    auto* pLift1 = Add<CGLWembReserver>("WEMB_LIFT_");
+    auto* pLift2 = Add<CGLWembReserver>("WEMB_LIFT_");
+    r->SetBankLift(1, pLift1);
+    r->SetBankLift(2, pLift2);
+    auto* pEntry1 = Add<CGLConveyer>("CONV_");
+    auto* pEntry2 = Add<CGLConveyer>("CONV_");
+    r->SetBankEntry(1, pEntry1);
+    r->SetBankEntry(2, pEntry2);
+    auto remove = [this](CGLElement* p)
+    {
+        m_doc.ClearSelection();
+        m_doc.SelectElement(p);
+        m_doc.OnDelete();
+    };
+
+    ASSERT_EQ(r->FindTransferCar(1, 1), pCar);
+    remove(pCar);
+    EXPECT_EQ(r->FindTransferCar(1, 1), nullptr);
+    EXPECT_EQ(r->GetAttachedCars(), (CElementList{s, pSecond}));
+    remove(pLift1);
+    EXPECT_EQ(r->GetBankLift(1), nullptr);
+    EXPECT_EQ(r->GetBankLift(2), pLift2);
+    // A bank entry is not the rack's child: it is forgotten when it goes for good (an undoable
+    // delete keeps it, and the link, until the history lets it go).
+    m_doc.RemoveElement(pEntry1, 1);
+    EXPECT_EQ(r->GetBankEntry(1), nullptr);
+    EXPECT_EQ(r->GetBankEntry(2), pEntry2);
+
+    std::vector<std::string> parts = {r->m_strName, s->m_strName, pSecond->m_strName,
+                                      pLift2->m_strName, pEntry2->m_strName};
+    for (int nBank = 1; nBank <= 2; ++nBank)
+        for (CGLElement* p : nBank == 1 ? r->GetWorkList() : r->GetWorkList2())
+            parts.push_back(p->m_strName);
+    ASSERT_EQ(parts.size(), 8u);
+    remove(r);
+    for (const std::string& strName : parts)
+        EXPECT_EQ(m_doc.FindElementByName(strName), nullptr) << strName;
+}
+
 TEST_F(WembSystemTest, TheShuttlesSlotsAndAStoringOrderThatWaitsForRoom)
 {
     CGLWemb* r = AddRack(10, 1);

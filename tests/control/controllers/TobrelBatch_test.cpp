@@ -560,6 +560,42 @@ TEST_F(TobrelBatchTest, ShippingControllerDrivesItsSourcesAndKeepsItsRecord)
     EXPECT_THROW(refused.Serialize(newer), CArchiveException);
 }
 
+// A refused start keeps the batch controller and the stock controller it found; the record
+// holds them, after the controller base's part, in the order the model file gives them.
+TEST_F(TobrelBatchTest, ShippingRecordFieldsInTheirOrder)
+{
+    CTestDocServices doc;
+    CGLShippingController2 s;
+    s.m_pDocument = &doc;
+    s.m_strName = "SHIP";
+    CTobrelBatchController batch;
+    EXPECT_FALSE(s.StartWithBatchController(&batch)); // no stock controller connected
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              "SHIP Error! ストックコントローラに接続されていません.");
+    EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
+    CTobrelStockController stock;
+    s.AddNeighbour2("STOCK", &stock);
+    s.SetBatchData(WriteList(5));
+    EXPECT_FALSE(s.StartWithBatchController(&batch)); // refused at the batch list
+    EXPECT_EQ(s.GetBatchController(), &batch);
+    EXPECT_EQ(s.GetStockController(), &stock);
+    s.SetActiveBatch("003");
+
+    CArchive expected;
+    s.CTobrelController::Serialize(expected);
+    expected << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(0) << std::string("003")
+             << std::string();
+    expected.WriteObject(nullptr); // the spare link
+    expected.WriteObject(nullptr); // no chute sorting controller
+    expected.WriteObject(&batch);
+    expected.WriteObject(&stock);
+    expected << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(1)
+             << std::string("STOCK");
+    expected.WriteObject(&stock);
+    EXPECT_EQ(Stored(s), expected.GetBuffer());
+}
+
 TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
 {
     CTobrelFloorController floor;
@@ -647,6 +683,78 @@ TEST_F(TobrelBatchTest, FamilyDefaultsAndOlderRecords)
 // The chutes may report more finished cages than the batch awaited within one step: a finish
 // counter gone below 0 lets the batch finish as 0 does. The chute counts down once for every
 // cage that finishes while it has no shooter; the controller's own count-down is the same call.
+// The current records as a model file holds them: a track controller's flag and time before
+// its connections, a floor controller's first number before them and the others after, a picking
+// controller's count and rate after them, and a warehouse's three numbers, sixteen lists and
+// last number after its tables.
+TEST_F(TobrelBatchTest, FamilyRecordsReadTheirFieldsInOrder)
+{
+    CGLElement plain;
+    auto start = [&plain](CArchive& ar, std::int32_t nVersion)
+    {
+        plain.Serialize(ar);
+        ar << nVersion;
+    };
+    {
+        CArchive ar;
+        start(ar, 3);
+        ar << std::int32_t{0} << 12.5f << std::int32_t{0};
+        CArchive in(ar.GetBuffer());
+        CTobrelTrackController track;
+        track.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(track.GetFlag(), 0);
+        EXPECT_FLOAT_EQ(track.GetTime(), 12.5f);
+        EXPECT_FLOAT_EQ(track.GetLimit(), 9999.0f);
+    }
+    {
+        CArchive ar;
+        start(ar, 4);
+        ar << std::int32_t{7} << std::int32_t{0} << std::int32_t{8} << std::int32_t{9}
+           << std::int32_t{10};
+        CArchive in(ar.GetBuffer());
+        CTobrelFloorController floor;
+        floor.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(floor.Numbers(), (std::array<std::int32_t, 4>{7, 8, 9, 10}));
+    }
+    {
+        CArchive ar;
+        start(ar, 3);
+        ar << std::int32_t{0} << std::int32_t{25} << 0.5f;
+        CArchive in(ar.GetBuffer());
+        CTobrelPickingController picking;
+        picking.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(picking.GetPickingCount(), 25);
+        EXPECT_FLOAT_EQ(picking.GetRate(), 0.5f);
+    }
+    {
+        CArchive ar;
+        start(ar, 2);
+        ar << std::int32_t{0};
+        for (int i = 0; i < 32; ++i)
+            ar << std::string() << std::string() << std::int32_t{0} << std::int32_t{0};
+        for (int j = 0; j < 128; ++j)
+            ar << std::string() << std::int32_t{0};
+        ar << std::int32_t{1} << std::int32_t{2} << std::int32_t{3};
+        std::vector<CObject*> none;
+        for (int k = 0; k < 16; ++k)
+            ar.WriteObjectList(none);
+        ar << std::int32_t{4};
+        CArchive in(ar.GetBuffer());
+        CTobrelAutoWHController wh;
+        wh.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(wh.Numbers(), (std::array<std::int32_t, 4>{1, 2, 3, 4}));
+        // A new warehouse's tables start empty.
+        wh.TableB()[5] = {"b5", 5};
+        wh.InitializeElement();
+        EXPECT_EQ(wh.TableB()[5].m_strText, "");
+        EXPECT_EQ(wh.Numbers(), (std::array<std::int32_t, 4>{}));
+    }
+}
+
 TEST_F(TobrelBatchTest, AFinishCounterCountedPastZeroLetsTheBatchFinish)
 {
     const struct
