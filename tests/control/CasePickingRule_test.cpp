@@ -84,10 +84,14 @@ TEST_F(CasePickingTest, FullCasesComeFromTheCarrierWithFewestFirst)
 {
     CGLPallet* pThree = PalletOf({4, 4, 4});
     CGLPallet* pOne = PalletOf({4, 2});
+    CGLElement* pOnlyComplete = pOne->GetWorkList()[0];
+    CGLElement* pFirstOfThree = pThree->GetWorkList()[0];
     Select("FULL_CASE_ONLY", 1, 2, 0);
     EXPECT_EQ(m_nCases, 2);
     EXPECT_EQ(m_nPieces, 8);
     ASSERT_EQ(m_result.size(), 2u);
+    EXPECT_EQ(m_result[0], pOnlyComplete); // the carrier with one complete case goes first
+    EXPECT_EQ(m_result[1], pFirstOfThree);
     EXPECT_EQ(pOne->CountCompleteContainersWithProduct("A"), 0);
     EXPECT_EQ(pThree->CountCompleteContainersWithProduct("A"), 2);
     EXPECT_EQ(m_return.m_nValue1, 0); // no return for whole cases

@@ -1,6 +1,11 @@
 #include "control/Denpyou.h"
+#include "control/DepalRule.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +54,55 @@ TEST(Denpyou, PlannedAndDoneCountsAndCompletion)
     EXPECT_EQ(later.GetBytesLeft(), 0u);
     EXPECT_EQ(read.GetKey(), "SLIP_1");
     EXPECT_TRUE(read.IsComplete(1));
+}
+
+// A pallet counts against its slip with its sorting code and the pieces of all it carries, a
+// carton with its item code and its own pieces; any other load counts nothing.
+TEST(Denpyou, LoadsCountWithTheirCodesAndPieces)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CDenpyou slip;
+    slip.AddCount("SORT", 5);
+    slip.AddCount("ITEM", 4);
+    auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    pPallet->SetShiwakeCode("SORT");
+    for (int nPieces : {2, 3})
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        ASSERT_NE(pCarton, nullptr);
+        pCarton->SetProductCode("OTHER");
+        pCarton->SetQuantity(nPieces);
+        pCarton->SetSize(0.2f, 0.2f, 0.2f);
+        ASSERT_TRUE(pPallet->AddBox(pCarton));
+    }
+    bool bComplete = false;
+    EXPECT_FALSE(slip.AddLoad(pPallet, bComplete)); // ITEM is not done yet
+    EXPECT_TRUE(bComplete);
+    EXPECT_EQ(static_cast<CWordArray*>(*slip.m_Items.Find("SORT"))->m_aValues[1], 5);
+
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+    ASSERT_NE(pCarton, nullptr);
+    pCarton->SetProductCode("ITEM");
+    pCarton->SetLoadText2("ITEM");
+    pCarton->SetQuantity(4);
+    bComplete = false;
+    EXPECT_TRUE(slip.AddLoad(pCarton, bComplete));
+    EXPECT_TRUE(bComplete);
+
+    CGLElement other;
+    other.SetShiwakeCode("SORT");
+    EXPECT_FALSE(slip.AddLoad(&other, bComplete));
+    EXPECT_FALSE(slip.AddLoad(nullptr, bComplete));
+    EXPECT_EQ(static_cast<CWordArray*>(*slip.m_Items.Find("SORT"))->m_aValues[1], 5);
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    // A new rule group: setting 1, any row holds, the pattern column false.
+    const CDepalRule group;
+    EXPECT_EQ(group.m_strName, "");
+    EXPECT_EQ(group.m_nSetting, 1);
+    EXPECT_TRUE(group.IsOrGroup());
+    EXPECT_EQ(group.m_bDefaultLastColumn, 0);
+    EXPECT_EQ(group.GetRowCount(), 0);
 }

@@ -2739,6 +2739,56 @@ TEST(WorkerPickup, AnOddCountPickKeepsTheStationsReturnRecordInItsVariable)
     EXPECT_EQ(nExcess, 2);
 }
 
+// A pick of loose pieces at an IO section takes its cases smallest first: of cases of 5, 2 and 2
+// pieces standing on the section, 3 wanted take both cases of 2, 4 pieces, the last case 1 over.
+// Only the pick with return keeps that excess in the line's variable.
+TEST(WorkerPickup, ALoosePiecePickAtAnIOSectionTakesTheSmallestCasesAndKeepsTheirExcess)
+{
+    for (const char* pszType : {"HASUU_CASE_WITH_RETURN", "HASUU_CASE"})
+    {
+        SCOPED_TRACE(pszType);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        std::vector<CGLOricon*> cases;
+        for (int nPieces : {5, 2, 2})
+        {
+            auto* pCase = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(nPieces);
+            pCase->AddBox(pCarton);
+            SHandling::Put(pSection, pCase);
+            cases.push_back(pCase);
+        }
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE, IO, ") + pszType +
+                 ", , D, , P, 0, 3, 0, 0, , @O, @N, @R"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetVariables().GetString("@O"), "0");
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "4");
+        ASSERT_EQ(pSection->GetWorkList().size(), 1u);
+        EXPECT_EQ(pSection->GetWorkList()[0], cases[0]);
+        auto* pRecord = dynamic_cast<CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+        if (std::string(pszType) == "HASUU_CASE")
+        {
+            EXPECT_EQ(pRecord, nullptr);
+            continue;
+        }
+        ASSERT_NE(pRecord, nullptr);
+        std::string strDevice, strLocation, strBarCode, strProduct;
+        int nPieces = 0, nExcess = 0;
+        pRecord->Get(strDevice, strLocation, strBarCode, strProduct, nPieces, nExcess);
+        EXPECT_EQ(strDevice, "IO");
+        EXPECT_EQ(strLocation, "");
+        EXPECT_EQ(strBarCode, "");
+        EXPECT_EQ(strProduct, "P");
+        EXPECT_EQ(nPieces, 2);
+        EXPECT_EQ(nExcess, 1);
+    }
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})

@@ -2,10 +2,12 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
+#include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/TestDocServices.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,8 +23,10 @@ struct STableFile
 {
     explicit STableFile(const std::string& strText)
     {
+        static int nFiles = 0; // a name of its own for each file alive at a time
         strPath = (std::filesystem::temp_directory_path() /
-                   ("codeinfoconv_" + std::to_string(::getpid()) + ".dat"))
+                   ("codeinfoconv_" + std::to_string(::getpid()) + "_" + std::to_string(++nFiles) +
+                    ".dat"))
                       .string();
         std::ofstream(strPath, std::ios::binary) << strText;
     }
@@ -106,6 +110,24 @@ TEST(CGLBarcodeInfoConverter, RewritesTheTargetFieldOfLoadsPassingThrough)
     EXPECT_EQ(load.GetLevel(), 2);
     converter.SetSourceField(8);
     EXPECT_EQ(converter.GetSourceCode(&load), "07-03-02");
+    // A value not of the "bank-bay-level" form is told (and still set as far as it reads).
+    {
+        STableFile bad("07-03-02,5\n");
+        CGLBarcodeInfoConverter other;
+        other.SetTableFileName(bad.strPath);
+        ASSERT_EQ(other.LoadTable(), 1);
+        other.SetSourceField(8);
+        other.SetTargetField(8);
+        other.m_pNextDevice = &sink;
+        CScopedMessageRecorder messages;
+        EXPECT_EQ(other.AddBox(&load), 1);
+        ASSERT_EQ(messages.GetCount(), 1u);
+        EXPECT_EQ(messages.GetMessages()[0].m_strText, "正在试图改变00-00-00格式以外的位置 (5)。");
+        EXPECT_EQ(load.GetBank(), 5);
+        EXPECT_EQ(load.GetBay(), 0);
+        EXPECT_EQ(load.GetLevel(), 0);
+        other.m_pNextDevice = nullptr;
+    }
     converter.m_pNextDevice = nullptr;
 
     // The branch code is a case's: read as empty and never written on other loads.
@@ -196,4 +218,91 @@ TEST(CGLBarcodeInfoConverter, CartonsAndCarriersGiveAndTakeTheirKubunAsCodeTexts
         converter.m_pNextDevice = nullptr;
         pLoad->m_pParentDevice = nullptr; // the sink ends with this pass, the load lives on
     }
+}
+
+// A line without a comma (an empty one too) ends the reading with a trace of its number and the
+// file; a file that opens but cannot be read whole is traced as a read error. The entries read
+// before stay.
+TEST(CGLBarcodeInfoConverter, AnEmptyLineOrAReadErrorIsTracedAndTheEarlierEntriesStay)
+{
+    CTestDocServices doc;
+    CGLBarcodeInfoConverter converter;
+    converter.SetDocument(&doc);
+    STableFile file("4901,A-01\n\n4902,B-02\n");
+    converter.SetTableFileName(file.strPath);
+    EXPECT_EQ(converter.LoadTable(), 1);
+    EXPECT_EQ(converter.GetTable(), (std::map<std::string, std::string>{{"4901", "A-01"}}));
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " Illegal format at line 2 in " + file.strPath);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &converter);
+
+    doc.m_Trace.clear();
+    STableFile large("");
+    const std::string& strLarge = large.strPath;
+    std::filesystem::resize_file(strLarge, (std::uintmax_t{64} << 20) + 1); // sparse
+    CScopedMessageRecorder messages;
+    converter.SetTableFileName(strLarge);
+    EXPECT_EQ(converter.LoadTable(), 0);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, strLarge + " file read error occurred.");
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 7);
+    EXPECT_EQ(converter.GetTable(), (std::map<std::string, std::string>{{"4901", "A-01"}}));
+}
+
+// A load refused by the next element keeps its rewritten barcode; offered again, the look-up
+// starts from the new barcode.
+TEST(CGLBarcodeInfoConverter, ARefusedLoadKeepsItsRewriteAndIsLookedUpAgainByIt)
+{
+    STableFile file("4901,A-01\nA-01,Z-99\n");
+    CGLBarcodeInfoConverter converter;
+    converter.SetTableFileName(file.strPath);
+    ASSERT_EQ(converter.LoadTable(), 1);
+    CTestSink sink;
+    sink.m_bAccept = false;
+    converter.m_pNextDevice = &sink;
+    CBASEWork load;
+    load.SetBarCode("4901");
+    EXPECT_EQ(converter.AddBox(&load), 0);
+    EXPECT_EQ(load.GetBarCode(), "A-01");
+    EXPECT_EQ(converter.AddBox(&load), 0);
+    EXPECT_EQ(load.GetBarCode(), "Z-99");
+    sink.m_bAccept = true;
+    EXPECT_EQ(converter.AddBox(&load), 1);
+    EXPECT_EQ(load.GetBarCode(), "Z-99"); // not a key: passed on unchanged
+    converter.m_pNextDevice = nullptr;
+    load.m_pParentDevice = nullptr;
+}
+
+// A placed converter is a small box of its own colour; its table survives a run's reset and only
+// the reset-file command on it empties the table and gives back the default file name.
+TEST(CGLBarcodeInfoConverter, PlacedByItsCommandItsTableLastsUntilTheResetFileCommand)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33608));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(doc.GetElements().front());
+    ASSERT_NE(pConverter, nullptr);
+    EXPECT_EQ(pConverter->GetLength(), 0.3f);
+    EXPECT_EQ(pConverter->GetWidth(), 0.3f);
+    EXPECT_EQ(pConverter->GetHeight(), 0.3f);
+    EXPECT_EQ(pConverter->GetColor1R(), 0.5f);
+    EXPECT_EQ(pConverter->GetColor1G(), 0.6f);
+    EXPECT_EQ(pConverter->GetColor1B(), 0.7f);
+    EXPECT_EQ(pConverter->GetSourceField(), 0);
+    EXPECT_EQ(pConverter->GetTargetField(), 0);
+    EXPECT_EQ(pConverter->GetTableFileName(), ".\\codeinfoconv.dat");
+
+    STableFile file("4901,A-01\n");
+    pConverter->SetTableFileName(file.strPath);
+    ASSERT_EQ(pConverter->LoadTable(), 1);
+    pConverter->ResetForRun();
+    EXPECT_EQ(pConverter->GetTable().size(), 1u);
+    EXPECT_EQ(pConverter->GetTableFileName(), file.strPath);
+    doc.SelectElement(pConverter);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_TRUE(pConverter->GetTable().empty());
+    EXPECT_EQ(pConverter->GetTableFileName(), ".\\codeinfoconv.dat");
 }

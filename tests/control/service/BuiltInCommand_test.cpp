@@ -1,8 +1,10 @@
 #include "control/service/BuiltInCommand.h"
 #include "platform/Archive.h"
+#include "platform/Object.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ TEST(CBuiltInCommand, HoldsTheFiveScriptsLineByLine)
          "Pickup1",
          5,
          {{2, "PICKUP, @@JobRequestDeviceName"},
+          {3, "DELIVER, @@TargetDeviceName1"},
           {4, "//"},
           {5, "REQUEST_NEXT_JOB, @@ThisDeviceName"}}},
         {"CommandList1",
@@ -33,18 +36,30 @@ TEST(CBuiltInCommand, HoldsTheFiveScriptsLineByLine)
          1001,
          "Load1",
          5,
-         {{2, "LOAD, @@JobRequestDeviceName"}, {3, "UNLOAD, @@TargetDeviceName1"}}},
+         {{2, "LOAD, @@JobRequestDeviceName"},
+          {3, "UNLOAD, @@TargetDeviceName1"},
+          {4, "//"},
+          {5, "REQUEST_NEXT_JOB, @@ThisDeviceName"}}},
         {"CommandList1",
          2,
          1002,
          "Picking1",
          21,
          {{2, "DEFINE_CONNECTION_NAME,@@TargetDeviceName1, ToolDevice"},
+          {3, "//"},
           {4, "LOAD,@@TargetDeviceName1"},
+          {5, "GET_XML_DATA, @@BatchID, @@PickingListNo, @XMLDataList"},
+          {6, "//"},
+          {7, "FOR"},
           {8, "\tIS_NOT_EMPTY_LIST, @XMLDataList"},
+          {9, "DO"},
+          {10, "\tREMOVE_LIST_HEAD, @XMLDataList, @XMLData"},
+          {11, "\tGET_PRODUCT_INFO_FROM_XML, @XMLData, @ProductID, @ProductExt, @Style, @Count"},
           {12, "\tGET_ASSORT_INFO_FROM_XML, @XMLData, @XMLRoute, @XMLDestination, @XMLBarcode, "
                "@XMLAssortCode"},
+          {13, "\tFOR"},
           {14, "\t\tCALC_PICKCOUNT_FROM_PRODUCT, @Count, @ProductID, @Style, @Pickcount"},
+          {15, "\tDO"},
           {16, "\t\tPICKUP_LOCATION_XML, @XMLData, @Pickcount, @@Null, @@Null"},
           {17, "\tENDFOR"},
           {18, "ENDFOR"},
@@ -117,6 +132,16 @@ TEST(CBuiltInCommand, RecordsKeepTheBuiltInContent)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(copy.FindList("Extra"), nullptr);
     EXPECT_EQ(copy.GetCommandLists().size(), 2u);
+    // Made by its class name, as a model's reading makes it, it is full as well.
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CBuiltInCommand");
+    ASSERT_NE(pClass, nullptr);
+    const std::unique_ptr<CObject> pMade(pClass->CreateObject());
+    const auto* pByName = dynamic_cast<const CBuiltInCommand*>(pMade.get());
+    ASSERT_NE(pByName, nullptr);
+    ASSERT_NE(pByName->FindList("CommandList1"), nullptr);
+    EXPECT_EQ(pByName->FindList("CommandList1")->size(), 4u);
+    ASSERT_NE(pByName->FindList("CommandList3"), nullptr);
+    EXPECT_EQ(pByName->FindList("CommandList3")->size(), 1u);
 
     // A script keeps id, name and lines.
     CBuiltInCommandData script(1002, "Picking1");

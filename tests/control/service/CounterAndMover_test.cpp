@@ -1,5 +1,6 @@
 #include "control/service/GLPositionMover.h"
 #include "control/service/GLTimerCounter.h"
+#include "document/QoremuDoc.h"
 #include "elements/CountInput.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -231,6 +232,61 @@ TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
     EXPECT_FLOAT_EQ(copy.GetZIncrement(), -1.0f);
     EXPECT_EQ(copy.GetInputValue(), 77);
     std::unique_ptr<CGLElement> pTarget(copy.m_TargetList.empty() ? nullptr : copy.m_TargetList[0]);
+}
+
+// Placed by its command, a mover is a slim blue bar; linked with four elements of the model, the
+// document's run reset lays them out along the oval around it in name order, the first at 0.025 m.
+TEST(CGLPositionMover, PlacedAndLinkedItLaysItsNeighboursOutAtTheDocumentsRunReset)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(32960));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pMover = dynamic_cast<CGLPositionMover*>(doc.GetElements().front());
+    ASSERT_NE(pMover, nullptr);
+    EXPECT_EQ(pMover->GetName().rfind("POSITION_MOVER_", 0), 0u) << pMover->GetName();
+    EXPECT_FLOAT_EQ(pMover->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(pMover->GetWidth(), 0.1f);
+    EXPECT_FLOAT_EQ(pMover->GetHeight(), 0.1f);
+    EXPECT_EQ(pMover->GetColor1R(), 0.0f);
+    EXPECT_EQ(pMover->GetColor1G(), 0.6f);
+    EXPECT_EQ(pMover->GetColor1B(), 1.0f);
+    EXPECT_EQ(pMover->m_bPower, 1);
+    EXPECT_FLOAT_EQ(pMover->GetTrackOffset(), 0.2f);
+    EXPECT_EQ(pMover->HasProfileDefaults(), 0);
+    pMover->SetLocalX(100.0f);
+    pMover->m_fPositionY = 50.0f;
+    for (const char* psz : {"D", "B", "C", "A"})
+    {
+        auto* p = new CGLElement;
+        p->m_strName = psz;
+        p->m_fPositionZ = 3.0f;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        Link(*pMover, *p);
+    }
+    doc.OnSimulationReset();
+    EXPECT_FLOAT_EQ(pMover->GetTrackOffset(), 0.025f);
+    struct
+    {
+        const char* pszName;
+        float x, y, fRotation;
+    } const aPlaces[] = {
+        {"A", -11.975f, 0.3f, 0.0f},
+        {"B", 0.496239f, 0.3f, 0.0f},
+        {"C", 12.0f - (24.967478f - 24.942478f), -0.3f, 180.0f},
+        {"D", 12.0f - (37.438717f - 24.942478f), -0.3f, 180.0f},
+    };
+    for (const auto& c : aPlaces)
+    {
+        SCOPED_TRACE(c.pszName);
+        const CGLElement* p = doc.FindElementByName(c.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->GetLocalX() - 100.0f, c.x, 1e-3f);
+        EXPECT_NEAR(p->m_fPositionY - 50.0f, c.y, 1e-3f);
+        EXPECT_NEAR(p->m_fRotationZ, c.fRotation, 1e-3f);
+        EXPECT_FLOAT_EQ(p->m_fPositionZ, 3.0f);
+    }
 }
 
 // Its open operation starts the active view's reference link mode, by which the elements it

@@ -476,3 +476,111 @@ TEST(CGLRecipeManager, PlacedAndItsIndicatorToggledByTheDocumentCommands)
     EXPECT_FALSE(p->IsIndicatorShown());
     EXPECT_EQ(indicator.m_aEvents.size(), 2u);
 }
+
+// A model file of CONVEYER_1 and a switched-off recipe manager painting it from 08:00:00 to
+// 08:00:09, the day starting at 07:59:55, run in the document's quarter-second steps. Saved in the
+// middle of the window and opened again, the copy's run starts the day anew at its start time.
+TEST(CGLRecipeManager, AModelRunPaintsTheWindowWhateverThePowerAndASavedCopyStartsTheDayAgain)
+{
+    CScopedMessageRecorder messages;
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_recipe_window_" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    std::vector<double> aSeries;
+    for (int i = 0; i < 10; ++i)
+        aSeries.push_back(i * 12.0);
+    {
+        CQoremuDoc doc;
+        auto* pShown = new CGLElement;
+        pShown->m_strName = "CONVEYER_1";
+        auto* pManager = new CGLRecipeManager;
+        pManager->m_strName = "RECIPE_MANAGER_1";
+        for (CGLElement* p : {pShown, static_cast<CGLElement*>(pManager)})
+        {
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+        }
+        pManager->SetRecipe("R", aSeries);
+        pManager->AddLine("CONVEYER_1", "R", 28800, 28809);
+        pManager->SetStartTime(28795);
+        pManager->SetPowerValue(0);
+        CArchive ar(strPath, CArchive::store);
+        doc.WriteModel(ar);
+        ar.Close();
+    }
+    struct SSeen
+    {
+        int nFirstForm2 = -1, nFirstForm0 = -1;
+        std::vector<int> aPositions;
+        std::string strClock; // after the first step
+    };
+    // Runs nSteps quarter-second steps of the opened model, from step nFrom on.
+    const auto run = [&](CQoremuDoc& doc, int nFrom, int nSteps, SSeen& seen)
+    {
+        auto* pManager = dynamic_cast<CGLRecipeManager*>(doc.FindElementByName("RECIPE_MANAGER_1"));
+        CGLElement* pShown = doc.FindElementByName("CONVEYER_1");
+        ASSERT_NE(pManager, nullptr);
+        ASSERT_NE(pShown, nullptr);
+        for (int nStep = nFrom; nStep < nFrom + nSteps; ++nStep)
+        {
+            doc.SimulationStep();
+            if (nStep == 0)
+                seen.strClock = doc.GetTimeText();
+            const CGLRecipeManager::SLine& line = pManager->GetLines()[0];
+            if (pShown->m_nForm == 2 && line.m_bActive == 1)
+            {
+                if (seen.nFirstForm2 < 0)
+                    seen.nFirstForm2 = nStep;
+                if (seen.aPositions.empty() || seen.aPositions.back() != line.m_nPosition)
+                {
+                    seen.aPositions.push_back(line.m_nPosition);
+                    EXPECT_EQ((std::array<float, 3>{pShown->m_fColor2R, pShown->m_fColor2G,
+                                                    pShown->m_fColor2B}),
+                              pManager->ColourOfValue(
+                                  aSeries[static_cast<std::size_t>(line.m_nPosition)]));
+                }
+            }
+            else if (pShown->m_nForm == 0 && seen.nFirstForm2 >= 0 && seen.nFirstForm0 < 0)
+                seen.nFirstForm0 = nStep;
+        }
+    };
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strPath));
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.25);
+    doc.SetMaxSubStep(0.25);
+    doc.StartSimulation();
+    SSeen first;
+    run(doc, 0, 8 * 4, first); // to the middle of the window: second 7 painted position 2
+    {
+        CArchive ar(strPath, CArchive::store);
+        doc.WriteModel(ar);
+        ar.Close();
+    }
+    run(doc, 8 * 4, 8 * 4, first);
+    EXPECT_EQ(first.strClock, "07:59:55");
+    EXPECT_EQ(first.nFirstForm2, 5 * 4);
+    EXPECT_EQ(first.nFirstForm0, 15 * 4);
+    EXPECT_EQ(first.aPositions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    CQoremuDoc copy;
+    ASSERT_TRUE(copy.OnOpenDocument(strPath));
+    std::filesystem::remove(strPath);
+    auto* pSaved = dynamic_cast<CGLRecipeManager*>(copy.FindElementByName("RECIPE_MANAGER_1"));
+    ASSERT_NE(pSaved, nullptr);
+    EXPECT_EQ(pSaved->GetElapsedTime(), 8.0f);
+    EXPECT_EQ(pSaved->GetLines()[0].m_nPosition, 2);
+    EXPECT_EQ(pSaved->GetLines()[0].m_bActive, 1);
+    copy.SetFixedStepMode(true);
+    copy.SetFixedStep(0.25);
+    copy.SetMaxSubStep(0.25);
+    copy.StartSimulation();
+    SSeen again;
+    run(copy, 0, 16 * 4, again);
+    EXPECT_EQ(again.strClock, "07:59:55");
+    EXPECT_EQ(pSaved->GetLines()[0].m_bActive, 0);
+    EXPECT_EQ(again.nFirstForm2, 0); // the element was saved in its Form 2
+    EXPECT_EQ(again.nFirstForm0, 15 * 4);
+    EXPECT_EQ(again.aPositions, (std::vector<int>{2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
