@@ -15,6 +15,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,83 @@ TEST(CGLInTrack, ASourceThatCannotLoadItsFileGetsNothingFurtherUntilTheCursorsAr
     // Adding an entry rebuilds the cursors, and the rebuild skips the failed entry.
     line.pSchedule->AddScheduleEntry(At(9), "no-such-folder\\late.txt", "SRC");
     EXPECT_EQ(line.Cursor("SRC"), 1);
+}
+
+// Due times lie on the start day: once the clock has passed midnight every remaining entry is due
+// at the next step; a target that reports before its entry is released has it done all the same.
+TEST(CGLInTrack, PastMidnightEveryRemainingEntryIsDueAndAnEarlyReportEndsTheEntry)
+{
+    SInTrackLine line;
+    line.pSchedule->AddScheduleEntry(At(23, 30), "d\\a.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(10), "d\\b.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(23, 59), "d\\c.dat", "T2");
+    line.pSchedule->AddScheduleEntry(At(23, 59), "d\\d.dat", "T2");
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
+    NotifyConnectedInTracks(line.pT2);
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 0})) << "reported before its release";
+    EXPECT_EQ(line.Cursor("T2"), 1);
+    line.doc.m_Clock = At(0, 10, 6);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 1}));
+    NotifyConnectedInTracks(line.pT1);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+}
+
+// Saved with an entry in progress and opened again, the schedule goes on as the unsaved copy
+// does: the entry in progress stays current, the next one is due at its time of the start day.
+TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
+{
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CClockDoc doc;
+        RegisterInTrackClasses(CRuntimeRegistry::Global());
+        doc.SetStartDate(At(8));
+        doc.m_Clock = At(8);
+        auto* pSchedule = Add<CGLInTrack>(doc, "SCHED");
+        // Targets of a class the model reader knows; any element can be one.
+        for (const char* pszTarget : {"T1", "T2"})
+            AddNamedConnectionPair("ControlConnect1", pSchedule, Add<CGLInTrack>(doc, pszTarget));
+        pSchedule->AddScheduleEntry(At(8), "d\\a.dat", "T1");
+        pSchedule->AddScheduleEntry(At(9), "d\\b.dat", "T1");
+        pSchedule->AddScheduleEntry(At(10), "d\\c.dat", "T2");
+        pSchedule->TransferStep(0.1f, 0, nullptr);
+
+        CClockDoc opened;
+        std::string strError;
+        auto* pRun = static_cast<CClockDoc*>(RunOnAsSavedOrNot(doc, opened, bReopen, strError));
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunSchedule = dynamic_cast<CGLInTrack*>(pRun->FindElementByName("SCHED"));
+        ASSERT_NE(pRunSchedule, nullptr);
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        auto note = [&](const char* pszWhen)
+        {
+            std::string s = pszWhen;
+            for (const char* pszTarget : {"T1", "T2"})
+                for (const auto& e : *pRunSchedule->GetEntries(pszTarget))
+                    s += " " + std::to_string(e->m_nNumber);
+            aRun.push_back(s);
+        };
+        note("saved");
+        pRun->m_Clock = At(8, 30);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        NotifyConnectedInTracks(pRun->FindElementByName("T1"));
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("8:30");
+        pRun->m_Clock = At(9);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("9:00");
+        pRun->m_Clock = At(10);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("10:00");
+    }
+    EXPECT_EQ(aRuns[0],
+              (std::vector<std::string>{"saved 1 0 0", "8:30 2 0 0", "9:00 2 1 0", "10:00 2 1 1"}));
+    EXPECT_EQ(aRuns[1], aRuns[0]);
 }
 
 TEST(CGLOrderScheduler, OrdersAreReleasedAtTheirStartTimesOneAfterTheOther)
