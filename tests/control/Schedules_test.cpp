@@ -317,6 +317,46 @@ TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
 }
 
+// A target of the model that is not connected gets nothing, without a message; a target gone when
+// its order is due leaves the order waiting, offered again at every step; a schedule reset
+// releases the orders again at their own start times.
+TEST(CGLOrderScheduler, UnconnectedAndMissingTargetsAndAResetSchedule)
+{
+    CScopedMessageRecorder recorder;
+    SOrderLine line;
+    Add<CTarget>(line.doc, "LOOSE");
+    line.pSchedule->AddOrder(At(8), false, "o\\0.xml", "LOOSE", "ID0");
+    EXPECT_EQ(line.pSchedule->GetEntries("LOOSE"), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.pSchedule->AddOrder(At(9), false, "o\\2.xml", "T1", "ID2");
+    line.pT1->m_strName = "RENAMED";
+    line.Step();
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
+    line.pT1->m_strName = "T1";
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    EXPECT_EQ(line.pT1->m_Paths, (std::vector<std::string>{"o\\1.xml"}));
+
+    NotifyConnectedOrderSchedulers(line.pT1);
+    line.doc.m_Clock = At(9);
+    line.Step();
+    NotifyConnectedOrderSchedulers(line.pT1);
+    EXPECT_EQ(line.Cursor("T1"), -1);
+    line.pSchedule->ResetSchedule();
+    line.doc.m_Clock = At(8, 30);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    NotifyConnectedOrderSchedulers(line.pT1);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 0})) << "due at its start time, 9:00";
+    line.doc.m_Clock = At(9);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+}
+
 TEST(CGLOrderScheduler, ANowOrderWaitsForTheSimulatedClockToReachTheComputers)
 {
     SOrderLine line;
