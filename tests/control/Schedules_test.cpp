@@ -6,6 +6,7 @@
 #include "devices/loads/SourceOrders.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "instructions/CommandSignatures.h"
@@ -18,6 +19,7 @@
 #include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -570,4 +572,47 @@ TEST(CGLInTrack, ADeletedScheduleTellsTheDeviceHoldingIt)
         ASSERT_EQ(holder.m_Gone.size(), 1u) << bScheduler;
         EXPECT_EQ(holder.m_Gone[0], pWas) << bScheduler;
     }
+}
+
+// The in-track lists the element's properties without the second and third colour and Form, then
+// BarCode and Destination; the order scheduler lists the same. Their standard lists leave out
+// Speed, BarCode, Form and the third colour, the in-track the second colour as well.
+TEST(CGLInTrack, PropertyListsOfTheInTrackAndTheOrderScheduler)
+{
+    auto names = [](const CPropertyList& list)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetName());
+        return out;
+    };
+    auto without = [](std::vector<std::string> v, const std::vector<std::string>& gone)
+    {
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const std::string& s)
+                               { return std::find(gone.begin(), gone.end(), s) != gone.end(); }),
+                v.end());
+        return v;
+    };
+    SInTrackLine line;
+    auto* pScheduler = Add<CGLOrderScheduler>(line.doc, "XS");
+    CPropertyList element;
+    line.pSchedule->CGLElement::AddClassProperties(element);
+    std::vector<std::string> expected = without(
+        names(element), {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"});
+    expected.push_back("BarCode");
+    expected.push_back("Destination");
+    for (CGLInTrack* p : {line.pSchedule, static_cast<CGLInTrack*>(pScheduler)})
+    {
+        CPropertyList own;
+        p->AddClassProperties(own);
+        EXPECT_EQ(names(own), expected) << p->GetName();
+    }
+    CPropertyList standard, inTrack, scheduler;
+    BuildStandardProperties(standard); // the standard set
+    line.pSchedule->GetStandardProperties(inTrack);
+    pScheduler->GetStandardProperties(scheduler);
+    EXPECT_EQ(names(inTrack),
+              without(names(standard), {"Speed", "BarCode", "Form", "Color2", "Color3"}));
+    EXPECT_EQ(names(scheduler), without(names(standard), {"Speed", "BarCode", "Form", "Color3"}));
 }
