@@ -6,6 +6,7 @@
 #include "devices/loads/SourceOrders.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "instructions/CommandSignatures.h"
@@ -15,8 +16,10 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -192,6 +195,83 @@ TEST(CGLInTrack, ASourceThatCannotLoadItsFileGetsNothingFurtherUntilTheCursorsAr
     EXPECT_EQ(line.Cursor("SRC"), 1);
 }
 
+// Due times lie on the start day: once the clock has passed midnight every remaining entry is due
+// at the next step; a target that reports before its entry is released has it done all the same.
+TEST(CGLInTrack, PastMidnightEveryRemainingEntryIsDueAndAnEarlyReportEndsTheEntry)
+{
+    SInTrackLine line;
+    line.pSchedule->AddScheduleEntry(At(23, 30), "d\\a.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(10), "d\\b.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(23, 59), "d\\c.dat", "T2");
+    line.pSchedule->AddScheduleEntry(At(23, 59), "d\\d.dat", "T2");
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
+    NotifyConnectedInTracks(line.pT2);
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 0})) << "reported before its release";
+    EXPECT_EQ(line.Cursor("T2"), 1);
+    line.doc.m_Clock = At(0, 10, 6);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 1}));
+    NotifyConnectedInTracks(line.pT1);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+}
+
+// Saved with an entry in progress and opened again, the schedule goes on as the unsaved copy
+// does: the entry in progress stays current, the next one is due at its time of the start day.
+TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
+{
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CClockDoc doc;
+        RegisterInTrackClasses(CRuntimeRegistry::Global());
+        doc.SetStartDate(At(8));
+        doc.m_Clock = At(8);
+        auto* pSchedule = Add<CGLInTrack>(doc, "SCHED");
+        // Targets of a class the model reader knows; any element can be one.
+        for (const char* pszTarget : {"T1", "T2"})
+            AddNamedConnectionPair("ControlConnect1", pSchedule, Add<CGLInTrack>(doc, pszTarget));
+        pSchedule->AddScheduleEntry(At(8), "d\\a.dat", "T1");
+        pSchedule->AddScheduleEntry(At(9), "d\\b.dat", "T1");
+        pSchedule->AddScheduleEntry(At(10), "d\\c.dat", "T2");
+        pSchedule->TransferStep(0.1f, 0, nullptr);
+
+        CClockDoc opened;
+        std::string strError;
+        auto* pRun = static_cast<CClockDoc*>(RunOnAsSavedOrNot(doc, opened, bReopen, strError));
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunSchedule = dynamic_cast<CGLInTrack*>(pRun->FindElementByName("SCHED"));
+        ASSERT_NE(pRunSchedule, nullptr);
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        auto note = [&](const char* pszWhen)
+        {
+            std::string s = pszWhen;
+            for (const char* pszTarget : {"T1", "T2"})
+                for (const auto& e : *pRunSchedule->GetEntries(pszTarget))
+                    s += " " + std::to_string(e->m_nNumber);
+            aRun.push_back(s);
+        };
+        note("saved");
+        pRun->m_Clock = At(8, 30);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        NotifyConnectedInTracks(pRun->FindElementByName("T1"));
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("8:30");
+        pRun->m_Clock = At(9);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("9:00");
+        pRun->m_Clock = At(10);
+        pRunSchedule->TransferStep(0.1f, 0, nullptr);
+        note("10:00");
+    }
+    EXPECT_EQ(aRuns[0],
+              (std::vector<std::string>{"saved 1 0 0", "8:30 2 0 0", "9:00 2 1 0", "10:00 2 1 1"}));
+    EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
 TEST(CGLOrderScheduler, OrdersAreReleasedAtTheirStartTimesOneAfterTheOther)
 {
     SOrderLine line;
@@ -237,6 +317,46 @@ TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
     line.Step();
     EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 1}));
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
+}
+
+// A target of the model that is not connected gets nothing, without a message; a target gone when
+// its order is due leaves the order waiting, offered again at every step; a schedule reset
+// releases the orders again at their own start times.
+TEST(CGLOrderScheduler, UnconnectedAndMissingTargetsAndAResetSchedule)
+{
+    CScopedMessageRecorder recorder;
+    SOrderLine line;
+    Add<CTarget>(line.doc, "LOOSE");
+    line.pSchedule->AddOrder(At(8), false, "o\\0.xml", "LOOSE", "ID0");
+    EXPECT_EQ(line.pSchedule->GetEntries("LOOSE"), nullptr);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.pSchedule->AddOrder(At(9), false, "o\\2.xml", "T1", "ID2");
+    line.pT1->m_strName = "RENAMED";
+    line.Step();
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
+    line.pT1->m_strName = "T1";
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    EXPECT_EQ(line.pT1->m_Paths, (std::vector<std::string>{"o\\1.xml"}));
+
+    NotifyConnectedOrderSchedulers(line.pT1);
+    line.doc.m_Clock = At(9);
+    line.Step();
+    NotifyConnectedOrderSchedulers(line.pT1);
+    EXPECT_EQ(line.Cursor("T1"), -1);
+    line.pSchedule->ResetSchedule();
+    line.doc.m_Clock = At(8, 30);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    NotifyConnectedOrderSchedulers(line.pT1);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 0})) << "due at its start time, 9:00";
+    line.doc.m_Clock = At(9);
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
 }
 
 TEST(CGLOrderScheduler, ANowOrderWaitsForTheSimulatedClockToReachTheComputers)
@@ -452,4 +572,47 @@ TEST(CGLInTrack, ADeletedScheduleTellsTheDeviceHoldingIt)
         ASSERT_EQ(holder.m_Gone.size(), 1u) << bScheduler;
         EXPECT_EQ(holder.m_Gone[0], pWas) << bScheduler;
     }
+}
+
+// The in-track lists the element's properties without the second and third colour and Form, then
+// BarCode and Destination; the order scheduler lists the same. Their standard lists leave out
+// Speed, BarCode, Form and the third colour, the in-track the second colour as well.
+TEST(CGLInTrack, PropertyListsOfTheInTrackAndTheOrderScheduler)
+{
+    auto names = [](const CPropertyList& list)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetName());
+        return out;
+    };
+    auto without = [](std::vector<std::string> v, const std::vector<std::string>& gone)
+    {
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const std::string& s)
+                               { return std::find(gone.begin(), gone.end(), s) != gone.end(); }),
+                v.end());
+        return v;
+    };
+    SInTrackLine line;
+    auto* pScheduler = Add<CGLOrderScheduler>(line.doc, "XS");
+    CPropertyList element;
+    line.pSchedule->CGLElement::AddClassProperties(element);
+    std::vector<std::string> expected = without(
+        names(element), {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"});
+    expected.push_back("BarCode");
+    expected.push_back("Destination");
+    for (CGLInTrack* p : {line.pSchedule, static_cast<CGLInTrack*>(pScheduler)})
+    {
+        CPropertyList own;
+        p->AddClassProperties(own);
+        EXPECT_EQ(names(own), expected) << p->GetName();
+    }
+    CPropertyList standard, inTrack, scheduler;
+    BuildStandardProperties(standard); // the standard set
+    line.pSchedule->GetStandardProperties(inTrack);
+    pScheduler->GetStandardProperties(scheduler);
+    EXPECT_EQ(names(inTrack),
+              without(names(standard), {"Speed", "BarCode", "Form", "Color2", "Color3"}));
+    EXPECT_EQ(names(scheduler), without(names(standard), {"Speed", "BarCode", "Form", "Color3"}));
 }

@@ -556,6 +556,21 @@ TEST(JobRequestCommands, RequestsAndNextJobRequestsAreTracedAsTheLineAsks)
     EXPECT_EQ(job.doc.EventsOfKind(4), "0/4 7,waiting,JM1|0/4 @n,@m,JM1|");
 }
 
+// A task master traces a request line as every manager does and queues its job.
+TEST(JobRequestCommands, ATaskMasterTracesARequestAndQueuesIt)
+{
+    SRequestTraceJob job;
+    auto* pMaster = new CGLTaskMaster;
+    pMaster->m_strName = "TM1";
+    pMaster->SetDocument(&job.doc);
+    job.doc.AddElement(pMaster, true);
+    pMaster->InitializeElement();
+    ASSERT_TRUE(job.Run("JOB_REQUEST, TM1, R5, L1, @none, ADD_TAIL, 0"));
+    EXPECT_EQ(job.doc.EventsOfKind(13), "0/13 receive JobRequest from R5.|");
+    ASSERT_EQ(pMaster->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pMaster->GetJobQueue()[0]->m_strRequesterName, "R5");
+}
+
 // A request line hands its job straight to a worker waiting at a manager with a batch kind,
 // and then no manager that takes that manager's jobs gets it; a request that has to wait is
 // queued at the manager and offered to those that take from it.

@@ -10,6 +10,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,89 @@ TEST(TaskMasterLine, AScheduledOrderBecomesOneJobPerListAndIsReportedOnce)
     ASSERT_NE(pEntries, nullptr);
     ASSERT_EQ(pEntries->size(), 1u);
     EXPECT_EQ(pEntries->front()->m_nNumber, 2) << "the scheduler holds the order done";
+}
+
+// Saved while the order is being worked off and opened again, the model goes on as the unsaved
+// copy does: the lists not yet handed out follow with their order lines as @@PickingList, and
+// the scheduler is told once that the order is done.
+TEST(TaskMasterLine, AModelSavedMidOrderGoesOnAsTheUnsavedCopy)
+{
+    RegisterAllClasses();
+    // Per list handed out, the list and its @@PickingList; then the reports and the entry state.
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CQoremuDoc built;
+        BuildTaskMasterLineModel(built);
+        COrderRunDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        doc.SetEndTime(600);
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.1);
+        doc.SetMaxSubStep(0.1);
+        doc.OnSimulationReset();
+        RegisterOrder(doc, "orders\\o1.xml");
+        auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(doc.FindElementByName("SCHED_1"));
+        ASSERT_NE(pScheduler, nullptr);
+        pScheduler->AddOrder(doc.GetStartDate(), false, "orders\\o1.xml", "TM_1", "ORDER_1");
+        doc.StartSimulation();
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        int nEndReports = 0;
+        std::string strLast;
+        auto step = [&](CQoremuDoc& d)
+        {
+            auto* pMaster = dynamic_cast<CGLTaskMaster*>(d.FindElementByName("TM_1"));
+            ASSERT_NE(pMaster, nullptr);
+            const int nBefore = pMaster->IsBatchEndReported();
+            d.SimulationStep();
+            if (pMaster->IsBatchEndReported() != 0 && nBefore == 0)
+                ++nEndReports;
+            const auto& vars = pMaster->GetSystemVariables();
+            const auto it = vars.find("@@CollectLabelNo");
+            if (it != vars.end() && !it->second.empty() && it->second != strLast)
+            {
+                strLast = it->second;
+                aRun.push_back(strLast + " " + pMaster->GetPickingListValue());
+            }
+        };
+        // Up to the step that hands out the first list.
+        for (int i = 0; i < 1500 && aRun.empty(); ++i)
+            step(doc);
+        ASSERT_EQ(aRun.size(), 1u);
+        doc.StopSimulation(1, 0);
+
+        COrderRunDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        pRun->SetFixedStepMode(true);
+        pRun->SetFixedStep(0.1);
+        pRun->SetMaxSubStep(0.1);
+        pRun->StartSimulation();
+        for (int i = 0; i < 1500; ++i)
+            step(*pRun);
+        pRun->StopSimulation(1, 0);
+        aRun.push_back("reports " + std::to_string(nEndReports));
+        const auto* pEntries = dynamic_cast<CGLOrderScheduler*>(pRun->FindElementByName("SCHED_1"))
+                                   ->GetEntries("TM_1");
+        ASSERT_NE(pEntries, nullptr);
+        ASSERT_EQ(pEntries->size(), 1u);
+        aRun.push_back("entry " + std::to_string(pEntries->front()->m_nNumber));
+    }
+    // Each row: the list, no From, its To, an empty column, the line's From and To (none), the
+    // product, no extension, the location, the quantity, style 0 by name, then empty group,
+    // two empty columns, no trace code and the sixteenth column.
+    auto rows = [](const std::string& k)
+    {
+        std::string s = k + " ";
+        for (int n = 1; n <= 2; ++n)
+            s += "*" + k + "::CV_OUT::::P" + k + "::D401-01-0" + std::to_string(n) + ":" +
+                 std::to_string(n) + ":Bara::::::";
+        return s;
+    };
+    const std::vector<std::string> expected = {rows("L1"), rows("L2"), rows("L3"), "reports 1",
+                                               "entry 2"};
+    EXPECT_EQ(aRuns[0], expected);
+    EXPECT_EQ(aRuns[1], aRuns[0]);
 }

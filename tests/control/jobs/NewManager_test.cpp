@@ -96,6 +96,40 @@ TEST(CGLNewManager, DefaultsAndRecord)
     ASSERT_NE(pLater, nullptr);
     EXPECT_EQ(pLater->GetWorkProcessName(), "receiving");
     EXPECT_EQ(pLater->GetThirdValue(), 9);
+
+    // After the name come the second and third texts (empty here), then the second, first and
+    // third values, in that order, as stored files hold them.
+    chain.pA->SetSecondValue(5);
+    CArchive fields;
+    fields.WriteObject(chain.pA);
+    const std::vector<std::uint8_t>& stored = fields.GetBuffer();
+    const auto itName = std::search(stored.begin(), stored.end(), strName.begin(), strName.end());
+    ASSERT_NE(itName, stored.end());
+    const auto nAfter = static_cast<std::size_t>(itName - stored.begin()) + strName.size();
+    ASSERT_GE(stored.size(), nAfter + 14);
+    EXPECT_EQ(std::vector<std::uint8_t>(stored.begin() + static_cast<std::ptrdiff_t>(nAfter),
+                                        stored.begin() + static_cast<std::ptrdiff_t>(nAfter + 14)),
+              (std::vector<std::uint8_t>{0, 0, 5, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}));
+}
+
+// Placed by its command, a work-process manager is named JOB_MGR_ and carries its own defaults.
+TEST(CGLNewManager, PlacedByItsCommandItCarriesItsDefaults)
+{
+    RegisterNewManagerClasses(CRuntimeRegistry::Global());
+    SetProfileFileName("");
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33636));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLNewManager*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("JOB_MGR_", 0), 0u) << p->GetName();
+    EXPECT_EQ(p->GetWorkProcessName(), "未定義作業プロセス");
+    EXPECT_EQ(std::vector<float>({p->GetLength(), p->GetWidth(), p->GetHeight(), p->GetColor1R(),
+                                  p->GetColor1G(), p->GetColor1B()}),
+              (std::vector<float>{0.3f, 0.3f, 1.2f, 0.2f, 0.8f, 0.2f}));
+    EXPECT_EQ(std::vector<int>({p->GetProcessValue(), p->GetSecondValue(), p->GetThirdValue()}),
+              (std::vector<int>{0, 0, 0}));
 }
 
 TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)

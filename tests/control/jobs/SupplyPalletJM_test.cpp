@@ -88,3 +88,58 @@ TEST(CGLSupplyPalletJM, AnEmptySectionGetsItsEighteenKeys)
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }
+
+// A new manager with no profile file yet creates it (read and write for the owner only) and
+// writes its own section, keys in their order, then the worker section.
+TEST(CGLSupplyPalletJM, ANewManagerCreatesTheProfileWithItsSectionsInOrder)
+{
+    RegisterSupplyPalletClasses(CRuntimeRegistry::Global());
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_general_new_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    const std::string strOldProfile = GetProfileFileName();
+    SetProfileFileName(strPath);
+    {
+        CQoremuDoc doc;
+        AddNamedElement<CGLSupplyPalletJM>(doc, "GT");
+    }
+    FlushProfileCache();
+    SetProfileFileName(strOldProfile);
+    ASSERT_TRUE(std::filesystem::exists(strPath));
+    EXPECT_EQ(std::filesystem::status(strPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream file(strPath);
+    std::vector<std::string> sections, keys;
+    std::string strSection;
+    for (std::string strLine; std::getline(file, strLine);)
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine.front() == '[')
+        {
+            strSection = strLine;
+            sections.push_back(strLine);
+        }
+        else if (strSection == "[General TM]" && strLine.find('=') != std::string::npos)
+            keys.push_back(strLine.substr(0, strLine.find('=')));
+    }
+    const std::vector<std::string> expected = {
+        "Length",           "Height",       "Width",         "HansouKiguLength", "HansouKiguWidth",
+        "HansouKiguHeight", "Color_1_Red",  "Color_1_Green", "Color_1_Blue",     "Color_2_Red",
+        "Color_2_Green",    "Color_2_Blue", "Color_3_Red",   "Color_3_Green",    "Color_3_Blue",
+        "Form_1",           "Form_2",       "WithCartMan"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(sections, (std::vector<std::string>{"[General TM]", "[General TM Worker]"}));
+    const struct
+    {
+        const char* pszKey;
+        const char* pszValue;
+    } values[] = {{"Length", "0.800000"}, {"Height", "1.000000"}, {"Color_1_Red", "102"},
+                  {"Color_1_Blue", "25"}, {"Form_1", "2"},        {"WithCartMan", "FALSE"}};
+    for (const auto& v : values)
+        EXPECT_EQ(GetProfileString(strPath, "General TM", v.pszKey, "?"), v.pszValue) << v.pszKey;
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+}

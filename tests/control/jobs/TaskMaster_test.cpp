@@ -497,3 +497,42 @@ TEST(CGLTaskMaster, ARefusedOrderFileIsReportedFinishedAndTheNextFileFollows)
     EXPECT_EQ(p->GetJobQueue()[0]->m_strBatchID, "ORD2");
     EXPECT_EQ(p->IsBatchEndReported(), 0);
 }
+
+// A job handed out runs the command list of its number: list 1 with the order list's
+// @@PickingList, lists 2 and 3 as they are; any other number passes no lines, and the worker
+// is busy with the job all the same.
+TEST(CGLTaskMaster, AJobRunsTheCommandListOfItsNumber)
+{
+    const struct
+    {
+        int nList;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1, {"GOTO,L,", "GOTO,LIST1,"}},
+        {2, {"GOTO,L,", "GOTO,LIST2,"}},
+        {3, {"GOTO,L,", "GOTO,LIST3,"}},
+        {4, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nList);
+        CQoremuDoc doc;
+        CGLTaskMaster* p = AddTaskMaster(doc);
+        for (int n = 1; n <= 3; ++n)
+        {
+            p->GetCommandList(n)->push_back("GOTO,@@Location");
+            p->GetCommandList(n)->push_back("GOTO,LIST" + std::to_string(n));
+        }
+        CGLInstructionListMan* pW = AddWorker(doc, p, "W");
+        p->ResetForRun();
+        CJobInfo* pJob = MakeJob("R", "L");
+        pJob->m_nJobKind = c.nList;
+        p->RequestJob(pJob, false);
+        p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pW), c.lines);
+        EXPECT_EQ(p->GetBusyWorkers().size(), 1u);
+        EXPECT_TRUE(p->GetJobQueue().empty());
+        EXPECT_EQ(p->GetPickingListValue(), c.nList == 1 ? "NULL" : "")
+            << "no order list of that key: NULL";
+    }
+}
