@@ -769,11 +769,7 @@ TEST(CGLConveyer2, AModelSavedMidRunRunsOnAsTheUnsavedOne)
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
     auto* pBack = dynamic_cast<CGLConveyer2*>(again.FindElementByName("TRAYS"));
     auto* pOutBack = dynamic_cast<CGLConveyer*>(again.FindElementByName("OUT"));

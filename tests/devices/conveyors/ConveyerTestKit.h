@@ -9,6 +9,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestPartner.h"
 
 #include <GL/gl.h>
@@ -108,7 +109,7 @@ public:
 template <class TDoc = CQoremuDoc> class CConveyerModelOf
 {
 public:
-    explicit CConveyerModelOf(double dt = 0.05)
+    explicit CConveyerModelOf(double dt = 0.05) : m_dt(dt)
     {
         m_doc.SetFixedStepMode(true);
         m_doc.SetFixedStep(dt);
@@ -152,7 +153,20 @@ public:
         for (int i = 0; i < n; ++i)
             m_doc.SimulationStep();
     }
+    // The model saved and opened again into again, which then steps as this one does; false
+    // (with the reader's message in strError) when it does not read.
+    bool ReadBackRunning(CQoremuDoc& again, std::string& strError)
+    {
+        if (!ReadBackModel(m_doc, again, strError))
+            return false;
+        again.SetFixedStepMode(true);
+        again.SetFixedStep(m_dt);
+        again.SetMaxSubStep(m_dt);
+        again.SetEndTime(0);
+        return true;
+    }
 
+    double m_dt;
     CScopedTestClock m_clock;
     TDoc m_doc;
     int m_nId = 0;

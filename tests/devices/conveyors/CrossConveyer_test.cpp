@@ -1125,11 +1125,7 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
     CGLCrossConveyer* pBack = nullptr;
     for (CGLElement* p : again.GetElements())

@@ -1877,11 +1877,7 @@ TEST(DecisionPointFile, APointSavedMidPushOrMidDwellRunsOnAsTheUnsavedOne)
 
         CQoremuDoc again;
         std::string strError;
-        ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-        again.SetFixedStepMode(true);
-        again.SetFixedStep(0.05);
-        again.SetMaxSubStep(0.05);
-        again.SetEndTime(0);
+        ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
         const std::string strDp = dp.m_strName;
         auto state = [&loads, &strDp](CQoremuDoc& doc)
         {

@@ -962,11 +962,7 @@ TEST(CGLLRMergeConveyer2, SavedMidMergeItRunsOnAsTheUnsavedOne)
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     auto state = [](CQoremuDoc& doc)
     {
         std::string str;

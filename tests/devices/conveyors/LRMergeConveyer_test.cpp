@@ -822,11 +822,7 @@ TEST(CGLLRMergeConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
     auto* pBack = dynamic_cast<CGLLRMergeConveyer*>(again.FindElementByName("LR"));
     ASSERT_NE(pBack, nullptr);

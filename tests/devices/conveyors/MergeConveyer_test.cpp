@@ -1748,11 +1748,7 @@ TEST(MergeFiles, AMergeSavedMidMergeRunsOnAsTheUnsavedOne)
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
     ASSERT_NE(pBack, nullptr);
     EXPECT_FLOAT_EQ(pBack->m_fMergeDelayTimer, m.m_fMergeDelayTimer);

@@ -779,11 +779,7 @@ TEST(CGLPalDepalSectionConveyer, ASectionSavedWhileItsPalletWaitsForABoxTakesItA
 
     CQoremuDoc again;
     std::string strError;
-    ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
-    again.SetFixedStepMode(true);
-    again.SetFixedStep(0.05);
-    again.SetMaxSubStep(0.05);
-    again.SetEndTime(0);
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
     CGLElement* pBoxBack = again.FindElementByName("BOX");
     ASSERT_NE(pBoxBack, nullptr);
