@@ -944,6 +944,48 @@ TEST(WorkerPickup, OnlyTheFirstLoadTakenAfterTheRequestGetsItsValues)
     EXPECT_EQ(w.GetVariables().GetString("@old"), "NONE") << "the second load is not read";
 }
 
+// Requests made before a pick-up are kept in a model saved before the load is taken: once
+// reopened, the first load taken gets and gives the values as it would have without the save.
+// Only the texts that name a load take "::self_name" as the load's own name.
+TEST(WorkerPickup, RequestsSavedBeforeThePickupAreCarriedOutOnceReopened)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "unsaved");
+        SHandling e;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pFirst = e.Box("FIRST", "B1");
+        pFirst->SetDestination("D1");
+        SHandling::Put(pA, pFirst);
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME",
+                 "SET_INFO_AT_PICKUP, BUNKI_CODE, ::self_name",
+                 "SET_INFO_AT_PICKUP, MAX_VOLUME, 2.5", "SET_INFO_AT_PICKUP, MAX_COUNT, 7",
+                 "GET_INFO_AT_PICKUP, DESTINATION, @dest", "GET_INFO_AT_PICKUP, BARCODE, @old"});
+        ASSERT_TRUE(e.RunToIdle());
+        CQoremuDoc again;
+        if (bReopen)
+        {
+            e.pWorker = SaveAndReopen(e, again);
+            ASSERT_NE(e.pWorker, nullptr);
+            pFirst = dynamic_cast<CGLBox*>(again.FindElementByName("FIRST"));
+            ASSERT_NE(pFirst, nullptr);
+        }
+        W& w = *e.pWorker;
+        e.Queue({"PICKUP_BY_NAME, A, FIRST"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front(), pFirst);
+        EXPECT_EQ(pFirst->GetBarCode(), "FIRST");
+        EXPECT_EQ(pFirst->GetBranchCode(), "::self_name");
+        EXPECT_FLOAT_EQ(pFirst->GetVolume(), 2.5f);
+        EXPECT_EQ(pFirst->GetCarrierRef(), 7);
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D1");
+        EXPECT_EQ(w.GetVariables().GetString("@old"), "B1") << "read before the values are set";
+        EXPECT_EQ(w.GetPickupSettingsMask(), 0u);
+        EXPECT_EQ(w.GetPickupInformationMask(), 0u);
+    }
+}
+
 // The location given for the next pick-up is written into the load in every form a location
 // text takes: the cell text bank-bay-level (as GET_INFO_AT_PICKUP stores it), the same with a
 // leading name, and the fixed-width code; with no text, the three numbers.
