@@ -1536,6 +1536,38 @@ TEST(WorkerElement, CarryPointsByForm)
     }
 }
 
+// The person forms carry at the hand moved by "BoxPosition" (X sideways, Y up, Z ahead) and take
+// the given height off; a forklift adds no "BoxPosition" and keeps its lift height.
+TEST(WorkerElement, OnlyThePersonFormsAddTheBoxPositionToTheCarryPoint)
+{
+    double hx = 0.0, hh = 0.0, hz = 0.0;
+    GetWorkerHandPosition(&hx, &hh, &hz, 150.0f, -70.0f);
+    const struct
+    {
+        int nForm;
+        double x, h, z;
+    } cases[] = {
+        {0, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {20, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {21, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {1, 0.0, 0.05, 1.2},
+    };
+    for (const auto& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.m_fRotationZ = 0.0f;
+        w.SetBoxPositionX(0.1f);
+        w.SetBoxPositionY(0.2f);
+        w.SetBoxPositionZ(0.3f);
+        float fX = 0.0f, fHeight = 0.25f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fX, c.x, 1e-5) << c.nForm;
+        EXPECT_NEAR(fHeight, c.h, 1e-5) << c.nForm;
+        EXPECT_NEAR(fDepth, c.z, 1e-5) << c.nForm;
+    }
+}
+
 TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
 {
     CGLInstructionListMan w;
