@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
@@ -39,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -2126,6 +2129,49 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         e.Step();
         EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
     }
+}
+
+// A code converter named by the line gives the converted code and whether the code was found;
+// both arguments must name variables, and the device must be a converter.
+TEST(WorkerShipment, TheCodeConverterGivesItsCodeAndWhetherItFoundIt)
+{
+    const std::string strTable =
+        (std::filesystem::temp_directory_path() / ("qoremu-codes-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(strTable, std::ios::binary) << "4901,A-01\n";
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pConverter = new CGLBarcodeInfoConverter;
+        pConverter->m_strName = "CONV";
+        e.Add(pConverter);
+        pConverter->SetTableFileName(strTable);
+        ASSERT_EQ(pConverter->LoadTable(), 1);
+        e.Sink("BELT", 2.0f);
+        e.Queue({"GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, @code, @found",
+                 "GET_CODE_BY_CODE_CONVERTOR, CONV, 4999, @other, @missing", "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(w.GetVariables().GetString("@code"), "A-01");
+        EXPECT_TRUE(w.GetVariables().GetBool("@found"));
+        EXPECT_FALSE(w.GetVariables().GetBool("@missing"));
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT) << "both lines complete at once";
+        for (const char* pszLine : {"GET_CODE_BY_CODE_CONVERTOR, BELT, 4901, @code, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, NONE, 4901, @code, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, literal, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, @code, literal"})
+        {
+            SHandling f;
+            auto* pOther = new CGLBarcodeInfoConverter;
+            pOther->m_strName = "CONV";
+            f.Add(pOther);
+            pOther->SetTableFileName(strTable);
+            ASSERT_EQ(pOther->LoadTable(), 1);
+            f.Sink("BELT", 2.0f);
+            EXPECT_TRUE(Fails(f, {pszLine})) << pszLine;
+            EXPECT_EQ(f.pWorker->GetVariables().GetString("@code"), "") << pszLine;
+        }
+    }
+    std::filesystem::remove(strTable);
 }
 
 TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
