@@ -313,6 +313,8 @@ void CGLInstructionListMan::ArriveAtStockExit()
     if (auto* pEntrance = dynamic_cast<CGLStockIOpoint*>(m_pEntrancePoint))
     {
         m_pGoto->SetPlanningMode(5);
+        // An in/out point's input point is its back end, where walkers enter (and where the
+        // entrance choosers plan to).
         float nx = 0.0f, nh = 0.0f, nz = 0.0f;
         pEntrance->GetBackEnd(&nx, &nh, &nz);
         GoToEntranceOfStock(AisleOfPoint(pEntrance), s[SETTING_GOAL], s[SETTING_GOAL + 1],

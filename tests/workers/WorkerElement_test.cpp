@@ -15,6 +15,9 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/Vec2.h"
@@ -237,6 +240,117 @@ TEST(WorkerElement, PropertiesValuesAndForms)
     EXPECT_FLOAT_EQ(w.GetColor3B(), 80.0f / 255.0f);
     EXPECT_EQ(CGLInstructionListMan::IndexOfForm(104), 16);
     EXPECT_EQ(CGLInstructionListMan::IndexOfForm(55), 0);
+}
+
+// The worker's own entries of the shown list stand in their order, each group with its children
+// in theirs; each entry set through the list stores its own field, and a model saved and opened
+// again shows every value as it was set.
+TEST(WorkerElement, TheShownListSetsItsOwnFieldsAndAReopenedModelShowsThem)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 1, &doc);
+    doc.AddElement(pWorker, true);
+    CPropertyList shown;
+    pWorker->GetStandardProperties(shown);
+    // Added in the order RotationTime, EmployeeCode, Dimention, ...; a "Dimention" group always
+    // goes to the head of its list, as every element's does.
+    EXPECT_EQ(shown.Find("Dimention"), 0);
+    const std::vector<std::string> ownOrder = {"RotationTime", "EmployeeCode",    "Scale",
+                                               "BoxPosition",  "AvoidanceLength", "HasHT"};
+    std::vector<std::string> own;
+    for (const std::string& s : Names(shown))
+        if (std::find(ownOrder.begin(), ownOrder.end(), s) != ownOrder.end())
+            own.push_back(s);
+    EXPECT_EQ(own, ownOrder);
+    EXPECT_EQ(shown.Find("Color4"), shown.Find("Color3") + 1);
+    EXPECT_EQ(shown.Find("Form"), shown.Find("Visible") + 1);
+
+    // Group/entry, kind, value set, and what the worker holds afterwards.
+    struct SEntry
+    {
+        const char* pszGroup;
+        const char* pszName;
+        const char* pszKind;
+        double dValue;
+    } entries[] = {
+        {"", "RotationTime", "time", 0.5},
+        {"Dimention", "ForkHeight", "length", 2.5},
+        {"Scale", "X", "scale", 1.1},
+        {"Scale", "Z", "scale", 1.2},
+        {"Scale", "Y", "scale", 1.3},
+        {"BoxPosition", "X", "length", 0.1},
+        {"BoxPosition", "Z", "length", 0.2},
+        {"BoxPosition", "Y", "length", 0.3},
+        {"", "AvoidanceLength", "length", 0.8},
+        {"Color4", "R", "float", 0.15},
+        {"Color4", "G", "float", 0.25},
+        {"Color4", "B", "float", 0.35},
+        {"", "HasHT", "bool", 1.0},
+        {"", "Form", "int", 12.0},
+    };
+    auto find = [](CPropertyList& list, const SEntry& e) -> CGLElementParamProperty*
+    {
+        CPropertyList* pList = &list;
+        if (*e.pszGroup)
+        {
+            const int nGroup = list.Find(e.pszGroup);
+            auto* pGroup = nGroup >= 0
+                               ? dynamic_cast<CGLElementParamPropertyGroup*>(list.GetAt(nGroup))
+                               : nullptr;
+            if (!pGroup)
+                return nullptr;
+            pList = &pGroup->GetChildren();
+        }
+        const int n = pList->Find(e.pszName);
+        return n >= 0 ? pList->GetAt(n) : nullptr;
+    };
+    for (const SEntry& e : entries)
+    {
+        CGLElementParamProperty* p = find(shown, e);
+        ASSERT_NE(p, nullptr) << e.pszGroup << "/" << e.pszName;
+        const bool bScale = dynamic_cast<CGLElementParamScaleProperty*>(p) != nullptr;
+        EXPECT_STREQ(bScale ? "scale" : PropertyKindName(p), e.pszKind)
+            << e.pszGroup << "/" << e.pszName;
+        EXPECT_TRUE(p->SetNumber(pWorker, e.dValue)) << e.pszGroup << "/" << e.pszName;
+    }
+    const int nCode = shown.Find("EmployeeCode");
+    ASSERT_GE(nCode, 0);
+    shown.GetAt(nCode)->FromString(pWorker, "E-17", "");
+
+    // The fields behind them.
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetTurn().GetSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetForkHeight(), 2.5f);
+    EXPECT_FLOAT_EQ(pWorker->GetElementScaleX(), 1.1f);
+    EXPECT_FLOAT_EQ(pWorker->GetElementScaleZ(), 1.2f); // the height factor
+    EXPECT_FLOAT_EQ(pWorker->GetElementScaleY(), 1.3f);
+    EXPECT_FLOAT_EQ(pWorker->GetBoxPositionZ(), 0.2f);
+    EXPECT_FLOAT_EQ(pWorker->GetFloatSetting(12), 0.8f);
+    EXPECT_FLOAT_EQ(pWorker->GetColour4G(), 0.25f);
+    EXPECT_EQ(pWorker->GetHasHT(), 1);
+    EXPECT_EQ(pWorker->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pWorker->GetColor1R(), 217.0f / 255.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 160.0f / 255.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetColor3G(), 65.0f / 255.0f);
+    EXPECT_EQ(pWorker->GetEmployeeCode(), "E-17");
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pOpened = FirstElementOf<CGLInstructionListMan>(opened);
+    ASSERT_NE(pOpened, nullptr);
+    CPropertyList again;
+    pOpened->GetStandardProperties(again);
+    for (const SEntry& e : entries)
+    {
+        CGLElementParamProperty* p = find(again, e);
+        ASSERT_NE(p, nullptr) << e.pszGroup << "/" << e.pszName;
+        double d = -1.0;
+        ASSERT_TRUE(p->GetNumber(pOpened, d)) << e.pszGroup << "/" << e.pszName;
+        EXPECT_NEAR(d, e.dValue, 1e-6) << e.pszGroup << "/" << e.pszName;
+    }
+    EXPECT_EQ(again.GetAt(again.Find("EmployeeCode"))->ToString(pOpened, -1), "E-17");
+    EXPECT_EQ(pOpened->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pOpened->GetColor1R(), 217.0f / 255.0f);
 }
 
 TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
@@ -1419,6 +1533,38 @@ TEST(WorkerElement, CarryPointsByForm)
         w.GetCarryPoint(a, h, d1);
         EXPECT_NEAR(d1 - d0, fAhead, 1e-5) << nForm;
         w.OnElementDeleted(&box);
+    }
+}
+
+// The person forms carry at the hand moved by "BoxPosition" (X sideways, Y up, Z ahead) and take
+// the given height off; a forklift adds no "BoxPosition" and keeps its lift height.
+TEST(WorkerElement, OnlyThePersonFormsAddTheBoxPositionToTheCarryPoint)
+{
+    double hx = 0.0, hh = 0.0, hz = 0.0;
+    GetWorkerHandPosition(&hx, &hh, &hz, 150.0f, -70.0f);
+    const struct
+    {
+        int nForm;
+        double x, h, z;
+    } cases[] = {
+        {0, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {20, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {21, hx + 0.1, hh + 0.2 - 0.25, hz + 0.3},
+        {1, 0.0, 0.05, 1.2},
+    };
+    for (const auto& c : cases)
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.m_fRotationZ = 0.0f;
+        w.SetBoxPositionX(0.1f);
+        w.SetBoxPositionY(0.2f);
+        w.SetBoxPositionZ(0.3f);
+        float fX = 0.0f, fHeight = 0.25f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fX, c.x, 1e-5) << c.nForm;
+        EXPECT_NEAR(fHeight, c.h, 1e-5) << c.nForm;
+        EXPECT_NEAR(fDepth, c.z, 1e-5) << c.nForm;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -1039,6 +1040,35 @@ TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
         e.Queue({c.pszLine});
         e.Step();
         EXPECT_FLOAT_EQ(e.pWorker->GetRotationZ(), c.fRotation) << c.pszLine;
+    }
+}
+
+// The shown "RotationTime" is the time of a quarter turn in a run: a line's walk starts with a
+// quarter turn that takes 0.5 s for 0.5 and none for 0 (a turn at once), the line start keeping
+// the setting.
+TEST(WorkerCommands, TheRotationTimeIsTheTimeOfAQuarterTurnInARun)
+{
+    struct SCase
+    {
+        double dRotationTime;
+        float fAfterQuarterSecond, fAfterHalfSecond;
+    } cases[] = {{0.5, 45.0f, 90.0f}, {1.0, 22.5f, 45.0f}, {0.0, 90.0f, 90.0f}};
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.pWorker->SetRotationZ(0.0f);
+        CPropertyList shown;
+        e.pWorker->GetStandardProperties(shown);
+        const int n = shown.Find("RotationTime");
+        ASSERT_GE(n, 0);
+        ASSERT_TRUE(shown.GetAt(n)->SetNumber(e.pWorker, c.dRotationTime));
+        e.Queue({"GOTO_POS, 10, 0, 0"});
+        for (int i = 0; i < 5; ++i)
+            e.Step(0.05f);
+        EXPECT_NEAR(e.pWorker->GetRotationZ(), c.fAfterQuarterSecond, 1e-3f) << c.dRotationTime;
+        for (int i = 0; i < 5; ++i)
+            e.Step(0.05f);
+        EXPECT_NEAR(e.pWorker->GetRotationZ(), c.fAfterHalfSecond, 1e-3f) << c.dRotationTime;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
@@ -39,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -942,6 +945,48 @@ TEST(WorkerPickup, OnlyTheFirstLoadTakenAfterTheRequestGetsItsValues)
     EXPECT_EQ(pSecond->GetBarCode(), "B2");
     EXPECT_EQ(pSecond->GetDestination(), "D2");
     EXPECT_EQ(w.GetVariables().GetString("@old"), "NONE") << "the second load is not read";
+}
+
+// Requests made before a pick-up are kept in a model saved before the load is taken: once
+// reopened, the first load taken gets and gives the values as it would have without the save.
+// Only the texts that name a load take "::self_name" as the load's own name.
+TEST(WorkerPickup, RequestsSavedBeforeThePickupAreCarriedOutOnceReopened)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "unsaved");
+        SHandling e;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pFirst = e.Box("FIRST", "B1");
+        pFirst->SetDestination("D1");
+        SHandling::Put(pA, pFirst);
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME",
+                 "SET_INFO_AT_PICKUP, BUNKI_CODE, ::self_name",
+                 "SET_INFO_AT_PICKUP, MAX_VOLUME, 2.5", "SET_INFO_AT_PICKUP, MAX_COUNT, 7",
+                 "GET_INFO_AT_PICKUP, DESTINATION, @dest", "GET_INFO_AT_PICKUP, BARCODE, @old"});
+        ASSERT_TRUE(e.RunToIdle());
+        CQoremuDoc again;
+        if (bReopen)
+        {
+            e.pWorker = SaveAndReopen(e, again);
+            ASSERT_NE(e.pWorker, nullptr);
+            pFirst = dynamic_cast<CGLBox*>(again.FindElementByName("FIRST"));
+            ASSERT_NE(pFirst, nullptr);
+        }
+        W& w = *e.pWorker;
+        e.Queue({"PICKUP_BY_NAME, A, FIRST"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front(), pFirst);
+        EXPECT_EQ(pFirst->GetBarCode(), "FIRST");
+        EXPECT_EQ(pFirst->GetBranchCode(), "::self_name");
+        EXPECT_FLOAT_EQ(pFirst->GetVolume(), 2.5f);
+        EXPECT_EQ(pFirst->GetCarrierRef(), 7);
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D1");
+        EXPECT_EQ(w.GetVariables().GetString("@old"), "B1") << "read before the values are set";
+        EXPECT_EQ(w.GetPickupSettingsMask(), 0u);
+        EXPECT_EQ(w.GetPickupInformationMask(), 0u);
+    }
 }
 
 // The location given for the next pick-up is written into the load in every form a location
@@ -2084,6 +2129,49 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         e.Step();
         EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WAIT);
     }
+}
+
+// A code converter named by the line gives the converted code and whether the code was found;
+// both arguments must name variables, and the device must be a converter.
+TEST(WorkerShipment, TheCodeConverterGivesItsCodeAndWhetherItFoundIt)
+{
+    const std::string strTable =
+        (std::filesystem::temp_directory_path() / ("qoremu-codes-" + std::to_string(::getpid())))
+            .string();
+    std::ofstream(strTable, std::ios::binary) << "4901,A-01\n";
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pConverter = new CGLBarcodeInfoConverter;
+        pConverter->m_strName = "CONV";
+        e.Add(pConverter);
+        pConverter->SetTableFileName(strTable);
+        ASSERT_EQ(pConverter->LoadTable(), 1);
+        e.Sink("BELT", 2.0f);
+        e.Queue({"GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, @code, @found",
+                 "GET_CODE_BY_CODE_CONVERTOR, CONV, 4999, @other, @missing", "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(w.GetVariables().GetString("@code"), "A-01");
+        EXPECT_TRUE(w.GetVariables().GetBool("@found"));
+        EXPECT_FALSE(w.GetVariables().GetBool("@missing"));
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT) << "both lines complete at once";
+        for (const char* pszLine : {"GET_CODE_BY_CODE_CONVERTOR, BELT, 4901, @code, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, NONE, 4901, @code, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, literal, @found",
+                                    "GET_CODE_BY_CODE_CONVERTOR, CONV, 4901, @code, literal"})
+        {
+            SHandling f;
+            auto* pOther = new CGLBarcodeInfoConverter;
+            pOther->m_strName = "CONV";
+            f.Add(pOther);
+            pOther->SetTableFileName(strTable);
+            ASSERT_EQ(pOther->LoadTable(), 1);
+            f.Sink("BELT", 2.0f);
+            EXPECT_TRUE(Fails(f, {pszLine})) << pszLine;
+            EXPECT_EQ(f.pWorker->GetVariables().GetString("@code"), "") << pszLine;
+        }
+    }
+    std::filesystem::remove(strTable);
 }
 
 TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)

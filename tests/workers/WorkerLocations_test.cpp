@@ -5468,6 +5468,51 @@ TEST(WorkerProductCodePick, MadeCasesAreLoggedOnceAfterTheGenerationTime)
     pWorker->GetWorkList().clear();
 }
 
+// A model saved halfway through the generation of the missing cases (1 s of the line's 2 s)
+// makes them once reopened after the rest of the time, as the unsaved model does.
+TEST(WorkerProductCodePick, CasesSavedHalfwayThroughTheirGenerationAreMadeOnTimeOnceReopened)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "unsaved");
+        SCells e;
+        ASSERT_NE(FolderCasesPick(e, "CART7"), nullptr);
+        e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA_INTO_CASE, , K, , , , P, 0, 12, 0, 1, 0, "
+                 "@O, @N, @R, BARA_INTO_ORICON, COUNT, NONE, CASES, 5, 0, 0, 2"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP2; }));
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP2);
+        CQoremuDoc again;
+        W* pWorker = e.pWorker;
+        CQoremuDoc* pDoc = &e.doc;
+        if (bReopen)
+        {
+            pWorker = SaveAndReopen(e.doc, again);
+            ASSERT_NE(pWorker, nullptr);
+            pDoc = &again;
+        }
+        auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pDoc->FindElementByName("PALLET_1"));
+        ASSERT_NE(pPallet, nullptr);
+        int nWaited = 0;
+        for (int i = 0; i < 400 && pWorker->GetState() == W::ILM_STATE_ITEM_STEP2; ++i)
+        {
+            ++nWaited;
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        }
+        EXPECT_GE(nWaited, 9);
+        EXPECT_LE(nWaited, 11);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        int nCases = 0;
+        for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+            for (CGLElement* p : *pList)
+                nCases += dynamic_cast<CGLOricon*>(p) != nullptr ? 1 : 0;
+        EXPECT_EQ(nCases, 3);
+        pWorker->GetWorkList().clear();
+        e.pWorker->GetWorkList().clear();
+    }
+}
+
 // The time-logged order-line commands trace their log line (LogNum, LogMes, the manager, the
 // device and the location the line gives) once, after the handling time at the cell.
 TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
