@@ -99,10 +99,8 @@ void ReadMessageValues(CArchive& ar, std::vector<int>& values, std::uint32_t nMa
                     std::string_view strName;
                     CMessageReportCondition* pCondition = nullptr;
                     p->GetNextCondition(pos, strName, pCondition);
-                    ar.ReleaseOwnership(pCondition);
                     ar.ForgetLoadedObject(pCondition);
                 }
-                ar.ReleaseOwnership(p);
                 ar.ForgetLoadedObject(p);
                 delete p;
             }

@@ -646,6 +646,8 @@ void CArchive::ForgetLoadedObject(const CObject* pObject)
 {
     if (m_pIndex == nullptr || pObject == nullptr)
         return;
+    // Its claim goes with it: the next object read may be made at the same address.
+    m_pIndex->setClaimed.Erase(pObject);
     auto& aLoad = m_pIndex->aLoad;
     for (std::size_t i = aLoad.size(); i-- > 1;)
     {

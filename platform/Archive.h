@@ -210,7 +210,8 @@ public:
     void GetLoadedObjects(const CRuntimeClass* pClass, std::vector<CObject*>& aOfClass,
                           std::vector<CObject*>& aOthers) const;
     // Takes an object out of the loaded table (after its reader turned it into a plain value and
-    // deleted it): a later back-reference to it is then refused, never followed.
+    // deleted it), and out of the claimed ones: a later back-reference to it is then refused,
+    // never followed.
     void ForgetLoadedObject(const CObject* pObject);
 
     // Loading: a record that owns what it read (and deletes it later) claims it. A damaged file

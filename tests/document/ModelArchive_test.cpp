@@ -1002,3 +1002,25 @@ TEST_F(ModelArchiveTest, FloorDrawingFileRecordsOfAnyLaterVersionOpen)
         EXPECT_EQ(FirstDifference(Write(doc), current), std::string::npos);
     }
 }
+
+// Every element's connection labels come back with a saved model, however many elements have
+// them: each element's label table is read, used and let go before the next is read.
+TEST_F(ModelArchiveTest, TheConnectionLabelsOfEveryElementAreKeptBySavingAndReopening)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, WriteModelFixture(ThreeElements(40))));
+    for (int i = 1; i <= 3; ++i)
+        Named(doc, "CONVEYER_" + std::to_string(i))
+            ->SetAttribute("TargetDeviceConnect2", "gate " + std::to_string(i));
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(Read(again, Write(doc), &strError)) << strError;
+    for (int i = 1; i <= 3; ++i)
+    {
+        CGLElement* p = Named(again, "CONVEYER_" + std::to_string(i));
+        ASSERT_NE(p, nullptr);
+        std::string strLabel;
+        EXPECT_EQ(p->GetAttribute("TargetDeviceConnect2", strLabel), 1);
+        EXPECT_EQ(strLabel, "gate " + std::to_string(i));
+    }
+}
