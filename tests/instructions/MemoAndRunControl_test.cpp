@@ -1,6 +1,7 @@
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 
@@ -117,6 +118,40 @@ TEST(MemoCommands, PrePickingSettingsLastUntilTheRunReset)
     ASSERT_TRUE(job.RunAll({"COUNT_MEMORY, k, @n"}));
     EXPECT_EQ(job.Var("@n"), "0");
     EXPECT_EQ(job.worker.FindMemoryQueue("q"), nullptr);
+}
+
+// A worker saved half-way through its queue goes on where it stood: the texts left, in their
+// order, an emptied queue still there, its single values and its pre-picking settings.
+TEST(MemoCommands, ASavedWorkerKeepsItsMemoryAndPrePickingSettings)
+{
+    using W = CGLInstructionListMan;
+    SMemoJob job;
+    ASSERT_TRUE(job.RunAll(
+        {"WRITE_MEMORY, q, 1, tail", "WRITE_MEMORY, q, 2, tail", "WRITE_MEMORY, q, 3, tail",
+         "READ_MEMORY, q, @v, head", "WRITE_MEMORY, e, x, tail", "READ_MEMORY, e, @v, tail",
+         "WRITE_MEMORY, k, v, ", "SET_MEMO_PREPICKING, mk, mv", "SET_BARCODE_PREPIKING, B1"}));
+    CArchive out;
+    job.worker.Serialize(out);
+    CArchive in(out.GetBuffer());
+    SMemoJob reopened;
+    reopened.worker.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_MEMO_KEY), "mk");
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE), "mv");
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_BARCODE), "B1");
+    EXPECT_EQ(reopened.worker.GetWorkFlags() & W::WORK_FLAG_PREPICKING, W::WORK_FLAG_PREPICKING);
+    ASSERT_TRUE(reopened.RunAll({"COUNT_MEMORY, q, @n", "READ_MEMORY, q, @v, head"}));
+    EXPECT_EQ(reopened.Var("@n"), "2");
+    EXPECT_EQ(reopened.Var("@v"), "2");
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, q, @v, head"}));
+    EXPECT_EQ(reopened.Var("@v"), "3");
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, k, @v, "}));
+    EXPECT_EQ(reopened.Var("@v"), "v");
+    EXPECT_TRUE(reopened.worker.GetConditionResult());
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, e, @v, head"})) << "the emptied queue stayed";
+    EXPECT_FALSE(reopened.worker.GetConditionResult());
+    EXPECT_EQ(reopened.Var("@v"), "v");
 }
 
 TEST(RunControlCommands, MessageBoxAnswersAndTypes)
