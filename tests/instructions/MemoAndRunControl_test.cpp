@@ -186,14 +186,17 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
     struct SCase
     {
         const char* pszLine;
-        bool bThrows; // the rest of the step is abandoned
-        int nResult;  // the batch run's result code
-        bool bBox;    // a message box in batch-run mode
+        bool bThrows;          // the rest of the step is abandoned
+        int nResult;           // the batch run's result code
+        bool bBox;             // a message box in batch-run mode
+        const char* pszReport; // the report the batch run keeps, "" for none
     };
-    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", false, 1, false},
-                           SCase{"STOP_SIMULATION, END, 0.9, ", true, 0, false},
-                           SCase{"STOP_SIMULATION, END, 2, done %s %n", false, 0, false},
-                           SCase{"STOP_SIMULATION, Error, 0, broken", true, 1, true}})
+    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", false, 1, false, ""},
+                           SCase{"STOP_SIMULATION, END, 0.9, ", true, 0, false, ""},
+                           SCase{"STOP_SIMULATION, END, 2, done %s %n", false, 0, false,
+                                 "DEVICE :ILM_1\n下列原因停止模拟。\n\ndone %s %n"},
+                           SCase{"STOP_SIMULATION, Error, 0, broken", true, 1, true,
+                                 "DEVICE ERROR:ILM_1\n下列原因停止模拟。\n\nbroken"}})
     {
         SMemoJob job;
         bool bThrown = false;
@@ -210,6 +213,9 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
         EXPECT_EQ(job.doc.IsRunFinished(), 1) << c.pszLine;
         EXPECT_EQ(job.doc.GetResultCode(), c.nResult) << c.pszLine;
         EXPECT_EQ(job.messages.GetCount(), c.bBox ? 1u : 0u) << c.pszLine;
+        EXPECT_EQ(job.doc.GetLastMessage(), c.pszReport) << c.pszLine;
+        EXPECT_EQ(job.worker.IsSelected() != 0, *c.pszReport != '\0')
+            << c.pszLine << ": a report marks the worker";
     }
     SMemoJob job;
     job.doc.SetBatchRun(0);
