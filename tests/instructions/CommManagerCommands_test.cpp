@@ -58,9 +58,15 @@ public:
             m_nNotedWhenAsked = static_cast<int>(m_pAsker->GetAnswerNames().size());
         return Note("label", w, h + "/" + p + "/" + std::to_string(n));
     }
-    int OnRequestLabelInfo(const std::string& w, CObject*) override { return Note("request", w); }
-    int OnReportDeliverComplete(const std::string& w, CObject*) override
+    int OnRequestLabelInfo(const std::string& w, CObject* p) override
     {
+        m_pHanded = p;
+        m_nNotedWhenAsked = m_pAsker ? static_cast<int>(m_pAsker->GetAnswerNames().size()) : -1;
+        return Note("request", w);
+    }
+    int OnReportDeliverComplete(const std::string& w, CObject* p) override
+    {
+        m_pHanded = p;
         return Note("delivered", w);
     }
     int OnReportEntryComplete(const std::string& w, const std::string& l) override
@@ -71,18 +77,21 @@ public:
     {
         return Note("reentered", w, l);
     }
-    int OnReportRealEntry(const std::string& w, const std::string& l, CObList&) override
+    int OnReportRealEntry(const std::string& w, const std::string& l, CObList& products) override
     {
+        m_pHanded = &products;
         return Note("realentry", w, l);
     }
-    int OnReportRealPicking(const std::string& w, CObject*) override
+    int OnReportRealPicking(const std::string& w, CObject* p) override
     {
+        m_pHanded = p;
         return Note("realpicking", w);
     }
-    int OnReportPalletProductsLink(const std::string& w, const std::string& p, const std::string&,
-                                   CObList&) override
+    int OnReportPalletProductsLink(const std::string& w, const std::string& p, const std::string& t,
+                                   CObList& products) override
     {
-        return Note("link", w, p);
+        m_pHanded = &products;
+        return Note("link", w, p + "/" + t);
     }
     int OnReportJobEnd(const std::string& w) override { return Note("jobend", w); }
     int OnReportPickingComplete(const std::string& w) override { return Note("complete", w, "1"); }
@@ -100,6 +109,7 @@ public:
         return 0;
     }
     std::deque<std::string> m_Calls;
+    const void* m_pHanded = nullptr;           // the object the last call was given
     CGLInstructionListMan* m_pAsker = nullptr; // whose noted answers a label query looks at
     int m_nNotedWhenAsked = -1;
 };
@@ -146,9 +156,19 @@ TEST(CommManagerCommands, QueriesNoteTheirOutputsInOrderAndWaitForTheAnswer)
         const char* pszCall;
         const char* pszNoted;
     } cases[] = {
+        {"QUERY_DELIVERY_INFO, HOST, P1, @list, @st", "delivery:ILM_1:P1", "@list;@st;"},
+        {"QUERY_NEXT_DELIVERY_INFO, HOST, @list, @st", "next:ILM_1:", "@list;@st;"},
         {"QUERY_ENTRY_LOCATION, HOST, P7, @n, @d, @l", "entry:ILM_1:P7/0", "@n;@d;@l;"},
+        {"QUERY_REENTRY_LOCATION, HOST, P6, @n, @d, @l", "reentry:ILM_1:P6/0", "@n;@d;@l;"},
+        {"QUERY_SHIPPING_LOCATION, HOST, @n, @d, @l, @st", "shipping:ILM_1:", "@n;@d;@l;@st;"},
+        {"QUERY_PICKING_INFO2, HOST, L9, @n, @d, @l, @i, @st", "picking2:ILM_1:L9",
+         "@n;@d;@l;@i;@st;"},
+        {"QUERY_PICKING_INFO3, HOST, PL3, @home, @list, @st", "picking3:ILM_1:PL3",
+         "@home;@list;@st;"},
+        {"QUERY_PALLET_PICKING_INFO, HOST, P5, @list, @count", "pallet:ILM_1:P5", "@list;@count;"},
         {"QUERY_PALLET_PICKING_INFO2, HOST, P8, @list", "pallet2:ILM_1:P8", "@list;"},
         {"QUERY_LABEL_INFO, HOST, H1, PRODUCT, 4, @label", "label:ILM_1:H1/PRODUCT/4", "@label;"},
+        {"REQUEST_LABEL_INFO, HOST, @results, @shipno", "request:ILM_1:", "@shipno;"},
     };
     for (const auto& c : cases)
     {
@@ -168,6 +188,15 @@ TEST(CommManagerCommands, QueriesNoteTheirOutputsInOrderAndWaitForTheAnswer)
     ASSERT_TRUE(job.RunAll({"QUERY_LABEL_INFO, HOST, H1, PRODUCT, 4, @label"}));
     EXPECT_EQ(job.pHost->m_nNotedWhenAsked, 1);
     EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+
+    // The label request hands over the object the variable holds, and notes its output after.
+    job.worker.GetAnswerNames().clear();
+    auto* pResults = new CObList;
+    job.worker.GetVariables().SetList("@results", pResults);
+    ASSERT_TRUE(job.RunAll({"REQUEST_LABEL_INFO, HOST, @results, @shipno"}));
+    EXPECT_EQ(job.pHost->m_pHanded, pResults);
+    EXPECT_EQ(job.pHost->m_nNotedWhenAsked, 0);
+    EXPECT_EQ(job.Noted(), "@shipno;");
 
     job.worker.GetAnswerNames().clear();
     job.worker.SetWorkState(0);
@@ -191,6 +220,43 @@ TEST(CommManagerCommands, ReportsHandOverAndWait)
     EXPECT_EQ(job.pHost->m_Calls[3], "complete:ILM_1:2");
     EXPECT_EQ(job.pHost->m_Calls[4], "complete:ILM_1:1");
     EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+
+    // Records go over as the objects the variables hold (a pallet-products record as its texts
+    // and its own product list), not as copies; the real-picking report passes none as none.
+    auto* pLink = new CPalletProductsLinkInfo;
+    pLink->m_strPalletName = "PAL1";
+    pLink->m_strText2 = "T2";
+    job.worker.GetVariables().SetList("@link", pLink);
+    auto* pPicked = new CObList;
+    job.worker.GetVariables().SetList("@picked", pPicked);
+    const struct
+    {
+        const char* pszLine;
+        const char* pszCall;
+        const void* pHanded;
+    } reports[] = {
+        {"REPORT_DELIVER_COMPLETE, HOST, @link", "delivered:ILM_1:", pLink},
+        {"REPORT_REAL_ENTRY, HOST, A1-01-01-02, @link", "realentry:ILM_1:A1-01-01-02",
+         &pLink->m_Products},
+        {"REPORT_PALLET_PRODUCTS_LINK, HOST, @link", "link:ILM_1:PAL1/T2", &pLink->m_Products},
+        {"REPORT_REAL_PICKING, HOST, @picked", "realpicking:ILM_1:", pPicked},
+        {"REPORT_REAL_PICKING, HOST, @unset", "realpicking:ILM_1:", nullptr},
+        {"REPORT_REENTRY_COMPLETE, HOST, P7, A1-02", "reentered:ILM_1:A1-02", nullptr},
+        {"REPORT_JOB_END, HOST", "jobend:ILM_1:", nullptr},
+    };
+    for (const auto& c : reports)
+    {
+        job.worker.SetWorkState(0);
+        job.pHost->m_pHanded = nullptr;
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.pHost->m_Calls.back(), c.pszCall) << c.pszLine;
+        EXPECT_EQ(job.pHost->m_pHanded, c.pHanded) << c.pszLine;
+        EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT) << c.pszLine;
+    }
+    job.worker.SetWorkState(0);
+    EXPECT_FALSE(job.RunAll({"REPORT_REAL_ENTRY, HOST, A1, @picked"})) << "not a pallet record";
+    EXPECT_FALSE(job.RunAll({"REPORT_JOB_END, "})) << "no device named";
+    EXPECT_EQ(job.worker.GetWorkState(), 0);
     EXPECT_FALSE(job.RunAll({"REPORT_DELIVER_COMPLETE, HOST, @nothing"})) << "no record held";
     // The link report gives the record's texts: an order line held instead has none, and the
     // worker is not left waiting for a report that was never made.

@@ -151,6 +151,25 @@ TEST(InfoRecordCommands, RemoveOneTakesTheHeadAndStoresItsValues)
     EXPECT_EQ(job.Var("@h"), "H1");
     ASSERT_NE(job.Held<CObList>("@plist"), nullptr);
     EXPECT_TRUE(job.Held<CObList>("@plist")->IsEmpty());
+    // The home's results go in under the names as written, a name without "@" too; its products
+    // come as copies, in order.
+    auto* pFull = new CLabelInfoOfOneHome;
+    pFull->m_strHome = "H2";
+    for (const char* pszProduct : {"PA", "PB"})
+    {
+        auto* p = new CLabelInfoOfOneProduct;
+        p->m_strProduct = pszProduct;
+        pFull->m_Products.AddTail(p);
+    }
+    job.Held<CObList>("@H")->AddTail(pFull);
+    ASSERT_TRUE(
+        job.RunAll({"REMOVE_ONE_HOME_LABEL_INFO_ELEMENT_FROM_LABEL_INFO_LIST, @H, homeno, plist"}));
+    EXPECT_EQ(job.Var("homeno"), "H2");
+    ASSERT_NE(job.Held<CObList>("plist"), nullptr);
+    std::string strProducts;
+    for (const CObject* p : *job.Held<CObList>("plist"))
+        strProducts += dynamic_cast<const CLabelInfoOfOneProduct&>(*p).m_strProduct + ";";
+    EXPECT_EQ(strProducts, "PA;PB;");
 
     auto* pProduct = new CLabelInfoOfOneProduct;
     pProduct->m_strProduct = "P2";

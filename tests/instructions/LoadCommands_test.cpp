@@ -272,6 +272,23 @@ TEST(LoadQueryCommands, BarCodeSearchesOfADevice)
     ASSERT_TRUE(job.RunAll({"GET_CHILD_DEVICE_NAME_BY_BARCODE, STOCK01, B9, @n, @l"}));
     EXPECT_EQ(job.Var("@n") + job.Var("@l"), "");
     EXPECT_FALSE(job.worker.GetConditionResult());
+    {
+        // One that holds it names the load and its cell as bank-bay-level in two digits each.
+        std::string strName;
+        auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK02",
+                                    job.doc.NewElementName("STOCK_", strName), &job.doc);
+        pStock->SetRackBayCount(4);
+        pStock->SetRackSpanCount(1);
+        pStock->SetRackSpanCellCount(4);
+        job.doc.AddElement(pStock, true);
+        ASSERT_NE(AddRackToStock(pStock), nullptr);
+        auto* pStored = job.AddLoad<CGLBox>("IN_CELL", "B7");
+        int bMerged = 0;
+        ASSERT_TRUE(pStock->AddBoxToLocation(pStored, 1, 3, 2, &bMerged));
+        ASSERT_TRUE(job.RunAll({"GET_CHILD_DEVICE_NAME_BY_BARCODE, STOCK02, B7, @n, @l"}));
+        EXPECT_EQ(job.Var("@n") + " " + job.Var("@l"), "IN_CELL 01-03-02");
+        EXPECT_TRUE(job.worker.GetConditionResult());
+    }
 
     // Only a load in the second holder: an empty bar code still sees it.
     auto* pOther = job.Add<CGLConveyer>("CV2");

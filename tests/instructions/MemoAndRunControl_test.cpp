@@ -1,6 +1,7 @@
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 
@@ -119,6 +120,40 @@ TEST(MemoCommands, PrePickingSettingsLastUntilTheRunReset)
     EXPECT_EQ(job.worker.FindMemoryQueue("q"), nullptr);
 }
 
+// A worker saved half-way through its queue goes on where it stood: the texts left, in their
+// order, an emptied queue still there, its single values and its pre-picking settings.
+TEST(MemoCommands, ASavedWorkerKeepsItsMemoryAndPrePickingSettings)
+{
+    using W = CGLInstructionListMan;
+    SMemoJob job;
+    ASSERT_TRUE(job.RunAll(
+        {"WRITE_MEMORY, q, 1, tail", "WRITE_MEMORY, q, 2, tail", "WRITE_MEMORY, q, 3, tail",
+         "READ_MEMORY, q, @v, head", "WRITE_MEMORY, e, x, tail", "READ_MEMORY, e, @v, tail",
+         "WRITE_MEMORY, k, v, ", "SET_MEMO_PREPICKING, mk, mv", "SET_BARCODE_PREPIKING, B1"}));
+    CArchive out;
+    job.worker.Serialize(out);
+    CArchive in(out.GetBuffer());
+    SMemoJob reopened;
+    reopened.worker.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_MEMO_KEY), "mk");
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE), "mv");
+    EXPECT_EQ(reopened.worker.GetStatusText(W::TEXT_PREPICK_BARCODE), "B1");
+    EXPECT_EQ(reopened.worker.GetWorkFlags() & W::WORK_FLAG_PREPICKING, W::WORK_FLAG_PREPICKING);
+    ASSERT_TRUE(reopened.RunAll({"COUNT_MEMORY, q, @n", "READ_MEMORY, q, @v, head"}));
+    EXPECT_EQ(reopened.Var("@n"), "2");
+    EXPECT_EQ(reopened.Var("@v"), "2");
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, q, @v, head"}));
+    EXPECT_EQ(reopened.Var("@v"), "3");
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, k, @v, "}));
+    EXPECT_EQ(reopened.Var("@v"), "v");
+    EXPECT_TRUE(reopened.worker.GetConditionResult());
+    ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, e, @v, head"})) << "the emptied queue stayed";
+    EXPECT_FALSE(reopened.worker.GetConditionResult());
+    EXPECT_EQ(reopened.Var("@v"), "v");
+}
+
 TEST(RunControlCommands, MessageBoxAnswersAndTypes)
 {
     SMemoJob job;
@@ -151,14 +186,17 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
     struct SCase
     {
         const char* pszLine;
-        bool bThrows; // the rest of the step is abandoned
-        int nResult;  // the batch run's result code
-        bool bBox;    // a message box in batch-run mode
+        bool bThrows;          // the rest of the step is abandoned
+        int nResult;           // the batch run's result code
+        bool bBox;             // a message box in batch-run mode
+        const char* pszReport; // the report the batch run keeps, "" for none
     };
-    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", false, 1, false},
-                           SCase{"STOP_SIMULATION, END, 0.9, ", true, 0, false},
-                           SCase{"STOP_SIMULATION, END, 2, done %s %n", false, 0, false},
-                           SCase{"STOP_SIMULATION, Error, 0, broken", true, 1, true}})
+    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", false, 1, false, ""},
+                           SCase{"STOP_SIMULATION, END, 0.9, ", true, 0, false, ""},
+                           SCase{"STOP_SIMULATION, END, 2, done %s %n", false, 0, false,
+                                 "DEVICE :ILM_1\n下列原因停止模拟。\n\ndone %s %n"},
+                           SCase{"STOP_SIMULATION, Error, 0, broken", true, 1, true,
+                                 "DEVICE ERROR:ILM_1\n下列原因停止模拟。\n\nbroken"}})
     {
         SMemoJob job;
         bool bThrown = false;
@@ -175,6 +213,9 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
         EXPECT_EQ(job.doc.IsRunFinished(), 1) << c.pszLine;
         EXPECT_EQ(job.doc.GetResultCode(), c.nResult) << c.pszLine;
         EXPECT_EQ(job.messages.GetCount(), c.bBox ? 1u : 0u) << c.pszLine;
+        EXPECT_EQ(job.doc.GetLastMessage(), c.pszReport) << c.pszLine;
+        EXPECT_EQ(job.worker.IsSelected() != 0, *c.pszReport != '\0')
+            << c.pszLine << ": a report marks the worker";
     }
     SMemoJob job;
     job.doc.SetBatchRun(0);

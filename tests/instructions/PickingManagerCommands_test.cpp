@@ -4,6 +4,7 @@
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
@@ -157,5 +158,34 @@ TEST(PickingManagerCommands, CartonsOfTheWorkerAddTheirTimes)
     EXPECT_EQ(Time(job, "QUERY_JOB_TIME_BY_CHILDREN, KJ, 1, 1, 0, @t"), "failed");
     EXPECT_EQ(Time(job, "QUERY_JOB_TIME_BY_CHILDREN, PH, 1, 1, 3, @t"), "failed") << "no load";
     job.worker.m_pHeldObject2 = nullptr;
+    job.worker.GetWorkList().clear();
+}
+
+// At a child level the base is the worker's load there; its cartons count in the order second
+// held place (code as written), first held place, work list, second list (codes in two digits).
+TEST(PickingManagerCommands, CartonsOfALoadAtAChildLevelAddTheirTimes)
+{
+    SPickingJob job;
+    job.AddPickingManager("PH", {{"1", "10", "1"}, {"01", "2", "0"}});
+    auto* pPallet = job.Add<CGLPallet>("P1");
+    job.worker.GetWorkList().push_back(pPallet);
+    const auto carton = [&](const char* pszName, int nPieces)
+    {
+        auto* p = job.Add<CGLBoxOfCarton>(pszName);
+        p->SetKubun(1, "1");
+        p->SetQuantity(nPieces);
+        return p;
+    };
+    pPallet->m_pHeldObject2 = carton("C_SECOND", 5); // "1": 10 whatever the count
+    pPallet->m_pHeldObject1 = carton("C_FIRST", 2);  // "01": 2 a piece
+    pPallet->GetWorkList().push_back(carton("C_LIST", 1));
+    pPallet->GetWorkList2().push_back(carton("C_LIST2", 4));
+    EXPECT_EQ(Time(job, "QUERY_JOB_TIME_BY_CHILDREN, PH, 1, 1, 1, @t"), "24.000000");
+    EXPECT_EQ(Time(job, "QUERY_JOB_TIME_BY_CHILDREN, PH, 1, 1, 2, @t"), "0.000000")
+        << "the carton that level 2 finds first is the base: it carries nothing";
+    pPallet->m_pHeldObject1 = nullptr;
+    pPallet->m_pHeldObject2 = nullptr;
+    pPallet->GetWorkList().clear();
+    pPallet->GetWorkList2().clear();
     job.worker.GetWorkList().clear();
 }
