@@ -228,8 +228,6 @@ void CGLInstructionListMan::SerializeMemoryQueues(CArchive& ar)
         ar.ClaimOwnership(pObject);
         const auto& texts = static_cast<CStringArray*>(pObject)->m_aTexts;
         m_MemoryQueues[strKey].assign(texts.begin(), texts.end());
-        // Handed back before it goes: the next queue's list may be made at the same address.
-        ar.ReleaseOwnership(pObject);
         ar.ForgetLoadedObject(pObject);
         delete pObject;
     }
