@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cmath>
 #include <filesystem>
@@ -648,5 +649,43 @@ TEST(CameraGate, ARecoverGateTakesBackOnlyTheCamerasItsConditionsName)
                   c.bFirstBack ? static_cast<CGLElement*>(f.pGate) : pLoad);
         EXPECT_EQ(pSecond->m_pParentDevice,
                   c.bSecondBack ? static_cast<CGLElement*>(f.pGate) : pLoad);
+    }
+}
+
+// A model saved after the first of at most two hand-outs goes on as the unsaved one: the gate
+// hands its camera on to the second matching load and not to the third.
+TEST(CameraGate, AModelSavedAfterTheFirstHandOutHandsOutOnlyOnceMore)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        SGateFixture f;
+        f.pGate->m_bContinuous = 1;
+        f.pGate->m_bLimit = 1;
+        f.pGate->m_nLimit = 2;
+        const std::string strCamera = f.GateCamera(1)->m_strName;
+        for (int i = 1; i <= 3; ++i)
+        {
+            auto* pLoad = new CGLElement;
+            pLoad->m_strName = "L" + std::to_string(i);
+            pLoad->SetLocalX(static_cast<float>(i));
+            f.doc.AddElement(pLoad, true);
+        }
+        ASSERT_EQ(f.pGate->OnLoadPassing(f.doc.FindElementByName("L1")), 1);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(f.doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pGate = dynamic_cast<CGLCameraGate*>(pRun->FindElementByName(f.pGate->m_strName));
+        auto* pCamera = dynamic_cast<CGLCamera*>(pRun->FindElementByName(strCamera));
+        ASSERT_NE(pGate, nullptr);
+        ASSERT_NE(pCamera, nullptr);
+        CGLElement* pSecond = pRun->FindElementByName("L2");
+        ASSERT_EQ(pCamera->m_pParentDevice, pRun->FindElementByName("L1"));
+        EXPECT_EQ(pGate->OnLoadPassing(pSecond), 1);
+        EXPECT_EQ(pCamera->m_pParentDevice, pSecond);
+        EXPECT_EQ(pGate->OnLoadPassing(pRun->FindElementByName("L3")), 0);
+        EXPECT_EQ(pCamera->m_pParentDevice, pSecond) << "the limit of two is reached";
     }
 }
