@@ -151,3 +151,47 @@ TEST_F(ViewPointTimeEditor, DifferenceModeShiftsTheViewPointsAfterAPageOrADelete
     EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "02/02/2007 08:01:40");
     EXPECT_EQ(m_Editor.GetRow(5).m_strFirst, "02/02/2007 08:08:30");
 }
+
+// An end before its own start is refused with both numbers of that viewpoint, the earliest one
+// included; the view keeps its list.
+TEST_F(ViewPointTimeEditor, AnEndBeforeItsOwnStartIsRefusedWithTheViewPointsNumber)
+{
+    struct SCase
+    {
+        int nRow;
+        const char *pszStart, *pszEnd;
+        const char* pszMessage;
+    } const aCases[] = {
+        {0, "08:00:30", "08:00:20", "No 1 的结束时间不能先与No 1 的开始时间。"},
+        {1, "08:01:40", "08:01:30", "No 2 的结束时间不能先与No 2 的开始时间。"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nRow);
+        FillWith(3);
+        m_Editor.SetRowTexts(c.nRow, c.pszStart, c.pszEnd);
+        EXPECT_FALSE(m_Editor.Ok(m_strError));
+        EXPECT_EQ(m_strError, c.pszMessage);
+        EXPECT_EQ(m_View.GetViewPoints().back().m_StartTime.Format("%H:%M:%S"), "08:00:00");
+    }
+}
+
+// OK hands the repeat check to the newest viewpoint in difference mode only; the rows of the
+// page taken back take it as it is.
+TEST_F(ViewPointTimeEditor, OkGivesTheNewestTheRepeatCheckInDifferenceModeOnly)
+{
+    for (const bool bDifference : {false, true})
+    {
+        SCOPED_TRACE(bDifference);
+        FillWith(2);
+        if (bDifference)
+        {
+            ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+        }
+        m_Editor.SetRepeat(true);
+        ASSERT_TRUE(m_Editor.Ok(m_strError)) << m_strError;
+        EXPECT_EQ(m_View.GetViewPoints().front().m_nRepeat, bDifference ? 1 : 0);
+        EXPECT_EQ(m_View.GetViewPoints().front().m_nDifferenceMode, bDifference ? 1 : 0);
+        EXPECT_EQ(m_View.GetViewPoints().back().m_nRepeat, 1) << "a row takes the check as it is";
+    }
+}

@@ -439,3 +439,53 @@ TEST(ViewPointRecord, OlderVersionsReadTheFieldsTheyHoldAndAreWrittenAsVersionSe
         }
     }
 }
+
+// A view-set entry as a model holds it, field by field, is read in full whatever its version
+// word says, and brings a view to what it holds: the clip and distance values, the display
+// options, the projection and the floor, which the document then shows too.
+TEST(ViewSet, AnEntryIsReadInItsFullFormAndAppliedToAView)
+{
+    for (const std::int32_t nVersionWord : {1, 2})
+    {
+        SCOPED_TRACE(nVersionWord);
+        CArchive out;
+        out << nVersionWord << std::int32_t(5) << 11.0f << 1.0f << 2.0f << 3.0f << 30.0f << 60.0f;
+        // Placement: flags, length, maximised x, y, minimised x, y, normal rectangle.
+        for (std::int32_t n : {1, 44, 7, 8, 9, 10, 11, 12, 13, 14})
+            out << n;
+        out << std::int32_t(3) << std::int32_t(0) << std::int32_t(2); // show, camera flag, number
+        out << 4.0f << 0.6f << 0.7f << 0.8f;
+        out << std::int32_t(0x40) << std::int32_t(1) << std::int32_t(CQoremuView::PROJ_LEFT)
+            << std::int32_t(1) << std::int32_t(0);
+        CArchive in(out.GetBuffer());
+        CQoremuViewCatalogueValue entry;
+        entry.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(entry.m_nPlacement[1], 44);
+        EXPECT_EQ(entry.m_nPlacement[9], 14);
+        EXPECT_EQ(entry.m_nShowCommand, 3);
+        EXPECT_EQ(entry.m_nCameraNumber, 2);
+
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        view.ApplyViewSetEntry(entry);
+        EXPECT_EQ(view.GetLayerMask(), 5u);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 11.0f);
+        EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], 3.0f);
+        EXPECT_FLOAT_EQ(view.GetNavigation().m_fMinDistance, 4.0f);
+        EXPECT_FLOAT_EQ(view.GetNavigation().m_fMinNearClip, 0.6f);
+        EXPECT_FLOAT_EQ(view.GetNavigation().m_fNearFactor, 0.7f);
+        EXPECT_FLOAT_EQ(view.GetNavigation().m_fNearOffset, 0.8f);
+        EXPECT_TRUE(view.IsShowHiddenElements());
+        EXPECT_TRUE(view.IsOrthographic());
+        EXPECT_EQ(view.GetProjectionKind(), CQoremuView::PROJ_LEFT);
+        EXPECT_EQ(view.GetCurrentFloor(), 1);
+        EXPECT_EQ(doc.GetCurrentFloor(), 1);
+
+        CArchive again;
+        entry.Serialize(again);
+        std::vector<std::uint8_t> expected = out.GetBuffer();
+        expected[0] = 2; // written with version word 2
+        EXPECT_EQ(again.GetBuffer(), expected);
+    }
+}

@@ -781,6 +781,10 @@ TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
         EXPECT_NEAR(pT->GetPositionX(), c.fX, 1e-5);
         EXPECT_NEAR(pT->GetPositionY(), c.fY, 1e-5);
         EXPECT_NEAR(pT->GetPositionZ(), 0.0, 1e-5);
+        // Two level straight conveyors: the target takes on the source's own turn.
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - c.fTurn, 360.0), 0.0, 1e-4);
+        EXPECT_NEAR(std::remainder(pT->GetRotationX(), 360.0), 0.0, 1e-4);
+        EXPECT_NEAR(std::remainder(pT->GetRotationY(), 360.0), 0.0, 1e-4);
         float sx, sz, sy, tx, tz, ty;
         pS->GetPosition(0, &sx, &sz, &sy);
         pT->GetEndPosition(0, &tx, &tz, &ty);
@@ -1026,11 +1030,13 @@ TEST_F(ViewWiring, TheConveyorModeBuildsWhatTheWizardChose)
     CGLConveyer* pS = AddConveyer(0, 0, 0);
     CGLConveyer* pT = AddConveyer(6, 0, 0);
     const std::size_t nBefore = m_Doc.GetElementCount();
+    m_Doc.SetModifiedFlag(false);
     m_View.OnCommand(33235);
     Range({pS}, {pT});
     EXPECT_EQ(window.m_nShown, 1);
     EXPECT_EQ(m_Doc.GetElementCount(), nBefore) << "a cancelled wizard builds nothing";
     EXPECT_EQ(m_Doc.m_Added.size(), 1u) << "and the link is still reported";
+    EXPECT_TRUE(m_Doc.IsModified()) << "and the document is still marked modified";
 
     window.m_bOk = true;
     m_View.OnCommand(33235);

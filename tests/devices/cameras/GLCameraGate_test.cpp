@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cmath>
 #include <filesystem>
@@ -546,4 +547,145 @@ TEST(CameraGate, ChangeModeCopiesTheChosenSettingsOfItsOwnCameraOntoTheLoadsCame
     ASSERT_TRUE(MoveCameraKeepingPose(pModel, pLoad, 2));
     EXPECT_EQ(pChange->OnLoadPassing(pLoad), 0);
     EXPECT_FLOAT_EQ(pRiding->GetNearClipRatio(), 0.25f);
+}
+
+// A change or recover gate of child level 1 looks for cameras on what the passing tray carries,
+// not on the tray; at level 0 it looks on the tray itself.
+TEST(CameraGate, ChangeAndRecoverGatesOfChildLevelOneTestTheCarriedLoads)
+{
+    struct SCase
+    {
+        int nMode;
+        int nChildLevel;
+        int nResult;
+    } const aCases[] = {
+        {CGLCameraGate::MODE_CHANGE, 1, 1},
+        {CGLCameraGate::MODE_CHANGE, 0, 0},
+        {CGLCameraGate::MODE_RECOVER, 1, 1},
+        {CGLCameraGate::MODE_RECOVER, 0, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " level " << c.nChildLevel);
+        SGateFixture f;
+        CGLCamera* pCamera = f.GateCamera(1);
+        auto* pTray = new CGLTray;
+        f.doc.AddElement(pTray, true);
+        CGLElement* pCase = f.Load();
+        ASSERT_EQ(pTray->AddBox(pCase), 1);
+        ASSERT_EQ(f.pGate->OnLoadPassing(pCase), 1);
+        ASSERT_EQ(pCamera->m_pParentDevice, pCase);
+        pCamera->SetViewDistance(3.0f);
+
+        auto* pSecond = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        ASSERT_NE(pSecond, nullptr);
+        pSecond->m_nMode = c.nMode;
+        pSecond->m_nChildLevel = c.nChildLevel;
+        auto* pModel = dynamic_cast<CGLCamera*>(pSecond->GetSlotObject(1));
+        ASSERT_NE(pModel, nullptr);
+        pModel->SetViewDistance(9.0f);
+
+        EXPECT_EQ(pSecond->OnLoadPassing(pTray), c.nResult);
+        const bool bActed = c.nResult == 1;
+        if (c.nMode == CGLCameraGate::MODE_CHANGE)
+        {
+            EXPECT_EQ(pCamera->m_pParentDevice, pCase);
+            EXPECT_FLOAT_EQ(pCamera->GetViewDistance(), bActed ? 9.0f : 3.0f);
+        }
+        else
+        {
+            EXPECT_EQ(pCamera->m_pParentDevice, bActed ? static_cast<CGLElement*>(f.pGate) : pCase);
+        }
+    }
+}
+
+// The camera conditions of a recover gate choose which of a load's cameras go home: the number
+// text read as a whole number or, as a pattern, matched against the number written out; the name
+// compared for equality or matched as a pattern.
+TEST(CameraGate, ARecoverGateTakesBackOnlyTheCamerasItsConditionsName)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        int bNumberOn, bNumberRegex;
+        const char* pszNumber;
+        int bNameOn, bNameRegex;
+        bool bNameOfFirst; // the name text is the first camera's name (else the pattern below)
+        bool bFirstBack, bSecondBack;
+    } const aCases[] = {
+        {"number 2", 1, 0, "2", 0, 0, false, false, true},
+        {"number 02 read as 2", 1, 0, "02", 0, 0, false, false, true},
+        {"number pattern", 1, 1, "[12]", 0, 0, false, true, true},
+        {"name of the first", 0, 0, "1", 1, 0, true, true, false},
+        {"name pattern", 0, 0, "1", 1, 1, false, true, true},
+        {"no condition", 0, 0, "1", 0, 0, false, true, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SGateFixture f;
+        CGLCamera* pFirst = f.GateCamera(1);
+        auto* pSecond = dynamic_cast<CGLCamera*>(f.doc.AddCameraToElement(f.pGate));
+        ASSERT_NE(pSecond, nullptr);
+        ASSERT_EQ(pSecond->GetCameraNo(), 2);
+        CGLElement* pLoad = f.Load();
+        ASSERT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+
+        auto* pRecover = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        ASSERT_NE(pRecover, nullptr);
+        pRecover->m_nMode = CGLCameraGate::MODE_RECOVER;
+        pRecover->m_bCameraNumberOn = c.bNumberOn;
+        pRecover->m_bCameraNumberRegex = c.bNumberRegex;
+        pRecover->m_strCameraNumber = c.pszNumber;
+        pRecover->m_bCameraNameOn = c.bNameOn;
+        pRecover->m_bCameraNameRegex = c.bNameRegex;
+        pRecover->m_strCameraName = c.bNameOfFirst ? pFirst->m_strName : "CAMERA_.*";
+        pRecover->ResetForRun(); // the patterns are prepared for the run
+
+        EXPECT_EQ(pRecover->OnLoadPassing(pLoad), 1);
+        EXPECT_EQ(pFirst->m_pParentDevice,
+                  c.bFirstBack ? static_cast<CGLElement*>(f.pGate) : pLoad);
+        EXPECT_EQ(pSecond->m_pParentDevice,
+                  c.bSecondBack ? static_cast<CGLElement*>(f.pGate) : pLoad);
+    }
+}
+
+// A model saved after the first of at most two hand-outs goes on as the unsaved one: the gate
+// hands its camera on to the second matching load and not to the third.
+TEST(CameraGate, AModelSavedAfterTheFirstHandOutHandsOutOnlyOnceMore)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        SGateFixture f;
+        f.pGate->m_bContinuous = 1;
+        f.pGate->m_bLimit = 1;
+        f.pGate->m_nLimit = 2;
+        const std::string strCamera = f.GateCamera(1)->m_strName;
+        for (int i = 1; i <= 3; ++i)
+        {
+            auto* pLoad = new CGLElement;
+            pLoad->m_strName = "L" + std::to_string(i);
+            pLoad->SetLocalX(static_cast<float>(i));
+            f.doc.AddElement(pLoad, true);
+        }
+        ASSERT_EQ(f.pGate->OnLoadPassing(f.doc.FindElementByName("L1")), 1);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(f.doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pGate = dynamic_cast<CGLCameraGate*>(pRun->FindElementByName(f.pGate->m_strName));
+        auto* pCamera = dynamic_cast<CGLCamera*>(pRun->FindElementByName(strCamera));
+        ASSERT_NE(pGate, nullptr);
+        ASSERT_NE(pCamera, nullptr);
+        CGLElement* pSecond = pRun->FindElementByName("L2");
+        ASSERT_EQ(pCamera->m_pParentDevice, pRun->FindElementByName("L1"));
+        EXPECT_EQ(pGate->OnLoadPassing(pSecond), 1);
+        EXPECT_EQ(pCamera->m_pParentDevice, pSecond);
+        EXPECT_EQ(pGate->OnLoadPassing(pRun->FindElementByName("L3")), 0);
+        EXPECT_EQ(pCamera->m_pParentDevice, pSecond) << "the limit of two is reached";
+    }
 }
