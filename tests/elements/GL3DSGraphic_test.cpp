@@ -4,6 +4,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/Chunks3DS.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -222,6 +223,64 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
               "         Also, use a normal threshold of at least 90.\n"
               "\n");
     EXPECT_EQ(recorder.GetCount(), 2u);
+}
+
+TEST(GL3DSGraphic, ObjectsWithoutAFaceMaterialGroupShowNoTrianglesAndAreWarnedOf)
+{
+    using namespace chunks3ds;
+    Bytes points, faces, object;
+    PutU16(points, 3);
+    for (float f : {0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f})
+        PutFloat(points, f);
+    PutU16(faces, 1);
+    for (unsigned n : {0u, 1u, 2u, 0u})
+        PutU16(faces, n);
+    PutName(object, "Plate");
+    Bytes material;
+    PutName(material, "Paint");
+    const std::string strWarning = "\nWARNING: Can't assign a material to some of the polygons\n"
+                                   "         because VIEW3DS cannot read in the default material.\n"
+                                   "         Some (or all) of the model may be invisible.\n"
+                                   "         To fix this, name each material in 3D Studio.\n"
+                                   "\n";
+    struct
+    {
+        const char* pszCase;
+        Bytes triangles;
+        int nVertices;
+    } const aCases[] = {
+        {"faces that no group lists",
+         Chunk(0x4100, {Chunk(0x4110, {points}), Chunk(0x4120, {faces})}), 3},
+        {"a triangle object with no sub-chunks", Chunk(0x4100, {}), 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        const Bytes file =
+            Chunk(0x4D4D, {Chunk(0x3D3D, {Chunk(0x4000, {object, c.triangles}),
+                                          Chunk(0xAFFF, {Chunk(0xA000, {material})})})});
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("qoremu_ungrouped_" + std::to_string(::getpid()) + ".3ds");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+        CScopedMessageRecorder recorder;
+        CGL3DSGraphic mesh;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(mesh.LoadFromFile(path.string()), 0);
+        const std::string strOut = testing::internal::GetCapturedStdout();
+        std::filesystem::remove(path);
+        EXPECT_EQ(mesh.GetMesh().GetVertexCount(), c.nVertices);
+        EXPECT_EQ(mesh.GetMesh().GetFaceCount(), 0);
+        EXPECT_EQ(recorder.GetCount(), 0u);
+        const std::string strCounts = "Total number of vertices: " + std::to_string(c.nVertices) +
+                                      "\nTotal number of polygons: 0\n";
+        EXPECT_TRUE(strOut.size() >= strCounts.size() + strWarning.size() &&
+                    strOut.compare(strOut.size() - strCounts.size() - strWarning.size(),
+                                   std::string::npos, strCounts + strWarning) == 0)
+            << strOut;
+    }
 }
 
 TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)

@@ -1,4 +1,5 @@
 #include "geometry/Mesh3DS.h"
+#include "tests/support/Chunks3DS.h"
 
 #include <bit>
 #include <cmath>
@@ -9,43 +10,7 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
-
-void PutU16(Bytes& b, unsigned n)
-{
-    b.push_back(static_cast<std::uint8_t>(n));
-    b.push_back(static_cast<std::uint8_t>(n >> 8));
-}
-
-void PutU32(Bytes& b, std::uint32_t n)
-{
-    PutU16(b, n & 0xFFFF);
-    PutU16(b, n >> 16);
-}
-
-void PutFloat(Bytes& b, float f)
-{
-    PutU32(b, std::bit_cast<std::uint32_t>(f));
-}
-
-void PutName(Bytes& b, const std::string& s)
-{
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
-
-Bytes Chunk(unsigned nId, std::initializer_list<Bytes> aParts)
-{
-    Bytes b;
-    PutU16(b, nId);
-    std::size_t nLength = 6;
-    for (const Bytes& part : aParts)
-        nLength += part.size();
-    PutU32(b, static_cast<std::uint32_t>(nLength));
-    for (const Bytes& part : aParts)
-        b.insert(b.end(), part.begin(), part.end());
-    return b;
-}
+using namespace chunks3ds;
 
 struct SFace
 {

@@ -94,12 +94,14 @@ TEST(CObstacleMap, GroupsAreReplacedByTheirMembersByMode)
     {
         int nMode;
         CPoint2D from;
+        CPoint2D to;
         bool bAroundWholeGroup;
     } const aCases[] = {
-        {0, {-2, 0.5}, false},  // always replaced
-        {1, {-2, 0.5}, false},  // the way crosses it
-        {2, {-2, 0.5}, true},   // the way neither starts nor ends inside it
-        {2, {0.2, 0.5}, false}, // starts inside it
+        {0, {-2, 0.5}, {4, 0.5}, false},  // always replaced
+        {1, {-2, 0.5}, {4, 0.5}, false},  // the way crosses it
+        {2, {-2, 0.5}, {4, 0.5}, true},   // the way neither starts nor ends inside it
+        {2, {0.2, 0.5}, {4, 0.5}, false}, // starts inside it
+        {2, {4, 0.5}, {0.2, 0.5}, false}, // ends inside it
     };
     for (const auto& c : aCases)
     {
@@ -110,7 +112,7 @@ TEST(CObstacleMap, GroupsAreReplacedByTheirMembersByMode)
         AddGroupMember(pGroup, "member", CPoint2D{0.5, 0}, CPoint2D{1.5, 0}, CPoint2D{1.5, 1},
                        CPoint2D{0.5, 1});
         map.SetClearance(0.1);
-        const Route route = Plan(map, c.from, {4, 0.5});
+        const Route route = Plan(map, c.from, c.to);
         EXPECT_GE(route.size(), 2u) << ::testing::PrintToString(route);
         EXPECT_EQ(AnyPointBeyond(route, 5.0), c.bAroundWholeGroup)
             << ::testing::PrintToString(route);

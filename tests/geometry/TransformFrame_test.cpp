@@ -9,6 +9,8 @@ TEST(CTransformFrame, PlacementConvertsBothWays)
     CVect3f p(4, -5, 6);
     frame.LocalToWorld(p);
     EXPECT_TRUE(p.IsEqual(CVect3f(4, -5, 6))); // a new frame changes nothing
+    frame.WorldToLocal(p);
+    EXPECT_TRUE(p.IsEqual(CVect3f(4, -5, 6)));
 
     ASSERT_EQ(frame.SetPlacement(CVect3f(1, 2, 3), CVect3f(0, 0, 90)), 1);
     CVect3f q(1, 0, 0);
@@ -18,8 +20,20 @@ TEST(CTransformFrame, PlacementConvertsBothWays)
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(45, 0, 0)), 0);
     CVect3f r(1, 0, 0);
     ExpectVectNear(frame.LocalToWorld(r), 1, 3, 3); // unchanged by the refused placement
+    // Reset unsets the frame and drops its steps: points convert to themselves again, and the
+    // next placement is taken.
+    frame.AddTranslationStep(0, 0, 7);
+    frame.AddRotationStepX(30);
     frame.Reset();
+    EXPECT_FALSE(frame.IsSet());
+    for (const bool bToWorld : {true, false})
+    {
+        CVect3f s(4, -5, 6);
+        ExpectVectNear(bToWorld ? frame.LocalToWorld(s) : frame.WorldToLocal(s), 4, -5, 6);
+    }
     EXPECT_EQ(frame.SetPlacement(CVect3f(9, 9, 9), CVect3f(0, 0, 0)), 1);
+    CVect3f t(1, 0, 0);
+    ExpectVectNear(frame.LocalToWorld(t), 10, 9, 9);
 }
 
 TEST(CTransformFrame, StepsApplyFromTheLastAddedAndUndoExactly)
