@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
+#include "elements/DummyBox.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
@@ -123,6 +124,38 @@ TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(parent->GetWorkList(), (CElementList{x, e}));
     EXPECT_TRUE(doc.IsInElementList(e));
+}
+
+// Undoing the delete command puts a load back in its holder's place, where a placeholder box that
+// took its X since gives the place back, and the load's state words are as they were.
+TEST(ElementUndoState, UndoneDeleteTakesBackThePlaceAPlaceholderTook)
+{
+    CQoremuDoc doc;
+    CTestElement* parent = AddTestElement(doc, "P", 1);
+    CTestElement* x = AddTestElement(doc, "X", 2);
+    CTestElement* e = AddTestElement(doc, "E", 3);
+    CTestElement* y = AddTestElement(doc, "Y", 4);
+    e->SetPositionX(2.0f);
+    parent->GetWorkList() = {x, e, y};
+    e->m_pParentDevice = parent;
+    e->m_Flags[1] = 0x5au;
+    doc.SelectElement(e);
+    doc.OnDelete();
+    ASSERT_FALSE(doc.IsInElementList(e));
+    EXPECT_EQ(parent->GetWorkList(), (CElementList{x, y}));
+
+    auto* pElsewhere = new CDummyBox;
+    pElsewhere->SetPositionX(7.0f);
+    auto* pPlaceholder = new CDummyBox;
+    pPlaceholder->SetPositionX(2.0f);
+    parent->GetWorkList() = {x, pElsewhere, pPlaceholder, y};
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsInElementList(e));
+    EXPECT_EQ(parent->GetWorkList(), (CElementList{x, e, pElsewhere, y}));
+    EXPECT_EQ(e->GetParentDevice(), parent);
+    EXPECT_EQ(e->m_Flags[1], 0x5au);
+    parent->GetWorkList() = {x, e, y};
+    delete pElsewhere;
 }
 
 // The history keeps an element the removal queue took: brought back, it is queued and taken
