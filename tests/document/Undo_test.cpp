@@ -1050,8 +1050,47 @@ TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
     g.SetMoveDevice("A", 0);
     EXPECT_EQ(g.InitializeDeviceLink(), 0); // not a worker
     ASSERT_EQ(messages.GetCount(), 2u);
-    EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(12164));
-    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12163));
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "组合内不存在指定的组合移动设备。");
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "指定的设备不能成为组合移动设备。");
+    g.GetWorkList().clear();
+}
+
+// What a new group answers for itself, and how translucency reaches its members.
+TEST(CGLGroup, DefaultsOffsetsAndTranslucencyOfMembers)
+{
+    CGLGroup g;
+    EXPECT_FLOAT_EQ(g.GetColor1R(), 0.1f);
+    EXPECT_FLOAT_EQ(g.GetColor1G(), 0.8f);
+    EXPECT_FLOAT_EQ(g.GetColor1B(), 0.4f);
+    EXPECT_EQ(g.GetLayer(), 0xFFu);
+    EXPECT_EQ(g.GetMoveMode(), -1);
+    EXPECT_EQ(g.GetCoordinate(), 0);
+    EXPECT_EQ(g.IsConnectable(0), 0);
+    EXPECT_EQ(g.IsConnectable2(0), 0);
+    EXPECT_FALSE(g.TakesSteps());
+    struct
+    {
+        int nKind, bUpper;
+        float fOffset;
+    } const aOffsets[] = {{4, 0, 0.1f}, {5, 1, 10.0f}, {6, 0, 0.1f}, {6, 1, 10.0f}};
+    for (const auto& c : aOffsets)
+    {
+        EXPECT_FLOAT_EQ(g.GetDimensionOffset(c.nKind, c.bUpper), c.fOffset) << c.nKind;
+    }
+    EXPECT_EQ(g.GetDimensionOffset(3, 1), CTestElement().GetDimensionOffset(3, 1));
+
+    CTestElement member("M");
+    CGLGroup inner;
+    g.GetWorkList() = {&member, &inner};
+    g.SetTranslucency(1, 0.5f);
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 0.5f);
+    EXPECT_NE(member.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u);
+    EXPECT_EQ(g.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u); // the group itself is not drawn so
+    g.SetTranslucency(0, 0.2f);                             // off: nothing changes
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 0.5f);
+    g.SetTranslucency(1, 1.0f);
+    EXPECT_EQ(member.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u);
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 1.0f);
     g.GetWorkList().clear();
 }
 
