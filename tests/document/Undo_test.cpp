@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
+#include "elements/DummyBox.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
@@ -123,6 +124,38 @@ TEST(ElementUndoState, ParentHoldingTheChildGetsItBackAtItsPlace)
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(parent->GetWorkList(), (CElementList{x, e}));
     EXPECT_TRUE(doc.IsInElementList(e));
+}
+
+// Undoing the delete command puts a load back in its holder's place, where a placeholder box that
+// took its X since gives the place back, and the load's state words are as they were.
+TEST(ElementUndoState, UndoneDeleteTakesBackThePlaceAPlaceholderTook)
+{
+    CQoremuDoc doc;
+    CTestElement* parent = AddTestElement(doc, "P", 1);
+    CTestElement* x = AddTestElement(doc, "X", 2);
+    CTestElement* e = AddTestElement(doc, "E", 3);
+    CTestElement* y = AddTestElement(doc, "Y", 4);
+    e->SetPositionX(2.0f);
+    parent->GetWorkList() = {x, e, y};
+    e->m_pParentDevice = parent;
+    e->m_Flags[1] = 0x5au;
+    doc.SelectElement(e);
+    doc.OnDelete();
+    ASSERT_FALSE(doc.IsInElementList(e));
+    EXPECT_EQ(parent->GetWorkList(), (CElementList{x, y}));
+
+    auto* pElsewhere = new CDummyBox;
+    pElsewhere->SetPositionX(7.0f);
+    auto* pPlaceholder = new CDummyBox;
+    pPlaceholder->SetPositionX(2.0f);
+    parent->GetWorkList() = {x, pElsewhere, pPlaceholder, y};
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.IsInElementList(e));
+    EXPECT_EQ(parent->GetWorkList(), (CElementList{x, e, pElsewhere, y}));
+    EXPECT_EQ(e->GetParentDevice(), parent);
+    EXPECT_EQ(e->m_Flags[1], 0x5au);
+    parent->GetWorkList() = {x, e, y};
+    delete pElsewhere;
 }
 
 // The history keeps an element the removal queue took: brought back, it is queued and taken
@@ -1017,8 +1050,47 @@ TEST(CGLGroup, IntegrityCheckNamesAMissingOrUnsuitableMoveDevice)
     g.SetMoveDevice("A", 0);
     EXPECT_EQ(g.InitializeDeviceLink(), 0); // not a worker
     ASSERT_EQ(messages.GetCount(), 2u);
-    EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(12164));
-    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12163));
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "组合内不存在指定的组合移动设备。");
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "指定的设备不能成为组合移动设备。");
+    g.GetWorkList().clear();
+}
+
+// What a new group answers for itself, and how translucency reaches its members.
+TEST(CGLGroup, DefaultsOffsetsAndTranslucencyOfMembers)
+{
+    CGLGroup g;
+    EXPECT_FLOAT_EQ(g.GetColor1R(), 0.1f);
+    EXPECT_FLOAT_EQ(g.GetColor1G(), 0.8f);
+    EXPECT_FLOAT_EQ(g.GetColor1B(), 0.4f);
+    EXPECT_EQ(g.GetLayer(), 0xFFu);
+    EXPECT_EQ(g.GetMoveMode(), -1);
+    EXPECT_EQ(g.GetCoordinate(), 0);
+    EXPECT_EQ(g.IsConnectable(0), 0);
+    EXPECT_EQ(g.IsConnectable2(0), 0);
+    EXPECT_FALSE(g.TakesSteps());
+    struct
+    {
+        int nKind, bUpper;
+        float fOffset;
+    } const aOffsets[] = {{4, 0, 0.1f}, {5, 1, 10.0f}, {6, 0, 0.1f}, {6, 1, 10.0f}};
+    for (const auto& c : aOffsets)
+    {
+        EXPECT_FLOAT_EQ(g.GetDimensionOffset(c.nKind, c.bUpper), c.fOffset) << c.nKind;
+    }
+    EXPECT_EQ(g.GetDimensionOffset(3, 1), CTestElement().GetDimensionOffset(3, 1));
+
+    CTestElement member("M");
+    CGLGroup inner;
+    g.GetWorkList() = {&member, &inner};
+    g.SetTranslucency(1, 0.5f);
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 0.5f);
+    EXPECT_NE(member.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u);
+    EXPECT_EQ(g.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u); // the group itself is not drawn so
+    g.SetTranslucency(0, 0.2f);                             // off: nothing changes
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 0.5f);
+    g.SetTranslucency(1, 1.0f);
+    EXPECT_EQ(member.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT, 0u);
+    EXPECT_FLOAT_EQ(member.GetAlphaValue(), 1.0f);
     g.GetWorkList().clear();
 }
 

@@ -1,9 +1,11 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
 #include "elements/ElementLists.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,52 @@ TEST(ElementLists, DeleteCommandKeepsALockedAttachedLoadWhoseParentsWereNotChose
             EXPECT_EQ(pBox->IsSelected(), 0);
         }
         EXPECT_EQ(doc.GetSelectionCount(), 0);
+    }
+}
+
+// A selected element that hangs on a group shown expanded, or on a locked attachment, or that is
+// locked itself, is deselected by the delete command and stays in the model; the same element
+// free of all three goes.
+TEST(ElementLists, DeleteCommandSparesProtectedElements)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bLocked, bAttached, bGroupsExpanded, bHolderLocked;
+        bool bKept;
+    } const aCases[] = {
+        {"free", false, false, false, false, false},
+        {"attached, groups collapsed", false, true, false, false, false},
+        {"locked", true, false, false, false, true},
+        {"attached, groups expanded", false, true, true, false, true},
+        {"attached to a locked group", false, true, false, true, true},
+        {"groups expanded, not attached", false, false, true, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        doc.SetGroupMembersMode(c.bGroupsExpanded ? 1 : 0);
+        CTestElement* pGroup = Add(doc, "GROUP");
+        pGroup->SetLock(c.bHolderLocked ? 1 : 0);
+        CTestElement* pMember = Add(doc, "MEMBER");
+        pMember->SetLock(c.bLocked ? 1 : 0);
+        if (c.bAttached)
+        {
+            pMember->SetAttachedTo(pGroup);
+            pMember->SetAttached(1);
+        }
+
+        doc.SelectElement(pMember);
+        doc.OnDelete();
+
+        EXPECT_EQ(doc.IsInElementList(pMember), c.bKept);
+        if (c.bKept)
+        {
+            EXPECT_EQ(pMember->IsSelected(), 0);
+        }
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+        EXPECT_TRUE(doc.IsInElementList(pGroup));
     }
 }
 
@@ -205,4 +253,100 @@ TEST(ElementLists, DeletedMessagesAreTracedAsTheirCommandText)
     EXPECT_EQ(services.m_Trace[0].m_nSeverity, 3);
     EXPECT_EQ(services.m_Trace[0].m_nKind, 11);
     EXPECT_EQ(services.m_Trace[0].m_pElement, &device);
+}
+
+// An element that a device still holds but the model does not list is reported by name and
+// removed when the step ends; racks that move and conveyor blocks live outside the element list
+// by design and are never reported.
+TEST(ElementLists, StrayElementIsReportedAndRemovedAtTheStepEnd)
+{
+    static const CRuntimeClass kMovableRack = {"CGLMovableRack", 1, nullptr,
+                                               RUNTIME_CLASS(CGLElement)};
+    static const CRuntimeClass kConveyerBlock = {"CGLConveyerBlock", 1, nullptr,
+                                                 RUNTIME_CLASS(CGLElement)};
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    EXPECT_FALSE(CheckElementInDocument(&doc, nullptr));
+    CTestElement* pListed = Add(doc, "LISTED");
+    EXPECT_FALSE(CheckElementInDocument(&doc, pListed));
+    CTestElement rack("RACK", 0, &kMovableRack), block("BLOCK", 0, &kConveyerBlock);
+    EXPECT_FALSE(CheckElementInDocument(&doc, &rack));
+    EXPECT_FALSE(CheckElementInDocument(&doc, &block));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+
+    auto* pStray = new CTestElement("STRAY9");
+    EXPECT_TRUE(CheckElementInDocument(&doc, pStray));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "DEBUG: デバイス STRAY9 が m_GLElementList に接続されていません。削除します。");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType & MB_BUTTONMASK, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(doc.GetRemovalQueue(), (CElementList{pStray}));
+    doc.DrainRemovalQueue();
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+}
+
+// Placeholder boxes among real loads: counted out, taken by exact X, and cleared from the list
+// and the model, the real loads keeping their order.
+TEST(ElementLists, DummyBoxesAmongRealLoads)
+{
+    CQoremuDoc doc;
+    CTestElement* pReal1 = Add(doc, "REAL1");
+    CTestElement* pReal2 = Add(doc, "REAL2");
+    auto* pListedDummy = new CDummyBox;
+    pListedDummy->SetPositionX(1.0f);
+    doc.AddElement(pListedDummy, true);
+    auto* pAt2 = new CDummyBox;
+    pAt2->SetPositionX(2.0f);
+    auto* pAlsoAt2 = new CDummyBox;
+    pAlsoAt2->SetPositionX(2.0f);
+    auto* pNear2 = new CDummyBox;
+    pNear2->SetPositionX(2.001f);
+    CElementList list = {pListedDummy, pReal1, pNear2, pAt2, pReal2, pAlsoAt2};
+
+    EXPECT_EQ(CountRealLoads(list), 2);
+    EXPECT_EQ(TakeDummyBoxAt(list, 2.0f), pAt2);
+    EXPECT_EQ(list, (CElementList{pListedDummy, pReal1, pNear2, pReal2, pAlsoAt2}));
+    EXPECT_EQ(TakeDummyBoxAt(list, 5.0f), nullptr);
+    EXPECT_EQ(TakeDummyBoxAt(list, 1.0f), pListedDummy);
+    list.insert(list.begin(), pListedDummy);
+    delete pAt2;
+
+    RemoveDummyBoxes(list, &doc);
+    EXPECT_EQ(list, (CElementList{pReal1, pReal2}));
+    EXPECT_FALSE(doc.IsInElementList(pListedDummy));
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(CountRealLoads(list), 2);
+}
+
+TEST(ElementLists, ReleaseElementEndsALockedElementAndClearsTheReference)
+{
+    CQoremuDoc doc;
+    CGLElement* pHeld = Add(doc, "HELD");
+    pHeld->SetLock(1);
+    ReleaseElement(&doc, pHeld);
+    EXPECT_EQ(pHeld, nullptr);
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    ReleaseElement(&doc, pHeld); // a null reference is accepted
+}
+
+// Removing the loads of a conveyor's own list at once: each removal takes the load out of that
+// very list too, and the walk still meets every load once.
+TEST(ElementLists, RemoveElementsOfListThatShrinksAsItIsWalked)
+{
+    CQoremuDoc doc;
+    CTestElement* pConveyor = Add(doc, "CONV");
+    CElementList& loads = pConveyor->GetWorkList();
+    for (const char* psz : {"BOX1", "BOX2", "BOX3"})
+    {
+        CTestElement* pBox = Add(doc, psz, &testclasses::kBox);
+        pBox->SetParentDevice(pConveyor);
+        pBox->SetLock(1);
+        loads.push_back(pBox);
+    }
+    RemoveElementsOfList(&doc, loads, true);
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_TRUE(doc.IsInElementList(pConveyor));
 }

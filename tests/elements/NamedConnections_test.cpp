@@ -166,6 +166,93 @@ TEST(NamedConnections, JobRequestsReachJobManagersOnly)
     EXPECT_EQ(FindJobManager(pRequester, "JobRequestConnect1"), pFirst);
 }
 
+namespace
+{
+class CBatchLoad : public CTestElement
+{
+public:
+    CBatchLoad() : CTestElement("LOAD", 0, &testclasses::kBox) {}
+    const std::string& GetBatchID() override { return m_strBatch; }
+    std::string m_strBatch = "BATCH7";
+};
+
+class CDimensionLine : public CTestElement, public CConnectionSignalReceiver
+{
+public:
+    explicit CDimensionLine(const std::string& strName) : CTestElement(strName) {}
+    void UpdateFor(CGLElement* pMeasured) override { m_Measured.push_back(pMeasured); }
+    CElementList m_Measured;
+};
+} // namespace
+
+// The request carries the load's batch and the caller's number; with no manager among the
+// targets nothing is sent and nothing is made.
+TEST(NamedConnections, JobRequestCarriesTheBatchOfItsLoad)
+{
+    CTestElement requester("REQ"), plain("PLAIN");
+    CTestJobManager manager("JM");
+    CBatchLoad load;
+    AddNamedConnectionPair("JobRequestConnect2", &requester, &plain);
+    SendJobRequest("JobRequestConnect2", &requester, &load, 0, "T", true);
+    AddNamedConnectionPair("JobRequestConnect2", &requester, &manager);
+    SendJobRequest("JobRequestConnect1", &requester, &load, 0, "T", true); // other name
+    EXPECT_TRUE(manager.m_Jobs.empty());
+    SendJobRequest("JobRequestConnect2", &requester, &load, 3, "T", true);
+    ASSERT_EQ(manager.m_Jobs.size(), 1u);
+    EXPECT_EQ(manager.m_Jobs[0]->m_strBatchID, "BATCH7");
+    EXPECT_EQ(manager.m_Jobs[0]->m_nPriority, 3);
+    EXPECT_EQ(manager.m_Jobs[0]->m_strLoadName, "LOAD");
+}
+
+TEST(NamedConnections, IncomingWalksAndCopies)
+{
+    CTestElement measured("M"), other("O"), c1("C1"), c2("C2");
+    CDimensionLine line1("DIM1"), line2("DIM2"), unrelated("DIM3");
+    AddNamedConnectionPair("DimensionConnect", &line1, &measured);
+    AddNamedConnectionPair("HelpConnect", &unrelated, &measured);
+    AddNamedConnectionPair("DimensionConnect", &line2, &measured);
+    AddNamedConnectionPair("DimensionConnect", &line1, &other);
+    UpdateDimensionLines(&measured);
+    EXPECT_EQ(line1.m_Measured, (CElementList{&measured}));
+    EXPECT_EQ(line2.m_Measured, (CElementList{&measured}));
+    EXPECT_TRUE(unrelated.m_Measured.empty());
+
+    CConnectionPos pos;
+    EXPECT_FALSE(HasIncomingConnectionFromClass(&measured, &testclasses::kBox, "HelpConnect", pos));
+    static const CRuntimeClass kLine = {"CGL3DDimension", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+    CTestElement classed("CLASSED", 0, &kLine);
+    AddNamedConnectionPair("DimensionConnect", &classed, &measured);
+    EXPECT_TRUE(HasIncomingConnectionFromClass(&measured, &kLine, "DimensionConnect", pos));
+    EXPECT_FALSE(HasIncomingConnectionFromClass(&measured, &kLine, "HelpConnect", pos));
+
+    // Two targets of one name in the order they were connected.
+    CTestElement controller("CTRL");
+    AddNamedConnectionPair("ControlConnect1", &controller, &c2);
+    AddNamedConnectionPair("ControlConnect1", &controller, &c1);
+    CElementList targets;
+    CollectConnectionTargets(&controller, "ControlConnect1", targets);
+    EXPECT_EQ(targets, (CElementList{&c2, &c1}));
+    EXPECT_EQ(FindFirstConnection(&controller, "ControlConnect", pos), nullptr);
+
+    // A copy has the names and elements in order but not the kind word; the destination's
+    // records are let go, not deleted (an undo state still owns them).
+    CLinkInfoList source = {new CLinkInfo("ShadowLink", &c1, 1), new CLinkInfo("X", &c2, 1)};
+    auto* pHeldElsewhere = new CLinkInfo("OLD", &c1);
+    CLinkInfoList destination = {pHeldElsewhere};
+    CopyConnectionList(source, destination);
+    ASSERT_EQ(destination.size(), 2u);
+    EXPECT_EQ(destination[0]->m_strName, "ShadowLink");
+    EXPECT_EQ(destination[0]->m_pElement, &c1);
+    EXPECT_EQ(destination[1]->m_strName, "X");
+    EXPECT_EQ(destination[1]->m_nKind, 0);
+    EXPECT_FALSE(IsShadowEntry(destination[1]));
+    EXPECT_EQ(pHeldElsewhere->m_strName, "OLD");
+    delete pHeldElsewhere;
+    for (CLinkInfoList* pList : {&source, &destination})
+        for (CLinkInfo* p : *pList)
+            delete p;
+}
+
 TEST(NamedConnections, PowerGoesToAPoweredControllerElseIsStored)
 {
     CTestElement device("DEV");
