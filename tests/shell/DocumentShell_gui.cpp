@@ -411,7 +411,8 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_EQ(recorder.GetCount(), 0u);
     pPage->ToggleLayer(1);
     EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 1);
-    EXPECT_EQ(recorder.GetCount(), 1u);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "所有的图层属性处于关闭状态。\n最少选择一个。");
     EXPECT_TRUE(pSheet->findChild<QCheckBox*>("1851")->isChecked());
 
     // A drawing: chosen, it is shown with the floor; released, its settings start over.
