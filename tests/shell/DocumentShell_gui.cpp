@@ -1397,6 +1397,17 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     pDoc->RemoveElement(pManagerB, 1);
     EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
 
+    // A link made before its job manager has a root shows nowhere; the manager's own arrival
+    // brings its root with the link.
+    CGLElement* pManagerD =
+        CreateElementByClassName(RUNTIME_CLASS(CGLJobManager), 0, 0, 0, "JM_D", 0, pDoc);
+    Link(pManagerD, "TargetDeviceConnect2", pHelper);
+    pDialog->AddConnection(pManagerD, pHelper, "TargetDeviceConnect2");
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
+    pDoc->AddNewElement(pManagerD);
+    ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_D"}));
+    EXPECT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
+
     // Cancel closes the window; the document no longer reports to it.
     pDialog->reject();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pShell->GetConnectInfoDialog() == nullptr; }, 5000));
