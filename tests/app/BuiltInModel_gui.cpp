@@ -1,5 +1,6 @@
 // The main road: the program starts with the model it carries, the user starts the run and
 // boxes travel on the conveyors.
+#include "../support/ModelFixtures.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
@@ -23,7 +24,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 void RegisterAppResources();
 
@@ -241,6 +245,31 @@ TEST_F(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 
     pStart->trigger(); // stop
     EXPECT_FALSE(pDoc->IsRunning());
+}
+
+// Once started, the program holds none of its own model's bytes: a model file opened later is read
+// from that file, and it too is named after the program.
+TEST_F(QoremuProgram, AModelOpenedAfterTheStartIsReadFromItsFile)
+{
+    CQoremuDoc* pBuiltIn = pFrame->GetActiveDocument();
+    ASSERT_NE(pBuiltIn, nullptr);
+    ASSERT_GT(pBuiltIn->GetElementCount(), 0u);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qoremu_later_" + std::to_string(::getpid()) + ".emu");
+    {
+        const std::vector<std::uint8_t> bytes = WriteModelFixture(SFixtureModel{});
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    CQoremuDoc* pLater = app.OpenDocumentFile(file.string());
+    std::filesystem::remove(file);
+    ASSERT_NE(pLater, nullptr);
+    EXPECT_EQ(pLater->GetElementCount(), 0u) << "the file's model, not the built-in one";
+    EXPECT_EQ(pLater->GetPathName(), pBuiltIn->GetPathName());
+    EXPECT_TRUE(pLater->GetPathName().ends_with(".emu"));
+    EXPECT_EQ(app.GetDocuments().size(), 2u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 // A real mouse click in the program window selects the 3-D text board under the cursor; a

@@ -411,7 +411,8 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_EQ(recorder.GetCount(), 0u);
     pPage->ToggleLayer(1);
     EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 1);
-    EXPECT_EQ(recorder.GetCount(), 1u);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "所有的图层属性处于关闭状态。\n最少选择一个。");
     EXPECT_TRUE(pSheet->findChild<QCheckBox*>("1851")->isChecked());
 
     // A drawing: chosen, it is shown with the floor; released, its settings start over.
@@ -1395,6 +1396,17 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     pDoc->ClearSelection();
     pDoc->RemoveElement(pManagerB, 1);
     EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
+
+    // A link made before its job manager has a root shows nowhere; the manager's own arrival
+    // brings its root with the link.
+    CGLElement* pManagerD =
+        CreateElementByClassName(RUNTIME_CLASS(CGLJobManager), 0, 0, 0, "JM_D", 0, pDoc);
+    Link(pManagerD, "TargetDeviceConnect2", pHelper);
+    pDialog->AddConnection(pManagerD, pHelper, "TargetDeviceConnect2");
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
+    pDoc->AddNewElement(pManagerD);
+    ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_D"}));
+    EXPECT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
 
     // Cancel closes the window; the document no longer reports to it.
     pDialog->reject();

@@ -25,6 +25,7 @@
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -479,6 +480,44 @@ TEST(CTimingDialogBar, RequestsMadeUnderAValidationMessageAreCarriedOut)
     EXPECT_DOUBLE_EQ(bar.GetStepTime(), 0.5);
     EXPECT_EQ(pStep->text(), "0.5");
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The document pushing its values while a confirmation's message is open: the push is carried out
+// when the confirmation ends, and the confirmation's caller gets the push's result.
+TEST(CTimingDialogBar, APushUnderAConfirmationsMessageRunsAfterItAndGivesItsResult)
+{
+    AppWithGlFormat();
+    CTimingDialogBar bar;
+    ASSERT_TRUE(bar.Create());
+    auto* pEnd = qobject_cast<QLineEdit*>(bar.GetControl(1060));
+    auto* pStep = qobject_cast<QLineEdit*>(bar.GetControl(1059));
+    ASSERT_TRUE(pEnd && pStep);
+    struct CHost : CMessageRecorder
+    {
+        CTimingDialogBar* m_pBar = nullptr;
+        std::string m_strStepDuringMessage;
+        int MessageBox(const std::string& strText, const std::string& strCaption,
+                       unsigned nType) override
+        {
+            const int nAnswer = CMessageRecorder::MessageBox(strText, strCaption, nType);
+            m_pBar->ShowTimingData(0.25, 0); // a view of the document gets the focus
+            m_strStepDuringMessage =
+                m_pBar->GetControl(1059)->property("text").toString().toStdString();
+            return nAnswer;
+        }
+    } host;
+    host.m_pBar = &bar;
+    IMessageHost* pPrevious = SetMessageHost(&host);
+    pStep->setText("x");
+    const bool bResult = bar.UpdateTimingData(true);
+    SetMessageHost(pPrevious);
+    ASSERT_EQ(host.GetCount(), 1u);
+    EXPECT_EQ(host.m_strStepDuringMessage, "x") << "not while the message is open";
+    EXPECT_TRUE(bResult) << "the push's result";
+    EXPECT_EQ(pStep->text(), "0.25");
+    EXPECT_EQ(pEnd->text(), "∞");
+    EXPECT_DOUBLE_EQ(bar.GetStepTime(), 0.25);
+    EXPECT_EQ(bar.GetEndTime(), 0);
 }
 
 // A model view that gets the keyboard focus shows its document's step and end time in the timing
@@ -1169,6 +1208,44 @@ TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
         pView->GetView().OnLButtonUp(5, 5, 0);
         EXPECT_EQ(pDoc->GetSelectionCount(), 0);
     }
+}
+
+// With the timing bar's step field focused, the frame's paste puts the clipboard's text into the
+// field; the model's elements on the clipboard are not pasted into the model.
+TEST_F(ShownEmptyProgram, PasteIntoTheFocusedStepFieldPastesTextNotElements)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
+    auto* pText = new CGL3DText;
+    pText->m_strName = "TEXT_00001";
+    pText->SetDocument(pDoc);
+    pDoc->AddElement(pText, true);
+    pDoc->SelectElement(pText);
+    pView->setFocus();
+    ASSERT_TRUE(pFrame->OnCommand(57634)); // the element copied in the view's own format
+    pFrame->OnCommand(33633);              // fixed steps: the step field is enabled
+    auto* pStep = qobject_cast<QLineEdit*>(pFrame->GetTimingBar()->GetControl(1059));
+    ASSERT_NE(pStep, nullptr);
+    pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pFrame));
+    pStep->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pStep->hasFocus(); }, 2000));
+    const QString strStep = pStep->text();
+
+    // Only the view's format on the clipboard: nothing to paste into the field.
+    pStep->selectAll();
+    pFrame->OnCommand(57637);
+    EXPECT_EQ(pStep->text(), strStep);
+    EXPECT_EQ(pDoc->GetElementCount(), 1u);
+
+    QGuiApplication::clipboard()->setText("0.25");
+    pStep->selectAll();
+    EXPECT_TRUE(pFrame->GetCommandState(57637).m_bEnabled);
+    pFrame->OnCommand(57637);
+    EXPECT_EQ(pStep->text(), "0.25");
+    EXPECT_EQ(pDoc->GetElementCount(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 // Run control as the user has it: the start command clears the history, Ctrl+Z and redo are
