@@ -1222,3 +1222,57 @@ TEST(UndoManager, DroppingTheStepsOfADevicesLoadsKeepsItsOwnAndLetsGoOfRemovedLo
     EXPECT_TRUE(doc.Undo());
     EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
 }
+
+// Grouping needs two free devices; ungrouping leaves a group that another group holds, or that
+// is locked, as it is. Either way the selection is emptied only when a group was made or the
+// ungroup command ran.
+TEST(CGLGroup, GroupNeedsTwoDevicesAndUngroupSkipsHeldOrLockedGroups)
+{
+    {
+        CQoremuDoc doc;
+        CTestElement* a = AddTestElement(doc, "A", 1);
+        doc.SelectElement(a);
+        doc.OnGroup();
+        EXPECT_EQ(doc.GetElements().size(), 1u);
+        EXPECT_FALSE(a->IsAttached());
+        EXPECT_EQ(doc.GetSelectionCount(), 1);
+        EXPECT_FALSE(doc.CanUndo());
+    }
+    enum
+    {
+        HELD,
+        LOCKED
+    };
+    for (const int nCase : {HELD, LOCKED})
+    {
+        SCOPED_TRACE(nCase);
+        CQoremuDoc doc;
+        CTestElement* a = AddTestElement(doc, "A", 1);
+        CTestElement* b = AddTestElement(doc, "B", 2);
+        CTestElement* c = AddTestElement(doc, "C", 3);
+        doc.SelectElement(a);
+        doc.SelectElement(b);
+        doc.OnGroup();
+        CGLElement* g = a->GetAttachedTo();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+        if (nCase == HELD)
+        {
+            doc.SelectElement(g);
+            doc.SelectElement(c);
+            doc.OnGroup();
+            ASSERT_NE(g->GetAttachedTo(), nullptr);
+        }
+        else
+            g->SetLock(1);
+        const std::size_t nSteps = doc.GetUndoManager()->GetUndoList().size();
+        doc.SelectElement(g);
+        doc.OnUngroup();
+        EXPECT_TRUE(doc.IsInElementList(g));
+        EXPECT_EQ(a->GetAttachedTo(), g);
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps);
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+    }
+}
