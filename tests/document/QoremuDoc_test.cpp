@@ -1157,6 +1157,33 @@ TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
         EXPECT_EQ(aRenders[i], aExpected[i]) << i;
 }
 
+// Without the throttle every step of an animated run is drawn; with animation off no step is,
+// throttle or not.
+TEST_F(CQoremuDocStep, AnimationOffDrawsNoStepAndWithoutTheThrottleEveryStepIsDrawn)
+{
+    struct
+    {
+        int bAnimation;
+        int bInterval;
+        int nRenders;
+    } const aCases[] = {{1, 0, 7}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.5);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bAnimation << c.bInterval);
+        m_doc.SetAnimation(c.bAnimation);
+        m_doc.SetRedrawInterval(c.bInterval, 2.0f);
+        m_doc.OnSimulationReset();
+        m_doc.StartSimulation();
+        const int nBefore = m_views.m_nRenders;
+        for (int i = 0; i < 7; ++i)
+            m_doc.SimulationStep();
+        EXPECT_EQ(m_views.m_nRenders - nBefore, c.nRenders);
+        m_doc.OnSimulationStartStop(); // stop
+    }
+}
+
 // A device made by a command goes on the lowest layer shown; the model counts as changed and the
 // views are redrawn at once unless a run is drawing them anyway (a load made is no device).
 TEST_F(CQoremuDocStep, ANewDeviceMarksTheModelAndRedrawsUnlessAnAnimatedRunDrawsIt)
