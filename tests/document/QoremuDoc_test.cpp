@@ -1341,6 +1341,12 @@ TEST(CQoremuDocServices, ConvertLocationCode)
         {"00000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
         {"00000000", "SHIPPING", false, "", ""},
         {"1203040", "ENTRY", false, "", ""},
+        {"12345678", "ENTRY", true, "STOCK12", "34-56-78"},
+        {"10000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
+        {"01000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
+        {"10000000", "SHIPPING", false, "", ""},
+        {"01000000", "", false, "", ""},
+        {"", "ENTRY", false, "", ""},
     };
     CQoremuDoc doc;
     for (const auto& c : aCases)
@@ -1360,6 +1366,11 @@ TEST(CQoremuDocServices, SetClockFromSecondsKeepsTheRunClockOnNegative)
     EXPECT_EQ(doc.GetTimeText(), "01:01:01");
     EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
     doc.SetClockFromSeconds(0, 7322);
+    EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
+    EXPECT_EQ(doc.GetTimeText(), "00:00:00");
+    // A negative run count keeps the run clock that was set, not the one a new document has.
+    doc.SetClockFromSeconds(3661, -1);
+    EXPECT_EQ(doc.GetTimeText(), "01:01:01");
     EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
 }
 
