@@ -632,7 +632,7 @@ TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
         bool bAdded;
     } const aCases[] = {
         {false, 0.2f, false}, // a box needs more than 0.3 m
-        {false, 0.31f, true},
+        {false, 0.3f, false}, {false, 0.31f, true},
         {true, 1.0f, false}, // a pallet needs more than its own length (1 m here)
         {true, 1.01f, true},
     };
@@ -651,6 +651,7 @@ TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
         const CElementList elements = doc.GetElements();
         ASSERT_EQ(elements.size(), c.bAdded ? 2u : 1u);
         ASSERT_EQ(pHolder->m_WorkList.size(), c.bAdded ? 1u : 0u);
+        EXPECT_EQ(doc.CanUndo(), c.bAdded); // the load's creation is one step to undo
         if (!c.bAdded)
             continue;
         CGLElement* pLoad = pHolder->m_WorkList.front();

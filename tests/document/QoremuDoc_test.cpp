@@ -1157,6 +1157,33 @@ TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
         EXPECT_EQ(aRenders[i], aExpected[i]) << i;
 }
 
+// Without the throttle every step of an animated run is drawn; with animation off no step is,
+// throttle or not.
+TEST_F(CQoremuDocStep, AnimationOffDrawsNoStepAndWithoutTheThrottleEveryStepIsDrawn)
+{
+    struct
+    {
+        int bAnimation;
+        int bInterval;
+        int nRenders;
+    } const aCases[] = {{1, 0, 7}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.5);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bAnimation << c.bInterval);
+        m_doc.SetAnimation(c.bAnimation);
+        m_doc.SetRedrawInterval(c.bInterval, 2.0f);
+        m_doc.OnSimulationReset();
+        m_doc.StartSimulation();
+        const int nBefore = m_views.m_nRenders;
+        for (int i = 0; i < 7; ++i)
+            m_doc.SimulationStep();
+        EXPECT_EQ(m_views.m_nRenders - nBefore, c.nRenders);
+        m_doc.OnSimulationStartStop(); // stop
+    }
+}
+
 // A device made by a command goes on the lowest layer shown; the model counts as changed and the
 // views are redrawn at once unless a run is drawing them anyway (a load made is no device).
 TEST_F(CQoremuDocStep, ANewDeviceMarksTheModelAndRedrawsUnlessAnAnimatedRunDrawsIt)
@@ -1314,6 +1341,12 @@ TEST(CQoremuDocServices, ConvertLocationCode)
         {"00000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
         {"00000000", "SHIPPING", false, "", ""},
         {"1203040", "ENTRY", false, "", ""},
+        {"12345678", "ENTRY", true, "STOCK12", "34-56-78"},
+        {"10000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
+        {"01000000", "ENTRY", true, "ROUND_ROBIN_01", "0-0-0"},
+        {"10000000", "SHIPPING", false, "", ""},
+        {"01000000", "", false, "", ""},
+        {"", "ENTRY", false, "", ""},
     };
     CQoremuDoc doc;
     for (const auto& c : aCases)
@@ -1333,6 +1366,11 @@ TEST(CQoremuDocServices, SetClockFromSecondsKeepsTheRunClockOnNegative)
     EXPECT_EQ(doc.GetTimeText(), "01:01:01");
     EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
     doc.SetClockFromSeconds(0, 7322);
+    EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
+    EXPECT_EQ(doc.GetTimeText(), "00:00:00");
+    // A negative run count keeps the run clock that was set, not the one a new document has.
+    doc.SetClockFromSeconds(3661, -1);
+    EXPECT_EQ(doc.GetTimeText(), "01:01:01");
     EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
 }
 

@@ -425,6 +425,155 @@ TEST(UndoManager, LimitsEmptyHistoryAndRuns)
     EXPECT_FALSE(e->HasUndoRecords());
 }
 
+// Each step records the position before one move of a unit: undoing every step kept lands on
+// the position before the oldest step the limit kept.
+TEST(UndoManager, TheLimitPushesOutTheOldestStep)
+{
+    struct SCase
+    {
+        int nLimit;
+        std::size_t nKept;
+        float fFirstKept;
+    };
+    const SCase aCases[] = {{100, 100, 1.0f}, {3, 3, 98.0f}, {-1, 101, 0.0f}, {0, 0, 101.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nLimit);
+        CQoremuDoc doc;
+        CTestElement* e = AddTestElement(doc, "E", 1);
+        doc.GetUndoManager()->SetMaxSteps(c.nLimit);
+        for (int i = 0; i < 101; ++i)
+        {
+            doc.RecordMove(e);
+            e->SetPositionX(static_cast<float>(i + 1));
+        }
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), c.nKept);
+        while (doc.CanUndo())
+        {
+            ASSERT_NE(doc.Undo(), 0);
+        }
+        EXPECT_FLOAT_EQ(e->GetPositionX(), c.fFirstKept);
+        EXPECT_EQ(doc.GetUndoManager()->GetRedoList().size(), c.nKept);
+    }
+}
+
+// Within one step a unit moved twice keeps the position it had first; a create is recorded each
+// time; without a step being filled, or for a kind that is none, nothing is recorded.
+TEST(UndoManager, OneStepKeepsTheFirstPositionOfAUnitMovedTwice)
+{
+    CQoremuDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    EXPECT_EQ(doc.RecordUndoCommand(e, UNDO_MOVE), nullptr); // no step begun
+    doc.BeginUndoGroup();
+    EXPECT_NE(doc.RecordUndoCommand(e, UNDO_MOVE), nullptr);
+    e->SetPositionX(1.0f);
+    EXPECT_EQ(doc.RecordUndoCommand(e, UNDO_MOVE), nullptr);
+    EXPECT_EQ(doc.RecordUndoCommand(e, 3), nullptr);
+    EXPECT_EQ(doc.GetUndoManager()->GetPendingGroup()->GetCommands().size(), 1u);
+    e->SetPositionX(2.0f);
+    doc.CommitUndoGroup();
+    EXPECT_EQ(doc.GetUndoManager()->GetPendingGroup(), nullptr);
+    ASSERT_NE(doc.Undo(), 0);
+    EXPECT_FLOAT_EQ(e->GetPositionX(), 0.0f);
+    ASSERT_NE(doc.Redo(), 0);
+    EXPECT_FLOAT_EQ(e->GetPositionX(), 2.0f);
+
+    // A new step drops what could be redone.
+    doc.Undo();
+    EXPECT_TRUE(doc.CanRedo());
+    doc.RecordMove(e);
+    EXPECT_FALSE(doc.CanRedo());
+}
+
+// With undo switched off in the document the recorders keep nothing; a step handed over whole
+// is still taken, and undo still works.
+TEST(UndoManager, UndoSwitchedOffRecordsNothing)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    doc.SetUndoDepth(0);
+    doc.RecordMove(a);
+    doc.RecordCreate(a);
+    doc.RecordDisconnect(a, b);
+    doc.BeginUndoGroup();
+    EXPECT_EQ(doc.GetUndoManager()->GetPendingGroup(), nullptr);
+    EXPECT_EQ(doc.RecordUndoCommand(a, UNDO_MOVE), nullptr);
+    doc.CommitUndoGroup();
+    doc.SelectElement(a);
+    doc.RecordSelectionCreated();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(a->HasUndoRecords());
+    EXPECT_FALSE(b->HasUndoRecords());
+
+    auto* pStep = new CUndoElements;
+    auto* pMove = new CUndoElementMove(a);
+    a->PushUndo(pMove);
+    pStep->AddCommand(pMove);
+    doc.AddUndoCommand(pStep);
+    EXPECT_TRUE(doc.CanUndo());
+    a->SetPositionX(3.0f);
+    EXPECT_NE(doc.Undo(), 0);
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 0.0f);
+}
+
+// A disconnect of two units is one step of two commands, the first unit's first; a group step
+// leaves the group neither selected nor highlighted.
+TEST(UndoManager, SingleStepsForTwoUnitsAndForAGroup)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    doc.RecordDisconnect(a, b);
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    const auto& commands = doc.GetUndoManager()->GetUndoList().back()->GetCommands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0]->GetElement(), a);
+    EXPECT_EQ(commands[1]->GetElement(), b);
+    EXPECT_EQ(commands[0]->GetKind(), UNDO_DISCONNECT);
+    EXPECT_EQ(commands[1]->GetKind(), UNDO_DISCONNECT);
+
+    b->SetPositionX(2.0f);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    CGLElement* g = a->GetAttachedTo();
+    ASSERT_NE(g, nullptr);
+    g->SetSelected(1);
+    g->SetHighlight(3);
+    doc.RecordGroup(g);
+    EXPECT_EQ(g->IsSelected(), 0);
+    EXPECT_EQ(g->GetHighlight(), 0);
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().back()->GetCommands().front()->GetKind(),
+              UNDO_GROUP);
+}
+
+// Deleting a group that holds a locked member takes the group apart instead; the step undoes
+// to the group as it was.
+TEST(UndoManager, DeletingAGroupWithALockedMemberUngroupsIt)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    b->SetPositionX(2.0f);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    CGLElement* g = a->GetAttachedTo();
+    ASSERT_NE(g, nullptr);
+    b->SetLock(1);
+    doc.BeginUndoGroup();
+    EXPECT_EQ(doc.RecordUndoCommand(g, UNDO_DELETE), nullptr);
+    EXPECT_FALSE(a->IsAttached());
+    EXPECT_FALSE(b->IsAttached());
+    EXPECT_TRUE(doc.GetUndoManager()->ContainsPending(g, UNDO_UNGROUP));
+    EXPECT_FALSE(doc.GetUndoManager()->ContainsPending(g, UNDO_DELETE));
+    doc.CommitUndoGroup();
+    ASSERT_NE(doc.Undo(), 0);
+    EXPECT_EQ(a->GetAttachedTo(), g);
+    EXPECT_EQ(b->GetAttachedTo(), g);
+}
+
 TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
 {
     CQoremuDoc doc;
@@ -1144,4 +1293,58 @@ TEST(UndoManager, DroppingTheStepsOfADevicesLoadsKeepsItsOwnAndLetsGoOfRemovedLo
     ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
     EXPECT_TRUE(doc.Undo());
     EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
+}
+
+// Grouping needs two free devices; ungrouping leaves a group that another group holds, or that
+// is locked, as it is. Either way the selection is emptied only when a group was made or the
+// ungroup command ran.
+TEST(CGLGroup, GroupNeedsTwoDevicesAndUngroupSkipsHeldOrLockedGroups)
+{
+    {
+        CQoremuDoc doc;
+        CTestElement* a = AddTestElement(doc, "A", 1);
+        doc.SelectElement(a);
+        doc.OnGroup();
+        EXPECT_EQ(doc.GetElements().size(), 1u);
+        EXPECT_FALSE(a->IsAttached());
+        EXPECT_EQ(doc.GetSelectionCount(), 1);
+        EXPECT_FALSE(doc.CanUndo());
+    }
+    enum
+    {
+        HELD,
+        LOCKED
+    };
+    for (const int nCase : {HELD, LOCKED})
+    {
+        SCOPED_TRACE(nCase);
+        CQoremuDoc doc;
+        CTestElement* a = AddTestElement(doc, "A", 1);
+        CTestElement* b = AddTestElement(doc, "B", 2);
+        CTestElement* c = AddTestElement(doc, "C", 3);
+        doc.SelectElement(a);
+        doc.SelectElement(b);
+        doc.OnGroup();
+        CGLElement* g = a->GetAttachedTo();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+        if (nCase == HELD)
+        {
+            doc.SelectElement(g);
+            doc.SelectElement(c);
+            doc.OnGroup();
+            ASSERT_NE(g->GetAttachedTo(), nullptr);
+        }
+        else
+            g->SetLock(1);
+        const std::size_t nSteps = doc.GetUndoManager()->GetUndoList().size();
+        doc.SelectElement(g);
+        doc.OnUngroup();
+        EXPECT_TRUE(doc.IsInElementList(g));
+        EXPECT_EQ(a->GetAttachedTo(), g);
+        EXPECT_EQ(b->GetAttachedTo(), g);
+        EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps);
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+    }
 }

@@ -630,6 +630,30 @@ TEST(CGLCompactSorter, SelectionCommandsAddInletsAndOutletsAndClearTraysAndOutle
     EXPECT_EQ(pSection->GetOutlet(0), nullptr);
 }
 
+// Clearing asks for exactly one selected element: with a second one selected the sorter keeps
+// its trays and outlets and the model is not marked changed.
+TEST(CGLCompactSorter, ClearingWithTwoElementsSelectedDoesNothing)
+{
+    CConveyerModel model;
+    CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 4.0f);
+    CGLCompactSorter* pOther = AddSorterSection<CGLCompactSorter>(model, 3.0f);
+    CQoremuDoc& doc = model.m_doc;
+    doc.SelectElement(pSection);
+    ASSERT_TRUE(doc.OnCreationCommand(33220));
+    ASSERT_GT(pSection->GenerateTrays(0.5, 0.3, 0.2, 0.1, 1), 0);
+    const int nTrays = CountOfClass(model, RUNTIME_CLASS(CGLTray));
+    doc.SelectElement(pOther);
+    doc.SetModifiedFlag(false);
+    for (unsigned nCommand : {33223u, 33226u})
+    {
+        SCOPED_TRACE(nCommand);
+        doc.OnCreationCommand(nCommand);
+        EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), nTrays);
+        EXPECT_NE(pSection->GetOutlet(0), nullptr);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
 // Each outlet's cage station is made to the outlet's size: its input and output sections a fifth
 // of its length deep and as wide as the outlet's pitch, its cage pallet lying across it; it takes
 // the cage count asked for (below 2 it keeps its own), does no storing, and joins the model before

@@ -145,6 +145,44 @@ TEST_F(StorageLayoutCommandsTest, DynamicIdsRetrieveToTheHoldersNthOutputInModeO
     EXPECT_EQ(m_doc.GetFileEntryOfDynamicId(0), "");
 }
 
+namespace
+{
+// A holder that is no crane and keeps the jobs it is sent.
+class CNoCraneHolder : public CGLElement
+{
+public:
+    ~CNoCraneHolder() override
+    {
+        for (CMessage* p : m_Jobs)
+            delete p;
+    }
+    void ReceiveTransportInstruction(CMessage* pMessage) override { m_Jobs.push_back(pMessage); }
+    std::vector<CMessage*> m_Jobs;
+};
+} // namespace
+
+// A pallet whose holder is no crane is sent the retrieval with an empty section name.
+TEST(StorageLayoutCommands, ADynamicRetrievalFromAHolderThatIsNoCraneNamesNoSection)
+{
+    CQoremuDoc doc;
+    auto* pHolder = new CNoCraneHolder;
+    pHolder->SetDocument(&doc);
+    doc.AddElement(pHolder, true);
+    CGLElement* pPallet = doc.CreatePallet();
+    pPallet->SetParentDevice(pHolder);
+    doc.SelectElement(pPallet);
+    doc.SetLayerOption(1);
+    EXPECT_TRUE(doc.OnCmdMsg(40002, 0, nullptr, nullptr));
+    ASSERT_EQ(pHolder->m_Jobs.size(), 1u);
+    const CMessage* p = pHolder->m_Jobs.front();
+    EXPECT_EQ(p->GetIntParam("m_nMessageType"), 6);
+    ASSERT_NE(p->FindParam("m_strIOSecitionName"), nullptr);
+    EXPECT_EQ(p->GetStringParam("m_strIOSecitionName"), "");
+    EXPECT_EQ(p->GetIntParam("m_nPriority"), 0);
+    EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 3);
+    pPallet->SetParentDevice(nullptr);
+}
+
 TEST_F(StorageLayoutCommandsTest, CraneLocationBoxesToggleAndPalletsClear)
 {
     m_doc.SelectElement(m_pCrane);
