@@ -2040,6 +2040,16 @@ TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
     float x = 0, z = 0;
     EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[0]); // the only one
     EXPECT_EQ(pStock->ChooseEntryPoint("H", 0, 0, 10, 10, &x, &z), nullptr);
+    // Among several exit points the cheapest wins as well, and the point written is its front
+    // end, where a walker leaves the aisle.
+    points[1]->SetDirectionMode(2);
+    pStock->m_Lengths = {9, 9, 6, 8};
+    EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[1]);
+    float fx = 0, fy = 0, fz = 0, bx = 0, by = 0, bz = 0;
+    points[1]->GetFrontEnd(&fx, &fy, &fz);
+    points[1]->GetBackEnd(&bx, &by, &bz);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(fx, fz));
+    EXPECT_GT(std::hypot(fx - bx, fz - bz), 0.1) << "the two ends must differ to tell them apart";
     // The plain stock plans its walks on its floor: around the stock's area and its racks, a walk
     // is at least as long as the straight line; nothing to write to gives none.
     points[1]->SetDirectionMode(0);
