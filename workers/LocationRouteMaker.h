@@ -17,6 +17,8 @@ class CLocationRoutePoint : public CObject
 public:
     void Serialize(CArchive& ar) override;
     void Init() { m_aPoints.clear(); }
+    // The count is that of the points held: an unfilled route counts none, so its record never
+    // announces a point it does not have.
     int GetPointCount() const { return static_cast<int>(m_aPoints.size() / 3); }
 
     std::vector<double> m_aPoints; // x, height, y per point

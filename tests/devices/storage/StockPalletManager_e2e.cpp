@@ -29,6 +29,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestPartner.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
@@ -1505,6 +1506,22 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
         EXPECT_FALSE(v[3] == v[0] && v[5] == v[2]) << "the start repeated";
     }
     EXPECT_EQ(pWorker->GetRouteMaker().GetKeep(), 0);
+    // Saved and opened again, the worker still shows the same routes, point for point, until its
+    // next run reset.
+    {
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+        auto* pOpened = dynamic_cast<CGLInstructionListMan*>(opened.FindElement("ILM_1"));
+        ASSERT_NE(pOpened, nullptr);
+        const auto& saved = pWorker->GetRouteMaker().GetRoutes();
+        const auto& read = pOpened->GetRouteMaker().GetRoutes();
+        ASSERT_EQ(read.size(), saved.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i]->m_aPoints, saved[i]->m_aPoints) << "route " << i;
+        pOpened->ResetForRun();
+        EXPECT_TRUE(pOpened->GetRouteMaker().GetRoutes().empty());
+    }
     pWorker->ResetForRun();
     EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
 

@@ -1983,6 +1983,55 @@ TEST_F(StockTest, InOutPointsAnswerThroughTheirRack)
     }
 }
 
+// Made by class name, as the model reader and the placement commands make it: a small flat marker
+// pointing both ways. Its ends lie half its Width across it, the front one on the side its turn
+// gives a positive sine (x) and cosine (y), and the rack carries them into the world.
+TEST_F(StockTest, APointMadeByNameAndItsEndsAcrossItsTurn)
+{
+    std::unique_ptr<CGLStockIOpoint> pMade(
+        static_cast<CGLStockIOpoint*>(RUNTIME_CLASS(CGLStockIOpoint)->CreateObject()));
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(std::vector<float>({pMade->GetLength(), pMade->GetWidth(), pMade->GetHeight()}),
+              std::vector<float>({0.25f, 0.5f, 0.05f}));
+    EXPECT_EQ(std::vector<float>({pMade->GetColor1R(), pMade->GetColor1G(), pMade->GetColor1B(),
+                                  pMade->GetColor2R(), pMade->GetColor2G(), pMade->GetColor2B(),
+                                  pMade->GetColor3R(), pMade->GetColor3G(), pMade->GetColor3B()}),
+              std::vector<float>({0.6f, 0.8f, 0.5f, 0.8f, 0.5f, 0.1f, 0.8f, 0.1f, 0.1f}));
+    EXPECT_EQ(std::make_pair(pMade->GetDirectionMode(), pMade->GetReservedValue()),
+              std::make_pair(0, 0));
+
+    CGLRack* pRack = AddRack();
+    pRack->SetPosition(3.0f, 0.0f, 4.0f);
+    pRack->SetRotation(0.0f, 30.0f, 0.0f);
+    auto* pPoint = new CGLStockIOpoint(1.0f, 0.0f, 2.0f, "IO_ENDS", 95, &m_doc);
+    m_doc.AddElement(pPoint, true);
+    pPoint->SetParentLink(pRack);
+    struct
+    {
+        float fTurn;
+        double dFrontX, dFrontY, dBackX, dBackY; // in the rack's frame
+    } const cases[] = {
+        {0.0f, 1.0, 2.25, 1.0, 1.75},
+        {90.0f, 1.25, 2.0, 0.75, 2.0},
+        {-90.0f, 0.75, 2.0, 1.25, 2.0},
+    };
+    for (const auto& c : cases)
+    {
+        pPoint->SetRotation(0.0f, c.fTurn, 0.0f);
+        CVect3f front(c.dFrontX, 0.0, c.dFrontY), back(c.dBackX, 0.0, c.dBackY);
+        pRack->LocalToWorld(front);
+        pRack->LocalToWorld(back);
+        float x = 0, y = 0, z = 0;
+        pPoint->GetFrontEnd(&x, &y, &z);
+        EXPECT_NEAR(x, front.x, 1e-4) << c.fTurn;
+        EXPECT_NEAR(z, front.z, 1e-4) << c.fTurn;
+        pPoint->GetBackEnd(&x, &y, &z);
+        EXPECT_NEAR(x, back.x, 1e-4) << c.fTurn;
+        EXPECT_NEAR(z, back.z, 1e-4) << c.fTurn;
+    }
+    pPoint->SetParentLink(nullptr);
+}
+
 namespace
 {
 // A stock whose walks have the lengths the test lists, one per planned walk in order.
@@ -2040,6 +2089,16 @@ TEST_F(StockTest, EntryAndExitPointsByTheShortestWalks)
     float x = 0, z = 0;
     EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[0]); // the only one
     EXPECT_EQ(pStock->ChooseEntryPoint("H", 0, 0, 10, 10, &x, &z), nullptr);
+    // Among several exit points the cheapest wins as well, and the point written is its front
+    // end, where a walker leaves the aisle.
+    points[1]->SetDirectionMode(2);
+    pStock->m_Lengths = {9, 9, 6, 8};
+    EXPECT_EQ(pStock->ChooseExitPoint("G", 0, 0, 10, 10, &x, &z), points[1]);
+    float fx = 0, fy = 0, fz = 0, bx = 0, by = 0, bz = 0;
+    points[1]->GetFrontEnd(&fx, &fy, &fz);
+    points[1]->GetBackEnd(&bx, &by, &bz);
+    EXPECT_EQ(std::make_pair(x, z), std::make_pair(fx, fz));
+    EXPECT_GT(std::hypot(fx - bx, fz - bz), 0.1) << "the two ends must differ to tell them apart";
     // The plain stock plans its walks on its floor: around the stock's area and its racks, a walk
     // is at least as long as the straight line; nothing to write to gives none.
     points[1]->SetDirectionMode(0);
