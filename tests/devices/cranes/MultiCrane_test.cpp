@@ -793,6 +793,12 @@ TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.m_pJobTarget, nullptr);
         EXPECT_TRUE(crane.m_InstructionQueue.empty());
+        // The list built before the refusal goes in the next step: the crane is idle again.
+        crane.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(crane.m_ActionList.empty());
+        EXPECT_EQ(crane.m_nCurrentAction, 0);
+        EXPECT_EQ(crane.m_bActionDone, 0);
+        EXPECT_EQ(crane.m_bPairJob, 0);
     }
 }
 
@@ -1850,11 +1856,26 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
     }
 }
 
+// Either carriage may be given the front cell: the one that has it loads first, and carriage 1
+// still hands over first.
 TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
 {
-    for (int nTrackMode : {0, 1})
+    struct Case
     {
-        SCOPED_TRACE(nTrackMode);
+        int nTrackMode;
+        bool bFrontToCarriage2;
+        std::vector<int> actions;
+    };
+    const std::vector<Case> cases = {
+        {0, false, {1, 2, 4, 5, 1, 3, 4, 6}},
+        {1, false, {1, 2, 4, 5, 1, 3, 4, 6}},
+        {0, true, {4, 5, 1, 2, 1, 3, 4, 6}},
+        {1, true, {4, 5, 1, 2, 1, 3, 4, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        const int nTrackMode = c.nTrackMode;
+        SCOPED_TRACE(::testing::Message() << nTrackMode << " " << c.bFrontToCarriage2);
         CTestDocServices doc;
         std::vector<std::unique_ptr<CGLPallet>> pallets;
         CKeepingSection out;
@@ -1876,7 +1897,9 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
             stored.push_back(p);
         }
-        crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
+        crane.ReceiveTransportInstruction(c.bFrontToCarriage2
+                                              ? PairRetrieval({3, 4, 3}, {1, 4, 3})
+                                              : PairRetrieval({1, 4, 3}, {3, 4, 3}));
         std::vector<int> actions;
         for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
         {
@@ -1887,8 +1910,11 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
         }
         for (int i = 0; i < 2000 && !crane.m_ActionList.empty(); ++i)
             crane.TransferStep(0.05f, 0, nullptr);
-        EXPECT_EQ(actions, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6}));
-        EXPECT_EQ(out.m_WorkList, stored); // the front pallet first
+        EXPECT_EQ(actions, c.actions);
+        // Carriage 1 hands over first, whichever cell it had.
+        const std::vector<CGLElement*> handedOver =
+            c.bFrontToCarriage2 ? std::vector<CGLElement*>{stored[1], stored[0]} : stored;
+        EXPECT_EQ(out.m_WorkList, handedOver);
         EXPECT_EQ(crane.GetWorkCount(), 0);
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.GetCraneMode2(), 0);
