@@ -860,6 +860,7 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_EQ(crane.GetCraneMode2(), 15);
     EXPECT_EQ(crane.m_pJobPallet2, crane.GetCell(2, 2, 1));
     EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, 2 * crane.GetRackCellLength());
+    EXPECT_FLOAT_EQ(crane.m_fLiftTarget2, crane.LevelPosition(1) - crane.GetCraneBaseHeight());
     // A carriage-2 storing job takes its travel target from the entry's place 2.
     CMessage storing;
     storing.SetIntParam("m_nMessageType2", 2);
@@ -882,6 +883,71 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_FALSE(crane.PlanNextJob());
     EXPECT_TRUE(crane.m_InstructionQueue.empty());
     EXPECT_EQ(doc.m_Trace.size(), 1u);
+    crane.ClearRack();
+}
+
+// A retrieval that names no cell and whose drawn pallet stands in a blocked cell takes the first
+// usable pallet of the fullest bank list, deep banks included, but never carriage 1's job cell;
+// with none usable left it is refused.
+TEST(CGLMultiCraneJobs, ARetrievalPastABlockedPalletTakesTheFullestListsFirstUsablePallet)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    crane.AttachIOSection(&out);
+    for (const Cell& c : {Cell{1, 5, 1}, Cell{3, 4, 1}, Cell{3, 5, 1}, Cell{3, 6, 1}})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        pallets.back()->SetLocation(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), std::get<0>(c)));
+    }
+    // Bank 1's only pallet is the one drawn (bank 2 is empty), and its cell is closed.
+    crane.SetCellMarks(1, 5, 1, CRANE_CELL_DISABLED);
+    struct Case
+    {
+        Cell blocked, jobCell;
+        bool bFound;
+        Cell expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, {0, 0, 0}, true, {3, 4, 1}}, {{3, 4, 1}, {0, 0, 0}, true, {3, 5, 1}},
+        {{0, 0, 0}, {3, 5, 1}, true, {3, 6, 1}}, // carriage 1's job cell is passed over
+        {{3, 5, 1}, {0, 0, 0}, true, {3, 6, 1}}, {{3, 6, 1}, {0, 0, 0}, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::get<0>(c.expected) * 100 + std::get<1>(c.expected) * 10 +
+                     std::get<2>(c.expected));
+        if (std::get<0>(c.blocked) != 0)
+            crane.SetCellMarks(std::get<0>(c.blocked), std::get<1>(c.blocked),
+                               std::get<2>(c.blocked), CRANE_CELL_DISABLED);
+        crane.ClearJob1();
+        crane.m_nJobBank = std::get<0>(c.jobCell);
+        crane.m_nJobBay = std::get<1>(c.jobCell);
+        crane.m_nJobLevel = std::get<2>(c.jobCell);
+        doc.m_Trace.clear();
+        CMessage m;
+        m.SetStringParam("m_strBarcode", "UNKOWN");
+        int b = 0, y = 0, l = 0;
+        EXPECT_EQ(crane.FindRetrievalPallet(0, &b, &y, &l, &m, 0), c.bFound);
+        if (c.bFound)
+        {
+            EXPECT_EQ(Cell(b, y, l), c.expected);
+        }
+        else
+        {
+            ASSERT_FALSE(doc.m_Trace.empty());
+            EXPECT_EQ(doc.m_Trace.back().m_strText,
+                      "MC No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY");
+        }
+    }
     crane.ClearRack();
 }
 
