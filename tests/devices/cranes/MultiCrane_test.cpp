@@ -1067,12 +1067,22 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     EXPECT_EQ(plain.GetBankCount(), 2);
     plain.ValidateDimensions();
     EXPECT_EQ(plain.GetBankCount(), 2);
-    for (int i = 0; i < plain.GetCellCount(); ++i)
-    {
-        int cb = 0, cy = 0, cl = 0;
-        plain.CellLocation(i, &cb, &cy, &cl);
-        EXPECT_EQ(plain.GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
-    }
+    // Read back from a model file it stays so.
+    CArchive out;
+    out.WriteObject(&plain);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(nullptr));
+    auto* pPlainRead = dynamic_cast<CGLMultiCrane*>(pRead.get());
+    ASSERT_NE(pPlainRead, nullptr);
+    EXPECT_EQ(pPlainRead->GetBankCount(), 2);
+    for (const CGLMultiCrane* pPlain :
+         {static_cast<const CGLMultiCrane*>(&plain), static_cast<const CGLMultiCrane*>(pPlainRead)})
+        for (int i = 0; i < pPlain->GetCellCount(); ++i)
+        {
+            int cb = 0, cy = 0, cl = 0;
+            pPlain->CellLocation(i, &cb, &cy, &cl);
+            EXPECT_EQ(pPlain->GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
+        }
     // The double-deep crane switched off checks its dimensions to two banks.
     m_pCrane->SetDoubleRack(0);
     m_pCrane->ValidateDimensions();
