@@ -758,6 +758,63 @@ TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeep
     }
 }
 
+// Carriage 2's place at its job bay: the bay's middle, moved by half a platform, on the track
+// modes that have bays; none on any other.
+TEST_F(MultiCraneTest, CarriageTwosBayPlaceFollowsTheTrackMode)
+{
+    m_pCrane->SetRackCellLength(1.2f);
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->m_nJobBay2 = 4;
+    m_pCrane->m_nJobBay = 7; // carriage 1's bay plays no part
+    for (const auto& [nTrackMode, fPlace] :
+         {std::pair{0, 4.95f}, {1, 4.95f}, {2, 4.95f}, {3, 0.0f}, {-1, 0.0f}})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        EXPECT_NEAR(m_pCrane->TravelPositionOfBay2(), fPlace, 1e-5);
+    }
+}
+
+// The deep banks lengthen the stroke by the base length, except in the transfers with an IO
+// section: a storing job's load action and a retrieval's unload action of that carriage.
+TEST_F(MultiCraneTest, OnlyTheTransfersWithASectionKeepThePlainStrokeAtADeepBank)
+{
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    using M = CGLMultiCrane;
+    struct Case
+    {
+        int nCarriage, nType, nAction, nBank;
+        float fReach;
+    };
+    const Case cases[] = {
+        {0, 2, M::ACTION_LOAD1, 3, 2.3f},   {0, 2, M::ACTION_UNLOAD1, 3, 4.0f},
+        {0, 3, M::ACTION_UNLOAD1, 4, 2.3f}, {0, 6, M::ACTION_UNLOAD1, 3, 2.3f},
+        {0, 3, M::ACTION_LOAD1, 3, 4.0f},   {0, 2, M::ACTION_LOAD2, 3, 4.0f},
+        {0, 9, M::ACTION_LOAD1, 1, 2.3f},   {1, 2, M::ACTION_LOAD2, 4, 2.3f},
+        {1, 2, M::ACTION_LOAD1, 4, 4.0f},   {1, 2, M::ACTION_UNLOAD2, 3, 4.0f},
+        {1, 3, M::ACTION_UNLOAD2, 3, 2.3f}, {1, 6, M::ACTION_UNLOAD2, 4, 2.3f},
+        {1, 6, M::ACTION_UNLOAD1, 4, 4.0f}, {1, 10, M::ACTION_LOAD2, 2, 2.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nCarriage << " " << c.nType << " " << c.nAction << " " << c.nBank);
+        m_pCrane->m_fForkPosition = m_pCrane->m_fForkPosition2 = 0.0f;
+        (c.nCarriage == 1 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        (c.nCarriage == 1 ? m_pCrane->m_nForkBank2 : m_pCrane->m_nForkBank) = c.nBank;
+        // The other carriage's job says nothing about this one's stroke.
+        (c.nCarriage == 1 ? m_pCrane->m_nJobMessageType : m_pCrane->m_nJobMessageType2) = 2;
+        (c.nCarriage == 1 ? m_pCrane->m_nForkBank : m_pCrane->m_nForkBank2) = 1;
+        m_pCrane->m_nCurrentAction = c.nAction;
+        float fDt = 100.0f;
+        EXPECT_TRUE(c.nCarriage == 1 ? m_pCrane->MoveFork2(1, 1, fDt)
+                                     : m_pCrane->MoveForkFor(0, 1, 1, fDt));
+        EXPECT_FLOAT_EQ(c.nCarriage == 1 ? m_pCrane->m_fForkPosition2 : m_pCrane->m_fForkPosition,
+                        c.fReach / 2);
+    }
+}
+
 // A retrieval instruction refused in the crane's step (no pallet carries its bar code, or the
 // rack is empty of usable pallets) ends that carriage's job: it is idle again, without the
 // output section its choice had given it, and the instruction is gone.
