@@ -1066,6 +1066,57 @@ TEST(CGLMultiCraneJobs, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEm
     crane.ClearRack();
 }
 
+// A pallet put into an escape cell or a closed one: taken while both carriages are idle, and while
+// an escape job of carriage 1, or of carriage 2 with carriage 1 idle, runs; refused in every
+// other state of either carriage.
+TEST_F(MultiCraneTest, AClosedOrEscapeCellTakesAPalletOnlyWhileIdleOrAnEscapeRuns)
+{
+    m_pCrane->SetRelocateIfBlocked(0);
+    m_pCrane->SetCellMarks(2, 6, 3, CRANE_CELL_DISABLED);
+    struct Case
+    {
+        int nMode1, nMode2;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {0, 0, true},  {15, 0, true},  {15, 5, true},  {0, 15, true},  {5, 15, false},
+        {0, 5, false}, {0, 16, false}, {16, 0, false}, {13, 0, false},
+    };
+    for (const Cell& cell : {Cell{1, 2, 1}, Cell{2, 6, 3}})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << std::get<0>(cell) << " " << c.nMode1 << " " << c.nMode2);
+            m_pCrane->m_nCraneMode = c.nMode1;
+            m_pCrane->m_nCraneMode2 = c.nMode2;
+            CGLElement* p = m_doc.CreatePallet();
+            p->SetLocation(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell));
+            EXPECT_EQ(m_pCrane->AddRackPalletN(p, std::get<0>(cell)), c.bTaken);
+            EXPECT_EQ(m_pCrane->GetCell(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)),
+                      c.bTaken ? p : nullptr);
+            m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 0;
+            m_pCrane->ClearRack();
+        }
+}
+
+// The closed cells kept over a change of the rack's counts: a closed cell keeps only its closed
+// mark, a reserved one comes back open, and an escape cell comes back as a closed cell.
+TEST_F(MultiCraneTest, CellsKeptOverACountChangeComeBackClosedEscapeCellsIncluded)
+{
+    m_pCrane->SetCellMarks(2, 5, 2, CRANE_CELL_DISABLED | CRANE_CELL_STORING_RESERVED);
+    m_pCrane->SetCellMarks(4, 6, 1, CRANE_CELL_RETRIEVAL_RESERVED);
+    ASSERT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_ESCAPE);
+    m_pCrane->CollectDisabledCells();
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_ESCAPE); // the crane itself unchanged
+    m_pCrane->RestoreDisabledCells();
+    for (const auto& [cell, nFlags] :
+         {std::pair{Cell{2, 5, 2}, 1}, std::pair{Cell{4, 6, 1}, 0}, std::pair{Cell{3, 2, 1}, 1},
+          std::pair{Cell{1, 1, 1}, 1}, std::pair{Cell{1, 3, 1}, 0}})
+        EXPECT_EQ(m_pCrane->GetCellFlags(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)),
+                  nFlags)
+            << std::get<0>(cell) << std::get<1>(cell) << std::get<2>(cell);
+}
+
 TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 {
     EXPECT_EQ(m_pCrane->GetBankCount(), 4);
@@ -1377,7 +1428,6 @@ TEST_F(MultiCraneTest, RecordsReadBackAndOldOnesKeepTheirFields)
     EXPECT_EQ(p->m_InstructionQueue.front()->GetIntParam("m_nLevel"), 3);
     ASSERT_EQ(p->m_RunQueue.size(), 1u);
     EXPECT_EQ(p->GetBankCount(), 4);
-    EXPECT_NE(p->GetCellFlags(3, 2, 1) & CRANE_CELL_ESCAPE, 0);
     ASSERT_EQ(p->m_RackList3.size(), 1u);
     EXPECT_EQ(p->m_RackList3.front()->m_strName, "DEEP3");
     EXPECT_EQ(p->GetCell(4, 3, 3)->m_strName, "DEEP4");
