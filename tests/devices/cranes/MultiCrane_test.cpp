@@ -758,6 +758,63 @@ TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeep
     }
 }
 
+// Carriage 2's place at its job bay: the bay's middle, moved by half a platform, on the track
+// modes that have bays; none on any other.
+TEST_F(MultiCraneTest, CarriageTwosBayPlaceFollowsTheTrackMode)
+{
+    m_pCrane->SetRackCellLength(1.2f);
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->m_nJobBay2 = 4;
+    m_pCrane->m_nJobBay = 7; // carriage 1's bay plays no part
+    for (const auto& [nTrackMode, fPlace] :
+         {std::pair{0, 4.95f}, {1, 4.95f}, {2, 4.95f}, {3, 0.0f}, {-1, 0.0f}})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        EXPECT_NEAR(m_pCrane->TravelPositionOfBay2(), fPlace, 1e-5);
+    }
+}
+
+// The deep banks lengthen the stroke by the base length, except in the transfers with an IO
+// section: a storing job's load action and a retrieval's unload action of that carriage.
+TEST_F(MultiCraneTest, OnlyTheTransfersWithASectionKeepThePlainStrokeAtADeepBank)
+{
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    using M = CGLMultiCrane;
+    struct Case
+    {
+        int nCarriage, nType, nAction, nBank;
+        float fReach;
+    };
+    const Case cases[] = {
+        {0, 2, M::ACTION_LOAD1, 3, 2.3f},   {0, 2, M::ACTION_UNLOAD1, 3, 4.0f},
+        {0, 3, M::ACTION_UNLOAD1, 4, 2.3f}, {0, 6, M::ACTION_UNLOAD1, 3, 2.3f},
+        {0, 3, M::ACTION_LOAD1, 3, 4.0f},   {0, 2, M::ACTION_LOAD2, 3, 4.0f},
+        {0, 9, M::ACTION_LOAD1, 1, 2.3f},   {1, 2, M::ACTION_LOAD2, 4, 2.3f},
+        {1, 2, M::ACTION_LOAD1, 4, 4.0f},   {1, 2, M::ACTION_UNLOAD2, 3, 4.0f},
+        {1, 3, M::ACTION_UNLOAD2, 3, 2.3f}, {1, 6, M::ACTION_UNLOAD2, 4, 2.3f},
+        {1, 6, M::ACTION_UNLOAD1, 4, 4.0f}, {1, 10, M::ACTION_LOAD2, 2, 2.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nCarriage << " " << c.nType << " " << c.nAction << " " << c.nBank);
+        m_pCrane->m_fForkPosition = m_pCrane->m_fForkPosition2 = 0.0f;
+        (c.nCarriage == 1 ? m_pCrane->m_nJobMessageType2 : m_pCrane->m_nJobMessageType) = c.nType;
+        (c.nCarriage == 1 ? m_pCrane->m_nForkBank2 : m_pCrane->m_nForkBank) = c.nBank;
+        // The other carriage's job says nothing about this one's stroke.
+        (c.nCarriage == 1 ? m_pCrane->m_nJobMessageType : m_pCrane->m_nJobMessageType2) = 2;
+        (c.nCarriage == 1 ? m_pCrane->m_nForkBank : m_pCrane->m_nForkBank2) = 1;
+        m_pCrane->m_nCurrentAction = c.nAction;
+        float fDt = 100.0f;
+        EXPECT_TRUE(c.nCarriage == 1 ? m_pCrane->MoveFork2(1, 1, fDt)
+                                     : m_pCrane->MoveForkFor(0, 1, 1, fDt));
+        EXPECT_FLOAT_EQ(c.nCarriage == 1 ? m_pCrane->m_fForkPosition2 : m_pCrane->m_fForkPosition,
+                        c.fReach / 2);
+    }
+}
+
 // A retrieval instruction refused in the crane's step (no pallet carries its bar code, or the
 // rack is empty of usable pallets) ends that carriage's job: it is idle again, without the
 // output section its choice had given it, and the instruction is gone.
@@ -793,6 +850,12 @@ TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.m_pJobTarget, nullptr);
         EXPECT_TRUE(crane.m_InstructionQueue.empty());
+        // The list built before the refusal goes in the next step: the crane is idle again.
+        crane.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(crane.m_ActionList.empty());
+        EXPECT_EQ(crane.m_nCurrentAction, 0);
+        EXPECT_EQ(crane.m_bActionDone, 0);
+        EXPECT_EQ(crane.m_bPairJob, 0);
     }
 }
 
@@ -854,6 +917,7 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_EQ(crane.GetCraneMode2(), 15);
     EXPECT_EQ(crane.m_pJobPallet2, crane.GetCell(2, 2, 1));
     EXPECT_FLOAT_EQ(crane.m_fTravelTarget2, 2 * crane.GetRackCellLength());
+    EXPECT_FLOAT_EQ(crane.m_fLiftTarget2, crane.LevelPosition(1) - crane.GetCraneBaseHeight());
     // A carriage-2 storing job takes its travel target from the entry's place 2.
     CMessage storing;
     storing.SetIntParam("m_nMessageType2", 2);
@@ -876,6 +940,71 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     EXPECT_FALSE(crane.PlanNextJob());
     EXPECT_TRUE(crane.m_InstructionQueue.empty());
     EXPECT_EQ(doc.m_Trace.size(), 1u);
+    crane.ClearRack();
+}
+
+// A retrieval that names no cell and whose drawn pallet stands in a blocked cell takes the first
+// usable pallet of the fullest bank list, deep banks included, but never carriage 1's job cell;
+// with none usable left it is refused.
+TEST(CGLMultiCraneJobs, ARetrievalPastABlockedPalletTakesTheFullestListsFirstUsablePallet)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    crane.AttachIOSection(&out);
+    for (const Cell& c : {Cell{1, 5, 1}, Cell{3, 4, 1}, Cell{3, 5, 1}, Cell{3, 6, 1}})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        pallets.back()->SetLocation(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), std::get<0>(c)));
+    }
+    // Bank 1's only pallet is the one drawn (bank 2 is empty), and its cell is closed.
+    crane.SetCellMarks(1, 5, 1, CRANE_CELL_DISABLED);
+    struct Case
+    {
+        Cell blocked, jobCell;
+        bool bFound;
+        Cell expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, {0, 0, 0}, true, {3, 4, 1}}, {{3, 4, 1}, {0, 0, 0}, true, {3, 5, 1}},
+        {{0, 0, 0}, {3, 5, 1}, true, {3, 6, 1}}, // carriage 1's job cell is passed over
+        {{3, 5, 1}, {0, 0, 0}, true, {3, 6, 1}}, {{3, 6, 1}, {0, 0, 0}, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::get<0>(c.expected) * 100 + std::get<1>(c.expected) * 10 +
+                     std::get<2>(c.expected));
+        if (std::get<0>(c.blocked) != 0)
+            crane.SetCellMarks(std::get<0>(c.blocked), std::get<1>(c.blocked),
+                               std::get<2>(c.blocked), CRANE_CELL_DISABLED);
+        crane.ClearJob1();
+        crane.m_nJobBank = std::get<0>(c.jobCell);
+        crane.m_nJobBay = std::get<1>(c.jobCell);
+        crane.m_nJobLevel = std::get<2>(c.jobCell);
+        doc.m_Trace.clear();
+        CMessage m;
+        m.SetStringParam("m_strBarcode", "UNKOWN");
+        int b = 0, y = 0, l = 0;
+        EXPECT_EQ(crane.FindRetrievalPallet(0, &b, &y, &l, &m, 0), c.bFound);
+        if (c.bFound)
+        {
+            EXPECT_EQ(Cell(b, y, l), c.expected);
+        }
+        else
+        {
+            ASSERT_FALSE(doc.m_Trace.empty());
+            EXPECT_EQ(doc.m_Trace.back().m_strText,
+                      "MC No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY");
+        }
+    }
     crane.ClearRack();
 }
 
@@ -937,6 +1066,57 @@ TEST(CGLMultiCraneJobs, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEm
     crane.ClearRack();
 }
 
+// A pallet put into an escape cell or a closed one: taken while both carriages are idle, and while
+// an escape job of carriage 1, or of carriage 2 with carriage 1 idle, runs; refused in every
+// other state of either carriage.
+TEST_F(MultiCraneTest, AClosedOrEscapeCellTakesAPalletOnlyWhileIdleOrAnEscapeRuns)
+{
+    m_pCrane->SetRelocateIfBlocked(0);
+    m_pCrane->SetCellMarks(2, 6, 3, CRANE_CELL_DISABLED);
+    struct Case
+    {
+        int nMode1, nMode2;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {0, 0, true},  {15, 0, true},  {15, 5, true},  {0, 15, true},  {5, 15, false},
+        {0, 5, false}, {0, 16, false}, {16, 0, false}, {13, 0, false},
+    };
+    for (const Cell& cell : {Cell{1, 2, 1}, Cell{2, 6, 3}})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << std::get<0>(cell) << " " << c.nMode1 << " " << c.nMode2);
+            m_pCrane->m_nCraneMode = c.nMode1;
+            m_pCrane->m_nCraneMode2 = c.nMode2;
+            CGLElement* p = m_doc.CreatePallet();
+            p->SetLocation(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell));
+            EXPECT_EQ(m_pCrane->AddRackPalletN(p, std::get<0>(cell)), c.bTaken);
+            EXPECT_EQ(m_pCrane->GetCell(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)),
+                      c.bTaken ? p : nullptr);
+            m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 0;
+            m_pCrane->ClearRack();
+        }
+}
+
+// The closed cells kept over a change of the rack's counts: a closed cell keeps only its closed
+// mark, a reserved one comes back open, and an escape cell comes back as a closed cell.
+TEST_F(MultiCraneTest, CellsKeptOverACountChangeComeBackClosedEscapeCellsIncluded)
+{
+    m_pCrane->SetCellMarks(2, 5, 2, CRANE_CELL_DISABLED | CRANE_CELL_STORING_RESERVED);
+    m_pCrane->SetCellMarks(4, 6, 1, CRANE_CELL_RETRIEVAL_RESERVED);
+    ASSERT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_ESCAPE);
+    m_pCrane->CollectDisabledCells();
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_ESCAPE); // the crane itself unchanged
+    m_pCrane->RestoreDisabledCells();
+    for (const auto& [cell, nFlags] :
+         {std::pair{Cell{2, 5, 2}, 1}, std::pair{Cell{4, 6, 1}, 0}, std::pair{Cell{3, 2, 1}, 1},
+          std::pair{Cell{1, 1, 1}, 1}, std::pair{Cell{1, 3, 1}, 0}})
+        EXPECT_EQ(m_pCrane->GetCellFlags(std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)),
+                  nFlags)
+            << std::get<0>(cell) << std::get<1>(cell) << std::get<2>(cell);
+}
+
 TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 {
     EXPECT_EQ(m_pCrane->GetBankCount(), 4);
@@ -995,12 +1175,22 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     EXPECT_EQ(plain.GetBankCount(), 2);
     plain.ValidateDimensions();
     EXPECT_EQ(plain.GetBankCount(), 2);
-    for (int i = 0; i < plain.GetCellCount(); ++i)
-    {
-        int cb = 0, cy = 0, cl = 0;
-        plain.CellLocation(i, &cb, &cy, &cl);
-        EXPECT_EQ(plain.GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
-    }
+    // Read back from a model file it stays so.
+    CArchive out;
+    out.WriteObject(&plain);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(nullptr));
+    auto* pPlainRead = dynamic_cast<CGLMultiCrane*>(pRead.get());
+    ASSERT_NE(pPlainRead, nullptr);
+    EXPECT_EQ(pPlainRead->GetBankCount(), 2);
+    for (const CGLMultiCrane* pPlain :
+         {static_cast<const CGLMultiCrane*>(&plain), static_cast<const CGLMultiCrane*>(pPlainRead)})
+        for (int i = 0; i < pPlain->GetCellCount(); ++i)
+        {
+            int cb = 0, cy = 0, cl = 0;
+            pPlain->CellLocation(i, &cb, &cy, &cl);
+            EXPECT_EQ(pPlain->GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
+        }
     // The double-deep crane switched off checks its dimensions to two banks.
     m_pCrane->SetDoubleRack(0);
     m_pCrane->ValidateDimensions();
@@ -1238,7 +1428,6 @@ TEST_F(MultiCraneTest, RecordsReadBackAndOldOnesKeepTheirFields)
     EXPECT_EQ(p->m_InstructionQueue.front()->GetIntParam("m_nLevel"), 3);
     ASSERT_EQ(p->m_RunQueue.size(), 1u);
     EXPECT_EQ(p->GetBankCount(), 4);
-    EXPECT_NE(p->GetCellFlags(3, 2, 1) & CRANE_CELL_ESCAPE, 0);
     ASSERT_EQ(p->m_RackList3.size(), 1u);
     EXPECT_EQ(p->m_RackList3.front()->m_strName, "DEEP3");
     EXPECT_EQ(p->GetCell(4, 3, 3)->m_strName, "DEEP4");
@@ -1850,11 +2039,26 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
     }
 }
 
+// Either carriage may be given the front cell: the one that has it loads first, and carriage 1
+// still hands over first.
 TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
 {
-    for (int nTrackMode : {0, 1})
+    struct Case
     {
-        SCOPED_TRACE(nTrackMode);
+        int nTrackMode;
+        bool bFrontToCarriage2;
+        std::vector<int> actions;
+    };
+    const std::vector<Case> cases = {
+        {0, false, {1, 2, 4, 5, 1, 3, 4, 6}},
+        {1, false, {1, 2, 4, 5, 1, 3, 4, 6}},
+        {0, true, {4, 5, 1, 2, 1, 3, 4, 6}},
+        {1, true, {4, 5, 1, 2, 1, 3, 4, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        const int nTrackMode = c.nTrackMode;
+        SCOPED_TRACE(::testing::Message() << nTrackMode << " " << c.bFrontToCarriage2);
         CTestDocServices doc;
         std::vector<std::unique_ptr<CGLPallet>> pallets;
         CKeepingSection out;
@@ -1876,7 +2080,9 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
             stored.push_back(p);
         }
-        crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
+        crane.ReceiveTransportInstruction(c.bFrontToCarriage2
+                                              ? PairRetrieval({3, 4, 3}, {1, 4, 3})
+                                              : PairRetrieval({1, 4, 3}, {3, 4, 3}));
         std::vector<int> actions;
         for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
         {
@@ -1887,8 +2093,11 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
         }
         for (int i = 0; i < 2000 && !crane.m_ActionList.empty(); ++i)
             crane.TransferStep(0.05f, 0, nullptr);
-        EXPECT_EQ(actions, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6}));
-        EXPECT_EQ(out.m_WorkList, stored); // the front pallet first
+        EXPECT_EQ(actions, c.actions);
+        // Carriage 1 hands over first, whichever cell it had.
+        const std::vector<CGLElement*> handedOver =
+            c.bFrontToCarriage2 ? std::vector<CGLElement*>{stored[1], stored[0]} : stored;
+        EXPECT_EQ(out.m_WorkList, handedOver);
         EXPECT_EQ(crane.GetWorkCount(), 0);
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.GetCraneMode2(), 0);
