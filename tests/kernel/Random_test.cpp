@@ -262,3 +262,69 @@ TEST(CRandom, TravelsAsAnArchiveObjectCreatedByName)
         EXPECT_EQ(pRead->Draw(), r.Draw());
     delete pRead;
 }
+
+TEST(CRandom, NewBankRecordHoldsOnlyTheSeededGeneratorZero)
+{
+    // Init clears every state and seeds and draws generator 0 alone; the record of a new bank
+    // is therefore all zero apart from these words.
+    CRandom r;
+    const std::vector<std::uint8_t> aBytes = Save(r);
+    ASSERT_EQ(aBytes.size(), 2860u);
+    const std::uint32_t nState = (99999u ^ SEED_MASK) * 69069u;
+    const double dLast = nState * (1.0 / 4294967296.0);
+    std::vector<std::uint8_t> aExpected(2860, 0);
+    PutInt(aExpected, 0, 1);      // version word
+    PutInt(aExpected, 4, nState); // generator 0
+    PutInt(aExpected, 32, 520);   // M-sequence position
+    PutInt(aExpected, 36, 521);   // M-sequence end
+    PutInt(aExpected, 2436, 56);  // subtractive end
+    PutInt(aExpected, 2440, 0);   // subtractive next
+    PutInt(aExpected, 2444, 31);  // subtractive partner
+    PutInt(aExpected, 2844, 1);   // flag word
+    PutInt(aExpected, 2848, 0);   // current generator
+    std::memcpy(aExpected.data() + 2852, &dLast, sizeof dLast);
+    EXPECT_EQ(aBytes, aExpected);
+}
+
+TEST(CRandom, SelectionSeedsOnlyItsGeneratorAndTheRecordShowsIt)
+{
+    CRandom r;
+    ASSERT_TRUE(r.SelectGenerator(3, 42));
+    r.Draw();
+    const std::uint32_t nThree = GetInt(Save(r), 4 + 3 * 4);
+    EXPECT_EQ(nThree, static_cast<std::uint32_t>((42u ^ SEED_MASK) * 48828125u * 48828125u));
+
+    // Small generator 0 seeded with 0: state 2340, after the selecting draw 248.
+    ASSERT_TRUE(r.SelectGenerator(34, 0));
+    std::vector<std::uint8_t> aBytes = Save(r);
+    EXPECT_EQ(GetInt(aBytes, 2684), 248u);
+    EXPECT_EQ(GetInt(aBytes, 2848), 34u);
+    EXPECT_EQ(GetInt(aBytes, 4 + 3 * 4), nThree); // the other generators keep their states
+    EXPECT_EQ(GetInt(aBytes, 4), (99999u ^ SEED_MASK) * 69069u);
+
+    // Generator 7: the selecting draw refreshes the table and returns word 0; the next draw
+    // returns word 1.
+    ASSERT_TRUE(r.SelectGenerator(7, 5));
+    aBytes = Save(r);
+    EXPECT_EQ(GetInt(aBytes, 32), 0u);
+    EXPECT_EQ(r.GetLastValue(), GetInt(aBytes, 40) * (1.0 / 4294967296.0));
+    EXPECT_EQ(r.Draw(), GetInt(aBytes, 44) * (1.0 / 4294967296.0));
+    EXPECT_EQ(GetInt(aBytes, 2684), 248u);
+}
+
+TEST(CRandom, ShuffledGeneratorsKeepTheirDivisorsAndFirstTableEntry)
+{
+    CRandom r;
+    ASSERT_TRUE(r.SelectGenerator(12, 8));
+    std::vector<std::uint8_t> aBytes = Save(r);
+    EXPECT_EQ(GetInt(aBytes, 2156), 67108864u);
+    // The value is the entry taken out of the table, kept as the last table value.
+    EXPECT_EQ(r.GetLastValue(),
+              static_cast<std::int32_t>(GetInt(aBytes, 2160)) * (1.0 / 2147483647.0));
+    ASSERT_TRUE(r.SelectGenerator(13, 8));
+    aBytes = Save(r);
+    EXPECT_EQ(GetInt(aBytes, 2172), 67108862u);
+    EXPECT_EQ(GetInt(aBytes, 2156), 67108864u); // generator 12 keeps its divisor
+    EXPECT_EQ(r.GetLastValue(),
+              static_cast<std::int32_t>(GetInt(aBytes, 2176)) * (1.0 / 2147483563.0));
+}

@@ -58,6 +58,27 @@ TEST(CRegexMatcher, FindsTheLeftmostMatch)
          "\xE6\xA3\x9A"
          "B"},
         {"(a|b)*abb", "ababb", 0, "ababb"},
+        // "^" and "$" are the subject's ends wherever they stand; "\\" makes them bytes.
+        {"a^b", "a^b", -1, ""},
+        {"a$b", "a$b", -1, ""},
+        {"x|^a", "ba", -1, ""},
+        {"x|^a", "ab", 0, "a"},
+        {"\\^a\\$", "x^a$", 1, "^a$"},
+        // A literal every match must contain, and the first byte every match begins with.
+        {"a*bcd", "aabcbcd", 4, "bcd"},
+        {"a*bcd", "xaabcd", 1, "aabcd"},
+        {"a*bcd", "aabcbc", -1, ""},
+        {"ab+c", "abbabbbc", 3, "abbbc"},
+        {"a+", "bbb", -1, ""},
+        {"ba*", "xb", 1, "b"},
+        // Set ranges compare bytes as signed values: from 0xE0 up to "a" holds "A" and 0xF0.
+        {"[\xE0-a]+",
+         "\xD0"
+         "A\xF0"
+         "a",
+         1,
+         "A\xF0"
+         "a"},
     };
     for (const auto& c : aCases)
     {
@@ -84,12 +105,18 @@ TEST(CRegexMatcher, GroupsReportTheirLastRepetition)
     EXPECT_EQ(Group(re, 1), "BOX");
     EXPECT_EQ(Group(re, 2), "100001");
     EXPECT_EQ(Group(re, 3), "<unset>");
+
+    // A group on an alternative that failed stays unset; one on the path taken is set.
+    ASSERT_TRUE(re.Compile("(a)x|(b)"));
+    ASSERT_EQ(re.Find("ab"), 1);
+    EXPECT_EQ(Group(re, 1), "<unset>");
+    EXPECT_EQ(Group(re, 2), "b");
 }
 
 TEST(CRegexMatcher, RefusesBadPatterns)
 {
     for (const char* psz : {"a**", "*a", "(a", "a)", "[abc", "a\\", "(a*)*", "[z-a]", "^*", "a+?",
-                            "|*", "()*", "(a|)+", "((((((((((a))))))))))"})
+                            "|*", "()*", "(a|)+", "((((((((((a))))))))))", "[a-\xE0]"})
     {
         CRegexMatcher re;
         EXPECT_EQ(re.Compile(psz), nullptr) << psz;

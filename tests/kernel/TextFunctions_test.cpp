@@ -39,6 +39,13 @@ TEST(TextFunctions, RecordTextWritesPaddedRecordsAndCollectsDistinctFields)
     EXPECT_EQ(StringListFromText(strRecords, 2, strResult), 2);
     EXPECT_EQ(strResult, "*1:*2:");
 
+    // Values keep the order they were first met in and compare exactly; the result is appended to.
+    strRecords.clear();
+    StringArrayToText(strRecords, {{"p", "b"}, {"q", "a"}, {"r", "b"}, {"s", "A"}}, 15);
+    strResult = "*x:";
+    EXPECT_EQ(StringListFromText(strRecords, 2, strResult), 3);
+    EXPECT_EQ(strResult, "*x:*b:*a:*A:");
+
     strResult = "keep";
     EXPECT_EQ(StringListFromText("NULL", 1, strResult), 0);
     EXPECT_EQ(strResult, "keep");
