@@ -42,6 +42,8 @@ void CDXFFloorDrawings::LoadFloorDrawing(int nFloor, SFloorDrawing& drawing)
     const int bRead = !drawing.m_strFileName.empty() &&
                       CDXFGraphics::LoadDXFFile(nullptr, drawing.m_strFileName, &pFloor->m_Data,
                                                 &pFloor->m_File) != 0;
+    // The drawing is built: the file's pairs are of no further use and are let go.
+    pFloor->m_File.Clear();
     // where the floor settings place the drawing and its scale
     pFloor->m_Data.m_fOffsetX = static_cast<float>(drawing.m_dLength1);
     pFloor->m_Data.m_fOffsetY = 0.0f;
