@@ -340,8 +340,10 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         int nVersion;
         float fWantBranchLength, fWantKakudo;
         int nWantForm2, bWantDwell;
+        float fWantEdgeOffset; // made from the angle and the width before it was stored
     };
-    for (const Case& c : {Case{1, 0.8f, 90.0f, 1, 1}, Case{6, 1.0f, 45.0f, 1, 1}})
+    for (const Case& c : {Case{1, 0.8f, 90.0f, 1, 1, 0.2f}, Case{3, 1.0f, 45.0f, 1, 1, 0.0828427f},
+                          Case{6, 1.0f, 45.0f, 1, 1, 0.0f}})
     {
         CGLElement plain;
         plain.m_fLength = 3.0f;
@@ -375,6 +377,10 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nVersion;
         EXPECT_EQ(old.m_strOldDestination, "DEST") << c.nVersion;
+        EXPECT_NEAR(old.m_fEdgeOffset, c.fWantEdgeOffset, 1e-6) << c.nVersion;
+        EXPECT_EQ(old.m_bUseEdgeOffset, 1) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fEdgeOffset2, c.fWantEdgeOffset) << c.nVersion;
+        EXPECT_EQ(old.m_bOldArchive, 1) << c.nVersion;
         // The plain conditions became branch 1's rule group, all three rows (rule mode 0).
         std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
         ASSERT_EQ(rules.size(), 1u);
@@ -400,6 +406,72 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
     LeaveLoadedToTest(rd);
+}
+
+// A version-12 record: the old rule mode picks which plain condition becomes a row of
+// "Set1_1", and a finish-branch setting of 0 or 1 adds the "RuleBunkiKan1" row keyed by the two
+// finish branch numbers (when both are above 0). A turned branch reads as turned by 90 degrees.
+TEST(CGLDecisionPointConveyer, OldConditionsBecomeRowsByTheRuleMode)
+{
+    struct Case
+    {
+        int nMode, nBunkiKan, nFinish1, nFinish2;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const std::string info = LoadResourceString(877);
+    const std::string finish = LoadResourceString(867);
+    const Case cases[] = {
+        {1,
+         1,
+         3,
+         4,
+         {{"Rule1", "", info, LoadResourceString(12076), "BC", "true"},
+          {"RuleBunkiKan1", "", finish, LoadResourceString(866), "3-4", "false"}}},
+        {2,
+         0,
+         3,
+         0,
+         {{"Rule1", "", info, LoadResourceString(11487), "DEST", "false"},
+          {"RuleBunkiKan1", "", finish, LoadResourceString(865), "", "false"}}},
+        {3, 2, 3, 4, {{"Rule1", "", info, LoadResourceString(873), "7", ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        CGLElement plain;
+        plain.m_fLength = 3.0f;
+        plain.m_fWidth = 0.4f;
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << std::int32_t(12) << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(7)
+           << std::int32_t(1) << std::string("DEST") << std::int32_t(0) << std::int32_t(0) << 0.0f;
+        ar << 60.0f << std::int32_t(0) << 0.0f << 0.05f << std::int32_t(0)
+           << std::int32_t(c.nBunkiKan);
+        // forms, dwell, load limit, gap, turning on with its angle
+        ar << std::int32_t(0) << std::int32_t(0) << 0.0f << std::int32_t(0) << std::int32_t(0)
+           << std::int32_t(0) << 0.03f << std::int32_t(1) << 30.0f;
+        ar << std::int32_t(1);                                      // edge offset in use
+        ar << std::int32_t(0) << 1.0f << 1.0f << 1.0f;              // random split off
+        ar.WriteCount(0);                                           // no loads on branch 2
+        ar << std::int32_t(c.nFinish1) << std::int32_t(c.nFinish2); // finish branches
+        ar << std::int32_t(8) << std::int32_t(c.nMode);             // station 2, rule mode
+        CGLDecisionPointConveyer old;
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        LeaveLoadedToTest(rd);
+        EXPECT_EQ(old.m_bOldArchive, 1) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fTurnedLengthAngle, 90.0f) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fEdgeOffset2, 0.05f) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nMode;
+        EXPECT_EQ(old.m_nStationNumber2, 8) << c.nMode;
+        std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
+        ASSERT_EQ(rules.size(), 1u) << c.nMode;
+        EXPECT_EQ(rules[0]->m_strName, "Set1_1");
+        EXPECT_TRUE(old.m_pBranchLogic->IsFirstInUse());
+        EXPECT_TRUE(old.m_pBranchLogic->GetRules(2).empty());
+        ASSERT_EQ(rules[0]->GetRowCount(), static_cast<int>(c.rows.size())) << c.nMode;
+        for (int i = 0; i < rules[0]->GetRowCount(); ++i)
+            EXPECT_EQ(rules[0]->GetRowTexts(i), c.rows[i]) << c.nMode << " row " << i;
+    }
 }
 
 TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
