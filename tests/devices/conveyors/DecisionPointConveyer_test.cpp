@@ -576,6 +576,9 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
     ASSERT_EQ(dp.GetValue("ChildCount", count), 1);
     EXPECT_EQ(count.GetInt(), 2);
     EXPECT_EQ(dp.GetWorkCount(), 3);
+    dp.m_BranchList2.push_back(model.AddLoad("D")); // branch 2's loads count as well
+    EXPECT_EQ(dp.GetWorkCount(), 4);
+    dp.m_BranchList2.clear();
     dp.m_ChildList.clear();
     CMessageParam unknown;
     EXPECT_EQ(dp.GetValue("NoSuchValue", unknown), 0);
@@ -627,6 +630,46 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
     EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f); // beyond 180: refused as well
+}
+
+// The dimension handles' limits (width 0.4, length 2.1) and the fields the handles 7 to 10 and
+// 15 read and write, as the dimension editing asks them.
+TEST(CGLDecisionPointConveyer, DimensionHandleLimitsAndFields)
+{
+    CGLDecisionPointConveyer dp;
+    dp.m_fLength = 2.1f;
+    dp.m_fWidth = 0.4f;
+    struct SLimit
+    {
+        int nKind;
+        float fLower, fUpper;
+    };
+    const SLimit aLimits[] = {{1, 0.4f, 50.0f},   {2, 0.1f, 2.1f},  {3, 0.1f, 10.0f},
+                              {7, 0.4f, 25.0f},   {8, 0.4f, 25.0f}, {9, 0.4f, 50.0f},
+                              {10, 10.0f, 90.0f}, {15, 0.4f, 50.0f}};
+    for (const SLimit& l : aLimits)
+    {
+        EXPECT_FLOAT_EQ(dp.GetDimensionOffset(l.nKind, 0), l.fLower) << l.nKind;
+        EXPECT_FLOAT_EQ(dp.GetDimensionOffset(l.nKind, 1), l.fUpper) << l.nKind;
+    }
+    struct SField
+    {
+        int nKind;
+        float CGLDecisionPointConveyer::*pField;
+        float fValue;
+    };
+    using D = CGLDecisionPointConveyer;
+    const SField aFields[] = {{7, &D::m_fBranchPosition, 0.7f},
+                              {8, &D::m_fBranchPosition2, 1.3f},
+                              {9, &D::m_fBranchLength, 0.9f},
+                              {10, &D::m_fKakudo, 60.0f},
+                              {15, &D::m_fBranchLength2, 1.1f}};
+    for (const SField& f : aFields)
+    {
+        EXPECT_FLOAT_EQ(GetSetShapeValue(1, f.nKind, f.fValue, &dp), 0.0f) << f.nKind;
+        EXPECT_FLOAT_EQ(dp.*f.pField, f.fValue) << f.nKind;
+        EXPECT_FLOAT_EQ(GetSetShapeValue(0, f.nKind, 0.0f, &dp), f.fValue) << f.nKind;
+    }
 }
 
 // The branch angle is the user's to choose short of running along the main line: 120 degrees
