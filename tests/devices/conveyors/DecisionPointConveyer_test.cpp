@@ -829,6 +829,43 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     EXPECT_EQ(read.m_pBranchLogic->GetRules(1)[0]->GetRowCount(), 3);
 }
 
+// A cross record whose own part is of version 3 builds both rule lists from the old
+// conditions: branch 2's group from the second set and the second station number, and, with the
+// finish-branch setting 1, the "RuleBunkiKan1" row keyed by the finish branches in both groups.
+TEST(CGLDecisionPointConveyer, AnOldCrossRecordGivesBothRuleListsTheirFinishBranchRow)
+{
+    CGLDecisionPointConveyer plain;
+    plain.m_nBunkiKan = 1;
+    plain.m_nFinishBranchNo1 = 2;
+    plain.m_nFinishBranchNo2 = 5;
+    plain.m_nStationNumber2 = 12;
+    CArchive old;
+    plain.Serialize(old);
+    old << std::int32_t(3) << std::string("B2") << std::int32_t(1) << std::string("D2")
+        << std::int32_t(0);
+    CGLDecisionPointConveyer3 read;
+    CArchive rd(old.GetBuffer());
+    read.Serialize(rd);
+    LeaveLoadedToTest(rd);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    const std::vector<std::string> finish = {
+        "RuleBunkiKan1", "", LoadResourceString(867), LoadResourceString(866), "2-5", "false"};
+    for (int nKind : {1, 2})
+    {
+        std::vector<CDepalRule*>& rules = read.m_pBranchLogic->GetRules(nKind);
+        ASSERT_EQ(rules.size(), 1u) << nKind;
+        EXPECT_EQ(rules[0]->m_strName, nKind == 1 ? "Set1_1" : "Set2_1");
+        ASSERT_EQ(rules[0]->GetRowCount(), 4) << nKind;
+        EXPECT_EQ(rules[0]->GetRowTexts(3), finish) << nKind;
+    }
+    EXPECT_TRUE(read.m_pBranchLogic->IsFirstInUse());
+    std::vector<CDepalRule*>& second = read.m_pBranchLogic->GetRules(2);
+    EXPECT_EQ(second[0]->GetRowTexts(0)[4], "B2");
+    EXPECT_EQ(second[0]->GetRowTexts(0)[5], "true");
+    EXPECT_EQ(second[0]->GetRowTexts(1)[4], "D2");
+    EXPECT_EQ(second[0]->GetRowTexts(2)[4], "12");
+}
+
 TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
 {
     using D = CGLDecisionPointConveyer;
