@@ -1086,6 +1086,27 @@ TEST(CGLDecisionPointConveyer, RouteNodeLinksEveryOutletByItsLength)
     ASSERT_TRUE(dp.FindRouteStep(1, finder, &dp, 1.05, 0, pNode));
     EXPECT_EQ(pNode->m_nKind, 1);
     EXPECT_EQ(list.size(), 2u);
+
+    // Branch 2 is a way on from the cross form only, by its own length.
+    dp.m_pBranchNextDevice2 = model.Add(new CTestSink("BRANCH2"));
+    dp.m_fBranchLength2 = 0.7f;
+    for (const bool bCross : {false, true})
+    {
+        SCOPED_TRACE(bCross ? "cross" : "right");
+        dp.m_nRightLeft =
+            bCross ? CGLDecisionPointConveyer::SIDE_CROSS : CGLDecisionPointConveyer::SIDE_RIGHT;
+        CPathFinder own;
+        CPathFinderNodeList& nodes = own.GetNodeList(&dp);
+        ASSERT_TRUE(dp.CanRouteThrough(nodes));
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]->FindNextLink(dp.m_pBranchNextDevice2, d), bCross);
+        if (bCross)
+        {
+            EXPECT_DOUBLE_EQ(d, 0.7f);
+        }
+        ASSERT_TRUE(nodes[0]->FindNextLink(model.m_pBranch, d));
+        EXPECT_DOUBLE_EQ(d, 1.5);
+    }
 }
 
 TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
