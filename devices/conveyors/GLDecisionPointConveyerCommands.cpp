@@ -156,6 +156,7 @@ int CGLDecisionPointConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int
 {
     if (FindAttachedPlace(m_TargetList, pChild, pKind, pIndex))
         return 1;
+    // Branch 2 answers the own-lane kind, not 1: kind 1 is the element base's second work list.
     return FindPlaceWithLane(*this, m_BranchList2, pChild, pKind, pIndex);
 }
 

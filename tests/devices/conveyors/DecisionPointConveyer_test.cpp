@@ -340,8 +340,10 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         int nVersion;
         float fWantBranchLength, fWantKakudo;
         int nWantForm2, bWantDwell;
+        float fWantEdgeOffset; // made from the angle and the width before it was stored
     };
-    for (const Case& c : {Case{1, 0.8f, 90.0f, 1, 1}, Case{6, 1.0f, 45.0f, 1, 1}})
+    for (const Case& c : {Case{1, 0.8f, 90.0f, 1, 1, 0.2f}, Case{3, 1.0f, 45.0f, 1, 1, 0.0828427f},
+                          Case{6, 1.0f, 45.0f, 1, 1, 0.0f}})
     {
         CGLElement plain;
         plain.m_fLength = 3.0f;
@@ -375,6 +377,10 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
         EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nVersion;
         EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nVersion;
         EXPECT_EQ(old.m_strOldDestination, "DEST") << c.nVersion;
+        EXPECT_NEAR(old.m_fEdgeOffset, c.fWantEdgeOffset, 1e-6) << c.nVersion;
+        EXPECT_EQ(old.m_bUseEdgeOffset, 1) << c.nVersion;
+        EXPECT_FLOAT_EQ(old.m_fEdgeOffset2, c.fWantEdgeOffset) << c.nVersion;
+        EXPECT_EQ(old.m_bOldArchive, 1) << c.nVersion;
         // The plain conditions became branch 1's rule group, all three rows (rule mode 0).
         std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
         ASSERT_EQ(rules.size(), 1u);
@@ -400,6 +406,72 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
     LeaveLoadedToTest(rd);
+}
+
+// A version-12 record: the old rule mode picks which plain condition becomes a row of
+// "Set1_1", and a finish-branch setting of 0 or 1 adds the "RuleBunkiKan1" row keyed by the two
+// finish branch numbers (when both are above 0). A turned branch reads as turned by 90 degrees.
+TEST(CGLDecisionPointConveyer, OldConditionsBecomeRowsByTheRuleMode)
+{
+    struct Case
+    {
+        int nMode, nBunkiKan, nFinish1, nFinish2;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const std::string info = LoadResourceString(877);
+    const std::string finish = LoadResourceString(867);
+    const Case cases[] = {
+        {1,
+         1,
+         3,
+         4,
+         {{"Rule1", "", info, LoadResourceString(12076), "BC", "true"},
+          {"RuleBunkiKan1", "", finish, LoadResourceString(866), "3-4", "false"}}},
+        {2,
+         0,
+         3,
+         0,
+         {{"Rule1", "", info, LoadResourceString(11487), "DEST", "false"},
+          {"RuleBunkiKan1", "", finish, LoadResourceString(865), "", "false"}}},
+        {3, 2, 3, 4, {{"Rule1", "", info, LoadResourceString(873), "7", ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        CGLElement plain;
+        plain.m_fLength = 3.0f;
+        plain.m_fWidth = 0.4f;
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << std::int32_t(12) << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(7)
+           << std::int32_t(1) << std::string("DEST") << std::int32_t(0) << std::int32_t(0) << 0.0f;
+        ar << 60.0f << std::int32_t(0) << 0.0f << 0.05f << std::int32_t(0)
+           << std::int32_t(c.nBunkiKan);
+        // forms, dwell, load limit, gap, turning on with its angle
+        ar << std::int32_t(0) << std::int32_t(0) << 0.0f << std::int32_t(0) << std::int32_t(0)
+           << std::int32_t(0) << 0.03f << std::int32_t(1) << 30.0f;
+        ar << std::int32_t(1);                                      // edge offset in use
+        ar << std::int32_t(0) << 1.0f << 1.0f << 1.0f;              // random split off
+        ar.WriteCount(0);                                           // no loads on branch 2
+        ar << std::int32_t(c.nFinish1) << std::int32_t(c.nFinish2); // finish branches
+        ar << std::int32_t(8) << std::int32_t(c.nMode);             // station 2, rule mode
+        CGLDecisionPointConveyer old;
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        LeaveLoadedToTest(rd);
+        EXPECT_EQ(old.m_bOldArchive, 1) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fTurnedLengthAngle, 90.0f) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fEdgeOffset2, 0.05f) << c.nMode;
+        EXPECT_FLOAT_EQ(old.m_fBranchPosition, 1.5f) << c.nMode;
+        EXPECT_EQ(old.m_nStationNumber2, 8) << c.nMode;
+        std::vector<CDepalRule*>& rules = old.m_pBranchLogic->GetRules(1);
+        ASSERT_EQ(rules.size(), 1u) << c.nMode;
+        EXPECT_EQ(rules[0]->m_strName, "Set1_1");
+        EXPECT_TRUE(old.m_pBranchLogic->IsFirstInUse());
+        EXPECT_TRUE(old.m_pBranchLogic->GetRules(2).empty());
+        ASSERT_EQ(rules[0]->GetRowCount(), static_cast<int>(c.rows.size())) << c.nMode;
+        for (int i = 0; i < rules[0]->GetRowCount(); ++i)
+            EXPECT_EQ(rules[0]->GetRowTexts(i), c.rows[i]) << c.nMode << " row " << i;
+    }
 }
 
 TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
@@ -504,6 +576,9 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
     ASSERT_EQ(dp.GetValue("ChildCount", count), 1);
     EXPECT_EQ(count.GetInt(), 2);
     EXPECT_EQ(dp.GetWorkCount(), 3);
+    dp.m_BranchList2.push_back(model.AddLoad("D")); // branch 2's loads count as well
+    EXPECT_EQ(dp.GetWorkCount(), 4);
+    dp.m_BranchList2.clear();
     dp.m_ChildList.clear();
     CMessageParam unknown;
     EXPECT_EQ(dp.GetValue("NoSuchValue", unknown), 0);
@@ -555,6 +630,46 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
     EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f); // beyond 180: refused as well
+}
+
+// The dimension handles' limits (width 0.4, length 2.1) and the fields the handles 7 to 10 and
+// 15 read and write, as the dimension editing asks them.
+TEST(CGLDecisionPointConveyer, DimensionHandleLimitsAndFields)
+{
+    CGLDecisionPointConveyer dp;
+    dp.m_fLength = 2.1f;
+    dp.m_fWidth = 0.4f;
+    struct SLimit
+    {
+        int nKind;
+        float fLower, fUpper;
+    };
+    const SLimit aLimits[] = {{1, 0.4f, 50.0f},   {2, 0.1f, 2.1f},  {3, 0.1f, 10.0f},
+                              {7, 0.4f, 25.0f},   {8, 0.4f, 25.0f}, {9, 0.4f, 50.0f},
+                              {10, 10.0f, 90.0f}, {15, 0.4f, 50.0f}};
+    for (const SLimit& l : aLimits)
+    {
+        EXPECT_FLOAT_EQ(dp.GetDimensionOffset(l.nKind, 0), l.fLower) << l.nKind;
+        EXPECT_FLOAT_EQ(dp.GetDimensionOffset(l.nKind, 1), l.fUpper) << l.nKind;
+    }
+    struct SField
+    {
+        int nKind;
+        float CGLDecisionPointConveyer::*pField;
+        float fValue;
+    };
+    using D = CGLDecisionPointConveyer;
+    const SField aFields[] = {{7, &D::m_fBranchPosition, 0.7f},
+                              {8, &D::m_fBranchPosition2, 1.3f},
+                              {9, &D::m_fBranchLength, 0.9f},
+                              {10, &D::m_fKakudo, 60.0f},
+                              {15, &D::m_fBranchLength2, 1.1f}};
+    for (const SField& f : aFields)
+    {
+        EXPECT_FLOAT_EQ(GetSetShapeValue(1, f.nKind, f.fValue, &dp), 0.0f) << f.nKind;
+        EXPECT_FLOAT_EQ(dp.*f.pField, f.fValue) << f.nKind;
+        EXPECT_FLOAT_EQ(GetSetShapeValue(0, f.nKind, 0.0f, &dp), f.fValue) << f.nKind;
+    }
 }
 
 // The branch angle is the user's to choose short of running along the main line: 120 degrees
@@ -712,6 +827,43 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     EXPECT_EQ(read.m_pBranchLogic->GetRules(2)[0]->GetRowTexts(0)[4], "B2");
     ASSERT_EQ(read.m_pBranchLogic->GetRules(1).size(), 1u);
     EXPECT_EQ(read.m_pBranchLogic->GetRules(1)[0]->GetRowCount(), 3);
+}
+
+// A cross record whose own part is of version 3 builds both rule lists from the old
+// conditions: branch 2's group from the second set and the second station number, and, with the
+// finish-branch setting 1, the "RuleBunkiKan1" row keyed by the finish branches in both groups.
+TEST(CGLDecisionPointConveyer, AnOldCrossRecordGivesBothRuleListsTheirFinishBranchRow)
+{
+    CGLDecisionPointConveyer plain;
+    plain.m_nBunkiKan = 1;
+    plain.m_nFinishBranchNo1 = 2;
+    plain.m_nFinishBranchNo2 = 5;
+    plain.m_nStationNumber2 = 12;
+    CArchive old;
+    plain.Serialize(old);
+    old << std::int32_t(3) << std::string("B2") << std::int32_t(1) << std::string("D2")
+        << std::int32_t(0);
+    CGLDecisionPointConveyer3 read;
+    CArchive rd(old.GetBuffer());
+    read.Serialize(rd);
+    LeaveLoadedToTest(rd);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    const std::vector<std::string> finish = {
+        "RuleBunkiKan1", "", LoadResourceString(867), LoadResourceString(866), "2-5", "false"};
+    for (int nKind : {1, 2})
+    {
+        std::vector<CDepalRule*>& rules = read.m_pBranchLogic->GetRules(nKind);
+        ASSERT_EQ(rules.size(), 1u) << nKind;
+        EXPECT_EQ(rules[0]->m_strName, nKind == 1 ? "Set1_1" : "Set2_1");
+        ASSERT_EQ(rules[0]->GetRowCount(), 4) << nKind;
+        EXPECT_EQ(rules[0]->GetRowTexts(3), finish) << nKind;
+    }
+    EXPECT_TRUE(read.m_pBranchLogic->IsFirstInUse());
+    std::vector<CDepalRule*>& second = read.m_pBranchLogic->GetRules(2);
+    EXPECT_EQ(second[0]->GetRowTexts(0)[4], "B2");
+    EXPECT_EQ(second[0]->GetRowTexts(0)[5], "true");
+    EXPECT_EQ(second[0]->GetRowTexts(1)[4], "D2");
+    EXPECT_EQ(second[0]->GetRowTexts(2)[4], "12");
 }
 
 TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
@@ -934,6 +1086,27 @@ TEST(CGLDecisionPointConveyer, RouteNodeLinksEveryOutletByItsLength)
     ASSERT_TRUE(dp.FindRouteStep(1, finder, &dp, 1.05, 0, pNode));
     EXPECT_EQ(pNode->m_nKind, 1);
     EXPECT_EQ(list.size(), 2u);
+
+    // Branch 2 is a way on from the cross form only, by its own length.
+    dp.m_pBranchNextDevice2 = model.Add(new CTestSink("BRANCH2"));
+    dp.m_fBranchLength2 = 0.7f;
+    for (const bool bCross : {false, true})
+    {
+        SCOPED_TRACE(bCross ? "cross" : "right");
+        dp.m_nRightLeft =
+            bCross ? CGLDecisionPointConveyer::SIDE_CROSS : CGLDecisionPointConveyer::SIDE_RIGHT;
+        CPathFinder own;
+        CPathFinderNodeList& nodes = own.GetNodeList(&dp);
+        ASSERT_TRUE(dp.CanRouteThrough(nodes));
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]->FindNextLink(dp.m_pBranchNextDevice2, d), bCross);
+        if (bCross)
+        {
+            EXPECT_DOUBLE_EQ(d, 0.7f);
+        }
+        ASSERT_TRUE(nodes[0]->FindNextLink(model.m_pBranch, d));
+        EXPECT_DOUBLE_EQ(d, 1.5);
+    }
 }
 
 TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
