@@ -777,6 +777,18 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
     ASSERT_TRUE(job.RunAll({"IS_THERE_WORK, CV, P, @none, 4"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK, NOBODY, P, @none, 0"}));
+    // An unlimited carton (-1) is enough for any count of its own product, and of any product
+    // when the product is left empty, but adds nothing to another product's pieces.
+    SLoadJob::Put(*pConveyor, job.Carton("CQ", "Q", -1));
+    for (const auto& [pszLine, bExpected] : {std::pair{"IS_THERE_WORK, CV, Q, @none, 1000", true},
+                                             {"IS_THERE_WORK, CV, @none, @none, 1000", true},
+                                             {"IS_THERE_WORK, CV, P, @none, 4", true},
+                                             {"IS_THERE_WORK, CV, P, @none, 5", false}})
+    {
+        job.worker.SetConditionResult(!bExpected);
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_EQ(job.worker.GetConditionResult(), bExpected) << pszLine;
+    }
     // A temporary placement station counts the pieces of the loads it holds.
     auto* pPlace = job.Add<CGLKarioki>("KP");
     ASSERT_EQ(pPlace->AddBox(job.Carton("C2", "P", 3)), 1);
@@ -864,6 +876,28 @@ TEST(MissingProductCommands, InventoryLevelOfAStackingColumn)
     pLast->AddBox(job.Add<CGLBox>("LASTBOX"));
     ASSERT_TRUE(job.RunAll(lines));
     EXPECT_EQ(statuses(), "FALSEFALSEFALSEFALSE") << "the last pallet is no longer empty";
+}
+
+// A carrier's marked load counts from its second list as well, in visit order after the work
+// list; a Status that names no variable is left alone, and a carrier missing at the level fails.
+TEST(MissingProductCommands, AMarkedLoadOfTheSecondListCounts)
+{
+    SLoadJob job;
+    auto* pDevice = job.Add<CGLConveyer>("DV");
+    SLoadJob::Put(*pDevice, job.AddLoad<CMarkedBox>("W1", "BW"));
+    auto* pSecond = job.AddLoad<CMarkedBox>("S1", "BS");
+    pSecond->m_bMissing = true;
+    SLoadJob::Put(*pDevice, pSecond, 2);
+    job.Vars().SetString("st", "unset");
+    ASSERT_TRUE(job.RunAll({"CHECK_IS_MISSING, DV, 0, @m", "CHECK_IS_MISSING, DV, 0, st",
+                            "GET_MISSING_BARCODE_LIST, DV, 0, @L"}));
+    EXPECT_EQ(job.Var("@m"), "TRUE");
+    EXPECT_EQ(job.Var("st"), "unset");
+    const auto* pList = dynamic_cast<CStringList*>(job.Vars().GetList("@L"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_aTexts, std::vector<std::string>{"BS"});
+    EXPECT_FALSE(job.RunAll({"CHECK_IS_MISSING, DV, 2, @m"})) << "no load at level 2";
+    EXPECT_FALSE(job.RunAll({"CHECK_IS_MISSING, NOBODY, 0, @m"}));
 }
 
 // The first load with the barcode in each list decides for that list; only a marked one ends
