@@ -1200,6 +1200,16 @@ TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
     EXPECT_EQ(job.Var("@k2") + job.Var("@ke2"), "OLDFALSE") << "no cage bound for D2";
     EXPECT_EQ(job.Var("@d9") + job.Var("@e9"), "FALSE");
     EXPECT_FALSE(job.RunAll({"RESERVE_SPACE, CAGE, FALSE, 0, 0, 0, @r"})) << "not a station";
+    // A shelf place of the size the line gives, in its order length, width, height.
+    pStation->GetWorkList().clear();
+    ASSERT_TRUE(job.RunAll({"RESERVE_SPACE, KA, TRUE, 0.4, 0.3, 0.2, @r"}));
+    EXPECT_EQ(job.Var("@r"), "TRUE");
+    ASSERT_EQ(pStation->GetWorkList().size(), 1u);
+    CGLElement* pPlace = pStation->GetWorkList().front();
+    EXPECT_TRUE(pPlace->IsDummy());
+    EXPECT_FLOAT_EQ(pPlace->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pPlace->GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(pPlace->GetHeight(), 0.2f);
     EXPECT_FALSE(
         job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, CAGE, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
     pStation->GetWorkList().clear();
