@@ -407,6 +407,34 @@ TEST(LoadChangeCommands, DeleteChildrenAndTrackCode)
     EXPECT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
 }
 
+// Deleting what the worker carries takes the held load and both lists out, frees each from its
+// parent and only queues it: the loads leave the document at the end of the step.
+TEST(LoadChangeCommands, DeletedChildrenLeaveTheDocumentAtTheEndOfTheStep)
+{
+    SLoadJob job;
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"})) << "nothing carried";
+    auto* pHeld = job.AddLoad<CGLBox>("H", "BH");
+    auto* pWork = job.AddLoad<CGLBox>("W", "BW");
+    auto* pSecond = job.AddLoad<CGLBox>("S", "BS");
+    job.Hold(pHeld);
+    SLoadJob::Put(job.worker, pWork);
+    SLoadJob::Put(job.worker, pSecond, 2);
+    job.worker.SetStackHeight(1.5f);
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"}));
+    EXPECT_EQ(job.worker.GetHeldObject1(), nullptr);
+    EXPECT_TRUE(job.worker.GetWorkList().empty());
+    EXPECT_TRUE(job.worker.GetWorkList2().empty());
+    EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
+    const auto& queue = job.doc.GetRemovalQueue();
+    for (CGLElement* p : {static_cast<CGLElement*>(pHeld), static_cast<CGLElement*>(pWork),
+                          static_cast<CGLElement*>(pSecond)})
+    {
+        EXPECT_EQ(p->GetParentDevice(), nullptr) << p->m_strName;
+        EXPECT_NE(std::find(queue.begin(), queue.end(), p), queue.end()) << p->m_strName;
+        EXPECT_EQ(job.doc.FindElement(p->m_strName), p) << "still there until the step ends";
+    }
+}
+
 TEST(LoadChangeCommands, MovedContentsThatTheContainerRefusesStayWithTheSource)
 {
     SLoadJob job;
