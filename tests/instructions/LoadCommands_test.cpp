@@ -1101,8 +1101,12 @@ TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
     ASSERT_TRUE(job.RunAll({"SET_BUNKI_CODE, BX, 111", "GET_BUNKI_CODE, BX, @c"}));
     EXPECT_EQ(job.Var("@c"), "111");
     job.worker.SetJobArea("2");
-    ASSERT_TRUE(job.RunAll({"SET_BUNKI, 0, B1"}));
-    EXPECT_EQ(pBox->GetBranchCode(), "101");
+    for (const char* pszLine : {"SET_BUNKI, 0, B1", "SET_BUNKI, -1, B1"})
+    {
+        pBox->SetBranchCode("111");
+        ASSERT_TRUE(job.RunAll({pszLine})) << "level -1 searches level 1 as 0 does";
+        EXPECT_EQ(pBox->GetBranchCode(), "101") << pszLine;
+    }
     EXPECT_FALSE(job.RunAll({"SET_BUNKI, 0, NOSUCH"}));
 }
 
