@@ -326,6 +326,12 @@ TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)
     EXPECT_EQ(job.Var("@n"), "6");
     EXPECT_TRUE(pBox->IsMaxCountSet());
     EXPECT_EQ(pBox->GetForm(), 3);
+    // A line cannot bind the second and third values of "lwh": they are read as 0.
+    ASSERT_TRUE(job.RunAll({"SET_PROPERTY, BOX1, LWH, 0.9", "GET_PROPERTY, BOX1, lwh, @l"}));
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.9f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.0f);
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@l")), 0.9f);
 
     ASSERT_TRUE(job.RunAll({"SET_COLOR, BOX1, 300, -1, 255, 0"}));
     EXPECT_FLOAT_EQ(pBox->GetColor1R(), 44.0f / 255.0f);

@@ -407,6 +407,34 @@ TEST(LoadChangeCommands, DeleteChildrenAndTrackCode)
     EXPECT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
 }
 
+// Deleting what the worker carries takes the held load and both lists out, frees each from its
+// parent and only queues it: the loads leave the document at the end of the step.
+TEST(LoadChangeCommands, DeletedChildrenLeaveTheDocumentAtTheEndOfTheStep)
+{
+    SLoadJob job;
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"})) << "nothing carried";
+    auto* pHeld = job.AddLoad<CGLBox>("H", "BH");
+    auto* pWork = job.AddLoad<CGLBox>("W", "BW");
+    auto* pSecond = job.AddLoad<CGLBox>("S", "BS");
+    job.Hold(pHeld);
+    SLoadJob::Put(job.worker, pWork);
+    SLoadJob::Put(job.worker, pSecond, 2);
+    job.worker.SetStackHeight(1.5f);
+    ASSERT_TRUE(job.RunAll({"DELETE_CHILDREN"}));
+    EXPECT_EQ(job.worker.GetHeldObject1(), nullptr);
+    EXPECT_TRUE(job.worker.GetWorkList().empty());
+    EXPECT_TRUE(job.worker.GetWorkList2().empty());
+    EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), 0.0f);
+    const auto& queue = job.doc.GetRemovalQueue();
+    for (CGLElement* p : {static_cast<CGLElement*>(pHeld), static_cast<CGLElement*>(pWork),
+                          static_cast<CGLElement*>(pSecond)})
+    {
+        EXPECT_EQ(p->GetParentDevice(), nullptr) << p->m_strName;
+        EXPECT_NE(std::find(queue.begin(), queue.end(), p), queue.end()) << p->m_strName;
+        EXPECT_EQ(job.doc.FindElement(p->m_strName), p) << "still there until the step ends";
+    }
+}
+
 TEST(LoadChangeCommands, MovedContentsThatTheContainerRefusesStayWithTheSource)
 {
     SLoadJob job;
@@ -777,6 +805,18 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
     ASSERT_TRUE(job.RunAll({"IS_THERE_WORK, CV, P, @none, 4"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK, NOBODY, P, @none, 0"}));
+    // An unlimited carton (-1) is enough for any count of its own product, and of any product
+    // when the product is left empty, but adds nothing to another product's pieces.
+    SLoadJob::Put(*pConveyor, job.Carton("CQ", "Q", -1));
+    for (const auto& [pszLine, bExpected] : {std::pair{"IS_THERE_WORK, CV, Q, @none, 1000", true},
+                                             {"IS_THERE_WORK, CV, @none, @none, 1000", true},
+                                             {"IS_THERE_WORK, CV, P, @none, 4", true},
+                                             {"IS_THERE_WORK, CV, P, @none, 5", false}})
+    {
+        job.worker.SetConditionResult(!bExpected);
+        ASSERT_TRUE(job.RunAll({pszLine}));
+        EXPECT_EQ(job.worker.GetConditionResult(), bExpected) << pszLine;
+    }
     // A temporary placement station counts the pieces of the loads it holds.
     auto* pPlace = job.Add<CGLKarioki>("KP");
     ASSERT_EQ(pPlace->AddBox(job.Carton("C2", "P", 3)), 1);
@@ -864,6 +904,28 @@ TEST(MissingProductCommands, InventoryLevelOfAStackingColumn)
     pLast->AddBox(job.Add<CGLBox>("LASTBOX"));
     ASSERT_TRUE(job.RunAll(lines));
     EXPECT_EQ(statuses(), "FALSEFALSEFALSEFALSE") << "the last pallet is no longer empty";
+}
+
+// A carrier's marked load counts from its second list as well, in visit order after the work
+// list; a Status that names no variable is left alone, and a carrier missing at the level fails.
+TEST(MissingProductCommands, AMarkedLoadOfTheSecondListCounts)
+{
+    SLoadJob job;
+    auto* pDevice = job.Add<CGLConveyer>("DV");
+    SLoadJob::Put(*pDevice, job.AddLoad<CMarkedBox>("W1", "BW"));
+    auto* pSecond = job.AddLoad<CMarkedBox>("S1", "BS");
+    pSecond->m_bMissing = true;
+    SLoadJob::Put(*pDevice, pSecond, 2);
+    job.Vars().SetString("st", "unset");
+    ASSERT_TRUE(job.RunAll({"CHECK_IS_MISSING, DV, 0, @m", "CHECK_IS_MISSING, DV, 0, st",
+                            "GET_MISSING_BARCODE_LIST, DV, 0, @L"}));
+    EXPECT_EQ(job.Var("@m"), "TRUE");
+    EXPECT_EQ(job.Var("st"), "unset");
+    const auto* pList = dynamic_cast<CStringList*>(job.Vars().GetList("@L"));
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->m_aTexts, std::vector<std::string>{"BS"});
+    EXPECT_FALSE(job.RunAll({"CHECK_IS_MISSING, DV, 2, @m"})) << "no load at level 2";
+    EXPECT_FALSE(job.RunAll({"CHECK_IS_MISSING, NOBODY, 0, @m"}));
 }
 
 // The first load with the barcode in each list decides for that list; only a marked one ends
@@ -1039,8 +1101,12 @@ TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
     ASSERT_TRUE(job.RunAll({"SET_BUNKI_CODE, BX, 111", "GET_BUNKI_CODE, BX, @c"}));
     EXPECT_EQ(job.Var("@c"), "111");
     job.worker.SetJobArea("2");
-    ASSERT_TRUE(job.RunAll({"SET_BUNKI, 0, B1"}));
-    EXPECT_EQ(pBox->GetBranchCode(), "101");
+    for (const char* pszLine : {"SET_BUNKI, 0, B1", "SET_BUNKI, -1, B1"})
+    {
+        pBox->SetBranchCode("111");
+        ASSERT_TRUE(job.RunAll({pszLine})) << "level -1 searches level 1 as 0 does";
+        EXPECT_EQ(pBox->GetBranchCode(), "101") << pszLine;
+    }
     EXPECT_FALSE(job.RunAll({"SET_BUNKI, 0, NOSUCH"}));
 }
 
@@ -1166,6 +1232,16 @@ TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
     EXPECT_EQ(job.Var("@k2") + job.Var("@ke2"), "OLDFALSE") << "no cage bound for D2";
     EXPECT_EQ(job.Var("@d9") + job.Var("@e9"), "FALSE");
     EXPECT_FALSE(job.RunAll({"RESERVE_SPACE, CAGE, FALSE, 0, 0, 0, @r"})) << "not a station";
+    // A shelf place of the size the line gives, in its order length, width, height.
+    pStation->GetWorkList().clear();
+    ASSERT_TRUE(job.RunAll({"RESERVE_SPACE, KA, TRUE, 0.4, 0.3, 0.2, @r"}));
+    EXPECT_EQ(job.Var("@r"), "TRUE");
+    ASSERT_EQ(pStation->GetWorkList().size(), 1u);
+    CGLElement* pPlace = pStation->GetWorkList().front();
+    EXPECT_TRUE(pPlace->IsDummy());
+    EXPECT_FLOAT_EQ(pPlace->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pPlace->GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(pPlace->GetHeight(), 0.2f);
     EXPECT_FALSE(
         job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, CAGE, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
     pStation->GetWorkList().clear();
