@@ -156,6 +156,7 @@ TEST(ElementUndoState, UndoneDeleteTakesBackThePlaceAPlaceholderTook)
     EXPECT_EQ(e->m_Flags[1], 0x5au);
     parent->GetWorkList() = {x, e, y};
     delete pElsewhere;
+    delete pPlaceholder; // the plain holder lets it go; whoever made it owns it
 }
 
 // The history keeps an element the removal queue took: brought back, it is queued and taken

@@ -37,6 +37,10 @@ struct SChute
     }
     ~SChute()
     {
+        // The places a station reserved are its own; the loads are the test's.
+        for (CGLElement* p : station.m_WorkList)
+            if (p != nullptr && p->IsDummy())
+                delete p;
         terminal.m_WorkList.clear();
         station.m_WorkList.clear();
     }

@@ -460,7 +460,9 @@ TEST(CGLCommRobot, RecordKeepsThePositionsStillToUse)
     ASSERT_EQ(aDamaged[nCount], 2);
     aDamaged[nCount] = 0xF0;
     CGLCommRobot damaged;
-    EXPECT_ANY_THROW(LoadRecord(damaged, aDamaged, true));
+    CArchive in(aDamaged);
+    EXPECT_ANY_THROW(damaged.Serialize(in));
+    LeaveLoadedToTest(in); // the partners read before the damage
 }
 
 TEST(CGLCommRobot, FirstSchemaRecordsReadTheirFieldsAfterAPlainElementRecord)
