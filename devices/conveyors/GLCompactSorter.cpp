@@ -440,11 +440,18 @@ int CGLCompactSorter::AttachInputSection(CGLElement* pSection)
 
 void CGLCompactSorter::OnElementDeleted(CGLElement* pGone)
 {
+    // The model cuts a removed tray's parent link before the tray itself goes (or is kept for
+    // undo), so the section starts its stopped ring again here rather than the tray's destructor.
+    const bool bOwnTray =
+        pGone != nullptr && pGone->IsKindOf(RUNTIME_CLASS(CGLTray)) &&
+        std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end();
     // The car track's part of it: its vehicle places let the element go. Its car count is not
     // kept, as the item list holds no cars.
     CGLElement::OnElementDeleted(pGone);
     if (pGone == nullptr)
         return;
+    if (bOwnTray)
+        ReleaseChain(this);
     if (pGone == m_pInStation)
         m_pInStation = nullptr;
     if (pGone == m_pOutStation)

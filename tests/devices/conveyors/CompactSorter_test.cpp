@@ -94,6 +94,27 @@ TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
     EXPECT_NEAR(pFirst->GetLocalX(), fFirstAt + 0.2f, 1e-6);
 }
 
+// Deleting a tray of a stopped chain starts the chain again and takes the load it held out of the
+// model with it.
+TEST(CGLCompactSorter, DeletingATrayReleasesTheStoppedChainAndItsLoad)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    CGLTray* pFirst = chain.AddTray(0, 0.5f);
+    CGLTray* pLast = chain.AddTray(1, 0.85f);
+    ASSERT_EQ(pLast->AddBox(chain.model.AddLoad("HELD", 0.1f)), 1);
+    chain.model.Step();
+    ASSERT_EQ(chain.sections[0]->IsStopped(), 1);
+    pFirst->SetStopped(); // as the stop leaves it, whether or not a move consumed it since
+    chain.model.m_doc.RemoveElement(pLast, 1);
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
+    EXPECT_EQ(chain.sections[1]->IsStopped(), 0);
+    EXPECT_EQ(pFirst->IsStopped(), 0);
+    EXPECT_EQ(chain.model.m_doc.FindElementByName("HELD"), nullptr);
+    const float fFirstAt = pFirst->GetLocalX();
+    chain.model.Step();
+    EXPECT_NEAR(pFirst->GetLocalX(), fFirstAt + 0.2f, 1e-6);
+}
+
 // Loads riding on the section itself (not on trays): the one that reaches the open end stops the
 // chain there, and the loads behind it close up by what it had left to the end.
 TEST(CGLCompactSorter, LoadsOnTheLastSectionCloseUpToTheEndWhenTheChainStops)

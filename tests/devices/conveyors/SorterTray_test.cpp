@@ -32,8 +32,10 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     model.m_doc.RemoveElement(pLoad, 1);
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
     ASSERT_EQ(pTray->AddBox(pSecond), 1);
+    pTray->SetStopped();
     EXPECT_EQ(pTray->ResetForRun(), 1);
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pTray->IsStopped(), 1) << "the run reset keeps the stop flag";
     EXPECT_EQ(model.m_doc.FindElementByName("B2"), nullptr);
 }
 
@@ -47,6 +49,7 @@ TEST(CGLTray, TheStopFlagSwallowsExactlyOneMove)
     tray.MoveBy(0.1f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.1f);
     EXPECT_EQ(tray.TestAndSetStopped(), 0);
+    EXPECT_EQ(tray.TestAndSetStopped(), 1);
     tray.SetPositionXY(5.0f, 1.0f);
     EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.1f);
     tray.SetPositionXY(5.0f, 1.0f);

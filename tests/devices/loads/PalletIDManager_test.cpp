@@ -4,11 +4,14 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -223,4 +226,33 @@ TEST(CGLPalletIDManager, OldRecordsOpenWithTheirSizeColourAndCounter)
         pRead->NextPalletID(strId);
         EXPECT_EQ(strId, c.pszNext);
     }
+}
+
+// The manager's type defaults: a missing profile file is created with its size and its green in
+// whole colour components, and a manager made later takes the size written there.
+TEST(CGLPalletIDManager, ProfileSectionWritesItsSizeAndColourAndReadsThemBack)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLPalletIDManager manager;
+    }
+    std::ifstream file(strProfile);
+    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    std::erase(strText, '\r'); // the line ends of the profile file
+    for (const char* psz :
+         {"[PalletIDManager]", "Length=1.000000", "Height=1.000000", "Width=1.000000",
+          "Color_1_Red=51\n", "Color_1_Green=153\n", "Color_1_Blue=51\n"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz << " in\n" << strText;
+    EXPECT_LT(strText.find("Length="), strText.find("Height="));
+    EXPECT_LT(strText.find("Height="), strText.find("Width="));
+    folder.Write("qoremu.ini", "[PalletIDManager]\nLength=2.500000\nColor_1_Red=255\n");
+    CGLPalletIDManager manager;
+    EXPECT_FLOAT_EQ(manager.GetLength(), 2.5f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1R, 1.0f);
+    EXPECT_FLOAT_EQ(manager.GetWidth(), 1.0f);
+    SetProfileFileName("");
 }
