@@ -1,6 +1,7 @@
 // The selected element's popup through the view's context-menu command (33303).
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
 #include "views/QoremuView.h"
 
@@ -116,4 +117,34 @@ TEST(ElementPopups, CarTracksShowTheirPopupOfTheCarTrackMenu)
         }
         doc.CloseDocument();
     }
+}
+
+// A plain decision point the user turns into the three-way form through its "Right_Left"
+// setting shows the three-way popup, yet the connection tool still gives it one extra outlet:
+// the count belongs to the class, not the form.
+TEST(ElementPopups, ADecisionPointSetToThreeWayShowsThatPopupButKeepsOneExtraOutlet)
+{
+    CScopedMenuRecorder menus;
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CGLElement* pTrack =
+        doc.PlaceElementOfClass("CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_");
+    ASSERT_NE(pTrack, nullptr);
+    CPropertyList named;
+    pTrack->AddClassProperties(named);
+    const int nForm = named.Find("Right_Left");
+    ASSERT_GE(nForm, 0);
+    ASSERT_TRUE(named.GetAt(nForm)->SetNumber(pTrack, 3.0));
+    doc.ClearSelection();
+    doc.SelectElement(pTrack);
+    ASSERT_TRUE(view.OnCommand(33303));
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 434u);
+    EXPECT_EQ(source.m_nPosition, 3);
+    int nInlets = -1, nOutlets = -1;
+    ASSERT_TRUE(pTrack->GetConnectionCounts2(&nInlets, &nOutlets));
+    EXPECT_EQ(nInlets, 0);
+    EXPECT_EQ(nOutlets, 1);
+    doc.CloseDocument();
 }

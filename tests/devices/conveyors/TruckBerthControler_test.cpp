@@ -3,8 +3,10 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "control/DepalRule.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLTruckBerthControler.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementUndoState.h"
 #include "platform/Archive.h"
 
@@ -236,6 +238,44 @@ TEST(CGLTruckBerthControler, LinkAllBerthsSortsEachListByNumber)
 
 namespace
 {
+TEST(CGLTruckBerthControler, TheLinkAllBerthsCommandRelinksTheSelectedControlerOnly)
+{
+    // The menu's command 33900 through the document: the model's berths numbered 5, 2 and 9
+    // (no form) go to the plain list in the order 2, 5, 9, a palletizing one to the first list.
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    auto* pControler = new CControler;
+    pControler->m_strName = "CONTROLER";
+    doc.AddElement(pControler, true);
+    for (int n : {5, 2, 9})
+        doc.AddElement(MakeBerth(n, 0), true);
+    doc.AddElement(MakeBerth(7, 0, "", "", CBerth::MODE_PALLETIZE), true);
+    auto numbers = [&](const std::string& strList)
+    {
+        CElementList list;
+        CollectConnectionTargets(pControler, strList, list);
+        std::vector<int> n;
+        for (CGLElement* p : list)
+            n.push_back(static_cast<CBerth*>(p)->GetBerthNumber());
+        return n;
+    };
+    // With a berth selected the command links nothing.
+    doc.SelectElement(doc.GetElements()[1]);
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33900));
+    EXPECT_TRUE(numbers(CControler::List2Name()).empty());
+    EXPECT_FALSE(doc.IsModified());
+    doc.ClearSelection();
+    doc.SelectElement(pControler);
+    ASSERT_TRUE(doc.OnCreationCommand(33900));
+    EXPECT_EQ(numbers(CControler::List2Name()), (std::vector<int>{2, 5, 9}));
+    EXPECT_EQ(numbers(CControler::List1Name()), (std::vector<int>{7}));
+    EXPECT_TRUE(doc.IsModified());
+    // Given again, the command keeps one link per berth.
+    ASSERT_TRUE(doc.OnCreationCommand(33900));
+    EXPECT_EQ(numbers(CControler::List2Name()), (std::vector<int>{2, 5, 9}));
+}
+
 // A way-in conveyor, a berth line of plain berths and a way-out conveyor with a sink.
 struct CWayModel
 {

@@ -174,6 +174,28 @@ TEST(DecisionPointCarTrack, PropertyListsByForm)
     }
 }
 
+// The limits the editor keeps an edited dimension within, some following the piece's size.
+TEST(DecisionPointCarTrack, EditedDimensionsKeepTheirBounds)
+{
+    CCarModel model;
+    CTestDecisionPoint fork(&model.m_doc, D::FORM_Y);
+    fork.SetLength(2.0f);
+    fork.SetWidth(0.4f);
+    struct SBound
+    {
+        int nKind;
+        float fLower, fUpper;
+    };
+    for (const SBound& b :
+         {SBound{1, 0.4f, 50.0f}, SBound{2, 0.1f, 2.0f}, SBound{3, 0.1f, 10.0f},
+          SBound{9, 0.4f, 50.0f}, SBound{13, 0.4f, 50.0f}, SBound{15, 0.4f, 50.0f},
+          SBound{10, 10.0f, 180.0f}, SBound{14, 10.0f, 180.0f}})
+    {
+        EXPECT_FLOAT_EQ(fork.GetDimensionOffset(b.nKind, 0), b.fLower) << b.nKind;
+        EXPECT_FLOAT_EQ(fork.GetDimensionOffset(b.nKind, 1), b.fUpper) << b.nKind;
+    }
+}
+
 TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
 {
     CCarModel model;
