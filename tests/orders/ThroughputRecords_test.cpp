@@ -194,6 +194,8 @@ TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)
 {
     WorkProcRecord record;
     EXPECT_EQ(record.m_nValue, 0);
+    EXPECT_TRUE(record.m_strText.empty());
+    EXPECT_EQ(record.m_Time.Format("%Y-%m-%d %H:%M:%S"), "1899-12-30 00:00:00"); // zero time
     record.m_Time = CDateTime(2026, 5, 6, 7, 8, 9);
     record.m_strText = "工程";
     record.m_nValue = -42;
@@ -205,4 +207,16 @@ TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)
     EXPECT_EQ(pCopy->m_Time.Format("%Y-%m-%d %H:%M:%S"), "2026-05-06 07:08:09");
     EXPECT_EQ(pCopy->m_strText, "工程");
     EXPECT_EQ(pCopy->m_nValue, -42);
+
+    // Its stored form is the time, the text and the number, with no version word before them.
+    CArchive fields;
+    record.Serialize(fields);
+    CArchive expected;
+    CDateTime time = record.m_Time;
+    std::string strText = record.m_strText;
+    std::int32_t nValue = record.m_nValue;
+    expected.Field(time);
+    expected.Field(strText);
+    expected.Field(nValue);
+    EXPECT_EQ(fields.GetBuffer(), expected.GetBuffer());
 }

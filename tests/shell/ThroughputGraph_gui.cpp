@@ -236,6 +236,9 @@ TEST(CWorkInfoDialog, ListsCartonsOnlyWithTheirTotal)
     CGLBox box;
     std::vector<CGLElement*> loads{&pallet, &box};
     CWorkInfoDialog dlg;
+    // The outside list, once set, is the one listed, even beside cartons of the own list.
+    std::unique_ptr<CGLBoxOfCarton> own(Carton("OWN", "", 4, "L0"));
+    dlg.GetOwnList() = {own.get()};
     dlg.SetOutsideList(&loads);
     dlg.FillList();
     EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 0);
