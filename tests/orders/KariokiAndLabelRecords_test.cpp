@@ -345,6 +345,82 @@ TEST(LabelRecords, CopiesAreIndependentAndUnarchivedTextsReadBackEmpty)
     EXPECT_EQ(pRead->m_aTexts[16], "t17");
 }
 
+// Each plain record is stored as its fields in its own order: text n as "t<n>", the integer, and
+// list k holding k records, read back by hand in the order the record gives.
+TEST(LabelRecords, PlainRecordsStoreTheirFieldsInTheirOwnOrder)
+{
+    constexpr int I = 0, L1 = -1, L2 = -2, L3 = -3;
+    struct Case
+    {
+        const char* pszName;
+        CPlainRecord* (*pfnMake)();
+        std::vector<int> order;
+    };
+    const Case aCases[] = {
+        {"CLabelData",
+         [] { return static_cast<CPlainRecord*>(new CLabelData); },
+         {1, 5, 7, 8, 10, 11, 13, 14, 15, 16, 17}},
+        {"CLabelDataInfo1",
+         [] { return static_cast<CPlainRecord*>(new CLabelDataInfo1); },
+         {1, 2, 3, 4, 5, 6, 7, 10, 8, 9, 11, 12, L1}},
+        {"CLabelDataInfoEntry",
+         [] { return static_cast<CPlainRecord*>(new CLabelDataInfoEntry); },
+         {1, 2, 3, 4, 5, 6, L1}},
+        {"CLabelDataTemp", [] { return static_cast<CPlainRecord*>(new CLabelDataTemp); }, {L1}},
+        {"CLabelInfo", [] { return static_cast<CPlainRecord*>(new CLabelInfo); }, {1, 2, 4}},
+        {"CShkaDataTemp", [] { return static_cast<CPlainRecord*>(new CShkaDataTemp); }, {L1}},
+        {"CShkaLabel", [] { return static_cast<CPlainRecord*>(new CShkaLabel); }, {2, 1}},
+        {"CShkaSijiData",
+         [] { return static_cast<CPlainRecord*>(new CShkaSijiData); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"CShkoDataInfo",
+         [] { return static_cast<CPlainRecord*>(new CShkoDataInfo); },
+         {L2, L3, L1}},
+        {"CShkoDataListEntry",
+         [] { return static_cast<CPlainRecord*>(new CShkoDataListEntry); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, I, L1}},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::unique_ptr<CPlainRecord> pRecord(c.pfnMake());
+        for (std::size_t n = 0; n < pRecord->m_aTexts.size(); ++n)
+            pRecord->m_aTexts[n] = "t" + std::to_string(n + 1);
+        pRecord->m_nValue = 77;
+        for (int k = 1; k <= 3; ++k)
+            for (int n = 0; n < k; ++n)
+                pRecord->m_Lists[k - 1].AddTail(new CLabelInfo);
+        CArchive out;
+        pRecord->Serialize(out);
+        CArchive in(out.GetBuffer());
+        CObList aRead[3]; // kept until the archive is done with, as a reader keeps its records
+        for (int nItem : c.order)
+        {
+            if (nItem > 0)
+            {
+                std::string strText;
+                in.Field(strText);
+                EXPECT_EQ(strText, "t" + std::to_string(nItem));
+            }
+            else if (nItem == I)
+            {
+                std::int32_t nValue = 0;
+                in.Field(nValue);
+                EXPECT_EQ(nValue, 77);
+            }
+            else
+            {
+                CObList& list = aRead[-nItem - 1];
+                SerializeOwnedObList(in, list);
+                EXPECT_EQ(list.GetCount(), static_cast<std::size_t>(-nItem)) << nItem;
+            }
+        }
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        for (CObList& list : aRead)
+            DeleteObListObjects(list);
+    }
+}
+
 TEST(SmallRecords, NameListsAndOlderMachineProcesses)
 {
     CStringToStringListJMTable table;
