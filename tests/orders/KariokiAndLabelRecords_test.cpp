@@ -463,3 +463,70 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
         EXPECT_EQ(process.m_StepsA[0].m_nValues[i], 0);
     EXPECT_EQ(process.m_fTime, 2.5f);
 }
+
+// A process is stored at version 3 with each step's values in the order 1, 2, 3, 5, 4; a
+// version-2 record lacks value 4, and the steps read join those the lists already hold. A detail
+// record is stored as name, numbers, attached object and scale; one of version 1 has no scale.
+TEST(SmallRecords, ProcessStepsAndDetailRecordsKeepTheirStoredOrder)
+{
+    CMachineProcess process;
+    CMachineProcess::CStep step;
+    step.m_strName = "S";
+    for (int i = 0; i < 5; ++i)
+        step.m_nValues[i] = i + 1;
+    process.m_StepsB.push_back(step);
+    CArchive out;
+    process.Serialize(out);
+    CArchive expected;
+    expected << std::int32_t(3) << std::int32_t(1) << std::int32_t(0) << std::int32_t(1)
+             << std::string("S") << std::int32_t(1) << std::int32_t(2) << std::int32_t(3)
+             << std::int32_t(5) << std::int32_t(4) << 10.0f;
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
+    CArchive v2;
+    v2 << std::int32_t(2) << std::int32_t(0) << std::int32_t(1) << std::string("S2")
+       << std::int32_t(6) << std::int32_t(7) << std::int32_t(8) << std::int32_t(9)
+       << std::int32_t(0) << 1.5f;
+    CArchive in(v2.GetBuffer());
+    process.m_StepsA.push_back(step);
+    process.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(process.m_bEnabled, 0);
+    ASSERT_EQ(process.m_StepsA.size(), 2u);
+    EXPECT_EQ(process.m_StepsA[0].m_strName, "S");
+    const std::int32_t aRead[5] = {6, 7, 8, 0, 9};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(process.m_StepsA[1].m_nValues[i], aRead[i]) << i;
+    EXPECT_EQ(process.m_StepsB.size(), 1u);
+    EXPECT_EQ(process.m_fTime, 1.5f);
+
+    CThreeDDetailInfo detail;
+    EXPECT_EQ(detail.m_fScale[2], 1.0f);
+    detail.m_strName = "D";
+    detail.m_nNumbers[11] = 12;
+    detail.m_fScale[0] = 2.0f;
+    CArchive detailOut;
+    detail.Serialize(detailOut);
+    CArchive detailExpected;
+    detailExpected << std::int32_t(2) << std::string("D");
+    for (int i = 0; i < 12; ++i)
+        detailExpected << std::int32_t(i == 11 ? 12 : 0);
+    detailExpected.WriteObject(nullptr);
+    detailExpected << 2.0f << 1.0f << 1.0f;
+    EXPECT_EQ(detailOut.GetBuffer(), detailExpected.GetBuffer());
+
+    CArchive v1;
+    v1 << std::int32_t(1) << std::string("OLD");
+    for (int i = 0; i < 12; ++i)
+        v1 << std::int32_t(i);
+    v1.WriteObject(nullptr);
+    CArchive v1In(v1.GetBuffer());
+    CThreeDDetailInfo old;
+    old.Serialize(v1In);
+    EXPECT_EQ(v1In.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_strName, "OLD");
+    EXPECT_EQ(old.m_nNumbers[11], 11);
+    EXPECT_EQ(old.m_pAttached, nullptr);
+    for (float f : old.m_fScale)
+        EXPECT_EQ(f, 1.0f);
+}
