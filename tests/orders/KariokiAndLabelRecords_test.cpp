@@ -432,6 +432,24 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
     EXPECT_EQ(table.RemoveValue("N", "v"), 1);
     EXPECT_FALSE(table.Lookup("N", aValues));
     EXPECT_EQ(table.RemoveName("N"), 0);
+    // Duplicates are kept; a removal takes the first of them; the table reads back whole.
+    table.AddValue("M", "a");
+    table.AddValue("M", "b");
+    table.AddValue("M", "a");
+    EXPECT_EQ(table.RemoveValue("M", "a"), 1);
+    EXPECT_EQ(table.RemoveValue("M", "x"), 0);
+    ASSERT_TRUE(table.Lookup("M", aValues));
+    EXPECT_EQ(aValues, (std::vector<std::string>{"b", "a"}));
+    CArchive tableOut;
+    table.Serialize(tableOut);
+    CArchive tableIn(tableOut.GetBuffer());
+    CStringToStringListJMTable tableRead;
+    tableRead.Serialize(tableIn);
+    ASSERT_TRUE(tableRead.Lookup("M", aValues));
+    EXPECT_EQ(aValues, (std::vector<std::string>{"b", "a"}));
+    table.Clear();
+    EXPECT_FALSE(table.Lookup("M", aValues));
+    EXPECT_EQ(table.RemoveName("M"), 0);
 
     // A missing product is stored as version, product code, quantity and reads back alike.
     CMissingProductInfo missing;
