@@ -676,6 +676,7 @@ void CQoremuDoc::OnExportThroughput()
         !m_pShell->ChooseSaveFile("csv", "ThrougputRecord.csv",
                                   "csv file (*.csv)|*.csv|All Files (*.*)|*.*||", strPath))
         return;
+    // A file that cannot be created is reported as the other file commands report it.
     if (!pRecorder->WriteCsvExport(strPath))
         ShowMessageBox("Open Error!");
 }

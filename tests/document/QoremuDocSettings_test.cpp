@@ -705,4 +705,12 @@ TEST(CQoremuDocSettings, ThroughputExportProposesItsNameAndWritesTheChosenFile)
               LoadResourceString(829) + ",商品A\n" +
                   "搬送機1,03/04/2026,09:00:01,0,0,0,0.000000,0.000000,3\n");
     std::filesystem::remove(path);
+
+    // A file that cannot be created is told to the user once; the records stay.
+    CScopedMessageRecorder recorder;
+    shell.m_strPath = (path.parent_path() / "no_such_folder" / "x.csv").string();
+    doc.OnExportThroughput();
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(shell.m_strPath));
+    EXPECT_EQ(pRecorder->GetRecordCount(), 1);
 }

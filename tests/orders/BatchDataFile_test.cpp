@@ -83,3 +83,26 @@ TEST(CBatchDataFile, GroupsCountDistinctSecondColumnsAndAnswerLookUps)
     table.Clear();
     EXPECT_EQ(table.GetRecordCount(), 0);
 }
+
+// Each line read counts its column-2 text in every group of its name that now holds it exactly
+// once: lines standing together count the different texts of their group; a name that comes
+// back later counts in its first group as well.
+TEST(CBatchDataFile, EachLineCountsItsSecondColumnInEveryGroupOfItsName)
+{
+    struct Case
+    {
+        const char* pszText;
+        int nDistinct; // of the first group named A
+        int nGroups;
+    };
+    for (const Case& c :
+         {Case{"A\tx\nA\tx\n", 1, 1}, Case{"A\tx\nA\tx\nA\ty\n", 2, 1},
+          Case{"A\tx\n // not a comment\nA\tx\n", 2, 3}, Case{"A\tx\nB\tz\nA\tx\n", 2, 3}})
+    {
+        SCOPED_TRACE(c.pszText);
+        CBatchDataFile table;
+        ASSERT_EQ(table.ReadFile(WriteFile("qoremu_bdf_distinct.txt", c.pszText)), 1);
+        EXPECT_EQ(table.GetDistinctCount("A"), c.nDistinct);
+        EXPECT_EQ(table.GetGroupCount(), c.nGroups);
+    }
+}

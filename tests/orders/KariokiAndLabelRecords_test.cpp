@@ -345,6 +345,82 @@ TEST(LabelRecords, CopiesAreIndependentAndUnarchivedTextsReadBackEmpty)
     EXPECT_EQ(pRead->m_aTexts[16], "t17");
 }
 
+// Each plain record is stored as its fields in its own order: text n as "t<n>", the integer, and
+// list k holding k records, read back by hand in the order the record gives.
+TEST(LabelRecords, PlainRecordsStoreTheirFieldsInTheirOwnOrder)
+{
+    constexpr int I = 0, L1 = -1, L2 = -2, L3 = -3;
+    struct Case
+    {
+        const char* pszName;
+        CPlainRecord* (*pfnMake)();
+        std::vector<int> order;
+    };
+    const Case aCases[] = {
+        {"CLabelData",
+         [] { return static_cast<CPlainRecord*>(new CLabelData); },
+         {1, 5, 7, 8, 10, 11, 13, 14, 15, 16, 17}},
+        {"CLabelDataInfo1",
+         [] { return static_cast<CPlainRecord*>(new CLabelDataInfo1); },
+         {1, 2, 3, 4, 5, 6, 7, 10, 8, 9, 11, 12, L1}},
+        {"CLabelDataInfoEntry",
+         [] { return static_cast<CPlainRecord*>(new CLabelDataInfoEntry); },
+         {1, 2, 3, 4, 5, 6, L1}},
+        {"CLabelDataTemp", [] { return static_cast<CPlainRecord*>(new CLabelDataTemp); }, {L1}},
+        {"CLabelInfo", [] { return static_cast<CPlainRecord*>(new CLabelInfo); }, {1, 2, 4}},
+        {"CShkaDataTemp", [] { return static_cast<CPlainRecord*>(new CShkaDataTemp); }, {L1}},
+        {"CShkaLabel", [] { return static_cast<CPlainRecord*>(new CShkaLabel); }, {2, 1}},
+        {"CShkaSijiData",
+         [] { return static_cast<CPlainRecord*>(new CShkaSijiData); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"CShkoDataInfo",
+         [] { return static_cast<CPlainRecord*>(new CShkoDataInfo); },
+         {L2, L3, L1}},
+        {"CShkoDataListEntry",
+         [] { return static_cast<CPlainRecord*>(new CShkoDataListEntry); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, I, L1}},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::unique_ptr<CPlainRecord> pRecord(c.pfnMake());
+        for (std::size_t n = 0; n < pRecord->m_aTexts.size(); ++n)
+            pRecord->m_aTexts[n] = "t" + std::to_string(n + 1);
+        pRecord->m_nValue = 77;
+        for (int k = 1; k <= 3; ++k)
+            for (int n = 0; n < k; ++n)
+                pRecord->m_Lists[k - 1].AddTail(new CLabelInfo);
+        CArchive out;
+        pRecord->Serialize(out);
+        CArchive in(out.GetBuffer());
+        CObList aRead[3]; // kept until the archive is done with, as a reader keeps its records
+        for (int nItem : c.order)
+        {
+            if (nItem > 0)
+            {
+                std::string strText;
+                in.Field(strText);
+                EXPECT_EQ(strText, "t" + std::to_string(nItem));
+            }
+            else if (nItem == I)
+            {
+                std::int32_t nValue = 0;
+                in.Field(nValue);
+                EXPECT_EQ(nValue, 77);
+            }
+            else
+            {
+                CObList& list = aRead[-nItem - 1];
+                SerializeOwnedObList(in, list);
+                EXPECT_EQ(list.GetCount(), static_cast<std::size_t>(-nItem)) << nItem;
+            }
+        }
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        for (CObList& list : aRead)
+            DeleteObListObjects(list);
+    }
+}
+
 TEST(SmallRecords, NameListsAndOlderMachineProcesses)
 {
     CStringToStringListJMTable table;
@@ -356,6 +432,24 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
     EXPECT_EQ(table.RemoveValue("N", "v"), 1);
     EXPECT_FALSE(table.Lookup("N", aValues));
     EXPECT_EQ(table.RemoveName("N"), 0);
+    // Duplicates are kept; a removal takes the first of them; the table reads back whole.
+    table.AddValue("M", "a");
+    table.AddValue("M", "b");
+    table.AddValue("M", "a");
+    EXPECT_EQ(table.RemoveValue("M", "a"), 1);
+    EXPECT_EQ(table.RemoveValue("M", "x"), 0);
+    ASSERT_TRUE(table.Lookup("M", aValues));
+    EXPECT_EQ(aValues, (std::vector<std::string>{"b", "a"}));
+    CArchive tableOut;
+    table.Serialize(tableOut);
+    CArchive tableIn(tableOut.GetBuffer());
+    CStringToStringListJMTable tableRead;
+    tableRead.Serialize(tableIn);
+    ASSERT_TRUE(tableRead.Lookup("M", aValues));
+    EXPECT_EQ(aValues, (std::vector<std::string>{"b", "a"}));
+    table.Clear();
+    EXPECT_FALSE(table.Lookup("M", aValues));
+    EXPECT_EQ(table.RemoveName("M"), 0);
 
     // A missing product is stored as version, product code, quantity and reads back alike.
     CMissingProductInfo missing;
@@ -386,4 +480,71 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
     for (int i = 1; i < 5; ++i)
         EXPECT_EQ(process.m_StepsA[0].m_nValues[i], 0);
     EXPECT_EQ(process.m_fTime, 2.5f);
+}
+
+// A process is stored at version 3 with each step's values in the order 1, 2, 3, 5, 4; a
+// version-2 record lacks value 4, and the steps read join those the lists already hold. A detail
+// record is stored as name, numbers, attached object and scale; one of version 1 has no scale.
+TEST(SmallRecords, ProcessStepsAndDetailRecordsKeepTheirStoredOrder)
+{
+    CMachineProcess process;
+    CMachineProcess::CStep step;
+    step.m_strName = "S";
+    for (int i = 0; i < 5; ++i)
+        step.m_nValues[i] = i + 1;
+    process.m_StepsB.push_back(step);
+    CArchive out;
+    process.Serialize(out);
+    CArchive expected;
+    expected << std::int32_t(3) << std::int32_t(1) << std::int32_t(0) << std::int32_t(1)
+             << std::string("S") << std::int32_t(1) << std::int32_t(2) << std::int32_t(3)
+             << std::int32_t(5) << std::int32_t(4) << 10.0f;
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
+    CArchive v2;
+    v2 << std::int32_t(2) << std::int32_t(0) << std::int32_t(1) << std::string("S2")
+       << std::int32_t(6) << std::int32_t(7) << std::int32_t(8) << std::int32_t(9)
+       << std::int32_t(0) << 1.5f;
+    CArchive in(v2.GetBuffer());
+    process.m_StepsA.push_back(step);
+    process.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(process.m_bEnabled, 0);
+    ASSERT_EQ(process.m_StepsA.size(), 2u);
+    EXPECT_EQ(process.m_StepsA[0].m_strName, "S");
+    const std::int32_t aRead[5] = {6, 7, 8, 0, 9};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(process.m_StepsA[1].m_nValues[i], aRead[i]) << i;
+    EXPECT_EQ(process.m_StepsB.size(), 1u);
+    EXPECT_EQ(process.m_fTime, 1.5f);
+
+    CThreeDDetailInfo detail;
+    EXPECT_EQ(detail.m_fScale[2], 1.0f);
+    detail.m_strName = "D";
+    detail.m_nNumbers[11] = 12;
+    detail.m_fScale[0] = 2.0f;
+    CArchive detailOut;
+    detail.Serialize(detailOut);
+    CArchive detailExpected;
+    detailExpected << std::int32_t(2) << std::string("D");
+    for (int i = 0; i < 12; ++i)
+        detailExpected << std::int32_t(i == 11 ? 12 : 0);
+    detailExpected.WriteObject(nullptr);
+    detailExpected << 2.0f << 1.0f << 1.0f;
+    EXPECT_EQ(detailOut.GetBuffer(), detailExpected.GetBuffer());
+
+    CArchive v1;
+    v1 << std::int32_t(1) << std::string("OLD");
+    for (int i = 0; i < 12; ++i)
+        v1 << std::int32_t(i);
+    v1.WriteObject(nullptr);
+    CArchive v1In(v1.GetBuffer());
+    CThreeDDetailInfo old;
+    old.Serialize(v1In);
+    EXPECT_EQ(v1In.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_strName, "OLD");
+    EXPECT_EQ(old.m_nNumbers[11], 11);
+    EXPECT_EQ(old.m_pAttached, nullptr);
+    for (float f : old.m_fScale)
+        EXPECT_EQ(f, 1.0f);
 }

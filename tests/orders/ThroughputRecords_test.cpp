@@ -3,7 +3,10 @@
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -149,10 +152,50 @@ TEST(CThroughPutRecorder, RecordsWriteBackByteIdentical)
     EXPECT_EQ(otherCopy.ExportCsv(), rec.ExportCsv());
 }
 
+// A model file carries the recorder whole: opened again, its records answer and export as
+// before, the reopened recorder belongs to its new document, and that document's run reset
+// clears it.
+TEST(CThroughPutRecorder, AModelFileCarriesTheRecordsToTheOpenedDocument)
+{
+    CQoremuDoc doc;
+    auto* pRec = dynamic_cast<CThroughPutRecorder*>(doc.GetRecord().m_pThroughPutRecorder.get());
+    ASSERT_NE(pRec, nullptr);
+    Fill(*pRec);
+    pRec->m_nFlag = 7;
+    pRec->m_Timer.SetElapsed(42.0);
+    CArchive out;
+    doc.WriteModel(out);
+    const std::string strPath = qpath::CreateTempFile("qoremu_throughput_model_");
+    {
+        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                   static_cast<std::streamsize>(out.GetBuffer().size()));
+        ASSERT_TRUE(file.good());
+    }
+    CQoremuDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(strPath));
+    std::filesystem::remove(strPath);
+    auto* pRead = dynamic_cast<CThroughPutRecorder*>(again.GetRecord().m_pThroughPutRecorder.get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_pDocument, &again);
+    EXPECT_EQ(pRead->m_nFlag, 7);
+    EXPECT_DOUBLE_EQ(pRead->m_Timer.GetElapsed(), 42.0);
+    EXPECT_DOUBLE_EQ(pRead->m_Timer.GetLimit(), 300.0);
+    EXPECT_EQ(pRead->m_DeviceNames, (std::vector<std::string>{"C1", "C2", "D3"}));
+    EXPECT_EQ(pRead->GetRecordCount(), 2);
+    EXPECT_DOUBLE_EQ(pRead->GetMaxForDevices(1, {"C1", "C2"}), 9.0);
+    EXPECT_EQ(pRead->ExportCsv(), pRec->ExportCsv());
+    again.OnSimulationReset();
+    EXPECT_EQ(pRead->GetRecordCount(), 0);
+    EXPECT_EQ(pRead->ExportCsv(), ""); // no device names left: an empty file
+}
+
 TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)
 {
     WorkProcRecord record;
     EXPECT_EQ(record.m_nValue, 0);
+    EXPECT_TRUE(record.m_strText.empty());
+    EXPECT_EQ(record.m_Time.Format("%Y-%m-%d %H:%M:%S"), "1899-12-30 00:00:00"); // zero time
     record.m_Time = CDateTime(2026, 5, 6, 7, 8, 9);
     record.m_strText = "工程";
     record.m_nValue = -42;
@@ -164,4 +207,16 @@ TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)
     EXPECT_EQ(pCopy->m_Time.Format("%Y-%m-%d %H:%M:%S"), "2026-05-06 07:08:09");
     EXPECT_EQ(pCopy->m_strText, "工程");
     EXPECT_EQ(pCopy->m_nValue, -42);
+
+    // Its stored form is the time, the text and the number, with no version word before them.
+    CArchive fields;
+    record.Serialize(fields);
+    CArchive expected;
+    CDateTime time = record.m_Time;
+    std::string strText = record.m_strText;
+    std::int32_t nValue = record.m_nValue;
+    expected.Field(time);
+    expected.Field(strText);
+    expected.Field(nValue);
+    EXPECT_EQ(fields.GetBuffer(), expected.GetBuffer());
 }

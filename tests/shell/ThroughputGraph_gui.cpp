@@ -149,6 +149,41 @@ TEST(CThroughputGraphPage, NoDeviceGivesScaleOneAndTheComboSetsTheKind)
     EXPECT_GT(nBlack, 50);
 }
 
+// The page paints the selected device's series point by point: on a 700 x 300 page (margins 30,
+// 30, 30, 300) the plot is 370 x 240 from (30, 270); five records give an x step of 74, and the
+// largest load count 5 a y scale of 6, so 40 pixels a count. Value k sits at the (k + 1)-th step.
+TEST(CThroughputGraphPage, PaintsTheYScaleAndEachValueAtItsStep)
+{
+    App();
+    CThroughPutRecorder rec;
+    FillRecorder(rec, 5);
+    CThroughputGraphPage page(&rec);
+    page.resize(700, 300);
+    QImage image = WhiteImage(700, 300);
+    // No device selected: a y scale of 1, so the two y ticks are the plot's bottom and top.
+    page.PaintGraph(image);
+    EXPECT_TRUE(IsBlack(image, 27, 270));
+    EXPECT_TRUE(IsBlack(image, 27, 30));
+    EXPECT_FALSE(IsBlack(image, 27, 150));
+
+    page.GetDeviceList()->item(0)->setSelected(true);
+    image = WhiteImage(700, 300);
+    page.PaintGraph(image);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(IsBlack(image, 30 + 74 * (k + 1), 270 - 40 * (k + 1)));
+    }
+    // Nothing is drawn left of the first value inside the plot.
+    for (int y = 32; y < 268; ++y)
+        ASSERT_FALSE(IsBlack(image, 80, y)) << y;
+    // Y ticks 4 pixels long at every count, none between.
+    for (int n = 0; n <= 6; ++n)
+        EXPECT_TRUE(IsBlack(image, 27, 270 - 40 * n)) << n;
+    EXPECT_FALSE(IsBlack(image, 27, 250));
+    EXPECT_FALSE(IsBlack(image, 25, 230));
+}
+
 TEST(CThroughputDlg, TakesWholeNumbersFromZeroToTen)
 {
     App();
@@ -201,6 +236,9 @@ TEST(CWorkInfoDialog, ListsCartonsOnlyWithTheirTotal)
     CGLBox box;
     std::vector<CGLElement*> loads{&pallet, &box};
     CWorkInfoDialog dlg;
+    // The outside list, once set, is the one listed, even beside cartons of the own list.
+    std::unique_ptr<CGLBoxOfCarton> own(Carton("OWN", "", 4, "L0"));
+    dlg.GetOwnList() = {own.get()};
     dlg.SetOutsideList(&loads);
     dlg.FillList();
     EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 0);
