@@ -1245,6 +1245,7 @@ TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
     EXPECT_FALSE(
         job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, CAGE, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
     pStation->GetWorkList().clear();
+    delete pPlace; // taken out of the station by hand
 }
 
 // Reserving by sorting code walks the station's cages of the destination: one at its count

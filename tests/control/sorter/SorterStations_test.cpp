@@ -37,11 +37,16 @@ struct SChute
     }
     ~SChute()
     {
-        // The places a station reserved are its own; the loads are the test's.
+        terminal.m_WorkList.clear();
+        station.m_WorkList.clear();
+    }
+    // The places the station reserved are its own; the loads it holds are the test's. Called
+    // while every load it holds is still there.
+    void DropReservedPlaces()
+    {
         for (CGLElement* p : station.m_WorkList)
             if (p != nullptr && p->IsDummy())
                 delete p;
-        terminal.m_WorkList.clear();
         station.m_WorkList.clear();
     }
     CGLBoxOfCarton* Carton(int bLine, int bGroup)
@@ -704,6 +709,7 @@ TEST(SorterCaseSupply, RowsOfTheBatchNumberAndTheStationsExactChuteAskForItOnce)
         EXPECT_EQ(nCount, c.nAnswer ? c.nRequested : -1);
         EXPECT_EQ(jobs.m_Jobs.size(), static_cast<std::size_t>(c.nRequested));
         EXPECT_EQ(a.s.ctrl.m_CaseSupplyChutes.Find("05") != nullptr, c.nRequested > 0);
+        a.DropReservedPlaces();
     }
 }
 
@@ -761,6 +767,7 @@ TEST(SorterCaseSupply, EachRequestedChuteIsReportedOnceItsStationHoldsACase)
     EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("05"), "JOB_REQUESTED");
     EXPECT_EQ(a.s.ctrl.m_nCaseSupplyOutstanding, 0);
     p2.m_WorkList.clear();
+    a.DropReservedPlaces();
 }
 
 // A new requester's marker and settings, its property lists, its type defaults in the profile
