@@ -1,6 +1,8 @@
 #include "../support/TestElements.h"
 #include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
+#include "elements/BASEWork.h"
+#include "elements/GL3DDimension.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -166,32 +168,15 @@ TEST(NamedConnections, JobRequestsReachJobManagersOnly)
     EXPECT_EQ(FindJobManager(pRequester, "JobRequestConnect1"), pFirst);
 }
 
-namespace
-{
-class CBatchLoad : public CTestElement
-{
-public:
-    CBatchLoad() : CTestElement("LOAD", 0, &testclasses::kBox) {}
-    const std::string& GetBatchID() override { return m_strBatch; }
-    std::string m_strBatch = "BATCH7";
-};
-
-class CDimensionLine : public CTestElement, public CConnectionSignalReceiver
-{
-public:
-    explicit CDimensionLine(const std::string& strName) : CTestElement(strName) {}
-    void UpdateFor(CGLElement* pMeasured) override { m_Measured.push_back(pMeasured); }
-    CElementList m_Measured;
-};
-} // namespace
-
 // The request carries the load's batch and the caller's number; with no manager among the
 // targets nothing is sent and nothing is made.
 TEST(NamedConnections, JobRequestCarriesTheBatchOfItsLoad)
 {
     CTestElement requester("REQ"), plain("PLAIN");
     CTestJobManager manager("JM");
-    CBatchLoad load;
+    CBASEWork load;
+    load.m_strName = "LOAD";
+    load.SetBatchID("BATCH7");
     AddNamedConnectionPair("JobRequestConnect2", &requester, &plain);
     SendJobRequest("JobRequestConnect2", &requester, &load, 0, "T", true);
     AddNamedConnectionPair("JobRequestConnect2", &requester, &manager);
@@ -207,15 +192,25 @@ TEST(NamedConnections, JobRequestCarriesTheBatchOfItsLoad)
 TEST(NamedConnections, IncomingWalksAndCopies)
 {
     CTestElement measured("M"), other("O"), c1("C1"), c2("C2");
-    CDimensionLine line1("DIM1"), line2("DIM2"), unrelated("DIM3");
+    // Dimensions showing a length: those measuring M follow its new length, one linked to it
+    // by another name keeps its own.
+    CGL3DDimension line1, line2, unrelated;
+    for (CGL3DDimension* p : {&line1, &line2, &unrelated})
+    {
+        p->SetValueKind(1);
+        p->SetLength(1.0f);
+    }
+    measured.SetLength(1.0f);
+    other.SetLength(1.0f);
     AddNamedConnectionPair("DimensionConnect", &line1, &measured);
     AddNamedConnectionPair("HelpConnect", &unrelated, &measured);
     AddNamedConnectionPair("DimensionConnect", &line2, &measured);
     AddNamedConnectionPair("DimensionConnect", &line1, &other);
+    measured.SetLength(4.5f);
     UpdateDimensionLines(&measured);
-    EXPECT_EQ(line1.m_Measured, (CElementList{&measured}));
-    EXPECT_EQ(line2.m_Measured, (CElementList{&measured}));
-    EXPECT_TRUE(unrelated.m_Measured.empty());
+    EXPECT_FLOAT_EQ(line1.GetLength(), 4.5f);
+    EXPECT_FLOAT_EQ(line2.GetLength(), 4.5f);
+    EXPECT_FLOAT_EQ(unrelated.GetLength(), 1.0f);
 
     CConnectionPos pos;
     EXPECT_FALSE(HasIncomingConnectionFromClass(&measured, &testclasses::kBox, "HelpConnect", pos));
