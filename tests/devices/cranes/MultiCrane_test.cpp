@@ -28,6 +28,26 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
+// A two-carriage crane "MC" in a test document and its output section "OUT" (outward, mode 2);
+// prepare sets the crane up before the section is attached to it.
+struct SCraneAndExit
+{
+    explicit SCraneAndExit(const std::function<void(CGLMultiCrane&)>& prepare = nullptr)
+    {
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        if (prepare)
+            prepare(crane);
+        crane.AttachIOSection(&out);
+    }
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    CGLMultiCrane crane;
+};
+
 // A partner that keeps the messages the crane answers it with.
 struct CAnswerKeeper : CGLElement
 {
@@ -823,17 +843,10 @@ TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
     for (const char* pszCode : {"NONE-1", ""})
     {
         SCOPED_TRACE(pszCode);
-        CTestDocServices doc;
         CGLPallet pallet;
-        CGLIOSection2 out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(0);
-        crane.AttachIOSection(&out);
+        SCraneAndExit c([](CGLMultiCrane& m) { m.SetTrackMode(0); });
+        CTestDocServices& doc = c.doc;
+        CGLMultiCrane& crane = c.crane;
         pallet.SetLocation(1, 2, 1);
         ASSERT_TRUE(crane.AddRackPalletN(&pallet, 1));
         // With no code the only pallet stands in a blocked cell and no other is left.
@@ -861,16 +874,11 @@ TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
 
 TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
 {
-    CTestDocServices doc;
     std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetDirection(1);
-    out.SetMode(2);
-    CGLMultiCrane crane;
-    crane.m_strName = "MC";
-    crane.SetDocument(&doc);
-    crane.AttachIOSection(&out);
+    SCraneAndExit c;
+    CTestDocServices& doc = c.doc;
+    CGLIOSection2& out = c.out;
+    CGLMultiCrane& crane = c.crane;
     auto stored = [&](int nBank, int nBay, int nLevel)
     {
         pallets.push_back(std::make_unique<CGLPallet>());
@@ -948,17 +956,10 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
 // with none usable left it is refused.
 TEST(CGLMultiCraneJobs, ARetrievalPastABlockedPalletTakesTheFullestListsFirstUsablePallet)
 {
-    CTestDocServices doc;
     std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetDirection(1);
-    out.SetMode(2);
-    CGLMultiCrane crane;
-    crane.m_strName = "MC";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    crane.AttachIOSection(&out);
+    SCraneAndExit c([](CGLMultiCrane& m) { m.SetDoubleRack(1); });
+    CTestDocServices& doc = c.doc;
+    CGLMultiCrane& crane = c.crane;
     for (const Cell& c : {Cell{1, 5, 1}, Cell{3, 4, 1}, Cell{3, 5, 1}, Cell{3, 6, 1}})
     {
         pallets.push_back(std::make_unique<CGLPallet>());
@@ -1012,16 +1013,11 @@ TEST(CGLMultiCraneJobs, ARetrievalPastABlockedPalletTakesTheFullestListsFirstUsa
 // "UNKNOWN" or empty: "UNKOWN" is a name to look for and a destination to give.
 TEST(CGLMultiCraneJobs, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty)
 {
-    CTestDocServices doc;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetDirection(1);
-    out.SetMode(2);
     CGLPallet pallet; // outlives the crane, which lets go of it first
-    CGLMultiCrane crane;
-    crane.m_strName = "MC";
-    crane.SetDocument(&doc);
-    crane.AttachIOSection(&out);
+    SCraneAndExit c;
+    CTestDocServices& doc = c.doc;
+    CGLIOSection2& out = c.out;
+    CGLMultiCrane& crane = c.crane;
     pallet.m_strName = "A";
     pallet.SetLocation(2, 4, 1);
     ASSERT_TRUE(crane.AddRackPalletN(&pallet, 2));
