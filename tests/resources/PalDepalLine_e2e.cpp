@@ -6,6 +6,7 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "tests/resources/PalletLineRun.h"
+#include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -147,4 +148,70 @@ TEST(PalDepalLine, AModelSavedWhileAPalletIsBuiltGoesOnBuildingIt)
     }
     EXPECT_EQ(accepted(copy), accepted(doc));
     EXPECT_NE(accepted(doc).find(" 1"), std::string::npos) << "pallets and boxes went through";
+}
+
+// Saved while the depalletizing section is breaking a pallet down, with some of its boxes handed
+// out and some still set aside, and opened again: the copy hands out the rest of them one per
+// work interval as the running line does and lets the emptied pallet go in the same step.
+TEST(PalDepalLine, AModelSavedWhileAPalletIsBrokenDownGoesOnUnloadingIt)
+{
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, BuiltLineModelBytes(BuildPalDepalLineModel), &strError))
+        << strError;
+    CGLPalDepalSectionConveyer* pBreak = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(p);
+            pSection && pSection->IsDepalletizer())
+            pBreak = pSection;
+    ASSERT_NE(pBreak, nullptr);
+    StartLineRun(doc);
+    int nSteps = 0;
+    for (; nSteps < 1200; ++nSteps)
+    {
+        doc.SimulationStep();
+        if (pBreak->TestFormFlag(CGLPalDepalSectionConveyer::FLAG_UNLOADING) &&
+            pBreak->GetUnloadList().size() == 3)
+            break;
+    }
+    ASSERT_LT(nSteps, 1200) << "no pallet half broken down";
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+    auto* pCopied = dynamic_cast<CGLPalDepalSectionConveyer*>(copy.FindElement(pBreak->GetName()));
+    ASSERT_NE(pCopied, nullptr);
+    EXPECT_TRUE(pCopied->TestFormFlag(CGLPalDepalSectionConveyer::FLAG_UNLOADING));
+    EXPECT_EQ(pCopied->GetUnloadList().size(), 3u);
+    EXPECT_EQ(pCopied->m_nWorkCount, pBreak->m_nWorkCount);
+    copy.SetEndTime(0);
+    copy.SetFixedStep(1.0);
+    copy.SetMaxSubStep(0.1);
+    copy.StartSimulation();
+    // Where every load on a conveyor or section is, and what the depalletizer still has to do.
+    auto state = [](CQoremuDoc& d, const std::string& strBreak, int nStep)
+    {
+        std::vector<std::string> lines;
+        AppendLoadTrace(d, nStep, lines);
+        if (auto* p = dynamic_cast<CGLPalDepalSectionConveyer*>(d.FindElement(strBreak)))
+        {
+            std::string strLine = std::to_string(nStep) + " unload";
+            for (CGLElement* pBox : p->GetUnloadList())
+                strLine += " " + pBox->GetName();
+            for (CGLElement* pPallet : p->m_WorkList)
+                strLine += " on " + pPallet->GetName() + " " +
+                           std::to_string(pPallet->GetWorkList().size());
+            lines.push_back(strLine);
+        }
+        return lines;
+    };
+    bool bEmptied = false;
+    for (int i = 0; i < 30; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+        ASSERT_EQ(state(copy, pBreak->GetName(), i), state(doc, pBreak->GetName(), i));
+        bEmptied = bEmptied || pBreak->GetUnloadList().empty();
+    }
+    EXPECT_TRUE(bEmptied) << "the pallet was not emptied";
+    copy.CloseDocument();
+    doc.CloseDocument();
 }

@@ -325,6 +325,15 @@ TEST_F(ConveyerDraw, GuideDrawsAMarkerAtTheFarEndOrAtBothEndsWhenTwoWay)
     Render(EView::Oblique, &guide);
     EXPECT_TRUE(marker(-0.68));
     EXPECT_TRUE(marker(0.73));
+    // A hidden guide is drawn only while it is selected.
+    guide.SetVisible(0);
+    Render(EView::Oblique, &guide);
+    EXPECT_FALSE(marker(-0.68));
+    EXPECT_FALSE(marker(0.73));
+    guide.SetSelected(1);
+    Render(EView::Oblique, &guide);
+    EXPECT_TRUE(marker(-0.68));
+    EXPECT_TRUE(marker(0.73));
 }
 
 TEST_F(ConveyerDraw, TurnerAndGuideArePickedByTheirIds)

@@ -2,11 +2,13 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLRectifyDevice.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -135,4 +137,33 @@ TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoa
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(pConveyor->m_WorkList2.size(), 1u);
     EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
+}
+
+// A walk-direction guide placed by its command is a one-way line 2 m long, 0.05 wide and high, in
+// grey; it only ever takes sizes from 0.05 to 100 and is listed for the walking workers, not
+// stepped.
+TEST(ConveyerPlacement, AGuideIsPlacedAsAThinGreyOneWayLine)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 1.0, 0.0, 2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33905));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLRectifyDevice*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Prefix(p->GetName()), "RECTIFY_DEVICE_");
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionY(), 2.0f);
+    EXPECT_EQ(std::vector<float>({p->GetLength(), p->GetWidth(), p->GetHeight()}),
+              std::vector<float>({2.0f, 0.05f, 0.05f}));
+    EXPECT_EQ(std::vector<float>({p->GetColor1R(), p->GetColor1G(), p->GetColor1B()}),
+              std::vector<float>({0.4f, 0.4f, 0.4f}));
+    EXPECT_EQ(p->GetDirectionMode(), 0); // one-way
+    EXPECT_TRUE(doc.IsInRectifyList(p));
+    EXPECT_FALSE(doc.IsInStepList(p));
+    for (int nKind : {1, 2, 3})
+    {
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(nKind, 0), 0.05f) << nKind;
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(nKind, 1), 100.0f) << nKind;
+    }
 }

@@ -105,6 +105,25 @@ public:
     std::vector<std::string> m_Loads;
 };
 
+// A document that keeps what is traced to it.
+class CTraceKeepingDoc : public CQoremuDoc
+{
+public:
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity;
+        int nKind;
+    };
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<SLine> m_Lines;
+};
+
 // A headless model run in fixed steps of dt, one sub-step per step, in a document of TDoc.
 template <class TDoc = CQoremuDoc> class CConveyerModelOf
 {

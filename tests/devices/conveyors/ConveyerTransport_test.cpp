@@ -259,28 +259,6 @@ TEST(CGLConveyer, SideLoadingPlacesTheLoadByPositionAndTurnsIt)
     EXPECT_EQ(pMid->GetParentDevice(), pConv);
 }
 
-namespace
-{
-// A document that keeps what is traced to it.
-class CTraceKeepingDoc : public CQoremuDoc
-{
-public:
-    struct SLine
-    {
-        std::string strText;
-        int nSeverity;
-        int nKind;
-    };
-    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
-                    const CGLElement* pElement) override
-    {
-        m_Lines.push_back({strText, nSeverity, nKind});
-        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
-    }
-    std::vector<SLine> m_Lines;
-};
-} // namespace
-
 // Each load put on from the side, onto an empty conveyor or between loads, is traced as inserted
 // (kind 3, severity 2) before its arrival; a refused one is not.
 TEST(CGLConveyer, SideLoadingTracesEachInsertionBeforeTheArrival)

@@ -33,7 +33,8 @@ std::vector<std::uint8_t> Store(CGLConveyer& conv)
 }
 
 // The conveyor part of an old record, from the version on, with fixed recognisable values.
-void WriteOldConveyerPart(CArchive& ar, int v)
+void WriteOldConveyerPart(CArchive& ar, int v,
+                          const std::vector<std::int32_t>& aOldBranch = {1, 0, 7, 1})
 {
     auto i = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
     auto f = [&ar](float x) { ar << x; };
@@ -118,16 +119,17 @@ void WriteOldConveyerPart(CArchive& ar, int v)
     if (v > 19)
         i(0);
     if (v == 21)
-        ar.WriteValueArray(std::vector<std::int32_t>{1, 0, 7, 1});
+        ar.WriteValueArray(aOldBranch);
 }
 
 // An old record as stored: a current element record, then the conveyor part of version v.
-std::vector<std::uint8_t> OldRecord(int v)
+std::vector<std::uint8_t> OldRecord(int v,
+                                    const std::vector<std::int32_t>& aOldBranch = {1, 0, 7, 1})
 {
     CGLConveyer source;
     CArchive ar;
     source.CGLElement::Serialize(ar);
-    WriteOldConveyerPart(ar, v);
+    WriteOldConveyerPart(ar, v, aOldBranch);
     return ar.GetBuffer();
 }
 
@@ -388,8 +390,15 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
         EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.8f);
         EXPECT_FLOAT_EQ(conv.m_fLength, 2.0f);
     }
-    SetCtrlKeyStateProvider(previous);
     EXPECT_EQ(profile.Read(), strBefore);
+    // Nor is a missing file made while Ctrl is held.
+    std::filesystem::remove(profile.m_strPath);
+    {
+        CGLConveyer conv;
+        EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.8f);
+    }
+    SetCtrlKeyStateProvider(previous);
+    EXPECT_FALSE(std::filesystem::exists(profile.m_strPath));
 }
 
 // A switch that the kind's section lacks is filled in with the key's fixed default, not with the
@@ -558,19 +567,34 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
         }
     }
     {
-        SCOPED_TRACE("v21: the old branch array");
-        CGLConveyer conv;
-        CArchive in(OldRecord(21));
-        conv.Serialize(in);
-        EXPECT_EQ(in.GetBytesLeft(), 0u);
-        EXPECT_EQ(conv.m_dwConveyerFlags, CONVEYER_FLAG_BRANCHING | CONVEYER_FLAG_STOP_ON_RULES);
-        ASSERT_EQ(conv.GetBranchRuleRows().size(), 1u);
-        const auto& row = conv.GetBranchRuleRows()[0]->m_aTexts;
-        ASSERT_EQ(row.size(), 3u);
-        EXPECT_EQ(row[0], "USE_BUNKI");
-        EXPECT_EQ(row[1], "7");
-        EXPECT_EQ(row[2], "0 的时侯，通过"); // the rule text of string 12139
-        EXPECT_FALSE(conv.GetBranchLogic().IsFirstInUse());
+        // The first value switches branching on, the fourth the stop on the rules; the third
+        // is the row's count. No branch logic follows the array in such a record.
+        struct
+        {
+            std::vector<std::int32_t> aValues;
+            std::uint32_t dwFlags;
+            const char* pszCount;
+        } const aCases[] = {
+            {{1, 0, 7, 1}, CONVEYER_FLAG_BRANCHING | CONVEYER_FLAG_STOP_ON_RULES, "7"},
+            {{1, 0, 4, 0}, CONVEYER_FLAG_BRANCHING, "4"},
+            {{0, 1, 2, 1}, CONVEYER_FLAG_STOP_ON_RULES, "2"},
+        };
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message() << "v21: the old branch array " << c.pszCount);
+            CGLConveyer conv;
+            CArchive in(OldRecord(21, c.aValues));
+            conv.Serialize(in);
+            EXPECT_EQ(in.GetBytesLeft(), 0u);
+            EXPECT_EQ(conv.m_dwConveyerFlags, c.dwFlags);
+            ASSERT_EQ(conv.GetBranchRuleRows().size(), 1u);
+            const auto& row = conv.GetBranchRuleRows()[0]->m_aTexts;
+            ASSERT_EQ(row.size(), 3u);
+            EXPECT_EQ(row[0], "USE_BUNKI");
+            EXPECT_EQ(row[1], c.pszCount);
+            EXPECT_EQ(row[2], "0 的时侯，通过"); // the rule text of string 12139
+            EXPECT_FALSE(conv.GetBranchLogic().IsFirstInUse());
+        }
     }
     {
         SCOPED_TRACE("v12 is written back as v27 with the later items at their initial values");

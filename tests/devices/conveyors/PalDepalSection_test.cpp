@@ -392,7 +392,50 @@ TEST(CGLPalDepalSectionConveyer, BadUnloadCountsStopTheRunAndUnloadNothing)
         EXPECT_TRUE(line.pSection->GetUnloadList().empty());
         EXPECT_FALSE(line.pSection->IsPalletCompleted());
         EXPECT_FALSE(line.pLoad->HasBit(CSection::LOAD_BEING_UNLOADED));
+        // Resumed, the run stops on the same error again within a work interval (2 s), and still
+        // nothing is unloaded.
+        messages.Clear();
+        line.model.m_doc.StartSimulation();
+        for (int i = 0; i < 41 && line.model.m_doc.IsRunning(); ++i)
+            line.model.m_doc.SimulationStep();
+        EXPECT_FALSE(line.model.m_doc.IsRunning()) << c.pszMessage;
+        EXPECT_TRUE(messages.Contains(c.pszMessage)) << c.pszMessage;
+        EXPECT_TRUE(line.pBoxes->m_Arrived.empty());
+        EXPECT_TRUE(line.pSection->GetUnloadList().empty());
+        EXPECT_FALSE(line.pLoad->HasBit(CSection::LOAD_BEING_UNLOADED));
     }
+}
+
+// A box that the marker's next element has no place for stays first in the unload list: nothing
+// leaves the pallet while the conveyor there is stopped, and once it runs again the first box is
+// the first to come, at the latest a work interval later, the others after it one per interval.
+TEST(CGLPalDepalSectionConveyer, ARefusedBoxStaysFirstAndGoesWhenThereIsRoomAgain)
+{
+    CDepalletLine line(0);
+    UnlinkElementFrom(line.pSection->GetMarker(), line.pBoxes);
+    CGLConveyer* pOut = line.model.AddConveyer("OUT", 4.0f);
+    line.model.Link(line.pSection->GetMarker(), pOut);
+    pOut->SetPower(0); // stopped: it offers no room
+    line.model.Step(200);
+    EXPECT_TRUE(pOut->GetWorkList().empty());
+    ASSERT_EQ(line.pSection->GetUnloadList().size(), 3u);
+    EXPECT_EQ(line.pSection->GetUnloadList().front()->GetName(), "B1");
+    EXPECT_EQ(line.pLoad->GetWorkList().size(), 3u);
+    EXPECT_EQ(line.pBoxManager->m_Loads.size(), 3u); // the requests went once
+    pOut->SetPower(1);
+    int nFirst = -1;
+    for (int i = 0; i < 41 && nFirst < 0; ++i)
+    {
+        line.model.Step();
+        if (!pOut->GetWorkList().empty())
+            nFirst = i;
+    }
+    ASSERT_GE(nFirst, 0) << "no box came within a work interval";
+    EXPECT_EQ(pOut->GetWorkList().back()->GetName(), "B1");
+    line.model.Step(40);
+    ASSERT_EQ(pOut->GetWorkList().size(), 2u);
+    EXPECT_EQ(pOut->GetWorkList().back()->GetName(), "B2");
+    EXPECT_EQ(line.pSection->GetUnloadList().size(), 1u);
 }
 
 TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)

@@ -22,7 +22,7 @@ struct CTurnLine
         p->SetWidth(fWidth);
         return p;
     }
-    CConveyerModel model;
+    CConveyerModelOf<CTraceKeepingDoc> model;
     CGLPartTurn* pTurn = nullptr;
     CTestSink* pSink = nullptr;
 };
@@ -30,6 +30,8 @@ struct CTurnLine
 
 TEST(CGLPartTurn, TurnsAPassingLoadAndAnswersRoomForTheTurnedLoad)
 {
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
     CTurnLine line(1.0f);
     CTestLoad* pLoad = line.Load(0.6f, 0.4f);
     EXPECT_FLOAT_EQ(line.pTurn->GetFreeRoom(nullptr, pLoad), 1.0f);
@@ -38,6 +40,13 @@ TEST(CGLPartTurn, TurnsAPassingLoadAndAnswersRoomForTheTurnedLoad)
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f);
     EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.6f);
+    // The arrival is traced as information (severity 0) of kind 1.
+    const auto& lines = line.model.m_doc.m_Lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].strText, "L arrived at here.");
+    EXPECT_EQ(lines[0].nSeverity, 0);
+    EXPECT_EQ(lines[0].nKind, 1);
+    CQoremuDoc::s_bTraceTexts = bWas;
 
     CTestLoad* pSquare = line.Load(0.5f, 0.5f);
     ASSERT_EQ(line.pTurn->AddBox(pSquare), 1);

@@ -1,13 +1,18 @@
-// A section conveyor that holds a turning load at its centre, in a model run by the document, and
-// the same model saved in the middle of the hold and opened again: the copy turns the load once,
-// holds it for what is left of the hold and hands it on in the same step as the running model.
+// A section conveyor, and a passing palletizing section, that hold a turning load at the centre,
+// in a model run by the document, and the same model saved in the middle of the hold and opened
+// again: the copy holds it for what is left of the hold and hands it on in the same step as the
+// running model.
+#include "control/BranchLogic.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,4 +97,102 @@ TEST(CGLSectionConveyerRun, AModelSavedMidHoldAtTheCentreHandsTheLoadOnAsTheRunn
     EXPECT_FLOAT_EQ(fTurnLeaving, -90.0f); // turned once
     doc.CloseDocument();
     copy.CloseDocument();
+}
+
+// A passing palletizing section of form 0 whose rules send every pallet to the branch exit:
+// coming in straight from behind, the pallet turns there, so it waits at the centre for the
+// hold time (1.5 s) and its leaving starts the entry block (3 s); coming in from the side it goes
+// straight through, without waiting and without the block. Saved half-way through the wait and
+// opened again, the copy lets the pallet go in the same step as the running model.
+TEST(CGLPalDepalSectionRun, ATurningPalletWaitsAtTheCentreForTheHoldTime)
+{
+    struct SCase
+    {
+        int nInlet; // 0 behind, 1 the +Z side
+        double dHold;
+        bool bEntryBlock;
+    };
+    for (const SCase& c : {SCase{0, 1.5, true}, SCase{1, 0.0, false}})
+    {
+        SCOPED_TRACE(c.nInlet);
+        RegisterAllClasses();
+        CQoremuDoc doc;
+        CModelBuilder b(doc, 20.0, 20.0);
+        CGLElement* pFeeder = AddStraightConveyor(b, 3.0f, 5.0f, 2.0, 0.0, 1.2);
+        auto* pSection = b.CreateAs<CGLPalDepalSectionConveyer>("CGLPalDepalSectionConveyer",
+                                                                "MULTI_FUNCTION_ST_", 6.0f, 5.0f);
+        pSection->m_nModeFlags = CGLPalDepalSectionConveyer::MODE_PASS;
+        pSection->GetBranchLogic().SetFirstInUse(false);
+        pSection->GetBranchLogic().SetModeFlags(16); // the second list holds: form 0's exit 3
+        // The room a pallet is taken in by is asked of that exit: every code to the branch exit.
+        pSection->m_nBranchMode = 2;
+        pSection->m_nDefaultExit = SECTION_END_MINUS_Z;
+        pSection->m_bHoldAtCentre = 1;
+        pSection->m_fCycleTime = 1.5f;
+        pSection->m_bEntryBlock = 1;
+        pSection->m_fEntryBlockTime = 3.0f;
+        pSection->OnParametersChanged();
+        b.Connect(pFeeder, pSection, c.nInlet);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 6.0f, 3.0f);
+        ASSERT_TRUE(ConnectElementsSimple(pSection, pSink, 1, 0));
+        CGLElement* pPallet = doc.CreatePallet();
+        ASSERT_NE(pPallet, nullptr);
+        const std::string strPallet = pPallet->GetName();
+        ASSERT_EQ(pFeeder->AddBox(pPallet), 1);
+
+        StartFixedStepRun(doc, 0.05, 0.05);
+        const float fCentre = pSection->GetLength() / 2.0f;
+        auto atCentre =
+            [fCentre](CQoremuDoc& d, const std::string& strLoad, const std::string& strSection)
+        {
+            CGLElement* p = d.FindElement(strLoad);
+            return p != nullptr && p->GetParentDevice() != nullptr &&
+                   p->GetParentDevice()->GetName() == strSection &&
+                   std::abs(p->GetLocalX() - fCentre) < 1e-5f;
+        };
+        int nStepsAtCentre = 0, nStep = 0;
+        for (; nStep < 400 && !atCentre(doc, strPallet, pSection->GetName()); ++nStep)
+            doc.SimulationStep();
+        ASSERT_LT(nStep, 400) << SectionLoadLine(doc, strPallet);
+        std::unique_ptr<CQoremuDoc> pCopy;
+        for (; nStep < 400 && atCentre(doc, strPallet, pSection->GetName()); ++nStep)
+        {
+            ++nStepsAtCentre;
+            if (c.dHold > 0.0 && nStepsAtCentre == 15)
+            {
+                pCopy = std::make_unique<CQoremuDoc>();
+                std::string strError;
+                ASSERT_TRUE(ReadModelBytes(*pCopy, WriteModelBytes(doc), &strError)) << strError;
+                StartFixedStepRun(*pCopy, 0.05, 0.05);
+            }
+            doc.SimulationStep();
+            if (pCopy)
+            {
+                pCopy->SimulationStep();
+                EXPECT_EQ(SectionLoadLine(*pCopy, strPallet), SectionLoadLine(doc, strPallet));
+            }
+        }
+        // Placed at the centre in the step it came there; every further step there was waiting.
+        EXPECT_NEAR((nStepsAtCentre - 1) * 0.05, c.dHold, 0.051);
+        EXPECT_EQ(pSection->m_EntryBlockTimer.IsRunning() != 0, c.bEntryBlock);
+        if (c.bEntryBlock)
+        {
+            EXPECT_DOUBLE_EQ(pSection->m_EntryBlockTimer.GetLimit(), 3.0);
+        }
+        // On to the branch: every step of the copy still as the running model's.
+        for (int i = 0; i < 60; ++i)
+        {
+            doc.SimulationStep();
+            if (pCopy)
+            {
+                pCopy->SimulationStep();
+                EXPECT_EQ(SectionLoadLine(*pCopy, strPallet), SectionLoadLine(doc, strPallet));
+            }
+        }
+        CGLElement* pGone = doc.FindElement(strPallet);
+        EXPECT_TRUE(pGone == nullptr || pGone->GetParentDevice() == pSink);
+        doc.CloseDocument();
+        if (pCopy)
+            pCopy->CloseDocument();
+    }
 }
