@@ -6,6 +6,7 @@
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/NykaTrack.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
@@ -15,8 +16,10 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -763,4 +766,43 @@ TEST(CGLSpecialPartSource, ItsReferencePointFollowsItsPlaceWithoutADrawing)
     s.pSource->GetLabelPosition(&x, &h, &y);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_FLOAT_EQ(y, 4.0f);
+}
+
+namespace
+{
+using SourceTypeDefaults = CTypeDefaultsFileTest;
+} // namespace
+
+// A new element reads its section of the type defaults; every key the file lacks is written back
+// with the element's own default, in the section's order.
+TEST_F(SourceTypeDefaults, EachElementWritesTheKeysItLacksInItsSectionsOrder)
+{
+    const struct
+    {
+        std::function<std::unique_ptr<CGLElement>()> make;
+        std::vector<std::string> lines;
+    } aCases[] = {
+        {[] { return std::make_unique<CGLSpecialPartSource>(); },
+         {"[Special Part Source]", "SourceLength=0.500000", "SourceHeight=0.700000",
+          "SourceWidth=0.500000", "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=51"}},
+        {[] { return std::make_unique<CGLNykaTrack>(); },
+         {"[Track]", "Length=2.000000", "Height=0.100000", "Width=1.000000", "Scale=1.000000",
+          "Color_1_Red=25", "Color_1_Green=204", "Color_1_Blue=204", "Color_2_Red=51",
+          "Color_2_Green=51", "Color_2_Blue=51", "Color_3_Red=102", "Color_3_Green=127",
+          "Color_3_Blue=204"}},
+        {[] { return std::make_unique<CGLNizumiDevice>(); },
+         {"[NizumiDevice]",      "Length=0.800000",     "Height=0.600000",    "Width=1.000000",
+          "CaseLength=0.200000", "CaseHeight=0.200000", "CaseWidth=0.200000", "BaraLength=0.100000",
+          "BaraHeight=0.100000", "BaraWidth=0.100000",  "Color_1_Red=102",    "Color_1_Green=76",
+          "Color_1_Blue=51",     "Color_2_Red=76",      "Color_2_Green=102",  "Color_2_Blue=38",
+          "Color_3_Red=76",      "Color_3_Green=102",   "Color_3_Blue=38",    "Form_1=1"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.lines.front());
+        WriteFile("");
+        const std::unique_ptr<CGLElement> pElement = c.make();
+        FlushProfileCache();
+        EXPECT_EQ(FileLines(), c.lines);
+    }
 }
