@@ -438,7 +438,8 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
 // An order scheduler hands the source a device order of two lists. A list without its
 // attributes refuses the order: the scheduler marks it failed, the cartons of the list before
 // stay queued, and neither the stock nor the slip manager hears of it. A list without order
-// lines is passed over and not counted: the stock hears the batch once.
+// lines is passed over and not counted: the stock hears the batch once. Either way the file is
+// done once the cartons made have left.
 TEST(CGLSpecialPartSource, AListWithoutAttributesRefusesTheOrderAndOneWithoutLinesIsPassedOver)
 {
     struct SCase
@@ -483,6 +484,13 @@ TEST(CGLSpecialPartSource, AListWithoutAttributesRefusesTheOrderAndOneWithoutLin
         EXPECT_EQ(s.pSource->GetCartonQueue()[1]->IsLoadMark1(), c.bAttributes ? 1 : 0);
         EXPECT_EQ(pStock->GetNameList(), c.announced);
         EXPECT_EQ(pManager->GetSlipCount(), c.nSlips);
+        // Once the cartons have left, the source tells the scheduler, which ends the file.
+        s.pNext->m_fRoom = 10.0f;
+        for (int i = 0; i < 2; ++i)
+            s.doc.SimulationStep();
+        EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+        EXPECT_EQ(pScheduler->GetEntries(s.pSource->GetName())->front()->m_nNumber,
+                  CGLOrderScheduler::ORDER_DONE);
     }
 }
 
