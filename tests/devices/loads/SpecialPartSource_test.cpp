@@ -224,6 +224,10 @@ TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueu
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath));
     EXPECT_EQ(s.Quantities(), (std::vector<int>{12, 12, 6, 12}));
     EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetBatchID(), "truck.2024");
+    // In the carton colour, 0.6, 0.2, 0.2 unless a record gave another.
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1R, 0.6f);
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1B, 0.2f);
     EXPECT_EQ(s.pSource->GetCurrentDataFile(), strPath);
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath)); // appended behind those still queued
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 8u);
@@ -712,12 +716,18 @@ TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
     const std::string strPath = folder.Write("x.txt", TruckLine("1"));
     s.pSource->ReadTruckFile(strPath);
     std::unique_ptr<CGLSpecialPartSource> pCopy(
-        RoundTrip<CGLSpecialPartSource>(s.pSource, nullptr, true));
+        RoundTrip<CGLSpecialPartSource>(s.pSource, &s.doc, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetCartonQueue().size(), 4u);
     EXPECT_EQ(pCopy->GetCartonQueue()[0]->GetProductCode(), "00000000000P10200000000000P204050003");
     EXPECT_FLOAT_EQ(pCopy->GetTransparency(), 0.5f);
     EXPECT_EQ(pCopy->GetCurrentDataFile(), strPath);
+    // A carton leaves with the transparency the record gave the source.
+    pCopy->SetNextDevice(s.pNext);
+    EXPECT_EQ(pCopy->TransferStep(0.5f, 0, nullptr), 1);
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 1u);
+    EXPECT_TRUE(s.pNext->m_WorkList[0]->IsTranslucent());
+    EXPECT_FLOAT_EQ(s.pNext->m_WorkList[0]->GetAlphaValue(), 0.5f);
 }
 
 TEST(CGLSpecialPartSource, ReadsEveryListedVersionAndRefusesANewerOne)
