@@ -6,6 +6,7 @@
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/NykaTrack.h"
 #include "devices/loads/PartSink.h"
@@ -801,6 +802,10 @@ TEST_F(SourceTypeDefaults, EachElementWritesTheKeysItLacksInItsSectionsOrder)
         std::vector<std::string> lines;
     } aCases[] = {
         {[] { return std::make_unique<CGLSpecialPartSource>(); },
+         {"[Special Part Source]", "SourceLength=0.500000", "SourceHeight=0.700000",
+          "SourceWidth=0.500000", "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=51"}},
+        // The communicating source keeps the special part source's section.
+        {[] { return std::make_unique<CGLCommSPPartSource>(); },
          {"[Special Part Source]", "SourceLength=0.500000", "SourceHeight=0.700000",
           "SourceWidth=0.500000", "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=51"}},
         {[] { return std::make_unique<CGLNykaTrack>(); },
