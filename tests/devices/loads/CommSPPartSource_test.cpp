@@ -201,12 +201,17 @@ TEST(CGLCommSPPartSource, EveryFailedOpenIsReportedAndStopsTheRun)
     pSource->SetNextDevice(pNext);
     pSource->SetPortIndex(kTestPort - 1);
     pSource->UpdateSerialLink();
+    // Cartons of a truck file the source already holds go on leaving, one per step.
+    CTempFolder files;
+    ASSERT_TRUE(pSource->ReadTruckFile(files.Write(
+        "truck.txt", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,2,100,80,40,6,30,4,X,1,7,B\n")));
     PrepareRun(doc, 0.5, 0.5);
     for (std::size_t nRun = 1; nRun <= 3; ++nRun)
     {
         doc.SimulationStep();
         EXPECT_EQ(messages.GetCount(), nRun);
         EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(pNext->m_WorkList.size(), nRun);
         doc.StartSimulation();
     }
     EXPECT_FALSE(pSource->GetSerialLink()->GetPort().IsOpen());

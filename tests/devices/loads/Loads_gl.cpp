@@ -11,6 +11,7 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/loads/SpecialPartSource.h"
 #include "devices/loads/StockProductSource.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -874,6 +875,34 @@ TEST_F(LoadDrawing, StockProductSourceDrawsFourSlabsInItsBatchColour)
         EXPECT_GT(CountOf(c.nChannel), 100);
         EXPECT_EQ(CountOf((c.nChannel + 1) % 3) + CountOf((c.nChannel + 2) % 3), 0);
     }
+}
+
+// The special part source stands as four boxes of its length and width and a fifth of its
+// height, the first centred on its position and each next 0.4 of its height higher, in Color1.
+TEST_F(LoadDrawing, SpecialPartSourceDrawsFourBoxesCentredOnItsPosition)
+{
+    CGLSpecialPartSource source; // 0.5 long, 0.5 wide, 0.7 high
+    source.SetPositionX(2.0f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { source.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], 0.28 * i - 0.07, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.28 * i + 0.07, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[0], 1.75, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0], 2.25, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[2], -0.25, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2], 0.25, 1e-4);
+    }
+    source.SetPositionX(0.0f);
+    source.SetColor1(0.0f, 0.0f, 1.0f);
+    BeginView(64, 64, 1.0);
+    source.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(2), 100);
+    EXPECT_EQ(CountOf(0) + CountOf(1), 0);
 }
 
 // The loading device's frame: a floor plate and a roof plate of a tenth of its height, the roof

@@ -2,6 +2,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLPickingPatternCatalogue.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
@@ -10,6 +11,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -517,4 +520,158 @@ TEST(CGLNizumiDevice, PassedCarriersTellTheOperatorsUnlessThePatternRepeats)
     EXPECT_EQ(r.pDevice->GetRemainingCarriers(), 1);
     EXPECT_EQ(pRepeatOperator->GetStatus(0), 2);
     EXPECT_EQ(r.pDevice->GetActiveBatch(), strRepeat);
+}
+
+// A batch runs with a second one queued; carriers come one a step. Saved after the first of the
+// batch's three carriers and opened again, the run goes on as the unsaved copy: the third
+// carrier ends the count, the operator starts the batch's record and its notice ends the batch,
+// the queued one starts and fills the fourth carrier, which ends it in turn.
+TEST(CGLNizumiDevice, AModelSavedMidBatchGoesOnAsTheUnsavedCopy)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CTempFolder folder;
+    const std::string strFirst =
+        folder.Write("E1990101.csv", Row("S", "C1", 10, 3) + Row("A", "C2", 2, 0, "P1") +
+                                         Row("A", "C2", 3, 0, "P2") + Row("D", "C3", 1, 0));
+    const std::string strSecond = folder.Write("E2990101.csv", Row("T", "C4", 4, 2));
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.5, 0.5);
+        auto* pDevice = AddTo<CGLNizumiDevice>(doc, "NIZUMI_DEVICE_");
+        // The next element: a loading device with no batch and no next element of its own
+        // keeps what it takes, unfilled.
+        auto* pHolder = AddTo<CGLNizumiDevice>(doc, "NIZUMI_DEVICE_", 2.0f);
+        pDevice->SetNextDevice(pHolder);
+        auto* pOperator = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+        AddNamedConnectionPair("ControlConnect1", pOperator, pDevice);
+        for (const std::string& strPath : {strFirst, strSecond})
+        {
+            pOperator->AddBatchRecord(strPath, "08:00");
+            pOperator->AnnounceBatchFile(strPath, nullptr);
+        }
+        ASSERT_EQ(pDevice->StartBatchFile(strFirst), 1);
+        ASSERT_EQ(pDevice->StartBatchFile(strSecond), 0); // queued
+        const std::string strDevice = pDevice->GetName(), strHolder = pHolder->GetName(),
+                          strOperator = pOperator->GetName();
+        CQoremuDoc opened;
+        CQoremuDoc* pRun = &doc;
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        int nCarrier = 0;
+        for (const char* pszCarrier : {"C1", "C2", "C3", "C4"})
+        {
+            if (++nCarrier == 2)
+            {
+                std::string strError;
+                pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+                ASSERT_NE(pRun, nullptr) << strError;
+                if (bReopen)
+                {
+                    pRun->SetFixedStep(0.5);
+                    pRun->SetMaxSubStep(0.5);
+                    pRun->StartSimulation();
+                }
+            }
+            auto* pRunDevice = dynamic_cast<CGLNizumiDevice*>(pRun->FindElementByName(strDevice));
+            auto* pRunHolder = dynamic_cast<CGLNizumiDevice*>(pRun->FindElementByName(strHolder));
+            auto* pRunOperator =
+                dynamic_cast<CGLBatchOperator*>(pRun->FindElementByName(strOperator));
+            ASSERT_TRUE(pRunDevice && pRunHolder && pRunOperator);
+            auto* pCarrier = AddTo<CGLOricon>(*pRun, "ORICON_");
+            pCarrier->SetBarCode(pszCarrier);
+            ASSERT_EQ(pRunDevice->AddBox(pCarrier), 1);
+            pRun->SimulationStep();
+            ASSERT_FALSE(pRunHolder->m_WorkList.empty());
+            CGLElement* pPassed = pRunHolder->m_WorkList.back();
+            std::string str = std::string(pszCarrier) + " batch " + pPassed->GetBatchID() + ":";
+            for (CGLElement* pLoad : pPassed->m_WorkList)
+                str += " " + pLoad->GetBarCode();
+            for (CGLElement* pLoad : pPassed->GetWorkList2())
+                str += " " + pLoad->GetBarCode();
+            str += "; left " + std::to_string(pRunDevice->GetRemainingCarriers()) + ", running " +
+                   (pRunDevice->GetActiveBatch() == strSecond  ? "second"
+                    : pRunDevice->GetActiveBatch() == strFirst ? "first"
+                                                               : "none") +
+                   ", queued " + std::to_string(pRunDevice->GetQueuedBatches().size()) +
+                   ", records " + std::to_string(pRunOperator->GetStatus(0)) +
+                   std::to_string(pRunOperator->GetStatus(1));
+            aRun.push_back(str);
+        }
+    }
+    EXPECT_EQ(aRuns[0],
+              (std::vector<std::string>{
+                  "C1 batch 1: S_S1 S_S2 S_S3 S_B1; left 2, running first, queued 1, records 22",
+                  "C2 batch 1: A_C1; left 1, running first, queued 1, records 22",
+                  "C3 batch 1: D_B1; left 1, running second, queued 0, records 32",
+                  "C4 batch 2: T_S1 T_S2; left 0, running none, queued 0, records 33"}));
+    EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
+// The class list ends with the six sizes, "JobArea", "WorkType" and "BatchID"; the standard list
+// drops Speed, BarCode and Form and adds the container and carton sizes as "Dimention-Case" and
+// "Dimention-Box". Set there, they size the loads the device builds; a JobArea set through the
+// class list chooses the batches taken.
+TEST(CGLNizumiDevice, ItsPropertyListsSetTheBatchesTakenAndTheSizesOfTheLoadsItBuilds)
+{
+    SDevice s;
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : GetClassProperties(s.pDevice))
+        names.push_back(p->GetName() + " " + PropertyKindName(p));
+    const std::vector<std::string> own = {
+        "OriconLength length", "OriconHeight length", "OriconWidth length",
+        "BoxLength length",    "BoxHeight length",    "BoxWidth length",
+        "JobArea text",        "WorkType text",       "BatchID text"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.end() - static_cast<std::ptrdiff_t>(own.size()), names.end())),
+              JoinLines(own));
+    CPropertyList& classList = GetClassProperties(s.pDevice);
+    classList.GetAt(classList.Find("JobArea"))->FromString(s.pDevice, "12", "");
+
+    CPropertyList standard;
+    s.pDevice->GetStandardProperties(standard);
+    for (const char* psz : {"Speed", "BarCode", "Form"})
+        EXPECT_LT(standard.Find(psz), 0) << psz;
+    const struct
+    {
+        const char* pszGroup;
+        double aSizes[3]; // Length, Height, Width
+    } aGroups[] = {{"Dimention-Case", {0.61, 0.32, 0.43}}, {"Dimention-Box", {0.14, 0.05, 0.26}}};
+    for (const auto& g : aGroups)
+    {
+        auto* pGroup =
+            dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find(g.pszGroup)));
+        ASSERT_NE(pGroup, nullptr) << g.pszGroup;
+        int i = 0;
+        for (const char* psz : {"Length", "Height", "Width"})
+        {
+            CGLElementParamProperty* p =
+                pGroup->GetChildren().GetAt(pGroup->GetChildren().Find(psz));
+            ASSERT_NE(p, nullptr) << g.pszGroup << " " << psz;
+            EXPECT_TRUE(p->SetNumber(s.pDevice, g.aSizes[i++]));
+        }
+    }
+    DeletePropertyList(standard);
+
+    EXPECT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1990101.csv", Row("S", "C1", 4, 2))), 0);
+    ASSERT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1120101.csv", Row("S", "C1", 4, 2))), 1);
+    CCarrier* pCarrier = s.Pass("C1");
+    ASSERT_EQ(pCarrier->m_WorkList.size(), 2u);
+    for (CGLElement* pLoad : pCarrier->m_WorkList)
+    {
+        auto* pOricon = dynamic_cast<CGLOricon*>(pLoad);
+        ASSERT_NE(pOricon, nullptr);
+        EXPECT_FLOAT_EQ(pOricon->m_fLength, 0.61f);
+        EXPECT_FLOAT_EQ(pOricon->m_fHeight, 0.32f);
+        EXPECT_FLOAT_EQ(pOricon->m_fWidth, 0.43f);
+        CElementList held = pOricon->m_WorkList;
+        held.insert(held.end(), pOricon->GetWorkList2().begin(), pOricon->GetWorkList2().end());
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_FLOAT_EQ(held[0]->m_fLength, 0.14f);
+        EXPECT_FLOAT_EQ(held[0]->m_fHeight, 0.05f);
+        EXPECT_FLOAT_EQ(held[0]->m_fWidth, 0.26f);
+    }
 }

@@ -40,6 +40,51 @@ TEST(CGLNykaTrack, DisplaySizeIsTheBodyUnitTimesTheDrawingsExtent)
     EXPECT_NEAR(truck.GetTruckLength(), 10.72f, 1e-4); // the scale changes the drawing only
 }
 
+// The user sees and sets the overall size in the standard list's "Dimention" group: a new truck
+// shows 5.36 x 2.2 x 1.75; a displayed Length of 10.72 stores a Length of 4; Scale 2 leaves the
+// displayed size as it is.
+TEST(CGLNykaTrack, TheStandardListShowsAndSetsTheOverallSize)
+{
+    CGLNykaTrack truck;
+    CPropertyList list;
+    truck.GetStandardProperties(list);
+    auto shown = [&](const char* pszName)
+    {
+        double d = -1.0;
+        CGLElementParamProperty* p = DimensionProperty(list, pszName);
+        EXPECT_TRUE(p != nullptr && p->GetNumber(&truck, d)) << pszName;
+        return d;
+    };
+    auto set = [&](const char* pszName, double d)
+    {
+        CGLElementParamProperty* p = DimensionProperty(list, pszName);
+        EXPECT_TRUE(p != nullptr && p->SetNumber(&truck, d)) << pszName;
+    };
+    const struct
+    {
+        const char* pszSet;
+        double dValue;
+        double dLength, dHeight, dWidth, dScale; // shown afterwards
+        float fStoredLength;
+    } aCases[] = {
+        {nullptr, 0.0, 5.36, 2.2, 1.75, 1.0, 2.0f},
+        {"Length", 10.72, 10.72, 2.2, 1.75, 1.0, 4.0f},
+        {"Scale", 2.0, 10.72, 2.2, 1.75, 2.0, 4.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszSet != nullptr ? c.pszSet : "new");
+        if (c.pszSet != nullptr)
+            set(c.pszSet, c.dValue);
+        EXPECT_NEAR(shown("Length"), c.dLength, 1e-4);
+        EXPECT_NEAR(shown("Height"), c.dHeight, 1e-4);
+        EXPECT_NEAR(shown("Width"), c.dWidth, 1e-4);
+        EXPECT_NEAR(shown("Scale"), c.dScale, 1e-4);
+        EXPECT_NEAR(truck.GetLength(), c.fStoredLength, 1e-5);
+    }
+    DeletePropertyList(list);
+}
+
 // The settings applied from outside, as the element's callers do it.
 TEST(CGLNykaTrack, ApplySettingsRaisesTheSpareValueAndKeepsTheSize)
 {

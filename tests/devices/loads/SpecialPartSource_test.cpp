@@ -1,9 +1,15 @@
 #include "control/Denpyou.h"
+#include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/CommSPPartSource.h"
+#include "devices/loads/NizumiDevice.h"
+#include "devices/loads/NykaTrack.h"
+#include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
@@ -11,7 +17,10 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -216,6 +225,10 @@ TEST(CGLSpecialPartSource, TruckFileAppendsItsLinesAndAMissingFileEmptiesTheQueu
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath));
     EXPECT_EQ(s.Quantities(), (std::vector<int>{12, 12, 6, 12}));
     EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetBatchID(), "truck.2024");
+    // In the carton colour, 0.6, 0.2, 0.2 unless a record gave another.
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1R, 0.6f);
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(s.pSource->GetCartonQueue()[0]->m_fColor1B, 0.2f);
     EXPECT_EQ(s.pSource->GetCurrentDataFile(), strPath);
     EXPECT_TRUE(s.pSource->ReadTruckFile(strPath)); // appended behind those still queued
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 8u);
@@ -254,6 +267,80 @@ TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRo
     EXPECT_EQ(pTruck->GetVisible(), 1);
     s.doc.SimulationStep(); // empty: the truck goes
     EXPECT_EQ(pTruck->GetVisible(), 0);
+}
+
+// An in-track hands the source a truck file at its time; the cartons leave one per sub-step as
+// the sink takes them, the truck shows while they wait, and the entry is done once the last has
+// left. Saved with cartons still waiting and opened again, the run goes on as the unsaved copy.
+TEST(CGLSpecialPartSource, AModelSavedWithCartonsWaitingGoesOnAsTheUnsavedCopy)
+{
+    RegisterAllClasses();
+    CTempFolder folder;
+    const std::string strFile =
+        folder.Write("truck.2024.txt", TruckLine("3") + "\n" + TruckLine("2", "") + "\n");
+    const std::string strFolder = strFile.substr(0, strFile.rfind('/'));
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.5, 0.5);
+        auto* pSchedule = AddTo<CGLInTrack>(doc, "IN_TRACK_");
+        auto* pSource = AddTo<CGLSpecialPartSource>(doc, "SPECIAL_PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 2.0f);
+        auto* pTruck = AddTo<CGLNykaTrack>(doc, "TRACK_", -3.0f);
+        pSource->SetNextDevice(pSink);
+        pSink->SetInterval(1.0f);
+        pTruck->SetVisible(0);
+        AddNamedConnectionPair("ControlConnect1", pSchedule, pSource);
+        AddNamedConnectionPair("ControlConnect1", pSource, pTruck);
+        pSchedule->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), strFolder + "\\truck.2024.txt",
+                                    pSource->GetName());
+        const std::string strSource = pSource->GetName(), strSink = pSink->GetName(),
+                          strTruck = pTruck->GetName(), strSchedule = pSchedule->GetName();
+        CQoremuDoc opened;
+        CQoremuDoc* pRun = &doc;
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        for (int i = 0; i < 16; ++i)
+        {
+            if (i == 2)
+            {
+                std::string strError;
+                pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+                ASSERT_NE(pRun, nullptr) << strError;
+                if (bReopen) // the run is started again in the opened model
+                {
+                    pRun->SetFixedStep(0.5);
+                    pRun->SetMaxSubStep(0.5);
+                    pRun->StartSimulation();
+                }
+            }
+            pRun->SimulationStep();
+            auto* pRunSource =
+                dynamic_cast<CGLSpecialPartSource*>(pRun->FindElementByName(strSource));
+            auto* pRunSink = dynamic_cast<CGLPartSink*>(pRun->FindElementByName(strSink));
+            auto* pRunSchedule = dynamic_cast<CGLInTrack*>(pRun->FindElementByName(strSchedule));
+            CGLElement* pRunTruck = pRun->FindElementByName(strTruck);
+            ASSERT_TRUE(pRunSource && pRunSink && pRunSchedule && pRunTruck);
+            std::string strBatches;
+            for (CGLBoxOfCarton* p : pRunSource->GetCartonQueue())
+                strBatches += " " + p->GetBatchID() + "/" + p->GetBarCode();
+            aRun.push_back(std::to_string(pRunSource->GetCartonQueue().size()) + " waiting," +
+                           strBatches + "; " + std::to_string(pRunSink->GetAcceptedCount()) +
+                           " in the sink; truck " + std::to_string(pRunTruck->GetVisible()) +
+                           "; entry " +
+                           std::to_string(pRunSchedule->GetEntries(strSource)->front()->m_nNumber));
+        }
+    }
+    ASSERT_GE(aRuns[0].size(), 16u);
+    // Read at the first step; the first carton leaves at once.
+    EXPECT_EQ(aRuns[0][0], "4 waiting, truck.2024/BC9 truck.2024/BC9 truck.2024/barcode001 "
+                           "truck.2024/barcode001; 1 in the sink; truck 1; entry 1");
+    EXPECT_EQ(aRuns[0].back(), "0 waiting,; 5 in the sink; truck 0; entry 2");
+    // One carton at most per sub-step.
+    for (std::size_t i = 1; i < aRuns[0].size(); ++i)
+        EXPECT_LE(std::stoi(aRuns[0][i - 1]) - std::stoi(aRuns[0][i]), 1) << i;
+    EXPECT_EQ(aRuns[1], aRuns[0]);
 }
 
 // A source without power hands nothing over and leaves its truck as it is, shown or hidden.
@@ -351,6 +438,65 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
     EXPECT_EQ(queue[0]->IsLoadMark1(), 0);
     EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
     EXPECT_EQ(queue[1]->IsLoadMark1(), 1);
+}
+
+// An order scheduler hands the source a device order of two lists. A list without its
+// attributes refuses the order: the scheduler marks it failed, the cartons of the list before
+// stay queued, and neither the stock nor the slip manager hears of it. A list without order
+// lines is passed over and not counted: the stock hears the batch once. Either way the file is
+// done once the cartons made have left.
+TEST(CGLSpecialPartSource, AListWithoutAttributesRefusesTheOrderAndOneWithoutLinesIsPassedOver)
+{
+    struct SCase
+    {
+        bool bAttributes; // the second list has its attributes, but no lines
+        int nState;       // of the scheduler's entry
+        std::vector<std::string> announced;
+        std::size_t nSlips;
+    };
+    for (const SCase& c : {SCase{false, CGLOrderScheduler::ORDER_FAILED, {}, 0u},
+                           SCase{true, CGLOrderScheduler::ORDER_STARTED, {"ORDER1"}, 1u}})
+    {
+        SCOPED_TRACE(c.bAttributes);
+        SSource s;
+        s.pNext->m_fRoom = 0.0f; // the cartons stay queued
+        AddProduct(s.doc, "PRD", 1, 10, 40);
+        auto* pStock = AddTo<CGLStock>(s.doc, "STOCK_");
+        AddNamedConnectionPair("ControlConnect2", s.pSource, pStock);
+        auto* pManager = AddTo<CGLDenpyouKanriMgr>(s.doc, "DENPYOU_");
+        AddNamedConnectionPair("ControlConnect2", pManager, s.pSource);
+        AddOrderFileOfKind(
+            s.doc, "o\\in.xml", "ORDER1", COrderInfo::DeviceInOrder, s.pSource->GetName(),
+            {{"SHORT", {OrderLine("PRD", 15, 1)}}, {"SHORT", {OrderLine("PRD", 5, 1)}}});
+        auto& orders = static_cast<COrderFileDB&>(*s.doc.GetRecord().m_pOrderFileDB);
+        auto* pSection = static_cast<COrderSection*>(
+            orders.FindOrderInfo("o\\in.xml")->GetSectionList(COrderInfo::DeviceInOrder).GetHead());
+        if (c.bAttributes)
+            pSection->AddOrderList("LIST2", nullptr, new COrderListAttr);
+        else
+        {
+            auto* pLines = new CObList;
+            pLines->AddTail(OrderLine("PRD", 5, 1));
+            pSection->AddOrderList("LIST2", pLines, nullptr);
+        }
+        auto* pScheduler = AddTo<CGLOrderScheduler>(s.doc, "XML_SCHEDULER_");
+        AddNamedConnectionPair("ControlConnect1", pScheduler, s.pSource);
+        pScheduler->AddOrder("o\\in.xml", s.pSource->GetName());
+        s.doc.SimulationStep();
+        EXPECT_EQ(pScheduler->GetEntries(s.pSource->GetName())->front()->m_nNumber, c.nState);
+        ASSERT_EQ(s.Quantities(), (std::vector<int>{10, 5}));
+        EXPECT_EQ(s.pSource->GetCartonQueue()[1]->IsLoadMark2(), 1);
+        EXPECT_EQ(s.pSource->GetCartonQueue()[1]->IsLoadMark1(), c.bAttributes ? 1 : 0);
+        EXPECT_EQ(pStock->GetNameList(), c.announced);
+        EXPECT_EQ(pManager->GetSlipCount(), c.nSlips);
+        // Once the cartons have left, the source tells the scheduler, which ends the file.
+        s.pNext->m_fRoom = 10.0f;
+        for (int i = 0; i < 2; ++i)
+            s.doc.SimulationStep();
+        EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+        EXPECT_EQ(pScheduler->GetEntries(s.pSource->GetName())->front()->m_nNumber,
+                  CGLOrderScheduler::ORDER_DONE);
+    }
 }
 
 // A list's To attribute of exactly 11 characters that reads as a location (name, bank, bay and
@@ -571,12 +717,18 @@ TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
     const std::string strPath = folder.Write("x.txt", TruckLine("1"));
     s.pSource->ReadTruckFile(strPath);
     std::unique_ptr<CGLSpecialPartSource> pCopy(
-        RoundTrip<CGLSpecialPartSource>(s.pSource, nullptr, true));
+        RoundTrip<CGLSpecialPartSource>(s.pSource, &s.doc, true));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetCartonQueue().size(), 4u);
     EXPECT_EQ(pCopy->GetCartonQueue()[0]->GetProductCode(), "00000000000P10200000000000P204050003");
     EXPECT_FLOAT_EQ(pCopy->GetTransparency(), 0.5f);
     EXPECT_EQ(pCopy->GetCurrentDataFile(), strPath);
+    // A carton leaves with the transparency the record gave the source.
+    pCopy->SetNextDevice(s.pNext);
+    EXPECT_EQ(pCopy->TransferStep(0.5f, 0, nullptr), 1);
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 1u);
+    EXPECT_TRUE(s.pNext->m_WorkList[0]->IsTranslucent());
+    EXPECT_FLOAT_EQ(s.pNext->m_WorkList[0]->GetAlphaValue(), 0.5f);
 }
 
 TEST(CGLSpecialPartSource, ReadsEveryListedVersionAndRefusesANewerOne)
@@ -633,4 +785,47 @@ TEST(CGLSpecialPartSource, ItsReferencePointFollowsItsPlaceWithoutADrawing)
     s.pSource->GetLabelPosition(&x, &h, &y);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_FLOAT_EQ(y, 4.0f);
+}
+
+namespace
+{
+using SourceTypeDefaults = CTypeDefaultsFileTest;
+} // namespace
+
+// A new element reads its section of the type defaults; every key the file lacks is written back
+// with the element's own default, in the section's order.
+TEST_F(SourceTypeDefaults, EachElementWritesTheKeysItLacksInItsSectionsOrder)
+{
+    const struct
+    {
+        std::function<std::unique_ptr<CGLElement>()> make;
+        std::vector<std::string> lines;
+    } aCases[] = {
+        {[] { return std::make_unique<CGLSpecialPartSource>(); },
+         {"[Special Part Source]", "SourceLength=0.500000", "SourceHeight=0.700000",
+          "SourceWidth=0.500000", "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=51"}},
+        // The communicating source keeps the special part source's section.
+        {[] { return std::make_unique<CGLCommSPPartSource>(); },
+         {"[Special Part Source]", "SourceLength=0.500000", "SourceHeight=0.700000",
+          "SourceWidth=0.500000", "Color_1_Red=153", "Color_1_Green=51", "Color_1_Blue=51"}},
+        {[] { return std::make_unique<CGLNykaTrack>(); },
+         {"[Track]", "Length=2.000000", "Height=0.100000", "Width=1.000000", "Scale=1.000000",
+          "Color_1_Red=25", "Color_1_Green=204", "Color_1_Blue=204", "Color_2_Red=51",
+          "Color_2_Green=51", "Color_2_Blue=51", "Color_3_Red=102", "Color_3_Green=127",
+          "Color_3_Blue=204"}},
+        {[] { return std::make_unique<CGLNizumiDevice>(); },
+         {"[NizumiDevice]",      "Length=0.800000",     "Height=0.600000",    "Width=1.000000",
+          "CaseLength=0.200000", "CaseHeight=0.200000", "CaseWidth=0.200000", "BaraLength=0.100000",
+          "BaraHeight=0.100000", "BaraWidth=0.100000",  "Color_1_Red=102",    "Color_1_Green=76",
+          "Color_1_Blue=51",     "Color_2_Red=76",      "Color_2_Green=102",  "Color_2_Blue=38",
+          "Color_3_Red=76",      "Color_3_Green=102",   "Color_3_Blue=38",    "Form_1=1"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.lines.front());
+        WriteFile("");
+        const std::unique_ptr<CGLElement> pElement = c.make();
+        FlushProfileCache();
+        EXPECT_EQ(FileLines(), c.lines);
+    }
 }
