@@ -363,16 +363,18 @@ bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int 
         fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
         strName = p->m_strName;
     }
-    // A list made from the same reference point and the same rack (counts, cell length, level
-    // table) serves again, as a new one would order the cells alike; one for the same name is
-    // replaced.
+    // Any list made from the same reference point and the same rack (counts, cell length, level
+    // table) serves again, as a new one would order the cells alike, so sections taking turns
+    // do not rebuild theirs; a new one replaces the list made for the same name.
     CLocationSortData* pData = nullptr;
-    if (!m_LocationSortCache.empty() &&
-        m_LocationSortCache.front()->IsMadeFrom(fAlong, fHeight, strName, m_nBayCount,
-                                                m_nLevelCount, m_fRackCellLength,
-                                                m_fCraneBaseHeight, m_LevelPositions))
-        pData = m_LocationSortCache.front();
-    else
+    for (CLocationSortData* p : m_LocationSortCache)
+        if (p->IsMadeFrom(fAlong, fHeight, m_nBayCount, m_nLevelCount, m_fRackCellLength,
+                          m_fCraneBaseHeight, m_LevelPositions))
+        {
+            pData = p;
+            break;
+        }
+    if (pData == nullptr)
     {
         pData = new CLocationSortData;
         pData->MakeSortedList(fAlong, fHeight, strName, m_nBayCount, m_nLevelCount,

@@ -270,6 +270,8 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
         }
         const int nBank = pRecord->GetBank(), nBay = pRecord->GetBay(),
                   nLevel = pRecord->GetLevel();
+        // A pallet found in its cell already stands there: storing it again would be refused
+        // and take it, with the units just added, out of the model.
         if (!bFound && !pStock->RequestJobViaConnect2(pPallet, nBank, nBay, nLevel))
         {
             DiscardPallet(pPallet, bLoadElements);

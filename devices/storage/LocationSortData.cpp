@@ -24,13 +24,12 @@ void CLocationSortData::Serialize(CArchive& ar)
         throw CArchiveException(CArchiveException::badSchema, "location sort data with cells");
 }
 
-bool CLocationSortData::IsMadeFrom(float fAlong, float fHeight, const std::string& strName,
-                                   int nBays, int nLevels, float fPitch, float fBaseHeight,
+bool CLocationSortData::IsMadeFrom(float fAlong, float fHeight, int nBays, int nLevels,
+                                   float fPitch, float fBaseHeight,
                                    const std::vector<float>& levelPositions) const
 {
-    return m_fAlong == fAlong && m_fHeight == fHeight && m_strName == strName && m_nBays == nBays &&
-           m_nLevels == nLevels && m_fPitch == fPitch && m_fBaseHeight == fBaseHeight &&
-           m_LevelPositions == levelPositions;
+    return m_fAlong == fAlong && m_fHeight == fHeight && m_nBays == nBays && m_nLevels == nLevels &&
+           m_fPitch == fPitch && m_fBaseHeight == fBaseHeight && m_LevelPositions == levelPositions;
 }
 
 void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::string& strName,

@@ -26,11 +26,10 @@ public:
                         int nLevels, float fPitch, float fBaseHeight,
                         const std::vector<float>& levelPositions);
 
-    // Whether the list was made from these very inputs: a list made for another rack shape or
-    // level table orders the cells otherwise.
-    bool IsMadeFrom(float fAlong, float fHeight, const std::string& strName, int nBays, int nLevels,
-                    float fPitch, float fBaseHeight,
-                    const std::vector<float>& levelPositions) const;
+    // Whether the list was made for this reference point on this rack: a list made for another
+    // rack shape or level table orders the cells otherwise. The name plays no part.
+    bool IsMadeFrom(float fAlong, float fHeight, int nBays, int nLevels, float fPitch,
+                    float fBaseHeight, const std::vector<float>& levelPositions) const;
 
     float GetAlong() const { return m_fAlong; }
     float GetHeight() const { return m_fHeight; }

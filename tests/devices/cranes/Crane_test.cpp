@@ -196,6 +196,57 @@ TEST_F(CraneTest, NearestCellRuleMeasuresTheRackAsItIsNow)
     EXPECT_EQ(storeOne(), 3);
 }
 
+// Two entries taking turns under the nearest-cell rule: each keeps the cell order made for it,
+// newest first, and one whose list is already made uses it again rather than building anew.
+TEST_F(CraneTest, EntriesTakingTurnsKeepTheirNearestCellOrders)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->SetStoreSearchRule(5);
+    for (const char* psz : {"A", "B"})
+    {
+        auto* pEntry = new CGLIOSection2;
+        pEntry->m_strName = psz;
+        pEntry->SetDirection(0);
+        pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(pEntry, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        pEntry->m_fPositionY = psz[0] == 'A' ? -2.2f : -7.7f;
+    }
+    auto store = [&](const char* pszEntry)
+    {
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 2);
+        pJob->SetStringParam("m_strDestinationElementName", pszEntry);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 4000 && m_pCrane->IsReadyForLoad() == 0; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->IsReadyForLoad(), 1) << pszEntry;
+        // The fork goes out for the load before it takes it.
+        CGLElement* pPallet = m_doc.CreatePallet();
+        for (int i = 0; i < 400 && m_pCrane->AddLoad(pPallet) == 0; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        for (int i = 0; i < 4000 && !(m_pCrane->IsIdle() && m_pCrane->GetJobQueue().empty()); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_pCrane->IsIdle()) << pszEntry;
+    };
+    auto names = [&]()
+    {
+        std::vector<std::string> a;
+        for (const CLocationSortData* p : m_pCrane->GetLocationSortCache())
+            a.push_back(p->GetName());
+        return a;
+    };
+    store("A");
+    ASSERT_EQ(names(), (std::vector<std::string>{"A"}));
+    const CLocationSortData* pFirstA = m_pCrane->GetLocationSortCache().front();
+    store("B");
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "A"}));
+    store("A");
+    EXPECT_EQ(names(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(m_pCrane->GetLocationSortCache().back(), pFirstA);
+    EXPECT_EQ(m_pCrane->CountRackPallets(1) + m_pCrane->CountRackPallets(2), 3);
+}
+
 TEST_F(CraneTest, BlockedCellsRefuseOrRelocateAndMarkedPalletsAreSkipped)
 {
     m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
@@ -374,9 +425,13 @@ TEST(LocationSortData, OrdersEachLevelOutwardAndMergesByDistance)
     ASSERT_EQ(tie.GetCells().size(), 3u);
     EXPECT_EQ(tie.GetCells()[0].nLevel, 3);
     EXPECT_EQ(tie.GetCells()[1].nLevel, 2);
-    CLocationSortData none;
-    none.MakeSortedList(1.0f, 0.0f, "IO", 0, 3, 1.0f, 0.0f, levels);
-    EXPECT_TRUE(none.GetCells().empty());
+    // No bays or no levels: no cells.
+    for (const auto& [nBays, nLevels] : {std::pair{0, 3}, std::pair{6, 0}})
+    {
+        CLocationSortData none;
+        none.MakeSortedList(1.0f, 0.0f, "IO", nBays, nLevels, 1.0f, 0.0f, levels);
+        EXPECT_TRUE(none.GetCells().empty()) << nBays << " x " << nLevels;
+    }
 }
 
 TEST_F(CraneTest, LevelTableAndLocationServices)

@@ -868,6 +868,37 @@ TEST(FlowRackDefaults, NewElementsFillTheirSectionsAndReadTextAsZero)
     SetProfileFileName("");
 }
 
+// A new flow rack reads the rack's section first and its own after it: for a key both hold the
+// flow rack's value wins, a key only the rack's section holds stays as it read.
+TEST(FlowRackDefaults, TheFlowRacksSectionIsReadAfterTheRacks)
+{
+    struct SCase
+    {
+        const char* pszProfile;
+        int bBarrier;
+        float fFirstLevel;
+        int nForm2;
+    };
+    for (const SCase& c : {SCase{"[Rack]\nBarrier=FALSE\nRack1stLevelHeight=0.3\nForm_2=3\n"
+                                 "[FlowRack]\nBarrier=TRUE\nRack1stLevelHeight=0.4\n",
+                                 1, 0.4f, 2},
+                           SCase{"[Rack]\nBarrier=TRUE\nRack1stLevelHeight=0.3\nForm_2=1\n"
+                                 "[FlowRack]\nBarrier=FALSE\n",
+                                 0, 0.3f, 0}})
+    {
+        SCOPED_TRACE(c.pszProfile);
+        CTempFolder folder;
+        SetProfileFileName(folder.Write("qoremu.ini", c.pszProfile));
+        {
+            CGLFlowRack rack;
+            EXPECT_EQ(rack.GetBarrier(), c.bBarrier);
+            EXPECT_FLOAT_EQ(rack.GetRack1stLevelHeight(), c.fFirstLevel);
+            EXPECT_EQ(rack.GetForm2(), c.nForm2);
+        }
+        SetProfileFileName("");
+    }
+}
+
 // Walkers reach a lane at its ends: the exit end (the front, or the back in mode 2) for takes,
 // the back end for stores, each the input distance beyond the lane; no point for a bay outside
 // the rack.

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -246,6 +247,62 @@ TEST_F(MovableStockTest, CalculatorPlacesCellsAndRackTargetsOfTheAisleLayout)
     m_pStock->SetBackWall(1);
     m_pStock->GetAisleEndPoints(3, &nFront, &fx, &fy, &nBack, &bx, &by);
     EXPECT_EQ(nFront + nBack, 0);
+}
+
+// The points a walker asks the stock for: the aisle's two ends (each open without its wall, both
+// shut where the aisle centre is not inside the stock), the point beside a cell, and the route
+// along the row to its end, across to the aisle and then to the cell.
+TEST_F(MovableStockTest, AislePointsLeadAWalkerIntoTheAisleOfTheBank)
+{
+    struct SEnds
+    {
+        float fRacks;
+        int bPair, nReverse, nBank, bOpen;
+        float fCentre;
+    };
+    for (const SEnds& k : {SEnds{3.0f, 1, 0, 1, 1, 0.55f}, SEnds{3.0f, 1, 0, 3, 1, 3.36f},
+                           SEnds{3.0f, 0, 0, 3, 1, 3.36f},
+                           SEnds{3.0f, 1, 0, 4, 0, 0.0f},  // centre 5.68, stock 5.58 wide
+                           SEnds{1.0f, 0, 1, 1, 0, 0.0f}}) // centre 3.34, stock 3.3 wide
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << k.fRacks << " racks, pair " << k.bPair << ", bank " << k.nBank);
+        SetRacks(k.fRacks, k.bPair);
+        m_pStock->SetLoadingReverse(k.nReverse);
+        int nFront = -1, nBack = -1;
+        float fx = 0, fy = 0, bx = 0, by = 0;
+        m_pStock->GetAisleEndPoints(k.nBank, &nFront, &fx, &fy, &nBack, &bx, &by);
+        EXPECT_EQ(nFront, k.bOpen);
+        EXPECT_EQ(nBack, k.bOpen);
+        if (k.bOpen)
+        {
+            EXPECT_NEAR(fx, k.fCentre, 1e-4);
+            EXPECT_NEAR(fy, -1.1f, 1e-4);
+            EXPECT_NEAR(bx, k.fCentre, 1e-4);
+            EXPECT_NEAR(by, 14.3f, 1e-4);
+        }
+    }
+
+    SetRacks(3.0f, 1);
+    m_pStock->SetPosition(10.0f, 0.0f, 20.0f);
+    // Rack 1 faces its aisle on the low side: its cell at 2.79, 0.55 + 1.1 (half the aisle, not
+    // the longer reach) short of it.
+    float X = 0, Y = 0;
+    m_pStock->GetCellAislePoint(1, 2, 1.5f, &X, &Y);
+    EXPECT_NEAR(X, 11.14f, 1e-4);
+    EXPECT_NEAR(Y, 21.65f, 1e-4);
+
+    CPoint2DList route;
+    m_pStock->AddCellRoutePoint(16.0f, 25.0f, 2, 1, route, 0.5f);
+    const float aWant[][2] = {{16.0f, 18.9f}, {13.4f, 18.9f}, {12.74f, 20.55f}};
+    ASSERT_EQ(route.size(), std::size(aWant));
+    std::size_t i = 0;
+    for (const CPoint2D& p : route)
+    {
+        EXPECT_NEAR(p.x, aWant[i][0], 1e-4) << i;
+        EXPECT_NEAR(p.y, aWant[i][1], 1e-4) << i;
+        ++i;
+    }
 }
 
 TEST_F(MovableStockTest, PointsFollowAMovedOrTurnedStockWithoutARebuild)

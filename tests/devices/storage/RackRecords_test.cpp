@@ -79,6 +79,33 @@ TEST(CVirtualZaikoInfo, VersionTwoKeepsAllValuesVersionOneKeepsTheFourth)
     }
 }
 
+// The stock table entry is made by its name; its record is the version (any, not looked at),
+// the first text and number, then the second text and number, and it writes version 1.
+TEST(CZaikoTable, MadeByNameReadsTextsAndNumbersInPairs)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CZaikoTable");
+    ASSERT_NE(pClass, nullptr);
+    std::unique_ptr<CObject> pObject(pClass->CreateObject());
+    auto* pTable = dynamic_cast<CZaikoTable*>(pObject.get());
+    ASSERT_NE(pTable, nullptr);
+    CArchive stored;
+    stored << std::int32_t{7} << std::string("T1") << std::int32_t{11} << std::string("T2")
+           << std::int32_t{22};
+    CArchive in(stored.GetBuffer());
+    pTable->Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pTable->m_strText1, "T1");
+    EXPECT_EQ(pTable->m_nNumber1, 11);
+    EXPECT_EQ(pTable->m_strText2, "T2");
+    EXPECT_EQ(pTable->m_nNumber2, 22);
+    CArchive out;
+    pTable->Serialize(out);
+    CArchive want;
+    want << std::int32_t{1} << std::string("T1") << std::int32_t{11} << std::string("T2")
+         << std::int32_t{22};
+    EXPECT_EQ(out.GetBuffer(), want.GetBuffer());
+}
+
 TEST(FixedWidth, SplitJoinAndRefusedLayouts)
 {
     const std::vector<unsigned> layout = {3, 2, 3, 5, 10};

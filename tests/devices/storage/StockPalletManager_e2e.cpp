@@ -685,6 +685,12 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
     pMulti->SetDoubleRack(1);
     m_pManager->AddConnection(ControlConnectName(1), pMulti);
     ASSERT_EQ(pMulti->GetCraneNo(), 1);
+    // The next crane of the aisle row takes banks 5 to 8.
+    auto* pSecond = static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0, 14));
+    pSecond->SetJobArea("M1");
+    pSecond->SetDoubleRack(1);
+    pSecond->SetCraneNo(2);
+    m_pManager->AddConnection(ControlConnectName(1), pSecond);
     std::vector<std::string> lines;
     for (int nBank = 0; nBank <= 5; ++nBank)
         lines.push_back(CraneLine("M1-0" + std::to_string(nBank) + "-01-01",
@@ -698,6 +704,37 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
         EXPECT_EQ(list.front()->m_strBarCode, "M" + std::to_string(nSide));
         EXPECT_EQ(list.front()->GetBank(), nSide);
     }
+    ASSERT_EQ(pSecond->RackList(1).size(), 1u);
+    EXPECT_EQ(pSecond->RackList(1).front()->m_strBarCode, "M5");
+    EXPECT_EQ(pSecond->RackList(1).front()->GetBank(), 1);
+    for (int nSide = 2; nSide <= 4; ++nSide)
+        EXPECT_TRUE(pSecond->RackList(nSide).empty()) << nSide;
+}
+
+// Loading every device fills them one after the other in the order they are linked, each from
+// the file's lines of its area: the file's own order of the areas plays no part.
+TEST_F(StockPalletManagerTest, DevicesAreFilledInTheOrderTheyAreLinked)
+{
+    CModelBuilder b(m_doc);
+    auto* pMulti = static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0, 8));
+    pMulti->SetJobArea("M1");
+    pMulti->SetDoubleRack(1);
+    m_pManager->AddConnection(ControlConnectName(1), pMulti);
+    m_pManager->SetDataFile("DataFile",
+                            WriteFile({CraneLine("M1-03-01-01", "PM", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                                       CraneLine("C1-01-01-01", "PC", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                                       CraneLine("B1-01-01-01", "PB", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                                       StockLine("A1-01-01-01", "PA", 3)}));
+    std::string strOrder;
+    for (CGLElement* p : m_doc.GetElements())
+        if ((dynamic_cast<CGLPallet*>(p) != nullptr ||
+             dynamic_cast<CGLPalletOfBara*>(p) != nullptr) &&
+            p->m_strBarCode.size() == 2 && p->m_strBarCode[0] == 'P')
+            strOrder += p->m_strBarCode[1];
+    EXPECT_EQ(strOrder, "ABCM");
+    // The multi-crane was filled by its own four sides: bank 3 is its third.
+    ASSERT_EQ(pMulti->RackList(3).size(), 1u);
+    EXPECT_EQ(pMulti->RackList(3).front()->m_strBarCode, "PM");
 }
 
 // Loading every device fills a multi-crane by its four sides; loading one area fills it as a
@@ -1380,6 +1417,36 @@ TEST(StockedInventory, OrderLinesOfALinearTrackSystemsAreaGoIntoItsRacks)
         EXPECT_EQ(pSystem->GetLoadAtGlobal(r.nRack + 2, r.nBay, r.nLevel), pLoad);
     }
     EXPECT_TRUE(messages.Contains("D1-5-1-1"));
+}
+
+// Fitted to a stock's cell, an order line's pallet lies across it: the cell's width is the
+// pallet's length and its length the pallet's width, each 95 % of the cell's. (The stock answers
+// for its cells under the area its first fill gave it.)
+TEST_F(StockPalletManagerTest, AnOrderLinePalletFittedToAStockCellLiesAcrossIt)
+{
+    for (CGLElement* p : m_pStock->GetWorkList())
+        if (auto* pRack = dynamic_cast<CGLRack*>(p))
+            pRack->SetCellWidth(1.4f);
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-02-02-01", "FIRST", 3)}));
+    m_pManager->SetFitPalletToCell(1);
+    float fLength = 0, fWidth = 0, fHeight = 0;
+    ASSERT_TRUE(m_pStock->GetCellSize("A1", 1, 2, 1, fLength, fWidth, fHeight));
+    ASSERT_NE(fLength, fWidth);
+    CObList lines;
+    auto* pLine = new COrderData;
+    pLine->m_strLocation = "A1-01-02-01";
+    pLine->m_strBarCode = "::SELF_LOCATION";
+    lines.AddTail(pLine);
+    m_pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    delete pLine;
+    CGLElement* pPallet = nullptr;
+    for (CGLElement* p : StockLoads())
+        if (p->m_strBarCode == "A1-01-02-01")
+            pPallet = p;
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), fWidth * 0.95f);
+    EXPECT_FLOAT_EQ(pPallet->GetWidth(), fLength * 0.95f);
+    EXPECT_FLOAT_EQ(pPallet->GetHeight(), fHeight * 0.95f);
 }
 
 // ---- Location route lists ----
