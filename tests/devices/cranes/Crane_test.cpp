@@ -249,6 +249,34 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+// Removed from the model alone, a crane takes along what it holds: the pallets of both rack
+// sides, its IO sections and the loads on its platform, each once (the job pallet is also a
+// rack pallet).
+TEST_F(CraneTest, RemovingTheCraneRemovesItsPalletsSectionsAndPlatformLoads)
+{
+    CGLElement* pSide1 = Pallet(1, 2, 1);
+    CGLElement* pSide2 = Pallet(2, 3, 2);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pSide1));
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pSide2));
+    m_pCrane->SetJobPallet(pSide2);
+    auto* pSection = new CGLIOSection2;
+    int nId = 0;
+    pSection->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
+    pSection->m_nId = nId;
+    m_doc.AddElement(pSection, true);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pSection));
+    CGLElement* pOnPlatform = m_doc.CreatePallet();
+    m_pCrane->m_pHeldObject2 = pOnPlatform;
+    std::vector<std::string> names = {m_pCrane->m_strName, pSide1->m_strName, pSide2->m_strName,
+                                      pSection->m_strName, pOnPlatform->m_strName};
+    const std::size_t nBefore = m_doc.GetElements().size();
+
+    m_doc.RemoveElement(m_pCrane, 1);
+    EXPECT_EQ(m_doc.GetElements().size(), nBefore - names.size());
+    for (const std::string& strName : names)
+        EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+}
+
 // Taking a pallet out of a cell ends the cell's retrieval promise, also when the cell has
 // nothing left to give: the cell is then open to storing again.
 TEST_F(CraneTest, TakingOutOfACellEndsItsRetrievalPromise)
