@@ -1665,3 +1665,52 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
         EXPECT_EQ(pExit->m_WorkList.front(), pPallet);
     }
 }
+
+// A crane saved while it carries a pallet to its cell on a band of its own (the move is long
+// enough for the second distance band, whose loaded speeds differ) runs on as the unsaved copy.
+TEST(CraneReopened, ACraneSavedMidTravelOnItsSecondBandRunsOnAsTheUnsavedCopy)
+{
+    CQoremuDoc built;
+    auto* pCrane = new CGLCrane;
+    pCrane->m_strName = "SC1";
+    pCrane->SetDocument(&built);
+    built.AddElement(pCrane, true);
+    pCrane->SetTrackMode(1);
+    pCrane->SetMotionBandCount(2, 1);
+    pCrane->SetProfileCount(2);
+    pCrane->SetBandLimits({0.0f, 3.0f, 100.0f});
+    for (int nAxis : {0, 1})
+    {
+        pCrane->ProfileArray(nAxis, 1, 0)[1] = 1.5f; // loaded speed of band 2
+        pCrane->ProfileArray(nAxis, 1, 1)[1] = 0.9f; // its acceleration
+        pCrane->ProfileArray(nAxis, 1, 4)[1] = 0.7f; // its braking
+    }
+    CGLElement* pPallet = built.CreatePallet();
+    pPallet->m_strName = "P";
+    pPallet->SetLocation(2, 9, 5);
+    ASSERT_TRUE(pCrane->AddBox(pPallet));
+    int nStep = 0;
+    for (; nStep < 5000 && pCrane->GetTravelPosition() < 4.0f; ++nStep)
+        pCrane->TransferStep(0.02f, 0, nullptr);
+    // At the second band's 1.5 m/s, not the first band's 0.5 m/s (6 s for the 3 m).
+    ASSERT_LT(nStep, 250);
+    ASSERT_NE(pCrane->GetPlatformLoad(), nullptr);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    int i = 0;
+    for (; i < 5000 && !(pCrane->IsIdle() && pRead->IsIdle()); ++i)
+    {
+        pCrane->TransferStep(0.02f, 0, nullptr);
+        pRead->TransferStep(0.02f, 0, nullptr);
+        ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+        ASSERT_EQ(pRead->GetForkState(), pCrane->GetForkState()) << i;
+        ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+        ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+    }
+    ASSERT_LT(i, 5000);
+    EXPECT_NE(pRead->GetCell(2, 9, 5), nullptr);
+    EXPECT_EQ(pCrane->GetCell(2, 9, 5), pPallet);
+}
