@@ -450,6 +450,7 @@ TEST_F(CraneTest, LevelTableAndLocationServices)
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), p);
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), nullptr); // mask already set
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 2), p);
+    EXPECT_EQ(p->GetFlagWord(0) & 3u, 3u); // marked by both askers
     std::string strArea;
     int b = 0, y = 0, l = 0;
     EXPECT_FALSE(m_pCrane->FindPalletLocationByBarCode("BC", strArea, b, y, l, 1)); // marked
