@@ -304,6 +304,40 @@ TEST(DeviceParameters, ACraneRebuildsItsLevelTableFromTheCellHeightItReadBack)
         EXPECT_NEAR(pOwn->GetLevelPositions()[i], own[i], 1e-5) << i;
 }
 
+// A crane with its own level heights that reads a larger level count keeps the heights of its
+// levels and gives each new level the cell height.
+TEST(DeviceParameters, ACraneWithItsOwnLevelHeightsGivesNewLevelsTheCellHeight)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pCrane = new CGLCrane;
+    int nId = 0;
+    pCrane->m_strName = doc.NewElementName("CRANE_", &nId);
+    pCrane->m_nId = nId;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetLevelTableMode(1);
+    pCrane->ApplyLevelSpacing(1, {0.275f, 1.0f, 1.5f, 1.1f, 1.1f, 1.1f});
+    const std::string strPath = Folder() + "/crane-levels.xml";
+    std::ofstream(strPath)
+        << "<?xml version=\"1.0\"?><Vemto_Device_Parameter Format_Version=\"1.0\">"
+           "<Device Name=\"" +
+               pCrane->m_strName +
+               "\"><Location><LevelCount>7</LevelCount></Location></Device>"
+               "</Vemto_Device_Parameter>";
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    ASSERT_EQ(pCrane->GetLevelCount(), 7);
+    ASSERT_EQ(pCrane->GetLevelPositions().size(), 8u);
+    const float clear[7] = {1.0f, 1.5f, 1.1f, 1.1f, 1.1f, 1.1f, 1.1f};
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_NEAR(pCrane->LevelHeight(n), clear[n - 1], 1e-5) << n;
+    // 0.275 + 1.0 + 1.5 + 5 x 1.1 of levels and 7 beams of 0.1.
+    EXPECT_NEAR(pCrane->GetLevelPositions().back(), 8.975f, 1e-4);
+    EXPECT_NEAR(pCrane->GetHeight(), 8.975f, 1e-4);
+    EXPECT_NEAR(pCrane->m_fCraneHeight, 8.975f, 1e-4);
+}
+
 TEST(DeviceParameters, ASimpleInputOutputSectionCarriesItsTimeDoubleModeAndArrow)
 {
     CScopedMessageRecorder messages;

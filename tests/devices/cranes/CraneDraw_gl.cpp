@@ -135,6 +135,38 @@ TEST_F(CraneDraw, RackFramesFollowTheFormTheVisibilityAndTheView)
     SetElementViewServicesResolver(nullptr);
 }
 
+// The location boxes the user shows stand in the cells of their own bank's side: a crane of
+// three bays shows them over its first 3.3 m only, and with one bank on side 1 only.
+TEST_F(CraneDraw, ShownLocationBoxesStandInTheCellsOfTheirBank)
+{
+    m_pCrane->SetBayCount(3);
+    m_pCrane->OnParametersChanged();
+    m_doc.SelectElement(m_pCrane);
+    struct SCase
+    {
+        int nBanks;
+        bool bSide2;
+    };
+    for (const SCase& c : {SCase{2, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(c.nBanks);
+        m_pCrane->SetBankCount(c.nBanks);
+        m_pCrane->RestoreDisabledCells();
+        m_pCrane->RebuildCells();
+        ASSERT_TRUE(m_doc.OnCreationCommand(33593)); // shown
+        ASSERT_EQ(m_pCrane->GetChildList().size(), static_cast<std::size_t>(c.nBanks * 3 * 5));
+        Render(true);
+        // Top view: side 1 at x = -1.15, side 2 at +1.15; bays 1-3 from 0 to 3.3 along the aisle.
+        EXPECT_GT(Count('R', -1.6, -0.7, 0.1, 3.2), 100);
+        EXPECT_EQ(Count('R', 0.7, 1.6, 0.1, 3.2) > 100, c.bSide2);
+        EXPECT_EQ(Count('R', -1.6, -0.7, 3.4, kViewHigh), 0);
+        EXPECT_EQ(Count('R', 0.7, 1.6, 3.4, kViewHigh), 0);
+        ASSERT_TRUE(m_doc.OnCreationCommand(33593)); // hidden
+        Render(true);
+        EXPECT_EQ(Count('R', -1.6, -0.7, 0.1, 3.2), 0);
+    }
+}
+
 TEST_F(CraneDraw, PickNamesAreTheElementIds)
 {
     CGLElement* pPallet = Pallet(1, 1, 1);

@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -386,6 +387,119 @@ TEST_F(CraneTypeDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
         "Rack1Visible=TRUE",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+}
+
+// The property pages' list: the element's standard set without its own size, speed and bar
+// code, the crane's dimension groups after "Dimention", its colours and arm speeds after Color3,
+// its forms after Form, then the rack counts, the pallets' and the racks' visibility.
+TEST(CGLCraneFields, TheStandardListPlacesTheCranesGroupsAfterTheirNamedEntries)
+{
+    CGLCrane crane;
+    GiveCraneDistinctValues(crane);
+    CPropertyList list;
+    crane.GetStandardProperties(list);
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : list)
+    {
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* c : pGroup->GetChildren())
+                lines.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c) +
+                                " " + c->ToString(&crane, -1));
+        else
+            lines.push_back(p->GetName() + " " + PropertyKindName(p) + " " +
+                            p->ToString(&crane, -1));
+    }
+    DeletePropertyList(list);
+    const char* const aExpected[] = {
+        "Dimention/CraneHeight length 2",
+        "Dimention/RackSeperation length 3.75",
+        "Dimention/CraneColumnDiameter length 4",
+        "Dimention/Rack1stLevelHeight length 4.25",
+        "Dimention-CraneBase/Length length 1.25",
+        "Dimention-CraneBase/Height length 1.5",
+        "Dimention-CraneBase/Width length 1.75",
+        "Dimention-CranePlatform/Length length 2.25",
+        "Dimention-CranePlatform/Height length 2.5",
+        "Dimention-CranePlatform/Width length 2.75",
+        "Dimention-CraneArm/Width length 4.5",
+        "Dimention-CraneArm/Height length 4.75",
+        "Dimention-CraneArm/Depth length 5",
+        "Dimention-RackCell/Length length 3",
+        "Dimention-RackCell/Height length 3.25",
+        "Dimention-RackCell/Width length 3.5",
+        "Position/X length 0",
+        "Position/Y length 0",
+        "Position/Z length 0",
+        "Rotate/X float 0",
+        "Rotate/Y float 0",
+        "Rotate/Z float 0",
+        "Color1/R float 0.1",
+        "Color1/G float 0.2",
+        "Color1/B float 0.3",
+        "Color2/R float 0.4",
+        "Color2/G float 0.5",
+        "Color2/B float 0.6",
+        "Color3/R float 0.7",
+        "Color3/G float 0.8",
+        "Color3/B float 0.9",
+        "Color4/R float 1",
+        "Color4/G float 0",
+        "Color4/B float 0.5",
+        "Color5/R float 0.2",
+        "Color5/G float 0.6",
+        "Color5/B float 1",
+        "ArmSpeed/VerticalArmSpeed speed 0.61",
+        "ArmSpeed/HorizontalArmSpeed speed 0.71",
+        "Power bool TRUE",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Form int 1",
+        "Form2 int 2",
+        "Form3 int 3",
+        "Layer int 00000001",
+        "Floor int 1",
+        "Translucent/Enable bool FALSE",
+        "Translucent/AlphaValue float 1",
+        "Location/BankCount int 2",
+        "Location/BayCount int 11",
+        "Location/LevelCount int 6",
+        "PalletVisible bool FALSE",
+        "Rack1Visible bool FALSE",
+        "Rack2Visible bool TRUE",
+    };
+    EXPECT_EQ(JoinLines(lines), JoinLines(aExpected));
+}
+
+// A type-defaults file of other classes only: a new crane keeps its own defaults and the file
+// gets the crane's section with them. Present keys set their fields in the file's units.
+TEST_F(CraneTypeDefaults, AFileWithoutTheCraneSectionGetsItAndItsKeysSetTheCrane)
+{
+    WriteFile("[Conveyor]\r\nSpeed=1\r\n");
+    {
+        CGLCrane crane;
+        EXPECT_FLOAT_EQ(crane.ProfileArray(0, 0, 0)[0], 0.7f);
+        EXPECT_FLOAT_EQ(crane.m_Color4[0], 0.2f);
+        EXPECT_EQ(crane.m_nForm2, 0);
+    }
+    FlushProfileCache();
+    std::vector<std::string> lines = FileLines();
+    const auto it = std::find(lines.begin(), lines.end(), "[Crane]");
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), it),
+              (std::vector<std::string>{"[Conveyor]", "Speed=1"}));
+    const std::vector<std::string> section(it, lines.end());
+    ASSERT_EQ(section.size(), 41u); // the heading and 40 keys
+    for (const char* psz : {"CraneVerticalSpeed=42.000000", "Color_4_Red=51", "Form_2=1",
+                            "LevelCount=5", "Rack2Visible=TRUE"})
+        EXPECT_NE(std::find(section.begin(), section.end(), psz), section.end()) << psz;
+
+    // A lift speed of 30 per minute is 0.5 per second; a colour of 255 is 1; forms count from 1.
+    WriteFile("[Crane]\r\nCraneVerticalSpeed=30\r\nColor_4_Red=255\r\nForm_2=1\r\n");
+    CGLCrane crane;
+    EXPECT_FLOAT_EQ(crane.ProfileArray(0, 0, 0)[0], 0.5f);
+    EXPECT_FLOAT_EQ(crane.ProfileArray(1, 0, 0)[0], 0.7f); // the travel speed keeps its own
+    EXPECT_FLOAT_EQ(crane.m_Color4[0], 1.0f);
+    EXPECT_EQ(crane.m_nForm2, 0);
 }
 
 TEST(CGLCraneFields, PeersGetAndSetItsValuesByName)

@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -60,15 +61,25 @@ TEST(CraneJobs, OnlyIOSectionsAttachAndTheyMoveByTheirKind)
     EXPECT_FALSE(crane.AttachIOSection(&other));
     EXPECT_TRUE(crane.GetIOSectionList().empty());
 
+    // An input section moves 1.3 along the aisle, an output one 1.3 back, both 0.8 across and
+    // up to the first floor, turned round; each then stands relative to the crane.
+    doc.SetFloorElevations({0.5, 2.0});
     CGLIOSection2 input, output;
     output.SetDirection(1);
     output.SetSortOrder(-1);
-    EXPECT_TRUE(crane.AttachIOSection(&input));
-    EXPECT_TRUE(crane.AttachIOSection(&output));
-    EXPECT_FLOAT_EQ(input.GetLocalX(), 1.3f);
-    EXPECT_FLOAT_EQ(output.GetLocalX(), -1.3f);
-    EXPECT_FLOAT_EQ(input.m_fPositionY, 0.8f);
-    EXPECT_EQ(input.GetParentDevice(), &crane);
+    for (CGLIOSection2* p : {&input, &output})
+    {
+        SCOPED_TRACE(p->GetDirection());
+        const float fTurnBefore = p->GetRotationZ();
+        p->SetPlacedDevice(1);
+        EXPECT_TRUE(crane.AttachIOSection(p));
+        EXPECT_FLOAT_EQ(p->GetLocalX(), p == &input ? 1.3f : -1.3f);
+        EXPECT_FLOAT_EQ(p->m_fPositionZ, 0.5f);
+        EXPECT_FLOAT_EQ(p->m_fPositionY, 0.8f);
+        EXPECT_FLOAT_EQ(std::fabs(p->GetRotationZ() - fTurnBefore), 180.0f);
+        EXPECT_EQ(p->IsPlacedDevice(), 0);
+        EXPECT_EQ(p->GetParentDevice(), &crane);
+    }
     EXPECT_EQ(crane.FindIOSectionOfKind(1), &output);
     EXPECT_TRUE(crane.IsBusy());
     input.m_strName = output.m_strName = "IO";

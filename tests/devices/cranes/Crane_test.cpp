@@ -300,6 +300,34 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+// Removed from the model alone, a crane takes along what it holds: the pallets of both rack
+// sides, its IO sections and the loads on its platform, each once (the job pallet is also a
+// rack pallet).
+TEST_F(CraneTest, RemovingTheCraneRemovesItsPalletsSectionsAndPlatformLoads)
+{
+    CGLElement* pSide1 = Pallet(1, 2, 1);
+    CGLElement* pSide2 = Pallet(2, 3, 2);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pSide1));
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pSide2));
+    m_pCrane->SetJobPallet(pSide2);
+    auto* pSection = new CGLIOSection2;
+    int nId = 0;
+    pSection->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
+    pSection->m_nId = nId;
+    m_doc.AddElement(pSection, true);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pSection));
+    CGLElement* pOnPlatform = m_doc.CreatePallet();
+    m_pCrane->m_pHeldObject2 = pOnPlatform;
+    std::vector<std::string> names = {m_pCrane->m_strName, pSide1->m_strName, pSide2->m_strName,
+                                      pSection->m_strName, pOnPlatform->m_strName};
+    const std::size_t nBefore = m_doc.GetElements().size();
+
+    m_doc.RemoveElement(m_pCrane, 1);
+    EXPECT_EQ(m_doc.GetElements().size(), nBefore - names.size());
+    for (const std::string& strName : names)
+        EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+}
+
 // Taking a pallet out of a cell ends the cell's retrieval promise, also when the cell has
 // nothing left to give: the cell is then open to storing again.
 TEST_F(CraneTest, TakingOutOfACellEndsItsRetrievalPromise)
@@ -477,6 +505,7 @@ TEST_F(CraneTest, LevelTableAndLocationServices)
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), p);
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 1), nullptr); // mask already set
     EXPECT_EQ(m_pCrane->FindCellObject("A", 4, 4, 1, 2), p);
+    EXPECT_EQ(p->GetFlagWord(0) & 3u, 3u); // marked by both askers
     std::string strArea;
     int b = 0, y = 0, l = 0;
     EXPECT_FALSE(m_pCrane->FindPalletLocationByBarCode("BC", strArea, b, y, l, 1)); // marked
@@ -1691,4 +1720,53 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
         ASSERT_EQ(pExit->m_WorkList.size(), 1u);
         EXPECT_EQ(pExit->m_WorkList.front(), pPallet);
     }
+}
+
+// A crane saved while it carries a pallet to its cell on a band of its own (the move is long
+// enough for the second distance band, whose loaded speeds differ) runs on as the unsaved copy.
+TEST(CraneReopened, ACraneSavedMidTravelOnItsSecondBandRunsOnAsTheUnsavedCopy)
+{
+    CQoremuDoc built;
+    auto* pCrane = new CGLCrane;
+    pCrane->m_strName = "SC1";
+    pCrane->SetDocument(&built);
+    built.AddElement(pCrane, true);
+    pCrane->SetTrackMode(1);
+    pCrane->SetMotionBandCount(2, 1);
+    pCrane->SetProfileCount(2);
+    pCrane->SetBandLimits({0.0f, 3.0f, 100.0f});
+    for (int nAxis : {0, 1})
+    {
+        pCrane->ProfileArray(nAxis, 1, 0)[1] = 1.5f; // loaded speed of band 2
+        pCrane->ProfileArray(nAxis, 1, 1)[1] = 0.9f; // its acceleration
+        pCrane->ProfileArray(nAxis, 1, 4)[1] = 0.7f; // its braking
+    }
+    CGLElement* pPallet = built.CreatePallet();
+    pPallet->m_strName = "P";
+    pPallet->SetLocation(2, 9, 5);
+    ASSERT_TRUE(pCrane->AddBox(pPallet));
+    int nStep = 0;
+    for (; nStep < 5000 && pCrane->GetTravelPosition() < 4.0f; ++nStep)
+        pCrane->TransferStep(0.02f, 0, nullptr);
+    // At the second band's 1.5 m/s, not the first band's 0.5 m/s (6 s for the 3 m).
+    ASSERT_LT(nStep, 250);
+    ASSERT_NE(pCrane->GetPlatformLoad(), nullptr);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    int i = 0;
+    for (; i < 5000 && !(pCrane->IsIdle() && pRead->IsIdle()); ++i)
+    {
+        pCrane->TransferStep(0.02f, 0, nullptr);
+        pRead->TransferStep(0.02f, 0, nullptr);
+        ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+        ASSERT_EQ(pRead->GetForkState(), pCrane->GetForkState()) << i;
+        ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+        ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+    }
+    ASSERT_LT(i, 5000);
+    EXPECT_NE(pRead->GetCell(2, 9, 5), nullptr);
+    EXPECT_EQ(pCrane->GetCell(2, 9, 5), pPallet);
 }

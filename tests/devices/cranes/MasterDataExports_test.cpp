@@ -152,6 +152,26 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     ASSERT_EQ(named.size(), 9u);
     EXPECT_EQ(named[7],
               doc.GetModelCode() + ",L1-01-01-01,MANAGER," + strArea + ",01,1,0,0,0,1" + strStamp);
+
+    // A crane linked to job managers writes one line per manager for each cell, in link order;
+    // an element of that link that is no job manager names none.
+    CGLElement* pJobsA = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    CGLElement* pJobsB = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    ASSERT_TRUE(pJobsA != nullptr && pJobsB != nullptr);
+    pCrane->AddConnection("ControlConnect8", pJobsB);
+    pCrane->AddConnection("ControlConnect8", pStock);
+    pCrane->AddConnection("ControlConnect8", pJobsA);
+    std::vector<std::string> crane;
+    for (const std::string& strLine : Lines(ExportLocationMaster(doc, true, kNow)))
+        if (strLine.find(",C1-") != std::string::npos)
+            crane.push_back(strLine);
+    const std::string strCrane = doc.GetModelCode() + ",C1-0";
+    EXPECT_EQ(crane,
+              (std::vector<std::string>{
+                  strCrane + "1-01-01,MANAGER," + pJobsB->m_strName + ",01,1,0,0,0,1" + strStamp,
+                  strCrane + "1-01-01,MANAGER," + pJobsA->m_strName + ",01,1,0,0,0,1" + strStamp,
+                  strCrane + "2-01-01,MANAGER," + pJobsB->m_strName + ",01,1,0,0,0,1" + strStamp,
+                  strCrane + "2-01-01,MANAGER," + pJobsA->m_strName + ",01,1,0,0,0,1" + strStamp}));
 }
 
 namespace
