@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -473,4 +474,41 @@ TEST(CGLTurnCurveConveyer, RearOfALoadAtTheInletLiesBeforeTheInlet)
     ExpectPoint(CVect3f(x, h, z), 1.8 * std::cos(theta), left.m_fHeight, -1.8 * std::sin(theta));
     EXPECT_GT(z, 0.2); // the inlet is at z = 0 and the belt runs towards -z
     left.m_WorkList.clear();
+}
+
+// The values outside systems and instruction lines reach a curve by: the straight conveyor's,
+// with the arc's three numbers after them; Legs, Arrow and InputRotation keep their places.
+TEST(CGLTurnCurveConveyer, NamedValuesAreTheStraightOnesAndTheArc)
+{
+    CGLConveyer straight;
+    std::vector<std::string> expected;
+    for (CGLElementParamProperty* p : GetClassProperties(&straight))
+        expected.push_back(std::string(p->GetName()) + ":" + PropertyKindName(p));
+    for (const char* psz : {"Angle:float", "Radius:float", "Climb:float"})
+        expected.push_back(psz);
+
+    CGLTurnCurveConveyer conv;
+    std::vector<std::string> named;
+    for (CGLElementParamProperty* p : GetClassProperties(&conv))
+        named.push_back(std::string(p->GetName()) + ":" + PropertyKindName(p));
+    EXPECT_EQ(named, expected);
+
+    struct
+    {
+        const char* pszName;
+        float fValue;
+        float (CGLTurnCurveConveyer::*get)();
+    } const aCases[] = {
+        {"Angle", 45.0f, &CGLTurnCurveConveyer::GetAngle},
+        {"Radius", 3.5f, &CGLTurnCurveConveyer::GetRadius},
+        {"Climb", 0.75f, &CGLTurnCurveConveyer::GetClimb},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        param.SetFloat(c.fValue);
+        ASSERT_TRUE(SetClassPropertyValue(&conv, c.pszName, param));
+        EXPECT_FLOAT_EQ((conv.*c.get)(), c.fValue);
+    }
 }
