@@ -378,11 +378,23 @@ TEST(CGLTurnConveyer, TurningPointRotationIsKeptOneHigherInTheProfile)
     CCurveTestProfile profile;
     {
         CGLTurnConveyer fresh;
+        std::filesystem::remove(profile.m_strPath);
+        // Asked to read with no file there: the file is made and gets every value, in order.
+        fresh.ExchangeProfileDefaults(0);
         const auto lines = profile.Section("RightTurnConveyer");
-        ASSERT_GE(lines.size(), 6u);
+        std::vector<std::string> keys;
+        for (const std::string& line : lines)
+            keys.push_back(line.substr(0, line.find('=')));
+        EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Length_1", "Length_2", "Height",
+                                                  "Width", "TurningPointRotation", "Color_1_Red",
+                                                  "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                                  "Color_2_Green", "Color_2_Blue", "Form_1",
+                                                  "Form_2", "Form_3", "Arrow", "Legs"}));
+        ASSERT_GE(lines.size(), 7u);
         EXPECT_EQ(lines[0], "Speed=48.000000");
         EXPECT_EQ(lines[1], "Length_1=1.000000");
         EXPECT_EQ(lines[5], "TurningPointRotation=1");
+        EXPECT_EQ(lines[6], "Color_1_Red=204");
     }
     struct
     {
