@@ -854,6 +854,13 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
     EXPECT_NE(strLeft.find("Branch_StopPosition="), std::string::npos);
     for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+    // Read back by another merge of that side: it takes the form and adds none of those keys.
+    CGLMergeConveyer left;
+    left.SetRightLeft(2);
+    left.ExchangeProfileDefaults(0);
+    EXPECT_EQ(left.m_nForm, 2);
+    for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
+        EXPECT_EQ(profile.Read().find(psz), std::string::npos) << psz;
 
     // A new merge takes the file's angle through the angle's setter: one at which the branch runs
     // along the main line is refused as a typed one is, and the merge keeps its 90.
