@@ -65,6 +65,46 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
     }
 }
 
+// Saved while the pusher is partly out with a load against it, the model opens with the pusher
+// where it was. The drive state is the outside controller's, not the model's: once the controller
+// drives the reopened copy's points as before, it runs on as the unsaved one does, the stroke
+// ending at the same sub-step and the load leaving the corner at the same place.
+TEST(CGLTurnConveyer, SavedMidStrokeThePusherRunsOnAsTheUnsavedOne)
+{
+    CConveyerModel model;
+    CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+    CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+    CTestLoad* pLoad = model.AddLoad("A", 0.4f);
+    ASSERT_TRUE(pTurn->AddBox(pLoad));
+    pLoad->SetLocalX(0.7f);
+    model.Step(40);
+    ASSERT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
+    model.Step(4);
+    ASSERT_NEAR(pTurn->m_fPusherPosition, 0.4f, kTurnTol);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+    again.StartSimulation();
+    auto* pBack = dynamic_cast<CGLTurnConveyer*>(again.FindElementByName("TURN"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fPusherPosition, pTurn->m_fPusherPosition);
+    pBack->m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+    for (int nPoint : {1000006, 1000002, 1000013})
+        ASSERT_EQ(pBack->ReadPLCPoint(nPoint, 1), 1) << nPoint;
+    CGLElement* pBackLoad = again.FindElementByName("A");
+    ASSERT_NE(pBackLoad, nullptr);
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        model.m_doc.SimulationStep();
+        again.SimulationStep();
+        EXPECT_FLOAT_EQ(pBack->m_fPusherPosition, pTurn->m_fPusherPosition);
+        EXPECT_NEAR(pBackLoad->GetLocalX(), pLoad->GetLocalX(), kTurnTol);
+    }
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+}
+
 TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue)
 {
     CConveyerModel model;
