@@ -152,6 +152,39 @@ TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
     copy.m_WorkList.clear();
 }
 
+// The helix length sqrt(C^2 + (pi * (A * (1/180)) * R)^2) takes only the factor 1/180 in single
+// precision: the length a model stores and the loads' transit follow it to the last bit, after a
+// refresh of the model and after reading a record alike.
+TEST(CGLTurnCurveConveyer, HelixLengthTakesOnlyTheAngleFactorInSinglePrecision)
+{
+    struct
+    {
+        float fAngle, fRadius, fClimb, fLength;
+    } const aCases[] = {
+        {90.0f, 2.0f, 2.0f, 3.72419167f},
+        {45.0f, 2.5f, 1.0f, 2.20347786f},
+        {180.0f, 2.5f, 2.0f, 8.10463047f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fAngle << " " << c.fRadius << " " << c.fClimb);
+        CQoremuDoc doc;
+        auto* pCurve = new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "CURVE", 1, &doc, 0);
+        doc.AddElement(pCurve, true);
+        pCurve->SetAngle(c.fAngle);
+        pCurve->SetRadius(c.fRadius);
+        pCurve->SetClimb(c.fClimb);
+        doc.RefreshAllElements();
+        EXPECT_EQ(pCurve->m_fLength, c.fLength);
+
+        pCurve->m_fLength = 1.0f; // whatever was stored, the read gives the helix length
+        CGLTurnCurveConveyer copy;
+        EXPECT_EQ(LoadRecord(copy, StoreRecord(*pCurve)), 0u);
+        EXPECT_EQ(copy.m_fLength, c.fLength);
+        doc.CloseDocument();
+    }
+}
+
 TEST(CGLTurnCurveConveyer, SetLengthMovesTheRadiusAndKeepsRoomForTheClimb)
 {
     struct
