@@ -95,10 +95,10 @@ CGLElement* CGLTurnCurveConveyer::Create()
 
 float CGLTurnCurveConveyer::HelixLength() const
 {
-    const float fFlat =
-        static_cast<float>(std::numbers::pi * (m_fAngle * (1.0f / 180.0f)) * m_fRadius);
-    return static_cast<float>(
-        std::sqrt(static_cast<double>(m_fClimb) * m_fClimb + static_cast<double>(fFlat) * fFlat));
+    // Only the factor 1/180 is taken in single precision; the flat length stays double up to the
+    // root, so that the stored length is the one other readers of the model compute.
+    const double dFlat = std::numbers::pi * (m_fAngle * (1.0f / 180.0f)) * m_fRadius;
+    return static_cast<float>(std::sqrt(static_cast<double>(m_fClimb) * m_fClimb + dFlat * dFlat));
 }
 
 double CGLTurnCurveConveyer::ClimbAngle() const

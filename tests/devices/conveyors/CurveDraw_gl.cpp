@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/loads/Box.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/TestDocServices.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -712,4 +715,87 @@ TEST_F(CurveDraw, LegsStandAtTheirStationsRaisedByTheClimb)
         EXPECT_GT(aLowest[kBetween], 0.1 + c.fClimb * 1.25 / 13.0);
         EXPECT_LT(aHighest[kBetween], H + 0.05 + c.fClimb * 1.25 / 13.0);
     }
+}
+
+// The default curve (R 2, W 0.4, H 0.7, A 90, Form 0, Legs on) seen by its vertices: the deck a
+// band 0.02 thick on the edges' radii with its top at 0.71, guides W/15 wide about each edge from
+// 0.66 to 0.74, stringers 0.04 square at 0.14 up to the last leg station, and the arrow's three
+// strokes from the inlet's centre line at 0.73, its tip 0.3 along the inlet's travel (-z).
+TEST_F(CurveDraw, DefaultCurvePartsLieAtTheirRadiiAndHeights)
+{
+    CGLTurnCurveConveyer curve;
+    curve.m_nShowMark1 = 1;
+    const auto aPrims = CGlFeedback::Capture([&] { curve.Draw(nullptr); });
+    const double W = 0.4;
+    struct
+    {
+        const char* pszPart;
+        double dOffset; // from each edge's radius, outwards
+        std::vector<double> heights;
+        double dLastAngle;
+    } const aCases[] = {
+        {"deck", 0.0, {0.69, 0.71}, 90.0},
+        {"guide inside", -W / 30.0, {0.66, 0.74}, 90.0},
+        {"guide outside", W / 30.0, {0.66, 0.74}, 90.0},
+        {"stringer inside", -0.02, {0.12, 0.16}, 12.5 * 90.0 / 13.0},
+        {"stringer outside", 0.02, {0.12, 0.16}, 12.5 * 90.0 / 13.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPart);
+        for (double dEdge : {1.6, 2.0})
+        {
+            SCOPED_TRACE(dEdge);
+            std::set<long> heights;
+            double dLast = -1.0;
+            for (const SFeedbackPrim& prim : aPrims)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                    if (prim.m_kind == SFeedbackPrim::polygon &&
+                        std::fabs(std::hypot(v.p[0], v.p[2]) - (dEdge + c.dOffset)) < 1e-5)
+                    {
+                        heights.insert(std::lround(v.p[1] * 1000.0));
+                        dLast = std::max(dLast, std::atan2(-v.p[2], v.p[0]) / kDeg);
+                    }
+            std::set<long> expected;
+            for (double h : c.heights)
+                expected.insert(std::lround(h * 1000.0));
+            EXPECT_EQ(heights, expected);
+            EXPECT_NEAR(dLast, c.dLastAngle, 1e-3);
+        }
+    }
+    std::vector<std::array<long, 3>> aStrokes;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::line)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                aStrokes.push_back({std::lround(v.p[0] * 1000.0), std::lround(v.p[1] * 1000.0),
+                                    std::lround(v.p[2] * 1000.0)});
+    EXPECT_EQ(aStrokes, (std::vector<std::array<long, 3>>{{1800, 730, 0},
+                                                          {1800, 730, -300},
+                                                          {1800, 730, -300},
+                                                          {1900, 730, -200},
+                                                          {1800, 730, -300},
+                                                          {1700, 730, -200}}));
+}
+
+// A load on a climbing curve is drawn leaning by the climb angle asin(C / L) along its travel.
+TEST_F(CurveDraw, ALoadOnAClimbingCurveLeansByTheClimbAngle)
+{
+    CGLTurnCurveConveyer curve;
+    curve.SetClimb(1.0f);
+    curve.OnParametersChanged();
+    curve.SetForm(6); // the loads only
+    auto* pBox =
+        new CGLBox(0.0f, 0.0f, 0.0f, "L", "L", 1, 0.4f, 0.3f, 0.3f, 0.0f, 1.0f, 0.0f, nullptr);
+    ASSERT_TRUE(curve.InsertLoadAt(pBox, curve.m_fLength / 2.0f));
+    const double dGamma = std::asin(1.0 / curve.m_fLength) / kDeg;
+    double dTopTilt = -1.0;
+    for (const SFace& face : GroupFaces(CGlFeedback::Capture([&] { curve.Draw(nullptr); })))
+    {
+        const double n = std::hypot(face.n[0], face.n[1], face.n[2]);
+        if (n > 0.0 && face.n[1] / n > 0.5)
+            dTopTilt = std::acos(face.n[1] / n) / kDeg;
+    }
+    EXPECT_NEAR(dTopTilt, dGamma, 0.5);
+    curve.m_WorkList.clear();
+    delete pBox;
 }

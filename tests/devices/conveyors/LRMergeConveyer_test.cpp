@@ -431,9 +431,12 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     old.Serialize(rd);
     LeaveLoadedToTest(rd);
     EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
+    EXPECT_EQ(old.m_nForm, 0);
     EXPECT_EQ(old.m_nForm2, 1);
     EXPECT_EQ(old.m_bOldFormat, 1);
+    EXPECT_EQ(rd.GetBytesLeft(), 0u); // no second-branch list
     EXPECT_FLOAT_EQ(old.GetMainInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(old.GetBranchInletLength(), 1.5f);
     EXPECT_FLOAT_EQ(old.m_fPositionY, 0.2f);
 
     // Version 4: its forms and switches are kept, the reference point is the centre already and
@@ -472,6 +475,85 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     value.SetFloat(2.5f);
     EXPECT_TRUE(SetClassPropertyValue(&m, "Length", value));
     EXPECT_FLOAT_EQ(m.GetOutletLength(), 2.5f);
+}
+
+// A record of the current version read back holds every setting, both message lists, the merge
+// queue and the feeder lists, and writes the same bytes again.
+TEST(CGLLRMergeConveyer, ARecordReadBackKeepsEverySettingAndBothMessageLists)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("ArrivedBox");
+    m.ExecuteCommand(pSubscribe);
+    auto* pSecond = new CMessage;
+    pSecond->SetEventName("SECOND");
+    m.m_MessageQueue2.push_back(pSecond);
+    m.m_bLegs = 0;
+    m.m_bInputRotation = 1;
+    m.m_fInputRotationAngle = 45.0f;
+    m.m_bBranchInputRotation = 1;
+    m.m_fBranchInputRotationAngle = -45.0f;
+    m.m_bMergePointRotation = 1;
+    m.m_fMergePointRotationAngle = 30.0f;
+    m.m_fOutletLength = 2.5f;
+    m.SetBranchAngle2(60.0f);
+    m.SetMergePriority(2);
+    m.m_nForm2 = 2;
+    m.m_nForm3 = 1;
+    m.m_bMergeDelay = 1;
+    m.m_nMaxLoadCount = 3;
+    m.m_bControlMode = 1;
+    m.m_fLoadGap = 0.05f;
+    m.m_fMainInletLength = 1.5f;
+    m.m_fBranchInletLength = 1.25f;
+    m.JoinMergeQueue(0, model.Place(0, "A", 0.7f, 0.2f));
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, opened, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLLRMergeConveyer*>(opened.FindElementByName("LR"));
+    ASSERT_NE(pBack, nullptr);
+    CGLLRMergeConveyer& back = *pBack;
+    ASSERT_EQ(back.m_MessageQueue.size(), 1u);
+    EXPECT_EQ(back.m_MessageQueue[0]->GetEventName(), "ArrivedBox");
+    ASSERT_EQ(back.m_MessageQueue2.size(), 1u);
+    EXPECT_EQ(back.m_MessageQueue2[0]->GetEventName(), "SECOND");
+    struct
+    {
+        const char* pszField;
+        double dBack, dWant;
+    } const aCases[] = {
+        {"legs", double(back.m_bLegs), 0},
+        {"input rotation", double(back.m_bInputRotation), 1},
+        {"input rotation angle", back.m_fInputRotationAngle, 45},
+        {"branch input rotation", double(back.m_bBranchInputRotation), 1},
+        {"branch input rotation angle", back.m_fBranchInputRotationAngle, -45},
+        {"merge point rotation", double(back.m_bMergePointRotation), 1},
+        {"merge point rotation angle", back.m_fMergePointRotationAngle, 30},
+        {"outlet length", back.GetOutletLength(), 2.5},
+        {"angle", back.GetBranchAngle2(), 60},
+        {"priority", double(back.GetMergePriority()), 2},
+        {"form 2", double(back.m_nForm2), 2},
+        {"form 3", double(back.m_nForm3), 1},
+        {"merge delay", double(back.m_bMergeDelay), 1},
+        {"max load count", double(back.m_nMaxLoadCount), 3},
+        {"control mode", double(back.m_bControlMode), 1},
+        {"load gap", back.m_fLoadGap, 0.05},
+        {"main inlet length", back.GetMainInletLength(), 1.5},
+        {"branch inlet length", back.GetBranchInletLength(), 1.25},
+        {"merge queue", double(back.GetMergeQueue().size()), 1},
+        {"kind-0 feeders", double(back.m_BranchFeeders[0].size()), 1},
+    };
+    for (const auto& c : aCases)
+        EXPECT_NEAR(c.dBack, c.dWant, 1e-6) << c.pszField;
+    EXPECT_EQ(back.GetMergeQueue().front(), opened.FindElementByName("A"));
+    EXPECT_EQ(back.m_BranchFeeders[0].front(), opened.FindElementByName("BRANCH_FEEDER"));
+    CArchive first, second;
+    model.m_doc.WriteModel(first);
+    opened.WriteModel(second);
+    EXPECT_EQ(second.GetBuffer(), first.GetBuffer());
 }
 
 TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)

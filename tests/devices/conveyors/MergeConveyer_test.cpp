@@ -854,6 +854,13 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
     EXPECT_NE(strLeft.find("Branch_StopPosition="), std::string::npos);
     for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+    // Read back by another merge of that side: it takes the form and adds none of those keys.
+    CGLMergeConveyer left;
+    left.SetRightLeft(2);
+    left.ExchangeProfileDefaults(0);
+    EXPECT_EQ(left.m_nForm, 2);
+    for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
+        EXPECT_EQ(profile.Read().find(psz), std::string::npos) << psz;
 
     // A new merge takes the file's angle through the angle's setter: one at which the branch runs
     // along the main line is refused as a typed one is, and the merge keeps its 90.
@@ -865,6 +872,43 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
         CGLMergeConveyer read;
         EXPECT_FLOAT_EQ(read.GetBranchAngle2(), fWant) << pszAngle;
     }
+}
+
+// A feeding conveyor asks for the last (most upstream) load of the inlet it feeds, none when that
+// inlet is empty; the distance to the end is the total length less the head's X for the main
+// inlet's head, the total length for any other load.
+TEST(CGLMergeConveyer, FeedersSeeTheLastLoadOfTheirInletAndTheHeadItsDistanceToTheEnd)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    auto* pMainConveyor = model.Add(new CGLConveyer);
+    auto* pBranchConveyor = model.Add(new CGLConveyer);
+    auto* pSecondConveyor = model.Add(new CGLConveyer);
+    pMainConveyor->m_strName = "MAIN";
+    pBranchConveyor->m_strName = "BRANCH";
+    pSecondConveyor->m_strName = "SECOND";
+    m.AddFeeder(pBranchConveyor, 0, 1);
+    m.AddFeeder(pSecondConveyor, 0, 2);
+    CTestLoad* pHead = model.Place(0, "HEAD", 1.0f, 0.4f);
+    CTestLoad* pTail = model.Place(0, "TAIL", 0.2f, 0.4f);
+    CTestLoad* pBranch = model.Place(1, "BRANCH", 0.3f, 0.4f);
+    struct
+    {
+        CGLElement* pAsker;
+        CGLElement* pWant;
+    } const aCases[] = {
+        {pMainConveyor, pTail},
+        {pBranchConveyor, pBranch},
+        {pSecondConveyor, nullptr}, // its inlet is empty
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pAsker->m_strName);
+        EXPECT_EQ(m.GetTrailingWork(c.pAsker), c.pWant);
+    }
+    EXPECT_FLOAT_EQ(m.GetDistanceToEnd(pHead), m.m_fLength - 1.0f);
+    EXPECT_FLOAT_EQ(m.GetDistanceToEnd(pTail), m.m_fLength);
+    EXPECT_FLOAT_EQ(m.GetDistanceToEnd(pBranch), m.m_fLength);
 }
 
 TEST(CGLMergeConveyer, InputPortsAndFeederLinks)

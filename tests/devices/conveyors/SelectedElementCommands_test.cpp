@@ -2,6 +2,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -455,6 +456,42 @@ TEST(SelectedElementCommands, SavingTypeDefaultsOfAnOutputSectionWritesItsSectio
         EXPECT_FLOAT_EQ(next.GetBarLength(), 2.5f);
         EXPECT_EQ(next.GetDeckForm(), 2);
         EXPECT_EQ(next.GetShowMark1(), 0);
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
+}
+
+// The save-defaults command keeps a curve's settings under the curve's hand; an accumulating curve
+// shares that section, and a curve of that hand placed afterwards takes them.
+TEST(SelectedElementCommands, SavingTypeDefaultsOfCurvesWritesTheSectionOfTheirHand)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_curve_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pAccum = Add<CGLAccumCurveConveyer>(doc, "ACCUM_CURVE_");
+        pAccum->SetReverseSwitch(1); // a left-hand curve run backwards turns right
+        ASSERT_TRUE(pAccum->IsRightTurn());
+        pAccum->SetAngle(60.0f);
+        Command(doc, pAccum, 32769);
+        auto* pLeft = Add<CGLTurnCurveConveyer>(doc, "LEFT_CURVE_");
+        pLeft->SetRadius(3.0f);
+        Command(doc, pLeft, 32769);
+        FlushProfileCache();
+        EXPECT_EQ(GetProfileString(strFile, "RightTurnCurveConveyer", "Angle", "<absent>"),
+                  "60.000000");
+        EXPECT_EQ(GetProfileString(strFile, "RightTurnCurveConveyer", "Radius", "<absent>"),
+                  "2.000000");
+        EXPECT_EQ(GetProfileString(strFile, "LeftTurnCurveConveyer", "Angle", "<absent>"),
+                  "90.000000");
+        EXPECT_EQ(GetProfileString(strFile, "LeftTurnCurveConveyer", "Radius", "<absent>"),
+                  "3.000000");
+        CGLTurnCurveConveyer right(0.0f, 0.0f, 0.0f, "R", 1, nullptr, 1);
+        EXPECT_FLOAT_EQ(right.GetAngle(), 60.0f);
+        EXPECT_FLOAT_EQ(right.GetRadius(), 2.0f);
     }
     SetProfileFileName({});
     FlushProfileCache();

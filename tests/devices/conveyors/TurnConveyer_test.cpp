@@ -65,6 +65,46 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
     }
 }
 
+// Saved while the pusher is partly out with a load against it, the model opens with the pusher
+// where it was. The drive state is the outside controller's, not the model's: once the controller
+// drives the reopened copy's points as before, it runs on as the unsaved one does, the stroke
+// ending at the same sub-step and the load leaving the corner at the same place.
+TEST(CGLTurnConveyer, SavedMidStrokeThePusherRunsOnAsTheUnsavedOne)
+{
+    CConveyerModel model;
+    CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+    CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+    CTestLoad* pLoad = model.AddLoad("A", 0.4f);
+    ASSERT_TRUE(pTurn->AddBox(pLoad));
+    pLoad->SetLocalX(0.7f);
+    model.Step(40);
+    ASSERT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
+    model.Step(4);
+    ASSERT_NEAR(pTurn->m_fPusherPosition, 0.4f, kTurnTol);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+    again.StartSimulation();
+    auto* pBack = dynamic_cast<CGLTurnConveyer*>(again.FindElementByName("TURN"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fPusherPosition, pTurn->m_fPusherPosition);
+    pBack->m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+    for (int nPoint : {1000006, 1000002, 1000013})
+        ASSERT_EQ(pBack->ReadPLCPoint(nPoint, 1), 1) << nPoint;
+    CGLElement* pBackLoad = again.FindElementByName("A");
+    ASSERT_NE(pBackLoad, nullptr);
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        model.m_doc.SimulationStep();
+        again.SimulationStep();
+        EXPECT_FLOAT_EQ(pBack->m_fPusherPosition, pTurn->m_fPusherPosition);
+        EXPECT_NEAR(pBackLoad->GetLocalX(), pLoad->GetLocalX(), kTurnTol);
+    }
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+}
+
 TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue)
 {
     CConveyerModel model;
@@ -378,11 +418,23 @@ TEST(CGLTurnConveyer, TurningPointRotationIsKeptOneHigherInTheProfile)
     CCurveTestProfile profile;
     {
         CGLTurnConveyer fresh;
+        std::filesystem::remove(profile.m_strPath);
+        // Asked to read with no file there: the file is made and gets every value, in order.
+        fresh.ExchangeProfileDefaults(0);
         const auto lines = profile.Section("RightTurnConveyer");
-        ASSERT_GE(lines.size(), 6u);
+        std::vector<std::string> keys;
+        for (const std::string& line : lines)
+            keys.push_back(line.substr(0, line.find('=')));
+        EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Length_1", "Length_2", "Height",
+                                                  "Width", "TurningPointRotation", "Color_1_Red",
+                                                  "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                                  "Color_2_Green", "Color_2_Blue", "Form_1",
+                                                  "Form_2", "Form_3", "Arrow", "Legs"}));
+        ASSERT_GE(lines.size(), 7u);
         EXPECT_EQ(lines[0], "Speed=48.000000");
         EXPECT_EQ(lines[1], "Length_1=1.000000");
         EXPECT_EQ(lines[5], "TurningPointRotation=1");
+        EXPECT_EQ(lines[6], "Color_1_Red=204");
     }
     struct
     {

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -149,6 +150,39 @@ TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
     copy.m_WorkList = {&b, &a};
     EXPECT_NEAR(CarriedPoint(copy, b, 0.0).y - CarriedPoint(copy, a, 0.0).y, 0.5, kTurnCurveTol);
     copy.m_WorkList.clear();
+}
+
+// The helix length sqrt(C^2 + (pi * (A * (1/180)) * R)^2) takes only the factor 1/180 in single
+// precision: the length a model stores and the loads' transit follow it to the last bit, after a
+// refresh of the model and after reading a record alike.
+TEST(CGLTurnCurveConveyer, HelixLengthTakesOnlyTheAngleFactorInSinglePrecision)
+{
+    struct
+    {
+        float fAngle, fRadius, fClimb, fLength;
+    } const aCases[] = {
+        {90.0f, 2.0f, 2.0f, 3.72419167f},
+        {45.0f, 2.5f, 1.0f, 2.20347786f},
+        {180.0f, 2.5f, 2.0f, 8.10463047f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fAngle << " " << c.fRadius << " " << c.fClimb);
+        CQoremuDoc doc;
+        auto* pCurve = new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "CURVE", 1, &doc, 0);
+        doc.AddElement(pCurve, true);
+        pCurve->SetAngle(c.fAngle);
+        pCurve->SetRadius(c.fRadius);
+        pCurve->SetClimb(c.fClimb);
+        doc.RefreshAllElements();
+        EXPECT_EQ(pCurve->m_fLength, c.fLength);
+
+        pCurve->m_fLength = 1.0f; // whatever was stored, the read gives the helix length
+        CGLTurnCurveConveyer copy;
+        EXPECT_EQ(LoadRecord(copy, StoreRecord(*pCurve)), 0u);
+        EXPECT_EQ(copy.m_fLength, c.fLength);
+        doc.CloseDocument();
+    }
 }
 
 TEST(CGLTurnCurveConveyer, SetLengthMovesTheRadiusAndKeepsRoomForTheClimb)
@@ -473,4 +507,41 @@ TEST(CGLTurnCurveConveyer, RearOfALoadAtTheInletLiesBeforeTheInlet)
     ExpectPoint(CVect3f(x, h, z), 1.8 * std::cos(theta), left.m_fHeight, -1.8 * std::sin(theta));
     EXPECT_GT(z, 0.2); // the inlet is at z = 0 and the belt runs towards -z
     left.m_WorkList.clear();
+}
+
+// The values outside systems and instruction lines reach a curve by: the straight conveyor's,
+// with the arc's three numbers after them; Legs, Arrow and InputRotation keep their places.
+TEST(CGLTurnCurveConveyer, NamedValuesAreTheStraightOnesAndTheArc)
+{
+    CGLConveyer straight;
+    std::vector<std::string> expected;
+    for (CGLElementParamProperty* p : GetClassProperties(&straight))
+        expected.push_back(std::string(p->GetName()) + ":" + PropertyKindName(p));
+    for (const char* psz : {"Angle:float", "Radius:float", "Climb:float"})
+        expected.push_back(psz);
+
+    CGLTurnCurveConveyer conv;
+    std::vector<std::string> named;
+    for (CGLElementParamProperty* p : GetClassProperties(&conv))
+        named.push_back(std::string(p->GetName()) + ":" + PropertyKindName(p));
+    EXPECT_EQ(named, expected);
+
+    struct
+    {
+        const char* pszName;
+        float fValue;
+        float (CGLTurnCurveConveyer::*get)();
+    } const aCases[] = {
+        {"Angle", 45.0f, &CGLTurnCurveConveyer::GetAngle},
+        {"Radius", 3.5f, &CGLTurnCurveConveyer::GetRadius},
+        {"Climb", 0.75f, &CGLTurnCurveConveyer::GetClimb},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        param.SetFloat(c.fValue);
+        ASSERT_TRUE(SetClassPropertyValue(&conv, c.pszName, param));
+        EXPECT_FLOAT_EQ((conv.*c.get)(), c.fValue);
+    }
 }
