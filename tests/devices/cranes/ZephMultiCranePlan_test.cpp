@@ -2281,3 +2281,28 @@ TEST_F(ZephPlanTest, AJointReturnClearsTheEscapeMarkOnlyWithForks)
         c.m_bActionDone = 0;
     }
 }
+
+// A storing instruction waits while a load on its entry is bound for one of the crane's exits
+// that still holds a load; once the exit is clear the instruction is planned.
+TEST_F(ZephPlanTest, AStoringInstructionWaitsWhileItsEntrysLoadIsBoundForATakenExit)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    CGLElement* pWaiting = m_doc.CreatePallet();
+    pWaiting->SetDestination("OUT");
+    CGLElement* pStanding = m_doc.CreatePallet();
+    m_pEntry->m_WorkList.push_back(pWaiting);
+    pOut->m_WorkList.push_back(pStanding);
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 3, 1) & CRANE_CELL_STORING_RESERVED, 0);
+    pOut->m_WorkList.clear();
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+    m_pEntry->m_WorkList.clear();
+}
