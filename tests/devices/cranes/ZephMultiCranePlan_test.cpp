@@ -2306,3 +2306,119 @@ TEST_F(ZephPlanTest, AStoringInstructionWaitsWhileItsEntrysLoadIsBoundForATakenE
     EXPECT_FALSE(m_pCrane->m_ActionList.empty());
     m_pEntry->m_WorkList.clear();
 }
+
+// With the pair checks on, a storing pair one of whose cells lies in the last bay is split into
+// single jobs, each escape move just before the job it clears the way for; a pair the split
+// leaves whole runs as one pair job after its escape move.
+TEST_F(ZephPlanTest, AStoringPairIntoTheLastBayIsSplitAroundItsEscapeMoves)
+{
+    using Move =
+        std::tuple<int, Cell, Cell>; // mode, escape source or (0, 0, 0), job or escape cell
+    struct SCase
+    {
+        const char* pszName;
+        Cell c1, c2;
+        std::vector<Cell> fronts;
+        std::vector<Move> queue; // escape targets are checked apart: (0, 0, 0) here
+    };
+    const Cell none{0, 0, 0};
+    const std::vector<SCase> cases = {
+        {"both blocked, carriage 2 in the last bay",
+         {3, 5, 2},
+         {4, 10, 2},
+         {{1, 5, 2}, {2, 10, 2}},
+         {{1, {1, 5, 2}, none},
+          {4, none, {3, 5, 2}},
+          {1, {2, 10, 2}, none},
+          {4, none, {4, 10, 2}}}},
+        {"carriage 1 blocked in the last bay",
+         {3, 10, 2},
+         {2, 4, 2},
+         {{1, 10, 2}},
+         {{1, {1, 10, 2}, none}, {4, none, {3, 10, 2}}, {4, none, {2, 4, 2}}}},
+        {"carriage 1 blocked, carriage 2 in the last bay",
+         {3, 5, 2},
+         {2, 10, 2},
+         {{1, 5, 2}},
+         {{1, {1, 5, 2}, none}, {8, none, {3, 5, 2}}}},
+        {"carriage 2 blocked in the last bay",
+         {1, 4, 2},
+         {4, 10, 2},
+         {{2, 10, 2}},
+         {{4, none, {1, 4, 2}}, {1, {2, 10, 2}, none}, {4, none, {4, 10, 2}}}},
+        {"carriage 2 blocked, carriage 1 in the last bay",
+         {1, 10, 2},
+         {4, 5, 2},
+         {{2, 5, 2}},
+         {{1, {2, 5, 2}, none}, {8, none, {1, 10, 2}}}},
+        {"nothing blocked, carriage 1 in the last bay",
+         {1, 10, 2},
+         {2, 4, 2},
+         {},
+         {{4, none, {1, 10, 2}}, {4, none, {2, 4, 2}}}},
+    };
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->m_nRelocateIfBlocked = 0; // the wished cells stay the cells
+    CScopedMessageRecorder recorder;
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        for (const Cell& e : {Cell{1, 2, 4}, Cell{2, 2, 4}, Cell{1, 3, 4}, Cell{2, 3, 4}})
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e),
+                                   CRANE_CELL_ESCAPE);
+        for (const Cell& f : k.fronts)
+            Pallet(std::get<0>(f), std::get<1>(f), std::get<2>(f));
+        m_pCrane->ReceiveTransportInstruction(PairStoring(k.c1, k.c2));
+        m_pCrane->PlanNextJobZ();
+        std::vector<Move> queue;
+        for (const CMessage* p : m_pCrane->m_RunQueue)
+        {
+            const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+            if (nMode == 1)
+            {
+                queue.emplace_back(nMode,
+                                   Cell{p->GetIntParam("m_nCraneBankOriginal"),
+                                        p->GetIntParam("m_nCraneBayOriginal"),
+                                        p->GetIntParam("m_nCraneLevelOriginal")},
+                                   none);
+                // The front pallet goes to an escape cell, never into the last bay.
+                EXPECT_EQ(p->GetIntParam("m_nCraneLevelDestination"), 4);
+                EXPECT_LT(p->GetIntParam("m_nCraneBayDestination"), 10);
+            }
+            else
+                queue.emplace_back(nMode, none,
+                                   Cell{p->GetIntParam("m_nBank"), p->GetIntParam("m_nBay"),
+                                        p->GetIntParam("m_nLevel")});
+        }
+        EXPECT_EQ(queue, k.queue);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_EQ(std::pair(m_pCrane->m_bEndBay1, m_pCrane->m_bEndBay2), std::pair(0, 0));
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A retrieval pair into the last bay whose cell needs its front pallet moved stops the crane with
+// string 472: the instruction is dropped and nothing is queued.
+TEST_F(ZephPlanTest, ARetrievalPairBehindAFrontPalletInTheLastBayStopsTheCrane)
+{
+    CScopedMessageRecorder recorder;
+    AttachOutSection();
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_ESCAPE);
+    Pallet(3, 10, 2, "DEEP");
+    Pallet(1, 10, 2, "FRONT");
+    Pallet(2, 4, 2, "OTHER");
+    CMessage* p = RetrievalToOut({3, 10, 2}, 7);
+    p->SetIntParam("m_nMessageType2", 3);
+    p->SetIntParam("m_nCraneBankDestination2", 2);
+    p->SetIntParam("m_nCraneBayDestination2", 4);
+    p->SetIntParam("m_nCraneLevelDestination2", 2);
+    m_pCrane->ReceiveTransportInstruction(p);
+    EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(472)), std::string::npos);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+}
