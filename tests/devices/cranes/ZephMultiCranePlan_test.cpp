@@ -2422,3 +2422,57 @@ TEST_F(ZephPlanTest, ARetrievalPairBehindAFrontPalletInTheLastBayStopsTheCrane)
     EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
 }
+
+// Of the escape cells the nearest is taken, counting a bank apart as 1, two banks apart as 2 and
+// three as nothing; they are looked at from the end of the rack's cell order, so of two equally
+// near ones the one earlier in that order wins, and one farther than a cell already looked at is
+// passed over unless none was found yet.
+TEST_F(ZephPlanTest, TheNearestEscapeCellIsTakenInTheRacksOrder)
+{
+    struct SCase
+    {
+        const char* pszName;
+        Cell target;
+        std::vector<Cell> escapes, pallets, reserved;
+        Cell expected;
+    };
+    const std::vector<SCase> cases = {
+        {"equally near: the earlier cell", {3, 5, 2}, {{4, 4, 2}, {3, 3, 2}}, {}, {}, {3, 3, 2}},
+        {"a farther one is passed over", {3, 5, 2}, {{3, 6, 2}, {1, 9, 5}}, {}, {}, {3, 6, 2}},
+        {"a farther one is taken when the near one gives none",
+         {3, 5, 2},
+         {{3, 6, 2}, {1, 9, 5}},
+         {{3, 6, 2}, {1, 6, 2}},
+         {},
+         {3, 9, 5}},
+        {"three banks apart costs nothing", {4, 5, 2}, {{1, 5, 2}, {2, 6, 2}}, {}, {}, {4, 6, 2}},
+        {"a reserved deep cell gives its front cell",
+         {3, 5, 2},
+         {{1, 7, 2}},
+         {},
+         {{3, 7, 2}},
+         {1, 7, 2}},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        for (const Cell& e : k.escapes)
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e),
+                                   CRANE_CELL_ESCAPE);
+        for (const Cell& r : k.reserved)
+            m_pCrane->SetStoringReserved(std::get<0>(r), std::get<1>(r), std::get<2>(r), 1);
+        for (const Cell& c : k.pallets)
+            Pallet(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        std::tie(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel) =
+            k.target;
+        int b = 0, y = 0, l = 0;
+        EXPECT_TRUE(m_pCrane->FindEscapeCell(&b, &y, &l, 0));
+        EXPECT_EQ(std::tie(b, y, l), k.expected);
+        for (const Cell& e : k.escapes)
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e), 0);
+        for (const Cell& r : k.reserved)
+            m_pCrane->SetStoringReserved(std::get<0>(r), std::get<1>(r), std::get<2>(r), 0);
+    }
+}
