@@ -1,6 +1,7 @@
 #include "../../support/OpenedModel.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "kernel/Message.h"
@@ -2474,5 +2475,80 @@ TEST_F(ZephPlanTest, TheNearestEscapeCellIsTakenInTheRacksOrder)
             m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e), 0);
         for (const Cell& r : k.reserved)
             m_pCrane->SetStoringReserved(std::get<0>(r), std::get<1>(r), std::get<2>(r), 0);
+    }
+}
+
+// A load handed in goes on platform 1 while carriage 1 waits at the entry, whatever platform 2
+// holds, and on platform 2 only while a two-carriage job runs. Bound for one of the crane's exits
+// it is carried there, its lift at the exit's top; else it goes to its carriage's target cell.
+TEST_F(ZephPlanTest, AHandedInLoadGoesOnThePlatformOfTheWaitingCarriage)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    pOut->m_fPositionZ = 0.6f;
+    pOut->m_fHeight = 0.9f;
+    CGLPallet held;
+    struct SCase
+    {
+        const char* pszName;
+        int nMode1, nMode2, nRunningMode;
+        bool bPlatform1Held, bForExit;
+        int nTaker; // 0 carriage 1, 1 carriage 2, -1 refused
+    };
+    const SCase cases[] = {
+        {"carriage 1 waits, load for the rack", 5, 0, 4, false, false, 0},
+        {"carriage 1 waits, load for the exit", 5, 0, 4, false, true, 0},
+        {"carriage 1 busy", 6, 0, 4, false, false, -1},
+        {"carriage 2 waits in a pair job", 0, 5, 8, true, false, 1},
+        {"carriage 2 waits in a pair job, load for the exit", 0, 5, 5, true, true, 1},
+        {"carriage 2 waits outside a pair job", 0, 5, 4, true, false, -1},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_nCraneMode = k.nMode1;
+        m_pCrane->m_nCraneMode2 = k.nMode2;
+        m_pCrane->m_bEscapeOut = k.nRunningMode;
+        std::tie(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel) =
+            Cell{1, 4, 2};
+        std::tie(m_pCrane->m_nTargetBank2, m_pCrane->m_nTargetBay2, m_pCrane->m_nTargetLevel2) =
+            Cell{2, 6, 3};
+        m_pCrane->m_pHeldObject2 = k.bPlatform1Held ? &held : nullptr;
+        CGLElement* pLoad = m_doc.CreatePallet();
+        if (k.bForExit)
+            pLoad->SetDestination("OUT");
+        const bool bTaken = m_pCrane->AddLoad(pLoad) != 0;
+        EXPECT_EQ(bTaken, k.nTaker >= 0);
+        const bool b2 = k.nTaker == 1;
+        if (k.nTaker < 0)
+        {
+            EXPECT_EQ(m_pCrane->m_pHeldObject1, nullptr);
+            EXPECT_EQ(m_pCrane->m_pHeldObject2, k.bPlatform1Held ? &held : nullptr);
+        }
+        else if (k.bForExit)
+        {
+            EXPECT_EQ(b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2, pLoad);
+            EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 14);
+            EXPECT_EQ(b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget, pOut);
+            EXPECT_FLOAT_EQ(b2 ? m_pCrane->m_fLiftTarget2 : m_pCrane->m_fLiftTarget,
+                            0.6f + 0.9f - m_pCrane->GetCraneBaseHeight());
+            EXPECT_EQ(pLoad->GetParentDevice(), m_pCrane);
+        }
+        else
+        {
+            EXPECT_EQ(b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2, pLoad);
+            EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 6);
+            const Cell target = b2 ? Cell{2, 6, 3} : Cell{1, 4, 2};
+            EXPECT_EQ(Cell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), target);
+            EXPECT_EQ(b2 ? Cell(m_pCrane->m_nJobBank2, m_pCrane->m_nJobBay2, m_pCrane->m_nJobLevel2)
+                         : Cell(m_pCrane->m_nJobBank, m_pCrane->m_nJobBay, m_pCrane->m_nJobLevel),
+                      target);
+            EXPECT_FLOAT_EQ(b2 ? m_pCrane->m_fLiftTarget2 : m_pCrane->m_fLiftTarget,
+                            m_pCrane->LevelPosition(std::get<2>(target)) -
+                                m_pCrane->GetCraneBaseHeight());
+        }
+        m_pCrane->m_pHeldObject1 = m_pCrane->m_pHeldObject2 = nullptr;
+        pLoad->SetParentDevice(nullptr);
     }
 }
