@@ -3251,3 +3251,37 @@ TEST_F(MultiCraneTest, AnInstructionTheRackCannotServeWaitsAsItCame)
     exits[2]->m_WorkList.clear();
     EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pStored);
 }
+
+// A pairing round saved while it waits for its partner job goes on after a reopen: its timer
+// keeps the time already waited, so the storing job starts 30 s after the round began, as in the
+// unsaved crane.
+TEST_F(MultiCraneTest, APairingRoundSavedWhileItWaitsEndsAtItsTimeAfterAReopen)
+{
+    m_pCrane->m_bPairingMode = 1;
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 4, 2));
+    for (int i = 0; i < 21; ++i)
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 0);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    for (CGLMultiCrane* p : {m_pCrane, pRead})
+    {
+        SCOPED_TRACE(p == pRead ? "reopened" : "unsaved");
+        // 20 of the 60 half seconds are waited: the job starts in the 40th step from here.
+        int nStarted = 0;
+        for (int i = 1; i <= 80 && nStarted == 0; ++i)
+        {
+            p->TransferStep(0.5f, 0, nullptr);
+            if (p->GetCraneMode() != 0)
+                nStarted = i;
+        }
+        EXPECT_EQ(nStarted, 40);
+        EXPECT_EQ(p->GetCraneMode(), 5);
+        EXPECT_TRUE(p->m_PairCandidates.empty());
+        EXPECT_EQ(p->m_bPairHasStoring, 0);
+    }
+}
