@@ -2552,3 +2552,46 @@ TEST_F(ZephPlanTest, AHandedInLoadGoesOnThePlatformOfTheWaitingCarriage)
         pLoad->SetParentDevice(nullptr);
     }
 }
+
+// Both waiting forks sent out by one offered load, saved while they reach toward the entry: after
+// a reopen the crane takes both loads and stores each in its carriage's cell, as the unsaved one.
+TEST_F(ZephPlanTest, BothForksSentOutBeforeASaveTakeTheirLoadsAfterAReopen)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    int i = 0;
+    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                          m_pCrane->GetCraneMode2() == 5);
+         ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 20000);
+    CGLElement* pOffered = m_doc.CreatePallet();
+    ASSERT_EQ(m_pCrane->AddLoad(pOffered), 0);
+    ASSERT_EQ(std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()), std::pair(2, 2));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLZephMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(std::pair(pRead->GetForkState(), pRead->GetForkState2()),
+              std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()));
+    for (auto [p, pDoc] : {std::pair{m_pCrane, &m_doc}, std::pair{pRead, &doc}})
+    {
+        SCOPED_TRACE(p == pRead ? "reopened" : "unsaved");
+        std::vector<CGLElement*> loads = {pDoc->CreatePallet(), pDoc->CreatePallet()};
+        const std::vector<CGLElement*> handed = loads;
+        for (i = 0; i < 40000; ++i)
+        {
+            if (!loads.empty() && p->IsReadyForLoad() && p->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            p->TransferStep(0.05f, 0, nullptr);
+            if (loads.empty() && p->m_ActionList.empty() && p->GetCraneMode() == 0 &&
+                p->GetCraneMode2() == 0 && p->m_nCurrentAction == 0)
+                break;
+        }
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(p->GetCell(1, 5, 3), handed[0]);
+        EXPECT_EQ(p->GetCell(1, 6, 3), handed[1]);
+    }
+}
