@@ -771,6 +771,8 @@ bool CGLMultiCrane::ExpandPairCandidate()
         return false;
     CMessage* p = m_PairCandidates.front();
     m_PairCandidates.erase(m_PairCandidates.begin());
+    // Not converted again: the search converted it as it left the queue, and a second pass would
+    // take its local destination for one in the model's frame.
     if (!PrepareJob(p))
         return false;
     const int nMode = Mode(p);

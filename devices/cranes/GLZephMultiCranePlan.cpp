@@ -144,7 +144,12 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
     // carries (an input section of the conveyor family), which the base crane's storing accepts
     // as well: refusing it here would leave such a crane's storing instructions never planned.
     const std::string strSection = pMessage->GetStringParam("m_strDestinationElementName");
-    if (FindIOSectionByName(strSection, 0) == nullptr && FindCarriedEntry(strSection) == nullptr)
+    CGLElement* pSection = FindIOSectionByName(strSection, 0);
+    if (pSection == nullptr)
+        pSection = FindCarriedEntry(strSection);
+    // A section whose load is bound for one of the crane's exits that still holds a load is not
+    // ready: the instruction waits.
+    if (pSection == nullptr || !IsEntryClear(pSection))
         return false;
     const int t1 = pMessage->GetIntParam("m_nMessageType");
     const int t2 = pMessage->GetIntParam("m_nMessageType2");

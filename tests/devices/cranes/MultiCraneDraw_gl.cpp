@@ -1,6 +1,7 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "elements/ElementDrawFrame.h"
 #include "tests/devices/cranes/CraneDrawView.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -207,4 +208,69 @@ TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
         EXPECT_EQ(Count('G', -1.5, -0.8, 1.3, 2.0) > 0, c.bDrawn);
         EXPECT_EQ(Count('G', -2.6, -1.9, 1.3, 2.0) > 0, c.bDrawn);
     }
+}
+
+// The base and the mast are lengthened by one platform length toward platform 2: one mast
+// stands past platform 1 on a base reaching L + D + 0.3 beyond the carriage and L behind it; two
+// masts stand one either side of the two places on a base of L + 2 D + 0.6 and L.
+TEST_F(MultiCraneDraw, TheBaseAndTheMastsReachOnePlatformLengthTowardPlatformTwo)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->m_fCraneColumnDiameter = 0.2f;
+    m_pCrane->SetTrackMode(0);
+    m_pCrane->SetPositions(2.0f, 1.0f);
+    struct SCase
+    {
+        int nForm2;
+        double dBaseFrom, dBaseTo; // screen x = 2 - Z
+        bool bNearMast;            // the mast at Z = -1.6 (screen 3.6)
+    };
+    for (const SCase& c : {SCase{1, 0.0, 3.5, false}, SCase{0, 0.0, 4.0, true}})
+    {
+        SCOPED_TRACE(c.nForm2);
+        m_pCrane->m_nForm2 = c.nForm2;
+        Render(false);
+        // The base, 0.13 high: from end to end and not beyond.
+        EXPECT_GT(Count('B', c.dBaseFrom + 0.05, c.dBaseFrom + 0.15, 0.02, 0.1), 0);
+        EXPECT_GT(Count('B', c.dBaseTo - 0.15, c.dBaseTo - 0.05, 0.02, 0.1), 0);
+        EXPECT_EQ(Count('B', c.dBaseTo + 0.1, kViewHigh, 0.02, 0.1), 0);
+        EXPECT_EQ(Count('B', kViewLow, c.dBaseFrom - 0.1, 0.02, 0.1), 0);
+        // The mast at Z = L + D / 2 always, the one at -L - D / 2 with two masts.
+        EXPECT_GT(Count('B', 0.35, 0.45, 2.0, 3.0), 0);
+        EXPECT_EQ(Count('B', 3.55, 3.65, 2.0, 3.0) > 0, c.bNearMast);
+    }
+}
+
+// A view that shows everything draws the stored pallets whatever PalletVisible says, but not the
+// rack frames the visibility switches hide, in either rack style.
+TEST_F(MultiCraneDraw, AViewShowingEverythingShowsThePalletsNotTheHiddenFrames)
+{
+    m_pCrane->SetDoubleRack(1);
+    m_pCrane->m_nPalletDrawMode = 2;
+    for (int nBank : {1, 3})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(nBank, 2, 1);
+        p->SetColor1(0.0f, 1.0f, 0.0f);
+        ASSERT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+    }
+    m_pCrane->SetShowMark1(0);
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    CRecordingViewServices view;
+    view.m_bShowHidden = true;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (int nForm : {0, 1})
+    {
+        SCOPED_TRACE(nForm);
+        m_pCrane->m_nForm = nForm;
+        m_pCrane->RebuildBaySections();
+        Render(true, view.AsView());
+        // Form 0 hides every frame by the switches; form 1 shows all four of a double rack.
+        EXPECT_EQ(Count('W', -1.5, -0.8, 0.0, 1.0) > 0, nForm == 1);
+        EXPECT_EQ(Count('W', 1.9, 2.6, 0.0, 1.0) > 0, nForm == 1);
+        EXPECT_GT(Count('G', -1.5, -0.8, 1.3, 2.0), 0);
+        EXPECT_GT(Count('G', -2.6, -1.9, 1.3, 2.0), 0);
+    }
+    SetElementViewServicesResolver(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/EditLocation.h"
+#include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/TimerManager.h"
@@ -3066,5 +3067,221 @@ TEST_F(MultiCraneTest, ALoadTakenBeforeTheModelIsSavedIsCarriedToItsCellAfterARe
         ASSERT_NE(p->GetCell(1, 7, 2), nullptr);
         EXPECT_EQ(p->GetCell(1, 7, 2)->m_strName, pLoad->m_strName);
         EXPECT_NEAR(p->GetTravelPosition(), fCell, 1e-3);
+    }
+}
+
+// The moves around a job behind a front pallet carry the escape cell's place on the crane's axes
+// (its bay along the rack, its level less the crane's base height) and the job's own load fields;
+// the job itself comes back with the destination its instruction gave in the model's frame.
+TEST_F(MultiCraneTest, EscapeMovesCarryTheEscapeCellsPlaceAndTheJobItsOwnDestination)
+{
+    m_pCrane->SetPosition(12.0f, 0.0f, 3.0f);
+    m_pCrane->SetRackCellLength(1.25f);
+    Pallet(1, 5, 2, "FRONT");
+    CMessage* pJob = Storing(3, 5, 2);
+    pJob->SetStringParam("SectionType", "IOSection2");
+    pJob->SetFloatParam("m_fXDestination", 14.0f);
+    pJob->SetFloatParam("m_fYDestination", 1.5f);
+    pJob->SetFloatParam("m_fZDestination", 5.0f);
+    pJob->SetFloatParam("PalletSize", 1.5f);
+    pJob->SetStringParam("m_strPalletName", "LOAD");
+    pJob->SetStringParam("m_strWorkDestination", "W1");
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    ASSERT_TRUE(m_pCrane->PlanNextJob());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 3u);
+    CVect3f local(14.0f, 1.5f, 5.0f);
+    m_pCrane->WorldToLocal(local);
+    ASSERT_NE(local.z, 5.0f); // the crane's place shows in the frame
+    struct Expected
+    {
+        int nType, nMode;
+        Cell from, to;
+        float fX, fY, fZ;
+    };
+    const float fBase = m_pCrane->GetCraneBaseHeight();
+    const Expected expected[] = {
+        {9,
+         1,
+         {1, 5, 2},
+         {3, 1, 1},
+         1.25f,
+         m_pCrane->LevelPosition(1) - fBase,
+         static_cast<float>(local.z)},
+        {2, 4, {0, 0, 0}, {3, 5, 2}, 14.0f, 1.5f, 5.0f},
+        {10,
+         2,
+         {3, 1, 1},
+         {1, 5, 2},
+         5 * 1.25f,
+         m_pCrane->LevelPosition(2) - fBase,
+         static_cast<float>(local.z)},
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMessage* p = m_pCrane->m_RunQueue[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(p->GetIntParam("m_nMessageType"), e.nType);
+        EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), e.nMode);
+        EXPECT_EQ(std::get<1>(RunQueue()[i]), e.from);
+        EXPECT_EQ(std::get<2>(RunQueue()[i]), e.to);
+        EXPECT_FLOAT_EQ(static_cast<float>(p->GetFloatParam("m_fXDestination")), e.fX);
+        EXPECT_FLOAT_EQ(static_cast<float>(p->GetFloatParam("m_fYDestination")), e.fY);
+        EXPECT_FLOAT_EQ(static_cast<float>(p->GetFloatParam("m_fZDestination")), e.fZ);
+        EXPECT_FLOAT_EQ(static_cast<float>(p->GetFloatParam("PalletSize")), 1.5f);
+        EXPECT_EQ(p->GetStringParam("SectionType"), "IOSection2");
+        EXPECT_EQ(p->GetStringParam("m_strDestinationElementName"), "IN");
+        EXPECT_EQ(p->GetStringParam("m_strPalletName"), "LOAD");
+        EXPECT_EQ(p->GetStringParam("m_strWorkDestination"), "W1");
+        // Each is converted afresh when it starts: none keeps the values of an earlier one.
+        EXPECT_EQ(p->FindParam("m_fXDestinationOld"), nullptr);
+        EXPECT_EQ(p->FindParam("m_fZDestinationOld"), nullptr);
+    }
+}
+
+// An instruction the rack cannot serve yet stays queued as it came and leaves no cell marked,
+// except the retrieval whose named section holds a load: its cell stays marked while it waits.
+TEST_F(MultiCraneTest, AnInstructionTheRackCannotServeWaitsAsItCame)
+{
+    // The retrieval looks at the exits twice, the second look a section further on: both find
+    // an empty one, and the section the message names holds a load.
+    CGLIOSection2* exits[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        exits[i] = new CGLIOSection2;
+        exits[i]->m_strName = i == 0 ? "OUT" : i == 1 ? "OUTB" : "OUT2";
+        exits[i]->SetDocument(&m_doc);
+        m_doc.AddElement(exits[i], true);
+        exits[i]->SetDirection(1);
+        exits[i]->SetMode(2);
+        m_pCrane->AttachIOSection(exits[i]);
+    }
+    CGLPallet standing;
+    exits[2]->m_WorkList.push_back(&standing);
+    Pallet(2, 6, 3, "TAKEN");
+    CGLElement* pStored = Pallet(2, 4, 1, "STORED");
+    auto cellOf = [](const CMessage* p, const char* a, const char* b, const char* c) {
+        return Cell{p->GetIntParam(a), p->GetIntParam(b), p->GetIntParam(c)};
+    };
+    struct Case
+    {
+        const char* pszName;
+        int nRelocate;
+        std::function<CMessage*()> make;
+        bool bPlanned;
+        Cell kept;   // the storing cell the waiting message keeps
+        Cell marked; // the cell left marked for retrieval, (0, 0, 0) for none
+    };
+    const std::vector<Case> cases = {
+        {"pair, carriage 2's cell taken",
+         0,
+         []
+         {
+             CMessage* p = Storing(0, 0, 0);
+             p->SetIntParam("m_nMessageType2", 2);
+             p->SetIntParam("m_nNyuSyukoMode", 8);
+             p->SetIntParam("m_nBank2", 2);
+             p->SetIntParam("m_nBay2", 6);
+             p->SetIntParam("m_nLevel2", 3);
+             return p;
+         },
+         false,
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"single, cell taken, no relocation",
+         0,
+         [] { return Storing(2, 6, 3); },
+         false,
+         {2, 6, 3},
+         {0, 0, 0}},
+        {"single, cell taken, relocation", 1, [] { return Storing(2, 6, 3); }, true, {}, {}},
+        {"retrieval with return to a section holding a load",
+         1,
+         []
+         {
+             auto* p = new CMessage;
+             p->SetIntParam("m_nMessageType", 6);
+             p->SetIntParam("m_nNyuSyukoMode", 3);
+             p->SetIntParam("m_nCraneBankDestination", 2);
+             p->SetIntParam("m_nCraneBayDestination", 4);
+             p->SetIntParam("m_nCraneLevelDestination", 1);
+             p->SetStringParam("m_strIOSecitionName", "OUT2");
+             return p;
+         },
+         false,
+         {0, 0, 0},
+         {2, 4, 1}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_nRelocateIfBlocked = k.nRelocate;
+        m_pCrane->ReceiveTransportInstruction(k.make());
+        ASSERT_EQ(m_pCrane->PlanNextJob(), k.bPlanned);
+        if (k.bPlanned)
+        {
+            // Relocated: another free cell of the rack.
+            ASSERT_EQ(m_pCrane->m_RunQueue.size(), 1u);
+            const Cell c = std::get<2>(RunQueue().front());
+            EXPECT_NE(c, (Cell{2, 6, 3}));
+            EXPECT_NE(std::get<0>(c), 0);
+            EXPECT_EQ(m_pCrane->GetCell(std::get<0>(c), std::get<1>(c), std::get<2>(c)), nullptr);
+            continue;
+        }
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        const CMessage* p = m_pCrane->m_InstructionQueue.front();
+        if (std::get<0>(k.marked) == 0)
+        {
+            EXPECT_EQ(cellOf(p, "m_nBank", "m_nBay", "m_nLevel"), k.kept);
+        }
+        std::vector<Cell> marked;
+        for (int b = 1; b <= 4; ++b)
+            for (int y = 1; y <= 10; ++y)
+                for (int l = 1; l <= 5; ++l)
+                {
+                    const int nFlags = m_pCrane->GetCellFlags(b, y, l);
+                    EXPECT_EQ(nFlags & CRANE_CELL_STORING_RESERVED, 0);
+                    if (nFlags & CRANE_CELL_RETRIEVAL_RESERVED)
+                        marked.emplace_back(b, y, l);
+                }
+        EXPECT_EQ(marked,
+                  std::get<0>(k.marked) == 0 ? std::vector<Cell>{} : std::vector<Cell>{k.marked});
+    }
+    exits[2]->m_WorkList.clear();
+    EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pStored);
+}
+
+// A pairing round saved while it waits for its partner job goes on after a reopen: its timer
+// keeps the time already waited, so the storing job starts 30 s after the round began, as in the
+// unsaved crane.
+TEST_F(MultiCraneTest, APairingRoundSavedWhileItWaitsEndsAtItsTimeAfterAReopen)
+{
+    m_pCrane->m_bPairingMode = 1;
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 4, 2));
+    for (int i = 0; i < 21; ++i)
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    ASSERT_EQ(m_pCrane->GetCraneMode(), 0);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    for (CGLMultiCrane* p : {m_pCrane, pRead})
+    {
+        SCOPED_TRACE(p == pRead ? "reopened" : "unsaved");
+        // 20 of the 60 half seconds are waited: the job starts in the 40th step from here.
+        int nStarted = 0;
+        for (int i = 1; i <= 80 && nStarted == 0; ++i)
+        {
+            p->TransferStep(0.5f, 0, nullptr);
+            if (p->GetCraneMode() != 0)
+                nStarted = i;
+        }
+        EXPECT_EQ(nStarted, 40);
+        EXPECT_EQ(p->GetCraneMode(), 5);
+        EXPECT_TRUE(p->m_PairCandidates.empty());
+        EXPECT_EQ(p->m_bPairHasStoring, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "../../support/OpenedModel.h"
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "kernel/Message.h"
@@ -2279,5 +2280,318 @@ TEST_F(ZephPlanTest, AJointReturnClearsTheEscapeMarkOnlyWithForks)
         EXPECT_EQ(c.GetEscapeOut(), nTrackMode == 0 ? 6 : 0);
         c.m_ActionList.clear();
         c.m_bActionDone = 0;
+    }
+}
+
+// A storing instruction waits while a load on its entry is bound for one of the crane's exits
+// that still holds a load; once the exit is clear the instruction is planned.
+TEST_F(ZephPlanTest, AStoringInstructionWaitsWhileItsEntrysLoadIsBoundForATakenExit)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    CGLElement* pWaiting = m_doc.CreatePallet();
+    pWaiting->SetDestination("OUT");
+    CGLElement* pStanding = m_doc.CreatePallet();
+    m_pEntry->m_WorkList.push_back(pWaiting);
+    pOut->m_WorkList.push_back(pStanding);
+    m_pCrane->ReceiveTransportInstruction(Storing({1, 3, 1}));
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 3, 1) & CRANE_CELL_STORING_RESERVED, 0);
+    pOut->m_WorkList.clear();
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+    m_pEntry->m_WorkList.clear();
+}
+
+// With the pair checks on, a storing pair one of whose cells lies in the last bay is split into
+// single jobs, each escape move just before the job it clears the way for; a pair the split
+// leaves whole runs as one pair job after its escape move.
+TEST_F(ZephPlanTest, AStoringPairIntoTheLastBayIsSplitAroundItsEscapeMoves)
+{
+    using Move =
+        std::tuple<int, Cell, Cell>; // mode, escape source or (0, 0, 0), job or escape cell
+    struct SCase
+    {
+        const char* pszName;
+        Cell c1, c2;
+        std::vector<Cell> fronts;
+        std::vector<Move> queue; // escape targets are checked apart: (0, 0, 0) here
+    };
+    const Cell none{0, 0, 0};
+    const std::vector<SCase> cases = {
+        {"both blocked, carriage 2 in the last bay",
+         {3, 5, 2},
+         {4, 10, 2},
+         {{1, 5, 2}, {2, 10, 2}},
+         {{1, {1, 5, 2}, none},
+          {4, none, {3, 5, 2}},
+          {1, {2, 10, 2}, none},
+          {4, none, {4, 10, 2}}}},
+        {"carriage 1 blocked in the last bay",
+         {3, 10, 2},
+         {2, 4, 2},
+         {{1, 10, 2}},
+         {{1, {1, 10, 2}, none}, {4, none, {3, 10, 2}}, {4, none, {2, 4, 2}}}},
+        {"carriage 1 blocked, carriage 2 in the last bay",
+         {3, 5, 2},
+         {2, 10, 2},
+         {{1, 5, 2}},
+         {{1, {1, 5, 2}, none}, {8, none, {3, 5, 2}}}},
+        {"carriage 2 blocked in the last bay",
+         {1, 4, 2},
+         {4, 10, 2},
+         {{2, 10, 2}},
+         {{4, none, {1, 4, 2}}, {1, {2, 10, 2}, none}, {4, none, {4, 10, 2}}}},
+        {"carriage 2 blocked, carriage 1 in the last bay",
+         {1, 10, 2},
+         {4, 5, 2},
+         {{2, 5, 2}},
+         {{1, {2, 5, 2}, none}, {8, none, {1, 10, 2}}}},
+        {"nothing blocked, carriage 1 in the last bay",
+         {1, 10, 2},
+         {2, 4, 2},
+         {},
+         {{4, none, {1, 10, 2}}, {4, none, {2, 4, 2}}}},
+    };
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->m_nRelocateIfBlocked = 0; // the wished cells stay the cells
+    CScopedMessageRecorder recorder;
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        for (const Cell& e : {Cell{1, 2, 4}, Cell{2, 2, 4}, Cell{1, 3, 4}, Cell{2, 3, 4}})
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e),
+                                   CRANE_CELL_ESCAPE);
+        for (const Cell& f : k.fronts)
+            Pallet(std::get<0>(f), std::get<1>(f), std::get<2>(f));
+        m_pCrane->ReceiveTransportInstruction(PairStoring(k.c1, k.c2));
+        m_pCrane->PlanNextJobZ();
+        std::vector<Move> queue;
+        for (const CMessage* p : m_pCrane->m_RunQueue)
+        {
+            const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+            if (nMode == 1)
+            {
+                queue.emplace_back(nMode,
+                                   Cell{p->GetIntParam("m_nCraneBankOriginal"),
+                                        p->GetIntParam("m_nCraneBayOriginal"),
+                                        p->GetIntParam("m_nCraneLevelOriginal")},
+                                   none);
+                // The front pallet goes to an escape cell, never into the last bay.
+                EXPECT_EQ(p->GetIntParam("m_nCraneLevelDestination"), 4);
+                EXPECT_LT(p->GetIntParam("m_nCraneBayDestination"), 10);
+            }
+            else
+                queue.emplace_back(nMode, none,
+                                   Cell{p->GetIntParam("m_nBank"), p->GetIntParam("m_nBay"),
+                                        p->GetIntParam("m_nLevel")});
+        }
+        EXPECT_EQ(queue, k.queue);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_EQ(std::pair(m_pCrane->m_bEndBay1, m_pCrane->m_bEndBay2), std::pair(0, 0));
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A retrieval pair into the last bay whose cell needs its front pallet moved stops the crane with
+// string 472: the instruction is dropped and nothing is queued.
+TEST_F(ZephPlanTest, ARetrievalPairBehindAFrontPalletInTheLastBayStopsTheCrane)
+{
+    CScopedMessageRecorder recorder;
+    AttachOutSection();
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_ESCAPE);
+    Pallet(3, 10, 2, "DEEP");
+    Pallet(1, 10, 2, "FRONT");
+    Pallet(2, 4, 2, "OTHER");
+    CMessage* p = RetrievalToOut({3, 10, 2}, 7);
+    p->SetIntParam("m_nMessageType2", 3);
+    p->SetIntParam("m_nCraneBankDestination2", 2);
+    p->SetIntParam("m_nCraneBayDestination2", 4);
+    p->SetIntParam("m_nCraneLevelDestination2", 2);
+    m_pCrane->ReceiveTransportInstruction(p);
+    EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(472)), std::string::npos);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+}
+
+// Of the escape cells the nearest is taken, counting a bank apart as 1, two banks apart as 2 and
+// three as nothing; they are looked at from the end of the rack's cell order, so of two equally
+// near ones the one earlier in that order wins, and one farther than a cell already looked at is
+// passed over unless none was found yet.
+TEST_F(ZephPlanTest, TheNearestEscapeCellIsTakenInTheRacksOrder)
+{
+    struct SCase
+    {
+        const char* pszName;
+        Cell target;
+        std::vector<Cell> escapes, pallets, reserved;
+        Cell expected;
+    };
+    const std::vector<SCase> cases = {
+        {"equally near: the earlier cell", {3, 5, 2}, {{4, 4, 2}, {3, 3, 2}}, {}, {}, {3, 3, 2}},
+        {"a farther one is passed over", {3, 5, 2}, {{3, 6, 2}, {1, 9, 5}}, {}, {}, {3, 6, 2}},
+        {"a farther one is taken when the near one gives none",
+         {3, 5, 2},
+         {{3, 6, 2}, {1, 9, 5}},
+         {{3, 6, 2}, {1, 6, 2}},
+         {},
+         {3, 9, 5}},
+        {"three banks apart costs nothing", {4, 5, 2}, {{1, 5, 2}, {2, 6, 2}}, {}, {}, {4, 6, 2}},
+        {"a reserved deep cell gives its front cell",
+         {3, 5, 2},
+         {{1, 7, 2}},
+         {},
+         {{3, 7, 2}},
+         {1, 7, 2}},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        for (const Cell& e : k.escapes)
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e),
+                                   CRANE_CELL_ESCAPE);
+        for (const Cell& r : k.reserved)
+            m_pCrane->SetStoringReserved(std::get<0>(r), std::get<1>(r), std::get<2>(r), 1);
+        for (const Cell& c : k.pallets)
+            Pallet(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+        std::tie(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel) =
+            k.target;
+        int b = 0, y = 0, l = 0;
+        EXPECT_TRUE(m_pCrane->FindEscapeCell(&b, &y, &l, 0));
+        EXPECT_EQ(std::tie(b, y, l), k.expected);
+        for (const Cell& e : k.escapes)
+            m_pCrane->SetCellMarks(std::get<0>(e), std::get<1>(e), std::get<2>(e), 0);
+        for (const Cell& r : k.reserved)
+            m_pCrane->SetStoringReserved(std::get<0>(r), std::get<1>(r), std::get<2>(r), 0);
+    }
+}
+
+// A load handed in goes on platform 1 while carriage 1 waits at the entry, whatever platform 2
+// holds, and on platform 2 only while a two-carriage job runs. Bound for one of the crane's exits
+// it is carried there, its lift at the exit's top; else it goes to its carriage's target cell.
+TEST_F(ZephPlanTest, AHandedInLoadGoesOnThePlatformOfTheWaitingCarriage)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    pOut->SetDirection(1);
+    pOut->m_fPositionZ = 0.6f;
+    pOut->m_fHeight = 0.9f;
+    CGLPallet held;
+    struct SCase
+    {
+        const char* pszName;
+        int nMode1, nMode2, nRunningMode;
+        bool bPlatform1Held, bForExit;
+        int nTaker; // 0 carriage 1, 1 carriage 2, -1 refused
+    };
+    const SCase cases[] = {
+        {"carriage 1 waits, load for the rack", 5, 0, 4, false, false, 0},
+        {"carriage 1 waits, load for the exit", 5, 0, 4, false, true, 0},
+        {"carriage 1 busy", 6, 0, 4, false, false, -1},
+        {"carriage 2 waits in a pair job", 0, 5, 8, true, false, 1},
+        {"carriage 2 waits in a pair job, load for the exit", 0, 5, 5, true, true, 1},
+        {"carriage 2 waits outside a pair job", 0, 5, 4, true, false, -1},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_nCraneMode = k.nMode1;
+        m_pCrane->m_nCraneMode2 = k.nMode2;
+        m_pCrane->m_bEscapeOut = k.nRunningMode;
+        std::tie(m_pCrane->m_nTargetBank, m_pCrane->m_nTargetBay, m_pCrane->m_nTargetLevel) =
+            Cell{1, 4, 2};
+        std::tie(m_pCrane->m_nTargetBank2, m_pCrane->m_nTargetBay2, m_pCrane->m_nTargetLevel2) =
+            Cell{2, 6, 3};
+        m_pCrane->m_pHeldObject2 = k.bPlatform1Held ? &held : nullptr;
+        CGLElement* pLoad = m_doc.CreatePallet();
+        if (k.bForExit)
+            pLoad->SetDestination("OUT");
+        const bool bTaken = m_pCrane->AddLoad(pLoad) != 0;
+        EXPECT_EQ(bTaken, k.nTaker >= 0);
+        const bool b2 = k.nTaker == 1;
+        if (k.nTaker < 0)
+        {
+            EXPECT_EQ(m_pCrane->m_pHeldObject1, nullptr);
+            EXPECT_EQ(m_pCrane->m_pHeldObject2, k.bPlatform1Held ? &held : nullptr);
+        }
+        else if (k.bForExit)
+        {
+            EXPECT_EQ(b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2, pLoad);
+            EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 14);
+            EXPECT_EQ(b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget, pOut);
+            EXPECT_FLOAT_EQ(b2 ? m_pCrane->m_fLiftTarget2 : m_pCrane->m_fLiftTarget,
+                            0.6f + 0.9f - m_pCrane->GetCraneBaseHeight());
+            EXPECT_EQ(pLoad->GetParentDevice(), m_pCrane);
+        }
+        else
+        {
+            EXPECT_EQ(b2 ? m_pCrane->m_pHeldObject1 : m_pCrane->m_pHeldObject2, pLoad);
+            EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 6);
+            const Cell target = b2 ? Cell{2, 6, 3} : Cell{1, 4, 2};
+            EXPECT_EQ(Cell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), target);
+            EXPECT_EQ(b2 ? Cell(m_pCrane->m_nJobBank2, m_pCrane->m_nJobBay2, m_pCrane->m_nJobLevel2)
+                         : Cell(m_pCrane->m_nJobBank, m_pCrane->m_nJobBay, m_pCrane->m_nJobLevel),
+                      target);
+            EXPECT_FLOAT_EQ(b2 ? m_pCrane->m_fLiftTarget2 : m_pCrane->m_fLiftTarget,
+                            m_pCrane->LevelPosition(std::get<2>(target)) -
+                                m_pCrane->GetCraneBaseHeight());
+        }
+        m_pCrane->m_pHeldObject1 = m_pCrane->m_pHeldObject2 = nullptr;
+        pLoad->SetParentDevice(nullptr);
+    }
+}
+
+// Both waiting forks sent out by one offered load, saved while they reach toward the entry: after
+// a reopen the crane takes both loads and stores each in its carriage's cell, as the unsaved one.
+TEST_F(ZephPlanTest, BothForksSentOutBeforeASaveTakeTheirLoadsAfterAReopen)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    int i = 0;
+    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                          m_pCrane->GetCraneMode2() == 5);
+         ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 20000);
+    CGLElement* pOffered = m_doc.CreatePallet();
+    ASSERT_EQ(m_pCrane->AddLoad(pOffered), 0);
+    ASSERT_EQ(std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()), std::pair(2, 2));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, doc, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLZephMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(std::pair(pRead->GetForkState(), pRead->GetForkState2()),
+              std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()));
+    for (auto [p, pDoc] : {std::pair{m_pCrane, &m_doc}, std::pair{pRead, &doc}})
+    {
+        SCOPED_TRACE(p == pRead ? "reopened" : "unsaved");
+        std::vector<CGLElement*> loads = {pDoc->CreatePallet(), pDoc->CreatePallet()};
+        const std::vector<CGLElement*> handed = loads;
+        for (i = 0; i < 40000; ++i)
+        {
+            if (!loads.empty() && p->IsReadyForLoad() && p->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            p->TransferStep(0.05f, 0, nullptr);
+            if (loads.empty() && p->m_ActionList.empty() && p->GetCraneMode() == 0 &&
+                p->GetCraneMode2() == 0 && p->m_nCurrentAction == 0)
+                break;
+        }
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(p->GetCell(1, 5, 3), handed[0]);
+        EXPECT_EQ(p->GetCell(1, 6, 3), handed[1]);
     }
 }
