@@ -1046,6 +1046,61 @@ TEST(ReservationCommands, PalletReservationsAndCages)
     EXPECT_FALSE(job.RunAll({"GET_KAGO_BY_SHIWAKE_CODE, PL, S1, @k, @e"}));
 }
 
+// What a station can give of a product, as the worker's line asks it: whole complete containers
+// or pieces, from the station's own folding containers (level 0) or from the pallets on it
+// (level 1), never more than asked; the remainders are what is still missing.
+TEST(ReservationCommands, FindByProductCodeCountsTheStationsSupply)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    int nContainers = 0;
+    auto container = [&](int nPieces, int nRequired, const char* pszProduct)
+    {
+        auto* pContainer = job.Add<CGLOricon>("OC" + std::to_string(++nContainers));
+        CGLBoxOfCarton* pCarton =
+            job.Carton("CT" + std::to_string(nContainers), pszProduct, nPieces);
+        pCarton->SetInnersPerOuter(1);
+        pCarton->SetInnerPieces(nRequired);
+        pContainer->AddBox(pCarton);
+        return pContainer;
+    };
+    // Own containers: complete 4 of P, 3 of 4 of P, complete 2 of Q. A pallet: two complete 5s
+    // and 2 of 5 of P.
+    ASSERT_EQ(pStation->AddBox(container(4, 4, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(container(3, 4, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(container(2, 2, "Q")), 1);
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    for (const int n : {5, 5, 2})
+        ASSERT_EQ(pPallet->AddBox(container(n, 5, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    struct SCase
+    {
+        const char* pszKind;
+        int nLevel, nOuter, nBara;
+        const char* pszFound; // found outer/found pieces/remaining outer/remaining pieces
+    };
+    for (const SCase& c : {
+             SCase{"FULL_CASE_ONLY", 0, 5, 9, "1/0/4/9"},
+             SCase{"HASUU_CASE", 0, 5, 100, "0/7/5/93"},
+             SCase{"BARA_INTO_CASE", 0, 0, 5, "0/5/0/0"},
+             SCase{"FULL_CASE_ONLY", 1, 5, 0, "2/0/3/0"},
+             SCase{"FULL_CASE_ONLY", 1, 1, 0, "1/0/0/0"},
+             SCase{"HASUU_CASE_WITH_RETURN", 1, 0, 100, "0/12/0/88"},
+             SCase{"HASUU_CASE", 2, 5, 100, "0/0/5/100"},
+         })
+    {
+        const std::string strLine = std::string("FIND_BY_SYOUHIN_CODE, KA, ") + c.pszKind + ", " +
+                                    std::to_string(c.nLevel) + ", P, " + std::to_string(c.nOuter) +
+                                    ", " + std::to_string(c.nBara) + ", @fo, @fb, @ro, @rb";
+        ASSERT_TRUE(job.RunAll({strLine})) << strLine;
+        EXPECT_EQ(job.Var("@fo") + "/" + job.Var("@fb") + "/" + job.Var("@ro") + "/" +
+                      job.Var("@rb"),
+                  c.pszFound)
+            << strLine;
+    }
+    EXPECT_EQ(pStation->GetWorkCount(), 4) << "counting takes nothing";
+}
+
 TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
 {
     SLoadJob job;

@@ -153,6 +153,37 @@ TEST_F(KariokiCasesTest, OddPiecesInWholeContainersRecordTheExcess)
     EXPECT_EQ(m_pStation->GetWorkCount(), 1);
 }
 
+// The excess of a pick is recorded at the station's work area as a location ("%s-00-00-00"), or
+// at no location when the station has no work area; its source is the pallet the pieces came
+// from, none for the station's own containers.
+TEST_F(KariokiCasesTest, TheReturnRecordLocationIsTheWorkAreaOrNone)
+{
+    for (const char* pszArea : {"", "B7"})
+        for (const int nSource : {0, 1})
+        {
+            SCOPED_TRACE(std::string("work area '") + pszArea + "', source " +
+                         std::to_string(nSource));
+            m_pStation->SetWorkArea(pszArea);
+            if (nSource > 0)
+                PalletOnStation({3}, 4);
+            else
+                OnStation(3, 4);
+            CElementList list;
+            int nContainers = 0, nPieces = 0;
+            CPickingReturnInfo record;
+            m_pStation->PickProducts(list, nullptr, "HASUU_CASE_WITH_RETURN", nSource, "", "P1", 0,
+                                     1, &nContainers, &nPieces, &record);
+            EXPECT_EQ(nPieces, 3);
+            EXPECT_EQ(record.m_strText1, "P1");
+            EXPECT_EQ(record.m_strText2, m_pStation->GetName());
+            EXPECT_EQ(record.m_strText3, *pszArea != '\0' ? "B7-00-00-00" : "");
+            EXPECT_EQ(record.m_strText4, nSource > 0 ? "PAL" + std::to_string(m_nPallets) : "");
+            EXPECT_EQ(record.m_nValue1, 3);
+            EXPECT_EQ(record.m_nValue2, 2);
+            m_pStation->RemoveAllLoads();
+        }
+}
+
 // Without Rearrange a taken container leaves a placeholder in its place; once a pass for whole
 // containers finds only placeholders left, even a pass that takes nothing, the station drops
 // them. A station holding an incomplete container of 3 pieces and a complete one of 4.
@@ -262,6 +293,46 @@ TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
     EXPECT_EQ(Pieces(pSource), 1);
     EXPECT_EQ(nPieces, 4);
     EXPECT_FALSE(OnStationNow(pSource));
+}
+
+// Loose pieces cut off a container, from the station's own containers or from a pallet's: the
+// new container that takes them is made like the container they came from (its length, width,
+// height and colour), and the source keeps the rest where it stands.
+TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
+{
+    for (const int nSource : {0, 1})
+    {
+        SCOPED_TRACE(nSource > 0 ? "from a pallet" : "from the station");
+        CGLPallet* pPallet = nSource > 0 ? PalletOnStation({5}, 5) : nullptr;
+        CGLOricon* pSource =
+            nSource > 0 ? static_cast<CGLOricon*>(pPallet->GetWorkList().at(0)) : OnStation(5, 5);
+        pSource->SetSize(0.6f, 0.35f, 0.3f);
+        pSource->SetColor1(0.2f, 0.3f, 0.9f);
+        CElementList list;
+        int nContainers = -1, nPieces = -1;
+        m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", nSource, "", "P1", 0, 2,
+                                 &nContainers, &nPieces, nullptr);
+        EXPECT_EQ(nPieces, 2);
+        EXPECT_EQ(nContainers, 0);
+        ASSERT_EQ(list.size(), 1u);
+        CGLElement* pNew = list[0];
+        ASSERT_NE(pNew, pSource);
+        EXPECT_EQ(Pieces(pNew), 2);
+        const float aMade[] = {pNew->GetLength(),  pNew->GetWidth(),   pNew->GetHeight(),
+                               pNew->GetColor1R(), pNew->GetColor1G(), pNew->GetColor1B()};
+        const float aSource[] = {0.6f, 0.35f, 0.3f, 0.2f, 0.3f, 0.9f};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(aMade[i], aSource[i]) << i;
+        EXPECT_EQ(Pieces(pSource), 3);
+        if (nSource > 0)
+        {
+            EXPECT_EQ(pSource->GetParentDevice(), pPallet);
+            EXPECT_EQ(pPallet->GetWorkCount(), 1);
+        }
+        else
+            EXPECT_TRUE(OnStationNow(pSource));
+        m_pStation->RemoveAllLoads();
+    }
 }
 
 // Pouring whole complete containers with no usable target: each container taken is kept in the

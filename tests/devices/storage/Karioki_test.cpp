@@ -1741,6 +1741,23 @@ TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
     EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
 }
 
+// The sorting table outlives a run reset; the reset-file command on the selected station empties
+// it and names the default file again, reading nothing.
+TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
+{
+    CTempFolder folder;
+    const std::string strTable = folder.Write("table.csv", "A01,SHOP1\n");
+    m_pStation->GetDataFileName("", strTable);
+    m_pStation->ResetForRun();
+    EXPECT_EQ(m_pStation->m_mapDestinations,
+              (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
+    EXPECT_EQ(m_pStation->GetDataFile(), strTable);
+    m_doc.SelectElement(m_pStation);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33685));
+    EXPECT_TRUE(m_pStation->m_mapDestinations.empty());
+    EXPECT_EQ(m_pStation->GetDataFile(), ".\\shiwake_karioki1.csv");
+}
+
 TEST_F(KariokiTest, ASortingTableThatCannotBeOpenedIsToldAndKeepsTheTable)
 {
     // Root reads every file whatever its permissions: there is no file it cannot open.
@@ -2312,6 +2329,41 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     pItem->SetParentDevice(nullptr);
 }
 
+// A station without loads answers every three-point query with its own points: the ends of the
+// station and its middle, all at the place a load of the child size would get.
+TEST_F(KariokiTest, AStationWithoutLoadsAnswersItsOwnPointsToEveryThreePointQuery)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetInputDirection(0);
+    m_pStation->SetOutputDirection(1);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    CGLBox* pElsewhere = Box("X");
+    std::vector<CGLKarioki::SPickPoints> answers(5);
+    m_pStation->GetPickPointsByKey("", answers[0]);
+    std::string strKey;
+    m_pStation->GetPickPointsForReturn(pElsewhere, strKey, answers[1]);
+    m_pStation->GetPickPointsOfHolder(pElsewhere, answers[2]);
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "P1", answers[3]);
+    m_pStation->GetProductPickPoints("FULL_CASE_ONLY", 1, "P1", answers[4]);
+    float fx = 0, fh = 0, fy = 0;
+    m_pStation->GetPlacePointForLoad(&fx, &fh, &fy, nullptr);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+    {
+        const CGLKarioki::SPickPoints& a = answers[i];
+        EXPECT_NEAR(a.afInput[0], 1.5f, 1e-5) << i;
+        EXPECT_NEAR(a.afOutput[0], -1.5f, 1e-5) << i;
+        EXPECT_NEAR(a.afReach[0], 0.0f, 1e-5) << i;
+        for (const float* pf : {a.afInput, a.afOutput, a.afReach})
+        {
+            EXPECT_NEAR(pf[1], fh, 1e-5) << i;
+            EXPECT_NEAR(pf[2], fy, 1e-5) << i;
+        }
+    }
+    EXPECT_GT(std::fabs(fy), 0.1f) << "the child-size spot lies off the station's middle line";
+    EXPECT_EQ(Loads(), 0) << "asking places nothing";
+}
+
 // The queries by container take the second directions; an empty barcode names the return
 // container holding the load when kind 5 is on; what matches nothing falls back.
 TEST_F(KariokiTest, QueriesByContainerUseTheSecondDirectionsAndTheReturnTable)
@@ -2779,6 +2831,70 @@ TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
         pOn->TransferStep(0.1f, 0, nullptr);
         EXPECT_EQ(pJobsOn->GetJobCount(), 2);
         EXPECT_EQ(pWorkersOn->GetJobCount(), 3);
+    }
+}
+
+// A load that holds something asks for kind 3 only; emptied, it asks for kind 2 once, unless
+// that request is already recorded. A station saved between the two goes on as the unsaved one.
+TEST(KariokiSavedMidRun, AnEmptiedLoadAsksForTheEmptyKindOnceAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        for (int k : {2, 3})
+        {
+            pStation->m_bJobRequestKind[k] = 1;
+            pStation->m_listJobRequestTargets[k] = {"0"};
+        }
+        // Pallet P holds a box; pallet Q too, and its empty-kind request is already recorded.
+        std::vector<std::string> pallets;
+        for (const char* psz : {"P", "Q"})
+        {
+            auto* pPallet = dynamic_cast<CGLPallet*>(doc.CreatePallet());
+            ASSERT_NE(pPallet, nullptr);
+            pPallet->SetBarCode(psz);
+            auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
+            ASSERT_NE(pBox, nullptr);
+            ASSERT_EQ(pPallet->AddBox(pBox), 1);
+            ASSERT_EQ(pStation->AddBox(pPallet), 1);
+            pallets.push_back(pPallet->GetName());
+        }
+        pStation->m_tableJobRequests.AddJobRequestType("Q", 8);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 2) << "kind 3 for each";
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        for (const std::string& strName : pallets)
+        {
+            auto* pPallet = dynamic_cast<CGLPallet*>(pDoc->FindElementByName(strName));
+            ASSERT_NE(pPallet, nullptr) << strName;
+            ASSERT_EQ(pPallet->GetParentDevice(), pOn) << strName;
+            CGLElement* pBox = pPallet->TakeChildAt(0);
+            ASSERT_NE(pBox, nullptr) << strName;
+            pBox->SetParentLink(nullptr);
+            pDoc->RemoveElementLater(pBox);
+        }
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 3) << "kind 2 for P only";
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 3);
     }
 }
 
