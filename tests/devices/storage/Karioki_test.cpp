@@ -1826,6 +1826,18 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
           "Color_1_Red=127", "Color_1_Green=255", "Color_1_Blue=0", "Color_2_Red=255",
           "HoseiOfDestination=TRUE"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    // The keys follow one another in the section's own order.
+    std::size_t nAt = 0;
+    for (const char* psz :
+         {"Limit=", "EnableBatchID=", "AutoIDSet=", "Length=", "Height=", "Width=", "ChildLength=",
+          "ChildHeight=", "ChildWidth=", "XGap=", "ZGap=", "YGap=", "Color_1_Red=",
+          "Color_1_Green=", "Color_1_Blue=", "Color_2_Red=", "Color_2_Green=", "Color_2_Blue=",
+          "HoseiOfDestination="})
+    {
+        const std::size_t nKey = strText.find(std::string("\n") + psz, nAt);
+        ASSERT_NE(nKey, std::string::npos) << psz << " after the key before it";
+        nAt = nKey + 1;
+    }
     file.close();
     folder.Write("qoremu.ini", "[Karioki]\nLength=5.0\nLimit=TRUE\n");
     {
