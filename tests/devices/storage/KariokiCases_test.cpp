@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -333,6 +334,76 @@ TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
             EXPECT_TRUE(OnStationNow(pSource));
         m_pStation->RemoveAllLoads();
     }
+}
+
+// Loose pieces poured from the station's own containers, fewest first: each container taken
+// that is not complete becomes the case the next pieces fill up to its unit; what does not fit
+// goes with a new container. 10 wanted from 3 of 4, 4 of 4 and 4 of 4.
+TEST_F(KariokiCasesTest, LoosePiecesFillTheContainersTakenInTurn)
+{
+    CGLOricon* pA = OnStation(3, 4);
+    CGLOricon* pB = OnStation(4, 4);
+    CGLOricon* pC = OnStation(4, 4);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", 0, "", "P1", 0, 10, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(nPieces, 10);
+    EXPECT_EQ(nContainers, 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], pA);
+    EXPECT_EQ(list[1], pB);
+    EXPECT_EQ(list[2]->GetName().rfind("ORICON_BOX_", 0), 0u);
+    // A took one of B's pieces, B one of the three cut off C, the new container the other two.
+    EXPECT_EQ(Pieces(pA), 4);
+    EXPECT_EQ(Pieces(pB), 4);
+    EXPECT_EQ(Pieces(list[2]), 2);
+    EXPECT_EQ(Pieces(pC), 1);
+    EXPECT_TRUE(OnStationNow(pC));
+    EXPECT_FALSE(OnStationNow(pA));
+    EXPECT_FALSE(OnStationNow(pB));
+}
+
+// A pallet of loose goods carrying folding containers is a source like a pallet: whole
+// containers from the holder with the fewest complete ones first, odd pieces from the holder
+// whose smallest container holds the fewest, recorded against its barcode.
+TEST_F(KariokiCasesTest, APalletOfLooseGoodsGivesItsContainersLikeAPallet)
+{
+    auto* pLoose = new CGLPalletOfBara(0, 0, 0, "BARA_PALLET", 990, &m_doc, nullptr);
+    m_doc.AddElement(pLoose, true);
+    pLoose->SetBarCode("PB");
+    pLoose->SetSize(2.0f, 2.0f, 0.2f);
+    for (const int n : {5, 5, 3})
+        ASSERT_EQ(pLoose->AddBox(Container(n, 5)), 1);
+    ASSERT_EQ(m_pStation->AddBox(pLoose), 1);
+    CGLPallet* pPallet = PalletOnStation({5}, 5);
+    int nContainers = 0, nPieces = 0;
+    m_pStation->CountProductSupply("FULL_CASE_ONLY", 1, "P1", 10, 0, &nContainers, &nPieces);
+    EXPECT_EQ(nContainers, 3);
+    m_pStation->CountProductSupply("HASUU_CASE", 1, "P1", 0, 100, &nContainers, &nPieces);
+    EXPECT_EQ(nPieces, 18);
+
+    CPickingReturnInfo record;
+    CElementList odd;
+    m_pStation->PickProducts(odd, nullptr, "HASUU_CASE_WITH_RETURN", 1, "", "P1", 0, 2,
+                             &nContainers, &nPieces, &record);
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(Pieces(odd[0]), 3);
+    EXPECT_EQ(nPieces, 3);
+    EXPECT_EQ(record.m_strText4, "PB");
+    EXPECT_EQ(record.m_nValue1, 3);
+    EXPECT_EQ(record.m_nValue2, 1);
+    EXPECT_EQ(pLoose->GetWorkCount(), 2);
+
+    CElementList full;
+    m_pStation->PickProducts(full, nullptr, "FULL_CASE_ONLY", 1, "", "P1", 3, 0, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(nContainers, 3);
+    EXPECT_EQ(nPieces, 15);
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[0]->GetParentDevice(), nullptr);
+    EXPECT_EQ(pPallet->GetWorkCount(), 0) << "the pallet with the fewest full cases first";
+    EXPECT_EQ(pLoose->GetWorkCount(), 0);
 }
 
 // Pouring whole complete containers with no usable target: each container taken is kept in the
