@@ -2910,6 +2910,53 @@ TEST(KariokiSavedMidRun, AnEmptiedLoadAsksForTheEmptyKindOnceAlsoWhenReopened)
     }
 }
 
+// The follow-up request (kind 6) waits for every target of the first one (kind 0) to report
+// back; a station saved while it waits goes on waiting, and asks once the report comes.
+TEST(KariokiSavedMidRun, AFollowUpRequestWaitsForTheReportAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        for (int k : {0, 6})
+        {
+            pStation->m_bJobRequestKind[k] = 1;
+            pStation->m_listJobRequestTargets[k] = {"0"};
+        }
+        pStation->m_bReturnRequest[0] = 1;
+        auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetBarCode("A");
+        ASSERT_EQ(pStation->AddBox(pBox), 1);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 1) << "kind 0 only";
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 1) << "the report is not in yet";
+        pOn->RegisterReturn("A", "JM_JOBS");
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+    }
+}
+
 // A station taken out of the model takes its loads with it: they leave it at once, no longer
 // held, and leave the model once the document has finished its removals; the box keeping a spot
 // goes with the station.
