@@ -2033,6 +2033,15 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 1), nullptr);
     EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 0), pFirst);
+    // The claim is the mark word's bit 1, the one a worker's lock or a crane's reservation sets
+    // and the other look-ups pass over; the load is claimed, not held in place.
+    EXPECT_EQ(pFirst->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(pFirst->GetLinkWord(), 0);
+    CGLBox* pLocked = Box("L");
+    pLocked->SetFlagWord(0, pLocked->GetFlagWord(0) | 1u);
+    ASSERT_EQ(m_pStation->AddBox(pLocked), 1);
+    EXPECT_EQ(station.FindCellObject(m_pStation->GetName() + ",L", 0, 0, 0, 1), nullptr);
+    ASSERT_EQ(m_pStation->TakeLoad(pLocked), 1);
     CElementList taken;
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
@@ -2455,7 +2464,7 @@ TEST_F(KariokiTest, ProductOnLoadsOfARouteIsListedOnceAndLoadsAreReplacedInPlace
     Loose("L1", "R1", 4);
     CGLPalletOfBara* pClaimed = Loose("L2", "R1", 5);
     Loose("L3", "R2", 6);
-    pClaimed->SetLinkWord(1);
+    pClaimed->SetFlagWord(0, pClaimed->GetFlagWord(0) | 1u); // claimed, as a worker's lock does
     std::vector<std::string> list;
     EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
     EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
