@@ -2966,6 +2966,46 @@ TEST(KariokiSavedMidRun, AFollowUpRequestWaitsForTheReportAlsoWhenReopened)
     }
 }
 
+// An order waiting behind the one being served is saved with the station: finishing the current
+// order on the reopened station hands the waiting one over, with its batch, and the batch
+// operator hears that its file started.
+TEST(KariokiSavedMidRun, AWaitingOrderIsHandedOverAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pOperator = new CGLBatchOperator;
+        pOperator->m_strName = "BATCH_OP";
+        pOperator->m_nId = 2;
+        doc.AddElement(pOperator, true);
+        AddNamedConnectionPair("ControlConnect1", pStation, pOperator);
+        const std::string strFirst = "C:\\orders\\E1A1B2C3", strNext = "C:\\orders\\E42A1B2C3";
+        pOperator->AddBatchRecord(strNext, "");
+        ASSERT_EQ(pStation->AcceptOrder("1", strFirst), 1);
+        ASSERT_EQ(pStation->AcceptOrder("42", strNext), 0);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pOperatorOn = dynamic_cast<CGLBatchOperator*>(pDoc->FindElementByName("BATCH_OP"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pOperatorOn, nullptr);
+        ASSERT_EQ(pOperatorOn->GetStatus(0), 1);
+        pOn->FinishOrder("C:\\orders\\E9OTHER1");
+        EXPECT_EQ(pOn->m_strCurrentOrder, strFirst);
+        pOn->FinishOrder(strFirst);
+        EXPECT_EQ(pOn->m_strCurrentOrder, strNext);
+        EXPECT_TRUE(pOn->m_listPendingOrders.empty());
+        EXPECT_TRUE(pOn->HasBatchID("42"));
+        EXPECT_EQ(pOperatorOn->GetStatus(0), 2);
+    }
+}
+
 // A station taken out of the model takes its loads with it: they leave it at once, no longer
 // held, and leave the model once the document has finished its removals; the box keeping a spot
 // goes with the station.
