@@ -1101,6 +1101,31 @@ TEST(ReservationCommands, FindByProductCodeCountsTheStationsSupply)
     EXPECT_EQ(pStation->GetWorkCount(), 4) << "counting takes nothing";
 }
 
+// The container that collects a sorting code's destination, as the worker's line asks for it: a
+// cage at its count limit is passed over for the next one of the destination; a known code that
+// no cage collects answers "not found" and leaves the variable as it was.
+TEST(ReservationCommands, TheCageOfASortingCodeIsTheFirstWithRoom)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    pStation->m_mapDestinations["S1"] = "SHOP1";
+    pStation->m_mapDestinations["S2"] = "SHOP2";
+    auto* pFull = job.AddLoad<CGLPallet>("CAGE1", "FULL");
+    pFull->SetMaxCount(1);
+    ASSERT_EQ(pFull->AddBox(job.Add<CGLBox>("BX")), 1);
+    auto* pFree = job.AddLoad<CGLPallet>("CAGE2", "FREE");
+    for (CGLPallet* p : {pFull, pFree})
+    {
+        p->SetDestination("SHOP1");
+        SLoadJob::Put(*pStation, p);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_KAGO_BY_SHIWAKE_CODE, KA, S1, @k1, @e1", "SET_VALUE, @k2, OLD",
+                            "GET_KAGO_BY_SHIWAKE_CODE, KA, S2, @k2, @e2"}));
+    EXPECT_EQ(job.Var("@k1") + "/" + job.Var("@e1"), "FREE/TRUE");
+    EXPECT_EQ(job.Var("@k2") + "/" + job.Var("@e2"), "OLD/FALSE");
+    pStation->GetWorkList().clear();
+}
+
 TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
 {
     SLoadJob job;
