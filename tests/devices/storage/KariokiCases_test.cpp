@@ -697,6 +697,45 @@ TEST_F(KariokiCasesTest, FloorAreaFollowsTheLoadsInModeTwoAndTheTurnedCorners)
     EXPECT_TRUE(pMap->GetObstacles().empty());
 }
 
+// The floor area as the running document keeps it: after each step the map of the station's
+// floor holds the station's rectangle in mode 1, in mode 2 only while a load is held, never in
+// mode 0.
+TEST(KariokiFloorArea, TheDocumentsStepsKeepTheAreaByItsMode)
+{
+    struct SCase
+    {
+        int nMode;
+        bool bEmpty, bHolding, bEmptiedAgain; // rectangle there after each step
+    };
+    for (const SCase& c :
+         {SCase{0, false, false, false}, SCase{1, true, true, true}, SCase{2, false, true, false}})
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.nMode));
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        pStation->SetAreaMode(c.nMode);
+        CObstacleMap* pMap = doc.GetObstacleMap(pStation->GetFloorField());
+        ASSERT_NE(pMap, nullptr);
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+        auto hasArea = [&] { return pMap->GetObstacles().size() == 1u; }; // the station's only
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bEmpty) << "empty";
+        CGLElement* pBox = doc.CreateBox();
+        ASSERT_EQ(pStation->AddBox(pBox), 1);
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bHolding) << "holding a load";
+        ASSERT_EQ(pStation->TakeLoad(pBox), 1);
+        doc.RemoveElementLater(pBox);
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bEmptiedAgain) << "emptied";
+    }
+}
+
 // The check-out summary counts the loose pieces a folding container keeps in its carton store,
 // each folding container as one inner pack, and gives the containers' named values and the
 // product entries ("code:extension") of the products the product master knows.
