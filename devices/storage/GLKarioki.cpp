@@ -722,6 +722,7 @@ void CGLKarioki::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileBool(s, f, "HoseiOfDestination", this, &C::SetHoseiOfDestination, true);
+            // Set up before the size was read, the area and the grid would cover the default plate.
             ResetAreaCorners();
             ResetArrangement();
         });

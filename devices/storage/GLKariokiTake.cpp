@@ -52,9 +52,11 @@ CGLElement* CGLKarioki::FindLoadByLocationText(const std::string& strLocation, i
             continue;
         if (nMask == 0)
             return p;
-        if ((p->GetLinkWord() & nMask) != 0)
+        // The claim goes into the mark word that workers, cranes and the other look-ups share.
+        const auto nBits = static_cast<unsigned int>(nMask);
+        if ((p->GetFlagWord(0) & nBits) != 0)
             continue;
-        p->SetLinkWord(p->GetLinkWord() | nMask);
+        p->SetFlagWord(0, p->GetFlagWord(0) | nBits);
         return p;
     }
     return nullptr;
@@ -317,7 +319,7 @@ int CGLKarioki::CountProductAtDestination(const std::string& strProduct,
     int nTotal = 0;
     for (CGLElement* p : m_WorkList)
     {
-        if (p == nullptr || (p->GetLinkWord() & 1) != 0 || p->GetRoute() != strRoute ||
+        if (p == nullptr || (p->GetFlagWord(0) & 1u) != 0 || p->GetRoute() != strRoute ||
             (!strDestination.empty() && p->m_strDestination != strDestination))
             continue;
         const int n = p->CountItems(strProduct, std::string());

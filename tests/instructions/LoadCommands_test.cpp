@@ -1046,6 +1046,86 @@ TEST(ReservationCommands, PalletReservationsAndCages)
     EXPECT_FALSE(job.RunAll({"GET_KAGO_BY_SHIWAKE_CODE, PL, S1, @k, @e"}));
 }
 
+// What a station can give of a product, as the worker's line asks it: whole complete containers
+// or pieces, from the station's own folding containers (level 0) or from the pallets on it
+// (level 1), never more than asked; the remainders are what is still missing.
+TEST(ReservationCommands, FindByProductCodeCountsTheStationsSupply)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    int nContainers = 0;
+    auto container = [&](int nPieces, int nRequired, const char* pszProduct)
+    {
+        auto* pContainer = job.Add<CGLOricon>("OC" + std::to_string(++nContainers));
+        CGLBoxOfCarton* pCarton =
+            job.Carton("CT" + std::to_string(nContainers), pszProduct, nPieces);
+        pCarton->SetInnersPerOuter(1);
+        pCarton->SetInnerPieces(nRequired);
+        pContainer->AddBox(pCarton);
+        return pContainer;
+    };
+    // Own containers: complete 4 of P, 3 of 4 of P, complete 2 of Q. A pallet: two complete 5s
+    // and 2 of 5 of P.
+    ASSERT_EQ(pStation->AddBox(container(4, 4, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(container(3, 4, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(container(2, 2, "Q")), 1);
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    for (const int n : {5, 5, 2})
+        ASSERT_EQ(pPallet->AddBox(container(n, 5, "P")), 1);
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    struct SCase
+    {
+        const char* pszKind;
+        int nLevel, nOuter, nBara;
+        const char* pszFound; // found outer/found pieces/remaining outer/remaining pieces
+    };
+    for (const SCase& c : {
+             SCase{"FULL_CASE_ONLY", 0, 5, 9, "1/0/4/9"},
+             SCase{"HASUU_CASE", 0, 5, 100, "0/7/5/93"},
+             SCase{"BARA_INTO_CASE", 0, 0, 5, "0/5/0/0"},
+             SCase{"FULL_CASE_ONLY", 1, 5, 0, "2/0/3/0"},
+             SCase{"FULL_CASE_ONLY", 1, 1, 0, "1/0/0/0"},
+             SCase{"HASUU_CASE_WITH_RETURN", 1, 0, 100, "0/12/0/88"},
+             SCase{"HASUU_CASE", 2, 5, 100, "0/0/5/100"},
+         })
+    {
+        const std::string strLine = std::string("FIND_BY_SYOUHIN_CODE, KA, ") + c.pszKind + ", " +
+                                    std::to_string(c.nLevel) + ", P, " + std::to_string(c.nOuter) +
+                                    ", " + std::to_string(c.nBara) + ", @fo, @fb, @ro, @rb";
+        ASSERT_TRUE(job.RunAll({strLine})) << strLine;
+        EXPECT_EQ(job.Var("@fo") + "/" + job.Var("@fb") + "/" + job.Var("@ro") + "/" +
+                      job.Var("@rb"),
+                  c.pszFound)
+            << strLine;
+    }
+    EXPECT_EQ(pStation->GetWorkCount(), 4) << "counting takes nothing";
+}
+
+// The container that collects a sorting code's destination, as the worker's line asks for it: a
+// cage at its count limit is passed over for the next one of the destination; a known code that
+// no cage collects answers "not found" and leaves the variable as it was.
+TEST(ReservationCommands, TheCageOfASortingCodeIsTheFirstWithRoom)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    pStation->m_mapDestinations["S1"] = "SHOP1";
+    pStation->m_mapDestinations["S2"] = "SHOP2";
+    auto* pFull = job.AddLoad<CGLPallet>("CAGE1", "FULL");
+    pFull->SetMaxCount(1);
+    ASSERT_EQ(pFull->AddBox(job.Add<CGLBox>("BX")), 1);
+    auto* pFree = job.AddLoad<CGLPallet>("CAGE2", "FREE");
+    for (CGLPallet* p : {pFull, pFree})
+    {
+        p->SetDestination("SHOP1");
+        SLoadJob::Put(*pStation, p);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_KAGO_BY_SHIWAKE_CODE, KA, S1, @k1, @e1", "SET_VALUE, @k2, OLD",
+                            "GET_KAGO_BY_SHIWAKE_CODE, KA, S2, @k2, @e2"}));
+    EXPECT_EQ(job.Var("@k1") + "/" + job.Var("@e1"), "FREE/TRUE");
+    EXPECT_EQ(job.Var("@k2") + "/" + job.Var("@e2"), "OLD/FALSE");
+    pStation->GetWorkList().clear();
+}
+
 TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
 {
     SLoadJob job;

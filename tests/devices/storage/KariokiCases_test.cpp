@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
@@ -153,6 +154,37 @@ TEST_F(KariokiCasesTest, OddPiecesInWholeContainersRecordTheExcess)
     EXPECT_EQ(m_pStation->GetWorkCount(), 1);
 }
 
+// The excess of a pick is recorded at the station's work area as a location ("%s-00-00-00"), or
+// at no location when the station has no work area; its source is the pallet the pieces came
+// from, none for the station's own containers.
+TEST_F(KariokiCasesTest, TheReturnRecordLocationIsTheWorkAreaOrNone)
+{
+    for (const char* pszArea : {"", "B7"})
+        for (const int nSource : {0, 1})
+        {
+            SCOPED_TRACE(std::string("work area '") + pszArea + "', source " +
+                         std::to_string(nSource));
+            m_pStation->SetWorkArea(pszArea);
+            if (nSource > 0)
+                PalletOnStation({3}, 4);
+            else
+                OnStation(3, 4);
+            CElementList list;
+            int nContainers = 0, nPieces = 0;
+            CPickingReturnInfo record;
+            m_pStation->PickProducts(list, nullptr, "HASUU_CASE_WITH_RETURN", nSource, "", "P1", 0,
+                                     1, &nContainers, &nPieces, &record);
+            EXPECT_EQ(nPieces, 3);
+            EXPECT_EQ(record.m_strText1, "P1");
+            EXPECT_EQ(record.m_strText2, m_pStation->GetName());
+            EXPECT_EQ(record.m_strText3, *pszArea != '\0' ? "B7-00-00-00" : "");
+            EXPECT_EQ(record.m_strText4, nSource > 0 ? "PAL" + std::to_string(m_nPallets) : "");
+            EXPECT_EQ(record.m_nValue1, 3);
+            EXPECT_EQ(record.m_nValue2, 2);
+            m_pStation->RemoveAllLoads();
+        }
+}
+
 // Without Rearrange a taken container leaves a placeholder in its place; once a pass for whole
 // containers finds only placeholders left, even a pass that takes nothing, the station drops
 // them. A station holding an incomplete container of 3 pieces and a complete one of 4.
@@ -262,6 +294,116 @@ TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
     EXPECT_EQ(Pieces(pSource), 1);
     EXPECT_EQ(nPieces, 4);
     EXPECT_FALSE(OnStationNow(pSource));
+}
+
+// Loose pieces cut off a container, from the station's own containers or from a pallet's: the
+// new container that takes them is made like the container they came from (its length, width,
+// height and colour), and the source keeps the rest where it stands.
+TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
+{
+    for (const int nSource : {0, 1})
+    {
+        SCOPED_TRACE(nSource > 0 ? "from a pallet" : "from the station");
+        CGLPallet* pPallet = nSource > 0 ? PalletOnStation({5}, 5) : nullptr;
+        CGLOricon* pSource =
+            nSource > 0 ? static_cast<CGLOricon*>(pPallet->GetWorkList().at(0)) : OnStation(5, 5);
+        pSource->SetSize(0.6f, 0.35f, 0.3f);
+        pSource->SetColor1(0.2f, 0.3f, 0.9f);
+        CElementList list;
+        int nContainers = -1, nPieces = -1;
+        m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", nSource, "", "P1", 0, 2,
+                                 &nContainers, &nPieces, nullptr);
+        EXPECT_EQ(nPieces, 2);
+        EXPECT_EQ(nContainers, 0);
+        ASSERT_EQ(list.size(), 1u);
+        CGLElement* pNew = list[0];
+        ASSERT_NE(pNew, pSource);
+        EXPECT_EQ(Pieces(pNew), 2);
+        const float aMade[] = {pNew->GetLength(),  pNew->GetWidth(),   pNew->GetHeight(),
+                               pNew->GetColor1R(), pNew->GetColor1G(), pNew->GetColor1B()};
+        const float aSource[] = {0.6f, 0.35f, 0.3f, 0.2f, 0.3f, 0.9f};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(aMade[i], aSource[i]) << i;
+        EXPECT_EQ(Pieces(pSource), 3);
+        if (nSource > 0)
+        {
+            EXPECT_EQ(pSource->GetParentDevice(), pPallet);
+            EXPECT_EQ(pPallet->GetWorkCount(), 1);
+        }
+        else
+            EXPECT_TRUE(OnStationNow(pSource));
+        m_pStation->RemoveAllLoads();
+    }
+}
+
+// Loose pieces poured from the station's own containers, fewest first: each container taken
+// that is not complete becomes the case the next pieces fill up to its unit; what does not fit
+// goes with a new container. 10 wanted from 3 of 4, 4 of 4 and 4 of 4.
+TEST_F(KariokiCasesTest, LoosePiecesFillTheContainersTakenInTurn)
+{
+    CGLOricon* pA = OnStation(3, 4);
+    CGLOricon* pB = OnStation(4, 4);
+    CGLOricon* pC = OnStation(4, 4);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", 0, "", "P1", 0, 10, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(nPieces, 10);
+    EXPECT_EQ(nContainers, 0);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], pA);
+    EXPECT_EQ(list[1], pB);
+    EXPECT_EQ(list[2]->GetName().rfind("ORICON_BOX_", 0), 0u);
+    // A took one of B's pieces, B one of the three cut off C, the new container the other two.
+    EXPECT_EQ(Pieces(pA), 4);
+    EXPECT_EQ(Pieces(pB), 4);
+    EXPECT_EQ(Pieces(list[2]), 2);
+    EXPECT_EQ(Pieces(pC), 1);
+    EXPECT_TRUE(OnStationNow(pC));
+    EXPECT_FALSE(OnStationNow(pA));
+    EXPECT_FALSE(OnStationNow(pB));
+}
+
+// A pallet of loose goods carrying folding containers is a source like a pallet: whole
+// containers from the holder with the fewest complete ones first, odd pieces from the holder
+// whose smallest container holds the fewest, recorded against its barcode.
+TEST_F(KariokiCasesTest, APalletOfLooseGoodsGivesItsContainersLikeAPallet)
+{
+    auto* pLoose = new CGLPalletOfBara(0, 0, 0, "BARA_PALLET", 990, &m_doc, nullptr);
+    m_doc.AddElement(pLoose, true);
+    pLoose->SetBarCode("PB");
+    pLoose->SetSize(2.0f, 2.0f, 0.2f);
+    for (const int n : {5, 5, 3})
+        ASSERT_EQ(pLoose->AddBox(Container(n, 5)), 1);
+    ASSERT_EQ(m_pStation->AddBox(pLoose), 1);
+    CGLPallet* pPallet = PalletOnStation({5}, 5);
+    int nContainers = 0, nPieces = 0;
+    m_pStation->CountProductSupply("FULL_CASE_ONLY", 1, "P1", 10, 0, &nContainers, &nPieces);
+    EXPECT_EQ(nContainers, 3);
+    m_pStation->CountProductSupply("HASUU_CASE", 1, "P1", 0, 100, &nContainers, &nPieces);
+    EXPECT_EQ(nPieces, 18);
+
+    CPickingReturnInfo record;
+    CElementList odd;
+    m_pStation->PickProducts(odd, nullptr, "HASUU_CASE_WITH_RETURN", 1, "", "P1", 0, 2,
+                             &nContainers, &nPieces, &record);
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(Pieces(odd[0]), 3);
+    EXPECT_EQ(nPieces, 3);
+    EXPECT_EQ(record.m_strText4, "PB");
+    EXPECT_EQ(record.m_nValue1, 3);
+    EXPECT_EQ(record.m_nValue2, 1);
+    EXPECT_EQ(pLoose->GetWorkCount(), 2);
+
+    CElementList full;
+    m_pStation->PickProducts(full, nullptr, "FULL_CASE_ONLY", 1, "", "P1", 3, 0, &nContainers,
+                             &nPieces, nullptr);
+    EXPECT_EQ(nContainers, 3);
+    EXPECT_EQ(nPieces, 15);
+    ASSERT_EQ(full.size(), 3u);
+    EXPECT_EQ(full[0]->GetParentDevice(), nullptr);
+    EXPECT_EQ(pPallet->GetWorkCount(), 0) << "the pallet with the fewest full cases first";
+    EXPECT_EQ(pLoose->GetWorkCount(), 0);
 }
 
 // Pouring whole complete containers with no usable target: each container taken is kept in the
@@ -553,6 +695,45 @@ TEST_F(KariokiCasesTest, FloorAreaFollowsTheLoadsInModeTwoAndTheTurnedCorners)
     m_pStation->SetAreaMode(0);
     m_pStation->AfterStepUpdate(1.0f);
     EXPECT_TRUE(pMap->GetObstacles().empty());
+}
+
+// The floor area as the running document keeps it: after each step the map of the station's
+// floor holds the station's rectangle in mode 1, in mode 2 only while a load is held, never in
+// mode 0.
+TEST(KariokiFloorArea, TheDocumentsStepsKeepTheAreaByItsMode)
+{
+    struct SCase
+    {
+        int nMode;
+        bool bEmpty, bHolding, bEmptiedAgain; // rectangle there after each step
+    };
+    for (const SCase& c :
+         {SCase{0, false, false, false}, SCase{1, true, true, true}, SCase{2, false, true, false}})
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.nMode));
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        pStation->SetAreaMode(c.nMode);
+        CObstacleMap* pMap = doc.GetObstacleMap(pStation->GetFloorField());
+        ASSERT_NE(pMap, nullptr);
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+        auto hasArea = [&] { return pMap->GetObstacles().size() == 1u; }; // the station's only
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bEmpty) << "empty";
+        CGLElement* pBox = doc.CreateBox();
+        ASSERT_EQ(pStation->AddBox(pBox), 1);
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bHolding) << "holding a load";
+        ASSERT_EQ(pStation->TakeLoad(pBox), 1);
+        doc.RemoveElementLater(pBox);
+        doc.SimulationStep();
+        EXPECT_EQ(hasArea(), c.bEmptiedAgain) << "emptied";
+    }
 }
 
 // The check-out summary counts the loose pieces a folding container keeps in its carton store,

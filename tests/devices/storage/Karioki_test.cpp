@@ -1741,6 +1741,23 @@ TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
     EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
 }
 
+// The sorting table outlives a run reset; the reset-file command on the selected station empties
+// it and names the default file again, reading nothing.
+TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
+{
+    CTempFolder folder;
+    const std::string strTable = folder.Write("table.csv", "A01,SHOP1\n");
+    m_pStation->GetDataFileName("", strTable);
+    m_pStation->ResetForRun();
+    EXPECT_EQ(m_pStation->m_mapDestinations,
+              (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
+    EXPECT_EQ(m_pStation->GetDataFile(), strTable);
+    m_doc.SelectElement(m_pStation);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33685));
+    EXPECT_TRUE(m_pStation->m_mapDestinations.empty());
+    EXPECT_EQ(m_pStation->GetDataFile(), ".\\shiwake_karioki1.csv");
+}
+
 TEST_F(KariokiTest, ASortingTableThatCannotBeOpenedIsToldAndKeepsTheTable)
 {
     // Root reads every file whatever its permissions: there is no file it cannot open.
@@ -1809,6 +1826,18 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
           "Color_1_Red=127", "Color_1_Green=255", "Color_1_Blue=0", "Color_2_Red=255",
           "HoseiOfDestination=TRUE"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    // The keys follow one another in the section's own order.
+    std::size_t nAt = 0;
+    for (const char* psz :
+         {"Limit=", "EnableBatchID=", "AutoIDSet=", "Length=", "Height=", "Width=", "ChildLength=",
+          "ChildHeight=", "ChildWidth=", "XGap=", "ZGap=", "YGap=", "Color_1_Red=",
+          "Color_1_Green=", "Color_1_Blue=", "Color_2_Red=", "Color_2_Green=", "Color_2_Blue=",
+          "HoseiOfDestination="})
+    {
+        const std::size_t nKey = strText.find(std::string("\n") + psz, nAt);
+        ASSERT_NE(nKey, std::string::npos) << psz << " after the key before it";
+        nAt = nKey + 1;
+    }
     file.close();
     folder.Write("qoremu.ini", "[Karioki]\nLength=5.0\nLimit=TRUE\n");
     {
@@ -2004,6 +2033,15 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 1), nullptr);
     EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 0), pFirst);
+    // The claim is the mark word's bit 1, the one a worker's lock or a crane's reservation sets
+    // and the other look-ups pass over; the load is claimed, not held in place.
+    EXPECT_EQ(pFirst->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(pFirst->GetLinkWord(), 0);
+    CGLBox* pLocked = Box("L");
+    pLocked->SetFlagWord(0, pLocked->GetFlagWord(0) | 1u);
+    ASSERT_EQ(m_pStation->AddBox(pLocked), 1);
+    EXPECT_EQ(station.FindCellObject(m_pStation->GetName() + ",L", 0, 0, 0, 1), nullptr);
+    ASSERT_EQ(m_pStation->TakeLoad(pLocked), 1);
     CElementList taken;
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
@@ -2312,6 +2350,41 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     pItem->SetParentDevice(nullptr);
 }
 
+// A station without loads answers every three-point query with its own points: the ends of the
+// station and its middle, all at the place a load of the child size would get.
+TEST_F(KariokiTest, AStationWithoutLoadsAnswersItsOwnPointsToEveryThreePointQuery)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetInputDirection(0);
+    m_pStation->SetOutputDirection(1);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    CGLBox* pElsewhere = Box("X");
+    std::vector<CGLKarioki::SPickPoints> answers(5);
+    m_pStation->GetPickPointsByKey("", answers[0]);
+    std::string strKey;
+    m_pStation->GetPickPointsForReturn(pElsewhere, strKey, answers[1]);
+    m_pStation->GetPickPointsOfHolder(pElsewhere, answers[2]);
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "P1", answers[3]);
+    m_pStation->GetProductPickPoints("FULL_CASE_ONLY", 1, "P1", answers[4]);
+    float fx = 0, fh = 0, fy = 0;
+    m_pStation->GetPlacePointForLoad(&fx, &fh, &fy, nullptr);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+    {
+        const CGLKarioki::SPickPoints& a = answers[i];
+        EXPECT_NEAR(a.afInput[0], 1.5f, 1e-5) << i;
+        EXPECT_NEAR(a.afOutput[0], -1.5f, 1e-5) << i;
+        EXPECT_NEAR(a.afReach[0], 0.0f, 1e-5) << i;
+        for (const float* pf : {a.afInput, a.afOutput, a.afReach})
+        {
+            EXPECT_NEAR(pf[1], fh, 1e-5) << i;
+            EXPECT_NEAR(pf[2], fy, 1e-5) << i;
+        }
+    }
+    EXPECT_GT(std::fabs(fy), 0.1f) << "the child-size spot lies off the station's middle line";
+    EXPECT_EQ(Loads(), 0) << "asking places nothing";
+}
+
 // The queries by container take the second directions; an empty barcode names the return
 // container holding the load when kind 5 is on; what matches nothing falls back.
 TEST_F(KariokiTest, QueriesByContainerUseTheSecondDirectionsAndTheReturnTable)
@@ -2391,7 +2464,7 @@ TEST_F(KariokiTest, ProductOnLoadsOfARouteIsListedOnceAndLoadsAreReplacedInPlace
     Loose("L1", "R1", 4);
     CGLPalletOfBara* pClaimed = Loose("L2", "R1", 5);
     Loose("L3", "R2", 6);
-    pClaimed->SetLinkWord(1);
+    pClaimed->SetFlagWord(0, pClaimed->GetFlagWord(0) | 1u); // claimed, as a worker's lock does
     std::vector<std::string> list;
     EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
     EXPECT_EQ(m_pStation->CountProductAtDestination("P", "", "R1", list), 4);
@@ -2779,6 +2852,157 @@ TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
         pOn->TransferStep(0.1f, 0, nullptr);
         EXPECT_EQ(pJobsOn->GetJobCount(), 2);
         EXPECT_EQ(pWorkersOn->GetJobCount(), 3);
+    }
+}
+
+// A load that holds something asks for kind 3 only; emptied, it asks for kind 2 once, unless
+// that request is already recorded. A station saved between the two goes on as the unsaved one.
+TEST(KariokiSavedMidRun, AnEmptiedLoadAsksForTheEmptyKindOnceAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        for (int k : {2, 3})
+        {
+            pStation->m_bJobRequestKind[k] = 1;
+            pStation->m_listJobRequestTargets[k] = {"0"};
+        }
+        // Pallet P holds a box; pallet Q too, and its empty-kind request is already recorded.
+        std::vector<std::string> pallets;
+        for (const char* psz : {"P", "Q"})
+        {
+            auto* pPallet = dynamic_cast<CGLPallet*>(doc.CreatePallet());
+            ASSERT_NE(pPallet, nullptr);
+            pPallet->SetBarCode(psz);
+            auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
+            ASSERT_NE(pBox, nullptr);
+            ASSERT_EQ(pPallet->AddBox(pBox), 1);
+            ASSERT_EQ(pStation->AddBox(pPallet), 1);
+            pallets.push_back(pPallet->GetName());
+        }
+        pStation->m_tableJobRequests.AddJobRequestType("Q", 8);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 2) << "kind 3 for each";
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        for (const std::string& strName : pallets)
+        {
+            auto* pPallet = dynamic_cast<CGLPallet*>(pDoc->FindElementByName(strName));
+            ASSERT_NE(pPallet, nullptr) << strName;
+            ASSERT_EQ(pPallet->GetParentDevice(), pOn) << strName;
+            CGLElement* pBox = pPallet->TakeChildAt(0);
+            ASSERT_NE(pBox, nullptr) << strName;
+            pBox->SetParentLink(nullptr);
+            pDoc->RemoveElementLater(pBox);
+        }
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 3) << "kind 2 for P only";
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 3);
+    }
+}
+
+// The follow-up request (kind 6) waits for every target of the first one (kind 0) to report
+// back; a station saved while it waits goes on waiting, and asks once the report comes.
+TEST(KariokiSavedMidRun, AFollowUpRequestWaitsForTheReportAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pJobs = new CGLJobManager;
+        pJobs->m_strName = "JM_JOBS";
+        pJobs->m_nId = 2;
+        doc.AddElement(pJobs, true);
+        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+        for (int k : {0, 6})
+        {
+            pStation->m_bJobRequestKind[k] = 1;
+            pStation->m_listJobRequestTargets[k] = {"0"};
+        }
+        pStation->m_bReturnRequest[0] = 1;
+        auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetBarCode("A");
+        ASSERT_EQ(pStation->AddBox(pBox), 1);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        pStation->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pJobs->GetJobCount(), 1) << "kind 0 only";
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pJobsOn = dynamic_cast<CGLJobManager*>(pDoc->FindElementByName("JM_JOBS"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pJobsOn, nullptr);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 1) << "the report is not in yet";
+        pOn->RegisterReturn("A", "JM_JOBS");
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+        pOn->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pJobsOn->GetJobCount(), 2);
+    }
+}
+
+// An order waiting behind the one being served is saved with the station: finishing the current
+// order on the reopened station hands the waiting one over, with its batch, and the batch
+// operator hears that its file started.
+TEST(KariokiSavedMidRun, AWaitingOrderIsHandedOverAlsoWhenReopened)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as it was");
+        CQoremuDoc doc;
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+        doc.AddElement(pStation, true);
+        auto* pOperator = new CGLBatchOperator;
+        pOperator->m_strName = "BATCH_OP";
+        pOperator->m_nId = 2;
+        doc.AddElement(pOperator, true);
+        AddNamedConnectionPair("ControlConnect1", pStation, pOperator);
+        const std::string strFirst = "C:\\orders\\E1A1B2C3", strNext = "C:\\orders\\E42A1B2C3";
+        pOperator->AddBatchRecord(strNext, "");
+        ASSERT_EQ(pStation->AcceptOrder("1", strFirst), 1);
+        ASSERT_EQ(pStation->AcceptOrder("42", strNext), 0);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pDoc = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pDoc, nullptr) << strError;
+        auto* pOn = dynamic_cast<CGLKarioki*>(pDoc->FindElementByName("KARIOKI_1"));
+        auto* pOperatorOn = dynamic_cast<CGLBatchOperator*>(pDoc->FindElementByName("BATCH_OP"));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pOperatorOn, nullptr);
+        ASSERT_EQ(pOperatorOn->GetStatus(0), 1);
+        pOn->FinishOrder("C:\\orders\\E9OTHER1");
+        EXPECT_EQ(pOn->m_strCurrentOrder, strFirst);
+        pOn->FinishOrder(strFirst);
+        EXPECT_EQ(pOn->m_strCurrentOrder, strNext);
+        EXPECT_TRUE(pOn->m_listPendingOrders.empty());
+        EXPECT_TRUE(pOn->HasBatchID("42"));
+        EXPECT_EQ(pOperatorOn->GetStatus(0), 2);
     }
 }
 
