@@ -989,3 +989,125 @@ TEST(CGLLRMergeConveyer2, SavedMidMergeItRunsOnAsTheUnsavedOne)
         EXPECT_EQ(model.m_doc.FindElementByName(psz)->GetParentDevice(), pOut) << psz;
     again.CloseDocument();
 }
+
+// Both left/right merges keep their type defaults in one section: placed into a model without a
+// profile file, a merge writes every key of its scheme in the file's order; the save-defaults
+// command then writes its settings, and the next merge placed by its command starts with all of
+// them.
+TEST(CGLLRMergeConveyer2, SavedTypeDefaultsGiveTheNextPlacedMergeEverySetting)
+{
+    RegisterAllClasses();
+    struct SCase
+    {
+        unsigned nCommand;
+        std::vector<std::string> keys;
+    };
+    const std::vector<std::string> tail = {"R_StopPosition",
+                                           "L_StopPosition",
+                                           "R_SensorPosition",
+                                           "L_SensorPosition",
+                                           "BranchAngle",
+                                           "MergePointRotation",
+                                           "Color_1_Red",
+                                           "Color_1_Green",
+                                           "Color_1_Blue",
+                                           "Color_2_Red",
+                                           "Color_2_Green",
+                                           "Color_2_Blue",
+                                           "Form_1",
+                                           "Form_2",
+                                           "Form_3",
+                                           "Arrow",
+                                           "Legs"};
+    auto keys = [&](std::vector<std::string> head)
+    {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const SCase aCases[] = {
+        {33843, keys({"Speed", "StartLength", "EndLength", "Height", "Width", "BranchLength"})},
+        {33204,
+         keys({"Speed", "Output_Length", "Input_Length", "Height", "Width", "Input_Length2"})}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        CTempProfile profile; // no file yet
+        CQoremuDoc doc;
+        auto place = [&doc, &c]
+        {
+            EXPECT_TRUE(doc.OnCreationCommand(c.nCommand));
+            doc.ExecutePlacement();
+            return dynamic_cast<CGLLRMergeConveyer*>(doc.GetLastElement());
+        };
+        CGLLRMergeConveyer* pFirst = place();
+        ASSERT_NE(pFirst, nullptr);
+        FlushProfileCache();
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find("[LR_MergeConveyer]");
+        ASSERT_NE(nSection, std::string::npos);
+        std::size_t nAt = nSection;
+        for (const std::string& strKey : c.keys)
+        {
+            const std::size_t nKey = strFile.find("\n" + strKey + "=", nSection);
+            ASSERT_NE(nKey, std::string::npos) << strKey;
+            EXPECT_GT(nKey, nAt) << strKey;
+            nAt = nKey;
+        }
+
+        pFirst->m_fSpeed = 0.5f;
+        pFirst->SetOutletLength(1.25f);
+        pFirst->SetMainInletLength(1.5f);
+        pFirst->SetBranchInletLength(1.75f);
+        pFirst->m_fHeight = 0.9f;
+        pFirst->m_fWidth = 0.6f;
+        pFirst->SetMainStopPosition(-0.1f);
+        pFirst->SetBranchStopPosition(-0.15f);
+        pFirst->SetMainSensorPosition(-0.3f);
+        pFirst->SetBranchSensorPosition(-0.35f);
+        pFirst->SetBranchAngle2(60.0f);
+        pFirst->SetMergePointRotation(1);
+        pFirst->SetColor1(0.2f, 0.4f, 1.0f);
+        pFirst->SetColor2(0.6f, 0.0f, 0.2f);
+        pFirst->SetForm(3);
+        pFirst->SetForm2(2);
+        pFirst->SetForm3(1);
+        pFirst->SetShowMark1(pFirst->GetShowMark1() == 0 ? 1 : 0);
+        pFirst->SetLegs(0);
+        doc.ClearSelection();
+        doc.SelectElement(pFirst);
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+        FlushProfileCache();
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Speed"), "30.000000");
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Color_1_Green"), "102");
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Form_1"), "4");
+
+        CGLLRMergeConveyer* pNext = place();
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pFirst);
+        EXPECT_FLOAT_EQ(pNext->m_fSpeed, 0.5f);
+        EXPECT_FLOAT_EQ(pNext->GetOutletLength(), 1.25f);
+        EXPECT_FLOAT_EQ(pNext->GetMainInletLength(), 1.5f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchInletLength(), 1.75f);
+        EXPECT_FLOAT_EQ(pNext->m_fLength, 3.25f);
+        EXPECT_FLOAT_EQ(pNext->m_fHeight, 0.9f);
+        EXPECT_FLOAT_EQ(pNext->m_fWidth, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->GetMainStopPosition(), -0.1f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchStopPosition(), -0.15f);
+        EXPECT_FLOAT_EQ(pNext->GetMainSensorPosition(), -0.3f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchSensorPosition(), -0.35f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchAngle2(), 60.0f);
+        EXPECT_EQ(pNext->GetMergePointRotation(), 1);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1R, 0.2f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1G, 0.4f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1B, 1.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2R, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2G, 0.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2B, 0.2f);
+        EXPECT_EQ(pNext->GetForm(), 3);
+        EXPECT_EQ(pNext->GetForm2(), 2);
+        EXPECT_EQ(pNext->GetForm3(), 1);
+        EXPECT_EQ(pNext->GetShowMark1(), pFirst->GetShowMark1());
+        EXPECT_EQ(pNext->GetLegs(), 0);
+        doc.CloseDocument();
+    }
+}
