@@ -1087,10 +1087,14 @@ TEST(CGLCrossConveyer, APriorityLoadThatCannotEnterLetsTheOtherInletsLoadGo)
 // a straight load behind it and a branch-inlet load queued on arrival, runs on in the reopened
 // model as in the one left open: the same loads on the same lanes at the same places, step by
 // step, and the same loads onto each next conveyor.
-TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+namespace
+{
+// A cross conveyor of form T saved while a load rests at its centre under the turn hold and a
+// branch-side load (on lane nBranchSide) is queued runs on, reopened, as the unsaved one does.
+template <class T> void RunsOnAsTheUnsavedOneAfterASaveMidRun(int nBranchSide)
 {
     CConveyerModel model;
-    auto* pCross = model.Add(new CGLCrossConveyer);
+    auto* pCross = model.Add(new T);
     pCross->SetDocument(&model.m_doc);
     pCross->m_bTurnHold = 1;
     pCross->m_nPriorityInlet = 2;
@@ -1108,14 +1112,14 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
     pCross->BranchLogic().SetFirstInUse(true);
     const std::vector<std::string> names = {"T", "S", "B"};
     for (auto [nLane, pszName, x] :
-         {std::tuple{0, "T", 0.9f}, std::tuple{0, "S", 0.0f}, std::tuple{2, "B", 0.2f}})
+         {std::tuple{0, "T", 0.9f}, std::tuple{0, "S", 0.0f}, std::tuple{nBranchSide, "B", 0.2f}})
     {
         CTestLoad* p = model.AddLoad(pszName, 0.4f);
         p->SetLocalX(x);
         p->m_pParentDevice = pCross;
         pCross->Lane(nLane).push_back(p);
     }
-    pCross->m_CrossingQueue.push_back(pCross->Lane(2).front()); // as accepted with priority 2
+    pCross->m_CrossingQueue.push_back(pCross->Lane(nBranchSide).front()); // priority 2
     model.Step(12); // T rests at the centre with about half the cycle time gone, B at the square
     CGLElement* pT = pCross->Lane(0).front();
     ASSERT_EQ(pT->m_strName, "T");
@@ -1127,9 +1131,9 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
     std::string strError;
     ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
-    CGLCrossConveyer* pBack = nullptr;
+    T* pBack = nullptr;
     for (CGLElement* p : again.GetElements())
-        if (auto* pFound = dynamic_cast<CGLCrossConveyer*>(p))
+        if (auto* pFound = dynamic_cast<T*>(p))
             pBack = pFound;
     ASSERT_NE(pBack, nullptr);
     EXPECT_FLOAT_EQ(pBack->m_fTurnHoldElapsed, pCross->m_fTurnHoldElapsed);
@@ -1162,10 +1166,25 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
             EXPECT_EQ(a[n].first, b[n].first) << names[n];
             EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
         }
-        if (HasFailure())
+        if (::testing::Test::HasFailure())
             break;
     }
     EXPECT_EQ(Names(pMainOut->m_WorkList), "B,S");
     EXPECT_EQ(Names(pBranchOut->m_WorkList), "T");
     again.CloseDocument();
+}
+} // namespace
+
+// The first form's branch-side inlet is lane 2, the second form's lane 1; in the second form
+// every load turns, and its branch-side inlet's load and the straight one leave by the next side.
+TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+{
+    {
+        SCOPED_TRACE("first form");
+        RunsOnAsTheUnsavedOneAfterASaveMidRun<CGLCrossConveyer>(2);
+    }
+    {
+        SCOPED_TRACE("second form");
+        RunsOnAsTheUnsavedOneAfterASaveMidRun<CGLCrossConveyer2>(1);
+    }
 }
