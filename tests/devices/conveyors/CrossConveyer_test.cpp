@@ -1188,3 +1188,49 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
         RunsOnAsTheUnsavedOneAfterASaveMidRun<CGLCrossConveyer2>(1);
     }
 }
+
+// The second form's feeders keep their gap to their own inlet lane only: lane 0 for a main
+// feeder, lane 1 for a branch-side one, none when that lane is empty whatever the outlets hold.
+// With the centre's turn switched on, its default angle of 90 turns every load a quarter as it
+// leaves sideways, from either inlet.
+TEST(CGLCrossConveyer2, FeedersSeeTheirOwnInletAndEveryLoadLeavesTurnedAQuarter)
+{
+    CCrossModelOf<CGLCrossConveyer2> model;
+    CGLCrossConveyer2& x = *model.m_pCross;
+    CGLConveyer* pMainConveyer = model.AddConveyer("MAIN_CONVEYER");
+    CGLConveyer* pSideConveyer = model.AddConveyer("SIDE_CONVEYER");
+    x.m_pPreviousDevice2 = pMainConveyer;
+    x.AddFeeder(pSideConveyer, 0, 1);
+    const std::string none;
+    auto last = [&](CGLElement* pAsker)
+    {
+        CGLElement* p = x.GetTrailingWork(pAsker);
+        return p ? p->m_strName : none;
+    };
+    model.Place(2, "NEXT_SIDE", 0.5f);
+    model.Place(3, "BRANCH", 0.5f);
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(pMainConveyer), static_cast<CGLElement*>(pSideConveyer)})
+        EXPECT_EQ(last(p), none) << p->m_strName;
+    model.Place(0, "FIRST1", 0.5f);
+    model.Place(0, "FIRST2", 0.1f);
+    EXPECT_EQ(last(pMainConveyer), "FIRST2");
+    EXPECT_EQ(last(pSideConveyer), none);
+    model.Place(1, "SECOND1", 0.3f);
+    EXPECT_EQ(last(pSideConveyer), "SECOND1");
+    EXPECT_EQ(last(pMainConveyer), "FIRST2");
+
+    CCrossModelOf<CGLCrossConveyer2> turning;
+    CGLCrossConveyer2& t = *turning.m_pCross;
+    t.m_bBranchRotation = 1;
+    t.m_pNextDevice = nullptr; // the loads stay on the next-side outlet to be looked at
+    CTestLoad* pA = turning.Offer("A", false, 0.2f);
+    pA->SetLocalRotationZ(120.0f);
+    turning.Step(60);
+    CTestLoad* pB = turning.Offer("B", true, 0.2f);
+    pB->SetLocalRotationZ(0.0f);
+    turning.Step(60);
+    EXPECT_EQ(Names(t.Lane(2)), "A,B");
+    EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), -150.0f);
+    EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), 90.0f);
+}
