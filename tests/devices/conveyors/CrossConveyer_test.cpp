@@ -583,14 +583,27 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
         const std::vector<std::string> row1 = {
             "Rule1", "", LoadResourceString(877), LoadResourceString(12076), "OLD_BC", "true"};
         EXPECT_EQ(rules[0]->GetRowTexts(0), row1);
-        EXPECT_EQ(rules[0]->GetRowTexts(1)[4], "DEST");
+        const std::vector<std::string> row2 = {
+            "Rule2", "", LoadResourceString(877), LoadResourceString(11487), "DEST", "false"};
+        EXPECT_EQ(rules[0]->GetRowTexts(1), row2);
         const bool bSecond = std::string(c.pszClass) == "CGLCrossConveyer2";
-        EXPECT_EQ(rules[0]->GetRowTexts(2)[4], c.nVer >= 2 || bSecond ? "7" : "98");
+        const std::vector<std::string> row3 = {"Rule3",
+                                               "",
+                                               LoadResourceString(877),
+                                               LoadResourceString(873),
+                                               c.nVer >= 2 || bSecond ? "7" : "98",
+                                               ""};
+        EXPECT_EQ(rules[0]->GetRowTexts(2), row3);
         if (c.nWantRows == 4)
         {
-            EXPECT_EQ(rules[0]->GetRowTexts(3)[0], "RuleBunkiKan1");
-            EXPECT_EQ(rules[0]->GetRowTexts(3)[3],
-                      LoadResourceString(c.nFinishMode == 1 ? 865 : 866));
+            const std::vector<std::string> row4 = {
+                "RuleBunkiKan1",
+                "",
+                LoadResourceString(867),
+                LoadResourceString(c.nFinishMode == 1 ? 865 : 866),
+                "",
+                "false"};
+            EXPECT_EQ(rules[0]->GetRowTexts(3), row4);
         }
     }
 
