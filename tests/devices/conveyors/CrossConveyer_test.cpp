@@ -4,6 +4,7 @@
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
@@ -11,7 +12,9 @@
 #include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -1246,4 +1249,111 @@ TEST(CGLCrossConveyer2, FeedersSeeTheirOwnInletAndEveryLoadLeavesTurnedAQuarter)
     EXPECT_EQ(Names(t.Lane(2)), "A,B");
     EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), -150.0f);
     EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), 90.0f);
+}
+
+// Each form keeps its type defaults in its own section. Placed by its command into a model
+// without a profile file, it writes every key in the file's order (its switches with their fixed
+// texts); the save-defaults command writes its settings, and the next one placed by its command
+// starts with all of them, unless Ctrl is held while it is placed.
+TEST(CGLCrossConveyer, SavedTypeDefaultsGiveTheNextPlacedCrossEverySetting)
+{
+    RegisterAllClasses();
+    const std::vector<std::string> keys = {"Speed",       "Length",        "Height",
+                                           "Width",       "BranchLength",  "BranchRotation",
+                                           "Color_1_Red", "Color_1_Green", "Color_1_Blue",
+                                           "Color_2_Red", "Color_2_Green", "Color_2_Blue",
+                                           "Color_3_Red", "Color_3_Green", "Color_3_Blue",
+                                           "Color_4_Red", "Color_4_Green", "Color_4_Blue",
+                                           "Color_5_Red", "Color_5_Green", "Color_5_Blue",
+                                           "Form_1",      "Form_2",        "Form_3",
+                                           "Arrow",       "Legs"};
+    struct SCase
+    {
+        unsigned nCommand;
+        const char* pszSection;
+    };
+    for (const SCase& c : {SCase{33627, "CrossConveyer"}, SCase{33635, "CrossConveyer2"}})
+    {
+        SCOPED_TRACE(c.pszSection);
+        CTempProfile profile; // no file yet
+        CQoremuDoc doc;
+        auto place = [&doc, &c]
+        {
+            EXPECT_TRUE(doc.OnCreationCommand(c.nCommand));
+            doc.ExecutePlacement();
+            return dynamic_cast<CGLCrossConveyer*>(doc.GetLastElement());
+        };
+        CGLCrossConveyer* pFirst = place();
+        ASSERT_NE(pFirst, nullptr);
+        FlushProfileCache();
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find(std::string("[") + c.pszSection + "]");
+        ASSERT_NE(nSection, std::string::npos);
+        std::size_t nAt = nSection;
+        for (const std::string& strKey : keys)
+        {
+            const std::size_t nKey = strFile.find("\n" + strKey + "=", nSection);
+            ASSERT_NE(nKey, std::string::npos) << strKey;
+            EXPECT_GT(nKey, nAt) << strKey;
+            nAt = nKey;
+        }
+        for (const char* psz :
+             {"BranchRotation=FALSE", "Arrow=TRUE", "Legs=TRUE", "Color_1_Green=153", "Form_1=1"})
+            EXPECT_NE(strFile.find(std::string("\n") + psz, nSection), std::string::npos) << psz;
+
+        pFirst->m_fSpeed = 0.5f;
+        pFirst->SetLength(3.0f);
+        pFirst->m_fHeight = 0.9f;
+        pFirst->SetWidth(0.6f);
+        pFirst->SetBranchLength(2.5f);
+        pFirst->SetBranchRotation(1);
+        pFirst->SetColor1(0.2f, 0.4f, 1.0f);
+        pFirst->SetColor2(0.6f, 0.0f, 0.2f);
+        pFirst->SetColor3(1.0f, 0.2f, 0.4f);
+        pFirst->SetColor4G(0.2f);
+        pFirst->SetColor5B(0.0f);
+        pFirst->SetForm(3);
+        pFirst->SetForm2(2);
+        pFirst->SetForm3(1);
+        pFirst->SetShowMark1(0);
+        pFirst->SetLegs(0);
+        doc.ClearSelection();
+        doc.SelectElement(pFirst);
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+
+        CGLCrossConveyer* pNext = place();
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pFirst);
+        EXPECT_FLOAT_EQ(pNext->m_fSpeed, 0.5f);
+        EXPECT_FLOAT_EQ(pNext->m_fLength, 3.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fHeight, 0.9f);
+        EXPECT_FLOAT_EQ(pNext->m_fWidth, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchLength(), 2.5f);
+        EXPECT_FLOAT_EQ(pNext->LaneLength(0), 1.5f); // its lanes follow what it read
+        EXPECT_FLOAT_EQ(pNext->LaneLength(3), 1.25f);
+        EXPECT_EQ(pNext->GetBranchRotation(), 1);
+        for (const auto& [f, fWant] :
+             {std::pair{pNext->m_fColor1R, 0.2f}, std::pair{pNext->m_fColor1G, 0.4f},
+              std::pair{pNext->m_fColor1B, 1.0f}, std::pair{pNext->m_fColor2R, 0.6f},
+              std::pair{pNext->m_fColor2G, 0.0f}, std::pair{pNext->m_fColor2B, 0.2f},
+              std::pair{pNext->m_fColor3R, 1.0f}, std::pair{pNext->m_fColor3G, 0.2f},
+              std::pair{pNext->m_fColor3B, 0.4f}, std::pair{pNext->GetColor4G(), 0.2f},
+              std::pair{pNext->GetColor5B(), 0.0f}})
+            EXPECT_FLOAT_EQ(f, fWant);
+        EXPECT_EQ(pNext->GetForm(), 3);
+        EXPECT_EQ(pNext->GetForm2(), 2);
+        EXPECT_EQ(pNext->GetForm3(), 1);
+        EXPECT_EQ(pNext->GetShowMark1(), 0);
+        EXPECT_EQ(pNext->GetLegs(), 0);
+
+        SetCtrlKeyStateProvider([] { return true; });
+        CGLCrossConveyer* pPlain = place();
+        SetCtrlKeyStateProvider({});
+        ASSERT_NE(pPlain, nullptr);
+        EXPECT_FLOAT_EQ(pPlain->m_fSpeed, 0.8f);
+        EXPECT_FLOAT_EQ(pPlain->m_fLength, 2.0f);
+        EXPECT_EQ(pPlain->GetForm2(), 0);
+        EXPECT_EQ(pPlain->GetLegs(), 1);
+        doc.CloseDocument();
+    }
 }
