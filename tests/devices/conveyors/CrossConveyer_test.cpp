@@ -792,6 +792,8 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
     CCrossModel model;
     CGLCrossConveyer& x = *model.m_pCross;
     CGLElement* pLoad = model.Place(3, "OUT", 0.5f, 0.2f);
+    CTestSink* pOther = model.Add(new CTestSink("OTHER_FEEDER"));
+    x.AddFeeder(pOther, 0, 1);
     const auto written = [&x](const CElementList& copied)
     {
         x.UpdateChildList(copied);
@@ -807,9 +809,11 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
             back.Lane(k).clear(); // the read copies are not owned by a document
         return strText;
     };
+    // Copied with one of its two branch-side feeders, it keeps only that one.
     EXPECT_EQ(written({&x, model.m_pBranchFeeder}), "BRANCH_FEEDER|");
+    EXPECT_EQ(written({&x, pOther}), "OTHER_FEEDER|");
     EXPECT_EQ(written({&x, pLoad}), "|OUT");
-    EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER"); // the live lists are kept
+    EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER,OTHER_FEEDER"); // the live lists stay
 }
 
 // The dimension handles' limits of both forms, and the branch lane's length as the dimension
@@ -1355,5 +1359,43 @@ TEST(CGLCrossConveyer, SavedTypeDefaultsGiveTheNextPlacedCrossEverySetting)
         EXPECT_EQ(pPlain->GetForm2(), 0);
         EXPECT_EQ(pPlain->GetLegs(), 1);
         doc.CloseDocument();
+    }
+}
+
+// A branch-side feeder linked again as a plain previous device or as the previous branch device
+// leaves the branch-side list: its loads take the first inlet again, in both forms.
+TEST(CGLCrossConveyer, ABranchFeederLinkedAgainOtherwiseFeedsTheFirstInlet)
+{
+    struct SCase
+    {
+        const char* pszForm;
+        int nKind; // 0 the feeder's next link, 1 its branch link to the cross
+    };
+    for (const SCase& c :
+         {SCase{"first", 0}, SCase{"first", 1}, SCase{"second", 0}, SCase{"second", 1}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.pszForm << " form, link kind " << c.nKind);
+        CConveyerModel model;
+        CGLCrossConveyer* pCross = model.Add(
+            std::string(c.pszForm) == "first" ? new CGLCrossConveyer : new CGLCrossConveyer2);
+        CGLConveyer* pFeeder = model.AddConveyer("F");
+        ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+        ASSERT_EQ(pCross->IsInputOf(pFeeder), 1);
+        ConnectElementsSimple(pFeeder, pCross, c.nKind, 0);
+        EXPECT_EQ(pCross->IsInputOf(pFeeder), 0);
+        EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+        CTestLoad* pLoad = model.AddLoad("L", 0.2f);
+        pLoad->m_pParentDevice = pFeeder;
+        ASSERT_EQ(pCross->AddBox(pLoad), 1);
+        EXPECT_EQ(Names(pCross->Lane(0)), "L");
+        // Set as the previous branch device (first or second) by any caller, it leaves as well.
+        for (auto set :
+             {&CGLElement::SetPreviousBranchDevice, &CGLElement::SetPreviousBranchDevice2})
+        {
+            pCross->AddFeeder(pFeeder, 0, 1);
+            ASSERT_EQ(pCross->IsInputOf(pFeeder), 1);
+            (pCross->*set)(pFeeder);
+            EXPECT_EQ(pCross->IsInputOf(pFeeder), 0);
+        }
     }
 }
