@@ -14,6 +14,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -815,5 +816,54 @@ TEST(LRMergeBody, FormsLegsFramesAndMarkersAsEachSettingAsksForThem)
             EXPECT_EQ(body.nBraces, c.bBraces ? s.nBraces : 0);
             EXPECT_EQ(body.markers, c.bMarkers ? s.markers : V2{});
             EXPECT_EQ(body.nArrows, c.nForm == 6 || c.nForm == 7 ? 0 : 3);
+        }
+}
+
+// The parts of a left/right merge (defaults: Angle 90, the outlet along +Z) that answer picking
+// with the extra name 1: the branch inlet's surface, and, turned with the outlet, its end post,
+// its middle post and its braces; the main inlet and the outlet's surface carry none. The Y
+// merge's branch inlet surface (along +Z) carries it, its main inlet and outlet do not.
+TEST(LRMergePicking, TheSecondNameMarksTheBranchInletAndTheOutletsLegs)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct SRegion
+    {
+        const char* pszWhere;
+        GLdouble plane[4]; // keeps what lies on its positive side
+        bool bLR, bLRLegs, bY;
+        bool bLRDraws, bYDraws; // anything of the merge lies there
+    };
+    const SRegion regions[] = {
+        {"-x", {-1.0, 0.0, 0.0, -0.3}, false, false, false, true, true},
+        {"+x", {1.0, 0.0, 0.0, -0.3}, true, true, false, true, false},
+        {"+z", {0.0, 0.0, 1.0, -0.3}, false, true, true, true, true},
+        {"-z", {0.0, 0.0, -1.0, -0.3}, false, false, false, false, true},
+    };
+    CGLLRMergeConveyer lr;
+    CGLLRMergeConveyer2 y;
+    for (CGLLRMergeConveyer* pMerge : {&lr, static_cast<CGLLRMergeConveyer*>(&y)})
+        for (int bLegs : {0, 1})
+        {
+            if (pMerge == &y && bLegs)
+                continue; // the Y merge's legs carry no second name of their own
+            pMerge->m_nId = 77;
+            pMerge->m_nShowMark1 = 0;
+            pMerge->m_bLegs = bLegs;
+            for (const SRegion& r : regions)
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << pMerge->GetShapeKind() << " legs " << bLegs << " " << r.pszWhere);
+                const std::set<unsigned> names = CapturePickNames(
+                    [pMerge, &r]
+                    {
+                        glClipPlane(GL_CLIP_PLANE0, r.plane);
+                        glEnable(GL_CLIP_PLANE0);
+                        pMerge->Draw(nullptr);
+                        glDisable(GL_CLIP_PLANE0);
+                    });
+                EXPECT_EQ(names.count(77) == 1, pMerge == &y ? r.bYDraws : r.bLRDraws);
+                const bool bWant = pMerge == &y ? r.bY : bLegs ? r.bLRLegs : r.bLR;
+                EXPECT_EQ(names.count(1) == 1, bWant);
+            }
         }
 }
