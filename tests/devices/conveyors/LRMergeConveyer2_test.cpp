@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/NameLists.h"
 #include "../../support/OpenedModel.h"
 #include "../../support/TestEnvironment.h"
 #include "ConveyerTestKit.h"
@@ -1109,5 +1110,72 @@ TEST(CGLLRMergeConveyer2, SavedTypeDefaultsGiveTheNextPlacedMergeEverySetting)
         EXPECT_EQ(pNext->GetShowMark1(), pFirst->GetShowMark1());
         EXPECT_EQ(pNext->GetLegs(), 0);
         doc.CloseDocument();
+    }
+}
+
+// The names both left/right merges answer to: the element's own list without its third colour,
+// then the merge's rows in their order and kinds (the Y merge without ConveyerForm). Their Length
+// (the outlet; the Y merge's branch inlet) takes the place of the element's own Length, as a row
+// of a name the list holds already does. Each row reaches its own field.
+TEST(CGLLRMergeConveyer2, BothMergesListTheirNamedValuesInTheirOrder)
+{
+    CGLElement plain;
+    std::vector<std::string> base;
+    for (CGLElementParamProperty* p : GetClassProperties(&plain))
+        if (p->GetName().rfind("Color3", 0) != 0)
+            base.push_back(p->GetName());
+    const std::vector<std::string> rows = {"bool Legs",
+                                           "bool Arrow",
+                                           "speed Speed",
+                                           "float Angle",
+                                           "bool InputRotation",
+                                           "bool BranchInputRotation",
+                                           "int MergePriority",
+                                           "float MergeMainStopPointPosition",
+                                           "float MergeBranchStopPointPosition",
+                                           "float MergeMainSensorPointPosition",
+                                           "float MergeBranchSensorPointPosition",
+                                           "bool MergePointRotation",
+                                           "bool LogChildElementCount"};
+    CGLLRMergeConveyer lr;
+    CGLLRMergeConveyer2 y;
+    for (CGLLRMergeConveyer* pMerge : {&lr, static_cast<CGLLRMergeConveyer*>(&y)})
+    {
+        SCOPED_TRACE(pMerge->GetRuntimeClass()->m_lpszClassName);
+        std::vector<std::string> names, own;
+        for (CGLElementParamProperty* p : GetClassProperties(pMerge))
+        {
+            if (names.size() < base.size())
+                names.push_back(p->GetName());
+            else
+                own.push_back(std::string(PropertyKindName(p)) + " " + p->GetName());
+        }
+        EXPECT_EQ(names, base);
+        CGLElementParamProperty* pLength = FindPropertyByName(pMerge, "Length");
+        ASSERT_NE(pLength, nullptr);
+        EXPECT_STREQ(PropertyKindName(pLength), "float");
+        std::vector<std::string> want = rows;
+        if (pMerge == &lr)
+            want.insert(want.begin(), "int ConveyerForm");
+        EXPECT_EQ(own, want);
+
+        // Each number set by name lands in its own field (Angle within the outlet's range).
+        for (const auto& [pszName, fValue] : {std::pair{"Length", 1.25f}, std::pair{"Angle", 75.0f},
+                                              std::pair{"MergeMainStopPointPosition", -0.11f},
+                                              std::pair{"MergeBranchStopPointPosition", -0.12f},
+                                              std::pair{"MergeMainSensorPointPosition", -0.13f},
+                                              std::pair{"MergeBranchSensorPointPosition", -0.14f}})
+        {
+            CMessageParam value;
+            value.SetFloat(fValue);
+            EXPECT_TRUE(SetClassPropertyValue(pMerge, pszName, value)) << pszName;
+        }
+        EXPECT_FLOAT_EQ(pMerge == &lr ? pMerge->GetOutletLength() : pMerge->GetBranchInletLength(),
+                        1.25f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchAngle2(), 75.0f);
+        EXPECT_FLOAT_EQ(pMerge->GetMainStopPosition(), -0.11f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchStopPosition(), -0.12f);
+        EXPECT_FLOAT_EQ(pMerge->GetMainSensorPosition(), -0.13f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchSensorPosition(), -0.14f);
     }
 }
