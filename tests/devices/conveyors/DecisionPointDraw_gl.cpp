@@ -396,3 +396,38 @@ TEST(DecisionPointParts, FormSixDrawsTheLoadsAndThePlacedStopperFormSevenNeither
     }
     pDp->m_WorkList.clear();
 }
+
+// At 60 degrees each branch's loads are drawn turned by the angle from the branch point: branch 1
+// to the right (model +z) but in the left form, the cross form's branch 2 to the left.
+TEST_F(DecisionDraw, BranchLoadsAreTurnedByTheAngleToTheirSide)
+{
+    m_dp.m_fKakudo = 60.0f;
+    m_dp.m_WorkList.clear();
+    m_dp.m_ChildList.clear();
+    CTestLoad first("B1", 0.1f), second("B2", 0.1f);
+    first.SetLocalX(0.8f);
+    second.SetLocalX(0.8f);
+    struct Case
+    {
+        int nSide;
+        double dFirstSide; // screen y of branch 1's load is -dFirstSide x 0.8 sin 60
+    };
+    const double dAlong = 0.8 * 0.5, dAcross = 0.8 * std::sqrt(3.0) / 2.0;
+    for (const Case& c : {Case{CGLDecisionPointConveyer::SIDE_RIGHT, 1.0},
+                          Case{CGLDecisionPointConveyer::SIDE_LEFT, -1.0},
+                          Case{CGLDecisionPointConveyer::SIDE_CROSS, 1.0}})
+    {
+        SCOPED_TRACE(c.nSide);
+        m_dp.SetRightLeft2(c.nSide);
+        m_dp.m_ChildList.push_back(&first);
+        if (c.nSide == CGLDecisionPointConveyer::SIDE_CROSS)
+            m_dp.m_BranchList2.push_back(&second);
+        m_view.Render(m_dp);
+        const bool bCross = c.nSide == CGLDecisionPointConveyer::SIDE_CROSS;
+        EXPECT_EQ(m_view.At(dAlong, -c.dFirstSide * dAcross), 'G');
+        // The other side holds branch 2's load in the cross form, nothing of branch 1 otherwise.
+        EXPECT_EQ(m_view.At(dAlong, c.dFirstSide * dAcross) == 'G', bCross);
+        m_dp.m_ChildList.clear();
+        m_dp.m_BranchList2.clear();
+    }
+}
