@@ -1399,3 +1399,65 @@ TEST(CGLCrossConveyer, ABranchFeederLinkedAgainOtherwiseFeedsTheFirstInlet)
         }
     }
 }
+
+// The second form's blocked-outlet modes. Mode 2: a load for the next side (lane 2) enters when
+// lane 2's last load has left the square and the branch outlet has room, and leaves by the branch
+// outlet while lane 2 has no room for it. Mode 1 the other way round for a branch-bound load.
+// The outlets hand on nothing: their loads stop with their fronts at the outlet ends.
+TEST(CGLCrossConveyer2, BlockedOutletModesLetALoadInAndDivertIt)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nMode;
+        bool bToBranch;
+        float fNextSide, fBranch; // x of a 0.4 load on lane 2 and on lane 3, 0 for none
+        bool bEnters;             // its front is in the square after one step
+        int nLane;                // its lane after 30 more steps (0 still waiting, -1 any)
+    };
+    const Case cases[] = {
+        {"mode 2, next side without room but clear: diverted", 2, false, 0.7f, 0.0f, true, 3},
+        {"mode 2, next side not clear", 2, false, 0.3f, 0.0f, false, -1},
+        {"mode 2, no room on the branch", 2, false, 0.0f, 0.7f, false, 0},
+        {"mode 2, room on the next side", 2, false, 0.9f, 0.0f, true, 2},
+        {"mode 1, branch without room but clear: diverted", 1, true, 0.0f, 0.7f, true, 2},
+        {"mode 1, branch not clear", 1, true, 0.0f, 0.3f, false, -1},
+        {"mode 1, no room on the next side", 1, true, 0.7f, 0.0f, false, 0},
+        {"mode 1, room on the branch", 1, true, 0.0f, 0.9f, true, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CCrossModelOf<CGLCrossConveyer2> model;
+        CGLCrossConveyer2& x = *model.m_pCross;
+        x.m_pNextDevice = nullptr;
+        x.m_pBranchNextDevice = nullptr;
+        x.m_nBlockedOutletMode = c.nMode;
+        model.BranchBarCode("BC_R");
+        if (c.fNextSide > 0.0f)
+            model.Place(2, "NEXT_SIDE", c.fNextSide);
+        if (c.fBranch > 0.0f)
+            model.Place(3, "BRANCH", c.fBranch);
+        CTestLoad* pLoad = model.Place(0, "L", 0.58f); // front just short of the square
+        if (c.bToBranch)
+            pLoad->SetBarCode("BC_R");
+        model.Step();
+        if (c.bEnters)
+        {
+            EXPECT_GT(pLoad->GetLocalX() + 0.2f, 0.8f);
+        }
+        else
+        {
+            EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 0.8f - 0.000001f, 2e-7f);
+        }
+        if (c.nLane < 0)
+            continue;
+        model.Step(30);
+        int nLane = -1;
+        for (int k = 0; k < 4; ++k)
+            for (CGLElement* p : x.Lane(k))
+                if (p == pLoad)
+                    nLane = k;
+        EXPECT_EQ(nLane, c.nLane);
+    }
+}
