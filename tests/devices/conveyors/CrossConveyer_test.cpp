@@ -1461,3 +1461,30 @@ TEST(CGLCrossConveyer2, BlockedOutletModesLetALoadInAndDivertIt)
         EXPECT_EQ(nLane, c.nLane);
     }
 }
+
+// Selected alone, a cross conveyor of either form shows every branch-side feeder as an upstream
+// element (highlight 3), as its plain previous device; deselected, none.
+TEST(CGLCrossConveyer, SelectedItHighlightsEveryBranchSideFeeder)
+{
+    for (bool bSecond : {false, true})
+    {
+        SCOPED_TRACE(bSecond ? "second form" : "first form");
+        CConveyerModel model;
+        CGLCrossConveyer* pCross =
+            model.Add(bSecond ? new CGLCrossConveyer2 : new CGLCrossConveyer);
+        CGLConveyer* pMain = model.AddConveyer("M");
+        CGLConveyer* pSideA = model.AddConveyer("A");
+        CGLConveyer* pSideB = model.AddConveyer("B");
+        ASSERT_TRUE(ConnectElementsSimple(pMain, pCross, 0, 0));
+        ASSERT_TRUE(ConnectElements(pSideA, pCross, false, 1, 0, true));
+        ASSERT_TRUE(ConnectElements(pSideB, pCross, false, 1, 0, true));
+        ASSERT_EQ(Names(pCross->GetBranchFeeders()), "A,B");
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pCross);
+        for (CGLConveyer* p : {pMain, pSideA, pSideB})
+            EXPECT_EQ(p->GetHighlight(), 3) << p->GetName();
+        model.m_doc.ClearSelection();
+        for (CGLConveyer* p : {pMain, pSideA, pSideB})
+            EXPECT_EQ(p->GetHighlight(), 0) << p->GetName();
+    }
+}
