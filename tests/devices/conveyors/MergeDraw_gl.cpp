@@ -867,3 +867,37 @@ TEST(LRMergePicking, TheSecondNameMarksTheBranchInletAndTheOutletsLegs)
             }
         }
 }
+
+// At 60 degrees (W 0.4: T = 0.115, E = 0.231) the left/right merge's inner inlet frames are
+// L1 - T - E = 0.654 and L2 + T - E = 0.885 long and the outlet's sides L3 - E -/+ T: posts at
+// both inner frames' middles and ends nearer the merge point, at the three ends, and one at the
+// middle of the outlet's shorter side frame, along the outlet.
+TEST(LRMergeLegs, PostsFollowTheFramesAtAnAngle)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLRMergeConveyer lr;
+    lr.m_nShowMark1 = 0;
+    lr.m_bLegs = 1;
+    lr.SetBranchAngle2(60.0f);
+    lr.OnParametersChanged();
+    const double a = 60.0 * 3.141592653589793 / 180.0, W = 0.4;
+    const double T = W / (2.0 * std::tan(a)), E = W / (2.0 * std::sin(a));
+    const double fMain = 1.0 - T - E, fBranch = 1.0 + T - E, fOut = 1.0 - E - T;
+    const double ox = -std::cos(a), oz = std::sin(a); // along the outlet
+    std::vector<std::array<double, 2>> want = {{-1.0, 0.0},
+                                               {1.0, 0.0},
+                                               {ox, oz},
+                                               {-1.0 + fMain / 2.0, 0.0},
+                                               {-1.0 + fMain, 0.0},
+                                               {1.0 - fBranch / 2.0, 0.0},
+                                               {1.0 - fBranch, 0.0},
+                                               {(1.0 - fOut / 2.0) * ox, (1.0 - fOut / 2.0) * oz}};
+    std::sort(want.begin(), want.end());
+    const SMergeBody body = SortMergeBody(lr);
+    ASSERT_EQ(body.floorPosts.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_NEAR(body.floorPosts[i][0], want[i][0], 2e-3) << i;
+        EXPECT_NEAR(body.floorPosts[i][1], want[i][1], 2e-3) << i;
+    }
+}
