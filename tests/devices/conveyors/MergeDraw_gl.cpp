@@ -901,3 +901,36 @@ TEST(LRMergeLegs, PostsFollowTheFramesAtAnAngle)
         EXPECT_NEAR(body.floorPosts[i][1], want[i][1], 2e-3) << i;
     }
 }
+
+// The Y merge's posts: the three ends, the middles of the outlet and of the main inlet, and the
+// middle of the branch inlet's stretch L2 - E - T only while that stretch is longer than W (at
+// 45 degrees 0.517, at 30 degrees 0.254 with W 0.4).
+TEST(LRMergeLegs, TheYMergesBranchInletPostNeedsItsStretchLongerThanTheWidth)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    for (double dAngle : {45.0, 30.0})
+    {
+        SCOPED_TRACE(dAngle);
+        CGLLRMergeConveyer2 y;
+        y.m_nShowMark1 = 0;
+        y.m_bLegs = 1;
+        y.SetBranchAngle2(static_cast<float>(dAngle));
+        y.OnParametersChanged();
+        const double a = dAngle * 3.141592653589793 / 180.0, W = 0.4;
+        const double T = W / (2.0 * std::tan(a)), E = W / (2.0 * std::sin(a));
+        const double c = std::cos(a), s = std::sin(a);
+        std::vector<std::array<double, 2>> want = {
+            {-1.0, 0.0}, {-0.5, 0.0}, {c, -s}, {0.5 * c, -0.5 * s}, {c, s}};
+        const double fStretch = 1.0 - E - T;
+        if (fStretch > W)
+            want.push_back({(1.0 - fStretch / 2.0) * c, (1.0 - fStretch / 2.0) * s});
+        std::sort(want.begin(), want.end());
+        const SMergeBody body = SortMergeBody(y);
+        ASSERT_EQ(body.floorPosts.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+        {
+            EXPECT_NEAR(body.floorPosts[i][0], want[i][0], 2e-3) << i;
+            EXPECT_NEAR(body.floorPosts[i][1], want[i][1], 2e-3) << i;
+        }
+    }
+}
