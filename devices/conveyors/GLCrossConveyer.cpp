@@ -458,23 +458,14 @@ void CGLCrossConveyer2::ExchangeProfileDefaults(int bWrite)
 void CGLCrossConveyer::ExchangeProfileKeys(const std::string& strSection,
                                            const std::string& strFile, bool bWrite)
 {
+    // A switch absent from the section is written with its fixed text, not the element's value.
     CMergeProfileKeys keys(strSection, strFile, bWrite);
-    // A flag absent from the section is written with a fixed text, not the element's value.
-    auto flag = [&](const char* pszKey, int& b, bool bAbsent)
-    {
-        std::string strText;
-        double d = 0.0;
-        if (!bWrite && ReadProfileValue(strSection, strFile, pszKey, strText, d))
-            b = ProfileTextToBool(strText) ? 1 : 0;
-        else
-            WriteProfileBool(strSection, strFile, pszKey, bWrite ? b != 0 : bAbsent);
-    };
     keys.Speed("Speed", m_fSpeed);
     keys.Float("Length", m_fLength);
     keys.Float("Height", m_fHeight);
     keys.Float("Width", m_fWidth);
     keys.Float("BranchLength", m_fBranchLength);
-    flag("BranchRotation", m_bBranchRotation, false);
+    keys.Bool("BranchRotation", m_bBranchRotation);
     keys.Color(1, m_fColor1R, m_fColor1G, m_fColor1B);
     keys.Color(2, m_fColor2R, m_fColor2G, m_fColor2B);
     keys.Color(3, m_fColor3R, m_fColor3G, m_fColor3B);
@@ -483,8 +474,8 @@ void CGLCrossConveyer::ExchangeProfileKeys(const std::string& strSection,
     keys.Form("Form_1", m_nForm);
     keys.Form("Form_2", m_nForm2);
     keys.Form("Form_3", m_nForm3);
-    flag("Arrow", m_nShowMark1, true);
-    flag("Legs", m_bLegs, true);
+    keys.Bool("Arrow", m_nShowMark1);
+    keys.Bool("Legs", m_bLegs);
     RecalculateGeometry();
 }
 

@@ -125,7 +125,7 @@ void CGLDecisionPointConveyer::FreeDisplayLists()
 void CGLDecisionPointConveyer::DrawDecks() const
 {
     const double W = m_fWidth;
-    const bool bArrow = m_nShowMark1 != 0;
+    const bool bArrow = m_nShowMark1 != 0; // Arrow alone: the draw call carries no flag to force it
     auto deck = [&](double x0, double x1)
     {
         SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);

@@ -49,7 +49,8 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
         SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
         auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
-        rail(-L1, L2, -W / 2.0);                // outer edge over both inlets
+        rail(-L1, 0.0, -W / 2.0); // outer edge: one frame per inlet
+        rail(0.0, L2, -W / 2.0);
         rail(-L1, -L1 + (L1 - T - E), W / 2.0); // inner edge of the main inlet
         rail(L2 - (L2 + T - E), L2, W / 2.0);   // inner edge of the branch inlet
         glPushMatrix();

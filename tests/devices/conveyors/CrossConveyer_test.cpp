@@ -4,6 +4,7 @@
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
@@ -11,7 +12,9 @@
 #include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -583,14 +586,27 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
         const std::vector<std::string> row1 = {
             "Rule1", "", LoadResourceString(877), LoadResourceString(12076), "OLD_BC", "true"};
         EXPECT_EQ(rules[0]->GetRowTexts(0), row1);
-        EXPECT_EQ(rules[0]->GetRowTexts(1)[4], "DEST");
+        const std::vector<std::string> row2 = {
+            "Rule2", "", LoadResourceString(877), LoadResourceString(11487), "DEST", "false"};
+        EXPECT_EQ(rules[0]->GetRowTexts(1), row2);
         const bool bSecond = std::string(c.pszClass) == "CGLCrossConveyer2";
-        EXPECT_EQ(rules[0]->GetRowTexts(2)[4], c.nVer >= 2 || bSecond ? "7" : "98");
+        const std::vector<std::string> row3 = {"Rule3",
+                                               "",
+                                               LoadResourceString(877),
+                                               LoadResourceString(873),
+                                               c.nVer >= 2 || bSecond ? "7" : "98",
+                                               ""};
+        EXPECT_EQ(rules[0]->GetRowTexts(2), row3);
         if (c.nWantRows == 4)
         {
-            EXPECT_EQ(rules[0]->GetRowTexts(3)[0], "RuleBunkiKan1");
-            EXPECT_EQ(rules[0]->GetRowTexts(3)[3],
-                      LoadResourceString(c.nFinishMode == 1 ? 865 : 866));
+            const std::vector<std::string> row4 = {
+                "RuleBunkiKan1",
+                "",
+                LoadResourceString(867),
+                LoadResourceString(c.nFinishMode == 1 ? 865 : 866),
+                "",
+                "false"};
+            EXPECT_EQ(rules[0]->GetRowTexts(3), row4);
         }
     }
 
@@ -776,6 +792,8 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
     CCrossModel model;
     CGLCrossConveyer& x = *model.m_pCross;
     CGLElement* pLoad = model.Place(3, "OUT", 0.5f, 0.2f);
+    CTestSink* pOther = model.Add(new CTestSink("OTHER_FEEDER"));
+    x.AddFeeder(pOther, 0, 1);
     const auto written = [&x](const CElementList& copied)
     {
         x.UpdateChildList(copied);
@@ -791,9 +809,11 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
             back.Lane(k).clear(); // the read copies are not owned by a document
         return strText;
     };
+    // Copied with one of its two branch-side feeders, it keeps only that one.
     EXPECT_EQ(written({&x, model.m_pBranchFeeder}), "BRANCH_FEEDER|");
+    EXPECT_EQ(written({&x, pOther}), "OTHER_FEEDER|");
     EXPECT_EQ(written({&x, pLoad}), "|OUT");
-    EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER"); // the live lists are kept
+    EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER,OTHER_FEEDER"); // the live lists stay
 }
 
 // The dimension handles' limits of both forms, and the branch lane's length as the dimension
@@ -1087,10 +1107,14 @@ TEST(CGLCrossConveyer, APriorityLoadThatCannotEnterLetsTheOtherInletsLoadGo)
 // a straight load behind it and a branch-inlet load queued on arrival, runs on in the reopened
 // model as in the one left open: the same loads on the same lanes at the same places, step by
 // step, and the same loads onto each next conveyor.
-TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+namespace
+{
+// A cross conveyor of form T saved while a load rests at its centre under the turn hold and a
+// branch-side load (on lane nBranchSide) is queued runs on, reopened, as the unsaved one does.
+template <class T> void RunsOnAsTheUnsavedOneAfterASaveMidRun(int nBranchSide)
 {
     CConveyerModel model;
-    auto* pCross = model.Add(new CGLCrossConveyer);
+    auto* pCross = model.Add(new T);
     pCross->SetDocument(&model.m_doc);
     pCross->m_bTurnHold = 1;
     pCross->m_nPriorityInlet = 2;
@@ -1108,14 +1132,14 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
     pCross->BranchLogic().SetFirstInUse(true);
     const std::vector<std::string> names = {"T", "S", "B"};
     for (auto [nLane, pszName, x] :
-         {std::tuple{0, "T", 0.9f}, std::tuple{0, "S", 0.0f}, std::tuple{2, "B", 0.2f}})
+         {std::tuple{0, "T", 0.9f}, std::tuple{0, "S", 0.0f}, std::tuple{nBranchSide, "B", 0.2f}})
     {
         CTestLoad* p = model.AddLoad(pszName, 0.4f);
         p->SetLocalX(x);
         p->m_pParentDevice = pCross;
         pCross->Lane(nLane).push_back(p);
     }
-    pCross->m_CrossingQueue.push_back(pCross->Lane(2).front()); // as accepted with priority 2
+    pCross->m_CrossingQueue.push_back(pCross->Lane(nBranchSide).front()); // priority 2
     model.Step(12); // T rests at the centre with about half the cycle time gone, B at the square
     CGLElement* pT = pCross->Lane(0).front();
     ASSERT_EQ(pT->m_strName, "T");
@@ -1127,9 +1151,9 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
     std::string strError;
     ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
     again.StartSimulation();
-    CGLCrossConveyer* pBack = nullptr;
+    T* pBack = nullptr;
     for (CGLElement* p : again.GetElements())
-        if (auto* pFound = dynamic_cast<CGLCrossConveyer*>(p))
+        if (auto* pFound = dynamic_cast<T*>(p))
             pBack = pFound;
     ASSERT_NE(pBack, nullptr);
     EXPECT_FLOAT_EQ(pBack->m_fTurnHoldElapsed, pCross->m_fTurnHoldElapsed);
@@ -1162,10 +1186,305 @@ TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
             EXPECT_EQ(a[n].first, b[n].first) << names[n];
             EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
         }
-        if (HasFailure())
+        if (::testing::Test::HasFailure())
             break;
     }
     EXPECT_EQ(Names(pMainOut->m_WorkList), "B,S");
     EXPECT_EQ(Names(pBranchOut->m_WorkList), "T");
     again.CloseDocument();
+}
+} // namespace
+
+// The first form's branch-side inlet is lane 2, the second form's lane 1; in the second form
+// every load turns, and its branch-side inlet's load and the straight one leave by the next side.
+TEST(CGLCrossConveyer, SavedMidRunItRunsOnAsTheUnsavedModelDoes)
+{
+    {
+        SCOPED_TRACE("first form");
+        RunsOnAsTheUnsavedOneAfterASaveMidRun<CGLCrossConveyer>(2);
+    }
+    {
+        SCOPED_TRACE("second form");
+        RunsOnAsTheUnsavedOneAfterASaveMidRun<CGLCrossConveyer2>(1);
+    }
+}
+
+// The second form's feeders keep their gap to their own inlet lane only: lane 0 for a main
+// feeder, lane 1 for a branch-side one, none when that lane is empty whatever the outlets hold.
+// With the centre's turn switched on, its default angle of 90 turns every load a quarter as it
+// leaves sideways, from either inlet.
+TEST(CGLCrossConveyer2, FeedersSeeTheirOwnInletAndEveryLoadLeavesTurnedAQuarter)
+{
+    CCrossModelOf<CGLCrossConveyer2> model;
+    CGLCrossConveyer2& x = *model.m_pCross;
+    CGLConveyer* pMainConveyer = model.AddConveyer("MAIN_CONVEYER");
+    CGLConveyer* pSideConveyer = model.AddConveyer("SIDE_CONVEYER");
+    x.m_pPreviousDevice2 = pMainConveyer;
+    x.AddFeeder(pSideConveyer, 0, 1);
+    const std::string none;
+    auto last = [&](CGLElement* pAsker)
+    {
+        CGLElement* p = x.GetTrailingWork(pAsker);
+        return p ? p->m_strName : none;
+    };
+    model.Place(2, "NEXT_SIDE", 0.5f);
+    model.Place(3, "BRANCH", 0.5f);
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(pMainConveyer), static_cast<CGLElement*>(pSideConveyer)})
+        EXPECT_EQ(last(p), none) << p->m_strName;
+    model.Place(0, "FIRST1", 0.5f);
+    model.Place(0, "FIRST2", 0.1f);
+    EXPECT_EQ(last(pMainConveyer), "FIRST2");
+    EXPECT_EQ(last(pSideConveyer), none);
+    model.Place(1, "SECOND1", 0.3f);
+    EXPECT_EQ(last(pSideConveyer), "SECOND1");
+    EXPECT_EQ(last(pMainConveyer), "FIRST2");
+
+    CCrossModelOf<CGLCrossConveyer2> turning;
+    CGLCrossConveyer2& t = *turning.m_pCross;
+    t.m_bBranchRotation = 1;
+    t.m_pNextDevice = nullptr; // the loads stay on the next-side outlet to be looked at
+    CTestLoad* pA = turning.Offer("A", false, 0.2f);
+    pA->SetLocalRotationZ(120.0f);
+    turning.Step(60);
+    CTestLoad* pB = turning.Offer("B", true, 0.2f);
+    pB->SetLocalRotationZ(0.0f);
+    turning.Step(60);
+    EXPECT_EQ(Names(t.Lane(2)), "A,B");
+    EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), -150.0f);
+    EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), 90.0f);
+}
+
+// Each form keeps its type defaults in its own section. Placed by its command into a model
+// without a profile file, it writes every key in the file's order (its switches with their fixed
+// texts); the save-defaults command writes its settings, and the next one placed by its command
+// starts with all of them, unless Ctrl is held while it is placed.
+TEST(CGLCrossConveyer, SavedTypeDefaultsGiveTheNextPlacedCrossEverySetting)
+{
+    RegisterAllClasses();
+    const std::vector<std::string> keys = {"Speed",       "Length",        "Height",
+                                           "Width",       "BranchLength",  "BranchRotation",
+                                           "Color_1_Red", "Color_1_Green", "Color_1_Blue",
+                                           "Color_2_Red", "Color_2_Green", "Color_2_Blue",
+                                           "Color_3_Red", "Color_3_Green", "Color_3_Blue",
+                                           "Color_4_Red", "Color_4_Green", "Color_4_Blue",
+                                           "Color_5_Red", "Color_5_Green", "Color_5_Blue",
+                                           "Form_1",      "Form_2",        "Form_3",
+                                           "Arrow",       "Legs"};
+    struct SCase
+    {
+        unsigned nCommand;
+        const char* pszSection;
+    };
+    for (const SCase& c : {SCase{33627, "CrossConveyer"}, SCase{33635, "CrossConveyer2"}})
+    {
+        SCOPED_TRACE(c.pszSection);
+        CTempProfile profile; // no file yet
+        CQoremuDoc doc;
+        auto place = [&doc, &c]
+        {
+            EXPECT_TRUE(doc.OnCreationCommand(c.nCommand));
+            doc.ExecutePlacement();
+            return dynamic_cast<CGLCrossConveyer*>(doc.GetLastElement());
+        };
+        CGLCrossConveyer* pFirst = place();
+        ASSERT_NE(pFirst, nullptr);
+        FlushProfileCache();
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find(std::string("[") + c.pszSection + "]");
+        ASSERT_NE(nSection, std::string::npos);
+        std::size_t nAt = nSection;
+        for (const std::string& strKey : keys)
+        {
+            const std::size_t nKey = strFile.find("\n" + strKey + "=", nSection);
+            ASSERT_NE(nKey, std::string::npos) << strKey;
+            EXPECT_GT(nKey, nAt) << strKey;
+            nAt = nKey;
+        }
+        for (const char* psz :
+             {"BranchRotation=FALSE", "Arrow=TRUE", "Legs=TRUE", "Color_1_Green=153", "Form_1=1"})
+            EXPECT_NE(strFile.find(std::string("\n") + psz, nSection), std::string::npos) << psz;
+
+        pFirst->m_fSpeed = 0.5f;
+        pFirst->SetLength(3.0f);
+        pFirst->m_fHeight = 0.9f;
+        pFirst->SetWidth(0.6f);
+        pFirst->SetBranchLength(2.5f);
+        pFirst->SetBranchRotation(1);
+        pFirst->SetColor1(0.2f, 0.4f, 1.0f);
+        pFirst->SetColor2(0.6f, 0.0f, 0.2f);
+        pFirst->SetColor3(1.0f, 0.2f, 0.4f);
+        pFirst->SetColor4G(0.2f);
+        pFirst->SetColor5B(0.0f);
+        pFirst->SetForm(3);
+        pFirst->SetForm2(2);
+        pFirst->SetForm3(1);
+        pFirst->SetShowMark1(0);
+        pFirst->SetLegs(0);
+        doc.ClearSelection();
+        doc.SelectElement(pFirst);
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+
+        CGLCrossConveyer* pNext = place();
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pFirst);
+        EXPECT_FLOAT_EQ(pNext->m_fSpeed, 0.5f);
+        EXPECT_FLOAT_EQ(pNext->m_fLength, 3.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fHeight, 0.9f);
+        EXPECT_FLOAT_EQ(pNext->m_fWidth, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchLength(), 2.5f);
+        EXPECT_FLOAT_EQ(pNext->LaneLength(0), 1.5f); // its lanes follow what it read
+        EXPECT_FLOAT_EQ(pNext->LaneLength(3), 1.25f);
+        EXPECT_EQ(pNext->GetBranchRotation(), 1);
+        for (const auto& [f, fWant] :
+             {std::pair{pNext->m_fColor1R, 0.2f}, std::pair{pNext->m_fColor1G, 0.4f},
+              std::pair{pNext->m_fColor1B, 1.0f}, std::pair{pNext->m_fColor2R, 0.6f},
+              std::pair{pNext->m_fColor2G, 0.0f}, std::pair{pNext->m_fColor2B, 0.2f},
+              std::pair{pNext->m_fColor3R, 1.0f}, std::pair{pNext->m_fColor3G, 0.2f},
+              std::pair{pNext->m_fColor3B, 0.4f}, std::pair{pNext->GetColor4G(), 0.2f},
+              std::pair{pNext->GetColor5B(), 0.0f}})
+            EXPECT_FLOAT_EQ(f, fWant);
+        EXPECT_EQ(pNext->GetForm(), 3);
+        EXPECT_EQ(pNext->GetForm2(), 2);
+        EXPECT_EQ(pNext->GetForm3(), 1);
+        EXPECT_EQ(pNext->GetShowMark1(), 0);
+        EXPECT_EQ(pNext->GetLegs(), 0);
+
+        SetCtrlKeyStateProvider([] { return true; });
+        CGLCrossConveyer* pPlain = place();
+        SetCtrlKeyStateProvider({});
+        ASSERT_NE(pPlain, nullptr);
+        EXPECT_FLOAT_EQ(pPlain->m_fSpeed, 0.8f);
+        EXPECT_FLOAT_EQ(pPlain->m_fLength, 2.0f);
+        EXPECT_EQ(pPlain->GetForm2(), 0);
+        EXPECT_EQ(pPlain->GetLegs(), 1);
+        doc.CloseDocument();
+    }
+}
+
+// A branch-side feeder linked again as a plain previous device or as the previous branch device
+// leaves the branch-side list: its loads take the first inlet again, in both forms.
+TEST(CGLCrossConveyer, ABranchFeederLinkedAgainOtherwiseFeedsTheFirstInlet)
+{
+    struct SCase
+    {
+        const char* pszForm;
+        int nKind; // 0 the feeder's next link, 1 its branch link to the cross
+    };
+    for (const SCase& c :
+         {SCase{"first", 0}, SCase{"first", 1}, SCase{"second", 0}, SCase{"second", 1}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.pszForm << " form, link kind " << c.nKind);
+        CConveyerModel model;
+        CGLCrossConveyer* pCross = model.Add(
+            std::string(c.pszForm) == "first" ? new CGLCrossConveyer : new CGLCrossConveyer2);
+        CGLConveyer* pFeeder = model.AddConveyer("F");
+        ASSERT_TRUE(ConnectElements(pFeeder, pCross, false, 1, 0, true));
+        ASSERT_EQ(pCross->IsInputOf(pFeeder), 1);
+        ConnectElementsSimple(pFeeder, pCross, c.nKind, 0);
+        EXPECT_EQ(pCross->IsInputOf(pFeeder), 0);
+        EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+        CTestLoad* pLoad = model.AddLoad("L", 0.2f);
+        pLoad->m_pParentDevice = pFeeder;
+        ASSERT_EQ(pCross->AddBox(pLoad), 1);
+        EXPECT_EQ(Names(pCross->Lane(0)), "L");
+        // Set as the previous branch device (first or second) by any caller, it leaves as well.
+        for (auto set :
+             {&CGLElement::SetPreviousBranchDevice, &CGLElement::SetPreviousBranchDevice2})
+        {
+            pCross->AddFeeder(pFeeder, 0, 1);
+            ASSERT_EQ(pCross->IsInputOf(pFeeder), 1);
+            (pCross->*set)(pFeeder);
+            EXPECT_EQ(pCross->IsInputOf(pFeeder), 0);
+        }
+    }
+}
+
+// The second form's blocked-outlet modes. Mode 2: a load for the next side (lane 2) enters when
+// lane 2's last load has left the square and the branch outlet has room, and leaves by the branch
+// outlet while lane 2 has no room for it. Mode 1 the other way round for a branch-bound load.
+// The outlets hand on nothing: their loads stop with their fronts at the outlet ends.
+TEST(CGLCrossConveyer2, BlockedOutletModesLetALoadInAndDivertIt)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nMode;
+        bool bToBranch;
+        float fNextSide, fBranch; // x of a 0.4 load on lane 2 and on lane 3, 0 for none
+        bool bEnters;             // its front is in the square after one step
+        int nLane;                // its lane after 30 more steps (0 still waiting, -1 any)
+    };
+    const Case cases[] = {
+        {"mode 2, next side without room but clear: diverted", 2, false, 0.7f, 0.0f, true, 3},
+        {"mode 2, next side not clear", 2, false, 0.3f, 0.0f, false, -1},
+        {"mode 2, no room on the branch", 2, false, 0.0f, 0.7f, false, 0},
+        {"mode 2, room on the next side", 2, false, 0.9f, 0.0f, true, 2},
+        {"mode 1, branch without room but clear: diverted", 1, true, 0.0f, 0.7f, true, 2},
+        {"mode 1, branch not clear", 1, true, 0.0f, 0.3f, false, -1},
+        {"mode 1, no room on the next side", 1, true, 0.7f, 0.0f, false, 0},
+        {"mode 1, room on the branch", 1, true, 0.0f, 0.9f, true, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CCrossModelOf<CGLCrossConveyer2> model;
+        CGLCrossConveyer2& x = *model.m_pCross;
+        x.m_pNextDevice = nullptr;
+        x.m_pBranchNextDevice = nullptr;
+        x.m_nBlockedOutletMode = c.nMode;
+        model.BranchBarCode("BC_R");
+        if (c.fNextSide > 0.0f)
+            model.Place(2, "NEXT_SIDE", c.fNextSide);
+        if (c.fBranch > 0.0f)
+            model.Place(3, "BRANCH", c.fBranch);
+        CTestLoad* pLoad = model.Place(0, "L", 0.58f); // front just short of the square
+        if (c.bToBranch)
+            pLoad->SetBarCode("BC_R");
+        model.Step();
+        if (c.bEnters)
+        {
+            EXPECT_GT(pLoad->GetLocalX() + 0.2f, 0.8f);
+        }
+        else
+        {
+            EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 0.8f - 0.000001f, 2e-7f);
+        }
+        if (c.nLane < 0)
+            continue;
+        model.Step(30);
+        int nLane = -1;
+        for (int k = 0; k < 4; ++k)
+            for (CGLElement* p : x.Lane(k))
+                if (p == pLoad)
+                    nLane = k;
+        EXPECT_EQ(nLane, c.nLane);
+    }
+}
+
+// Selected alone, a cross conveyor of either form shows every branch-side feeder as an upstream
+// element (highlight 3), as its plain previous device; deselected, none.
+TEST(CGLCrossConveyer, SelectedItHighlightsEveryBranchSideFeeder)
+{
+    for (bool bSecond : {false, true})
+    {
+        SCOPED_TRACE(bSecond ? "second form" : "first form");
+        CConveyerModel model;
+        CGLCrossConveyer* pCross =
+            model.Add(bSecond ? new CGLCrossConveyer2 : new CGLCrossConveyer);
+        CGLConveyer* pMain = model.AddConveyer("M");
+        CGLConveyer* pSideA = model.AddConveyer("A");
+        CGLConveyer* pSideB = model.AddConveyer("B");
+        ASSERT_TRUE(ConnectElementsSimple(pMain, pCross, 0, 0));
+        ASSERT_TRUE(ConnectElements(pSideA, pCross, false, 1, 0, true));
+        ASSERT_TRUE(ConnectElements(pSideB, pCross, false, 1, 0, true));
+        ASSERT_EQ(Names(pCross->GetBranchFeeders()), "A,B");
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pCross);
+        for (CGLConveyer* p : {pMain, pSideA, pSideB})
+            EXPECT_EQ(p->GetHighlight(), 3) << p->GetName();
+        model.m_doc.ClearSelection();
+        for (CGLConveyer* p : {pMain, pSideA, pSideB})
+            EXPECT_EQ(p->GetHighlight(), 0) << p->GetName();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -135,4 +137,144 @@ TEST_F(CrossDraw, TheCrossingSquareHasItsOwnBraces)
     EXPECT_GT(squareBraceCorners(), 0);
     m_cross.m_nForm = 1;
     EXPECT_EQ(squareBraceCorners(), 0);
+}
+
+namespace
+{
+// What the legs of a cross conveyor's drawing are, told by the vertices the GL pipeline put out:
+// posts standing on the floor (their foot corners, four to a post), posts raised to stand from
+// Height to twice Height (their top corners), and whether anything lies between the floor and
+// half the height (the braces).
+struct SCrossLegs
+{
+    std::size_t nFloorPosts = 0, nRaisedPosts = 0;
+    bool bBraces = false;
+};
+
+SCrossLegs CountCrossLegs(CGLCrossConveyer& cross)
+{
+    const double H = cross.GetHeight();
+    std::set<std::pair<long, long>> feet, tops;
+    SCrossLegs legs;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&cross] { cross.Draw(nullptr); }))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            const std::pair<long, long> at{std::lround(v.p[0] * 1e4), std::lround(v.p[2] * 1e4)};
+            if (std::abs(v.p[1]) < 1e-4)
+                feet.insert(at);
+            else if (std::abs(v.p[1] - 2.0 * H) < 1e-4)
+                tops.insert(at);
+            else if (v.p[1] > 1e-4 && v.p[1] < 0.5 * H)
+                legs.bBraces = true;
+        }
+    legs.nFloorPosts = feet.size() / 4;
+    legs.nRaisedPosts = tops.size() / 4;
+    return legs;
+}
+} // namespace
+
+// With Legs set, both forms stand on twelve posts: one at each corner of the crossing square and
+// a pair across each lane's outer end. Form 3 raises them to stand from Height to twice Height;
+// Forms 1 and 3 leave the braces out; Form 2 draws no legs at all.
+TEST(CrossLegs, EachFormDrawsItsPostsAndBracesAsItsFormAsks)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct SCase
+    {
+        int nForm;
+        std::size_t nFloor, nRaised;
+        bool bBraces;
+    };
+    const SCase cases[] = {
+        {0, 12, 0, true}, {1, 12, 0, false}, {2, 0, 0, false}, {3, 0, 12, false}};
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* pCross : {&first, static_cast<CGLCrossConveyer*>(&second)})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << pCross->GetShapeKind() << " Form " << c.nForm);
+            pCross->m_bLegs = 1;
+            pCross->m_nShowMark1 = 0;
+            pCross->m_nForm = c.nForm;
+            const SCrossLegs legs = CountCrossLegs(*pCross);
+            EXPECT_EQ(legs.nFloorPosts, c.nFloor);
+            EXPECT_EQ(legs.nRaisedPosts, c.nRaised);
+            EXPECT_EQ(legs.bBraces, c.bBraces);
+        }
+}
+
+// The parts that answer picking with the extra name 1: the branch lane's halves in the first
+// form; in the second form the +Length/2 half of the main lane (the second inlet's surface, its
+// frames, the legs at its end and its braces), and not the outlets across.
+TEST(CrossPicking, TheSecondNameMarksTheBranchLaneOrTheSecondInletsHalf)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct SRegion
+    {
+        const char* pszWhere;
+        GLdouble plane[4]; // keeps what lies on its positive side
+        bool bFirst, bSecond;
+    };
+    const SRegion regions[] = {
+        {"-x half", {-1.0, 0.0, 0.0, -0.3}, false, false},
+        {"+x half", {1.0, 0.0, 0.0, -0.3}, false, true},
+        {"+z half", {0.0, 0.0, 1.0, -0.3}, true, false},
+        {"-z half", {0.0, 0.0, -1.0, -0.3}, true, false},
+    };
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* pCross : {&first, static_cast<CGLCrossConveyer*>(&second)})
+    {
+        pCross->m_nId = 77;
+        pCross->m_bLegs = 1;
+        pCross->m_nShowMark1 = 1;
+        for (const SRegion& r : regions)
+        {
+            SCOPED_TRACE(::testing::Message() << pCross->GetShapeKind() << " " << r.pszWhere);
+            const std::set<unsigned> names = CapturePickNames(
+                [pCross, &r]
+                {
+                    glClipPlane(GL_CLIP_PLANE0, r.plane);
+                    glEnable(GL_CLIP_PLANE0);
+                    pCross->Draw(nullptr);
+                    glDisable(GL_CLIP_PLANE0);
+                });
+            EXPECT_EQ(names.count(77), 1u);
+            EXPECT_EQ(names.count(1) == 1, pCross == &first ? r.bFirst : r.bSecond);
+        }
+    }
+}
+
+// The lane surfaces and the crossing square by Form2: 1 none, 2 rollers lowered by 0.02, any
+// other value plates 0.026666667 thick at the surface (seen in Form 2: the surfaces alone).
+TEST(CrossSurfaces, Form2ChoosesPlatesRollersOrNothing)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct SCase
+    {
+        int nForm2;
+        bool bPlates, bRollers;
+    };
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* pCross : {&first, static_cast<CGLCrossConveyer*>(&second)})
+        for (const SCase& c : {SCase{0, true, false}, SCase{1, false, false}, SCase{2, false, true},
+                               SCase{5, true, false}})
+        {
+            SCOPED_TRACE(::testing::Message() << pCross->GetShapeKind() << " Form2 " << c.nForm2);
+            pCross->m_nForm = 2;
+            pCross->m_nShowMark1 = 0;
+            pCross->SetForm2(c.nForm2);
+            const double H = pCross->GetHeight();
+            bool bPlates = false, bRollers = false;
+            for (const SFeedbackPrim& prim :
+                 CGlFeedback::Capture([pCross] { pCross->Draw(nullptr); }))
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    bPlates = bPlates || std::abs(v.p[1] - (H + 0.013333333)) < 1e-4;
+                    bRollers = bRollers || v.p[1] < H - 0.02 - 1e-3;
+                }
+            EXPECT_EQ(bPlates, c.bPlates);
+            EXPECT_EQ(bRollers, c.bRollers);
+        }
 }

@@ -323,3 +323,111 @@ TEST_F(DecisionDraw, DisplayListsKeepTheEffectiveBranchLength)
         m_dp.m_nDisplayList = 0;
     }
 }
+
+// A T form at 60 degrees: a load 0.3 past the branch point is drawn turned by the angle about the
+// branch point, and by the angle less 90 degrees while it waits there.
+TEST_F(DecisionDraw, ATFormLoadWaitingAtTheBranchPointIsTurnedByTheAngleLessNinety)
+{
+    m_dp.SetRightLeft2(CGLDecisionPointConveyer::SIDE_T);
+    m_dp.m_fKakudo = 60.0f;
+    m_dp.m_WorkList.clear();
+    m_dp.m_ChildList.clear();
+    CTestLoad load("T", 0.1f);
+    load.SetLocalX(1.35f);
+    m_dp.m_WorkList.push_back(&load);
+    struct Case
+    {
+        bool bWaiting;
+        double dTurn; // degrees, turned to the left (model -z, screen +y)
+    };
+    for (const Case& c : {Case{false, 60.0}, Case{true, -30.0}})
+    {
+        SCOPED_TRACE(c.bWaiting);
+        if (c.bWaiting)
+            load.m_Flags[0] |= DP_LOAD_WAITING;
+        m_view.Render(m_dp);
+        const double r = c.dTurn * 3.141592653589793 / 180.0;
+        EXPECT_EQ(m_view.At(0.3 * std::cos(r), 0.3 * std::sin(r)), 'G');
+        EXPECT_NE(m_view.At(0.3 * std::cos(r), -0.3 * std::sin(r)), 'G');
+        EXPECT_NE(m_view.At(-0.3 * std::cos(r), -0.3 * std::sin(r)), 'G');
+    }
+    m_dp.m_WorkList.clear();
+}
+
+// A stopper placed on the decision point by the document's command is drawn with its loads: in
+// Form 6, which leaves the body out, too; Form 7 draws neither.
+TEST(DecisionPointParts, FormSixDrawsTheLoadsAndThePlacedStopperFormSevenNeither)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pDp = model.Add(new CGLDecisionPointConveyer);
+    pDp->m_bLegs = 0;
+    model.m_doc.SelectElement(pDp);
+    model.m_doc.OnAddStopper();
+    CTestLoad load("L", 0.2f);
+    load.SetLocalX(0.45f);
+    pDp->m_WorkList.push_back(&load);
+    const double H = pDp->GetHeight();
+    struct Case
+    {
+        int nForm;
+        bool bBlade, bLoad, bDeck;
+    };
+    for (const Case& c :
+         {Case{0, true, true, true}, Case{6, true, true, false}, Case{7, false, false, false}})
+    {
+        SCOPED_TRACE(c.nForm);
+        pDp->m_nForm = c.nForm;
+        // Told by their vertices: the blade's top 0.3 above the surface over the branch point,
+        // the load's ends 0.6 before it above the surface, the decks' undersides 1/75 below it.
+        bool bBlade = false, bLoad = false, bDeck = false;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([pDp] { pDp->Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                bBlade = bBlade || (std::abs(v.p[1] - H - 0.3) < 1e-4 && std::abs(v.p[0]) < 0.05);
+                bLoad =
+                    bLoad || ((std::abs(v.p[0] + 0.7) < 1e-3 || std::abs(v.p[0] + 0.5) < 1e-3) &&
+                              v.p[1] > H + 0.02);
+                bDeck = bDeck || std::abs(v.p[1] - (H - 1.0 / 75.0)) < 1e-4;
+            }
+        EXPECT_EQ(bBlade, c.bBlade);
+        EXPECT_EQ(bLoad, c.bLoad);
+        EXPECT_EQ(bDeck, c.bDeck);
+    }
+    pDp->m_WorkList.clear();
+}
+
+// At 60 degrees each branch's loads are drawn turned by the angle from the branch point: branch 1
+// to the right (model +z) but in the left form, the cross form's branch 2 to the left.
+TEST_F(DecisionDraw, BranchLoadsAreTurnedByTheAngleToTheirSide)
+{
+    m_dp.m_fKakudo = 60.0f;
+    m_dp.m_WorkList.clear();
+    m_dp.m_ChildList.clear();
+    CTestLoad first("B1", 0.1f), second("B2", 0.1f);
+    first.SetLocalX(0.8f);
+    second.SetLocalX(0.8f);
+    struct Case
+    {
+        int nSide;
+        double dFirstSide; // screen y of branch 1's load is -dFirstSide x 0.8 sin 60
+    };
+    const double dAlong = 0.8 * 0.5, dAcross = 0.8 * std::sqrt(3.0) / 2.0;
+    for (const Case& c : {Case{CGLDecisionPointConveyer::SIDE_RIGHT, 1.0},
+                          Case{CGLDecisionPointConveyer::SIDE_LEFT, -1.0},
+                          Case{CGLDecisionPointConveyer::SIDE_CROSS, 1.0}})
+    {
+        SCOPED_TRACE(c.nSide);
+        m_dp.SetRightLeft2(c.nSide);
+        m_dp.m_ChildList.push_back(&first);
+        if (c.nSide == CGLDecisionPointConveyer::SIDE_CROSS)
+            m_dp.m_BranchList2.push_back(&second);
+        m_view.Render(m_dp);
+        const bool bCross = c.nSide == CGLDecisionPointConveyer::SIDE_CROSS;
+        EXPECT_EQ(m_view.At(dAlong, -c.dFirstSide * dAcross), 'G');
+        // The other side holds branch 2's load in the cross form, nothing of branch 1 otherwise.
+        EXPECT_EQ(m_view.At(dAlong, c.dFirstSide * dAcross) == 'G', bCross);
+        m_dp.m_ChildList.clear();
+        m_dp.m_BranchList2.clear();
+    }
+}

@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/NameLists.h"
 #include "../../support/OpenedModel.h"
 #include "../../support/TestEnvironment.h"
 #include "ConveyerTestKit.h"
@@ -988,4 +989,193 @@ TEST(CGLLRMergeConveyer2, SavedMidMergeItRunsOnAsTheUnsavedOne)
     for (const char* psz : {"A", "B", "A2", "B2"})
         EXPECT_EQ(model.m_doc.FindElementByName(psz)->GetParentDevice(), pOut) << psz;
     again.CloseDocument();
+}
+
+// Both left/right merges keep their type defaults in one section: placed into a model without a
+// profile file, a merge writes every key of its scheme in the file's order; the save-defaults
+// command then writes its settings, and the next merge placed by its command starts with all of
+// them.
+TEST(CGLLRMergeConveyer2, SavedTypeDefaultsGiveTheNextPlacedMergeEverySetting)
+{
+    RegisterAllClasses();
+    struct SCase
+    {
+        unsigned nCommand;
+        std::vector<std::string> keys;
+    };
+    const std::vector<std::string> tail = {"R_StopPosition",
+                                           "L_StopPosition",
+                                           "R_SensorPosition",
+                                           "L_SensorPosition",
+                                           "BranchAngle",
+                                           "MergePointRotation",
+                                           "Color_1_Red",
+                                           "Color_1_Green",
+                                           "Color_1_Blue",
+                                           "Color_2_Red",
+                                           "Color_2_Green",
+                                           "Color_2_Blue",
+                                           "Form_1",
+                                           "Form_2",
+                                           "Form_3",
+                                           "Arrow",
+                                           "Legs"};
+    auto keys = [&](std::vector<std::string> head)
+    {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const SCase aCases[] = {
+        {33843, keys({"Speed", "StartLength", "EndLength", "Height", "Width", "BranchLength"})},
+        {33204,
+         keys({"Speed", "Output_Length", "Input_Length", "Height", "Width", "Input_Length2"})}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        CTempProfile profile; // no file yet
+        CQoremuDoc doc;
+        auto place = [&doc, &c]
+        {
+            EXPECT_TRUE(doc.OnCreationCommand(c.nCommand));
+            doc.ExecutePlacement();
+            return dynamic_cast<CGLLRMergeConveyer*>(doc.GetLastElement());
+        };
+        CGLLRMergeConveyer* pFirst = place();
+        ASSERT_NE(pFirst, nullptr);
+        FlushProfileCache();
+        const std::string strFile = profile.Read();
+        const std::size_t nSection = strFile.find("[LR_MergeConveyer]");
+        ASSERT_NE(nSection, std::string::npos);
+        std::size_t nAt = nSection;
+        for (const std::string& strKey : c.keys)
+        {
+            const std::size_t nKey = strFile.find("\n" + strKey + "=", nSection);
+            ASSERT_NE(nKey, std::string::npos) << strKey;
+            EXPECT_GT(nKey, nAt) << strKey;
+            nAt = nKey;
+        }
+
+        pFirst->m_fSpeed = 0.5f;
+        pFirst->SetOutletLength(1.25f);
+        pFirst->SetMainInletLength(1.5f);
+        pFirst->SetBranchInletLength(1.75f);
+        pFirst->m_fHeight = 0.9f;
+        pFirst->m_fWidth = 0.6f;
+        pFirst->SetMainStopPosition(-0.1f);
+        pFirst->SetBranchStopPosition(-0.15f);
+        pFirst->SetMainSensorPosition(-0.3f);
+        pFirst->SetBranchSensorPosition(-0.35f);
+        pFirst->SetBranchAngle2(60.0f);
+        pFirst->SetMergePointRotation(1);
+        pFirst->SetColor1(0.2f, 0.4f, 1.0f);
+        pFirst->SetColor2(0.6f, 0.0f, 0.2f);
+        pFirst->SetForm(3);
+        pFirst->SetForm2(2);
+        pFirst->SetForm3(1);
+        pFirst->SetShowMark1(pFirst->GetShowMark1() == 0 ? 1 : 0);
+        pFirst->SetLegs(0);
+        doc.ClearSelection();
+        doc.SelectElement(pFirst);
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+        FlushProfileCache();
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Speed"), "30.000000");
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Color_1_Green"), "102");
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Form_1"), "4");
+
+        CGLLRMergeConveyer* pNext = place();
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pFirst);
+        EXPECT_FLOAT_EQ(pNext->m_fSpeed, 0.5f);
+        EXPECT_FLOAT_EQ(pNext->GetOutletLength(), 1.25f);
+        EXPECT_FLOAT_EQ(pNext->GetMainInletLength(), 1.5f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchInletLength(), 1.75f);
+        EXPECT_FLOAT_EQ(pNext->m_fLength, 3.25f);
+        EXPECT_FLOAT_EQ(pNext->m_fHeight, 0.9f);
+        EXPECT_FLOAT_EQ(pNext->m_fWidth, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->GetMainStopPosition(), -0.1f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchStopPosition(), -0.15f);
+        EXPECT_FLOAT_EQ(pNext->GetMainSensorPosition(), -0.3f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchSensorPosition(), -0.35f);
+        EXPECT_FLOAT_EQ(pNext->GetBranchAngle2(), 60.0f);
+        EXPECT_EQ(pNext->GetMergePointRotation(), 1);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1R, 0.2f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1G, 0.4f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor1B, 1.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2R, 0.6f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2G, 0.0f);
+        EXPECT_FLOAT_EQ(pNext->m_fColor2B, 0.2f);
+        EXPECT_EQ(pNext->GetForm(), 3);
+        EXPECT_EQ(pNext->GetForm2(), 2);
+        EXPECT_EQ(pNext->GetForm3(), 1);
+        EXPECT_EQ(pNext->GetShowMark1(), pFirst->GetShowMark1());
+        EXPECT_EQ(pNext->GetLegs(), 0);
+        doc.CloseDocument();
+    }
+}
+
+// The names both left/right merges answer to: the element's own list without its third colour,
+// then the merge's rows in their order and kinds (the Y merge without ConveyerForm). Their Length
+// (the outlet; the Y merge's branch inlet) takes the place of the element's own Length, as a row
+// of a name the list holds already does. Each row reaches its own field.
+TEST(CGLLRMergeConveyer2, BothMergesListTheirNamedValuesInTheirOrder)
+{
+    CGLElement plain;
+    std::vector<std::string> base;
+    for (CGLElementParamProperty* p : GetClassProperties(&plain))
+        if (p->GetName().rfind("Color3", 0) != 0)
+            base.push_back(p->GetName());
+    const std::vector<std::string> rows = {"bool Legs",
+                                           "bool Arrow",
+                                           "speed Speed",
+                                           "float Angle",
+                                           "bool InputRotation",
+                                           "bool BranchInputRotation",
+                                           "int MergePriority",
+                                           "float MergeMainStopPointPosition",
+                                           "float MergeBranchStopPointPosition",
+                                           "float MergeMainSensorPointPosition",
+                                           "float MergeBranchSensorPointPosition",
+                                           "bool MergePointRotation",
+                                           "bool LogChildElementCount"};
+    CGLLRMergeConveyer lr;
+    CGLLRMergeConveyer2 y;
+    for (CGLLRMergeConveyer* pMerge : {&lr, static_cast<CGLLRMergeConveyer*>(&y)})
+    {
+        SCOPED_TRACE(pMerge->GetRuntimeClass()->m_lpszClassName);
+        std::vector<std::string> names, own;
+        for (CGLElementParamProperty* p : GetClassProperties(pMerge))
+        {
+            if (names.size() < base.size())
+                names.push_back(p->GetName());
+            else
+                own.push_back(std::string(PropertyKindName(p)) + " " + p->GetName());
+        }
+        EXPECT_EQ(names, base);
+        CGLElementParamProperty* pLength = FindPropertyByName(pMerge, "Length");
+        ASSERT_NE(pLength, nullptr);
+        EXPECT_STREQ(PropertyKindName(pLength), "float");
+        std::vector<std::string> want = rows;
+        if (pMerge == &lr)
+            want.insert(want.begin(), "int ConveyerForm");
+        EXPECT_EQ(own, want);
+
+        // Each number set by name lands in its own field (Angle within the outlet's range).
+        for (const auto& [pszName, fValue] : {std::pair{"Length", 1.25f}, std::pair{"Angle", 75.0f},
+                                              std::pair{"MergeMainStopPointPosition", -0.11f},
+                                              std::pair{"MergeBranchStopPointPosition", -0.12f},
+                                              std::pair{"MergeMainSensorPointPosition", -0.13f},
+                                              std::pair{"MergeBranchSensorPointPosition", -0.14f}})
+        {
+            CMessageParam value;
+            value.SetFloat(fValue);
+            EXPECT_TRUE(SetClassPropertyValue(pMerge, pszName, value)) << pszName;
+        }
+        EXPECT_FLOAT_EQ(pMerge == &lr ? pMerge->GetOutletLength() : pMerge->GetBranchInletLength(),
+                        1.25f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchAngle2(), 75.0f);
+        EXPECT_FLOAT_EQ(pMerge->GetMainStopPosition(), -0.11f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchStopPosition(), -0.12f);
+        EXPECT_FLOAT_EQ(pMerge->GetMainSensorPosition(), -0.13f);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchSensorPosition(), -0.14f);
+    }
 }

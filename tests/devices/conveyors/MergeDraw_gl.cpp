@@ -9,10 +9,12 @@
 #include "tests/support/GlFeedback.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -619,4 +621,316 @@ TEST(MergeLegs, FormOneDrawsOnlyTheEndPosts)
     const SLegBoxes form0 = CountLegBoxes(merge);
     EXPECT_GT(form0.nOnFloor, form1.nOnFloor);
     EXPECT_GT(form0.nBraces, 0);
+}
+
+namespace
+{
+// The body of a left/right merge's drawing sorted by what each box is, from its size and
+// height: belt surfaces (0.0267 high at the surface), side frames (0.08 high at the surface),
+// posts (H high), braces (at a fifth of the height) and the 0.02 marker cubes above the surface.
+// A post is a pair of boxes across the width; its place is the pair's middle.
+struct SMergeBody
+{
+    std::vector<std::array<double, 4>> surfaces, frames;        // x0, x1, z0, z1, rounded
+    std::vector<std::array<double, 2>> floorPosts, raisedPosts; // x, z of the pair's middle
+    std::vector<std::array<double, 2>> markers;                 // x, z of each cube's centre
+    int nBraces = 0, nArrows = 0;
+};
+
+double Round3(double d)
+{
+    return std::round(d * 1000.0) / 1000.0 + 0.0; // + 0.0: no -0
+}
+
+SMergeBody SortMergeBody(CGLElement& merge)
+{
+    const double H = merge.GetHeight();
+    const auto prims = CGlFeedback::Capture([&merge] { merge.Draw(nullptr); });
+    SMergeBody body;
+    std::vector<std::array<double, 2>> floorBoxes, raisedBoxes;
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+    for (const SBoxBounds& b : GroupBoxes(GroupFaces(prims)))
+    {
+        const double sy = b.hi[1] - b.lo[1], cy = (b.lo[1] + b.hi[1]) / 2.0;
+        const std::array<double, 4> extent = {Round3(b.lo[0]), Round3(b.hi[0]), Round3(b.lo[2]),
+                                              Round3(b.hi[2])};
+        const std::array<double, 2> centre = {(b.lo[0] + b.hi[0]) / 2.0, (b.lo[2] + b.hi[2]) / 2.0};
+        if (near(sy, 1.0 / 37.5) && near(cy, H))
+            body.surfaces.push_back(extent);
+        else if (near(sy, 0.08) && near(cy, H))
+            body.frames.push_back(extent);
+        else if (near(sy, 1.0 / 37.5) && near(cy, 0.2 * H))
+            ++body.nBraces;
+        else if (near(sy, H) && near(b.lo[1], 0.0))
+            floorBoxes.push_back(centre);
+        else if (near(sy, H) && near(b.lo[1], H))
+            raisedBoxes.push_back(centre);
+    }
+    auto pairUp = [](const std::vector<std::array<double, 2>>& boxes)
+    {
+        std::vector<std::array<double, 2>> posts;
+        for (std::size_t i = 0; i + 1 < boxes.size(); i += 2)
+            posts.push_back({Round3((boxes[i][0] + boxes[i + 1][0]) / 2.0),
+                             Round3((boxes[i][1] + boxes[i + 1][1]) / 2.0)});
+        if (boxes.size() % 2 != 0)
+            posts.push_back({99.0, 99.0}); // half a post
+        std::sort(posts.begin(), posts.end());
+        return posts;
+    };
+    // The marker cubes are told by their tops, 0.06 above the surface, where nothing else is:
+    // the corners of one top lie within 0.02 of each other.
+    std::vector<std::vector<std::array<double, 2>>> tops;
+    for (const SFeedbackPrim& prim : prims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            if (!near(v.p[1], H + 0.06))
+                continue;
+            auto it = std::find_if(tops.begin(), tops.end(),
+                                   [&v](const auto& top) {
+                                       return std::abs(top.front()[0] - v.p[0]) < 0.025 &&
+                                              std::abs(top.front()[1] - v.p[2]) < 0.025;
+                                   });
+            if (it == tops.end())
+                tops.push_back({{v.p[0], v.p[2]}});
+            else
+                it->push_back({v.p[0], v.p[2]});
+        }
+    for (const auto& top : tops)
+    {
+        double x0 = 1e9, x1 = -1e9, z0 = 1e9, z1 = -1e9;
+        for (const auto& c : top)
+        {
+            x0 = std::min(x0, c[0]), x1 = std::max(x1, c[0]);
+            z0 = std::min(z0, c[1]), z1 = std::max(z1, c[1]);
+        }
+        body.markers.push_back({Round3((x0 + x1) / 2.0), Round3((z0 + z1) / 2.0)});
+    }
+    std::sort(body.markers.begin(), body.markers.end());
+    body.floorPosts = pairUp(floorBoxes);
+    body.raisedPosts = pairUp(raisedBoxes);
+    for (const auto& s : LineSegments(prims))
+        if (std::hypot(s[1][0] - s[0][0], s[1][2] - s[0][2]) >= 0.3)
+            ++body.nArrows;
+    std::sort(body.surfaces.begin(), body.surfaces.end());
+    std::sort(body.frames.begin(), body.frames.end());
+    return body;
+}
+} // namespace
+
+// Both left/right merges of the defaults (inlets and outlet 1, Width 0.4, Angle 90: T 0, E 0.2)
+// with Arrow and Legs set, by Form, Form2 and the one-load-per-inlet mode. The left/right merge's
+// inner inlet frames end 0.2 before the merge point and its outlet's surface and side frames are
+// 0.8 long; the Y merge's outlet frames are 0.8 long, its inlets' frames 0.8 and 1.
+TEST(LRMergeBody, FormsLegsFramesAndMarkersAsEachSettingAsksForThem)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    using V4 = std::vector<std::array<double, 4>>;
+    using V2 = std::vector<std::array<double, 2>>;
+    const double t = Round3(0.4 / 30.0); // half a frame's width
+    auto frameX = [t](double x0, double x1, double z) {
+        return std::array<double, 4>{x0, x1, Round3(z - t), Round3(z + t)};
+    };
+    auto frameZ = [t](double x, double z0, double z1) {
+        return std::array<double, 4>{Round3(x - t), Round3(x + t), z0, z1};
+    };
+    struct SShape
+    {
+        const char* pszClass;
+        V4 surfaces, frames;
+        V2 posts, endPosts, markers;
+        int nBraces;
+    };
+    auto sorted = [](auto v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const SShape shapes[] = {
+        {"CGLLRMergeConveyer",
+         sorted(V4{{-1.0, 0.0, -0.2, 0.2}, {0.0, 1.0, -0.2, 0.2}, {-0.2, 0.2, 0.2, 1.0}}),
+         sorted(V4{frameX(-1.0, 0.0, -0.2), frameX(0.0, 1.0, -0.2), frameX(-1.0, -0.2, 0.2),
+                   frameX(0.2, 1.0, 0.2), frameZ(-0.2, 0.2, 1.0), frameZ(0.2, 0.2, 1.0)}),
+         sorted(V2{{-1.0, 0.0},
+                   {1.0, 0.0},
+                   {0.0, 1.0},
+                   {-0.6, 0.0},
+                   {-0.2, 0.0},
+                   {0.6, 0.0},
+                   {0.2, 0.0},
+                   {0.0, 0.6}}),
+         sorted(V2{{-1.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}}),
+         sorted(V2{{-0.4, -0.2}, {-0.2, -0.2}, {0.2, -0.2}, {0.4, -0.2}}), 7},
+        {"CGLLRMergeConveyer2",
+         sorted(V4{{-0.2, 0.2, -1.0, 0.0}, {-0.2, 0.2, 0.0, 1.0}, {-1.0, 0.0, -0.2, 0.2}}),
+         sorted(V4{frameZ(-0.2, -1.0, -0.2), frameZ(0.2, -1.0, 0.0), frameZ(-0.2, 0.2, 1.0),
+                   frameZ(0.2, 0.0, 1.0), frameX(-1.0, -0.2, 0.2), frameX(-1.0, -0.2, -0.2)}),
+         sorted(V2{{-1.0, 0.0}, {-0.5, 0.0}, {0.0, -1.0}, {0.0, -0.5}, {0.0, 1.0}, {0.0, 0.6}}),
+         sorted(V2{{-1.0, 0.0}, {0.0, -1.0}, {0.0, 1.0}}),
+         sorted(V2{{-0.2, -0.4}, {-0.2, -0.2}, {-0.2, 0.2}, {-0.2, 0.4}}), 9},
+    };
+    enum EPosts
+    {
+        none,
+        ends,
+        all,
+        raised
+    };
+    struct SCase
+    {
+        int nForm, nForm2, bOneAtATime;
+        bool bSurfaces, bFrames;
+        EPosts posts;
+        bool bBraces, bMarkers;
+    };
+    const SCase cases[] = {
+        {0, 0, 0, true, true, all, true, true},      // everything
+        {2, 0, 0, true, false, none, false, false},  // surfaces and arrows only
+        {0, 1, 0, false, true, all, true, true},     // no surfaces
+        {0, 0, 1, true, true, all, true, false},     // one load per inlet: no markers
+        {1, 0, 0, true, true, ends, false, true},    // the three end posts
+        {3, 0, 0, true, true, raised, false, true},  // posts from H to 2H, no braces
+        {6, 0, 0, false, false, none, false, false}, // its loads only (it holds none)
+        {7, 0, 0, false, false, none, false, false}, // nothing
+    };
+    for (const SShape& s : shapes)
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << s.pszClass << " Form " << c.nForm << " Form2 "
+                                              << c.nForm2 << " one at a time " << c.bOneAtATime);
+            std::unique_ptr<CGLLRMergeConveyer> pMerge(
+                std::string(s.pszClass) == "CGLLRMergeConveyer" ? new CGLLRMergeConveyer
+                                                                : new CGLLRMergeConveyer2);
+            pMerge->m_nShowMark1 = 1;
+            pMerge->m_bLegs = 1;
+            pMerge->m_nForm = c.nForm;
+            pMerge->m_nForm2 = c.nForm2;
+            pMerge->m_bControlMode = c.bOneAtATime;
+            pMerge->m_nMaxLoadCount = 0;
+            const SMergeBody body = SortMergeBody(*pMerge);
+            EXPECT_EQ(body.surfaces, c.bSurfaces ? s.surfaces : V4{});
+            EXPECT_EQ(body.frames, c.bFrames ? s.frames : V4{});
+            EXPECT_EQ(body.floorPosts, c.posts == all    ? s.posts
+                                       : c.posts == ends ? s.endPosts
+                                                         : V2{});
+            EXPECT_EQ(body.raisedPosts, c.posts == raised ? s.posts : V2{});
+            EXPECT_EQ(body.nBraces, c.bBraces ? s.nBraces : 0);
+            EXPECT_EQ(body.markers, c.bMarkers ? s.markers : V2{});
+            EXPECT_EQ(body.nArrows, c.nForm == 6 || c.nForm == 7 ? 0 : 3);
+        }
+}
+
+// The parts of a left/right merge (defaults: Angle 90, the outlet along +Z) that answer picking
+// with the extra name 1: the branch inlet's surface, and, turned with the outlet, its end post,
+// its middle post and its braces; the main inlet and the outlet's surface carry none. The Y
+// merge's branch inlet surface (along +Z) carries it, its main inlet and outlet do not.
+TEST(LRMergePicking, TheSecondNameMarksTheBranchInletAndTheOutletsLegs)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct SRegion
+    {
+        const char* pszWhere;
+        GLdouble plane[4]; // keeps what lies on its positive side
+        bool bLR, bLRLegs, bY;
+        bool bLRDraws, bYDraws; // anything of the merge lies there
+    };
+    const SRegion regions[] = {
+        {"-x", {-1.0, 0.0, 0.0, -0.3}, false, false, false, true, true},
+        {"+x", {1.0, 0.0, 0.0, -0.3}, true, true, false, true, false},
+        {"+z", {0.0, 0.0, 1.0, -0.3}, false, true, true, true, true},
+        {"-z", {0.0, 0.0, -1.0, -0.3}, false, false, false, false, true},
+    };
+    CGLLRMergeConveyer lr;
+    CGLLRMergeConveyer2 y;
+    for (CGLLRMergeConveyer* pMerge : {&lr, static_cast<CGLLRMergeConveyer*>(&y)})
+        for (int bLegs : {0, 1})
+        {
+            if (pMerge == &y && bLegs)
+                continue; // the Y merge's legs carry no second name of their own
+            pMerge->m_nId = 77;
+            pMerge->m_nShowMark1 = 0;
+            pMerge->m_bLegs = bLegs;
+            for (const SRegion& r : regions)
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << pMerge->GetShapeKind() << " legs " << bLegs << " " << r.pszWhere);
+                const std::set<unsigned> names = CapturePickNames(
+                    [pMerge, &r]
+                    {
+                        glClipPlane(GL_CLIP_PLANE0, r.plane);
+                        glEnable(GL_CLIP_PLANE0);
+                        pMerge->Draw(nullptr);
+                        glDisable(GL_CLIP_PLANE0);
+                    });
+                EXPECT_EQ(names.count(77) == 1, pMerge == &y ? r.bYDraws : r.bLRDraws);
+                const bool bWant = pMerge == &y ? r.bY : bLegs ? r.bLRLegs : r.bLR;
+                EXPECT_EQ(names.count(1) == 1, bWant);
+            }
+        }
+}
+
+// At 60 degrees (W 0.4: T = 0.115, E = 0.231) the left/right merge's inner inlet frames are
+// L1 - T - E = 0.654 and L2 + T - E = 0.885 long and the outlet's sides L3 - E -/+ T: posts at
+// both inner frames' middles and ends nearer the merge point, at the three ends, and one at the
+// middle of the outlet's shorter side frame, along the outlet.
+TEST(LRMergeLegs, PostsFollowTheFramesAtAnAngle)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLRMergeConveyer lr;
+    lr.m_nShowMark1 = 0;
+    lr.m_bLegs = 1;
+    lr.SetBranchAngle2(60.0f);
+    lr.OnParametersChanged();
+    const double a = 60.0 * 3.141592653589793 / 180.0, W = 0.4;
+    const double T = W / (2.0 * std::tan(a)), E = W / (2.0 * std::sin(a));
+    const double fMain = 1.0 - T - E, fBranch = 1.0 + T - E, fOut = 1.0 - E - T;
+    const double ox = -std::cos(a), oz = std::sin(a); // along the outlet
+    std::vector<std::array<double, 2>> want = {{-1.0, 0.0},
+                                               {1.0, 0.0},
+                                               {ox, oz},
+                                               {-1.0 + fMain / 2.0, 0.0},
+                                               {-1.0 + fMain, 0.0},
+                                               {1.0 - fBranch / 2.0, 0.0},
+                                               {1.0 - fBranch, 0.0},
+                                               {(1.0 - fOut / 2.0) * ox, (1.0 - fOut / 2.0) * oz}};
+    std::sort(want.begin(), want.end());
+    const SMergeBody body = SortMergeBody(lr);
+    ASSERT_EQ(body.floorPosts.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_NEAR(body.floorPosts[i][0], want[i][0], 2e-3) << i;
+        EXPECT_NEAR(body.floorPosts[i][1], want[i][1], 2e-3) << i;
+    }
+}
+
+// The Y merge's posts: the three ends, the middles of the outlet and of the main inlet, and the
+// middle of the branch inlet's stretch L2 - E - T only while that stretch is longer than W (at
+// 45 degrees 0.517, at 30 degrees 0.254 with W 0.4).
+TEST(LRMergeLegs, TheYMergesBranchInletPostNeedsItsStretchLongerThanTheWidth)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    for (double dAngle : {45.0, 30.0})
+    {
+        SCOPED_TRACE(dAngle);
+        CGLLRMergeConveyer2 y;
+        y.m_nShowMark1 = 0;
+        y.m_bLegs = 1;
+        y.SetBranchAngle2(static_cast<float>(dAngle));
+        y.OnParametersChanged();
+        const double a = dAngle * 3.141592653589793 / 180.0, W = 0.4;
+        const double T = W / (2.0 * std::tan(a)), E = W / (2.0 * std::sin(a));
+        const double c = std::cos(a), s = std::sin(a);
+        std::vector<std::array<double, 2>> want = {
+            {-1.0, 0.0}, {-0.5, 0.0}, {c, -s}, {0.5 * c, -0.5 * s}, {c, s}};
+        const double fStretch = 1.0 - E - T;
+        if (fStretch > W)
+            want.push_back({(1.0 - fStretch / 2.0) * c, (1.0 - fStretch / 2.0) * s});
+        std::sort(want.begin(), want.end());
+        const SMergeBody body = SortMergeBody(y);
+        ASSERT_EQ(body.floorPosts.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+        {
+            EXPECT_NEAR(body.floorPosts[i][0], want[i][0], 2e-3) << i;
+            EXPECT_NEAR(body.floorPosts[i][1], want[i][1], 2e-3) << i;
+        }
+    }
 }
