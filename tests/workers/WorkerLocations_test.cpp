@@ -2867,6 +2867,82 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
     }
 }
 
+// The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
+// loose piece B1; one loose piece keeps the case barcode itself. A request record asking for 4
+// more (numbering base 4) continues the line: 10 pieces in cases of 5 have 6 packed, so the 4
+// picked fill the rest of the second case S2 (12 in cases of 4 with 6 packed: 2 end S2, 4 make
+// S3); loose they are B7 to B10 and carry the record's destination pallet.
+TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheRequestRecord)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nRequested, nOuter;
+        const char* pszBase; // the request record's count still asked for, or none
+        Texts codes;         // the bar codes the worker carries afterwards, in order
+        std::vector<int> pieces;
+        const char* pszDest; // the destination pallet of the loose pieces
+    };
+    for (const SCase& c : {
+             SCase{"three cases of 3 and a loose piece",
+                   10,
+                   3,
+                   nullptr,
+                   {"KS1", "KS2", "KS3", "KB1"},
+                   {3, 3, 3, 1},
+                   ""},
+             SCase{"one loose piece", 1, 0, nullptr, {"K"}, {1}, ""},
+             SCase{"the base continues the second case", 10, 2, "4", {"KS2"}, {4}, ""},
+             SCase{"the rest of a case, then a whole one", 12, 3, "6", {"KS2", "KS3"}, {2, 4}, ""},
+             SCase{"the base numbers loose pieces on",
+                   10,
+                   0,
+                   "4",
+                   {"KB7", "KB8", "KB9", "KB10"},
+                   {1, 1, 1, 1},
+                   "DP"},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nRequested;
+        pRecord->m_nOuterCount = c.nOuter;
+        pRecord->m_strCaseID = "K";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0",
+                                    "UNKNOWN", "@PICK", "@RESULT", "PLAIN", "0.4", "0.4", "0.4"});
+        if (c.pszBase != nullptr)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[0] = "DP";
+            pRow->m_aTexts[25] = c.pszBase;
+            e.pWorker->SetListVariable("@BF", pRow);
+            pLine->SetStringParam("BFRecord", "@BF");
+        }
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        Texts codes;
+        std::vector<int> pieces;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+        {
+            codes.push_back(p->GetBarCode());
+            pieces.push_back(PiecesOf(p));
+            if (auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(p))
+            {
+                EXPECT_EQ(pPiece->GetDestBarCode(), c.pszDest) << p->GetBarCode();
+            }
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(pieces, c.pieces);
+    }
+}
+
 TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
 {
     struct SCase
