@@ -2587,6 +2587,63 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
     EXPECT_FALSE(pReopened->LeaveStock(pWorker)) << "out of the stock's workers";
 }
 
+// The same for a process area: a model saved while the worker its admission count lets keep
+// "Speed" walks through the area keeps the worker among the area's workers. Reopened, the worker
+// walks on at its own speed, out of the area's list as it steps out; a second worker sent in
+// after the reopening is not admitted and takes the area's half speed.
+TEST(WorkerLocations, AWorkerAdmittedIntoAnAreaKeepsItsOwnSpeedOnceReopened)
+{
+    SCells e;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetAdmissionCount(1);
+    pArea->m_fLength = 8.0f;
+    pArea->m_fWidth = 8.0f;
+    pArea->SetPosition(20.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pArea);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&half});
+    e.Queue({"GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return std::fabs(e.pWorker->GetPositionX() - 19.0f) < 0.5f; }));
+    ASSERT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    ASSERT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f) << "the admitted worker";
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, again);
+    ASSERT_NE(pWorker, nullptr);
+    CGLAreaDevice* pReopened = nullptr;
+    for (CGLElement* p : again.GetElements())
+        if (auto* pFound = dynamic_cast<CGLAreaDevice*>(p))
+            pReopened = pFound;
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    pWorker->SetBlockProperties(0, {&half});
+    for (int i = 0; i < 5; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    EXPECT_FALSE(pReopened->IsOutsideAdmission(pWorker));
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 1.0f) << "still the admitted worker";
+
+    auto* pSecond = new W;
+    pSecond->m_strName = "SECOND";
+    pSecond->m_pDocument = &again;
+    again.AddElement(pSecond, true);
+    pSecond->SetSpeed(1.0f);
+    pSecond->SetPosition(22.0f, 0.0f, 0.0f);
+    pSecond->SetBlockProperties(0, {&half});
+    pSecond->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pSecond->GetCurrentArea(), pReopened);
+    EXPECT_FLOAT_EQ(pSecond->GetGotoAction().GetSpeed(), 0.5f) << "the second in the area";
+
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_GT(pWorker->GetPositionX(), 39.0f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_EQ(pReopened->GetWorkList(), CElementList{pSecond}) << "the first left the list";
+}
+
 // Empty cells found one after the other go to the stock's racks in turn, and a model saved between
 // two of them goes on with the rack after the last one: the third find, once reopened, is in the
 // first rack again, in its next free cell.
