@@ -4595,6 +4595,81 @@ TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDe
     }
 }
 
+// What the first phase of a pick keeps for the packing at the cell goes with a model saved while
+// the worker walks there: reopened, the pick packs as the unsaved one would. By product code the
+// reference device makes the cases KS1 to KS3 of 4 pieces each and every carton takes the line's
+// piece size (BaraSizeFlag); from the stock's record the pieces go into an item container IC of
+// the line's item-case size on the worker, in folding containers of the line's case size.
+TEST(WorkerProductCodePick, APickSavedOnItsWayPacksAsTheUnsavedOne)
+{
+    for (const bool bByProduct : {true, false})
+    {
+        SCOPED_TRACE(bByProduct ? "PICKUP_BY_SYOUHIN_CODE3" : "PICKUP_STOCK_EX1");
+        SCells e;
+        if (bByProduct)
+        {
+            ASSERT_NE(FolderCasesPick(e, ""), nullptr);
+            e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 3, 12, 0, 1, 0, @O, "
+                     "@N, @R, ORICON_AND_BARA, COUNT, NONE, CASES, 0, 0, 0, 0, 0.1, 0.15, 0.12, , "
+                     ", TRUE"});
+        }
+        else
+        {
+            StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+            auto* pRecord = new CPickingInfo;
+            pRecord->m_strProductCode = "P";
+            pRecord->m_nPickingCount = 12;
+            pRecord->m_nOuterCount = 3;
+            pRecord->m_strCaseID = "K";
+            auto* pList = new CObList;
+            pList->AddTail(pRecord);
+            e.pWorker->SetListVariable("@PICK", pList);
+            e.Queue({"PICKUP_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @PICK, @RESULT, "
+                     "ORICON_AND_BARA_INTO_ITEM_ORICON, 0.4, 0.3, 0.2, 0.1, 0.1, 0.1, IC, 0.7, "
+                     "0.8, 0.9"});
+        }
+        ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_WALK; }));
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << "saved on the way";
+
+        CQoremuDoc again;
+        W* pWorker = SaveAndReopen(e.doc, again);
+        ASSERT_NE(pWorker, nullptr);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+        CGLElement* pHolder = pWorker->GetWorkList().front();
+        if (!bByProduct)
+        {
+            EXPECT_EQ(pHolder->GetBarCode(), "IC");
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.7f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.8f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.9f);
+        }
+        std::map<std::string, int> cases;
+        int nCartons = 0;
+        for (CGLElement* pCase : pHolder->GetWorkList())
+        {
+            cases[pCase->GetBarCode()] += PiecesOf(pCase);
+            if (!bByProduct)
+            {
+                EXPECT_FLOAT_EQ(pCase->GetLength(), 0.4f) << pCase->GetBarCode();
+                EXPECT_FLOAT_EQ(pCase->GetWidth(), 0.3f) << pCase->GetBarCode();
+                EXPECT_FLOAT_EQ(pCase->GetHeight(), 0.2f) << pCase->GetBarCode();
+            }
+            for (CGLElement* pLoad : pCase->GetWorkList2())
+                if (bByProduct && dynamic_cast<CGLBoxOfCarton*>(pLoad) != nullptr)
+                {
+                    ++nCartons;
+                    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.1f);
+                    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.15f);
+                    EXPECT_FLOAT_EQ(pLoad->GetHeight(), 0.12f);
+                }
+        }
+        EXPECT_EQ(cases, (std::map<std::string, int>{{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}));
+        EXPECT_EQ(nCartons, bByProduct ? 3 : 0) << "one carton of 4 in each case";
+    }
+}
+
 // A pick by product code of a case-picking type at a stock takes whole pallets of loose goods
 // out of the cell until the pieces asked for are covered; with returns, the surplus of the last
 // one is the line's return record. The worker carries them under the case barcode.
