@@ -1689,21 +1689,27 @@ TEST(WorkerServices, ClearanceOfTheInsertionWalk)
         bool bHolding;
         CGLElement* pDevice;
         double x, y; // the point moved from (1, 0) away from (0, 0)
+        const char* pszKeyword = "";
     } cases[] = {
-        {0, false, &device, 1.2, 0.0}, // 0.2 x the X scale
-        {0, true, &device, 2.0, 0.0},  // + the longer side of the held load
-        {1, false, &device, 2.9, 0.0}, // + 1.7 x the Y scale
-        {1, false, &plain, 1.0, 0.0},  // a device without stand-off
+        {0, false, &device, 1.2, 0.0},          // 0.2 x the X scale
+        {0, true, &device, 2.0, 0.0},           // + the longer side of the held load
+        {0, false, &device, 3.2, 0.0, "LOAD"},  // + the Z scale of 2 on a LOAD line
+        {0, false, &device, 1.2, 0.0, "LOAD2"}, // only that keyword
+        {0, true, &device, 2.0, 0.0, "LOAD"},   // a held load counts before the keyword
+        {1, false, &device, 2.9, 0.0},          // + 1.7 x the Y scale
+        {1, false, &plain, 1.0, 0.0},           // a device without stand-off
     };
     for (const SCase& c : cases)
     {
         CGLInstructionListMan w;
         w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.m_fZScale = 2.0f;
+        w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, c.pszKeyword);
         if (c.bHolding)
             w.GiveLoad(&box, 2);
         double x = 1.0, y = 0.0;
         w.OffsetByClearance(c.pDevice, 0.0, 0.0, x, y);
-        EXPECT_NEAR(x, c.x, 1e-5) << c.nForm << c.bHolding;
+        EXPECT_NEAR(x, c.x, 1e-5) << c.nForm << c.bHolding << c.pszKeyword;
         EXPECT_NEAR(y, c.y, 1e-5);
         w.OnElementDeleted(&box);
     }

@@ -2587,6 +2587,63 @@ TEST(WorkerLocations, AWorkerAdmittedIntoAStockKeepsItsOwnSpeedOnceReopened)
     EXPECT_FALSE(pReopened->LeaveStock(pWorker)) << "out of the stock's workers";
 }
 
+// The same for a process area: a model saved while the worker its admission count lets keep
+// "Speed" walks through the area keeps the worker among the area's workers. Reopened, the worker
+// walks on at its own speed, out of the area's list as it steps out; a second worker sent in
+// after the reopening is not admitted and takes the area's half speed.
+TEST(WorkerLocations, AWorkerAdmittedIntoAnAreaKeepsItsOwnSpeedOnceReopened)
+{
+    SCells e;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetAdmissionCount(1);
+    pArea->m_fLength = 8.0f;
+    pArea->m_fWidth = 8.0f;
+    pArea->SetPosition(20.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pArea);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&half});
+    e.Queue({"GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return std::fabs(e.pWorker->GetPositionX() - 19.0f) < 0.5f; }));
+    ASSERT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    ASSERT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f) << "the admitted worker";
+
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, again);
+    ASSERT_NE(pWorker, nullptr);
+    CGLAreaDevice* pReopened = nullptr;
+    for (CGLElement* p : again.GetElements())
+        if (auto* pFound = dynamic_cast<CGLAreaDevice*>(p))
+            pReopened = pFound;
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    pWorker->SetBlockProperties(0, {&half});
+    for (int i = 0; i < 5; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pWorker->GetCurrentArea(), pReopened);
+    EXPECT_FALSE(pReopened->IsOutsideAdmission(pWorker));
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 1.0f) << "still the admitted worker";
+
+    auto* pSecond = new W;
+    pSecond->m_strName = "SECOND";
+    pSecond->m_pDocument = &again;
+    again.AddElement(pSecond, true);
+    pSecond->SetSpeed(1.0f);
+    pSecond->SetPosition(22.0f, 0.0f, 0.0f);
+    pSecond->SetBlockProperties(0, {&half});
+    pSecond->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pSecond->GetCurrentArea(), pReopened);
+    EXPECT_FLOAT_EQ(pSecond->GetGotoAction().GetSpeed(), 0.5f) << "the second in the area";
+
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    EXPECT_GT(pWorker->GetPositionX(), 39.0f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_EQ(pReopened->GetWorkList(), CElementList{pSecond}) << "the first left the list";
+}
+
 // Empty cells found one after the other go to the stock's racks in turn, and a model saved between
 // two of them goes on with the rack after the last one: the third find, once reopened, is in the
 // first rack again, in its next free cell.
@@ -2864,6 +2921,82 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
         EXPECT_EQ(codes, c.codes) << c.pszName;
         EXPECT_EQ(pieces, c.pieces) << c.pszName;
         EXPECT_EQ(PiecesInCell(e, 2, 1), c.nLeftInCell) << c.pszName;
+    }
+}
+
+// The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
+// loose piece B1; one loose piece keeps the case barcode itself. A request record asking for 4
+// more (numbering base 4) continues the line: 10 pieces in cases of 5 have 6 packed, so the 4
+// picked fill the rest of the second case S2 (12 in cases of 4 with 6 packed: 2 end S2, 4 make
+// S3); loose they are B7 to B10 and carry the record's destination pallet.
+TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheRequestRecord)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nRequested, nOuter;
+        const char* pszBase; // the request record's count still asked for, or none
+        Texts codes;         // the bar codes the worker carries afterwards, in order
+        std::vector<int> pieces;
+        const char* pszDest; // the destination pallet of the loose pieces
+    };
+    for (const SCase& c : {
+             SCase{"three cases of 3 and a loose piece",
+                   10,
+                   3,
+                   nullptr,
+                   {"KS1", "KS2", "KS3", "KB1"},
+                   {3, 3, 3, 1},
+                   ""},
+             SCase{"one loose piece", 1, 0, nullptr, {"K"}, {1}, ""},
+             SCase{"the base continues the second case", 10, 2, "4", {"KS2"}, {4}, ""},
+             SCase{"the rest of a case, then a whole one", 12, 3, "6", {"KS2", "KS3"}, {2, 4}, ""},
+             SCase{"the base numbers loose pieces on",
+                   10,
+                   0,
+                   "4",
+                   {"KB7", "KB8", "KB9", "KB10"},
+                   {1, 1, 1, 1},
+                   "DP"},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = c.nRequested;
+        pRecord->m_nOuterCount = c.nOuter;
+        pRecord->m_strCaseID = "K";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0",
+                                    "UNKNOWN", "@PICK", "@RESULT", "PLAIN", "0.4", "0.4", "0.4"});
+        if (c.pszBase != nullptr)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[0] = "DP";
+            pRow->m_aTexts[25] = c.pszBase;
+            e.pWorker->SetListVariable("@BF", pRow);
+            pLine->SetStringParam("BFRecord", "@BF");
+        }
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        Texts codes;
+        std::vector<int> pieces;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+        {
+            codes.push_back(p->GetBarCode());
+            pieces.push_back(PiecesOf(p));
+            if (auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(p))
+            {
+                EXPECT_EQ(pPiece->GetDestBarCode(), c.pszDest) << p->GetBarCode();
+            }
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(pieces, c.pieces);
     }
 }
 
@@ -4459,6 +4592,81 @@ TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDe
         EXPECT_EQ(nPieces, 12) << "every picked piece is on the carried pallet";
         EXPECT_EQ(e.messages.Contains(LoadResourceString(451)), c.bMessage451);
         w.GetWorkList().clear();
+    }
+}
+
+// What the first phase of a pick keeps for the packing at the cell goes with a model saved while
+// the worker walks there: reopened, the pick packs as the unsaved one would. By product code the
+// reference device makes the cases KS1 to KS3 of 4 pieces each and every carton takes the line's
+// piece size (BaraSizeFlag); from the stock's record the pieces go into an item container IC of
+// the line's item-case size on the worker, in folding containers of the line's case size.
+TEST(WorkerProductCodePick, APickSavedOnItsWayPacksAsTheUnsavedOne)
+{
+    for (const bool bByProduct : {true, false})
+    {
+        SCOPED_TRACE(bByProduct ? "PICKUP_BY_SYOUHIN_CODE3" : "PICKUP_STOCK_EX1");
+        SCells e;
+        if (bByProduct)
+        {
+            ASSERT_NE(FolderCasesPick(e, ""), nullptr);
+            e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 3, 12, 0, 1, 0, @O, "
+                     "@N, @R, ORICON_AND_BARA, COUNT, NONE, CASES, 0, 0, 0, 0, 0.1, 0.15, 0.12, , "
+                     ", TRUE"});
+        }
+        else
+        {
+            StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+            auto* pRecord = new CPickingInfo;
+            pRecord->m_strProductCode = "P";
+            pRecord->m_nPickingCount = 12;
+            pRecord->m_nOuterCount = 3;
+            pRecord->m_strCaseID = "K";
+            auto* pList = new CObList;
+            pList->AddTail(pRecord);
+            e.pWorker->SetListVariable("@PICK", pList);
+            e.Queue({"PICKUP_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @PICK, @RESULT, "
+                     "ORICON_AND_BARA_INTO_ITEM_ORICON, 0.4, 0.3, 0.2, 0.1, 0.1, 0.1, IC, 0.7, "
+                     "0.8, 0.9"});
+        }
+        ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_WALK; }));
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << "saved on the way";
+
+        CQoremuDoc again;
+        W* pWorker = SaveAndReopen(e.doc, again);
+        ASSERT_NE(pWorker, nullptr);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+        CGLElement* pHolder = pWorker->GetWorkList().front();
+        if (!bByProduct)
+        {
+            EXPECT_EQ(pHolder->GetBarCode(), "IC");
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.7f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.8f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.9f);
+        }
+        std::map<std::string, int> cases;
+        int nCartons = 0;
+        for (CGLElement* pCase : pHolder->GetWorkList())
+        {
+            cases[pCase->GetBarCode()] += PiecesOf(pCase);
+            if (!bByProduct)
+            {
+                EXPECT_FLOAT_EQ(pCase->GetLength(), 0.4f) << pCase->GetBarCode();
+                EXPECT_FLOAT_EQ(pCase->GetWidth(), 0.3f) << pCase->GetBarCode();
+                EXPECT_FLOAT_EQ(pCase->GetHeight(), 0.2f) << pCase->GetBarCode();
+            }
+            for (CGLElement* pLoad : pCase->GetWorkList2())
+                if (bByProduct && dynamic_cast<CGLBoxOfCarton*>(pLoad) != nullptr)
+                {
+                    ++nCartons;
+                    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.1f);
+                    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.15f);
+                    EXPECT_FLOAT_EQ(pLoad->GetHeight(), 0.12f);
+                }
+        }
+        EXPECT_EQ(cases, (std::map<std::string, int>{{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}));
+        EXPECT_EQ(nCartons, bByProduct ? 3 : 0) << "one carton of 4 in each case";
     }
 }
 
