@@ -89,6 +89,28 @@ void CGLCrane::SetRackCount(int& nCount, int n)
         nCount = nBefore;
 }
 
+void CGLCrane::SetRackCountByName(int& nCount, int n)
+{
+    const int nBefore = nCount;
+    SetRackCount(nCount, n);
+    if (nCount == nBefore || m_bReadingTypeDefaults)
+        return;
+    // Left as they were, the tables would keep the old layout until the model is read again,
+    // and each cell would be looked up at another's index. The disabled marks are taken by the
+    // cells of the counts the flag table was made for; pallets keep the cells their locations
+    // name, and the rebuild lets go of those the new rack does not hold. The level table
+    // follows as after an aisle rebuild: own level heights are kept, new levels get the cell
+    // height.
+    const int nAfter = nCount;
+    nCount = nBefore;
+    CollectDisabledCells();
+    nCount = nAfter;
+    RestoreDisabledCells();
+    RebuildCells();
+    ApplyLevelSpacing(m_nLevelTableMode, LevelSpacing());
+    ClearLocationSortCache();
+}
+
 void CGLCrane::InitializeElement()
 {
     CGLElement::InitializeElement();

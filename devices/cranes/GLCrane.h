@@ -449,6 +449,10 @@ public:
     void SetBayCount(int n) { SetRackCount(m_nBayCount, n); }
     int GetLevelCount() const { return m_nLevelCount; }
     void SetLevelCount(int n) { SetRackCount(m_nLevelCount, n); }
+    // The counts' properties: the tables follow a changed count.
+    void SetBankCountByName(int n) { SetRackCountByName(m_nBankCount, n); }
+    void SetBayCountByName(int n) { SetRackCountByName(m_nBayCount, n); }
+    void SetLevelCountByName(int n) { SetRackCountByName(m_nLevelCount, n); }
     int GetFirstBank() const { return m_nBankOffset; }
     void SetFirstBank(int n) { m_nBankOffset = n; }
     int GetCraneNo() const { return m_nCraneNo; }
@@ -575,9 +579,16 @@ protected:
     bool StoreOnItsSide(CGLElement* pLoad);
     bool IsStored(const CGLElement* pLoad) const;
     void RemoveFromDocument(CGLElement* pElement);
-    // A count as its property sets it: 0 to MAX_COUNT, and kept as it was when the rack would
-    // then hold more than MAX_CELLS cells (every search walks the counts).
+    // A count as it is set: 0 to MAX_COUNT, and kept as it was when the rack would then hold
+    // more than MAX_CELLS cells (every search walks the counts).
     void SetRackCount(int& nCount, int n);
+    // The same for a count set by its name (property pages, device parameter files, a
+    // controller's write), after which the cell and flag tables follow the new counts. Code
+    // that rebuilds the tables itself around a change sets the counts with SetRackCount.
+    void SetRackCountByName(int& nCount, int n);
+    // Set while the type defaults are read: that read keeps the disabled cells around itself
+    // and rebuilds the tables once the counts are in.
+    bool m_bReadingTypeDefaults = false;
     void SetDefaults();
     static int SortOrderOf(CGLElement* pSection);
     // Traces a refusal and leaves the crane idle; the message stays with the step that took it.

@@ -204,17 +204,17 @@ constexpr SFieldRow<C> kRows[] = {
     {FIELD_INT,
      {"BankCount", nullptr, FIELD_NO_PROFILE, CRANE_V1, "BankCount", FIELD_MSG_GET},
      &C::GetBankCount,
-     &C::SetBankCount,
+     &C::SetBankCountByName,
      {CRANE_RUN_COUNTS, 0, &C::m_nBankCount}},
     {FIELD_INT,
      {"BayCount", "BayCount", 17, CRANE_V1, "BayCount", FIELD_MSG_GET},
      &C::GetBayCount,
-     &C::SetBayCount,
+     &C::SetBayCountByName,
      {CRANE_RUN_COUNTS, 1, &C::m_nBayCount}},
     {FIELD_INT,
      {"LevelCount", "LevelCount", 18, CRANE_V1, "LevelCount", FIELD_MSG_GET},
      &C::GetLevelCount,
-     &C::SetLevelCount,
+     &C::SetLevelCountByName,
      {CRANE_RUN_COUNTS, 6, &C::m_nLevelCount}},
     {FIELD_INT,
      {"GroupNo", nullptr, FIELD_NO_PROFILE, CRANE_V6_GROUP},
@@ -734,7 +734,9 @@ void CGLCrane::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             CollectDisabledCells();
+            m_bReadingTypeDefaults = true;
             ReadProfile(s, f);
+            m_bReadingTypeDefaults = false;
             // Counts from the file are bounded as a record's are: a crane never builds a cell
             // table it cannot hold.
             m_nBayCount = std::clamp(m_nBayCount, 0, MAX_COUNT);
@@ -844,9 +846,9 @@ void CGLCrane::GetStandardProperties(CPropertyList& list)
             AddField<L>(group, g.names[i], g.fields[i]);
     }
     CPropertyList& loc = AddPropertyGroup(list, "Location")->GetChildren();
-    AddIntProperty(loc, "BankCount", &C::GetBankCount, &C::SetBankCount);
-    AddIntProperty(loc, "BayCount", &C::GetBayCount, &C::SetBayCount);
-    AddIntProperty(loc, "LevelCount", &C::GetLevelCount, &C::SetLevelCount);
+    AddIntProperty(loc, "BankCount", &C::GetBankCount, &C::SetBankCountByName);
+    AddIntProperty(loc, "BayCount", &C::GetBayCount, &C::SetBayCountByName);
+    AddIntProperty(loc, "LevelCount", &C::GetLevelCount, &C::SetLevelCountByName);
     AddColorGroup(list, "Color4", "Color3", &C::m_Color4);
     AddColorGroup(list, "Color5", "Color4", &C::m_Color5);
     CPropertyList& speed = AddPropertyGroup(list, "ArmSpeed", "Color5")->GetChildren();

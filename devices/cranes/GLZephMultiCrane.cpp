@@ -859,7 +859,9 @@ void CGLZephMultiCrane::ExchangeProfileDefaults(int bWrite)
         {
             // The marks are kept in their lists while the counts may change.
             CollectDisabledCells();
+            m_bReadingTypeDefaults = true;
             ReadProfile(s, f);
+            m_bReadingTypeDefaults = false;
             AfterProfileRead();
         });
 }

@@ -389,6 +389,21 @@ TEST_F(CraneTypeDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
 }
 
+// Type defaults with other counts, read over a crane whose second bank has a disabled cell,
+// leave that cell disabled: the read keeps the marks around itself while the counts change.
+TEST_F(CraneTypeDefaults, CountsReadFromTheFileKeepADisabledCell)
+{
+    WriteFile("[Crane]\r\nBayCount=12\r\nLevelCount=6\r\n");
+    CGLCrane crane;
+    ASSERT_EQ(crane.GetCellCount(), 2 * 12 * 6);
+    crane.SetCellMarks(2, 3, 4, CRANE_CELL_DISABLED);
+    WriteFile("[Crane]\r\nBayCount=10\r\nLevelCount=5\r\n");
+    crane.ExchangeProfileDefaults(0);
+    ASSERT_EQ(crane.GetCellCount(), 2 * 10 * 5);
+    EXPECT_EQ(crane.GetCellFlags(2, 3, 4), CRANE_CELL_DISABLED);
+    EXPECT_EQ(crane.CountCellsInRange(0, 0, 0, 0), 2 * 10 * 5 - 1);
+}
+
 // The property pages' list: the element's standard set without its own size, speed and bar
 // code, the crane's dimension groups after "Dimention", its colours and arm speeds after Color3,
 // its forms after Form, then the rack counts, the pallets' and the racks' visibility.
