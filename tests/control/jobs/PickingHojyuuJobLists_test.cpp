@@ -227,6 +227,41 @@ TEST(CGLPickingHojyuuJM, AreaF4ExpandsByLocationThenByContainer)
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "", f.job));
 }
 
+// F4 takes the located records group by group, the groups in order of first appearance or, with
+// the rows sorted, by their first record's sort column; each record's lines read its own row.
+TEST(CGLPickingHojyuuJM, AreaF4LocationGroupsFollowTheSortColumnWhenRowsAreSorted)
+{
+    struct
+    {
+        int bSort;
+        std::vector<std::string> lines;
+    } const aCases[] = {
+        {0,
+         {"SET_VALUE,@_BFRecordDataX_2,C1", "SET_VALUE,@_BFRecordDataX_3,C3",
+          "SET_VALUE,@_BFRecordDataX_4,C2"}},
+        {1,
+         {"SET_VALUE,@_BFRecordDataX_2,C2", "SET_VALUE,@_BFRecordDataX_3,C1",
+          "SET_VALUE,@_BFRecordDataX_4,C3"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bSort);
+        SFixture f;
+        f.m->RefreshSystemVariables(f.w);
+        f.m->SetBatchKind("F4");
+        SetJobData(*f.m,
+                   {Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}}),
+                    Record({{0, "C2"}, {3, "01-01-01-01"}, {4, "K1"}, {16, "1"}}),
+                    Record({{0, "C3"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}})},
+                   4);
+        f.m->GetSection(1) = {"GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataX"};
+        f.m->SetSortRows(c.bSort);
+        f.job.m_strTag = "K1";
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+        EXPECT_EQ(ListOne(*f.m), c.lines);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, AStationCartTakesTheRowsOfItsSlots)
 {
     SFixture f;
