@@ -2,8 +2,12 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Text.h"
+#include "tests/support/OpenedModel.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +80,60 @@ TEST(CGLPickingHojyuuJM, AreaF1TakesPendingKeysInOrderAndAnswersFalseWithoutOne)
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "K9", f.job));
     EXPECT_TRUE(f.m->BuildPickingJobText(f.w, "K2", f.job));
     EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K1"});
+}
+
+// The keys an F1 or F3 job file leaves to hand out stay with a model saved between two jobs: the
+// model opened again takes the next key (F1) or refuses the key already used (F3) as the unsaved
+// one does.
+TEST(CGLPickingHojyuuJM, KeysLeftToHandOutRunOnInAModelSavedBetweenTwoJobs)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "unsaved");
+        SFixture f;
+        const std::string strFile = (std::filesystem::temp_directory_path() /
+                                     ("qoremu_ph_keys_" + std::to_string(::getpid()) + ".csv"))
+                                        .string();
+        {
+            std::ofstream file(strFile, std::ios::binary);
+            for (const char* pszKey : {"K1", "K2"})
+            {
+                std::vector<std::string> row(28, "-");
+                row[0] = std::string("C") + pszKey;
+                row[3] = "01-01-01-01";
+                row[4] = pszKey;
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    file << (i == 0 ? "" : ",") << row[i];
+                file << "\n";
+            }
+        }
+        ASSERT_EQ(f.m->StartBatch("7", strFile, "F1", ""), 1);
+        std::filesystem::remove(strFile);
+        ASSERT_EQ(f.m->GetPendingJobKeys(), (std::vector<std::string>{"K1", "K2"}));
+        f.m->GetAreaKeys() = {"A1", "A2"};
+        NumberSections(*f.m, 4);
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+        ListOne(*f.m).clear();
+        f.m->SetBatchKind("F3");
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "A1", f.job));
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(f.doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pM = dynamic_cast<CGLPickingHojyuuJM*>(pRun->FindElementByName("PH"));
+        auto* pW = pRun->FindElementByName("W1");
+        ASSERT_NE(pM, nullptr);
+        ASSERT_NE(pW, nullptr);
+        EXPECT_FALSE(pM->BuildPickingJobText(pW, "A1", f.job)) << "used before the save";
+        EXPECT_TRUE(pM->BuildPickingJobText(pW, "A2", f.job));
+        pM->SetBatchKind("F1");
+        ListOne(*pM).clear();
+        ASSERT_TRUE(pM->BuildPickingJobText(pW, "", f.job));
+        EXPECT_EQ(ListOne(*pM), (std::vector<std::string>{"WAIT,0", "WAIT,1", "WAIT,2", "WAIT,3"}))
+            << "K2's one record";
+        EXPECT_FALSE(pM->BuildPickingJobText(pW, "", f.job));
+    }
 }
 
 // Continuous jobs are built into one list record by record: the load each record names gives
