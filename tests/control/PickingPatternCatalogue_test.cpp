@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,14 +61,20 @@ TEST(CGLPickingPatternCatalogue, TheFirstCatalogueInElementOrderHoldingTheNameWi
         const char* pszName;
         int nFound, nFirstColumn;
     } aCases[] = {{"A", 1, 4}, {"B", 1, 9}, {"a", 0, -1}, {"C", 0, -1}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.pszName);
-        CPickingPatternInfo out;
-        out.m_nColumnPos[0] = -1;
-        EXPECT_EQ(FindPickingPattern(&doc, c.pszName, out), c.nFound);
-        EXPECT_EQ(out.m_nColumnPos[0], c.nFirstColumn);
-    }
+    // The same in the model saved and opened again.
+    RegisterAllClasses();
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message() << (pDoc == &doc ? "model " : "opened ") << c.pszName);
+            CPickingPatternInfo out;
+            out.m_nColumnPos[0] = -1;
+            EXPECT_EQ(FindPickingPattern(pDoc, c.pszName, out), c.nFound);
+            EXPECT_EQ(out.m_nColumnPos[0], c.nFirstColumn);
+        }
     // A batch start finds the same pattern and builds its column map from it.
     std::unique_ptr<CPickingPatternInfo> pSlot;
     CPickingPatternInfo::ColumnTable columns{};

@@ -224,7 +224,10 @@ TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
     pManager->GetWorkerStyleBlock().fPickUpTime = 7.0f;
     pManager->GetWorkerStyleBlock().fSpeed = 2.0f;
     job.Add<CGLBox>("BOX1");
-    EXPECT_FALSE(job.RunAll({"SET_WORKER_STYLE, BOX1"}));
+    // A device that is no job manager fails the command.
+    for (const char* pszLine :
+         {"SET_WORKER_STYLE, BOX1", "SET_WORKER_PROPERTY, BOX1", "SET_WORKER_PROPATY, BOX1"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
     EXPECT_FALSE(job.RunAll({"CHECK_SAME_WORKER_STYLE, @none, @a, @b"}));
 
     ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
@@ -259,10 +262,12 @@ TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
     pZone->m_fValue = 0.5f;
     pManager->GetWorkerParamList().push_back(pZone);
     pManager->SetWorkerParamOption(2);
+    pManager->SetWorkerNameTemplate("W_1");
     ASSERT_TRUE(job.RunAll({"SET_WORKER_PROPERTY, JM1"}));
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 7.0f);
     EXPECT_FLOAT_EQ(job.worker.GetSpeed(), 2.0f);
     EXPECT_EQ(job.worker.GetName(), "ILM_1") << "a running worker keeps its name";
+    EXPECT_EQ(pManager->GetWorkerNameTemplate(), "W_1");
     EXPECT_EQ(job.worker.GetRunningTurn(), 0);
     EXPECT_EQ(job.worker.GetWalkMode(), 1) << "the walk stops to turn";
     EXPECT_EQ(job.worker.GetUsePenaltyTime(), 1);

@@ -299,6 +299,92 @@ TEST(CGLBypassPickingJM, TheAreaPatternsWriteTheirLinesExactly)
     EXPECT_TRUE(BypassListOne(*p).empty());
 }
 
+// Areas D7, D8 and D9 on one sub-list whose rows come in falling location order: with the rows
+// sorted they are picked in rising order; every line stands as written. No rows, no lines, in
+// any pattern and tour.
+TEST(CGLBypassPickingJM, TheD7D8AndD9PatternsWriteTheirLinesExactlyInLocationOrder)
+{
+    const std::string kStart = "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT";
+    struct
+    {
+        const char* pszKind;
+        std::vector<std::string> lines; // "$" stands for the kind's two characters
+    } const aCases[] = {
+        {"D7",
+         {"SET_LOG_AT_START_AND_ARRIVED,1,GOTO_ORICON,2,GET_ORICON_ID",
+          "LOAD_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,@@BarCode,@@Null,20.000000,"
+          "@@Null,@@Null",
+          kStart, "PICKUP_LOCATION_WITH_TIME_LOG,STOCK$,01-05-01,1,@@Null,6.000000, @@Null, @@Null",
+          kStart, "PICKUP_LOCATION_WITH_TIME_LOG,STOCK$,02-01-01,1,@@Null,4.000000, @@Null, @@Null",
+          "WAIT,3.000000,6, PIKUP_ORICON", "DELIVER_EMPTY_LOCATION,@@TargetDeviceName1,00-00-00",
+          "REQUEST_NEXT_JOB , @@ThisDeviceName"}},
+        {"D8",
+         {"WAIT,23.000000, 2, GET_ORICON_ID, P9", kStart,
+          "PICKUP_LOCATION_WITH_TIME_LOG,STOCK$,01-05-01,1,@@Null,6.000000, @@Null, @@Null", kStart,
+          "PICKUP_LOCATION_WITH_TIME_LOG,STOCK$,02-01-01,1,@@Null,4.000000, @@Null, @@Null",
+          "WAIT,3.000000,6,PIKUP_ORICON",
+          "DELIVER_AND_LOAD_CONTENTS_OF_PALLET,@@TargetDeviceName1,00-00-00-00",
+          "REQUEST_NEXT_JOB , @@ThisDeviceName"}},
+        {"D9",
+         {"SET_LOG_AT_START_AND_ARRIVED,1,LOAD_FROM_CONVEYER,2,GET_ID",
+          "LOAD_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,@@BarCode,@@Null,20.000000,"
+          "@@Null,@@Null",
+          kStart, "PICKUP_LOCATION_WITH_LABELING,STOCK$,01-05-01,1,@@Null,6.000000, @@Null, @@Null",
+          kStart, "PICKUP_LOCATION_WITH_LABELING,STOCK$,02-01-01,1,@@Null,4.000000, @@Null, @@Null",
+          "WAIT,3.000000,6,PIKUP_ORICON", "SET_LOG_AT_START_AND_ARRIVED,7,UNLOAD,8-1,UNLOAD",
+          "UNLOAD_SP_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,4.000000,8-2,UNLOAD",
+          "REQUEST_NEXT_JOB , @@ThisDeviceName"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKind);
+        const std::string strKind = c.pszKind;
+        CQoremuDoc doc;
+        auto* p = AddBypass(doc);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        pWorker->SetPickTime(3.0f);
+        pWorker->SetDeliverTime(4.0f);
+        p->SetJobArea(strKind);
+        p->SetBatchKind(strKind);
+        AddPick(*p, "P9", strKind + "02-01-01", "S1", "12.5", "4", "1");
+        AddPick(*p, "P9", strKind + "01-05-01", "S1", "7.5", "6", "2");
+        CGLBypassPickingJM::CRowList rows;
+        ASSERT_TRUE(p->GetJobRows(rows, "P9"));
+        std::vector<std::string> expected;
+        for (std::string s : c.lines)
+        {
+            if (const std::size_t n = s.find('$'); n != std::string::npos)
+                s.replace(n, 1, strKind);
+            expected.push_back(s);
+        }
+        p->SetSortRows(1);
+        p->BuildAreaJobText(pWorker, rows, "P9");
+        EXPECT_EQ(BypassListOne(*p), expected);
+        // Unsorted, the rows keep the order they came in.
+        p->GetCommandList(1)->clear();
+        p->SetSortRows(0);
+        p->BuildAreaJobText(pWorker, rows, "P9");
+        const auto unsorted = BypassListOne(*p);
+        ASSERT_EQ(unsorted.size(), expected.size());
+        const std::size_t nFirstPick = strKind == "D8" ? 2 : 3;
+        EXPECT_NE(unsorted[nFirstPick].find(",02-01-01,"), std::string::npos)
+            << unsorted[nFirstPick];
+
+        p->GetCommandList(1)->clear();
+        p->BuildAreaJobText(pWorker, {}, "P9");
+        EXPECT_TRUE(BypassListOne(*p).empty());
+    }
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    for (const char* pszKind : {"D5", "D6"})
+    {
+        p->SetBatchKind(pszKind);
+        p->BuildOriconJobText(pWorker, {}, {"N1"}, CJobInfo());
+        EXPECT_TRUE(BypassListOne(*p).empty()) << pszKind;
+    }
+}
+
 TEST(CGLBypassPickingJM, ToursWriteEachListAndQuoteDataThatHoldsSeparators)
 {
     CQoremuDoc doc;

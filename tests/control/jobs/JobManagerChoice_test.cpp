@@ -919,6 +919,105 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     }
 }
 
+// The name of a worker the manager makes: the first free name its template counts to, the
+// template left at the number after it; a template without a number after its last "_" leaves the
+// name the document gave.
+TEST(CGLJobManagerWorkers, AMadeWorkerIsNamedByTheTemplateOrKeepsTheDocumentsName)
+{
+    struct
+    {
+        const char* pszTemplate;
+        const char* pszTaken; // an element of the document already named so
+        const char* pszName;  // empty: the document's "INSTRUCTION_LIST_MAN_" name
+        const char* pszTemplateAfter;
+    } const aCases[] = {
+        {"A_9", "", "A_9", "A_10"}, {"W_008", "W_008", "W_009", "W_010"},
+        {"W_", "", "", "W_"},       {"W", "", "", "W"},
+        {"", "", "", ""},           {"X_Y_x7", "", "X_Y_07", "X_Y_08"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszTemplate);
+        CQoremuDoc doc;
+        if (*c.pszTaken != '\0')
+            AddNamedElement<CGLElement>(doc, c.pszTaken);
+        CGLJobManager* pGen = AddManager(doc, "GEN");
+        pGen->SetManAutoGen(1);
+        pGen->SetWorkerNameTemplate(c.pszTemplate);
+        pGen->GetCommandList(1)->push_back("WAIT,1");
+        pGen->RequestJob(MakeJob("R", "L"), false);
+        pGen->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pGen->GetBusyWorkers().size(), 1u);
+        const std::string strName = pGen->GetBusyWorkers()[0]->GetName();
+        if (*c.pszName != '\0')
+            EXPECT_EQ(strName, c.pszName);
+        else
+        {
+            EXPECT_EQ(strName.rfind("INSTRUCTION_LIST_MAN_", 0), 0u) << strName;
+            EXPECT_EQ(strName.size(), std::string("INSTRUCTION_LIST_MAN_").size() + 5) << strName;
+        }
+        EXPECT_EQ(doc.FindElementByName(strName), pGen->GetBusyWorkers()[0]);
+        EXPECT_EQ(pGen->GetWorkerNameTemplate(), c.pszTemplateAfter);
+    }
+}
+
+// A worker sent home with the leave mark waits there while a manager its home helps has a ready
+// job; once none has, the home's next step hands it back with command list 3 and clears the
+// mark, also in a model saved while it waited.
+TEST(CGLJobManagerWorkers, AWorkerSentHomeWaitsWhileAHelpedManagerHasAJobThenIsHandedBack)
+{
+    RegisterAllClasses();
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        CQoremuDoc doc;
+        CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+        AddNamedConnectionPair("HelpConnect", pHome, pHelped);
+        pNeedy->GetCommandList(1)->push_back("WAIT,1");
+        pHome->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        pHelped->GetCommandList(1)->push_back("WAIT,2");
+        CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+        for (CGLJobManager* p : {pNeedy, pHome, pHelped})
+            p->ResetForRun();
+        pNeedy->RequestJob(MakeJob("R", "N"), false);
+        pNeedy->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pNeedy->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        pW->GetPendingLines().clear();
+        pHelped->RequestJob(MakeJob("R", "H"), false);
+        pNeedy->RequestNextJob(pW);
+        ASSERT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+        ASSERT_NE(pW->GetFlagWord(0) & CGLJobManager::WAITING_FOR_WORK_MARK, 0u);
+        pHome->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+        EXPECT_TRUE(LinesOf(*pW).empty());
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunHome = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("HOME"));
+        auto* pRunHelped = dynamic_cast<CGLJobManager*>(pRun->FindElementByName("HELPED"));
+        auto* pRunW = dynamic_cast<CGLInstructionListMan*>(pRun->FindElementByName("W"));
+        ASSERT_NE(pRunHome, nullptr);
+        ASSERT_NE(pRunHelped, nullptr);
+        ASSERT_NE(pRunW, nullptr);
+        pRunHome->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pRunHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pRunW})
+            << "the helped manager's job still waits";
+        // A worker of the helped manager reports home and takes its job.
+        CGLInstructionListMan* pHW = AddWorker(*pRun, pRunHelped, "HW");
+        pRunHelped->ReportReturnHome(pHW);
+        ASSERT_EQ(pRunHelped->GetBusyWorkers(), CGLJobManager::CWorkerList{pHW});
+        pRunHome->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(pRunHome->GetWaitingWorkers().empty());
+        EXPECT_EQ(LinesOf(*pRunW), std::vector<std::string>{"RETURN_HOME_POS"});
+        EXPECT_EQ(pRunW->GetFlagWord(0) & CGLJobManager::WAITING_FOR_WORK_MARK, 0u);
+    }
+}
+
 // A worker the manager makes in a run takes the manager's placed-device flag, whichever value
 // the manager's stored record gave it.
 // The next employee code: the manager's code counted on past the codes its workers already

@@ -2,8 +2,12 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PickingCart.h"
 #include "platform/Text.h"
+#include "tests/support/OpenedModel.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -76,6 +80,60 @@ TEST(CGLPickingHojyuuJM, AreaF1TakesPendingKeysInOrderAndAnswersFalseWithoutOne)
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "K9", f.job));
     EXPECT_TRUE(f.m->BuildPickingJobText(f.w, "K2", f.job));
     EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K1"});
+}
+
+// The keys an F1 or F3 job file leaves to hand out stay with a model saved between two jobs: the
+// model opened again takes the next key (F1) or refuses the key already used (F3) as the unsaved
+// one does.
+TEST(CGLPickingHojyuuJM, KeysLeftToHandOutRunOnInAModelSavedBetweenTwoJobs)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "unsaved");
+        SFixture f;
+        const std::string strFile = (std::filesystem::temp_directory_path() /
+                                     ("qoremu_ph_keys_" + std::to_string(::getpid()) + ".csv"))
+                                        .string();
+        {
+            std::ofstream file(strFile, std::ios::binary);
+            for (const char* pszKey : {"K1", "K2"})
+            {
+                std::vector<std::string> row(28, "-");
+                row[0] = std::string("C") + pszKey;
+                row[3] = "01-01-01-01";
+                row[4] = pszKey;
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    file << (i == 0 ? "" : ",") << row[i];
+                file << "\n";
+            }
+        }
+        ASSERT_EQ(f.m->StartBatch("7", strFile, "F1", ""), 1);
+        std::filesystem::remove(strFile);
+        ASSERT_EQ(f.m->GetPendingJobKeys(), (std::vector<std::string>{"K1", "K2"}));
+        f.m->GetAreaKeys() = {"A1", "A2"};
+        NumberSections(*f.m, 4);
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+        ListOne(*f.m).clear();
+        f.m->SetBatchKind("F3");
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "A1", f.job));
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(f.doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pM = dynamic_cast<CGLPickingHojyuuJM*>(pRun->FindElementByName("PH"));
+        auto* pW = pRun->FindElementByName("W1");
+        ASSERT_NE(pM, nullptr);
+        ASSERT_NE(pW, nullptr);
+        EXPECT_FALSE(pM->BuildPickingJobText(pW, "A1", f.job)) << "used before the save";
+        EXPECT_TRUE(pM->BuildPickingJobText(pW, "A2", f.job));
+        pM->SetBatchKind("F1");
+        ListOne(*pM).clear();
+        ASSERT_TRUE(pM->BuildPickingJobText(pW, "", f.job));
+        EXPECT_EQ(ListOne(*pM), (std::vector<std::string>{"WAIT,0", "WAIT,1", "WAIT,2", "WAIT,3"}))
+            << "K2's one record";
+        EXPECT_FALSE(pM->BuildPickingJobText(pW, "", f.job));
+    }
 }
 
 // Continuous jobs are built into one list record by record: the load each record names gives
@@ -225,6 +283,41 @@ TEST(CGLPickingHojyuuJM, AreaF4ExpandsByLocationThenByContainer)
     // A job key without rows builds nothing.
     f.job.m_strTag = "K9";
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "", f.job));
+}
+
+// F4 takes the located records group by group, the groups in order of first appearance or, with
+// the rows sorted, by their first record's sort column; each record's lines read its own row.
+TEST(CGLPickingHojyuuJM, AreaF4LocationGroupsFollowTheSortColumnWhenRowsAreSorted)
+{
+    struct
+    {
+        int bSort;
+        std::vector<std::string> lines;
+    } const aCases[] = {
+        {0,
+         {"SET_VALUE,@_BFRecordDataX_2,C1", "SET_VALUE,@_BFRecordDataX_3,C3",
+          "SET_VALUE,@_BFRecordDataX_4,C2"}},
+        {1,
+         {"SET_VALUE,@_BFRecordDataX_2,C2", "SET_VALUE,@_BFRecordDataX_3,C1",
+          "SET_VALUE,@_BFRecordDataX_4,C3"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bSort);
+        SFixture f;
+        f.m->RefreshSystemVariables(f.w);
+        f.m->SetBatchKind("F4");
+        SetJobData(*f.m,
+                   {Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}}),
+                    Record({{0, "C2"}, {3, "01-01-01-01"}, {4, "K1"}, {16, "1"}}),
+                    Record({{0, "C3"}, {3, "01-01-01-02"}, {4, "K1"}, {16, "2"}})},
+                   4);
+        f.m->GetSection(1) = {"GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataX"};
+        f.m->SetSortRows(c.bSort);
+        f.job.m_strTag = "K1";
+        ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+        EXPECT_EQ(ListOne(*f.m), c.lines);
+    }
 }
 
 TEST(CGLPickingHojyuuJM, AStationCartTakesTheRowsOfItsSlots)
