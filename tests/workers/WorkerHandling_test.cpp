@@ -1065,6 +1065,77 @@ TEST(WorkerPickup, TimedPickupLogsItsBarcodeFieldAndTimedLoadOnlyTheDevice)
         EXPECT_EQ(w.GetStatusText(37), c.pszLog);
     }
 }
+
+// Each timed pick logs the device and then the barcodes its row keeps: the container alone for
+// the one-barcode contents picks, item and container for the two-barcode forms, an empty
+// container field for the rows that keep none, two empty fields at a lifter. The rows that take
+// their result variables keep the names written on the line, not the values.
+TEST(WorkerPickup, EveryTimedPickLogsTheBarcodesItsRowKeeps)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszLog;
+    };
+    const SCase cases[] = {
+        {"PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2, 7, MES", "7,MES,JM,A,B1"},
+        {"PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2, 7, MES", "7,MES,JM,A,B1"},
+        {"PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES", "7,MES,JM,A,C7,P1"},
+        {"LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES", "7,MES,JM,A,C7,P1"},
+        {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES",
+         "7,MES,JM,A,C7,P1"},
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG, A, F1, C1, T1, @taken, , 2, 7, "
+         "MES",
+         "7,MES,JM,A,C1,F1"},
+        {"PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG, A, W1, P, 1, 0, 0, , 2, 7, MES",
+         "7,MES,JM,A,W1,"},
+        {"PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG, A, BARA, F1, D, DP, P, 0, 1, 0, 0, , @po, @pb, "
+         "@ri, 2, 7, MES",
+         "7,MES,JM,A,DP,"},
+        {"PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG, A, 0, F1, 0, D1, T, 2, 7, MES",
+         "7,MES,JM,A,F1,"},
+        {"KOWAKE_WITH_TIME_LOG, A, EACH, 0, @picks, 0.6, 0.4, 0.3, TRUE, @back, D1, K9, REST, "
+         "@left, 2, 7, MES",
+         "7,MES,JM,A,K9,"},
+        {"PICKUP_FROM_LIFTER_WITH_TIME_LOG, LIFT, 1F, 2, 7, MES", "7,MES,JM,LIFT,,"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(4.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        e.Queue({c.pszLine});
+        ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_TRUE(w.IsWorkTimerKind(1));
+        EXPECT_EQ(w.GetStatusText(37), c.pszLog);
+        const std::string_view line(c.pszLine);
+        if (line.starts_with("PICKUP_ONE_CONTENTS"))
+        {
+            EXPECT_EQ(w.GetStatusText(54), "T1");
+            EXPECT_EQ(w.GetStatusText(55), "@taken");
+        }
+        if (line.starts_with("PICKUP_BY_SYOUHIN_CODE"))
+        {
+            EXPECT_EQ((Texts{w.GetStatusText(58), w.GetStatusText(9), w.GetStatusText(59)}),
+                      (Texts{"@po", "@pb", "@ri"}));
+        }
+        if (line.starts_with("KOWAKE"))
+        {
+            EXPECT_EQ((Texts{w.GetStatusText(6), w.GetStatusText(13), w.GetStatusText(14),
+                             w.GetStatusText(12), w.GetStatusText(51)}),
+                      (Texts{"@picks", "@back", "@left", "REST", "D1"}));
+            EXPECT_NE(w.GetWorkFlags() & 8u, 0u) << "ReturnFlag TRUE";
+        }
+    }
+}
+
 TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
 {
     // Both levels 0: the load Barcode moves from the device to the worker.
@@ -1122,6 +1193,40 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
         e.Queue({"DELIVER_BY_CASE_DESTINATION, IO, P1, 0, 0"});
         e.Step();
         EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nTurnTo < 0 ? "OUTPOS" : "INPOS");
+    }
+}
+
+// From child level 1 the pallet of loose goods of the line's barcode on the device gives a
+// carton with BaraCount pieces of the product, which joins the worker's carried loads; the
+// pallet keeps the rest. A model saved while the worker walks there does the same once reopened.
+TEST(WorkerPickup, AProductCodePickFromAPalletOfLooseGoodsTakesTheCountAskedFor)
+{
+    for (const bool bSaved : {false, true})
+    {
+        SCOPED_TRACE(bSaved ? "saved on the way" : "unsaved");
+        SHandling e;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("PB1");
+        SHandling::Put(pA, pPallet);
+        ASSERT_EQ(pPallet->AddBox(e.Carton("PIECES", "C1", 10)), 1);
+        e.Queue({"PICKUP_CONTENTS_BY_SYOUHIN_CODE, A, PB1, P, 3, 1, 0"});
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        CQoremuDoc again;
+        W* pWorker = bSaved ? SaveAndReopen(e, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE);
+        ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList()[0]);
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->CountProduct("P", ""), 3);
+        auto* pLeft = dynamic_cast<CGLPalletOfBara*>(
+            (bSaved ? static_cast<CQoremuDoc&>(again) : e.doc).FindElementByName("PALLET"));
+        ASSERT_NE(pLeft, nullptr);
+        EXPECT_EQ(pLeft->CountProduct("P", ""), 7);
     }
 }
 
