@@ -1656,6 +1656,36 @@ TEST(WorkerDelivery, ANegativeTimeOfATimedLineTakesNoTimeAndGivesNoneAway)
     }
 }
 
+// The walking figures (Forms 0, 20 and 21) spend no handling time: their timed delivery takes
+// as long as the one with a Time of 0. Another form spends the line's 3 s at the device.
+TEST(WorkerDelivery, TheWalkingFiguresSpendNoHandlingTime)
+{
+    for (const int nForm : {0, 20, 21, 1})
+    {
+        SCOPED_TRACE(nForm);
+        int anSteps[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            SHandling e;
+            W& w = *e.pWorker;
+            w.SetForm(nForm);
+            w.ResetForRun();
+            CSinkDevice* pB = e.Sink("B", 2.0f);
+            w.GiveLoad(e.Box("HELD", "H"), 1);
+            e.Queue({k == 0 ? "DELIVER_WITH_TIME_LOG,B,FALSE,0,8,M"
+                            : "DELIVER_WITH_TIME_LOG,B,FALSE,3,8,M"});
+            while (!e.Idle() && anSteps[k] < 300)
+            {
+                e.Step();
+                ++anSteps[k];
+            }
+            ASSERT_TRUE(e.Idle());
+            EXPECT_EQ(pB->m_Received, Texts{"H"});
+        }
+        EXPECT_EQ(anSteps[1] - anSteps[0], nForm == 1 ? 30 : 0);
+    }
+}
+
 // A delivery's 2 s are spent before the load goes onto the device; counted as pickup handling
 // (SET_LOG_TYPE, PICKUP) they are spent after it, and the line takes as long either way.
 TEST(WorkerDelivery, ALogTypeOfPickupMovesTheTimeOfADeliveryAfterTheWork)
