@@ -283,6 +283,56 @@ TEST(WorkerPickup, PickupWaitsForTheDeviceThenFinishesWhenTheLoadArrives)
     EXPECT_EQ(w.GetWorkList()[0], pBox);
 }
 
+// PICKUP_FROM_PALLET waits where it is while another element follows the pallet; a model saved
+// then waits on once reopened, stands behind the pallet as soon as it is free and ends the line
+// once Count loads (2) have come over, as the unsaved one does.
+TEST(WorkerPickup, APickFromAPalletSavedWhileWaitingToStandBehindItGoesOnOnceReopened)
+{
+    for (const bool bSaved : {false, true})
+    {
+        SCOPED_TRACE(bSaved ? "saved while waiting" : "unsaved");
+        SHandling e;
+        CGLConveyer* pBelt = e.Conveyor("BELT", 2.0f);
+        pBelt->SetNextDevice(e.Conveyor("OTHER", 9.0f));
+        e.pWorker->GiveLoad(e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "CASE", 70, &e.doc, nullptr)), 1);
+        e.Queue({"PICKUP_FROM_PALLET, BELT, 2"});
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_PREPARE);
+        CQoremuDoc again;
+        W* pWorker = bSaved ? SaveAndReopen(e, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        CQoremuDoc& doc = bSaved ? again : e.doc;
+        auto* pPallet = dynamic_cast<CGLConveyer*>(doc.FindElementByName("BELT"));
+        ASSERT_NE(pPallet, nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_PREPARE) << "the pallet is not free yet";
+        pPallet->SetNextDevice(nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pPallet->GetNextDevice(), pWorker);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_WALK);
+        for (const char* pszName : {"L1", "L2"})
+        {
+            auto* pLoad =
+                new CGLBox(0, 0, 0, pszName, pszName, 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pLoad->SetDocument(&doc);
+            doc.AddElement(pLoad, true);
+            EXPECT_NE(pWorker->GetState(), W::ILM_STATE_LEAVE) << pszName;
+            ASSERT_EQ(pWorker->AddBox(pLoad), 1) << pszName; // the pallet's hand-over
+        }
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_LEAVE) << "two loads came over";
+        for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE);
+        CGLElement* pCase = pWorker->GetHeldLoad();
+        ASSERT_NE(pCase, nullptr);
+        Texts received;
+        for (CGLElement* p : pCase->GetWorkList())
+            received.push_back(p->GetName());
+        EXPECT_EQ(received, (Texts{"L1", "L2"}));
+    }
+}
+
 TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
 {
     struct SCase
