@@ -1930,6 +1930,9 @@ TEST(WorkerDelivery, LinesMissingWhatTheyNeedFailAtTheStart)
         {"DELIVER_CONTENTS_BY_BARCODE, B, , 0, X", true, true, false},
         {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", false, true, false}, // nothing carried
         {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", true, true, false},  // no such box
+        {"RIDE_ON, B", true, true, false},
+        {"RIDE_ON, B", false, false, false},
+        {"REPORT_RETURN_HOME_POS, ", false, true, false},
     };
     for (const SCase& c : cases)
     {
