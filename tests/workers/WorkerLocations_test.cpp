@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -3309,6 +3310,48 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
+    }
+}
+
+// A line timed before the work (the terminal's) traces its log line when that time ends, so 2 s
+// of Time trace it 20 sub-steps later than Time 0; a line timed after the work (the stock picks)
+// traces it as that time starts, in the same sub-step either way.
+TEST(WorkerStockCommands, TimeLogLinesAreTracedAtTheEndOfTimeBeforeTheWorkAndTheStartOfTimeAfter)
+{
+    struct SCase
+    {
+        const char* pszLine; // %s: the Time
+        int nLater;          // sub-steps later with Time 2 than with Time 0
+    };
+    for (const SCase& c : {
+             SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, %s, 8, RESET", 20},
+             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, %s, 8, RAISE", 20},
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , %s, 9, PICK", 0},
+             SCase{"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK01, 02-03-04, P, %s, 7, REP", 0},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        int anTraced[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            SCells e;
+            e.pStock->SetRackLevelCount(4);
+            AddRackToStock(e.pStock);
+            auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+            e.doc.AddElement(pTerminal, true);
+            CLoggingWorker* pWorker = UseLoggingWorker(e);
+            char szLine[96];
+            std::snprintf(szLine, sizeof szLine, c.pszLine, k == 0 ? "0" : "2");
+            e.Queue({szLine});
+            while (pWorker->m_Traces.empty() && anTraced[k] < 400)
+            {
+                e.Step();
+                ++anTraced[k];
+            }
+            ASSERT_EQ(pWorker->m_Traces.size(), 1u);
+            ASSERT_TRUE(e.RunToIdle());
+        }
+        EXPECT_EQ(anTraced[1] - anTraced[0], c.nLater);
     }
 }
 
