@@ -181,6 +181,12 @@ std::vector<CJobInfo*> CGLInstructionListMan::JobsToWrite() const
 void CGLInstructionListMan::AfterLoad()
 {
     CGLElement::AfterLoad();
+    // The record keeps no active flag: a worker read back among the loads of the carrier it
+    // boarded is carried on by it, or it would walk its next lines from the carrier's list.
+    if (CGLElement* pCarrier = GetParentDevice())
+        for (const CElementList* pList : {&pCarrier->GetWorkList(), &pCarrier->GetWorkList2()})
+            if (std::find(pList->begin(), pList->end(), this) != pList->end())
+                m_bStepping = false;
     ResolveStockRouteNames();
     if (m_pDocument == nullptr)
         return;
@@ -739,9 +745,10 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
     for (const float f : m_aFloatSettings)
         CheckFinite({f});
     // Its manager holds its jobs for it again once the whole model is read, its home manager
-    // gives it its zone speeds again, and the elements of a stock-aisle route under way are
-    // found again by their names.
-    if (!m_Jobs.empty() || !m_RouteNamesRead.empty() || !GetWorkerLinkName().empty())
+    // gives it its zone speeds again, the elements of a stock-aisle route under way are found
+    // again by their names, and a worker with a parent learns whether it rides that carrier.
+    if (!m_Jobs.empty() || !m_RouteNamesRead.empty() || !GetWorkerLinkName().empty() ||
+        GetParentDevice() != nullptr)
         if (CElementRegistryServices* pRegistry = RegistryOf(this))
             pRegistry->AddPostLoadFixup(this);
     // The engine's kinds and arrival handler of the command read back, as when its line

@@ -15,6 +15,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
@@ -1683,6 +1684,68 @@ TEST(WorkerCommands, ARiderStepsOffAtTheConveyorsEndAndWalksOn)
     EXPECT_TRUE(pWorker->GetPendingLines().empty());
     EXPECT_NEAR(pWorker->GetPositionX(), 5.0f, 0.05f) << "the next line walks it on";
     EXPECT_NEAR(pWorker->GetPositionY(), 6.0f, 0.05f);
+}
+
+// A model saved while the worker rides the conveyor goes on as the unsaved one: the reopened
+// worker is still carried (its next line waits), steps off at the conveyor's output point and
+// then walks on.
+TEST(WorkerCommands, ARiderSavedOnTheConveyorRidesOnOnceReopened)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    doc.SetBatchRun(1);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    auto* pBelt = new CGLConveyer(5.0f, 0.0f, 0.0f, "BELT", 1, &doc);
+    doc.AddNewElement(pBelt);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 2, &doc);
+    doc.AddNewElement(pWorker);
+    pWorker->SetTurnTime(0.0f);
+    doc.StartSimulation();
+    for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
+    {
+        std::string strKeyword;
+        Texts args;
+        ASSERT_TRUE(SplitCommandAndArgs(psz, ",", strKeyword, args));
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+    }
+    for (int i = 0; i < 2000 && pWorker->GetParentDevice() != pBelt; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pWorker->GetParentDevice(), pBelt) << "the worker boards the conveyor";
+    doc.SimulationStep();
+    ASSERT_FALSE(pWorker->IsStepping());
+
+    CArchive out;
+    doc.WriteModel(out);
+    CArchive in(out.GetBuffer());
+    CQoremuDoc again;
+    again.SetBatchRun(1);
+    again.SetFixedStepMode(true);
+    again.SetFixedStep(0.1);
+    ASSERT_TRUE(again.ReadModel(in));
+    auto* pBelt2 = dynamic_cast<CGLConveyer*>(again.FindElementByName("BELT"));
+    auto* pWorker2 = dynamic_cast<CGLInstructionListMan*>(again.FindElementByName("MAN"));
+    ASSERT_TRUE(pBelt2 != nullptr && pWorker2 != nullptr);
+    EXPECT_EQ(pWorker2->GetParentDevice(), pBelt2);
+    EXPECT_FALSE(pWorker2->IsStepping()) << "still carried, not stepping itself";
+    again.StartSimulation();
+    again.SimulationStep();
+    EXPECT_EQ(pWorker2->GetPendingLines().size(), 1u) << "the next line waits for the ride";
+    for (int i = 0; i < 2000 && !pWorker2->IsStepping(); ++i)
+        again.SimulationStep();
+    ASSERT_TRUE(pWorker2->IsStepping()) << "it steps off at the end";
+    EXPECT_EQ(pWorker2->GetParentDevice(), nullptr);
+    EXPECT_TRUE(pBelt2->GetWorkList().empty());
+    EXPECT_NEAR(pWorker2->GetPositionX(), 5.0f + 0.5f * pBelt2->GetLength(), 1e-3f);
+    for (int i = 0; i < 800 && !(pWorker2->GetPendingLines().empty() &&
+                                 pWorker2->GetState() == W::ILM_STATE_IDLE);
+         ++i)
+        again.SimulationStep();
+    EXPECT_NEAR(pWorker2->GetPositionX(), 5.0f, 0.05f) << "the next line walks it on";
+    EXPECT_NEAR(pWorker2->GetPositionY(), 6.0f, 0.05f);
 }
 
 // An area that belongs to a group lies where the group places it: a worker walking there is in

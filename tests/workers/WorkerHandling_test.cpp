@@ -283,6 +283,56 @@ TEST(WorkerPickup, PickupWaitsForTheDeviceThenFinishesWhenTheLoadArrives)
     EXPECT_EQ(w.GetWorkList()[0], pBox);
 }
 
+// PICKUP_FROM_PALLET waits where it is while another element follows the pallet; a model saved
+// then waits on once reopened, stands behind the pallet as soon as it is free and ends the line
+// once Count loads (2) have come over, as the unsaved one does.
+TEST(WorkerPickup, APickFromAPalletSavedWhileWaitingToStandBehindItGoesOnOnceReopened)
+{
+    for (const bool bSaved : {false, true})
+    {
+        SCOPED_TRACE(bSaved ? "saved while waiting" : "unsaved");
+        SHandling e;
+        CGLConveyer* pBelt = e.Conveyor("BELT", 2.0f);
+        pBelt->SetNextDevice(e.Conveyor("OTHER", 9.0f));
+        e.pWorker->GiveLoad(e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "CASE", 70, &e.doc, nullptr)), 1);
+        e.Queue({"PICKUP_FROM_PALLET, BELT, 2"});
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_PREPARE);
+        CQoremuDoc again;
+        W* pWorker = bSaved ? SaveAndReopen(e, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        CQoremuDoc& doc = bSaved ? again : e.doc;
+        auto* pPallet = dynamic_cast<CGLConveyer*>(doc.FindElementByName("BELT"));
+        ASSERT_NE(pPallet, nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_PREPARE) << "the pallet is not free yet";
+        pPallet->SetNextDevice(nullptr);
+        pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pPallet->GetNextDevice(), pWorker);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_WALK);
+        for (const char* pszName : {"L1", "L2"})
+        {
+            auto* pLoad =
+                new CGLBox(0, 0, 0, pszName, pszName, 0, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            pLoad->SetDocument(&doc);
+            doc.AddElement(pLoad, true);
+            EXPECT_NE(pWorker->GetState(), W::ILM_STATE_LEAVE) << pszName;
+            ASSERT_EQ(pWorker->AddBox(pLoad), 1) << pszName; // the pallet's hand-over
+        }
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_LEAVE) << "two loads came over";
+        for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE);
+        CGLElement* pCase = pWorker->GetHeldLoad();
+        ASSERT_NE(pCase, nullptr);
+        Texts received;
+        for (CGLElement* p : pCase->GetWorkList())
+            received.push_back(p->GetName());
+        EXPECT_EQ(received, (Texts{"L1", "L2"}));
+    }
+}
+
 TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
 {
     struct SCase
@@ -1065,6 +1115,77 @@ TEST(WorkerPickup, TimedPickupLogsItsBarcodeFieldAndTimedLoadOnlyTheDevice)
         EXPECT_EQ(w.GetStatusText(37), c.pszLog);
     }
 }
+
+// Each timed pick logs the device and then the barcodes its row keeps: the container alone for
+// the one-barcode contents picks, item and container for the two-barcode forms, an empty
+// container field for the rows that keep none, two empty fields at a lifter. The rows that take
+// their result variables keep the names written on the line, not the values.
+TEST(WorkerPickup, EveryTimedPickLogsTheBarcodesItsRowKeeps)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszLog;
+    };
+    const SCase cases[] = {
+        {"PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2, 7, MES", "7,MES,JM,A,B1"},
+        {"PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2, 7, MES", "7,MES,JM,A,B1"},
+        {"PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES", "7,MES,JM,A,C7,P1"},
+        {"LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES", "7,MES,JM,A,C7,P1"},
+        {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG, A, C7, P1, , 2, 7, MES",
+         "7,MES,JM,A,C7,P1"},
+        {"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG, A, F1, C1, T1, @taken, , 2, 7, "
+         "MES",
+         "7,MES,JM,A,C1,F1"},
+        {"PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG, A, W1, P, 1, 0, 0, , 2, 7, MES",
+         "7,MES,JM,A,W1,"},
+        {"PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG, A, BARA, F1, D, DP, P, 0, 1, 0, 0, , @po, @pb, "
+         "@ri, 2, 7, MES",
+         "7,MES,JM,A,DP,"},
+        {"PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG, A, 0, F1, 0, D1, T, 2, 7, MES",
+         "7,MES,JM,A,F1,"},
+        {"KOWAKE_WITH_TIME_LOG, A, EACH, 0, @picks, 0.6, 0.4, 0.3, TRUE, @back, D1, K9, REST, "
+         "@left, 2, 7, MES",
+         "7,MES,JM,A,K9,"},
+        {"PICKUP_FROM_LIFTER_WITH_TIME_LOG, LIFT, 1F, 2, 7, MES", "7,MES,JM,LIFT,,"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(4.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        e.Queue({c.pszLine});
+        ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_TRUE(w.IsWorkTimerKind(1));
+        EXPECT_EQ(w.GetStatusText(37), c.pszLog);
+        const std::string_view line(c.pszLine);
+        if (line.starts_with("PICKUP_ONE_CONTENTS"))
+        {
+            EXPECT_EQ(w.GetStatusText(54), "T1");
+            EXPECT_EQ(w.GetStatusText(55), "@taken");
+        }
+        if (line.starts_with("PICKUP_BY_SYOUHIN_CODE"))
+        {
+            EXPECT_EQ((Texts{w.GetStatusText(58), w.GetStatusText(9), w.GetStatusText(59)}),
+                      (Texts{"@po", "@pb", "@ri"}));
+        }
+        if (line.starts_with("KOWAKE"))
+        {
+            EXPECT_EQ((Texts{w.GetStatusText(6), w.GetStatusText(13), w.GetStatusText(14),
+                             w.GetStatusText(12), w.GetStatusText(51)}),
+                      (Texts{"@picks", "@back", "@left", "REST", "D1"}));
+            EXPECT_NE(w.GetWorkFlags() & 8u, 0u) << "ReturnFlag TRUE";
+        }
+    }
+}
+
 TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
 {
     // Both levels 0: the load Barcode moves from the device to the worker.
@@ -1122,6 +1243,40 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
         e.Queue({"DELIVER_BY_CASE_DESTINATION, IO, P1, 0, 0"});
         e.Step();
         EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nTurnTo < 0 ? "OUTPOS" : "INPOS");
+    }
+}
+
+// From child level 1 the pallet of loose goods of the line's barcode on the device gives a
+// carton with BaraCount pieces of the product, which joins the worker's carried loads; the
+// pallet keeps the rest. A model saved while the worker walks there does the same once reopened.
+TEST(WorkerPickup, AProductCodePickFromAPalletOfLooseGoodsTakesTheCountAskedFor)
+{
+    for (const bool bSaved : {false, true})
+    {
+        SCOPED_TRACE(bSaved ? "saved on the way" : "unsaved");
+        SHandling e;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("PB1");
+        SHandling::Put(pA, pPallet);
+        ASSERT_EQ(pPallet->AddBox(e.Carton("PIECES", "C1", 10)), 1);
+        e.Queue({"PICKUP_CONTENTS_BY_SYOUHIN_CODE, A, PB1, P, 3, 1, 0"});
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        CQoremuDoc again;
+        W* pWorker = bSaved ? SaveAndReopen(e, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        for (int i = 0; i < 300 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_IDLE);
+        ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetWorkList()[0]);
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->CountProduct("P", ""), 3);
+        auto* pLeft = dynamic_cast<CGLPalletOfBara*>(
+            (bSaved ? static_cast<CQoremuDoc&>(again) : e.doc).FindElementByName("PALLET"));
+        ASSERT_NE(pLeft, nullptr);
+        EXPECT_EQ(pLeft->CountProduct("P", ""), 7);
     }
 }
 
@@ -1551,6 +1706,36 @@ TEST(WorkerDelivery, ANegativeTimeOfATimedLineTakesNoTimeAndGivesNoneAway)
     }
 }
 
+// The walking figures (Forms 0, 20 and 21) spend no handling time: their timed delivery takes
+// as long as the one with a Time of 0. Another form spends the line's 3 s at the device.
+TEST(WorkerDelivery, TheWalkingFiguresSpendNoHandlingTime)
+{
+    for (const int nForm : {0, 20, 21, 1})
+    {
+        SCOPED_TRACE(nForm);
+        int anSteps[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            SHandling e;
+            W& w = *e.pWorker;
+            w.SetForm(nForm);
+            w.ResetForRun();
+            CSinkDevice* pB = e.Sink("B", 2.0f);
+            w.GiveLoad(e.Box("HELD", "H"), 1);
+            e.Queue({k == 0 ? "DELIVER_WITH_TIME_LOG,B,FALSE,0,8,M"
+                            : "DELIVER_WITH_TIME_LOG,B,FALSE,3,8,M"});
+            while (!e.Idle() && anSteps[k] < 300)
+            {
+                e.Step();
+                ++anSteps[k];
+            }
+            ASSERT_TRUE(e.Idle());
+            EXPECT_EQ(pB->m_Received, Texts{"H"});
+        }
+        EXPECT_EQ(anSteps[1] - anSteps[0], nForm == 1 ? 30 : 0);
+    }
+}
+
 // A delivery's 2 s are spent before the load goes onto the device; counted as pickup handling
 // (SET_LOG_TYPE, PICKUP) they are spent after it, and the line takes as long either way.
 TEST(WorkerDelivery, ALogTypeOfPickupMovesTheTimeOfADeliveryAfterTheWork)
@@ -1745,6 +1930,9 @@ TEST(WorkerDelivery, LinesMissingWhatTheyNeedFailAtTheStart)
         {"DELIVER_CONTENTS_BY_BARCODE, B, , 0, X", true, true, false},
         {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", false, true, false}, // nothing carried
         {"DELIVER_CONTENTS_BY_BARCODE, B, B, 0, X", true, true, false},  // no such box
+        {"RIDE_ON, B", true, true, false},
+        {"RIDE_ON, B", false, false, false},
+        {"REPORT_RETURN_HOME_POS, ", false, true, false},
     };
     for (const SCase& c : cases)
     {

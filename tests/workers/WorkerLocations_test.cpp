@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -3442,6 +3443,96 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
+    }
+}
+
+// A line timed before the work (the terminal's) traces its log line when that time ends, so 2 s
+// of Time trace it 20 sub-steps later than Time 0; a line timed after the work (the stock picks)
+// traces it as that time starts, in the same sub-step either way.
+TEST(WorkerStockCommands, TimeLogLinesAreTracedAtTheEndOfTimeBeforeTheWorkAndTheStartOfTimeAfter)
+{
+    struct SCase
+    {
+        const char* pszLine; // %s: the Time
+        int nLater;          // sub-steps later with Time 2 than with Time 0
+    };
+    for (const SCase& c : {
+             SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, %s, 8, RESET", 20},
+             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, %s, 8, RAISE", 20},
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , %s, 9, PICK", 0},
+             SCase{"REPLENISH_SUPPLY_WITH_TIME_LOG, STOCK01, 02-03-04, P, %s, 7, REP", 0},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        int anTraced[2] = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            SCells e;
+            e.pStock->SetRackLevelCount(4);
+            AddRackToStock(e.pStock);
+            auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+            e.doc.AddElement(pTerminal, true);
+            CLoggingWorker* pWorker = UseLoggingWorker(e);
+            char szLine[96];
+            std::snprintf(szLine, sizeof szLine, c.pszLine, k == 0 ? "0" : "2");
+            e.Queue({szLine});
+            while (pWorker->m_Traces.empty() && anTraced[k] < 400)
+            {
+                e.Step();
+                ++anTraced[k];
+            }
+            ASSERT_EQ(pWorker->m_Traces.size(), 1u);
+            ASSERT_TRUE(e.RunToIdle());
+        }
+        EXPECT_EQ(anTraced[1] - anTraced[0], c.nLater);
+    }
+}
+
+// The timed case-packing stock lines keep what their arrival needs: the list and record
+// variables by the names written on the line, the texts and the three sets of measures; the
+// pick's time is spent after the work and its line waits in text slot 37 (a missing-product log
+// text gets the device and location after it), the delivery's before the work in slot 36.
+TEST(WorkerStockCommands, TimedCasePackingLinesKeepTheirArgumentsForTheArrival)
+{
+    using Floats = std::vector<float>;
+    const auto floats = [](const float* p) { return Floats{p[0], p[1], p[2]}; };
+    {
+        SCells e;
+        e.Queue({"SET_LOG_AT_MISSING_PRODUCT, 3, none",
+                 "PICKUP_STOCK_EX1_WITH_TIME_LOG, STOCK01, 01-02-01, BARA, 1, TB, @P, @R, PLAIN, "
+                 "1, 2, 3, 4, 5, 6, IC, 7, 8, 9, AUTO_GEN, @BF, 2, 9, PICK"});
+        ASSERT_NO_THROW(e.Step());
+        W& w = *e.pWorker;
+        EXPECT_EQ(w.GetStatusText(37), "9,PICK,JM,STOCK01,01-02-01");
+        EXPECT_EQ(w.GetStatusText(33), "3,none,JM,STOCK01,01-02-01");
+        EXPECT_TRUE(w.IsWorkTimerKind(1));
+        EXPECT_EQ(w.GetStepFlags() & (W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH), 0);
+        EXPECT_EQ((Texts{w.GetStatusText(6), w.GetStatusText(7), w.GetStatusText(16),
+                         w.GetStatusText(53), w.GetStatusText(60), w.GetStatusText(56),
+                         w.GetStatusText(52), w.GetStatusText(15), w.GetStatusText(44)}),
+                  (Texts{"@P", "@R", "@BF", "TB", "BARA", "PLAIN", "IC", "AUTO_GEN", "STOCK01"}));
+        EXPECT_EQ(w.GetToChildLevel(), 1);
+        EXPECT_EQ(floats(w.GetCaseMeasures()), (Floats{1, 2, 3}));
+        EXPECT_EQ(floats(w.GetBaraMeasures()), (Floats{4, 5, 6}));
+        EXPECT_EQ(floats(w.GetItemCaseMeasures()), (Floats{7, 8, 9}));
+        EXPECT_NE(w.GetWorkFlags() & 16u, 0u);
+        EXPECT_EQ(w.GetWorkCellBay(), 2);
+    }
+    {
+        SCells e;
+        CarryCase(e, "KS1", 4);
+        e.Queue({"DELIVER_STOCK_EX1_WITH_TIME_LOG, STOCK01, 01-02-01, BARA, 1, FB, @D, PLAIN, 1, "
+                 "2, 3, 4, 5, 6, PL, 2, 8, IN"});
+        ASSERT_NO_THROW(e.Step());
+        W& w = *e.pWorker;
+        EXPECT_EQ(w.GetStatusText(36), "8,IN,JM,STOCK01,01-02-01");
+        EXPECT_TRUE(w.IsWorkTimerKind(2));
+        EXPECT_EQ((Texts{w.GetStatusText(10), w.GetStatusText(53), w.GetStatusText(52),
+                         w.GetStatusText(11), w.GetStatusText(56), w.GetStatusText(44)}),
+                  (Texts{"@D", "FB", "PL", "BARA", "PLAIN", "STOCK01"}));
+        EXPECT_EQ(w.GetFromChildLevel(), 1);
+        EXPECT_EQ(floats(w.GetCaseMeasures()), (Floats{1, 2, 3}));
+        EXPECT_EQ(floats(w.GetBaraMeasures()), (Floats{4, 5, 6}));
     }
 }
 
