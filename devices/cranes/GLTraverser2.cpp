@@ -1095,24 +1095,24 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
     const bool bStation =
         std::find(m_WorkList2.begin(), m_WorkList2.end(), pGone) != m_WorkList2.end();
     CGLTraverser::OnElementDeleted(pGone);
-    // Keys are swept when a station goes, not on every deletion (loads go in every step): a
-    // key no station had before changes no choice, it only stays in the record.
     if (bStation)
     {
         std::erase(m_WorkList2, pGone);
         if (pGone->GetParentDevice() == this)
             pGone->SetParentLink(nullptr);
-        for (auto it = m_mapRoundRobin.begin(); it != m_mapRoundRobin.end();)
-        {
-            const bool bUsed =
-                std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
-                            [&it](CGLElement* p)
-                            {
-                                CGLIOSection2* s = Traverser2AsStation(p);
-                                return s != nullptr && s->GetDestinationKey() == it->first;
-                            });
-            it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
-        }
+    }
+    // Any deletion sweeps the keys no station matches (a load's destination asked in mode 3, a
+    // station's old text), so a record written later holds only the stations' keys.
+    for (auto it = m_mapRoundRobin.begin(); it != m_mapRoundRobin.end();)
+    {
+        const bool bUsed =
+            std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
+                        [&it](CGLElement* p)
+                        {
+                            CGLIOSection2* s = Traverser2AsStation(p);
+                            return s != nullptr && s->GetDestinationKey() == it->first;
+                        });
+        it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
     }
     std::erase(m_AttachedObjects, pGone);
     for (std::size_t i = 0; i < m_listReservedTargets.size();)

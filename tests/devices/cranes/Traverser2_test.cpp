@@ -1039,6 +1039,22 @@ TEST(CGLTraverser2, ADeletedStationTakesItsKeyAndObjectsPutOnTheCarStandOnIt)
     ASSERT_EQ(t.pCar->GetRoundRobin().size(), 1u);
     EXPECT_EQ(t.pCar->GetRoundRobin().begin()->first, "KB");
 
+    // In mode 3 a load's destination that no station matches is asked as a key and kept as
+    // "1"; the next deletion of anything, here a load, sweeps it out of what a save would hold.
+    {
+        CLine u;
+        u.pCar->SetRequestMode(3);
+        u.Station("T", 1, 4.0f, "K");
+        CTraverserStation* pFrom = u.Station("FROM", 0, 1.0f, "K");
+        CTestLoad* pLoad = u.Load("L", "NOWHERE");
+        pFrom->m_WorkList.push_back(pLoad);
+        EXPECT_EQ(u.pCar->RequestTransfer(pFrom, pLoad), 0);
+        ASSERT_EQ(u.pCar->GetRoundRobin().count("NOWHERE"), 1u);
+        EXPECT_EQ(u.pCar->GetRoundRobin().at("NOWHERE"), "1");
+        u.model.m_doc.RemoveElement(u.Load("GONE", "K"), 1);
+        EXPECT_EQ(u.pCar->GetRoundRobin().count("NOWHERE"), 0u);
+    }
+
     for (int nForm : {0, 1})
     {
         CGLTraverser2 car;
