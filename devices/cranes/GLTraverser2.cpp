@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/Safeguards.h"
 
@@ -438,8 +439,21 @@ CGLElement* CGLTraverser2::TakeQueuedDestination()
 std::uint64_t CGLTraverser2::SelectionStamp()
 {
     std::uint64_t h = m_nChangeCount * 1000003u + m_listRequests.size();
+    const bool bByKey = m_nRequestMode == 2 || m_nRequestMode == 3;
+    const std::hash<std::string> text;
     for (CGLElement* p : m_WorkList2)
+    {
         h = h * 31u + static_cast<std::uint64_t>(p->GetWorkCount() + 1);
+        CGLIOSection2* pStation = bByKey ? Traverser2AsStation(p) : nullptr;
+        if (pStation == nullptr)
+            continue;
+        // Choosing by key reads the stations' match texts and, in mode 3, the destination of
+        // each station's first load: a change of either may give a request its target.
+        h = h * 31u + text(pStation->GetDestinationKey());
+        CElementList* pLoads = m_nRequestMode == 3 ? pStation->GetPositionList() : nullptr;
+        if (pLoads != nullptr && !pLoads->empty() && pLoads->front() != nullptr)
+            h = h * 31u + text(pLoads->front()->GetDestination());
+    }
     return h;
 }
 

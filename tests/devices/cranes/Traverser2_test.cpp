@@ -1149,3 +1149,31 @@ TEST(CGLTraverser2, ALoadForNoStationStaysWhereItIsAndTheCarGoesOn)
     EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
     EXPECT_TRUE(t.pOut->m_Arrived.empty());
 }
+
+// A choice that found no target is made again as soon as what it reads changes, even when no
+// request, reservation or load count changes: in mode 3 the requesting station's load given a
+// destination a station matches, in mode 2 a station's match text set to the requester's key.
+TEST(CGLTraverser2, AChoiceThatFoundNoTargetIsMadeAgainOnceItsKeyMatches)
+{
+    for (int nMode : {2, 3})
+    {
+        SCOPED_TRACE(nMode);
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        CTraverserStation* pTarget = t.Station("TARGET", 1, 5.0f, nMode == 2 ? "OTHER" : "K");
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        CTestLoad* pLoad = t.Load("L", "NOWHERE");
+        pSource->m_WorkList.push_back(pLoad);
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
+        for (int i = 0; i < 3; ++i)
+            t.model.Step();
+        ASSERT_EQ(t.pCar->GetTraverserState(), 0) << "no target yet";
+        if (nMode == 3)
+            pLoad->SetDestination("K");
+        else
+            pTarget->SetDestinationKey("K");
+        t.model.Step();
+        EXPECT_EQ(t.pCar->GetTraverserState(), 1) << "the request is taken in the next step";
+        EXPECT_EQ(t.pCar->GetDeliveryTarget(), "TARGET");
+    }
+}
