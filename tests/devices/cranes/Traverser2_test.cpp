@@ -12,6 +12,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -1175,5 +1176,63 @@ TEST(CGLTraverser2, AChoiceThatFoundNoTargetIsMadeAgainOnceItsKeyMatches)
         t.model.Step();
         EXPECT_EQ(t.pCar->GetTraverserState(), 1) << "the request is taken in the next step";
         EXPECT_EQ(t.pCar->GetDeliveryTarget(), "TARGET");
+    }
+}
+
+// A model saved after a car in mode 2 chose a target by round robin and a station reserved one,
+// and opened again, keeps the starts and the pairs: the next station to ask reserves the same
+// target in the reopened model as in the one never saved, and the first pair's target is still
+// the one served for its station.
+TEST(CGLTraverser2, AReopenedModelKeepsTheRoundRobinAndTheReservations)
+{
+    CQoremuDoc doc;
+    auto add = [&doc](auto* p, const char* pszName)
+    {
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto* pCar = add(new CGLTraverser2, "TRAVERSER_00001");
+    pCar->SetRequestMode(2);
+    pCar->SetCapacity(2);
+    std::vector<CGLIOSection2*> stations;
+    for (const char* psz : {"A", "B", "C", "D", "SRC", "R1", "R2"})
+    {
+        auto* p = add(new CGLIOSection2, psz);
+        p->SetDirection(std::string(psz).size() == 1 ? 1 : 0);
+        p->SetDestinationKey("K");
+        ASSERT_TRUE(pCar->AttachIOSection(p));
+        stations.push_back(p);
+    }
+    // List order R2, R1, SRC, D, C, B, A: the first choice is D, the start moves to C.
+    pCar->ReceiveTransportInstruction(RequestTo(stations[4]));
+    ASSERT_TRUE(pCar->TransferStep(0.1f, 0, nullptr));
+    ASSERT_EQ(pCar->GetDeliveryTarget(), "D");
+    ASSERT_EQ(pCar->RequestTransfer(stations[5], nullptr), 1);
+    ASSERT_EQ(pCar->GetReservedTargets().size(), 1u);
+    ASSERT_EQ(pCar->GetReservedTargets()[0]->GetName(), "C");
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pRead = dynamic_cast<CGLTraverser2*>(opened.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetRoundRobin(), pCar->GetRoundRobin());
+    EXPECT_EQ(pRead->GetDeliveryTarget(), "D");
+    auto names = [](const CElementList& list)
+    {
+        std::vector<std::string> v;
+        for (const CGLElement* p : list)
+            v.push_back(p != nullptr ? p->GetName() : "?");
+        return v;
+    };
+    ASSERT_EQ(names(pRead->GetReservingSections()), std::vector<std::string>{"R1"});
+    ASSERT_EQ(names(pRead->GetReservedTargets()), std::vector<std::string>{"C"});
+    for (CGLTraverser2* p : {pCar, pRead})
+    {
+        SCOPED_TRACE(p == pCar ? "unsaved" : "reopened");
+        ASSERT_EQ(p->RequestTransfer(p->FindIOSection("R2"), nullptr), 1);
+        EXPECT_EQ(names(p->GetReservedTargets()), (std::vector<std::string>{"C", "B"}));
     }
 }
