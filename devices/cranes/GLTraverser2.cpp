@@ -447,8 +447,10 @@ std::uint64_t CGLTraverser2::SelectionStamp()
         CGLIOSection2* pStation = bByKey ? Traverser2AsStation(p) : nullptr;
         if (pStation == nullptr)
             continue;
-        // Choosing by key reads the stations' match texts and, in mode 3, the destination of
-        // each station's first load: a change of either may give a request its target.
+        // Choosing by key reads the stations' sides and match texts and, in mode 3, the
+        // destination of each station's first load: a change of any may give a request its
+        // target.
+        h = h * 31u + static_cast<std::uint64_t>(pStation->GetDirection() + 1);
         h = h * 31u + text(pStation->GetDestinationKey());
         CElementList* pLoads = m_nRequestMode == 3 ? pStation->GetPositionList() : nullptr;
         if (pLoads != nullptr && !pLoads->empty() && pLoads->front() != nullptr)

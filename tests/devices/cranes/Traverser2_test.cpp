@@ -1153,15 +1153,18 @@ TEST(CGLTraverser2, ALoadForNoStationStaysWhereItIsAndTheCarGoesOn)
 
 // A choice that found no target is made again as soon as what it reads changes, even when no
 // request, reservation or load count changes: in mode 3 the requesting station's load given a
-// destination a station matches, in mode 2 a station's match text set to the requester's key.
+// destination a station matches, in mode 2 a station's match text set to the requester's key,
+// or a station of that key turned to the side that takes loads from the car.
 TEST(CGLTraverser2, AChoiceThatFoundNoTargetIsMadeAgainOnceItsKeyMatches)
 {
-    for (int nMode : {2, 3})
+    for (int nCase : {2, 3, 4})
     {
-        SCOPED_TRACE(nMode);
+        const int nMode = nCase == 3 ? 3 : 2;
+        SCOPED_TRACE(nCase);
         CLine t;
         t.pCar->SetRequestMode(nMode);
-        CTraverserStation* pTarget = t.Station("TARGET", 1, 5.0f, nMode == 2 ? "OTHER" : "K");
+        CTraverserStation* pTarget =
+            t.Station("TARGET", nCase == 4 ? 0 : 1, 5.0f, nCase == 2 ? "OTHER" : "K");
         CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
         CTestLoad* pLoad = t.Load("L", "NOWHERE");
         pSource->m_WorkList.push_back(pLoad);
@@ -1169,10 +1172,12 @@ TEST(CGLTraverser2, AChoiceThatFoundNoTargetIsMadeAgainOnceItsKeyMatches)
         for (int i = 0; i < 3; ++i)
             t.model.Step();
         ASSERT_EQ(t.pCar->GetTraverserState(), 0) << "no target yet";
-        if (nMode == 3)
+        if (nCase == 3)
             pLoad->SetDestination("K");
-        else
+        else if (nCase == 2)
             pTarget->SetDestinationKey("K");
+        else
+            pTarget->SetDirection(1);
         t.model.Step();
         EXPECT_EQ(t.pCar->GetTraverserState(), 1) << "the request is taken in the next step";
         EXPECT_EQ(t.pCar->GetDeliveryTarget(), "TARGET");
