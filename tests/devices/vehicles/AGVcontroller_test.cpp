@@ -692,3 +692,36 @@ TEST(AGVcontroller, AReopenedModelGoesOnWithTheGroupsTurn)
     EXPECT_EQ(nextJob(reopened.m_doc, "BOX_4"), "M1");
 }
 } // namespace
+
+namespace
+{
+// A destination deleted while a job for it waits, and brought back by undo, is the job's
+// destination again: the job starts in the next sub-step, as it names that element. The same
+// for a group member: a waiting group job goes to it once it is back.
+TEST(AGVcontroller, AJobStartsForADestinationBroughtBackByUndo)
+{
+    for (const int nDestinationMode : {0, 2})
+    {
+        SCOPED_TRACE(nDestinationMode);
+        CDispatchModel m;
+        m.pDispatcher->SetDestinationMode(nDestinationMode);
+        CGLInputSection* pIn = m.AddInput("IN");
+        CGLOutputSection* pOut = m.AddOutput("OUT", "G");
+        CQoremuDoc& doc = m.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+        ASSERT_EQ(doc.FindElement("OUT"), nullptr);
+        m.Wait(pIn, "L", nDestinationMode == 0 ? "OUT" : "G");
+        m.StepDispatcher();
+        ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no destination while deleted";
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(doc.FindElement("OUT"), pOut);
+        ASSERT_EQ(m.pDispatcher->FindLinkedElement("OUT"), pOut) << "linked again";
+        m.StepDispatcher();
+        EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_EQ(m.pDispatcher->GetAssignedJobs()[0]->GetStringParam("strDestinationName"), "OUT");
+    }
+}
+} // namespace
