@@ -1025,6 +1025,25 @@ TEST(DecisionPointCarTrack, TheTypeDefaultsSectionHoldsEveryKeyInItsOrder)
         const bool bMain = c.nForm == D::FORM_Y || c.nForm == D::FORM_THREE_WAY;
         EXPECT_EQ(strText.find("MainAngle") != std::string::npos, bMain);
         EXPECT_EQ(strText.find("BaseLength") != std::string::npos, c.nForm == D::FORM_Y);
+        // A new piece of the form reads the section back into the same settings.
+        std::unique_ptr<D> pRead(NewFork(c.nForm, &model.m_doc));
+        ASSERT_EQ(pRead->GetForm(), c.nForm);
+        EXPECT_FLOAT_EQ(c.nForm == D::FORM_Y ? pRead->GetBaseLength() : pRead->GetLength(),
+                        c.nForm == D::FORM_Y ? 0.75f : 2.5f);
+        EXPECT_FLOAT_EQ(pRead->GetHeight(), 0.2f);
+        EXPECT_FLOAT_EQ(pRead->GetWidth(), 0.6f);
+        if (bMain)
+        {
+            EXPECT_FLOAT_EQ(pRead->GetMainAngle(), 60.0f);
+            EXPECT_FLOAT_EQ(pRead->GetMainRadius(), 1.25f);
+        }
+        EXPECT_FLOAT_EQ(pRead->GetAngle(), 45.0f);
+        EXPECT_FLOAT_EQ(pRead->GetRadius(), 2.0f);
+        EXPECT_NEAR(pRead->m_fColor1R, 127.0f / 255.0f, 1e-6);
+        EXPECT_NEAR(pRead->m_fColor1G, 51.0f / 255.0f, 1e-6);
+        EXPECT_FLOAT_EQ(pRead->m_fColor1B, 1.0f);
+        EXPECT_EQ(pRead->GetBodyShown(), 1);
+        EXPECT_EQ(pRead->GetArrowShown(), 0);
     }
 }
 
