@@ -1028,3 +1028,41 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ASpurBlockedAtTheReleaseHoldsThePalle
     }
 }
 } // namespace
+
+// A berth saved while its released pallet backs out of the spur, and opened again: the pallet
+// comes back to the middle and on along the section in the same sub-steps as in the model never
+// saved, showing "Exit" until it stands at the middle.
+TEST(CGLTruckBerthPalDepalSectionConveyer,
+     ABerthSavedWhileItsPalletBacksOutBringsItBackAsTheRunDoes)
+{
+    CPalletizingBerthModel m(1, 1);
+    ASSERT_TRUE(m.pFeeder->AddBox(m.AddBox("B1")));
+    for (int i = 0; i < 4000 && !m.pBerth->HasExitRequest(); ++i)
+        m.model.Step();
+    ASSERT_TRUE(m.pBerth->HasExitRequest());
+    m.pBerth->PermitExit();
+    for (int i = 0; i < 4000 && !m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING); ++i)
+        m.model.Step();
+    ASSERT_TRUE(m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+    m.model.Step(3); // part of the way back
+    ASSERT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f);
+
+    CQoremuDoc again;
+    ASSERT_TRUE(m.Reopen(again));
+    auto* pBerthBack = dynamic_cast<CBerth*>(again.FindElementByName("BERTH"));
+    CGLElement* pPalletBack = again.FindElementByName("PALLET");
+    ASSERT_TRUE(pBerthBack != nullptr && pPalletBack != nullptr);
+    ASSERT_EQ(pPalletBack->GetParentDevice(), pBerthBack);
+    for (int i = 0; i < 400; ++i)
+    {
+        m.model.Step();
+        again.SimulationStep();
+        ASSERT_NEAR(pPalletBack->GetLocalX(), m.pPallet->GetLocalX(), 1e-5) << i;
+        ASSERT_EQ(Signal(pBerthBack, "Exit"), Signal(m.pBerth, "Exit")) << i;
+        ASSERT_EQ(pBerthBack->GetBerthMode(), m.pBerth->GetBerthMode()) << i;
+    }
+    EXPECT_FALSE(m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+    EXPECT_EQ(Signal(m.pBerth, "Exit"), "FALSE");
+    EXPECT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f) << "on along the line";
+    again.CloseDocument();
+}
