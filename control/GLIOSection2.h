@@ -131,7 +131,7 @@ public:
     // ---- Values the serving elements read ----
     virtual int GetSortOrder() { return m_nSortOrder; }
     virtual void SetSortOrder(int n) { m_nSortOrder = n; }
-    virtual std::string GetDestinationKey() { return m_strDestinationKey; }
+    virtual const std::string& GetDestinationKey() { return m_strDestinationKey; }
     virtual void SetDestinationKey(const std::string& str) { m_strDestinationKey = str; }
     virtual int IsRetrievalPending() { return m_bRetrievalPending; }
     virtual void SetRetrievalPending(int b) { m_bRetrievalPending = b; }

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/Safeguards.h"
 
@@ -438,8 +439,23 @@ CGLElement* CGLTraverser2::TakeQueuedDestination()
 std::uint64_t CGLTraverser2::SelectionStamp()
 {
     std::uint64_t h = m_nChangeCount * 1000003u + m_listRequests.size();
+    const bool bByKey = m_nRequestMode == 2 || m_nRequestMode == 3;
+    const std::hash<std::string> text;
     for (CGLElement* p : m_WorkList2)
+    {
         h = h * 31u + static_cast<std::uint64_t>(p->GetWorkCount() + 1);
+        CGLIOSection2* pStation = bByKey ? Traverser2AsStation(p) : nullptr;
+        if (pStation == nullptr)
+            continue;
+        // Choosing by key reads the stations' sides and match texts and, in mode 3, the
+        // destination of each station's first load: a change of any may give a request its
+        // target.
+        h = h * 31u + static_cast<std::uint64_t>(pStation->GetDirection() + 1);
+        h = h * 31u + text(pStation->GetDestinationKey());
+        CElementList* pLoads = m_nRequestMode == 3 ? pStation->GetPositionList() : nullptr;
+        if (pLoads != nullptr && !pLoads->empty() && pLoads->front() != nullptr)
+            h = h * 31u + text(pLoads->front()->GetDestination());
+    }
     return h;
 }
 
@@ -1095,24 +1111,24 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
     const bool bStation =
         std::find(m_WorkList2.begin(), m_WorkList2.end(), pGone) != m_WorkList2.end();
     CGLTraverser::OnElementDeleted(pGone);
-    // Keys are swept when a station goes, not on every deletion (loads go in every step): a
-    // key no station had before changes no choice, it only stays in the record.
     if (bStation)
     {
         std::erase(m_WorkList2, pGone);
         if (pGone->GetParentDevice() == this)
             pGone->SetParentLink(nullptr);
-        for (auto it = m_mapRoundRobin.begin(); it != m_mapRoundRobin.end();)
-        {
-            const bool bUsed =
-                std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
-                            [&it](CGLElement* p)
-                            {
-                                CGLIOSection2* s = Traverser2AsStation(p);
-                                return s != nullptr && s->GetDestinationKey() == it->first;
-                            });
-            it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
-        }
+    }
+    // Any deletion sweeps the keys no station matches (a load's destination asked in mode 3, a
+    // station's old text), so a record written later holds only the stations' keys.
+    for (auto it = m_mapRoundRobin.begin(); it != m_mapRoundRobin.end();)
+    {
+        const bool bUsed =
+            std::any_of(m_WorkList2.begin(), m_WorkList2.end(),
+                        [&it](CGLElement* p)
+                        {
+                            CGLIOSection2* s = Traverser2AsStation(p);
+                            return s != nullptr && s->GetDestinationKey() == it->first;
+                        });
+        it = bUsed ? std::next(it) : m_mapRoundRobin.erase(it);
     }
     std::erase(m_AttachedObjects, pGone);
     for (std::size_t i = 0; i < m_listReservedTargets.size();)

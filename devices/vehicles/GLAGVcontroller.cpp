@@ -423,10 +423,18 @@ CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
         if (places.pGroup == nullptr) // made while destinations were named by the load
             places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
         CGLElement* pMember = ChooseMember(*places.pGroup);
+        // No member left: gathered again from the links, so that members deleted and brought
+        // back by undo (or linked later) serve the jobs that wait for the group.
+        if (pMember == nullptr)
+            pMember = ChooseMember(*RefreshGroup(pJob->GetStringParam(GROUP)));
         if (pMember != nullptr)
             places.pDestination = pMember; // its name goes into the job when it is written
         return pMember;
     }
+    // Not found (yet): looked for again, as the job names it; a destination deleted and
+    // brought back by undo, or linked later, is the job's again.
+    if (places.pDestination == nullptr)
+        places.pDestination = FindLinkedElement(pJob->GetStringParam(DESTINATION));
     return places.pDestination;
 }
 

@@ -884,3 +884,185 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, AHeldCompletePalletSavedAndOpenedTake
     EXPECT_EQ(pPalletBack->GetWorkList().size(), 2u);
     again.CloseDocument();
 }
+
+namespace
+{
+// The room a berth of Length 2 reckons for a load of Length 1 (half 0.5) when the element
+// before it passes the load's question on, and the entry limit it keeps: never positive while
+// the berth carries a load or its power is off; an empty berth gives its Length to the first
+// asker only, and none while its entry timer runs. The limit is the part of the load still to
+// come past the asker's end, unless the load stands on a berth short of that berth's middle.
+TEST(CGLTruckBerthPalDepalSectionConveyer, TheChainedRoomQuestionByPowerLoadsAndAskers)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        bool bPower;
+        float fHeldAt, fHeldLength; // a load on the berth (0: none)
+        bool bSpurWaiting, bSecondAsker, bTimerRunning;
+        bool bOnBerth; // the asked load stands on another berth (mode 1), else on the asker
+        float fLoadAt;
+        float fRoom, fLimit;
+    };
+    const float N = CBerth::NO_ENTRY_LIMIT;
+    for (const SCase& c :
+         {SCase{"off, empty", false, 0, 0, false, false, false, false, 1.2f, -0.5f, N},
+          SCase{"off, last load's rear before the start", false, 0.3f, 1.0f, false, false, false,
+                false, 1.2f, -0.2f, N},
+          SCase{"off, last load's rear on the section", false, 1.0f, 1.0f, false, false, false,
+                false, 1.2f, -0.5f, N},
+          SCase{"on, head's rear before the start", true, 0.3f, 1.0f, false, false, false, false,
+                1.2f, -0.2f, -0.3f},
+          SCase{"on, head's rear on the section", true, 1.5f, 1.0f, false, false, false, false,
+                1.2f, -0.5f, -0.3f},
+          SCase{"on, spur waiting: half the section less half the head", true, 0.3f, 3.0f, true,
+                false, false, false, 1.2f, -0.5f, N},
+          SCase{"on, empty, first asker", true, 0, 0, false, false, false, false, 1.2f, 2.0f,
+                -0.3f},
+          SCase{"on, empty, second asker", true, 0, 0, false, true, false, false, 1.2f, -0.5f,
+                -0.3f},
+          SCase{"on, empty, entry timer running", true, 0, 0, false, false, true, false, 1.2f,
+                -0.5f, -0.3f},
+          SCase{"load on a berth short of its middle", true, 0, 0, false, false, false, true, 0.5f,
+                2.0f, N},
+          SCase{"load on a berth past its middle", true, 0, 0, false, false, false, true, 1.5f,
+                2.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CConveyerModel model;
+        auto* pBerth = model.Add(new CBerth);
+        pBerth->m_fLength = 2.0f;
+        pBerth->SetPower(c.bPower ? 1 : 0);
+        pBerth->m_bSpurWaiting = c.bSpurWaiting ? 1 : 0;
+        CTestLoad held("H", c.fHeldLength);
+        if (c.fHeldLength > 0.0f)
+        {
+            held.SetParentLink(pBerth);
+            held.SetLocalX(c.fHeldAt);
+            pBerth->m_WorkList.push_back(&held);
+        }
+        if (c.bTimerRunning)
+        {
+            pBerth->m_bEntryBlock = 1;
+            pBerth->m_EntryBlockTimer.SetLimit(5.0);
+            pBerth->m_EntryBlockTimer.Start();
+        }
+        CTestSink asker("R"), other("R2");
+        asker.m_fLength = 2.0f;
+        CBerth before;
+        before.m_fLength = 2.0f;
+        CTestLoad load("L", 1.0f);
+        load.SetParentLink(c.bOnBerth ? static_cast<CGLElement*>(&before) : &asker);
+        load.SetLocalX(c.fLoadAt);
+        CElementList visited;
+        if (c.bSecondAsker)
+            pBerth->GetFreeRoomAhead(&other, &load, 0.0f, visited);
+        pBerth->m_fEntryLimit = N;
+        visited.clear();
+        CGLElement* pAsker = c.bOnBerth ? static_cast<CGLElement*>(&before) : &asker;
+        EXPECT_FLOAT_EQ(pBerth->GetFreeRoomAhead(pAsker, &load, 0.0f, visited), c.fRoom);
+        EXPECT_FLOAT_EQ(pBerth->m_fEntryLimit, c.fLimit);
+        EXPECT_EQ(visited, CElementList{pBerth}) << "the berth enters itself in the list";
+        load.SetParentLink(nullptr);
+        held.SetParentLink(nullptr);
+        pBerth->m_WorkList.clear();
+    }
+}
+} // namespace
+
+namespace
+{
+// A pallet released while the load that last asked the berth for room reaches further past
+// the berth's start than the pallet's rear at the middle ((Length - its Length) / 2, here 0.5)
+// stays in the spur with the section empty; the next load the berth takes lifts the block, and
+// the pallet comes back once that load has gone. "Exit" holds from the release until the pallet
+// stands at the middle again, and "BerthMode" does not follow the berth's kind.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ASpurBlockedAtTheReleaseHoldsThePalletUntilALoadPassed)
+{
+    for (const float fLimit : {0.4f, 0.6f})
+    {
+        SCOPED_TRACE(fLimit);
+        CBerthLine line({true});
+        CBerth* pBerth = line.berths[0];
+        pBerth->m_fLength = 2.0f;
+        auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+        const bool bBlocked = fLimit > 0.5f;
+        pBerth->m_fEntryLimit = fLimit;
+        pBerth->SetExitRequest(true);
+        line.model.Step();
+        EXPECT_EQ(pBerth->IsSpurBlocked(), bBlocked);
+        EXPECT_EQ(Signal(pBerth, "Exit"), "TRUE");
+        line.RunUntil([] { return false; }, 2.0);
+        EXPECT_EQ(pBerth->GetParkedPallet() == pPallet, bBlocked) << "waits while blocked";
+        if (bBlocked)
+        {
+            auto* pBox = line.model.AddLoad("BOX");
+            ASSERT_TRUE(pBerth->AddBox(pBox));
+            EXPECT_FALSE(pBerth->IsSpurBlocked());
+            EXPECT_FLOAT_EQ(pBerth->m_fEntryLimit, CBerth::NO_ENTRY_LIMIT);
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == nullptr; }));
+            ASSERT_EQ(line.pSink->m_Arrived.size(), 1u) << "the load went first";
+            EXPECT_EQ(line.pSink->m_Arrived[0], pBox);
+        }
+        // On its way back out: Exit until it stands at the middle, then the line carries it.
+        int nSteps = 0;
+        while (pBerth->TestBerthFlag(CBerth::BERTH_BACKING) && nSteps++ < 2000)
+        {
+            EXPECT_EQ(Signal(pBerth, "Exit"), "TRUE") << nSteps;
+            line.model.Step();
+        }
+        EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 1.0f);
+        EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+        ASSERT_TRUE(
+            line.RunUntil([&] { return line.pSink->m_Arrived.size() == (bBlocked ? 2u : 1u); }));
+        EXPECT_EQ(line.pSink->m_Arrived.back(), pPallet);
+    }
+    CBerth berth;
+    berth.m_nModeFlags = CBerth::MODE_DEPALLETIZE;
+    for (const int nKind : {0, 1, 2})
+    {
+        berth.SetBerthKind(nKind);
+        EXPECT_EQ(Signal(&berth, "BerthMode"), "1") << nKind;
+    }
+}
+} // namespace
+
+// A berth saved while its released pallet backs out of the spur, and opened again: the pallet
+// comes back to the middle and on along the section in the same sub-steps as in the model never
+// saved, showing "Exit" until it stands at the middle.
+TEST(CGLTruckBerthPalDepalSectionConveyer,
+     ABerthSavedWhileItsPalletBacksOutBringsItBackAsTheRunDoes)
+{
+    CPalletizingBerthModel m(1, 1);
+    ASSERT_TRUE(m.pFeeder->AddBox(m.AddBox("B1")));
+    for (int i = 0; i < 4000 && !m.pBerth->HasExitRequest(); ++i)
+        m.model.Step();
+    ASSERT_TRUE(m.pBerth->HasExitRequest());
+    m.pBerth->PermitExit();
+    for (int i = 0; i < 4000 && !m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING); ++i)
+        m.model.Step();
+    ASSERT_TRUE(m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+    m.model.Step(3); // part of the way back
+    ASSERT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f);
+
+    CQoremuDoc again;
+    ASSERT_TRUE(m.Reopen(again));
+    auto* pBerthBack = dynamic_cast<CBerth*>(again.FindElementByName("BERTH"));
+    CGLElement* pPalletBack = again.FindElementByName("PALLET");
+    ASSERT_TRUE(pBerthBack != nullptr && pPalletBack != nullptr);
+    ASSERT_EQ(pPalletBack->GetParentDevice(), pBerthBack);
+    for (int i = 0; i < 400; ++i)
+    {
+        m.model.Step();
+        again.SimulationStep();
+        ASSERT_NEAR(pPalletBack->GetLocalX(), m.pPallet->GetLocalX(), 1e-5) << i;
+        ASSERT_EQ(Signal(pBerthBack, "Exit"), Signal(m.pBerth, "Exit")) << i;
+        ASSERT_EQ(pBerthBack->GetBerthMode(), m.pBerth->GetBerthMode()) << i;
+    }
+    EXPECT_FALSE(m.pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+    EXPECT_EQ(Signal(m.pBerth, "Exit"), "FALSE");
+    EXPECT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f) << "on along the line";
+    again.CloseDocument();
+}

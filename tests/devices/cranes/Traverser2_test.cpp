@@ -12,6 +12,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -1039,6 +1040,22 @@ TEST(CGLTraverser2, ADeletedStationTakesItsKeyAndObjectsPutOnTheCarStandOnIt)
     ASSERT_EQ(t.pCar->GetRoundRobin().size(), 1u);
     EXPECT_EQ(t.pCar->GetRoundRobin().begin()->first, "KB");
 
+    // In mode 3 a load's destination that no station matches is asked as a key and kept as
+    // "1"; the next deletion of anything, here a load, sweeps it out of what a save would hold.
+    {
+        CLine u;
+        u.pCar->SetRequestMode(3);
+        u.Station("T", 1, 4.0f, "K");
+        CTraverserStation* pFrom = u.Station("FROM", 0, 1.0f, "K");
+        CTestLoad* pLoad = u.Load("L", "NOWHERE");
+        pFrom->m_WorkList.push_back(pLoad);
+        EXPECT_EQ(u.pCar->RequestTransfer(pFrom, pLoad), 0);
+        ASSERT_EQ(u.pCar->GetRoundRobin().count("NOWHERE"), 1u);
+        EXPECT_EQ(u.pCar->GetRoundRobin().at("NOWHERE"), "1");
+        u.model.m_doc.RemoveElement(u.Load("GONE", "K"), 1);
+        EXPECT_EQ(u.pCar->GetRoundRobin().count("NOWHERE"), 0u);
+    }
+
     for (int nForm : {0, 1})
     {
         CGLTraverser2 car;
@@ -1132,4 +1149,95 @@ TEST(CGLTraverser2, ALoadForNoStationStaysWhereItIsAndTheCarGoesOn)
     EXPECT_EQ(t.pCar->GetLoadsOnCar()[0], pFirst);
     EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
     EXPECT_TRUE(t.pOut->m_Arrived.empty());
+}
+
+// A choice that found no target is made again as soon as what it reads changes, even when no
+// request, reservation or load count changes: in mode 3 the requesting station's load given a
+// destination a station matches, in mode 2 a station's match text set to the requester's key,
+// or a station of that key turned to the side that takes loads from the car.
+TEST(CGLTraverser2, AChoiceThatFoundNoTargetIsMadeAgainOnceItsKeyMatches)
+{
+    for (int nCase : {2, 3, 4})
+    {
+        const int nMode = nCase == 3 ? 3 : 2;
+        SCOPED_TRACE(nCase);
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        CTraverserStation* pTarget =
+            t.Station("TARGET", nCase == 4 ? 0 : 1, 5.0f, nCase == 2 ? "OTHER" : "K");
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        CTestLoad* pLoad = t.Load("L", "NOWHERE");
+        pSource->m_WorkList.push_back(pLoad);
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
+        for (int i = 0; i < 3; ++i)
+            t.model.Step();
+        ASSERT_EQ(t.pCar->GetTraverserState(), 0) << "no target yet";
+        if (nCase == 3)
+            pLoad->SetDestination("K");
+        else if (nCase == 2)
+            pTarget->SetDestinationKey("K");
+        else
+            pTarget->SetDirection(1);
+        t.model.Step();
+        EXPECT_EQ(t.pCar->GetTraverserState(), 1) << "the request is taken in the next step";
+        EXPECT_EQ(t.pCar->GetDeliveryTarget(), "TARGET");
+    }
+}
+
+// A model saved after a car in mode 2 chose a target by round robin and a station reserved one,
+// and opened again, keeps the starts and the pairs: the next station to ask reserves the same
+// target in the reopened model as in the one never saved, and the first pair's target is still
+// the one served for its station.
+TEST(CGLTraverser2, AReopenedModelKeepsTheRoundRobinAndTheReservations)
+{
+    CQoremuDoc doc;
+    auto add = [&doc](auto* p, const char* pszName)
+    {
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto* pCar = add(new CGLTraverser2, "TRAVERSER_00001");
+    pCar->SetRequestMode(2);
+    pCar->SetCapacity(2);
+    std::vector<CGLIOSection2*> stations;
+    for (const char* psz : {"A", "B", "C", "D", "SRC", "R1", "R2"})
+    {
+        auto* p = add(new CGLIOSection2, psz);
+        p->SetDirection(std::string(psz).size() == 1 ? 1 : 0);
+        p->SetDestinationKey("K");
+        ASSERT_TRUE(pCar->AttachIOSection(p));
+        stations.push_back(p);
+    }
+    // List order R2, R1, SRC, D, C, B, A: the first choice is D, the start moves to C.
+    pCar->ReceiveTransportInstruction(RequestTo(stations[4]));
+    ASSERT_TRUE(pCar->TransferStep(0.1f, 0, nullptr));
+    ASSERT_EQ(pCar->GetDeliveryTarget(), "D");
+    ASSERT_EQ(pCar->RequestTransfer(stations[5], nullptr), 1);
+    ASSERT_EQ(pCar->GetReservedTargets().size(), 1u);
+    ASSERT_EQ(pCar->GetReservedTargets()[0]->GetName(), "C");
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pRead = dynamic_cast<CGLTraverser2*>(opened.FindElementByName("TRAVERSER_00001"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetRoundRobin(), pCar->GetRoundRobin());
+    EXPECT_EQ(pRead->GetDeliveryTarget(), "D");
+    auto names = [](const CElementList& list)
+    {
+        std::vector<std::string> v;
+        for (const CGLElement* p : list)
+            v.push_back(p != nullptr ? p->GetName() : "?");
+        return v;
+    };
+    ASSERT_EQ(names(pRead->GetReservingSections()), std::vector<std::string>{"R1"});
+    ASSERT_EQ(names(pRead->GetReservedTargets()), std::vector<std::string>{"C"});
+    for (CGLTraverser2* p : {pCar, pRead})
+    {
+        SCOPED_TRACE(p == pCar ? "unsaved" : "reopened");
+        ASSERT_EQ(p->RequestTransfer(p->FindIOSection("R2"), nullptr), 1);
+        EXPECT_EQ(names(p->GetReservedTargets()), (std::vector<std::string>{"C", "B"}));
+    }
 }

@@ -1,12 +1,14 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 
@@ -507,3 +509,219 @@ TEST(AGVcontroller, RecordsOfOlderVersions)
         EXPECT_EQ(current.GetNewJobs().size(), 1u);
     }
 }
+
+namespace
+{
+// A group of three members M1, M2, M3 (in link order), of which some already hold open jobs
+// (jobs named for them, started before the dispatcher chose by group): each job for the group
+// takes the least-loaded member, in turn after the one chosen last; the first choice of a
+// group takes the first least-loaded member.
+TEST(AGVcontroller, GroupMembersByFewestOpenJobsThenInTurn)
+{
+    struct SCase
+    {
+        std::vector<std::string> busy; // one open job each, before the group jobs
+        std::vector<std::string> chosen;
+    };
+    for (const SCase& c :
+         {SCase{{}, {"M1", "M2", "M3", "M1"}}, SCase{{"M1"}, {"M2", "M3", "M1", "M2"}},
+          SCase{{"M2"}, {"M1", "M3", "M1", "M2"}}, SCase{{"M1", "M2"}, {"M3", "M1", "M2", "M3"}}})
+    {
+        SCOPED_TRACE(c.busy.size());
+        CDispatchModel m;
+        m.pDispatcher->SetJobOrderMode(1);
+        m.pDispatcher->SetMaxJobsPerDestination(5);
+        for (const char* psz : {"M1", "M2", "M3"})
+            m.AddOutput(psz, "G");
+        int nLoad = 0;
+        for (const std::string& strBusy : c.busy)
+        {
+            m.Wait(m.AddInput("BUSY" + strBusy), "B" + std::to_string(nLoad++), strBusy);
+            m.StepDispatcher();
+        }
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), c.busy.size());
+        m.pDispatcher->SetDestinationMode(2);
+        CGLInputSection* pIn = m.AddInput("IN");
+        std::vector<std::string> chosen;
+        for (std::size_t i = 0; i < c.chosen.size(); ++i)
+        {
+            CTestLoad* pLoad = m.Wait(pIn, "L" + std::to_string(i), "G");
+            m.StepDispatcher();
+            chosen.push_back(pLoad->m_strDestination);
+        }
+        EXPECT_EQ(chosen, c.chosen);
+    }
+    // The member chosen last stays in the turn though it is busier: after M1 and M2, M1's load
+    // leaves it, and the next job goes on to M3 rather than back to M1.
+    CDispatchModel m;
+    m.pDispatcher->SetJobOrderMode(1);
+    m.pDispatcher->SetMaxJobsPerDestination(5);
+    m.pDispatcher->SetDestinationMode(2);
+    CGLOutputSection* pM1 = m.AddOutput("M1", "G");
+    for (const char* psz : {"M2", "M3"})
+        m.AddOutput(psz, "G");
+    CGLInputSection* pIn = m.AddInput("IN");
+    CTestLoad* pFirst = m.Wait(pIn, "L1", "G");
+    m.StepDispatcher();
+    CTestLoad* pSecond = m.Wait(pIn, "L2", "G");
+    m.StepDispatcher();
+    ASSERT_EQ(pFirst->m_strDestination, "M1");
+    ASSERT_EQ(pSecond->m_strDestination, "M2");
+    ASSERT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+    CGLAGVcontroller::NotifyAGVWorkArrived(pM1, pFirst);
+    CGLAGVcontroller::NotifyAGVWorkLeft(pM1, pFirst);
+    ASSERT_EQ(m.pDispatcher->CountOpenJobs(pM1), 0);
+    CTestLoad* pThird = m.Wait(pIn, "L3", "G");
+    m.StepDispatcher();
+    EXPECT_EQ(pThird->m_strDestination, "M3");
+}
+
+// In destination mode 1 the group is the input section's group text; the load waiting there
+// is re-labelled with the member chosen when its job starts, and the job names it.
+TEST(AGVcontroller, ByTheInputSectionsGroupTheLoadIsRelabelledWhenItsJobStarts)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    pIn->SetGroupName("G");
+    m.AddOutput("OTHER", "H");
+    m.AddOutput("M1", "G");
+    CTestLoad* pLoad = m.Wait(pIn, "L", "ANYWHERE");
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_EQ(m.pDispatcher->GetNewJobs()[0]->GetStringParam("strGroupName"), "G");
+    EXPECT_EQ(pLoad->m_strDestination, "ANYWHERE") << "not before the job starts";
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    EXPECT_EQ(pLoad->m_strDestination, "M1");
+    EXPECT_EQ(m.pDispatcher->GetAssignedJobs()[0]->GetStringParam("strDestinationName"), "M1");
+}
+
+// Two available cars as far from the input section, one before it and one beyond it: the car
+// linked first is sent, whichever it is.
+TEST(AGVcontroller, OfTwoCarsAsFarTheOneLinkedFirstIsSent)
+{
+    for (const bool bBeyondFirst : {false, true})
+    {
+        SCOPED_TRACE(bBeyondFirst);
+        CDispatchModel m;
+        m.pDispatcher->SetAssignMode(1);
+        CGLInputSection* pIn = m.AddInput("IN");
+        CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+        pTrack->m_fLength = 20.0f;
+        pIn->SetLocalX(10.0f);
+        m.AddOutput("OUT");
+        CGLCar* pBefore = m.model.AddCar("BEFORE", pTrack, 6.0f);
+        CGLCar* pBeyond = m.model.AddCar("BEYOND", pTrack, 14.0f);
+        for (CGLCar* p : {pBefore, pBeyond})
+            p->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES);
+        ASSERT_DOUBLE_EQ(pBefore->RouteLengthTo(pIn, 0), pBeyond->RouteLengthTo(pIn, 0));
+        ASSERT_GE(pBefore->RouteLengthTo(pIn, 0), 0.0);
+        CGLCar* pFirst = bBeyondFirst ? pBeyond : pBefore;
+        CGLCar* pSecond = bBeyondFirst ? pBefore : pBeyond;
+        AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pFirst);
+        AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pSecond);
+        m.Wait(pIn, "L", "OUT");
+        m.StepDispatcher();
+        EXPECT_EQ(pFirst->GetJobState(), CGLCar::JOB_TO_PICKUP);
+        EXPECT_EQ(pSecond->GetJobState(), CGLCar::JOB_IDLE);
+    }
+}
+
+// A load deleted from the model while it waits at its input section takes its jobs with it in
+// every dispatcher linked to that section, whatever list they are in.
+TEST(AGVcontroller, ALoadDeletedAtItsInputLeavesNoJobInAnyLinkedDispatcher)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    auto* pOther =
+        m.model.Add(new CGLAGVcontroller(2.0f, 0.0f, 0.0f, "DISPATCH2", 0, &m.model.m_doc));
+    AddNamedConnectionPair(ControlConnectName(1), pOther, pIn);
+    CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
+    m.StepDispatcher(); // assigned in the first, still new in the second (no OUT linked)
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    ASSERT_EQ(pOther->GetNewJobs().size(), 1u);
+    m.model.m_doc.RemoveElement(pLoad, 1);
+    for (CGLAGVcontroller* p : {m.pDispatcher, pOther})
+    {
+        EXPECT_TRUE(p->GetNewJobs().empty()) << p->GetName();
+        EXPECT_TRUE(p->GetAssignedJobs().empty()) << p->GetName();
+    }
+}
+} // namespace
+
+namespace
+{
+// A model saved after a group's first two jobs started and opened again goes on with the
+// rotation as the unsaved one does: the third job goes to the third member in both.
+TEST(AGVcontroller, AReopenedModelGoesOnWithTheGroupsTurn)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(2);
+    m.pDispatcher->SetMaxJobsPerDestination(5);
+    for (const char* psz : {"M1", "M2", "M3"})
+        m.AddOutput(psz, "G");
+    m.AddInput("IN");
+    // A box waiting at the input section for the group, its job started; the car takes it.
+    auto nextJob = [](CQoremuDoc& doc, const std::string& strBox)
+    {
+        auto* pIn = dynamic_cast<CGLInputSection*>(doc.FindElementByName("IN"));
+        auto* pDispatcher = dynamic_cast<CGLAGVcontroller*>(doc.FindElementByName("DISPATCH"));
+        EXPECT_TRUE(pIn != nullptr && pDispatcher != nullptr);
+        if (pIn == nullptr || pDispatcher == nullptr)
+            return std::string();
+        auto* pBox = new CGLBox(0, 0, 0, strBox, strBox, 0, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+        doc.AddElement(pBox, true);
+        pBox->m_strDestination = "G";
+        pIn->m_pHeldObject1 = pBox;
+        CGLAGVcontroller::CreateJobsForWork(pIn, pBox);
+        pDispatcher->TransferStep(0.1f, 0, nullptr);
+        pIn->m_pHeldObject1 = nullptr;
+        return pBox->m_strDestination;
+    };
+    ASSERT_EQ(nextJob(m.model.m_doc, "BOX_1"), "M1");
+    ASSERT_EQ(nextJob(m.model.m_doc, "BOX_2"), "M2");
+    CCarModel reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m.model.m_doc, reopened.m_doc, strError)) << strError;
+    EXPECT_EQ(nextJob(m.model.m_doc, "BOX_3"), "M3");
+    EXPECT_EQ(nextJob(reopened.m_doc, "BOX_3"), "M3");
+    auto* pRead = dynamic_cast<CGLAGVcontroller*>(reopened.m_doc.FindElementByName("DISPATCH"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetAssignedJobs().size(), 3u);
+    EXPECT_EQ(nextJob(reopened.m_doc, "BOX_4"), "M1");
+}
+} // namespace
+
+namespace
+{
+// A destination deleted while a job for it waits, and brought back by undo, is the job's
+// destination again: the job starts in the next sub-step, as it names that element. The same
+// for a group member: a waiting group job goes to it once it is back.
+TEST(AGVcontroller, AJobStartsForADestinationBroughtBackByUndo)
+{
+    for (const int nDestinationMode : {0, 2})
+    {
+        SCOPED_TRACE(nDestinationMode);
+        CDispatchModel m;
+        m.pDispatcher->SetDestinationMode(nDestinationMode);
+        CGLInputSection* pIn = m.AddInput("IN");
+        CGLOutputSection* pOut = m.AddOutput("OUT", "G");
+        CQoremuDoc& doc = m.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+        ASSERT_EQ(doc.FindElement("OUT"), nullptr);
+        m.Wait(pIn, "L", nDestinationMode == 0 ? "OUT" : "G");
+        m.StepDispatcher();
+        ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no destination while deleted";
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(doc.FindElement("OUT"), pOut);
+        ASSERT_EQ(m.pDispatcher->FindLinkedElement("OUT"), pOut) << "linked again";
+        m.StepDispatcher();
+        EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_EQ(m.pDispatcher->GetAssignedJobs()[0]->GetStringParam("strDestinationName"), "OUT");
+    }
+}
+} // namespace

@@ -961,3 +961,197 @@ TEST(DecisionPointCarTrack, ARouteWithinThePieceCountsOnlyTheWayOnIt)
         }
     }
 }
+
+namespace
+{
+// The type defaults section of a piece, every key with its value, in the order written: the
+// angles in whole degrees, the colour as 0..255, "Arrow" the body and "TrackVisible" the arrows.
+TEST(DecisionPointCarTrack, TheTypeDefaultsSectionHoldsEveryKeyInItsOrder)
+{
+    struct SCase
+    {
+        int nForm;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> tail = {
+        "Angle=45",         "Radius=2.000000", "Color_1_Red=127",   "Color_1_Green=51",
+        "Color_1_Blue=255", "Arrow=TRUE",      "TrackVisible=FALSE"};
+    auto with = [&tail](std::vector<std::string> head)
+    {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    for (const SCase& c :
+         {SCase{D::FORM_Y,
+                with({"[DecisionPointCarTrack]", "BaseLength=0.750000", "Height=0.200000",
+                      "Width=0.600000", "MainAngle=60", "MainRadius=1.250000"})},
+          SCase{D::FORM_THREE_WAY,
+                with({"[DecisionPointCarTrack3]", "Length=2.500000", "Height=0.200000",
+                      "Width=0.600000", "MainAngle=60", "MainRadius=1.250000"})},
+          SCase{D::FORM_LEFT, with({"[LeftDecisionPointCarTrack]", "Length=2.500000",
+                                    "Height=0.200000", "Width=0.600000"})},
+          SCase{D::FORM_RIGHT, with({"[RightDecisionPointCarTrack]", "Length=2.500000",
+                                     "Height=0.200000", "Width=0.600000"})}})
+    {
+        SCOPED_TRACE(c.nForm);
+        CTempProfile profile;
+        CCarModel model;
+        std::unique_ptr<D> pFork(NewFork(c.nForm, &model.m_doc));
+        pFork->SetBaseLength(0.75f);
+        pFork->SetLength(2.5f);
+        pFork->SetHeight(0.2f);
+        pFork->SetWidth(0.6f);
+        pFork->SetMainAngle(60.9f);
+        pFork->SetMainRadius(1.25f);
+        pFork->SetAngle(45.7f);
+        pFork->SetRadius(2.0f);
+        pFork->SetColor1(0.5f, 0.2f, 1.0f);
+        pFork->SetBodyShown(1);
+        pFork->SetArrowShown(0);
+        pFork->ExchangeProfileDefaults(1);
+        // The section alone: a piece made by its class reads (and so writes) the plain
+        // section first.
+        std::string strText = profile.Read();
+        const std::size_t nStart = strText.find(c.lines[0]);
+        ASSERT_NE(nStart, std::string::npos) << strText;
+        strText = strText.substr(nStart, strText.find('[', nStart + 1) - nStart);
+        std::size_t nAt = 0;
+        for (const std::string& strLine : c.lines)
+        {
+            const std::size_t nFound = strText.find(strLine, nAt);
+            ASSERT_NE(nFound, std::string::npos) << strLine << " after " << nAt << ":\n" << strText;
+            nAt = nFound + strLine.size();
+        }
+        const bool bMain = c.nForm == D::FORM_Y || c.nForm == D::FORM_THREE_WAY;
+        EXPECT_EQ(strText.find("MainAngle") != std::string::npos, bMain);
+        EXPECT_EQ(strText.find("BaseLength") != std::string::npos, c.nForm == D::FORM_Y);
+        // A new piece of the form reads the section back into the same settings.
+        std::unique_ptr<D> pRead(NewFork(c.nForm, &model.m_doc));
+        ASSERT_EQ(pRead->GetForm(), c.nForm);
+        EXPECT_FLOAT_EQ(c.nForm == D::FORM_Y ? pRead->GetBaseLength() : pRead->GetLength(),
+                        c.nForm == D::FORM_Y ? 0.75f : 2.5f);
+        EXPECT_FLOAT_EQ(pRead->GetHeight(), 0.2f);
+        EXPECT_FLOAT_EQ(pRead->GetWidth(), 0.6f);
+        if (bMain)
+        {
+            EXPECT_FLOAT_EQ(pRead->GetMainAngle(), 60.0f);
+            EXPECT_FLOAT_EQ(pRead->GetMainRadius(), 1.25f);
+        }
+        EXPECT_FLOAT_EQ(pRead->GetAngle(), 45.0f);
+        EXPECT_FLOAT_EQ(pRead->GetRadius(), 2.0f);
+        EXPECT_NEAR(pRead->m_fColor1R, 127.0f / 255.0f, 1e-6);
+        EXPECT_NEAR(pRead->m_fColor1G, 51.0f / 255.0f, 1e-6);
+        EXPECT_FLOAT_EQ(pRead->m_fColor1B, 1.0f);
+        EXPECT_EQ(pRead->GetBodyShown(), 1);
+        EXPECT_EQ(pRead->GetArrowShown(), 0);
+    }
+}
+
+// The context menu and the connection-name popup are submenu 3 of menu 434 in the three-way
+// form, 2 in the other forms of the plain and three-way classes, 1 for the left and right
+// classes; the connection tool counts outlets by class, so a plain piece set to the three-way
+// form through its named form still has one extra outlet.
+TEST(DecisionPointCarTrack, MenusFollowTheFormAndExtraOutletsTheClass)
+{
+    struct SCase
+    {
+        const char* pszClass;
+        int nSetForm; // through "Right_Left", 0: as made
+        int nSubmenu, nExtraOutlets;
+    };
+    for (const SCase& c : {SCase{"CGLDecisionPointCarTrack", 0, 2, 1},
+                           SCase{"CGLDecisionPointCarTrack", D::FORM_THREE_WAY, 3, 1},
+                           SCase{"CGLDecisionPointCarTrack3", 0, 3, 2},
+                           SCase{"CGLDecisionPointCarTrack3", D::FORM_RIGHT, 2, 2},
+                           SCase{"CGLLeftDecisionPointCarTrack", 0, 1, 1},
+                           SCase{"CGLRightDecisionPointCarTrack", 0, 1, 1}})
+    {
+        SCOPED_TRACE(std::string(c.pszClass) + " " + std::to_string(c.nSetForm));
+        CQoremuDoc doc;
+        CGLElement* pFork = doc.PlaceElementOfClass(c.pszClass, "DP_");
+        ASSERT_NE(pFork, nullptr);
+        if (c.nSetForm != 0)
+        {
+            CMessageParam param;
+            param.SetInt(c.nSetForm);
+            ASSERT_TRUE(SetClassPropertyValue(pFork, "Right_Left", param));
+            ASSERT_EQ(pFork->GetForm(), c.nSetForm);
+        }
+        {
+            CScopedMenuRecorder menus;
+            pFork->ShowContextMenu();
+            ASSERT_EQ(menus.GetTracked().size(), 1u);
+            EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 434u);
+            EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, c.nSubmenu);
+        }
+        EXPECT_TRUE(ShowsConnectionPopup(*pFork, 434, c.nSubmenu));
+        int nInlets = -1, nOutlets = -1;
+        EXPECT_TRUE(pFork->GetConnectionCounts2(&nInlets, &nOutlets));
+        EXPECT_EQ(nInlets, 0);
+        EXPECT_EQ(nOutlets, c.nExtraOutlets);
+    }
+}
+
+// The editor's world points of a piece standing at (10, 0, 5): the outlets by number, the end
+// facing each neighbour, and the same points shifted once the piece is moved.
+TEST(DecisionPointCarTrack, OutletWorldPointsFollowThePieceWhenMoved)
+{
+    CCarModel model;
+    struct SCase
+    {
+        int nForm;
+        // Local outlets 0, 1, 2 (x, third axis); the form has outlet 2 when bSecond.
+        float aX[3], aY[3];
+        bool bSecond;
+    };
+    // Length 2 (J 1), Angle 45, Radius 1; main curve 90 of radius 1 in the Y and three-way forms.
+    const float s = 0.70710678f, c = 0.29289322f;
+    for (const SCase& k : {SCase{D::FORM_RIGHT, {2.0f, 1.0f + s, 0.0f}, {0.0f, c, 0.0f}, false},
+                           SCase{D::FORM_LEFT, {2.0f, 1.0f + s, 0.0f}, {0.0f, -c, 0.0f}, false},
+                           SCase{D::FORM_THREE_WAY, {2.0f, 1.0f + s, 2.0f}, {0.0f, c, -1.0f}, true},
+                           SCase{D::FORM_Y, {1.5f, 0.5f + s, 0.0f}, {-1.0f, c, 0.0f}, false}})
+    {
+        SCOPED_TRACE(k.nForm);
+        SFork fork(k.nForm);
+        CGLDecisionPointCarTrack* p = fork.pFork;
+        p->SetLength(2.0f);
+        p->SetAngle(45.0f);
+        p->SetRadius(1.0f);
+        p->SetPosition(10.0f, 0.0f, 5.0f);
+        const float H = p->GetHeight();
+        for (const float fShift : {0.0f, 1.0f})
+        {
+            if (fShift != 0.0f)
+                p->MoveBy(1.0f, 0.0f, 1.0f);
+            const float X0 = 10.0f + fShift, Y0 = 5.0f + fShift;
+            for (int n = 0; n < 3; ++n)
+            {
+                float x = -1, z = -1, y = -1;
+                const bool bHas = n < 2 || k.bSecond;
+                ASSERT_EQ(p->GetPosition(n, &x, &z, &y) != 0, bHas) << n;
+                if (!bHas)
+                {
+                    EXPECT_EQ(x, -1.0f) << "nothing written";
+                    continue;
+                }
+                EXPECT_NEAR(x, X0 + k.aX[n], 1e-5) << n;
+                EXPECT_NEAR(z, H, 1e-6) << n;
+                EXPECT_NEAR(y, Y0 + k.aY[n], 1e-5) << n;
+            }
+            CGLElement* aToward[3] = {fork.pMain, fork.pBranch, fork.pBranch2};
+            for (int n = 0; n < 3; ++n)
+            {
+                if (aToward[n] == nullptr)
+                    continue;
+                float x = 0, z = 0, y = 0;
+                p->GetEndFacing(aToward[n], &x, &z, &y);
+                EXPECT_NEAR(x, X0 + k.aX[n], 1e-5) << n;
+                EXPECT_NEAR(y, Y0 + k.aY[n], 1e-5) << n;
+            }
+            float x = 0, z = 0, y = 0;
+            p->GetEndFacing(fork.pBefore, &x, &z, &y);
+            EXPECT_NEAR(x, X0 + k.aX[0], 1e-5) << "any other neighbour: the main outlet";
+        }
+    }
+}
+} // namespace
