@@ -8,12 +8,14 @@
 #include "platform/Messages.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -2196,6 +2198,30 @@ TEST_F(ZephPlanTest, APairRetrievalFromTheLastBayExchangesTheCarriages)
                                   pJob->GetIntParam("m_nCraneLevelDestination2")),
                   c.p1);
         EXPECT_EQ(pJob->GetStringParam("m_strPalletDestination2"), "D1");
+        // Exactly the exchanged pair's parameters, written carriage 1's first: the job lists
+        // them as a message written in that order does (a model saved now keeps that order).
+        std::istringstream listedNames(
+            "m_nCraneBankDestination m_nCraneBayDestination m_nCraneLevelDestination "
+            "m_nMessageType m_strIOSecitionName m_strBarcode m_strGroup m_strDestination "
+            "m_strPalletName m_strPalletDestination m_strPalletReturnDestination "
+            "m_nDepalltizeCount m_nCraneExitNO m_nCraneBankDestination2 "
+            "m_nCraneBayDestination2 m_nCraneLevelDestination2 m_nMessageType2 "
+            "m_strIOSecitionName2 m_strBarcode2 m_strGroup2 m_strDestination2 "
+            "m_strPalletName2 m_strPalletDestination2 m_strPalletReturnDestination2 "
+            "m_nDepalltizeCount2 m_nNyuSyukoMode m_strWorkName2 m_strWorkName ZDisplacement "
+            "m_nPurpose SeqID BatchID m_strBunkiCode bBatchLast m_nPurpose2 SeqID2 BatchID2 "
+            "m_strBunkiCode2 bBatchLast2");
+        CMessage listed;
+        for (std::string str; listedNames >> str;)
+            listed.SetStringParam(str, "");
+        auto names = [](const CMessage& m)
+        {
+            std::vector<std::string> a = ParamLines(m);
+            for (std::string& str : a)
+                str.resize(str.find(' '));
+            return a;
+        };
+        EXPECT_EQ(names(*pJob), names(listed));
         int i = 0;
         for (; i < 20000; ++i)
         {
