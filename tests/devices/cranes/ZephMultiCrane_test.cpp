@@ -534,6 +534,21 @@ TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
     read.ExchangeProfileDefaults(0);
     EXPECT_EQ(read.GetBankCount(), 2);
     EXPECT_EQ(read.GetCellMark(1, 1, 1), 0);
+    // A file without the section: reading writes every key from a new crane, in the same order.
+    FlushProfileCache();
+    std::filesystem::remove(strFile);
+    std::ofstream(strFile) << "[Other]\r\nBayCount=3\r\n";
+    CGLZephMultiCrane fresh;
+    fresh.ExchangeProfileDefaults(0);
+    FlushProfileCache();
+    keys = SectionLines(strFile, "MultiCrane");
+    names.clear();
+    for (const std::string& strLine : keys)
+        names.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(names, expected);
+    for (const char* psz : {"BayCount=10", "DoubleRack=FALSE", "DoubleFork=FALSE"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+    EXPECT_EQ(fresh.GetBayCount(), 10);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
 }
