@@ -334,6 +334,34 @@ TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsPro
     EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), nullptr);
 }
 
+// A load deleted while the loop is held for it at its station: the stop and the transfer end, the
+// station's holding time starts again, and a load waiting on the station's intake stays there.
+TEST_F(Elevator3Test, ALoadDeletedAtItsStationEndsTheStopAndTheStationKeepsItsOtherLoad)
+{
+    CLoopStation* pIn = Station();  // rising, floor 1
+    CLoopStation* pOut = Station(); // falling, floor 1
+    pOut->SetProcessTime(2.0f);
+    pOut->m_fPositionZ = 1.0f;
+    m_Offering = {pIn};
+    CGLElement* pBox = Box(pIn, pOut->m_strName);
+    pIn->m_pWaiting = pBox;
+    ASSERT_TRUE(StepUntil([&] { return pOut->GetHeldLoad() == pBox; }));
+    ASSERT_GE(m_pLift->GetStopPlatform(1, 0), 0);
+    CGLElement* pNext = m_doc.CreateBox();
+    ASSERT_TRUE(pOut->AddBox(pNext));
+    pOut->SetHoldingTime(0.5f);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_pLift->GetStopPlatform(1, 0), -1);
+    EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), nullptr);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(pOut->GetOutputLoad(), nullptr);
+    EXPECT_EQ(pOut->GetHeldLoad(), pNext);
+    EXPECT_EQ(pNext->m_pParentDevice, pOut);
+    EXPECT_FLOAT_EQ(pOut->GetHoldingTime(), 0.0f);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+}
+
 TEST_F(Elevator3Test, LoadsThatCannotBeHandedOverRideOn)
 {
     struct Case
