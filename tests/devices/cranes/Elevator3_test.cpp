@@ -543,6 +543,84 @@ TEST_F(Elevator3Test, RecordsRoundTripOldOnesSinkIntoThePitNewerAreRefused)
     EXPECT_THROW(refused.Serialize(in), CArchiveException);
 }
 
+// Records of the older versions, laid out field by field: each reads to its end, takes the
+// values it holds and keeps the defaults of those it lacks; all of them sink into the pit.
+TEST(Elevator3Archive, OlderVersionsReadTheirOwnLayouts)
+{
+    struct Case
+    {
+        int nVersion;
+        float fCraneLength; // after reading
+        int nPlatforms;
+        int nStop; // platform stopped at row 0, place 0
+    };
+    for (const Case& c :
+         {Case{0, 1.3f, 4, -1}, Case{1, 1.3f, 4, -1}, Case{2, 1.7f, 5, -1}, Case{3, 1.7f, 5, 2}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        const int v = c.nVersion;
+        CGLElevator3 probe;
+        CArchive ar;
+        probe.CGLElement::Serialize(ar);
+        auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+        auto f32 = [&ar](float f) { ar << f; };
+        auto none = [&ar] { ar.WriteObject(static_cast<CObject*>(nullptr)); };
+        i32(v);
+        for (int k = 0; k < 16; ++k)
+            f32(k == 9 ? 0.9f : 0.5f); // the tenth is the speed
+        i32(1);                        // circulating
+        if (v >= 3)
+            for (int k = 0; k < 21 * 11; ++k)
+            {
+                i32(0);
+                f32(0.0f);
+                none();
+            }
+        else
+            for (int k = 0; k < 20; ++k)
+                none();
+        i32(2);    // floors
+        f32(2.5f); // floor band
+        if (v >= 1)
+            i32(0); // spare
+        for (int k = 0; k < (v >= 2 ? 100 : 20); ++k)
+            none();
+        i32(0); // two empty message lists
+        i32(0);
+        if (v >= 2)
+        {
+            for (float f : {1.7f, 0.6f, 0.1f}) // crane length, pit depth, beam
+                f32(f);
+            i32(5); // platforms
+            i32(0); // loads on board
+        }
+        if (v >= 3)
+        {
+            i32(0);    // the word only version 3 has
+            f32(0.0f); // wait time
+            for (int k = 0; k < 100; ++k)
+            {
+                i32(0);
+                none(); // read and not used
+            }
+            for (int k = 0; k < 20 * 10; ++k)
+                i32(k == 0 ? 2 : -1);
+        }
+        ar.WriteCount(0);
+        CArchive in(ar.GetBuffer());
+        CGLElevator3 lift;
+        lift.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(lift.GetVerticalSpeed(), 0.9f);
+        EXPECT_FLOAT_EQ(lift.GetHeightPer1Floor(), 2.5f);
+        EXPECT_FLOAT_EQ(lift.GetCraneLength(), c.fCraneLength);
+        EXPECT_EQ(lift.GetPlatformCount(), c.nPlatforms);
+        EXPECT_EQ(lift.GetStopPlatform(0, 0), c.nStop);
+        EXPECT_EQ(lift.GetStopPlatform(0, 1), -1);
+        EXPECT_FLOAT_EQ(lift.m_fPositionZ, v >= 2 ? -0.6f : -0.8f);
+    }
+}
+
 TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
 {
     // A 4.5 m frame with 3 m floors and 0.15 m columns holds two floors: the third floor's
@@ -559,6 +637,16 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
         ASSERT_NE(pLift, nullptr);
         pLift->SetNumOfFloors(3);
         ASSERT_EQ(pLift->GetNumOfFloors(), 3);
+        // A station on each side of each of the three floors, the third pair on rows 4 and 5.
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* p = new CGLIOSection;
+            p->m_strName = "STATION_" + std::to_string(i);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            ASSERT_TRUE(pLift->AttachIOSection(p)) << i;
+        }
+        ASSERT_NE(pLift->GetStation(4, 0), nullptr);
         CArchive ar;
         ar.SetFilePath(strPath);
         doc.WriteModel(ar);
@@ -575,6 +663,12 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
     EXPECT_FLOAT_EQ(pLift->GetCraneHeight(), 4.5f);
     EXPECT_FLOAT_EQ(pLift->GetHeightPer1Floor(), 3.0f);
     EXPECT_EQ(pLift->GetNumOfFloors(), 2);
+    // The third floor's rows are emptied; its stations stay in the model.
+    for (int r = 0; r < 6; ++r)
+    {
+        EXPECT_EQ(pLift->GetStation(r, 0) != nullptr, r < 4) << r;
+        EXPECT_NE(doc.FindElementByName("STATION_" + std::to_string(r)), nullptr) << r;
+    }
     doc.CloseDocument();
     std::filesystem::remove(path);
 }
