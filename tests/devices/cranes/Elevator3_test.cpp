@@ -156,8 +156,11 @@ TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(m_pLift->GetStation(r, 0), stations[static_cast<std::size_t>(r)]) << r;
     EXPECT_FLOAT_EQ(stations[2]->m_fPositionZ, 3.0f);
-    EXPECT_LT(stations[0]->m_fPositionY, 0.0f); // rising side
-    EXPECT_GT(stations[1]->m_fPositionY, 0.0f); // falling side
+    // Half of 1 m + 1.3 m + 0.8 m - 0.075 m + 0.25 m out from the loop's middle, rising side
+    // before it, falling side behind.
+    EXPECT_FLOAT_EQ(stations[0]->m_fPositionY, -1.6375f);
+    EXPECT_FLOAT_EQ(stations[1]->m_fPositionY, 1.6375f);
+    EXPECT_FLOAT_EQ(stations[3]->GetLocalX(), 0.0f);
     auto* pFifth = Add(new CLoopStation, "IOSECTION_");
     EXPECT_FALSE(m_pLift->AttachIOSection(pFifth));
     EXPECT_FALSE(m_pLift->AttachIOSection(Add(new CGLOutputSection, "OUTPUT_SECTION_")));
