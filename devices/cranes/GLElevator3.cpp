@@ -60,6 +60,8 @@ CGLElevator3::~CGLElevator3()
 void CGLElevator3::SetDefaults()
 {
     SetLoopDefaults();
+    // The loads in transfer are held by the stations, yet named here until the transfer ends.
+    m_bKeepsLoadsItDoesNotHold = true;
     m_fCraneHeight = 4.5f;
     m_fHeight = m_fCraneHeight;
     // The own colours start as the frame's colour so that what the profile and the record
@@ -577,10 +579,15 @@ void CGLElevator3::OnElementDeleted(CGLElement* pGone)
             if (p == pGone)
                 p = nullptr;
             CGLIOSection* pStation = AsStation(p);
-            if (pStation != nullptr && pStation->GetHeldLoad() == pGone)
+            const bool bStop = r < STOP_ROWS && c < STOP_PLACES;
+            // The station, as the load's holder, may have heard of it first and forgotten it:
+            // the load handed to it whose transfer has not ended is its held load as well.
+            if (pStation != nullptr && (pStation->GetHeldLoad() == pGone ||
+                                        (bStop && At(At(m_apTransferLoad, r), c) == pGone)))
             {
-                pStation->ResetHolding();
-                if (r < STOP_ROWS && c < STOP_PLACES)
+                // The station forgets the load itself; a load on its other place stays there.
+                pStation->SetHoldingTime(0.0f);
+                if (bStop)
                     At(At(m_anStopPlatform, r), c) = -1;
             }
         }

@@ -303,33 +303,38 @@ CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessa
     const CMessage& s = *pSource;
     const int t1 = s.GetIntParam("m_nMessageType"), t2 = s.GetIntParam("m_nMessageType2");
     auto* m = new CMessage;
-    // Each carriage takes the other half: names of one half read the other's.
-    auto swap = [&](const char* psz)
-    {
-        Put(*m, psz, s, CParamName(psz, "2"));
-        Put(*m, CParamName(psz, "2"), s, psz);
-    };
+    // Each carriage takes the other half's job. Carriage 1's parameters are written before
+    // carriage 2's: the table keeps that order, and a saved model holds it.
+    const auto other = [](std::string_view strEnd) { return strEnd.empty() ? "2" : ""; };
     if (t1 == 2 || t2 == 2)
     {
-        for (const char* psz : {"m_fXDestination", "m_fYDestination", "m_fZDestination",
-                                "PalletSize", "m_strDestinationElementName", "m_strPalletName",
-                                "m_strWorkDestination", "m_nMessageType", "m_nDepalltizeCount"})
-            swap(psz);
-        Same(*m, s, "SectionType");
-        PutCell(*m, "", c2, true);
-        PutCell(*m, "2", c1, true);
+        for (std::string_view strEnd : {"", "2"})
+        {
+            for (const char* psz :
+                 {"m_fXDestination", "m_fYDestination", "m_fZDestination", "PalletSize"})
+                Put(*m, CParamName(psz, strEnd), s, CParamName(psz, other(strEnd)));
+            if (strEnd.empty())
+                Same(*m, s, "SectionType");
+            for (const char* psz : {"m_strDestinationElementName", "m_strPalletName",
+                                    "m_strWorkDestination", "m_nMessageType", "m_nDepalltizeCount"})
+                Put(*m, CParamName(psz, strEnd), s, CParamName(psz, other(strEnd)));
+            PutCell(*m, strEnd, strEnd.empty() ? c2 : c1, true);
+        }
         m->SetIntParam("m_nNyuSyukoMode", 8);
     }
     else if (IsRetrievalType(t1) || IsRetrievalType(t2))
     {
-        PutCell(*m, "", c2, false);
-        PutCell(*m, "2", c1, false);
-        for (const char* psz :
-             {"m_nMessageType", "m_strIOSecitionName", "m_strBarcode", "m_strGroup",
-              "m_strDestination", "m_strPalletName", "m_strPalletDestination",
-              "m_strPalletReturnDestination", "m_nDepalltizeCount"})
-            swap(psz);
-        Same(*m, s, "m_nCraneExitNO");
+        for (std::string_view strEnd : {"", "2"})
+        {
+            PutCell(*m, strEnd, strEnd.empty() ? c2 : c1, false);
+            for (const char* psz :
+                 {"m_nMessageType", "m_strIOSecitionName", "m_strBarcode", "m_strGroup",
+                  "m_strDestination", "m_strPalletName", "m_strPalletDestination",
+                  "m_strPalletReturnDestination", "m_nDepalltizeCount"})
+                Put(*m, CParamName(psz, strEnd), s, CParamName(psz, other(strEnd)));
+            if (strEnd.empty())
+                Same(*m, s, "m_nCraneExitNO");
+        }
         m->SetIntParam("m_nNyuSyukoMode", 7);
     }
     else
@@ -337,8 +342,9 @@ CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessa
     Put(*m, "m_strWorkName2", s, "m_strWorkName");
     Put(*m, "m_strWorkName", s, "m_strWorkName2");
     Same(*m, s, "ZDisplacement");
-    for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_strBunkiCode", "bBatchLast"})
-        swap(psz);
+    for (std::string_view strEnd : {"", "2"})
+        for (const char* psz : {"m_nPurpose", "SeqID", "BatchID", "m_strBunkiCode", "bBatchLast"})
+            Put(*m, CParamName(psz, strEnd), s, CParamName(psz, other(strEnd)));
     return m;
 }
 

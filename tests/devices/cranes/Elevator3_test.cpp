@@ -156,8 +156,11 @@ TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(m_pLift->GetStation(r, 0), stations[static_cast<std::size_t>(r)]) << r;
     EXPECT_FLOAT_EQ(stations[2]->m_fPositionZ, 3.0f);
-    EXPECT_LT(stations[0]->m_fPositionY, 0.0f); // rising side
-    EXPECT_GT(stations[1]->m_fPositionY, 0.0f); // falling side
+    // Half of 1 m + 1.3 m + 0.8 m - 0.075 m + 0.25 m out from the loop's middle, rising side
+    // before it, falling side behind.
+    EXPECT_FLOAT_EQ(stations[0]->m_fPositionY, -1.6375f);
+    EXPECT_FLOAT_EQ(stations[1]->m_fPositionY, 1.6375f);
+    EXPECT_FLOAT_EQ(stations[3]->GetLocalX(), 0.0f);
     auto* pFifth = Add(new CLoopStation, "IOSECTION_");
     EXPECT_FALSE(m_pLift->AttachIOSection(pFifth));
     EXPECT_FALSE(m_pLift->AttachIOSection(Add(new CGLOutputSection, "OUTPUT_SECTION_")));
@@ -332,6 +335,34 @@ TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsPro
     EXPECT_NEAR(nStopped * 0.05f, 2.0f, 0.11f);
     EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 0);
     EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), nullptr);
+}
+
+// A load deleted while the loop is held for it at its station: the stop and the transfer end, the
+// station's holding time starts again, and a load waiting on the station's intake stays there.
+TEST_F(Elevator3Test, ALoadDeletedAtItsStationEndsTheStopAndTheStationKeepsItsOtherLoad)
+{
+    CLoopStation* pIn = Station();  // rising, floor 1
+    CLoopStation* pOut = Station(); // falling, floor 1
+    pOut->SetProcessTime(2.0f);
+    pOut->m_fPositionZ = 1.0f;
+    m_Offering = {pIn};
+    CGLElement* pBox = Box(pIn, pOut->m_strName);
+    pIn->m_pWaiting = pBox;
+    ASSERT_TRUE(StepUntil([&] { return pOut->GetHeldLoad() == pBox; }));
+    ASSERT_GE(m_pLift->GetStopPlatform(1, 0), 0);
+    CGLElement* pNext = m_doc.CreateBox();
+    ASSERT_TRUE(pOut->AddBox(pNext));
+    pOut->SetHoldingTime(0.5f);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_pLift->GetStopPlatform(1, 0), -1);
+    EXPECT_EQ(m_pLift->GetTransferLoad(1, 0), nullptr);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(pOut->GetOutputLoad(), nullptr);
+    EXPECT_EQ(pOut->GetHeldLoad(), pNext);
+    EXPECT_EQ(pNext->m_pParentDevice, pOut);
+    EXPECT_FLOAT_EQ(pOut->GetHoldingTime(), 0.0f);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
 }
 
 TEST_F(Elevator3Test, LoadsThatCannotBeHandedOverRideOn)
@@ -515,6 +546,84 @@ TEST_F(Elevator3Test, RecordsRoundTripOldOnesSinkIntoThePitNewerAreRefused)
     EXPECT_THROW(refused.Serialize(in), CArchiveException);
 }
 
+// Records of the older versions, laid out field by field: each reads to its end, takes the
+// values it holds and keeps the defaults of those it lacks; all of them sink into the pit.
+TEST(Elevator3Archive, OlderVersionsReadTheirOwnLayouts)
+{
+    struct Case
+    {
+        int nVersion;
+        float fCraneLength; // after reading
+        int nPlatforms;
+        int nStop; // platform stopped at row 0, place 0
+    };
+    for (const Case& c :
+         {Case{0, 1.3f, 4, -1}, Case{1, 1.3f, 4, -1}, Case{2, 1.7f, 5, -1}, Case{3, 1.7f, 5, 2}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        const int v = c.nVersion;
+        CGLElevator3 probe;
+        CArchive ar;
+        probe.CGLElement::Serialize(ar);
+        auto i32 = [&ar](int n) { ar << static_cast<std::int32_t>(n); };
+        auto f32 = [&ar](float f) { ar << f; };
+        auto none = [&ar] { ar.WriteObject(static_cast<CObject*>(nullptr)); };
+        i32(v);
+        for (int k = 0; k < 16; ++k)
+            f32(k == 9 ? 0.9f : 0.5f); // the tenth is the speed
+        i32(1);                        // circulating
+        if (v >= 3)
+            for (int k = 0; k < 21 * 11; ++k)
+            {
+                i32(0);
+                f32(0.0f);
+                none();
+            }
+        else
+            for (int k = 0; k < 20; ++k)
+                none();
+        i32(2);    // floors
+        f32(2.5f); // floor band
+        if (v >= 1)
+            i32(0); // spare
+        for (int k = 0; k < (v >= 2 ? 100 : 20); ++k)
+            none();
+        i32(0); // two empty message lists
+        i32(0);
+        if (v >= 2)
+        {
+            for (float f : {1.7f, 0.6f, 0.1f}) // crane length, pit depth, beam
+                f32(f);
+            i32(5); // platforms
+            i32(0); // loads on board
+        }
+        if (v >= 3)
+        {
+            i32(0);    // the word only version 3 has
+            f32(0.0f); // wait time
+            for (int k = 0; k < 100; ++k)
+            {
+                i32(0);
+                none(); // read and not used
+            }
+            for (int k = 0; k < 20 * 10; ++k)
+                i32(k == 0 ? 2 : -1);
+        }
+        ar.WriteCount(0);
+        CArchive in(ar.GetBuffer());
+        CGLElevator3 lift;
+        lift.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(lift.GetVerticalSpeed(), 0.9f);
+        EXPECT_FLOAT_EQ(lift.GetHeightPer1Floor(), 2.5f);
+        EXPECT_FLOAT_EQ(lift.GetCraneLength(), c.fCraneLength);
+        EXPECT_EQ(lift.GetPlatformCount(), c.nPlatforms);
+        EXPECT_EQ(lift.GetStopPlatform(0, 0), c.nStop);
+        EXPECT_EQ(lift.GetStopPlatform(0, 1), -1);
+        EXPECT_FLOAT_EQ(lift.m_fPositionZ, v >= 2 ? -0.6f : -0.8f);
+    }
+}
+
 TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
 {
     // A 4.5 m frame with 3 m floors and 0.15 m columns holds two floors: the third floor's
@@ -531,6 +640,16 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
         ASSERT_NE(pLift, nullptr);
         pLift->SetNumOfFloors(3);
         ASSERT_EQ(pLift->GetNumOfFloors(), 3);
+        // A station on each side of each of the three floors, the third pair on rows 4 and 5.
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* p = new CGLIOSection;
+            p->m_strName = "STATION_" + std::to_string(i);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            ASSERT_TRUE(pLift->AttachIOSection(p)) << i;
+        }
+        ASSERT_NE(pLift->GetStation(4, 0), nullptr);
         CArchive ar;
         ar.SetFilePath(strPath);
         doc.WriteModel(ar);
@@ -547,6 +666,12 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
     EXPECT_FLOAT_EQ(pLift->GetCraneHeight(), 4.5f);
     EXPECT_FLOAT_EQ(pLift->GetHeightPer1Floor(), 3.0f);
     EXPECT_EQ(pLift->GetNumOfFloors(), 2);
+    // The third floor's rows are emptied; its stations stay in the model.
+    for (int r = 0; r < 6; ++r)
+    {
+        EXPECT_EQ(pLift->GetStation(r, 0) != nullptr, r < 4) << r;
+        EXPECT_NE(doc.FindElementByName("STATION_" + std::to_string(r)), nullptr) << r;
+    }
     doc.CloseDocument();
     std::filesystem::remove(path);
 }

@@ -9,12 +9,14 @@
 #include "platform/Messages.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +24,25 @@
 namespace
 {
 using Cell = std::tuple<int, int, int>;
+
+// The names of a message's parameters, in the message's order.
+std::vector<std::string> ParamNames(const CMessage& m)
+{
+    std::vector<std::string> a = ParamLines(m);
+    for (std::string& str : a)
+        str.resize(str.find(' '));
+    return a;
+}
+
+// The names, in the message's order, of a message written with the given parameters in turn.
+std::vector<std::string> NamesWrittenInTurn(const std::string& strNames)
+{
+    std::istringstream in(strNames);
+    CMessage listed;
+    for (std::string str; in >> str;)
+        listed.SetStringParam(str, "");
+    return ParamNames(listed);
+}
 
 // A double-deep double-carriage crane with a double fork, 4 x 10 x 5 cells, no fork strokes
 // (TrackMode 0), with an entry "IN".
@@ -889,6 +910,18 @@ TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
         EXPECT_EQ(m->GetStringParam("m_strPalletName"), "TWO");
         EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "ONE");
         EXPECT_EQ(m->GetBoolParam("bChangeActionList"), 0);
+        // Carriage 1's parameters first; the section type once, not exchanged.
+        EXPECT_EQ(ParamNames(*m),
+                  NamesWrittenInTurn(
+                      "m_fXDestination m_fYDestination m_fZDestination PalletSize SectionType "
+                      "m_strDestinationElementName m_strPalletName m_strWorkDestination "
+                      "m_nMessageType m_nDepalltizeCount m_nBank m_nBay m_nLevel "
+                      "m_fXDestination2 m_fYDestination2 m_fZDestination2 PalletSize2 "
+                      "m_strDestinationElementName2 m_strPalletName2 m_strWorkDestination2 "
+                      "m_nMessageType2 m_nDepalltizeCount2 m_nBank2 m_nBay2 m_nLevel2 "
+                      "m_nNyuSyukoMode m_strWorkName2 m_strWorkName ZDisplacement m_nPurpose "
+                      "SeqID BatchID m_strBunkiCode bBatchLast m_nPurpose2 SeqID2 BatchID2 "
+                      "m_strBunkiCode2 bBatchLast2"));
     }
     // Storing behind a pallet: carriage 2 lifts the front pallet and sets it back.
     {
@@ -2197,6 +2230,21 @@ TEST_F(ZephPlanTest, APairRetrievalFromTheLastBayExchangesTheCarriages)
                                   pJob->GetIntParam("m_nCraneLevelDestination2")),
                   c.p1);
         EXPECT_EQ(pJob->GetStringParam("m_strPalletDestination2"), "D1");
+        // Exactly the exchanged pair's parameters, written carriage 1's first: the job lists
+        // them as a message written in that order does (a model saved now keeps that order).
+        EXPECT_EQ(
+            ParamNames(*pJob),
+            NamesWrittenInTurn(
+                "m_nCraneBankDestination m_nCraneBayDestination m_nCraneLevelDestination "
+                "m_nMessageType m_strIOSecitionName m_strBarcode m_strGroup m_strDestination "
+                "m_strPalletName m_strPalletDestination m_strPalletReturnDestination "
+                "m_nDepalltizeCount m_nCraneExitNO m_nCraneBankDestination2 "
+                "m_nCraneBayDestination2 m_nCraneLevelDestination2 m_nMessageType2 "
+                "m_strIOSecitionName2 m_strBarcode2 m_strGroup2 m_strDestination2 "
+                "m_strPalletName2 m_strPalletDestination2 m_strPalletReturnDestination2 "
+                "m_nDepalltizeCount2 m_nNyuSyukoMode m_strWorkName2 m_strWorkName ZDisplacement "
+                "m_nPurpose SeqID BatchID m_strBunkiCode bBatchLast m_nPurpose2 SeqID2 BatchID2 "
+                "m_strBunkiCode2 bBatchLast2"));
         int i = 0;
         for (; i < 20000; ++i)
         {

@@ -534,6 +534,21 @@ TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
     read.ExchangeProfileDefaults(0);
     EXPECT_EQ(read.GetBankCount(), 2);
     EXPECT_EQ(read.GetCellMark(1, 1, 1), 0);
+    // A file without the section: reading writes every key from a new crane, in the same order.
+    FlushProfileCache();
+    std::filesystem::remove(strFile);
+    std::ofstream(strFile) << "[Other]\r\nBayCount=3\r\n";
+    CGLZephMultiCrane fresh;
+    fresh.ExchangeProfileDefaults(0);
+    FlushProfileCache();
+    keys = SectionLines(strFile, "MultiCrane");
+    names.clear();
+    for (const std::string& strLine : keys)
+        names.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(names, expected);
+    for (const char* psz : {"BayCount=10", "DoubleRack=FALSE", "DoubleFork=FALSE"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+    EXPECT_EQ(fresh.GetBayCount(), 10);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
 }
@@ -919,4 +934,43 @@ TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
     ASSERT_TRUE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 0));
     EXPECT_EQ(std::tie(b, y, l), std::make_tuple(2, 6, 4));
     crane.m_IOSectionList.clear();
+}
+
+// A wished deep cell whose front cell holds a pallet: while no empty cell carries a mark 1, 2 or
+// 4 (for carriage 2: at most one) and a free escape cell exists, the cell is taken as it is;
+// otherwise it is taken as a job whose front pallet must first move aside.
+TEST_F(ZephCraneTest, AWishedCellBehindAPalletIsTakenPlainlyWhileAnEscapeCellIsFree)
+{
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    Pallet(1, 4, 2, "FRONT");
+    struct SCase
+    {
+        int nCarriage;
+        bool bEscapeCell;
+        int nBlockedEmpty; // empty cells marked 1
+        int bEscapeJob;
+    };
+    const SCase cases[] = {
+        {1, false, 0, 1}, {1, true, 0, 0}, {1, true, 1, 1},
+        {2, false, 0, 1}, {2, true, 1, 0}, {2, true, 2, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        MarkCells(*m_pCrane, 0);
+        if (c.bEscapeCell)
+            m_pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+        for (int i = 0; i < c.nBlockedEmpty; ++i)
+            m_pCrane->SetCellMarks(2, 1, 1 + i, CRANE_CELL_DISABLED);
+        CMessage m;
+        int b = 3, y = 4, l = 2;
+        ASSERT_TRUE(c.nCarriage == 1 ? m_pCrane->ChooseStoringCell1(&b, &y, &l, &m)
+                                     : m_pCrane->ChooseStoringCell2(&b, &y, &l, &m));
+        EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 4, 2));
+        const std::string strEnd = c.nCarriage == 1 ? "" : "2";
+        EXPECT_EQ(m.GetIntParam("m_nBank" + strEnd), 3);
+        EXPECT_EQ(m.GetBoolParam("m_bEscape" + strEnd), c.bEscapeJob);
+        EXPECT_EQ(m_pCrane->m_bUseEscapeCells, 0);
+        EXPECT_EQ(Mark(3, 4, 2), c.nCarriage == 1 ? CRANE_CELL_STORING_RESERVED : 0);
+    }
 }
