@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "data/OrderRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLRack.h"
@@ -8,6 +9,7 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
@@ -273,4 +275,25 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     EXPECT_TRUE(job.worker.GetConditionResult()) << "no rack holds the bank: nothing changes";
     EXPECT_EQ(pRack->GetFlagWord(0) & 1u, 0u);
     EXPECT_FALSE(job.RunAll({"LOCK_CARROUSEL, BOX1, A1-01-02-01"})) << "not a stock";
+}
+
+// The stopper's blade is set to the value of the line, read through a variable too; the run
+// reset of the stopper raises it again, as at the start of a run.
+TEST(DeviceStateCommands, AStopperIsSetByValueAndARunResetRaisesItAgain)
+{
+    SStateJob job;
+    auto* pStopper = job.Add<CGLStopperDevice>("ST1");
+    const auto isUp = [pStopper]
+    {
+        CMessageParam param;
+        EXPECT_EQ(pStopper->GetValue("StopperUp", param), 1);
+        return param.GetBool() != 0;
+    };
+    ASSERT_TRUE(job.RunAll({"STOPPER_UP, ST1, FALSE"}));
+    EXPECT_FALSE(isUp());
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @up, TRUE", "STOPPER_UP, ST1, @up"}));
+    EXPECT_TRUE(isUp()) << "the variable's value";
+    ASSERT_TRUE(job.RunAll({"STOPPER_UP, ST1, FALSE", "RESET, ST1"}));
+    EXPECT_TRUE(isUp()) << "the run reset of the element named";
+    EXPECT_FALSE(job.RunAll({"RESET,"})) << "an empty name finds no element";
 }
