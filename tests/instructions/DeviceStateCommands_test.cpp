@@ -219,6 +219,10 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
 
     ASSERT_TRUE(job.RunAll({"LIGHT_ON, STOCKA1, A1-01-02-01, 0.5"}));
     EXPECT_FLOAT_EQ(colourOf(2, 1), 0.9f) << "a partial colour: the worker's light colour";
+    const float* pWorkersColour = pRack->GetCellColor(pRack->GetCellIndex(1, 2, 1));
+    ASSERT_NE(pWorkersColour, nullptr);
+    EXPECT_FLOAT_EQ(pWorkersColour[1], 0.2f);
+    EXPECT_FLOAT_EQ(pWorkersColour[2], 0.2f);
     ASSERT_TRUE(job.RunAll({"LIGHT_ON, @none, A1-01-03-01, 0.1, 0.2, 0.3"}));
     EXPECT_FLOAT_EQ(colourOf(3, 1), 0.1f) << "no device: STOCK and the area";
     ASSERT_TRUE(job.RunAll({"LIGHT_OFF, STOCKA1, A1-01-02-01"}));
