@@ -515,3 +515,28 @@ TEST(WorkerSettingCommands, LocationRotationAndScaleAtPickup)
     EXPECT_EQ(y, 2);
     EXPECT_EQ(l, 3);
 }
+
+// The variables named for the size and the rotation of the next load take its values in the
+// order the arguments name them: length, width, height and the rotations about X, Y and Z (the
+// worker's hands turn the load about the height axis as they take it, so Z is not stated here;
+// X and Y in their places leave Z only its own).
+TEST(WorkerSettingCommands, TheNextPickedLoadGivesItsSizeAndRotationInArgumentOrder)
+{
+    SSettingJob job;
+    job.worker.SetPower(1);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_AT_PICKUP, WORK_SIZE, @l, @w, @h",
+                            "GET_INFO_AT_PICKUP, work_rotate, @rx, @ry, @rz"}));
+    CGLBox* pBox = job.AddBox("BOX1", "", "");
+    pBox->SetSize(0.5f, 0.25f, 0.75f);
+    pBox->SetRotation(10.0f, 30.0f, 20.0f); // X, then Z, then Y
+    ASSERT_EQ(job.worker.AddBox(pBox), 1);
+    const struct
+    {
+        const char* pszVariable;
+        float fValue;
+    } cases[] = {{"@l", 0.5f}, {"@w", 0.25f}, {"@h", 0.75f}, {"@rx", 10.0f}, {"@ry", 20.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat(c.pszVariable), c.fValue)
+            << c.pszVariable;
+    EXPECT_EQ(job.worker.GetPickupInformationMask(), 0u) << "used once";
+}
