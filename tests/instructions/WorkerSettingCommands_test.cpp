@@ -365,6 +365,37 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, NOBODY, picking"}));
 }
 
+// Each key sorts by its own attribute of the loads: the sorting code and the route as well as
+// the destination and the barcode, whatever the case of the key.
+TEST(WorkerSettingCommands, EachSortKeyOrdersTheLoadsByItsOwnAttribute)
+{
+    SSettingJob job;
+    CGLBox* pA = job.AddBox("A", "D2", "B3");
+    CGLBox* pB = job.AddBox("B", "D3", "B1");
+    CGLBox* pC = job.AddBox("C", "D1", "B2");
+    pA->SetShiwakeCode("S1");
+    pB->SetShiwakeCode("S2");
+    pC->SetShiwakeCode("S3");
+    pA->SetRoute("R3");
+    pB->SetRoute("R1");
+    pC->SetRoute("R2");
+    const struct
+    {
+        const char* pszKey;
+        const char* pszOrder;
+    } cases[] = {{"DESTINATION", "C A B "},
+                 {"Barcode", "B C A "},
+                 {"shiwake", "A B C "},
+                 {"ROUTE", "B C A "}};
+    for (const auto& c : cases)
+    {
+        job.worker.GetWorkList() = {pC, pB, pA};
+        ASSERT_TRUE(job.RunAll({std::string("SORT_MY_WORKS, ") + c.pszKey}));
+        EXPECT_EQ(Names(job.worker.GetWorkList()), c.pszOrder) << c.pszKey;
+    }
+    job.worker.GetWorkList().clear();
+}
+
 // A pallet resized by a worker, by a command or at pickup, lays its loads out as a pallet of
 // that size would: the loads' places follow the new length and width.
 TEST(WorkerSettingCommands, AResizedPalletLaysItsLoadsOutAgain)
