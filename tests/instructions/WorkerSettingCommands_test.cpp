@@ -296,10 +296,12 @@ TEST(WorkerSettingCommands, HandlingTimes)
     SSettingJob job;
     ASSERT_TRUE(job.RunAll({"SET_WORKER_TIME, PICKUP_TIME, 2.5", "SET_WORKER_TIME, DELIVER_TIME, 4",
                             "SET_WORKER_TIME, PICKUP_SIMULATION_TIME, 9",
-                            "GET_WORKER_TIME, PICKUP_TIME, @pick"}));
+                            "GET_WORKER_TIME, PICKUP_TIME, @pick",
+                            "GET_WORKER_TIME, DELIVER_TIME, @deliver"}));
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 2.5f);
     EXPECT_FLOAT_EQ(job.worker.GetDeliverTime(), 4.0f);
     EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@pick"), 2.5f);
+    EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@deliver"), 4.0f);
     EXPECT_FALSE(job.RunAll({"SET_WORKER_TIME, pickup_time, 1"})) << "upper case only";
     EXPECT_FALSE(job.RunAll({"GET_WORKER_TIME, PICKUP_SIMULATION_TIME, @t"}));
 }
