@@ -247,6 +247,14 @@ TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
     ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @ap", "CHECK_ANOTHER_FLOOR, AP_SECOND, @other"}));
     EXPECT_EQ(job.Var("@ap"), "AP_FIRST");
     EXPECT_EQ(job.Var("@other"), "FALSE");
+    job.doc.FindElementByName("AP_SECOND")->SetFloorField(1);
+    ASSERT_TRUE(job.RunAll({"CHECK_ANOTHER_FLOOR, AP_SECOND, @other"}));
+    EXPECT_EQ(job.Var("@other"), "TRUE") << "upstairs";
+    ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @upstairs"}));
+    EXPECT_EQ(job.Var("@upstairs"), "AP_FIRST") << "only anchors of the worker's floor";
+    job.doc.FindElementByName("AP_FIRST")->SetFloorField(1);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @upstairs, kept", "SEARCH_ANCHOR, @upstairs"}));
+    EXPECT_EQ(job.Var("@upstairs"), "kept") << "no anchor on the floor: nothing changes";
     EXPECT_FALSE(job.RunAll({"SEARCH_ANCHOR, ap"}));
     EXPECT_FALSE(job.RunAll({"CHECK_ANOTHER_FLOOR, NOBODY, @other"}));
 
