@@ -1,4 +1,5 @@
 #include "control/shipping/GLShippingController.h"
+#include "customer/TobrelDummy.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
@@ -62,6 +63,23 @@ TEST(PositionCommands, ACarriedLoadReadsInTheWorldAndIsPlacedInItsCarriersFrame)
     EXPECT_FLOAT_EQ(job.Float("@y"), 3.0f);
     job.worker.GetWorkList().clear();
     pBox->SetParentDevice(nullptr);
+}
+
+// Headings grow clockwise seen from above: a worker turned to 90 faces +X, so the load it holds
+// half a metre ahead of itself (its own +Y) lies half a metre toward +X in the world.
+TEST(PositionCommands, AWorkerTurnedTo90FacesPlusX)
+{
+    SDeviceJob job;
+    auto* pWalker = job.Add<CGLInstructionListMan>("ILM_2");
+    pWalker->SetDocument(&job.doc);
+    pWalker->SetPosition(2.0f, 0.0f, 3.0f);
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    ASSERT_EQ(pWalker->AddBox(pBox), 1);
+    ASSERT_TRUE(job.RunAll({"SET_ANGLE, ILM_2, 0, 0, 90", "SET_POSITION, BOX1, 0, 0.5, 0",
+                            "GET_POSITION, BOX1, @x, @y, @z"}));
+    EXPECT_FLOAT_EQ(pWalker->GetRotationZ(), 90.0f);
+    EXPECT_EQ(job.Var("@x"), "2.500000") << "float variables hold the text of %f";
+    EXPECT_EQ(job.Var("@y"), "3.000000");
 }
 
 // A load on a conveyor is left at its exit point, its length ahead along the way out, and
@@ -205,6 +223,20 @@ TEST(PositionCommands, BarriersAreGreyBlocksOfTheirOwnNames)
     EXPECT_FLOAT_EQ(pBarrier->GetPositionX(), 4.0f);
     EXPECT_FLOAT_EQ(pBarrier->GetPositionY(), 5.0f);
     EXPECT_FLOAT_EQ(pBarrier->GetColor1R(), 0.4f);
+
+    // Length, width and height in that order; ZPos is the height it stands at.
+    ASSERT_TRUE(job.RunAll({"CREATE_BARRIER, 3, 1.5, 0.8, 1, 2, 0.25, @c"}));
+    CGLElement* pThird = job.doc.FindElementByName(job.Var("@c"));
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_NE(dynamic_cast<CTobrelDummy*>(pThird), nullptr);
+    EXPECT_FLOAT_EQ(pThird->GetLength(), 3.0f);
+    EXPECT_FLOAT_EQ(pThird->GetWidth(), 1.5f);
+    EXPECT_FLOAT_EQ(pThird->GetHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(pThird->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(pThird->GetPositionY(), 2.0f);
+    EXPECT_FLOAT_EQ(pThird->GetPositionZ(), 0.25f);
+    EXPECT_FLOAT_EQ(pThird->GetColor1G(), 0.4f);
+    EXPECT_FLOAT_EQ(pThird->GetColor1B(), 0.4f);
 }
 
 TEST(CameraCommands, LocalCamerasAreFoundByPlaceAndAimedInWholeMetres)

@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "data/OrderRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLRack.h"
@@ -8,9 +9,11 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -216,10 +219,28 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
 
     ASSERT_TRUE(job.RunAll({"LIGHT_ON, STOCKA1, A1-01-02-01, 0.5"}));
     EXPECT_FLOAT_EQ(colourOf(2, 1), 0.9f) << "a partial colour: the worker's light colour";
+    const float* pWorkersColour = pRack->GetCellColor(pRack->GetCellIndex(1, 2, 1));
+    ASSERT_NE(pWorkersColour, nullptr);
+    EXPECT_FLOAT_EQ(pWorkersColour[1], 0.2f);
+    EXPECT_FLOAT_EQ(pWorkersColour[2], 0.2f);
     ASSERT_TRUE(job.RunAll({"LIGHT_ON, @none, A1-01-03-01, 0.1, 0.2, 0.3"}));
     EXPECT_FLOAT_EQ(colourOf(3, 1), 0.1f) << "no device: STOCK and the area";
     ASSERT_TRUE(job.RunAll({"LIGHT_OFF, STOCKA1, A1-01-02-01"}));
     EXPECT_NE(colourOf(2, 1), 0.9f);
+    // A variable in a colour counts as given when it holds a value, but the colour is the text
+    // as written, which reads as 0; an empty variable leaves the colour not given.
+    const struct
+    {
+        const char* pszRed;
+        float fRed;
+    } redCases[] = {{"@half", 0.0f}, {"@none", 0.9f}};
+    for (const auto& c : redCases)
+    {
+        ASSERT_TRUE(
+            job.RunAll({"SET_VALUE, @half, 0.5", std::string("LIGHT_ON, STOCKA1, A1-01-04-03, ") +
+                                                     c.pszRed + ", 0.2, 0.3"}));
+        EXPECT_FLOAT_EQ(colourOf(4, 3), c.fRed) << c.pszRed;
+    }
     job.Add<CGLBox>("BOX1");
     EXPECT_FALSE(job.RunAll({"LIGHT_ON, BOX1, A1-01-02-01"})) << "not a stock";
     EXPECT_FALSE(job.RunAll({"LIGHT_ON, STOCKA1, @none, 0.1, 0.2, 0.3"})) << "no location";
@@ -273,4 +294,59 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     EXPECT_TRUE(job.worker.GetConditionResult()) << "no rack holds the bank: nothing changes";
     EXPECT_EQ(pRack->GetFlagWord(0) & 1u, 0u);
     EXPECT_FALSE(job.RunAll({"LOCK_CARROUSEL, BOX1, A1-01-02-01"})) << "not a stock";
+}
+
+// The stopper's blade is set to the value of the line, read through a variable too; the run
+// reset of the stopper raises it again, as at the start of a run.
+TEST(DeviceStateCommands, AStopperIsSetByValueAndARunResetRaisesItAgain)
+{
+    SStateJob job;
+    auto* pStopper = job.Add<CGLStopperDevice>("ST1");
+    const auto isUp = [pStopper]
+    {
+        CMessageParam param;
+        EXPECT_EQ(pStopper->GetValue("StopperUp", param), 1);
+        return param.GetBool() != 0;
+    };
+    ASSERT_TRUE(job.RunAll({"STOPPER_UP, ST1, FALSE"}));
+    EXPECT_FALSE(isUp());
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @up, TRUE", "STOPPER_UP, ST1, @up"}));
+    EXPECT_TRUE(isUp()) << "the variable's value";
+    ASSERT_TRUE(job.RunAll({"STOPPER_UP, ST1, FALSE", "RESET, ST1"}));
+    EXPECT_TRUE(isUp()) << "the run reset of the element named";
+    EXPECT_FALSE(job.RunAll({"RESET,"})) << "an empty name finds no element";
+}
+
+// The locks a job takes are held across a save: in the model opened again a device, a lifter and
+// a carrousel rack locked before the save are found locked, as in the model never saved.
+TEST(DeviceStateCommands, LocksTakenBeforeASaveAreHeldOnceReopened)
+{
+    SStateJob job;
+    job.Add<CGLBox>("BOX1");
+    job.Add<CGLLifter>("LIFTER1");
+    std::string strName;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCKA1",
+                                job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    job.doc.AddElement(pStock, true);
+    ASSERT_NE(AddRackToStock(pStock), nullptr);
+    ASSERT_TRUE(job.RunAll(
+        {"LOCK_DEVICE, BOX1", "LOCK_LIFTER, LIFTER1, @took", "LOCK_CARROUSEL, STOCKA1, 01-02-01"}));
+    EXPECT_EQ(job.Var("@took"), "TRUE");
+
+    SStateJob reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(job.doc, reopened.doc, strError)) << strError;
+    for (SStateJob* pJob : {&job, &reopened})
+    {
+        SCOPED_TRACE(pJob == &job ? "unsaved" : "reopened");
+        ASSERT_TRUE(pJob->RunAll({"LOCK_DEVICE, BOX1"}));
+        EXPECT_TRUE(pJob->worker.GetConditionResult()) << "the device is locked already";
+        ASSERT_TRUE(pJob->RunAll({"LOCK_LIFTER, LIFTER1, @took"}));
+        EXPECT_EQ(pJob->Var("@took"), "FALSE") << "the lifter is locked already";
+        ASSERT_TRUE(pJob->RunAll({"LOCK_CARROUSEL, STOCKA1, 01-02-01"}));
+        EXPECT_TRUE(pJob->worker.GetConditionResult()) << "the rack is locked already";
+    }
 }

@@ -189,6 +189,43 @@ TEST(LocationCommands, FieldsOfTheLoadsOfACell)
     EXPECT_EQ(job.Var("@n3") + "/" + job.Var("@b3"), "2/FALSE");
 }
 
+// Every field of the table is written into the cell's load and read back by its name; the
+// numbers are read as a leading decimal number (0 when there is none).
+TEST(LocationCommands, EachFieldOfALoadIsWrittenAndReadByName)
+{
+    SLocationJob job;
+    CGLBox* pBox = job.StoreBox(4, 3);
+    pBox->SetLocation(1, 4, 3);
+    const struct
+    {
+        const char* pszField;
+        const char* pszValue;
+        const char* pszRead;
+    } cases[] = {
+        {"Route", "R7", "R7"},      {"ASSORTCODE", "S3", "S3"}, {"batchid", "B9", "B9"},
+        {"bank", "6", "6"},         {"bay", "12x", "12"},       {"level", "x", "0"},
+        {"MaxCount", "5 pcs", "5"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll(
+            {std::string("SET_LOCATION_INFO, STOCKA1, 01-04-03, ") + c.pszField + ", " +
+                 c.pszValue + ", 1",
+             std::string("GET_LOCATION_INFO, STOCKA1, 01-04-03, ") + c.pszField + ", @v, 1"}))
+            << c.pszField;
+        EXPECT_EQ(job.Var("@v"), c.pszRead) << c.pszField;
+    }
+    EXPECT_EQ(pBox->GetRoute(), "R7");
+    EXPECT_EQ(pBox->GetShiwakeCode(), "S3");
+    EXPECT_EQ(pBox->GetBatchID(), "B9");
+    int nBank = 0, nBay = 0, nLevel = 0;
+    pBox->GetLocation(&nBank, &nBay, &nLevel);
+    EXPECT_EQ(nBank, 6);
+    EXPECT_EQ(nBay, 12);
+    EXPECT_EQ(nLevel, 0);
+    EXPECT_EQ(pBox->GetCarrierRef(), 5);
+}
+
 TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
 {
     SLocationJob job;
@@ -210,6 +247,14 @@ TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
     ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @ap", "CHECK_ANOTHER_FLOOR, AP_SECOND, @other"}));
     EXPECT_EQ(job.Var("@ap"), "AP_FIRST");
     EXPECT_EQ(job.Var("@other"), "FALSE");
+    job.doc.FindElementByName("AP_SECOND")->SetFloorField(1);
+    ASSERT_TRUE(job.RunAll({"CHECK_ANOTHER_FLOOR, AP_SECOND, @other"}));
+    EXPECT_EQ(job.Var("@other"), "TRUE") << "upstairs";
+    ASSERT_TRUE(job.RunAll({"SEARCH_ANCHOR, @upstairs"}));
+    EXPECT_EQ(job.Var("@upstairs"), "AP_FIRST") << "only anchors of the worker's floor";
+    job.doc.FindElementByName("AP_FIRST")->SetFloorField(1);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @upstairs, kept", "SEARCH_ANCHOR, @upstairs"}));
+    EXPECT_EQ(job.Var("@upstairs"), "kept") << "no anchor on the floor: nothing changes";
     EXPECT_FALSE(job.RunAll({"SEARCH_ANCHOR, ap"}));
     EXPECT_FALSE(job.RunAll({"CHECK_ANOTHER_FLOOR, NOBODY, @other"}));
 

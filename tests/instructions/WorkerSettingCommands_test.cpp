@@ -301,10 +301,12 @@ TEST(WorkerSettingCommands, HandlingTimes)
     SSettingJob job;
     ASSERT_TRUE(job.RunAll({"SET_WORKER_TIME, PICKUP_TIME, 2.5", "SET_WORKER_TIME, DELIVER_TIME, 4",
                             "SET_WORKER_TIME, PICKUP_SIMULATION_TIME, 9",
-                            "GET_WORKER_TIME, PICKUP_TIME, @pick"}));
+                            "GET_WORKER_TIME, PICKUP_TIME, @pick",
+                            "GET_WORKER_TIME, DELIVER_TIME, @deliver"}));
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 2.5f);
     EXPECT_FLOAT_EQ(job.worker.GetDeliverTime(), 4.0f);
     EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@pick"), 2.5f);
+    EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@deliver"), 4.0f);
     EXPECT_FALSE(job.RunAll({"SET_WORKER_TIME, pickup_time, 1"})) << "upper case only";
     EXPECT_FALSE(job.RunAll({"GET_WORKER_TIME, PICKUP_SIMULATION_TIME, @t"}));
 }
@@ -368,6 +370,37 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     EXPECT_EQ(pA->GetPackCount(), 8);
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, A, store"}));
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, NOBODY, picking"}));
+}
+
+// Each key sorts by its own attribute of the loads: the sorting code and the route as well as
+// the destination and the barcode, whatever the case of the key.
+TEST(WorkerSettingCommands, EachSortKeyOrdersTheLoadsByItsOwnAttribute)
+{
+    SSettingJob job;
+    CGLBox* pA = job.AddBox("A", "D2", "B3");
+    CGLBox* pB = job.AddBox("B", "D3", "B1");
+    CGLBox* pC = job.AddBox("C", "D1", "B2");
+    pA->SetShiwakeCode("S1");
+    pB->SetShiwakeCode("S2");
+    pC->SetShiwakeCode("S3");
+    pA->SetRoute("R3");
+    pB->SetRoute("R1");
+    pC->SetRoute("R2");
+    const struct
+    {
+        const char* pszKey;
+        const char* pszOrder;
+    } cases[] = {{"DESTINATION", "C A B "},
+                 {"Barcode", "B C A "},
+                 {"shiwake", "A B C "},
+                 {"ROUTE", "B C A "}};
+    for (const auto& c : cases)
+    {
+        job.worker.GetWorkList() = {pC, pB, pA};
+        ASSERT_TRUE(job.RunAll({std::string("SORT_MY_WORKS, ") + c.pszKey}));
+        EXPECT_EQ(Names(job.worker.GetWorkList()), c.pszOrder) << c.pszKey;
+    }
+    job.worker.GetWorkList().clear();
 }
 
 // A pallet resized by a worker, by a command or at pickup, lays its loads out as a pallet of
@@ -519,4 +552,29 @@ TEST(WorkerSettingCommands, LocationRotationAndScaleAtPickup)
     EXPECT_EQ(b, 1);
     EXPECT_EQ(y, 2);
     EXPECT_EQ(l, 3);
+}
+
+// The variables named for the size and the rotation of the next load take its values in the
+// order the arguments name them: length, width, height and the rotations about X, Y and Z (the
+// worker's hands turn the load about the height axis as they take it, so Z is not stated here;
+// X and Y in their places leave Z only its own).
+TEST(WorkerSettingCommands, TheNextPickedLoadGivesItsSizeAndRotationInArgumentOrder)
+{
+    SSettingJob job;
+    job.worker.SetPower(1);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_AT_PICKUP, WORK_SIZE, @l, @w, @h",
+                            "GET_INFO_AT_PICKUP, work_rotate, @rx, @ry, @rz"}));
+    CGLBox* pBox = job.AddBox("BOX1", "", "");
+    pBox->SetSize(0.5f, 0.25f, 0.75f);
+    pBox->SetRotation(10.0f, 30.0f, 20.0f); // X, then Z, then Y
+    ASSERT_EQ(job.worker.AddBox(pBox), 1);
+    const struct
+    {
+        const char* pszVariable;
+        float fValue;
+    } cases[] = {{"@l", 0.5f}, {"@w", 0.25f}, {"@h", 0.75f}, {"@rx", 10.0f}, {"@ry", 20.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat(c.pszVariable), c.fValue)
+            << c.pszVariable;
+    EXPECT_EQ(job.worker.GetPickupInformationMask(), 0u) << "used once";
 }

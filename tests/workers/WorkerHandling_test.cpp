@@ -4124,6 +4124,41 @@ TEST(WorkerLogs, StartAndArrivalRecordsAreTracedAsEventsOnce)
     EXPECT_TRUE(e.doc.m_WorkLog.empty()) << "event records are not work-log lines";
 }
 
+// A worker told to walk backwards goes toward +X with its back first: it faces -X (heading -90)
+// on the way, where without the setting it faces +X (heading 90). A model saved mid-walk goes on
+// the same way once reopened, to the same place and heading as the copy never saved.
+TEST(WorkerSettings, AWorkerWalkingBackwardsFacesAwayFromWhereItGoes)
+{
+    for (const bool bBackwards : {false, true})
+    {
+        SCOPED_TRACE(bBackwards ? "backwards" : "forwards");
+        SHandling e;
+        if (bBackwards)
+            e.Queue({"SET_BACKWAYS"});
+        e.Queue({"GOTO_POS, 4, 0, 0"});
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        CQoremuDoc again;
+        W* pReopened = SaveAndReopen(e, again);
+        ASSERT_NE(pReopened, nullptr);
+        for (W* pWorker : {e.pWorker, pReopened})
+        {
+            ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_WALK);
+            EXPECT_GT(pWorker->GetPositionX(), 0.5f) << "under way to +X";
+            const double dHeading = pWorker->GetRotationZ() * 3.14159265358979 / 180.0;
+            EXPECT_NEAR(std::sin(dHeading), bBackwards ? -1.0 : 1.0, 1e-3);
+            EXPECT_NEAR(std::cos(dHeading), 0.0, 1e-3);
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            e.Step();
+            pReopened->TransferStep(0.1f, 0, nullptr);
+        }
+        EXPECT_FLOAT_EQ(pReopened->GetPositionX(), e.pWorker->GetPositionX());
+        EXPECT_FLOAT_EQ(pReopened->GetRotationZ(), e.pWorker->GetRotationZ());
+    }
+}
+
 // DELIVER_SELECTION offers the selected load where the worker carries it: while the receiver
 // refuses, the load stays in the held carrier and the worker waits (result 5);
 // once the receiver takes it, it leaves the carrier and the work texts describe it.
