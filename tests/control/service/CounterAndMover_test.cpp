@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -330,6 +331,12 @@ TEST(CGLTimerCounter, ARunningModelCountsOnAfterSavingAndAfterARunReset)
         ASSERT_EQ(doc.GetElementCount(), 1u);
         auto* pCounter = dynamic_cast<CGLTimerCounter*>(doc.GetElements().front());
         ASSERT_NE(pCounter, nullptr);
+        EXPECT_EQ(pCounter->GetCountPerSec(), 1);
+        EXPECT_EQ(pCounter->GetResetCount(), -1);
+        for (auto [fSize, fDefault] :
+             {std::pair{pCounter->GetLength(), 1.0f}, std::pair{pCounter->GetWidth(), 0.1f},
+              std::pair{pCounter->GetHeight(), 0.3f}, std::pair{pCounter->GetColor1G(), 0.5f}})
+            EXPECT_FLOAT_EQ(fSize, fDefault);
         pCounter->SetCountPerSec(10);
         auto* pPoint = new CGLIntelligentPoint;
         pPoint->m_strName = "POINT";
