@@ -63,7 +63,8 @@ void CGLTimerCounter::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
         m_NeighbourMap2.erase(UNKNOWN_LINK);
-    ar.SerializeVersion(COUNTER_VERSION, "CGLTimerCounter");
+    // The stored version word is read and not used: every version holds this layout.
+    ar.SerializeVersion(COUNTER_VERSION, CArchive::EVERY_VERSION, "CGLTimerCounter");
     ar.Field(m_nCountPerSec);
     ar.Field(m_nResetCount);
     ar.Field(m_fAccumulatedTime);

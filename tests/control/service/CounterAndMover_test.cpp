@@ -4,6 +4,8 @@
 #include "elements/CountInput.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -141,13 +144,18 @@ TEST(CGLTimerCounter, RecordDropsTheUnknownLinkAndLinksBackOnReading)
     std::unique_ptr<CGLElement> pLinked(read.GetNeighbourMap2().begin()->second);
     EXPECT_EQ(pLinked->GetNeighbourMap2().count("COUNTER"), 1u);
 
-    CArchive newer;
-    plain.Serialize(newer);
-    newer << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(1)
-          << static_cast<std::int32_t>(-1) << 0.0f << static_cast<std::int32_t>(0);
-    CGLTimerCounter refused;
-    CArchive in3(newer.GetBuffer());
-    EXPECT_THROW(refused.Serialize(in3), CArchiveException);
+    // The version word is skipped: a record holding another one reads the same fields.
+    CArchive other;
+    plain.Serialize(other);
+    other << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(7)
+          << static_cast<std::int32_t>(40) << 2.5f << static_cast<std::int32_t>(0);
+    CGLTimerCounter otherVersion;
+    CArchive in3(other.GetBuffer());
+    ASSERT_NO_THROW(otherVersion.Serialize(in3));
+    EXPECT_EQ(in3.GetBytesLeft(), 0u);
+    EXPECT_EQ(otherVersion.GetCountPerSec(), 7);
+    EXPECT_EQ(otherVersion.GetResetCount(), 40);
+    EXPECT_FLOAT_EQ(otherVersion.GetAccumulatedTime(), 2.5f);
 }
 
 TEST(CGLPositionMover, LaysItsNeighboursOutAlongTheOval)
@@ -306,4 +314,73 @@ TEST(CGLTimerCounter, OpeningStartsTheReferenceLinkMode)
     counter.m_pDocument = &doc;
     counter.OnDoubleClick();
     EXPECT_EQ(doc.m_Started, std::vector<std::string>{"ReferenceConnect"});
+}
+
+// A counter placed in a model and linked to an intelligent point counts the simulated time of
+// the run: saved and opened again mid-run it goes on from the time it had, as the unsaved one
+// does, and a run reset keeps that time (the count goes on from it).
+TEST(CGLTimerCounter, ARunningModelCountsOnAfterSavingAndAfterARunReset)
+{
+    CScopedTestClock clock;
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "opened again" : "running");
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(32955));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pCounter = dynamic_cast<CGLTimerCounter*>(doc.GetElements().front());
+        ASSERT_NE(pCounter, nullptr);
+        EXPECT_EQ(pCounter->GetCountPerSec(), 1);
+        EXPECT_EQ(pCounter->GetResetCount(), -1);
+        for (auto [fSize, fDefault] :
+             {std::pair{pCounter->GetLength(), 1.0f}, std::pair{pCounter->GetWidth(), 0.1f},
+              std::pair{pCounter->GetHeight(), 0.3f}, std::pair{pCounter->GetColor1G(), 0.5f}})
+            EXPECT_FLOAT_EQ(fSize, fDefault);
+        pCounter->SetCountPerSec(10);
+        auto* pPoint = new CGLIntelligentPoint;
+        pPoint->m_strName = "POINT";
+        pPoint->m_nId = 900;
+        pPoint->SetDocument(&doc);
+        doc.AddElement(pPoint, true);
+        Link(*pCounter, *pPoint);
+        const std::string strCounter = pCounter->GetName();
+        doc.SetFixedStep(0.1);
+        doc.SetEndTime(0);
+        doc.StartSimulation();
+        const auto steps = [](CQoremuDoc& d, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                d.SimulationStep();
+        };
+        steps(doc, 27); // 2.7 s
+        EXPECT_EQ(pPoint->GetCounter(1), 20);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunCounter = dynamic_cast<CGLTimerCounter*>(pRun->FindElementByName(strCounter));
+        auto* pRunPoint = dynamic_cast<CGLIntelligentPoint*>(pRun->FindElementByName("POINT"));
+        ASSERT_NE(pRunCounter, nullptr);
+        ASSERT_NE(pRunPoint, nullptr);
+        if (bReopen)
+        {
+            pRun->SetFixedStep(0.1);
+            pRun->SetEndTime(0);
+            pRun->StartSimulation();
+        }
+        steps(*pRun, 10); // 3.7 s
+        EXPECT_EQ(pRunCounter->GetCount(), 30);
+        EXPECT_EQ(pRunPoint->GetCounter(1), 30);
+
+        pRun->OnSimulationReset();
+        if (!pRun->IsRunning())
+        {
+            pRun->StartSimulation();
+        }
+        steps(*pRun, 5); // 4.2 s
+        EXPECT_EQ(pRunCounter->GetCount(), 40);
+        EXPECT_EQ(pRunPoint->GetCounter(1), 40) << "its own map keeps pushing";
+    }
 }

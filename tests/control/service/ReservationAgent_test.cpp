@@ -583,3 +583,35 @@ TEST(CGLReservationAgent, AGroupOfStationsSharingTheAgentReservesEachLoadOnce)
                 EXPECT_EQ(pManager->GetJobCount(), 6);
             }
 }
+
+// The requests live as long as the agent: a run reset empties the stations but not the agent's
+// queues, so a request served before the reset is collected after it, and one still waiting is
+// served by the first step after it. A load the reset takes out of the model leaves with its
+// request.
+TEST(CGLReservationAgent, ARunResetKeepsTheQueuedRequests)
+{
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    m.Candidate("A");
+    CGLKarioki* pAsking = m.Asking("S");
+    const auto stayingLoad = [&](const std::string& strName)
+    {
+        CGLElement* p = m.Load(strName);
+        p->SetFlagWord(0, p->GetFlagWord(0) | 0x100u); // stays over a reset
+        return p;
+    };
+    CGLElement* pServed = stayingLoad("L");
+    EXPECT_EQ(m.Ask(pAsking, pServed), "-");
+    m.Step();
+    CGLElement* pWaiting = stayingLoad("M");
+    EXPECT_EQ(m.Ask(pAsking, pWaiting), "-");
+    EXPECT_EQ(m.Ask(pAsking, m.Load("N")), "-"); // a load of the run: the reset removes it
+    ASSERT_EQ(m.m_pAgent->CountRequests(pAsking), 3);
+    m.m_doc.OnSimulationReset();
+    ASSERT_EQ(m.m_doc.FindElementByName("N"), nullptr);
+    EXPECT_EQ(m.Ask(pAsking, pServed), "A");
+    EXPECT_EQ(m.Ask(pAsking, pWaiting), "-") << "waits for the agent's step";
+    m.Step();
+    EXPECT_EQ(m.Ask(pAsking, pWaiting), "A");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
+}

@@ -6,6 +6,8 @@
 #include "tests/control/sorter/SorterTestKit.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -247,6 +249,94 @@ TEST(SorterPlan, BuildsTheRowsOfAnOrder)
         EXPECT_EQ(s.ctrl.GetBatchSummaries()[0]->GetIntParam("Suryou"),
                   static_cast<int>(c.boxes.size()));
         EXPECT_EQ(s.ctrl.m_Progress["77"][0], static_cast<unsigned>(c.nPieces));
+    }
+}
+
+// An order in full: chute rows from its chute table (keyed by Destination, else Option, a later
+// line of a key replacing an earlier one), pieces summed per key (by Group in an option section,
+// by Destination in a sorter section), and every column of the sorter rows, boxes and summaries.
+TEST(SorterPlan, AnOrdersRowsCarryEveryColumnOfItsTables)
+{
+    SSorter s;
+    s.ctrl.m_strUntenMode = "3"; // as an order's plan start sets it
+    COrderInfo order;
+    order.m_strID = "77";
+    auto* pOption = new COrderSection;
+    AddList(*pOption, "ORICON_COUNT", {OrderLine("3", "")});
+    AddList(*pOption, "CHUTE_TABLE",
+            {OrderLine("09", "K1"), OrderLine("07", "K1"), OrderLine("08", "")});
+    COrderData* pByGroup = OrderLine("", "X", "A", 4);
+    pByGroup->m_strGroup = "K1";
+    AddList(*pOption, "PRODUCT_TABLE", {pByGroup});
+    order.GetSectionList(COrderInfo::Option).AddTail(pOption);
+    auto* pQuv = new COrderSection;
+    AddList(*pQuv, "QUV_CHUTE_MODE", {OrderLine("1", "")});
+    COrderData* pByDestination = OrderLine("", "K1", "B", 2);
+    pByDestination->m_strGroup = "Z";
+    AddList(*pQuv, "PRODUCT_TABLE", {pByDestination, OrderLine("", "08", "A", 1)});
+    order.GetSectionList(COrderInfo::Quv).AddTail(pQuv);
+    for (const COrderSection* pSection : {pOption, pQuv})
+        s.ctrl.ApplyOrderSection("SORTER", *pSection);
+    s.ctrl.BuildOrderPlan(order);
+
+    const auto rows = [](const std::vector<CMessage*>& list)
+    {
+        std::vector<std::string> out;
+        for (const CMessage* p : list)
+            out.push_back(Params(p));
+        return out;
+    };
+    const auto sorted = [](std::vector<std::string> lines)
+    {
+        for (std::string& str : lines)
+            str = Sorted(str);
+        return lines;
+    };
+    EXPECT_EQ(rows(s.ctrl.GetChuteRows()),
+              sorted({"ChuteData BatchNo=77 ShiwakeKubun=08 ChuteNo=08",
+                      "ChuteData BatchNo=77 ShiwakeKubun=K1 ChuteNo=07"}));
+    const char* const pszSorter = "SorterData BatchNo=77 ID=hogehoge UntenMode=3 ChuteMode=1 "
+                                  "KenpinKonpouKubun=1 MatomeCount=1 Counter=0 ";
+    EXPECT_EQ(rows(s.ctrl.GetSorterRows()),
+              sorted({std::string(pszSorter) +
+                          "SyouhinCode=A ShiwakeKubun=08 Suryou=1 ChuteNo=08 YusenBangou=8",
+                      std::string(pszSorter) +
+                          "SyouhinCode=A ShiwakeKubun=K1 Suryou=4 ChuteNo=07 YusenBangou=7",
+                      std::string(pszSorter) +
+                          "SyouhinCode=B ShiwakeKubun=K1 Suryou=2 ChuteNo=07 YusenBangou=7"}));
+    const char* const pszBox = "ChuteData BatchNo=77 HakoBunkatsuBangou=1 SagyoKubun=1 ";
+    EXPECT_EQ(
+        rows(s.ctrl.GetBatchRows()),
+        sorted({std::string(pszBox) + "ID=ID ChuteNo=08 ShiwakeKubun=08 Suryou=1 Route=R",
+                std::string(pszBox) + "ID=IDK1 ChuteNo=07 ShiwakeKubun=K1 Suryou=3 Route=RK1",
+                std::string(pszBox) + "ID=IDK1 ChuteNo=07 ShiwakeKubun=K1 Suryou=3 Route=RK1"}));
+    const char* const pszSummary = "BatchData BatchNo=77 AreaNo=00 Pick=P1 Term=A2 Counter=0 ";
+    EXPECT_EQ(rows(s.ctrl.GetBatchSummaries()),
+              sorted({std::string(pszSummary) + "ChuteNo=08 Suryou=1",
+                      std::string(pszSummary) + "ChuteNo=07 Suryou=2"}));
+    EXPECT_EQ(s.ctrl.m_Progress["77"], (std::array<std::uint32_t, 3>{7, 0, 0}));
+}
+
+// A finished batch takes its rows out of every list; the rows of another batch stay.
+TEST(SorterPlan, AFinishedBatchRemovesItsRowsFromEveryList)
+{
+    SSorter s;
+    for (const char* psz : {"1,05,K1", "2,07,K3", "1,06,K2"})
+        s.Chute(psz);
+    for (const char* psz : {"1,ID,0,1,A,K1,1,1,1", "2,ID,0,1,C,K3,1,1,1", "1,ID,0,1,B,K2,1,1,1"})
+        s.Sorter(psz);
+    for (const char* psz : {"1,B1,05,K1,1,1", "2,B3,07,K3,1,1", "1,B2,06,K2,1,1"})
+        s.Box(psz);
+    s.ctrl.ReportPackingComplete("05", 0);
+    ASSERT_EQ(s.ctrl.GetSorterRows().size(), 3u) << "batch 1 still open at chute 06";
+    s.ctrl.ReportPackingComplete("06", 0);
+    EXPECT_TRUE(s.Traced(" Finished Batch No 1."));
+    for (const std::vector<CMessage*>* pList :
+         {&s.ctrl.GetChuteRows(), &s.ctrl.GetSorterRows(), &s.ctrl.GetBatchRows(),
+          &s.ctrl.GetBatchSummaries()})
+    {
+        ASSERT_EQ(pList->size(), 1u);
+        EXPECT_EQ(pList->front()->GetStringParam("BatchNo"), "2");
     }
 }
 
