@@ -878,3 +878,30 @@ TEST(CHomeNoInfo, SchemaOneRecordsHoldNothing)
     EXPECT_EQ(in2.GetBytesLeft(), 0u);
     EXPECT_TRUE(static_cast<CHomeNoInfo*>(p2.get())->m_strHomeNo.empty());
 }
+
+// The upload script that cannot be written is reported by its box; the batch end then neither
+// runs the batch file nor answers the host, yet the telegram counts as handled and the batch
+// has ended. Assignment data of the wrong length still resets the homes first.
+TEST_F(ShooterLink, AScriptThatCannotBeWrittenEndsTheReportAtItsBox)
+{
+    CScopedMessageRecorder messages;
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Codes(Home("05"))[0], "1234");
+    EXPECT_EQ(Host("DCASSORT", "001a.txt"), 0);
+    EXPECT_EQ(Codes(Home("05"))[0], "0000");
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Host("DCALLGO ", "001"), 1);
+    m_carrier.HostReceive(); // the first DCASSORT reply
+    m_carrier.HostReceive(); // the second one
+    WriteRunMarker("SHOOTER.BAT");
+    std::filesystem::create_directory(m_strFolder + "/FTPShooter.ini");
+    messages.Clear();
+    EXPECT_EQ(Host("DCALLEND", "001"), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "FTP 报告 ini 文件制作失误。");
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100001"));
+    EXPECT_TRUE(m_carrier.HostReceive().empty()); // no reply
+    EXPECT_EQ(WaitForRunMarker(10), "");
+}
