@@ -8,12 +8,14 @@
 #include "devices/loads/TobrelBox.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -626,4 +628,32 @@ TEST(CGLShootShiwake, PalletsAndIrregularLoadsAreNamedAndTraced)
         EXPECT_EQ(p.doc.m_Trace.back().m_nSeverity, 0);
         EXPECT_EQ(p.doc.m_Trace.back().m_nKind, 14);
     }
+}
+
+// The property page lists the family's file names and ReadyEmulation, then the station's mode
+// and speed; its visibility takes the place of the element's own entry of that name. The mode
+// set there is the one the station steps in.
+TEST(CGLShootShiwake, ThePropertyPageEndsWithModeAndSpeed)
+{
+    CGLShootShiwake station;
+    const std::vector<std::string> names = PropertyNames(station);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"ReadyEmulation", "StageStyle", "Speed"}));
+    for (const char* psz : {"Color2R", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Visible"), 1);
+    std::map<std::string, std::string> kinds;
+    for (CGLElementParamProperty* p : GetClassProperties(&station))
+        kinds[p->GetName()] = PropertyKindName(p);
+    EXPECT_EQ(kinds["StageStyle"], "int");
+    EXPECT_EQ(kinds["Speed"], "speed");
+    EXPECT_EQ(kinds["Visible"], "bool");
+    CMessageParam param;
+    param.SetString("1");
+    ASSERT_TRUE(SetClassPropertyValue(&station, "StageStyle", param));
+    EXPECT_EQ(station.GetStageStyle(), 1);
+    param.SetString("FALSE");
+    ASSERT_TRUE(SetClassPropertyValue(&station, "Visible", param));
+    EXPECT_FALSE(station.IsVisible());
 }
