@@ -905,3 +905,42 @@ TEST_F(ShooterLink, AScriptThatCannotBeWrittenEndsTheReportAtItsBox)
     EXPECT_TRUE(m_carrier.HostReceive().empty()); // no reply
     EXPECT_EQ(WaitForRunMarker(10), "");
 }
+
+// A shooter saved while its batch runs goes on in the reopened copy as it would have: the
+// assigned codes answer by their active homes and the batch end is reported for its station.
+TEST_F(ShooterLink, ABatchSavedWhileItRunsEndsInTheReopenedCopy)
+{
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    // Telegrams handed straight to a shooter with no link (its replies go nowhere), so that its
+    // record holds no connection to an element outside it.
+    CGLShooter running;
+    running.m_pDocument = &m_doc;
+    const std::vector<std::string> texts = {"WMS010000", "WCS100000", "F3", "F4",
+                                            "KIND    ",  " ",         "  "};
+    std::vector<std::string> assort = texts, go = texts;
+    assort.push_back("DCASSORT");
+    go.push_back("DCALLGO ");
+    ASSERT_EQ(running.HandleHostTelegram(assort, 33, 1, "007" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(running.HandleHostTelegram(go, 3, 1, "007"), 1);
+    CArchive saved;
+    running.Serialize(saved);
+
+    CGLShooter copy;
+    CArchive in(saved.GetBuffer());
+    copy.Serialize(in);
+    ASSERT_EQ(in.GetBytesLeft(), 0u);
+    copy.m_pDocument = &m_doc;
+    CLoopbackTelegramCarrier carrier;
+    AddNamedConnectionPair("SocketDeviceConnect", &copy, &carrier);
+    EXPECT_EQ(copy.IsBatchActive(), 1);
+    EXPECT_EQ(copy.GetActiveHomeNoOfCode("1234"), "05");
+    carrier.HostSendHost({"WMS010000", "WCS100000", "F3", "F4", "KIND    ", " ", "  ", "DCALLEND"},
+                         "007");
+    EXPECT_EQ(carrier.Deliver(&copy), std::vector<int>{1});
+    EXPECT_EQ(copy.IsBatchActive(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100007"));
+    EXPECT_EQ(carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "CSB111100",
+                                        "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
+                                        "007" + Padded("DCALLENDCSB111100007", 30)}));
+}
