@@ -66,7 +66,8 @@ const CTobrelItemFields* ItemOf(CGLElement* pBox, CGLElement* pPallet)
 
 CGLShootShiwake::CGLShootShiwake()
 {
-    InitializeStation();
+    // The family's defaults do not stay: a new station has the element's own, then its own.
+    CGLShootShiwake::InitializeElement();
 }
 
 CGLShootShiwake::~CGLShootShiwake()

@@ -5,6 +5,7 @@
 #include "data/SimulationDefinition.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -259,6 +260,22 @@ TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsT
     m_doc.SetShell(nullptr);
     EXPECT_EQ(frame.m_strOfferedFile, "SimulationMasterFile.xml");
     EXPECT_EQ(m_doc.GetModelName(), "PICKED");
+}
+
+// A read definition, whether it succeeds or fails, leaves no step to undo: what it loaded and
+// reset is not what the recorded steps would give back.
+TEST_F(SimulationDefinition, AReadForgetsTheUndoHistory)
+{
+    CScopedMessageRecorder rec;
+    for (const char* pszBody : {"<file type=\"other\" path=\"x\"/>", "<initialize/>"})
+    {
+        SCOPED_TRACE(pszBody);
+        m_doc.GetUndoManager()->RecordMoveStep(m_pScheduler);
+        ASSERT_TRUE(m_doc.CanUndo());
+        const bool bRead = m_doc.ReadSimulationDefinition(Write(pszBody));
+        EXPECT_EQ(bRead, std::string(pszBody).find("file") != std::string::npos);
+        EXPECT_FALSE(m_doc.CanUndo());
+    }
 }
 
 TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)

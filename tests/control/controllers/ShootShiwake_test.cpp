@@ -8,12 +8,14 @@
 #include "devices/loads/TobrelBox.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -364,8 +366,10 @@ TEST(CGLShootShiwake, SorterModeNamesOutletsAndHoldsTheShootUntilItsBatchIsDowns
     ASSERT_TRUE(p.station.LoadPlans(p.paths));
     EXPECT_EQ(p.station.GetNextCount(), 12); // the batch's whole total in the table
     CTobrelBox* pBox = p.Box(1, "S1");
+    pBox->SetDestination("CONVEYOR");
     p.station.AssignDestination(pBox, nullptr);
     EXPECT_EQ(pBox->GetBarCode(), "AS2S48");
+    EXPECT_EQ(pBox->GetDestination(), "CONVEYOR"); // the outlet is named by the barcode alone
 
     CTobrelPallet pallet;
     shoot.GetWorkList().push_back(&pallet);
@@ -571,4 +575,85 @@ TEST(CGLShootShiwake, ACageFillIsReportedOnceTheActiveCagesHoldItsPlan)
     cage.OnElementDeleted(&pallet);
     cage.SetSortingStation(nullptr);
     p.station.RemoveNeighbour2("C1");
+}
+
+// A pallet is named like a box, its second destination taking the shoot input; a load the plan
+// cannot take, in either mode, is marked UNKNOWN and traced with its batch, codes and quantity.
+TEST(CGLShootShiwake, PalletsAndIrregularLoadsAreNamedAndTraced)
+{
+    struct
+    {
+        int nStageStyle;
+        bool bPallet;
+        int nQuantity;
+        const char* pszBarCode;
+        const char* pszDestination;
+        const char* pszTrace; // the last trace, after the station's name
+    } const aCases[] = {
+        {0, true, 4, "Shoot_005", "Shoot_005_002In", " ,Cage_02[004/010],Shoot_05[0004/0010]"},
+        {0, true, 11, "UNKNOWN", "UNKNOWN",
+         " irregal destination error Batch=001, Shooter=A5, Cage=S2, Box=11"},
+        // Sorter-outlet mode with no count expected at all: a unit finished beyond it.
+        {1, false, 1, "UNKNOWN", "UNKNOWN",
+         " irregal destination error Batch=001, Shooter=A1, Cage=S1, Box=01"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nQuantity);
+        CPlanned p;
+        p.station.SetStageStyle(c.nStageStyle);
+        p.station.SetBatchController(&p.batch);
+        ASSERT_TRUE(p.station.LoadPlans(p.paths));
+        if (c.nStageStyle != 0)
+        {
+            EXPECT_EQ(p.station.CageFinished(), -1); // no current batch: nothing comes next
+        }
+        CTobrelPallet pallet;
+        CGLElement* pLoad = c.bPallet ? static_cast<CGLElement*>(&pallet)
+                                      : p.Box(c.nQuantity, c.nStageStyle != 0 ? "S1" : "S2");
+        if (c.bPallet)
+        {
+            pallet.GetItemFields().m_strBatch = "001";
+            pallet.GetItemFields().m_strArea = "A5";
+            pallet.GetItemFields().m_strStore = "S2";
+            pallet.SetTotalQuantity(c.nQuantity);
+            p.station.AssignDestination(nullptr, &pallet);
+        }
+        else
+            p.station.AssignDestination(pLoad, nullptr);
+        EXPECT_EQ(pLoad->GetBarCode(), c.pszBarCode);
+        EXPECT_EQ(pLoad->GetDestination(), c.pszDestination);
+        ASSERT_FALSE(p.doc.m_Trace.empty());
+        EXPECT_EQ(p.doc.m_Trace.back().m_strText, std::string("SHIWAKE") + c.pszTrace);
+        EXPECT_EQ(p.doc.m_Trace.back().m_nSeverity, 0);
+        EXPECT_EQ(p.doc.m_Trace.back().m_nKind, 14);
+    }
+}
+
+// The property page lists the family's file names and ReadyEmulation, then the station's mode
+// and speed; its visibility takes the place of the element's own entry of that name. The mode
+// set there is the one the station steps in.
+TEST(CGLShootShiwake, ThePropertyPageEndsWithModeAndSpeed)
+{
+    CGLShootShiwake station;
+    const std::vector<std::string> names = PropertyNames(station);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"ReadyEmulation", "StageStyle", "Speed"}));
+    for (const char* psz : {"Color2R", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Visible"), 1);
+    std::map<std::string, std::string> kinds;
+    for (CGLElementParamProperty* p : GetClassProperties(&station))
+        kinds[p->GetName()] = PropertyKindName(p);
+    EXPECT_EQ(kinds["StageStyle"], "int");
+    EXPECT_EQ(kinds["Speed"], "speed");
+    EXPECT_EQ(kinds["Visible"], "bool");
+    CMessageParam param;
+    param.SetString("1");
+    ASSERT_TRUE(SetClassPropertyValue(&station, "StageStyle", param));
+    EXPECT_EQ(station.GetStageStyle(), 1);
+    param.SetString("FALSE");
+    ASSERT_TRUE(SetClassPropertyValue(&station, "Visible", param));
+    EXPECT_FALSE(station.IsVisible());
 }

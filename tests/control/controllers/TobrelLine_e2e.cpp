@@ -157,6 +157,17 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
         EXPECT_FALSE(list.empty());
     }
     EXPECT_EQ(WriteModelBytes(doc), bytes);
+    // The built sorting station was saved with the element's own second colour and cycle time
+    // under its own colour and size, none of its family's.
+    CElementList stations;
+    doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLShootShiwake));
+    ASSERT_EQ(stations.size(), 1u);
+    const CGLElement& station = *stations[0];
+    EXPECT_EQ((std::vector<float>{station.m_fColor1R, station.m_fColor1G, station.m_fColor1B,
+                                  station.m_fColor2R, station.m_fColor2G, station.m_fColor2B,
+                                  station.m_fLength, station.m_fWidth, station.m_fHeight,
+                                  station.m_fCycleTime}),
+              (std::vector<float>{0.6f, 0.8f, 0.2f, 1.0f, 1.0f, 1.0f, 0.4f, 0.4f, 0.2f, 0.0f}));
     CElementList pallets;
     doc.GetElementsOfClass(pallets, RUNTIME_CLASS(CTobrelPallet));
     ASSERT_EQ(pallets.size(), 1u);

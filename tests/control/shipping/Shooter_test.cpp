@@ -878,3 +878,69 @@ TEST(CHomeNoInfo, SchemaOneRecordsHoldNothing)
     EXPECT_EQ(in2.GetBytesLeft(), 0u);
     EXPECT_TRUE(static_cast<CHomeNoInfo*>(p2.get())->m_strHomeNo.empty());
 }
+
+// The upload script that cannot be written is reported by its box; the batch end then neither
+// runs the batch file nor answers the host, yet the telegram counts as handled and the batch
+// has ended. Assignment data of the wrong length still resets the homes first.
+TEST_F(ShooterLink, AScriptThatCannotBeWrittenEndsTheReportAtItsBox)
+{
+    CScopedMessageRecorder messages;
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Codes(Home("05"))[0], "1234");
+    EXPECT_EQ(Host("DCASSORT", "001a.txt"), 0);
+    EXPECT_EQ(Codes(Home("05"))[0], "0000");
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Host("DCALLGO ", "001"), 1);
+    m_carrier.HostReceive(); // the first DCASSORT reply
+    m_carrier.HostReceive(); // the second one
+    WriteRunMarker("SHOOTER.BAT");
+    std::filesystem::create_directory(m_strFolder + "/FTPShooter.ini");
+    messages.Clear();
+    EXPECT_EQ(Host("DCALLEND", "001"), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "FTP 报告 ini 文件制作失误。");
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100001"));
+    EXPECT_TRUE(m_carrier.HostReceive().empty()); // no reply
+    EXPECT_EQ(WaitForRunMarker(10), "");
+}
+
+// A shooter saved while its batch runs goes on in the reopened copy as it would have: the
+// assigned codes answer by their active homes and the batch end is reported for its station.
+TEST_F(ShooterLink, ABatchSavedWhileItRunsEndsInTheReopenedCopy)
+{
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    // Telegrams handed straight to a shooter with no link (its replies go nowhere), so that its
+    // record holds no connection to an element outside it.
+    CGLShooter running;
+    running.m_pDocument = &m_doc;
+    const std::vector<std::string> texts = {"WMS010000", "WCS100000", "F3", "F4",
+                                            "KIND    ",  " ",         "  "};
+    std::vector<std::string> assort = texts, go = texts;
+    assort.push_back("DCASSORT");
+    go.push_back("DCALLGO ");
+    ASSERT_EQ(running.HandleHostTelegram(assort, 33, 1, "007" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(running.HandleHostTelegram(go, 3, 1, "007"), 1);
+    CArchive saved;
+    running.Serialize(saved);
+
+    CGLShooter copy;
+    CArchive in(saved.GetBuffer());
+    copy.Serialize(in);
+    ASSERT_EQ(in.GetBytesLeft(), 0u);
+    copy.m_pDocument = &m_doc;
+    CLoopbackTelegramCarrier carrier;
+    AddNamedConnectionPair("SocketDeviceConnect", &copy, &carrier);
+    EXPECT_EQ(copy.IsBatchActive(), 1);
+    EXPECT_EQ(copy.GetActiveHomeNoOfCode("1234"), "05");
+    carrier.HostSendHost({"WMS010000", "WCS100000", "F3", "F4", "KIND    ", " ", "  ", "DCALLEND"},
+                         "007");
+    EXPECT_EQ(carrier.Deliver(&copy), std::vector<int>{1});
+    EXPECT_EQ(copy.IsBatchActive(), 0);
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100007"));
+    EXPECT_EQ(carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "CSB111100",
+                                        "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
+                                        "007" + Padded("DCALLENDCSB111100007", 30)}));
+}
