@@ -430,3 +430,122 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     EXPECT_EQ(CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(0), 5), "0");
     loaded.CloseDocument();
 }
+
+// Requests that waited for the sorter data are allocated when the data arrive, in their order;
+// a request made afterwards is allocated at once. Neither request is queued itself.
+TEST(CGLPickingHojyuuJM, RequestsWaitingForTheSorterDataAreAllocatedWhenTheyArrive)
+{
+    SSorterFixture f;
+    f.m->SetWaitForSorterData(1);
+    Carton(f.doc, "BOX1", "P1", 6);
+    Carton(f.doc, "BOX2", "P1", 6);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    ASSERT_EQ(f.m->GetWaitingRequests().size(), 1u);
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+
+    f.sorter.Add("7", "P1", "10", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    EXPECT_TRUE(f.m->GetWaitingRequests().empty());
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX2")), false);
+    const CGLJobManager::CJobList& queue = f.m->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    const struct
+    {
+        const char* pszId;
+        int nPieces;
+    } aJobs[] = {{"BOX1_P1", 6}, {"BOX2_P1", 4}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(queue[i]->m_strExtraText, "P1");
+        EXPECT_EQ(queue[i]->m_nQuantity, aJobs[i].nPieces);
+        ASSERT_NE(queue[i]->m_pRecordData, nullptr);
+        EXPECT_EQ(f.Field(queue[i]->m_pRecordData, 0), aJobs[i].pszId);
+        EXPECT_EQ(f.Field(queue[i]->m_pRecordData, 9), std::to_string(aJobs[i].nPieces));
+    }
+    EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
+}
+
+// The pack station is the first station of the connection whose group the requester's group
+// fits: no group on either side, the same group, or the station's group as a pattern. A job
+// without a fitting station goes straight into the queue.
+TEST(CGLPickingHojyuuJM, APackRequestWaitsForTheFirstStationItsRequestersGroupFits)
+{
+    struct
+    {
+        const char* pszRequesterGroup;
+        const char* pszSecondStationGroup;
+        bool bWaits;  // the job is a pack request after the allocation
+        bool bQueued; // queued after one step (the first station is full, the second free)
+    } const aCases[] = {
+        {"", "A", true, false},    {"A", "A", true, true},  {"A", "", true, true},
+        {"AB", "A.*", true, true}, {"A", "C", false, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszRequesterGroup << "/" << c.pszSecondStationGroup);
+        SSorterFixture f;
+        AddNamedElement<CGroupElement>(f.doc, "CV")->m_strGroup = c.pszRequesterGroup;
+        f.m->SetSorterSettings(0, 1, 2);
+        const std::pair<const char*, const char*> aStations[] = {
+            {"KARIOKI_1", "X"}, {"KARIOKI_2", c.pszSecondStationGroup}};
+        for (const auto& [pszName, pszGroup] : aStations)
+        {
+            auto* p = new CGLKarioki(0.0f, 0.0f, 0.0f, pszName, 900, &f.doc);
+            f.doc.AddElement(p, true);
+            AddNamedConnectionPair("TargetDeviceConnect1", f.m, p);
+            p->SetJobRequestGrp(pszGroup);
+            if (std::string(pszName) == "KARIOKI_1")
+            {
+                p->SetReserveLimit(1);
+                p->AddBox(Carton(f.doc, "FULL", "X", 1));
+            }
+        }
+        f.sorter.Add("7", "P1", "6", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 6);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        EXPECT_EQ(f.m->GetPackRequests().size(), c.bWaits ? 1u : 0u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(f.m->GetJobQueue().size(), c.bQueued ? 1u : 0u);
+        EXPECT_EQ(f.m->GetPackRequests().size(), c.bQueued ? 0u : 1u);
+    }
+}
+
+// A complete consolidation unit waits until its pack station can reserve room for a box of
+// the unit station's size; the unit station is TargetDeviceConnect3 with the default unit 2.
+TEST(CGLPickingHojyuuJM, ACompleteUnitWaitsForRoomForABoxOfItsUnitStationsSize)
+{
+    SSorterFixture f;
+    f.m->SetSorterSettings(0, 1, 2);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+    f.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
+    pStation->SetReserveLimit(2);
+    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "10", "10");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 10);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+    EXPECT_EQ(f.m->GetPackRequests().front()->m_nDetailType, 4);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "no unit station";
+
+    auto* pUnit = AddNamedElement<CGroupElement>(f.doc, "UNIT");
+    pUnit->SetLength(0.3f);
+    pUnit->SetWidth(0.2f);
+    pUnit->SetHeight(0.1f);
+    AddNamedConnectionPair("TargetDeviceConnect3", f.m, pUnit);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(f.m->GetPackRequests().empty());
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    ASSERT_EQ(pStation->CountMarkedDummyBoxes(), 1);
+    for (CGLElement* pHeld : pStation->GetWorkList())
+        if (pHeld->GetName() != "FULL")
+        {
+            EXPECT_FLOAT_EQ(pHeld->GetLength(), 0.3f);
+            EXPECT_FLOAT_EQ(pHeld->GetWidth(), 0.2f);
+            EXPECT_FLOAT_EQ(pHeld->GetHeight(), 0.1f);
+        }
+}
