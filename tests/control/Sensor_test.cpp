@@ -465,3 +465,61 @@ TEST(CGLSensor, DimensionOffsetsOfItsLengthAndTheDefaultOtherwise)
         EXPECT_FLOAT_EQ(sensor.GetDimensionOffset(c.nKind, c.nSelector), fExpected);
     }
 }
+
+// A sensor at X 0 asks its conveyor's previous elements in order: the first that reaches X 0
+// ends that walk, even when it carries nothing (its overhang is 0), so a load overhanging from
+// the second previous element is not seen; without the first, that load switches the sensor ON.
+TEST(CGLSensor, AnEmptyFirstPreviousConveyorHidesTheSecondOnesOverhangAtXZero)
+{
+    for (bool bFirstPrevious : {true, false})
+    {
+        SCOPED_TRACE(bFirstPrevious);
+        CSensorLine line(0.0f);
+        line.pSensor->SetPositionX(0.0f);
+        CGLConveyer* pFirst = line.model.AddConveyer("P1");
+        CGLConveyer* pSecond = line.model.AddConveyer("P2");
+        pSecond->m_fSpeed = 0.0f;
+        line.pConv->m_pPreviousDevice = bFirstPrevious ? pFirst : nullptr;
+        line.pConv->m_pPreviousDevice2 = pSecond;
+        CTestLoad* pLoad = line.model.AddLoad("L");
+        pSecond->AddBox(pLoad);
+        pLoad->SetLocalX(pSecond->GetLength()); // its front half lies beyond the end
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), bFirstPrevious ? 0 : 1);
+        EXPECT_EQ(line.pOn->m_Loads.size(), bFirstPrevious ? 0u : 1u);
+    }
+}
+
+// In beam mode the sensor sees the load whose footprint its beam crosses at a height within the
+// load; the beam of a new sensor has no length and sees nothing, even over a load.
+TEST(CGLSensor, ABeamSeesTheLoadItCrossesWithinTheLoadsHeight)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bBeam;
+        double dAboveBottom; // beam height over the load's bottom, in load heights
+        bool bOn;
+    } const aCases[] = {
+        {"no beam set", false, 0.5, false},
+        {"across the load", true, 0.5, true},
+        {"at its bottom", true, 0.0, true},
+        {"above its top", true, 1.5, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CSensorLine line(0.0f);
+        line.pSensor->SetBeamMode(1);
+        CGLElement* pLoad = line.model.m_doc.CreateBox(); // a load of the model
+        ASSERT_NE(pLoad, nullptr);
+        line.pConv->AddBox(pLoad);
+        pLoad->SetLocalX(0.5f); // away from the sensor's own place at X 1
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pLoad->GetPlacedPosition(&x, &z, &y);
+        if (c.bBeam)
+            line.pSensor->SetBeam(x, y - 2.0, x, y + 2.0, z + c.dAboveBottom * pLoad->GetHeight());
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), c.bOn ? 1 : 0);
+    }
+}
