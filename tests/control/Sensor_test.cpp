@@ -523,3 +523,70 @@ TEST(CGLSensor, ABeamSeesTheLoadItCrossesWithinTheLoadsHeight)
         EXPECT_EQ(line.pSensor->IsPowered(), c.bOn ? 1 : 0);
     }
 }
+
+// The values the sensor offers outside: Power, Busy and Speed to read, Power and Speed to set;
+// a set Speed is the delay the next load waits; other names, and names in another case, answer 0.
+TEST(CGLSensor, ItsValuesReadTheOutputAndSetThePowerAndTheDelay)
+{
+    CSensorLine line(0.0f);
+    std::vector<std::string> readable, settable;
+    line.pSensor->GetValueList(readable);
+    line.pSensor->GetSetValueList(settable);
+    EXPECT_EQ(readable, (std::vector<std::string>{"Power,BOOL", "Busy,BOOL", "Speed,FLOAT"}));
+    EXPECT_EQ(settable, (std::vector<std::string>{"Power,BOOL", "Speed,FLOAT"}));
+
+    CMessageParam speed;
+    speed.SetString("0.5");
+    EXPECT_EQ(line.pSensor->SetValue("Speed", speed), 1);
+    CMessageParam other;
+    other.SetString("TRUE");
+    for (const char* pszName : {"Busy", "speed", "Other"})
+    {
+        EXPECT_EQ(line.pSensor->SetValue(pszName, other), 0) << pszName;
+        EXPECT_EQ(line.pSensor->GetValue(pszName == std::string("Busy") ? "busy" : pszName, other),
+                  0)
+            << pszName;
+    }
+    line.Put("A", 1.0f);
+    struct
+    {
+        int nSteps; // of 0.05 s
+        const char* pszBusy;
+    } const aSteps[] = {{9, "FALSE"}, {2, "TRUE"}}; // 0.45 s, then 0.55 s
+    for (const auto& s : aSteps)
+    {
+        line.model.Step(s.nSteps);
+        CMessageParam busy;
+        ASSERT_EQ(line.pSensor->GetValue("Busy", busy), 1);
+        EXPECT_EQ(busy.GetString(), s.pszBusy) << s.nSteps;
+    }
+    CMessageParam value;
+    ASSERT_EQ(line.pSensor->GetValue("Speed", value), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(value.GetDouble()), 0.5f);
+    CMessageParam off;
+    off.SetString("FALSE");
+    EXPECT_EQ(line.pSensor->SetValue("Power", off), 1);
+    ASSERT_EQ(line.pSensor->GetValue("Power", value), 1);
+    EXPECT_EQ(value.GetString(), "FALSE");
+}
+
+// The document's run reset brings an ON sensor back to idle with its delay reset: a load seen
+// after the reset waits the whole delay again.
+TEST(CGLSensor, TheRunResetBringsItBackToIdleWithItsDelayReset)
+{
+    CSensorLine line(1.0f);
+    line.Put("A", 1.0f);
+    line.model.Step(30);
+    ASSERT_EQ(line.pSensor->IsPowered(), 1);
+    line.model.m_doc.OnSimulationReset();
+    EXPECT_EQ(line.pSensor->GetSensorState(), 0u);
+    EXPECT_EQ(line.pSensor->GetSavedLoad(), nullptr);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1G(), 0.7f); // the idle colour
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1R(), 0.0f);
+    line.pConv->GetWorkList().clear();
+    line.Put("B", 1.0f);
+    line.model.Step(19); // 0.95 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    line.model.Step(2);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+}
