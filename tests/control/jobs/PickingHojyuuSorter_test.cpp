@@ -549,3 +549,40 @@ TEST(CGLPickingHojyuuJM, ACompleteUnitWaitsForRoomForABoxOfItsUnitStationsSize)
             EXPECT_FLOAT_EQ(pHeld->GetHeight(), 0.1f);
         }
 }
+
+// A model saved while a pack request waits for its station reopens with it waiting: offered in
+// the next step, it is queued once the station has room, as in the run that went on.
+TEST(CGLPickingHojyuuJM, AModelSavedWithAWaitingPackRequestQueuesItWhenTheStationHasRoom)
+{
+    SSorterFixture f;
+    f.m->SetSorterSettings(0, 1, 2);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+    f.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
+    pStation->SetReserveLimit(1);
+    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+
+    CQoremuDoc loaded;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(f.doc, loaded, strError)) << strError;
+    auto* m = dynamic_cast<CGLPickingHojyuuJM*>(loaded.FindElement(f.m->GetName()));
+    auto* pLoadedStation = dynamic_cast<CGLKarioki*>(loaded.FindElement("KARIOKI"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(pLoadedStation, nullptr);
+    ASSERT_EQ(m->GetPackRequests().size(), 1u);
+    EXPECT_EQ(m->GetPackRequests().front()->m_strExtraText, "P1");
+    m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m->GetPackRequests().size(), 1u) << "the station is still full";
+    pLoadedStation->SetReserveLimit(0);
+    m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(m->GetPackRequests().empty());
+    ASSERT_EQ(m->GetJobQueue().size(), 1u);
+    EXPECT_EQ(m->GetJobQueue().front()->m_nQuantity, 6);
+    loaded.CloseDocument();
+}
