@@ -586,3 +586,35 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAWaitingPackRequestQueuesItWhenTheStatio
     EXPECT_EQ(m->GetJobQueue().front()->m_nQuantity, 6);
     loaded.CloseDocument();
 }
+
+// The sorter's rows need not carry a MatomeCount: a row without one, or with 0, is no
+// consolidation row and is merged with the product's single rows; the merged row is then filled
+// like any single row, so neither its pieces nor those merged into it are left unallocated.
+TEST(CGLPickingHojyuuJM, SingleRowsMergedIntoARowWithoutAUnitCountAreAllocated)
+{
+    // MatomeCount of the first row; nullptr: the row has none.
+    for (const char* pszFirstUnit : {static_cast<const char*>(nullptr), "0", "1"})
+    {
+        SCOPED_TRACE(pszFirstUnit != nullptr ? pszFirstUnit : "none");
+        SSorterFixture f;
+        f.sorter.Add("7", "P1", "3", pszFirstUnit != nullptr ? pszFirstUnit : "");
+        if (pszFirstUnit == nullptr)
+        {
+            CMessage& first = *f.sorter.owned.back();
+            auto pRow = std::make_unique<CMessage>();
+            for (const char* pszName : {"BatchNo", "SyouhinCode", "Suryou"})
+                pRow->SetStringParam(pszName, first.GetStringParam(pszName));
+            f.sorter.owned.back() = std::move(pRow);
+            f.sorter.rows.back() = f.sorter.owned.back().get();
+        }
+        f.sorter.Add("7", "P1", "4", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        ASSERT_EQ(f.m->GetSorterData().m_listRows.size(), 1u);
+        EXPECT_EQ(f.Sorter(0, 2), "7");
+        Carton(f.doc, "BOX1", "P1", 10);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+        EXPECT_EQ(f.m->GetJobQueue().front()->m_nQuantity, 7);
+        EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
+    }
+}
