@@ -590,3 +590,19 @@ TEST(CGLSensor, TheRunResetBringsItBackToIdleWithItsDelayReset)
     line.model.Step(2);
     EXPECT_EQ(line.pSensor->IsPowered(), 1);
 }
+
+// The on-delay runs only while the sensor's conveyor has power as well.
+TEST(CGLSensor, TheOnDelayWaitsWhileItsConveyorHasNoPower)
+{
+    CSensorLine line(0.5f);
+    line.pConv->SetPowerValue(0);
+    line.Put("A", 1.0f);
+    line.model.Step(40); // 2 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_TRUE(line.ShowsColour3());
+    line.pConv->SetPowerValue(1);
+    line.model.Step(8); // 0.4 s more
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    line.model.Step(3);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+}
