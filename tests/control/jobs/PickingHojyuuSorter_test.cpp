@@ -264,6 +264,8 @@ TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
         if (c.bTrace)
         {
             EXPECT_EQ(f.doc.m_Traces.front().first, 15);
+            EXPECT_TRUE(f.doc.HasTrace(15, "商品コード　P3　の不足ピッキングのピッキング"
+                                           "ロケーションが見つかりません"));
         }
     }
 }
