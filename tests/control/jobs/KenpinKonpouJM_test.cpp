@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -144,4 +145,25 @@ TEST(CGLKenpinKonpouJM,
     EXPECT_EQ(p->GetUnpackFileName(), "KenpinKonpou.dat");
     EXPECT_TRUE(p->GetUnpackTimeTable().m_listRows.empty());
     EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 0.0f);
+}
+
+// The manager's properties are the base manager's, in the same order; only Floor changes kind.
+TEST(CGLKenpinKonpouJM, ItsPropertiesAreTheBaseManagersInTheirOrder)
+{
+    CQoremuDoc doc;
+    CGLKenpinKonpouJM* p = AddKenpin(doc);
+    CGLJobManager* pBase = AddManager(doc, "JM");
+    auto names = [](CGLElement& e)
+    {
+        CPropertyList list;
+        e.AddClassProperties(list);
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetName());
+        return out;
+    };
+    const std::vector<std::string> own = names(*p);
+    EXPECT_EQ(own, names(*pBase));
+    for (const char* pszName : {"EmployeeCode", "BatchID", "ManForm", "KagoType", "Floor"})
+        EXPECT_EQ(std::count(own.begin(), own.end(), pszName), 1) << pszName;
 }
