@@ -620,3 +620,38 @@ TEST(CGLPickingHojyuuJM, SingleRowsMergedIntoARowWithoutAUnitCountAreAllocated)
         EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
     }
 }
+
+// A picking job (detail type 1) handed to a worker takes its batch ID from its record, and with
+// shortage picking its record's location from the location table, as the worker's lines read.
+TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
+{
+    for (int bShortage : {1, 0})
+    {
+        SCOPED_TRACE(bShortage);
+        SSorterFixture f;
+        CGLInstructionListMan* pWorker = AddWorker(f.doc, f.m, "W1");
+        f.m->SetBatchKind("A1");
+        f.m->SetShortagePicking(bShortage);
+        CBatchFileReader& table = f.m->GetPickingLocationTable();
+        table.AddRow({"12345678", "", "", "P1"});
+        table.GroupRows(3);
+        f.m->GetSection(1) = {"SET_VALUE,@batch,@@BatchID",
+                              "GET_BATCH_RECORD_DATA,@@BFRecord,3,STRING,@@BFRecordDataLoc"};
+        f.m->JoinWorker(pWorker);
+        CJobInfo* pJob = MakeJob("A", "");
+        pJob->m_nDetailType = 1;
+        pJob->SetRecordData(new CStringArray);
+        pJob->m_pRecordData->m_aTexts = Record({{3, "OLD"}, {8, "P1"}, {23, "B-77"}});
+        f.m->RequestJob(pJob, false);
+        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        f.doc.ResetClock();
+        f.doc.SetFixedStep(0.5);
+        f.doc.SetMaxSubStep(0.5);
+        f.doc.StartSimulation();
+        f.doc.SimulationStep();
+        EXPECT_EQ(pWorker->GetVariables().GetString("@batch"), "B-77");
+        // Section 1 is the second step of the job's lines.
+        EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"),
+                  bShortage != 0 ? "12-34-56-78" : "OLD");
+    }
+}
