@@ -359,7 +359,9 @@ void CGLPickingHojyuuJM::AllocateSingleRows(SAllocation& a, int nForm, const std
         if (it == m_rdSorterData.m_mapGroups.end() || i >= it->second.size())
             return;
         CStringArray* pRow = it->second[i];
-        if (Column(*pRow, SORTER_PRODUCT) != strCode || SorterValue(*pRow, SORTER_UNIT) != 1)
+        // A row not marked for consolidation (a count below 2, or none) is a single row, as the
+        // merge takes it: else it, and the single rows merged into it, would never be filled.
+        if (Column(*pRow, SORTER_PRODUCT) != strCode || SorterValue(*pRow, SORTER_UNIT) > 1)
         {
             ++i;
             continue;

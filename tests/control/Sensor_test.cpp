@@ -465,3 +465,144 @@ TEST(CGLSensor, DimensionOffsetsOfItsLengthAndTheDefaultOtherwise)
         EXPECT_FLOAT_EQ(sensor.GetDimensionOffset(c.nKind, c.nSelector), fExpected);
     }
 }
+
+// A sensor at X 0 asks its conveyor's previous elements in order: the first that reaches X 0
+// ends that walk, even when it carries nothing (its overhang is 0), so a load overhanging from
+// the second previous element is not seen; without the first, that load switches the sensor ON.
+TEST(CGLSensor, AnEmptyFirstPreviousConveyorHidesTheSecondOnesOverhangAtXZero)
+{
+    for (bool bFirstPrevious : {true, false})
+    {
+        SCOPED_TRACE(bFirstPrevious);
+        CSensorLine line(0.0f);
+        line.pSensor->SetPositionX(0.0f);
+        CGLConveyer* pFirst = line.model.AddConveyer("P1");
+        CGLConveyer* pSecond = line.model.AddConveyer("P2");
+        pSecond->m_fSpeed = 0.0f;
+        line.pConv->m_pPreviousDevice = bFirstPrevious ? pFirst : nullptr;
+        line.pConv->m_pPreviousDevice2 = pSecond;
+        CTestLoad* pLoad = line.model.AddLoad("L");
+        pSecond->AddBox(pLoad);
+        pLoad->SetLocalX(pSecond->GetLength()); // its front half lies beyond the end
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), bFirstPrevious ? 0 : 1);
+        EXPECT_EQ(line.pOn->m_Loads.size(), bFirstPrevious ? 0u : 1u);
+    }
+}
+
+// In beam mode the sensor sees the load whose footprint its beam crosses at a height within the
+// load; the beam of a new sensor has no length and sees nothing, even over a load.
+TEST(CGLSensor, ABeamSeesTheLoadItCrossesWithinTheLoadsHeight)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bBeam;
+        double dAboveBottom; // beam height over the load's bottom, in load heights
+        bool bOn;
+    } const aCases[] = {
+        {"no beam set", false, 0.5, false},
+        {"across the load", true, 0.5, true},
+        {"at its bottom", true, 0.0, true},
+        {"above its top", true, 1.5, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CSensorLine line(0.0f);
+        line.pSensor->SetBeamMode(1);
+        CGLElement* pLoad = line.model.m_doc.CreateBox(); // a load of the model
+        ASSERT_NE(pLoad, nullptr);
+        line.pConv->AddBox(pLoad);
+        pLoad->SetLocalX(0.5f); // away from the sensor's own place at X 1
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pLoad->GetPlacedPosition(&x, &z, &y);
+        if (c.bBeam)
+            line.pSensor->SetBeam(x, y - 2.0, x, y + 2.0, z + c.dAboveBottom * pLoad->GetHeight());
+        line.model.Step(1);
+        EXPECT_EQ(line.pSensor->IsPowered(), c.bOn ? 1 : 0);
+    }
+}
+
+// The values the sensor offers outside: Power, Busy and Speed to read, Power and Speed to set;
+// a set Speed is the delay the next load waits; other names, and names in another case, answer 0.
+TEST(CGLSensor, ItsValuesReadTheOutputAndSetThePowerAndTheDelay)
+{
+    CSensorLine line(0.0f);
+    std::vector<std::string> readable, settable;
+    line.pSensor->GetValueList(readable);
+    line.pSensor->GetSetValueList(settable);
+    EXPECT_EQ(readable, (std::vector<std::string>{"Power,BOOL", "Busy,BOOL", "Speed,FLOAT"}));
+    EXPECT_EQ(settable, (std::vector<std::string>{"Power,BOOL", "Speed,FLOAT"}));
+
+    CMessageParam speed;
+    speed.SetString("0.5");
+    EXPECT_EQ(line.pSensor->SetValue("Speed", speed), 1);
+    CMessageParam other;
+    other.SetString("TRUE");
+    for (const char* pszName : {"Busy", "speed", "Other"})
+    {
+        EXPECT_EQ(line.pSensor->SetValue(pszName, other), 0) << pszName;
+        EXPECT_EQ(line.pSensor->GetValue(pszName == std::string("Busy") ? "busy" : pszName, other),
+                  0)
+            << pszName;
+    }
+    line.Put("A", 1.0f);
+    struct
+    {
+        int nSteps; // of 0.05 s
+        const char* pszBusy;
+    } const aSteps[] = {{9, "FALSE"}, {2, "TRUE"}}; // 0.45 s, then 0.55 s
+    for (const auto& s : aSteps)
+    {
+        line.model.Step(s.nSteps);
+        CMessageParam busy;
+        ASSERT_EQ(line.pSensor->GetValue("Busy", busy), 1);
+        EXPECT_EQ(busy.GetString(), s.pszBusy) << s.nSteps;
+    }
+    CMessageParam value;
+    ASSERT_EQ(line.pSensor->GetValue("Speed", value), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(value.GetDouble()), 0.5f);
+    CMessageParam off;
+    off.SetString("FALSE");
+    EXPECT_EQ(line.pSensor->SetValue("Power", off), 1);
+    ASSERT_EQ(line.pSensor->GetValue("Power", value), 1);
+    EXPECT_EQ(value.GetString(), "FALSE");
+}
+
+// The document's run reset brings an ON sensor back to idle with its delay reset: a load seen
+// after the reset waits the whole delay again.
+TEST(CGLSensor, TheRunResetBringsItBackToIdleWithItsDelayReset)
+{
+    CSensorLine line(1.0f);
+    line.Put("A", 1.0f);
+    line.model.Step(30);
+    ASSERT_EQ(line.pSensor->IsPowered(), 1);
+    line.model.m_doc.OnSimulationReset();
+    EXPECT_EQ(line.pSensor->GetSensorState(), 0u);
+    EXPECT_EQ(line.pSensor->GetSavedLoad(), nullptr);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1G(), 0.7f); // the idle colour
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1R(), 0.0f);
+    line.pConv->GetWorkList().clear();
+    line.Put("B", 1.0f);
+    line.model.Step(19); // 0.95 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    line.model.Step(2);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+}
+
+// The on-delay runs only while the sensor's conveyor has power as well.
+TEST(CGLSensor, TheOnDelayWaitsWhileItsConveyorHasNoPower)
+{
+    CSensorLine line(0.5f);
+    line.pConv->SetPowerValue(0);
+    line.Put("A", 1.0f);
+    line.model.Step(40); // 2 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_TRUE(line.ShowsColour3());
+    line.pConv->SetPowerValue(1);
+    line.model.Step(8); // 0.4 s more
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    line.model.Step(3);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+}

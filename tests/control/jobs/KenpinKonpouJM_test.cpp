@@ -4,7 +4,9 @@
 #include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,4 +96,74 @@ TEST(CGLKenpinKonpouJM, RecordsKeepTheTableAndOlderOnesTheDefaults)
         EXPECT_EQ(pCopy->GetUnpackFileName(), nVersion >= 2 ? "Mine.dat" : "KenpinKonpou.dat");
         EXPECT_FLOAT_EQ(pCopy->GetUnpackTime("A", 4), nVersion >= 2 ? 50.0f : 0.0f);
     }
+}
+
+// Placed by its command, the manager has its own defaults and an empty table; its command
+// says in the status bar what it places. The run reset keeps its queue; the reset-file command
+// on the selected manager empties its table and gives back the default file name.
+TEST(CGLKenpinKonpouJM,
+     APlacedManagerKeepsItsQueueOverTheRunResetAndTheResetFileCommandEmptiesItsTable)
+{
+    RegisterKenpinKonpouClasses(CRuntimeRegistry::Global());
+    EXPECT_EQ(LoadResourceString(33268), "检品捆包作业管理器\n检品捆包TM");
+    EXPECT_EQ(LoadResourceString(33685), "重置文件。");
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33268));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLKenpinKonpouJM*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("KENPIN_KONPOU_JM_", 0), 0u) << p->GetName();
+    const std::pair<std::string, std::string> aTexts[] = {
+        {p->GetEmployeeCode(), "00000001"},
+        {p->GetJobAreaText(), "00"},
+        {p->GetJobType(), "0"},
+        {p->GetJobProcess(), "00"},
+        {p->GetUnpackFileName(), "KenpinKonpou.dat"},
+    };
+    for (const auto& [strValue, strDefault] : aTexts)
+        EXPECT_EQ(strValue, strDefault);
+    EXPECT_EQ(p->GetManForm(), 0);
+    const std::pair<float, float> aFloats[] = {
+        {p->GetColor1R(), 0.4f}, {p->GetColor1G(), 0.4f}, {p->GetColor1B(), 0.3f},
+        {p->GetLength(), 0.8f},  {p->GetWidth(), 1.0f},   {p->GetHeight(), 1.0f},
+    };
+    for (const auto& [fValue, fDefault] : aFloats)
+        EXPECT_FLOAT_EQ(fValue, fDefault);
+    EXPECT_TRUE(p->GetUnpackTimeTable().m_listRows.empty());
+
+    p->RequestJob(MakeJob("R", "L"), false);
+    doc.OnSimulationReset();
+    EXPECT_EQ(p->GetJobQueue().size(), 1u);
+
+    p->GetUnpackTimeTable().AddRow({"A", "x", "y", "12.5", "0"});
+    p->GetUnpackTimeTable().GroupRows(0);
+    p->SetDataFileName("Other.dat");
+    EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 50.0f);
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_EQ(p->GetUnpackFileName(), "KenpinKonpou.dat");
+    EXPECT_TRUE(p->GetUnpackTimeTable().m_listRows.empty());
+    EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 0.0f);
+}
+
+// The manager's properties are the base manager's, in the same order; only Floor changes kind.
+TEST(CGLKenpinKonpouJM, ItsPropertiesAreTheBaseManagersInTheirOrder)
+{
+    CQoremuDoc doc;
+    CGLKenpinKonpouJM* p = AddKenpin(doc);
+    CGLJobManager* pBase = AddManager(doc, "JM");
+    auto names = [](CGLElement& e)
+    {
+        CPropertyList list;
+        e.AddClassProperties(list);
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetName());
+        return out;
+    };
+    const std::vector<std::string> own = names(*p);
+    EXPECT_EQ(own, names(*pBase));
+    for (const char* pszName : {"EmployeeCode", "BatchID", "ManForm", "KagoType", "Floor"})
+        EXPECT_EQ(std::count(own.begin(), own.end(), pszName), 1) << pszName;
 }

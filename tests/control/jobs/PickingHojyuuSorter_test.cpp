@@ -264,6 +264,8 @@ TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
         if (c.bTrace)
         {
             EXPECT_EQ(f.doc.m_Traces.front().first, 15);
+            EXPECT_TRUE(f.doc.HasTrace(15, "商品コード　P3　の不足ピッキングのピッキング"
+                                           "ロケーションが見つかりません"));
         }
     }
 }
@@ -429,4 +431,227 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     EXPECT_EQ(CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(0), 4), "20");
     EXPECT_EQ(CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(0), 5), "0");
     loaded.CloseDocument();
+}
+
+// Requests that waited for the sorter data are allocated when the data arrive, in their order;
+// a request made afterwards is allocated at once. Neither request is queued itself.
+TEST(CGLPickingHojyuuJM, RequestsWaitingForTheSorterDataAreAllocatedWhenTheyArrive)
+{
+    SSorterFixture f;
+    f.m->SetWaitForSorterData(1);
+    Carton(f.doc, "BOX1", "P1", 6);
+    Carton(f.doc, "BOX2", "P1", 6);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    ASSERT_EQ(f.m->GetWaitingRequests().size(), 1u);
+    EXPECT_TRUE(f.m->GetJobQueue().empty());
+
+    f.sorter.Add("7", "P1", "10", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    EXPECT_TRUE(f.m->GetWaitingRequests().empty());
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX2")), false);
+    const CGLJobManager::CJobList& queue = f.m->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    const struct
+    {
+        const char* pszId;
+        int nPieces;
+    } aJobs[] = {{"BOX1_P1", 6}, {"BOX2_P1", 4}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(queue[i]->m_strExtraText, "P1");
+        EXPECT_EQ(queue[i]->m_nQuantity, aJobs[i].nPieces);
+        ASSERT_NE(queue[i]->m_pRecordData, nullptr);
+        EXPECT_EQ(f.Field(queue[i]->m_pRecordData, 0), aJobs[i].pszId);
+        EXPECT_EQ(f.Field(queue[i]->m_pRecordData, 9), std::to_string(aJobs[i].nPieces));
+    }
+    EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
+}
+
+// The pack station is the first station of the connection whose group the requester's group
+// fits: no group on either side, the same group, or the station's group as a pattern. A job
+// without a fitting station goes straight into the queue.
+TEST(CGLPickingHojyuuJM, APackRequestWaitsForTheFirstStationItsRequestersGroupFits)
+{
+    struct
+    {
+        const char* pszRequesterGroup;
+        const char* pszSecondStationGroup;
+        bool bWaits;  // the job is a pack request after the allocation
+        bool bQueued; // queued after one step (the first station is full, the second free)
+    } const aCases[] = {
+        {"", "A", true, false},    {"A", "A", true, true},  {"A", "", true, true},
+        {"AB", "A.*", true, true}, {"A", "C", false, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszRequesterGroup << "/" << c.pszSecondStationGroup);
+        SSorterFixture f;
+        AddNamedElement<CGroupElement>(f.doc, "CV")->m_strGroup = c.pszRequesterGroup;
+        f.m->SetSorterSettings(0, 1, 2);
+        const std::pair<const char*, const char*> aStations[] = {
+            {"KARIOKI_1", "X"}, {"KARIOKI_2", c.pszSecondStationGroup}};
+        for (const auto& [pszName, pszGroup] : aStations)
+        {
+            auto* p = new CGLKarioki(0.0f, 0.0f, 0.0f, pszName, 900, &f.doc);
+            f.doc.AddElement(p, true);
+            AddNamedConnectionPair("TargetDeviceConnect1", f.m, p);
+            p->SetJobRequestGrp(pszGroup);
+            if (std::string(pszName) == "KARIOKI_1")
+            {
+                p->SetReserveLimit(1);
+                p->AddBox(Carton(f.doc, "FULL", "X", 1));
+            }
+        }
+        f.sorter.Add("7", "P1", "6", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 6);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        EXPECT_EQ(f.m->GetPackRequests().size(), c.bWaits ? 1u : 0u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(f.m->GetJobQueue().size(), c.bQueued ? 1u : 0u);
+        EXPECT_EQ(f.m->GetPackRequests().size(), c.bQueued ? 0u : 1u);
+    }
+}
+
+// A complete consolidation unit waits until its pack station can reserve room for a box of
+// the unit station's size; the unit station is TargetDeviceConnect3 with the default unit 2.
+TEST(CGLPickingHojyuuJM, ACompleteUnitWaitsForRoomForABoxOfItsUnitStationsSize)
+{
+    SSorterFixture f;
+    f.m->SetSorterSettings(0, 1, 2);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+    f.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
+    pStation->SetReserveLimit(2);
+    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "10", "10");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 10);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+    EXPECT_EQ(f.m->GetPackRequests().front()->m_nDetailType, 4);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "no unit station";
+
+    auto* pUnit = AddNamedElement<CGroupElement>(f.doc, "UNIT");
+    pUnit->SetLength(0.3f);
+    pUnit->SetWidth(0.2f);
+    pUnit->SetHeight(0.1f);
+    AddNamedConnectionPair("TargetDeviceConnect3", f.m, pUnit);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(f.m->GetPackRequests().empty());
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    ASSERT_EQ(pStation->CountMarkedDummyBoxes(), 1);
+    for (CGLElement* pHeld : pStation->GetWorkList())
+        if (pHeld->GetName() != "FULL")
+        {
+            EXPECT_FLOAT_EQ(pHeld->GetLength(), 0.3f);
+            EXPECT_FLOAT_EQ(pHeld->GetWidth(), 0.2f);
+            EXPECT_FLOAT_EQ(pHeld->GetHeight(), 0.1f);
+        }
+}
+
+// A model saved while a pack request waits for its station reopens with it waiting: offered in
+// the next step, it is queued once the station has room, as in the run that went on.
+TEST(CGLPickingHojyuuJM, AModelSavedWithAWaitingPackRequestQueuesItWhenTheStationHasRoom)
+{
+    SSorterFixture f;
+    f.m->SetSorterSettings(0, 1, 2);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+    f.doc.AddElement(pStation, true);
+    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
+    pStation->SetReserveLimit(1);
+    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 6);
+    f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+    f.m->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+
+    CQoremuDoc loaded;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(f.doc, loaded, strError)) << strError;
+    auto* m = dynamic_cast<CGLPickingHojyuuJM*>(loaded.FindElement(f.m->GetName()));
+    auto* pLoadedStation = dynamic_cast<CGLKarioki*>(loaded.FindElement("KARIOKI"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(pLoadedStation, nullptr);
+    ASSERT_EQ(m->GetPackRequests().size(), 1u);
+    EXPECT_EQ(m->GetPackRequests().front()->m_strExtraText, "P1");
+    m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m->GetPackRequests().size(), 1u) << "the station is still full";
+    pLoadedStation->SetReserveLimit(0);
+    m->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(m->GetPackRequests().empty());
+    ASSERT_EQ(m->GetJobQueue().size(), 1u);
+    EXPECT_EQ(m->GetJobQueue().front()->m_nQuantity, 6);
+    loaded.CloseDocument();
+}
+
+// The sorter's rows need not carry a MatomeCount: a row without one, or with 0, is no
+// consolidation row and is merged with the product's single rows; the merged row is then filled
+// like any single row, so neither its pieces nor those merged into it are left unallocated.
+TEST(CGLPickingHojyuuJM, SingleRowsMergedIntoARowWithoutAUnitCountAreAllocated)
+{
+    // MatomeCount of the first row; nullptr: the row has none.
+    for (const char* pszFirstUnit : {static_cast<const char*>(nullptr), "0", "1"})
+    {
+        SCOPED_TRACE(pszFirstUnit != nullptr ? pszFirstUnit : "none");
+        SSorterFixture f;
+        f.sorter.Add("7", "P1", "3", pszFirstUnit != nullptr ? pszFirstUnit : "");
+        if (pszFirstUnit == nullptr)
+        {
+            CMessage& first = *f.sorter.owned.back();
+            auto pRow = std::make_unique<CMessage>();
+            for (const char* pszName : {"BatchNo", "SyouhinCode", "Suryou"})
+                pRow->SetStringParam(pszName, first.GetStringParam(pszName));
+            f.sorter.owned.back() = std::move(pRow);
+            f.sorter.rows.back() = f.sorter.owned.back().get();
+        }
+        f.sorter.Add("7", "P1", "4", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        ASSERT_EQ(f.m->GetSorterData().m_listRows.size(), 1u);
+        EXPECT_EQ(f.Sorter(0, 2), "7");
+        Carton(f.doc, "BOX1", "P1", 10);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+        EXPECT_EQ(f.m->GetJobQueue().front()->m_nQuantity, 7);
+        EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
+    }
+}
+
+// A picking job (detail type 1) handed to a worker takes its batch ID from its record, and with
+// shortage picking its record's location from the location table, as the worker's lines read.
+TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
+{
+    for (int bShortage : {1, 0})
+    {
+        SCOPED_TRACE(bShortage);
+        SSorterFixture f;
+        CGLInstructionListMan* pWorker = AddWorker(f.doc, f.m, "W1");
+        f.m->SetBatchKind("A1");
+        f.m->SetShortagePicking(bShortage);
+        CBatchFileReader& table = f.m->GetPickingLocationTable();
+        table.AddRow({"12345678", "", "", "P1"});
+        table.GroupRows(3);
+        f.m->GetSection(1) = {"SET_VALUE,@batch,@@BatchID",
+                              "GET_BATCH_RECORD_DATA,@@BFRecord,3,STRING,@@BFRecordDataLoc"};
+        f.m->JoinWorker(pWorker);
+        CJobInfo* pJob = MakeJob("A", "");
+        pJob->m_nDetailType = 1;
+        pJob->SetRecordData(new CStringArray);
+        pJob->m_pRecordData->m_aTexts = Record({{3, "OLD"}, {8, "P1"}, {23, "B-77"}});
+        f.m->RequestJob(pJob, false);
+        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        f.doc.ResetClock();
+        f.doc.SetFixedStep(0.5);
+        f.doc.SetMaxSubStep(0.5);
+        f.doc.StartSimulation();
+        f.doc.SimulationStep();
+        EXPECT_EQ(pWorker->GetVariables().GetString("@batch"), "B-77");
+        // Section 1 is the second step of the job's lines.
+        EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"),
+                  bShortage != 0 ? "12-34-56-78" : "OLD");
+    }
 }

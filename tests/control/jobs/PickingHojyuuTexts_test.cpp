@@ -394,3 +394,45 @@ TEST(CGLPickingHojyuuJM, APatternOfOrderModeTwoTakesTheRowsOfTheCartsSlots)
     EXPECT_FALSE(f.m->BuildPatternJobText(f.w, "K1", f.job));
     EXPECT_TRUE(f.m->GetCommandList(1)->empty());
 }
+
+// A worker asking for a job under a pattern gets, section by section, one expansion per record
+// in the section's order, each with its own step number: the location-A orders 10, 9, 10, 2
+// sorted as numbers (key code 3) and as texts (key code 5); a section beyond the tenth is
+// never expanded.
+TEST(CGLPickingHojyuuJM, AWorkerGetsEachSectionsRecordsInTheirSortOrderWithTheirSteps)
+{
+    STextsFixture f;
+    f.pattern.m_Sections[0] = Section(3, 0, 0, 0, 0);
+    f.pattern.m_Sections[1] = Section(5, 0, 0, 0, 0);
+    f.m->SetPickingPattern(f.pattern);
+    const char* const aValues[] = {"10", "9", "10", "2"};
+    const char* const aIds[] = {"a", "b", "c", "d"};
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(
+            Record({{ID, aIds[i]}, {JOB_KEY, "K1"}, {LOC_A, aValues[i]}, {ORDER_A, aValues[i]}}));
+    SetJobData(*f.m, rows, JOB_KEY);
+    f.m->GetPendingJobKeys() = {"K1"};
+    const char* const pszLine = "GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataId";
+    for (int n : {0, 1, 10})
+        f.m->GetSection(n) = {pszLine};
+    f.m->JoinWorker(f.w);
+    CJobInfo* pJob = MakeJob("A", "");
+    pJob->m_nDetailType = 3;
+    f.m->RequestJob(pJob, false);
+    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    f.doc.ResetClock();
+    f.doc.SetFixedStep(0.5);
+    f.doc.SetMaxSubStep(0.5);
+    f.doc.StartSimulation();
+    f.doc.SimulationStep();
+    // The worker has run the eight lines and none of section 10.
+    EXPECT_EQ(f.w->GetLinesStarted(), 8u);
+    const char* const aOrder[] = {"d", "b", "a", "c", "a", "c", "d", "b"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(f.w->GetVariables().GetString(qtext::Format("@_BFRecordDataId_%d", i + 1)),
+                  aOrder[i])
+            << i + 1;
+    EXPECT_EQ(f.w->GetVariables().GetString("@_BFRecordDataId_9"), "");
+    EXPECT_TRUE(f.m->GetPendingJobKeys().empty());
+}
