@@ -268,6 +268,12 @@ std::vector<CTobrelStock*> CTobrelMovableStock::Children() const
     return children;
 }
 
+void CTobrelMovableStock::GetUnlistedParts(std::vector<CGLElement*>& parts) const
+{
+    for (CTobrelStock* p : Children())
+        parts.push_back(p);
+}
+
 void CTobrelMovableStock::DeleteChildren()
 {
     const std::vector<CTobrelStock*> children = Children();

@@ -133,6 +133,8 @@ public:
     virtual void DeleteChildren();
 
     std::vector<CTobrelStock*> Children() const;
+    // The stocks it made: the model does not list them, so a read would let them go.
+    void GetUnlistedParts(std::vector<CGLElement*>& parts) const override;
 
 private:
     void InitializeMovable();

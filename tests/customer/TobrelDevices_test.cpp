@@ -5,12 +5,14 @@
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/ObstacleRect.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/NameLists.h"
+#include "workers/walking/GotoAction.h"
 
 #include <cmath>
 #include <filesystem>
@@ -372,6 +374,59 @@ TEST(TobrelMan, RatesFollowTheHalfPeriodsAndRecordsOfEveryVersionRead)
     std::vector<std::uint8_t> again;
     RoundTrip(*pRead, &again);
     EXPECT_EQ(again, bytes);
+}
+
+// A worker's record written field by field in its stored order, the oldest form and the newest:
+// each value lands where it belongs and what an older record lacks keeps its default.
+TEST(TobrelMan, RecordsOfTheFirstAndLastVersionReadInTheirStoredOrder)
+{
+    for (const std::int32_t nVersion : {1, 7})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLElement plain;
+        plain.Serialize(ar);
+        ar << nVersion << std::int32_t{0} << std::int32_t{0} << 0.5f; // word, word B, speed value
+        for (std::int32_t n : {0, 0, 0, 0, 0}) // three counters, word A, word after text 6
+            ar << n;
+        ar << std::string("man.dat") << 2.0f << 4.0f; // command file, half periods
+        for (float f : {1.0f, 2.0f, 3.0f, 4.0f})      // rates as stored
+            ar << f;
+        for (const char* psz : {"two", "three", "four", "five"})
+            ar << std::string(psz);
+        ar << std::int32_t{1} << std::int32_t{0} << 150.0f << -70.0f << 15.0f << 15.0f
+           << std::int32_t{0} << std::int32_t{0}; // flag, word, two angles, two values, links
+        if (nVersion == 7)
+        {
+            ar << 3.0f << 2.5f << std::int32_t{0} << 1.5f << std::int32_t{0}; // S1, S2, -, S3, -
+            ar << std::string("six") << std::string("one");
+            CGotoAction walk;
+            walk.Serialize(ar);
+            for (std::int32_t n : {1, 1, 1, 1, 0, 0, 0}) // three and the fifth word, three words
+                ar << n;
+        }
+        CLocalMatrixCalculator frame;
+        frame.Serialize(ar);
+        ar.WriteCount(0);
+        CArchive in(ar.GetBuffer());
+        CTobrelMan read;
+        read.SetRunWord(3);
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(read.GetSpeedValue(), 0.5f);
+        EXPECT_EQ(read.GetCommandFileName(), "man.dat");
+        EXPECT_FLOAT_EQ(read.GetHalfPeriod1(), 2.0f);
+        EXPECT_FLOAT_EQ(read.GetHalfPeriod2(), 4.0f);
+        EXPECT_FLOAT_EQ(read.GetRate(2), 3.0f);
+        EXPECT_EQ(read.GetText(1), "two");
+        EXPECT_EQ(read.GetText(4), "five");
+        EXPECT_EQ(read.GetText(5), nVersion == 7 ? "six" : "");
+        EXPECT_EQ(read.GetText(0), nVersion == 7 ? "one" : "");
+        EXPECT_FLOAT_EQ(read.GetValueS(0), nVersion == 7 ? 3.0f : 2.0f);
+        EXPECT_FLOAT_EQ(read.GetValueS(1), nVersion == 7 ? 2.5f : 1.3f);
+        EXPECT_FLOAT_EQ(read.GetValueS(2), nVersion == 7 ? 1.5f : 1.1f);
+        EXPECT_EQ(read.GetRunWord(), 0);
+    }
 }
 
 TEST(TobrelPartSource, FirstRecordsKeepTheirChoiceInTheForm)

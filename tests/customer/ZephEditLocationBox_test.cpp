@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace
@@ -187,4 +188,54 @@ TEST(CGLZephEditLocationBox, TheRecordKeepsTheStateAndAVersion0RecordHasNone)
             LeaveLoadedToTest(r);
         }
     }
+}
+
+// A model written while the crane shows its boxes, with one cell marked, and read back: the read
+// crane shows its boxes anew, the box of the cell shows the mark, and the commands on it reach
+// the cell and its mirrored cell.
+TEST_F(ZephBoxTest, AMarkWrittenToAModelFileIsShownAndClearedAgainByTheReadCranesBoxes)
+{
+    const auto boxAt = [](CQoremuDoc& doc, int b, int y, int l) -> CGLZephEditLocationBox*
+    {
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pBox = dynamic_cast<CGLZephEditLocationBox*>(p))
+                if (pBox->m_nBank == b && pBox->m_nBay == y && pBox->m_nLevel == l)
+                    return pBox;
+        return nullptr;
+    };
+    m_pCrane->CreateEditLocationBoxes(1);
+    CGLZephEditLocationBox* pBox = boxAt(m_doc, 2, 5, 2);
+    ASSERT_NE(pBox, nullptr);
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pBox);
+    EXPECT_TRUE(m_doc.OnCreationCommand(33734u));
+
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    CElementList cranes;
+    doc.GetElementsOfClass(cranes, RUNTIME_CLASS(CGLZephMultiCrane));
+    ASSERT_EQ(cranes.size(), 1u);
+    auto* pCrane = static_cast<CGLZephMultiCrane*>(cranes[0]);
+    EXPECT_EQ(pCrane->GetCellMark(2, 5, 2), 8);
+    EXPECT_EQ(pCrane->GetCellMark(4, 5, 2), 8);
+    pCrane->CreateEditLocationBoxes(1);
+    CGLZephEditLocationBox* pRead = boxAt(doc, 2, 5, 2);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetParentDevice(), pCrane);
+    EXPECT_EQ(pRead->GetLocationState(), 8);
+    doc.ClearSelection();
+    doc.SelectElement(pRead);
+    for (auto [nCommand, nBox, nMirror] : {std::tuple{33732u, 0, 0}, std::tuple{33733u, 1, 0}})
+    {
+        EXPECT_TRUE(doc.OnCreationCommand(nCommand));
+        EXPECT_EQ(pRead->GetLocationState(), nBox) << nCommand;
+        EXPECT_EQ(pCrane->GetCellMark(2, 5, 2), nBox) << nCommand;
+        EXPECT_EQ(pCrane->GetCellMark(4, 5, 2), nMirror) << nCommand;
+    }
+    pCrane->CreateEditLocationBoxes(0);
+    m_pCrane->CreateEditLocationBoxes(0);
 }

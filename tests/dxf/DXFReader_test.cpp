@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -489,4 +490,99 @@ TEST(DXFReader, AVertexAfterAnotherEntityStillGoesToItsPolyline)
                                static_cast<const CVertex*>(p)->m_fY);
     const std::vector<std::pair<float, float>> aExpected = {{1.0f, 1.0f}, {2.0f, 2.0f}};
     EXPECT_EQ(aVertices, aExpected);
+}
+
+// A drawing file's tables as the import reads them and as the model they are saved in gives them
+// back: a dashless CONTINUOUS is no table entry (the built-in types serve it) and DASHED takes
+// the first own index, 6; a second layer of a name takes the name while both keep their slots;
+// a block named with the paper-space prefix and more is ignored; a block with no references or
+// texts comes back without lists; entities keep the indexes their names resolved to.
+TEST(DXFReader, TablesAndBlocksOfADrawingFileThroughTheModelItIsSavedIn)
+{
+    CScopedMessageRecorder recorder;
+    const CDrawingFile drawing(Join({"0",  "SECTION",
+                                     "2",  "TABLES",
+                                     "0",  "TABLE",
+                                     "2",  "LTYPE",
+                                     "0",  "LTYPE",
+                                     "2",  "CONTINUOUS",
+                                     "73", "0",
+                                     "0",  "LTYPE",
+                                     "2",  "DASHED",
+                                     "73", "2",
+                                     "49", "0.5",
+                                     "49", "-0.25",
+                                     "0",  "ENDTAB",
+                                     "0",  "TABLE",
+                                     "2",  "LAYER",
+                                     "0",  "LAYER",
+                                     "2",  "WALL",
+                                     "62", "5",
+                                     "6",  "CONTINUOUS",
+                                     "0",  "LAYER",
+                                     "2",  "WALL",
+                                     "62", "2",
+                                     "6",  "DASHED",
+                                     "0",  "ENDTAB",
+                                     "0",  "ENDSEC",
+                                     "0",  "SECTION",
+                                     "2",  "BLOCKS",
+                                     "0",  "BLOCK",
+                                     "2",  "*Paper_Space7",
+                                     "0",  "LINE",
+                                     "0",  "ENDBLK",
+                                     "0",  "BLOCK",
+                                     "2",  "DOOR",
+                                     "8",  "WALL",
+                                     "10", "2",
+                                     "0",  "LINE",
+                                     "10", "0",
+                                     "11", "1",
+                                     "0",  "ENDBLK",
+                                     "0",  "ENDSEC",
+                                     "0",  "SECTION",
+                                     "2",  "ENTITIES",
+                                     "0",  "LINE",
+                                     "8",  "WALL",
+                                     "6",  "DASHED",
+                                     "10", "0",
+                                     "11", "1",
+                                     "0",  "ENDSEC",
+                                     "0",  "EOF"},
+                                    "\n"));
+    const std::vector<std::uint8_t> bytes = ModelWithDrawing(drawing.Path());
+    const CDrawingFile model(std::string(bytes.begin(), bytes.end()), ".emu");
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(model.Path()));
+    const CDXFDataEntry* pData = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_pDXFData != nullptr)
+            pData = p->m_pDXFData;
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_pLTypeMap->Find("CONTINUOUS"), nullptr);
+    EXPECT_EQ(FindDXFLineTypeIndex("CONTINUOUS", pData), 1);
+    EXPECT_EQ(FindDXFLineTypeIndex("DASHED", pData), 6);
+    EXPECT_EQ(pData->m_arrLayers.m_aObjects.size(), 2u);
+    EXPECT_EQ(FindDXFLayerIndex(pData, "WALL"), 1);
+    for (const auto& [nLayer, nColour, nLType] : {std::tuple{0, 5, 1}, std::tuple{1, 2, 6}})
+    {
+        EXPECT_EQ(pData->GetLayerColour(nLayer), nColour) << nLayer;
+        EXPECT_EQ(pData->GetLayerLType(nLayer), nLType) << nLayer;
+    }
+    ASSERT_NE(pData->m_pBlockMap, nullptr);
+    ASSERT_EQ(pData->m_pBlockMap->GetCount(), 1u);
+    const auto* pBlock = static_cast<const CBlockEntry*>(*pData->m_pBlockMap->Find("DOOR"));
+    EXPECT_FLOAT_EQ(pBlock->m_fBaseX, 2.0f);
+    EXPECT_EQ(pBlock->m_nLayerIndex, 1);
+    ASSERT_NE(pBlock->m_pEntities, nullptr);
+    EXPECT_EQ(pBlock->m_pEntities->m_Lines.GetCount(), 1u);
+    for (const CObList* pList : {pBlock->m_pInserts, pBlock->m_pTexts, pBlock->m_pMTexts})
+        EXPECT_EQ(pList, nullptr);
+    ASSERT_FALSE(pData->m_listEntityGroups.IsEmpty());
+    const auto& group = *static_cast<const CPolygonListEntry*>(pData->m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(line.m_Style.m_nLayerIndex, 1);
+    EXPECT_EQ(line.m_Style.m_nLTypeIndex, 6);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }

@@ -149,6 +149,91 @@ TEST(DXFTables, StylesObjectsAndBlocks)
     EXPECT_EQ(pCopy->m_pTexts, nullptr);
 }
 
+// Each table record written field by field in its stored order, with values that tell the fields
+// apart, reads every value into its own member and nothing is left over.
+TEST(DXFTables, TableRecordsReadEachFieldFromItsStoredPlace)
+{
+    {
+        CArchive ar;
+        ar << std::int32_t{1} << std::int32_t{7} << std::uint16_t{3}; // version, line type, colour
+        CArchive in(ar.GetBuffer());
+        CLayerEntry layer;
+        layer.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(layer.m_nLTypeIndex, 7);
+        EXPECT_EQ(layer.m_nColour, 3);
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t{1} << std::int32_t{4} << std::string("NAME") << std::string("font.shx")
+           << std::string("big.shx") << std::int32_t{4} << std::int32_t{16909060} << 2.5f << 0.8f
+           << 15.0f << std::int32_t{2};
+        CArchive in(ar.GetBuffer());
+        CStyleEntry style;
+        style.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(style.m_nStyleIndex, 4);
+        EXPECT_EQ(style.m_strName, "NAME");
+        EXPECT_EQ(style.m_strFontFile, "font.shx");
+        EXPECT_EQ(style.m_strBigFontFile, "big.shx");
+        EXPECT_EQ(style.m_nFlags, 4);
+        EXPECT_EQ(style.m_nExtendedValue, 16909060);
+        EXPECT_EQ(style.m_fFixedHeight, 2.5f);
+        EXPECT_EQ(style.m_fWidthFactor, 0.8f);
+        EXPECT_EQ(style.m_fObliqueAngle, 15.0f);
+        EXPECT_EQ(style.m_nGenerationFlags, 2);
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t{1} << 0.75f << std::int32_t{0};
+        ar.WriteValueArray(std::vector<float>{0.5f, -0.25f});
+        ar.WriteValueArray(std::vector<std::int32_t>{0, 2});
+        ar << std::string("DASHED") << std::int32_t{2} << std::int32_t{2} << std::int32_t{6};
+        CArchive in(ar.GetBuffer());
+        CLTypeEntry type;
+        type.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(type.m_fPatternLength, 0.75f);
+        EXPECT_EQ(type.m_aDashes, (std::vector<float>{0.5f, -0.25f}));
+        EXPECT_EQ(type.m_aTypes, (std::vector<std::int32_t>{0, 2}));
+        EXPECT_EQ(type.m_strName, "DASHED");
+        EXPECT_EQ(type.m_nElements, 2);
+        EXPECT_EQ(type.m_nLTypeIndex, 6);
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t{1} << 0.25f << std::string("ISO") << 2.0f << 3.0f;
+        CArchive in(ar.GetBuffer());
+        CDimensionStyleEntry dim;
+        dim.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(dim.m_fArrowSize, 0.25f);
+        EXPECT_EQ(dim.m_strName, "ISO");
+        EXPECT_EQ(dim.m_fScale, 2.0f);
+        EXPECT_EQ(dim.m_fTextPlacement, 3.0f);
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t{1} << std::int32_t{1} << std::string("M") << std::int32_t{2}
+           << std::uint16_t{9} << std::int32_t{0};
+        ar.WriteCount(2);
+        ar << std::uint16_t{1} << std::uint16_t{5};
+        ar.WriteValueArray(std::vector<std::int32_t>{2, 3});
+        ar.WriteValueArray(std::vector<double>{0.5, -0.5});
+        CArchive in(ar.GetBuffer());
+        CMLineStyleEntry mline;
+        mline.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(mline.m_nFlags, 1);
+        EXPECT_EQ(mline.m_strName, "M");
+        EXPECT_EQ(mline.m_nOffsetsRead, 2);
+        EXPECT_EQ(mline.m_nFillColour, 9);
+        EXPECT_EQ(mline.m_aColours, (std::vector<std::uint16_t>{1, 5}));
+        EXPECT_EQ(mline.m_aLTypes, (std::vector<std::int32_t>{2, 3}));
+        EXPECT_EQ(mline.m_aOffsets, (std::vector<double>{0.5, -0.5}));
+    }
+}
+
 namespace
 {
 // Stores the record under another version word and reads it back.

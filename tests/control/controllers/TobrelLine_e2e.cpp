@@ -7,6 +7,7 @@
 #include "control/controllers/TobrelBatchController.h"
 #include "control/controllers/TobrelFamily.h"
 #include "customer/TobrelPallet.h"
+#include "customer/TobrelStock.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -168,6 +170,25 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
                                   station.m_fLength, station.m_fWidth, station.m_fHeight,
                                   station.m_fCycleTime}),
               (std::vector<float>{0.6f, 0.8f, 0.2f, 1.0f, 1.0f, 1.0f, 0.4f, 0.4f, 0.2f, 0.0f}));
+    // The three-sided double-sided row read back: a two-sided stock at 0 and a one-sided one
+    // two side depths (1.1 each) further on, both laid out by the row.
+    CElementList rows;
+    doc.GetElementsOfClass(rows, RUNTIME_CLASS(CTobrelMovableStock));
+    ASSERT_EQ(rows.size(), 1u);
+    auto* pRow = static_cast<CTobrelMovableStock*>(rows[0]);
+    EXPECT_EQ(pRow->GetChildCount(), 2);
+    EXPECT_EQ(pRow->GetState(), 3);
+    EXPECT_FLOAT_EQ(pRow->GetSpan(), 3 * 1.1f + 2.5f);
+    const std::vector<CTobrelStock*> children = pRow->Children();
+    ASSERT_EQ(children.size(), 2u);
+    for (const auto& [i, fSides, fX] : {std::tuple{0, 2.0f, 0.0f}, std::tuple{1, 1.0f, 2.2f}})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(children[i]->GetSideCount(), fSides);
+        EXPECT_FLOAT_EQ(children[i]->GetLocalX(), fX);
+        EXPECT_EQ(children[i]->GetLayoutObject(), pRow->GetLayoutObject());
+        EXPECT_EQ(pRow->GetChildOffset(children[i]), i == 0 ? 0 : 2);
+    }
     CElementList pallets;
     doc.GetElementsOfClass(pallets, RUNTIME_CLASS(CTobrelPallet));
     ASSERT_EQ(pallets.size(), 1u);
