@@ -59,9 +59,9 @@ const CPropertyList& CXmlParameterFile::GetPropertyList(CGLElement* pElement)
 {
     std::string strKey = pElement->GetRuntimeClass()->m_lpszClassName;
     const int nPattern = pElement->GetPropertyPattern();
-    // Any pattern other than 0 keeps a list of its own, as the element's pattern number is
-    // defined; only the base answers, with 0.
-    if (nPattern != 0)
+    // A pattern above 0 keeps a list of its own; 0 (the base's answer) and below share the
+    // class's list.
+    if (nPattern > 0)
         strKey += "-Pattern" + std::to_string(nPattern + 1);
     std::unique_ptr<CPropertyList>& pList = m_PropertyLists[strKey];
     if (!pList)
