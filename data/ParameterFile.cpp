@@ -59,9 +59,9 @@ const CPropertyList& CXmlParameterFile::GetPropertyList(CGLElement* pElement)
 {
     std::string strKey = pElement->GetRuntimeClass()->m_lpszClassName;
     const int nPattern = pElement->GetPropertyPattern();
-    // Any pattern other than 0 keeps a list of its own, as the element's pattern number is
-    // defined; only the base answers, with 0.
-    if (nPattern != 0)
+    // A pattern above 0 keeps a list of its own; 0 (the base's answer) and below share the
+    // class's list.
+    if (nPattern > 0)
         strKey += "-Pattern" + std::to_string(nPattern + 1);
     std::unique_ptr<CPropertyList>& pList = m_PropertyLists[strKey];
     if (!pList)
@@ -303,22 +303,31 @@ bool CXmlParameterFile::SaveInitializeFile(const std::vector<CInventoryRow>& row
 {
     if (strPath.empty())
         return false;
+    // One element a line and each Order indented by a tab, as a text editor shows the file; the
+    // white space carries no data.
     CXmlElement root = m_Document.Create("VemtoMind-DataFile", "Shift-JIS");
+    root.AppendText("\n");
     root.AppendElement("GeneralInfo").SetAttribute("Version", "0.1");
+    root.AppendText("\n");
     CXmlElement info = root.AppendElement("OrderFileInfo");
     info.SetAttribute("ID", "INITIALIZE_ID");
     info.SetAttribute("Purpose", "Initialize");
+    root.AppendText("\n");
     for (const std::string& strDevice : CollectDeviceNames(rows))
     {
         CXmlElement section = root.AppendElement("InitializeSection");
+        section.AppendText("\n");
         section.AppendElement("OrderInfo").SetAttribute("OrderMasterDevice", strDevice);
+        section.AppendText("\n");
         for (const std::string& strKey : CollectGroupKeys(strDevice, rows))
         {
             CXmlElement list = section.AppendElement("OrderList");
             list.SetAttribute("ID", "ID_" + strKey);
+            list.AppendText("\n");
             for (const CInventoryRow* pRow : CollectGroupRows(strDevice, strKey, rows))
             {
                 const CInventoryRow& row = *pRow;
+                list.AppendText("\t");
                 CXmlElement order = list.AppendElement("Order");
                 order.SetAttribute("ProductID", Text(row, ROW_PRODUCT));
                 SetIfNotEmpty(order, "ProductIDExt", Text(row, ROW_PRODUCT_EXT));
@@ -336,8 +345,11 @@ bool CXmlParameterFile::SaveInitializeFile(const std::vector<CInventoryRow>& row
                 const std::string& strStyle = Text(row, ROW_STYLE);
                 if (strStyle == "1" || strStyle == "2")
                     order.SetAttribute("Style", strStyle == "1" ? "Inner" : "Outer");
+                list.AppendText("\n");
             }
+            section.AppendText("\n");
         }
+        root.AppendText("\n");
     }
     return m_Document.SaveFile(strPath);
 }

@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/ServerFrame.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -54,7 +55,150 @@ std::string Folder()
 {
     return qpath::CreateTempFolder("parameters");
 }
+
+// The Name of every Device of a saved file, in file order.
+std::vector<std::string> DeviceNames(const std::string& strPath)
+{
+    std::vector<std::string> names;
+    CXmlDocument saved;
+    if (!LoadXmlDocument(strPath, saved))
+        return names;
+    for (const CXmlElement& device : saved.GetRoot().GetElementsByTagName("Device"))
+    {
+        std::string strName;
+        device.GetAttribute("Name", strName);
+        names.push_back(strName);
+    }
+    return names;
+}
+
+// The program's frame with the save dialog answered by a path (empty: cancelled).
+class CParameterShell : public CServerFrame
+{
+public:
+    bool ChooseSaveFile(const std::string&, const std::string& strName, const std::string&,
+                        std::string& strPath) override
+    {
+        m_strOfferedSave = strName;
+        strPath = m_strSavePath;
+        return !m_strSavePath.empty();
+    }
+    std::string m_strSavePath, m_strOfferedSave;
+};
 } // namespace
+
+// The two menu commands: saving offers DeviceParameter.xml and writes every element that has
+// properties when nothing is selected, else the selected ones only; loading reads the chosen file
+// into the model, and a cancelled choice changes nothing.
+TEST(DeviceParameters, TheCommandsSaveTheSelectionOrEveryElementAndLoadTheChosenFile)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    CParameterShell shell;
+    doc.SetShell(&shell);
+    CGLElement* pConveyor = FirstConveyor(doc);
+    ASSERT_NE(pConveyor, nullptr);
+    std::vector<std::string> all;
+    CXmlParameterFile lists;
+    for (CGLElement* p : doc.GetElements())
+        if (!lists.GetPropertyList(p).IsEmpty())
+            all.push_back(p->m_strName);
+    ASSERT_GT(all.size(), 1u);
+
+    const std::string strFolder = Folder();
+    shell.m_strSavePath = strFolder + "/all.xml";
+    doc.OnSaveDeviceParameters();
+    EXPECT_EQ(shell.m_strOfferedSave, "DeviceParameter.xml");
+    EXPECT_EQ(DeviceNames(shell.m_strSavePath), all);
+
+    doc.SelectElement(pConveyor);
+    shell.m_strSavePath = strFolder + "/selected.xml";
+    doc.OnSaveDeviceParameters();
+    EXPECT_EQ(DeviceNames(shell.m_strSavePath), std::vector<std::string>{pConveyor->m_strName});
+    doc.ClearSelection();
+
+    const float fLength = pConveyor->GetLength();
+    pConveyor->SetSize(fLength + 1.0f, pConveyor->GetWidth(), pConveyor->GetHeight());
+    doc.OnLoadDeviceParameters(); // cancelled
+    EXPECT_FLOAT_EQ(pConveyor->GetLength(), fLength + 1.0f);
+    EXPECT_EQ(shell.m_strOfferedFile, "DeviceParameter.xml");
+    shell.m_strOpenFile = strFolder + "/selected.xml";
+    doc.OnLoadDeviceParameters();
+    EXPECT_FLOAT_EQ(pConveyor->GetLength(), fLength);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// What a file does not name keeps its value, and what it names is set in the file's order, not
+// in the order the element lists its properties: a Length given twice ends at the later value.
+TEST(DeviceParameters, PropertiesApplyInFileOrderAndThoseNotInTheFileKeepTheirValues)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    CGLElement* pConveyor = FirstConveyor(doc);
+    ASSERT_NE(pConveyor, nullptr);
+    pConveyor->SetSpeed(0.5f);
+    const float fHeight = pConveyor->GetHeight();
+    const std::string strPath = Folder() + "/order.xml";
+    std::ofstream(strPath) << "<Vemto_Device_Parameter Format_Version=\"1.0\"><Device Name=\""
+                           << pConveyor->m_strName
+                           << "\"><Dimention><Width Unit=\"mm\">900</Width>"
+                              "<Length Unit=\"m\">3.5</Length></Dimention>"
+                              "<Dimention><Length Unit=\"m\">4.5</Length></Dimention>"
+                              "</Device></Vemto_Device_Parameter>";
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+    EXPECT_FLOAT_EQ(pConveyor->GetLength(), 4.5f);
+    EXPECT_FLOAT_EQ(pConveyor->GetWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pConveyor->GetHeight(), fHeight);
+    EXPECT_FLOAT_EQ(pConveyor->GetSpeed(), 0.5f);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// A file that is not a device parameter file of format 1.0 changes no element; only one that does
+// not parse says so.
+TEST(DeviceParameters, AFileOfAnotherKindOrFormatChangesNothing)
+{
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    CGLElement* pConveyor = FirstConveyor(doc);
+    ASSERT_NE(pConveyor, nullptr);
+    const std::string strDevice = "<Device Name=\"" + pConveyor->m_strName +
+                                  "\"><Dimention><Length Unit=\"m\">3.5</Length></Dimention>"
+                                  "</Device>";
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strText;
+        std::vector<std::string> messages;
+    };
+    const SCase aCases[] = {
+        {"another root",
+         "<Device_Parameter Format_Version=\"1.0\">" + strDevice + "</Device_Parameter>",
+         {}},
+        {"no version", "<Vemto_Device_Parameter>" + strDevice + "</Vemto_Device_Parameter>", {}},
+        {"version 2",
+         "<Vemto_Device_Parameter Format_Version=\"2.0\">" + strDevice +
+             "</Vemto_Device_Parameter>",
+         {}},
+        {"not XML",
+         "<Vemto_Device_Parameter Format_Version=\"1.0\">\n" + strDevice,
+         {"XML Read Error!\n\nFileName: kind.xml\nLine: 2"}},
+    };
+    const auto before = Values(doc);
+    for (const SCase& c : aCases)
+    {
+        CScopedMessageRecorder recorder;
+        const std::string strPath = Folder() + "/kind.xml";
+        std::ofstream(strPath) << c.strText;
+        EXPECT_FALSE(LoadModelDeviceParameters(doc, strPath)) << c.pszWhat;
+        EXPECT_EQ(Values(doc), before) << c.pszWhat;
+        std::vector<std::string> texts;
+        for (const auto& m : recorder.GetMessages())
+            texts.push_back(m.m_strText);
+        EXPECT_EQ(texts, c.messages) << c.pszWhat;
+    }
+}
 
 TEST(DeviceParameters, SavedInMillimetresLoadIntoAMetreModelWithTheSameValues)
 {

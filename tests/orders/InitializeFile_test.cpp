@@ -44,6 +44,15 @@ TEST(InitializeFile, SectionsByManagerListsByAreaAndReadBackAsAnInitializeFile)
     Utf8ToCp932("棚卸", strSjis);
     EXPECT_NE(strBytes.find(strSjis), std::string::npos); // written in the declared encoding
     EXPECT_NE(strBytes.find("encoding=\"Shift-JIS\""), std::string::npos);
+    // One element a line, each Order after a tab, its attributes in the order of the row's texts.
+    for (const char* psz :
+         {"<VemtoMind-DataFile>\n<GeneralInfo Version=\"0.1\" />\n<OrderFileInfo ",
+          "\n<InitializeSection>\n<OrderInfo OrderMasterDevice=\"STOCK_1\" />\n<OrderList "
+          "ID=\"ID_A\">\n\t<Order ",
+          "\n\t<Order ProductID=\"APPLE\" Quantity=\"12\" Location=\"B-01-01-01\" "
+          "BarCode=\"BC1\" Option=\"direct\" Style=\"Inner\" />\n\t<Order ",
+          " />\n</OrderList>\n</InitializeSection>\n</VemtoMind-DataFile>"})
+        EXPECT_NE(strBytes.find(psz), std::string::npos) << psz;
 
     COrderFileDB db;
     ASSERT_TRUE(db.ReadOrderFile(strPath));

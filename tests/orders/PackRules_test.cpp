@@ -342,3 +342,67 @@ TEST_F(PackRulesTest, RepackingSendsASourceWithPiecesLeftWhereItsReturnRecordSay
         m_pWorker->ReleaseCarriedLoad(pCarried);
     }
 }
+
+// A carton that no missing row uses up ends the pass with nothing handed over: it and the
+// cartons taken before it go back where they lay (the rows they shortened stay shortened).
+TEST_F(PackRulesTest, ACartonNotCountedOffPutsBackWhatWasTakenAndHandsNothingOver)
+{
+    for (const char* pszMode : {"ORICON_AND_BARA", "ORICON_AND_BARA_INTO_ITEM_ORICON"})
+    {
+        SCOPED_TRACE(pszMode);
+        Missing({{"A", 5}});
+        auto* pPallet = Carrier<CGLPalletOfBara>({});
+        CGLPalletOfBara* pHolder = pPallet;
+        if (std::string(pszMode) == "ORICON_AND_BARA")
+            for (const auto& [pszProduct, n] : {std::pair{"A", 3}, std::pair{"C", 1}})
+                pPallet->AddBox(Carton(pszProduct, n));
+        else
+        {
+            pHolder = Carrier<CGLOricon>({{"A", 3}, {"C", 1}});
+            ASSERT_EQ(pPallet->AddBox(pHolder), 1);
+        }
+        m_pWorker->m_nCarrierMode = 0;
+        CMissingPackRule rule;
+        rule.Init(&m_doc, m_pWorker);
+        EXPECT_EQ(rule.Run(pszMode, pPallet, m_columns), 0);
+        EXPECT_EQ(pHolder->GetProductQuantity("A"), 3);
+        EXPECT_EQ(pHolder->GetProductQuantity("C"), 1);
+        EXPECT_EQ(m_pWorker->m_nCarrierMode, 0);
+        EXPECT_NE(pPallet->GetParentDevice(), m_pWorker);
+        EXPECT_EQ(Rows(), std::vector<std::string>{"A:2"});
+        EXPECT_TRUE(m_pWorker->m_States.empty());
+    }
+}
+
+// A single carton in hand is counted off and taken in every served mode; in any other mode
+// nothing is counted and the worker does not take it.
+TEST_F(PackRulesTest, ASingleCartonIsCountedOffAndTakenInEachServedMode)
+{
+    struct SCase
+    {
+        const char* pszMode;
+        int nAnswer;
+        std::vector<std::string> left;
+        std::vector<int> states;
+    };
+    const SCase aCases[] = {
+        {"BARA", 1, {}, {1, 0}},
+        {"ORICON_AND_BARA", 1, {}, {1, 0}},
+        {"ORICON_AND_BARA_INTO_ITEM_ORICON", 1, {}, {1, 0}},
+        {"ORICON_AND_BARA_INTO_PALLET", 0, {"A:3"}, {}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszMode);
+        Missing({{"A", 3}});
+        m_pWorker->m_States.clear();
+        CGLBoxOfCarton* pCarton = Carton("A", 3);
+        CMissingPackRule rule;
+        rule.Init(&m_doc, m_pWorker);
+        EXPECT_EQ(rule.Run(c.pszMode, pCarton, m_columns), c.nAnswer);
+        const CElementList& held = m_pWorker->GetWorkList();
+        EXPECT_EQ(std::count(held.begin(), held.end(), pCarton), c.nAnswer);
+        EXPECT_EQ(Rows(), c.left);
+        EXPECT_EQ(m_pWorker->m_States, c.states);
+    }
+}

@@ -152,6 +152,16 @@ TEST_F(ProductCartons, OrderBeyondThePalletStopsKeepingTheCartonsMade)
     EXPECT_EQ(aCartons.size(), 3u);
     DeleteAll(aCartons);
 
+    // A pallet that holds the product without limit (a carton of -1 pieces) gives every carton
+    // of the line, however many are made.
+    rec.Clear();
+    auto pUnlimited = PalletWithApples(-1);
+    EXPECT_FALSE(m_pMaster->CreateCartonsForOrder(pUnlimited.get(), "F", "L", aCartons));
+    ASSERT_EQ(aCartons.size(), 3u);
+    for (CGLElement* p : aCartons)
+        EXPECT_EQ(static_cast<CGLBoxOfCarton*>(p)->GetQuantity(), 10);
+    DeleteAll(aCartons);
+
     rec.Clear();
     EXPECT_FALSE(m_pMaster->CreateCartonsForOrder(pFull.get(), "F", "NONE", aCartons));
     EXPECT_EQ(rec.GetMessages().back().m_strText, LoadResourceString(575));
