@@ -148,7 +148,7 @@ TEST(CGLSorterInputSection, OnlyLevelSectionsTakeLoadsAtAnInlet)
 TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)
 {
     CInletLoop loop;
-    loop.AddTray(1.0f);
+    CGLTray* pTray = loop.AddTray(1.0f);
     CTestLoad* pLoad = loop.model.AddLoad("B");
     loop.pInlet->SetInputMode(CGLSorterInputSection::MODE_WORKERS);
     CGLMan man;
@@ -158,6 +158,14 @@ TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)
         man.TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(man.GetState(), CGLMan::STATE_HANDING_OVER);
     EXPECT_GT(loop.pInlet->GetFreeRoom(&man, pLoad), 0.0f);
+    // Linked to the inlet, the figure puts its load down there: onto the tray, not the inlet.
+    man.m_pNextDevice = loop.pInlet;
+    man.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pLoad->GetParentDevice(), pTray);
+    EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
+    EXPECT_EQ(loop.pInlet->GetHeldObject1(), nullptr);
+    EXPECT_EQ(man.GetState(), CGLMan::STATE_WALKING_BACK);
+    man.m_pNextDevice = nullptr;
 }
 
 TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
