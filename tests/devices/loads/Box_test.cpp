@@ -60,6 +60,37 @@ TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
     }
 }
 
+// After the load record a box writes its version 6 and its segment count, nothing more: a
+// record of that form, followed by other bytes, reads to its last byte and no further.
+TEST(CGLBox, AVersionSixRecordEndsWithTheSegmentCount)
+{
+    CBoxRecordWriter writer;
+    writer.SetRoute("R-1");
+    writer.m_fields = [](CArchive& ar) { ar << std::int32_t(6) << std::int32_t(7); };
+    CArchive out;
+    out.WriteObject(&writer);
+    out << std::int32_t(0x5EA1);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLBox> pBox(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetSegmentCount(), 7);
+    EXPECT_EQ(pBox->GetRoute(), "R-1"); // from the load record
+    std::int32_t nAfter = 0;
+    in >> nAfter;
+    EXPECT_EQ(nAfter, 0x5EA1);
+    // What a box writes is that form.
+    CGLBox box;
+    box.SetSegmentCount(7);
+    box.SetRoute("R-1");
+    CBoxRecordWriter same;
+    same.SetRoute("R-1");
+    same.m_fields = [](CArchive& ar) { ar << std::int32_t(6) << std::int32_t(7); };
+    CArchive a, b;
+    a.WriteObject(&box);
+    b.WriteObject(&same);
+    EXPECT_EQ(a.GetBuffer(), b.GetBuffer());
+}
+
 TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
 {
     CBoxRecordWriter writer;
