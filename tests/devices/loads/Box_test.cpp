@@ -4,8 +4,10 @@
 #include "platform/BlockStorage.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -185,6 +187,18 @@ TEST(CGLBox, SettingsClampSegmentsAndWorldValuesHoldWhatWasSet)
     EXPECT_FALSE(GetClassPropertyValue(&box, "Form", param));
     EXPECT_FALSE(GetClassPropertyValue(&box, "Power", param));
     EXPECT_TRUE(GetClassPropertyValue(&box, "AssortCode", param));
+    // After the load's routing texts come the box's own, once each, in this order; no second
+    // or third colour.
+    const std::vector<std::string> names = PropertyNames(box);
+    const auto it = std::find(names.begin(), names.end(), "BatchID");
+    ASSERT_NE(it, names.end());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(it, names.end())),
+              JoinLines({"BatchID", "Route", "BranchCode", "AssortCode", "BarCode", "Destination",
+                         "XworldPosition", "YworldPosition", "ZworldPosition"}));
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BarCode"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Destination"), 1);
 }
 
 // A new box is set up once, by its fields' initialisers: they hold what the element's, the
