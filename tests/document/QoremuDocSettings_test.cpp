@@ -664,6 +664,9 @@ TEST(CQoremuDocCommands, AddBoxAndAddPalletAddOnlyWhatTheSelectedElementTakes)
             EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.3f);
             EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.3f);
             EXPECT_FLOAT_EQ(pLoad->GetHeight(), 0.2f);
+            EXPECT_FLOAT_EQ(pLoad->GetColor1R(), 0.7f);
+            EXPECT_FLOAT_EQ(pLoad->GetColor1G(), 0.8f);
+            EXPECT_FLOAT_EQ(pLoad->GetColor1B(), 0.0f);
         }
     }
 }

@@ -485,6 +485,46 @@ TEST(CGLCompactSorter, PropertiesStoreWhatIsTypedAndAttachSideReadsBackInRange)
     EXPECT_EQ(section.SetPuttingSpeed(-5.0f), 0.0f);
     EXPECT_LT(section.GetPuttingSpeed(), 0.0f);
     EXPECT_GT(section.GetPuttingSpeed(), -5.0f);
+    // And the conveying speed's: the element's speed setter keeps what was typed above.
+    const float fTyped = section.GetConveyerSpeed();
+    section.SetSpeed(-4.0f);
+    EXPECT_FLOAT_EQ(section.GetConveyerSpeed(), fTyped);
+    section.SetSpeed(1.5f);
+    EXPECT_FLOAT_EQ(section.GetConveyerSpeed(), 1.5f);
+}
+
+// The limits the dimension handles of a straight section keep to: length and width 0.1 to 50,
+// height 0.1 to 10, the radius from the section's width to 10, the angle 0.1 to 180; other kinds
+// are the element's. The straight section has no radius or angle: writing them changes nothing.
+TEST(CGLCompactSorter, DimensionHandlesOfAStraightSection)
+{
+    CGLCompactSorter section;
+    section.SetWidth(0.6f);
+    CGLCompactSorter plain;
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aCases[] = {
+        {1, 0.1f, 50.0f},
+        {2, 0.1f, 50.0f},
+        {3, 0.1f, 10.0f},
+        {9, 0.6f, 10.0f},
+        {10, 0.1f, 180.0f},
+        {4, plain.CGLElement::GetDimensionOffset(4, 0), plain.CGLElement::GetDimensionOffset(4, 1)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind);
+        EXPECT_FLOAT_EQ(section.GetDimensionOffset(c.nKind, 0), c.fLower);
+        EXPECT_FLOAT_EQ(section.GetDimensionOffset(c.nKind, 1), c.fUpper);
+    }
+    for (int nKind : {9, 10})
+    {
+        SCOPED_TRACE(nKind);
+        EXPECT_FLOAT_EQ(section.GetDimensionOffset2(1, nKind, 3.0f), 0.0f);
+        EXPECT_FLOAT_EQ(section.GetDimensionOffset2(0, nKind, 0.0f), 0.0f);
+    }
 }
 
 // Output sections are kept in ascending PositionX as they are registered: one at the same place

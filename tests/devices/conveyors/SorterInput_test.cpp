@@ -148,7 +148,7 @@ TEST(CGLSorterInputSection, OnlyLevelSectionsTakeLoadsAtAnInlet)
 TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)
 {
     CInletLoop loop;
-    loop.AddTray(1.0f);
+    CGLTray* pTray = loop.AddTray(1.0f);
     CTestLoad* pLoad = loop.model.AddLoad("B");
     loop.pInlet->SetInputMode(CGLSorterInputSection::MODE_WORKERS);
     CGLMan man;
@@ -158,6 +158,14 @@ TEST(CGLSorterInputSection, AWorkerInletTakesFromACarryingFigureAtItsCourseEnd)
         man.TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(man.GetState(), CGLMan::STATE_HANDING_OVER);
     EXPECT_GT(loop.pInlet->GetFreeRoom(&man, pLoad), 0.0f);
+    // Linked to the inlet, the figure puts its load down there: onto the tray, not the inlet.
+    man.m_pNextDevice = loop.pInlet;
+    man.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pLoad->GetParentDevice(), pTray);
+    EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
+    EXPECT_EQ(loop.pInlet->GetHeldObject1(), nullptr);
+    EXPECT_EQ(man.GetState(), CGLMan::STATE_WALKING_BACK);
+    man.m_pNextDevice = nullptr;
 }
 
 TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
@@ -300,4 +308,65 @@ TEST(CGLSorterInputSection, AnUnpoweredInletOrOneOffASorterGivesNoRoom)
         }
         EXPECT_EQ(pLoad->GetParentDevice(), loop.pFeeder);
     }
+}
+
+// Saved while a load is on its way along the feeding conveyor and trays circle, the model runs
+// on as the unsaved one does: each load boards the same tray at the same step.
+TEST(CGLSorterInputSection, SavedMidRunTheInletFillsTheTraysAsTheUnsavedOneDoes)
+{
+    CInletLoop loop;
+    std::vector<std::string> names;
+    for (float x : {3.6f, 2.2f, 0.4f})
+    {
+        auto* pTray =
+            loop.model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_" + std::to_string(names.size() + 1),
+                                       0, &loop.model.m_doc, nullptr));
+        pTray->m_fLength = 0.8f;
+        ASSERT_EQ(loop.aSections[0]->PlaceTray(pTray, x), 1);
+        names.push_back(pTray->GetName());
+    }
+    for (const char* pszName : {"B1", "B2"})
+    {
+        CTestLoad* pLoad = loop.model.AddLoad(pszName, 0.4f);
+        pLoad->m_fWidth = 0.2f;
+        ASSERT_EQ(loop.pFeeder->AddBox(pLoad), 1);
+        names.push_back(pszName);
+        loop.model.Step(20); // 1 s: the next load fits behind
+    }
+    ASSERT_EQ(loop.model.m_doc.FindElementByName("B2")->GetParentDevice(), loop.pFeeder);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(loop.model.ReadBackRunning(again, strError)) << strError;
+    again.StartSimulation();
+    auto where = [&names](CQoremuDoc& doc)
+    {
+        std::vector<std::pair<std::string, float>> at;
+        for (const std::string& strName : names)
+        {
+            CGLElement* p = doc.FindElementByName(strName);
+            CGLElement* pParent = p != nullptr ? p->GetParentDevice() : nullptr;
+            at.emplace_back(pParent != nullptr ? pParent->GetName() : "",
+                            p != nullptr ? p->GetLocalX() : -1.0f);
+        }
+        return at;
+    };
+    for (int i = 0; i < 1000 && !::testing::Test::HasFailure(); ++i)
+    {
+        SCOPED_TRACE(i);
+        loop.model.m_doc.SimulationStep();
+        again.SimulationStep();
+        const auto a = where(loop.model.m_doc), b = where(again);
+        for (std::size_t n = 0; n < names.size(); ++n)
+        {
+            EXPECT_EQ(a[n].first, b[n].first) << names[n];
+            EXPECT_NEAR(a[n].second, b[n].second, 1e-5f) << names[n];
+        }
+    }
+    // Both loads rode off on trays.
+    for (const char* pszName : {"B1", "B2"})
+        EXPECT_EQ(again.FindElementByName(pszName)->GetParentDevice()->GetName().rfind("Tray_", 0),
+                  0u)
+            << pszName;
+    again.CloseDocument();
 }

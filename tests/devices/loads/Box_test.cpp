@@ -4,8 +4,10 @@
 #include "platform/BlockStorage.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,6 +60,37 @@ TEST(CGLBox, SecondSolidFormsTravelAs1000And1001)
         out2.WriteObject(pCopy.get());
         EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
     }
+}
+
+// After the load record a box writes its version 6 and its segment count, nothing more: a
+// record of that form, followed by other bytes, reads to its last byte and no further.
+TEST(CGLBox, AVersionSixRecordEndsWithTheSegmentCount)
+{
+    CBoxRecordWriter writer;
+    writer.SetRoute("R-1");
+    writer.m_fields = [](CArchive& ar) { ar << std::int32_t(6) << std::int32_t(7); };
+    CArchive out;
+    out.WriteObject(&writer);
+    out << std::int32_t(0x5EA1);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLBox> pBox(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetSegmentCount(), 7);
+    EXPECT_EQ(pBox->GetRoute(), "R-1"); // from the load record
+    std::int32_t nAfter = 0;
+    in >> nAfter;
+    EXPECT_EQ(nAfter, 0x5EA1);
+    // What a box writes is that form.
+    CGLBox box;
+    box.SetSegmentCount(7);
+    box.SetRoute("R-1");
+    CBoxRecordWriter same;
+    same.SetRoute("R-1");
+    same.m_fields = [](CArchive& ar) { ar << std::int32_t(6) << std::int32_t(7); };
+    CArchive a, b;
+    a.WriteObject(&box);
+    b.WriteObject(&same);
+    EXPECT_EQ(a.GetBuffer(), b.GetBuffer());
 }
 
 TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
@@ -154,6 +187,18 @@ TEST(CGLBox, SettingsClampSegmentsAndWorldValuesHoldWhatWasSet)
     EXPECT_FALSE(GetClassPropertyValue(&box, "Form", param));
     EXPECT_FALSE(GetClassPropertyValue(&box, "Power", param));
     EXPECT_TRUE(GetClassPropertyValue(&box, "AssortCode", param));
+    // After the load's routing texts come the box's own, once each, in this order; no second
+    // or third colour.
+    const std::vector<std::string> names = PropertyNames(box);
+    const auto it = std::find(names.begin(), names.end(), "BatchID");
+    ASSERT_NE(it, names.end());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(it, names.end())),
+              JoinLines({"BatchID", "Route", "BranchCode", "AssortCode", "BarCode", "Destination",
+                         "XworldPosition", "YworldPosition", "ZworldPosition"}));
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BarCode"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Destination"), 1);
 }
 
 // A new box is set up once, by its fields' initialisers: they hold what the element's, the

@@ -425,3 +425,23 @@ TEST_F(SourceFiles, ARowThatDoesNotFitTheFormatsIsTracedWithItsFileAndText)
         EXPECT_EQ(it->second, " Data Format Error. File [" + strPath + "] Data [ B1 ,0.4,0.3,0.5]");
     }
 }
+
+// The run starts at 08:00:00. A row due earlier that day is due at once: its box leaves in the
+// first step; the row after it waits for its own time.
+TEST_F(SourceFiles, ARowDueBeforeTheRunStartIsMadeAtOnce)
+{
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFileName(
+        m_folder.Write("Generation.dat", "EARLY,07:00:00,D1\nLATER,08:00:05,D2\n"));
+    m_doc.SimulationStep();
+    ASSERT_EQ(m_pSink->m_WorkList.size(), 1u);
+    EXPECT_EQ(m_pSink->m_WorkList[0]->GetBarCode(), "EARLY");
+    EXPECT_EQ(m_pSink->m_WorkList[0]->GetDestination(), "D1");
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    EXPECT_EQ(m_pSink->m_WorkList.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(m_pSink->m_WorkList.size(), 2u);
+    EXPECT_EQ(m_pSink->m_WorkList[1]->GetBarCode(), "LATER");
+}

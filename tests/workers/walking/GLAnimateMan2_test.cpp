@@ -1,3 +1,6 @@
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLSorterInputSection.h"
+#include "devices/loads/GLTray.h"
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
 #include "kernel/Constants.h"
@@ -702,4 +705,34 @@ TEST(CGLAnimateMan2, AScriptPickupReachesWithTheRatesOfThePickupTime)
     EXPECT_EQ(scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; }), 5);
     EXPECT_FLOAT_EQ(man.GetArmPose().fElbow, -10.0f);
     EXPECT_FLOAT_EQ(man.GetPickupRates().fShoulder, -20.0f);
+}
+
+// A figure whose next element is a sorter's worker inlet hands its load over from its
+// handing-over state: the load goes onto the empty tray at the inlet, not into the inlet.
+TEST(CGLAnimateMan2, PutsItsLoadOntoTheTrayAtASortersWorkerInlet)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    CGLCompactSorter sorter;
+    sorter.m_pDocument = &scene.doc;
+    sorter.SetLength(4.0f);
+    sorter.SetConveyerSpeed(0.0f); // the tray stands at the inlet
+    sorter.SetPositionXY(-2.0f, 3.0f);
+    CGLSorterInputSection inlet(2.0f, 0.0f, 0.0f, "CMPCT_INPUT_00001", 0, &scene.doc, &sorter);
+    ASSERT_EQ(inlet.GetInputMode(), CGLSorterInputSection::MODE_WORKERS);
+    ASSERT_EQ(sorter.AttachInputSection(&inlet), 1);
+    CGLTray tray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &scene.doc, nullptr);
+    tray.m_fLength = 0.8f;
+    ASSERT_EQ(sorter.PlaceTray(&tray, 2.0f), 1);
+    scene.load.m_fWidth = 0.2f;
+    ConnectElementsSimple(&man, &inlet, 0, 0);
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_HANDING_OVER; });
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_HANDING_OVER);
+    scene.StepUntil([&] { return man.GetHeldLoad() == nullptr; }, 200);
+    EXPECT_EQ(tray.GetHeldObject1(), &scene.load);
+    EXPECT_EQ(scene.load.GetParentDevice(), &tray);
+    EXPECT_EQ(inlet.GetHeldObject1(), nullptr);
+    man.m_pNextDevice = nullptr;
+    inlet.m_pPreviousDevice = nullptr;
 }

@@ -1,3 +1,6 @@
+#include "devices/conveyors/GLCompactSorter.h"
+#include "devices/conveyors/GLSorterInputSection.h"
+#include "devices/loads/GLTray.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
@@ -476,4 +479,30 @@ TEST(CGLAnimateMan, ArmsMoveTwentyDegreesASubStepWhateverItsLength)
         EXPECT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&load});
         EXPECT_FALSE(scene.man.IsBusy()) << fDt; // lifted: the script reads on
     }
+}
+
+// A script line delivering to a sorter's worker inlet: the figure hands its load over from its
+// handing-over state, and the load goes onto the empty tray at the inlet, not into the inlet.
+TEST(CGLAnimateMan, DeliversOntoTheTrayAtASortersWorkerInlet)
+{
+    SScene scene("PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CMPCT_INPUT_00001\r\n");
+    CGLCompactSorter sorter;
+    sorter.m_pDocument = &scene.doc;
+    sorter.SetLength(4.0f);
+    sorter.SetConveyerSpeed(0.0f); // the tray stands at the inlet
+    sorter.SetPositionXY(0.0f, 3.0f);
+    CGLSorterInputSection inlet(2.0f, 0.0f, 0.0f, "CMPCT_INPUT_00001", 0, &scene.doc, &sorter);
+    scene.doc.AddElement(&inlet);
+    ASSERT_EQ(sorter.AttachInputSection(&inlet), 1);
+    CGLTray tray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &scene.doc, nullptr);
+    tray.m_fLength = 0.8f;
+    ASSERT_EQ(sorter.PlaceTray(&tray, 2.0f), 1);
+    CLoad load("A", 0.3f);
+    load.m_fWidth = 0.2f;
+    scene.source.m_Loads = {&load};
+    scene.StepUntil([&] { return tray.GetHeldObject1() != nullptr; });
+    EXPECT_EQ(tray.GetHeldObject1(), &load);
+    EXPECT_EQ(load.GetParentDevice(), &tray);
+    EXPECT_EQ(inlet.GetHeldObject1(), nullptr);
+    scene.doc.RemoveElement(&inlet, 0);
 }
