@@ -812,6 +812,41 @@ TEST(StockRackCommands, AStackingStocksFirstLaneRowIsTurnedHalfRoundAndTheSecond
     EXPECT_EQ(doc.GetElementCount(), nCount);
 }
 
+// Lane rows added by the command: the first and every other one after it are turned half round,
+// and, created while Ctrl is held (no type defaults read), they reverse their lane order as well;
+// read from the type defaults, the order is the one the defaults give.
+TEST(StockRackCommands, EveryOtherLaneRowIsTurnedAndReversedUnlessTheDefaultsSayOtherwise)
+{
+    CTempFolder folder;
+    SetProfileFileName(
+        folder.Write("qoremu.ini", "[Dandumi Virtual Rack]\nReverseCellOrder=FALSE\n"));
+    struct SCase
+    {
+        bool bCtrl;
+        std::vector<int> reversed;
+    };
+    for (const SCase& c : {SCase{true, {1, 0, 1}}, SCase{false, {0, 0, 0}}})
+    {
+        SCOPED_TRACE(c.bCtrl);
+        SetCtrlKeyStateProvider([&c] { return c.bCtrl; });
+        CQoremuDoc doc;
+        auto* pStock = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+        std::vector<int> reversed;
+        std::vector<float> turns;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLRack* pRack = AddRackByCommand(doc, pStock, 33171);
+            ASSERT_NE(pRack, nullptr);
+            reversed.push_back(pRack->GetReverseCellOrder());
+            turns.push_back(pRack->GetRotationZ());
+        }
+        EXPECT_EQ(reversed, c.reversed);
+        EXPECT_EQ(turns, (std::vector<float>{180.0f, 0.0f, 180.0f}));
+    }
+    SetCtrlKeyStateProvider({});
+    SetProfileFileName("");
+}
+
 TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
 {
     m_pStock->TransferStep(0.1f, 0, nullptr); // no manager yet: the lanes stay unmarked
