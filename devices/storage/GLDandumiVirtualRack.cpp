@@ -91,6 +91,7 @@ void CGLDandumiVirtualRack::InitializeElement()
     m_nDepth = 6;
     SetColor2(0.8f, 0.8f, 0.8f);
     m_nStockKubun = 1;
+    // Also without a stacking stock (a rack about to be read): its cells follow the one level.
     RebuildCells();
     UpdateLaneCapacity();
     LoadTypeDefaults(this);
@@ -621,6 +622,7 @@ CObstacleRect* CGLDandumiVirtualRack::GetBarrierShape(CObstacleRect* pGroup)
         int f = n / h + (n % h != 0 ? 1 : 0);
         if (IsFrontOfLocation() && (n % h == 0 || n % h > 1))
             ++f;
+        // Half of the lanes on each side of the centre, as their cells stand, for an odd count too.
         double z0 = (i - m_nBayCount / 2.0) * m_fCellLength;
         double z1 = (i + 1 - m_nBayCount / 2.0) * m_fCellLength;
         if (m_bReverseCellOrder)

@@ -175,8 +175,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // lane storage
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},
-        // (CGLDanDumi writes 5 and reads up to 6, the record of a device holding the stack it
-        // takes apart: its own test shows the refusal.)
+        // (CGLDanDumi writes 5 and reads up to 7, the records of a device holding the stack it
+        // takes apart or with its arm on its way: its own test shows the refusal.)
         {"CGLDandumiStock", 5},
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane

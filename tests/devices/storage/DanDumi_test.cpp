@@ -562,3 +562,115 @@ TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
     SetProfileFileName("");
 }
+
+// A stacking cycle of two, state by state, as each arrival and each arm move follows the one
+// before; the lift takes ArmSpeed seconds whatever the pallet's stacking height.
+TEST_F(DanDumiTest, AStackOfTwoRunsTheArmCycleStateByState)
+{
+    using D = CGLDanDumi;
+    for (const float fDeck : {0.07f, 0.3f})
+    {
+        SCOPED_TRACE(fDeck);
+        m_pDevice->ResetForRun();
+        m_pNext->m_WorkList.clear();
+        m_pDevice->SetStackCount(2);
+        std::vector<int> states{m_pDevice->GetState()};
+        const auto record = [&]
+        {
+            if (m_pDevice->GetState() != states.back())
+                states.push_back(m_pDevice->GetState());
+        };
+        std::vector<CGLElement*> pallets;
+        float fLift = 0.0f;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* pPallet = static_cast<CGLPallet*>(Pallet());
+            pPallet->SetDeckHeight(fDeck);
+            pallets.push_back(pPallet);
+            ASSERT_EQ(m_pDevice->AddBox(pPallet), 1) << i;
+            record();
+            StepUntil(
+                [&]
+                {
+                    record();
+                    if (m_pDevice->GetState() == D::STATE_RAISING)
+                        fLift += 0.01f;
+                    return (i == 0 && m_pDevice->GetState() == D::STATE_ARM_UP) ||
+                           !m_pNext->m_WorkList.empty();
+                },
+                0.01f, 4000);
+        }
+        EXPECT_EQ(states, (std::vector<int>{D::STATE_IDLE, D::STATE_ENTERING, D::STATE_LOWERING,
+                                            D::STATE_ARM_DOWN, D::STATE_RAISING, D::STATE_ARM_UP,
+                                            D::STATE_ENTERING, D::STATE_LOWERING, D::STATE_ARM_DOWN,
+                                            D::STATE_IDLE}));
+        EXPECT_NEAR(fLift, 3.0f, 0.02f);
+        ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+        EXPECT_EQ(m_pNext->m_WorkList.front(), pallets[1]);
+        EXPECT_EQ(pallets[1]->m_WorkList, (CElementList{pallets[0]}));
+    }
+}
+
+// Buffering in front of a blocked way: up to N pallets are stacked, a further one waits on the
+// deck; when the way frees, the one on the deck leaves, then the held ones one at a time, lowest
+// first, while the arm holds the rest up as long as a load waits before the device.
+TEST_F(DanDumiTest, BufferingHoldsUpToNAndReleasesLowestFirstOnceNothingWaitsBefore)
+{
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetStackCount(2);
+    m_pDevice->ResetForRun();
+    m_pNext->m_fRoom = 0.0f;
+    std::vector<CGLElement*> pallets;
+    for (int i = 0; i < 3; ++i)
+    {
+        pallets.push_back(Pallet());
+        StepUntil([&] { return m_pDevice->GetFreeRoom(m_pPrevious, nullptr) >= 0.8f; });
+        ASSERT_EQ(m_pDevice->AddBox(pallets.back()), 1) << i;
+        StepUntil([] { return false; }, 0.05f, 300);
+    }
+    EXPECT_EQ(m_pDevice->GetWorkList2(), (CElementList{pallets[1], pallets[0]}));
+    EXPECT_EQ(m_pDevice->GetWorkList(), (CElementList{pallets[2]}));
+    EXPECT_FLOAT_EQ(pallets[2]->GetLocalX(), 0.5f);
+    EXPECT_FLOAT_EQ(m_pDevice->GetFreeRoom(m_pPrevious, nullptr), 0.1f);
+
+    CGLElement* pWaiting = Pallet();
+    m_pPrevious->m_WorkList.push_back(pWaiting);
+    m_pNext->m_fRoom = 3.0f;
+    StepUntil([] { return false; }, 0.05f, 400);
+    EXPECT_EQ(m_pNext->m_WorkList, (CElementList{pallets[2]})) << "the held stack stays up";
+    EXPECT_EQ(m_pDevice->GetWorkList2().size(), 2u);
+    m_pPrevious->m_WorkList.clear();
+    m_doc.RemoveElement(pWaiting, 1);
+    StepUntil([&] { return m_pNext->m_WorkList.size() == 2u; });
+    EXPECT_EQ(m_pNext->m_WorkList, (CElementList{pallets[2], pallets[1]}));
+    EXPECT_EQ(m_pDevice->GetWorkList2(), (CElementList{pallets[0]}));
+    StepUntil([&] { return m_pNext->m_WorkList.size() == 3u; });
+    EXPECT_EQ(m_pNext->m_WorkList, (CElementList{pallets[2], pallets[1], pallets[0]}));
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_IDLE; });
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
+}
+
+// Its property sheet: the standard set without BarCode, the deck sizes in the leading group, the
+// side-bar sizes in a group of their own, the arrow, the arm speed, and Form2 after Form.
+TEST_F(DanDumiTest, ItsSheetCarriesItsOwnSettings)
+{
+    CPropertyList list;
+    m_pDevice->GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Dimention", "Position", "Rotate", "Color1",
+                                               "Color2", "Color3", "Speed", "Power", "Lock",
+                                               "Visible", "Form", "Form2", "Layer", "Floor",
+                                               "Translucent", "SideBar", "Arrow", "ArmSpeed"}));
+    const int nBar = list.Find("SideBar");
+    ASSERT_GE(nBar, 0);
+    auto& bar = static_cast<CGLElementParamPropertyGroup*>(list.GetAt(nBar))->GetChildren();
+    ASSERT_EQ(bar.GetCount(), 3);
+    const float afSet[3] = {0.9f, 1.2f, 0.05f};
+    for (int i = 0; i < 3; ++i)
+        bar.GetAt(i)->FromString(m_pDevice, std::to_string(afSet[i]), "");
+    EXPECT_FLOAT_EQ(m_pDevice->GetSideBarLength(), 0.9f);
+    EXPECT_FLOAT_EQ(m_pDevice->GetSideBarHeight(), 1.2f);
+    EXPECT_FLOAT_EQ(m_pDevice->GetSideBarWidth(), 0.05f);
+}

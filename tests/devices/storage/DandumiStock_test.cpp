@@ -812,6 +812,41 @@ TEST(StockRackCommands, AStackingStocksFirstLaneRowIsTurnedHalfRoundAndTheSecond
     EXPECT_EQ(doc.GetElementCount(), nCount);
 }
 
+// Lane rows added by the command: the first and every other one after it are turned half round,
+// and, created while Ctrl is held (no type defaults read), they reverse their lane order as well;
+// read from the type defaults, the order is the one the defaults give.
+TEST(StockRackCommands, EveryOtherLaneRowIsTurnedAndReversedUnlessTheDefaultsSayOtherwise)
+{
+    CTempFolder folder;
+    SetProfileFileName(
+        folder.Write("qoremu.ini", "[Dandumi Virtual Rack]\nReverseCellOrder=FALSE\n"));
+    struct SCase
+    {
+        bool bCtrl;
+        std::vector<int> reversed;
+    };
+    for (const SCase& c : {SCase{true, {1, 0, 1}}, SCase{false, {0, 0, 0}}})
+    {
+        SCOPED_TRACE(c.bCtrl);
+        SetCtrlKeyStateProvider([&c] { return c.bCtrl; });
+        CQoremuDoc doc;
+        auto* pStock = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+        std::vector<int> reversed;
+        std::vector<float> turns;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLRack* pRack = AddRackByCommand(doc, pStock, 33171);
+            ASSERT_NE(pRack, nullptr);
+            reversed.push_back(pRack->GetReverseCellOrder());
+            turns.push_back(pRack->GetRotationZ());
+        }
+        EXPECT_EQ(reversed, c.reversed);
+        EXPECT_EQ(turns, (std::vector<float>{180.0f, 0.0f, 180.0f}));
+    }
+    SetCtrlKeyStateProvider({});
+    SetProfileFileName("");
+}
+
 TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
 {
     m_pStock->TransferStep(0.1f, 0, nullptr); // no manager yet: the lanes stay unmarked
@@ -895,4 +930,187 @@ TEST_F(DandumiStockTest, TimedRestackingMovesAPalletsBoxesOntoThePalletBefore)
         ASSERT_NE(pBox, nullptr) << str << " is still in the model";
         EXPECT_EQ(pBox->GetParentDevice(), pFirst) << str;
     }
+}
+
+// A pallet handed to the lanes goes to the first lane that never held one; once every lane has
+// held one, to the lane holding the fewest (the first of equal ones). It is located at the lane.
+TEST_F(DandumiStockTest, AHandedPalletGoesToTheFirstUnusedLaneElseTheLeastFilled)
+{
+    m_pRack->SetStartBayNumber(3);
+    m_pRack->RebuildCells();
+    struct SCase
+    {
+        int nTakeFrom; // the lane a pallet is taken from before the next is handed, or 0
+        int nBay;      // the lane the handed pallet goes to
+    };
+    const SCase aCases[] = {{0, 3}, {3, 4}, {0, 3}, {0, 3}, {0, 4}, {4, 4}, {3, 3}};
+    for (const SCase& c : aCases)
+    {
+        if (c.nTakeFrom != 0)
+        {
+            ASSERT_NE(m_pRack->TakeLoadFromCell(c.nTakeFrom, 1), nullptr);
+        }
+        CGLElement* p = Pallet(0);
+        SCOPED_TRACE(testing::Message()
+                     << "taken from " << c.nTakeFrom << ", then into " << c.nBay);
+        ASSERT_EQ(m_pRack->AddBox(p), 1);
+        const CElementList* pLane = m_pRack->GetCellList(c.nBay, 1);
+        ASSERT_NE(pLane, nullptr);
+        EXPECT_EQ(pLane->back(), p);
+        EXPECT_EQ(std::vector<int>({p->GetBank(), p->GetBay(), p->GetLevel()}),
+                  std::vector<int>({m_pRack->GetBank(), c.nBay, 1}));
+        EXPECT_EQ(p->GetParentDevice(), m_pRack);
+    }
+}
+
+// A quantity picked from a lane is gathered from its last pallet backwards until the quantity is
+// reached; the lane asks for replenishment once none of its pallets holds anything, and with the
+// stock's deletion of emptied pallets they leave the lane and the model.
+TEST_F(DandumiStockTest, APickGathersFromTheLastPalletBackwardsAndAnEmptiedLaneAsksForMore)
+{
+    for (const int bDelete : {0, 1})
+    {
+        SCOPED_TRACE(bDelete);
+        m_pRack->ResetForRun();
+        CLaneJobManager* pManager = Connect("JobRequestConnect4");
+        m_pStock->SetEmptyPalletDeleteAfterReplenishment(bDelete);
+        CGLElement* pFirst = LooseGoods(4);
+        CGLElement* pLast = LooseGoods(3);
+        ASSERT_EQ(m_pRack->AddBoxToCell(pFirst, 1, 1, nullptr), 1);
+        ASSERT_EQ(m_pRack->AddBoxToCell(pLast, 1, 1, nullptr), 1);
+        int nTaken = -1;
+        auto* pOut = dynamic_cast<CGLBoxOfCarton*>(
+            m_pRack->PickQuantityFromCell(1, 1, "P", "", 5, &nTaken, 0));
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(nTaken, 5);
+        EXPECT_EQ(pOut->GetQuantity(), 5);
+        EXPECT_EQ(m_pRack->CountProductInCell(1, 1, "P", ""), 2) << "two of the first are left";
+        EXPECT_TRUE(pManager->m_Locations.empty());
+        EXPECT_EQ(LaneSize(), bDelete ? 1u : 2u) << "the last pallet was emptied";
+
+        pOut = dynamic_cast<CGLBoxOfCarton*>(
+            m_pRack->PickQuantityFromCell(1, 1, "P", "", 5, &nTaken, 0));
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(nTaken, 2);
+        EXPECT_EQ(pOut->GetQuantity(), 2);
+        EXPECT_EQ(pManager->m_Locations, std::vector<std::string>{"01-01-01"});
+        ASSERT_EQ(pManager->m_Records.size(), 1u);
+        EXPECT_EQ(std::get<4>(pManager->m_Records.front()), "P");
+        EXPECT_EQ(LaneSize(), bDelete ? 0u : 2u);
+        RemoveNamedConnectionPair("JobRequestConnect4", m_pStock, pManager);
+    }
+}
+
+// A lane's units are those of its last pallet; a carton answering a negative quantity counts as
+// 99999999 units, so its lane never runs low.
+TEST_F(DandumiStockTest, ALaneCountsItsLastPalletsUnits)
+{
+    m_pStock->SetDefaultZaikoMin(5);
+    m_pRack->ReloadBayMinimums();
+    struct SCase
+    {
+        int nPieces;
+        int nUnits;
+        int bLow;
+    };
+    for (const SCase& c : {SCase{5, 5, 1}, SCase{6, 6, 0}, SCase{-1, 99999999, 0}})
+    {
+        SCOPED_TRACE(c.nPieces);
+        m_pRack->ResetForRun();
+        ASSERT_EQ(m_pRack->AddBoxToCell(LooseGoods(1), 1, 1, nullptr), 1);
+        ASSERT_EQ(m_pRack->AddBoxToCell(LooseGoods(c.nPieces), 1, 1, nullptr), 1);
+        EXPECT_EQ(m_pRack->CountUnitsInBay(1), c.nUnits);
+        EXPECT_EQ(m_pRack->NeedsReplenishment(1), c.bLow);
+    }
+    // A pallet of boxes counts its boxes.
+    m_pRack->ResetForRun();
+    ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(4), 1, 1, nullptr), 1);
+    EXPECT_EQ(m_pRack->CountUnitsInBay(1), 4);
+    EXPECT_EQ(m_pRack->NeedsReplenishment(1), 1);
+    EXPECT_EQ(m_pRack->CountUnitsInBay(2), 0) << "an empty lane";
+}
+
+// Rack records of each version: version 1 keeps the construction's Depth 6 and stack height 3,
+// version 2 carries Depth but not the stack height, version 3 both; versions 1 to 3 count the
+// lane capacity anew from what they give, version 4 keeps the one it stored.
+TEST_F(DandumiStockTest, OlderRackRecordsGiveDepthAndHeightByVersionAndRecountTheCapacity)
+{
+    m_pStock->SetFrontOfLocation(0);
+    m_pRack->SetDepth(4);
+    m_pRack->SetLaneStackHeight(2);
+    m_pRack->ApplyParameterChanges();
+    ASSERT_EQ(m_pRack->GetMaxLoadsPerCell(), 8);
+    m_pRack->SetMaxLoadsPerCell(5); // a stored capacity unlike the one counted
+    CArchive out;
+    out.WriteObject(m_pRack);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // The rack's part: version, two bays' pairs, Depth, stack height.
+    const std::size_t nVersionAt = bytes.size() - 8 - 2 * 8 - 4;
+    struct SCase
+    {
+        std::int32_t nVersion;
+        std::size_t nDropped; // trailing words the version lacks
+        int nDepth;
+        int nHeight;
+        int nCapacity;
+    };
+    for (const SCase& c :
+         {SCase{1, 2, 6, 3, 18}, SCase{2, 1, 4, 3, 12}, SCase{3, 0, 4, 2, 8}, SCase{4, 0, 4, 2, 5}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        std::vector<std::uint8_t> old(bytes.begin(),
+                                      bytes.end() - static_cast<std::ptrdiff_t>(4 * c.nDropped));
+        std::memcpy(&old[nVersionAt], &c.nVersion, 4);
+        CArchive in(old);
+        std::unique_ptr<CGLDandumiVirtualRack> pOld(static_cast<CGLDandumiVirtualRack*>(
+            in.ReadObject(RUNTIME_CLASS(CGLDandumiVirtualRack))));
+        LeaveLoadedToTest(in, {pOld.get()});
+        ASSERT_NE(pOld, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pOld->GetDepth(), c.nDepth);
+        EXPECT_EQ(pOld->GetLaneStackHeight(), c.nHeight);
+        EXPECT_EQ(pOld->GetMaxLoadsPerCell(), c.nCapacity);
+        EXPECT_EQ(pOld->GetBayStackHeight(1), 2) << "each bay's own height is in every version";
+        pOld->SetDocument(nullptr);
+    }
+}
+
+// The type defaults of the lanes: section "Dandumi Virtual Rack", its keys written in their
+// order, the counts and colours whole; the stack height and Depth are read from it.
+TEST(DandumiVirtualRackDefaults, SectionKeysInOrderAndCountsWhole)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Other]\nA=1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLDandumiVirtualRack rack; // the absent keys are written with the rack's values
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    std::size_t nAt = strText.find("[Dandumi Virtual Rack]");
+    ASSERT_NE(nAt, std::string::npos);
+    for (const char* psz :
+         {"\nBarrier=", "\nRackCellLength=", "\nRackCellHeight=", "\nRackCellWidth=",
+          "\nRackSeperation=", "\nRackBarDiameter=", "\nRack1stLevelHeight=0.000000\n",
+          "\nRackInputPosition=", "\nLevel=3\n", "\nBay=", "\nDepth=6\n",
+          "\nColor_1_Red=", "\nColor_1_Green=", "\nColor_1_Blue=", "\nColor_2_Red=204\n",
+          "\nColor_2_Green=204\n", "\nColor_2_Blue=204\n", "\nForm_1=", "\nReverseCellOrder="})
+    {
+        const std::size_t n = strText.find(psz, nAt);
+        EXPECT_NE(n, std::string::npos) << psz << " after the one before";
+        if (n != std::string::npos)
+            nAt = n;
+    }
+
+    SetProfileFileName(
+        folder.Write("read.ini", "[Dandumi Virtual Rack]\nLevel=2\nDepth=4\nBay=3\n"));
+    {
+        CGLDandumiVirtualRack rack;
+        EXPECT_EQ(rack.GetLaneStackHeight(), 2);
+        EXPECT_EQ(rack.GetDepth(), 4);
+        EXPECT_EQ(rack.GetBayCount(), 3);
+        EXPECT_EQ(rack.GetMaxLoadsPerCell(), 8) << "the capacity of lanes of 4 stacks of 2";
+    }
+    SetProfileFileName("");
 }

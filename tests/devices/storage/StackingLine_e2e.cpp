@@ -180,3 +180,66 @@ TEST(StackingLineRun, AnArmOnItsWayWhenSavedMovesOnAlikeAfterReopening)
         EXPECT_NE(pDevice->GetState(), c.nState); // the move ended within the steps compared
     }
 }
+
+namespace
+{
+// A buffering device before a short conveyor that nothing empties: once that conveyor is full,
+// the device stacks the pallets that keep coming.
+void BuildBlockedBufferLine(CQoremuDoc& built)
+{
+    CModelBuilder b(built, 30.0, 10.0);
+    CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.0f, 0.0f);
+    b.Set(pPallets, "Interval", 4.0);
+    CGLElement* pIn = AddStraightConveyor(b, -6.0f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pPallets, pIn);
+    auto* pBuffer = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", -3.7f, 0.0f);
+    b.Set(pBuffer, "Length", 1.6);
+    b.Set(pBuffer, "Width", 1.2);
+    pBuffer->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    pBuffer->SetStackCount(3);
+    b.Connect(pIn, pBuffer);
+    CGLElement* pOut = AddStraightConveyor(b, -1.4f, 0.0f, 3.0, 0.0, 1.2);
+    b.Connect(pBuffer, pOut);
+    b.FinishModel();
+}
+} // namespace
+
+// A buffering device saved while a pallet waits at its arm for the cycle time to run out:
+// reopened, it grips the pallet at the same step, and its arm moves alike from there.
+TEST(StackingLineRun, ABufferSavedWhileItsCycleTimeRunsGripsAtTheSameStepAfterReopening)
+{
+    CQoremuDoc doc;
+    ReadBuiltModel(doc, BuildBlockedBufferLine);
+    ASSERT_FALSE(HasFatalFailure());
+    CGLDanDumi* pDevice = DeviceOfMode(doc, CGLDanDumi::MODE_BUFFER);
+    ASSERT_NE(pDevice, nullptr);
+    PrepareRun(doc, 0.5, 0.1);
+    auto waiting = [&]
+    {
+        return pDevice->GetState() == CGLDanDumi::STATE_ENTERING &&
+               pDevice->GetWorkList().size() == 1u && pDevice->GetCycleTimer().IsRunning() &&
+               !pDevice->GetCycleTimer().IsExpired() &&
+               pDevice->GetWorkList().front()->GetLocalX() >= 0.8f;
+    };
+    for (int i = 0; i < 2 * 400 && !waiting(); ++i)
+        doc.SimulationStep();
+    ASSERT_TRUE(waiting());
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLDanDumi*>(again.FindElement(pDevice->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    PrepareRun(again, 0.5, 0.1);
+    int nStep = 0;
+    for (; nStep < 2 * 20 && pDevice->GetState() != CGLDanDumi::STATE_ARM_UP; ++nStep)
+    {
+        doc.SimulationStep();
+        again.SimulationStep();
+        ASSERT_EQ(pCopy->GetState(), pDevice->GetState()) << "step " << nStep;
+        ASSERT_FLOAT_EQ(pCopy->GetArmHeight(), pDevice->GetArmHeight()) << "step " << nStep;
+        ASSERT_EQ(pCopy->GetWorkList2().size(), pDevice->GetWorkList2().size()) << "step " << nStep;
+    }
+    EXPECT_EQ(pDevice->GetState(), CGLDanDumi::STATE_ARM_UP) << "gripped and lifted";
+    EXPECT_EQ(pDevice->GetWorkList2().size(), 1u);
+}

@@ -62,3 +62,38 @@ TEST(StackingStockRun, LowLanesAreRestackedAfterTheSetTimeAndTheOthersStay)
     EXPECT_EQ(doc.FindElement(strEmptied), nullptr); // the emptied pallet left the model
     EXPECT_FALSE(pFirst->IsCellMarked(pFirst->GetStartBayNumber(), 1));
 }
+
+// A model saved while a lane's restacking time runs: reopened, the lane is restacked at the same
+// step as in the model that ran on.
+TEST(StackingStockRun, ALaneSavedWhileItsTimeRunsIsRestackedAtTheSameStepAfterReopening)
+{
+    CQoremuDoc doc;
+    ReadBuiltModel(doc, BuildStackingStockModel);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* pStock = FindOfClass<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+    ASSERT_NE(pStock, nullptr);
+    auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(pStock->GetWorkList().front());
+    ASSERT_NE(pRack, nullptr);
+    PrepareRun(doc, 0.5, 0.1);
+    for (int i = 0; i < 2 * 1; ++i) // 1 s: the timers still run
+        doc.SimulationStep();
+    ASSERT_EQ(LaneUnits(pRack, 0).size(), 3u);
+    ASSERT_TRUE(pRack->IsCellMarked(pRack->GetStartBayNumber(), 1));
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+    auto* pCopy = dynamic_cast<CGLDandumiVirtualRack*>(again.FindElement(pRack->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_TRUE(pCopy->IsCellMarked(pCopy->GetStartBayNumber(), 1));
+    PrepareRun(again, 0.5, 0.1);
+    int nStep = 0;
+    for (; nStep < 2 * 10 && LaneUnits(pRack, 0).size() == 3u; ++nStep)
+    {
+        doc.SimulationStep();
+        again.SimulationStep();
+        ASSERT_EQ(LaneUnits(pCopy, 0), LaneUnits(pRack, 0)) << "step " << nStep;
+    }
+    EXPECT_EQ(LaneUnits(pRack, 0), (std::vector<int>{10, 11}));
+    EXPECT_GT(nStep, 1) << "the time had not run out when saved";
+}
