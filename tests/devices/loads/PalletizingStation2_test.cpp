@@ -237,6 +237,18 @@ TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)
                             "Arrow=TRUE", "[PartStore]", "Limit=FALSE", "Color_2_Blue=127"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
     EXPECT_EQ(strText.find("[PalletizingStation]"), std::string::npos); // no section of the base
+    // The speed first, then the first station's keys in their order.
+    std::size_t nAt = strText.find("[PalletizingStation2]");
+    for (const char* psz :
+         {"\nSpeed=60.000000\r\n", "\nLength=", "\nHeight=", "\nWidth=", "\nDePalletCount=",
+          "\nColor_1_Red=", "\nColor_1_Green=", "\nColor_1_Blue=", "\nColor_2_Red=",
+          "\nColor_2_Green=", "\nColor_2_Blue=", "\nForm_1=", "\nForm_2=", "\nArrow="})
+    {
+        const std::size_t nNext = strText.find(psz, nAt);
+        EXPECT_NE(nNext, std::string::npos) << psz << " after the key before it";
+        if (nNext != std::string::npos)
+            nAt = nNext;
+    }
     file.close();
     folder.Write("qoremu.ini", "[PalletizingStation2]\nSpeed=30\nDePalletCount=3\nForm_2=3\n"
                                "[PartStore]\nLimit=TRUE\nHeight=2.5\n");
@@ -300,12 +312,19 @@ TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
 // away from it; dragged elsewhere it turns again by where it stands.
 TEST(CGLPalletizingStation2, ItsArrowStandsBesideTheDeckAndTurnsByWhereItIsMoved)
 {
-    CStation2Line line;
-    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(line.pStation->GetArrowElement());
+    CStationModel model;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33726));
+    model.m_doc.ExecutePlacement(); // the click that places it
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CPalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CPalletizer2*>(stations.front());
+    EXPECT_EQ(pStation->GetName().rfind("PALLETIZING_STATION_", 0), 0u) << pStation->GetName();
+    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(pStation->GetArrowElement());
     ASSERT_NE(pArrow, nullptr);
     EXPECT_EQ(pArrow->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pArrow->GetName();
-    EXPECT_EQ(line.m_doc.FindElement(pArrow->GetName()), pArrow);
-    EXPECT_EQ(pArrow->GetParentDevice(), line.pStation);
+    EXPECT_EQ(model.m_doc.FindElement(pArrow->GetName()), pArrow);
+    EXPECT_EQ(pArrow->GetParentDevice(), pStation);
     EXPECT_FLOAT_EQ(pArrow->GetLength(), 0.5f);
     EXPECT_FLOAT_EQ(pArrow->GetWidth(), 0.3f);
     EXPECT_FLOAT_EQ(pArrow->GetHeight(), 0.06f);
@@ -383,4 +402,39 @@ TEST(CGLPalletizingStation2, TheSettlePeriodGoesOnInAModelSavedMidway)
         if (bReopen)
             opened.CloseDocument();
     }
+}
+
+// The user deletes the waiting pallet in a run: the arrow then has no room and refuses loads;
+// deleting the arrow leaves the station without one until the next run reset makes a new one.
+TEST(CGLPalletizingStation2, DeletingTheWaitingPalletOrTheArrowIsForgotten)
+{
+    CStation2Line line;
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(3.1);
+    ASSERT_EQ(line.pStation->GetWaitingPallet(), line.pPallet);
+    line.m_doc.ClearSelection();
+    line.m_doc.SelectElement(line.pPallet);
+    line.m_doc.OnDelete();
+    line.Run(0.1); // a run removes it after the step
+    EXPECT_EQ(line.pStation->GetWaitingPallet(), nullptr);
+    EXPECT_TRUE(line.pStation->m_WorkList.empty());
+    CGLElement* pArrow = line.pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetFreeRoom(nullptr, line.Box()), 0.0f);
+    EXPECT_EQ(pArrow->AddBox(line.Box()), 0);
+    line.Run(1.0);
+
+    const std::string strOld = pArrow->GetName();
+    line.m_doc.ClearSelection();
+    line.m_doc.SelectElement(pArrow);
+    line.m_doc.OnDelete();
+    line.Run(0.1);
+    EXPECT_EQ(line.pStation->GetArrowElement(), nullptr);
+    line.Run(1.0);
+    ASSERT_EQ(line.pStation->ResetForRun(), 1);
+    CGLElement* pNew = line.pStation->GetArrowElement();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pNew->GetName();
+    EXPECT_EQ(line.m_doc.FindElement(pNew->GetName()), pNew);
+    EXPECT_EQ(pNew->GetParentDevice(), line.pStation);
 }
