@@ -90,6 +90,94 @@ TEST(CGLDePalletizingStation, DePalletCountDecidesHowManyChildrenComeOff)
     }
 }
 
+// The children taken off a pallet by the count (the station's, or each pallet's own), the
+// pallet-last mark on the last one by the mark mode, and what each child copies of its pallet.
+TEST(CGLDePalletizingStation, TheCountTheLastMarkAndTheCopiedAttributesOfTheTakenChildren)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nLastMode, bPalletMark, nInherit, bCountFromLoad;
+        std::size_t nTaken;
+        int nLastMark; // on the last child taken
+    };
+    const SCase aCases[] = {
+        {"mark mode 0", 0, 1, 0, 0, 2, 0},
+        {"mark mode 1", 1, 0, 0, 0, 2, 1},
+        {"mark mode 2, unmarked pallet", 2, 0, 0, 0, 2, 0},
+        {"mark mode 2, marked pallet", 2, 1, 0, 0, 2, 1},
+        {"bar code, destination and sorting code", 1, 0, 7, 0, 2, 1},
+        {"destination only", 1, 0, 2, 0, 2, 1},
+        {"each pallet's own count", 1, 0, 0, 1, 1, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDepalletLine line(4);
+        line.pStation->SetDePalletCount(2);
+        line.pStation->SetLastMarkMode(c.nLastMode);
+        line.pStation->SetInheritFlags(c.nInherit);
+        line.pStation->SetCountFromLoad(c.bCountFromLoad);
+        line.pPallet->SetDepalletizeCount(1);
+        line.pPallet->SetLoadMark2(c.bPalletMark);
+        line.pPallet->SetBarCode("PALLET-BC");
+        line.pPallet->SetShiwakeCode("S7");
+        int n = 0;
+        for (CGLElement* p : line.pPallet->m_WorkList)
+        {
+            p->SetBarCode("CHILD-" + std::to_string(++n));
+            p->SetShiwakeCode("C");
+            p->SetDestination("HERE");
+        }
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(4.0);
+        ASSERT_EQ(line.pOut->m_WorkList.size(), c.nTaken);
+        EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+        EXPECT_EQ(line.pPallet->GetWorkCount(), static_cast<int>(4 - c.nTaken));
+        for (std::size_t i = 0; i < c.nTaken; ++i)
+        {
+            CGLElement* pChild = line.pOut->m_WorkList[i];
+            EXPECT_EQ(pChild->IsLoadMark2(), i + 1 == c.nTaken ? c.nLastMark : 0) << i;
+            EXPECT_EQ(pChild->GetBarCode() == "PALLET-BC", (c.nInherit & 1) != 0) << i;
+            EXPECT_EQ(pChild->GetDestination(),
+                      (c.nInherit & 2) != 0 ? line.pOut->GetName() : std::string("HERE"))
+                << i << " (the pallet is addressed to its output section)";
+            EXPECT_EQ(pChild->GetShiwakeCode(), (c.nInherit & 4) != 0 ? "S7" : "C") << i;
+        }
+    }
+}
+
+// A peer's "AddPallet" or "AddBox" puts a new load made with the message's values on the station;
+// one that does not fit leaves the model at the end of the step.
+TEST(CGLDePalletizingStation, APeersAddCommandsPutNewLoadsOnOrRemoveThem)
+{
+    CDepalletLine line(0);
+    const auto add = [&](const char* pszCommand, const char* pszBarCode)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetStringParam("BarCode", pszBarCode);
+        p->SetFloatParam("BoxLength", 1.2f);
+        line.pStation->ExecuteCommand(p);
+    };
+    add("AddPallet", "P-1");
+    ASSERT_EQ(line.pStation->m_WorkList.size(), 1u);
+    CGLElement* pPallet = line.pStation->m_WorkList.front();
+    EXPECT_NE(dynamic_cast<CGLPallet*>(pPallet), nullptr);
+    EXPECT_EQ(pPallet->GetBarCode(), "P-1");
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.2f);
+    EXPECT_EQ(pPallet->GetParentDevice(), line.pStation);
+    EXPECT_EQ(pPallet->GetDestination(), line.pOut->GetName());
+    // No room behind the first load at the entry: the new box is queued for removal.
+    add("AddBox", "B-1");
+    EXPECT_EQ(line.pStation->m_WorkList.size(), 1u);
+    ASSERT_EQ(line.m_doc.GetRemovalQueue().size(), 1u);
+    const std::string strBox = line.m_doc.GetRemovalQueue()[0]->GetName();
+    EXPECT_EQ(line.m_doc.GetRemovalQueue()[0]->GetBarCode(), "B-1");
+    line.Run(0.1);
+    EXPECT_EQ(line.m_doc.FindElement(strBox), nullptr);
+}
+
 // A pallet that waits for a worker (DePalletCount -1) is announced once through the output
 // section. A model saved while the pallet waits, and opened again, asks no second worker for it,
 // and the worker's release still lets it go; a model saved before the pallet reached its place
