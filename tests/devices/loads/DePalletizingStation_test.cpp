@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -176,6 +177,49 @@ TEST(CGLDePalletizingStation, APeersAddCommandsPutNewLoadsOnOrRemoveThem)
     EXPECT_EQ(line.m_doc.GetRemovalQueue()[0]->GetBarCode(), "B-1");
     line.Run(0.1);
     EXPECT_EQ(line.m_doc.FindElement(strBox), nullptr);
+}
+
+// The user deletes a station: its input and output sections go with it, and an undo brings the
+// three back, attached as before; a redo deletes them again.
+TEST(CGLDePalletizingStation, DeletingTheStationDeletesItsSectionsAndAnUndoAttachesThemAgain)
+{
+    for (const bool bDepalletizing : {true, false})
+    {
+        SCOPED_TRACE(bDepalletizing ? "depalletizing station" : "palletizing station");
+        CQoremuDoc doc; // not running: the delete removes at once
+        CGLPalletStation* pStation = nullptr;
+        if (bDepalletizing)
+            pStation = AddTo<CDepalletizer>(doc, "DE_PALLETIZING_STATION_");
+        else
+            pStation = AddTo<CGLPalletizingStation>(doc, "PALLETIZING_STATION_");
+        auto* pOut = new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &doc, pStation);
+        doc.AddElement(pOut, true);
+        auto* pIn = new CGLInputSection(0.5f, 0.0f, 0.0f, "INPUT_00001", 901, &doc, pStation);
+        doc.AddElement(pIn, true);
+        ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+        ASSERT_EQ(pStation->AttachInputSection(pIn), 1);
+        const std::string strStation = pStation->GetName();
+        const auto inModel = [&]
+        {
+            return std::to_string(doc.FindElement(strStation) == pStation) +
+                   std::to_string(doc.FindElement("INPUT_00001") == pIn) +
+                   std::to_string(doc.FindElement("OUTPUT_00001") == pOut);
+        };
+        doc.ClearSelection();
+        doc.SelectElement(pStation);
+        doc.OnDelete();
+        EXPECT_EQ(inModel(), "000");
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(inModel(), "111");
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        EXPECT_EQ(pStation->GetControlConnectText("INPUT_00001"), pIn);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(inModel(), "000");
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+    }
 }
 
 // A pallet that waits for a worker (DePalletCount -1) is announced once through the output
