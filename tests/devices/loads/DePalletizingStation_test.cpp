@@ -222,6 +222,43 @@ TEST(CGLDePalletizingStation, DeletingTheStationDeletesItsSectionsAndAnUndoAttac
     }
 }
 
+// The two shipping-date digits of a shipping-information text, at places 8-9 and 10-11; a text
+// too short for them gives none and a size error in the trace.
+TEST(CGLDePalletizingStation, ShippingDateDigitsAreReadFromTheirPlacesOfTheText)
+{
+    // A document that keeps the element trace lines as "severity kind text".
+    class CTracingDoc : public CQoremuDoc
+    {
+    public:
+        void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                        const CGLElement* /*pElement*/) override
+        {
+            m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                              strText);
+        }
+        std::vector<std::string> m_Lines;
+    } doc;
+    auto* pStation = AddTo<CDepalletizer>(doc, "DE_PALLETIZING_STATION_");
+    const std::string strError = "1 5  ERROR! Data Size at Get Date From Syukka Information. ";
+    struct SCase
+    {
+        const char* pszText;
+        const char *pszFirst, *pszSecond;
+        std::size_t nErrors;
+    };
+    for (const SCase& c :
+         {SCase{"ABCDEFGHIJKL", "HI", "JK", 0}, SCase{"SHIP-0-0712", "07", "12", 0},
+          SCase{"ABCDEFGHIJ", "HI", "", 1}, SCase{"ABCDEFGHI", "HI", "", 1},
+          SCase{"ABCDEFGH", "", "", 2}, SCase{"", "", "", 2}})
+    {
+        SCOPED_TRACE(c.pszText);
+        doc.m_Lines.clear();
+        EXPECT_EQ(pStation->GetShippingDateDigits1(c.pszText), c.pszFirst);
+        EXPECT_EQ(pStation->GetShippingDateDigits2(c.pszText), c.pszSecond);
+        EXPECT_EQ(doc.m_Lines, std::vector<std::string>(c.nErrors, strError));
+    }
+}
+
 // A pallet that waits for a worker (DePalletCount -1) is announced once through the output
 // section. A model saved while the pallet waits, and opened again, asks no second worker for it,
 // and the worker's release still lets it go; a model saved before the pallet reached its place
