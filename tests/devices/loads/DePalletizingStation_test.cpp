@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -256,6 +257,23 @@ TEST(CGLDePalletizingStation, ShippingDateDigitsAreReadFromTheirPlacesOfTheText)
         EXPECT_EQ(pStation->GetShippingDateDigits1(c.pszText), c.pszFirst);
         EXPECT_EQ(pStation->GetShippingDateDigits2(c.pszText), c.pszSecond);
         EXPECT_EQ(doc.m_Lines, std::vector<std::string>(c.nErrors, strError));
+    }
+}
+
+// With InputRotation on, an arriving load is turned by the angle, brought into -180..180.
+TEST(CGLDePalletizingStation, AnArrivingLoadIsTurnedWithinAHalfTurnEachWay)
+{
+    for (const auto& [fAngle, fBefore, fAfter] :
+         {std::tuple{270.0f, 0.0f, -90.0f}, std::tuple{90.0f, 120.0f, -150.0f},
+          std::tuple{45.0f, 10.0f, 55.0f}})
+    {
+        SCOPED_TRACE(fAngle);
+        CDepalletLine line(0);
+        line.pStation->SetInputRotation(1);
+        line.pStation->SetInputRotationAngle(fAngle);
+        line.pPallet->SetRotationZ(fBefore);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        EXPECT_NEAR(line.pPallet->GetLocalRotationZ(), fAfter, 1e-4);
     }
 }
 
