@@ -1,7 +1,9 @@
 #include "../../support/LoadedObjects.h"
+#include "control/GLFlowController.h"
 #include "devices/loads/PartStore.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -178,4 +180,83 @@ TEST(CGLPartStore, AStoreEmptiedByOthersGoesOnFromWhereThePileStood)
     EXPECT_NEAR(pNext->GetLocalX(), 1.1433333f, 1e-5); // the same row, past the plate's end
     EXPECT_NEAR(pNext->GetLocalY(), 0.1833333f, 1e-5);
     EXPECT_FLOAT_EQ(pNext->GetPositionZ(), 0.0f);
+}
+
+// The pile goes on where it stood in a model saved midway, as in the unsaved one; the run reset
+// takes the stored loads out of the model at the end of the step and starts the pile again at
+// the plate's corner with the room given back. A flow controller linked to the store counts
+// each load it takes out of its stretch.
+TEST(CGLPartStore, ASavedPileGoesOnAndTheRunResetStartsItAgain)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CStationModel model;
+        auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+        pStore->SetLimit(1);
+        auto* pCounter = AddTo<CGLFlowController>(model.m_doc, "FLOW_CONTROLLER_");
+        AddNamedConnectionPair("ControlConnect1", pCounter, pStore);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(pStore->AddBox(model.Box(0.3f, 0.3f, 0.2f)), 1);
+        EXPECT_EQ(pCounter->GetFlowOutTotal(), 4);
+        const std::string strNext = model.Box(0.3f, 0.3f, 0.2f)->GetName();
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(model.m_doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        if (bReopen)
+            opened.StartSimulation();
+        auto* pOn = dynamic_cast<CGLPartStore*>(pRun->FindElement(pStore->GetName()));
+        auto* pCounterOn = dynamic_cast<CGLFlowController*>(pRun->FindElement(pCounter->GetName()));
+        CGLElement* pFifth = pRun->FindElement(strNext);
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pCounterOn, nullptr);
+        ASSERT_NE(pFifth, nullptr);
+        ASSERT_EQ(pOn->m_WorkList.size(), 4u);
+        ASSERT_EQ(pOn->AddBox(pFifth), 1);
+        EXPECT_NEAR(pFifth->GetLocalX(), 0.5033333f, 1e-5); // second in the second row
+        EXPECT_NEAR(pFifth->GetLocalY(), 0.5033333f, 1e-5);
+        EXPECT_FLOAT_EQ(pFifth->GetPositionZ(), 0.0f);
+        EXPECT_EQ(pCounterOn->GetFlowOutTotal(), 5);
+
+        std::vector<std::string> stored;
+        for (CGLElement* p : pOn->m_WorkList)
+            stored.push_back(p->GetName());
+        ASSERT_EQ(pOn->ResetForRun(), 1);
+        EXPECT_TRUE(pOn->m_WorkList.empty());
+        EXPECT_FLOAT_EQ(pOn->GetFreeRoom(nullptr, nullptr), 10.0f);
+        pRun->SimulationStep();
+        for (const std::string& strName : stored)
+            EXPECT_EQ(pRun->FindElement(strName), nullptr) << strName;
+        std::string strName;
+        const int nId = pRun->NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(pRun);
+        pRun->AddElement(pBox, true);
+        ASSERT_EQ(pOn->AddBox(pBox), 1);
+        EXPECT_NEAR(pBox->GetLocalX(), 0.1833333f, 1e-5);
+        EXPECT_NEAR(pBox->GetLocalY(), 0.1833333f, 1e-5);
+        EXPECT_FLOAT_EQ(pBox->GetPositionZ(), 0.0f);
+        if (bReopen)
+            opened.CloseDocument();
+    }
+}
+
+// The user deletes the store: the loads it holds go with it, and an undo brings them back on it.
+TEST(CGLPartStore, TheUsersDeleteTakesTheStoredLoadsAlong)
+{
+    CQoremuDoc doc; // not running: the delete removes at once
+    auto* pStore = AddTo<CGLPartStore>(doc, "PART_STORE_");
+    auto* pBox = AddTo<CGLBox>(doc, "BOX_");
+    pBox->SetSize(0.3f, 0.3f, 0.2f);
+    ASSERT_EQ(pStore->AddBox(pBox), 1);
+    doc.ClearSelection();
+    doc.SelectElement(pStore);
+    doc.OnDelete();
+    EXPECT_EQ(doc.FindElement(pStore->GetName()), nullptr);
+    EXPECT_EQ(doc.FindElement(pBox->GetName()), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.FindElement(pBox->GetName()), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), pStore);
+    EXPECT_EQ(pStore->m_WorkList, CElementList{pBox});
 }
