@@ -260,3 +260,34 @@ TEST(CGLPartStore, TheUsersDeleteTakesTheStoredLoadsAlong)
     EXPECT_EQ(pBox->GetParentDevice(), pStore);
     EXPECT_EQ(pStore->m_WorkList, CElementList{pBox});
 }
+
+// Both of the store's lists, each name with its kind and the value of its own field.
+TEST(CGLPartStore, ThePropertyListsNameTheirFieldsInTheirOrder)
+{
+    CGLPartStore store;
+    store.SetLimit(1);
+    // The common set without the third colour, Form and Power, then Limit.
+    const char* const aClassList[] = {
+        "PositionX length 0", "PositionY length 0", "PositionZ length 0", "RotationX float 0",
+        "RotationY float 0",  "RotationZ float 0",  "Length length 1",    "Height length 1.7",
+        "Width length 1",     "Lock bool FALSE",    "Visible bool TRUE",  "Color1R float 0.5",
+        "Color1G float 0.7",  "Color1B float 0.5",  "Color2R float 0.3",  "Color2G float 0.4",
+        "Color2B float 0.5",  "Layer int 00000001", "Limit bool TRUE",
+    };
+    EXPECT_EQ(ClassPropertyLines(store), JoinLines(aClassList));
+    // The standard set without the third colour, Speed, BarCode, Power and Form, then Limit.
+    const char* const aShownList[] = {
+        "Dimention group 1, 1.7, 1",
+        "Position group 0, 0, 0",
+        "Rotate group 0, 0, 0",
+        "Color1 group 0.5, 0.7, 0.5",
+        "Color2 group 0.3, 0.4, 0.5",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Layer int 00000001",
+        "Floor int 1",
+        "Translucent group FALSE, 1",
+        "Limit bool TRUE",
+    };
+    EXPECT_EQ(ShownPropertyLines(store), JoinLines(aShownList));
+}
