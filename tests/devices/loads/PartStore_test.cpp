@@ -291,3 +291,44 @@ TEST(CGLPartStore, ThePropertyListsNameTheirFieldsInTheirOrder)
     };
     EXPECT_EQ(ShownPropertyLines(store), JoinLines(aShownList));
 }
+
+// A record of every version reads its pile where the file left it: the next box goes where the
+// stored next X, row Y and layer height put it, and the job-request group and stop count come
+// from version 3 on.
+TEST(CGLPartStore, ARecordOfEveryVersionGoesOnWithItsPile)
+{
+    for (int v = 1; v <= 4; ++v)
+    {
+        SCOPED_TRACE(v);
+        CNumberedStationRecord<CGLPartStore> record(v);
+        CArchive& ar = record.Archive();
+        ar << static_cast<std::int32_t>(1); // Limit
+        // Next X, layer height, row Y, row room, height room, width room, row width, layer's
+        // highest load.
+        for (const float f : {0.2f, 0.4f, 0.3f, 0.5f, 1.0f, 0.6f, 0.3f, 0.2f})
+            ar << f;
+        if (v >= 3)
+        {
+            ar << std::string("G3");
+            ar << static_cast<std::int32_t>(7);
+        }
+        if (v >= 4)
+            for (const float f : {1.0f, 2.0f, 3.0f})
+                ar << f;
+        std::unique_ptr<CGLPartStore> pStore(
+            ReadRecordBytes<CGLPartStore>(record.Bytes(), nullptr, true));
+        ASSERT_NE(pStore, nullptr);
+        EXPECT_EQ(pStore->GetLimit(), 1);
+        EXPECT_EQ(pStore->GetJobRequestGroup(), v >= 3 ? "G3" : "");
+        EXPECT_EQ(pStore->GetStopCount(), v >= 3 ? 7 : 0);
+        EXPECT_FLOAT_EQ(pStore->GetLayerZ(), 0.4f);
+        // The store holds no load, so the row and width room are given back; the places stay.
+        CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.2f, 0.3f, 1.0f, 0.0f, 0.0f, nullptr);
+        ASSERT_EQ(pStore->AddBox(&box), 1);
+        EXPECT_NEAR(box.GetLocalX(), 0.35f, 1e-5);
+        EXPECT_NEAR(box.GetLocalY(), 0.45f, 1e-5);
+        EXPECT_NEAR(box.GetPositionZ(), 0.4f, 1e-5);
+        pStore->m_WorkList.clear();
+        box.SetParentLink(nullptr);
+    }
+}
