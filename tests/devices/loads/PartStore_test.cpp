@@ -332,3 +332,25 @@ TEST(CGLPartStore, ARecordOfEveryVersionGoesOnWithItsPile)
         box.SetParentLink(nullptr);
     }
 }
+
+// With a stop count of 5 the run goes on through the first four loads; the fifth stops it and
+// selects the store, and once the run goes on again each further load stops it.
+TEST(CGLPartStore, TheFifthLoadStopsTheRunAtAStopCountOfFive)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    pStore->SetStopCount(5);
+    for (int i = 1; i <= 4; ++i)
+    {
+        ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+        EXPECT_TRUE(model.m_doc.IsRunning()) << i;
+        EXPECT_FALSE(pStore->IsSelected()) << i;
+    }
+    ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+    EXPECT_FALSE(model.m_doc.IsRunning());
+    EXPECT_TRUE(pStore->IsSelected());
+    EXPECT_EQ(model.m_doc.GetResultCode(), 0);
+    model.m_doc.StartSimulation();
+    ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+    EXPECT_FALSE(model.m_doc.IsRunning());
+}
