@@ -181,7 +181,8 @@ TEST(CGLDePalletizingStation, APeersAddCommandsPutNewLoadsOnOrRemoveThem)
 }
 
 // The user deletes a station: its input and output sections go with it, and an undo brings the
-// three back, attached as before; a redo deletes them again.
+// three back, attached as before; a redo deletes them again. A section deleted alone comes back
+// attached too.
 TEST(CGLDePalletizingStation, DeletingTheStationDeletesItsSectionsAndAnUndoAttachesThemAgain)
 {
     for (const bool bDepalletizing : {true, false})
@@ -220,6 +221,15 @@ TEST(CGLDePalletizingStation, DeletingTheStationDeletesItsSectionsAndAnUndoAttac
         ASSERT_TRUE(doc.Undo());
         EXPECT_EQ(pStation->GetInputSection(), pIn);
         EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        // The output section deleted alone is forgotten, and an undo attaches it again.
+        doc.ClearSelection();
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+        EXPECT_EQ(inModel(), "110");
+        EXPECT_EQ(pStation->GetOutputSection(), nullptr);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
     }
 }
 
