@@ -101,6 +101,33 @@ int CGLPalletStation::AttachOutputSection(CGLElement* pSection)
     return 1;
 }
 
+namespace
+{
+constexpr int kSectionPlace = 6; // beyond the element's own kinds of place
+} // namespace
+
+int CGLPalletStation::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || (pChild != m_pInputSection && pChild != m_pOutputSection))
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = kSectionPlace;
+    if (pIndex)
+        *pIndex = pChild == m_pInputSection ? 0 : 1;
+    return 1;
+}
+
+int CGLPalletStation::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != kSectionPlace)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    CGLElement*& pPlace = nIndex == 0 ? m_pInputSection : m_pOutputSection;
+    if (pChild == nullptr || (nIndex != 0 && nIndex != 1) || pPlace != nullptr)
+        return 0;
+    pPlace = pChild;
+    return 1;
+}
+
 CGLElement* CGLPalletStation::GetControlConnectText(const std::string& strName)
 {
     if (m_pInputSection != nullptr)

@@ -43,6 +43,10 @@ public:
     int GetInletEnd(int nIndex, float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    // The sections stand at a child place of their own kind (index 0 the input, 1 the output),
+    // so that an undone delete of the station gives them back to it attached.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     CGLElement* GetInputSection() const { return m_pInputSection; }
     CGLElement* GetOutputSection() const { return m_pOutputSection; }
 

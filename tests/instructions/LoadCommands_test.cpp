@@ -10,6 +10,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
@@ -789,6 +790,38 @@ TEST(PalletCaseCommands, BoxOnThePalletAndFinishingThePalletOfAStation)
     EXPECT_FALSE(job.RunAll({"FINISH_PALLETIZE, @none, G7"})) << "no device and no current work";
     pStation->GetWorkList().clear();
     pStation->GetWorkList2().clear();
+}
+
+// The second palletizing station's pallet finished through its input section is the first one on
+// its deck not yet released; finished through the station, its waiting pallet is released.
+TEST(PalletCaseCommands, FinishingThePalletOfTheSecondStation)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLPalletizingStation2>("PS2");
+    auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00002", 901, &job.doc, pStation);
+    job.doc.AddElement(pSection, true);
+    auto* pGone = job.Add<CGLPallet>("RELEASED");
+    auto* pBuilt = job.Add<CGLPallet>("BUILT");
+    auto* pNext = job.Add<CGLPallet>("NEXT");
+    for (CGLPallet* p : {pGone, pBuilt, pNext})
+        SLoadJob::Put(*pStation, p);
+    pGone->SetReleaseMark(1);
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, "ORDER2");
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, INPUT_00002, G9"}));
+    const auto marks = [](CGLElement* p) {
+        return p->GetBatchID() + " " + std::to_string(p->GetReleaseMark()) + " " +
+               p->GetLoadText2();
+    };
+    EXPECT_EQ(marks(pBuilt), "ORDER2 1 G9");
+    EXPECT_EQ(marks(pNext), " 0 ");
+    EXPECT_EQ(marks(pGone), " 1 ");
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, PS2, G9"})) << "no pallet waits: nothing";
+    EXPECT_EQ(pNext->GetReleaseMark(), 0);
+    pStation->m_pHeldObject2 = pNext; // the pallet waiting at the middle
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, PS2, G9"}));
+    EXPECT_EQ(marks(pNext), " 1 ");
+    pStation->m_pHeldObject2 = nullptr;
+    pStation->GetWorkList().clear();
 }
 
 TEST(MissingProductCommands, PiecesOfADeviceAndAStock)

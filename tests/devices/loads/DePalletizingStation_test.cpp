@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -87,6 +89,201 @@ TEST(CGLDePalletizingStation, DePalletCountDecidesHowManyChildrenComeOff)
             EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
             EXPECT_EQ(line.pManager->m_Loads.size(), 1u);
         }
+    }
+}
+
+// The children taken off a pallet by the count (the station's, or each pallet's own), the
+// pallet-last mark on the last one by the mark mode, and what each child copies of its pallet.
+TEST(CGLDePalletizingStation, TheCountTheLastMarkAndTheCopiedAttributesOfTheTakenChildren)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nLastMode, bPalletMark, nInherit, bCountFromLoad;
+        std::size_t nTaken;
+        int nLastMark; // on the last child taken
+    };
+    const SCase aCases[] = {
+        {"mark mode 0", 0, 1, 0, 0, 2, 0},
+        {"mark mode 1", 1, 0, 0, 0, 2, 1},
+        {"mark mode 2, unmarked pallet", 2, 0, 0, 0, 2, 0},
+        {"mark mode 2, marked pallet", 2, 1, 0, 0, 2, 1},
+        {"bar code, destination and sorting code", 1, 0, 7, 0, 2, 1},
+        {"destination only", 1, 0, 2, 0, 2, 1},
+        {"each pallet's own count", 1, 0, 0, 1, 1, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDepalletLine line(4);
+        line.pStation->SetDePalletCount(2);
+        line.pStation->SetLastMarkMode(c.nLastMode);
+        line.pStation->SetInheritFlags(c.nInherit);
+        line.pStation->SetCountFromLoad(c.bCountFromLoad);
+        line.pPallet->SetDepalletizeCount(1);
+        line.pPallet->SetLoadMark2(c.bPalletMark);
+        line.pPallet->SetBarCode("PALLET-BC");
+        line.pPallet->SetShiwakeCode("S7");
+        int n = 0;
+        for (CGLElement* p : line.pPallet->m_WorkList)
+        {
+            p->SetBarCode("CHILD-" + std::to_string(++n));
+            p->SetShiwakeCode("C");
+            p->SetDestination("HERE");
+        }
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(4.0);
+        ASSERT_EQ(line.pOut->m_WorkList.size(), c.nTaken);
+        EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+        EXPECT_EQ(line.pPallet->GetWorkCount(), static_cast<int>(4 - c.nTaken));
+        for (std::size_t i = 0; i < c.nTaken; ++i)
+        {
+            CGLElement* pChild = line.pOut->m_WorkList[i];
+            EXPECT_EQ(pChild->IsLoadMark2(), i + 1 == c.nTaken ? c.nLastMark : 0) << i;
+            EXPECT_EQ(pChild->GetBarCode() == "PALLET-BC", (c.nInherit & 1) != 0) << i;
+            EXPECT_EQ(pChild->GetDestination(),
+                      (c.nInherit & 2) != 0 ? line.pOut->GetName() : std::string("HERE"))
+                << i << " (the pallet is addressed to its output section)";
+            EXPECT_EQ(pChild->GetShiwakeCode(), (c.nInherit & 4) != 0 ? "S7" : "C") << i;
+        }
+    }
+}
+
+// A peer's "AddPallet" or "AddBox" puts a new load made with the message's values on the station;
+// one that does not fit leaves the model at the end of the step.
+TEST(CGLDePalletizingStation, APeersAddCommandsPutNewLoadsOnOrRemoveThem)
+{
+    CDepalletLine line(0);
+    const auto add = [&](const char* pszCommand, const char* pszBarCode)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetStringParam("BarCode", pszBarCode);
+        p->SetFloatParam("BoxLength", 1.2f);
+        line.pStation->ExecuteCommand(p);
+    };
+    add("AddPallet", "P-1");
+    ASSERT_EQ(line.pStation->m_WorkList.size(), 1u);
+    CGLElement* pPallet = line.pStation->m_WorkList.front();
+    EXPECT_NE(dynamic_cast<CGLPallet*>(pPallet), nullptr);
+    EXPECT_EQ(pPallet->GetBarCode(), "P-1");
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.2f);
+    EXPECT_EQ(pPallet->GetParentDevice(), line.pStation);
+    EXPECT_EQ(pPallet->GetDestination(), line.pOut->GetName());
+    // No room behind the first load at the entry: the new box is queued for removal.
+    add("AddBox", "B-1");
+    EXPECT_EQ(line.pStation->m_WorkList.size(), 1u);
+    ASSERT_EQ(line.m_doc.GetRemovalQueue().size(), 1u);
+    const std::string strBox = line.m_doc.GetRemovalQueue()[0]->GetName();
+    EXPECT_EQ(line.m_doc.GetRemovalQueue()[0]->GetBarCode(), "B-1");
+    line.Run(0.1);
+    EXPECT_EQ(line.m_doc.FindElement(strBox), nullptr);
+}
+
+// The user deletes a station: its input and output sections go with it, and an undo brings the
+// three back, attached as before; a redo deletes them again. A section deleted alone comes back
+// attached too.
+TEST(CGLDePalletizingStation, DeletingTheStationDeletesItsSectionsAndAnUndoAttachesThemAgain)
+{
+    for (const bool bDepalletizing : {true, false})
+    {
+        SCOPED_TRACE(bDepalletizing ? "depalletizing station" : "palletizing station");
+        CQoremuDoc doc; // not running: the delete removes at once
+        CGLPalletStation* pStation = nullptr;
+        if (bDepalletizing)
+            pStation = AddTo<CDepalletizer>(doc, "DE_PALLETIZING_STATION_");
+        else
+            pStation = AddTo<CGLPalletizingStation>(doc, "PALLETIZING_STATION_");
+        auto* pOut = new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &doc, pStation);
+        doc.AddElement(pOut, true);
+        auto* pIn = new CGLInputSection(0.5f, 0.0f, 0.0f, "INPUT_00001", 901, &doc, pStation);
+        doc.AddElement(pIn, true);
+        ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+        ASSERT_EQ(pStation->AttachInputSection(pIn), 1);
+        const std::string strStation = pStation->GetName();
+        const auto inModel = [&]
+        {
+            return std::to_string(doc.FindElement(strStation) == pStation) +
+                   std::to_string(doc.FindElement("INPUT_00001") == pIn) +
+                   std::to_string(doc.FindElement("OUTPUT_00001") == pOut);
+        };
+        doc.ClearSelection();
+        doc.SelectElement(pStation);
+        doc.OnDelete();
+        EXPECT_EQ(inModel(), "000");
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(inModel(), "111");
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        EXPECT_EQ(pStation->GetControlConnectText("INPUT_00001"), pIn);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(inModel(), "000");
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        // The output section deleted alone is forgotten, and an undo attaches it again.
+        doc.ClearSelection();
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+        EXPECT_EQ(inModel(), "110");
+        EXPECT_EQ(pStation->GetOutputSection(), nullptr);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(pStation->GetOutputSection(), pOut);
+        EXPECT_EQ(pStation->GetInputSection(), pIn);
+    }
+}
+
+// The two shipping-date digits of a shipping-information text, at places 8-9 and 10-11; a text
+// too short for them gives none and a size error in the trace.
+TEST(CGLDePalletizingStation, ShippingDateDigitsAreReadFromTheirPlacesOfTheText)
+{
+    // A document that keeps the element trace lines as "severity kind text".
+    class CTracingDoc : public CQoremuDoc
+    {
+    public:
+        void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                        const CGLElement* /*pElement*/) override
+        {
+            m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                              strText);
+        }
+        std::vector<std::string> m_Lines;
+    } doc;
+    auto* pStation = AddTo<CDepalletizer>(doc, "DE_PALLETIZING_STATION_");
+    const std::string strError = "1 5  ERROR! Data Size at Get Date From Syukka Information. ";
+    struct SCase
+    {
+        const char* pszText;
+        const char *pszFirst, *pszSecond;
+        std::size_t nErrors;
+    };
+    for (const SCase& c :
+         {SCase{"ABCDEFGHIJKL", "HI", "JK", 0}, SCase{"SHIP-0-0712", "07", "12", 0},
+          SCase{"ABCDEFGHIJ", "HI", "", 1}, SCase{"ABCDEFGHI", "HI", "", 1},
+          SCase{"ABCDEFGH", "", "", 2}, SCase{"", "", "", 2}})
+    {
+        SCOPED_TRACE(c.pszText);
+        doc.m_Lines.clear();
+        EXPECT_EQ(pStation->GetShippingDateDigits1(c.pszText), c.pszFirst);
+        EXPECT_EQ(pStation->GetShippingDateDigits2(c.pszText), c.pszSecond);
+        EXPECT_EQ(doc.m_Lines, std::vector<std::string>(c.nErrors, strError));
+    }
+}
+
+// With InputRotation on, an arriving load is turned by the angle, brought into -180..180.
+TEST(CGLDePalletizingStation, AnArrivingLoadIsTurnedWithinAHalfTurnEachWay)
+{
+    for (const auto& [fAngle, fBefore, fAfter] :
+         {std::tuple{270.0f, 0.0f, -90.0f}, std::tuple{90.0f, 120.0f, -150.0f},
+          std::tuple{45.0f, 10.0f, 55.0f}})
+    {
+        SCOPED_TRACE(fAngle);
+        CDepalletLine line(0);
+        line.pStation->SetInputRotation(1);
+        line.pStation->SetInputRotationAngle(fAngle);
+        line.pPallet->SetRotationZ(fBefore);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        EXPECT_NEAR(line.pPallet->GetLocalRotationZ(), fAfter, 1e-4);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,18 @@ TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)
                             "Arrow=TRUE", "[PartStore]", "Limit=FALSE", "Color_2_Blue=127"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
     EXPECT_EQ(strText.find("[PalletizingStation]"), std::string::npos); // no section of the base
+    // The speed first, then the first station's keys in their order.
+    std::size_t nAt = strText.find("[PalletizingStation2]");
+    for (const char* psz :
+         {"\nSpeed=60.000000\r\n", "\nLength=", "\nHeight=", "\nWidth=", "\nDePalletCount=",
+          "\nColor_1_Red=", "\nColor_1_Green=", "\nColor_1_Blue=", "\nColor_2_Red=",
+          "\nColor_2_Green=", "\nColor_2_Blue=", "\nForm_1=", "\nForm_2=", "\nArrow="})
+    {
+        const std::size_t nNext = strText.find(psz, nAt);
+        EXPECT_NE(nNext, std::string::npos) << psz << " after the key before it";
+        if (nNext != std::string::npos)
+            nAt = nNext;
+    }
     file.close();
     folder.Write("qoremu.ini", "[PalletizingStation2]\nSpeed=30\nDePalletCount=3\nForm_2=3\n"
                                "[PartStore]\nLimit=TRUE\nHeight=2.5\n");
@@ -293,4 +306,135 @@ TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
             EXPECT_EQ(pLoad->IsLoadMark2(), 0);
         }
     }
+}
+
+// The arrow the station makes stands half a metre beside the deck at its height, turned to point
+// away from it; dragged elsewhere it turns again by where it stands.
+TEST(CGLPalletizingStation2, ItsArrowStandsBesideTheDeckAndTurnsByWhereItIsMoved)
+{
+    CStationModel model;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33726));
+    model.m_doc.ExecutePlacement(); // the click that places it
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CPalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CPalletizer2*>(stations.front());
+    EXPECT_EQ(pStation->GetName().rfind("PALLETIZING_STATION_", 0), 0u) << pStation->GetName();
+    auto* pArrow = dynamic_cast<CGLEditLocationArrow*>(pStation->GetArrowElement());
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pArrow->GetName();
+    EXPECT_EQ(model.m_doc.FindElement(pArrow->GetName()), pArrow);
+    EXPECT_EQ(pArrow->GetParentDevice(), pStation);
+    EXPECT_FLOAT_EQ(pArrow->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(pArrow->GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(pArrow->GetHeight(), 0.06f);
+    EXPECT_FLOAT_EQ(pArrow->GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(pArrow->GetColor1G(), 0.2f);
+    EXPECT_FLOAT_EQ(pArrow->GetColor1B(), 0.8f);
+    EXPECT_EQ(pArrow->GetLock(), 0);
+    EXPECT_EQ(pArrow->GetVisible(), 1);
+    struct SCase
+    {
+        float x, s;       // where the arrow stands on the station
+        float fRotationZ; // degrees
+    };
+    const SCase aCases[] = {
+        {0.0f, 0.5f, 90.0f}, // as made
+        {0.0f, -0.5f, -90.0f},  {1.0f, 1.0f, 135.0f}, {1.0f, -1.0f, -135.0f},
+        {-1.0f, -1.0f, -45.0f}, {-1.0f, 1.0f, 45.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.s);
+        pArrow->MoveBy(c.x - pArrow->GetLocalX(), 0.0f, c.s - pArrow->GetLocalY());
+        ASSERT_FLOAT_EQ(pArrow->GetLocalX(), c.x);
+        ASSERT_FLOAT_EQ(pArrow->GetLocalY(), c.s);
+        EXPECT_NEAR(pArrow->GetLocalRotationZ(), c.fRotationZ, 1e-3);
+        EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, 0.3f); // the station's height
+    }
+}
+
+// The settle period after a placed load is counted in the steps the pallet stands, also in a
+// model saved and opened again in the middle of it: a load offered 1.9 s after the last one is
+// refused, one offered at 2 s is taken, and the copy's pallet takes it as the unsaved one does.
+TEST(CGLPalletizingStation2, TheSettlePeriodGoesOnInAModelSavedMidway)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CStationModel model;
+        CQoremuDoc& doc = model.m_doc;
+        auto* pStation = AddTo<CPalletizer2>(doc, "PALLETIZING_STATION_");
+        std::vector<std::string> names;
+        pStation->GetCreatedNames(names);
+        pStation->SetPalletizeCount(3);
+        auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        for (int i = 0; i < 40; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pStation->IsPalletReady(), 1);
+        ASSERT_EQ(pStation->GetArrowElement()->AddBox(model.Box()), 1);
+        const std::string strNext = model.Box()->GetName();
+        for (int i = 0; i < 10; ++i)
+            doc.SimulationStep();
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        if (bReopen)
+            opened.StartSimulation();
+        auto* pOn = dynamic_cast<CPalletizer2*>(pRun->FindElement(pStation->GetName()));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pOn->GetArrowElement(), nullptr);
+        CGLElement* pPalletOn = pRun->FindElement(pPallet->GetName());
+        ASSERT_NE(pPalletOn, nullptr);
+        EXPECT_FLOAT_EQ(pPalletOn->GetLocalX(), 1.0f);
+        CGLElement* pLoad = pRun->FindElement(strNext);
+        ASSERT_NE(pLoad, nullptr);
+        for (int i = 0; i < 9; ++i)
+            pRun->SimulationStep();
+        EXPECT_EQ(pOn->GetArrowElement()->AddBox(pLoad), 0) << "1.9 s after the last load";
+        pRun->SimulationStep();
+        EXPECT_EQ(pOn->GetWaitingPallet(), pPalletOn);
+        EXPECT_EQ(pOn->GetArrowElement()->AddBox(pLoad), 1) << "2 s after the last load";
+        EXPECT_EQ(pLoad->GetParentDevice(), pPalletOn);
+        EXPECT_EQ(pOn->GetPalletizedCount(), 2);
+        if (bReopen)
+            opened.CloseDocument();
+    }
+}
+
+// The user deletes the waiting pallet in a run: the arrow then has no room and refuses loads;
+// deleting the arrow leaves the station without one until the next run reset makes a new one.
+TEST(CGLPalletizingStation2, DeletingTheWaitingPalletOrTheArrowIsForgotten)
+{
+    CStation2Line line;
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(3.1);
+    ASSERT_EQ(line.pStation->GetWaitingPallet(), line.pPallet);
+    line.m_doc.ClearSelection();
+    line.m_doc.SelectElement(line.pPallet);
+    line.m_doc.OnDelete();
+    line.Run(0.1); // a run removes it after the step
+    EXPECT_EQ(line.pStation->GetWaitingPallet(), nullptr);
+    EXPECT_TRUE(line.pStation->m_WorkList.empty());
+    CGLElement* pArrow = line.pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetFreeRoom(nullptr, line.Box()), 0.0f);
+    EXPECT_EQ(pArrow->AddBox(line.Box()), 0);
+    line.Run(1.0);
+
+    const std::string strOld = pArrow->GetName();
+    line.m_doc.ClearSelection();
+    line.m_doc.SelectElement(pArrow);
+    line.m_doc.OnDelete();
+    line.Run(0.1);
+    EXPECT_EQ(line.pStation->GetArrowElement(), nullptr);
+    line.Run(1.0);
+    ASSERT_EQ(line.pStation->ResetForRun(), 1);
+    CGLElement* pNew = line.pStation->GetArrowElement();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pNew->GetName();
+    EXPECT_EQ(line.m_doc.FindElement(pNew->GetName()), pNew);
+    EXPECT_EQ(pNew->GetParentDevice(), line.pStation);
 }

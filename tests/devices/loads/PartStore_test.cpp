@@ -1,7 +1,9 @@
 #include "../../support/LoadedObjects.h"
+#include "control/GLFlowController.h"
 #include "devices/loads/PartStore.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -178,4 +180,177 @@ TEST(CGLPartStore, AStoreEmptiedByOthersGoesOnFromWhereThePileStood)
     EXPECT_NEAR(pNext->GetLocalX(), 1.1433333f, 1e-5); // the same row, past the plate's end
     EXPECT_NEAR(pNext->GetLocalY(), 0.1833333f, 1e-5);
     EXPECT_FLOAT_EQ(pNext->GetPositionZ(), 0.0f);
+}
+
+// The pile goes on where it stood in a model saved midway, as in the unsaved one; the run reset
+// takes the stored loads out of the model at the end of the step and starts the pile again at
+// the plate's corner with the room given back. A flow controller linked to the store counts
+// each load it takes out of its stretch.
+TEST(CGLPartStore, ASavedPileGoesOnAndTheRunResetStartsItAgain)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CStationModel model;
+        auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+        pStore->SetLimit(1);
+        auto* pCounter = AddTo<CGLFlowController>(model.m_doc, "FLOW_CONTROLLER_");
+        AddNamedConnectionPair("ControlConnect1", pCounter, pStore);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(pStore->AddBox(model.Box(0.3f, 0.3f, 0.2f)), 1);
+        EXPECT_EQ(pCounter->GetFlowOutTotal(), 4);
+        const std::string strNext = model.Box(0.3f, 0.3f, 0.2f)->GetName();
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(model.m_doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        if (bReopen)
+            opened.StartSimulation();
+        auto* pOn = dynamic_cast<CGLPartStore*>(pRun->FindElement(pStore->GetName()));
+        auto* pCounterOn = dynamic_cast<CGLFlowController*>(pRun->FindElement(pCounter->GetName()));
+        CGLElement* pFifth = pRun->FindElement(strNext);
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pCounterOn, nullptr);
+        ASSERT_NE(pFifth, nullptr);
+        ASSERT_EQ(pOn->m_WorkList.size(), 4u);
+        ASSERT_EQ(pOn->AddBox(pFifth), 1);
+        EXPECT_NEAR(pFifth->GetLocalX(), 0.5033333f, 1e-5); // second in the second row
+        EXPECT_NEAR(pFifth->GetLocalY(), 0.5033333f, 1e-5);
+        EXPECT_FLOAT_EQ(pFifth->GetPositionZ(), 0.0f);
+        EXPECT_EQ(pCounterOn->GetFlowOutTotal(), 5);
+
+        std::vector<std::string> stored;
+        for (CGLElement* p : pOn->m_WorkList)
+            stored.push_back(p->GetName());
+        ASSERT_EQ(pOn->ResetForRun(), 1);
+        EXPECT_TRUE(pOn->m_WorkList.empty());
+        EXPECT_FLOAT_EQ(pOn->GetFreeRoom(nullptr, nullptr), 10.0f);
+        pRun->SimulationStep();
+        for (const std::string& strName : stored)
+            EXPECT_EQ(pRun->FindElement(strName), nullptr) << strName;
+        std::string strName;
+        const int nId = pRun->NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(pRun);
+        pRun->AddElement(pBox, true);
+        ASSERT_EQ(pOn->AddBox(pBox), 1);
+        EXPECT_NEAR(pBox->GetLocalX(), 0.1833333f, 1e-5);
+        EXPECT_NEAR(pBox->GetLocalY(), 0.1833333f, 1e-5);
+        EXPECT_FLOAT_EQ(pBox->GetPositionZ(), 0.0f);
+        if (bReopen)
+            opened.CloseDocument();
+    }
+}
+
+// The user deletes the store: the loads it holds go with it, and an undo brings them back on it.
+TEST(CGLPartStore, TheUsersDeleteTakesTheStoredLoadsAlong)
+{
+    CQoremuDoc doc; // not running: the delete removes at once
+    auto* pStore = AddTo<CGLPartStore>(doc, "PART_STORE_");
+    auto* pBox = AddTo<CGLBox>(doc, "BOX_");
+    pBox->SetSize(0.3f, 0.3f, 0.2f);
+    ASSERT_EQ(pStore->AddBox(pBox), 1);
+    doc.ClearSelection();
+    doc.SelectElement(pStore);
+    doc.OnDelete();
+    EXPECT_EQ(doc.FindElement(pStore->GetName()), nullptr);
+    EXPECT_EQ(doc.FindElement(pBox->GetName()), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.FindElement(pBox->GetName()), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), pStore);
+    EXPECT_EQ(pStore->m_WorkList, CElementList{pBox});
+}
+
+// Both of the store's lists, each name with its kind and the value of its own field.
+TEST(CGLPartStore, ThePropertyListsNameTheirFieldsInTheirOrder)
+{
+    CGLPartStore store;
+    store.SetLimit(1);
+    // The common set without the third colour, Form and Power, then Limit.
+    const char* const aClassList[] = {
+        "PositionX length 0", "PositionY length 0", "PositionZ length 0", "RotationX float 0",
+        "RotationY float 0",  "RotationZ float 0",  "Length length 1",    "Height length 1.7",
+        "Width length 1",     "Lock bool FALSE",    "Visible bool TRUE",  "Color1R float 0.5",
+        "Color1G float 0.7",  "Color1B float 0.5",  "Color2R float 0.3",  "Color2G float 0.4",
+        "Color2B float 0.5",  "Layer int 00000001", "Limit bool TRUE",
+    };
+    EXPECT_EQ(ClassPropertyLines(store), JoinLines(aClassList));
+    // The standard set without the third colour, Speed, BarCode, Power and Form, then Limit.
+    const char* const aShownList[] = {
+        "Dimention group 1, 1.7, 1",
+        "Position group 0, 0, 0",
+        "Rotate group 0, 0, 0",
+        "Color1 group 0.5, 0.7, 0.5",
+        "Color2 group 0.3, 0.4, 0.5",
+        "Lock bool FALSE",
+        "Visible bool TRUE",
+        "Layer int 00000001",
+        "Floor int 1",
+        "Translucent group FALSE, 1",
+        "Limit bool TRUE",
+    };
+    EXPECT_EQ(ShownPropertyLines(store), JoinLines(aShownList));
+}
+
+// A record of every version reads its pile where the file left it: the next box goes where the
+// stored next X, row Y and layer height put it, and the job-request group and stop count come
+// from version 3 on.
+TEST(CGLPartStore, ARecordOfEveryVersionGoesOnWithItsPile)
+{
+    for (int v = 1; v <= 4; ++v)
+    {
+        SCOPED_TRACE(v);
+        CNumberedStationRecord<CGLPartStore> record(v);
+        CArchive& ar = record.Archive();
+        ar << static_cast<std::int32_t>(1); // Limit
+        // Next X, layer height, row Y, row room, height room, width room, row width, layer's
+        // highest load.
+        for (const float f : {0.2f, 0.4f, 0.3f, 0.5f, 1.0f, 0.6f, 0.3f, 0.2f})
+            ar << f;
+        if (v >= 3)
+        {
+            ar << std::string("G3");
+            ar << static_cast<std::int32_t>(7);
+        }
+        if (v >= 4)
+            for (const float f : {1.0f, 2.0f, 3.0f})
+                ar << f;
+        std::unique_ptr<CGLPartStore> pStore(
+            ReadRecordBytes<CGLPartStore>(record.Bytes(), nullptr, true));
+        ASSERT_NE(pStore, nullptr);
+        EXPECT_EQ(pStore->GetLimit(), 1);
+        EXPECT_EQ(pStore->GetJobRequestGroup(), v >= 3 ? "G3" : "");
+        EXPECT_EQ(pStore->GetStopCount(), v >= 3 ? 7 : 0);
+        EXPECT_FLOAT_EQ(pStore->GetLayerZ(), 0.4f);
+        // The store holds no load, so the row and width room are given back; the places stay.
+        CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.2f, 0.3f, 1.0f, 0.0f, 0.0f, nullptr);
+        ASSERT_EQ(pStore->AddBox(&box), 1);
+        EXPECT_NEAR(box.GetLocalX(), 0.35f, 1e-5);
+        EXPECT_NEAR(box.GetLocalY(), 0.45f, 1e-5);
+        EXPECT_NEAR(box.GetPositionZ(), 0.4f, 1e-5);
+        pStore->m_WorkList.clear();
+        box.SetParentLink(nullptr);
+    }
+}
+
+// With a stop count of 5 the run goes on through the first four loads; the fifth stops it and
+// selects the store, and once the run goes on again each further load stops it.
+TEST(CGLPartStore, TheFifthLoadStopsTheRunAtAStopCountOfFive)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    pStore->SetStopCount(5);
+    for (int i = 1; i <= 4; ++i)
+    {
+        ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+        EXPECT_TRUE(model.m_doc.IsRunning()) << i;
+        EXPECT_FALSE(pStore->IsSelected()) << i;
+    }
+    ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+    EXPECT_FALSE(model.m_doc.IsRunning());
+    EXPECT_TRUE(pStore->IsSelected());
+    EXPECT_EQ(model.m_doc.GetResultCode(), 0);
+    model.m_doc.StartSimulation();
+    ASSERT_EQ(pStore->AddBox(model.Box()), 1);
+    EXPECT_FALSE(model.m_doc.IsRunning());
 }

@@ -117,6 +117,36 @@ TEST_F(StationDrawing, DecksDrawTheirPalletAndTheirBodyByForm)
     }
 }
 
+// The second palletizing station hides its body only in Form 6 (its loads alone) and Form 7
+// (nothing): Forms 3 and 4, which hide it in the first station, show it whole.
+TEST_F(StationDrawing, PalletizingStationTwoDrawsItsBodyByItsOwnForms)
+{
+    CGLPalletizingStation2 station;
+    CGLPallet pallet;
+    station.SetColor1(0.0f, 1.0f, 0.0f); // legs and rails
+    station.SetColor2(0.0f, 0.0f, 1.0f); // deck
+    PutPallet(station, pallet);
+    struct CCase
+    {
+        int nForm;
+        bool bPallet, bDeck, bLegs;
+    };
+    for (const CCase& c :
+         {CCase{0, true, true, true}, CCase{2, true, true, false}, CCase{3, true, true, true},
+          CCase{4, true, true, true}, CCase{6, true, false, false}, CCase{7, false, false, false}})
+    {
+        SCOPED_TRACE(c.nForm);
+        station.SetForm(c.nForm);
+        BeginView(1.0);
+        station.Draw(nullptr);
+        glFinish();
+        EXPECT_EQ(CountOf(0) > 0, c.bPallet);
+        EXPECT_EQ(CountOf(2) > 0, c.bDeck);
+        EXPECT_EQ(CountOf(1) > 0, c.bLegs);
+    }
+    station.m_WorkList.clear();
+}
+
 TEST_F(StationDrawing, PartStoreDrawsPlateCageAndItsPile)
 {
     CGLPartStore store;
