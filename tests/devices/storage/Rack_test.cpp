@@ -1211,6 +1211,10 @@ TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
     m_pRack->AttachElement(pFirst);
     EXPECT_FLOAT_EQ(pFirst->GetWidth(), 2.2f);
     EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), -90.0f);
+    // A flat strip along the rack in front of its cells: the aisle's width beyond the cell depth.
+    EXPECT_FLOAT_EQ(pFirst->GetLocalX(), 2.2f + 1.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetLength(), 12 * 1.1f + 0.05f); // the rack's own length
+    EXPECT_FLOAT_EQ(pFirst->GetHeight(), 0.05f);
     m_pRack->AttachElement(pSecond);
     EXPECT_FALSE(m_doc.IsInElementList(pFirst));
     EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);
