@@ -411,6 +411,35 @@ TEST_F(RackTest, OlderRecordsReadWhatTheirVersionHolds)
     }
 }
 
+// A record from before the cells were saved (versions 1 and 2) opens with as many empty cells as
+// its counts make, each of them usable, however many cells a new rack has.
+TEST_F(RackTest, RecordWithoutCellsOpensWithTheCellsOfItsCounts)
+{
+    for (int nVer : {1, 2})
+    {
+        SCOPED_TRACE(nVer);
+        CRackRecordWriter w;
+        w.m_fields = [nVer](CArchive& ar)
+        {
+            WriteOldHead(ar, nVer, 30);
+            ar.WriteObjectList(std::vector<CObject*>{});
+        };
+        std::unique_ptr<CGLRack> pRead(
+            ReadRecordBytes<CGLRack>(WriteRecordBytes(&w, &m_doc), &m_doc));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->GetCellCount(), 60);
+        EXPECT_EQ(pRead->GetCellState(30, 2), 1); // empty and free
+        EXPECT_EQ(pRead->GetCellFlags(30, 2), 0);
+        EXPECT_EQ(pRead->GetCellReservation(30, 2), 0);
+        int bMerged = 0;
+        CGLBox* pBox = Box();
+        ASSERT_EQ(pRead->AddBoxToCell(pBox, 30, 2, &bMerged), 1);
+        EXPECT_EQ(pRead->GetCellState(30, 2), 7);
+        pRead->GetCellList(30, 2)->clear();
+        pRead->GetWorkList().clear();
+    }
+}
+
 // ---- Type defaults ----
 
 TEST(CGLRackDefaults, MissingProfileGetsTheRackSectionAndCtrlSkipsIt)
