@@ -459,6 +459,16 @@ TEST(CGLRackDefaults, MissingProfileGetsTheRackSectionAndCtrlSkipsIt)
           "Color_1_Red=51", "Form_1=1", "Form_2=1", "PalletVisible=TRUE", "DisableMaxLevel=FALSE",
           "ReverseCellOrder=FALSE"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    // Every key once, in the order the type defaults list them, with its built-in value.
+    std::string strWant;
+    for (const char* psz :
+         {"[Rack]", "Barrier=TRUE", "Rack1stLevelHeight=0.275000", "RackInputPosition=0.650000",
+          "Color_1_Red=51", "Color_1_Green=102", "Color_1_Blue=204", "Color_2_Red=255",
+          "Color_2_Green=0", "Color_2_Blue=0", "Color_3_Red=51", "Color_3_Green=51",
+          "Color_3_Blue=51", "Form_1=1", "Form_2=1", "PalletVisible=TRUE", "DisableMaxLevel=FALSE",
+          "ReverseCellOrder=FALSE"})
+        strWant += std::string(psz) + "\r\n";
+    EXPECT_EQ(strText.substr(0, strWant.size()), strWant);
     file.close();
 
     folder.Write("qoremu.ini", "[Rack]\nDisableMaxLevel=TRUE\nColor_3_Red=255\n");
