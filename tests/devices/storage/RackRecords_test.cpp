@@ -3,6 +3,7 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
+#include "platform/Profile.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/NameLists.h"
@@ -677,4 +678,60 @@ TEST(CGLRackProperties, ClassListAndPropertyPageInTheirOrder)
             children.push_back(list.GetAt(i)->GetName() + " " + PropertyKindName(list.GetAt(i)));
         EXPECT_EQ(JoinLines(children), JoinLines(names));
     }
+}
+
+// The selected rack's settings become the type defaults of every rack made after it (command
+// 32769), each key in its written form.
+TEST(CGLRackDefaults, SavedTypeDefaultsAreWhatTheNextRackStartsWith)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    SetProfileFileName(strProfile);
+    {
+        CQoremuDoc doc;
+        auto* pRack = dynamic_cast<CGLRack*>(doc.PlaceElementOfClass("CGLRack", "RACK_"));
+        ASSERT_NE(pRack, nullptr);
+        pRack->SetBarrier(0);
+        pRack->SetRack1stLevelHeight(0.4f);
+        pRack->SetRackInputPosition(0.8f);
+        pRack->SetColor1(1.0f, 0.0f, 0.0f);
+        pRack->SetColor2(0.0f, 1.0f, 0.0f);
+        pRack->SetColor3(0.0f, 0.0f, 1.0f);
+        pRack->SetForm(1);
+        pRack->SetForm2(2);
+        pRack->SetShowMark1(0);
+        pRack->SetDisableMaxLevel(1);
+        pRack->SetReverseCellOrder(1);
+        doc.ClearSelection();
+        doc.SelectElement(pRack);
+        ASSERT_TRUE(doc.OnCreationCommand(32769));
+    }
+    const std::pair<const char*, const char*> aKeys[] = {{"Barrier", "FALSE"},
+                                                         {"Rack1stLevelHeight", "0.400000"},
+                                                         {"RackInputPosition", "0.800000"},
+                                                         {"Color_1_Red", "255"},
+                                                         {"Color_1_Green", "0"},
+                                                         {"Color_2_Green", "255"},
+                                                         {"Color_3_Blue", "255"},
+                                                         {"Color_3_Red", "0"},
+                                                         {"Form_1", "2"},
+                                                         {"Form_2", "3"},
+                                                         {"PalletVisible", "FALSE"},
+                                                         {"DisableMaxLevel", "TRUE"},
+                                                         {"ReverseCellOrder", "TRUE"}};
+    for (const auto& [pszKey, pszValue] : aKeys)
+        EXPECT_EQ(GetProfileString(strProfile, "Rack", pszKey, "-"), pszValue) << pszKey;
+    CGLRack next;
+    EXPECT_EQ(
+        std::vector<int>({next.GetBarrier(), next.GetForm(), next.GetForm2(), next.GetShowMark1(),
+                          next.GetDisableMaxLevel(), next.GetReverseCellOrder()}),
+        std::vector<int>({0, 1, 2, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(next.GetRack1stLevelHeight(), 0.4f);
+    EXPECT_FLOAT_EQ(next.GetRackInputPosition(), 0.8f);
+    EXPECT_EQ(std::vector<float>({next.GetColor1R(), next.GetColor2G(), next.GetColor3B()}),
+              std::vector<float>({1.0f, 1.0f, 1.0f}));
+    // Every cell in the read empty-cell colour.
+    EXPECT_EQ(std::vector<float>(next.GetCellColor(35), next.GetCellColor(35) + 3),
+              std::vector<float>({0.0f, 0.0f, 1.0f}));
+    SetProfileFileName("");
 }
