@@ -485,6 +485,26 @@ TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions
     EXPECT_EQ(r2->GetBay(), 3);
 }
 
+// A load whose own bay is given takes the first span and level that can hold it at that bay,
+// however near the ends of the rows lie the places the levels prefer.
+TEST_F(RackLocationArrayTest, SpanNearestModeTakesAGivenBayAtOnce)
+{
+    CSpanCapacityRule rule(4.0f, 0, 4);
+    CRackSpanArray a(&m_Owner, 1, 3, 2, 4, 0.0f, 4.0f, &rule);
+    a.SetSearchMode(4);
+    a.SetLevelFlag(1, 1);
+    a.SetLevelFlag(2, 1);
+    a.AddPreferredPosition(1, 11.9f);
+    a.AddPreferredPosition(2, 3.9f);
+    CGLElement* p = Load(0, 2, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 2, 1));
+    // Without a bay the level's preferred place steers: the end of span 1 on level 2.
+    CGLElement* q = Load(0, 0, 2, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(q));
+    EXPECT_EQ(Cell(q), std::make_tuple(1, 4, 2));
+}
+
 namespace
 {
 // The cell a search of a span array should answer, found by walking every cell of the mode's
