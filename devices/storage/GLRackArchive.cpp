@@ -236,6 +236,13 @@ void CGLRack::Serialize(CArchive& ar)
     if (bStore)
         return;
 
+    // A record from before the cells were saved holds none: the rack has the empty cells its
+    // counts make, not those of the rack it was read into.
+    if (nVer < RACK_V3_CELLS)
+    {
+        ValidateDimensions();
+        RebuildCells();
+    }
     // Every cell array as long as the cell list, so no index runs past one of them.
     const std::size_t nCells = m_CellLoads.size();
     m_CellFlags.resize(nCells, 0u);

@@ -214,3 +214,20 @@ TEST_F(RackDraw, UprightSignsStandOnTheEndPanelsByHeight)
             EXPECT_EQ(colourAt(aHeights[i]), c.aAt[i]) << c.nLevels << " levels at " << aHeights[i];
     }
 }
+
+// The two end plates in the marker colour, 0.15 wide (a quarter of the 0.6 cell depth) from
+// 1.075 up: one centred 0.02 before the rack, the other at the rack's end (2 bays of 1 m and the
+// 0.05 bar), not beyond it.
+TEST_F(RackDraw, EndPlatesStandBeforeTheRackAndAtItsEnd)
+{
+    m_pRack->SetAllCellColors(0.0f, 1.0f, 0.0f);
+    m_pRack->SetCellColor(1, 1, 1.0f, 0.0f, 0.0f); // the marker colour with it
+    m_pRack->SetForm2(2);
+    ASSERT_NEAR(m_pRack->GetPlateElevation(), 1.075, 1e-6);
+    Render();
+    const double h0 = 1.075, h1 = 1.075 + 0.6 / 16;
+    EXPECT_GT(Count('R', -0.09, -0.02, h0, h1), 0);
+    EXPECT_GT(Count('R', 2.06, 2.12, h0, h1), 0);
+    EXPECT_EQ(Count('R', 2.14, 2.3, h0 - 0.05, h1 + 0.05), 0);
+    EXPECT_EQ(Count('R', -0.3, -0.11, h0 - 0.05, h1 + 0.05), 0);
+}

@@ -246,6 +246,117 @@ TEST_F(RackLocationArrayTest, SimpleArrayRandomStartCellTakesTheDrawSeededWithTh
     }
 }
 
+// The search order takes three different axis numbers, a number other than 1 (bay) or 2 (level)
+// naming the bank; an order naming a number twice is not taken. Emptying the array keeps its
+// reservations, and a position asked for no load is 0.
+TEST_F(RackLocationArrayTest, SimpleArraySearchOrderNumbersReservationsAfterClearingAndPositions)
+{
+    struct SCase
+    {
+        int aOrder[3];
+        Cells first3;
+    };
+    const SCase aCases[] = {
+        {{1, 2, 7}, {{1, 1, 1}, {2, 1, 1}, {1, 1, 2}}},  // bank innermost
+        {{2, 0, 1}, {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}}},  // level outermost, bay innermost
+        {{1, 1, 0}, {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}}},  // not taken: (0, 1, 2) stays
+        {{-3, 1, 2}, {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}}}, // -3 names the bank
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.aOrder[0] << c.aOrder[1] << c.aOrder[2]);
+        CSimpleRackLocationArray a(&m_Owner, 2, 2, 2, 1.0f);
+        a.SetSearchOrder(c.aOrder[0], c.aOrder[1], c.aOrder[2]);
+        Cells got;
+        for (int i = 0; i < 3; ++i)
+        {
+            CGLElement* p = Load();
+            ASSERT_TRUE(a.StoreLoad(p));
+            got.push_back(Cell(p));
+        }
+        EXPECT_EQ(got, c.first3);
+    }
+    CSimpleRackLocationArray a(&m_Owner, 1, 3, 1, 2.0f);
+    a.ReserveCell(1, 1, 1);
+    ASSERT_TRUE(a.StoreLoad(Load()));
+    a.ClearAll();
+    EXPECT_EQ(a.GetLoadAt(1, 2, 1), nullptr);
+    CGLElement* p = Load();
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 2, 1)); // (1, 1, 1) is still reserved
+    EXPECT_FLOAT_EQ(a.GetCellPositionFor(p, 1, 3, 1), 5.0f);
+    EXPECT_FLOAT_EQ(a.GetCellPositionFor(nullptr, 1, 3, 1), 0.0f);
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(a.ChooseCell(nullptr, &b, &y, &l));
+}
+
+// The capacity rule stores a negative length or count as 0 and raises the maximum to the
+// minimum; a load counts with 0.1 m beside it, and a load of no length as 0.1 m long.
+TEST(SpanCapacityRule, SettingsAreMendedAndEachLoadGetsItsCount)
+{
+    struct SCase
+    {
+        float fSpan;
+        int nMin, nMax;
+        float fLoad;
+        int nCapacity;
+    };
+    const SCase aCases[] = {
+        {6.0f, 0, 5, 1.1f, 5},   // 6 / 1.2
+        {6.0f, 0, 9, 1.9f, 3},   // 6 / 2.0
+        {6.0f, 0, 2, 1.1f, 2},   // the maximum
+        {6.0f, 3, 1, 2.5f, 3},   // 6 / 2.6 = 2, raised to the minimum 3
+        {-4.0f, 0, 5, 1.0f, 0},  // no length
+        {-4.0f, 2, 5, 1.0f, 2},  // still the minimum
+        {6.0f, -2, -1, 1.0f, 0}, // counts of 0
+        {1.0f, 0, 20, 0.0f, 5},  // 1 / 0.2
+        {1.0f, 0, 20, -1.0f, 5}, // the same
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.fSpan << " " << c.nMin << " " << c.nMax << " " << c.fLoad);
+        CSpanCapacityRule rule(c.fSpan, c.nMin, c.nMax);
+        CGLElement load;
+        load.m_fLength = c.fLoad;
+        EXPECT_EQ(rule.CapacityFor(&load), c.nCapacity);
+        EXPECT_EQ(rule.CapacityFor(nullptr), 0);
+    }
+}
+
+// A span array whose first span starts 0.5 m along the row: each span divides its 2 m among the
+// positions the load size allows; addresses outside the block read as nothing, and a load whose
+// own place is taken is refused with a trace.
+TEST_F(RackLocationArrayTest, SpanPositionsRangesAndRefusals)
+{
+    CSpanCapacityRule rule(2.0f, 0, 2);
+    CRackSpanArray a(&m_Owner, 1, 2, 1, 2, 0.5f, 2.0f, &rule);
+    a.SetLevelFlag(1, 1);
+    CGLElement* p = Load(0, 0, 0, 0.9f);
+    // Bay 3 is span 2's first position: 0.5 + 2 + 1.0 x 0.5 for a load of two to a span.
+    EXPECT_FLOAT_EQ(a.GetCellPositionFor(p, 1, 3, 1), 3.0f);
+    EXPECT_FLOAT_EQ(a.GetCellPositionFor(nullptr, 1, 3, 1), 0.0f);
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 3, 1), 2.5f); // an empty span: its start
+    EXPECT_FLOAT_EQ(a.GetCellPosition(2, 3, 1), 0.0f); // no such span
+    CGLElement* own = Load(1, 4, 1, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(own));
+    EXPECT_EQ(a.GetLoadAt(1, 4, 1), own);
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 4, 1), 4.0f);
+    EXPECT_EQ(a.GetLoadAt(1, 5, 1), nullptr);
+    EXPECT_EQ(a.GetLoadAt(1, 4, 2), nullptr);
+    EXPECT_FLOAT_EQ(a.GetFillRate(), 25.0f); // spans at 0 and 50 percent
+    for (CGLElement* q : {Load(1, 4, 1, 0.9f), Load(1, 5, 1, 0.9f)})
+        EXPECT_FALSE(a.StoreLoad(q));
+    ASSERT_EQ(m_doc.m_Trace.size(), 2u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, "STOCK_1 AddPallet : LOAD_3 BANK=1 BAY=4 LEVEL=1 .");
+    EXPECT_EQ(m_doc.m_Trace[1].m_strText, "STOCK_1 AddPallet : LOAD_4 BANK=1 BAY=5 LEVEL=1 .");
+    // The nearest-cell search and the start cell are the simple array's only.
+    int b = 1, y = 1, l = 1;
+    EXPECT_FALSE(a.NearestFreeCell(Load(0, 0, 0, 0.9f), &b, &y, &l));
+    CRackSpanArray none(&m_Owner, 0, 2, 1, 2, 0.0f, 2.0f, &rule);
+    EXPECT_FLOAT_EQ(none.GetFillRate(), 100.0f);
+}
+
 TEST_F(RackLocationArrayTest, SpanCapacityFollowsTheFirstLoadUntilTheSpanIsEmpty)
 {
     CSpanCapacityRule rule(6.0f, 0, 5);
@@ -372,6 +483,26 @@ TEST_F(RackLocationArrayTest, SpanNearestModeSteersToTheLevelsPreferredPositions
     CGLElement* r2 = Load(0, 0, 0, 0.9f);
     ASSERT_TRUE(a.StoreLoad(r2));
     EXPECT_EQ(r2->GetBay(), 3);
+}
+
+// A load whose own bay is given takes the first span and level that can hold it at that bay,
+// however near the ends of the rows lie the places the levels prefer.
+TEST_F(RackLocationArrayTest, SpanNearestModeTakesAGivenBayAtOnce)
+{
+    CSpanCapacityRule rule(4.0f, 0, 4);
+    CRackSpanArray a(&m_Owner, 1, 3, 2, 4, 0.0f, 4.0f, &rule);
+    a.SetSearchMode(4);
+    a.SetLevelFlag(1, 1);
+    a.SetLevelFlag(2, 1);
+    a.AddPreferredPosition(1, 11.9f);
+    a.AddPreferredPosition(2, 3.9f);
+    CGLElement* p = Load(0, 2, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 2, 1));
+    // Without a bay the level's preferred place steers: the end of span 1 on level 2.
+    CGLElement* q = Load(0, 0, 2, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(q));
+    EXPECT_EQ(Cell(q), std::make_tuple(1, 4, 2));
 }
 
 namespace

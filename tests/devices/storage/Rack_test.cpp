@@ -8,11 +8,13 @@
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -885,6 +887,32 @@ TEST_F(RackTest, DeletedAttachedStripIsTheRacksAgainOnUndo)
     EXPECT_EQ(m_pRack->GetAttachedElement(), nullptr);
 }
 
+// A strip attached to a rack is saved with it: the opened model's rack holds the model's own
+// strip, where it lay, and removing the rack takes the strip along.
+TEST_F(RackTest, AttachedStripIsTheRacksInTheOpenedModel)
+{
+    CGLBox* pStrip = Box();
+    pStrip->SetParentDevice(m_pRack);
+    m_pRack->AttachElement(pStrip);
+    const std::string strStrip = pStrip->GetName();
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+    auto* pRack = dynamic_cast<CGLRack*>(opened.FindElementByName(m_pRack->GetName()));
+    ASSERT_NE(pRack, nullptr);
+    CGLElement* pRead = opened.FindElementByName(strStrip);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRack->GetAttachedElement(), pRead);
+    const float got[] = {pRead->GetWidth(), pRead->GetLocalX(), pRead->GetRotationZ(),
+                         pRead->GetLength(), pRead->GetHeight()};
+    const float want[] = {2.2f, 3.3f, -90.0f, 13.25f, 0.05f};
+    for (std::size_t i = 0; i < std::size(got); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5) << i;
+    EXPECT_EQ(opened.GetElementCount(), 2u);
+    opened.DeleteObject(pRack);
+    EXPECT_EQ(opened.FindElementByName(strStrip), nullptr);
+}
+
 TEST_F(RackTest, LoadsGoBackIntoCellsAtTheirPositions)
 {
     CGLBox* aBoxes[4] = {Box(), Box(), Box(), Box()};
@@ -1211,6 +1239,10 @@ TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
     m_pRack->AttachElement(pFirst);
     EXPECT_FLOAT_EQ(pFirst->GetWidth(), 2.2f);
     EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), -90.0f);
+    // A flat strip along the rack in front of its cells: the aisle's width beyond the cell depth.
+    EXPECT_FLOAT_EQ(pFirst->GetLocalX(), 2.2f + 1.1f);
+    EXPECT_FLOAT_EQ(pFirst->GetLength(), 12 * 1.1f + 0.05f); // the rack's own length
+    EXPECT_FLOAT_EQ(pFirst->GetHeight(), 0.05f);
     m_pRack->AttachElement(pSecond);
     EXPECT_FALSE(m_doc.IsInElementList(pFirst));
     EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);

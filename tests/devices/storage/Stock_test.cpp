@@ -188,6 +188,34 @@ TEST_F(StockTest, AddRackTakesTheLowestFreeBankAndKeepsBankOrder)
     EXPECT_EQ(m_pStock->FindRackOfBank(4, 2), pThird);
 }
 
+// A rack added to a stock takes the stock's rack cell sizes, counts and rows, whatever a rack made
+// alone would have, and its levels, spans and cells follow from them at once.
+TEST_F(StockTest, AddedRackTakesTheStocksRackSettings)
+{
+    m_pStock->SetRackLength(1.4f);
+    m_pStock->SetRackHeight(0.9f);
+    m_pStock->SetRackWidth(1.3f);
+    m_pStock->SetRackSeparation(2.6f);
+    m_pStock->SetRackBarDiameter(0.07f);
+    m_pStock->SetRackSpanCount(2);
+    m_pStock->SetRackSpanCellCount(3);
+    m_pStock->SetRackLevelCount(5);
+    m_pStock->SetRackBayCount(6);
+    CGLRack* pRack = AddRack();
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(std::vector<float>({pRack->GetCellLength(), pRack->GetCellHeight(),
+                                  pRack->GetCellWidth(), pRack->GetRackSeparation(),
+                                  pRack->GetRackBarDiameter(), pRack->GetRackCount()}),
+              std::vector<float>({1.4f, 0.9f, 1.3f, 2.6f, 0.07f, m_pStock->GetRackScale()}));
+    EXPECT_EQ(
+        std::vector<int>({pRack->GetSpanCount(), pRack->GetSpanCellCount(), pRack->GetLevelCount(),
+                          pRack->GetBayCount(), pRack->GetCellCount()}),
+        std::vector<int>({2, 3, 5, 6, 30}));
+    EXPECT_EQ(pRack->GetLevelHeights().size(), 5u);
+    EXPECT_EQ(pRack->GetSpanLengths().size(), 2u);
+    EXPECT_EQ(pRack->GetCellIndex(pRack->GetBank(), 6, 5), 29);
+}
+
 TEST(CGLStockLocations, ParseLocationTakesAnOptionalPrefix)
 {
     struct
