@@ -787,4 +787,37 @@ TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
         ASSERT_EQ(group.m_Solids.GetCount(), 1u);
         EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_nColour, 1);
     }
+    {
+        // An entity group of version 1: a face, an arc, a line and a polyline, stored in that
+        // order, each come back in their own list.
+        C3DFaceListEntry face;
+        face.m_nColour = 1;
+        CArcListEntry arc;
+        arc.m_fRadius = 2.0f;
+        CLineListEntry line;
+        line.m_End.m_fX = 3.0f;
+        CPolylineListEntry polyline;
+        polyline.m_nFlags = 4;
+        CArchive ar;
+        ar << std::int32_t(1);
+        for (const CObject* pRecord :
+             std::initializer_list<const CObject*>{&face, &arc, &line, &polyline})
+        {
+            ar.WriteCount(1);
+            ar.WriteObject(pRecord);
+        }
+        CPolygonListEntry group;
+        ReadStored(ar, group);
+        ASSERT_EQ(group.m_Faces.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const C3DFaceListEntry*>(group.m_Faces.GetHead())->m_nColour, 1);
+        ASSERT_EQ(group.m_Arcs.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CArcListEntry*>(group.m_Arcs.GetHead())->m_fRadius, 2.0f);
+        ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CLineListEntry*>(group.m_Lines.GetHead())->m_End.m_fX, 3.0f);
+        ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead())->m_nFlags, 4);
+        for (const CObList* pList : {&group.m_Traces, &group.m_Ellipses, &group.m_Solids,
+                                     &group.m_LWPolylines, &group.m_MLines, &group.m_Splines})
+            EXPECT_TRUE(pList->IsEmpty());
+    }
 }
