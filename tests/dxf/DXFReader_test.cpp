@@ -584,3 +584,66 @@ TEST(DXFReader, RecordsOfADrawingWithHeightNeedTheirZAndTakeTheDrawingsLineTypeS
     EXPECT_EQ(first.m_fBulge, 0.5f);
     EXPECT_EQ(static_cast<const CVertex*>(light.m_Vertices.GetAt(1))->m_fY, 4.0f);
 }
+
+// What a drawing's annotations give is kept as given, and what they leave out keeps the value a
+// new record has: a leader without groups 71, 74, 77 and 8 has its arrowhead, hooks to the
+// right, no colour and no layer; a dimension without group 8 has no layer; a multi-line text in a
+// drawing without styles keeps height and reference width 1.
+TEST(DXFReader, AnnotationsKeepTheirGroupsAndTheDefaultsOfWhatTheyLeaveOut)
+{
+    const Lines aLines = {"0",  "SECTION",   "2",  "ENTITIES",                                  //
+                          "0",  "TEXT",      "1",  "T",        "11", "1", "21", "2", "31", "3", //
+                          "0",  "INSERT",    "2",  "NONE",     "41", "2", "42", "3", "43", "4",
+                          "44", "5",         "45", "6",        "70", "7", "71", "8", "62", "9",
+                          "50", "-90",                                    //
+                          "0",  "MTEXT",     "1",  "M",                   //
+                          "0",  "LEADER",    "10", "1",        "20", "2", //
+                          "0",  "DIMENSION", "10", "1",                   //
+                          "0",  "ENDSEC",    "0",  "EOF"};
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+
+    ASSERT_EQ(data.m_listTexts.GetCount(), 1u);
+    const auto& text = *static_cast<const CTextEntry*>(data.m_listTexts.GetHead());
+    EXPECT_EQ(std::vector<float>({text.m_fAlignX, text.m_fAlignY, text.m_fAlignZ}),
+              std::vector<float>({1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(text.m_nStyleIndex, -1); // no STANDARD style in the drawing
+    EXPECT_EQ(text.m_fWidthFactor, 1.0f);
+
+    ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+    const auto& insert = *static_cast<const CInsertEntry*>(data.m_listInserts.GetHead());
+    EXPECT_EQ(insert.m_Block.Get(), nullptr);
+    EXPECT_EQ(std::vector<float>({insert.m_fScaleX, insert.m_fScaleY, insert.m_fScaleZ}),
+              std::vector<float>({2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(insert.m_fColumnSpacing, 5.0f);
+    EXPECT_EQ(insert.m_fRowSpacing, 6.0f);
+    EXPECT_EQ(insert.m_nColumns, 7);
+    EXPECT_EQ(insert.m_nRows, 8);
+    EXPECT_EQ(insert.m_nColour, 9);
+    EXPECT_EQ(insert.m_fRotation, 270.0f);
+
+    ASSERT_EQ(data.m_listMTexts.GetCount(), 1u);
+    const auto& mtext = *static_cast<const CMTextEntry*>(data.m_listMTexts.GetHead());
+    EXPECT_EQ(mtext.m_fHeight, 1.0f);
+    EXPECT_EQ(mtext.m_fRefWidth, 1.0f);
+    EXPECT_EQ(mtext.m_nStyleIndex, -1);
+    EXPECT_EQ(mtext.m_nColour, -1);
+
+    ASSERT_EQ(data.m_listLeaders.GetCount(), 1u);
+    const auto& leader = *static_cast<const CLeaderEntry*>(data.m_listLeaders.GetHead());
+    EXPECT_EQ(leader.m_bArrowhead, 1);
+    EXPECT_EQ(leader.m_nHookDirection, 1);
+    EXPECT_EQ(leader.m_nColour, -1);
+    EXPECT_EQ(leader.m_nLayerIndex, -1);
+    EXPECT_EQ(leader.m_DimStyle.Get(), nullptr);
+    ASSERT_EQ(leader.m_Vertices.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CVertex*>(leader.m_Vertices.GetHead())->m_fY, 2.0f);
+
+    ASSERT_EQ(data.m_listDimensions.GetCount(), 1u);
+    const auto& dimension = *static_cast<const CDimensionEntry*>(data.m_listDimensions.GetHead());
+    EXPECT_EQ(dimension.m_fPoints[0][0], 1.0f);
+    EXPECT_EQ(dimension.m_nLayerIndex, -1);
+    EXPECT_EQ(dimension.m_Block.Get(), nullptr);
+}
