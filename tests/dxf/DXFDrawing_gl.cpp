@@ -128,6 +128,15 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     const double dEnd = 359.99899 * 0.01745327777777778;
     EXPECT_TRUE(Near(aCircle.back()[1], {100 * std::cos(dEnd), 100 * std::sin(dEnd), 0}));
 
+    // An arc from 270 to 90 degrees sweeps through 0: half a turn on the side of +x.
+    CDXFDataEntry arc;
+    Read(arc, {"0", "ARC", "10", "0", "20", "0", "40", "100", "50", "270", "51", "90"});
+    const auto aArc = LineSegments(Draw(arc));
+    ASSERT_EQ(aArc.size(), 32u);
+    EXPECT_TRUE(Near(aArc.front()[0], {0, -100, 0}));
+    EXPECT_TRUE(Near(aArc[15][1], {100, 0, 0}));
+    EXPECT_TRUE(Near(aArc.back()[1], {0, 100, 0}));
+
     // A bulge of 1: a half circle of 31 inner points, bulging to the right of its chord.
     CDXFDataEntry bulge;
     Read(bulge,
@@ -283,6 +292,78 @@ TEST(DXFDrawing, Colours)
     ASSERT_EQ(aSelected.size(), 4u);
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_TRUE(Near(aSelected[i].m_aVertices[0].c, {0.8, 0.8, 0.8}, 0.01));
+}
+
+// Within a run of entities the kinds are drawn one after the other whatever order the file gives
+// them in: lines, arcs, polylines, light-weight polylines, 3-D faces, traces, ellipses, solids
+// (so that filled shapes lie over the lines of their own run).
+TEST(DXFDrawing, TheKindsOfARunAreDrawnInTheirOwnOrder)
+{
+    CDXFDataEntry data;
+    Read(data, {"0",  "SOLID",      "10", "280",    "20", "0",      "11", "290", "21", "0",
+                "12", "280",        "22", "10",     "13", "280",    "23", "10",  "0",  "ELLIPSE",
+                "10", "250",        "20", "0",      "11", "5",      "21", "0",   "40", "0.5",
+                "41", "0",          "42", "3",      "0",  "TRACE",  "10", "200", "20", "0",
+                "11", "210",        "21", "0",      "12", "210",    "22", "10",  "13", "200",
+                "23", "10",         "0",  "3DFACE", "10", "160",    "20", "0",   "11", "170",
+                "21", "0",          "12", "170",    "22", "10",     "13", "160", "23", "10",
+                "0",  "LWPOLYLINE", "10", "120",    "20", "0",      "10", "130", "20", "0",
+                "0",  "POLYLINE",   "0",  "VERTEX", "10", "80",     "20", "0",   "0",  "VERTEX",
+                "10", "90",         "20", "0",      "0",  "SEQEND", "0",  "ARC", "10", "40",
+                "20", "0",          "40", "5",      "50", "0",      "51", "90",  "0",  "LINE",
+                "10", "0",          "20", "0",      "11", "10",     "21", "0"});
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 2u); // the polyline's SEQEND ends the first run
+    // Each run is drawn whole before the next: the polyline's run, then the arc and line's.
+    std::vector<int> aOrder;
+    for (const SFeedbackPrim& prim : Draw(data))
+    {
+        const int nKind = static_cast<int>(std::floor(prim.m_aVertices[0].p[0] / 40.0 + 1e-6));
+        if (aOrder.empty() || aOrder.back() != nKind)
+            aOrder.push_back(nKind);
+    }
+    EXPECT_EQ(aOrder, (std::vector<int>{2, 3, 4, 5, 6, 7, 0, 1}));
+}
+
+// A record of a block by layer on layer 0 takes its colour from what references the block: the
+// block's own layer first, then the reference's colour, then the reference's layer; layer 0 of
+// the record does not count. Outside a block the same record takes layer 0's colour.
+TEST(DXFDrawing, ARecordOfABlockOnLayerZeroTakesItsColourFromTheReference)
+{
+    const Lines aTables = {"0",  "TABLE", "2", "LAYER", "0",  "LAYER", "2",  "0",
+                           "62", "2",     "0", "LAYER", "2",  "WALL",  "62", "3",
+                           "0",  "LAYER", "2", "BLK",   "62", "5",     "0",  "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "B", "8",  "BLK", "0",  "LINE", "8", "0",
+                           "10", "0",     "20", "0", "11", "10",  "21", "0",    "0", "ENDBLK",
+                           "0",  "BLOCK", "2",  "C", "8",  "0",   "0",  "LINE", "8", "0",
+                           "10", "0",     "20", "0", "11", "10",  "21", "0",    "0", "ENDBLK"};
+    struct SCase
+    {
+        Lines aReference; // none: the line itself, outside any block
+        Point colour;
+    };
+    const SCase aCases[] = {
+        {{"2", "B", "8", "WALL", "62", "4"}, {0, 0, 1}}, // the block's layer
+        {{"2", "C", "8", "WALL", "62", "6"}, {1, 0, 1}}, // the reference's colour
+        {{"2", "C", "8", "WALL"}, {0, 1, 0}},            // the reference's layer
+        {{"2", "C", "8", "0"}, {1, 1, 0}},               // the reference's layer, even layer 0
+        {{}, {1, 1, 0}},                                 // layer 0's colour
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aEntities = {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "10", "21", "0"};
+        if (!c.aReference.empty())
+        {
+            aEntities = {"0", "INSERT", "10", "0", "20", "0"};
+            aEntities.insert(aEntities.end(), c.aReference.begin(), c.aReference.end());
+        }
+        CDXFDataEntry data;
+        Read(data, aEntities, aTables, aBlocks);
+        const auto aPrims = Draw(data);
+        ASSERT_EQ(aPrims.size(), 1u);
+        EXPECT_TRUE(Near(aPrims[0].m_aVertices[0].c, c.colour, 0.01))
+            << (c.aReference.empty() ? "no reference" : c.aReference[1]) << " "
+            << c.aReference.size();
+    }
 }
 
 namespace
