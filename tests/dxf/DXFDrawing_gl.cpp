@@ -400,6 +400,12 @@ const Lines LTYPE_TABLES = {
     "49", "10",     "49", "-10",   "0", "ENDTAB", "0", "TABLE",  "2",  "LAYER", "0",  "LAYER",
     "2",  "0",      "0",  "LAYER", "2", "H",      "6", "HIDDEN", "0",  "LAYER", "2",  "D",
     "6",  "DASHED", "0",  "ENDTAB"};
+
+// A line of 40 units whose line type is 10 drawn, 5 gap, a dot and 5 gap.
+const Lines DOTTED_TABLES = {"0",  "TABLE", "2",  "LTYPE", "0",  "LTYPE", "2",  "DOTTED",
+                             "73", "4",     "40", "20",    "49", "10",    "49", "-5",
+                             "49", "0",     "49", "-5",    "0",  "ENDTAB"};
+const Lines DOTTED_LINE = {"0", "LINE", "6", "DOTTED", "10", "0", "20", "0", "11", "40", "21", "0"};
 } // namespace
 
 TEST(DXFDrawing, LineTypes)
@@ -473,6 +479,57 @@ TEST(DXFDrawing, LineTypes)
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFF00); // 7 bits, a dot, a 3-bit gap
     ltype.m_fPatternLength = 0.0f;
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFFFF);
+}
+
+// The built-in line types draw their own stipples; a table line type is dashed when its pattern
+// reaches 10 units at the record's scale and the drawing's first factor, the dashes measured at
+// the record's scale alone; a dash of length 0 is a dot where the pattern reaches it.
+TEST(DXFDrawing, BuiltInStipplesTheDrawingsFactorAndDots)
+{
+    const struct
+    {
+        const char* pszName;
+        unsigned nMask;
+    } aBuiltIn[] = {{"HIDDEN", 0xF8F8u},
+                    {"DOT", 0xE0E0u},
+                    {"DASHDOT", 0xFF18u},
+                    {"DIVIDE", 0xFCCCu},
+                    {"CONTINUOUS", 0xFFFFu}};
+    for (const auto& c : aBuiltIn)
+    {
+        CDXFDataEntry data;
+        Read(data, {"0", "LINE", "6", c.pszName, "62", "1", "10", "0", "20", "10.5", "11", "64",
+                    "21", "10.5"});
+        EXPECT_EQ(RowMask(data, 10), c.nMask) << c.pszName;
+    }
+
+    // LONG (20: 10 drawn, 10 gap) at scale 0.4 is 8 units: dashed only at a first factor of 2,
+    // and then in dashes of 4 with gaps of 4.
+    CDXFDataEntry doubled;
+    Read(doubled,
+         {"0", "LINE", "6", "LONG", "48", "0.4", "10", "0", "20", "0", "11", "100", "21", "0"},
+         LTYPE_TABLES);
+    doubled.m_fFactor1 = 2.0f;
+    const auto aDashes = LineSegments(Draw(doubled));
+    ASSERT_EQ(aDashes.size(), 13u);
+    EXPECT_TRUE(Near(aDashes[0][0], {0, 0, 0}) && Near(aDashes[0][1], {4, 0, 0}));
+    EXPECT_TRUE(Near(aDashes[1][0], {8, 0, 0}) && Near(aDashes[1][1], {12, 0, 0}));
+    EXPECT_TRUE(Near(aDashes[12][0], {96, 0, 0}) && Near(aDashes[12][1], {100, 0, 0}));
+
+    // 10 drawn, 5 gap, a dot, 5 gap: along 40 units, dashes at 0 and 20, dots at 15 and 35.
+    CDXFDataEntry dotted;
+    Read(dotted, DOTTED_LINE, DOTTED_TABLES);
+    const auto aPrims = Draw(dotted);
+    std::vector<double> aDots;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::point)
+            aDots.push_back(prim.m_aVertices[0].p[0]);
+    ASSERT_EQ(aDots.size(), 2u);
+    EXPECT_NEAR(aDots[0], 15.0, 0.05);
+    EXPECT_NEAR(aDots[1], 35.0, 0.05);
+    const auto aDotted = LineSegments(aPrims);
+    ASSERT_EQ(aDotted.size(), 2u);
+    EXPECT_TRUE(Near(aDotted[1][0], {20, 0, 0}) && Near(aDotted[1][1], {30, 0, 0}));
 }
 
 // The pixels a drawing lights, drawn from above at one pixel a drawing unit over (-20, -20) to
@@ -1094,4 +1151,8 @@ TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
         {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
         MLINE_100);
     EXPECT_EQ(PickHits(mline), 1);
+    // the dots of a line type among its dashes
+    CDXFDataEntry dotted;
+    Read(dotted, DOTTED_LINE, DOTTED_TABLES);
+    EXPECT_EQ(PickHits(dotted), 1);
 }
