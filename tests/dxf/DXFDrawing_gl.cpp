@@ -239,6 +239,44 @@ TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
     EXPECT_NEAR(PolygonArea(aPrims), 2 * 1.0, 0.01) << "both ways round, 1 m by 1 m";
 }
 
+// On an element a 3-D face is lit by the normal of its first three corners, taken in the
+// drawing's axes and turned with its points: a face standing in the drawing's y-z plane with its
+// corners running along y and then up faces the drawing's +x (GL's +x too); one in the x-z plane
+// running along x and then up faces the drawing's -y, which is GL's +z.
+TEST(DXFDrawing, AnElementsFaceIsLitByTheNormalOfItsFirstCorners)
+{
+    const struct
+    {
+        Lines aCorners;
+        Point normal;
+    } aCases[] = {
+        {{"10", "0", "20", "0",   "30", "0",   "11", "0", "21", "100", "31", "0",
+          "12", "0", "22", "100", "32", "100", "13", "0", "23", "0",   "33", "100"},
+         {1, 0, 0}},
+        {{"10", "0",   "20", "0", "30", "0",   "11", "100", "21", "0", "31", "0",
+          "12", "100", "22", "0", "32", "100", "13", "0",   "23", "0", "33", "100"},
+         {0, 0, 1}},
+    };
+    for (const auto& c : aCases)
+    {
+        Lines aFace = {"0", "3DFACE"};
+        aFace.insert(aFace.end(), c.aCorners.begin(), c.aCorners.end());
+        CDXFDataEntry data;
+        Read(data, aFace);
+        CGLElement element;
+        const auto aFaces = GroupFaces(CGlFeedback::Capture(
+            [&]
+            {
+                glScaled(SCALE, SCALE, SCALE);
+                BuildDXFDisplayList(data, &element);
+                glCallList(data.m_nDisplayList);
+            }));
+        ASSERT_EQ(aFaces.size(), 1u);
+        EXPECT_TRUE(Near(aFaces[0].n, c.normal, 0.01))
+            << aFaces[0].n[0] << " " << aFaces[0].n[1] << " " << aFaces[0].n[2];
+    }
+}
+
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
 // over 33 points; a trace is one four-cornered polygon, flat on a floor.
 TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
