@@ -277,6 +277,26 @@ TEST(DXFDrawing, AnElementsFaceIsLitByTheNormalOfItsFirstCorners)
     }
 }
 
+// A closed polyline goes back to its first vertex through the bulge of its last one; the frame
+// control points of a spline-fitted polyline (vertex flag 16) are left out of it.
+TEST(DXFDrawing, AClosedPolylineClosesThroughItsLastBulgeAndSkipsFramePoints)
+{
+    CDXFDataEntry data;
+    Read(data, {"0",  "POLYLINE", "70", "1",  "0",  "VERTEX", "10", "0",     "20", "0",
+                "0",  "VERTEX",   "10", "50", "20", "-80",    "70", "16",    "0",  "VERTEX",
+                "10", "100",      "20", "0",  "42", "1",      "0",  "SEQEND"});
+    const auto aSegments = LineSegments(Draw(data));
+    ASSERT_EQ(aSegments.size(), 33u); // the side, 31 inner points of the half circle, the close
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, 0}, {100, 0, 0}));
+    bool bTop = false;
+    for (const auto& segment : aSegments)
+    {
+        bTop = bTop || Near(segment[0], {50, 50, 0}, 0.2);
+        EXPECT_GT(segment[0][1], -1.0) << "the frame point at (50, -80) is not drawn";
+    }
+    EXPECT_TRUE(bTop) << "the half circle from the last vertex back to the first";
+}
+
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
 // over 33 points; a trace is one four-cornered polygon, flat on a floor.
 TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
