@@ -242,12 +242,15 @@ private:
     P m_Last;
 };
 
-// GL's select and feedback modes (the views' picking) fault on a list in which polygons or fans
-// share one run of primitives with primitives of another kind: a state change keeps them apart.
+// GL's select and feedback modes (the views' picking) fault on a list in which polygons, fans or
+// points (the dots of a line type) share one run of primitives with primitives of another kind:
+// a state change keeps them apart.
 void CDXFPainter::Begin(GLenum eMode) const
 {
-    auto Filled = [](GLenum e) { return e == GL_POLYGON || e == GL_TRIANGLE_FAN; };
-    if (m_eLastMode != NO_MODE && eMode != m_eLastMode && (Filled(eMode) || Filled(m_eLastMode)))
+    auto KeptApart = [](GLenum e)
+    { return e == GL_POLYGON || e == GL_TRIANGLE_FAN || e == GL_POINTS; };
+    if (m_eLastMode != NO_MODE && eMode != m_eLastMode &&
+        (KeptApart(eMode) || KeptApart(m_eLastMode)))
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); // the mode the whole drawing is drawn in
     m_eLastMode = eMode;
     glBegin(eMode);
@@ -1306,7 +1309,8 @@ std::uint16_t DXFLineTypeStipple(const CLTypeEntry& ltype)
                 return static_cast<std::uint16_t>(r);
             continue;
         }
-        // counts capped at the mask's width: a long dash fills it
+        // counts capped at the mask's width: a long dash fills the rest of it and a long gap
+        // leaves the rest clear (shifted by its length modulo 32 it would start the mask again)
         const double dBits = std::min(std::floor(std::fabs(d) / u), 32.0);
         for (int k = 0; k < static_cast<int>(dBits); ++k)
             if (Next(d > 0.0f))

@@ -128,6 +128,15 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     const double dEnd = 359.99899 * 0.01745327777777778;
     EXPECT_TRUE(Near(aCircle.back()[1], {100 * std::cos(dEnd), 100 * std::sin(dEnd), 0}));
 
+    // An arc from 270 to 90 degrees sweeps through 0: half a turn on the side of +x.
+    CDXFDataEntry arc;
+    Read(arc, {"0", "ARC", "10", "0", "20", "0", "40", "100", "50", "270", "51", "90"});
+    const auto aArc = LineSegments(Draw(arc));
+    ASSERT_EQ(aArc.size(), 32u);
+    EXPECT_TRUE(Near(aArc.front()[0], {0, -100, 0}));
+    EXPECT_TRUE(Near(aArc[15][1], {100, 0, 0}));
+    EXPECT_TRUE(Near(aArc.back()[1], {0, 100, 0}));
+
     // A bulge of 1: a half circle of 31 inner points, bulging to the right of its chord.
     CDXFDataEntry bulge;
     Read(bulge,
@@ -230,6 +239,64 @@ TEST(DXFDrawing, AStoredDrawingsSolidsComeBackWithTheirCorners)
     EXPECT_NEAR(PolygonArea(aPrims), 2 * 1.0, 0.01) << "both ways round, 1 m by 1 m";
 }
 
+// On an element a 3-D face is lit by the normal of its first three corners, taken in the
+// drawing's axes and turned with its points: a face standing in the drawing's y-z plane with its
+// corners running along y and then up faces the drawing's +x (GL's +x too); one in the x-z plane
+// running along x and then up faces the drawing's -y, which is GL's +z.
+TEST(DXFDrawing, AnElementsFaceIsLitByTheNormalOfItsFirstCorners)
+{
+    const struct
+    {
+        Lines aCorners;
+        Point normal;
+    } aCases[] = {
+        {{"10", "0", "20", "0",   "30", "0",   "11", "0", "21", "100", "31", "0",
+          "12", "0", "22", "100", "32", "100", "13", "0", "23", "0",   "33", "100"},
+         {1, 0, 0}},
+        {{"10", "0",   "20", "0", "30", "0",   "11", "100", "21", "0", "31", "0",
+          "12", "100", "22", "0", "32", "100", "13", "0",   "23", "0", "33", "100"},
+         {0, 0, 1}},
+    };
+    for (const auto& c : aCases)
+    {
+        Lines aFace = {"0", "3DFACE"};
+        aFace.insert(aFace.end(), c.aCorners.begin(), c.aCorners.end());
+        CDXFDataEntry data;
+        Read(data, aFace);
+        CGLElement element;
+        const auto aFaces = GroupFaces(CGlFeedback::Capture(
+            [&]
+            {
+                glScaled(SCALE, SCALE, SCALE);
+                BuildDXFDisplayList(data, &element);
+                glCallList(data.m_nDisplayList);
+            }));
+        ASSERT_EQ(aFaces.size(), 1u);
+        EXPECT_TRUE(Near(aFaces[0].n, c.normal, 0.01))
+            << aFaces[0].n[0] << " " << aFaces[0].n[1] << " " << aFaces[0].n[2];
+    }
+}
+
+// A closed polyline goes back to its first vertex through the bulge of its last one; the frame
+// control points of a spline-fitted polyline (vertex flag 16) are left out of it.
+TEST(DXFDrawing, AClosedPolylineClosesThroughItsLastBulgeAndSkipsFramePoints)
+{
+    CDXFDataEntry data;
+    Read(data, {"0",  "POLYLINE", "70", "1",  "0",  "VERTEX", "10", "0",     "20", "0",
+                "0",  "VERTEX",   "10", "50", "20", "-80",    "70", "16",    "0",  "VERTEX",
+                "10", "100",      "20", "0",  "42", "1",      "0",  "SEQEND"});
+    const auto aSegments = LineSegments(Draw(data));
+    ASSERT_EQ(aSegments.size(), 33u); // the side, 31 inner points of the half circle, the close
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, 0}, {100, 0, 0}));
+    bool bTop = false;
+    for (const auto& segment : aSegments)
+    {
+        bTop = bTop || Near(segment[0], {50, 50, 0}, 0.2);
+        EXPECT_GT(segment[0][1], -1.0) << "the frame point at (50, -80) is not drawn";
+    }
+    EXPECT_TRUE(bTop) << "the half circle from the last vertex back to the first";
+}
+
 // An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
 // over 33 points; a trace is one four-cornered polygon, flat on a floor.
 TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
@@ -285,6 +352,78 @@ TEST(DXFDrawing, Colours)
         EXPECT_TRUE(Near(aSelected[i].m_aVertices[0].c, {0.8, 0.8, 0.8}, 0.01));
 }
 
+// Within a run of entities the kinds are drawn one after the other whatever order the file gives
+// them in: lines, arcs, polylines, light-weight polylines, 3-D faces, traces, ellipses, solids
+// (so that filled shapes lie over the lines of their own run).
+TEST(DXFDrawing, TheKindsOfARunAreDrawnInTheirOwnOrder)
+{
+    CDXFDataEntry data;
+    Read(data, {"0",  "SOLID",      "10", "280",    "20", "0",      "11", "290", "21", "0",
+                "12", "280",        "22", "10",     "13", "280",    "23", "10",  "0",  "ELLIPSE",
+                "10", "250",        "20", "0",      "11", "5",      "21", "0",   "40", "0.5",
+                "41", "0",          "42", "3",      "0",  "TRACE",  "10", "200", "20", "0",
+                "11", "210",        "21", "0",      "12", "210",    "22", "10",  "13", "200",
+                "23", "10",         "0",  "3DFACE", "10", "160",    "20", "0",   "11", "170",
+                "21", "0",          "12", "170",    "22", "10",     "13", "160", "23", "10",
+                "0",  "LWPOLYLINE", "10", "120",    "20", "0",      "10", "130", "20", "0",
+                "0",  "POLYLINE",   "0",  "VERTEX", "10", "80",     "20", "0",   "0",  "VERTEX",
+                "10", "90",         "20", "0",      "0",  "SEQEND", "0",  "ARC", "10", "40",
+                "20", "0",          "40", "5",      "50", "0",      "51", "90",  "0",  "LINE",
+                "10", "0",          "20", "0",      "11", "10",     "21", "0"});
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 2u); // the polyline's SEQEND ends the first run
+    // Each run is drawn whole before the next: the polyline's run, then the arc and line's.
+    std::vector<int> aOrder;
+    for (const SFeedbackPrim& prim : Draw(data))
+    {
+        const int nKind = static_cast<int>(std::floor(prim.m_aVertices[0].p[0] / 40.0 + 1e-6));
+        if (aOrder.empty() || aOrder.back() != nKind)
+            aOrder.push_back(nKind);
+    }
+    EXPECT_EQ(aOrder, (std::vector<int>{2, 3, 4, 5, 6, 7, 0, 1}));
+}
+
+// A record of a block by layer on layer 0 takes its colour from what references the block: the
+// block's own layer first, then the reference's colour, then the reference's layer; layer 0 of
+// the record does not count. Outside a block the same record takes layer 0's colour.
+TEST(DXFDrawing, ARecordOfABlockOnLayerZeroTakesItsColourFromTheReference)
+{
+    const Lines aTables = {"0",  "TABLE", "2", "LAYER", "0",  "LAYER", "2",  "0",
+                           "62", "2",     "0", "LAYER", "2",  "WALL",  "62", "3",
+                           "0",  "LAYER", "2", "BLK",   "62", "5",     "0",  "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "B", "8",  "BLK", "0",  "LINE", "8", "0",
+                           "10", "0",     "20", "0", "11", "10",  "21", "0",    "0", "ENDBLK",
+                           "0",  "BLOCK", "2",  "C", "8",  "0",   "0",  "LINE", "8", "0",
+                           "10", "0",     "20", "0", "11", "10",  "21", "0",    "0", "ENDBLK"};
+    struct SCase
+    {
+        Lines aReference; // none: the line itself, outside any block
+        Point colour;
+    };
+    const SCase aCases[] = {
+        {{"2", "B", "8", "WALL", "62", "4"}, {0, 0, 1}}, // the block's layer
+        {{"2", "C", "8", "WALL", "62", "6"}, {1, 0, 1}}, // the reference's colour
+        {{"2", "C", "8", "WALL"}, {0, 1, 0}},            // the reference's layer
+        {{"2", "C", "8", "0"}, {1, 1, 0}},               // the reference's layer, even layer 0
+        {{}, {1, 1, 0}},                                 // layer 0's colour
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aEntities = {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "10", "21", "0"};
+        if (!c.aReference.empty())
+        {
+            aEntities = {"0", "INSERT", "10", "0", "20", "0"};
+            aEntities.insert(aEntities.end(), c.aReference.begin(), c.aReference.end());
+        }
+        CDXFDataEntry data;
+        Read(data, aEntities, aTables, aBlocks);
+        const auto aPrims = Draw(data);
+        ASSERT_EQ(aPrims.size(), 1u);
+        EXPECT_TRUE(Near(aPrims[0].m_aVertices[0].c, c.colour, 0.01))
+            << (c.aReference.empty() ? "no reference" : c.aReference[1]) << " "
+            << c.aReference.size();
+    }
+}
+
 namespace
 {
 // The 16 pixels of one row of a drawn line: bit i set when pixel i is lit.
@@ -319,6 +458,12 @@ const Lines LTYPE_TABLES = {
     "49", "10",     "49", "-10",   "0", "ENDTAB", "0", "TABLE",  "2",  "LAYER", "0",  "LAYER",
     "2",  "0",      "0",  "LAYER", "2", "H",      "6", "HIDDEN", "0",  "LAYER", "2",  "D",
     "6",  "DASHED", "0",  "ENDTAB"};
+
+// A line of 40 units whose line type is 10 drawn, 5 gap, a dot and 5 gap.
+const Lines DOTTED_TABLES = {"0",  "TABLE", "2",  "LTYPE", "0",  "LTYPE", "2",  "DOTTED",
+                             "73", "4",     "40", "20",    "49", "10",    "49", "-5",
+                             "49", "0",     "49", "-5",    "0",  "ENDTAB"};
+const Lines DOTTED_LINE = {"0", "LINE", "6", "DOTTED", "10", "0", "20", "0", "11", "40", "21", "0"};
 } // namespace
 
 TEST(DXFDrawing, LineTypes)
@@ -392,6 +537,57 @@ TEST(DXFDrawing, LineTypes)
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFF00); // 7 bits, a dot, a 3-bit gap
     ltype.m_fPatternLength = 0.0f;
     EXPECT_EQ(DXFLineTypeStipple(ltype), 0xFFFF);
+}
+
+// The built-in line types draw their own stipples; a table line type is dashed when its pattern
+// reaches 10 units at the record's scale and the drawing's first factor, the dashes measured at
+// the record's scale alone; a dash of length 0 is a dot where the pattern reaches it.
+TEST(DXFDrawing, BuiltInStipplesTheDrawingsFactorAndDots)
+{
+    const struct
+    {
+        const char* pszName;
+        unsigned nMask;
+    } aBuiltIn[] = {{"HIDDEN", 0xF8F8u},
+                    {"DOT", 0xE0E0u},
+                    {"DASHDOT", 0xFF18u},
+                    {"DIVIDE", 0xFCCCu},
+                    {"CONTINUOUS", 0xFFFFu}};
+    for (const auto& c : aBuiltIn)
+    {
+        CDXFDataEntry data;
+        Read(data, {"0", "LINE", "6", c.pszName, "62", "1", "10", "0", "20", "10.5", "11", "64",
+                    "21", "10.5"});
+        EXPECT_EQ(RowMask(data, 10), c.nMask) << c.pszName;
+    }
+
+    // LONG (20: 10 drawn, 10 gap) at scale 0.4 is 8 units: dashed only at a first factor of 2,
+    // and then in dashes of 4 with gaps of 4.
+    CDXFDataEntry doubled;
+    Read(doubled,
+         {"0", "LINE", "6", "LONG", "48", "0.4", "10", "0", "20", "0", "11", "100", "21", "0"},
+         LTYPE_TABLES);
+    doubled.m_fFactor1 = 2.0f;
+    const auto aDashes = LineSegments(Draw(doubled));
+    ASSERT_EQ(aDashes.size(), 13u);
+    EXPECT_TRUE(Near(aDashes[0][0], {0, 0, 0}) && Near(aDashes[0][1], {4, 0, 0}));
+    EXPECT_TRUE(Near(aDashes[1][0], {8, 0, 0}) && Near(aDashes[1][1], {12, 0, 0}));
+    EXPECT_TRUE(Near(aDashes[12][0], {96, 0, 0}) && Near(aDashes[12][1], {100, 0, 0}));
+
+    // 10 drawn, 5 gap, a dot, 5 gap: along 40 units, dashes at 0 and 20, dots at 15 and 35.
+    CDXFDataEntry dotted;
+    Read(dotted, DOTTED_LINE, DOTTED_TABLES);
+    const auto aPrims = Draw(dotted);
+    std::vector<double> aDots;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::point)
+            aDots.push_back(prim.m_aVertices[0].p[0]);
+    ASSERT_EQ(aDots.size(), 2u);
+    EXPECT_NEAR(aDots[0], 15.0, 0.05);
+    EXPECT_NEAR(aDots[1], 35.0, 0.05);
+    const auto aDotted = LineSegments(aPrims);
+    ASSERT_EQ(aDotted.size(), 2u);
+    EXPECT_TRUE(Near(aDotted[1][0], {20, 0, 0}) && Near(aDotted[1][1], {30, 0, 0}));
 }
 
 // The pixels a drawing lights, drawn from above at one pixel a drawing unit over (-20, -20) to
@@ -1013,4 +1209,8 @@ TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
         {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
         MLINE_100);
     EXPECT_EQ(PickHits(mline), 1);
+    // the dots of a line type among its dashes
+    CDXFDataEntry dotted;
+    Read(dotted, DOTTED_LINE, DOTTED_TABLES);
+    EXPECT_EQ(PickHits(dotted), 1);
 }

@@ -586,3 +586,160 @@ TEST(DXFReader, TablesAndBlocksOfADrawingFileThroughTheModelItIsSavedIn)
     EXPECT_EQ(line.m_Style.m_nLTypeIndex, 6);
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// In a drawing with Z coordinates a point-like entity needs its Z groups too: a line, arc or
+// circle still short of them is filed when the next entity begins, with what came after its x/y
+// groups; an ellipse, 3-D face or trace short of them is not filed. Lines, curves and polylines
+// take the drawing's line-type scale unless they give their own; a polyline's groups before its
+// first vertex are its own, those after go to the vertex.
+TEST(DXFReader, RecordsOfADrawingWithHeightNeedTheirZAndTakeTheDrawingsLineTypeScale)
+{
+    const Lines aLines = {
+        "0",         "SECTION",    "2",   "HEADER",   "9",   "$LTSCALE", "40",  "0.5", "0",
+        "ENDSEC",                                     //
+        "0",         "SECTION",    "2",   "ENTITIES", //
+        "0",         "LINE",       "10",  "1",        "20",  "2",        "11",  "3",   "21",
+        "4",         "62",         "5", // short
+        "0",         "CIRCLE",     "10",  "0",        "20",  "0",        "30",  "0",   "40",
+        "2",         "62",         "3", // complete
+        "0",         "ARC",        "10",  "0",        "20",  "0",        "40",  "1",   "50",
+        "10",        "48",         "3", // short
+        "0",         "ELLIPSE",    "10",  "0",        "20",  "0",        "11",  "1",   "21",
+        "0",         "40",         "0.5", "41",       "0",   "42",
+        "3.1415927", // short
+        "0",         "3DFACE",     "10",  "0",        "20",  "0",        "11",  "1",   "21",
+        "0",         "12",         "1",   "22",       "1",   "13",       "0",   "23",  "1", // short
+        "0",         "TRACE",      "62",  "6",        "10",  "0",        "20",  "0",   "30",
+        "0",         "11",         "1",   "21",       "0",   "31",       "0",   "12",  "1",
+        "22",        "1",          "32",  "0",        "13",  "0",        "23",  "1",   "33",
+        "0",         "62",         "2", // complete
+        "0",         "ELLIPSE",    "10",  "0",        "20",  "0",        "30",  "0",   "11",
+        "2",         "21",         "0",   "31",       "0",   "40",       "0.5", "41",  "0",
+        "42",        "3.1415927", // complete
+        "0",         "POLYLINE",   "62",  "4",        "40",  "1.5",      "41",  "2.5", "70",
+        "1",         "48",         "2", //
+        "0",         "VERTEX",     "10",  "1",        "20",  "1",        "30",  "1",   "40",
+        "0.25",      "70",         "32", //
+        "0",         "SEQEND",           //
+        "0",         "LWPOLYLINE", "43",  "0.75",     "10",  "1",        "20",  "2",   "40",
+        "0.1",       "41",         "0.2", "42",       "0.5", "10",       "3",   "20",  "4", //
+        "0",         "ENDSEC",     "0",   "EOF"};
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 2u); // the polyline's SEQEND ends a run
+    const auto& group = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    const auto& after = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetAt(1));
+
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(line.m_End.m_fY, 4.0f);
+    EXPECT_EQ(line.m_Style.m_nColour, 5); // still filling when its colour came
+    EXPECT_EQ(line.m_Style.m_fLTScale, 0.5f);
+    ASSERT_EQ(group.m_Arcs.GetCount(), 2u);
+    const auto& circle = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(0));
+    EXPECT_EQ(circle.m_fRadius, 2.0f);
+    EXPECT_EQ(circle.m_Style.m_nColour, -1); // complete before its colour came
+    EXPECT_EQ(circle.m_Style.m_fLTScale, 0.5f);
+    const auto& arc = *static_cast<const CArcListEntry*>(group.m_Arcs.GetAt(1));
+    EXPECT_EQ(arc.m_fStartAngle, 10.0f);
+    EXPECT_EQ(arc.m_Style.m_fLTScale, 3.0f);
+    EXPECT_TRUE(group.m_Faces.IsEmpty());
+    ASSERT_EQ(group.m_Traces.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CTraceListEntry*>(group.m_Traces.GetHead())->m_nColour, 6);
+    ASSERT_EQ(group.m_Ellipses.GetCount(), 1u);
+    const auto& ellipse = *static_cast<const CEllipseListEntry*>(group.m_Ellipses.GetHead());
+    EXPECT_EQ(ellipse.m_Axis.m_fX, 2.0f);
+    EXPECT_NEAR(ellipse.m_fEnd, 180.0f, 1e-3f);
+    EXPECT_EQ(ellipse.m_Style.m_fLTScale, 0.5f);
+
+    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+    const auto& polyline = *static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead());
+    EXPECT_EQ(polyline.m_Style.m_nColour, 4);
+    EXPECT_EQ(polyline.m_fStartWidth, 1.5f);
+    EXPECT_EQ(polyline.m_fEndWidth, 2.5f);
+    EXPECT_EQ(polyline.m_nFlags, 1);
+    EXPECT_EQ(polyline.m_Style.m_fLTScale, 2.0f);
+    ASSERT_EQ(polyline.m_Vertices.GetCount(), 1u);
+    const auto& vertex = *static_cast<const CVertex*>(polyline.m_Vertices.GetHead());
+    EXPECT_EQ(vertex.m_fZ, 1.0f);
+    EXPECT_EQ(vertex.m_fStartWidth, 0.25f);
+    EXPECT_EQ(vertex.m_nFlags, 32);
+
+    ASSERT_EQ(after.m_LWPolylines.GetCount(), 1u);
+    const auto& light = *static_cast<const CLWPolylineListEntry*>(after.m_LWPolylines.GetHead());
+    EXPECT_EQ(light.m_fStartWidth, 0.75f);
+    EXPECT_EQ(light.m_fEndWidth, 0.75f);
+    EXPECT_EQ(light.m_Style.m_fLTScale, 0.5f);
+    ASSERT_EQ(light.m_Vertices.GetCount(), 2u);
+    const auto& first = *static_cast<const CVertex*>(light.m_Vertices.GetHead());
+    EXPECT_EQ(first.m_fY, 2.0f);
+    EXPECT_EQ(first.m_fStartWidth, 0.1f);
+    EXPECT_EQ(first.m_fEndWidth, 0.2f);
+    EXPECT_EQ(first.m_fBulge, 0.5f);
+    EXPECT_EQ(static_cast<const CVertex*>(light.m_Vertices.GetAt(1))->m_fY, 4.0f);
+}
+
+// What a drawing's annotations give is kept as given, and what they leave out keeps the value a
+// new record has: a leader without groups 71, 74, 77 and 8 has its arrowhead, hooks to the
+// right, no colour and no layer; a dimension without group 8 has no layer; a multi-line text in a
+// drawing without styles keeps height and reference width 1.
+TEST(DXFReader, AnnotationsKeepTheirGroupsAndTheDefaultsOfWhatTheyLeaveOut)
+{
+    const Lines aLines = {"0",  "SECTION",   "2",  "ENTITIES",                                  //
+                          "0",  "TEXT",      "1",  "T",        "11", "1", "21", "2", "31", "3", //
+                          "0",  "INSERT",    "2",  "NONE",     "41", "2", "42", "3", "43", "4",
+                          "44", "5",         "45", "6",        "70", "7", "71", "8", "62", "9",
+                          "50", "-90",                                    //
+                          "0",  "MTEXT",     "1",  "M",                   //
+                          "0",  "LEADER",    "10", "1",        "20", "2", //
+                          "0",  "DIMENSION", "10", "1",                   //
+                          "0",  "ENDSEC",    "0",  "EOF"};
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+
+    ASSERT_EQ(data.m_listTexts.GetCount(), 1u);
+    const auto& text = *static_cast<const CTextEntry*>(data.m_listTexts.GetHead());
+    EXPECT_EQ(std::vector<float>({text.m_fAlignX, text.m_fAlignY, text.m_fAlignZ}),
+              std::vector<float>({1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(text.m_nStyleIndex, -1); // no STANDARD style in the drawing
+    EXPECT_EQ(text.m_fWidthFactor, 1.0f);
+
+    ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+    const auto& insert = *static_cast<const CInsertEntry*>(data.m_listInserts.GetHead());
+    EXPECT_EQ(insert.m_Block.Get(), nullptr);
+    EXPECT_EQ(std::vector<float>({insert.m_fScaleX, insert.m_fScaleY, insert.m_fScaleZ}),
+              std::vector<float>({2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(insert.m_fColumnSpacing, 5.0f);
+    EXPECT_EQ(insert.m_fRowSpacing, 6.0f);
+    EXPECT_EQ(insert.m_nColumns, 7);
+    EXPECT_EQ(insert.m_nRows, 8);
+    EXPECT_EQ(insert.m_nColour, 9);
+    EXPECT_EQ(insert.m_fRotation, 270.0f);
+
+    ASSERT_EQ(data.m_listMTexts.GetCount(), 1u);
+    const auto& mtext = *static_cast<const CMTextEntry*>(data.m_listMTexts.GetHead());
+    EXPECT_EQ(mtext.m_fHeight, 1.0f);
+    EXPECT_EQ(mtext.m_fRefWidth, 1.0f);
+    EXPECT_EQ(mtext.m_nStyleIndex, -1);
+    EXPECT_EQ(mtext.m_nColour, -1);
+
+    ASSERT_EQ(data.m_listLeaders.GetCount(), 1u);
+    const auto& leader = *static_cast<const CLeaderEntry*>(data.m_listLeaders.GetHead());
+    EXPECT_EQ(leader.m_bArrowhead, 1);
+    EXPECT_EQ(leader.m_nHookDirection, 1);
+    EXPECT_EQ(leader.m_nColour, -1);
+    EXPECT_EQ(leader.m_nLayerIndex, -1);
+    EXPECT_EQ(leader.m_DimStyle.Get(), nullptr);
+    ASSERT_EQ(leader.m_Vertices.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CVertex*>(leader.m_Vertices.GetHead())->m_fY, 2.0f);
+
+    ASSERT_EQ(data.m_listDimensions.GetCount(), 1u);
+    const auto& dimension = *static_cast<const CDimensionEntry*>(data.m_listDimensions.GetHead());
+    EXPECT_EQ(dimension.m_fPoints[0][0], 1.0f);
+    EXPECT_EQ(dimension.m_nLayerIndex, -1);
+    EXPECT_EQ(dimension.m_Block.Get(), nullptr);
+}

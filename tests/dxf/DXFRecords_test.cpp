@@ -872,4 +872,175 @@ TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
         ASSERT_EQ(group.m_Solids.GetCount(), 1u);
         EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_nColour, 1);
     }
+    {
+        // An entity group of version 1: a face, an arc, a line and a polyline, stored in that
+        // order, each come back in their own list.
+        C3DFaceListEntry face;
+        face.m_nColour = 1;
+        CArcListEntry arc;
+        arc.m_fRadius = 2.0f;
+        CLineListEntry line;
+        line.m_End.m_fX = 3.0f;
+        CPolylineListEntry polyline;
+        polyline.m_nFlags = 4;
+        CArchive ar;
+        ar << std::int32_t(1);
+        for (const CObject* pRecord :
+             std::initializer_list<const CObject*>{&face, &arc, &line, &polyline})
+        {
+            ar.WriteCount(1);
+            ar.WriteObject(pRecord);
+        }
+        CPolygonListEntry group;
+        ReadStored(ar, group);
+        ASSERT_EQ(group.m_Faces.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const C3DFaceListEntry*>(group.m_Faces.GetHead())->m_nColour, 1);
+        ASSERT_EQ(group.m_Arcs.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CArcListEntry*>(group.m_Arcs.GetHead())->m_fRadius, 2.0f);
+        ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CLineListEntry*>(group.m_Lines.GetHead())->m_End.m_fX, 3.0f);
+        ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead())->m_nFlags, 4);
+        for (const CObList* pList : {&group.m_Traces, &group.m_Ellipses, &group.m_Solids,
+                                     &group.m_LWPolylines, &group.m_MLines, &group.m_Splines})
+            EXPECT_TRUE(pList->IsEmpty());
+    }
+}
+
+// Model files hold the annotation records member by member in a fixed order; bytes written in
+// that order read back into the members they stand for.
+TEST(DXFAnnotations, StoredRecordsReadTheirMembersInTheStoredOrder)
+{
+    {
+        // A text, and an attribute: the text form followed by its own version word.
+        for (const bool bAttribute : {false, true})
+        {
+            CArchive ar;
+            ar << std::int32_t(1) << 1.0f << 2.0f << 3.0f << 4.0f << 5.0f << std::string("T")
+               << std::int32_t(2) << std::int32_t(3) << 6.0f << std::int32_t(1) << std::int32_t(2)
+               << 7.0f << 8.0f << 9.0f << std::int32_t(4) << std::uint16_t(5) << 0.5f << 10.0f
+               << 11.0f << std::int32_t(1) << std::int32_t(6);
+            CAttribEntry attribute;
+            CTextEntry plain;
+            if (bAttribute)
+            {
+                ar << std::int32_t(1);
+                ReadStored(ar, attribute);
+            }
+            else
+                ReadStored(ar, plain);
+            const CTextEntry& text = bAttribute ? attribute : plain;
+            SCOPED_TRACE(bAttribute ? "attribute" : "text");
+            EXPECT_EQ(text.m_fZ, 3.0f);
+            EXPECT_EQ(text.m_fHeight, 4.0f);
+            EXPECT_EQ(text.m_fRotation, 5.0f);
+            EXPECT_EQ(text.m_strText, "T");
+            EXPECT_EQ(text.m_nGenerationFlags, 2);
+            EXPECT_EQ(text.m_nStyleIndex, 3);
+            EXPECT_EQ(text.m_fOblique, 6.0f);
+            EXPECT_EQ(text.m_nHJustify, 1);
+            EXPECT_EQ(text.m_nVJustify, 2);
+            EXPECT_EQ(text.m_fAlignX, 7.0f);
+            EXPECT_EQ(text.m_fAlignY, 8.0f);
+            EXPECT_EQ(text.m_fAlignZ, 9.0f);
+            EXPECT_EQ(text.m_nLTypeIndex, 4);
+            EXPECT_EQ(text.m_nColour, 5);
+            EXPECT_EQ(text.m_fWidthFactor, 0.5f);
+            EXPECT_EQ(text.m_fScale1, 10.0f);
+            EXPECT_EQ(text.m_fScale2, 11.0f);
+            EXPECT_EQ(text.m_bVertical, 1);
+            EXPECT_EQ(text.m_nLayerIndex, 6);
+        }
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t(1) << 1.0f << 2.0f << 3.0f << 4.0f << 5.0f << 6.0f << 7.0f << 8.0f
+           << std::string("M") << std::int32_t(2) << std::int32_t(3) << std::int32_t(4) << 9.0f
+           << std::uint16_t(5) << std::int32_t(1) << 1.5f << std::int32_t(2);
+        CMTextEntry text;
+        ReadStored(ar, text);
+        EXPECT_EQ(text.m_fPoint[2], 3.0f);
+        EXPECT_EQ(text.m_fDirection[0], 4.0f);
+        EXPECT_EQ(text.m_fDirection[2], 6.0f);
+        EXPECT_EQ(text.m_fHeight, 7.0f);
+        EXPECT_EQ(text.m_fRefWidth, 8.0f);
+        EXPECT_EQ(text.m_strText, "M");
+        EXPECT_EQ(text.m_nStyleIndex, 2);
+        EXPECT_EQ(text.m_nAttachment, 3);
+        EXPECT_EQ(text.m_nDrawingDirection, 4);
+        EXPECT_EQ(text.m_fRotation, 9.0f);
+        EXPECT_EQ(text.m_nColour, 5);
+        EXPECT_EQ(text.m_nLineSpacingStyle, 1);
+        EXPECT_EQ(text.m_fLineSpacingFactor, 1.5f);
+        EXPECT_EQ(text.m_nLayerIndex, 2);
+    }
+    {
+        // A block reference whose attributes follow: its list comes between flag and colour.
+        CAttribEntry attribute;
+        attribute.m_strText = "A";
+        CArchive ar;
+        ar << std::int32_t(1) << 1.0f << 2.0f << 3.0f << 4.0f << 5.0f << 6.0f << 30.0f;
+        ar.WriteObject(nullptr); // no block
+        ar << std::int32_t(1);
+        ar.WriteCount(1);
+        ar.WriteObject(&attribute);
+        ar << std::uint16_t(3) << std::int32_t(2) << std::int32_t(1) << std::int32_t(4)
+           << std::int32_t(5) << 7.5f << 8.5f << std::string("B");
+        CInsertEntry insert;
+        ReadStored(ar, insert);
+        EXPECT_EQ(insert.m_fZ, 3.0f);
+        EXPECT_EQ(insert.m_fScaleX, 4.0f);
+        EXPECT_EQ(insert.m_fScaleZ, 6.0f);
+        EXPECT_EQ(insert.m_fRotation, 30.0f);
+        EXPECT_EQ(insert.m_bAttributesFollow, 1);
+        ASSERT_NE(insert.m_pAttributes, nullptr);
+        ASSERT_EQ(insert.m_pAttributes->GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CAttribEntry*>(insert.m_pAttributes->GetHead())->m_strText,
+                  "A");
+        EXPECT_EQ(insert.m_nColour, 3);
+        EXPECT_EQ(insert.m_nLTypeIndex, 2);
+        EXPECT_EQ(insert.m_nLayerIndex, 1);
+        EXPECT_EQ(insert.m_nRows, 4);
+        EXPECT_EQ(insert.m_nColumns, 5);
+        EXPECT_EQ(insert.m_fRowSpacing, 7.5f);
+        EXPECT_EQ(insert.m_fColumnSpacing, 8.5f);
+        EXPECT_EQ(insert.m_strBlockName, "B");
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t(1) << 0.25f << 0.5f << 0.75f << 45.0f;
+        ar.WriteObject(nullptr); // no block
+        for (int nPoint = 1; nPoint <= 5; ++nPoint)
+            for (int nAxis = 0; nAxis < 3; ++nAxis)
+                ar << static_cast<float>(10 * nPoint + nAxis);
+        ar << std::int32_t(6) << std::int32_t(2);
+        CDimensionEntry dimension;
+        ReadStored(ar, dimension);
+        EXPECT_EQ(dimension.m_fUnused[2], 0.75f);
+        EXPECT_EQ(dimension.m_fRotation, 45.0f);
+        EXPECT_EQ(dimension.m_fPoints[0][0], 10.0f);
+        EXPECT_EQ(dimension.m_fPoints[1][2], 22.0f);
+        EXPECT_EQ(dimension.m_fPoints[4][1], 51.0f);
+        EXPECT_EQ(dimension.m_nType, 6);
+        EXPECT_EQ(dimension.m_nLayerIndex, 2);
+    }
+    {
+        CArchive ar;
+        ar << std::int32_t(1);
+        OneVertexList(ar, 4.0f);
+        ar << std::uint16_t(4) << std::int32_t(0) << std::int32_t(1) << std::int32_t(1)
+           << std::int32_t(-1) << std::int32_t(3) << 2.5f;
+        ar.WriteObject(nullptr); // no dimension style
+        CLeaderEntry leader;
+        ReadStored(ar, leader);
+        ASSERT_EQ(leader.m_Vertices.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CVertex*>(leader.m_Vertices.GetHead())->m_fX, 4.0f);
+        EXPECT_EQ(leader.m_nColour, 4);
+        EXPECT_EQ(leader.m_bArrowhead, 0);
+        EXPECT_EQ(leader.m_nPathType, 1);
+        EXPECT_EQ(leader.m_bHookLine, 1);
+        EXPECT_EQ(leader.m_nHookDirection, -1);
+        EXPECT_EQ(leader.m_nLayerIndex, 3);
+        EXPECT_EQ(leader.m_fTextHeight, 2.5f);
+    }
 }
