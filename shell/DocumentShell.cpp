@@ -501,6 +501,9 @@ public:
         : m_pDialog(new CProgressDialog)
     {
         m_pDialog->GetProgress()->setRange(0, nRange);
+        // The bar starts empty at 0; unset it would stand one below, and each step would show one
+        // short.
+        m_pDialog->GetProgress()->setValue(0);
         m_pDialog->setWindowTitle(QString::fromStdString(strTitle));
         m_pDialog->SetText(QString::fromStdString(strText));
         m_pDialog->Create(pParent);

@@ -29,14 +29,17 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSurfaceFormat>
 #include <QTabWidget>
@@ -47,6 +50,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -1098,6 +1102,51 @@ TEST(CStartTimeDialog, TheStartDateButtonSetsTheModelsStartOnlyOnOk)
             EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2001/02/03 04:05:06");
         }
     }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A long operation's progress window stands centred on the screen above the other windows, with
+// the operation's caption, text and range; its steps fill the bar and it goes when the operation
+// lets it go.
+TEST(CProgressDialog, ALongOperationsWindowIsCentredOnTheScreenOnTopAndGoesWithIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CQoremuDoc* pDoc = app.GetMainFrame()->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const auto Shown = []
+    {
+        QList<CProgressDialog*> shown;
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<CProgressDialog*>(pWidget); p != nullptr && p->isVisible())
+                shown.push_back(p);
+        return shown;
+    };
+    {
+        std::unique_ptr<CProgressWindow> pProgress = pDoc->OpenProgress("Routes", "Making", 10);
+        ASSERT_NE(pProgress, nullptr);
+        const QList<CProgressDialog*> shown = Shown();
+        ASSERT_EQ(shown.size(), 1);
+        CProgressDialog* pDialog = shown.front();
+        EXPECT_FALSE(pDialog->isModal());
+        EXPECT_TRUE(pDialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(pDialog->windowTitle(), "Routes");
+        ASSERT_NE(pDialog->findChild<QLabel*>(), nullptr);
+        EXPECT_EQ(pDialog->findChild<QLabel*>()->text(), "Making");
+        const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+        const QPoint dialogCentre = pDialog->frameGeometry().center();
+        EXPECT_LE(std::abs(dialogCentre.x() - centre.x()), 1) << "centred across the screen";
+        EXPECT_LE(std::abs(dialogCentre.y() - centre.y()), 1) << "centred down the screen";
+        EXPECT_EQ(pDialog->GetProgress()->minimum(), 0);
+        EXPECT_EQ(pDialog->GetProgress()->maximum(), 10);
+        pProgress->Step(4);
+        EXPECT_EQ(pDialog->GetProgress()->value(), 4);
+        pProgress->Step(6);
+        EXPECT_EQ(pDialog->GetProgress()->value(), 10) << "ten steps of ten fill the bar";
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << "the window goes with the operation";
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 

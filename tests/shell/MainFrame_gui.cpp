@@ -1598,6 +1598,31 @@ TEST(CSplashDialog, CentresOnTheScreenBesideASmallWindowAndAKeyClosesIt)
     EXPECT_TRUE(pSplash.isNull());
 }
 
+// On a main window that holds its picture the splash stands centred on that window; it is still
+// there just before its three seconds are up and gone after them.
+TEST(CSplashDialog, CentresOnALargeWindowAndGoesAfterThreeSeconds)
+{
+    AppWithGlFormat();
+    QWidget large;
+    large.setGeometry(30, 40, 900, 700);
+    large.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large));
+    QPointer<CSplashDialog> pSplash = new CSplashDialog(&large);
+    pSplash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSplash.data()));
+    const QRect window = large.frameGeometry();
+    const QSize picture = pSplash->findChild<QLabel*>()->pixmap().size();
+    EXPECT_EQ(pSplash->pos(), QPoint(window.left() + (window.width() - picture.width()) / 2,
+                                     window.top() + (window.height() - picture.height()) / 2));
+    QTest::qWait(2700);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(pSplash.isNull()) << "still shown before three seconds";
+    EXPECT_TRUE(pSplash->isVisible());
+    QTest::qWait(600);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pSplash.isNull()) << "gone after three seconds";
+}
+
 // The frame starts at 1024 x 768 where the screen has the room, inside the screen's free room
 // otherwise, and the bars docked at its right scroll rather than hold its height up: it still
 // fits a 1366 x 768 screen at 150 % (512 logical pixels high, less a task bar) with the

@@ -544,3 +544,44 @@ TEST(CameraSwitching, TakingTheCameraBackBlendsToTheOrbitPoseOrTheScheduledViewp
         EXPECT_FLOAT_EQ(f.view.GetAzimuth(), fEndAzimuth) << bAuto;
     }
 }
+
+// Under automatic viewpoint control a gate's switch with 2 s of transition holds the view: the
+// blend takes the 2 s, the view then looks through the gate's camera, and the schedule's held
+// viewpoint does not take the view back until the gate returns it.
+TEST(CameraSwitching, AGateSwitchUnderAutomaticControlBlendsForItsTimeAndHoldsTheView)
+{
+    SViewFixture f;
+    auto* pGate =
+        dynamic_cast<CGLCameraGate*>(f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    ASSERT_NE(pGate, nullptr);
+    auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+    ASSERT_NE(pCamera, nullptr);
+    pGate->SetSwitchCameraOnAutoView(1);
+    pGate->SetTransitionTime(2.0f);
+    auto* pLoad = new CGLBox;
+    f.doc.AddElement(pLoad, true);
+
+    const CDateTime now = f.doc.GetSimulationTime();
+    CViewPoint held = Point(50.0f, 30.0f, 0); // the schedule holds this one from now on
+    held.m_StartTime = now;
+    f.view.AddViewPoint(held);
+    f.view.OnCommand(33273);
+    f.view.PlayViewPointSchedule(now, f.doc.GetStartDate());
+    ASSERT_FLOAT_EQ(f.view.GetDistance(), 50.0f);
+    f.view.SetAngles(90.0f, 0.0f);
+
+    pGate->AddBox(pLoad);
+    ASSERT_TRUE(f.view.IsTransitionRunning());
+    EXPECT_EQ(f.view.GetSwitchPriority(), -2);
+    f.view.PlayViewPointSchedule(now + CDateTimeSpan(1.0 / 86400.0), f.doc.GetStartDate());
+    EXPECT_TRUE(f.view.IsTransitionRunning());
+    EXPECT_NEAR(f.view.GetDistance(), 35.0f, 1e-3) << "half-way from 50 m to the camera's 20 m";
+    EXPECT_NEAR(f.view.GetElevation(), 45.0f, 1e-3);
+    for (int nSeconds : {2, 5})
+    {
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(nSeconds / 86400.0), f.doc.GetStartDate());
+        EXPECT_FALSE(f.view.IsTransitionRunning()) << nSeconds;
+        EXPECT_EQ(f.view.GetLookCamera(), pCamera) << nSeconds;
+        EXPECT_EQ(f.view.GetSwitchPriority(), -2) << nSeconds;
+    }
+}

@@ -431,6 +431,46 @@ TEST(GLCamera, AModelSavedWithACameraAimedAtItsTargetsPointAimsThereWhenOpened)
     ExpectPoint(PoseOf(*pCamera).afTarget, 50.0f, afAimed[1], 0.0f, "the target's origin");
 }
 
+// The target deleted from the model leaves the camera on its own line of sight: it looks 20 m
+// along its local X again, and the model saved afterwards opens with a camera that has no target.
+TEST(GLCamera, ATargetDeletedFromTheModelLeavesTheCameraOnItsOwnAxis)
+{
+    std::vector<std::uint8_t> aModel;
+    {
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        CGLElement* pTarget = doc.PlaceElementOfClass("CGLCube", "CUBE_");
+        ASSERT_NE(pGate, nullptr);
+        ASSERT_NE(pTarget, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        pTarget->SetLocalX(50.0f);
+        pCamera->SetTarget(pTarget);
+        const SPose aimed = PoseOf(*pCamera);
+        ASSERT_NEAR(aimed.fDistance, std::sqrt(50.0f * 50.0f + aimed.afEye[1] * aimed.afEye[1]),
+                    1e-3);
+        doc.RemoveElement(pTarget, 1);
+        EXPECT_EQ(pCamera->GetTarget(), nullptr);
+        const SPose own = PoseOf(*pCamera);
+        EXPECT_FLOAT_EQ(own.fDistance, 20.0f);
+        const float fAlong = std::sqrt(std::pow(own.afTarget[0] - own.afEye[0], 2.0f) +
+                                       std::pow(own.afTarget[1] - own.afEye[1], 2.0f) +
+                                       std::pow(own.afTarget[2] - own.afEye[2], 2.0f));
+        EXPECT_NEAR(fAlong, 20.0f, 1e-3) << "the aimed point 20 m along the camera's own axis";
+        CArchive out;
+        doc.WriteModel(out);
+        aModel = out.GetBuffer();
+    }
+    CQoremuDoc doc;
+    CArchive in(aModel);
+    ASSERT_TRUE(doc.ReadModel(in));
+    ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+    auto* pCamera = dynamic_cast<CGLCamera*>(doc.GetCameraArray()[0]);
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pCamera->GetTarget(), nullptr);
+    EXPECT_FLOAT_EQ(PoseOf(*pCamera).fDistance, 20.0f);
+}
+
 // A damaged file's element list may leave out a camera that its camera array names: the cameras
 // of the model keep the numbers they were saved with, and stepping through them finds each.
 TEST(GLCamera, AModelWhoseElementListLeavesOutACameraKeepsTheOtherCamerasNumbers)
