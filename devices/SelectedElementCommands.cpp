@@ -174,7 +174,9 @@ void Changed(CQoremuDoc& doc, CGLElement* p)
 
 template <int Floor, bool Second> void CycleLifterMark(CQoremuDoc& doc)
 {
-    if (auto* pLifter = Selected<CGLLifter>(doc))
+    // A floor the lifter does not have has no marks to step: the model stays unchanged.
+    if (auto* pLifter = Selected<CGLLifter>(doc);
+        pLifter != nullptr && Floor <= pLifter->GetFloorCount())
     {
         if (Second)
             pLifter->CycleFloorIOMark2(Floor);
