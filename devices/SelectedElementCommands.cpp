@@ -250,8 +250,11 @@ void ToggleIOMark(CQoremuDoc& doc)
 {
     if (CGLElement* p = doc.GetSelectedElement())
     {
-        p->SetIOMarkVisible(p->IsIOMarkVisible() == 0 ? 1 : 0);
-        Changed(doc, p);
+        const int bBefore = p->IsIOMarkVisible();
+        p->SetIOMarkVisible(bBefore == 0 ? 1 : 0);
+        // An element that keeps no such mark stays as it was: the model is not changed.
+        if (p->IsIOMarkVisible() != bBefore)
+            Changed(doc, p);
     }
 }
 
