@@ -174,7 +174,9 @@ void Changed(CQoremuDoc& doc, CGLElement* p)
 
 template <int Floor, bool Second> void CycleLifterMark(CQoremuDoc& doc)
 {
-    if (auto* pLifter = Selected<CGLLifter>(doc))
+    // A floor the lifter does not have has no marks to step: the model stays unchanged.
+    if (auto* pLifter = Selected<CGLLifter>(doc);
+        pLifter != nullptr && Floor <= pLifter->GetFloorCount())
     {
         if (Second)
             pLifter->CycleFloorIOMark2(Floor);
@@ -248,8 +250,11 @@ void ToggleIOMark(CQoremuDoc& doc)
 {
     if (CGLElement* p = doc.GetSelectedElement())
     {
-        p->SetIOMarkVisible(p->IsIOMarkVisible() == 0 ? 1 : 0);
-        Changed(doc, p);
+        const int bBefore = p->IsIOMarkVisible();
+        p->SetIOMarkVisible(bBefore == 0 ? 1 : 0);
+        // An element that keeps no such mark stays as it was: the model is not changed.
+        if (p->IsIOMarkVisible() != bBefore)
+            Changed(doc, p);
     }
 }
 

@@ -681,20 +681,24 @@ TEST(CGLJobManager, ModelCheckRemovesWorkersNoManagerHolds)
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
     CGLJobManager* pManager = AddManager(doc, "TM");
-    AddWorker(doc, pManager, "KEPT");
+    CGLInstructionListMan* pKept = AddWorker(doc, pManager, "KEPT");
     auto* pLost = AddNamedElement<CGLInstructionListMan>(doc, "LOST");
     pLost->SetWorkerLinkName("NO_SUCH_MANAGER");
     auto* pLoose = AddNamedElement<CGLInstructionListMan>(doc, "LOOSE");
     pLoose->SetWorkerLinkName("TM"); // names the manager, which does not hold it
+    int nId = 0;
+    for (CGLElement* p : std::vector<CGLElement*>{pManager, pKept, pLost, pLoose})
+        p->m_nId = ++nId; // no id twice: the workers alone are reported
     doc.OnCheckModel();
     EXPECT_NE(doc.FindElementByName("KEPT"), nullptr);
     EXPECT_EQ(doc.FindElementByName("LOST"), nullptr);
     EXPECT_EQ(doc.FindElementByName("LOOSE"), nullptr);
-    std::size_t nWorkerMessages = 0;
+    std::vector<std::string> texts;
     for (const auto& m : messages.GetMessages())
-        nWorkerMessages += m.m_strText.find("LOST") != std::string::npos ||
-                           m.m_strText.find("LOOSE") != std::string::npos;
-    EXPECT_EQ(nWorkerMessages, 2u);
+        texts.push_back(m.m_strText);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"TMと関係がないワーカ[LOST]があるので削除します。",
+                                        "TMと関係がないワーカ[LOOSE]があるので削除します。"}));
 }
 
 TEST(CGLJobManager, AForeignWorkerGetsThePrefaceExceptForCommandListThree)

@@ -203,6 +203,14 @@ TEST(SelectedElementCommands, SideAndMarkCommandsReachOnlyTheirKinds)
     EXPECT_EQ(pConveyer->IsIOMarkVisible(), bMark);
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 0u);
+
+    // An element that keeps no in/out mark: the command changes nothing, and the model is not
+    // taken as changed.
+    auto* pPoint = Add<CGLStockIOpoint>(doc, "STOCK_IO_POINT_");
+    doc.SetModifiedFlag(false);
+    Command(doc, pPoint, 33707);
+    EXPECT_EQ(pPoint->IsIOMarkVisible(), 0);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 // 33725 steps a stock in/out point's mode 0, 1, 2, 0; 33723 a temporary placement station's

@@ -358,6 +358,23 @@ TEST_F(LifterTest, OldRecordsGetTheirPointsAfterLoadingAndColour3AsColour1)
     EXPECT_TRUE(pLifter->GetWorkList().empty());
     m_doc.RunPostLoadFixups();
     EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f}));
+
+    // The mark commands of floors 3 and 4 find no such floor on it: nothing changes, and the
+    // model is not taken as changed either.
+    m_doc.SetModifiedFlag(false);
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pLifter);
+    for (unsigned nCommand : {33613u, 33614u, 33615u, 33616u})
+    {
+        SCOPED_TRACE(nCommand);
+        EXPECT_TRUE(m_doc.OnCreationCommand(nCommand));
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(pLifter->GetIOMark(i), i % 2) << i;
+            EXPECT_EQ(pLifter->GetIOMark2(i), i % 2) << i;
+        }
+        EXPECT_FALSE(m_doc.IsModified());
+    }
 }
 
 // The mark commands of the lifter's menu step the selected lifter's marks: 33609, 33611, 33613

@@ -111,6 +111,15 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     ASSERT_EQ(text.size(), 4u);
     EXPECT_EQ(text[0], "A1-03-01-01, MANAGER");
     EXPECT_EQ(text[3], "A1-03-02-02, MANAGER");
+    // A rack that numbers its bays with a step: the first bay plus the index times the step.
+    pRack->SetStartBayNumber(5);
+    pRack->SetBayStepMode(1);
+    pRack->SetBayStep(3);
+    EXPECT_EQ(Lines(ExportLocationMaster(doc, false, kNow)),
+              (std::vector<std::string>{"A1-03-05-01, MANAGER", "A1-03-05-02, MANAGER",
+                                        "A1-03-08-01, MANAGER", "A1-03-08-02, MANAGER"}));
+    pRack->SetStartBayNumber(1);
+    pRack->SetBayStepMode(0);
 
     // A crane under the manager writes its banks, bays and levels after the rack.
     auto* pCrane = static_cast<CGLCrane*>(Add(doc, "CGLCrane", "CRANE_"));
