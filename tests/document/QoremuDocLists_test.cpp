@@ -420,11 +420,12 @@ TEST(CQoremuDocLists, LoadsCrossedBySegmentAtAHeightWithinThem)
         double x0, y0, x1, y1, dHeight;
         bool bFound;
     } const aCases[] = {
-        {2.0, 0.0, 2.0, 2.0, 0.3, true},  // across it
-        {2.0, 0.0, 2.0, 2.0, 0.6, true},  // at its top
-        {2.0, 0.0, 2.0, 2.0, 0.7, false}, // above it
-        {2.0, 0.0, 2.0, 2.0, 0.1, false}, // below its base
-        {0.0, 0.0, 1.0, 2.0, 0.3, false}, // beside it
+        {2.0, 0.0, 2.0, 2.0, 0.3, true},                       // across it
+        {2.0, 0.0, 2.0, 2.0, 0.6, true},                       // at its top
+        {2.0, 0.0, 2.0, 2.0, static_cast<double>(0.2f), true}, // at its base, as the load holds it
+        {2.0, 0.0, 2.0, 2.0, 0.7, false},                      // above it
+        {2.0, 0.0, 2.0, 2.0, 0.1, false},                      // below its base
+        {0.0, 0.0, 1.0, 2.0, 0.3, false},                      // beside it
         {2.0, 1.0, 2.0, 1.0, 0.3, false}, // a beam of no length crosses nothing
     };
     for (const auto& c : aCases)
