@@ -158,9 +158,9 @@ void CQoremuDoc::OnDelete()
 }
 
 // The first way of grouping: the selected children that one parent device holds at one place
-// become a group that the parent holds there. False when the selection holds no such children,
-// when they differ in parent or place, or when the parent does not take the group; nothing is
-// left behind then.
+// become a group that the parent holds there, with the selected placed devices that are attached
+// to nothing. False when the selection holds no such children, when they differ in parent or
+// place, or when the parent does not take the group; nothing is left behind then.
 namespace
 {
 bool HasSelectedAncestor(const CGLElement* p, const CElementList& selection)
@@ -175,14 +175,21 @@ bool HasSelectedAncestor(const CGLElement* p, const CElementList& selection)
 
 bool GroupHeldChildren(CQoremuDoc& doc)
 {
-    CElementList children;
+    CElementList children, placed;
     CGLElement* pParent = nullptr;
     int nPlace = 0;
     const CElementList& selection = doc.GetSelectionList();
     for (CGLElement* p : selection)
     {
+        if (p->IsAttached())
+            continue;
+        if (p->IsPlacedDevice())
+        {
+            placed.push_back(p);
+            continue;
+        }
         // A child whose holder (or one of its holders) is selected too goes with that holder.
-        if (p->IsPlacedDevice() || p->IsAttached() || HasSelectedAncestor(p, selection))
+        if (HasSelectedAncestor(p, selection))
             continue;
         CGLElement* pHolder = p->GetParentDevice();
         int nIndex = -1;
@@ -209,8 +216,7 @@ bool GroupHeldChildren(CQoremuDoc& doc)
     pGroup->SetPlacedDevice(0);
     pGroup->SetMoveMode(nPlace); // the parent reads the place from the group's mode
     doc.AddElement(pGroup, false);
-    CElementList none;
-    if (pGroup->GatherMembers(nPlace, children, none, true) == 0)
+    if (pGroup->GatherMembers(nPlace, children, placed, true) == 0)
     {
         doc.RemoveElement(pGroup, 1);
         return false;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -69,7 +70,7 @@ public:
 class CTestRectify : public CTestElement, public CRectifyDeviceClient
 {
 public:
-    CTestRectify() : CTestElement("RECT") {}
+    explicit CTestRectify(const std::string& strName = "RECT") : CTestElement(strName) {}
     bool PassesThrough(double, double, double, double, double, double) override
     {
         return m_bPasses;
@@ -270,6 +271,53 @@ TEST(CQoremuDocWorkers, RectifyDeviceSetsTargetAndConnectionOnce)
     EXPECT_EQ(pW->m_nLeft, 1);
 }
 
+// A passed guide sets the step's target g away from the current point (1, 2) along its line:
+// a two-way guide (mode 1) turns a step aimed against its line the other way. A later guide
+// works on the target an earlier one wrote.
+TEST(CQoremuDocWorkers, PassedRectifyDevicesSetTheTargetAndHeadingAlongTheirLine)
+{
+    struct SGuide
+    {
+        float fRotation;
+        int nMode;
+    };
+    struct SCase
+    {
+        std::vector<SGuide> guides;
+        double x1, y1;              // the target the step had
+        double xWant, yWant, fWant; // the target and heading it gets
+    };
+    const double c30 = 4.0 * std::cos(30.0 * 3.14159265358979323846 / 180.0);
+    const SCase aCases[] = {
+        {{{0.0f, 1}}, 0.0, -5.0, -3.0, 2.0, 270.0},      // against the line: turned back
+        {{{0.0f, 1}}, 2.0, 9.0, 5.0, 2.0, 90.0},         // along it
+        {{{30.0f, 1}}, 1.0, 9.0, 1.0 - c30, 4.0, 300.0}, // w = -30
+        {{{30.0f, 1}}, 1.0, -5.0, 1.0 + c30, 0.0, 120.0},
+        {{{30.0f, 0}}, 1.0, 9.0, 1.0 + c30, 0.0, 120.0}, // one-way: never turned back
+        {{{0.0f, 0}, {0.0f, 1}}, 0.0, -5.0, 5.0, 2.0, 90.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.guides.size() << " guide(s), first at " << c.guides[0].fRotation
+                     << " mode " << c.guides[0].nMode << ", target " << c.x1 << "," << c.y1);
+        CQoremuDoc doc;
+        auto* pW = Add(doc, new CTestWorker("W", 0, 0));
+        for (std::size_t i = 0; i < c.guides.size(); ++i)
+        {
+            auto* pR = Add(doc, new CTestRectify("RECT" + std::to_string(i)));
+            pR->SetRotationZ(c.guides[i].fRotation);
+            pR->m_nMode = c.guides[i].nMode;
+        }
+        double x1 = c.x1, y1 = c.y1;
+        float fHeading = 0.0f;
+        doc.ApplyRectifyDevices(pW, 1.0, 2.0, 0, 0, 0, 0, x1, y1, 4.0, fHeading);
+        EXPECT_NEAR(x1, c.xWant, 1e-6);
+        EXPECT_NEAR(y1, c.yWant, 1e-6);
+        EXPECT_NEAR(fHeading, c.fWant, 1e-4);
+    }
+}
+
 TEST(CQoremuDocTimers, TheStepAdvancesTheTimerManager)
 {
     class CTimed : public CTestElement
@@ -372,11 +420,12 @@ TEST(CQoremuDocLists, LoadsCrossedBySegmentAtAHeightWithinThem)
         double x0, y0, x1, y1, dHeight;
         bool bFound;
     } const aCases[] = {
-        {2.0, 0.0, 2.0, 2.0, 0.3, true},  // across it
-        {2.0, 0.0, 2.0, 2.0, 0.6, true},  // at its top
-        {2.0, 0.0, 2.0, 2.0, 0.7, false}, // above it
-        {2.0, 0.0, 2.0, 2.0, 0.1, false}, // below its base
-        {0.0, 0.0, 1.0, 2.0, 0.3, false}, // beside it
+        {2.0, 0.0, 2.0, 2.0, 0.3, true},                       // across it
+        {2.0, 0.0, 2.0, 2.0, 0.6, true},                       // at its top
+        {2.0, 0.0, 2.0, 2.0, static_cast<double>(0.2f), true}, // at its base, as the load holds it
+        {2.0, 0.0, 2.0, 2.0, 0.7, false},                      // above it
+        {2.0, 0.0, 2.0, 2.0, 0.1, false},                      // below its base
+        {0.0, 0.0, 1.0, 2.0, 0.3, false},                      // beside it
         {2.0, 1.0, 2.0, 1.0, 0.3, false}, // a beam of no length crosses nothing
     };
     for (const auto& c : aCases)

@@ -949,9 +949,10 @@ public:
 };
 } // namespace
 
-// Children that one parent holds at one place become a group the parent holds; children at
-// different places, a parent that takes no group, or children selected with their parent, leave
-// the model and the history alone.
+// Children that one parent holds at one place become a group the parent holds, together with
+// the placed devices selected along; children at different places or of different parents, a
+// parent that takes no group, or children selected with their parent, leave the model and the
+// history alone.
 TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
 {
     struct SCase
@@ -960,22 +961,34 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         bool bTakes;
         bool bGrouped;
         bool bHolderSelected = false;
+        bool bOtherParentOfB = false;
+        bool bPlacedSelected = false;
     };
     for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false},
-                          SCase{1, true, false, true}})
+                          SCase{1, true, false, true}, SCase{1, true, false, false, true},
+                          SCase{1, true, true, false, false, true}})
     {
-        SCOPED_TRACE(c.nPlaceOfB * 100 + (c.bTakes ? 10 : 0) + (c.bHolderSelected ? 1 : 0));
+        SCOPED_TRACE(c.nPlaceOfB * 100 + (c.bTakes ? 10 : 0) + (c.bHolderSelected ? 1 : 0) +
+                     (c.bOtherParentOfB ? 1000 : 0) + (c.bPlacedSelected ? 10000 : 0));
         CQoremuDoc doc;
         auto* pHolder = new CHolder("H", 1);
         doc.AddElement(pHolder, true);
+        auto* pOtherHolder = new CHolder("H2", 5);
+        doc.AddElement(pOtherHolder, true);
         CTestElement* a = AddTestElement(doc, "A", 2);
         CTestElement* b = AddTestElement(doc, "B", 3);
+        CTestElement* d = AddTestElement(doc, "D", 4); // a placed device of its own
         for (CTestElement* p : {a, b})
         {
             p->SetParentDevice(pHolder);
             p->SetPlacedDevice(0);
         }
         pHolder->m_Places = {{a, 1}, {b, c.nPlaceOfB}};
+        if (c.bOtherParentOfB)
+        {
+            b->SetParentDevice(pOtherHolder);
+            pOtherHolder->m_Places = {{b, 1}};
+        }
         pHolder->m_bTakes = c.bTakes;
         a->SetPositionX(1.0f);
         b->SetPositionX(3.0f);
@@ -983,16 +996,18 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
             doc.SelectElement(pHolder);
         doc.SelectElement(a);
         doc.SelectElement(b);
+        if (c.bPlacedSelected)
+            doc.SelectElement(d);
         doc.OnGroup();
         if (!c.bGrouped)
         {
-            EXPECT_EQ(doc.GetElementCount(), 3u);
+            EXPECT_EQ(doc.GetElementCount(), 5u);
             EXPECT_FALSE(doc.CanUndo());
             EXPECT_FALSE(a->IsAttached());
             EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
             continue;
         }
-        ASSERT_EQ(doc.GetElementCount(), 4u);
+        ASSERT_EQ(doc.GetElementCount(), 6u);
         auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->GetName().rfind("GROUP_", 0), 0u);
@@ -1000,7 +1015,17 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         EXPECT_EQ(pHolder->m_nTakenMode, 1) << "taken at the children's place";
         EXPECT_EQ(g->GetParentDevice(), pHolder);
         EXPECT_EQ(b->GetAttachedTo(), g);
-        EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
+        if (c.bPlacedSelected)
+        {
+            EXPECT_EQ(g->GetWorkList(), (CElementList{a, b, d}));
+            EXPECT_EQ(d->GetAttachedTo(), g);
+            EXPECT_FALSE(d->IsPlacedDevice());
+        }
+        else
+        {
+            EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
+            EXPECT_FALSE(d->IsAttached());
+        }
         EXPECT_EQ(doc.GetSelectionList().size(), 0u);
         EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
         EXPECT_TRUE(doc.Undo());

@@ -181,6 +181,45 @@ TEST(CGLDXFTranslater, PlacedByItsCommandItsDrawingJoinsTheTranslationLists)
     EXPECT_EQ(doc.GetDrawingTargets(), std::vector<CDXFDataEntry*>{pGate->m_pDXFData});
 }
 
+// A load showing a translater's drawing gets its own back when the translater leaves the model,
+// and when the document is told of the drawing without its file record: then the file records
+// stay listed as they were.
+TEST(CGLDXFTranslater, ALoadShowingTheDrawingGetsItsOwnBackWhenTheTranslationEnds)
+{
+    for (const bool bGateRemoved : {true, false})
+    {
+        SCOPED_TRACE(bGateRemoved ? "translater removed" : "no file record");
+        CQoremuDoc doc;
+        auto* pGate = new CGLDXFTranslater; // no undo record keeps it once removed
+        pGate->m_strName = "GATE_1";
+        ReadDrawing(*pGate);
+        doc.AddElement(pGate, true);
+        CDXFFileEntry* const pGateFile = pGate->m_pDXFFile;
+        CDXFDataEntry* const pGateData = pGate->m_pDXFData;
+        auto* pLoad = new CBASEWork;
+        pLoad->m_strName = "BOX_1";
+        Size(*pLoad);
+        auto* pOwnData = new CDXFDataEntry;
+        pLoad->m_pDXFData = pOwnData;
+        pLoad->m_pDXFFile = new CDXFFileEntry;
+        pLoad->SwapDrawingData(pGateFile, pGateData);
+        doc.AddElement(pLoad, true);
+        ASSERT_EQ(pLoad->m_pDXFData, pGateData);
+        if (bGateRemoved)
+        {
+            doc.RemoveElement(pGate, 1);
+            EXPECT_TRUE(doc.GetDrawingSources().empty());
+        }
+        else
+        {
+            doc.UnregisterTranslation(nullptr, pGateData);
+            EXPECT_EQ(doc.GetDrawingSources(), std::vector<CDXFFileEntry*>{pGateFile});
+        }
+        EXPECT_TRUE(doc.GetDrawingTargets().empty());
+        EXPECT_EQ(pLoad->m_pDXFData, pOwnData);
+    }
+}
+
 TEST(CGLDXFTranslater, TypeDefaultsComeFromItsProfileSectionUnlessCtrlIsHeld)
 {
     const std::string strProfile = ::testing::TempDir() + "qoremu_translater_profile.ini";

@@ -3,10 +3,12 @@
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -91,6 +93,12 @@ TEST(CAutoWareHouseDialog, StepThreeListsRowsAndFinishTakesThemOver)
     Type(dialog, D::kCraneNoRows[0], "9");
     dialog.ScrollCranes(1); // rows 2..4
     EXPECT_EQ(dialog.GetEdit(D::kCraneNoRows[2])->text(), "4");
+    // The row labels name the entries they show.
+    const auto Label = [&dialog](int nEdit)
+    { return static_cast<QLabel*>(dialog.GetControl(-nEdit))->text().toStdString(); };
+    EXPECT_EQ(Label(D::kCraneNoRows[0]), "第2 个起重机的NO");
+    EXPECT_EQ(Label(D::kBankStartRows[2]), "第4 排货架的开始数");
+    EXPECT_EQ(Label(D::kHeightRows[0]), "第1 层的高度");
     Type(dialog, D::kBankStartRows[2], "7");
     dialog.ScrollCranes(1); // already at the end
     Type(dialog, D::kHeightRows[0], "0.75");
@@ -126,6 +134,46 @@ TEST(CAutoWareHouseDialog, StepThreeListsRowsAndFinishTakesThemOver)
     EXPECT_EQ(v.m_CraneNo, (std::vector<int>{9, 2, 3, 4}));
     EXPECT_EQ(v.m_BankStart, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(v.m_Heights, (std::vector<double>{0.75}));
+}
+
+// Saved from the dialog with one crane, two levels and every other value at its default, the file
+// holds those values as texts, one crane entry and two levels of 0.5 and 1.0.
+TEST(CAutoWareHouseDialog, SavingTheDefaultsWithTwoLevelsWritesTheirTexts)
+{
+    App();
+    CScopedMessageRecorder messages;
+    const std::string strPath = TempPath("defaults.xml");
+    D dialog{SCraneAisleParameters()};
+    Type(dialog, D::IDC_IO_SECTION_NUM, "2");
+    dialog.Next();
+    dialog.Next();
+    ASSERT_EQ(dialog.GetStep(), 3);
+    ASSERT_TRUE(dialog.SaveTo(strPath));
+    std::ifstream file(strPath, std::ios::binary);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    std::filesystem::remove(strPath);
+    EXPECT_EQ(strText.rfind("<combinationAutoWare CraneNum=\"1\" IOSectionNum=\"2\" "
+                            "LevelCount=\"5\" BayCount=\"10\" BranchNum=\"1\" "
+                            "CraneSpace=\"0.800000\" IOLength=\"0.000000\" "
+                            "ConveyerDistance=\"5.000000\" IOWidth=\"1.100000\" "
+                            "BranchLength=\"1.100000\" Turn=\"1\">",
+                            0),
+              0u)
+        << strText;
+    const std::string aInOrder[] = {"<AutoWareHouse Num=\"1\">", "<CraneNo>1</CraneNo>",
+                                    "<BankStart>1</BankStart>",  "<IOSection>",
+                                    "<Height>0.500000</Height>", "<IOSection>",
+                                    "<Height>1.000000</Height>", "</combinationAutoWare>"};
+    std::size_t nAt = 0;
+    for (const std::string& strPart : aInOrder)
+    {
+        nAt = strText.find(strPart, nAt);
+        ASSERT_NE(nAt, std::string::npos) << strPart << " in " << strText;
+        nAt += strPart.size();
+    }
+    EXPECT_EQ(strText.find("<AutoWareHouse", strText.find("<IOSection>")), std::string::npos);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
 
 TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)

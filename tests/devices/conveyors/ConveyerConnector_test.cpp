@@ -529,10 +529,15 @@ TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)
         {0.0f, -4.0f, 3.0f, 12408},   // the target behind the source
         {0.0f, 4.0f, 5.0f, 12409},    // more aside than ahead
         {180.0f, -4.0f, 0.5f, 12410}, // opposite headings closer than the mean width
+        // At a right angle (the source heads towards -y): the corner at (0, y2) must lie before
+        // the target's inlet and ahead of the source.
+        {90.0f, -1.0f, -5.0f, 12410}, // the corner lies on the target
+        {90.0f, -4.0f, -5.0f, 12408}, // the corner lies beyond the target's far end
+        {90.0f, 4.0f, 5.0f, 12408},   // the corner lies behind the source
     };
     for (const SCase& c : aCases)
     {
-        SCOPED_TRACE(c.nReason);
+        SCOPED_TRACE(testing::Message() << c.hS << ": " << c.x2 << "," << c.y2);
         Place(c.hS, c.x2, c.y2);
         m_Messages.Clear();
         CConveyerConnector check(m_pS, m_pT);

@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <cmath>
@@ -58,6 +59,44 @@ TEST(CGLRectifyDeviceModel, AReopenedTwoWayGuideTurnsStepsAsTheSavedOne)
     EXPECT_NEAR(std::fabs(std::remainder(headings[0] - headings[1], 360.0f)), 180.0f, 1e-3f);
     EXPECT_FLOAT_EQ(headings[2], headings[1]);
     EXPECT_FLOAT_EQ(headings[3], 0.0f);
+    doc.CloseDocument();
+    copy.CloseDocument();
+}
+
+// A model saved while a walker passes a guide opens with the walker still held by it: the first
+// step that no longer passes the guide lets the walker go, in the copy as in the saved model.
+TEST(CGLRectifyDeviceModel, AWalkerSavedOnAGuideIsLetGoByItsFirstStepBesideIt)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 10.0, 10.0);
+    auto* pGuide = b.CreateAs<CGLRectifyDevice>("CGLRectifyDevice", "RECTIFY_DEVICE_", 1.0f, 1.0f);
+    pGuide->m_fRotationZ = 90.0f; // from (1, 1) to (1, -1)
+    CGLElement* pWalker = b.Create("CGLAnimateMan", "INSTRUCTION_LIST_MAN_", 5.0f, 5.0f);
+    double x = 1.5, y = -0.5;
+    float fHeading = 0.0f;
+    doc.ApplyRectifyDevices(pWalker, 0.5, 0.0, 1.5, -0.5, 0, 0, x, y, 1.0, fHeading);
+    ASSERT_TRUE(IsConnectedAs(pWalker, pGuide, "RECTIFY"));
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+    CGLElement* pGuideBack = copy.FindElement(pGuide->GetName());
+    CGLElement* pWalkerBack = copy.FindElement(pWalker->GetName());
+    ASSERT_NE(pGuideBack, nullptr);
+    ASSERT_NE(pWalkerBack, nullptr);
+    for (CQoremuDoc* pDoc : {&doc, &copy})
+    {
+        CGLElement* pW = pDoc == &doc ? pWalker : pWalkerBack;
+        CGLElement* pR = pDoc == &doc ? static_cast<CGLElement*>(pGuide) : pGuideBack;
+        SCOPED_TRACE(pDoc == &doc ? "saved" : "reopened");
+        EXPECT_TRUE(IsConnectedAs(pW, pR, "RECTIFY"));
+        x = 1.5, y = 3.0;
+        pDoc->ApplyRectifyDevices(pW, 0.5, 3.0, 1.5, 3.0, 0, 0, x, y, 1.0, fHeading);
+        EXPECT_FALSE(IsConnectedAs(pW, pR, "RECTIFY"));
+        EXPECT_DOUBLE_EQ(x, 1.5) << "beside the guide the step keeps its way";
+        EXPECT_DOUBLE_EQ(y, 3.0);
+    }
     doc.CloseDocument();
     copy.CloseDocument();
 }
