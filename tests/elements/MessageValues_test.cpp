@@ -134,6 +134,16 @@ TEST(MessageValues, AddBoxListQueuesTheBoxesThatDoNotFit)
     ASSERT_EQ(pConveyor->GetWorkList().size(), 2u);
     EXPECT_FLOAT_EQ(pConveyor->GetWorkList()[0]->GetLength(), 0.6f);
     EXPECT_EQ(doc.GetRemovalQueue().size(), 1u);
+
+    // A "ClearChildElements" command takes every load off and out of the model.
+    const std::size_t nWithBoxes = doc.GetElementCount();
+    CMessage clear;
+    clear.SetCommand("ClearChildElements");
+    CMessage message2;
+    ASSERT_TRUE(message2.SetSubMessageParam("Command", &clear));
+    ApplyAttributeMessage(&doc, pConveyor, message2);
+    EXPECT_TRUE(pConveyor->GetWorkList().empty());
+    EXPECT_EQ(doc.GetElementCount(), nWithBoxes - 2);
 }
 
 TEST(MessageValues, SetValueRemovesAcceptedAndAnswersUnknownNames)
