@@ -165,3 +165,35 @@ TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
         EXPECT_NEAR(sensor.GetPositionZ(), 0.75f, 1e-5); // the height moves unturned
     }
 }
+
+// The room is the smaller of the element's two room answers; another load fits only when it is
+// shorter than that room, a load alone when there is any room.
+TEST(SharedFunctions, ALoadFitsOnlyWhenShorterThanTheSmallerRoom)
+{
+    class CRoomy : public CGLElement
+    {
+    public:
+        float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+        float GetFreeRoomThrough(CGLElement*, CGLElement*) override { return m_fThrough; }
+        float m_fRoom = 0.0f, m_fThrough = 0.0f;
+    };
+    const struct
+    {
+        float fRoom, fThrough, fOtherLength; // a length of 0: no other load
+        bool bFits;
+    } aCases[] = {
+        {2.0f, 1.5f, 1.5f, false}, {2.0f, 1.5f, 1.4f, true},  {1.5f, 2.0f, 1.5f, false},
+        {1.0f, 0.5f, 0.0f, true},  {1.0f, 0.0f, 0.0f, false}, {0.0f, 1.0f, 0.0f, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fRoom << " " << c.fThrough << " " << c.fOtherLength);
+        CRoomy element;
+        element.m_fRoom = c.fRoom;
+        element.m_fThrough = c.fThrough;
+        CTestElement other("OTHER");
+        other.SetLength(c.fOtherLength);
+        EXPECT_EQ(CanTakeLoad(&element, nullptr, c.fOtherLength > 0.0f ? &other : nullptr),
+                  c.bFits);
+    }
+}
