@@ -1,3 +1,4 @@
+#include "../support/TestDocServices.h"
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
@@ -66,6 +67,17 @@ TEST(SharedFunctions, ReadTextLinesDropsComments)
     std::filesystem::remove(path);
     EXPECT_FALSE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_TRUE(ReadTextLines("", lines, nullptr));
+    // A file that cannot be opened is named in the trace, with the element that asked.
+    CTestDocServices doc;
+    CTestElement element("READER");
+    element.SetDocument(&doc);
+    EXPECT_FALSE(ReadTextLines(path.string(), lines, &element));
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, path.string() + " Open Error. ");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 5);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &element);
+    element.SetDocument(nullptr);
 }
 
 TEST(SharedFunctions, CreateByClassNameAndDestroy)
@@ -76,7 +88,12 @@ TEST(SharedFunctions, CreateByClassNameAndDestroy)
     CGLElement* p =
         CreateElementByClassName(RUNTIME_CLASS(CGLElement), 1.0f, 2.0f, 3.0f, "DEV_00007", 7, &doc);
     ASSERT_NE(p, nullptr);
-    EXPECT_FLOAT_EQ(p->GetPositionZ(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionZ(), 2.0f); // the height
+    EXPECT_FLOAT_EQ(p->GetPositionY(), 3.0f);
+    EXPECT_EQ(p->GetName(), "DEV_00007");
+    EXPECT_EQ(p->GetId(), 7);
+    EXPECT_EQ(p->GetDocument(), &doc);
     EXPECT_EQ(p->GetFloorField(), 2);
     EXPECT_FALSE(doc.IsInElementList(p));
 
