@@ -64,7 +64,11 @@ TEST(SharedFunctions, ReadTextLinesDropsComments)
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_EQ(lines, (std::vector<std::string>{"A ", "whole line", "B"}));
+    // A file search finds the file, and a folder too; nothing once it is gone.
+    EXPECT_TRUE(FileExists(path.string()));
+    EXPECT_TRUE(FileExists(path.parent_path().string()));
     std::filesystem::remove(path);
+    EXPECT_FALSE(FileExists(path.string()));
     EXPECT_FALSE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_TRUE(ReadTextLines("", lines, nullptr));
     // A file that cannot be opened is named in the trace, with the element that asked.
