@@ -5,6 +5,7 @@
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -96,6 +97,43 @@ TEST(ElementCaptionRecord, MenuTextsFillTheRecordByCommand)
     EXPECT_FALSE(ReadMenuTextsIntoRecord(0, none, 777)); // no such menu
     EXPECT_FALSE(ReadMenuTextsIntoRecord130(99, none));  // no such popup
     EXPECT_TRUE(none.empty());
+}
+
+// Each caption command's item text lands under its own measure kind, at that kind's place.
+TEST(ElementCaptionRecord, EachCaptionCommandFillsItsKindsPlace)
+{
+    std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(396);
+    CPopupMenu& sizes = *pMenu->GetSubMenu(3)->GetSubMenu(0);
+    const auto textOf = [&sizes](unsigned nId)
+    {
+        for (int i = 0; i < sizes.GetItemCount(); ++i)
+            if (sizes.GetItemId(i) == nId)
+                return sizes.GetItemText(i);
+        return std::string("(no item)");
+    };
+    CCaptionRecord record;
+    ASSERT_TRUE(ReadMenuTextsIntoRecord396(3, record));
+    const struct
+    {
+        unsigned nId;
+        int nKind;
+        std::size_t nPlace;
+    } aCases[] = {
+        {33740, 1, 0},   {33741, 2, 1},   {33742, 3, 2},   {33746, 10, 3}, {33745, 9, 4},
+        {33813, 15, 5},  {33751, 7, 6},   {33752, 8, 7},   {33743, 11, 8}, {33744, 12, 9},
+        {33812, 13, 10}, {33811, 14, 11}, {33817, 16, 12},
+    };
+    ASSERT_EQ(record.size(), 13u);
+    std::vector<std::string> seen;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        const std::string strText = textOf(c.nId);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), strText), 0) << "texts tell items apart";
+        seen.push_back(strText);
+        EXPECT_EQ(record[c.nPlace], strText);
+        EXPECT_EQ(GetRecordText(record, c.nKind), strText);
+    }
 }
 
 TEST(ElementMenu, TracksAtTheCursorAfterTheElementAdaptedIt)

@@ -470,6 +470,42 @@ TEST_F(ElementRecordTest, TextMapHelpers)
     EXPECT_FALSE(AccessNamedTexts(map, 0, "a", strValue));
 }
 
+// Copying empties the destination first; merging keeps what the destination has; removing an
+// object entry deletes the object, and an empty key deletes them all.
+TEST_F(ElementRecordTest, TextAndObjectMapsCopyMergeAndRemove)
+{
+    CTextMap source;
+    source.SetAt("a", "1");
+    source.SetAt("b", "2");
+    CTextMap copied;
+    copied.SetAt("old", "x");
+    CopyStringMap(source, copied);
+    EXPECT_EQ(JoinMapKeys(copied), "a;b;");
+    CTextMap merged;
+    merged.SetAt("b", "kept");
+    MergeMissingEntries(source, merged);
+    EXPECT_EQ(*merged.Find("b"), "kept");
+    EXPECT_EQ(*merged.Find("a"), "1");
+
+    struct CCounted : CObject
+    {
+        explicit CCounted(int& n) : m_n(n) {}
+        ~CCounted() override { ++m_n; }
+        int& m_n;
+    };
+    int nDeleted = 0;
+    CObjectMap objects;
+    for (const char* psz : {"p", "q", "r"})
+        objects.SetAt(psz, new CCounted(nDeleted));
+    EXPECT_FALSE(RemoveMapEntry(objects, "absent"));
+    EXPECT_TRUE(RemoveMapEntry(objects, "q"));
+    EXPECT_EQ(nDeleted, 1);
+    EXPECT_EQ(objects.Find("q"), nullptr);
+    EXPECT_TRUE(RemoveMapEntry(objects, ""));
+    EXPECT_EQ(nDeleted, 3);
+    EXPECT_TRUE(objects.IsEmpty());
+}
+
 TEST_F(ElementRecordTest, CopyStringArrayGrowsAShorterDestination)
 {
     const std::vector<std::string> source{"one", "two", "three"};

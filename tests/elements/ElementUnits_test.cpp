@@ -147,6 +147,37 @@ TEST(ElementRandom, WeightedChoices)
     EXPECT_EQ(ChooseByWeight2(1, 1), 16383 >= r);
 }
 
+// At a fixed clock each draw is the one its seeding gives: the time squared for a value in 100
+// steps, the time times the next draw for a float, the time for a container's looks (length,
+// width, then red, blue and green).
+TEST(ElementRandom, DrawsFollowTheirSeedingAtAFixedClock)
+{
+    CScopedTestClock clock;
+    const auto t = static_cast<unsigned int>(NowSeconds());
+
+    qrand::Seed(t * t);
+    const int rBetween = qrand::Next();
+    EXPECT_FLOAT_EQ(RandomBetween(3.0f, 1.0f), 1.0f + static_cast<float>(rBetween % 100) * 0.02f);
+
+    qrand::Seed(7);
+    qrand::Seed(t * static_cast<unsigned int>(qrand::Next()));
+    const int rFloat = qrand::Next();
+    qrand::Seed(7);
+    EXPECT_FLOAT_EQ(RandomFloat(10.0f, 0.0f), static_cast<float>(rFloat) * 10.0f / 32767.0f);
+
+    qrand::Seed(t);
+    float aDraws[5];
+    for (float& f : aDraws)
+        f = static_cast<float>(qrand::Next()) * 0.0000125f;
+    CPlainElement oricon;
+    RandomizeOricon(&oricon);
+    EXPECT_FLOAT_EQ(oricon.GetLength(), aDraws[0] + 0.2f);
+    EXPECT_FLOAT_EQ(oricon.GetWidth(), aDraws[1] + 0.1f);
+    EXPECT_FLOAT_EQ(oricon.GetColor1R(), aDraws[2] + 0.2f);
+    EXPECT_FLOAT_EQ(oricon.GetColor1B(), aDraws[3] + 0.2f);
+    EXPECT_FLOAT_EQ(oricon.GetColor1G(), aDraws[4] + 0.2f);
+}
+
 TEST(ElementRandom, RandomizedBoxesKeepTheirRanges)
 {
     CScopedTestClock clock;

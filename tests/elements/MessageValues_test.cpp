@@ -134,6 +134,16 @@ TEST(MessageValues, AddBoxListQueuesTheBoxesThatDoNotFit)
     ASSERT_EQ(pConveyor->GetWorkList().size(), 2u);
     EXPECT_FLOAT_EQ(pConveyor->GetWorkList()[0]->GetLength(), 0.6f);
     EXPECT_EQ(doc.GetRemovalQueue().size(), 1u);
+
+    // A "ClearChildElements" command takes every load off and out of the model.
+    const std::size_t nWithBoxes = doc.GetElementCount();
+    CMessage clear;
+    clear.SetCommand("ClearChildElements");
+    CMessage message2;
+    ASSERT_TRUE(message2.SetSubMessageParam("Command", &clear));
+    ApplyAttributeMessage(&doc, pConveyor, message2);
+    EXPECT_TRUE(pConveyor->GetWorkList().empty());
+    EXPECT_EQ(doc.GetElementCount(), nWithBoxes - 2);
 }
 
 TEST(MessageValues, SetValueRemovesAcceptedAndAnswersUnknownNames)
@@ -170,17 +180,31 @@ TEST(MessageValues, ReadMessageFileParsesKnownLinesAndCutsOverLongOnes)
         out << "Jump,3\n";
         out << "Move,5," << std::string(5000, '9') << "\n";
     }
+    CTestDocServices doc;
     CTestElement e("E");
+    e.SetDocument(&doc);
     std::vector<CMessage*> list;
     ReadMessageFile(&e, path.string(), list, true);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->GetStringParam("Y"), "2");
+    EXPECT_EQ(list[0]->GetSenderName(), "E");
     EXPECT_EQ(list[1]->GetStringParam("Y").size(), MESSAGE_LINE_LIMIT - 7);
     for (CMessage* p : list)
         delete p;
     list.clear();
-    ReadMessageFile(&e, (path.string() + ".missing"), list, true);
+    // The unknown command word is named once; a missing file is named when asked for.
+    const std::string strMissing = path.string() + ".missing";
+    ReadMessageFile(&e, strMissing, list, false);
+    ReadMessageFile(&e, strMissing, list, true);
     EXPECT_TRUE(list.empty());
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "Command error [Jump].");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 10);
+    EXPECT_EQ(doc.m_Trace[1].m_strText, strMissing + " is not specified.");
+    EXPECT_EQ(doc.m_Trace[1].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[1].m_nKind, 5);
+    e.SetDocument(nullptr);
     std::filesystem::remove(path);
     SetCommandSignatureTable(pOld);
 }

@@ -1,3 +1,4 @@
+#include "../support/TestDocServices.h"
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
@@ -63,9 +64,24 @@ TEST(SharedFunctions, ReadTextLinesDropsComments)
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_EQ(lines, (std::vector<std::string>{"A ", "whole line", "B"}));
+    // A file search finds the file, and a folder too; nothing once it is gone.
+    EXPECT_TRUE(FileExists(path.string()));
+    EXPECT_TRUE(FileExists(path.parent_path().string()));
     std::filesystem::remove(path);
+    EXPECT_FALSE(FileExists(path.string()));
     EXPECT_FALSE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_TRUE(ReadTextLines("", lines, nullptr));
+    // A file that cannot be opened is named in the trace, with the element that asked.
+    CTestDocServices doc;
+    CTestElement element("READER");
+    element.SetDocument(&doc);
+    EXPECT_FALSE(ReadTextLines(path.string(), lines, &element));
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, path.string() + " Open Error. ");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 5);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &element);
+    element.SetDocument(nullptr);
 }
 
 TEST(SharedFunctions, CreateByClassNameAndDestroy)
@@ -76,7 +92,12 @@ TEST(SharedFunctions, CreateByClassNameAndDestroy)
     CGLElement* p =
         CreateElementByClassName(RUNTIME_CLASS(CGLElement), 1.0f, 2.0f, 3.0f, "DEV_00007", 7, &doc);
     ASSERT_NE(p, nullptr);
-    EXPECT_FLOAT_EQ(p->GetPositionZ(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetPositionZ(), 2.0f); // the height
+    EXPECT_FLOAT_EQ(p->GetPositionY(), 3.0f);
+    EXPECT_EQ(p->GetName(), "DEV_00007");
+    EXPECT_EQ(p->GetId(), 7);
+    EXPECT_EQ(p->GetDocument(), &doc);
     EXPECT_EQ(p->GetFloorField(), 2);
     EXPECT_FALSE(doc.IsInElementList(p));
 
@@ -163,5 +184,37 @@ TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
         EXPECT_NEAR(sensor.GetPositionX(), c.fX, 1e-5);
         EXPECT_NEAR(sensor.GetPositionY(), c.fY, 1e-5);
         EXPECT_NEAR(sensor.GetPositionZ(), 0.75f, 1e-5); // the height moves unturned
+    }
+}
+
+// The room is the smaller of the element's two room answers; another load fits only when it is
+// shorter than that room, a load alone when there is any room.
+TEST(SharedFunctions, ALoadFitsOnlyWhenShorterThanTheSmallerRoom)
+{
+    class CRoomy : public CGLElement
+    {
+    public:
+        float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+        float GetFreeRoomThrough(CGLElement*, CGLElement*) override { return m_fThrough; }
+        float m_fRoom = 0.0f, m_fThrough = 0.0f;
+    };
+    const struct
+    {
+        float fRoom, fThrough, fOtherLength; // a length of 0: no other load
+        bool bFits;
+    } aCases[] = {
+        {2.0f, 1.5f, 1.5f, false}, {2.0f, 1.5f, 1.4f, true},  {1.5f, 2.0f, 1.5f, false},
+        {1.0f, 0.5f, 0.0f, true},  {1.0f, 0.0f, 0.0f, false}, {0.0f, 1.0f, 0.0f, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fRoom << " " << c.fThrough << " " << c.fOtherLength);
+        CRoomy element;
+        element.m_fRoom = c.fRoom;
+        element.m_fThrough = c.fThrough;
+        CTestElement other("OTHER");
+        other.SetLength(c.fOtherLength);
+        EXPECT_EQ(CanTakeLoad(&element, nullptr, c.fOtherLength > 0.0f ? &other : nullptr),
+                  c.bFits);
     }
 }

@@ -90,6 +90,26 @@ TEST(CGLConveyerCommands, SetValueSetsHeadValuesAndPropertiesAndAnswersUnknownNa
     ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
     EXPECT_EQ(model.m_pPartner->m_Received[0]->GetCommand(), "Answer(SetValue(ERROR))");
     EXPECT_EQ(model.m_pPartner->m_Received[0]->GetStringParam("NoSuchValue"), "UnknownParameter");
+
+    // One name known, one not: the known one is set and leaves the answer; the answer comes
+    // from the conveyor, the asker's sender name kept in the third name field.
+    CMessage* pMixed = NewMessage("SetValue");
+    pMixed->SetSenderName("ASKER");
+    pMixed->SetStringParam("Speed", "0.25");
+    pMixed->FindParam("Speed")->SetType(CMessageParam::TYPE_VARIABLE);
+    pMixed->SetVariableParam("Colour");
+    model.m_pConv->ExecuteCommand(pMixed);
+    EXPECT_FLOAT_EQ(model.m_pConv->m_fSpeed, 0.25f);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 2u);
+    const CMessage& answer = *model.m_pPartner->m_Received[1];
+    EXPECT_EQ(answer.GetCommand(), "Answer(SetValue(ERROR))");
+    EXPECT_EQ(answer.FindParam("Speed"), nullptr);
+    ASSERT_NE(answer.FindParam("Colour"), nullptr);
+    EXPECT_EQ(answer.FindParam("Colour")->GetType(), CMessageParam::TYPE_STRING);
+    EXPECT_EQ(answer.GetStringParam("Colour"), "UnknownParameter");
+    EXPECT_EQ(answer.GetParamCount(), 1);
+    EXPECT_EQ(answer.GetSenderName(), "C");
+    EXPECT_EQ(answer.GetText3(), "ASKER");
 }
 
 TEST(CGLConveyerCommands, SubscriptionsAreKeptOnlyForKnownEventsAndResetMessageDropsThem)
