@@ -504,6 +504,82 @@ TEST(DXFDrawing, WidePolylines)
     EXPECT_NEAR(PolygonArea(Draw(dashedBand, &element)), 2 * 10 * 5 * 2, 0.5);
 }
 
+// Which widths a band takes: the vertex's own over the polyline's, flag-16 vertices left out,
+// and the least width of a bulge counted in the drawing's factor for a POLYLINE only.
+TEST(DXFDrawing, WideBandsTakeTheirWidthsFromVerticesAndTheDrawingsFactor)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        Lines aLines;
+        float fFactor;
+        double dArea; // both sides
+    };
+    const double dPi = 3.14159265358979;
+    const SCase aCases[] = {
+        {"start width 1 is a band",
+         {"0",  "POLYLINE", "40", "1",      "41", "1",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         1.0f,
+         2 * 100.0},
+        {"an end width of 1 alone makes a tapering band",
+         {"0",  "POLYLINE", "40", "0.5",    "41", "1",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         1.0f,
+         2 * 75.0},
+        {"a vertex's own widths come first",
+         {"0",  "POLYLINE", "40", "1", "41", "1",      "0",  "VERTEX", "10", "0", "20", "0",
+          "40", "4",        "41", "4", "0",  "VERTEX", "10", "100",    "20", "0", "0",  "SEQEND"},
+         1.0f,
+         2 * 400.0},
+        {"a vertex of flag 16 is left out",
+         {"0",  "POLYLINE", "40", "2",      "41", "2",  "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "50", "20", "50",     "70", "16",
+          "0",  "VERTEX",   "10", "100",    "20", "0",  "0",  "SEQEND"},
+         1.0f,
+         2 * 200.0},
+        {"a POLYLINE's bulge 5 wide in a drawing of factor 2 stays 5 wide",
+         {"0", "POLYLINE", "40", "5", "41",     "5",  "0",   "VERTEX", "10", "0", "20",
+          "0", "42",       "1",  "0", "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"},
+         2.0f,
+         2 * dPi / 2 * (52.5 * 52.5 - 47.5 * 47.5)},
+        {"a LWPOLYLINE's bulge 5 wide is drawn 10 wide whatever the factor",
+         {"0", "LWPOLYLINE", "90", "2", "43", "5", "10", "0", "20", "0", "42", "1", "10", "100",
+          "20", "0"},
+         2.0f,
+         2 * dPi / 2 * (55.0 * 55.0 - 45.0 * 45.0)},
+        {"a bulge tapering from 10 to 20 round radius 50",
+         {"0", "POLYLINE", "40", "10", "41",     "20", "0",   "VERTEX", "10", "0", "20",
+          "0", "42",       "1",  "0",  "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"},
+         1.0f,
+         2 * dPi * 50 * 15},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDXFDataEntry data;
+        Read(data, c.aLines);
+        data.m_fFactor1 = c.fFactor;
+        EXPECT_NEAR(PolygonArea(Draw(data)), c.dArea, c.dArea * 0.01) << c.pszWhat;
+    }
+
+    // On an element the band's start corners take the first vertex's height, its end corners
+    // the next vertex's.
+    CDXFDataEntry rising;
+    Read(rising, {"0",  "POLYLINE", "40", "2", "41", "2",  "0", "VERTEX",
+                  "10", "0",        "20", "0", "30", "0",  "0", "VERTEX",
+                  "10", "100",      "20", "0", "30", "30", "0", "SEQEND"});
+    CGLElement element;
+    std::size_t nLow = 0, nHigh = 0;
+    for (const SFeedbackPrim& prim : Draw(rising, &element))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            ++(v.p[0] < 50 ? nLow : nHigh);
+            EXPECT_NEAR(v.p[2], v.p[0] < 50 ? 0.0 : 30.0, 0.05) << v.p[0];
+        }
+    EXPECT_GT(nLow, 0u);
+    EXPECT_GT(nHigh, 0u);
+}
+
 TEST(DXFDrawing, BlockReferences)
 {
     const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "10", "20", "20", "0", "LINE", "10", "10",
