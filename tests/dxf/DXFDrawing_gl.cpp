@@ -601,6 +601,12 @@ TEST(DXFDrawing, BlockReferences)
         {{"70", "0", "71", "3", "44", "100", "45", "50"}, {{0, 0, 0}}},
         // turned a quarter and doubled
         {{"50", "90", "41", "2", "42", "2"}, {{0, 0, 0}}},
+        // the grid's spacings turn and scale with the reference: columns 2 x 100 along the
+        // drawing's y, rows 2 x 50 along its -x
+        {{"50", "90", "41", "2", "42", "2", "70", "2", "71", "2", "44", "100", "45", "50"},
+         {{0, 0, 0}, {0, 200, 0}, {-100, 0, 0}, {-100, 200, 0}}},
+        // the insertion point's height stays on a floor
+        {{"30", "40"}, {{0, 0, 40}}},
     };
     for (const SCase& c : aCases)
     {

@@ -457,6 +457,24 @@ TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingRefer
     EXPECT_GT(blue.x0, 90.0);
 }
 
+// A reference whose block the drawing lacks shows nothing, not even its attributes; the same
+// reference of a block it has shows them.
+TEST(DXFTexts, AReferenceOfAMissingBlockDrawsNoAttributes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "0", "20", "0", "0", "ENDBLK"};
+    for (const char* pszBlock : {"B", "NONE"})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, {"0",  "INSERT", "2",  pszBlock, "66", "1",    "10", "0",
+                              "20", "0",      "0",  "ATTRIB", "7",  "DEJA", "10", "0",
+                              "20", "0",      "40", "20",     "1",  "HH",   "0",  "SEQEND"},
+                       aBlocks);
+        EXPECT_EQ(Glyphs(DrawWithFonts(data)).nPolygons > 0, std::string(pszBlock) == "B")
+            << pszBlock;
+    }
+}
+
 // Texts lie under the dimensions and leaders that point at them: the list draws them first.
 TEST(DXFTexts, TextsAreDrawnBeforeDimensionsAndLeaders)
 {
