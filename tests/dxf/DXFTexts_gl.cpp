@@ -250,6 +250,56 @@ TEST(DXFTexts, UnderlinesRotationAndCodes)
     EXPECT_LT(e.x1, 101.0);
 }
 
+// A text written backwards mirrors about its insertion point, one upside down flips below its
+// baseline, an oblique one leans its tops to the right, and an overline runs one em above the
+// baseline; a text keeps its height on a floor too.
+TEST(DXFTexts, GenerationFlagsObliqueAngleOverlineAndHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CDXFDataEntry plainData;
+    ReadWithStyles(plainData, Text("HIH"));
+    const SExtent plain = Glyphs(DrawWithFonts(plainData));
+    ASSERT_GT(plain.nPolygons, 0);
+    const double dLean = std::tan(30.0 * 3.141592653589793 / 180.0) * plain.y1;
+    struct SCase
+    {
+        const char* pszWhat;
+        Lines aGroups;
+        double x0, x1, y0, y1;
+    };
+    const SCase aCases[] = {
+        {"backwards", {"71", "2"}, -plain.x1, -plain.x0, plain.y0, plain.y1},
+        {"upside down", {"71", "4"}, plain.x0, plain.x1, -plain.y1, -plain.y0},
+        {"both", {"71", "6"}, -plain.x1, -plain.x0, -plain.y1, -plain.y0},
+        {"oblique 30 degrees", {"51", "30"}, plain.x0, plain.x1 + dLean, plain.y0, plain.y1},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, Text("HIH", "DEJA", c.aGroups));
+        const SExtent e = Glyphs(DrawWithFonts(data));
+        EXPECT_NEAR(e.x0, c.x0, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.x1, c.x1, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.y0, c.y0, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.y1, c.y1, 0.05) << c.pszWhat;
+    }
+
+    CDXFDataEntry over;
+    ReadWithStyles(over, Text("%%oHIH"));
+    const auto aOver = LineSegments(DrawWithFonts(over));
+    ASSERT_EQ(aOver.size(), 3u);
+    for (const auto& line : aOver)
+        EXPECT_NEAR(line[0][1], 1.0 * 24.0, 0.01) << "one em (height 20 x factor 1.2) up";
+
+    CDXFDataEntry raised;
+    ReadWithStyles(raised, Text("HIH", "DEJA", {"30", "30"}));
+    double z0 = 1e9;
+    for (const SFeedbackPrim& prim : DrawWithFonts(raised))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            z0 = std::min(z0, v.p[2]);
+    EXPECT_NEAR(z0, 30.0, 0.05);
+}
+
 // A red text on a floor, seen from above, lies where its insertion point puts it.
 TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
 {
