@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -478,6 +479,63 @@ TEST(DXFMTexts, WrappingAndAttachment)
     const SExtent bottom = DrawMText("HH\\PHH", "0", "9");
     EXPECT_NEAR(bottom.y0, 0.0, 0.05);
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
+}
+
+// Width factor, tracking and oblique codes, the rotation (in radians) and the direction vector
+// of a multi-line text, and its under- and overlines.
+TEST(DXFMTexts, WidthTrackingObliqueTurnAndLines)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const SExtent plain = DrawMText("HH");
+    ASSERT_GT(plain.nPolygons, 0);
+    const double dLean = std::tan(30.0 * 3.141592653589793 / 180.0) * (plain.y1 + 12.0);
+    struct SCase
+    {
+        const char* pszText;
+        Lines aMore;
+        double x0, x1, y0, y1;
+    };
+    const SCase aCases[] = {
+        {"\\W2;HH", {}, 2 * plain.x0, 2 * plain.x1, plain.y0, plain.y1},
+        // the tracking space after the first H: 1.2 x (2 - 1) x 10
+        {"\\T2;HH", {}, plain.x0, plain.x1 + 12.0, plain.y0, plain.y1},
+        {"\\Q30;HH", {}, plain.x0, plain.x1 + dLean, plain.y0, plain.y1},
+        // a quarter turn, once by the rotation and once by the direction: the text runs up
+        {"HH", {"50", "1.5707963"}, -plain.y1, -plain.y0, plain.x0, plain.x1},
+        {"HH", {"11", "0", "21", "1"}, -plain.y1, -plain.y0, plain.x0, plain.x1},
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aLines = MText(c.pszText);
+        aLines.insert(aLines.end(), c.aMore.begin(), c.aMore.end());
+        CDXFDataEntry data;
+        ReadWithStyles(data, aLines);
+        const SExtent e = Glyphs(DrawWithFonts(data));
+        EXPECT_NEAR(e.x0, c.x0, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.x1, c.x1, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.y0, c.y0, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.y1, c.y1, 0.05) << c.pszText << c.aMore.size();
+    }
+
+    // an underline on the baseline (one line, 12, below the point) under each character while
+    // it is on; an overline one em above it
+    const double w = Em("H") * 12.0;
+    for (const auto& [pszText, nLines, dY] :
+         {std::tuple{"\\LH\\lH", 1u, -12.0}, std::tuple{"H\\OHH", 2u, 0.0}})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, MText(pszText));
+        const auto aLines = LineSegments(DrawWithFonts(data));
+        ASSERT_EQ(aLines.size(), nLines) << pszText;
+        for (const auto& line : aLines)
+        {
+            EXPECT_NEAR(line[0][1], dY, 0.01) << pszText;
+            EXPECT_NEAR(std::fabs(line[1][0] - line[0][0]), w, 0.05) << pszText;
+        }
+    }
+
+    // a code whose value is not exactly one of the three specials: only the backslash and U go
+    EXPECT_NEAR(Inked("\\U+00b0").Width(), Inked("+00b0").Width(), 0.6);
 }
 
 TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingReference)
