@@ -694,6 +694,52 @@ TEST(DXFDrawing, DimensionsAndLeaders)
     EXPECT_EQ(PolygonArea(aLine), 0.0);
 }
 
+// A leader's hook by its style's text placement and its own direction, and its arrow by its flag
+// and its style's size and scale: from (0, 0) to (40, 0), annotation width 20.
+TEST(DXFDrawing, LeaderHooksAndArrows)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        const char* pszPlacement;
+        Lines aLeader;
+        std::vector<std::array<Point, 2>> aSegments;
+        double dArea; // both windings
+    };
+    const SCase aCases[] = {
+        {"text placement 0: no hook", "0", {}, {{{{0, 0, 0}, {40, 0, 0}}}}, 2 * 10 * 5 / 2.0},
+        {"hook direction 1 (as created): the hook runs towards -x",
+         "1",
+         {},
+         {{{{0, 0, 0}, {40, 0, 0}}}, {{{40, 0, 0}, {20, 0, 0}}}},
+         2 * 10 * 5 / 2.0},
+        {"hook direction 0: towards +x",
+         "1",
+         {"74", "0"},
+         {{{{0, 0, 0}, {40, 0, 0}}}, {{{40, 0, 0}, {60, 0, 0}}}},
+         2 * 10 * 5 / 2.0},
+        {"arrowhead flag 0: no arrow", "0", {"71", "0"}, {{{{0, 0, 0}, {40, 0, 0}}}}, 0.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        // arrow size 2.5 at an overall scale 4: 10 long, 5 wide
+        const Lines aTables = {"0", "TABLE", "2",   "DIMSTYLE", "0", "DIMSTYLE", "2",
+                               "S", "41",    "2.5", "40",       "4", "77",       c.pszPlacement,
+                               "0", "ENDTAB"};
+        Lines aLines = {"0", "LEADER", "3", "S", "41", "20"};
+        aLines.insert(aLines.end(), c.aLeader.begin(), c.aLeader.end());
+        aLines.insert(aLines.end(), {"10", "0", "20", "0", "10", "40", "20", "0"});
+        CDXFDataEntry data;
+        Read(data, aLines, aTables);
+        const auto aPrims = Draw(data);
+        const auto aSegments = LineSegments(aPrims);
+        EXPECT_EQ(aSegments.size(), c.aSegments.size()) << c.pszWhat;
+        for (const auto& segment : c.aSegments)
+            EXPECT_TRUE(HasSegment(aSegments, segment[0], segment[1])) << c.pszWhat;
+        EXPECT_NEAR(PolygonArea(aPrims), c.dArea, 0.1) << c.pszWhat;
+    }
+}
+
 TEST(DXFDrawing, SplinesAndMultilines)
 {
     // A cubic with four control points and eight knots: one Bezier arc from the first point to
