@@ -885,6 +885,47 @@ TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
     EXPECT_NEAR(dHigh, 101.0, 0.05);
 }
 
+// An unfilled multiline's caps by its style's flags, and its closing segments when it is closed:
+// three elements 1 apart from (0, 0) to (100, 0).
+TEST(DXFDrawing, AnUnfilledMultilinesCapsAndClosing)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        const char* pszStyleFlags;
+        bool bClosed;
+        std::size_t nSegments;
+        double dLow, dHigh; // the x extent of the lines
+    };
+    const SCase aCases[] = {
+        {"line caps at both ends", "272", false, 3 + 2, 0.0, 100.0},
+        {"round caps bulge out past both ends", "1088", false, 3 + 2 * 32, -1.0, 101.0},
+        {"closed: each element back to its start", "0", true, 3 * 2, 0.0, 100.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aMLine = MLINE_100;
+        if (c.bClosed)
+            aMLine.insert(aMLine.begin() + 2, {"71", "3"});
+        CDXFDataEntry data;
+        ReadWithObjects(data,
+                        {"0", "MLINESTYLE", "2", "R", "70", c.pszStyleFlags, "71", "3", "49", "1",
+                         "49", "0", "49", "-1"},
+                        aMLine);
+        const auto aLines = LineSegments(Draw(data));
+        EXPECT_EQ(aLines.size(), c.nSegments) << c.pszWhat;
+        double dLow = 1e9, dHigh = -1e9;
+        for (const auto& line : aLines)
+            for (const Point& p : line)
+            {
+                dLow = std::min(dLow, p[0]);
+                dHigh = std::max(dHigh, p[0]);
+            }
+        EXPECT_NEAR(dLow, c.dLow, 0.05) << c.pszWhat;
+        EXPECT_NEAR(dHigh, c.dHigh, 0.05) << c.pszWhat;
+    }
+}
+
 TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
 {
     // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
