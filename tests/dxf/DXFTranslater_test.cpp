@@ -3,6 +3,7 @@
 #include "dxf/DXFGraphics.h"
 #include "dxf/GLDXFTranslater.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
@@ -260,6 +261,38 @@ TEST(CGLDXFTranslater, WritesItsTypeDefaultsInOrderAndReadsBackAllButTheOriginal
     SetCtrlKeyStateProvider(oldProvider);
     SetProfileFileName(strOld);
     std::remove(strProfile.c_str());
+}
+
+// Its standard properties leave out speed, bar code, form and the second and third colours, and
+// end in a group "Part" whose length, height and width are the part sizes.
+TEST(CGLDXFTranslater, StandardPropertiesEndInThePartSizes)
+{
+    CGLDXFTranslater gate;
+    gate.SetPartLength(0.3f);
+    gate.SetPartHeight(0.25f);
+    gate.SetPartWidth(0.2f);
+    CPropertyList list;
+    gate.GetStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    ASSERT_GT(list.GetCount(), 0);
+    CGLElementParamProperty* pLast = list.GetAt(list.GetCount() - 1);
+    ASSERT_TRUE(pLast->IsPropertyGroup());
+    EXPECT_EQ(pLast->GetName(), "Part");
+    const CPropertyList& part = static_cast<CGLElementParamPropertyGroup*>(pLast)->GetChildren();
+    ASSERT_EQ(part.GetCount(), 3);
+    const std::pair<const char*, double> aSizes[] = {
+        {"Length", 0.3}, {"Height", 0.25}, {"Width", 0.2}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(part.GetAt(i)->GetName(), aSizes[i].first);
+        double d = 0.0;
+        ASSERT_TRUE(part.GetAt(i)->GetNumber(&gate, d)) << aSizes[i].first;
+        EXPECT_NEAR(d, aSizes[i].second, 1e-6) << aSizes[i].first;
+    }
+    ASSERT_TRUE(part.GetAt(0)->SetNumber(&gate, 0.45));
+    EXPECT_FLOAT_EQ(gate.GetPartLength(), 0.45f);
+    EXPECT_FLOAT_EQ(gate.GetLength(), 0.4f) << "the gate's own length stays";
 }
 
 TEST(CGLDXFElement, KeepsItsValueOneThroughItsRecord)
