@@ -834,8 +834,6 @@ const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10"
                          "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"};
 } // namespace
 
-// A filled multiline's round caps bulge out past both of its ends, where they show, and not
-// back over its own fill.
 // A drawing stored with the model and read back dashes its multilines at the drawing's line-type
 // scale: 100 units of a pattern 5 on, 5 off at scale 2 are five dashes for each of three elements.
 TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
@@ -865,6 +863,8 @@ TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
     EXPECT_EQ(LineSegments(Draw(*pStored)).size(), 15u);
 }
 
+// A filled multiline's round caps bulge out past both of its ends, where they show, and not
+// back over its own fill.
 TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
 {
     CDXFDataEntry data;
@@ -872,7 +872,6 @@ TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
         data,
         {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
         MLINE_100);
-    fprintf(stderr, "mask %x\n", RowMask(data, 0));
     double dLow = 1e9, dHigh = -1e9;
     for (const SFeedbackPrim& prim : Draw(data))
         if (prim.m_kind == SFeedbackPrim::polygon)
