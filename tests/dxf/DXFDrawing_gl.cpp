@@ -700,6 +700,82 @@ TEST(DXFDrawing, WidePolylines)
     EXPECT_NEAR(PolygonArea(Draw(dashedBand, &element)), 2 * 10 * 5 * 2, 0.5);
 }
 
+// Which widths a band takes: the vertex's own over the polyline's, flag-16 vertices left out,
+// and the least width of a bulge counted in the drawing's factor for a POLYLINE only.
+TEST(DXFDrawing, WideBandsTakeTheirWidthsFromVerticesAndTheDrawingsFactor)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        Lines aLines;
+        float fFactor;
+        double dArea; // both sides
+    };
+    const double dPi = 3.14159265358979;
+    const SCase aCases[] = {
+        {"start width 1 is a band",
+         {"0",  "POLYLINE", "40", "1",      "41", "1",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         1.0f,
+         2 * 100.0},
+        {"an end width of 1 alone makes a tapering band",
+         {"0",  "POLYLINE", "40", "0.5",    "41", "1",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         1.0f,
+         2 * 75.0},
+        {"a vertex's own widths come first",
+         {"0",  "POLYLINE", "40", "1", "41", "1",      "0",  "VERTEX", "10", "0", "20", "0",
+          "40", "4",        "41", "4", "0",  "VERTEX", "10", "100",    "20", "0", "0",  "SEQEND"},
+         1.0f,
+         2 * 400.0},
+        {"a vertex of flag 16 is left out",
+         {"0",  "POLYLINE", "40", "2",      "41", "2",  "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "50", "20", "50",     "70", "16",
+          "0",  "VERTEX",   "10", "100",    "20", "0",  "0",  "SEQEND"},
+         1.0f,
+         2 * 200.0},
+        {"a POLYLINE's bulge 5 wide in a drawing of factor 2 stays 5 wide",
+         {"0", "POLYLINE", "40", "5", "41",     "5",  "0",   "VERTEX", "10", "0", "20",
+          "0", "42",       "1",  "0", "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"},
+         2.0f,
+         2 * dPi / 2 * (52.5 * 52.5 - 47.5 * 47.5)},
+        {"a LWPOLYLINE's bulge 5 wide is drawn 10 wide whatever the factor",
+         {"0", "LWPOLYLINE", "90", "2", "43", "5", "10", "0", "20", "0", "42", "1", "10", "100",
+          "20", "0"},
+         2.0f,
+         2 * dPi / 2 * (55.0 * 55.0 - 45.0 * 45.0)},
+        {"a bulge tapering from 10 to 20 round radius 50",
+         {"0", "POLYLINE", "40", "10", "41",     "20", "0",   "VERTEX", "10", "0", "20",
+          "0", "42",       "1",  "0",  "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"},
+         1.0f,
+         2 * dPi * 50 * 15},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDXFDataEntry data;
+        Read(data, c.aLines);
+        data.m_fFactor1 = c.fFactor;
+        EXPECT_NEAR(PolygonArea(Draw(data)), c.dArea, c.dArea * 0.01) << c.pszWhat;
+    }
+
+    // On an element the band's start corners take the first vertex's height, its end corners
+    // the next vertex's.
+    CDXFDataEntry rising;
+    Read(rising, {"0",  "POLYLINE", "40", "2", "41", "2",  "0", "VERTEX",
+                  "10", "0",        "20", "0", "30", "0",  "0", "VERTEX",
+                  "10", "100",      "20", "0", "30", "30", "0", "SEQEND"});
+    CGLElement element;
+    std::size_t nLow = 0, nHigh = 0;
+    for (const SFeedbackPrim& prim : Draw(rising, &element))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            ++(v.p[0] < 50 ? nLow : nHigh);
+            EXPECT_NEAR(v.p[2], v.p[0] < 50 ? 0.0 : 30.0, 0.05) << v.p[0];
+        }
+    EXPECT_GT(nLow, 0u);
+    EXPECT_GT(nHigh, 0u);
+}
+
 TEST(DXFDrawing, BlockReferences)
 {
     const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "10", "20", "20", "0", "LINE", "10", "10",
@@ -721,6 +797,12 @@ TEST(DXFDrawing, BlockReferences)
         {{"70", "0", "71", "3", "44", "100", "45", "50"}, {{0, 0, 0}}},
         // turned a quarter and doubled
         {{"50", "90", "41", "2", "42", "2"}, {{0, 0, 0}}},
+        // the grid's spacings turn and scale with the reference: columns 2 x 100 along the
+        // drawing's y, rows 2 x 50 along its -x
+        {{"50", "90", "41", "2", "42", "2", "70", "2", "71", "2", "44", "100", "45", "50"},
+         {{0, 0, 0}, {0, 200, 0}, {-100, 0, 0}, {-100, 200, 0}}},
+        // the insertion point's height stays on a floor
+        {{"30", "40"}, {{0, 0, 40}}},
     };
     for (const SCase& c : aCases)
     {
@@ -806,6 +888,52 @@ TEST(DXFDrawing, DimensionsAndLeaders)
     const auto aLine = Draw(unstyled);
     EXPECT_EQ(LineSegments(aLine).size(), 1u);
     EXPECT_EQ(PolygonArea(aLine), 0.0);
+}
+
+// A leader's hook by its style's text placement and its own direction, and its arrow by its flag
+// and its style's size and scale: from (0, 0) to (40, 0), annotation width 20.
+TEST(DXFDrawing, LeaderHooksAndArrows)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        const char* pszPlacement;
+        Lines aLeader;
+        std::vector<std::array<Point, 2>> aSegments;
+        double dArea; // both windings
+    };
+    const SCase aCases[] = {
+        {"text placement 0: no hook", "0", {}, {{{{0, 0, 0}, {40, 0, 0}}}}, 2 * 10 * 5 / 2.0},
+        {"hook direction 1 (as created): the hook runs towards -x",
+         "1",
+         {},
+         {{{{0, 0, 0}, {40, 0, 0}}}, {{{40, 0, 0}, {20, 0, 0}}}},
+         2 * 10 * 5 / 2.0},
+        {"hook direction 0: towards +x",
+         "1",
+         {"74", "0"},
+         {{{{0, 0, 0}, {40, 0, 0}}}, {{{40, 0, 0}, {60, 0, 0}}}},
+         2 * 10 * 5 / 2.0},
+        {"arrowhead flag 0: no arrow", "0", {"71", "0"}, {{{{0, 0, 0}, {40, 0, 0}}}}, 0.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        // arrow size 2.5 at an overall scale 4: 10 long, 5 wide
+        const Lines aTables = {"0", "TABLE", "2",   "DIMSTYLE", "0", "DIMSTYLE", "2",
+                               "S", "41",    "2.5", "40",       "4", "77",       c.pszPlacement,
+                               "0", "ENDTAB"};
+        Lines aLines = {"0", "LEADER", "3", "S", "41", "20"};
+        aLines.insert(aLines.end(), c.aLeader.begin(), c.aLeader.end());
+        aLines.insert(aLines.end(), {"10", "0", "20", "0", "10", "40", "20", "0"});
+        CDXFDataEntry data;
+        Read(data, aLines, aTables);
+        const auto aPrims = Draw(data);
+        const auto aSegments = LineSegments(aPrims);
+        EXPECT_EQ(aSegments.size(), c.aSegments.size()) << c.pszWhat;
+        for (const auto& segment : c.aSegments)
+            EXPECT_TRUE(HasSegment(aSegments, segment[0], segment[1])) << c.pszWhat;
+        EXPECT_NEAR(PolygonArea(aPrims), c.dArea, 0.1) << c.pszWhat;
+    }
 }
 
 TEST(DXFDrawing, SplinesAndMultilines)
@@ -902,8 +1030,6 @@ const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10"
                          "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"};
 } // namespace
 
-// A filled multiline's round caps bulge out past both of its ends, where they show, and not
-// back over its own fill.
 // A drawing stored with the model and read back dashes its multilines at the drawing's line-type
 // scale: 100 units of a pattern 5 on, 5 off at scale 2 are five dashes for each of three elements.
 TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
@@ -933,6 +1059,8 @@ TEST(DXFDrawing, AStoredDrawingsMultilinesKeepTheirLineTypeScale)
     EXPECT_EQ(LineSegments(Draw(*pStored)).size(), 15u);
 }
 
+// A filled multiline's round caps bulge out past both of its ends, where they show, and not
+// back over its own fill.
 TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
 {
     CDXFDataEntry data;
@@ -940,7 +1068,6 @@ TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
         data,
         {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
         MLINE_100);
-    fprintf(stderr, "mask %x\n", RowMask(data, 0));
     double dLow = 1e9, dHigh = -1e9;
     for (const SFeedbackPrim& prim : Draw(data))
         if (prim.m_kind == SFeedbackPrim::polygon)
@@ -951,6 +1078,47 @@ TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
             }
     EXPECT_NEAR(dLow, -1.0, 0.05);
     EXPECT_NEAR(dHigh, 101.0, 0.05);
+}
+
+// An unfilled multiline's caps by its style's flags, and its closing segments when it is closed:
+// three elements 1 apart from (0, 0) to (100, 0).
+TEST(DXFDrawing, AnUnfilledMultilinesCapsAndClosing)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        const char* pszStyleFlags;
+        bool bClosed;
+        std::size_t nSegments;
+        double dLow, dHigh; // the x extent of the lines
+    };
+    const SCase aCases[] = {
+        {"line caps at both ends", "272", false, 3 + 2, 0.0, 100.0},
+        {"round caps bulge out past both ends", "1088", false, 3 + 2 * 32, -1.0, 101.0},
+        {"closed: each element back to its start", "0", true, 3 * 2, 0.0, 100.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aMLine = MLINE_100;
+        if (c.bClosed)
+            aMLine.insert(aMLine.begin() + 2, {"71", "3"});
+        CDXFDataEntry data;
+        ReadWithObjects(data,
+                        {"0", "MLINESTYLE", "2", "R", "70", c.pszStyleFlags, "71", "3", "49", "1",
+                         "49", "0", "49", "-1"},
+                        aMLine);
+        const auto aLines = LineSegments(Draw(data));
+        EXPECT_EQ(aLines.size(), c.nSegments) << c.pszWhat;
+        double dLow = 1e9, dHigh = -1e9;
+        for (const auto& line : aLines)
+            for (const Point& p : line)
+            {
+                dLow = std::min(dLow, p[0]);
+                dHigh = std::max(dHigh, p[0]);
+            }
+        EXPECT_NEAR(dLow, c.dLow, 0.05) << c.pszWhat;
+        EXPECT_NEAR(dHigh, c.dHigh, 0.05) << c.pszWhat;
+    }
 }
 
 TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)

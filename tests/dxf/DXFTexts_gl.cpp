@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -250,6 +251,56 @@ TEST(DXFTexts, UnderlinesRotationAndCodes)
     EXPECT_LT(e.x1, 101.0);
 }
 
+// A text written backwards mirrors about its insertion point, one upside down flips below its
+// baseline, an oblique one leans its tops to the right, and an overline runs one em above the
+// baseline; a text keeps its height on a floor too.
+TEST(DXFTexts, GenerationFlagsObliqueAngleOverlineAndHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CDXFDataEntry plainData;
+    ReadWithStyles(plainData, Text("HIH"));
+    const SExtent plain = Glyphs(DrawWithFonts(plainData));
+    ASSERT_GT(plain.nPolygons, 0);
+    const double dLean = std::tan(30.0 * 3.141592653589793 / 180.0) * plain.y1;
+    struct SCase
+    {
+        const char* pszWhat;
+        Lines aGroups;
+        double x0, x1, y0, y1;
+    };
+    const SCase aCases[] = {
+        {"backwards", {"71", "2"}, -plain.x1, -plain.x0, plain.y0, plain.y1},
+        {"upside down", {"71", "4"}, plain.x0, plain.x1, -plain.y1, -plain.y0},
+        {"both", {"71", "6"}, -plain.x1, -plain.x0, -plain.y1, -plain.y0},
+        {"oblique 30 degrees", {"51", "30"}, plain.x0, plain.x1 + dLean, plain.y0, plain.y1},
+    };
+    for (const SCase& c : aCases)
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, Text("HIH", "DEJA", c.aGroups));
+        const SExtent e = Glyphs(DrawWithFonts(data));
+        EXPECT_NEAR(e.x0, c.x0, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.x1, c.x1, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.y0, c.y0, 0.05) << c.pszWhat;
+        EXPECT_NEAR(e.y1, c.y1, 0.05) << c.pszWhat;
+    }
+
+    CDXFDataEntry over;
+    ReadWithStyles(over, Text("%%oHIH"));
+    const auto aOver = LineSegments(DrawWithFonts(over));
+    ASSERT_EQ(aOver.size(), 3u);
+    for (const auto& line : aOver)
+        EXPECT_NEAR(line[0][1], 1.0 * 24.0, 0.01) << "one em (height 20 x factor 1.2) up";
+
+    CDXFDataEntry raised;
+    ReadWithStyles(raised, Text("HIH", "DEJA", {"30", "30"}));
+    double z0 = 1e9;
+    for (const SFeedbackPrim& prim : DrawWithFonts(raised))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            z0 = std::min(z0, v.p[2]);
+    EXPECT_NEAR(z0, 30.0, 0.05);
+}
+
 // A red text on a floor, seen from above, lies where its insertion point puts it.
 TEST(DXFTexts, ScreenshotOfTextsOnAFloor)
 {
@@ -430,6 +481,63 @@ TEST(DXFMTexts, WrappingAndAttachment)
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
 }
 
+// Width factor, tracking and oblique codes, the rotation (in radians) and the direction vector
+// of a multi-line text, and its under- and overlines.
+TEST(DXFMTexts, WidthTrackingObliqueTurnAndLines)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const SExtent plain = DrawMText("HH");
+    ASSERT_GT(plain.nPolygons, 0);
+    const double dLean = std::tan(30.0 * 3.141592653589793 / 180.0) * (plain.y1 + 12.0);
+    struct SCase
+    {
+        const char* pszText;
+        Lines aMore;
+        double x0, x1, y0, y1;
+    };
+    const SCase aCases[] = {
+        {"\\W2;HH", {}, 2 * plain.x0, 2 * plain.x1, plain.y0, plain.y1},
+        // the tracking space after the first H: 1.2 x (2 - 1) x 10
+        {"\\T2;HH", {}, plain.x0, plain.x1 + 12.0, plain.y0, plain.y1},
+        {"\\Q30;HH", {}, plain.x0, plain.x1 + dLean, plain.y0, plain.y1},
+        // a quarter turn, once by the rotation and once by the direction: the text runs up
+        {"HH", {"50", "1.5707963"}, -plain.y1, -plain.y0, plain.x0, plain.x1},
+        {"HH", {"11", "0", "21", "1"}, -plain.y1, -plain.y0, plain.x0, plain.x1},
+    };
+    for (const SCase& c : aCases)
+    {
+        Lines aLines = MText(c.pszText);
+        aLines.insert(aLines.end(), c.aMore.begin(), c.aMore.end());
+        CDXFDataEntry data;
+        ReadWithStyles(data, aLines);
+        const SExtent e = Glyphs(DrawWithFonts(data));
+        EXPECT_NEAR(e.x0, c.x0, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.x1, c.x1, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.y0, c.y0, 0.05) << c.pszText << c.aMore.size();
+        EXPECT_NEAR(e.y1, c.y1, 0.05) << c.pszText << c.aMore.size();
+    }
+
+    // an underline on the baseline (one line, 12, below the point) under each character while
+    // it is on; an overline one em above it
+    const double w = Em("H") * 12.0;
+    for (const auto& [pszText, nLines, dY] :
+         {std::tuple{"\\LH\\lH", 1u, -12.0}, std::tuple{"H\\OHH", 2u, 0.0}})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, MText(pszText));
+        const auto aLines = LineSegments(DrawWithFonts(data));
+        ASSERT_EQ(aLines.size(), nLines) << pszText;
+        for (const auto& line : aLines)
+        {
+            EXPECT_NEAR(line[0][1], dY, 0.01) << pszText;
+            EXPECT_NEAR(std::fabs(line[1][0] - line[0][0]), w, 0.05) << pszText;
+        }
+    }
+
+    // a code whose value is not exactly one of the three specials: only the backslash and U go
+    EXPECT_NEAR(Inked("\\U+00b0").Width(), Inked("+00b0").Width(), 0.6);
+}
+
 TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingReference)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
@@ -455,6 +563,24 @@ TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingRefer
     EXPECT_EQ(Glyphs(aPrims, afGreen).nPolygons, 0);
     ASSERT_GT(blue.nPolygons, 0) << "a top-level attribute in its own reference's colour";
     EXPECT_GT(blue.x0, 90.0);
+}
+
+// A reference whose block the drawing lacks shows nothing, not even its attributes; the same
+// reference of a block it has shows them.
+TEST(DXFTexts, AReferenceOfAMissingBlockDrawsNoAttributes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "0", "20", "0", "0", "ENDBLK"};
+    for (const char* pszBlock : {"B", "NONE"})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, {"0",  "INSERT", "2",  pszBlock, "66", "1",    "10", "0",
+                              "20", "0",      "0",  "ATTRIB", "7",  "DEJA", "10", "0",
+                              "20", "0",      "40", "20",     "1",  "HH",   "0",  "SEQEND"},
+                       aBlocks);
+        EXPECT_EQ(Glyphs(DrawWithFonts(data)).nPolygons > 0, std::string(pszBlock) == "B")
+            << pszBlock;
+    }
 }
 
 // Texts lie under the dimensions and leaders that point at them: the list draws them first.

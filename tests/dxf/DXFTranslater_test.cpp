@@ -3,15 +3,18 @@
 #include "dxf/DXFGraphics.h"
 #include "dxf/GLDXFTranslater.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "platform/Messages.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -82,6 +85,7 @@ TEST(CGLDXFTranslater, LoadsPassResizedAndInTheDrawingsShapeWhenThereIsRoom)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszCase);
+        CTestDocServices doc; // outlives the translater, which it is told of
         CGLDXFTranslater gate;
         gate.SetPartLength(0.3f);
         gate.SetPartWidth(0.2f);
@@ -91,8 +95,10 @@ TEST(CGLDXFTranslater, LoadsPassResizedAndInTheDrawingsShapeWhenThereIsRoom)
         gate.SetPower(c.bPower);
         CRoomDevice next(c.fRoom);
         gate.m_pNextDevice = &next;
+        gate.m_pDocument = &doc;
         CBASEWork load;
         Size(load);
+        load.m_strName = "LOAD";
 
         const float fRoom = gate.GetFreeRoom(nullptr, &load);
         EXPECT_EQ(fRoom, c.bPower ? c.fRoom : 0.0f) << "the room query answers the next device's";
@@ -103,6 +109,13 @@ TEST(CGLDXFTranslater, LoadsPassResizedAndInTheDrawingsShapeWhenThereIsRoom)
         EXPECT_FLOAT_EQ(next.m_fAskedLength, c.fAskedLength);
         EXPECT_FLOAT_EQ(load.GetLength(), c.fLengthAfter);
         EXPECT_EQ(next.m_pTaken, c.nAccepted ? &load : nullptr);
+        // an accepted load is traced as arrived, a refused one not at all
+        ASSERT_EQ(doc.m_Trace.size(), c.nAccepted ? 1u : 0u);
+        if (c.nAccepted)
+        {
+            EXPECT_EQ(doc.m_Trace[0].m_strText, "LOAD arrived at here.");
+            EXPECT_EQ(doc.m_Trace[0].m_pElement, &gate);
+        }
         EXPECT_EQ(load.m_pDXFData == gate.m_pDXFData, c.bShaped);
         if (c.bShaped)
         {
@@ -245,6 +258,80 @@ TEST(CGLDXFTranslater, TypeDefaultsComeFromItsProfileSectionUnlessCtrlIsHeld)
     SetCtrlKeyStateProvider(oldProvider);
     SetProfileFileName(strOld);
     std::remove(strProfile.c_str());
+}
+
+// The translater writes its type defaults as "%-f" texts in its own order, its colour as whole
+// 255ths; the three original sizes are written but never read back.
+TEST(CGLDXFTranslater, WritesItsTypeDefaultsInOrderAndReadsBackAllButTheOriginalSizes)
+{
+    const std::string strProfile = ::testing::TempDir() + "qoremu_translater_written.ini";
+    std::ofstream(strProfile) << "";
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strProfile);
+    auto oldProvider = SetCtrlKeyStateProvider([] { return true; });
+    CGLDXFTranslater gate;
+    gate.SetPartLength(0.3f);
+    gate.SetDXFOffsetZ(0.125f);
+    gate.SetDXFPositionX(0.75f); // its original length
+    gate.ExchangeProfileDefaults(1);
+    std::ifstream in(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    std::size_t nAt = 0;
+    for (const char* psz :
+         {"[DXF Translater]", "Length=0.400000", "Height=2.000000", "Width=1.400000",
+          "PartLength=0.300000", "PartHeight=0.500000", "PartWidth=0.500000", "DXFOffsetX=0.000000",
+          "DXFOffsetZ=0.125000", "DXFOffsetY=0.000000", "DXFRotationX=0.000000",
+          "DXFRotationZ=0.000000", "DXFRotationY=0.000000", "OriginalLength=0.750000",
+          "OriginalHeight=0.000000", "OriginalWidth=0.000000", "Color_1_Red=153",
+          "Color_1_Green=102", "Color_1_Blue=51"})
+    {
+        const std::size_t nFound = strText.find(psz, nAt);
+        ASSERT_NE(nFound, std::string::npos) << psz << " after " << nAt << " in\n" << strText;
+        nAt = nFound + 1;
+    }
+    EXPECT_EQ(strText.find("=153."), std::string::npos) << "the colour is cut before its point";
+
+    CGLDXFTranslater read; // Ctrl held: the built-in defaults
+    read.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(read.GetPartLength(), 0.3f);
+    EXPECT_FLOAT_EQ(read.GetDXFOffsetZ(), 0.125f);
+    EXPECT_FLOAT_EQ(read.GetDXFPositionX(), 0.0f) << "the original length is not read";
+    SetCtrlKeyStateProvider(oldProvider);
+    SetProfileFileName(strOld);
+    std::remove(strProfile.c_str());
+}
+
+// Its standard properties leave out speed, bar code, form and the second and third colours, and
+// end in a group "Part" whose length, height and width are the part sizes.
+TEST(CGLDXFTranslater, StandardPropertiesEndInThePartSizes)
+{
+    CGLDXFTranslater gate;
+    gate.SetPartLength(0.3f);
+    gate.SetPartHeight(0.25f);
+    gate.SetPartWidth(0.2f);
+    CPropertyList list;
+    gate.GetStandardProperties(list);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    ASSERT_GT(list.GetCount(), 0);
+    CGLElementParamProperty* pLast = list.GetAt(list.GetCount() - 1);
+    ASSERT_TRUE(pLast->IsPropertyGroup());
+    EXPECT_EQ(pLast->GetName(), "Part");
+    const CPropertyList& part = static_cast<CGLElementParamPropertyGroup*>(pLast)->GetChildren();
+    ASSERT_EQ(part.GetCount(), 3);
+    const std::pair<const char*, double> aSizes[] = {
+        {"Length", 0.3}, {"Height", 0.25}, {"Width", 0.2}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(part.GetAt(i)->GetName(), aSizes[i].first);
+        double d = 0.0;
+        ASSERT_TRUE(part.GetAt(i)->GetNumber(&gate, d)) << aSizes[i].first;
+        EXPECT_NEAR(d, aSizes[i].second, 1e-6) << aSizes[i].first;
+    }
+    ASSERT_TRUE(part.GetAt(0)->SetNumber(&gate, 0.45));
+    EXPECT_FLOAT_EQ(gate.GetPartLength(), 0.45f);
+    EXPECT_FLOAT_EQ(gate.GetLength(), 0.4f) << "the gate's own length stays";
 }
 
 TEST(CGLDXFElement, KeepsItsValueOneThroughItsRecord)
