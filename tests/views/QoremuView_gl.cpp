@@ -167,6 +167,47 @@ TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
     }
 }
 
+// The view draws only the top level on a shown layer: what is held or attached is its holder's to
+// draw. Hidden elements show with the show-hidden switch, which also leaves out the translucent
+// pass; a window sized to no height changes nothing.
+TEST(CQoremuView, TheOpaquePassDrawsTheTopLevelOfTheShownLayersAndHiddenOnesOnlyWhenAsked)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    CQoremuDoc doc;
+    doc.SetActiveLayers(0x1);
+    CRecordingElement* pTop = AddRecording(doc, "top", 0, calls);
+    AddRecording(doc, "held", 0, calls)->m_pParentDevice = pTop;
+    CRecordingElement* pAttached = AddRecording(doc, "attached", 0, calls);
+    pAttached->m_bAttached = 1;
+    pAttached->m_pAttachedTo = pTop;
+    AddRecording(doc, "other layer", 0, calls)->SetLayer(0x2);
+    AddRecording(doc, "hidden", 0, calls)->SetVisible(0);
+    AddRecording(doc, "A", ELEMENT_FLAG_TRANSLUCENT, calls);
+    CQoremuView view(&doc);
+    view.OnUpdate();
+    view.OnSize(64, 64);
+    view.PaintFrame();
+    view.OnSize(64, 0);
+    EXPECT_FALSE(view.NeedsFrame());
+    EXPECT_EQ(view.GetHeight(), 64);
+
+    const auto Drawn = [&]
+    {
+        calls.clear();
+        view.PaintFrame();
+        std::string s;
+        for (const SDrawCall& c : calls)
+            s += c.m_strElement + ":" + c.m_strCall + (c.m_bTranslucent ? "(t) " : " ");
+        return s;
+    };
+    EXPECT_EQ(Drawn(), "top:Draw A:Draw A:Draw(t) A:End ");
+    view.OnCommand(32899); // show hidden elements
+    EXPECT_EQ(Drawn(), "top:Draw hidden:Draw A:Draw ");
+    pAttached->m_bAttached = 0;
+    pAttached->m_pAttachedTo = nullptr;
+}
+
 namespace
 {
 // An element drawn through the common frame, counting the shapes it draws in the translucent pass;

@@ -205,6 +205,20 @@ TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
         EXPECT_FLOAT_EQ(view.GetElevation(), c.fElevation);
         EXPECT_FLOAT_EQ(view.GetAzimuth(), c.fAzimuth);
     }
+
+    // A narrower window has no threshold: a left drag pixel by pixel gives 0 degrees each time,
+    // and each step moves the press point, so the pixels never add up to a turn.
+    view.OnSize(300, 300);
+    view.SetAngles(30.0f, 0.0f);
+    view.OnLButtonDown(50, 50, 0);
+    for (int i = 1; i <= 4; ++i)
+        view.OnMouseMove(50 + i, 50 + i, VIEW_LBUTTON);
+    EXPECT_FLOAT_EQ(view.GetElevation(), 30.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 0.0f);
+    view.OnMouseMove(56, 57, VIEW_LBUTTON); // 2 and 3 pixels on: one degree each way
+    EXPECT_FLOAT_EQ(view.GetElevation(), 31.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -1.0f);
+    view.OnLButtonUp(56, 57, 0);
 }
 
 TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)

@@ -612,6 +612,54 @@ TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
     }
 }
 
+// A target turned a quarter: the turn is laid out along its inflow and turned back into the model.
+// Source headings a whole turn off (-360, 540) still make the quarter turns -90 and 90.
+TEST_F(ConveyerConnector,
+       ATurnIntoATurnedTargetTakesTheSourcesHeightWidthAndSpeedAndIsUndoneInOneStep)
+{
+    struct SCase
+    {
+        float hS, xT, yT; // the target's centre, its inlet 1 short of it towards +y
+        const char* pszPrefix;
+        int nShape;
+        double x, y, dRotation;
+    };
+    const SCase aCases[] = {
+        {-360.0f, 2.0f, -4.0f, "LEFT_CONVEYER_", 3, 2.0, -0.5, 0.0},
+        {540.0f, -2.0f, -4.0f, "RIGHT_CONVEYER_", 2, -2.0, 0.5, 180.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.hS);
+        Place(c.hS, 0.0f, 0.0f);
+        m_pT->SetRotationZ(90.0f);
+        m_pT->SetPositionXY(c.xT, c.yT);
+        m_pS->SetPositionZ(1.5f);
+        m_pS->SetSpeed(0.7f);
+        ASSERT_TRUE(Check(2));
+        Build(2);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), 1u);
+        auto* p = static_cast<CGLTurnConveyer*>(route[0]);
+        EXPECT_EQ(route[0]->GetNextDevice(), m_pT);
+        EXPECT_EQ(NamePrefix(p), c.pszPrefix);
+        EXPECT_EQ(p->GetShapeKind(), c.nShape);
+        ExpectAt(p, c.x, c.y);
+        EXPECT_NEAR(std::remainder(p->GetRotationZ() - c.dRotation, 360.0), 0.0, 1e-3);
+        EXPECT_FLOAT_EQ(p->GetStartLength(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetEndLength(), 3.0f);
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), 1.5f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetSpeed(), 0.7f);
+
+        const std::size_t nWith = m_Model.m_doc.GetElementCount();
+        m_Model.m_doc.Undo();
+        EXPECT_EQ(m_Model.m_doc.GetElementCount(), nWith - 1);
+        EXPECT_EQ(m_pS->GetNextDevice(), nullptr);
+        EXPECT_EQ(m_pT->GetPreviousDevice(), nullptr);
+    }
+}
+
 TEST_F(ConveyerConnector, ALoadRunsBothLegsOfABuiltTurnBeforeItIsHandedOn)
 {
     // One left turn with legs 2 and 3: a load enters at 0 and turns at 2.
