@@ -133,6 +133,23 @@ TEST_F(SmallRecordsTest, DummyBoxOfVersionOneHasNoSecondCountOrKind)
     EXPECT_EQ(p->GetCount(), 4);
     EXPECT_EQ(p->GetCount2(), 0);
     EXPECT_EQ(p->GetKind(), 0);
+
+    // A box of today ends its record with its version 2, the count, the second count and the
+    // kind.
+    CDummyBox current;
+    current.SetCount(4);
+    current.SetCount2(5);
+    current.SetKind(6);
+    CArchive written;
+    current.Serialize(written);
+    const std::vector<std::uint8_t> record = written.GetBuffer();
+    ASSERT_GE(record.size(), 16u);
+    CArchive tail(std::vector<std::uint8_t>(record.end() - 16, record.end()));
+    std::int32_t aTail[4];
+    for (std::int32_t& n : aTail)
+        tail >> n;
+    EXPECT_EQ((std::vector<std::int32_t>(aTail, aTail + 4)),
+              (std::vector<std::int32_t>{2, 4, 5, 6}));
 }
 
 TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
