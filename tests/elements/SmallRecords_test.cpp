@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -132,6 +133,23 @@ TEST_F(SmallRecordsTest, DummyBoxOfVersionOneHasNoSecondCountOrKind)
     EXPECT_EQ(p->GetCount(), 4);
     EXPECT_EQ(p->GetCount2(), 0);
     EXPECT_EQ(p->GetKind(), 0);
+
+    // A box of today ends its record with its version 2, the count, the second count and the
+    // kind.
+    CDummyBox current;
+    current.SetCount(4);
+    current.SetCount2(5);
+    current.SetKind(6);
+    CArchive written;
+    current.Serialize(written);
+    const std::vector<std::uint8_t> record = written.GetBuffer();
+    ASSERT_GE(record.size(), 16u);
+    CArchive tail(std::vector<std::uint8_t>(record.end() - 16, record.end()));
+    std::int32_t aTail[4];
+    for (std::int32_t& n : aTail)
+        tail >> n;
+    EXPECT_EQ((std::vector<std::int32_t>(aTail, aTail + 4)),
+              (std::vector<std::int32_t>{2, 4, 5, 6}));
 }
 
 TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
@@ -169,6 +187,51 @@ TEST_F(SmallRecordsTest, PlaceholderKeepsShapeAndLosesFreeTexts)
     dummy.CopyTo(&target);
     EXPECT_EQ(target.GetText14(), "UNKNOWN");
     EXPECT_FLOAT_EQ(target.GetLength(), 2.0f);
+}
+
+// The placeholder's record in file order: version, visibility, name, red, blue, green, height,
+// length, width, then each axis's position followed by its rotation (X, height, Y). Stored
+// models and the customer records built on it are read by this layout.
+TEST_F(SmallRecordsTest, PlaceholderRecordIsWrittenAndReadInItsFileOrder)
+{
+    CArchive layout;
+    layout << std::int32_t(1) << std::int32_t(0) << std::string("PH");
+    for (float f : {0.1f, 0.3f, 0.2f, 4.0f, 2.0f, 3.0f, 5.0f, 10.0f, 6.0f, 20.0f, 7.0f, 30.0f})
+        layout << f;
+
+    CGLDummyElement dummy;
+    dummy.SetVisible(0);
+    dummy.SetName("PH");
+    dummy.SetColor(0.1f, 0.2f, 0.3f);
+    dummy.SetLength(2.0f);
+    dummy.SetWidth(3.0f);
+    dummy.SetHeight(4.0f);
+    dummy.SetPositionX(5.0f);
+    dummy.SetPositionZ(6.0f);
+    dummy.SetPositionY(7.0f);
+    dummy.SetRotationX(10.0f);
+    dummy.SetRotationZ(20.0f);
+    dummy.SetRotationY(30.0f);
+    CArchive out;
+    dummy.Serialize(out);
+    EXPECT_EQ(out.GetBuffer(), layout.GetBuffer());
+
+    CArchive in(layout.GetBuffer());
+    CGLDummyElement read;
+    read.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    float rgb[3], position[3], rotation[3];
+    read.GetColor(rgb);
+    read.GetPosition(position);
+    read.GetRotation(rotation);
+    EXPECT_EQ(read.GetVisible(), 0);
+    EXPECT_EQ(read.GetText14(), "PH");
+    EXPECT_EQ((std::vector<float>(rgb, rgb + 3)), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ((std::vector<float>{read.GetLength(), read.GetWidth(), read.GetHeight()}),
+              (std::vector<float>{2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ((std::vector<float>(position, position + 3)), (std::vector<float>{5.0f, 6.0f, 7.0f}));
+    EXPECT_EQ((std::vector<float>(rotation, rotation + 3)),
+              (std::vector<float>{10.0f, 20.0f, 30.0f}));
 }
 
 // The conveyor and area records, and a default-device list whose third slot holds a device with

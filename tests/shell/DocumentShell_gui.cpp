@@ -1867,3 +1867,55 @@ TEST(CMainFrame, TheCraneAisleDialogOpensWithItsDefaultsEachTime)
     EXPECT_TRUE(bForward);
     EXPECT_EQ(pDoc->GetCraneAisleParameters().m_nCraneNum, 3);
 }
+
+// An imported mesh (33019) stands at the first model view's target point, moved diagonally by
+// the import offset, at the elevation of the floor that view shows (0 for a floor outside the
+// floor list); each import moves the next one 0.1 further. A cancelled file choice still adds
+// the element.
+TEST(CQtDocumentShell, AnImportedMeshStandsAtTheFirstViewsTargetOnThatViewsFloor)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorElevations({0.0, 4.5, 9.0});
+    CDocumentViews* pViews = app.FindViews(pDoc);
+    ASSERT_NE(pViews, nullptr);
+    pViews->OpenNewView(); // the second view, now the active one, shows another floor
+    const std::vector<CChildFrame*> frames = pViews->GetFrames();
+    ASSERT_GE(frames.size(), 2u);
+    CQoremuView& first = frames.front()->GetView()->GetView();
+    frames.back()->GetView()->GetView().SetCurrentFloor(2);
+
+    const struct
+    {
+        int nFirstViewFloor;
+        float fHeight;
+    } aCases[] = {{1, 4.5f}, {1, 4.5f}, {7, 0.0f}};
+    float fLastOffset = -1.0f;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nFirstViewFloor);
+        first.SetCurrentFloor(c.nFirstViewFloor);
+        const std::size_t nBefore = pDoc->GetElementCount();
+        OnNextModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); });
+        pFrame->OnCommand(33019);
+        ASSERT_EQ(pDoc->GetElementCount(), nBefore + 1);
+        CGLElement* p = pDoc->GetElements().back();
+        EXPECT_EQ(p->GetName().rfind("GRAPHIC_FILE_DEVICE_", 0), 0u);
+        const float fOffset = p->GetPositionX() - first.GetTargetX();
+        EXPECT_NEAR(p->GetPositionY() - first.GetTargetZ(), fOffset, 1e-5);
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), c.fHeight);
+        // The offset runs from 0.1 to 1.9 and starts over at 0.1.
+        EXPECT_GE(fOffset, 0.1f - 1e-5f);
+        EXPECT_LE(fOffset, 1.9f + 1e-5f);
+        if (fLastOffset >= 0.0f)
+        {
+            EXPECT_NEAR(fOffset, fLastOffset > 1.85f ? 0.1f : fLastOffset + 0.1f, 1e-5);
+        }
+        fLastOffset = fOffset;
+    }
+}

@@ -556,6 +556,25 @@ TEST_F(CraneTest, EditBoxesComeAndGoWithTheirNames)
     EXPECT_EQ(m_doc.FindElement(strFirst), nullptr);
 }
 
+// An edit box deleted from the model on its own tells its crane, which lets it go: hiding the
+// boxes afterwards removes the others only.
+TEST_F(CraneTest, AnEditBoxDeletedOnItsOwnLeavesItsCranesBoxes)
+{
+    m_pCrane->CreateEditLocationBoxes(1);
+    ASSERT_EQ(m_pCrane->GetChildList().size(), 100u);
+    CGLElement* pBox = m_pCrane->GetChildList()[7];
+    const std::string strName = pBox->m_strName;
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_doc.FindElement(strName), nullptr);
+    EXPECT_EQ(m_pCrane->GetChildList().size(), 99u);
+    EXPECT_EQ(std::count(m_pCrane->GetChildList().begin(), m_pCrane->GetChildList().end(), pBox),
+              0);
+    const std::size_t nElements = m_doc.GetElementCount();
+    m_pCrane->CreateEditLocationBoxes(0);
+    EXPECT_TRUE(m_pCrane->GetChildList().empty());
+    EXPECT_EQ(m_doc.GetElementCount(), nElements - 99);
+}
+
 TEST_F(CraneTest, RecordRoundTripKeepsCraneQueueAndCellFlags)
 {
     m_pCrane->SetJobArea("AREA");

@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -688,6 +689,32 @@ TEST_F(CarrouselTest, AModelSavedBetweenAStrataEditAndTheResetOpensAgain)
         {
             EXPECT_EQ(again.FindElement(strSecondIn), nullptr);
         }
+    }
+}
+
+// A carrousel's arrows only mark its in and out points: after the model is opened again each
+// shows the carrousel's arrow menu (kind 1) whatever kind it was saved with, takes no load, and
+// answers a room query with its own length.
+TEST_F(CarrouselTest, ItsArrowsReopenWithTheCarrouselKindAndTakeNoLoad)
+{
+    m_pCar->GetInArrow(1)->SetArrowKind(0);
+    m_pCar->GetOutArrow(1)->SetArrowKind(2);
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, again, strError)) << strError;
+    auto* pCar = dynamic_cast<CGLCarrousel*>(again.FindElement(m_pCar->GetName()));
+    ASSERT_NE(pCar, nullptr);
+    for (CGLEditLocationArrow* pArrow : {pCar->GetInArrow(1), pCar->GetOutArrow(1)})
+    {
+        ASSERT_NE(pArrow, nullptr);
+        SCOPED_TRACE(pArrow->GetName());
+        EXPECT_EQ(pArrow->GetArrowKind(), 1);
+        std::string strName;
+        const int nId = again.NewElementName("BOX_", strName);
+        CGLBox box(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        EXPECT_EQ(pArrow->AddBox(&box), 0);
+        EXPECT_EQ(box.GetParentDevice(), nullptr);
+        EXPECT_FLOAT_EQ(pArrow->GetFreeRoom(nullptr, &box), pArrow->GetLength());
     }
 }
 
