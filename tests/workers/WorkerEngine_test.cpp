@@ -108,6 +108,20 @@ int RefusedArrival(CGLInstructionListMan& /*w*/, float& /*fTime*/, int& /*nDone*
 }
 
 // A worker of the given form at the origin in a document, fed with text lines.
+// An instruction line as the worker's job manager hands it over: the keyword and its arguments
+// bound by the command's signature.
+void SendLine(CGLInstructionListMan* pWorker, const std::string& strText)
+{
+    std::string strKeyword;
+    Texts args;
+    ASSERT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand(strKeyword);
+    if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+        p->BindArgsToMessage(*pLine, args);
+    pWorker->ReceiveTransportInstruction(std::move(pLine));
+}
+
 struct SEngine
 {
     explicit SEngine(int nForm = 0)
@@ -125,16 +139,7 @@ struct SEngine
     void Queue(const Texts& lines)
     {
         for (const std::string& strText : lines)
-        {
-            std::string strKeyword;
-            Texts args;
-            ASSERT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
-            auto pLine = std::make_unique<CMessage>();
-            pLine->SetCommand(strKeyword);
-            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
-                p->BindArgsToMessage(*pLine, args);
-            pWorker->ReceiveTransportInstruction(std::move(pLine));
-        }
+            SendLine(pWorker, strText);
     }
     int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
     // Two floors, 3 m apart, and the stairway STAIRS between them at x -6.
@@ -1655,15 +1660,7 @@ TEST(WorkerCommands, ARiderStepsOffAtTheConveyorsEndAndWalksOn)
     pWorker->SetTurnTime(0.0f);
     doc.StartSimulation();
     for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
-    {
-        std::string strKeyword;
-        Texts args;
-        ASSERT_TRUE(SplitCommandAndArgs(psz, ",", strKeyword, args));
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand(strKeyword);
-        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
-        pWorker->ReceiveTransportInstruction(std::move(pLine));
-    }
+        SendLine(pWorker, psz);
     bool bRode = false;
     for (int i = 0; i < 2000 && !(bRode && pWorker->IsStepping()); ++i)
     {
@@ -1703,15 +1700,7 @@ TEST(WorkerCommands, ARiderSavedOnTheConveyorRidesOnOnceReopened)
     pWorker->SetTurnTime(0.0f);
     doc.StartSimulation();
     for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
-    {
-        std::string strKeyword;
-        Texts args;
-        ASSERT_TRUE(SplitCommandAndArgs(psz, ",", strKeyword, args));
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand(strKeyword);
-        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
-        pWorker->ReceiveTransportInstruction(std::move(pLine));
-    }
+        SendLine(pWorker, psz);
     for (int i = 0; i < 2000 && pWorker->GetParentDevice() != pBelt; ++i)
         doc.SimulationStep();
     ASSERT_EQ(pWorker->GetParentDevice(), pBelt) << "the worker boards the conveyor";
@@ -1779,13 +1768,7 @@ TEST(WorkerCommands, AWorkerWalksIntoAnAreaWhereItsGroupPlacesIt)
     doc.StartSimulation();
     auto walkTo = [&](const char* pszLine)
     {
-        std::string strKeyword;
-        Texts args;
-        ASSERT_TRUE(SplitCommandAndArgs(pszLine, ",", strKeyword, args));
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand(strKeyword);
-        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
-        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        SendLine(pWorker, pszLine);
         for (int i = 0; i < 2000 && !(pWorker->GetPendingLines().empty() &&
                                       pWorker->GetState() == W::ILM_STATE_IDLE && i > 0);
              ++i)
@@ -1854,13 +1837,7 @@ TEST(WorkerCommands, TheManagersZoneSpeedsHoldInAModelOpenedAgain)
             pRun->StartSimulation();
             pRun->SimulationStep();
             // Waiting in the area, the worker takes the zone's speed at every update.
-            std::string strKeyword;
-            Texts args;
-            ASSERT_TRUE(SplitCommandAndArgs("WAIT, 5", ",", strKeyword, args));
-            auto pLine = std::make_unique<CMessage>();
-            pLine->SetCommand(strKeyword);
-            FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
-            pMan->ReceiveTransportInstruction(std::move(pLine));
+            SendLine(pMan, "WAIT, 5");
             pRun->SimulationStep();
             pRun->SimulationStep();
             EXPECT_FLOAT_EQ(pMan->GetGotoAction().GetSpeed(),
