@@ -201,12 +201,15 @@ TEST_F(TimedShipping, ACopySavedBetweenTurnsGoesOnWithTheNextCrane)
     std::unique_ptr<CGLShippingController> pCopy(
         static_cast<CGLShippingController*>(in.ReadObject(RUNTIME_CLASS(CGLShippingController))));
     ASSERT_NE(pCopy, nullptr);
-    // The copy's cranes are the copies written with it.
+    // The copy's cranes are the copies written with it; the test owns what nothing claimed.
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        if (o != pCopy.get() && !in.IsClaimed(o))
+            loaded.emplace_back(o);
     ASSERT_EQ(pCopy->GetTargetList().size(), 2u);
     auto* pCrane1 = dynamic_cast<CGLCrane*>(pCopy->GetTargetList().front());
     auto* pCrane2 = dynamic_cast<CGLCrane*>(pCopy->GetTargetList().back());
     ASSERT_TRUE(pCrane1 != nullptr && pCrane2 != nullptr);
-    std::unique_ptr<CGLElement> pOwn1(pCrane1), pOwn2(pCrane2);
     EXPECT_EQ(pCrane1->GetName(), "SC1");
     // Only the copy runs on: it sends to the second crane, then to the first again.
     std::vector<std::string> sent;
