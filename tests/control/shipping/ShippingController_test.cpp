@@ -177,6 +177,55 @@ TEST_F(TimedShipping, RetrievesInTurnFromCranesWithPalletsUpToTheOrderLimit)
     twin.RemoveTarget(&m_crane1);
 }
 
+// The cranes take the timed retrievals in turn; a controller saved after the first crane's order
+// and read back goes on with the second crane.
+TEST_F(TimedShipping, ACopySavedBetweenTurnsGoesOnWithTheNextCrane)
+{
+    for (int i = 1; i <= 6; ++i)
+    {
+        Stored(m_crane1, 1, i, 1);
+        Stored(m_crane2, 3, i, 1);
+    }
+    m_controller.SetInterval(2.0f);
+    const auto& q1 = m_crane1.GetJobQueue();
+    const auto& q2 = m_crane2.GetJobQueue();
+    for (int i = 0; i < 40 && q1.size() + q2.size() < 1; ++i)
+        Steps(1);
+    ASSERT_EQ(q1.size(), 1u);
+    ASSERT_EQ(q2.size(), 0u);
+    CArchive out;
+    out.m_pElementDocument = &m_doc;
+    out.WriteObject(&m_controller);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CGLShippingController> pCopy(
+        static_cast<CGLShippingController*>(in.ReadObject(RUNTIME_CLASS(CGLShippingController))));
+    ASSERT_NE(pCopy, nullptr);
+    // The copy's cranes are the copies written with it; the test owns what nothing claimed.
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        if (o != pCopy.get() && !in.IsClaimed(o))
+            loaded.emplace_back(o);
+    ASSERT_EQ(pCopy->GetTargetList().size(), 2u);
+    auto* pCrane1 = dynamic_cast<CGLCrane*>(pCopy->GetTargetList().front());
+    auto* pCrane2 = dynamic_cast<CGLCrane*>(pCopy->GetTargetList().back());
+    ASSERT_TRUE(pCrane1 != nullptr && pCrane2 != nullptr);
+    EXPECT_EQ(pCrane1->GetName(), "SC1");
+    // Only the copy runs on: it sends to the second crane, then to the first again.
+    std::vector<std::string> sent;
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::size_t n1 = pCrane1->GetJobQueue().size(), n2 = pCrane2->GetJobQueue().size();
+        pCopy->TransferStep(1.0f, 0, nullptr);
+        if (pCrane1->GetJobQueue().size() != n1)
+            sent.push_back("SC1");
+        if (pCrane2->GetJobQueue().size() != n2)
+            sent.push_back("SC2");
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"SC2", "SC1", "SC2"}));
+    pCopy.reset(); // before the cranes it links to
+}
+
 // While an order scheduler holds the controller, its steps ship orders and make no timed
 // retrieval; once the scheduler lets it go, the timed retrieval goes on.
 TEST_F(TimedShipping, AnOrderSchedulerLinkedOrUnlinkedChoosesTheStep)
