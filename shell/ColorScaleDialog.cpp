@@ -1,6 +1,7 @@
 // The recipe manager's colour scale window and the host that opens one per manager.
 #include "shell/ColorScaleDialog.h"
 
+#include "platform/Messages.h"
 #include "shell/ColorSwatch.h"
 
 #include <QCloseEvent>
@@ -175,12 +176,23 @@ CColorScaleDialog::CColorScaleDialog(CGLRecipeManager& manager, QWidget* pParent
 
 void CColorScaleDialog::Apply()
 {
-    // A text that is no number keeps the value the manager has.
-    bool bLow = false, bHigh = false;
-    const int nLow = m_pLower->text().trimmed().toInt(&bLow);
-    const int nHigh = m_pUpper->text().trimmed().toInt(&bHigh);
-    m_Manager.SetLimits(bLow ? nLow : m_Manager.GetLowLimit(),
-                        bHigh ? nHigh : m_Manager.GetHighLimit());
+    // A text that is no whole number is refused with a message and its edit focused; the
+    // manager takes nothing then, so the user can correct it.
+    int anValues[2] = {};
+    QLineEdit* const apEdits[2] = {m_pLower, m_pUpper};
+    for (int i = 0; i < 2; ++i)
+    {
+        bool bOk = false;
+        anValues[i] = apEdits[i]->text().trimmed().toInt(&bOk);
+        if (!bOk)
+        {
+            ShowMessageBox("Please enter an integer.", MB_OK | MB_ICONWARNING);
+            apEdits[i]->setFocus();
+            apEdits[i]->selectAll();
+            return;
+        }
+    }
+    m_Manager.SetLimits(anValues[0], anValues[1]);
     const std::array<float, 3>& a = m_pSwatchA->GetColour();
     const std::array<float, 3>& b = m_pSwatchB->GetColour();
     m_Manager.SetHighColour(a[0], a[1], a[2]);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,9 +47,14 @@ bool CInPlaceEdit::event(QEvent* pEvent)
 
 void CInPlaceEdit::mousePressEvent(QMouseEvent* pEvent)
 {
-    // A left press outside the text ends the edit; other buttons are the edit's own.
-    if (pEvent->button() == Qt::LeftButton &&
-        !contentsRect().contains(pEvent->position().toPoint()))
+    // A left press outside the text area (the frame and the margins count as outside) ends the
+    // edit; other buttons are the edit's own.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect text = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins());
+    if (pEvent->button() == Qt::LeftButton && !text.contains(pEvent->position().toPoint()))
     {
         emit Finish();
         return;

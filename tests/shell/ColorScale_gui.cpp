@@ -1,4 +1,5 @@
 #include "control/service/GLRecipeManager.h"
+#include "platform/Messages.h"
 #include "shell/ColorScaleDialog.h"
 #include "shell/ColorSwatch.h"
 #include "tests/support/TestApplication.h"
@@ -141,6 +142,50 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
         ASSERT_NE(host.FindIndicator(manager), nullptr);
         EXPECT_TRUE(manager.IsIndicatorShown());
     } // a manager that goes takes its window along
+    QApplication::processEvents();
+    SetRecipeIndicatorHost(nullptr);
+}
+
+// A value that is no whole number is refused with a message on Apply: the manager keeps its
+// limits and colours, the window stays open with the edit to correct.
+TEST(ColorScale, ApplyRefusesAValueThatIsNoWholeNumber)
+{
+    App();
+    CQtRecipeIndicatorHost host;
+    SetRecipeIndicatorHost(&host);
+    {
+        CGLRecipeManager manager;
+        manager.ToggleIndicator();
+        CColorScaleDialog* pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        CColorSwatch::SetChooser(
+            [](QWidget*, QColor& colour)
+            {
+                colour = QColor(0, 0, 255);
+                return true;
+            });
+        QTest::mouseClick(pDialog->GetSwatchA(), Qt::LeftButton);
+        CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
+        const struct
+        {
+            const char* pszLower;
+            const char* pszUpper;
+        } aCases[] = {{"5", "many"}, {"2.5", "80"}, {"", "80"}};
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(c.pszLower);
+            CScopedMessageRecorder recorder;
+            pDialog->GetLowerEdit()->setText(c.pszLower);
+            pDialog->GetUpperEdit()->setText(c.pszUpper);
+            pDialog->GetApplyButton()->click();
+            EXPECT_TRUE(recorder.Contains("Please enter an integer."));
+            EXPECT_EQ(manager.GetLowLimit(), 0);
+            EXPECT_EQ(manager.GetHighLimit(), 120);
+            EXPECT_EQ(manager.GetHighColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+            EXPECT_TRUE(pDialog->isVisible());
+        }
+    }
     QApplication::processEvents();
     SetRecipeIndicatorHost(nullptr);
 }

@@ -1214,7 +1214,7 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     CQtDocumentShell* pShell = app.FindShell(pDoc);
     ASSERT_NE(pShell, nullptr);
-    pDoc->OnLightSettings();
+    ASSERT_TRUE(pFrame->OnCommand(33774));
     CLightSettingsDialog* pDialog = pShell->GetLightDialog();
     ASSERT_NE(pDialog, nullptr);
     EXPECT_TRUE(pDialog->isVisible());

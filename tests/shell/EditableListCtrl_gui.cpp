@@ -108,6 +108,21 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
     EXPECT_EQ(pFirst->text(1), "new");
     EXPECT_EQ(pSecond->text(1), "b");
 
+    // A left click on the edit's own frame or margin lies outside its text: it stores as well;
+    // one on the text goes on editing.
+    Click(list, pFirst, 1);
+    ASSERT_TRUE(list.IsEditing());
+    list.GetEdit()->setText("rim");
+    const int nMiddle = list.GetEdit()->height() / 2;
+    QTest::mouseClick(list.GetEdit(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(list.GetEdit()->width() / 2, nMiddle));
+    QTest::qWait(20);
+    ASSERT_TRUE(list.IsEditing());
+    QTest::mouseClick(list.GetEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(1, nMiddle));
+    QTest::qWait(20);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(pFirst->text(1), "rim");
+
     // A click that reaches the list itself while a cell is edited, on the other row, ends the
     // edit with the typed text and does nothing more: the row stays unselected.
     Click(list, pFirst, 2);
