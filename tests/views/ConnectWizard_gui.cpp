@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "document/QoremuDoc.h"
@@ -272,5 +273,41 @@ TEST_F(ConnectWizard, TheBuiltStraightConveyorEndsAtTheMergeInletOfTheChosenButt
                                       m_pMerge->GetPreviousBranchDevice(),
                                       m_pMerge->GetPreviousBranchDevice2()};
         EXPECT_EQ(apFed[c.nInlet], pJoin);
+    }
+}
+
+// A three-way decision point as the first element numbers its branches the other way round
+// from its buttons: the new conveyor leaves by the exit the button names.
+TEST_F(ConnectWizard, TheBuiltStraightConveyorLeavesTheCrossDecisionPointByTheChosenExit)
+{
+    struct SCase
+    {
+        int nButton;
+        int nExit; // 0 main, 1 branch, 2 second branch
+    };
+    for (const SCase& c : {SCase{2082, 0}, SCase{2083, 2}, SCase{2084, 1}})
+    {
+        SCOPED_TRACE(c.nButton);
+        auto* pPoint = Add(new CGLDecisionPointConveyer3);
+        ASSERT_EQ(pPoint->GetShapeKind(), 9);
+        CGLElement* pTo = Add(new CGLConveyer(9, 0, 0, "TO", 20 + c.nButton, &m_Doc));
+        CConnectWizardDialog dialog(pPoint, pTo);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Shown(dialog, kFirstLines[i]));
+        Click(dialog, c.nButton);
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        CConveyerConnector(pPoint, pTo, &m_Doc).Build(dialog.GetChoice());
+        CGLElement* const apExit[3] = {pPoint->m_pNextDevice, pPoint->m_pBranchNextDevice,
+                                       pPoint->m_pBranchNextDevice2};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(apExit[i] != nullptr, i == c.nExit) << i;
+        }
+        ASSERT_NE(apExit[c.nExit], nullptr);
+        EXPECT_EQ(apExit[c.nExit]->m_pNextDevice, pTo);
     }
 }
