@@ -135,6 +135,8 @@ TEST(JobManagerLine, TheManagersTextsAndWorkerRecordsAreSavedWithTheModel)
     pManager->SetWorkerParamOption(2);
     auto* pZone = new CBlockProperty;
     pZone->m_strZoneId = "Z1";
+    pZone->m_nKind = CBlockProperty::KIND_PERCENT;
+    pZone->m_fValue = 37.5f;
     pManager->GetWorkerParamList().push_back(pZone);
     const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
 
@@ -150,6 +152,8 @@ TEST(JobManagerLine, TheManagersTextsAndWorkerRecordsAreSavedWithTheModel)
     const auto* pReadZone = dynamic_cast<CBlockProperty*>(pRead->GetWorkerParamList()[0]);
     ASSERT_NE(pReadZone, nullptr);
     EXPECT_EQ(pReadZone->m_strZoneId, "Z1");
+    EXPECT_EQ(pReadZone->m_nKind, 1);
+    EXPECT_EQ(pReadZone->m_fValue, 37.5f);
     // The base manager serves no list of areas and gathers no data file texts.
     EXPECT_FALSE(pRead->TestTextList({"A", "B"}));
     std::vector<std::string> lines, labels;

@@ -1,7 +1,9 @@
 #include "control/GLSensor.h"
 #include "data/KlvServerWnd.h"
 #include "devices/cameras/GLCamera.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
@@ -23,6 +25,7 @@
 #include "tests/support/ServerFrame.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
+#include "views/qt/SorterGeneratorDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -925,6 +928,69 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
     EXPECT_EQ(recorder.GetCount(), 0u);
     std::filesystem::remove_all(strFolder);
+}
+
+// The sorter generator commands through the frame: one selected section opens its dialog, a
+// curve gets message 590 in place of the outlet dialog, and any other selection does nothing.
+TEST(CMainFrame, SorterGeneratorCommandsActOnExactlyOneSelectedSection)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    const auto Add = [pDoc](CGLCompactSorter* p, const char* pszName)
+    {
+        p->m_strName = pszName;
+        p->SetDocument(pDoc);
+        pDoc->AddElement(p, true);
+        return p;
+    };
+    CGLCompactSorter* pStraight = Add(new CGLCompactSorter, "SORTER_A");
+    pStraight->SetLength(4.0f);
+    CGLCompactSorter* pCurve = Add(new CGLLeftCurveCompactSorter, "SORTER_B");
+    enum Dialog
+    {
+        NONE,
+        TRAYS,
+        OUTLETS
+    };
+    struct SCase
+    {
+        unsigned nCommand;
+        std::vector<CGLElement*> selection;
+        Dialog dialog;
+        bool bMessage590;
+    };
+    for (const SCase& c :
+         {SCase{33225, {}, NONE, false}, SCase{33222, {}, NONE, false},
+          SCase{33225, {pCurve}, NONE, true}, SCase{33222, {pStraight, pCurve}, NONE, false},
+          SCase{33225, {pStraight, pCurve}, NONE, false}, SCase{33222, {pStraight}, TRAYS, false},
+          SCase{33225, {pStraight}, OUTLETS, false}, SCase{33222, {pCurve}, TRAYS, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nCommand << " with " << c.selection.size());
+        pDoc->ClearSelection();
+        for (CGLElement* p : c.selection)
+            pDoc->SelectElement(p);
+        recorder.Clear();
+        Dialog opened = NONE;
+        QTimer::singleShot(0, pFrame,
+                           [&opened]
+                           {
+                               QWidget* p = QApplication::activeModalWidget();
+                               if (qobject_cast<CTrayGeneratorDialog*>(p))
+                                   opened = TRAYS;
+                               else if (qobject_cast<COutletGeneratorDialog*>(p))
+                                   opened = OUTLETS;
+                               if (auto* pDialog = qobject_cast<QDialog*>(p))
+                                   pDialog->reject();
+                           });
+        EXPECT_TRUE(pFrame->OnCommand(c.nCommand));
+        QApplication::processEvents();
+        EXPECT_EQ(opened, c.dialog);
+        EXPECT_EQ(recorder.Contains(LoadResourceString(590)), c.bMessage590);
+    }
 }
 
 TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBack)

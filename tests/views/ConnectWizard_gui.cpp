@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "document/QoremuDoc.h"
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -234,5 +236,78 @@ TEST_F(ConnectWizard, ADepalletizingStationIsLinkedAsAStraightConveyor)
             EXPECT_FALSE(Shown(dialog, kFirstLines[i]));
             EXPECT_FALSE(Shown(dialog, kSecondLines[i]));
         }
+    }
+}
+
+// A merge of three inlets numbers its branches the other way round from its buttons: the
+// straight conveyor the wizard's choice builds ends at the inlet the button names.
+TEST_F(ConnectWizard, TheBuiltStraightConveyorEndsAtTheMergeInletOfTheChosenButton)
+{
+    struct SCase
+    {
+        int nButton;
+        int nInlet; // the merge's inlet index the new conveyor reaches
+    };
+    for (const SCase& c : {SCase{2086, 0}, SCase{2087, 2}, SCase{2088, 1}})
+    {
+        SCOPED_TRACE(c.nButton);
+        CGLElement* pFirst = Add(new CGLConveyer(0, 0, 0, "FROM", 10 + c.nButton, &m_Doc));
+        CConnectWizardDialog dialog(pFirst, m_pMerge);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        Click(dialog, c.nButton);
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        CConveyerConnector(pFirst, m_pMerge, &m_Doc).Build(dialog.GetChoice());
+        CGLElement* pJoin = pFirst->m_pNextDevice;
+        ASSERT_NE(pJoin, nullptr);
+        EXPECT_EQ(pJoin->GetName().rfind("STRAIGHT_CONVEYER_", 0), 0u);
+        EXPECT_EQ(pJoin->m_pNextDevice, m_pMerge);
+        float x = 0, z = 0, y = 0, xi = 0, zi = 0, yi = 0;
+        pJoin->GetOutletEnd(0, &x, &z, &y);
+        m_pMerge->GetInletEnd(c.nInlet, &xi, &zi, &yi);
+        EXPECT_NEAR(x, xi, 1e-4);
+        EXPECT_NEAR(z, zi, 1e-4);
+        CGLElement* const apFed[3] = {m_pMerge->GetPreviousDevice(),
+                                      m_pMerge->GetPreviousBranchDevice(),
+                                      m_pMerge->GetPreviousBranchDevice2()};
+        EXPECT_EQ(apFed[c.nInlet], pJoin);
+    }
+}
+
+// A three-way decision point as the first element numbers its branches the other way round
+// from its buttons: the new conveyor leaves by the exit the button names.
+TEST_F(ConnectWizard, TheBuiltStraightConveyorLeavesTheCrossDecisionPointByTheChosenExit)
+{
+    struct SCase
+    {
+        int nButton;
+        int nExit; // 0 main, 1 branch, 2 second branch
+    };
+    for (const SCase& c : {SCase{2082, 0}, SCase{2083, 2}, SCase{2084, 1}})
+    {
+        SCOPED_TRACE(c.nButton);
+        auto* pPoint = Add(new CGLDecisionPointConveyer3);
+        ASSERT_EQ(pPoint->GetShapeKind(), 9);
+        CGLElement* pTo = Add(new CGLConveyer(9, 0, 0, "TO", 20 + c.nButton, &m_Doc));
+        CConnectWizardDialog dialog(pPoint, pTo);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Shown(dialog, kFirstLines[i]));
+        Click(dialog, c.nButton);
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        CConveyerConnector(pPoint, pTo, &m_Doc).Build(dialog.GetChoice());
+        CGLElement* const apExit[3] = {pPoint->m_pNextDevice, pPoint->m_pBranchNextDevice,
+                                       pPoint->m_pBranchNextDevice2};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(apExit[i] != nullptr, i == c.nExit) << i;
+        }
+        ASSERT_NE(apExit[c.nExit], nullptr);
+        EXPECT_EQ(apExit[c.nExit]->m_pNextDevice, pTo);
     }
 }

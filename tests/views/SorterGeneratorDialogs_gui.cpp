@@ -195,3 +195,58 @@ TEST_F(SorterGeneratorDialogs, CommandsActOnOneSelectedSectionAndOutletsOnlyOnAS
     EXPECT_TRUE(m_Messages.Contains(LoadResourceString(433)));
     EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
 }
+
+TEST_F(SorterGeneratorDialogs, TrayDialogSideChoiceGoesToEverySectionOrLeavesEachItsOwn)
+{
+    using D = CTrayGeneratorDialog;
+    struct SCase
+    {
+        int nChoice;       // radio button index: 0..2 a side, 3 "unchanged"
+        int anExpected[3]; // each section's tray side afterwards
+    };
+    static const int kBefore[3] = {2, 0, 1};
+    for (const SCase& c : {SCase{0, {0, 0, 0}}, SCase{2, {2, 2, 2}}, SCase{3, {2, 0, 1}}})
+    {
+        SCOPED_TRACE(c.nChoice);
+        std::vector<CGLCompactSorter*> chain = {AddSection(4.0f), AddSection(3.0f),
+                                                AddSection(3.0f)};
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            ConnectElementsSimple(chain[i], chain[(i + 1) % 3], 0, 0);
+            chain[i]->SetAttachSide(kBefore[i]);
+        }
+        D dialog(m_Doc, *chain[0]);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE))->setCurrentIndex(3);
+        Click(dialog, D::IDC_SIDE + c.nChoice);
+        Click(dialog, D::IDC_GENERATE);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(chain[i]->GetAttachSide(), c.anExpected[i]) << i;
+    }
+}
+
+TEST_F(SorterGeneratorDialogs, OutletDialogWithGroupingOffMakesOneOutletAGroup)
+{
+    // 0.5 m wide stations from 1 m on, 0.2 m between groups: with grouping off the 3 typed per
+    // group do not count, so the second outlet is one gap on from the first.
+    using D = COutletGeneratorDialog;
+    CGLCompactSorter* pSection = AddSection(10.0f);
+    D dialog(m_Doc, *pSection);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, D::IDC_LEFT);
+    Click(dialog, D::IDC_GROUPED);
+    Type(dialog, D::IDC_PER_GROUP, QStringLiteral("3"));
+    Click(dialog, D::IDC_GROUPED);
+    EXPECT_FALSE(dialog.GetControl(D::IDC_PER_GROUP)->isEnabled());
+    TypeLength(dialog, D::IDC_FIRST_OFFSET, 1.0);
+    TypeLength(dialog, D::IDC_GROUP_GAP, 0.2);
+    TypeLength(dialog, D::IDC_STATION_WIDTH, 0.5);
+    TypeLength(dialog, D::IDC_STATION_LENGTH, 1.0);
+    Click(dialog, D::IDC_GENERATE);
+    ASSERT_NE(pSection->GetOutlet(1), nullptr);
+    EXPECT_NEAR(pSection->GetOutlet(0)->GetLocalX(), 1.25f, 1e-5);
+    EXPECT_NEAR(pSection->GetOutlet(1)->GetLocalX(), 1.95f, 1e-5);
+    EXPECT_EQ(Count(RUNTIME_CLASS(CGLSorterOutputSection)), 13); // 0.5 + 0.2 each in 9 m
+}

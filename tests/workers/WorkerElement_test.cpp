@@ -1067,6 +1067,26 @@ TEST(BlockProperty, RecordCopyAndDefaults)
     EXPECT_EQ(later.m_nKind, 1);
     EXPECT_EQ(later.m_fValue, 50.0f);
 
+    // The stored order: version word, zone, kind as a 4-byte integer, value as a 4-byte float.
+    CArchive raw;
+    int nVersion = 1, nKind = CBlockProperty::KIND_ABSOLUTE;
+    std::string strZone = "AISLE_9";
+    float fValue = 1.25f;
+    raw.Field(nVersion);
+    raw.Field(strZone);
+    raw.Field(nKind);
+    raw.Field(fValue);
+    CArchive rawIn(raw.GetBuffer());
+    CBlockProperty fromRaw;
+    fromRaw.Serialize(rawIn);
+    EXPECT_EQ(rawIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(fromRaw.m_strZoneId, "AISLE_9");
+    EXPECT_EQ(fromRaw.m_nKind, 0);
+    EXPECT_EQ(fromRaw.m_fValue, 1.25f);
+    CArchive written;
+    fromRaw.Serialize(written);
+    EXPECT_EQ(written.GetBuffer(), raw.GetBuffer());
+
     // The worker keeps copies of the records it is given.
     CGLInstructionListMan w;
     w.SetBlockProperties(1, {&zone});
