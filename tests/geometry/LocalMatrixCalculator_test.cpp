@@ -94,6 +94,10 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
     EXPECT_EQ(x, ex);
     EXPECT_EQ(y, ey);
     EXPECT_EQ(z, ez);
+    // The other direction reads the reference blocks: (1, 1, 1) in the frame moved by (1, 2, 3)
+    // and scaled by 2.
+    read.LocalToReference(nullptr, 1, 1, 1, x, y, z);
+    ExpectPoint(x, y, z, 3, 4, 5);
 
     // The version word is read and ignored: a calculator stored with another word reads alike.
     for (const std::uint8_t nWord : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{77}})
