@@ -3,9 +3,11 @@
 #include "platform/Archive.h"
 #include "tests/support/VectExpect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 
 TEST(CVect3f, AngleToCoversZeroParallelOppositeAndRightAngles)
@@ -99,6 +101,18 @@ TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
     CVect3f w;
     w.Serialize(in);
     EXPECT_TRUE(w.IsEqual(v));
+
+    // Stored as an object, the class tag comes first and the same 24 bytes follow it.
+    CArchive objectOut;
+    objectOut.WriteObject(&v);
+    const auto& bytes = objectOut.GetBuffer();
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_TRUE(std::equal(out.GetBuffer().begin(), out.GetBuffer().end(), bytes.end() - 24));
+    CArchive objectIn(bytes);
+    std::unique_ptr<CVect3f> pRead(
+        static_cast<CVect3f*>(objectIn.ReadObject(RUNTIME_CLASS(CVect3f))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_TRUE(pRead->IsEqual(v));
 }
 
 TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
