@@ -111,6 +111,11 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
         EXPECT_EQ(x, ex);
         EXPECT_EQ(y, ey);
         EXPECT_EQ(z, ez);
+        // Its version stays as constructed: stored again, it writes 1.
+        CArchive again;
+        other.Serialize(again);
+        ASSERT_EQ(again.GetBuffer().size(), 404u);
+        EXPECT_EQ(again.GetBuffer()[0], 1) << int(nWord);
     }
 
     // A short archive leaves the calculator as it was.
