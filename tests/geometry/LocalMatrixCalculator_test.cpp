@@ -70,6 +70,10 @@ TEST(CLocalMatrixCalculator, ConvertsBothWaysThroughTheStacksFrames)
         EXPECT_NEAR(fx, c.aLocal[0], 1e-6);
         EXPECT_NEAR(fy, c.aLocal[1], 1e-6);
         EXPECT_NEAR(fz, c.aLocal[2], 1e-6);
+        calc.LocalToReferenceF(nullptr, c.aLocal[0], c.aLocal[1], c.aLocal[2], fx, fy, fz);
+        EXPECT_NEAR(fx, c.aReference[0], 1e-6);
+        EXPECT_NEAR(fy, c.aReference[1], 1e-6);
+        EXPECT_NEAR(fz, c.aReference[2], 1e-6);
     }
 }
 
