@@ -70,6 +70,10 @@ TEST(CLocalMatrixCalculator, ConvertsBothWaysThroughTheStacksFrames)
         EXPECT_NEAR(fx, c.aLocal[0], 1e-6);
         EXPECT_NEAR(fy, c.aLocal[1], 1e-6);
         EXPECT_NEAR(fz, c.aLocal[2], 1e-6);
+        calc.LocalToReferenceF(nullptr, c.aLocal[0], c.aLocal[1], c.aLocal[2], fx, fy, fz);
+        EXPECT_NEAR(fx, c.aReference[0], 1e-6);
+        EXPECT_NEAR(fy, c.aReference[1], 1e-6);
+        EXPECT_NEAR(fz, c.aReference[2], 1e-6);
     }
 }
 
@@ -94,6 +98,10 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
     EXPECT_EQ(x, ex);
     EXPECT_EQ(y, ey);
     EXPECT_EQ(z, ez);
+    // The other direction reads the reference blocks: (1, 1, 1) in the frame moved by (1, 2, 3)
+    // and scaled by 2.
+    read.LocalToReference(nullptr, 1, 1, 1, x, y, z);
+    ExpectPoint(x, y, z, 3, 4, 5);
 
     // The version word is read and ignored: a calculator stored with another word reads alike.
     for (const std::uint8_t nWord : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{77}})
@@ -107,6 +115,11 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
         EXPECT_EQ(x, ex);
         EXPECT_EQ(y, ey);
         EXPECT_EQ(z, ez);
+        // Its version stays as constructed: stored again, it writes 1.
+        CArchive again;
+        other.Serialize(again);
+        ASSERT_EQ(again.GetBuffer().size(), 404u);
+        EXPECT_EQ(again.GetBuffer()[0], 1) << int(nWord);
     }
 
     // A short archive leaves the calculator as it was.

@@ -3,9 +3,11 @@
 #include "platform/Archive.h"
 #include "tests/support/VectExpect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 
 TEST(CVect3f, AngleToCoversZeroParallelOppositeAndRightAngles)
@@ -64,6 +66,28 @@ TEST(CVect3f, GlobalAxesTurnVectorsByTheNegatedAngle)
     EXPECT_TRUE(GlobalAxisY.IsEqual(CVect3f(0, 1, 0)));
 }
 
+TEST(CVect3f, AxisAngleTurnsByTheNegatedAngleAndScalesByANonUnitAxis)
+{
+    struct
+    {
+        double dAngle;
+        CVect3f vAxis, v, vTurned;
+    } const aCases[] = {
+        {-90, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // the negated angle turns by +angle
+        {90, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // right-hand rule about X
+        {90, {0, 0, 2}, {1, 0, 0}, {0, -2, 0}},   // the axis is not normalized: twice as long
+        {180, {0, 1, 0}, {1, 0, 1}, {-1, 0, -1}}, // half a turn about Y
+    };
+    for (const auto& c : aCases)
+    {
+        SetGlobalAxesFromAxisAngle(c.dAngle, c.vAxis);
+        CVect3f v(c.v);
+        v.ToGlobalAxes();
+        ExpectVectNear(v, c.vTurned.x, c.vTurned.y, c.vTurned.z);
+    }
+    ResetGlobalAxes();
+}
+
 TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
 {
     CVect3f v(0.1, -1e300, std::nextafter(1.0, 2.0));
@@ -77,6 +101,18 @@ TEST(CVect3f, ArchiveHoldsThreeDoublesBitForBit)
     CVect3f w;
     w.Serialize(in);
     EXPECT_TRUE(w.IsEqual(v));
+
+    // Stored as an object, the class tag comes first and the same 24 bytes follow it.
+    CArchive objectOut;
+    objectOut.WriteObject(&v);
+    const auto& bytes = objectOut.GetBuffer();
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_TRUE(std::equal(out.GetBuffer().begin(), out.GetBuffer().end(), bytes.end() - 24));
+    CArchive objectIn(bytes);
+    std::unique_ptr<CVect3f> pRead(
+        static_cast<CVect3f*>(objectIn.ReadObject(RUNTIME_CLASS(CVect3f))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_TRUE(pRead->IsEqual(v));
 }
 
 TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
@@ -105,4 +141,15 @@ TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
     EXPECT_TRUE(m.IsEqual(original));
     m.GetRow0().x = 0; // the row is the matrix's own
     EXPECT_FALSE(m.IsEqual(original));
+}
+
+TEST(CMatrix3f, LoadedIntoTheGlobalAxesItTurnsVectorsAsItsTransformDoes)
+{
+    const CMatrix3f m(0, -1, 0, 0, 0, -1, 1, 0, 0);
+    SetGlobalAxesFromMatrix(m);
+    CVect3f v(1, 2, 3);
+    v.ToGlobalAxes();
+    ResetGlobalAxes();
+    EXPECT_TRUE(v.IsEqual(CVect3f(-2, -3, 1)));
+    EXPECT_TRUE(v.IsEqual(m.Transform(CVect3f(1, 2, 3))));
 }
