@@ -364,3 +364,59 @@ TEST(CGLElementAccess, LimitsByKeyAndUnlimitedPointsRecordNothing)
     point.ReleaseAccess(&b, "INPUT|1", &full, &busy);
     EXPECT_EQ(point.GetAccessEntryCount(), 0); // the last holder leaves, nobody waits
 }
+
+// An exclusive point without a limit: non-exclusive requesters share it, an exclusive one holds it
+// alone, and a requester of higher priority than a holder is put before it whatever it needs.
+TEST(CGLElementAccess, ExclusivePointIsSharedOnlyByRequestersThatNeedNoExclusiveAccess)
+{
+    struct CExclusivePoint : CPlainElement
+    {
+        int IsExclusiveAccessPoint() override { return 1; }
+    };
+    struct CRequester : CPlainElement
+    {
+        explicit CRequester(int bExclusive) : m_bExclusive(bExclusive) {}
+        int NeedsExclusiveAccess() override { return m_bExclusive; }
+        int m_bExclusive;
+    };
+    CExclusivePoint point; // MaxOfAccess 0
+    CRequester a(1), b(0), c(0), d(1);
+    struct
+    {
+        const char* pszStep;
+        CRequester* pRequester;
+        bool bRelease;
+        int nPriority;
+        int nAnswer, nFull, nBusy; // answer -1: a release
+        CElementList holders, waiters;
+    } const aSteps[] = {
+        {"exclusive a takes it", &a, false, 1, 1, 1, 1, {&a}, {}},
+        {"b waits behind a", &b, false, 1, 0, 1, 1, {&a}, {&b}},
+        {"c queues after b", &c, false, 1, 0, 1, 1, {&a}, {&b, &c}},
+        {"a leaves, the waiters stay", &a, true, 0, -1, 0, 0, {}, {&b, &c}},
+        {"b, the first waiter, takes it", &b, false, 1, 1, 0, 1, {&b}, {&c}},
+        {"c shares it with b", &c, false, 1, 1, 0, 1, {&b, &c}, {}},
+        {"exclusive a of equal priority waits", &a, false, 1, 0, 1, 1, {&b, &c}, {&a}},
+        {"a gives up waiting", &a, true, 0, -1, 0, 0, {&b, &c}, {}},
+        {"exclusive d of higher priority goes first", &d, false, 5, 1, 1, 1, {&d, &b, &c}, {}},
+        {"d leaves", &d, true, 0, -1, 0, 1, {&b, &c}, {}},
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(s.pszStep);
+        int full = 7, busy = 7;
+        if (s.bRelease)
+            point.ReleaseAccess(s.pRequester, "K", &full, &busy);
+        else
+            EXPECT_EQ(point.RequestAccess(s.pRequester, "K", &full, &busy, s.nPriority), s.nAnswer);
+        EXPECT_EQ(full, s.nFull);
+        EXPECT_EQ(busy, s.nBusy);
+        const CAccessEntry* pEntry = point.FindAccessEntry("K");
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->m_Holders, s.holders);
+        EXPECT_EQ(pEntry->m_Waiters, s.waiters);
+        EXPECT_EQ(pEntry->m_nHolders, static_cast<int>(s.holders.size()));
+        EXPECT_EQ(pEntry->m_HolderPriorities.size(), s.holders.size());
+        EXPECT_EQ(pEntry->m_WaiterPriorities.size(), s.waiters.size());
+    }
+}
