@@ -371,7 +371,21 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
     }
     const std::string strText = profile.Read();
     EXPECT_NE(strText.find("[Conveyer]"), std::string::npos);
+    // Every key of the section, in the order a conveyor reads them.
+    std::vector<std::string> keys;
+    {
+        std::istringstream in(strText);
+        for (std::string strLine; std::getline(in, strLine);)
+            if (strLine.find('=') != std::string::npos)
+                keys.push_back(strLine.substr(0, strLine.find('=')));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Length", "Height", "Width", "Color_1_Red",
+                                              "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                              "Color_2_Green", "Color_2_Blue", "Color_3_Red",
+                                              "Color_3_Green", "Color_3_Blue", "Form_1", "Form_2",
+                                              "Form_3", "Arrow", "Legs"}));
     EXPECT_NE(strText.find("Speed=48.000000"), std::string::npos);
+    EXPECT_NE(strText.find("Length=2.000000"), std::string::npos);
     EXPECT_NE(strText.find("Form_1=1"), std::string::npos);
     EXPECT_NE(strText.find("Legs=TRUE"), std::string::npos);
 
