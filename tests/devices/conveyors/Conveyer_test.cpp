@@ -371,7 +371,21 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
     }
     const std::string strText = profile.Read();
     EXPECT_NE(strText.find("[Conveyer]"), std::string::npos);
+    // Every key of the section, in the order a conveyor reads them.
+    std::vector<std::string> keys;
+    {
+        std::istringstream in(strText);
+        for (std::string strLine; std::getline(in, strLine);)
+            if (strLine.find('=') != std::string::npos)
+                keys.push_back(strLine.substr(0, strLine.find('=')));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Speed", "Length", "Height", "Width", "Color_1_Red",
+                                              "Color_1_Green", "Color_1_Blue", "Color_2_Red",
+                                              "Color_2_Green", "Color_2_Blue", "Color_3_Red",
+                                              "Color_3_Green", "Color_3_Blue", "Form_1", "Form_2",
+                                              "Form_3", "Arrow", "Legs"}));
     EXPECT_NE(strText.find("Speed=48.000000"), std::string::npos);
+    EXPECT_NE(strText.find("Length=2.000000"), std::string::npos);
     EXPECT_NE(strText.find("Form_1=1"), std::string::npos);
     EXPECT_NE(strText.find("Legs=TRUE"), std::string::npos);
 
@@ -404,6 +418,28 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
 // A switch that the kind's section lacks is filled in with the key's fixed default, not with the
 // reading element's own value, and the element keeps its value: "Arrow" and "Legs" are TRUE,
 // a merge's "MergePointRotation" is FALSE.
+// Values a new conveyor takes from the file, and the texts saving its defaults writes back: the
+// speed in metres per minute, colours in 255ths, forms from 1, "TRUE" in any letter case.
+TEST(CGLConveyerModel, TypeDefaultsReadAndSavedInTheirFileForms)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath)
+        << "[Conveyer]\nSpeed=30.000000\nColor_1_Red=127\nForm_1=1\nForm_2=0\nArrow=True\n"
+           "Legs=1\n";
+    CGLConveyer conv;
+    EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(conv.GetColor1R(), 127.0f / 255.0f);
+    EXPECT_EQ(conv.GetForm(), 0);
+    EXPECT_EQ(conv.m_nForm2, -1);
+    EXPECT_EQ(conv.GetShowMark1(), 1);
+    EXPECT_EQ(conv.m_bLegs, 0); // "1" is not "TRUE"
+    conv.m_nForm2 = 0;
+    conv.ExchangeProfileDefaults(1); // what saving the selection's defaults runs
+    for (const char* pszLine :
+         {"Speed=30.000000", "Color_1_Red=127", "Form_1=1", "Form_2=1", "Arrow=TRUE", "Legs=FALSE"})
+        EXPECT_NE(profile.Read().find(pszLine), std::string::npos) << pszLine;
+}
+
 TEST(CGLConveyerModel, AMissingSwitchKeyGetsItsFixedDefaultAndTheElementKeepsItsValue)
 {
     CTempProfile profile;
