@@ -85,6 +85,7 @@ void CGLCar::Draw(CQoremuView* pView) const
             switch (m_nForm)
             {
             case 1:
+                // the driver alone, on foot, in place of a car body
                 glPushMatrix();
                 glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
                 DrawWorkerFigure(this, pView, 0, 1, 0.0f, 0.0f, nullptr, 0);

@@ -75,25 +75,35 @@ TEST_F(RackModels, RackPostsPerBayBoundaryAndTheLevelPartsOfItsForm)
 TEST_F(RackModels, FlowRackWithFlatTopLeavesOnlyItsHighestLevelUntilted)
 {
     const std::vector<float> aLevels = {0.5f, 1.0f, 1.5f};
-    m_rack.m_nForm = 0;
-    for (int bFlatTop : {0, 1})
+    // Form 0: one lane plate per level; Form 1: four cross beams, then the front and back rail
+    struct
     {
-        SCOPED_TRACE(bFlatTop);
-        const auto aBoxes = Boxes(
-            [&]
-            {
-                DrawFlowRackModel(&m_rack, nullptr, 1, 0.05, 2.0, 1.5, 0.3, bFlatTop, 5.0, 1.5,
-                                  m_aBays, aLevels);
-            });
-        ASSERT_EQ(aBoxes.size(), 8u + 3u);
-        for (size_t i = 0; i < 3; ++i)
+        int nForm;
+        size_t nPerLevel;
+    } const aForms[] = {{0, 1}, {1, 6}};
+    for (const auto& form : aForms)
+        for (int bFlatTop : {0, 1})
         {
-            const SBoxBounds& plate = aBoxes[8 + i];
-            const bool bLevel = bFlatTop && i == 2;
-            // a level plate is its own thickness high; a tilted one rises along its length
-            EXPECT_EQ(std::fabs(plate.hi[1] - plate.lo[1] - 0.05) < 1e-4, bLevel) << i;
+            SCOPED_TRACE(form.nForm);
+            SCOPED_TRACE(bFlatTop);
+            m_rack.m_nForm = form.nForm;
+            const auto aBoxes = Boxes(
+                [&]
+                {
+                    DrawFlowRackModel(&m_rack, nullptr, 1, 0.05, 2.0, 1.5, 0.3, bFlatTop, 5.0, 1.5,
+                                      m_aBays, aLevels);
+                });
+            ASSERT_EQ(aBoxes.size(), 8u + 3u * form.nPerLevel);
+            for (size_t i = 0; i < 3; ++i)
+            {
+                // the plate, or the front rail
+                const SBoxBounds& part =
+                    aBoxes[8 + form.nPerLevel * (i + 1) - 1 - (form.nForm == 1 ? 1 : 0)];
+                const bool bLevel = bFlatTop && i == 2;
+                // a level part is its own thickness high; a tilted one rises along its length
+                EXPECT_EQ(std::fabs(part.hi[1] - part.lo[1] - 0.05) < 1e-4, bLevel) << i;
+            }
         }
-    }
 }
 
 TEST_F(RackModels, MovableRackUnitsStandBackToBackInPairsAfterAnAisle)
@@ -148,4 +158,82 @@ TEST_F(RackModels, StockElementsDrawInOrderLeavingOutGroupMembers)
     const CElementList list = {&first, nullptr, &member, &last};
     DrawStockElements(list, nullptr, 0, 1);
     EXPECT_EQ(aOrder, (std::vector<const CGLElement*>{&first, &last}));
+}
+
+TEST_F(RackModels, MovableRackBeamFrameBarsAndEndBracing)
+{
+    // One unit of two 1 m bays (m = 2), post 0.1, depth 1, unit length 2, levels 0.5 and 1.5;
+    // 1 x 2 pairs of cross bars every 0.5 from the unit's start.
+    m_rack.m_nForm = 1;
+    const std::vector<float> aBays = {1.0f, 1.0f}, aLevels = {0.5f, 1.5f};
+    const double b = 0.1;
+    const auto aBoxes = Boxes(
+        [&]
+        {
+            DrawMovableRackModel(&m_rack, nullptr, 1, 1, b, 2.0, 1.0, 1, 2, 0.5, 2.0, 0.3, aBays,
+                                 aLevels);
+        });
+    // 3 boundaries x 2 posts, per level 2 beams + 4 bars, 2 diagonal pairs, 2 top bars
+    ASSERT_EQ(aBoxes.size(), 6u + 2u * 6u + 4u + 2u);
+    const double adPostZ[3] = {0.0, 0.95, 1.9}; // a bay less b/2 at the first and last bay
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(aBoxes[2 * k].lo[2], adPostZ[k], 1e-4) << "post " << k;
+        EXPECT_NEAR(aBoxes[2 * k + 1].hi[0], 1.0, 1e-4) << "back post " << k;
+    }
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const double y = aLevels[i] - b;
+        for (size_t n = 0; n < 2; ++n) // the beams along the unit at the front and the back
+        {
+            const SBoxBounds& beam = aBoxes[6 + 6 * i + n];
+            EXPECT_NEAR(beam.lo[1], y, 1e-4);
+            EXPECT_NEAR(beam.hi[2] - beam.lo[2], 2.0, 1e-4);
+        }
+        EXPECT_NEAR(aBoxes[6 + 6 * i].lo[0], 1.0 - b, 1e-4);
+        EXPECT_NEAR(aBoxes[6 + 6 * i + 1].lo[0], 0.0, 1e-4);
+        const double adBarZ[4] = {0.075, 0.425, 0.575, 0.925}; // 0.15 and 0.85 into each 0.5
+        for (size_t n = 0; n < 4; ++n)
+        {
+            const SBoxBounds& bar = aBoxes[6 + 6 * i + 2 + n];
+            EXPECT_NEAR((bar.lo[2] + bar.hi[2]) / 2.0, adBarZ[n], 1e-4) << "bar " << n;
+            EXPECT_NEAR(bar.lo[1], y, 1e-4);
+            EXPECT_NEAR(bar.hi[0] - bar.lo[0], 1.0, 1e-4);
+        }
+    }
+    // The top bars of the end bracing stand at the highest level, at both ends of the unit.
+    for (size_t n = 0; n < 2; ++n)
+    {
+        const SBoxBounds& bar = aBoxes[6 + 12 + 4 + n];
+        EXPECT_NEAR(bar.lo[1], 1.5, 1e-4);
+        EXPECT_NEAR((bar.lo[2] + bar.hi[2]) / 2.0, n == 0 ? 1.95 : 0.05, 1e-4);
+    }
+}
+
+TEST_F(RackModels, CraneRackFrameRunsFromItsOriginTowardsMinusZ)
+{
+    // Three 1 m bays, aisle 1 wide (x), 3 long, 2 high; post 0.08, one level at 0.6.
+    const double p = 0.08;
+    const auto aBoxes =
+        Boxes([&] { DrawCraneRackFrame(&m_rack, nullptr, 1, p, m_aBays, {{0.6f}}); });
+    ASSERT_EQ(aBoxes.size(), 8u + 4u);
+    for (size_t k = 0; k < 4; ++k)
+        for (size_t n = 0; n < 2; ++n)
+        {
+            const SBoxBounds& post = aBoxes[2 * k + n];
+            EXPECT_NEAR((post.lo[2] + post.hi[2]) / 2.0, -1.0 * k, 1e-4) << k;
+            EXPECT_NEAR((post.lo[0] + post.hi[0]) / 2.0, n == 0 ? 0.5 : -0.5, 1e-4) << k;
+            EXPECT_NEAR(post.hi[1], 2.0, 1e-4) << k;
+        }
+    for (size_t n = 0; n < 2; ++n)
+    {
+        const SBoxBounds& beam = aBoxes[8 + n]; // along the aisle, z -3..0
+        EXPECT_NEAR(beam.lo[2], -3.0, 1e-4);
+        EXPECT_NEAR(beam.hi[2], 0.0, 1e-4);
+        EXPECT_NEAR(beam.lo[1], 0.6 - p, 1e-4);
+        const SBoxBounds& cross = aBoxes[10 + n]; // across at the two ends
+        EXPECT_NEAR((cross.lo[2] + cross.hi[2]) / 2.0, n == 0 ? 0.0 : -3.0, 1e-4);
+        EXPECT_NEAR(cross.hi[0] - cross.lo[0], 1.0, 1e-4);
+    }
 }
