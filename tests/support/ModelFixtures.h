@@ -50,6 +50,8 @@ struct SFixtureElement
     std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
     std::string m_strClass = "CGLElement";              // the class the model file names
     std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's
+    // Writes the device-information reference, present from version 23 when flag bit 21 is set.
+    std::function<void(CFixtureWriter&)> m_fnWriteDeviceInfo;
 };
 
 // The element record (without object header) in the layout of version nVersion.
