@@ -412,8 +412,11 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
             ar << 1.5 << 2.5 << 3.5;
             w.Int(4);
             w.Int(5);
-            for (int i = 0; i < 10; ++i)
-                w.NullObject();
+            if (m.m_fnWriteDefaultDeviceSlots)
+                m.m_fnWriteDefaultDeviceSlots(w);
+            else
+                for (int i = 0; i < 10; ++i)
+                    w.NullObject();
         }
         else
             w.NullObject();

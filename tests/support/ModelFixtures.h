@@ -78,6 +78,7 @@ struct SFixtureModel
     std::uint32_t m_nSavedCounter = 7;
     std::string m_strModelCode = "MODEL";
     bool m_bDefaultDevices = false; // writes a default-device list (when the code asks for one)
+    std::function<void(CFixtureWriter&)> m_fnWriteDefaultDeviceSlots; // none: ten null slots
     bool m_bSelectFirst = false;
     int m_nElementVersion = 30;
     std::vector<SFixtureElement> m_Elements;
