@@ -635,6 +635,30 @@ TEST_F(ModelArchiveTest, DefaultDeviceListOnlyUnderItsModelCode)
     EXPECT_EQ(FirstDifference(Write(other), plain), std::string::npos);
 }
 
+// A default-device slot holding a record of another class: the model does not open, and the
+// document is left without a list.
+TEST_F(ModelArchiveTest, DefaultDeviceSlotOfAnotherClassRefusesTheModel)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_strModelCode = "TEVRA Project";
+    model.m_bDefaultDevices = true;
+    model.m_fnWriteDefaultDeviceSlots = [](CFixtureWriter& w)
+    {
+        w.BeginObject("CAreaDevice");
+        w.Int(1);
+        w.Text("AREA");
+        w.Int(0);
+        w.Int(0);
+        for (int i = 1; i < 10; ++i)
+            w.NullObject();
+    };
+    CQoremuDoc doc;
+    std::string strError;
+    EXPECT_FALSE(Read(doc, WriteModelFixture(model), &strError));
+    EXPECT_FALSE(strError.empty());
+    EXPECT_EQ(doc.GetRecord().m_pDefaultDevices, nullptr);
+}
+
 TEST_F(ModelArchiveTest, LongChainOfLinkedConveyorsWritesAndLoads)
 {
     constexpr int CHAIN = 20000;

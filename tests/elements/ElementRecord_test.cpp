@@ -187,6 +187,75 @@ TEST_F(ElementRecordTest, ConnectionAndDeviceInfoOfAnotherVersionReadAlike)
             pInfo->m_pElement = nullptr;
 }
 
+// Only a record of version 23 or later whose flag bit 21 is set holds the device information;
+// what it holds travels with the element when the model is saved and opened again.
+TEST_F(ElementRecordTest, DeviceInformationOnlyUnderItsFlagAndFromVersion23)
+{
+    struct
+    {
+        int nVersion;
+        std::uint32_t nFlags0;
+        bool bHeld;
+    } const aCases[] = {
+        {22, ELEMENT_FLAG_EXTRA_OBJECT, false},       {23, 0x44, false},
+        {23, ELEMENT_FLAG_EXTRA_OBJECT | 0x44, true}, {28, 0x44, false},
+        {28, ELEMENT_FLAG_EXTRA_OBJECT, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SCOPED_TRACE(c.nFlags0);
+        SFixtureElement fixture;
+        fixture.m_nFlags[0] = c.nFlags0;
+        fixture.m_fnWriteDeviceInfo = [](CFixtureWriter& w)
+        {
+            w.BeginObject("CTEVRADeviceInfo");
+            w.Int(1);
+            for (int i = 1; i <= 3; ++i)
+                w.Text("text " + std::to_string(i));
+            for (int i = 1; i <= 4; ++i)
+                w.Int(100 + i);
+            w.Text("text 4");
+            for (int i = 5; i <= 11; ++i)
+                w.Int(100 + i);
+            w.Text("text 5");
+            w.Text("text 6");
+            for (int i = 12; i <= 18; ++i)
+                w.Int(100 + i);
+            w.Text("text 7");
+            for (int i = 19; i <= 24; ++i)
+                w.Int(100 + i);
+            w.Text("text 8");
+        };
+        CFixtureWriter w;
+        w.BeginObject("CGLElement");
+        WriteElementRecord(w, c.nVersion, fixture);
+        w.m_ar << static_cast<std::int32_t>(0x5EA1); // what follows the record
+
+        CArchive in(w.Bytes());
+        CLoaded guard{in};
+        auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+        std::int32_t nAfter = 0;
+        in >> nAfter;
+        EXPECT_EQ(nAfter, 0x5EA1);
+        ASSERT_EQ(p->m_pExtraObject != nullptr, c.bHeld);
+        if (!c.bHeld)
+            continue;
+        // Saved and opened again, the element still holds the same record.
+        CArchive again(WriteElement(*p));
+        CLoaded guardAgain{again};
+        const auto* pAgain = static_cast<CGLElement*>(again.ReadObject(RUNTIME_CLASS(CGLElement)));
+        for (const CTEVRADeviceInfo* pInfo : {p->m_pExtraObject, pAgain->m_pExtraObject})
+        {
+            ASSERT_NE(pInfo, nullptr);
+            for (int i = 0; i < 8; ++i)
+                EXPECT_EQ(pInfo->m_strInfo[i], "text " + std::to_string(i + 1));
+            for (int i = 0; i < 24; ++i)
+                EXPECT_EQ(pInfo->m_nInfo[i], 101 + i);
+        }
+    }
+}
+
 TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
 {
     struct

@@ -3,6 +3,7 @@
 #include "elements/TEVRADeviceInfo.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -83,6 +84,64 @@ TEST_F(SmallRecordsTest, EmptyDefaultDeviceListKeepsTenEmptySlots)
         static_cast<CDefaultDevicesList*>(in.ReadObject(RUNTIME_CLASS(CDefaultDevicesList))));
     for (CDefaultDevice* pSlot : p->m_pDevices)
         EXPECT_EQ(pSlot, nullptr);
+}
+
+TEST_F(SmallRecordsTest, DefaultDeviceListWithDamagedSlotIsRefused)
+{
+    // The list's record up to its slots, then slot 1 an area record (or nothing) and nine nulls.
+    const auto ListBytes = [](bool bAreaInFirstSlot)
+    {
+        CArchive bytes;
+        bytes << std::int32_t{1};
+        for (int i = 0; i < 6; ++i)
+            bytes << std::string();
+        bytes << 0.0 << 0.0 << 0.0 << std::int32_t{0} << std::int32_t{0};
+        CAreaDevice area;
+        bytes.WriteObject(bAreaInFirstSlot ? &area : nullptr);
+        for (int nSlot = 1; nSlot < 10; ++nSlot)
+            bytes.WriteObject(nullptr);
+        return bytes.GetBuffer();
+    };
+    std::vector<std::uint8_t> unregistered = ListBytes(true);
+    const std::string strName = "CAreaDevice";
+    const auto itName =
+        std::search(unregistered.begin(), unregistered.end(), strName.begin(), strName.end());
+    ASSERT_NE(itName, unregistered.end());
+    itName[strName.size() - 1] = 'X';
+    std::vector<std::uint8_t> cut = ListBytes(false);
+    cut.pop_back();
+    const struct
+    {
+        const char* pszCase;
+        std::vector<std::uint8_t> bytes;
+        int nCause;
+    } cases[] = {
+        {"slot of another class", ListBytes(true), CArchiveException::badClass},
+        {"class not registered", unregistered, CArchiveException::badClass},
+        {"file ends inside the record", cut, CArchiveException::endOfFile},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CArchive in(c.bytes);
+        int nCause = CArchiveException::none;
+        {
+            CDefaultDevicesList read;
+            try
+            {
+                read.Serialize(in);
+            }
+            catch (const CArchiveException& e)
+            {
+                nCause = e.m_cause;
+            }
+            for (CDefaultDevice* pSlot : read.m_pDevices)
+                EXPECT_EQ(pSlot, nullptr);
+        }
+        EXPECT_EQ(nCause, c.nCause);
+        for (CObject* p : in.GetLoadedObjects())
+            delete p;
+    }
 }
 
 TEST_F(SmallRecordsTest, DeviceInformationKeepsTextEightInItsOwnField)

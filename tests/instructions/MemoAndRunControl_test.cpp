@@ -199,6 +199,7 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
                                  "DEVICE ERROR:ILM_1\n下列原因停止模拟。\n\nbroken"}})
     {
         SMemoJob job;
+        job.worker.SetFloorField(2);
         bool bThrown = false;
         try
         {
@@ -216,6 +217,9 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
         EXPECT_EQ(job.doc.GetLastMessage(), c.pszReport) << c.pszLine;
         EXPECT_EQ(job.worker.IsSelected() != 0, *c.pszReport != '\0')
             << c.pszLine << ": a report marks the worker";
+        EXPECT_EQ(job.doc.GetCurrentFloor(), *c.pszReport != '\0' ? 2 : 0)
+            << c.pszLine << ": a report shows the worker's floor";
+        EXPECT_EQ(job.doc.GetSelectionCount(), 0) << c.pszLine << ": and lists no selection";
     }
     SMemoJob job;
     job.doc.SetBatchRun(0);

@@ -140,6 +140,13 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
             w.Float(0.0f);
     if (v >= 21)
         w.Float(1.0f);
+    if (v >= 23 && (e.m_nFlags[0] & 0x00200000u) != 0)
+    {
+        if (e.m_fnWriteDeviceInfo)
+            e.m_fnWriteDeviceInfo(w);
+        else
+            w.NullObject();
+    }
     if (v >= 28)
         ar << static_cast<std::uint32_t>(0); // no access points
     if (v >= 26)
@@ -405,8 +412,11 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
             ar << 1.5 << 2.5 << 3.5;
             w.Int(4);
             w.Int(5);
-            for (int i = 0; i < 10; ++i)
-                w.NullObject();
+            if (m.m_fnWriteDefaultDeviceSlots)
+                m.m_fnWriteDefaultDeviceSlots(w);
+            else
+                for (int i = 0; i < 10; ++i)
+                    w.NullObject();
         }
         else
             w.NullObject();

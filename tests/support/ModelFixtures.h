@@ -50,6 +50,8 @@ struct SFixtureElement
     std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
     std::string m_strClass = "CGLElement";              // the class the model file names
     std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's
+    // Writes the device-information reference, present from version 23 when flag bit 21 is set.
+    std::function<void(CFixtureWriter&)> m_fnWriteDeviceInfo;
 };
 
 // The element record (without object header) in the layout of version nVersion.
@@ -76,6 +78,7 @@ struct SFixtureModel
     std::uint32_t m_nSavedCounter = 7;
     std::string m_strModelCode = "MODEL";
     bool m_bDefaultDevices = false; // writes a default-device list (when the code asks for one)
+    std::function<void(CFixtureWriter&)> m_fnWriteDefaultDeviceSlots; // none: ten null slots
     bool m_bSelectFirst = false;
     int m_nElementVersion = 30;
     std::vector<SFixtureElement> m_Elements;
