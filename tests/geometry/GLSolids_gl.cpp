@@ -495,3 +495,43 @@ TEST_F(GLSolids, WedgesAndPrismGiveTheirFiveFacesInOrder)
             EXPECT_EQ(normals, (std::set<std::array<long, 3>>{{25, 50, 75}}));
     }
 }
+
+// Where the posts of a frame stand and the shapes of the plate's sides and the sphere's patches.
+TEST_F(GLSolids, PostsPlateAndSphereFollowTheirLayouts)
+{
+    const auto aPosts = GroupBoxes(
+        GroupFaces(CGlFeedback::Capture([] { DrawCornerPosts(2.0, 1.0, 1.2, 0.2, 0.4, 1); })));
+    ASSERT_EQ(aPosts.size(), 4u);
+    const double aCentres[4][2] = {{-0.9, -0.4}, {-0.9, 0.4}, {0.9, 0.4}, {0.9, -0.4}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ExpectNear3(aPosts[i].lo, {aCentres[i][0] - 0.1, 0.0, aCentres[i][1] - 0.2});
+        ExpectNear3(aPosts[i].hi, {aCentres[i][0] + 0.1, 1.0, aCentres[i][1] + 0.2});
+    }
+
+    // The first side face of the plate lies at z = d/2, 1.1 times half a true side wide.
+    const double a = 1.1 * 0.5 * std::sin(M_PI / 8.0);
+    const auto aPlate = GroupFaces(CGlFeedback::Capture([] { DrawOctagonPlate(1.0, 0.2, 1); }));
+    ASSERT_EQ(aPlate.size(), 24u) << "a side, a bottom and a top triangle eight times";
+    P3 lo = {1e9, 1e9, 1e9}, hi = {-1e9, -1e9, -1e9};
+    for (const auto& p : aPlate[0].aCorners)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    ExpectNear3(lo, {-a, 0.0, 0.5});
+    ExpectNear3(hi, {a, 0.2, 0.5});
+    ExpectNear3(aPlate[0].n, {0.0, 0.0, 1.0});
+    ExpectNear3(aPlate[1].n, {0.0, -1.0, 0.0});
+    ExpectNear3(aPlate[2].n, {0.0, 1.0, 0.0});
+    EXPECT_EQ(LineSegments(CGlFeedback::Capture([] { DrawOctagonPlate(1.0, 0.2, 0); })).size(), 32u)
+        << "the outline is the eight side faces alone";
+
+    // Three bands of four patches: triangles at the poles, quads between.
+    const auto aSphere = GroupFaces(CGlFeedback::Capture([] { DrawSphere(1.0, 3, 2, 1); }));
+    ASSERT_EQ(aSphere.size(), 12u);
+    for (size_t i = 0; i < aSphere.size(); ++i)
+        EXPECT_EQ(aSphere[i].aCorners.size(), i / 4 == 1 ? 4u : 3u) << i;
+}
