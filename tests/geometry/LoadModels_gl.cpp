@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -325,9 +326,10 @@ TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
     struct SCase
     {
         float g, b, w, e;
+        double dRest; // depth of the branch frame's remainder past the opening
     };
-    for (const SCase& c : {SCase{0.5f, 45.0f, 1.0f, 0.5f}, SCase{3.0f, 45.0f, 1.0f, 1.0f},
-                           SCase{3.0f, 60.0f, 1.0f, 0.57735f}})
+    for (const SCase& c : {SCase{0.5f, 45.0f, 1.0f, 0.5f, 0.0}, SCase{3.0f, 45.0f, 1.0f, 1.0f, 2.0},
+                           SCase{3.0f, 60.0f, 1.0f, 0.57735f, 3.0 - 0.57735}})
     {
         DecisionPointDrawParams p;
         p.length = 2.0f;
@@ -350,6 +352,14 @@ TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
                              glCallList(nBase + 11);
                          })
                          .empty());
+        double zLo = 1e9, zHi = -1e9;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { glCallList(nBase + 9); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                zLo = std::min(zLo, v.p[2]);
+                zHi = std::max(zHi, v.p[2]);
+            }
+        EXPECT_NEAR(zHi - zLo, c.dRest, 1e-4);
         glDeleteLists(nBase, 12);
     }
 }
