@@ -142,6 +142,11 @@ TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)
     const std::vector<SFeedbackPrim> aPipe = Capture(pipe);
     EXPECT_LT(aPipe.size(), nWhole);
     EXPECT_GT(aPipe.size(), nWhole / 2);
+    // three quarters of it: 18 outer and 18 inner sides, and both cut ends closed
+    const std::vector<SFace> aPipeFaces = GroupFaces(aPipe);
+    EXPECT_EQ(std::count_if(aPipeFaces.begin(), aPipeFaces.end(),
+                            [](const SFace& f) { return std::fabs(f.n[1]) < 1e-3; }),
+              2 * 18 + 2);
     const SBoxBounds b = Bounds(aPipe);
     EXPECT_NEAR(b.hi[1], 0.6, 1e-3);
 }
