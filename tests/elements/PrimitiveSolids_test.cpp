@@ -1,5 +1,6 @@
 // The primitive solids as records, type defaults and values: their defaults, what each record
 // version leaves, round trips, the profile section of each class and the value kinds.
+#include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/PrimitiveSolids.h"
 #include "elements/TypeDefaults.h"
@@ -127,6 +128,16 @@ TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
         EXPECT_FLOAT_EQ(p->m_fColor1G, 0.0f);
         EXPECT_FALSE(p->TakesSteps());
         delete p;
+    }
+    {
+        // placed in a model, neither joins the document's step list
+        CQoremuDoc doc;
+        CGLElement* pPrism = new CGLPrism;
+        CGLElement* pPyramid = new CGLPyramid;
+        doc.AddElement(pPrism, true);
+        doc.AddElement(pPyramid, true);
+        EXPECT_FALSE(doc.IsInStepList(pPrism));
+        EXPECT_FALSE(doc.IsInStepList(pPyramid));
     }
     CGLSphere sphere;
     EXPECT_FLOAT_EQ(sphere.GetLength(), 0.3f);
