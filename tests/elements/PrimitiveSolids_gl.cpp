@@ -68,6 +68,19 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
     EXPECT_FALSE(aWedge.empty());
     ExpectBounds(Bounds(aWedge), {0, 0, 0}, {2, 1, 3});
     EXPECT_LT(GroupFaces(aWedge).size(), 6u);
+    // The sloping face runs from (Length, y, 0) to (0, y, Width), the full height.
+    const std::vector<SFace> aWedgeFaces = GroupFaces(aWedge);
+    EXPECT_EQ(std::count_if(aWedgeFaces.begin(), aWedgeFaces.end(),
+                            [](const SFace& f)
+                            {
+                                return f.aCorners.size() == 4 &&
+                                       std::all_of(f.aCorners.begin(), f.aCorners.end(),
+                                                   [](const std::array<double, 3>& p) {
+                                                       return std::fabs(p[0] / 2.0 + p[2] / 3.0 -
+                                                                        1.0) < 1e-4;
+                                                   });
+                            }),
+              1);
     cube.SetForm(2);
     EXPECT_TRUE(Capture(cube).empty());
     cube.SetCoordinate(1);
@@ -129,6 +142,11 @@ TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)
     const std::vector<SFeedbackPrim> aPipe = Capture(pipe);
     EXPECT_LT(aPipe.size(), nWhole);
     EXPECT_GT(aPipe.size(), nWhole / 2);
+    // three quarters of it: 18 outer and 18 inner sides, and both cut ends closed
+    const std::vector<SFace> aPipeFaces = GroupFaces(aPipe);
+    EXPECT_EQ(std::count_if(aPipeFaces.begin(), aPipeFaces.end(),
+                            [](const SFace& f) { return std::fabs(f.n[1]) < 1e-3; }),
+              2 * 18 + 2);
     const SBoxBounds b = Bounds(aPipe);
     EXPECT_NEAR(b.hi[1], 0.6, 1e-3);
 }

@@ -1,5 +1,6 @@
 // The primitive solids as records, type defaults and values: their defaults, what each record
 // version leaves, round trips, the profile section of each class and the value kinds.
+#include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/PrimitiveSolids.h"
 #include "elements/TypeDefaults.h"
@@ -10,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -127,6 +129,16 @@ TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
         EXPECT_FALSE(p->TakesSteps());
         delete p;
     }
+    {
+        // placed in a model, neither joins the document's step list
+        CQoremuDoc doc;
+        CGLElement* pPrism = new CGLPrism;
+        CGLElement* pPyramid = new CGLPyramid;
+        doc.AddElement(pPrism, true);
+        doc.AddElement(pPyramid, true);
+        EXPECT_FALSE(doc.IsInStepList(pPrism));
+        EXPECT_FALSE(doc.IsInStepList(pPyramid));
+    }
     CGLSphere sphere;
     EXPECT_FLOAT_EQ(sphere.GetLength(), 0.3f);
     EXPECT_EQ(sphere.GetPlacementVersion(), 3);
@@ -190,6 +202,46 @@ TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
     EXPECT_THROW(ReadRecord(cube, {5}), CArchiveException);
     EXPECT_THROW(ReadRecord(pipe, {4, 24}), CArchiveException);
     EXPECT_THROW(ReadRecord(sphere, {4, 3}), CArchiveException);
+}
+
+// A cube from a model whose element records predate the three scale factors takes the uniform
+// scale on every axis and holds nothing of its own; from element version 18 on it keeps them.
+TEST_F(PrimitiveSolids, CubeOfAnOldElementRecordTakesTheUniformScale)
+{
+    struct
+    {
+        int nElementVersion;
+        float fAxisScale;
+        std::size_t nBytesLeft; // after the cube: the marker alone, or nothing
+    } const aCases[] = {{17, 2.0f, 4}, {18, 3.0f, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nElementVersion);
+        SFixtureElement fixture;
+        fixture.m_fScale = 2.0f;
+        fixture.m_fAxisScales = 3.0f;
+        CFixtureWriter w;
+        w.BeginObject("CGLCube");
+        WriteElementRecord(w, c.nElementVersion, fixture);
+        if (c.nElementVersion >= 18)
+        {
+            w.Int(4); // the cube's version, texture name, enable flag, no bitmap, face mode
+            w.Text("t.bmp");
+            w.Int(0);
+            w.NullObject();
+            w.Int(1);
+        }
+        else
+            w.Int(0x5EA1); // what follows the record
+        CArchive in(w.Bytes());
+        std::unique_ptr<CGLCube> p(static_cast<CGLCube*>(in.ReadObject(RUNTIME_CLASS(CGLCube))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetXScale(), c.fAxisScale);
+        EXPECT_FLOAT_EQ(p->GetYScale(), c.fAxisScale);
+        EXPECT_FLOAT_EQ(p->GetZScale(), c.fAxisScale);
+        EXPECT_EQ(p->GetTextureType(), c.nElementVersion >= 18 ? 1 : 0);
+        EXPECT_EQ(in.GetBytesLeft(), c.nBytesLeft);
+    }
 }
 
 TEST_F(PrimitiveSolids, SphereOfSchemaOneHoldsNoSphereData)

@@ -120,8 +120,8 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         }
     }
     if (v >= 10)
-        for (float f : {e.m_fScale, e.m_fScale, e.m_fScale})
-            w.Float(f);
+        for (int i = 0; i < 3; ++i)
+            w.Float(e.m_fAxisScales.value_or(e.m_fScale));
     if (v >= 11)
     {
         w.NullObject();

@@ -40,6 +40,7 @@ struct SFixtureElement
     std::int32_t m_nId = 1;
     std::uint32_t m_nLayers = 1;
     float m_fScale = 1.0f;
+    std::optional<float> m_fAxisScales; // the three axis scales (version 10 on); none: m_fScale
     float m_fPositionX = 0.0f;
     std::uint32_t m_nFlags[2] = {0, 0};
     std::int32_t m_nExtra1 = 0, m_nExtra2 = 0;
