@@ -504,5 +504,8 @@ TEST(CGLAnimateMan, DeliversOntoTheTrayAtASortersWorkerInlet)
     EXPECT_EQ(tray.GetHeldObject1(), &load);
     EXPECT_EQ(load.GetParentDevice(), &tray);
     EXPECT_EQ(inlet.GetHeldObject1(), nullptr);
+    // The load goes before the tray that holds it: the tray lets go of it first.
+    tray.SetHeldObject1(nullptr);
+    load.SetParentLink(nullptr);
     scene.doc.RemoveElement(&inlet, 0);
 }
