@@ -67,6 +67,8 @@ public:
     CGLElement* m_pInWayOf = nullptr;
 };
 
+// A guide that every step passes: the document's turning rule shown apart from the crossing
+// geometry, which the real guide's tests show with real lines.
 class CTestRectify : public CTestElement, public CRectifyDeviceClient
 {
 public:

@@ -556,6 +556,7 @@ TEST_F(ElementRecordTest, TextAndObjectMapsCopyMergeAndRemove)
     EXPECT_EQ(*merged.Find("b"), "kept");
     EXPECT_EQ(*merged.Find("a"), "1");
 
+    // Counts its own deletion: the map takes any object, and what it deletes shows only so.
     struct CCounted : CObject
     {
         explicit CCounted(int& n) : m_n(n) {}

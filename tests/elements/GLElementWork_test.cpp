@@ -2,10 +2,12 @@
 #include "elements/GLElement.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -369,22 +371,24 @@ TEST(CGLElementAccess, LimitsByKeyAndUnlimitedPointsRecordNothing)
 // alone, and a requester of higher priority than a holder is put before it whatever it needs.
 TEST(CGLElementAccess, ExclusivePointIsSharedOnlyByRequestersThatNeedNoExclusiveAccess)
 {
+    // No element class answers as an exclusive point yet: the racks' and stock points' own
+    // setting is read by none of their operations, so the point here says so itself.
     struct CExclusivePoint : CPlainElement
     {
         int IsExclusiveAccessPoint() override { return 1; }
     };
-    struct CRequester : CPlainElement
-    {
-        explicit CRequester(int bExclusive) : m_bExclusive(bExclusive) {}
-        int NeedsExclusiveAccess() override { return m_bExclusive; }
-        int m_bExclusive;
-    };
     CExclusivePoint point; // MaxOfAccess 0
-    CRequester a(1), b(0), c(0), d(1);
+    // Workers as requesters: a walking figure (Form 0) needs no exclusive access, any other
+    // form does.
+    CGLInstructionListMan a, b, c, d;
+    for (auto [pMan, nForm] : {std::pair{&a, 1}, {&b, 0}, {&c, 0}, {&d, 1}})
+        pMan->SetForm(nForm);
+    ASSERT_EQ(a.NeedsExclusiveAccess(), 1);
+    ASSERT_EQ(b.NeedsExclusiveAccess(), 0);
     struct
     {
         const char* pszStep;
-        CRequester* pRequester;
+        CGLInstructionListMan* pRequester;
         bool bRelease;
         int nPriority;
         int nAnswer, nFull, nBusy; // answer -1: a release
