@@ -28,6 +28,13 @@ const std::string MESHES = TestDataDir() + "/fuzz/3ds/";
 class CParent : public CGLElement
 {
 };
+
+// A child in a mesh element's slots: a small box wherever the mesh element puts it.
+class CChild : public CGLElement
+{
+public:
+    void Draw(CQoremuView*) const override { DrawBox(0.1, 0.1, 0.1, 1); }
+};
 } // namespace
 
 TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh)
@@ -46,6 +53,17 @@ TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh
 
     CGL3DSGraphic empty;
     EXPECT_TRUE(CGlFeedback::Capture([&] { empty.Draw(nullptr); }).empty());
+
+    // Without a mesh the element still runs the common step: its children are drawn.
+    CChild child;
+    const size_t nChild = CGlFeedback::Capture([&] { child.Draw(nullptr); }).size();
+    ASSERT_GT(nChild, 0u);
+    empty.SetSlotArray(new CElementList{&child});
+    EXPECT_EQ(CGlFeedback::Capture([&] { empty.Draw(nullptr); }).size(), nChild);
+    mesh.SetSlotArray(new CElementList{&child});
+    EXPECT_EQ(CGlFeedback::Capture([&] { mesh.Draw(nullptr); }).size(), 12u + nChild);
+    empty.SetSlotArray(nullptr);
+    mesh.SetSlotArray(nullptr);
 }
 
 // Drawn in outline (the view's outline display), each material is one line loop through all its
