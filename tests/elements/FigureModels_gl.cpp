@@ -200,6 +200,35 @@ TEST_F(FigureModels, PoseBitsPutOneArmIntoTheCarryingPoseAndTheDeviceFollowsTheM
     EXPECT_EQ(CurrentModelView(), (Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 }
 
+// The whole figure stands on its soles and faces +z: the cap's crown tops it at 1.821 + 0.06,
+// the arms reach 0.28 + 0.05 to either side, the back of the head lies 0.15 behind. Straight
+// up, the hands reach 1.5 + 0.28 + 0.27 + 0.18 and the visor is foremost; carrying, the hands
+// lie ahead at 0.28 sin 130 + 0.27 sin 80 + 0.18 sin 80 + 0.045 cos 80.
+TEST_F(FigureModels, TheFigureStandsOnItsSolesFacingPlusZWithinItsStatedReach)
+{
+    struct
+    {
+        float A, B;
+        std::array<double, 3> lo, hi;
+    } const aCases[] = {
+        {0, 0, {-0.33, 0.0, -0.15}, {0.33, 2.23, 0.205}},
+        {130, -50, {-0.33, 0.0, -0.15}, {0.33, 1.881, 0.66547}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.A);
+        SFigureExtent extent;
+        for (const auto& prim : CGlFeedback::Capture(
+                 [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, c.A, c.B, nullptr, 0); }))
+            extent.Add(prim);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(extent.lo[k], c.lo[k], 1e-4) << k;
+            EXPECT_NEAR(extent.hi[k], c.hi[k], 1e-4) << k;
+        }
+    }
+}
+
 TEST_F(FigureModels, WithoutTheSolidFlagTheFigureIsOutlinesAndTheHeadAWireSphereOf20By8)
 {
     // Primitives on the head's sphere (radius 0.15 about (0, 1.73, 0)).

@@ -28,6 +28,13 @@ const std::string MESHES = TestDataDir() + "/fuzz/3ds/";
 class CParent : public CGLElement
 {
 };
+
+// A child in a mesh element's slots: a small box wherever the mesh element puts it.
+class CChild : public CGLElement
+{
+public:
+    void Draw(CQoremuView*) const override { DrawBox(0.1, 0.1, 0.1, 1); }
+};
 } // namespace
 
 TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh)
@@ -46,6 +53,17 @@ TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh
 
     CGL3DSGraphic empty;
     EXPECT_TRUE(CGlFeedback::Capture([&] { empty.Draw(nullptr); }).empty());
+
+    // Without a mesh the element still runs the common step: its children are drawn.
+    CChild child;
+    const size_t nChild = CGlFeedback::Capture([&] { child.Draw(nullptr); }).size();
+    ASSERT_GT(nChild, 0u);
+    empty.SetSlotArray(new CElementList{&child});
+    EXPECT_EQ(CGlFeedback::Capture([&] { empty.Draw(nullptr); }).size(), nChild);
+    mesh.SetSlotArray(new CElementList{&child});
+    EXPECT_EQ(CGlFeedback::Capture([&] { mesh.Draw(nullptr); }).size(), 12u + nChild);
+    empty.SetSlotArray(nullptr);
+    mesh.SetSlotArray(nullptr);
 }
 
 // Drawn in outline (the view's outline display), each material is one line loop through all its
@@ -266,15 +284,22 @@ namespace
 {
 // The figure's primitives with only the given parts loaded.
 std::vector<SFeedbackPrim> CaptureFigure(CGLElement& worker, std::initializer_list<int> aParts,
-                                         float fShoulder, float fElbow, unsigned char bPose)
+                                         float fShoulder, float fElbow, unsigned char bPose,
+                                         int nForm = 20, const CGLElement* pDevice = nullptr)
 {
     CMeshWorkerParts all, some;
-    LoadMeshWorkerParts(&worker, 20, all);
+    LoadMeshWorkerParts(&worker, nForm, all);
     for (int i : aParts)
         some[static_cast<std::size_t>(i)] = std::move(all[static_cast<std::size_t>(i)]);
     return CGlFeedback::Capture(
-        [&] {
-            DrawMeshWorkerFigureA(&worker, some, nullptr, 0, 1, fShoulder, fElbow, nullptr, bPose);
+        [&]
+        {
+            if (nForm == 20)
+                DrawMeshWorkerFigureA(&worker, some, nullptr, 0, 1, fShoulder, fElbow, pDevice,
+                                      bPose);
+            else
+                DrawMeshWorkerFigureB(&worker, some, nullptr, 0, 1, fShoulder, fElbow, pDevice,
+                                      bPose);
         });
 }
 
@@ -317,6 +342,83 @@ TEST(GL3DSGraphicDraw, MeshWorkerPoseBitFixesOnlyItsOwnArm)
                            CaptureFigure(worker, {2, 4}, 10, 20, 0)));
     EXPECT_TRUE(SamePlaces(CaptureFigure(worker, {2, 4}, 10, 20, 0x20),
                            CaptureFigure(worker, {2, 4}, 130, -50, 0)));
+}
+
+// Each part of either person sits where its chain of moves and turns puts it: the body at 19
+// times (0, 0.061, 0), the shoulders 0.019 higher and 0.0015 back, each arm turned by its
+// shoulder angle + 180 and its forearm by the elbow angle + 25, with the small offsets that
+// tell Form 20 from Form 21. The hand-held device changes nothing.
+TEST(GL3DSGraphicDraw, MeshWorkerPartsSitWhereTheirJointsPutThem)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    RegisterBuiltInMeshes();
+    struct SOffsets
+    {
+        int nForm;
+        double u, f, uMinusX, fMinusX;
+    } const aForms[] = {{20, 0.0096, 0.0107, -0.0096, -0.0107},
+                        {21, 0.009, 0.0101, -0.0093, -0.0101}};
+    // +x arm at the passed 40 / 20, -x arm in the carrying pose by bit 0x20
+    const double A = 40, B = 20, AMinusX = 130, BMinusX = -50;
+    CGLElement worker, device;
+    for (const SOffsets& o : aForms)
+    {
+        SCOPED_TRACE(o.nForm);
+        CMeshWorkerParts parts;
+        ASSERT_TRUE(LoadMeshWorkerParts(&worker, o.nForm, parts));
+        const std::function<void()> aPlace[5] = {
+            [] {},
+            [&]
+            {
+                glRotated(A + 180.0, 1, 0, 0);
+                glTranslated(0, -0.0025, 0);
+                glTranslated(o.u, 0, 0);
+            },
+            [&]
+            {
+                glRotated(AMinusX + 180.0, 1, 0, 0);
+                glTranslated(-0.0005, -0.0025, 0);
+                glTranslated(o.uMinusX, 0, 0);
+            },
+            [&]
+            {
+                glRotated(A + 180.0, 1, 0, 0);
+                glTranslated(0, -0.0025, 0);
+                glTranslated(0, -0.011, 0);
+                glRotated(B + 25.0, 1, 0, 0);
+                glTranslated(0, -0.015, 0.004);
+                glTranslated(o.f, 0, 0.0005);
+            },
+            [&]
+            {
+                glRotated(AMinusX + 180.0, 1, 0, 0);
+                glTranslated(-0.0005, -0.0025, 0);
+                glTranslated(0, -0.011, 0);
+                glRotated(BMinusX + 25.0, 1, 0, 0);
+                glTranslated(0, -0.015, 0.005);
+                glTranslated(o.fMinusX, 0, -0.0005);
+            },
+        };
+        for (int nPart = 0; nPart < 5; ++nPart)
+        {
+            SCOPED_TRACE(nPart);
+            const auto aWanted = CGlFeedback::Capture(
+                [&]
+                {
+                    glScaled(19, 19, 19);
+                    glTranslated(0, 0.061, 0);
+                    if (nPart != 0)
+                        glTranslated(0, 0.019, -0.0015);
+                    aPlace[nPart]();
+                    parts[static_cast<std::size_t>(nPart)]->Draw(nullptr);
+                });
+            for (const CGLElement* pDevice :
+                 std::initializer_list<const CGLElement*>{nullptr, &device})
+                EXPECT_TRUE(SamePlaces(CaptureFigure(worker, {nPart}, static_cast<float>(A),
+                                                     static_cast<float>(B), 0x20, o.nForm, pDevice),
+                                       aWanted));
+        }
+    }
 }
 
 TEST(GL3DSGraphicDraw, MeshWorkerIsPickedByItsOwnNameOnEveryPart)

@@ -8,6 +8,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,68 @@ TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
     }
     EXPECT_FLOAT_EQ(pCopy->m_aMeshSize[1], 2.5f);
     EXPECT_EQ(WriteRecordBytes(pCopy.get()), aBytes);
+}
+
+// A record laid out by hand after the element base: version, vertex and material counts, the
+// vertices (u, v, nx, ny, nz, x, y, z), each material (name, ambient, diffuse, specular, two-sided
+// flag, face count, faces of a, b, c and a normal, texture map name), then the mesh size. It
+// reads into those fields and is written back byte for byte.
+TEST(GL3DSGraphic, RecordFieldsComeInTheirStoredOrder)
+{
+    CGL3DSGraphic base;
+    CArchive out;
+    base.CGLElement::Serialize(out);
+    const std::size_t nBase = out.GetBuffer().size();
+    for (const std::int32_t n : {5, 3, 1}) // version, vertices, materials
+        out << n;
+    std::vector<float> aVertices;
+    for (int i = 0; i < 24; ++i)
+        aVertices.push_back(0.5f + static_cast<float>(i));
+    for (const float f : aVertices)
+        out << f;
+    out << static_cast<std::uint8_t>(5);
+    for (const char ch : std::string("Paint"))
+        out << static_cast<std::uint8_t>(ch);
+    for (int i = 0; i < 12; ++i) // ambient, diffuse, specular
+        out << 0.05f * static_cast<float>(i + 1);
+    for (const std::int32_t n : {1, 1, 2, 0, 1}) // two-sided, one face of corners 2, 0, 1
+        out << n;
+    for (const float f : {0.0f, 0.0f, -1.0f})
+        out << f;
+    out << static_cast<std::uint8_t>(0); // no texture map
+    for (const float f : {1.5f, 2.5f, 3.5f})
+        out << f;
+    const std::vector<std::uint8_t> aBytes = out.GetBuffer();
+
+    CGL3DSGraphic mesh;
+    CArchive in(aBytes);
+    mesh.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    const S3DSMeshData& data = mesh.GetMesh();
+    EXPECT_EQ(data.m_aVertices, aVertices);
+    ASSERT_EQ(data.m_aMaterials.size(), 1u);
+    const S3DSMaterial& material = data.m_aMaterials[0];
+    EXPECT_EQ(material.m_strName, "Paint");
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_FLOAT_EQ(material.m_aAmbient[k], 0.05f * static_cast<float>(k + 1));
+        EXPECT_FLOAT_EQ(material.m_aDiffuse[k], 0.05f * static_cast<float>(k + 5));
+        EXPECT_FLOAT_EQ(material.m_aSpecular[k], 0.05f * static_cast<float>(k + 9));
+    }
+    EXPECT_EQ(material.m_nTwoSided, 1);
+    ASSERT_EQ(material.m_aFaces.size(), 1u);
+    EXPECT_EQ(material.m_aFaces[0].c, 1);
+    EXPECT_FLOAT_EQ(material.m_aFaces[0].aNormal[2], -1.0f);
+    EXPECT_EQ(material.m_aIndices, (std::vector<std::uint32_t>{2, 0, 1}));
+    EXPECT_TRUE(mesh.HasMesh());
+    EXPECT_EQ(mesh.m_aMeshSize[0], 1.5f);
+    EXPECT_EQ(mesh.m_aMeshSize[2], 3.5f);
+
+    CArchive again;
+    mesh.Serialize(again);
+    ASSERT_EQ(again.GetBuffer().size(), aBytes.size());
+    EXPECT_TRUE(std::equal(aBytes.begin() + static_cast<std::ptrdiff_t>(nBase), aBytes.end(),
+                           again.GetBuffer().begin() + static_cast<std::ptrdiff_t>(nBase)));
 }
 
 // Records below version 4 take the mesh size from the scale factors, the first versions too.
