@@ -426,6 +426,47 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
          "null"},
         {"FindLoadForJob",
          [](CGLElement& e, SArgs& c) { return Show(e.FindLoadForJob(c.strText, &c.n1)); }, "null"},
+        {"GetDimensionOffset upper",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset(2, 1)); }, "-1"},
+        {"GetDimensionOffset lower",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset(2, 0)); }, "0"},
+        {"GetDimensionOffset2 write",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset2(1, 2, 5.0f)); }, "-1"},
+        {"GetDimensionOffset2 read",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset2(0, 2, 5.0f)); }, "0"},
+        {"GetConnectionCounts",
+         [](CGLElement& e, SArgs&)
+         {
+             int nIn = 5, nOut = 5;
+             const bool b = e.GetConnectionCounts(&nIn, &nOut);
+             return Show(b) + Show(nIn) + Show(nOut);
+         },
+         "false00"},
+        {"GetConnectionCounts2",
+         [](CGLElement& e, SArgs&)
+         {
+             int nIn = 5, nOut = 5;
+             const bool b = e.GetConnectionCounts2(&nIn, &nOut);
+             return Show(b) + Show(nIn) + Show(nOut);
+         },
+         "false00"},
+        {"GetPosition",
+         [](CGLElement& e, SArgs& c)
+         {
+             e.SetPosition(1.5f, 2.5f, 3.5f);
+             float x = 0.0f, z = 0.0f, y = 0.0f;
+             const int n = e.GetPosition(0, &x, &z, &y);
+             c.f1 = x + 10.0f * z + 100.0f * y;
+             return Show(n) + " " + Show(c.f1);
+         },
+         "0 376.5"},
+        {"GetVolume",
+         [](CGLElement& e, SArgs&)
+         {
+             e.SetSize(2.0f, 0.5f, 3.0f);
+             return Show(e.GetVolume());
+         },
+         "3"},
     };
     for (const SNeutralCase& c : aCases)
     {
