@@ -426,6 +426,47 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
          "null"},
         {"FindLoadForJob",
          [](CGLElement& e, SArgs& c) { return Show(e.FindLoadForJob(c.strText, &c.n1)); }, "null"},
+        {"GetDimensionOffset upper",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset(2, 1)); }, "-1"},
+        {"GetDimensionOffset lower",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset(2, 0)); }, "0"},
+        {"GetDimensionOffset2 write",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset2(1, 2, 5.0f)); }, "-1"},
+        {"GetDimensionOffset2 read",
+         [](CGLElement& e, SArgs&) { return Show(e.GetDimensionOffset2(0, 2, 5.0f)); }, "0"},
+        {"GetConnectionCounts",
+         [](CGLElement& e, SArgs&)
+         {
+             int nIn = 5, nOut = 5;
+             const bool b = e.GetConnectionCounts(&nIn, &nOut);
+             return Show(b) + Show(nIn) + Show(nOut);
+         },
+         "false00"},
+        {"GetConnectionCounts2",
+         [](CGLElement& e, SArgs&)
+         {
+             int nIn = 5, nOut = 5;
+             const bool b = e.GetConnectionCounts2(&nIn, &nOut);
+             return Show(b) + Show(nIn) + Show(nOut);
+         },
+         "false00"},
+        {"GetPosition",
+         [](CGLElement& e, SArgs& c)
+         {
+             e.SetPosition(1.5f, 2.5f, 3.5f);
+             float x = 0.0f, z = 0.0f, y = 0.0f;
+             const int n = e.GetPosition(0, &x, &z, &y);
+             c.f1 = x + 10.0f * z + 100.0f * y;
+             return Show(n) + " " + Show(c.f1);
+         },
+         "0 376.5"},
+        {"GetVolume",
+         [](CGLElement& e, SArgs&)
+         {
+             e.SetSize(2.0f, 0.5f, 3.0f);
+             return Show(e.GetVolume());
+         },
+         "3"},
     };
     for (const SNeutralCase& c : aCases)
     {
@@ -1164,4 +1205,395 @@ TEST(CGLElement, NumberedSlotsTakeFreePlacesUpToTheCapacity)
     EXPECT_EQ(holder.GetSlotArray(), nullptr);
     EXPECT_EQ(holder.GetFlagWord(0) & ELEMENT_FLAG_SLOTS, 0u);
     EXPECT_EQ(holder.GetSlotObject(0), nullptr);
+}
+
+namespace
+{
+// A family that gives only the operations the base forwards to: each answers its own mark, so
+// a forwarding operation shows which one it asked.
+class CForwardTargets : public CGLElement
+{
+public:
+    float GetPositionX() const override { return 7.0f; }
+    float GetLength() const override { return 99.0f; }
+    float GetHeight() const override { return 2.75f; }
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 3.5f; }
+    float GetSpeed() override { return 1.25f; }
+    void SetSpeed(float fValue) override { m_fSpeedSet = fValue; }
+    void GetPlacedPosition(float* pX, float* pZ, float* pY) override { Mark(1.0f, pX, pZ, pY); }
+    void GetBoxMax(float* pX, float* pZ, float* pY) override { Mark(2.0f, pX, pZ, pY); }
+    void GetBoxMin(float* pX, float* pZ, float* pY) override { Mark(3.0f, pX, pZ, pY); }
+    int GetPosition(int, float* pX, float* pZ, float* pY) override
+    {
+        Mark(4.0f, pX, pZ, pY);
+        return 5;
+    }
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_pAdded = pLoad;
+        return 7;
+    }
+    int AddLoad(CGLElement* pLoad) override
+    {
+        m_pAdded = pLoad;
+        return 8;
+    }
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override
+    {
+        m_strCodeAsked = strCode;
+        *ppOut = this;
+        return 9;
+    }
+    void LocalToWorld(CVect3f& point) override { point.x += 1.0; }
+    void WorldToLocal(CVect3f& point) override { point.x -= 1.0; }
+
+    static void Mark(float f, float* pX, float* pZ, float* pY)
+    {
+        *pX = f;
+        *pZ = f + 0.1f;
+        *pY = f + 0.2f;
+    }
+    float m_fSpeedSet = 0.0f;
+    CGLElement* m_pAdded = nullptr;
+    std::string m_strCodeAsked = "none";
+};
+
+// A family that gives only its label position and its end position.
+class CLabelTargets : public CGLElement
+{
+public:
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override
+    {
+        CForwardTargets::Mark(6.0f, pX, pZ, pY);
+    }
+    int GetEndPosition(int, float* pX, float* pZ, float* pY) override
+    {
+        CForwardTargets::Mark(8.0f, pX, pZ, pY);
+        return 3;
+    }
+};
+
+std::string ShowPoint(int nAnswer, float x, float z, float y)
+{
+    return Show(nAnswer) + " " + Show(x) + " " + Show(z) + " " + Show(y);
+}
+using FPoint = void (CGLElement::*)(float*, float*, float*);
+std::string AskPoint(CGLElement& e, FPoint fn)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    (e.*fn)(&x, &z, &y);
+    return ShowPoint(0, x, z, y);
+}
+using FEnd = int (CGLElement::*)(int, float*, float*, float*);
+std::string AskEnd(CGLElement& e, FEnd fn)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    const int n = (e.*fn)(0, &x, &z, &y);
+    return ShowPoint(n, x, z, y);
+}
+} // namespace
+
+// An operation that forwards asks the operation it names, so a family that overrides only that
+// one is answered by it everywhere; the two length queries and the through-room answer the
+// element's own values whatever the family says its length or room is.
+TEST(CGLElement, ForwardingOperationsAnswerWhatTheOperationTheyNameAnswers)
+{
+    struct
+    {
+        const char* pszName;
+        std::function<std::string(CForwardTargets&, CLabelTargets&)> fnCall;
+        const char* pszExpected;
+    } const aCases[] = {
+        {"GetTrackPosition",
+         [](CForwardTargets& e, CLabelTargets&) { return Show(e.GetTrackPosition()); }, "7"},
+        {"GetFreeRoomAhead",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CElementList visited;
+             return Show(e.GetFreeRoomAhead(nullptr, nullptr, 0.0f, visited));
+         },
+         "3.5"},
+        {"GetFreeRoomForCar",
+         [](CForwardTargets& e, CLabelTargets&)
+         { return Show(e.GetFreeRoomForCar(nullptr, nullptr)); },
+         "3.5"},
+        {"GetFreeRoomForCar2",
+         [](CForwardTargets& e, CLabelTargets&)
+         { return Show(e.GetFreeRoomForCar2(nullptr, nullptr)); },
+         "3.5"},
+        {"GetFreeRoomThrough (the stored room)",
+         [](CForwardTargets& e, CLabelTargets&)
+         { return Show(e.GetFreeRoomThrough(nullptr, nullptr)); },
+         "10"},
+        {"GetConveyerSpeed",
+         [](CForwardTargets& e, CLabelTargets&) { return Show(e.GetConveyerSpeed()); }, "1.25"},
+        {"SetConveyerSpeed",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             e.SetConveyerSpeed(4.5f);
+             return Show(e.m_fSpeedSet);
+         },
+         "4.5"},
+        {"GetStackHeight",
+         [](CForwardTargets& e, CLabelTargets&) { return Show(e.GetStackHeight()); }, "2.75"},
+        {"GetLengthAt (the stored length)",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             e.SetLength(1.5f);
+             return Show(e.GetLengthAt(42.0f));
+         },
+         "1.5"},
+        {"GetEffectiveLength (the stored length)",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             e.SetLength(1.5f);
+             return Show(e.GetEffectiveLength());
+         },
+         "1.5"},
+        {"GetLabelPosition",
+         [](CForwardTargets& e, CLabelTargets&)
+         { return AskPoint(e, &CGLElement::GetLabelPosition); },
+         "0 1 1.1 1.2"},
+        {"GetLabelPosition2",
+         [](CForwardTargets&, CLabelTargets& l)
+         { return AskPoint(l, &CGLElement::GetLabelPosition2); },
+         "0 6 6.1 6.2"},
+        {"GetLabelPosition3",
+         [](CForwardTargets&, CLabelTargets& l)
+         { return AskPoint(l, &CGLElement::GetLabelPosition3); },
+         "0 6 6.1 6.2"},
+        {"GetLabelPosition4",
+         [](CForwardTargets&, CLabelTargets& l)
+         { return AskPoint(l, &CGLElement::GetLabelPosition4); },
+         "0 6 6.1 6.2"},
+        {"GetEndPointA",
+         [](CForwardTargets&, CLabelTargets& l) { return AskPoint(l, &CGLElement::GetEndPointA); },
+         "0 6 6.1 6.2"},
+        {"GetBoxMax",
+         [](CForwardTargets&, CLabelTargets& l) { return AskPoint(l, &CGLElement::GetBoxMax); },
+         "0 6 6.1 6.2"},
+        {"GetBoxMin",
+         [](CForwardTargets&, CLabelTargets& l) { return AskPoint(l, &CGLElement::GetBoxMin); },
+         "0 6 6.1 6.2"},
+        {"GetBoxMaxAt",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             float x = 0.0f, z = 0.0f, y = 0.0f;
+             e.GetBoxMaxAt("CAR", &x, &z, &y);
+             return ShowPoint(0, x, z, y);
+         },
+         "0 2 2.1 2.2"},
+        {"GetBoxMinAt",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             float x = 0.0f, z = 0.0f, y = 0.0f;
+             e.GetBoxMinAt("CAR", &x, &z, &y);
+             return ShowPoint(0, x, z, y);
+         },
+         "0 3 3.1 3.2"},
+        {"GetEndFacing",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             float x = 0.0f, z = 0.0f, y = 0.0f;
+             e.GetEndFacing(nullptr, &x, &z, &y);
+             return ShowPoint(0, x, z, y);
+         },
+         "0 2 2.1 2.2"},
+        {"GetOutletEnd",
+         [](CForwardTargets& e, CLabelTargets&) { return AskEnd(e, &CGLElement::GetOutletEnd); },
+         "5 4 4.1 4.2"},
+        {"GetEndPosition",
+         [](CForwardTargets& e, CLabelTargets&) { return AskEnd(e, &CGLElement::GetEndPosition); },
+         "1 3 3.1 3.2"},
+        {"GetInletEnd",
+         [](CForwardTargets&, CLabelTargets& l) { return AskEnd(l, &CGLElement::GetInletEnd); },
+         "3 8 8.1 8.2"},
+        {"AddBoxWithKey",
+         [](CForwardTargets& e, CLabelTargets& l)
+         {
+             const int n = e.AddBoxWithKey(&l, "K");
+             return Show(n) + Show(e.m_pAdded == &l);
+         },
+         "7true"},
+        {"AddBoxFromPrevious",
+         [](CForwardTargets& e, CLabelTargets& l)
+         {
+             const int n = e.AddBoxFromPrevious(&l);
+             return Show(n) + Show(e.m_pAdded == &l);
+         },
+         "7true"},
+        {"AddBoxToPrevious",
+         [](CForwardTargets& e, CLabelTargets& l)
+         {
+             const int n = e.AddBoxToPrevious(&l);
+             return Show(n) + Show(e.m_pAdded == &l);
+         },
+         "7true"},
+        {"AddBoxAt",
+         [](CForwardTargets& e, CLabelTargets& l)
+         {
+             const int n = e.AddBoxAt(&l, "K");
+             return Show(n) + Show(e.m_pAdded == &l);
+         },
+         "7true"},
+        {"AddBoxFrom (the load take)",
+         [](CForwardTargets& e, CLabelTargets& l)
+         {
+             const int n = e.AddBoxFrom(&l, nullptr);
+             return Show(n) + Show(e.m_pAdded == &l);
+         },
+         "8true"},
+        {"TakeFirstWork",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CGLElement* p = nullptr;
+             const int n = e.TakeFirstWork(&p);
+             return Show(n) + Show(e.m_strCodeAsked) + Show(p == &e);
+         },
+         "9\"\"true"},
+        {"TakeFirstWork2",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CGLElement* p = nullptr;
+             const int n = e.TakeFirstWork2(&p);
+             return Show(n) + Show(e.m_strCodeAsked) + Show(p == &e);
+         },
+         "9\"\"true"},
+        {"LocalToWorldFrom",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CVect3f p(2.0, 0.0, 0.0);
+             const int n = e.LocalToWorldFrom(p, nullptr);
+             return Show(n) + " " + Show(p.x);
+         },
+         "1 3"},
+        {"WorldToLocalFrom",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CVect3f p(2.0, 0.0, 0.0);
+             const int n = e.WorldToLocalFrom(p, nullptr);
+             return Show(n) + " " + Show(p.x);
+         },
+         "1 1"},
+        {"WorldToLocalAt",
+         [](CForwardTargets& e, CLabelTargets&)
+         {
+             CVect3f p(2.0, 0.0, 0.0);
+             const int n = e.WorldToLocalAt(p, 3);
+             return Show(n) + " " + Show(p.x);
+         },
+         "1 1"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CForwardTargets targets;
+        CLabelTargets labels;
+        EXPECT_EQ(c.fnCall(targets, labels), c.pszExpected);
+    }
+}
+
+namespace
+{
+class CReversedLine : public CGLElement
+{
+public:
+    int IsReverseOrder() override { return 1; }
+};
+} // namespace
+
+// The link tests answer from the links that are set, kind by kind; the previous devices are
+// listed in their order; the loads at the two ends swap when the element runs reversed.
+TEST(CGLElement, LinkAndEndQueriesAnswerFromWhatIsSet)
+{
+    CPlainElement other;
+    struct
+    {
+        const char* pszLink;
+        void (CGLElement::*fnSet)(CGLElement*);
+        bool bNext; // a next-side link, else a previous-side one
+        int nKind;  // the kind that finds it
+    } const aLinks[] = {
+        {"next", &CGLElement::SetNextDevice, true, 0},
+        {"branch next", &CGLElement::SetBranchNextDevice, true, 1},
+        {"second branch next", &CGLElement::SetBranchNextDevice2, true, 2},
+        {"previous", &CGLElement::SetPreviousDevice, false, 0},
+        {"previous 2", &CGLElement::SetPreviousDevice2, false, 0},
+        {"previous 3", &CGLElement::SetPreviousDevice3, false, 0},
+        {"previous 4", &CGLElement::SetPreviousDevice4, false, 0},
+        {"previous branch", &CGLElement::SetPreviousBranchDevice, false, 1},
+        {"second previous branch", &CGLElement::SetPreviousBranchDevice2, false, 2},
+    };
+    for (const auto& c : aLinks)
+    {
+        SCOPED_TRACE(c.pszLink);
+        CPlainElement e;
+        (e.*c.fnSet)(&other);
+        for (int nKind : {-1, 0, 1, 2, 3})
+        {
+            EXPECT_EQ(e.HasNextLink(nKind), c.bNext && nKind == c.nKind) << nKind;
+            EXPECT_EQ(e.HasPreviousLink(nKind), !c.bNext && nKind == c.nKind) << nKind;
+        }
+    }
+
+    CPlainElement e, p2, p4;
+    CElementList list = {&other};
+    EXPECT_FALSE(e.GetPreviousDevices(list));
+    EXPECT_TRUE(list.empty()) << "the list is emptied first";
+    e.SetPreviousDevice4(&p4);
+    e.SetPreviousDevice2(&p2);
+    e.SetPreviousBranchDevice(&other); // not a previous device
+    EXPECT_TRUE(e.GetPreviousDevices(list));
+    EXPECT_EQ(list, (CElementList{&p2, &p4}));
+
+    CPlainElement plain, first, last;
+    CReversedLine reversed;
+    EXPECT_EQ(plain.GetLeadingWork(nullptr), nullptr);
+    EXPECT_EQ(plain.GetTrailingWork(nullptr), nullptr);
+    plain.m_WorkList = {&first, &last};
+    reversed.m_WorkList = {&first, &last};
+    EXPECT_EQ(plain.GetLeadingWork(nullptr), &first);
+    EXPECT_EQ(plain.GetTrailingWork(nullptr), &last);
+    EXPECT_EQ(reversed.GetLeadingWork(nullptr), &last);
+    EXPECT_EQ(reversed.GetTrailingWork(nullptr), &first);
+    plain.m_WorkList.clear();
+    reversed.m_WorkList.clear();
+}
+
+// Targets and sources are kept in pairs: one added again goes to the end, and an element that
+// leaves tells its targets and its sources to forget it; the element's own named entries go
+// without touching the partner's mirror.
+TEST(CGLElement, TargetSourceAndNamedEntriesAreDroppedOnTheSideAsked)
+{
+    CPlainElement e, t1, t2, s1;
+    e.AddTarget(&t1);
+    e.AddTarget(&t2);
+    e.AddTarget(&t1);
+    EXPECT_EQ(e.GetTargetList(), (CElementList{&t2, &t1}));
+    t1.AddSource(&e);
+    t2.AddSource(&e);
+    t2.AddSource(&s1);
+    s1.AddTarget(&e);
+    e.AddSource(&s1);
+    e.DetachFromTargets();
+    EXPECT_TRUE(t1.GetSourceList().empty());
+    EXPECT_EQ(t2.GetSourceList(), (CElementList{&s1}));
+    e.DetachFromSources();
+    EXPECT_TRUE(s1.GetTargetList().empty());
+    EXPECT_EQ(e.GetTargetList(), (CElementList{&t2, &t1})) << "its own lists stay";
+
+    e.AddConnection("N", &t1);
+    e.AddConnection("N", &t2);
+    e.AddConnection("N", &t1); // the same name and element once
+    e.AddConnection("M", &t1);
+    t1.AddIncomingConnection("N", &e);
+    t1.AddIncomingConnection("N", &e);
+    EXPECT_EQ(e.GetConnectionList().size(), 3u);
+    EXPECT_EQ(t1.GetIncomingConnectionList().size(), 1u);
+    e.RemoveConnectionsNamedLocal("N");
+    ASSERT_EQ(e.GetConnectionList().size(), 1u);
+    EXPECT_EQ(e.GetConnectionList()[0]->m_strName, "M");
+    EXPECT_EQ(t1.GetIncomingConnectionList().size(), 1u) << "the partner's entry stays";
+    t1.RemoveIncomingNamedLocal("N");
+    EXPECT_TRUE(t1.GetIncomingConnectionList().empty());
 }
