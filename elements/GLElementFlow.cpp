@@ -138,7 +138,6 @@ int CGLElement::NeedsExclusiveAccess()
 
 int CGLElement::IsExclusiveAccessPoint()
 {
-    // Racks and stock points keep it too: no setting of theirs makes a point exclusive.
     return 0;
 }
 

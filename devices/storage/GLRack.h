@@ -360,8 +360,9 @@ public:
     // The stock's first entry point of the rack's group (none without a stock). No run path
     // asks it: workers go through the stock's group look-ups.
     CGLStockIOpoint* GetStockEntryByGroup();
-    // Set on the rack, else the stock's answer; 0 without a stock.
-    int IsForkAccessLimited();
+    // The access limit of a fork: set on the rack, else the stock's; 0 without a stock. A rack so
+    // limited is an exclusive access point: its exclusive requesters take its keys one at a time.
+    int IsExclusiveAccessPoint() override;
     // The rack's fixed answer when set, else the stock's.
     int GetInOutAnswer();
 

@@ -1024,11 +1024,11 @@ bool CGLRack::CollectChildrenOfMode01(CElementList& list)
     return CollectPoints(m_WorkList2, &CGLStockIOpoint::IsEntryPoint, list);
 }
 
-int CGLRack::IsForkAccessLimited()
+int CGLRack::IsExclusiveAccessPoint()
 {
     if (m_bForkAccessLimit)
         return 1;
-    const CGLStock* pStock = GetStock();
+    const CGLStock* pStock = CachedCast<CGLStock>(m_pParentDevice); // asked while a worker waits
     return pStock != nullptr ? pStock->GetForcAccessLimit() : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -133,10 +134,11 @@ void CGLStockIOpoint::MoveBy(float dx, float dz, float dy)
     CGLElement::MoveBy(static_cast<float>(x), dz, static_cast<float>(y));
 }
 
-int CGLStockIOpoint::IsForkAccessLimited()
+int CGLStockIOpoint::IsExclusiveAccessPoint()
 {
-    auto* pRack = dynamic_cast<CGLRack*>(m_pParentDevice);
-    return pRack != nullptr ? pRack->IsForkAccessLimited() : 0;
+    // Asked at each sub-step a walker waits at the entry.
+    auto* pRack = CachedCast<CGLRack>(m_pParentDevice);
+    return pRack != nullptr ? pRack->IsExclusiveAccessPoint() : 0;
 }
 
 int CGLStockIOpoint::GetInOutAnswer()

@@ -27,7 +27,8 @@ public:
     // Half the Width to the front and to the back across the marker, in the world.
     void GetFrontEnd(float* pX, float* pY, float* pZ);
     void GetBackEnd(float* pX, float* pY, float* pZ);
-    int IsForkAccessLimited();
+    // The parent rack's answer: an aisle entry of a fork-limited rack is exclusive.
+    int IsExclusiveAccessPoint() override;
     int GetInOutAnswer();
 
     virtual int GetReservedValue() { return m_nReservedValue; }

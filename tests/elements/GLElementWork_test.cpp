@@ -371,8 +371,8 @@ TEST(CGLElementAccess, LimitsByKeyAndUnlimitedPointsRecordNothing)
 // alone, and a requester of higher priority than a holder is put before it whatever it needs.
 TEST(CGLElementAccess, ExclusivePointIsSharedOnlyByRequestersThatNeedNoExclusiveAccess)
 {
-    // No element class answers as an exclusive point yet: the racks' and stock points' own
-    // setting is read by none of their operations, so the point here says so itself.
+    // The base's queueing rule alone: a fork-limited rack answers so (the workers' aisle test
+    // walks through one), here the point says so itself.
     struct CExclusivePoint : CPlainElement
     {
         int IsExclusiveAccessPoint() override { return 1; }

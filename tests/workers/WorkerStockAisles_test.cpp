@@ -294,6 +294,50 @@ TEST(WorkerStockAisles, AFullEntranceKeepsTheWorkerWaitingAndLogsEachEventOnce)
         << "walked on to the cell";
 }
 
+// A stock's fork-access switch (on by default) or its rack's own makes the rack's aisle entry an
+// exclusive point: with no limit of walkers, a worker that needs exclusive access (any form but
+// the walking figures) shares the aisle with nobody, and walking figures share it with each other.
+TEST(WorkerStockAisles, AForkLimitedAisleIsSharedOnlyByWorkersThatNeedNoExclusiveAccess)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bStockLimit, bRackLimit;
+        int nHolderForm, nWorkerForm;
+        bool bWaits;
+    } const aCases[] = {
+        {"the stock's default, two fork workers", true, false, 1, 1, true},
+        {"no switch: the aisle has no limit", false, false, 1, 1, false},
+        {"the rack's own switch", false, true, 1, 1, true},
+        {"two walking figures share it", true, false, 0, 0, false},
+        {"a fork worker behind a walking figure", true, false, 0, 1, true},
+        {"a walking figure behind a fork worker", true, false, 1, 0, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        SAisles e;
+        e.Point(0, -3.0f, 4.0f)->SetMaxOfAccess(0);
+        CGLStockIOpoint* pEntrance = e.Point(1, 3.0f, 4.0f);
+        pEntrance->SetMaxOfAccess(0);
+        e.pStock->SetForcAccessLimit(c.bStockLimit ? 1 : 0);
+        e.racks[1]->SetForkAccessLimit(c.bRackLimit ? 1 : 0);
+        W holder;
+        holder.SetForm(c.nHolderForm);
+        ASSERT_EQ(pEntrance->RequestAccess(&holder, "A2", nullptr, nullptr, 0), 1);
+        e.pWorker->SetForm(c.nWorkerForm);
+        e.Queue("GO_TO_LOCATION, DSTOCK, 02-02-01");
+        EXPECT_EQ(e.Run(300), !c.bWaits);
+        EXPECT_EQ((e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT) != 0, c.bWaits);
+        if (c.bWaits)
+        {
+            EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), ENTRANCE);
+            pEntrance->ReleaseAccess(&holder, "A2", nullptr, nullptr);
+            EXPECT_TRUE(e.Run()) << "walks on once the aisle is free";
+        }
+    }
+}
+
 TEST(WorkerStockAisles, OneWayModeChecksCollisionsFromAnEntranceToTheNextExit)
 {
     SAisles e;

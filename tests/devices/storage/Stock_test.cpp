@@ -1972,9 +1972,9 @@ TEST_F(StockTest, InOutPointsAnswerThroughTheirRack)
     m_pStock->SetInOutAnswer(7);
     EXPECT_EQ(pPoint->GetInOutAnswer(), 7);
     m_pStock->SetForcAccessLimit(0);
-    EXPECT_EQ(pPoint->IsForkAccessLimited(), 0);
+    EXPECT_EQ(pPoint->IsExclusiveAccessPoint(), 0);
     pRack->SetForkAccessLimit(1);
-    EXPECT_EQ(pPoint->IsForkAccessLimited(), 1);
+    EXPECT_EQ(pPoint->IsExclusiveAccessPoint(), 1);
     pPoint->SetParentLink(nullptr);
 
     // The record: version 2 keeps the mode, version 1 ends after the reserved value.
