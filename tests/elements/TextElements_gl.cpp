@@ -128,6 +128,74 @@ TEST_F(TextElementsTest, SplitLineLeavesTheLabelItsGap)
     }
 }
 
+// The label carries no unit text: a new dimension's 1 m reads in the document's length unit with
+// that unit's decimals, and its angle of 45 degrees with one decimal.
+TEST_F(TextElementsTest, ANewDimensionsLabelIsItsLengthInTheDocumentsUnit)
+{
+    CTestDocServices doc;
+    struct SCase
+    {
+        int nUnit;
+        int nValueKind;
+        const char* pszLabel;
+    };
+    for (const SCase& c : {SCase{0, 1, "1000"}, SCase{1, 1, "100.0"}, SCase{2, 1, "1.000"},
+                           SCase{3, 1, "39.37"}, SCase{4, 1, "3.279"}, SCase{0, 10, "45.0"}})
+    {
+        doc.m_nLengthUnit = c.nUnit;
+        CGL3DDimension dim;
+        dim.SetDocument(&doc);
+        dim.SetValueKind(c.nValueKind);
+        m_View.m_Texts.clear();
+        dim.Draw(m_View.AsView());
+        ASSERT_EQ(m_View.m_Texts.size(), 1u) << "unit " << c.nUnit;
+        EXPECT_EQ(m_View.m_Texts[0].strText, c.pszLabel) << "unit " << c.nUnit;
+    }
+}
+
+// The text anchor sets where the figure sits against the element's origin: a length from -L/2
+// to L/2, from -L to 0 or from 0 to L; an angle from -A/2 to A/2, from 90 - A to 90 degrees or
+// from 0 to A (about the vertical, angles counted from x towards -z).
+TEST_F(TextElementsTest, TheTextAnchorPlacesTheFigureAgainstTheOrigin)
+{
+    struct SCase
+    {
+        int nValueKind;
+        int nAnchor;
+        double dFrom, dTo; // x extent of the line, or angles in degrees
+    };
+    const double dHalfBar = 0.025 / 2; // the extension lines' half thickness
+    for (const SCase& c : {SCase{1, 0, -0.5, 0.5}, SCase{1, 2, -1.0, 0.0}, SCase{1, 1, 0.0, 1.0},
+                           SCase{1, 3, 0.0, 1.0}, SCase{10, 0, -22.5, 22.5},
+                           SCase{10, 1, 45.0, 90.0}, SCase{10, 2, 0.0, 45.0}})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nValueKind << ", anchor " << c.nAnchor);
+        CGL3DDimension dim;
+        dim.SetValueKind(c.nValueKind);
+        dim.SetTextAnchor(c.nAnchor);
+        const auto v = Vertices(CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); }));
+        ASSERT_FALSE(v.empty());
+        double dLow = 1e9, dHigh = -1e9;
+        for (const auto& p : v)
+        {
+            const double d =
+                c.nValueKind == 1 ? p[0] : std::atan2(-p[2], p[0]) * 180.0 / 3.141592653589793;
+            dLow = std::min(dLow, d);
+            dHigh = std::max(dHigh, d);
+        }
+        if (c.nValueKind == 1)
+        {
+            EXPECT_NEAR(dLow, c.dFrom - dHalfBar, 1e-4);
+            EXPECT_NEAR(dHigh, c.dTo + dHalfBar, 1e-4);
+        }
+        else // the arms' thickness reaches about one degree beyond them
+        {
+            EXPECT_NEAR(dLow, c.dFrom, 1.5);
+            EXPECT_NEAR(dHigh, c.dTo, 1.5);
+        }
+    }
+}
+
 TEST_F(TextElementsTest, AStyleOutsideTheFourDrawsOnlyTheFrame)
 {
     CGL3DDimension dim;
