@@ -5,6 +5,7 @@
 #include "document/UndoManager.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementUndoState.h"
+#include "elements/GL3DDimension.h"
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
@@ -266,6 +267,30 @@ TEST(UndoCommands, ASizeStepGivesBackTheSizesAndTheScales)
     EXPECT_EQ(e->GetLength(), 3.5f);
     EXPECT_EQ(e->GetXScale(), 2.0f);
     EXPECT_EQ(e->GetZScale(), 0.5f);
+}
+
+// A dimension placed by its command shows the length of the element it measures as a size step
+// of that element is undone and redone.
+TEST(UndoCommands, ADimensionFollowsItsTargetsSizeStepBackAndForth)
+{
+    CQoremuDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    e->SetLength(2.0f);
+    ASSERT_TRUE(doc.OnCreationCommand(33859));
+    doc.ExecutePlacement();
+    auto* pDim = dynamic_cast<CGL3DDimension*>(doc.GetLastElement());
+    ASSERT_NE(pDim, nullptr);
+    AddNamedConnectionPair("DimensionConnect", pDim, e);
+    ASSERT_FLOAT_EQ(pDim->GetLength(), 2.0f);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(e, UNDO_SIZE);
+    GetSetShapeValue(1, 1, 3.5f, e);
+    doc.CommitUndoGroup();
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 3.5f);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 2.0f);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 3.5f);
 }
 
 TEST(UndoCommands, StepWhoseDeletedNameIsTakenFailsAsAWhole)

@@ -144,3 +144,53 @@ TEST(GL3DDimension, ADimensionMeasuringADimensionOffersItsSizesAndAngle)
         EXPECT_EQ(pKinds->GetItemId(i), 33846u + static_cast<unsigned>(i)) << i;
     }
 }
+
+// A target that names no values gives only its sizes and its angle: the other kinds leave the
+// dimension's own Length and angle as they were, and have no name.
+TEST(GL3DDimension, ATargetWithoutValueNamesGivesOnlyItsSizesAndItsAngle)
+{
+    CGLElement target;
+    target.SetLength(2.5f);
+    target.SetWidth(0.6f);
+    target.SetHeight(0.7f);
+    struct SCase
+    {
+        int nKind;
+        float fLength, fAngle;
+        const char* pszName;
+    };
+    for (const SCase& c :
+         {SCase{1, 2.5f, 45.0f, "长度"}, SCase{2, 0.6f, 45.0f, "宽度"},
+          SCase{3, 0.7f, 45.0f, "高度"}, SCase{10, 1.0f, 0.0f, "角度"}, SCase{4, 1.0f, 45.0f, ""},
+          SCase{7, 1.0f, 45.0f, ""}, SCase{9, 1.0f, 45.0f, ""}, SCase{14, 1.0f, 45.0f, ""},
+          SCase{16, 1.0f, 45.0f, ""}})
+    {
+        CGL3DDimension dim;
+        AddNamedConnectionPair("DimensionConnect", &dim, &target);
+        dim.SetLength(1.0f); // its own values, copied over only by the kinds the target gives
+        dim.SetAngle(45.0f);
+        dim.SetValueKind(c.nKind);
+        EXPECT_FLOAT_EQ(dim.GetLength(), c.fLength) << "kind " << c.nKind;
+        EXPECT_FLOAT_EQ(dim.GetAngle(), c.fAngle) << "kind " << c.nKind;
+        EXPECT_EQ(dim.GetValueKindName(), c.pszName) << "kind " << c.nKind;
+        RemoveNamedConnectionPair("DimensionConnect", &dim, &target);
+    }
+}
+
+// The value ranges it gives: Length and Width 0.1 to 100, the angle 1 to 360 degrees, every
+// other kind the element's (0 and -1: no range).
+TEST(GL3DDimension, ValueRangesOfItsLengthWidthAndAngle)
+{
+    CGL3DDimension dim;
+    struct SCase
+    {
+        int nKind;
+        float fLower, fUpper;
+    };
+    for (const SCase& c : {SCase{1, 0.1f, 100.0f}, SCase{2, 0.1f, 100.0f}, SCase{10, 1.0f, 360.0f},
+                           SCase{3, 0.0f, -1.0f}, SCase{9, 0.0f, -1.0f}})
+    {
+        EXPECT_FLOAT_EQ(dim.GetDimensionOffset(c.nKind, 0), c.fLower) << "kind " << c.nKind;
+        EXPECT_FLOAT_EQ(dim.GetDimensionOffset(c.nKind, 1), c.fUpper) << "kind " << c.nKind;
+    }
+}

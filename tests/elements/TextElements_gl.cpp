@@ -128,6 +128,175 @@ TEST_F(TextElementsTest, SplitLineLeavesTheLabelItsGap)
     }
 }
 
+// The label carries no unit text: a new dimension's 1 m reads in the document's length unit with
+// that unit's decimals, and its angle of 45 degrees with one decimal.
+TEST_F(TextElementsTest, ANewDimensionsLabelIsItsLengthInTheDocumentsUnit)
+{
+    CTestDocServices doc;
+    struct SCase
+    {
+        int nUnit;
+        int nValueKind;
+        const char* pszLabel;
+    };
+    for (const SCase& c : {SCase{0, 1, "1000"}, SCase{1, 1, "100.0"}, SCase{2, 1, "1.000"},
+                           SCase{3, 1, "39.37"}, SCase{4, 1, "3.279"}, SCase{0, 10, "45.0"}})
+    {
+        doc.m_nLengthUnit = c.nUnit;
+        CGL3DDimension dim;
+        dim.SetDocument(&doc);
+        dim.SetValueKind(c.nValueKind);
+        m_View.m_Texts.clear();
+        dim.Draw(m_View.AsView());
+        ASSERT_EQ(m_View.m_Texts.size(), 1u) << "unit " << c.nUnit;
+        EXPECT_EQ(m_View.m_Texts[0].strText, c.pszLabel) << "unit " << c.nUnit;
+    }
+}
+
+// The text anchor sets where the figure sits against the element's origin: a length from -L/2
+// to L/2, from -L to 0 or from 0 to L; an angle from -A/2 to A/2, from 90 - A to 90 degrees or
+// from 0 to A (about the vertical, angles counted from x towards -z).
+TEST_F(TextElementsTest, TheTextAnchorPlacesTheFigureAgainstTheOrigin)
+{
+    struct SCase
+    {
+        int nValueKind;
+        int nAnchor;
+        double dFrom, dTo; // x extent of the line, or angles in degrees
+    };
+    const double dHalfBar = 0.025 / 2; // the extension lines' half thickness
+    for (const SCase& c : {SCase{1, 0, -0.5, 0.5}, SCase{1, 2, -1.0, 0.0}, SCase{1, 1, 0.0, 1.0},
+                           SCase{1, 3, 0.0, 1.0}, SCase{10, 0, -22.5, 22.5},
+                           SCase{10, 1, 45.0, 90.0}, SCase{10, 2, 0.0, 45.0}})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nValueKind << ", anchor " << c.nAnchor);
+        CGL3DDimension dim;
+        dim.SetValueKind(c.nValueKind);
+        dim.SetTextAnchor(c.nAnchor);
+        const auto v = Vertices(CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); }));
+        ASSERT_FALSE(v.empty());
+        double dLow = 1e9, dHigh = -1e9;
+        for (const auto& p : v)
+        {
+            const double d =
+                c.nValueKind == 1 ? p[0] : std::atan2(-p[2], p[0]) * 180.0 / 3.141592653589793;
+            dLow = std::min(dLow, d);
+            dHigh = std::max(dHigh, d);
+        }
+        if (c.nValueKind == 1)
+        {
+            EXPECT_NEAR(dLow, c.dFrom - dHalfBar, 1e-4);
+            EXPECT_NEAR(dHigh, c.dTo + dHalfBar, 1e-4);
+        }
+        else // the arms' thickness reaches about one degree beyond them
+        {
+            EXPECT_NEAR(dLow, c.dFrom, 1.5);
+            EXPECT_NEAR(dHigh, c.dTo, 1.5);
+        }
+    }
+}
+
+// Where each style puts the label (the text's origin, with the view's label advance of 2): the
+// length figure from the origin (anchor 1), the angle figure from angle 0 (anchor 2). The label
+// stands 0.08 of its size above the figure's plane. The straight figures reach from the
+// extension lines at 0 and L, or to the outside tails at -T and L + T.
+TEST_F(TextElementsTest, EachStylePutsTheLabelWhereItsFigureLeavesRoom)
+{
+    const double L = 1.0, S = 0.3, T = 0.5, Ld = 0.2, w = 2.0, H = 0.025;
+    const double kDeg = 3.141592653589793 / 180.0;
+    const double a1 = 70.0 * kDeg, A2 = 22.5 * kDeg; // leader angle, half the angle of 45
+    // The leader's label beyond the landing (landing angle 0): along and across the leader's base.
+    const double dAlong = T * std::cos(a1) + Ld + w * S / 2, dAcross = -T * std::sin(a1);
+    // The angle figure's frames: the bisector, and the leader's frame turned by A/2 - 90.
+    const double bx = std::cos(A2), bz = -std::sin(A2);
+    const double xx = std::cos(A2 - 90.0 * kDeg), xz = -std::sin(A2 - 90.0 * kDeg);
+    const double zx = -bx, zz = -bz; // the turned z axis points back along the bisector
+    const double dNone = std::numeric_limits<double>::quiet_NaN();
+    struct SCase
+    {
+        int nValueKind, nStyle;
+        double x, z;          // the label's place
+        double dLeft, dRight; // x extent of the figure (straight styles)
+    };
+    const double r = L - 0.3 * S; // the mid-arc label's radius before its offset
+    for (const SCase& c : {
+             SCase{1, 0, L / 2, 0.3 * S, -H / 2, L + H / 2},
+             SCase{1, 1, L / 2, -0.1, -H / 2, L + H / 2},
+             SCase{1, 2, L / 2, 0.3 * S, -T, L + T},
+             SCase{1, 3, L / 2 + dAlong, 0.1 + dAcross, dNone, dNone},
+             SCase{10, 0, (r - 0.1 * S) * bx, (r - 0.1 * S) * bz, dNone, dNone},
+             SCase{10, 1, (r + 0.5 * S) * bx, (r + 0.5 * S) * bz, dNone, dNone},
+             SCase{10, 2, (r - 0.1 * S) * bx, (r - 0.1 * S) * bz, dNone, dNone},
+             SCase{10, 3, (L - 0.1) * bx + dAlong * xx + dAcross * zx,
+                   (L - 0.1) * bz + dAlong * xz + dAcross * zz, dNone, dNone},
+         })
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nValueKind << ", style " << c.nStyle);
+        CGL3DDimension dim;
+        dim.SetValueKind(c.nValueKind);
+        dim.SetTextAnchor(c.nValueKind == 1 ? 1 : 2);
+        dim.SetStyle(c.nStyle);
+        m_View.m_Texts.clear();
+        const auto v = Vertices(CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); }));
+        ASSERT_FALSE(m_View.m_Texts.empty()); // one label a drawing
+        const Matrix& m = m_View.m_Texts.back().m;
+        EXPECT_NEAR(m[12], c.x, 1e-4);
+        EXPECT_NEAR(m[13], 0.08 * S, 1e-4);
+        EXPECT_NEAR(m[14], c.z, 1e-4);
+        if (!std::isnan(c.dLeft))
+        {
+            double dLow = 1e9, dHigh = -1e9;
+            for (const auto& p : v)
+                dLow = std::min(dLow, p[0]), dHigh = std::max(dHigh, p[0]);
+            EXPECT_NEAR(dLow, c.dLeft, 1e-4);
+            EXPECT_NEAR(dHigh, c.dRight, 1e-4);
+        }
+    }
+}
+
+// The leader form of an angle draws the full arc with arrowheads of no length: at each arc end
+// only the arrowhead's base shows, 4 x Height wide across the arc and Height high.
+TEST_F(TextElementsTest, AnAngleLeaderEndsItsArcWithArrowheadBasesOnly)
+{
+    const double R = 1.0, H = 0.025, kDeg = 3.141592653589793 / 180.0;
+    CGL3DDimension dim;
+    dim.SetValueKind(10);
+    dim.SetTextAnchor(2); // the arc from angle 0 to 45
+    dim.SetStyle(CGL3DDimension::STYLE_LEADER);
+    const auto prims = CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); });
+    for (double dEnd : {0.0, 45.0})
+    {
+        SCOPED_TRACE(testing::Message() << "arc end at " << dEnd);
+        const double c = std::cos(dEnd * kDeg), s = std::sin(dEnd * kDeg);
+        // Polygons of some area lying in the radial plane of the arc's end, near the arc.
+        int nFaces = 0;
+        double dInner = 1e9, dOuter = -1e9, dTop = -1e9;
+        for (const SFeedbackPrim& prim : prims)
+        {
+            if (prim.m_kind != SFeedbackPrim::polygon)
+                continue;
+            bool bInPlane = true;
+            double dLo = 1e9, dHi = -1e9, dHigh = -1e9, dLowY = 1e9;
+            for (const SFeedbackVertex& x : prim.m_aVertices)
+            {
+                const double dRadius = x.p[0] * c - x.p[2] * s;
+                bInPlane &= std::abs(x.p[0] * s + x.p[2] * c) < 1e-5 && std::abs(dRadius - R) < 0.1;
+                dLo = std::min(dLo, dRadius), dHi = std::max(dHi, dRadius);
+                dHigh = std::max(dHigh, x.p[1]), dLowY = std::min(dLowY, x.p[1]);
+            }
+            if (!bInPlane || dHi - dLo < 1e-6 || dHigh - dLowY < 1e-6)
+                continue; // not in that plane, or of no area
+            ++nFaces;
+            dInner = std::min(dInner, dLo), dOuter = std::max(dOuter, dHi);
+            dTop = std::max(dTop, dHigh);
+        }
+        EXPECT_GT(nFaces, 0);
+        EXPECT_NEAR(dInner, R - 2 * H, 1e-4);
+        EXPECT_NEAR(dOuter, R + 2 * H, 1e-4);
+        EXPECT_NEAR(dTop, H, 1e-4);
+    }
+}
+
 TEST_F(TextElementsTest, AStyleOutsideTheFourDrawsOnlyTheFrame)
 {
     CGL3DDimension dim;
@@ -193,6 +362,35 @@ TEST_F(TextElementsTest, LabelInARotatedGroupFacesTheCamera)
                               std::abs(m[10] - 0.3) < 1e-4;
         EXPECT_EQ(bUpright, bFacing != 0);
     }
+}
+
+// An angle's label turned to face the viewer stands upright towards the camera whatever its
+// anchor turned the figure by, and follows the camera's azimuth.
+TEST_F(TextElementsTest, AnAngleLabelFacesTheViewerWhateverItsAnchor)
+{
+    const double S = 0.3, dAzimuth = 30.0 * 3.141592653589793 / 180.0;
+    m_View.m_fAzimuth = 30.0f;
+    for (int nAnchor : {0, 1, 2})
+        for (int nStyle : {0, 3})
+        {
+            SCOPED_TRACE(testing::Message() << "anchor " << nAnchor << ", style " << nStyle);
+            CGL3DDimension dim;
+            dim.SetValueKind(10);
+            dim.SetAngle(60.0f);
+            dim.SetTextAnchor(nAnchor);
+            dim.SetStyle(nStyle);
+            dim.SetLabelFacesViewer(1);
+            m_View.m_Texts.clear();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            dim.Draw(m_View.AsView());
+            ASSERT_EQ(m_View.m_Texts.size(), 1u);
+            const Matrix& m = m_View.m_Texts[0].m; // column-major: m[8] is row 0 of the z column
+            EXPECT_NEAR(m[0], S * std::cos(dAzimuth), 1e-4);
+            EXPECT_NEAR(m[5], S, 1e-4);
+            EXPECT_NEAR(m[8], S * std::sin(dAzimuth), 1e-4);
+            EXPECT_NEAR(m[10], S * std::cos(dAzimuth), 1e-4);
+        }
 }
 
 TEST_F(TextElementsTest, BoardTakesTheWidthOfItsTextAfterTheFirstFrame)

@@ -127,3 +127,37 @@ TEST(DimensionFigures, AnArcOfAbsurdAngleHasTheSegmentsOfAHundredTurnsAtMost)
         }
     }
 }
+
+// The band ends half an arrowhead's length short of the arm where an arrowhead stands (the
+// arrowhead covers the rest), and reaches the arm where none stands.
+TEST(DimensionFigures, TheBandEndsHalfAnArrowheadShortOfEachArrowheadsTip)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double R = 2.0, t = 0.05, a = 0.2;
+    const double o = (a / 2) / R * 180.0 / 3.141592653589793; // in degrees
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> draw;
+        double dFrom, dTo; // degrees
+    };
+    for (const SCase& c :
+         {
+             SCase{"arc", [&] { DrawDimensionArc(R, 45.0, a, t, 1); }, o, 45.0 - o},
+             SCase{"start", [&] { DrawDimensionArcStart(R, 45.0, a, t, 1); }, o, 45.0},
+             SCase{"end", [&] { DrawDimensionArcEnd(R, 30.0, 60.0, a, t, 1); }, 30.0, 60.0 - o},
+         })
+    {
+        double dLow = 1e9, dHigh = -1e9;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture(c.draw))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (std::abs(v.p[1] - t) < 1e-4 &&
+                    std::abs(std::hypot(v.p[0], v.p[2]) - (R + t / 2)) < 1e-4)
+                {
+                    const double d = std::atan2(-v.p[2], v.p[0]) * 180.0 / 3.141592653589793;
+                    dLow = std::min(dLow, d), dHigh = std::max(dHigh, d);
+                }
+        EXPECT_NEAR(dLow, c.dFrom, 1e-3) << c.pszName;
+        EXPECT_NEAR(dHigh, c.dTo, 1e-3) << c.pszName;
+    }
+}

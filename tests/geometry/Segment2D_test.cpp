@@ -1,5 +1,6 @@
 #include "geometry/Segment2D.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -145,4 +146,79 @@ TEST(CSegment2D, PointOperationsOnTwoEqualPointsTakeTheirVerticalLine)
     const CPoint2D p = PointAtDistance(a, a, 1.5f);
     EXPECT_EQ(p.x, 2.0);
     EXPECT_EQ(p.y, 1.5);
+}
+
+// A turned rectangle (an obstacle of a turned device) grows as the same rectangle enlarged by a
+// on every side, whichever way round its corners are walked.
+TEST(CSegment2D, GrowQuadEnlargesATurnedRectangleOnAllSides)
+{
+    const double dTurn = 30.0 * 3.141592653589793 / 180.0, a = 0.5;
+    const CPoint2D centre{4.0, -1.0};
+    // The corner of the rectangle 2 x 1 (half sizes hx, hy) at signs (sx, sy), turned.
+    auto Corner = [&](double hx, double hy, int sx, int sy)
+    {
+        const double x = sx * hx, y = sy * hy;
+        return CPoint2D{centre.x + x * std::cos(dTurn) - y * std::sin(dTurn),
+                        centre.y + x * std::sin(dTurn) + y * std::cos(dTurn)};
+    };
+    const int aAnticlockwise[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const int aClockwise[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto* pSigns : {aAnticlockwise, aClockwise})
+    {
+        CPoint2D aCorners[4], aExpected[4], aGrown[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            aCorners[i] = Corner(1.0, 0.5, pSigns[i][0], pSigns[i][1]);
+            aExpected[i] = Corner(1.0 + a, 0.5 + a, pSigns[i][0], pSigns[i][1]);
+        }
+        GrowQuad(aCorners, aGrown, a);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(aGrown[i].x, aExpected[i].x, 1e-12) << i;
+            EXPECT_NEAR(aGrown[i].y, aExpected[i].y, 1e-12) << i;
+        }
+    }
+}
+
+// A point counts as on the reference point's side of a sloped or level line while its side value
+// is within 0.001 of the line, even a little across it (for the segment (0,0)-(2,0) the value is
+// twice the point's distance).
+TEST(CSegment2D, SameSideTakesPointsWithinTheToleranceAcrossTheLineAsInside)
+{
+    const CSegment2D level = Seg(0, 0, 2, 0);
+    const CPoint2D r{1, 1};
+    struct
+    {
+        double y;
+        bool bSameSide;
+    } const aCases[] = {{0.3, true}, {-0.0004, true}, {-0.0006, false}, {-0.3, false}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(IsOnSameSide(CPoint2D{5, c.y}, level, r), c.bSameSide) << c.y;
+}
+
+// The sideways move is stored in the side outputs when there is one: (dy, dx)·b / L.
+TEST(CSegment2D, SidewaysOffsetStoresItsMoveOnlyWhenItMakesOne)
+{
+    struct
+    {
+        const char* pszName;
+        double b, x2, y2;
+        float fX, fY;
+        double dSideX, dSideY; // what the side outputs hold afterwards (set to 9 before)
+    } const aCases[] = {
+        {"along 3-4-5, 2 beyond, 1 aside", 1.0, 3, 4, 5.0f, 6.2f, 0.8, 0.6},
+        {"no side move", 0.0, 3, 4, 4.2f, 5.6f, 9.0, 9.0},
+        {"coinciding points", 1.0, 0, 0, 0.0f, 0.0f, 9.0, 9.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        float x = -1, y = -1;
+        double dSideX = 9.0, dSideY = 9.0;
+        OffsetPointAlongLineWithSide(2.0, c.b, 0, 0, c.x2, c.y2, x, y, dSideX, dSideY);
+        EXPECT_FLOAT_EQ(x, c.fX);
+        EXPECT_FLOAT_EQ(y, c.fY);
+        EXPECT_NEAR(dSideX, c.dSideX, 1e-12);
+        EXPECT_NEAR(dSideY, c.dSideY, 1e-12);
+    }
 }

@@ -7,6 +7,8 @@
 #include "devices/loads/Oricon.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DDimension.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "tests/support/NameLists.h"
 
@@ -181,6 +183,33 @@ TEST(CGLConveyer2, ItsTrayLengthIsParameterNineAndItIsNoBeltConveyor)
     }
     // Worker lines that hand loads onto a belt conveyor do not take it for one.
     EXPECT_EQ(p->IsConveyorElement(), 0);
+}
+
+// A dimension on a tray conveyor offers the conveyor's own value kinds: its tray length is kind
+// 9, shown under the conveyor's name for it and followed when it is set; a scale is never shown.
+TEST(CGLConveyer2, ADimensionOnItMeasuresItsTrayLengthByTheConveyorsName)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    auto* pDim = model.Add(new CGL3DDimension);
+    AddNamedConnectionPair("DimensionConnect", pDim, p);
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 10.0f) << "kind 1, copied when connected";
+
+    pDim->SetValueKind(9);
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 0.8f);
+    std::vector<std::string> names;
+    ASSERT_NE(p->GetPropertyPageTexts(names), 0);
+    ASSERT_GT(names.size(), 4u);
+    EXPECT_FALSE(names[4].empty());
+    EXPECT_EQ(pDim->GetValueKindName(), names[4]) << "kind 9 takes the fifth name";
+
+    GetSetShapeValue(1, 9, 1.2f, p);
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 1.2f) << "told when the tray length is set";
+
+    pDim->SetValueKind(4); // the X scale
+    EXPECT_FLOAT_EQ(pDim->GetLength(), 1.2f);
+    EXPECT_EQ(pDim->GetValueKindName(), "");
+    RemoveNamedConnectionPair("DimensionConnect", pDim, p);
 }
 
 TEST(CGLConveyer2, ItsEndsStayAtTheChainsEndsWhateverSideFormsAreChosen)
