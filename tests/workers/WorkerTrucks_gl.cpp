@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -362,6 +363,134 @@ TEST(WorkerTrucks, EachTruckFormDrawsItsPartsOperatorAndLoadWhereTheyBelong)
         const bool bHeadTurned = c.T != 0.0f && (c.nForm == 7 || c.bTurned);
         EXPECT_NEAR(load.m_adAt[0], bHeadTurned ? 1.0 / c.fScale : 0.0, 1e-4);
         EXPECT_NEAR(load.m_adAt[2], bHeadTurned ? 0.0 : 1.0 / c.fScale, 1e-4);
+        w.OnElementDeleted(&load);
+    }
+}
+
+// The hand trucks of Forms 5 and 6 with their fixed sizes (fork length 1.2, block 0.7 or none,
+// span 0.6) and the wagon of Form 9, drawn by the worker: every part at its place and in its
+// colour, the worker walking behind at its full size whatever its scale, and the load where
+// the model carries it (the wagon's in place, without the shift by half its length).
+TEST(WorkerTrucks, EachHandTruckAndTheWagonDrawTheirPartsWorkerAndLoad)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const Vec kDark = {0.35, 0.35, 0.35}, kCream = {0.977, 0.953, 0.7}, kOrange = {1, 0.39, 0.1};
+    const Vec kBlack = {0.14, 0.14, 0.14}, kBlue = {0, 0.426, 0.852}, kBed = {0.85, 0.85, 0.64};
+    const Vec kBumper = {0.2, 0.2, 0.2};
+    const double A = 1.2, C = 0.6, kRoot3 = std::sqrt(3.0);
+    std::vector<SPart> aForm5 = {
+        PartWheel("drive wheel", -0.1, 0.1, 0.1, 0, 0.2, kDark),
+        PartBox("body", -0.4, 0.4, 0.2, 0.8, -0.1, 0.3, kCream),
+        {SModelPart::column,
+         "tiller column",
+         {-0.035, 0.8, -0.035},
+         {0.035, 1.26, 0.035},
+         {},
+         kOrange},
+        {SModelPart::column, "tiller head", {-0.06, 1.24, -0.06}, {0.06, 1.44, 0.06}, {}, kOrange},
+        PartWheel("handle bar", -0.15, 0.15, 1.35, 0, 0.02, kOrange),
+        PartBox("front base", -0.4, 0.4, 0.1, 0.25, 0.3, 0.55, kOrange),
+        PartBox("front plate", -0.4, 0.4, 0.25, 0.85, 0.3, 0.35, kOrange),
+        PartBox("block", -0.4, 0.4, 0.25, 0.25 + 0.7, 0.35, 0.55, kBlack),
+        PartWheel("load wheel", C / 2 - 0.1, C / 2, 0.05, 0.45 + A, 0.1, kDark),
+        PartWheel("load wheel", -C / 2, -C / 2 + 0.1, 0.05, 0.45 + A, 0.1, kDark),
+        PartBox("fork tine", C / 2 - 0.1, C / 2, 0.1, 0.15, 0.55, 0.55 + A, kOrange),
+        PartBox("fork tine", -C / 2, -C / 2 + 0.1, 0.1, 0.15, 0.55, 0.55 + A, kOrange)};
+    std::vector<SPart> aForm6 = {
+        PartBox("fork tine", C / 2 - 0.1, C / 2, 0.15, 0.2, 0.36, 0.46 + A, kBlue),
+        PartBox("fork tine", -C / 2, -C / 2 + 0.1, 0.15, 0.2, 0.36, 0.46 + A, kBlue),
+        PartWheel("load wheel", C / 2 - 0.1, C / 2, 0.075, 0.36 + A, 0.15, kDark),
+        PartWheel("load wheel", -C / 2, -C / 2 + 0.1, 0.075, 0.36 + A, 0.15, kDark),
+        PartWheel("drive wheel", -0.1, 0.1, 0.1, -0.04, 0.2, kDark),
+        {SModelPart::column, "pump column", {-0.06, 0.26, -0.1}, {0.06, 0.66, 0.02}, {}, kBlue},
+        PartWheel("handle hinge", -0.05, 0.05, 0.64, -0.14, 0.1, kDark),
+        {SModelPart::column, "handle", {-0.035, 0.6, -0.175}, {0.035, 1.2, -0.105}, {}, kDark}};
+    for (double z : {0.46, 0.36})
+    {
+        // the pump body: three-sided, its lower edge C wide on the tines, its ridge above
+        for (const Vec& p :
+             {Vec{-C / 2, 0.2, z}, Vec{C / 2, 0.2, z}, Vec{0, 0.2 + C * kRoot3 / 2, z}})
+            aForm6.push_back(PartCorner("pump body", p, kBlue));
+    }
+    for (double y : {0.26, 0.2})
+        for (const Vec& p :
+             {Vec{0, y, -0.09}, Vec{-0.15 * kRoot3, y, 0.36}, Vec{0.15 * kRoot3, y, 0.36}})
+            aForm6.push_back(PartCorner("pump base", p, kBlue));
+    for (double z : {-0.09, -0.19})
+        for (const Vec& p :
+             {Vec{0, 1.45, z}, Vec{0, 1.15, z}, Vec{0.15, 1.3, z}, Vec{-0.15, 1.3, z}})
+            aForm6.push_back(PartCorner("grip", p, kDark));
+    // The wagon rides 0.05 up.
+    std::vector<SPart> aForm9 = PartPair("side rail", 0.48, 0.6, 0.1, 0.3, -1, 0.6, kC1);
+    for (double z0 : {0.3443, -0.8557})
+    {
+        aForm9.push_back(PartWheel("wheel", -0.5862, -0.4938, 0.1, z0 + 0.05, 0.1, kWheel));
+        aForm9.push_back(PartWheel("wheel", 0.4938, 0.5862, 0.1, z0 + 0.05, 0.1, kWheel));
+    }
+    aForm9.push_back(PartBox("bed", -0.6, 0.6, 0.3, 0.7, -1, 0.6, kBed));
+    aForm9.push_back(PartBox("deck plate", -0.4, 0.4, 0.71, 0.75, -0.8, 0.4, kBed));
+    aForm9.push_back({SModelPart::prism,
+                      "rear bumper",
+                      {0, 0.1, 0},
+                      {0, 0.3, 0},
+                      {0.6, -1, -0.6, -1, -0.45, -1.2, 0.45, -1.2},
+                      kBumper});
+    aForm9.push_back({SModelPart::prism,
+                      "front bumper",
+                      {0, 0.1, 0},
+                      {0, 0.3, 0},
+                      {-0.6, 0.6, 0.6, 0.6, 0.45, 0.8, -0.45, 0.8},
+                      kBumper});
+    struct
+    {
+        int nForm;
+        float fScale;
+        const std::vector<SPart>& aParts;
+        Vec feet, load;
+        bool bInPlace;
+    } const aCases[] = {
+        {5, 1.0f, aForm5, {0, 0, -0.6}, {0, 0.15, 0.72}, false},
+        {6, 2.0f, aForm6, {0, 0, -0.74}, {0, 0.2, 0.6933}, false},
+        // the load where the wagon's hold point says, not lifted with the wagon
+        {9, 2.0f, aForm9, {0, -9, 0}, {0, 0.7, -0.2}, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CGLInstructionListMan w;
+        w.SetForm(c.nForm);
+        w.SetColor1(kC1[0], kC1[1], kC1[2]);
+        w.SetColor2(kC2[0], kC2[1], kC2[2]);
+        w.SetColor3(kC3[0], kC3[1], kC3[2]);
+        // its own sizes change none of these models
+        w.m_fLength = 5.0f, w.m_fWidth = 3.0f, w.m_fHeight = 2.5f;
+        w.m_fXScale = w.m_fYScale = w.m_fZScale = c.fScale;
+        CRecordingLoad load;
+        load.m_fLength = 0.8f;
+        w.GiveLoad(&load, 1);
+        const Prims aPrims = CGlFeedback::Capture(
+            [&]
+            {
+                glScaled(1.0 / c.fScale, 1.0 / c.fScale, 1.0 / c.fScale);
+                w.Draw(nullptr);
+            },
+            true);
+        for (const auto& str : MissingParts(aPrims, c.aParts))
+            ADD_FAILURE() << str;
+        if (c.feet[1] > -1.0)
+        {
+            EXPECT_GT(FigureHeadPoints(aPrims, c.feet, 1.0 / c.fScale), 100u);
+        }
+        else
+        {
+            EXPECT_EQ(FigureHeadPoints(aPrims, {0, 0, -0.6}, 1.0 / c.fScale), 0u) << "no figure";
+        }
+        ASSERT_EQ(load.m_nDraws, 1);
+        const double dAhead = c.bInPlace ? 0.0 : 0.4 / c.fScale;
+        EXPECT_NEAR(load.m_adAt[12], c.load[0], 2e-4);
+        EXPECT_NEAR(load.m_adAt[13], c.load[1], 2e-4);
+        EXPECT_NEAR(load.m_adAt[14], c.load[2] + dAhead, 2e-4);
+        EXPECT_NEAR(load.m_adAt[2], 1.0 / c.fScale, 1e-4) << "its length along +z";
         w.OnElementDeleted(&load);
     }
 }
