@@ -37,6 +37,17 @@ void Append(std::vector<SPart>& a, const std::vector<SPart>& b)
     a.insert(a.end(), b.begin(), b.end());
 }
 
+// Whether anything is drawn in the figure's skin colour: a model without a figure has none.
+bool ShowsSkin(const Prims& aPrims)
+{
+    for (const auto& prim : aPrims)
+        for (const auto& v : prim.m_aVertices)
+            if (std::fabs(v.c[0] - 1.0) < 0.01 && std::fabs(v.c[1] - 0.62) < 0.01 &&
+                std::fabs(v.c[2] - 0.62) < 0.01)
+                return true;
+    return false;
+}
+
 SPart Wheel(const char* pName, double x0, double x1, double yc, double zc)
 {
     return PartWheel(pName, x0, x1, yc, zc, 0.1, kWheel);
@@ -353,6 +364,11 @@ TEST(WorkerTrucks, EachTruckFormDrawsItsPartsOperatorAndLoadWhereTheyBelong)
             EXPECT_GT(
                 FigureHeadPoints(aPrims, {feet[0], feet[1], feet[2] + dReach}, 0.8 / c.fScale),
                 100u);
+            EXPECT_TRUE(ShowsSkin(aPrims));
+        }
+        else
+        {
+            EXPECT_FALSE(ShowsSkin(aPrims)) << "no operator";
         }
         const Vec at = c.load(L);
         ASSERT_EQ(load.m_nDraws, 1);
@@ -480,10 +496,11 @@ TEST(WorkerTrucks, EachHandTruckAndTheWagonDrawTheirPartsWorkerAndLoad)
         if (c.feet[1] > -1.0)
         {
             EXPECT_GT(FigureHeadPoints(aPrims, c.feet, 1.0 / c.fScale), 100u);
+            EXPECT_TRUE(ShowsSkin(aPrims));
         }
         else
         {
-            EXPECT_EQ(FigureHeadPoints(aPrims, {0, 0, -0.6}, 1.0 / c.fScale), 0u) << "no figure";
+            EXPECT_FALSE(ShowsSkin(aPrims)) << "no figure";
         }
         ASSERT_EQ(load.m_nDraws, 1);
         const double dAhead = c.bInPlace ? 0.0 : 0.4 / c.fScale;
