@@ -1556,6 +1556,40 @@ TEST(WorkerElement, CarryPointsByForm)
     }
 }
 
+// The turret trucks carry their load before the head, shifted with it; a turned head holds it
+// beside the mast. Form 3 counts its head as turned by the turned-state flag alone, Form 7 by its
+// head turn; either reaches out (0.9) only while the flag is clear.
+TEST(WorkerElement, TurretTrucksCarryBesideTheMastWhenTheHeadIsTurned)
+{
+    const struct
+    {
+        int nForm;
+        bool bTurned;
+        float fTurn;
+        float x, z;
+    } cases[] = {
+        {3, false, 90.0f, -0.6f, 0.5f + 0.9f},
+        {3, true, 0.0f, -0.6f - 0.22f, 0.52f},
+        {7, false, 90.0f, -0.6f - 0.1667f, 0.4333f + 0.9f},
+        {7, true, -90.0f, -0.6f - 0.1667f, 0.4333f},
+        {7, true, 0.0f, -0.6f, 0.6f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nForm << (c.bTurned ? " turned " : " ") << c.fTurn);
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.m_fRotationZ = 0.0f;
+        SetStepFlagsForTest(w, c.bTurned ? 0x4 : 0);
+        w.SetForkAngle(c.fTurn);
+        w.SetForkOffset(0.6f);
+        float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fX, c.x, 1e-4);
+        EXPECT_NEAR(fDepth, c.z, 1e-4);
+    }
+}
+
 // The person forms carry at the hand moved by "BoxPosition" (X sideways, Y up, Z ahead) and take
 // the given height off; a forklift adds no "BoxPosition" and keeps its lift height.
 TEST(WorkerElement, OnlyThePersonFormsAddTheBoxPositionToTheCarryPoint)

@@ -1,5 +1,6 @@
 #include "devices/loads/Box.h"
 #include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/support/ModelPartCheck.h"
 #include "workers/walking/GLAnimateMan2.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,70 @@ TEST(AnimateMan2Draw, TheLoadAnchorOfEachFormIsWhereTheLoadIsDrawn)
                 man.OnElementDeleted(&load);
                 man.m_ChildList.clear();
             }
+}
+
+// The low truck of form 3, seen in the truck's own frame (the worker's quarter turn and scale
+// taken out again): its parts in their colours, the operator at 0.8 of the worker's size, and
+// the held load alone (not the work list) at the tine tops, half a metre ahead, a quarter of its
+// length further on in the model's units.
+TEST(AnimateMan2Draw, TheLowTruckShowsItsPartsTheOperatorAndOnlyTheHeldLoad)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const PartVec kGrey = {0.8, 0.8, 0.8}, kWheel = {0.5, 0.5, 0.5};
+    const PartVec kC2 = {1, 0, 0}, kC3 = {0, 1, 0};
+    const double kT = 1.0 / 3.0;
+    CGLAnimateMan2 man;
+    man.SetScriptFileName(""); // the automatic mode
+    man.m_nForm = 3;
+    man.m_fRotationZ = 0.0f;
+    man.SetColor1(0, 0, 1);
+    man.SetColor2(1, 0, 0);
+    man.SetColor3(0, 1, 0);
+    CHere here;
+    CHeldDrawnPlace load, listed;
+    load.SetLength(0.8f);
+    man.GetFreeRoom(&here, &load);
+    for (int i = 0; i < 100 && man.GetMotionState() != CGLAnimateMan2::STATE_READY_TO_TAKE; ++i)
+        man.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(man.AddBox(&load), 1);
+    man.GetWorkList().push_back(&listed);
+    man.SetLocalX(0.0f);
+    man.m_fPositionY = 0.0f;
+    man.m_fPositionZ = 0.0f;
+    man.m_fRotationZ = 0.0f;
+    man.m_fScale = 2.0f;
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            glRotated(-90, 0, 1, 0);
+            glScaled(0.5, 0.5, 0.5);
+            man.Draw(nullptr);
+        },
+        true);
+    std::vector<SModelPart> aParts = PartPair("side rail", 0.48, 0.6, 0, 0.0667, -1, kT, kGrey);
+    aParts.push_back(PartWheel("front wheel", -0.5723, -0.48, 0, 0.2, 0.1, kWheel));
+    aParts.push_back(PartWheel("front wheel", 0.5077, 0.6, 0, 0.2, 0.1, kWheel));
+    for (const auto& part : PartPair("long tine", 0.36, 0.48, 0.0667, 0.1167, -1, 1, kC2))
+        aParts.push_back(part);
+    aParts.push_back(PartBox("low body", -0.6, 0.6, 0.0667, 0.1333, -1, -kT, kC3));
+    aParts.push_back({SModelPart::prism,
+                      "rear nose",
+                      {0, 0.0667, 0},
+                      {0, 0.1333, 0},
+                      {0.6, -1, -0.6, -1, -0.2, -1.2, 0.2, -1.2},
+                      kC3});
+    for (const auto& part : PartPair("mast post", 0.48, 0.6, 0.0667, 2.0667, -kT, -0.2333, kGrey))
+        aParts.push_back(part);
+    aParts.push_back(PartBox("mast crossbar", -0.6, 0.6, 1.0667, 1.1467, -kT, -0.2533, kGrey));
+    aParts.push_back(PartBox("mast top bar", -0.6, 0.6, 2.0667, 2.1667, -kT, -0.2333, kGrey));
+    aParts.push_back(PartBox("platform", -0.48, 0.48, 0.0667, 0.1333, -kT, 0.1667, kGrey));
+    for (const auto& str : MissingParts(aPrims, aParts))
+        ADD_FAILURE() << str;
+    EXPECT_GT(FigureHeadPoints(aPrims, {0, 0.1333, -0.8}, 0.8), 100u);
+    EXPECT_NEAR(load.m_afAt[0], 0.0, 1e-4);
+    EXPECT_NEAR(load.m_afAt[1], 0.1667, 1e-4);
+    EXPECT_NEAR(load.m_afAt[2], 0.5 + 0.8 / 4.0 / 2.0, 1e-4);
+    EXPECT_EQ(listed.m_afAt[1], 0.0f) << "the work list is not drawn";
+    man.OnElementDeleted(&load);
+    man.GetWorkList().clear();
 }
