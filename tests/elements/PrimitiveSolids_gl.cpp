@@ -52,6 +52,47 @@ void ExpectBounds(const SBoxBounds& b, std::array<double, 3> lo, std::array<doub
     }
 }
 
+// The lattice of a ball of radius dRadius centred on the origin with its poles on z: the
+// meridians (distinct angles about z) and rings (distinct heights along z) of its corners off
+// the poles, the primitives of another kind than eKind, and the worst miss of a corner's normal
+// from the direction out of the centre.
+struct SBallLattice
+{
+    std::size_t nMeridians = 0, nRings = 0, nOtherPrims = 0;
+    double dWorstNormal = 0.0;
+};
+
+SBallLattice MeasureBall(const std::vector<SFeedbackPrim>& aPrims, double dRadius,
+                         SFeedbackPrim::Kind eKind = SFeedbackPrim::polygon)
+{
+    std::vector<double> aMeridians, aRings;
+    auto AddOnce = [](std::vector<double>& a, double d)
+    {
+        if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
+            a.push_back(d);
+    };
+    SBallLattice lattice;
+    for (const SFeedbackPrim& prim : aPrims)
+    {
+        lattice.nOtherPrims += prim.m_kind != eKind ? 1 : 0;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            if (std::fabs(v.p[2]) < dRadius - 1e-4)
+            {
+                AddOnce(aMeridians, std::atan2(v.p[1], v.p[0]));
+                AddOnce(aRings, v.p[2]);
+            }
+            if (eKind == SFeedbackPrim::polygon)
+                for (int k = 0; k < 3; ++k)
+                    lattice.dWorstNormal =
+                        std::max(lattice.dWorstNormal, std::fabs(v.n[k] - v.p[k] / dRadius));
+        }
+    }
+    lattice.nMeridians = aMeridians.size();
+    lattice.nRings = aRings.size();
+    return lattice;
+}
+
 class CHolder : public CGLElement
 {
 };
@@ -96,27 +137,19 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
     // A smooth ball of 24 slices about its polar axis, which is z, and 10 stacks: 24 meridians
     // and 9 rings between the poles; every corner's normal points out of the centre.
     CGLSphere ball;
-    std::vector<double> aMeridians, aRings;
-    auto AddOnce = [](std::vector<double>& a, double d)
-    {
-        if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
-            a.push_back(d);
-    };
-    double dWorstNormal = 0.0;
-    for (const SFeedbackPrim& prim : Capture(ball))
-        for (const SFeedbackVertex& v : prim.m_aVertices)
-        {
-            if (std::fabs(v.p[2]) < 0.3 - 1e-4)
-            {
-                AddOnce(aMeridians, std::atan2(v.p[1], v.p[0]));
-                AddOnce(aRings, v.p[2]);
-            }
-            for (int k = 0; k < 3; ++k)
-                dWorstNormal = std::max(dWorstNormal, std::fabs(v.n[k] - v.p[k] / 0.3));
-        }
-    EXPECT_EQ(aMeridians.size(), 24u);
-    EXPECT_EQ(aRings.size(), 9u);
-    EXPECT_LT(dWorstNormal, 0.02);
+    const SBallLattice filled = MeasureBall(Capture(ball), 0.3);
+    EXPECT_EQ(filled.nMeridians, 24u);
+    EXPECT_EQ(filled.nRings, 9u);
+    EXPECT_EQ(filled.nOtherPrims, 0u); // faces only
+    EXPECT_LT(filled.dWorstNormal, 0.02);
+
+    // The outline display draws the same ball as lines alone.
+    SetOutlineDisplay(true);
+    const SBallLattice outlined = MeasureBall(Capture(ball), 0.3, SFeedbackPrim::line);
+    SetOutlineDisplay(false);
+    EXPECT_EQ(outlined.nMeridians, 24u);
+    EXPECT_EQ(outlined.nRings, 9u);
+    EXPECT_EQ(outlined.nOtherPrims, 0u);
 }
 
 TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)
@@ -381,17 +414,43 @@ TEST(PrimitiveSolidsDraw, TexturedCubeSendsItsPictureByDepthAndNotWhenOutlined)
     std::filesystem::remove_all(dir);
 }
 
+// A sphere made before placement version 2 stands 0.3 above its origin whatever its radius, and
+// keeps standing so once written again (as version 3 with its placement version); later ones are
+// centred on it.
 TEST(PrimitiveSolidsDraw, OldSphereStandsHigher)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    CGLSphere source;
-    CArchive out;
-    source.CGLElement::Serialize(out);
-    out << std::int32_t{1};
-    CGLSphere sphere;
-    CArchive in(out.GetBuffer());
-    sphere.Serialize(in);
-    ExpectBounds(Bounds(Capture(sphere)), {-0.3, 0.0, -0.3}, {0.3, 0.6, 0.3});
+    struct
+    {
+        std::vector<std::int32_t> aRecord; // after the element part
+        float fRadius;
+        double dRaise;
+    } const aCases[] = {
+        {{1}, 0.3f, 0.3}, {{1}, 1.0f, 0.3},    {{3, 1}, 1.0f, 0.3},
+        {{2}, 1.0f, 0.0}, {{3, 2}, 1.0f, 0.0}, {{3, 3}, 0.5f, 0.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "record " << c.aRecord[0] << " radius " << c.fRadius);
+        CGLSphere source;
+        source.SetLength(c.fRadius);
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        for (const std::int32_t n : c.aRecord)
+            out << n;
+        CGLSphere sphere;
+        CArchive in(out.GetBuffer());
+        sphere.Serialize(in);
+        const double r = c.fRadius;
+        ExpectBounds(Bounds(Capture(sphere)), {-r, c.dRaise - r, -r}, {r, c.dRaise + r, r});
+
+        CArchive again;
+        sphere.Serialize(again);
+        CGLSphere reread;
+        CArchive in2(again.GetBuffer());
+        reread.Serialize(in2);
+        ExpectBounds(Bounds(Capture(reread)), {-r, c.dRaise - r, -r}, {r, c.dRaise + r, r});
+    }
 }
 
 // The world position a solid answers, read with and without a frame drawn before each reading:
