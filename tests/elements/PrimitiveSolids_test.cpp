@@ -1,5 +1,6 @@
 // The primitive solids as records, type defaults and values: their defaults, what each record
 // version leaves, round trips, the profile section of each class and the value kinds.
+#include "data/ParameterFile.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/PrimitiveSolids.h"
@@ -444,6 +445,59 @@ TEST_F(PrimitiveSolids, PlacedSphereKeepsItsTypeDefaultsInTheProfile)
     EXPECT_FLOAT_EQ(pPlain->m_fColor2B, 0.5f);
     EXPECT_EQ(pPlain->GetPlacementVersion(), 3);
     EXPECT_EQ(GetProfileString(m_strFile, "Sphere", "Length", "-"), "1.500000"); // untouched
+}
+
+// Loading the device parameter file takes each textured solid's picture again from its file: a
+// cube whose picture file was changed shows the new picture (its colour maps rebuilt), while a
+// cube and a prism whose pictures came with the model have no file and are drawn plain, their
+// texture switch left on.
+TEST_F(PrimitiveSolids, LoadingDeviceParametersTakesThePicturesAgainFromTheirFiles)
+{
+    const std::string strPicture = WriteBitmap(m_dir);
+    SetProfileFileName(m_strFile);
+    WriteProfileString(m_strFile, "Cube", "BmpFilePath", strPicture);
+    WriteProfileString(m_strFile, "Cube", "Texture", "TRUE");
+    CQoremuDoc doc;
+    auto* pFromFile = static_cast<CGLCube*>(doc.PlaceElementOfClass("CGLCube", "CUBE_"));
+    ASSERT_NE(pFromFile, nullptr);
+    ASSERT_TRUE(pFromFile->GetTexture().IsDrawn());
+    ASSERT_FLOAT_EQ(pFromFile->GetTexture().m_pRedMap[255], 1.0f);
+    SetProfileFileName({});
+
+    CGLCube* pFromModel = Read<CGLCube>(WriteRecordBytes(pFromFile)).release();
+    doc.AddElement(pFromModel, true);
+    ASSERT_TRUE(pFromModel->GetTexture().IsDrawn());
+    EXPECT_TRUE(pFromModel->GetBmpFilePath().empty());
+    CGLPrism source;
+    source.SetTextureEnable(1);
+    source.GetTexture().Attach(new CDib(strPicture));
+    CGLPrism* pPrism = Read<CGLPrism>(WriteRecordBytes(&source)).release();
+    doc.AddElement(pPrism, true);
+    ASSERT_TRUE(pPrism->GetTexture().IsDrawn());
+
+    // the picture file changes: palette entry 255 becomes black
+    {
+        std::fstream file(strPicture, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(14 + 40 + 255 * 4);
+        const char aBlack[4] = {0, 0, 0, 0};
+        file.write(aBlack, 4);
+    }
+    const std::string strParameters = (m_dir / "parameters.xml").string();
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strParameters));
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strParameters));
+
+    ASSERT_TRUE(pFromFile->GetTexture().IsDrawn());
+    EXPECT_FLOAT_EQ(pFromFile->GetTexture().m_pRedMap[255], 0.0f);
+    for (CGLElement* p : std::initializer_list<CGLElement*>{pFromModel, pPrism})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        const CSolidTexture& texture =
+            p == pPrism ? pPrism->GetTexture() : static_cast<const CGLCube*>(p)->GetTexture();
+        EXPECT_EQ(texture.m_pDib, nullptr);
+        EXPECT_FALSE(texture.IsDrawn());
+        EXPECT_EQ(texture.m_bEnable, 1);
+    }
+    doc.CloseDocument();
 }
 
 // The bare bases of the prism and the pyramid come only from old models: they keep no type
