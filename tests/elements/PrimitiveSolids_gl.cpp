@@ -3,6 +3,7 @@
 // whether the solid is drawn or not.
 #include "elements/EditLocation.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/GLGroup.h"
 #include "elements/PrimitiveSolids.h"
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -412,6 +414,55 @@ TEST(PrimitiveSolidsDraw, TexturedCubeSendsItsPictureByDepthAndNotWhenOutlined)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     glPixelTransferi(GL_MAP_COLOR, 0);
     std::filesystem::remove_all(dir);
+}
+
+// Each solid is picked by its number, shows its axes marker in its second colour and its body in
+// its first when its axes switch is on, and no marker while it belongs to a group.
+TEST(PrimitiveSolidsDraw, SolidsArePickedByNumberAndShowTheMarkerInTheSecondColour)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CGLCube cube;
+    CGLPrism prism;
+    CGLPyramid pyramid;
+    CGLSphere sphere;
+    CGLGroup group;
+    int nId = 40;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&cube, &prism, &pyramid, &sphere})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        p->m_nId = ++nId;
+        EXPECT_EQ(CapturePickNames([&] { p->Draw(nullptr); }), std::set<unsigned>{unsigned(nId)});
+        p->SetColor1(1.0f, 0.0f, 0.0f);
+        p->SetColor2(0.0f, 0.0f, 1.0f);
+        // the count of vertices in the first colour and in the second
+        const auto Colours = [p]
+        {
+            std::array<int, 2> an{0, 0};
+            for (const SFeedbackPrim& prim : CGlFeedback::Capture([p] { p->Draw(nullptr); }, true))
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    if (v.c[0] > 0.9 && v.c[2] < 0.1)
+                        ++an[0];
+                    else if (v.c[2] > 0.9 && v.c[0] < 0.1)
+                        ++an[1];
+                    else
+                        ADD_FAILURE() << "a vertex of neither colour";
+                }
+            return an;
+        };
+        const std::array<int, 2> plain = Colours();
+        EXPECT_GT(plain[0], 0);
+        EXPECT_EQ(plain[1], 0);
+        p->SetCoordinate(1);
+        const std::array<int, 2> marked = Colours();
+        EXPECT_EQ(marked[0], plain[0]);
+        EXPECT_GT(marked[1], 0);
+        p->SetAttachedTo(&group);
+        p->SetAttached(1);
+        EXPECT_EQ(Colours(), plain);
+        p->SetAttached(0);
+        p->SetAttachedTo(nullptr);
+    }
 }
 
 // A sphere made before placement version 2 stands 0.3 above its origin whatever its radius, and
