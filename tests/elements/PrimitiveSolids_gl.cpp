@@ -8,6 +8,7 @@
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
+#include "tests/support/BitmapFixtures.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
@@ -301,63 +302,6 @@ TEST(PrimitiveSolidsDraw, TexturedPrismIsASixteenSidedCylinderWithThePictureWrap
                             [](const SFace& f) { return std::fabs(f.n[1]) < 1e-3; }),
               2 * 4 + 2); // outer and inner walls of 4 segments and the two cut ends
 }
-
-namespace
-{
-// A bitmap file of 4 x 4 pixels, all of one colour (r, g, b): 8 bits per pixel with that colour
-// at palette index 5 (every other entry black), or 24 bits per pixel.
-std::string WriteOneColourBmp(const std::filesystem::path& path, int nBits, std::uint8_t r,
-                              std::uint8_t g, std::uint8_t b)
-{
-    std::vector<std::uint8_t> a = {'B', 'M'};
-    auto put = [&](std::uint32_t v, int nBytes)
-    {
-        for (int i = 0; i < nBytes; ++i)
-            a.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    const std::uint32_t nColours = nBits == 8 ? 256 : 0;
-    const std::uint32_t nImage = 4 * 4 * static_cast<std::uint32_t>(nBits / 8);
-    put(14 + 40 + 4 * nColours + nImage, 4);
-    put(0, 4);
-    put(14 + 40 + 4 * nColours, 4);
-    for (std::uint32_t v : {40u, 4u, 4u})
-        put(v, 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(nBits), 2);
-    for (int i = 0; i < 6; ++i)
-        put(0, 4);
-    for (std::uint32_t i = 0; i < nColours; ++i)
-        put(i == 5 ? (std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b) : 0u, 4);
-    for (int i = 0; i < 16; ++i)
-    {
-        if (nBits == 8)
-            a.push_back(5);
-        else
-            a.insert(a.end(), {b, g, r});
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
-    return path.string();
-}
-
-// The first texel of the image the context holds now, read without the colour mapping.
-std::array<int, 3> CurrentTexel()
-{
-    GLboolean bMapped = GL_FALSE;
-    glGetBooleanv(GL_MAP_COLOR, &bMapped);
-    glPixelTransferi(GL_MAP_COLOR, 0);
-    GLint nWidth = 0, nHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &nHeight);
-    std::vector<std::uint8_t> a(static_cast<std::size_t>(std::max(nWidth * nHeight, 1)) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (nWidth > 0 && nHeight > 0)
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, a.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelTransferi(GL_MAP_COLOR, bMapped ? 1 : 0);
-    return {a[0], a[1], a[2]};
-}
-} // namespace
 
 // A textured cube sends its picture again at every filled draw by the picture's depth: an 8-bit
 // one through its palette's three colour maps with the colour mapping on, a 24-bit one as RGB
