@@ -3,10 +3,12 @@
 // whether the solid is drawn or not.
 #include "elements/EditLocation.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/GLGroup.h"
 #include "elements/PrimitiveSolids.h"
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
+#include "tests/support/BitmapFixtures.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,47 @@ void ExpectBounds(const SBoxBounds& b, std::array<double, 3> lo, std::array<doub
         EXPECT_NEAR(b.lo[k], lo[k], 1e-3) << k;
         EXPECT_NEAR(b.hi[k], hi[k], 1e-3) << k;
     }
+}
+
+// The lattice of a ball of radius dRadius centred on the origin with its poles on z: the
+// meridians (distinct angles about z) and rings (distinct heights along z) of its corners off
+// the poles, the primitives of another kind than eKind, and the worst miss of a corner's normal
+// from the direction out of the centre.
+struct SBallLattice
+{
+    std::size_t nMeridians = 0, nRings = 0, nOtherPrims = 0;
+    double dWorstNormal = 0.0;
+};
+
+SBallLattice MeasureBall(const std::vector<SFeedbackPrim>& aPrims, double dRadius,
+                         SFeedbackPrim::Kind eKind = SFeedbackPrim::polygon)
+{
+    std::vector<double> aMeridians, aRings;
+    auto AddOnce = [](std::vector<double>& a, double d)
+    {
+        if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
+            a.push_back(d);
+    };
+    SBallLattice lattice;
+    for (const SFeedbackPrim& prim : aPrims)
+    {
+        lattice.nOtherPrims += prim.m_kind != eKind ? 1 : 0;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            if (std::fabs(v.p[2]) < dRadius - 1e-4)
+            {
+                AddOnce(aMeridians, std::atan2(v.p[1], v.p[0]));
+                AddOnce(aRings, v.p[2]);
+            }
+            if (eKind == SFeedbackPrim::polygon)
+                for (int k = 0; k < 3; ++k)
+                    lattice.dWorstNormal =
+                        std::max(lattice.dWorstNormal, std::fabs(v.n[k] - v.p[k] / dRadius));
+        }
+    }
+    lattice.nMeridians = aMeridians.size();
+    lattice.nRings = aRings.size();
+    return lattice;
 }
 
 class CHolder : public CGLElement
@@ -96,27 +140,19 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
     // A smooth ball of 24 slices about its polar axis, which is z, and 10 stacks: 24 meridians
     // and 9 rings between the poles; every corner's normal points out of the centre.
     CGLSphere ball;
-    std::vector<double> aMeridians, aRings;
-    auto AddOnce = [](std::vector<double>& a, double d)
-    {
-        if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
-            a.push_back(d);
-    };
-    double dWorstNormal = 0.0;
-    for (const SFeedbackPrim& prim : Capture(ball))
-        for (const SFeedbackVertex& v : prim.m_aVertices)
-        {
-            if (std::fabs(v.p[2]) < 0.3 - 1e-4)
-            {
-                AddOnce(aMeridians, std::atan2(v.p[1], v.p[0]));
-                AddOnce(aRings, v.p[2]);
-            }
-            for (int k = 0; k < 3; ++k)
-                dWorstNormal = std::max(dWorstNormal, std::fabs(v.n[k] - v.p[k] / 0.3));
-        }
-    EXPECT_EQ(aMeridians.size(), 24u);
-    EXPECT_EQ(aRings.size(), 9u);
-    EXPECT_LT(dWorstNormal, 0.02);
+    const SBallLattice filled = MeasureBall(Capture(ball), 0.3);
+    EXPECT_EQ(filled.nMeridians, 24u);
+    EXPECT_EQ(filled.nRings, 9u);
+    EXPECT_EQ(filled.nOtherPrims, 0u); // faces only
+    EXPECT_LT(filled.dWorstNormal, 0.02);
+
+    // The outline display draws the same ball as lines alone.
+    SetOutlineDisplay(true);
+    const SBallLattice outlined = MeasureBall(Capture(ball), 0.3, SFeedbackPrim::line);
+    SetOutlineDisplay(false);
+    EXPECT_EQ(outlined.nMeridians, 24u);
+    EXPECT_EQ(outlined.nRings, 9u);
+    EXPECT_EQ(outlined.nOtherPrims, 0u);
 }
 
 TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)
@@ -267,63 +303,6 @@ TEST(PrimitiveSolidsDraw, TexturedPrismIsASixteenSidedCylinderWithThePictureWrap
               2 * 4 + 2); // outer and inner walls of 4 segments and the two cut ends
 }
 
-namespace
-{
-// A bitmap file of 4 x 4 pixels, all of one colour (r, g, b): 8 bits per pixel with that colour
-// at palette index 5 (every other entry black), or 24 bits per pixel.
-std::string WriteOneColourBmp(const std::filesystem::path& path, int nBits, std::uint8_t r,
-                              std::uint8_t g, std::uint8_t b)
-{
-    std::vector<std::uint8_t> a = {'B', 'M'};
-    auto put = [&](std::uint32_t v, int nBytes)
-    {
-        for (int i = 0; i < nBytes; ++i)
-            a.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    const std::uint32_t nColours = nBits == 8 ? 256 : 0;
-    const std::uint32_t nImage = 4 * 4 * static_cast<std::uint32_t>(nBits / 8);
-    put(14 + 40 + 4 * nColours + nImage, 4);
-    put(0, 4);
-    put(14 + 40 + 4 * nColours, 4);
-    for (std::uint32_t v : {40u, 4u, 4u})
-        put(v, 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(nBits), 2);
-    for (int i = 0; i < 6; ++i)
-        put(0, 4);
-    for (std::uint32_t i = 0; i < nColours; ++i)
-        put(i == 5 ? (std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b) : 0u, 4);
-    for (int i = 0; i < 16; ++i)
-    {
-        if (nBits == 8)
-            a.push_back(5);
-        else
-            a.insert(a.end(), {b, g, r});
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
-    return path.string();
-}
-
-// The first texel of the image the context holds now, read without the colour mapping.
-std::array<int, 3> CurrentTexel()
-{
-    GLboolean bMapped = GL_FALSE;
-    glGetBooleanv(GL_MAP_COLOR, &bMapped);
-    glPixelTransferi(GL_MAP_COLOR, 0);
-    GLint nWidth = 0, nHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &nWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &nHeight);
-    std::vector<std::uint8_t> a(static_cast<std::size_t>(std::max(nWidth * nHeight, 1)) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (nWidth > 0 && nHeight > 0)
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, a.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelTransferi(GL_MAP_COLOR, bMapped ? 1 : 0);
-    return {a[0], a[1], a[2]};
-}
-} // namespace
-
 // A textured cube sends its picture again at every filled draw by the picture's depth: an 8-bit
 // one through its palette's three colour maps with the colour mapping on, a 24-bit one as RGB
 // with the mapping off again. Drawn as outlines it leaves the texture state as it found it.
@@ -381,17 +360,92 @@ TEST(PrimitiveSolidsDraw, TexturedCubeSendsItsPictureByDepthAndNotWhenOutlined)
     std::filesystem::remove_all(dir);
 }
 
+// Each solid is picked by its number, shows its axes marker in its second colour and its body in
+// its first when its axes switch is on, and no marker while it belongs to a group.
+TEST(PrimitiveSolidsDraw, SolidsArePickedByNumberAndShowTheMarkerInTheSecondColour)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CGLCube cube;
+    CGLPrism prism;
+    CGLPyramid pyramid;
+    CGLSphere sphere;
+    CGLGroup group;
+    int nId = 40;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&cube, &prism, &pyramid, &sphere})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        p->m_nId = ++nId;
+        EXPECT_EQ(CapturePickNames([&] { p->Draw(nullptr); }), std::set<unsigned>{unsigned(nId)});
+        p->SetColor1(1.0f, 0.0f, 0.0f);
+        p->SetColor2(0.0f, 0.0f, 1.0f);
+        // the count of vertices in the first colour and in the second
+        const auto Colours = [p]
+        {
+            std::array<int, 2> an{0, 0};
+            for (const SFeedbackPrim& prim : CGlFeedback::Capture([p] { p->Draw(nullptr); }, true))
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    if (v.c[0] > 0.9 && v.c[2] < 0.1)
+                        ++an[0];
+                    else if (v.c[2] > 0.9 && v.c[0] < 0.1)
+                        ++an[1];
+                    else
+                        ADD_FAILURE() << "a vertex of neither colour";
+                }
+            return an;
+        };
+        const std::array<int, 2> plain = Colours();
+        EXPECT_GT(plain[0], 0);
+        EXPECT_EQ(plain[1], 0);
+        p->SetCoordinate(1);
+        const std::array<int, 2> marked = Colours();
+        EXPECT_EQ(marked[0], plain[0]);
+        EXPECT_GT(marked[1], 0);
+        p->SetAttachedTo(&group);
+        p->SetAttached(1);
+        EXPECT_EQ(Colours(), plain);
+        p->SetAttached(0);
+        p->SetAttachedTo(nullptr);
+    }
+}
+
+// A sphere made before placement version 2 stands 0.3 above its origin whatever its radius, and
+// keeps standing so once written again (as version 3 with its placement version); later ones are
+// centred on it.
 TEST(PrimitiveSolidsDraw, OldSphereStandsHigher)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    CGLSphere source;
-    CArchive out;
-    source.CGLElement::Serialize(out);
-    out << std::int32_t{1};
-    CGLSphere sphere;
-    CArchive in(out.GetBuffer());
-    sphere.Serialize(in);
-    ExpectBounds(Bounds(Capture(sphere)), {-0.3, 0.0, -0.3}, {0.3, 0.6, 0.3});
+    struct
+    {
+        std::vector<std::int32_t> aRecord; // after the element part
+        float fRadius;
+        double dRaise;
+    } const aCases[] = {
+        {{1}, 0.3f, 0.3}, {{1}, 1.0f, 0.3},    {{3, 1}, 1.0f, 0.3},
+        {{2}, 1.0f, 0.0}, {{3, 2}, 1.0f, 0.0}, {{3, 3}, 0.5f, 0.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "record " << c.aRecord[0] << " radius " << c.fRadius);
+        CGLSphere source;
+        source.SetLength(c.fRadius);
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        for (const std::int32_t n : c.aRecord)
+            out << n;
+        CGLSphere sphere;
+        CArchive in(out.GetBuffer());
+        sphere.Serialize(in);
+        const double r = c.fRadius;
+        ExpectBounds(Bounds(Capture(sphere)), {-r, c.dRaise - r, -r}, {r, c.dRaise + r, r});
+
+        CArchive again;
+        sphere.Serialize(again);
+        CGLSphere reread;
+        CArchive in2(again.GetBuffer());
+        reread.Serialize(in2);
+        ExpectBounds(Bounds(Capture(reread)), {-r, c.dRaise - r, -r}, {r, c.dRaise + r, r});
+    }
 }
 
 // The world position a solid answers, read with and without a frame drawn before each reading:

@@ -1,5 +1,6 @@
 // The primitive solids as records, type defaults and values: their defaults, what each record
 // version leaves, round trips, the profile section of each class and the value kinds.
+#include "data/ParameterFile.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/PrimitiveSolids.h"
@@ -142,7 +143,14 @@ TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
     CGLSphere sphere;
     EXPECT_FLOAT_EQ(sphere.GetLength(), 0.3f);
     EXPECT_EQ(sphere.GetPlacementVersion(), 3);
-    EXPECT_EQ(sphere.Create(), nullptr);
+    {
+        // a sphere is not duplicated: its copy says so in a plain box and makes nothing
+        CScopedMessageRecorder messages;
+        EXPECT_EQ(sphere.Create(), nullptr);
+        ASSERT_EQ(messages.GetCount(), 1u);
+        EXPECT_EQ(messages.GetMessages()[0].m_strText, "Create() not implemented!");
+        EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
+    }
 }
 
 TEST_F(PrimitiveSolids, DivisionIsClampedBySetterButNotByArchive)
@@ -188,6 +196,13 @@ TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
     const std::unique_ptr<CGLSphere> pOld = ReadRecord(sphere, {1});
     EXPECT_EQ(Read<CGLSphere>(WriteRecordBytes(pOld.get()))->GetPlacementVersion(),
               1); // written as 3, 1
+    {
+        // the record ends in the version 3, then the placement version it was made under
+        const std::vector<std::uint8_t> a = WriteRecordBytes(pOld.get());
+        ASSERT_GE(a.size(), 8u);
+        const std::vector<std::uint8_t> tail(a.end() - 8, a.end());
+        EXPECT_EQ(tail, (std::vector<std::uint8_t>{3, 0, 0, 0, 1, 0, 0, 0}));
+    }
 
     // A pyramid's version word is ignored: any version holds the division alone.
     CGLPyramid pyramid;
@@ -379,6 +394,112 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
     EXPECT_EQ(Key("Pyramid", "Height"), "0.600000");
 }
 
+// A sphere placed by its command writes its type defaults into a new profile file in the
+// section's order, takes them from the section next time, and with Ctrl held starts from its
+// built-in defaults whatever the section says.
+TEST_F(PrimitiveSolids, PlacedSphereKeepsItsTypeDefaultsInTheProfile)
+{
+    SetProfileFileName(m_strFile);
+    std::vector<std::unique_ptr<CQoremuDoc>> docs;
+    const auto Place = [&docs]() -> CGLSphere*
+    {
+        CQoremuDoc& doc = *docs.emplace_back(std::make_unique<CQoremuDoc>());
+        if (!doc.OnCreationCommand(32774))
+            return nullptr;
+        doc.ExecutePlacement();
+        return doc.GetElementCount() == 1 ? dynamic_cast<CGLSphere*>(doc.GetElements().front())
+                                          : nullptr;
+    };
+    CGLSphere* pFirst = Place();
+    ASSERT_NE(pFirst, nullptr);
+    std::ifstream file(m_strFile);
+    std::vector<std::string> lines;
+    for (std::string strLine; std::getline(file, strLine);)
+        if (!strLine.empty())
+            lines.push_back(strLine.back() == '\r' ? strLine.substr(0, strLine.size() - 1)
+                                                   : strLine);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"[Sphere]", "Length=0.300000", "XScale=1.000000",
+                                        "YScale=1.000000", "ZScale=1.000000", "Color_1_Red=127",
+                                        "Color_1_Green=0", "Color_1_Blue=127"}));
+
+    WriteProfileString(m_strFile, "Sphere", "Length", "1.500000");
+    WriteProfileString(m_strFile, "Sphere", "XScale", "2.000000");
+    WriteProfileString(m_strFile, "Sphere", "Color_1_Green", "204");
+    CGLSphere* pSecond = Place();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_FLOAT_EQ(pSecond->GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(pSecond->GetXScale(), 2.0f);
+    EXPECT_NEAR(pSecond->m_fColor1G, 0.8f, 1e-6);
+
+    SetCtrlKeyStateProvider([] { return true; });
+    CGLSphere* pPlain = Place();
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_FLOAT_EQ(pPlain->GetLength(), 0.3f);
+    EXPECT_FLOAT_EQ(pPlain->GetXScale(), 1.0f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor1R, 0.5f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor1G, 0.0f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor1B, 0.5f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor2R, 0.5f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor2G, 0.8f);
+    EXPECT_FLOAT_EQ(pPlain->m_fColor2B, 0.5f);
+    EXPECT_EQ(pPlain->GetPlacementVersion(), 3);
+    EXPECT_EQ(GetProfileString(m_strFile, "Sphere", "Length", "-"), "1.500000"); // untouched
+}
+
+// Loading the device parameter file takes each textured solid's picture again from its file: a
+// cube whose picture file was changed shows the new picture (its colour maps rebuilt), while a
+// cube and a prism whose pictures came with the model have no file and are drawn plain, their
+// texture switch left on.
+TEST_F(PrimitiveSolids, LoadingDeviceParametersTakesThePicturesAgainFromTheirFiles)
+{
+    const std::string strPicture = WriteBitmap(m_dir);
+    SetProfileFileName(m_strFile);
+    WriteProfileString(m_strFile, "Cube", "BmpFilePath", strPicture);
+    WriteProfileString(m_strFile, "Cube", "Texture", "TRUE");
+    CQoremuDoc doc;
+    auto* pFromFile = static_cast<CGLCube*>(doc.PlaceElementOfClass("CGLCube", "CUBE_"));
+    ASSERT_NE(pFromFile, nullptr);
+    ASSERT_TRUE(pFromFile->GetTexture().IsDrawn());
+    ASSERT_FLOAT_EQ(pFromFile->GetTexture().m_pRedMap[255], 1.0f);
+    SetProfileFileName({});
+
+    CGLCube* pFromModel = Read<CGLCube>(WriteRecordBytes(pFromFile)).release();
+    doc.AddElement(pFromModel, true);
+    ASSERT_TRUE(pFromModel->GetTexture().IsDrawn());
+    EXPECT_TRUE(pFromModel->GetBmpFilePath().empty());
+    CGLPrism source;
+    source.SetTextureEnable(1);
+    source.GetTexture().Attach(new CDib(strPicture));
+    CGLPrism* pPrism = Read<CGLPrism>(WriteRecordBytes(&source)).release();
+    doc.AddElement(pPrism, true);
+    ASSERT_TRUE(pPrism->GetTexture().IsDrawn());
+
+    // the picture file changes: palette entry 255 becomes black
+    {
+        std::fstream file(strPicture, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(14 + 40 + 255 * 4);
+        const char aBlack[4] = {0, 0, 0, 0};
+        file.write(aBlack, 4);
+    }
+    const std::string strParameters = (m_dir / "parameters.xml").string();
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strParameters));
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strParameters));
+
+    ASSERT_TRUE(pFromFile->GetTexture().IsDrawn());
+    EXPECT_FLOAT_EQ(pFromFile->GetTexture().m_pRedMap[255], 0.0f);
+    for (CGLElement* p : std::initializer_list<CGLElement*>{pFromModel, pPrism})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        const CSolidTexture& texture =
+            p == pPrism ? pPrism->GetTexture() : static_cast<const CGLCube*>(p)->GetTexture();
+        EXPECT_EQ(texture.m_pDib, nullptr);
+        EXPECT_FALSE(texture.IsDrawn());
+        EXPECT_EQ(texture.m_bEnable, 1);
+    }
+    doc.CloseDocument();
+}
+
 // The bare bases of the prism and the pyramid come only from old models: they keep no type
 // defaults and tell where they are placed at every reading, as plain elements do.
 TEST_F(PrimitiveSolids, BareBasesArePlainElements)
@@ -419,31 +540,47 @@ TEST_F(PrimitiveSolids, BareBasesArePlainElements)
     }
 }
 
-// The prism and the pyramid by name: the values outside links and instructions reach, and the
-// dialogs' list (the dimension group first, the scale group after the rotation).
+// The prism, the pyramid and the sphere by name: the values outside links and instructions
+// reach, and the dialogs' list (the dimension group first, the scale group after the rotation).
+// The sphere has neither height nor division: its dimension group holds the radius alone.
 TEST_F(PrimitiveSolids, RoundSolidsPropertiesByName)
 {
     CGLPrism prism;
     CGLPyramid pyramid;
-    for (CGLElement* p : std::initializer_list<CGLElement*>{&prism, &pyramid})
+    CGLSphere sphere;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&prism, &pyramid, &sphere})
     {
         const bool bPrism = p == &prism;
+        const bool bSphere = p == &sphere;
         SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
         CMessageParam param;
-        param.SetInt(40);
-        ASSERT_TRUE(SetClassPropertyValue(p, "Division", param));
-        ASSERT_TRUE(GetClassPropertyValue(p, "Division", param));
-        EXPECT_EQ(param.GetInt(), 24);
+        if (!bSphere)
+        {
+            param.SetInt(40);
+            ASSERT_TRUE(SetClassPropertyValue(p, "Division", param));
+            ASSERT_TRUE(GetClassPropertyValue(p, "Division", param));
+            EXPECT_EQ(param.GetInt(), 24);
+        }
         param.SetFloat(0.7f);
         ASSERT_TRUE(SetClassPropertyValue(p, "Radius", param));
         EXPECT_FLOAT_EQ(p->GetLength(), 0.7f);
-        param.SetFloat(1.5f);
-        ASSERT_TRUE(SetClassPropertyValue(p, "Height", param));
-        EXPECT_FLOAT_EQ(p->GetHeight(), 1.5f);
-        EXPECT_TRUE(GetClassPropertyValue(p, "Scale", param));
-        EXPECT_EQ(GetClassPropertyValue(p, "Coordinate", param), bPrism);
+        if (!bSphere)
+        {
+            param.SetFloat(1.5f);
+            ASSERT_TRUE(SetClassPropertyValue(p, "Height", param));
+            EXPECT_FLOAT_EQ(p->GetHeight(), 1.5f);
+        }
+        param.SetFloat(2.0f);
+        ASSERT_TRUE(SetClassPropertyValue(p, "Scale", param));
+        EXPECT_FLOAT_EQ(p->GetScale(), 2.0f);
+        EXPECT_EQ(GetClassPropertyValue(p, "Coordinate", param), p != &pyramid);
         for (const char* psz : {"Length", "Width", "Color2R", "Color3B", "Form", "Power"})
             EXPECT_FALSE(GetClassPropertyValue(p, psz, param)) << psz;
+        if (bSphere)
+        {
+            for (const char* psz : {"Height", "Division"})
+                EXPECT_FALSE(GetClassPropertyValue(p, psz, param)) << psz;
+        }
 
         CPropertyList list;
         p->GetStandardProperties(list);
@@ -457,16 +594,32 @@ TEST_F(PrimitiveSolids, RoundSolidsPropertiesByName)
         ASSERT_LT(at("Rotate"), static_cast<std::ptrdiff_t>(names.size()));
         EXPECT_EQ(at("Scale"), at("Rotate") + 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "Dimention"), 1);
-        for (const char* psz : {"Division", bPrism ? "Texture" : "Coordinate"})
-            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
-        for (const char* psz : {"Color2", "Color3", "Speed", "BarCode", "Power", "Form",
-                                bPrism ? "Coordinate" : "Texture"})
+        if (!bSphere)
+        {
+            for (const char* psz : {"Division", bPrism ? "Texture" : "Coordinate"})
+                EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+        }
+        for (const char* psz : {"Color2", "Color3", "Speed", "BarCode", "Power", "Form"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+        // the sphere's dialog has no axes switch: only its class list names it
+        const char* pszAbsent = bPrism ? "Coordinate" : "Texture";
+        for (const char* psz : {pszAbsent, bSphere ? "Coordinate" : pszAbsent})
             EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
         ASSERT_TRUE(list.GetAt(0)->IsPropertyGroup());
         CPropertyList& size =
             static_cast<CGLElementParamPropertyGroup*>(list.GetAt(0))->GetChildren();
-        ASSERT_EQ(size.GetCount(), 2);
+        ASSERT_EQ(size.GetCount(), bSphere ? 1 : 2);
         EXPECT_EQ(size.GetAt(0)->GetName(), "Radius");
-        EXPECT_EQ(size.GetAt(1)->GetName(), "Height");
+        if (!bSphere)
+        {
+            EXPECT_EQ(size.GetAt(1)->GetName(), "Height");
+        }
+        ASSERT_TRUE(list.GetAt(static_cast<int>(at("Scale")))->IsPropertyGroup());
+        CPropertyList& scale =
+            static_cast<CGLElementParamPropertyGroup*>(list.GetAt(static_cast<int>(at("Scale"))))
+                ->GetChildren();
+        ASSERT_EQ(scale.GetCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(scale.GetAt(i)->GetName(), std::string(1, static_cast<char>('X' + i)));
     }
 }

@@ -148,3 +148,28 @@ TEST(ElementPopups, ADecisionPointSetToThreeWayShowsThatPopupButKeepsOneExtraOut
     EXPECT_EQ(nOutlets, 1);
     doc.CloseDocument();
 }
+
+// The plain solids show their popups of menu 436: the cube popup 6, the prism and the pyramid
+// popup 4, the sphere popup 5.
+TEST(ElementPopups, PlainSolidsShowTheirPopupOfTheSolidsMenu)
+{
+    for (const SPopupCase& c :
+         {SPopupCase{"CGLCube", "CUBE_", 436, 6}, SPopupCase{"CGLPrism", "PRISM_", 436, 4},
+          SPopupCase{"CGLPyramid", "PYRAMID_", 436, 4}, SPopupCase{"CGLSphere", "SPHERE_", 436, 5}})
+    {
+        SCOPED_TRACE(c.pClass);
+        CScopedMenuRecorder menus;
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CGLElement* pElement = doc.PlaceElementOfClass(c.pClass, c.pPrefix);
+        ASSERT_NE(pElement, nullptr);
+        doc.ClearSelection();
+        doc.SelectElement(pElement);
+        ASSERT_TRUE(view.OnCommand(33303));
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, c.nMenuId);
+        EXPECT_EQ(source.m_nPosition, c.nPopup);
+        doc.CloseDocument();
+    }
+}
