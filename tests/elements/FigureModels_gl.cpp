@@ -1047,6 +1047,65 @@ TEST_F(FigureModels, EveryPictureIsSeenTheRightWayRoundFromOutside)
     std::filesystem::remove_all(dir);
 }
 
+// The standing operators stand where their vehicle's platform or cabin has them, facing its way,
+// at 0.8 of the figure's size whatever the element's scale: the head (radius 0.12) 1.384 above
+// the standing point, the cap's visor ahead of it.
+TEST_F(FigureModels, StandingOperatorsStandAtTheirPlacesAtFourFifthsWhateverTheScale)
+{
+    const float L = 0.3f;
+    struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*)> draw;
+        double x, y, z; // the standing point
+        double dAhead;  // +1 facing +z, -1 facing -z
+    } const aCases[] = {
+        {"Form 100",
+         [L](CGLElement* p) { DrawForm100Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}); }, -0.2475,
+         0.345, -1.306, 1},
+        {"Form 101",
+         [L](CGLElement* p)
+         { DrawForm101Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, 0, 0, 1, {}, {}); },
+         -0.2625, 0.3818, -1.392, 1},
+        {"Form 102",
+         [L](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}, {}); }, 0,
+         0.187 + L, -0.132, 1},
+        {"Form 103",
+         [L](CGLElement* p) { DrawForm103Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}, {}); }, 0,
+         0.221 + L, 0.104, -1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        CModelElement element;
+        // the worker draws its figure under its scale: x, its Z scale upwards, its Y scale along z
+        element.m_fXScale = 2.0f, element.m_fZScale = 3.0f, element.m_fYScale = 4.0f;
+        const Prims aPrims = CGlFeedback::Capture(
+            [&]
+            {
+                glScaled(2.0, 3.0, 4.0);
+                c.draw(&element);
+            });
+        const double hx = 2.0 * c.x, hy = 3.0 * c.y + 0.8 * 1.73, hz = 4.0 * c.z;
+        size_t nOnHead = 0;
+        SFigureExtent visor; // the top of the visor, 0.8 x 1.824 above the standing point
+        for (const auto& prim : aPrims)
+            for (const auto& v : prim.m_aVertices)
+            {
+                nOnHead +=
+                    std::fabs(std::hypot(v.p[0] - hx, v.p[1] - hy, v.p[2] - hz) - 0.12) < 1e-4;
+                if (std::fabs(v.p[1] - (3.0 * c.y + 0.8 * 1.824)) < 2e-4 &&
+                    std::fabs(v.p[0] - hx) < 0.1 && std::fabs(v.p[2] - hz) < 0.2)
+                    visor.lo[2] = std::min(visor.lo[2], v.p[2]),
+                    visor.hi[2] = std::max(visor.hi[2], v.p[2]);
+            }
+        EXPECT_GT(nOnHead, 100u);
+        // 0.8 x (0.15 -+ 0.055) ahead of the head's centre
+        EXPECT_NEAR(c.dAhead > 0 ? visor.lo[2] : -visor.hi[2], c.dAhead * hz + 0.076, 1e-4);
+        EXPECT_NEAR(c.dAhead > 0 ? visor.hi[2] : -visor.lo[2], c.dAhead * hz + 0.164, 1e-4);
+    }
+}
+
 TEST_F(FigureModels, Form100OperatorWearsLightBlueAndTheVehicleKeepsItsColour1)
 {
     CModelElement element; // Color1 blue
