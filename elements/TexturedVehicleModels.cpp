@@ -104,9 +104,12 @@ void DrawHousingWedge(double x0, double x1, double yBase, double yTop, double zR
 
 // The order pickers' front wheels (diameter d, centred at (yWheel, zWheel)) in wedge-shaped
 // housings at zHousing..the forks' ends zTips, flat as high as the tines' base and rising to the
-// wheels' top at their rear end, and the two pairs of mast columns up to dOuterTop and dInnerTop.
+// wheels' top at their rear end, and the two pairs of mast columns over zMast0..zMast1, dOuter
+// and dInner high from the cabin floor's lowest place yMast. The columns are deep enough for the
+// side pictures on their outer faces.
 void DrawPickerFront(const CGLElement* pElement, double d, double zWheel, double zHousing,
-                     double zTips, double dOuterTop, double dInnerTop, int nSolid)
+                     double zTips, double zMast0, double zMast1, double yMast, double dOuter,
+                     double dInner, int nSolid)
 {
     SetModelPartColour(pElement, 0.6f, 0.5f, 0.1f);
     DrawWheelAlongX(0.308, 0.418, d / 2.0, zWheel, d, nSolid);
@@ -115,8 +118,8 @@ void DrawPickerFront(const CGLElement* pElement, double d, double zWheel, double
     DrawMirroredBoxes(0.286, 0.44, 0.0, d / 4.0, zHousing, zTips, nSolid);
     DrawHousingWedge(0.286, 0.44, d / 4.0, d, zHousing, zTips, nSolid);
     DrawHousingWedge(-0.44, -0.286, d / 4.0, d, zHousing, zTips, nSolid);
-    DrawMirroredBoxes(0.363, 0.418, d / 4.0, dOuterTop, -0.572, -0.517, nSolid);
-    DrawMirroredBoxes(0.297, 0.352, d / 4.0, dInnerTop, -0.572, -0.517, nSolid);
+    DrawMirroredBoxes(0.363, 0.418, yMast, yMast + dOuter, zMast0, zMast1, nSolid);
+    DrawMirroredBoxes(0.297, 0.352, yMast, yMast + dInner, zMast0, zMast1, nSolid);
 }
 } // namespace
 
@@ -231,18 +234,20 @@ void DrawForm102Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
                                              {-0.4191, 1.364, -0.517}};
         PictureOnBothSides(s_aSide, second, nSolid);
 
-        // front wheels in their housings, mast columns 2.09 and 2.2 high
-        DrawPickerFront(pElement, 0.088, 0.99, 0.88, 1.144, 2.112, 2.222, nSolid);
+        // front wheels in their housings, mast columns 2.09 and 2.2 high carrying the side
+        // pictures
+        DrawPickerFront(pElement, 0.088, 0.99, 0.88, 1.144, -0.572, -0.352, 0.044, 2.09, 2.2,
+                        nSolid);
 
-        // the cabin, rising with the lift
+        // the cabin in front of the mast, rising with the lift
         SetModelColour2(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.044 + L, 0.154 + L, -0.517, 0.33, nSolid); // floor
+        DrawExtentBox(-0.55, 0.55, 0.044 + L, 0.154 + L, -0.352, 0.33, nSolid); // floor
         SetModelColour1(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.154 + L, 1.2 + L, -0.517, -0.462, nSolid); // back wall
+        DrawExtentBox(-0.55, 0.55, 0.154 + L, 1.2 + L, -0.352, -0.297, nSolid); // back wall
         SetModelColour3(pElement);
-        DrawMirroredBoxes(0.5, 0.55, 0.154 + L, 2.046 + L, -0.462, -0.412, nSolid);
+        DrawMirroredBoxes(0.5, 0.55, 0.154 + L, 2.046 + L, -0.297, -0.247, nSolid);
         DrawMirroredBoxes(0.5, 0.55, 0.154 + L, 2.046 + L, 0.28, 0.33, nSolid);
-        DrawExtentBox(-0.55, 0.55, 2.046 + L, 2.112 + L, -0.517, 0.33, nSolid); // overhead
+        DrawExtentBox(-0.55, 0.55, 2.046 + L, 2.112 + L, -0.352, 0.33, nSolid); // overhead
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 0.187 + L, -0.132, 0.0, 0.8,
                           true, kOperatorShirt);
         SetModelColour1(pElement);
@@ -281,8 +286,9 @@ void DrawForm104Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
         DrawExtentBox(-0.45, 0.45, 0.1, 0.8128, -1.375, 0.15, nSolid);
         DrawExtentBox(-0.528, 0.528, 0.5128, 1.1008, -1.375, -0.65, nSolid); // bonnet
         SetModelColour3(pElement);
-        DrawExtentBox(-0.22, 0.22, 1.1008, 1.55, -0.85, -0.78, nSolid);             // seat back
-        DrawRearBevelledBlock(-0.55, 0.55, 0.15, 1.2, -1.583, -1.375, 0.1, nSolid); // counterweight
+        DrawExtentBox(-0.22, 0.22, 1.1008, 1.55, -0.85, -0.78, nSolid); // seat back
+        // the counterweight's back just inside the picture, which would not show on its face
+        DrawRearBevelledBlock(-0.55, 0.55, 0.15, 1.2, -1.5819, -1.375, 0.1, nSolid);
         static const double s_aRear[4][3] = {{0.22, 1.023, -1.583},
                                              {-0.22, 1.023, -1.583},
                                              {-0.22, 1.107, -1.583},
@@ -361,7 +367,8 @@ void DrawForm101Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, -0.2625, 0.3818, -1.392, 0.0, 0.8,
                           true, kOperatorShirt);
         SetModelColour1(pElement);
-        DrawExtentBox(-0.75, 0.75, 0.35, 1.3, -1.595, -1.565, nSolid); // back wall
+        // the back wall just inside the picture, which would not show on its face
+        DrawExtentBox(-0.75, 0.75, 0.35, 1.3, -1.5939, -1.565, nSolid);
         DrawMirroredBoxes(0.675, 0.75, 0.35, 1.3, -1.565, -0.899, nSolid);
         DrawExtentBox(0.075, 0.675, 0.3818, 1.2, -1.1, -0.899, nSolid); // console
         static const double s_aBack[4][3] = {{0.525, 1.187, -1.595},
@@ -427,17 +434,11 @@ void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
     glTranslated(0.0, 0.0, fReach);
     if (bDrawModel)
     {
-        // rear body with side posts for the second picture and a sloping hood
+        // rear body with a sloping hood
         SetModelColour2(pElement);
         DrawRearBevelledBlock(-0.55, 0.55, 0.026, 0.6, -1.508, -0.572, 0.1, nSolid);
         SetModelColour3(pElement);
         DrawExtentBox(-0.44, 0.44, 0.6, 1.1, -1.508, -0.572, nSolid);
-        DrawMirroredBoxes(0.3691, 0.4191, 1.1, 1.66, -0.651, -0.389, nSolid);
-        static const double s_aSide[4][3] = {{-0.4191, 1.222, -0.611},
-                                             {-0.4191, 1.222, -0.429},
-                                             {-0.4191, 1.612, -0.429},
-                                             {-0.4191, 1.612, -0.611}};
-        PictureOnBothSides(s_aSide, second, nSolid);
         SetModelColour1(pElement);
         // the hood: flat top at 1.222 narrowing towards the rear, its sides down to the body
         const double aTop[4][3] = {{0.44, 1.222, -0.676},
@@ -456,7 +457,7 @@ void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
         DrawModelPolygon(aRight, 4, nSolid);
         DrawModelPolygon(aLeft, 4, nSolid);
         SetModelColour2(pElement);
-        DrawExtentBox(-0.3, 0.3, 0.9, 1.1, -1.511, -1.508, nSolid); // back plate
+        DrawExtentBox(-0.3, 0.3, 0.9, 1.1, -1.5099, -1.508, nSolid); // back plate under the picture
         static const double s_aBack[4][3] = {{0.22, 0.962, -1.511},
                                              {-0.22, 0.962, -1.511},
                                              {-0.22, 1.066, -1.511},
@@ -464,20 +465,27 @@ void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
         static const double s_aBackwards[3] = {0.0, 0.0, -1.0};
         DrawPicturePanel(s_aBack, s_aBackwards, first, false, nSolid);
 
-        // front wheels in their housings, mast columns 2.47 and 2.6 high
-        DrawPickerFront(pElement, 0.104, 1.04, 0.9, 1.196, 2.496, 2.626, nSolid);
+        // front wheels in their housings, mast columns 2.47 and 2.6 high carrying the side
+        // pictures
+        DrawPickerFront(pElement, 0.104, 1.04, 0.9, 1.196, -0.624, -0.416, 0.052, 2.47, 2.6,
+                        nSolid);
+        static const double s_aSide[4][3] = {{-0.4191, 1.222, -0.611},
+                                             {-0.4191, 1.222, -0.429},
+                                             {-0.4191, 1.612, -0.429},
+                                             {-0.4191, 1.612, -0.611}};
+        PictureOnBothSides(s_aSide, second, nSolid);
 
-        // the cabin, rising with the lift, its operator facing the mast
+        // the cabin in front of the mast, rising with the lift, its operator facing the mast
         SetModelColour2(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.052 + L, 0.182 + L, -0.517, 0.35, nSolid); // floor
+        DrawExtentBox(-0.55, 0.55, 0.052 + L, 0.182 + L, -0.416, 0.35, nSolid); // floor
         SetModelColour1(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.182 + L, 1.352 + L, -0.517, -0.462, nSolid); // back wall
+        DrawExtentBox(-0.55, 0.55, 0.182 + L, 1.352 + L, -0.416, -0.361, nSolid); // back wall
         SetModelPartColour(pElement, 0.7f, 0.7f, 0.7f);
         DrawMirroredBoxes(0.52, 0.55, 0.182 + L, 2.054 + L, 0.32, 0.35, nSolid);
-        DrawMirroredBoxes(0.52, 0.55, 1.0 + L, 1.03 + L, -0.462, 0.35, nSolid); // side rails
+        DrawMirroredBoxes(0.52, 0.55, 1.0 + L, 1.03 + L, -0.361, 0.35, nSolid); // side rails
         DrawExtentBox(-0.55, 0.55, 1.0 + L, 1.03 + L, 0.32, 0.35, nSolid);
         SetModelColour3(pElement);
-        DrawExtentBox(-0.55, 0.55, 2.054 + L, 2.132 + L, -0.517, 0.35, nSolid); // overhead
+        DrawExtentBox(-0.55, 0.55, 2.054 + L, 2.132 + L, -0.416, 0.35, nSolid); // overhead
         DrawModelOperator(pElement, pView, nDrawMode, nSolid, 0.0, 0.221 + L, 0.104, 180.0, 0.8,
                           true, kOperatorShirt);
         SetModelColour2(pElement);

@@ -18,7 +18,7 @@ void DrawForm100Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
 
 // Man-up order picker: a rear body, a mast and a cabin that rises with fLift, carrying the
 // operator, a console whose display shows the first picture, and the forks; the second
-// picture is shown on both sides of the body. fMast is not used.
+// picture is shown on both sides of the mast. fMast is not used.
 void DrawForm102Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         const SPanelPicture& first, const SPanelPicture& second);
@@ -40,7 +40,7 @@ void DrawForm101Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
                         const SPanelPicture& second);
 
 // Order picker like Form 102 but longer, with a sloping hood over its rear body; its operator
-// faces the mast. The first picture is on the body's back, the second on both sides.
+// faces the mast. The first picture is on the body's back, the second on both sides of the mast.
 void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid,
                         int bDrawLoads, int bDrawModel, float fReach, float fLift, float fMast,
                         const SPanelPicture& first, const SPanelPicture& second);

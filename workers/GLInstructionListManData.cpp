@@ -488,7 +488,8 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
         d = 0.023;
         break;
     case 101:
-        GetForm101HoldPosition(&x, &h, &z, 0.9f, L, H, T, S, F);
+        // Its head counts as turned only while the worker turns it, as the drawing shows it.
+        GetForm101HoldPosition(&x, &h, &z, 0.9f, L, H, bSideways ? T : 0.0f, S, F);
         d = 0.023;
         break;
     case 102:

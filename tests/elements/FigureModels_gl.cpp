@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -871,8 +872,9 @@ TEST_F(FigureModels, ScreenshotOfEveryModel)
 
 namespace
 {
-// A bitmap file of 4 x 4 pixels of nBits (8 or 4) per pixel, every pixel colour index 5.
-std::string WriteIndexedBmp(const std::filesystem::path& dir, int nBits)
+// A bitmap file of 4 x 4 pixels of nBits (8 or 4) per pixel, every pixel colour index 5; with
+// bQuarters (8 bits) only the lower left quarter is 5, the lower right 6 and the upper half 7.
+std::string WriteIndexedBmp(const std::filesystem::path& dir, int nBits, bool bQuarters = false)
 {
     std::vector<std::uint8_t> a = {'B', 'M'};
     auto put = [&](std::uint32_t v, int nBytes)
@@ -892,9 +894,9 @@ std::string WriteIndexedBmp(const std::filesystem::path& dir, int nBits)
         put(0, 4);
     for (std::uint32_t i = 0; i < nColours; ++i)
         put(0x00808080u, 4);
-    for (std::uint32_t i = 0; i < nImage; ++i)
-        a.push_back(nBits == 8 ? 5 : 0x55);
-    const auto path = dir / ("indexed" + std::to_string(nBits) + ".bmp");
+    for (std::uint32_t i = 0; i < nImage; ++i) // rows from the bottom up
+        a.push_back(nBits != 8 ? 0x55 : !bQuarters ? 5 : i >= 8 ? 7 : i % 4 < 2 ? 5 : 6);
+    const auto path = dir / ("indexed" + std::to_string(nBits) + (bQuarters ? "q" : "") + ".bmp");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
     return path.string();
@@ -992,6 +994,147 @@ TEST_F(FigureModels, PicturePanelsShowTheirImageThroughTheColourMapsOrAreDrawnPl
     }
 }
 
+// Every picture is seen from outside the vehicle on the side its plate faces, the right way
+// round: looked at straight on, the picture's lower left quarter shows on the left, its lower
+// right quarter on the right and its upper half above them; nothing of the vehicle covers it,
+// with the cabins and carriages down and raised.
+TEST_F(FigureModels, EveryPictureIsSeenTheRightWayRoundFromOutside)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "qoremu_plates";
+    std::filesystem::create_directories(dir);
+    const CDib quarters(WriteIndexedBmp(dir, 8, true));
+    ASSERT_EQ(quarters.GetBitCount(), 8);
+    float aRed[256] = {}, aGreen[256] = {}, aBlue[256] = {};
+    aRed[5] = 1.0f, aGreen[5] = 0.5f;      // lower left: orange
+    aRed[6] = 0.5f, aBlue[6] = 1.0f;       // lower right: purple
+    aRed[7] = aGreen[7] = aBlue[7] = 1.0f; // upper half: white
+    const SPanelPicture pic{&quarters, aRed, aGreen, aBlue};
+    using Draw = std::function<void(CGLElement*, float)>; // with the lift L
+    const Draw a100 = [&](CGLElement* p, float L)
+    { DrawForm100Vehicle(p, nullptr, 0, 1, 1, 1, 0, L, 2, pic); };
+    const Draw a101 = [&](CGLElement* p, float L)
+    { DrawForm101Vehicle(p, nullptr, 0, 1, 1, 1, 0, L, 2, 0, 0, 1, pic, pic); };
+    const Draw a102 = [&](CGLElement* p, float L)
+    { DrawForm102Vehicle(p, nullptr, 0, 1, 1, 1, 0, L, 2, pic, pic); };
+    const Draw a103 = [&](CGLElement* p, float L)
+    { DrawForm103Vehicle(p, nullptr, 0, 1, 1, 1, 0, L, 2, pic, pic); };
+    const Draw a104 = [&](CGLElement* p, float L)
+    { DrawForm104Vehicle(p, nullptr, 0, 1, 1, 1, 0, L, 2, pic, pic); };
+    enum EFacing
+    {
+        minusX,
+        plusX,
+        minusZ,
+        plusZ
+    };
+    struct
+    {
+        const char* pName;
+        const Draw* pDraw;
+        EFacing facing;
+        double a0, a1, y0, y1; // the plate across (z for the sides, x for the ends) and up
+        bool bRises;           // the plate rises with L
+    } const aCases[] = {
+        {"Form 100 sign, -x", &a100, minusX, -0.656, -0.536, 1.886, 1.955, false},
+        {"Form 100 sign, +x", &a100, plusX, -0.656, -0.536, 1.886, 1.955, false},
+        {"Form 101 cab back", &a101, minusZ, 0.075, 0.525, 1.187, 1.279, false},
+        {"Form 101 mast, -x", &a101, minusX, -0.464, -0.232, 1.518, 1.978, false},
+        {"Form 101 mast, +x", &a101, plusX, -0.464, -0.232, 1.518, 1.978, false},
+        {"Form 102 side, -x", &a102, minusX, -0.517, -0.363, 1.034, 1.364, false},
+        {"Form 102 side, +x", &a102, plusX, -0.517, -0.363, 1.034, 1.364, false},
+        {"Form 102 display", &a102, plusZ, 0.1595, 0.3795, 0.946, 1.012, true},
+        {"Form 103 back", &a103, minusZ, -0.22, 0.22, 0.962, 1.066, false},
+        {"Form 103 side, -x", &a103, minusX, -0.611, -0.429, 1.222, 1.612, false},
+        {"Form 103 side, +x", &a103, plusX, -0.611, -0.429, 1.222, 1.612, false},
+        {"Form 104 counterweight", &a104, minusZ, -0.22, 0.22, 1.023, 1.107, false},
+        {"Form 104 mast, -x", &a104, minusX, 0.174, 0.29, 1.848, 1.911, false},
+        {"Form 104 mast, +x", &a104, plusX, 0.174, 0.29, 1.848, 1.911, false},
+    };
+    for (const auto& c : aCases)
+        for (float L : {0.0f, 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << c.pName << ", L " << L);
+            // The view looks at the plate straight on, its window just the plate: the screen's
+            // x runs along +z seen from -x, along -z from +x, along -x from behind, along +x
+            // from the front.
+            const bool bAlongZ = c.facing == minusX || c.facing == plusX;
+            const bool bReversed = c.facing == plusX || c.facing == minusZ;
+            const double u0 = bReversed ? -c.a1 : c.a0, u1 = bReversed ? -c.a0 : c.a1;
+            const double dRise = c.bRises ? L : 0.0;
+            SetUpFlatView(u0, u1, c.y0 + dRise, c.y1 + dRise);
+            if (bAlongZ)
+                glRotated(c.facing == minusX ? 90.0 : -90.0, 0, 1, 0);
+            else if (c.facing == minusZ)
+                glRotated(180.0, 0, 1, 0);
+            (*c.pDraw)(&m_element, L);
+            EXPECT_EQ(PixelAt(16, 16), (std::array<int, 3>{255, 128, 0}));
+            EXPECT_EQ(PixelAt(48, 16), (std::array<int, 3>{128, 0, 255}));
+            EXPECT_EQ(PixelAt(16, 48), (std::array<int, 3>{255, 255, 255}));
+            EXPECT_EQ(PixelAt(48, 48), (std::array<int, 3>{255, 255, 255}));
+        }
+    glDisable(GL_DEPTH_TEST);
+    std::filesystem::remove_all(dir);
+}
+
+// The standing operators stand where their vehicle's platform or cabin has them, facing its way,
+// at 0.8 of the figure's size whatever the element's scale: the head (radius 0.12) 1.384 above
+// the standing point, the cap's visor ahead of it.
+TEST_F(FigureModels, StandingOperatorsStandAtTheirPlacesAtFourFifthsWhateverTheScale)
+{
+    const float L = 0.3f;
+    struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*)> draw;
+        double x, y, z; // the standing point
+        double dAhead;  // +1 facing +z, -1 facing -z
+    } const aCases[] = {
+        {"Form 100",
+         [L](CGLElement* p) { DrawForm100Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}); }, -0.2475,
+         0.345, -1.306, 1},
+        {"Form 101",
+         [L](CGLElement* p)
+         { DrawForm101Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, 0, 0, 1, {}, {}); },
+         -0.2625, 0.3818, -1.392, 1},
+        {"Form 102",
+         [L](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}, {}); }, 0,
+         0.187 + L, -0.132, 1},
+        {"Form 103",
+         [L](CGLElement* p) { DrawForm103Vehicle(p, nullptr, 0, 1, 0, 1, 0, L, 2, {}, {}); }, 0,
+         0.221 + L, 0.104, -1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        CModelElement element;
+        // the worker draws its figure under its scale: x, its Z scale upwards, its Y scale along z
+        element.m_fXScale = 2.0f, element.m_fZScale = 3.0f, element.m_fYScale = 4.0f;
+        const Prims aPrims = CGlFeedback::Capture(
+            [&]
+            {
+                glScaled(2.0, 3.0, 4.0);
+                c.draw(&element);
+            });
+        const double hx = 2.0 * c.x, hy = 3.0 * c.y + 0.8 * 1.73, hz = 4.0 * c.z;
+        size_t nOnHead = 0;
+        SFigureExtent visor; // the top of the visor, 0.8 x 1.824 above the standing point
+        for (const auto& prim : aPrims)
+            for (const auto& v : prim.m_aVertices)
+            {
+                nOnHead +=
+                    std::fabs(std::hypot(v.p[0] - hx, v.p[1] - hy, v.p[2] - hz) - 0.12) < 1e-4;
+                if (std::fabs(v.p[1] - (3.0 * c.y + 0.8 * 1.824)) < 2e-4 &&
+                    std::fabs(v.p[0] - hx) < 0.1 && std::fabs(v.p[2] - hz) < 0.2)
+                    visor.lo[2] = std::min(visor.lo[2], v.p[2]),
+                    visor.hi[2] = std::max(visor.hi[2], v.p[2]);
+            }
+        EXPECT_GT(nOnHead, 100u);
+        // 0.8 x (0.15 -+ 0.055) ahead of the head's centre
+        EXPECT_NEAR(c.dAhead > 0 ? visor.lo[2] : -visor.hi[2], c.dAhead * hz + 0.076, 1e-4);
+        EXPECT_NEAR(c.dAhead > 0 ? visor.hi[2] : -visor.lo[2], c.dAhead * hz + 0.164, 1e-4);
+    }
+}
+
 TEST_F(FigureModels, Form100OperatorWearsLightBlueAndTheVehicleKeepsItsColour1)
 {
     CModelElement element; // Color1 blue
@@ -1056,9 +1199,9 @@ TEST_F(FigureModels, Form102CabinAndItsDisplayRiseWithTheLiftAndNothingElse)
     const SComparison cmp = Compare(aLow, aHigh, {0, 0.5, 0});
     EXPECT_EQ(cmp.nChanged, 0u);
     EXPECT_GT(cmp.nSame, 0u) << "body, mast, wheels and the side pictures stay";
-    EXPECT_NEAR(cmp.moved.lo[1], 0.522, 1e-4); // the tines at 0.022 + L
-    EXPECT_NEAR(cmp.moved.lo[2], -0.517, 1e-4);
-    EXPECT_NEAR(cmp.moved.hi[1], 2.612, 1e-4); // the overhead frame
+    EXPECT_NEAR(cmp.moved.lo[1], 0.522, 1e-4);  // the tines at 0.022 + L
+    EXPECT_NEAR(cmp.moved.lo[2], -0.352, 1e-4); // the cabin's back, in front of the mast
+    EXPECT_NEAR(cmp.moved.hi[1], 2.612, 1e-4);  // the overhead frame
     // the display: the one plate at z 0.2706
     auto display = [](const Prims& aPrims)
     {
@@ -1120,6 +1263,50 @@ TEST_F(FigureModels, Form101MovesWithTheReachOnlyWhileItsFlagIsSet)
     }
 }
 
+// The models' overall extents at rest: the turret truck 1.5 wide from the cab's back to the
+// forks' ends and 3.47 high with its mast; the order pickers 1.1 wide, the longer one 2.652
+// high with its mast, its rear picture just behind its body's back at -1.508.
+TEST_F(FigureModels, VehiclesKeepTheirOverallExtents)
+{
+    constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
+    struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*)> draw;
+        std::array<double, 3> lo, hi;
+    } const aCases[] = {
+        {"Form 101",
+         [](CGLElement* p)
+         { DrawForm101Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, 0, 0, 1, {}, {}); },
+         {-0.75, 0, -1.595},
+         {0.75, 3.47, 1.365}},
+        // its "2.612 high" is not reached by the parts given at rest: not checked
+        {"Form 102",
+         [](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); },
+         {-0.55, 0, -1.144},
+         {0.55, kAny, 1.144}},
+        {"Form 103",
+         [](CGLElement* p) { DrawForm103Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); },
+         {-0.55, 0, -1.511},
+         {0.55, 2.652, 1.196}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        SFigureExtent e;
+        for (const auto& prim : CGlFeedback::Capture([&] { c.draw(&m_element); }))
+            e.Add(prim);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(e.lo[k], c.lo[k], 1e-3) << k; // the wheels' corners dip a little
+            if (!std::isnan(c.hi[k]))
+            {
+                EXPECT_NEAR(e.hi[k], c.hi[k], 1e-4) << k;
+            }
+        }
+    }
+}
+
 // The rear bodies of the order pickers and the seated truck's counterweight are bevelled at their
 // back corners, and the order pickers' front wheels sit in wedge-shaped housings.
 TEST_F(FigureModels, OrderPickersAndTheSeatedTruckShowBevelsAndWedgeHousings)
@@ -1175,8 +1362,9 @@ TEST_F(FigureModels, OrderPickersAndTheSeatedTruckShowBevelsAndWedgeHousings)
             const int nSide = bPlusX ? 1 : 0;
             if (!bPlusX && !bMinusX)
                 continue;
-            // an upright face cut across a corner of the body, half way between x and z
-            if (bRear && n[1] < 1e-6 && std::fabs(n[0] - n[2]) < 1e-6)
+            // an upright face cut across a corner of the body, half way between x and z (to
+            // the float precision of the corners fed back)
+            if (bRear && n[1] < 1e-6 && std::fabs(n[0] - n[2]) < 1e-5)
                 ++aBevels[nSide];
             // a face sloping down towards the fork tips: neither level, upright nor at the
             // eighth turns of the eight-sided wheels

@@ -495,3 +495,72 @@ TEST(WorkerDraw, TheTurretForkShowsItsTurnOnlyWhileTurning)
         EXPECT_EQ(w.GetForkAngle(), 90.0f);
     }
 }
+
+// A worker of a textured form shows the pictures of its form in their own palettes' colours,
+// looked at straight on from outside: the seated truck's
+// first picture on its counterweight, the order picker's first on its console's display and its
+// second, another bitmap with a palette of its own, on the mast. Afterwards no colour mapping
+// is left on for the next element's pixels.
+TEST(WorkerDraw, TexturedFormsShowTheirPicturesInTheirPalettesColours)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterVehiclePictures();
+    // the texture state the view sets once when its context is made
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    struct
+    {
+        int nForm, nPicture; // 0 the first, 1 the second
+        double dTurn;        // about y, to look at the plate from outside
+        double u0, u1, y0, y1;
+    } const aCases[] = {
+        {104, 0, 180.0, -0.22, 0.22, 1.023, 1.107},   // from behind: screen x along -x
+        {102, 0, 0.0, 0.1595, 0.3795, 0.946, 1.012},  // from the front: along +x
+        {102, 1, 90.0, -0.517, -0.363, 1.034, 1.364}, // from -x: along +z
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nForm << " picture " << c.nPicture);
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        w.ApplySettings();
+        const CDib* pDib = w.GetTexture(c.nPicture);
+        ASSERT_NE(pDib, nullptr);
+        ASSERT_EQ(pDib->GetBitCount(), 8);
+        glViewport(0, 0, 64, 64);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(c.u0, c.u1, c.y0, c.y1, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(c.dTurn, 0.0, 1.0, 0.0);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        w.Draw(nullptr);
+        glFinish();
+        GLboolean bMapped = GL_TRUE;
+        glGetBooleanv(GL_MAP_COLOR, &bMapped);
+        EXPECT_EQ(bMapped, GL_FALSE);
+        // Each pixel's centre falls on the centre of one texel of the bitmap (nearest texel).
+        const int nW = pDib->GetWidth(), nH = pDib->GetHeight();
+        int nWrong = 0;
+        for (int i = 0; i < 64; ++i)
+            for (int j = 0; j < 64; ++j)
+            {
+                const int s = i * nW / 64, t = j * nH / 64;
+                const std::uint8_t* e =
+                    pDib->GetColorTable() + 4 * pDib->GetPixels()[t * pDib->GetRowStride() + s];
+                unsigned char ab[3];
+                CTestGlContext::ReadPixel(i, j, ab);
+                nWrong += ab[0] != e[2] || ab[1] != e[1] || ab[2] != e[0];
+            }
+        EXPECT_EQ(nWrong, 0);
+    }
+    glViewport(0, 0, kTopViewSize, kTopViewSize);
+    glDisable(GL_DEPTH_TEST);
+}

@@ -1590,6 +1590,33 @@ TEST(WorkerElement, TurretTrucksCarryBesideTheMastWhenTheHeadIsTurned)
     }
 }
 
+// A turret truck of form 101 carries at its straight fork head, shifted by its head shift and
+// 0.9 further out, while it is not turning the fork, whatever angle its head was last given (a
+// form set by a line gives it 90); while it turns, at the turned head, without the reach.
+TEST(WorkerElement, ATurretTruckCarriesAtItsStraightHeadUntilItTurnsTheFork)
+{
+    CGLInstructionListMan w;
+    w.SetForm(101);
+    w.m_fRotationZ = 0.0f;
+    ASSERT_EQ(w.GetForkAngle(), 90.0f);
+    const struct
+    {
+        bool bTurning;
+        float x, z;
+    } aCases[] = {{false, -0.6f, 0.4955f + 0.9f}, {true, -0.6f - 0.081f, 0.4145f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bTurning);
+        if (c.bTurning)
+            w.SetStepFlags(0x4);
+        float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+        w.GetCarryPoint(fX, fHeight, fDepth);
+        EXPECT_NEAR(fX, c.x, 1e-5);
+        EXPECT_NEAR(fDepth, c.z, 1e-5);
+        EXPECT_NEAR(fHeight, 0.023f, 1e-5);
+    }
+}
+
 // The person forms carry at the hand moved by "BoxPosition" (X sideways, Y up, Z ahead) and take
 // the given height off; a forklift adds no "BoxPosition" and keeps its lift height.
 TEST(WorkerElement, OnlyThePersonFormsAddTheBoxPositionToTheCarryPoint)
