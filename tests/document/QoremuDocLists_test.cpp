@@ -386,9 +386,17 @@ TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
     b->SelectWithGroup(1, b);
     EXPECT_EQ(doc.GetSelectedElement(), b);
     EXPECT_EQ(doc.CountSelectedElements(), 1);
+    // With group members one by one the leader stands for nothing: the first placed element in
+    // selection order is the selected element (the members, selected with the group before it),
+    // failing that the first selected.
     doc.SetGroupMembersMode(1);
+    ASSERT_EQ(doc.GetSelectionList(), (CElementList{a, b, pGroup}));
+    EXPECT_EQ(doc.GetSelectedElement(), a);
     EXPECT_EQ(doc.CountSelectedElements(), doc.GetSelectionCount());
-    EXPECT_GT(doc.GetSelectionCount(), 1);
+    a->SetPlacedDevice(0);
+    EXPECT_EQ(doc.GetSelectedElement(), b);
+    b->SetPlacedDevice(0);
+    EXPECT_EQ(doc.GetSelectedElement(), a);
     doc.SetGroupMembersMode(0);
 }
 

@@ -886,6 +886,11 @@ TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
     doc.ClearSelection();
     EXPECT_EQ(doc.GetSelectionCount(), 0);
     EXPECT_EQ(pA->IsSelected(), 0);
+    // Clearing a selection of one takes the light off its links too.
+    doc.SelectElement(pA);
+    ASSERT_EQ(pB->GetHighlight(), 2);
+    doc.ClearSelection();
+    EXPECT_EQ(pB->GetHighlight(), 0);
 }
 
 // ---- The step ----
