@@ -400,6 +400,27 @@ TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
     doc.SetGroupMembersMode(0);
 }
 
+// An element that a model file marks attached to something that is no group (or to nothing)
+// belongs to no group: selected, it counts as one element and is the selected element.
+TEST(CQoremuDocSelection, AnElementAttachedToNoGroupCountsAsItself)
+{
+    for (const bool bToElement : {false, true})
+    {
+        SCOPED_TRACE(bToElement);
+        CQoremuDoc doc;
+        CTestElement* pHolder = AddTestElement(doc, "HOLDER", 1);
+        CTestElement* pAttached = AddTestElement(doc, "ATTACHED", 2);
+        pAttached->SetAttached(1);
+        pAttached->SetAttachedTo(bToElement ? pHolder : nullptr);
+        doc.SelectElement(pAttached);
+        EXPECT_EQ(doc.CountSelectedElements(), 1);
+        EXPECT_EQ(doc.GetSelectedElement(), pAttached);
+        doc.SelectElement(pHolder);
+        EXPECT_EQ(doc.CountSelectedElements(), 2);
+        pAttached->SetAttachedTo(nullptr);
+    }
+}
+
 TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
 {
     CQoremuDoc doc;
