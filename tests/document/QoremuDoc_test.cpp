@@ -482,6 +482,23 @@ TEST(CQoremuDoc, FindElementIsExactAndCachesStayRightAfterRename)
 
 // ---- Registration and removal ----
 
+// An element added to the model stands on the floor shown, whatever floor it had.
+TEST(CQoremuDoc, AnAddedElementTakesTheCurrentFloor)
+{
+    CQoremuDoc doc;
+    doc.SetCurrentFloor(2);
+    auto* p = new CTestElement("ON_FLOOR", 1);
+    p->SetFloorField(0);
+    doc.AddElement(p, false);
+    EXPECT_EQ(p->GetFloorField(), 2);
+    doc.SetCurrentFloor(1);
+    auto* pNew = new CTestElement("NEW_ON_FLOOR", 2);
+    pNew->SetFloorField(3);
+    doc.AddNewElement(pNew);
+    EXPECT_EQ(pNew->GetFloorField(), 1);
+    EXPECT_EQ(p->GetFloorField(), 2); // the other stays where it stood
+}
+
 TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
 {
     CQoremuDoc doc;
@@ -661,12 +678,14 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     pStepper->m_bSteps = true;
     doc.UnregisterElement(pStepper);
     doc.RegisterElement(pStepper, false);
+    pVictim->SetLock(1);
     int nVictimSeenDuringStep = 0;
     pStepper->m_onStep = [&](CTestElement&)
     {
         doc.RemoveElementLater(pVictim);
         doc.RemoveElementLater(pVictim);
         nVictimSeenDuringStep += doc.IsInElementList(pVictim) ? 1 : 0;
+        EXPECT_EQ(pVictim->GetLock(), 0); // queued elements are unlocked
     };
     doc.StartSimulation();
     doc.SimulationStep();
