@@ -912,6 +912,56 @@ TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
     EXPECT_EQ(pB->GetHighlight(), 0);
 }
 
+// ---- Close ----
+
+namespace
+{
+// Notes what it sees when the document closes, and when it is deleted.
+class CClosingWitness : public CTestElement
+{
+public:
+    CClosingWitness(const std::string& strName, int nId, std::vector<std::string>& log)
+        : CTestElement(strName, nId), m_Log(log)
+    {
+    }
+    ~CClosingWitness() override { m_Log.push_back("deleted " + m_strName); }
+    void OnDocumentClose() override
+    {
+        auto* pDoc = static_cast<CQoremuDoc*>(GetDocument());
+        m_Log.push_back("closing " + m_strName + (pDoc->IsClosing() ? " closing" : "") +
+                        (pDoc->IsRunning() ? " running" : "") + " " +
+                        std::to_string(pDoc->GetElementCount()));
+        CTestElement::OnDocumentClose();
+    }
+    std::vector<std::string>& m_Log;
+};
+} // namespace
+
+// Closing stops the run, tells every element while the whole model still stands, then deletes
+// the elements in list order and the ones still queued for removal; nothing is left listed.
+TEST(CQoremuDoc, ClosingTellsEveryElementWhileTheModelStandsThenDeletesEachOnce)
+{
+    std::vector<std::string> log;
+    CQoremuDoc doc;
+    for (const char* pszName : {"A", "B"})
+    {
+        auto* p = new CClosingWitness(pszName, static_cast<int>(log.size()) + 1, log);
+        p->m_bSteps = true;
+        doc.AddElement(p, true);
+    }
+    doc.StartSimulation();
+    ASSERT_TRUE(doc.IsRunning());
+    auto* pQueued = new CClosingWitness("QUEUED", 9, log); // queued, never in the model
+    pQueued->SetDocument(&doc);
+    doc.RemoveElementLater(pQueued);
+    doc.CloseDocument();
+    EXPECT_EQ(log, (std::vector<std::string>{"closing A closing 2", "closing B closing 2",
+                                             "deleted A", "deleted B", "deleted QUEUED"}));
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+    EXPECT_FALSE(doc.IsRunning());
+}
+
 // ---- The step ----
 
 TEST(CQoremuDoc, SubStepCountRoundsUpWithSlack)
