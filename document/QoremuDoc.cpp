@@ -1368,10 +1368,10 @@ int CQoremuDoc::CountSelectedElements() const
     {
         if (p->IsGroup())
             n += LeaderOfGroup(p) == p ? 1 : 0;
-        else if (p->IsAttached())
+        else if (p->IsAttached() && p->GetAttachedTo() != nullptr && p->GetAttachedTo()->IsGroup())
             n += LeaderOfGroup(p->GetAttachedTo()) == p ? 1 : 0;
         else
-            ++n;
+            ++n; // also one that a model file marks attached to no group: it is in none
     }
     return n;
 }

@@ -191,6 +191,80 @@ TEST_F(ModelArchiveTest, AHeaderlessModelIsWrittenWithTheHeaderAndEveryRecord)
     EXPECT_EQ(pRead->GetIntervalMax(), 12.5f);
 }
 
+// A model whose elements were saved by older versions of the element record opens with each
+// element as its version stored it, and is saved again with every element in the current form;
+// an element record newer than any this program knows ends the element list with one message.
+TEST_F(ModelArchiveTest, ElementRecordsOfEveryStoredVersionOpenAndSaveAsTheCurrentOne)
+{
+    struct
+    {
+        int nVersion;
+        unsigned int nLayers; // stored: 3, a layer number before version 9
+        float fAxisScale;     // before version 10 every axis takes the scale (2)
+        int nExtra1, nExtra2;
+        unsigned int nFlags0; // stored: 0x44, from version 17 on
+        bool bDrawing;        // versions 8 to 19 hold the drawing records in place (later:
+                              // as objects, here none)
+    } const aCases[] = {
+        {7, 8, 2.0f, 0, 0, 0, false},       {8, 8, 2.0f, 0, 0, 0, true},
+        {9, 3, 2.0f, 0, 0, 0, true},        {25, 3, 5.0f, 0, 0, 0x44, false},
+        {26, 3, 5.0f, 0, 22, 0x44, false},  {27, 3, 5.0f, 21, 22, 0x44, false},
+        {28, 3, 5.0f, 21, 22, 0x44, false}, {29, 3, 5.0f, 21, 22, 0x44, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SFixtureModel model = ThreeElements(40);
+        model.m_nElementVersion = c.nVersion;
+        for (SFixtureElement& e : model.m_Elements)
+        {
+            e.m_nLayers = 3;
+            e.m_fScale = 2.0f;
+            e.m_fAxisScales = 5.0f;
+            e.m_nExtra1 = 21;
+            e.m_nExtra2 = 22;
+            e.m_nFlags[0] = 0x44;
+        }
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(Read(doc, WriteModelFixture(model), &strError)) << strError;
+        EXPECT_FALSE(doc.IsPartlyRead());
+        EXPECT_TRUE(m_messages.GetMessages().empty());
+        ASSERT_EQ(doc.GetElementCount(), 3u);
+        CQoremuDoc again;
+        ASSERT_TRUE(Read(again, Write(doc), &strError)) << strError;
+        ASSERT_EQ(again.GetElementCount(), 3u);
+        for (const CQoremuDoc* pDoc : {&doc, &again})
+        {
+            const CGLElement* p = Named(*pDoc, "CONVEYER_3");
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->m_nStoredVersion, pDoc == &doc ? c.nVersion : 30);
+            EXPECT_FLOAT_EQ(p->GetLocalX(), 3.0f);
+            EXPECT_EQ(p->m_nLayers, c.nLayers);
+            EXPECT_FLOAT_EQ(p->m_fScale, 2.0f);
+            EXPECT_FLOAT_EQ(p->m_fXScale, c.fAxisScale);
+            EXPECT_FLOAT_EQ(p->m_fYScale, c.fAxisScale);
+            EXPECT_FLOAT_EQ(p->m_fZScale, c.fAxisScale);
+            EXPECT_EQ(p->m_nExtra1, c.nExtra1);
+            EXPECT_EQ(p->m_nExtra2, c.nExtra2);
+            EXPECT_EQ(p->m_Flags[0], c.nFlags0);
+            EXPECT_EQ(p->m_pDXFData != nullptr, c.bDrawing);
+            EXPECT_EQ(p->m_pBranchNextDevice2, nullptr);
+        }
+    }
+
+    // An element record of a version above the newest this program reads: the model opens with
+    // the elements before it and says which version it met.
+    SFixtureModel model = ThreeElements(40);
+    model.m_nElementVersion = 32;
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
+    EXPECT_TRUE(doc.IsPartlyRead());
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    EXPECT_TRUE(m_messages.Contains("version 32")) << m_messages.GetMessages()[0].m_strText;
+}
+
 TEST_F(ModelArchiveTest, VersionOutsideOneToFortyIsRefusedWithTheVersionMessage)
 {
     const Bytes model = WriteModelFixture(ThreeElements(40));

@@ -386,10 +386,39 @@ TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
     b->SelectWithGroup(1, b);
     EXPECT_EQ(doc.GetSelectedElement(), b);
     EXPECT_EQ(doc.CountSelectedElements(), 1);
+    // With group members one by one the leader stands for nothing: the first placed element in
+    // selection order is the selected element (the members, selected with the group before it),
+    // failing that the first selected.
     doc.SetGroupMembersMode(1);
+    ASSERT_EQ(doc.GetSelectionList(), (CElementList{a, b, pGroup}));
+    EXPECT_EQ(doc.GetSelectedElement(), a);
     EXPECT_EQ(doc.CountSelectedElements(), doc.GetSelectionCount());
-    EXPECT_GT(doc.GetSelectionCount(), 1);
+    a->SetPlacedDevice(0);
+    EXPECT_EQ(doc.GetSelectedElement(), b);
+    b->SetPlacedDevice(0);
+    EXPECT_EQ(doc.GetSelectedElement(), a);
     doc.SetGroupMembersMode(0);
+}
+
+// An element that a model file marks attached to something that is no group (or to nothing)
+// belongs to no group: selected, it counts as one element and is the selected element.
+TEST(CQoremuDocSelection, AnElementAttachedToNoGroupCountsAsItself)
+{
+    for (const bool bToElement : {false, true})
+    {
+        SCOPED_TRACE(bToElement);
+        CQoremuDoc doc;
+        CTestElement* pHolder = AddTestElement(doc, "HOLDER", 1);
+        CTestElement* pAttached = AddTestElement(doc, "ATTACHED", 2);
+        pAttached->SetAttached(1);
+        pAttached->SetAttachedTo(bToElement ? pHolder : nullptr);
+        doc.SelectElement(pAttached);
+        EXPECT_EQ(doc.CountSelectedElements(), 1);
+        EXPECT_EQ(doc.GetSelectedElement(), pAttached);
+        doc.SelectElement(pHolder);
+        EXPECT_EQ(doc.CountSelectedElements(), 2);
+        pAttached->SetAttachedTo(nullptr);
+    }
 }
 
 TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)

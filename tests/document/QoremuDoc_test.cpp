@@ -482,6 +482,23 @@ TEST(CQoremuDoc, FindElementIsExactAndCachesStayRightAfterRename)
 
 // ---- Registration and removal ----
 
+// An element added to the model stands on the floor shown, whatever floor it had.
+TEST(CQoremuDoc, AnAddedElementTakesTheCurrentFloor)
+{
+    CQoremuDoc doc;
+    doc.SetCurrentFloor(2);
+    auto* p = new CTestElement("ON_FLOOR", 1);
+    p->SetFloorField(0);
+    doc.AddElement(p, false);
+    EXPECT_EQ(p->GetFloorField(), 2);
+    doc.SetCurrentFloor(1);
+    auto* pNew = new CTestElement("NEW_ON_FLOOR", 2);
+    pNew->SetFloorField(3);
+    doc.AddNewElement(pNew);
+    EXPECT_EQ(pNew->GetFloorField(), 1);
+    EXPECT_EQ(p->GetFloorField(), 2); // the other stays where it stood
+}
+
 TEST(CQoremuDoc, RegisterSortsIntoCategoryLists)
 {
     CQoremuDoc doc;
@@ -661,12 +678,14 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     pStepper->m_bSteps = true;
     doc.UnregisterElement(pStepper);
     doc.RegisterElement(pStepper, false);
+    pVictim->SetLock(1);
     int nVictimSeenDuringStep = 0;
     pStepper->m_onStep = [&](CTestElement&)
     {
         doc.RemoveElementLater(pVictim);
         doc.RemoveElementLater(pVictim);
         nVictimSeenDuringStep += doc.IsInElementList(pVictim) ? 1 : 0;
+        EXPECT_EQ(pVictim->GetLock(), 0); // queued elements are unlocked
     };
     doc.StartSimulation();
     doc.SimulationStep();
@@ -886,6 +905,61 @@ TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
     doc.ClearSelection();
     EXPECT_EQ(doc.GetSelectionCount(), 0);
     EXPECT_EQ(pA->IsSelected(), 0);
+    // Clearing a selection of one takes the light off its links too.
+    doc.SelectElement(pA);
+    ASSERT_EQ(pB->GetHighlight(), 2);
+    doc.ClearSelection();
+    EXPECT_EQ(pB->GetHighlight(), 0);
+}
+
+// ---- Close ----
+
+namespace
+{
+// Notes what it sees when the document closes, and when it is deleted.
+class CClosingWitness : public CTestElement
+{
+public:
+    CClosingWitness(const std::string& strName, int nId, std::vector<std::string>& log)
+        : CTestElement(strName, nId), m_Log(log)
+    {
+    }
+    ~CClosingWitness() override { m_Log.push_back("deleted " + m_strName); }
+    void OnDocumentClose() override
+    {
+        auto* pDoc = static_cast<CQoremuDoc*>(GetDocument());
+        m_Log.push_back("closing " + m_strName + (pDoc->IsClosing() ? " closing" : "") +
+                        (pDoc->IsRunning() ? " running" : "") + " " +
+                        std::to_string(pDoc->GetElementCount()));
+        CTestElement::OnDocumentClose();
+    }
+    std::vector<std::string>& m_Log;
+};
+} // namespace
+
+// Closing stops the run, tells every element while the whole model still stands, then deletes
+// the elements in list order and the ones still queued for removal; nothing is left listed.
+TEST(CQoremuDoc, ClosingTellsEveryElementWhileTheModelStandsThenDeletesEachOnce)
+{
+    std::vector<std::string> log;
+    CQoremuDoc doc;
+    for (const char* pszName : {"A", "B"})
+    {
+        auto* p = new CClosingWitness(pszName, static_cast<int>(log.size()) + 1, log);
+        p->m_bSteps = true;
+        doc.AddElement(p, true);
+    }
+    doc.StartSimulation();
+    ASSERT_TRUE(doc.IsRunning());
+    auto* pQueued = new CClosingWitness("QUEUED", 9, log); // queued, never in the model
+    pQueued->SetDocument(&doc);
+    doc.RemoveElementLater(pQueued);
+    doc.CloseDocument();
+    EXPECT_EQ(log, (std::vector<std::string>{"closing A closing 2", "closing B closing 2",
+                                             "deleted A", "deleted B", "deleted QUEUED"}));
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+    EXPECT_FALSE(doc.IsRunning());
 }
 
 // ---- The step ----

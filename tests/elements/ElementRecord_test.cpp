@@ -465,6 +465,66 @@ TEST_F(ElementRecordTest, DamagedRecordsAreRefused)
     }
 }
 
+// The access points are stored entry by entry: the number of entries, then each key with its
+// holder count, its count of special holders, the holders with their priorities and the waiters
+// with theirs. Read so, the element writes the same bytes again.
+TEST_F(ElementRecordTest, AccessPointsAreStoredKeyByKeyWithCountsRequestersAndPriorities)
+{
+    SFixtureElement fixture;
+    fixture.m_fnWriteAccessPoints = [](CFixtureWriter& w)
+    {
+        w.m_ar << static_cast<std::uint32_t>(2);
+        w.Text("AISLE"); // no requester
+        w.Int(0);
+        w.Int(0);
+        w.EmptyList();
+        w.m_ar.WriteCount(0);
+        w.EmptyList();
+        w.m_ar.WriteCount(0);
+        w.Text("DOOR");
+        w.Int(2); // holders
+        w.Int(1); // special holders
+        w.m_ar.WriteCount(1);
+        w.BackReference(2); // the element itself (the class tag took number 1)
+        w.m_ar.WriteCount(1);
+        w.Int(4);
+        w.m_ar.WriteCount(2);
+        w.BackReference(2);
+        w.BackReference(2);
+        w.m_ar.WriteCount(2);
+        w.Int(7);
+        w.Int(-1);
+    };
+    CFixtureWriter w;
+    EXPECT_EQ(w.BeginObject("CGLElement"), 2u);
+    WriteElementRecord(w, ELEMENT_VERSION, fixture);
+    w.Int(0x5EA1); // what follows the record
+
+    CArchive in(w.Bytes());
+    CLoaded guard{in};
+    auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+    ASSERT_NE(p, nullptr);
+    std::int32_t nAfter = 0;
+    in >> nAfter;
+    EXPECT_EQ(nAfter, 0x5EA1);
+    ASSERT_EQ(p->m_AccessMap.size(), 2u);
+    const CAccessEntry* pAisle = p->FindAccessEntry("AISLE");
+    ASSERT_NE(pAisle, nullptr);
+    EXPECT_TRUE(pAisle->m_Holders.empty() && pAisle->m_Waiters.empty());
+    const CAccessEntry* pDoor = p->FindAccessEntry("DOOR");
+    ASSERT_NE(pDoor, nullptr);
+    EXPECT_EQ(pDoor->m_nHolders, 2);
+    EXPECT_EQ(pDoor->m_nExclusiveHolders, 1);
+    EXPECT_EQ(pDoor->m_Holders, CElementList{p});
+    EXPECT_EQ(pDoor->m_HolderPriorities, std::vector<int>{4});
+    EXPECT_EQ(pDoor->m_Waiters, (CElementList{p, p}));
+    EXPECT_EQ(pDoor->m_WaiterPriorities, (std::vector<int>{7, -1}));
+
+    Bytes expected = w.Bytes();
+    expected.resize(expected.size() - 4);
+    EXPECT_EQ(WriteElement(*p), expected);
+}
+
 TEST_F(ElementRecordTest, AccessPointsOfADamagedRecordGiveEveryHolderAndWaiterAPriority)
 {
     // A record whose priority lists are shorter or longer than the requesters they belong to:

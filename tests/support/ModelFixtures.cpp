@@ -148,7 +148,12 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
             w.NullObject();
     }
     if (v >= 28)
-        ar << static_cast<std::uint32_t>(0); // no access points
+    {
+        if (e.m_fnWriteAccessPoints)
+            e.m_fnWriteAccessPoints(w);
+        else
+            ar << static_cast<std::uint32_t>(0); // no access points
+    }
     if (v >= 26)
         w.Int(e.m_nExtra2);
     if (v >= 27)

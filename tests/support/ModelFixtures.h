@@ -53,6 +53,8 @@ struct SFixtureElement
     std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's
     // Writes the device-information reference, present from version 23 when flag bit 21 is set.
     std::function<void(CFixtureWriter&)> m_fnWriteDeviceInfo;
+    // Writes the access points (version 28 on); none: no entry.
+    std::function<void(CFixtureWriter&)> m_fnWriteAccessPoints;
 };
 
 // The element record (without object header) in the layout of version nVersion.

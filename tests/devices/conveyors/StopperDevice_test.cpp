@@ -168,7 +168,13 @@ TEST(CGLStopperDevice, DeletedHeldLoadLeavesTheHeldList)
     ASSERT_TRUE(line.pConv->AddBox(pA));
     line.model.Step(60);
     ASSERT_EQ(line.pStopper->GetWorkList().size(), 1u);
-    line.pStopper->OnElementDeleted(pA);
+    ASSERT_TRUE(CStopperLine::Held(pA));
+    // Deleted from the model in the run (the user's delete), the held load leaves the stopper's
+    // list, and the run goes on without it.
+    line.model.m_doc.RemoveElement(pA, 0);
+    EXPECT_TRUE(line.pStopper->GetWorkList().empty());
+    line.model.Step(20);
+    EXPECT_TRUE(line.pStopper->GetWorkList().empty());
 }
 
 // A stopper at the start of its conveyor holds the load still leaving the conveyor before it:

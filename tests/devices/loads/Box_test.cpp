@@ -1,4 +1,5 @@
 #include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/BlockStorage.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -299,4 +301,49 @@ TEST(CGLBox, TheStorageFetchedForTheNextBoxIsWhereItIsMade)
     {
         EXPECT_GT(nKnown, 2900u); // all but the first box after a full chunk
     }
+}
+
+// The document's factories: a box named from the prefix "BOX_" past the names and ids in use,
+// 0.3 long, 0.2 high and 0.3 wide, coloured (0.7, 0.8, 0), at the origin with the bar code
+// "barcode001", not placed, in the model; a pallet alike under "PALLET_". The model is marked
+// modified by each.
+TEST(CGLBox, TheDocumentsFactoriesMakeLoadsNamedPastTheNamesInUseAtTheOrigin)
+{
+    CQoremuDoc doc;
+    auto* pTaken = new CGLElement;
+    pTaken->m_strName = "BOX_00042";
+    pTaken->m_nId = 7;
+    doc.AddElement(pTaken, true);
+    doc.SetElementIdCounter(41);
+    doc.SetModifiedFlag(false);
+    auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetName(), "BOX_00043");
+    EXPECT_EQ(pBox->GetId(), 43);
+    EXPECT_EQ(doc.FindElement("BOX_00043"), pBox);
+    EXPECT_EQ(doc.FindElementById(43), pBox);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(pBox->GetBarCode(), "barcode001");
+    EXPECT_EQ(pBox->IsPlacedDevice(), 0);
+    EXPECT_EQ(pBox->GetDocument(), static_cast<CElementDocServices*>(&doc));
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.3f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.3f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1R(), 0.7f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1G(), 0.8f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1B(), 0.0f);
+    float x = 1.0f, z = 1.0f, y = 1.0f;
+    pBox->GetPlacedPosition(&x, &z, &y);
+    EXPECT_EQ(std::make_tuple(x, z, y), std::make_tuple(0.0f, 0.0f, 0.0f));
+
+    doc.SetModifiedFlag(false);
+    CGLElement* pPallet = doc.CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_TRUE(pPallet->IsKindOf(RUNTIME_CLASS(CGLPallet)));
+    EXPECT_EQ(pPallet->GetName(), "PALLET_00044");
+    EXPECT_EQ(pPallet->GetId(), 44);
+    EXPECT_EQ(doc.FindElement("PALLET_00044"), pPallet);
+    EXPECT_EQ(pPallet->GetBarCode(), "barcode001");
+    EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
+    EXPECT_TRUE(doc.IsModified());
 }

@@ -832,6 +832,18 @@ TEST(CGLPartSource, AModelSavedMidRunGoesOnAsTheUnsavedOne)
         stepTo(doc, c.nSaveAfter + 1, 70, after);
         stepTo(copy, c.nSaveAfter + 1, 70, afterCopy);
         EXPECT_EQ(afterCopy, after);
+        // The boxes made after the save are named and numbered alike in both: the saved copy
+        // goes on from the document's counter.
+        auto madeLast = [&](CQoremuDoc& d)
+        {
+            const auto* pS = static_cast<CGLPartSink*>(d.FindElement(pSink->GetName()));
+            return pS->m_WorkList.empty() ? std::string()
+                                          : pS->m_WorkList.back()->GetName() + " " +
+                                                std::to_string(pS->m_WorkList.back()->GetId());
+        };
+        EXPECT_NE(madeLast(doc), "");
+        EXPECT_EQ(madeLast(copy), madeLast(doc));
+        EXPECT_EQ(copy.GetElementIdCounter(), doc.GetElementIdCounter());
         if (c.bFiles)
         {
             EXPECT_EQ(after, (std::vector<SArrival>{{6, "B1 D1"},
