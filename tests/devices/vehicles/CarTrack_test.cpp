@@ -1,4 +1,6 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
@@ -663,5 +665,49 @@ TEST(CarTrack, PropertiesBoundsAndMenu)
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 434u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 4);
+}
+} // namespace
+
+namespace
+{
+// A car is told to stop at a station of its track at the station's X, unless the station is the
+// track's out-station while that is occupied, or an input section other than the track's own.
+TEST(CarTrack, ACarStopsAtAStationOfItsTrackUnlessItIsBusyOrNotTheTracks)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        const char* pszStation;
+        bool bOutBusy;
+        bool bStops;
+    };
+    for (const SCase& c :
+         {SCase{"free out-station", "OUT", false, true},
+          SCase{"busy out-station", "OUT", true, false}, SCase{"the in-station", "IN", false, true},
+          SCase{"an input section of another track", "OTHER_IN", false, false}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 6.0f);
+        T* pOther = model.AddTrack("OTHER", 6.0f);
+        auto* pIn = model.Add(new CGLInputSection(1.5f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+        auto* pOut =
+            model.Add(new CGLOutputSection(4.5f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+        auto* pOtherIn =
+            model.Add(new CGLInputSection(2.5f, 0.0f, 0.0f, "OTHER_IN", 0, &model.m_doc, pOther));
+        ASSERT_TRUE(pTrack->AttachInStation(pIn));
+        ASSERT_TRUE(pTrack->AttachOutStation(pOut));
+        ASSERT_TRUE(pOther->AttachInStation(pOtherIn));
+        EXPECT_FALSE(pTrack->AttachOutStation(pOtherIn)) << "one out-station";
+        pOut->SetLoadExpected(c.bOutBusy ? 1 : 0);
+        CGLCar* pCar = model.AddCar("C", pTrack, 0.7f);
+        CGLElement* pStation = model.m_doc.FindElementByName(c.pszStation);
+        EXPECT_EQ(pTrack->SetCarStopAt(pCar, pStation) != 0, c.bStops);
+        EXPECT_EQ(pCar->IsStopOnTrackFlag() != 0, c.bStops);
+        if (c.bStops)
+        {
+            EXPECT_FLOAT_EQ(pCar->GetStopPosition(), pStation->GetLocalX());
+        }
+    }
 }
 } // namespace
