@@ -711,3 +711,35 @@ TEST(CarTrack, ACarStopsAtAStationOfItsTrackUnlessItIsBusyOrNotTheTracks)
     }
 }
 } // namespace
+
+namespace
+{
+// Laying a track at a start point along an angle: the end point lies Length along it, and the
+// track moves to the start and turns to the angle, unless it is locked against moving; without
+// an angle the end is the start.
+TEST(CarTrack, PlacedAtAStartAlongAnAngle)
+{
+    struct SCase
+    {
+        bool bHasAngle, bLocked;
+        float fEndX, fEndY;
+    };
+    for (const SCase& c : {SCase{true, false, 1.0f, -1.0f}, SCase{true, true, 1.0f, -1.0f},
+                           SCase{false, false, 1.0f, 1.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.bHasAngle) + std::to_string(c.bLocked));
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 2.0f);
+        pTrack->SetLocalX(5.0f);
+        pTrack->m_fPositionY = 6.0f;
+        pTrack->SetBit(ELEMENT_FLAG_NO_MOVE, c.bLocked);
+        float fEndX = 0.0f, fEndY = 0.0f;
+        pTrack->PlaceAtEndOf(c.bHasAngle, 90.0f, &fEndX, &fEndY, 1.0f, 1.0f);
+        EXPECT_NEAR(fEndX, c.fEndX, 1e-6);
+        EXPECT_NEAR(fEndY, c.fEndY, 1e-6);
+        EXPECT_FLOAT_EQ(pTrack->GetLocalX(), c.bLocked ? 5.0f : 1.0f);
+        EXPECT_FLOAT_EQ(pTrack->m_fPositionY, c.bLocked ? 6.0f : 1.0f);
+        EXPECT_FLOAT_EQ(pTrack->m_fRotationZ, c.bLocked ? 0.0f : 90.0f);
+    }
+}
+} // namespace
