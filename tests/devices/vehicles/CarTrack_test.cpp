@@ -479,7 +479,7 @@ namespace
 // A car asks its track, the way its look for approaching cars does, for the nearest car within
 // a distance ahead of its front or behind its rear: on its own track, over the gap to the track's
 // end and on past empty tracks. Car X stands on B at 2.0 (rear 1.4, front 2.6); the line is
-// A0 - A - B - C - D, every piece 4 long.
+// A0 - A - B - C - D, every track 4 long.
 TEST(CarTrack, TheNearestCarWithinTheDistanceAheadAndBehind)
 {
     struct SCase
