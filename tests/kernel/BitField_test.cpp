@@ -42,3 +42,24 @@ TEST(BitFunctions, SetClearAndTestOneBit)
         EXPECT_EQ(TestBit(c.nValue, c.nBit), c.nTest);
     }
 }
+
+// Each width code counts its bits: the text of 5 is that many characters, and bit 0 reads as set
+// only while a width counts it.
+TEST(CBitField, EveryWidthCodeCountsItsBits)
+{
+    struct
+    {
+        int nCode, nCount;
+    } const aCases[] = {{0, 0}, {1, 8}, {2, 16}, {3, 32}, {4, 32}, {5, 0}, {-1, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCode);
+        CBitField bits(5);
+        bits.SetWidthCode(c.nCode);
+        EXPECT_EQ(bits.GetBitCount(), c.nCount);
+        const std::string strText = bits.ToBitText();
+        EXPECT_EQ(strText, c.nCount == 0 ? "" : std::string(c.nCount - 3, '0') + "101");
+        EXPECT_EQ(bits.GetBit(0), c.nCount == 0 ? 0 : 1);
+        EXPECT_EQ(bits.GetBit(c.nCount), 0);
+    }
+}

@@ -375,6 +375,50 @@ TEST(AGVcontroller, TheElementLookupByNameFindsInputsAndDestinations)
     EXPECT_EQ(pBase->GetControlConnectText("LOOSE"), nullptr);
     EXPECT_EQ(pBase->GetControlConnectText("in"), nullptr) << "names compare case and all";
 }
+
+// A call queued on the track of an input section goes to the first idle car that enters the
+// track: the car heads for the section, the waiting load is marked as having a car on its way,
+// and the car stops at the section's X (1.0, less the stop tolerance); the call is used up.
+// Without a call an idle car drives past the section.
+TEST(AGVcontroller, AnIdleCarEnteringATrackTakesItsQueuedCall)
+{
+    for (const bool bCall : {true, false})
+    {
+        SCOPED_TRACE(bCall);
+        CDispatchModel m;
+        CGLInputSection* pIn = m.AddInput("IN");
+        CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+        m.AddOutput("OUT");
+        CGLCarTrackBase* pBefore = m.model.AddTrack("BEFORE", 6.0f);
+        CCarModel::Chain(pBefore, pTrack);
+        CGLCar* pFirst = m.model.AddCar("FIRST", pBefore, 5.5f);
+        CGLCar* pSecond = m.model.AddCar("SECOND", pBefore, 2.5f);
+        CTestLoad* pLoad = nullptr;
+        if (bCall)
+        {
+            pLoad = m.Wait(pIn, "L", "OUT");
+            m.StepDispatcher();
+            ASSERT_EQ(pTrack->GetCalls(), std::vector<std::string>{"IN"});
+        }
+        for (int i = 0; i < 30 && !pFirst->IsArrived(); ++i)
+            m.model.Step();
+        EXPECT_TRUE(pTrack->GetCalls().empty());
+        ASSERT_EQ(pFirst->m_pParentDevice, pTrack);
+        if (!bCall)
+        {
+            EXPECT_EQ(pFirst->GetJobState(), CGLCar::JOB_IDLE);
+            EXPECT_GT(pFirst->GetLocalX(), 1.5f) << "drove past the section";
+            continue;
+        }
+        EXPECT_EQ(pFirst->GetJobState(), CGLCar::JOB_AT_PICKUP) << "sent there and arrived";
+        EXPECT_EQ(pFirst->m_strDestination, "IN");
+        EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
+        EXPECT_NEAR(pFirst->GetLocalX(), 1.0f - 0.001f, 1e-5);
+        EXPECT_TRUE(pFirst->IsArrived());
+        EXPECT_EQ(pTrack->GetDestination(), "IN");
+        EXPECT_EQ(pSecond->GetJobState(), CGLCar::JOB_IDLE);
+    }
+}
 } // namespace
 
 TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)

@@ -1,4 +1,8 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
@@ -466,6 +470,276 @@ TEST(CarTrack, APlacedCarEntersForwardUnlessItStandsBehindTheRearmostCar)
             EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.0f);
             EXPECT_EQ(pCar->m_pParentDevice, pTrack);
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// A car asks its track, the way its look for approaching cars does, for the nearest car within
+// a distance ahead of its front or behind its rear: on its own track, over the gap to the track's
+// end and on past empty tracks. Car X stands on B at 2.0 (rear 1.4, front 2.6); the line is
+// A0 - A - B - C - D, every track 4 long.
+TEST(CarTrack, TheNearestCarWithinTheDistanceAheadAndBehind)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nDirection;
+        const char* pszTrack; // where the other car stands
+        float fX;
+        double dReach; // the distance at which it is just seen
+    };
+    for (const SCase& c : {
+             SCase{"ahead on its own track", 1, "B", 3.5f, 0.3},  // rear 2.9 - front 2.6
+             SCase{"ahead on the next track", 1, "C", 1.0f, 1.8}, // 1.4 to the end + rear 0.4
+             SCase{"ahead past an empty track", 1, "D", 1.0f, 5.8},
+             SCase{"behind on its own track", -1, "B", 0.5f, 0.3},      // rear 1.4 - front 1.1
+             SCase{"behind on the previous track", -1, "A", 2.0f, 2.8}, // 1.4 + 4 - front 2.6
+             SCase{"behind past an empty track", -1, "A0", 2.0f, 6.8},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* apTrack[] = {model.AddTrack("A0", 4.0f), model.AddTrack("A", 4.0f),
+                        model.AddTrack("B", 4.0f), model.AddTrack("C", 4.0f),
+                        model.AddTrack("D", 4.0f)};
+        for (int i = 0; i + 1 < 5; ++i)
+            CCarModel::Chain(apTrack[i], apTrack[i + 1]);
+        T* pOwn = apTrack[2];
+        CGLCar* pCar = model.AddCar("X", pOwn, 2.0f);
+        EXPECT_EQ(pOwn->FindCarInDirection(pCar, 20.0, c.nDirection, nullptr), nullptr)
+            << "no other car on the line";
+        T* pOther = dynamic_cast<T*>(model.m_doc.FindElementByName(c.pszTrack));
+        ASSERT_NE(pOther, nullptr);
+        CGLCar* pSeen = model.AddCar("Y", pOther, c.fX);
+        EXPECT_EQ(pOwn->FindCarInDirection(pCar, c.dReach + 0.01, c.nDirection, nullptr), pSeen);
+        EXPECT_EQ(pOwn->FindCarInDirection(pCar, c.dReach - 0.01, c.nDirection, nullptr), nullptr);
+        EXPECT_EQ(pOwn->FindCarInDirection(pCar, 20.0, 0, nullptr), nullptr) << "no direction";
+    }
+}
+
+// A car running backward leaves its track at the start onto the end of the previous one, at its
+// head, and runs on there; with a car standing 0.5 from the end of the previous track it stops
+// where its rear margin (0.72) meets that room, at X 0.22, and stays on its own track.
+TEST(CarTrack, ABackwardCarIsHandedToTheEndOfThePreviousTrack)
+{
+    for (const bool bBlocked : {false, true})
+    {
+        SCOPED_TRACE(bBlocked);
+        CCarModel model(0.1);
+        T* pA = model.AddTrack("A", 4.0f);
+        T* pB = model.AddTrack("B", 3.0f);
+        CCarModel::Chain(pA, pB);
+        CGLCar* pCar = model.AddCar("C", pB, 0.5f);
+        pCar->SetFlag(CGLCar::CAR_START_BACKWARD, true);
+        CGLCar* pStanding = bBlocked ? model.AddCar("S", pA, 2.9f) : nullptr; // front at 3.5
+        model.Reset();
+        ASSERT_EQ(pB->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+        if (pStanding)
+            pStanding->SetPower(0);
+        model.Step(8);
+        if (bBlocked)
+        {
+            EXPECT_EQ(pCar->m_pParentDevice, pB);
+            EXPECT_NEAR(pCar->GetLocalX(), 0.22f, 1e-4);
+            EXPECT_EQ(pB->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+            continue;
+        }
+        EXPECT_EQ(pCar->m_pParentDevice, pA);
+        EXPECT_EQ(pA->GetWorkList().front(), pCar);
+        EXPECT_EQ(pA->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+        EXPECT_EQ(pA->GetCarCount(), 1);
+        EXPECT_EQ(pB->GetOccupancyState(), T::OCC_EMPTY);
+        EXPECT_EQ(pB->GetCarCount(), 0);
+        EXPECT_EQ(pCar->IsForward(), 0);
+        // Entered at 4.0 in the fifth or sixth sub-step, then 0.1 back in each one after.
+        EXPECT_GT(pCar->GetLocalX(), 3.65f);
+        EXPECT_LT(pCar->GetLocalX(), 3.95f);
+    }
+}
+
+// A track that imposes its speed gives it to every car that enters; the next one, which does not,
+// gives the car back its own speed, also in a model saved while the car ran at the imposed one.
+TEST(CarTrack, ATrackSpeedHoldsWhileTheCarIsOnThatTrack)
+{
+    for (const bool bSaved : {false, true})
+    {
+        SCOPED_TRACE(bSaved);
+        CCarModel model(0.1);
+        T* pP = model.AddTrack("P", 2.0f);
+        T* pSlow = model.AddTrack("SLOW", 2.0f);
+        T* pB = model.AddTrack("B", 20.0f);
+        CCarModel::Chain(pP, pSlow);
+        CCarModel::Chain(pSlow, pB);
+        pSlow->SetObeyTrackSpeed(1);
+        pSlow->SetTrackSpeed(0.5f);
+        CGLCar* pCar = model.AddCar("C", pP, 1.4f);
+        model.Step(8); // on SLOW from the seventh sub-step
+        ASSERT_EQ(pCar->m_pParentDevice, pSlow);
+        EXPECT_FLOAT_EQ(pCar->GetSpeed(), 0.5f);
+        CQoremuDoc copy;
+        CQoremuDoc* pRun = &model.m_doc;
+        if (bSaved)
+        {
+            std::string strError;
+            ASSERT_TRUE(ReadBackModel(model.m_doc, copy, strError)) << strError;
+            copy.SetFixedStepMode(true);
+            copy.SetFixedStep(0.1);
+            copy.SetMaxSubStep(0.1);
+            copy.SetEndTime(0);
+            copy.StartSimulation();
+            pRun = &copy;
+            pCar = dynamic_cast<CGLCar*>(copy.FindElementByName("C"));
+            ASSERT_NE(pCar, nullptr);
+            EXPECT_FLOAT_EQ(pCar->GetSpeed(), 0.5f);
+        }
+        for (int i = 0; i < 60 && pCar->m_pParentDevice->GetName() != "B"; ++i)
+            pRun->SimulationStep();
+        ASSERT_EQ(pCar->m_pParentDevice->GetName(), "B");
+        EXPECT_FLOAT_EQ(pCar->GetSpeed(), 1.0f);
+        if (bSaved)
+        {
+            copy.StopSimulation(1, 0);
+            copy.CloseDocument();
+        }
+    }
+}
+
+// The straight track's property lists, dimension bounds and context menu.
+TEST(CarTrack, PropertiesBoundsAndMenu)
+{
+    CCarModel model;
+    T* pTrack = model.AddTrack("T", 3.0f);
+    pTrack->m_fWidth = 0.4f;
+    pTrack->SetObeyTrackSpeed(0);
+    CPropertyList list;
+    pTrack->AddClassProperties(list);
+    for (const char* psz : {"Color2", "Color3", "Form", "TrackSpeed"})
+        EXPECT_LT(list.Find(psz), 0) << psz;
+    pTrack->SetObeyTrackSpeed(1);
+    CPropertyList withSpeed;
+    pTrack->AddClassProperties(withSpeed);
+    EXPECT_GE(withSpeed.Find("TrackSpeed"), 0);
+    struct SSwitch
+    {
+        bool bStandard;
+        const char* pszName;
+        bool bBody; // the body flag, else the arrow flag
+    };
+    for (const SSwitch& s : {SSwitch{false, "Arrow", true}, SSwitch{false, "TrackVisible", false},
+                             SSwitch{true, "Track", true}, SSwitch{true, "Arrow", false}})
+    {
+        SCOPED_TRACE(std::string(s.pszName) + (s.bStandard ? " standard" : " class"));
+        CPropertyList names;
+        if (s.bStandard)
+            pTrack->GetStandardProperties(names);
+        else
+            pTrack->AddClassProperties(names);
+        const int n = names.Find(s.pszName);
+        ASSERT_GE(n, 0);
+        pTrack->SetBodyShown(1);
+        pTrack->SetArrowShown(1);
+        names.GetAt(n)->SetNumber(pTrack, 0.0);
+        EXPECT_EQ(pTrack->GetBodyShown(), s.bBody ? 0 : 1);
+        EXPECT_EQ(pTrack->GetArrowShown(), s.bBody ? 1 : 0);
+    }
+    CPropertyList standard;
+    pTrack->GetStandardProperties(standard);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        EXPECT_LT(standard.Find(psz), 0) << psz;
+
+    struct SBound
+    {
+        int nKind;
+        float fLower, fUpper;
+    };
+    for (const SBound& b : {SBound{1, 0.4f, 50.0f}, SBound{9, 0.4f, 50.0f}, SBound{2, 0.05f, 3.0f},
+                            SBound{3, 0.05f, 10.0f}, SBound{10, 10.0f, 180.0f}})
+    {
+        EXPECT_FLOAT_EQ(pTrack->GetDimensionOffset(b.nKind, 0), b.fLower) << b.nKind;
+        EXPECT_FLOAT_EQ(pTrack->GetDimensionOffset(b.nKind, 1), b.fUpper) << b.nKind;
+    }
+    CScopedMenuRecorder menus;
+    pTrack->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 434u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 4);
+}
+} // namespace
+
+namespace
+{
+// A car is told to stop at a station of its track at the station's X, unless the station is the
+// track's out-station while that is occupied, or an input section other than the track's own.
+TEST(CarTrack, ACarStopsAtAStationOfItsTrackUnlessItIsBusyOrNotTheTracks)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        const char* pszStation;
+        bool bOutBusy;
+        bool bStops;
+    };
+    for (const SCase& c :
+         {SCase{"free out-station", "OUT", false, true},
+          SCase{"busy out-station", "OUT", true, false}, SCase{"the in-station", "IN", false, true},
+          SCase{"an input section of another track", "OTHER_IN", false, false}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 6.0f);
+        T* pOther = model.AddTrack("OTHER", 6.0f);
+        auto* pIn = model.Add(new CGLInputSection(1.5f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+        auto* pOut =
+            model.Add(new CGLOutputSection(4.5f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+        auto* pOtherIn =
+            model.Add(new CGLInputSection(2.5f, 0.0f, 0.0f, "OTHER_IN", 0, &model.m_doc, pOther));
+        ASSERT_TRUE(pTrack->AttachInStation(pIn));
+        ASSERT_TRUE(pTrack->AttachOutStation(pOut));
+        ASSERT_TRUE(pOther->AttachInStation(pOtherIn));
+        EXPECT_FALSE(pTrack->AttachOutStation(pOtherIn)) << "one out-station";
+        pOut->SetLoadExpected(c.bOutBusy ? 1 : 0);
+        CGLCar* pCar = model.AddCar("C", pTrack, 0.7f);
+        CGLElement* pStation = model.m_doc.FindElementByName(c.pszStation);
+        EXPECT_EQ(pTrack->SetCarStopAt(pCar, pStation) != 0, c.bStops);
+        EXPECT_EQ(pCar->IsStopOnTrackFlag() != 0, c.bStops);
+        if (c.bStops)
+        {
+            EXPECT_FLOAT_EQ(pCar->GetStopPosition(), pStation->GetLocalX());
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// Laying a track at a start point along an angle: the end point lies Length along it, and the
+// track moves to the start and turns to the angle, unless it is locked against moving; without
+// an angle the end is the start.
+TEST(CarTrack, PlacedAtAStartAlongAnAngle)
+{
+    struct SCase
+    {
+        bool bHasAngle, bLocked;
+        float fEndX, fEndY;
+    };
+    for (const SCase& c : {SCase{true, false, 1.0f, -1.0f}, SCase{true, true, 1.0f, -1.0f},
+                           SCase{false, false, 1.0f, 1.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.bHasAngle) + std::to_string(c.bLocked));
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 2.0f);
+        pTrack->SetLocalX(5.0f);
+        pTrack->m_fPositionY = 6.0f;
+        pTrack->SetBit(ELEMENT_FLAG_NO_MOVE, c.bLocked);
+        float fEndX = 0.0f, fEndY = 0.0f;
+        pTrack->PlaceAtEndOf(c.bHasAngle, 90.0f, &fEndX, &fEndY, 1.0f, 1.0f);
+        EXPECT_NEAR(fEndX, c.fEndX, 1e-6);
+        EXPECT_NEAR(fEndY, c.fEndY, 1e-6);
+        EXPECT_FLOAT_EQ(pTrack->GetLocalX(), c.bLocked ? 5.0f : 1.0f);
+        EXPECT_FLOAT_EQ(pTrack->m_fPositionY, c.bLocked ? 6.0f : 1.0f);
+        EXPECT_FLOAT_EQ(pTrack->m_fRotationZ, c.bLocked ? 0.0f : 90.0f);
     }
 }
 } // namespace
