@@ -121,6 +121,29 @@ TEST_F(GLFontCacheTest, AlignmentMovesTheStartOfTheText)
     }
 }
 
+// A cache that goes frees the lists it made, its fonts' blocks and their single glyphs.
+TEST_F(GLFontCacheTest, ADestroyedCacheFreesItsLists)
+{
+    const unsigned nFirst = glGenLists(1);
+    glDeleteLists(nFirst, 1);
+    unsigned nEnd = 0;
+    {
+        CGLFontCache cache;
+        cache.EnumerateFaces();
+        float w = 0.0f;
+        cache.MeasureText(kLatinFace, 0, "A\xCE\xA9", &w, nullptr); // A and a Greek omega
+        cache.MeasureText(kLatinFace, CGLFontCache::STYLE_BOLD, "B", &w, nullptr);
+        nEnd = glGenLists(1);
+        glDeleteLists(nEnd, 1);
+        unsigned nLists = 0;
+        for (unsigned n = nFirst; n < nEnd; ++n)
+            nLists += glIsList(n) ? 1 : 0;
+        ASSERT_EQ(nLists, 2u * 257u + 1u) << "two blocks and a single glyph";
+    }
+    for (unsigned n = nFirst; n < nEnd; ++n)
+        ASSERT_FALSE(glIsList(n)) << "list " << n - nFirst << " of the cache";
+}
+
 TEST_F(GLFontCacheTest, GlyphsAreSolidsExtrudedOneTenthDeep)
 {
     const auto prims = CGlFeedback::Capture(
