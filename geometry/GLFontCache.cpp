@@ -376,6 +376,17 @@ CGLFontCache::CGLFontCache() = default;
 
 CGLFontCache::~CGLFontCache()
 {
+    // The lists are freed in whatever context is current: the views' contexts all share one
+    // set of lists, which outlives a closed model's views. With no context current nothing is
+    // a list, and nothing is freed.
+    for (const auto& [strKey, pFont] : m_Fonts)
+    {
+        if (glIsList(pFont->m_nBase))
+            glDeleteLists(pFont->m_nBase, kRangeSize);
+        for (const auto& [c, glyph] : pFont->m_Glyphs)
+            if (glIsList(glyph.m_nList))
+                glDeleteLists(glyph.m_nList, 1);
+    }
     m_Fonts.clear(); // closes the faces before the library
     if (m_pTess != nullptr)
         gluDeleteTess(static_cast<GLUtesselator*>(m_pTess));

@@ -23,8 +23,8 @@
 // A face name with a leading "@" is the face's vertical form: its wide East Asian characters are
 // turned a quarter left, so that a text the caller turns a quarter right reads as a column.
 //
-// The operations that build or call lists need a current GL context. The cache never deletes
-// lists itself: they belong to the views' shared contexts and go with them.
+// The operations that build or call lists need a current GL context. The cache deletes its lists
+// when it is destroyed, in the context current then (the views' contexts share their lists).
 struct FT_FaceRec_;
 
 class CGLFontCache

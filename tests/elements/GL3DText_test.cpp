@@ -1,5 +1,7 @@
+#include "elements/ElementProperty.h"
 #include "elements/GL3DText.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpen.h"
@@ -9,9 +11,11 @@
 #include "platform/Profile.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -153,6 +157,94 @@ TEST(GL3DText, ValuePropertiesWriteTheOnlyLineAndReadItBack)
     }
     text.SetBoolText(0);
     EXPECT_EQ(text.GetText(), "FALSE");
+}
+
+// The values outside systems and links reach by name, and the two lists the dialogs show.
+TEST(GL3DText, NamedValuesWriteTheTextAndReadItBack)
+{
+    CGL3DText text;
+    text.SetLines({"hh:mm"}, 1);
+    ASSERT_EQ(text.GetDisplayKind(), CGL3DText::SHOW_CLOCK);
+    CMessageParam param;
+    param.SetString("A\\nB");
+    ASSERT_TRUE(SetClassPropertyValue(&text, "Text", param));
+    EXPECT_EQ(text.GetLines(), (Lines{"A", "B"}));
+    EXPECT_EQ(text.GetDisplayKind(), CGL3DText::SHOW_CLOCK) << "the board still shows the clock";
+
+    struct SWrite
+    {
+        const char* pszName;
+        std::function<void(CMessageParam&)> fnSet;
+        const char* pszLine;
+    };
+    for (const SWrite& w :
+         {SWrite{"FloatText", [](CMessageParam& p) { p.SetFloat(1.5f); }, "1.500000"},
+          SWrite{"IntText", [](CMessageParam& p) { p.SetInt(7); }, "7"},
+          SWrite{"BoolText", [](CMessageParam& p) { p.SetBool(1); }, "TRUE"}})
+    {
+        text.SetLines({"hh:mm"}, 1);
+        w.fnSet(param);
+        ASSERT_TRUE(SetClassPropertyValue(&text, w.pszName, param)) << w.pszName;
+        EXPECT_EQ(text.GetLines(), Lines{w.pszLine}) << w.pszName;
+        EXPECT_EQ(text.GetDisplayKind(), CGL3DText::SHOW_LINES) << w.pszName;
+        ASSERT_TRUE(GetClassPropertyValue(&text, "Text", param));
+        EXPECT_EQ(param.GetString(), w.pszLine);
+    }
+    struct SRead
+    {
+        const char* pszText;
+        double dFloat;
+        int nInt;
+        int bBool;
+    };
+    for (const SRead& r : {SRead{"2.75", 2.75, 2, 1}, SRead{" TRUE ", 0.0, 0, 1},
+                           SRead{"TRUE\\nx", 0.0, 0, 0}, SRead{"x", 0.0, 0, 0}})
+    {
+        text.SetText(r.pszText);
+        ASSERT_TRUE(GetClassPropertyValue(&text, "FloatText", param));
+        EXPECT_DOUBLE_EQ(param.GetDouble(), r.dFloat) << r.pszText;
+        ASSERT_TRUE(GetClassPropertyValue(&text, "IntText", param));
+        EXPECT_EQ(param.GetInt(), r.nInt) << r.pszText;
+        ASSERT_TRUE(GetClassPropertyValue(&text, "BoolText", param));
+        EXPECT_EQ(param.GetBool(), r.bBool) << r.pszText;
+    }
+
+    const auto names = [](CPropertyList& list)
+    {
+        std::vector<std::string> v;
+        for (int i = 0; i < list.GetCount(); ++i)
+            v.push_back(list.GetAt(i)->GetName());
+        return v;
+    };
+    const std::vector<std::string> own = names(GetClassProperties(&text));
+    ASSERT_GE(own.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(own.begin(), own.begin() + 4),
+              (std::vector<std::string>{"Text", "FloatText", "IntText", "BoolText"}));
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Power"})
+        EXPECT_EQ(std::count(own.begin(), own.end(), psz), 0) << psz;
+
+    CPropertyList standard;
+    text.GetStandardProperties(standard);
+    const std::vector<std::string> all = names(standard);
+    for (const char* psz : {"Power", "Speed", "BarCode", "Color3"})
+        EXPECT_EQ(std::count(all.begin(), all.end(), psz), 0) << psz;
+    const auto at = [&all](const char* psz)
+    { return std::find(all.begin(), all.end(), psz) - all.begin(); };
+    ASSERT_LT(at("Form"), static_cast<std::ptrdiff_t>(all.size()));
+    EXPECT_EQ(at("Form2"), at("Form") + 1);
+    EXPECT_EQ(all.back(), "Text");
+    const auto children = [&](const char* pszGroup)
+    {
+        const std::ptrdiff_t i = at(pszGroup);
+        if (i >= static_cast<std::ptrdiff_t>(all.size()) ||
+            !standard.GetAt(static_cast<int>(i))->IsPropertyGroup())
+            return std::vector<std::string>{};
+        return names(static_cast<CGLElementParamPropertyGroup*>(standard.GetAt(static_cast<int>(i)))
+                         ->GetChildren());
+    };
+    EXPECT_EQ(children("Dimention"), std::vector<std::string>{"Width"});
+    EXPECT_EQ(children("Scale"), (std::vector<std::string>{"X", "Z", "Y"}));
+    EXPECT_EQ(children("Boad"), (std::vector<std::string>{"Visible", "AutoWidthSize"}));
 }
 
 TEST(GL3DText, NewBoardShowsTheDefaultTextInTheLabelFace)

@@ -40,7 +40,7 @@ public:
     bool IsShowingHiddenDevices() const override { return false; }
     CGLElement* GetCameraElement() const override { return nullptr; }
     float GetCameraAzimuth() const override { return m_fAzimuth; }
-    float GetCameraElevation() const override { return 0.0f; }
+    float GetCameraElevation() const override { return m_fElevation; }
     void MeasureGLText(const std::string& strFace, int nStyle, const std::string& strText,
                        float* pAdvanceX, float* pAdvanceY) override
     {
@@ -69,6 +69,7 @@ public:
     CGLFontCache* m_pCache = nullptr;
     float m_fAdvance = 2.0f;
     float m_fAzimuth = 0.0f;
+    float m_fElevation = 0.0f;
     std::vector<SText> m_Texts;
 };
 
@@ -453,6 +454,119 @@ TEST_F(TextElementsTest, TheFirstLineIsDrawnHighest)
     EXPECT_EQ(m_View.m_Texts[0].strText, "B");
     EXPECT_EQ(m_View.m_Texts[1].strText, "A");
     EXPECT_NEAR(m_View.m_Texts[1].m[13] - m_View.m_Texts[0].m[13], 1.0, 1e-4) << "one Height";
+}
+
+// Form 1 turns the board to the viewer wherever it stands: the turns of the groups that hold it
+// are undone, then the camera's azimuth and elevation and the board's own turns are applied, and
+// the text lies 0.15 up and 0.1 in front in the scaled frame. Any other form keeps the groups'
+// turns and its own, and does not follow the camera.
+TEST_F(TextElementsTest, FormOneFacesTheViewerThroughTheGroupsThatHoldIt)
+{
+    m_View.m_fAzimuth = 35.0f;
+    m_View.m_fElevation = 20.0f;
+    for (int nForm : {1, 0})
+    {
+        CPlainGroup outer;
+        outer.m_fRotationZ = 90.0f;
+        outer.m_fRotationX = 30.0f;
+        CPlainGroup inner;
+        inner.m_bAttached = 1;
+        inner.m_pAttachedTo = &outer;
+        inner.m_fRotationY = 15.0f;
+        CGL3DText text;
+        text.m_bAttached = 1;
+        text.m_pAttachedTo = &inner;
+        text.SetForm(nForm);
+        text.SetBoardVisible(0);
+        text.m_fRotationX = 10.0f;
+        text.m_fRotationZ = 40.0f;
+        text.m_fRotationY = 5.0f;
+        text.SetXScale(2.0f);
+        text.SetYScale(1.5f);
+        text.SetZScale(0.5f);
+        text.SetText("A");
+
+        Matrix expected{};
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (nForm == 1)
+        {
+            glRotatef(35.0f, 0.0f, 1.0f, 0.0f);
+            glRotatef(-20.0f, 1.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            RotateInOrder(0, 30.0f, 90.0f, 0.0f);
+            RotateInOrder(0, 0.0f, 0.0f, 15.0f);
+        }
+        glRotatef(10.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(40.0f, 0.0f, 1.0f, 0.0f);
+        glRotatef(5.0f, 0.0f, 0.0f, 1.0f);
+        glScalef(2.0f, 1.5f, 0.5f);
+        glTranslatef(0.0f, 0.15f, 0.1f);
+        glGetDoublev(GL_MODELVIEW_MATRIX, expected.data());
+
+        // The groups' turns as drawing the groups applies them, outer first.
+        glLoadIdentity();
+        RotateInOrder(0, 30.0f, 90.0f, 0.0f);
+        RotateInOrder(0, 0.0f, 0.0f, 15.0f);
+        m_View.m_Texts.clear();
+        text.Draw(m_View.AsView());
+        glLoadIdentity();
+        ASSERT_EQ(m_View.m_Texts.size(), 1u);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m_View.m_Texts[0].m[i], expected[i], 1e-5) << "form " << nForm << ", " << i;
+    }
+}
+
+// A face named with a leading at sign writes downwards: the board and the text turn a quarter
+// right about the board's top, so that the board stands from x 0 to one line's height and from
+// y 0 to its width, and the text starts 0.15 to the right of the board's middle.
+TEST_F(TextElementsTest, AVerticalFaceTurnsTheBoardAndTheTextAQuarterRight)
+{
+    struct SCase
+    {
+        int bAuto;
+        double dWidth; // the board's width: the text's (2.0) after the first frame, or Width
+    };
+    for (const SCase& c : {SCase{1, 2.0}, SCase{0, 3.0}})
+    {
+        CGL3DText text;
+        text.SetForm(0);
+        text.SetFontName("@SimSun");
+        text.SetAutoBoardWidth(c.bAuto);
+        text.SetText("A");
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        text.Draw(m_View.AsView());
+        const auto v = Vertices(CGlFeedback::Capture([&] { text.Draw(m_View.AsView()); }));
+        ASSERT_FALSE(v.empty());
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9, z0 = 1e9, z1 = -1e9;
+        for (const auto& p : v)
+        {
+            x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+            y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+            z0 = std::min(z0, p[2]), z1 = std::max(z1, p[2]);
+        }
+        SCOPED_TRACE(c.bAuto ? "automatic width" : "width 3");
+        EXPECT_NEAR(x0, 0.0, 1e-4);
+        EXPECT_NEAR(x1, 1.0, 1e-4) << "one line of height 1";
+        EXPECT_NEAR(y0, 0.0, 1e-4);
+        EXPECT_NEAR(y1, c.dWidth, 1e-4);
+        EXPECT_NEAR(z0, -0.1, 1e-4);
+        EXPECT_NEAR(z1, 0.0, 1e-4);
+
+        glLoadIdentity();
+        m_View.m_Texts.clear();
+        text.Draw(m_View.AsView());
+        ASSERT_EQ(m_View.m_Texts.size(), 1u);
+        const Matrix& m = m_View.m_Texts[0].m;
+        EXPECT_NEAR(m[12], 0.15, 1e-5);
+        EXPECT_NEAR(m[13], c.dWidth / 2.0, 1e-5);
+        EXPECT_NEAR(m[14], 0.1, 1e-5);
+        EXPECT_NEAR(m[0], 0.0, 1e-5) << "the text's x runs down";
+        EXPECT_NEAR(m[1], -1.0, 1e-5);
+    }
 }
 
 // A board with the default text and a length and an angle dimension, drawn with real glyphs.

@@ -121,6 +121,94 @@ TEST_F(GLFontCacheTest, AlignmentMovesTheStartOfTheText)
     }
 }
 
+// The code points 0-255 are the font's block: measuring them reserves no list. A byte that does
+// not begin a whole character (a lone byte above 0x7F, or the start of a character the text
+// cuts off at its end) stands for the code point of its own value.
+TEST_F(GLFontCacheTest, CodePointsUpTo255AndStrayBytesIndexTheBlock)
+{
+    const auto measure = [&](const std::string& strText)
+    {
+        float w = -1.0f;
+        m_Cache.MeasureText(kLatinFace, 0, strText, &w, nullptr);
+        return w;
+    };
+    const float wA = measure("A");
+    ASSERT_GT(wA, 0.0f);
+    const unsigned nBefore = glGenLists(1);
+    struct SCase
+    {
+        const char* pszText;
+        const char* pszSame; // the same advance
+    };
+    for (const SCase& c : {SCase{"\xE9", "\xC3\xA9"}, SCase{"\xFF", "\xC3\xBF"},
+                           SCase{"\xA9", "\xC2\xA9"}, SCase{"A\xE5", "A\xC3\xA5"},
+                           SCase{"A\xC3", "A\xC3\x83"}, SCase{"\xE5\xAD", "\xC3\xA5\xC2\xAD"}})
+    {
+        EXPECT_GT(measure(c.pszSame), 0.0f) << c.pszSame;
+        EXPECT_FLOAT_EQ(measure(c.pszText), measure(c.pszSame)) << c.pszText;
+    }
+    EXPECT_FLOAT_EQ(measure("A\xC3\xA5"), wA + measure("\xC3\xA5"));
+    const unsigned nAfter = glGenLists(1);
+    EXPECT_EQ(nAfter, nBefore + 1) << "no character of the block made a list of its own";
+    glDeleteLists(nBefore, 2);
+}
+
+// The two drawing entries save every attribute and restore it: the glyphs' own normals do not
+// stay current for what is drawn after the text. The styled one draws centred.
+TEST_F(GLFontCacheTest, TheDrawingEntriesLeaveTheAttributesAsTheyFoundThem)
+{
+    float w = 0.0f;
+    m_Cache.MeasureText(kLatinFace, CGLFontCache::STYLE_BOLD, "HI", &w, nullptr);
+    ASSERT_GT(w, 0.5f);
+    const double dAtOrigin = MinX(CGlFeedback::Capture(
+        [&]
+        { m_Cache.DrawText(kLatinFace, "HI", CGLFontCache::STYLE_BOLD, nullptr, nullptr, 0, 7); }));
+    const double dStyled = MinX(CGlFeedback::Capture(
+        [&]
+        { m_Cache.DrawStyledText(kLatinFace, "HI", CGLFontCache::STYLE_BOLD, nullptr, nullptr); }));
+    EXPECT_NEAR(dStyled - dAtOrigin, -w / 2.0, 1e-3) << "centred on the origin";
+
+    const std::function<void()> draws[] = {
+        [&] { m_Cache.DrawTextInBox(kLatinFace, "HI", nullptr, nullptr, 4.0, -1); }, [&]
+        { m_Cache.DrawStyledText(kLatinFace, "HI", CGLFontCache::STYLE_BOLD, nullptr, nullptr); }};
+    for (const auto& draw : draws)
+    {
+        glNormal3f(0.0f, 1.0f, 0.0f);
+        glColor3f(0.25f, 0.5f, 0.75f);
+        draw();
+        GLfloat afNormal[4] = {}, afColour[4] = {};
+        glGetFloatv(GL_CURRENT_NORMAL, afNormal);
+        glGetFloatv(GL_CURRENT_COLOR, afColour);
+        EXPECT_FLOAT_EQ(afNormal[0], 0.0f);
+        EXPECT_FLOAT_EQ(afNormal[1], 1.0f);
+        EXPECT_FLOAT_EQ(afNormal[2], 0.0f);
+        EXPECT_FLOAT_EQ(afColour[2], 0.75f);
+    }
+}
+
+// A cache that goes frees the lists it made, its fonts' blocks and their single glyphs.
+TEST_F(GLFontCacheTest, ADestroyedCacheFreesItsLists)
+{
+    const unsigned nFirst = glGenLists(1);
+    glDeleteLists(nFirst, 1);
+    unsigned nEnd = 0;
+    {
+        CGLFontCache cache;
+        cache.EnumerateFaces();
+        float w = 0.0f;
+        cache.MeasureText(kLatinFace, 0, "A\xCE\xA9", &w, nullptr); // A and a Greek omega
+        cache.MeasureText(kLatinFace, CGLFontCache::STYLE_BOLD, "B", &w, nullptr);
+        nEnd = glGenLists(1);
+        glDeleteLists(nEnd, 1);
+        unsigned nLists = 0;
+        for (unsigned n = nFirst; n < nEnd; ++n)
+            nLists += glIsList(n) ? 1 : 0;
+        ASSERT_EQ(nLists, 2u * 257u + 1u) << "two blocks and a single glyph";
+    }
+    for (unsigned n = nFirst; n < nEnd; ++n)
+        ASSERT_FALSE(glIsList(n)) << "list " << n - nFirst << " of the cache";
+}
+
 TEST_F(GLFontCacheTest, GlyphsAreSolidsExtrudedOneTenthDeep)
 {
     const auto prims = CGlFeedback::Capture(

@@ -1,14 +1,17 @@
 // A model with a text board and a dimension measuring a conveyor: built by the model builder,
 // run headless (no GL context anywhere) and written back unchanged.
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/GL3DDimension.h"
 #include "elements/GL3DText.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -77,4 +80,76 @@ TEST(TextElementsModel, RunsHeadlessAndWritesBackByteIdentical)
     for (CGLElement* p :
          {static_cast<CGLElement*>(pDim), static_cast<CGLElement*>(pBoard), pConveyor})
         EXPECT_EQ(RecordBytes(p), before[p]) << p->GetName();
+}
+
+// A board showing the simulated date and time reads the document's clock and adds what the
+// current sub-step has advanced beyond it: the sub-step's length less the time still to go in
+// the step, never less than nothing. Between steps nothing is left to go; an element that reads
+// the board while it steps sees the clock alone.
+TEST(TextElementsModel, ASimulatedClockBoardShowsTheClockAndTheSubStep)
+{
+    struct SCase
+    {
+        double dMaxSubStep;
+        const char* pszAfterOne; // shown after one step of 30 s from 08:00:00
+        const char* pszAfterTwo;
+    };
+    for (const SCase& c :
+         {SCase{30.0, "08:01:00", "08:01:30"}, SCase{10.0, "08:00:40", "08:01:10"}})
+    {
+        CQoremuDoc doc;
+        CModelBuilder builder(doc);
+        auto* pBoard =
+            static_cast<CGL3DText*>(builder.Create("CGL3DText", "3D_TEXT_", 0.0f, 2.0f, 1.5f));
+        pBoard->SetLines({"DateTimeSim(%H:%M:%S)"}, 1);
+        ASSERT_EQ(pBoard->GetDisplayKind(), CGL3DText::SHOW_SIMULATED_TIME);
+        CTestElement* pReader = AddTestElement(doc, "READER", 900);
+        pReader->m_bSteps = true;
+        doc.UnregisterElement(pReader); // registered again as an element that steps
+        doc.RegisterElement(pReader, false);
+        std::vector<std::string> read;
+        pReader->m_onStep = [&](CTestElement&) { read.push_back(pBoard->GetText()); };
+        doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        doc.SetEndTime(0);
+        doc.ResetClock();
+        doc.SetFixedStep(30.0);
+        doc.SetMaxSubStep(c.dMaxSubStep);
+        EXPECT_EQ(pBoard->GetText(), "08:00:00") << "before the run";
+        doc.StartSimulation();
+        doc.SimulationStep();
+        EXPECT_EQ(doc.GetTimeText(), "08:00:30");
+        EXPECT_EQ(pBoard->GetText(), c.pszAfterOne) << "sub-step " << c.dMaxSubStep;
+        EXPECT_EQ(read, std::vector<std::string>(static_cast<std::size_t>(30.0 / c.dMaxSubStep),
+                                                 "08:00:30"))
+            << "read within the sub-steps";
+        doc.SimulationStep();
+        EXPECT_EQ(pBoard->GetText(), c.pszAfterTwo) << "sub-step " << c.dMaxSubStep;
+    }
+}
+
+// What the board shows is found again from its lines when the model is read: a clock board whose
+// lines were replaced by name goes on showing the clock, and shows the new lines once read again.
+TEST(TextElementsModel, AClockBoardGivenNewLinesByNameShowsThemOnceTheModelIsRead)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        CQoremuDoc doc;
+        CModelBuilder builder(doc);
+        auto* pBoard =
+            static_cast<CGL3DText*>(builder.Create("CGL3DText", "3D_TEXT_", 0.0f, 2.0f, 1.5f));
+        pBoard->SetLines({"hh:mm:ss"}, 1);
+        CMessageParam param;
+        param.SetString("Gate 4");
+        ASSERT_TRUE(SetClassPropertyValue(pBoard, "Text", param));
+        EXPECT_EQ(pBoard->GetDisplayKind(), CGL3DText::SHOW_CLOCK);
+        EXPECT_EQ(pBoard->GetLines(), std::vector<std::string>{"Gate 4"});
+        bytes = MakeModelBytes(doc);
+    }
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    auto* pBoard = FirstElementOfClass<CGL3DText>(doc);
+    ASSERT_NE(pBoard, nullptr);
+    EXPECT_EQ(pBoard->GetDisplayKind(), CGL3DText::SHOW_LINES);
+    EXPECT_EQ(pBoard->GetText(), "Gate 4");
 }
