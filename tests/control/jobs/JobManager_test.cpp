@@ -8,6 +8,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementProperty.h"
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 #include "tests/support/NameLists.h"
@@ -254,6 +255,27 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
         EXPECT_TRUE(pManager->GetBusyWorkers().empty());
         EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
     }
+}
+
+// The manager's floor, set through its Floor property, is its linked workers' floor too; an
+// element it is linked to otherwise keeps its own.
+TEST(CGLJobManager, TheFloorPropertyCarriesTheManagersWorkersAlong)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
+    CGLInstructionListMan* pB = AddWorker(doc, pManager, "W_B");
+    auto* pHelper = AddNamedElement<CGLInstructionListMan>(doc, "W_OTHER");
+    AddNamedConnectionPair("HelpConnect", pManager, pHelper);
+    CPropertyList list;
+    pManager->AddClassProperties(list);
+    const CGLElementParamProperty* pFloor = list.GetAt(list.Find("Floor"));
+    ASSERT_NE(pFloor, nullptr);
+    ASSERT_TRUE(pFloor->SetNumber(pManager, 2.0));
+    EXPECT_EQ(pManager->GetFloorField(), 2);
+    EXPECT_EQ(pA->GetFloorField(), 2);
+    EXPECT_EQ(pB->GetFloorField(), 2);
+    EXPECT_EQ(pHelper->GetFloorField(), 0);
 }
 
 // A deleted manager's workers leave the model with it: with the undo history in the same
