@@ -9,6 +9,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Profile.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -618,4 +619,94 @@ TEST_F(CraneCommandTest, AHandOverToAnIOSectionIsReportedFilledFromThePallet)
     EXPECT_EQ(report.GetIntParam("Bay"), 6);
     EXPECT_EQ(report.GetIntParam("Level"), 2);
     EXPECT_TRUE(m_second.m_Received.empty());
+}
+
+// A new speed given by SetValue waits for the next move: the crane already travelling to a
+// pallet keeps its speed to the cell, as a crane left alone does, and only its next empty travel
+// is faster.
+TEST(CraneSpeedValue, ANewTravelSpeedTakesEffectAtTheNextMoveStart)
+{
+    struct SLine
+    {
+        CQoremuDoc doc;
+        CGLCrane* pCrane = nullptr;
+        CGLIOSection2* pOut = nullptr;
+    };
+    auto build = [](SLine& line)
+    {
+        line.pCrane = new CGLCrane;
+        line.pCrane->m_strName = "SC1";
+        line.pCrane->SetDocument(&line.doc);
+        line.doc.AddElement(line.pCrane, true);
+        auto* pOut = line.pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&line.doc);
+        line.doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        ASSERT_TRUE(line.pCrane->AttachIOSection(pOut));
+        line.pCrane->SetTrackMode(0);
+        for (int nBay : {10, 9})
+        {
+            CGLElement* p = line.doc.CreatePallet();
+            p->SetLocation(1, nBay, 1);
+            ASSERT_TRUE(line.pCrane->AddRackPallet1(p));
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nMessageType", 3);
+            pJob->SetIntParam("m_nCraneBankDestination", 1);
+            pJob->SetIntParam("m_nCraneBayDestination", nBay);
+            pJob->SetIntParam("m_nCraneLevelDestination", 1);
+            line.pCrane->ReceiveTransportInstruction(pJob);
+        }
+    };
+    SLine changed, alone;
+    build(changed);
+    build(alone);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // Steps each crane spends on the empty travel of each job (state 13).
+    int anTravel[2][2] = {{0, 0}, {0, 0}};
+    int nJob[2] = {-1, -1};
+    int nMode[2] = {0, 0};
+    const float fOld = changed.pCrane->ProfileArray(1, 0, 0)[0];
+    auto done = [&]
+    { return nJob[0] == 1 && nJob[1] == 1 && changed.pCrane->IsIdle() && alone.pCrane->IsIdle(); };
+    for (int i = 0; i < 8000 && !done(); ++i)
+    {
+        SLine* aLines[2] = {&changed, &alone};
+        for (int k = 0; k < 2; ++k)
+        {
+            aLines[k]->pCrane->TransferStep(0.05f, 0, nullptr);
+            // The section passes each pallet on, so the next retrieval finds it free.
+            if (aLines[k]->pCrane->IsIdle() && !aLines[k]->pOut->m_WorkList.empty())
+                aLines[k]->doc.RemoveElement(aLines[k]->pOut->m_WorkList.front(), 1);
+            const int nNow = aLines[k]->pCrane->GetCraneMode();
+            if (nNow == 13 && nMode[k] != 13)
+                ++nJob[k];
+            if (nNow == 13 && nJob[k] >= 0 && nJob[k] < 2)
+                ++anTravel[k][nJob[k]];
+            nMode[k] = nNow;
+        }
+        if (nJob[0] == 0 && anTravel[0][0] == 5)
+        {
+            ASSERT_GT(std::fabs(changed.pCrane->GetTravelPosition() -
+                                changed.pCrane->TravelPositionOfBay()),
+                      1.0f)
+                << "still on its way to the first pallet";
+            CMessage* pSet = Command("SetValue");
+            pSet->SetDoubleParam("CraneHorizontalSpeed", 4.0 * fOld);
+            changed.pCrane->ExecuteCommand(pSet);
+        }
+        if (nJob[0] == 0 && nJob[1] == 0)
+        {
+            EXPECT_FLOAT_EQ(changed.pCrane->GetTravelPosition(), alone.pCrane->GetTravelPosition())
+                << "step " << i;
+        }
+    }
+    ASSERT_EQ(nJob[0], 1);
+    ASSERT_EQ(nJob[1], 1);
+    EXPECT_EQ(anTravel[0][0], anTravel[1][0]) << "the move under way kept its speed";
+    EXPECT_LT(anTravel[0][1], anTravel[1][1]) << "the next one is faster";
+    EXPECT_FLOAT_EQ(changed.pCrane->ProfileArray(1, 0, 0)[0], 4.0f * fOld);
 }
