@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -8,6 +9,8 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Profile.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 
 #include <cmath>
 #include <filesystem>
@@ -260,6 +263,45 @@ TEST_F(CraneCommandTest, FinishStoringGoesToTheFirstSubscriberUntilReset)
     EXPECT_TRUE(m_pCrane->GetUpdateList().empty());
     StoreThroughThePlatform(Pallet(5, 3, "BC8"));
     EXPECT_EQ(m_partner.m_Received.size(), 1u);
+}
+
+// A model saved with a subscription opens with it: the reopened crane reports its next storing
+// to the first subscriber, filled as asked, and still takes no second subscriber for the event.
+TEST_F(CraneCommandTest, ASubscriptionOutlivesSavingAndOpeningTheModel)
+{
+    RegisterAllClasses();
+    CMessage* pFirst = Command("SetReportEvent", "PARTNER", "FinishStoring");
+    for (const char* psz : {"BarCode", "Bay", "Level"})
+        pFirst->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pFirst);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+    auto* pCrane = FirstElementOf<CGLCrane>(opened);
+    ASSERT_NE(pCrane, nullptr);
+    CPartner partner{"PARTNER"}, second{"SECOND"};
+    pCrane->AddNeighbour("PARTNER", &partner);
+    pCrane->AddNeighbour("SECOND", &second);
+    pCrane->ExecuteCommand(Command("SetReportEvent", "SECOND", "FinishStoring"));
+    ASSERT_EQ(pCrane->GetReportList().size(), 1u);
+
+    pCrane->SetTrackMode(0);
+    CGLElement* pPallet = opened.CreatePallet();
+    pPallet->SetLocation(1, 6, 2);
+    pPallet->m_strBarCode = "BC6";
+    ASSERT_TRUE(pCrane->AddBox(pPallet));
+    for (int i = 0; i < 4000 && !pCrane->IsIdle(); ++i)
+        pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pCrane->GetCell(1, 6, 2), pPallet);
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    const CMessage& report = *partner.m_Received[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetStringParam("BarCode"), "BC6");
+    EXPECT_EQ(report.GetIntParam("Bay"), 6);
+    EXPECT_EQ(report.GetIntParam("Level"), 2);
+    EXPECT_TRUE(second.m_Received.empty());
+    pCrane->AddNeighbour("PARTNER", nullptr);
+    pCrane->AddNeighbour("SECOND", nullptr);
 }
 
 TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
