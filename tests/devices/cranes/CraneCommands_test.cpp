@@ -317,6 +317,12 @@ TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_NE(removed[0], pFirst);
     m_doc.DrainRemovalQueue();
+    // So does a pallet.
+    m_pCrane->ExecuteCommand(Command("AddPallet"));
+    EXPECT_EQ(m_pCrane->GetPlatformLoad(), pFirst);
+    ASSERT_EQ(m_doc.GetRemovalQueue().size(), 1u);
+    EXPECT_NE(dynamic_cast<CGLPallet*>(m_doc.GetRemovalQueue()[0]), nullptr);
+    m_doc.DrainRemovalQueue();
 
     // A command list runs its items in order, nested lists too.
     CMessage inner;
