@@ -265,6 +265,44 @@ TEST_F(CraneCommandTest, FinishStoringGoesToTheFirstSubscriberUntilReset)
     EXPECT_EQ(m_partner.m_Received.size(), 1u);
 }
 
+// Every put-down into the rack is reported once, with or without a fork, each report filled from
+// the pallet just stored.
+TEST_F(CraneCommandTest, EveryPutDownIntoTheRackIsReportedOnce)
+{
+    CMessage* pSubscribe = Command("SetReportEvent", "PARTNER", "FinishStoring");
+    for (const char* psz : {"BarCode", "Bay", "Level"})
+        pSubscribe->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pSubscribe);
+    struct
+    {
+        int nTrackMode;
+        int nBay, nLevel;
+        const char* pszCode;
+    } const aCases[] = {
+        {0, 2, 1, "NO_FORK"},
+        {1, 7, 4, "FORK"},
+        {2, 9, 2, "SLIDING_FORK"},
+    };
+    std::size_t nReports = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        CGLElement* pPallet = Pallet(c.nBay, c.nLevel, c.pszCode);
+        ASSERT_TRUE(m_pCrane->AddBox(pPallet));
+        for (int i = 0; i < 4000 && !m_pCrane->IsIdle(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_pCrane->IsIdle());
+        ASSERT_EQ(m_pCrane->GetCell(1, c.nBay, c.nLevel), pPallet);
+        ASSERT_EQ(m_partner.m_Received.size(), ++nReports);
+        const CMessage& report = *m_partner.m_Received.back();
+        EXPECT_EQ(report.GetCommand(), "ReportEvent");
+        EXPECT_EQ(report.GetStringParam("BarCode"), c.pszCode);
+        EXPECT_EQ(report.GetIntParam("Bay"), c.nBay);
+        EXPECT_EQ(report.GetIntParam("Level"), c.nLevel);
+    }
+}
+
 // A model saved with a subscription opens with it: the reopened crane reports its next storing
 // to the first subscriber, filled as asked, and still takes no second subscriber for the event.
 TEST_F(CraneCommandTest, ASubscriptionOutlivesSavingAndOpeningTheModel)
