@@ -424,7 +424,7 @@ void CGLJobManager::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "KagoType", &M::GetKagoType, &M::SetKagoType);
     AddIntProperty(list, "ContinuousJobCount", &M::GetContinuousJobCount,
                    &M::SetContinuousJobCount);
-    AddFloorProperty(list, "Floor", &CGLElement::GetFloor, &CGLElement::SetFloorField);
+    AddFloorProperty(list, "Floor", &CGLElement::GetFloorField, &CGLElement::SetFloorField);
 }
 
 // ---- Drawing ----

@@ -70,6 +70,8 @@ void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     auto makeLoad = [&](bool bPallet) { return MakeCommandLoad(pDoc, bPallet, *pMessage); };
     if (strCommand == "AddBox" || strCommand == "AddPallet")
     {
+        // A refused pallet leaves as a refused box does: it would otherwise stand loose in the
+        // model.
         if (CGLElement* p = makeLoad(strCommand == "AddPallet"); p != nullptr && !AddBox(p))
             pDoc->RemoveElementLater(p); // the platform is taken
     }

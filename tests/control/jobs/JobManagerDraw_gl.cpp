@@ -31,10 +31,11 @@ void Render(CGLElement& manager)
     glFinish();
 }
 
-// Whether some pixel of the column at x (model units) has the colour.
-bool ColumnHasColour(double x, const float* rgb)
+// How many pixels of the column at x (model units) have the colour.
+int PixelsOfColour(double x, const float* rgb)
 {
     const int nX = static_cast<int>((x + 1.0) / 8.0 * kSize);
+    int nCount = 0;
     for (int y = 0; y < kSize; ++y)
     {
         unsigned char ab[3];
@@ -42,10 +43,15 @@ bool ColumnHasColour(double x, const float* rgb)
         bool bSame = true;
         for (int i = 0; i < 3; ++i)
             bSame = bSame && std::abs(ab[i] - rgb[i] * 255.0f) < 4.0f;
-        if (bSame)
-            return true;
+        nCount += bSame ? 1 : 0;
     }
-    return false;
+    return nCount;
+}
+
+// Whether some pixel of the column at x (model units) has the colour.
+bool ColumnHasColour(double x, const float* rgb)
+{
+    return PixelsOfColour(x, rgb) > 0;
 }
 
 // The mean height (model units) of the pixels of the column at x that have the colour; NaN when
@@ -118,6 +124,42 @@ TEST(JobManagerDraw, HelpLinesStartAtTheAnchorOfTheManagersOwnFrame)
     EXPECT_NEAR(MeanHeightOfColour(3.0, kOrange), 0.0, 0.07);
     EXPECT_NEAR(MeanHeightOfColour(-0.2, kOrange), 0.0, 0.07);
     RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
+}
+
+// Each help line is drawn in three equal pieces: toward a manager it borrows from thick to thin
+// (3, 2, 1 pixels), from a manager that borrows from it thin to thick (1, 2, 3).
+TEST(JobManagerDraw, HelpLinesThinTowardTheHelperAndThickenTowardTheBorrower)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLJobManager manager, partner;
+    manager.m_strName = "M";
+    partner.m_strName = "P";
+    partner.SetLocalX(6.0f);
+    manager.m_bSelected = 1;
+    struct
+    {
+        const char* pszCase;
+        bool bManagerBorrows; // the manager's HelpConnect names the partner
+        const float* pColour;
+        int anWidths[3]; // pixels at a sixth, a half and five sixths of the way
+    } const aCases[] = {
+        {"toward the helper", true, kOrange, {3, 2, 1}},
+        {"from the borrower", false, kGreen, {1, 2, 3}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLElement* pFrom = c.bManagerBorrows ? static_cast<CGLElement*>(&manager) : &partner;
+        CGLElement* pTo = c.bManagerBorrows ? static_cast<CGLElement*>(&partner) : &manager;
+        AddNamedConnectionPair("HelpConnect", pFrom, pTo);
+        Render(manager);
+        const double aX[3] = {1.0, 3.0, 5.0};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(PixelsOfColour(aX[i], c.pColour), c.anWidths[i]) << "at x " << aX[i];
+        }
+        RemoveNamedConnectionPair("HelpConnect", pFrom, pTo);
+    }
 }
 
 // A selected work-process manager draws a line to each partner, in a colour for each kind of

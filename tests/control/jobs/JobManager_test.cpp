@@ -8,6 +8,8 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 #include "tests/support/NameLists.h"
@@ -254,6 +256,41 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
         EXPECT_TRUE(pManager->GetBusyWorkers().empty());
         EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
     }
+}
+
+// The manager's Floor property shows its stored floor counted from 1 and reads and writes the
+// stored floor, which is its linked workers' floor too; an element it is linked to otherwise
+// keeps its own.
+TEST(CGLJobManager, TheFloorPropertyCarriesTheManagersWorkersAlong)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
+    CGLInstructionListMan* pB = AddWorker(doc, pManager, "W_B");
+    auto* pHelper = AddNamedElement<CGLInstructionListMan>(doc, "W_OTHER");
+    AddNamedConnectionPair("HelpConnect", pManager, pHelper);
+    CPropertyList list;
+    pManager->AddClassProperties(list);
+    const CGLElementParamProperty* pFloor = list.GetAt(list.Find("Floor"));
+    ASSERT_NE(pFloor, nullptr);
+    ASSERT_EQ(pManager->GetFloorField(), 0);
+    EXPECT_EQ(pFloor->ToString(pManager, -1), "1");
+    CMessageParam value;
+    ASSERT_TRUE(pFloor->GetValueToParam(pManager, "Floor", value));
+    EXPECT_EQ(value.GetType(), CMessageParam::TYPE_INTEGER);
+    EXPECT_EQ(value.GetInt(), 0);
+
+    ASSERT_TRUE(pFloor->SetNumber(pManager, 2.0));
+    EXPECT_EQ(pManager->GetFloorField(), 2);
+    EXPECT_EQ(pA->GetFloorField(), 2);
+    EXPECT_EQ(pB->GetFloorField(), 2);
+    EXPECT_EQ(pHelper->GetFloorField(), 0);
+    EXPECT_EQ(pFloor->ToString(pManager, -1), "3");
+    // Read and written back, the floor stays where it is.
+    ASSERT_TRUE(pFloor->GetValueToParam(pManager, "Floor", value));
+    ASSERT_TRUE(pFloor->SetValueFromParam(pManager, "Floor", value));
+    EXPECT_EQ(pManager->GetFloorField(), 2);
+    EXPECT_EQ(pA->GetFloorField(), 2);
 }
 
 // A deleted manager's workers leave the model with it: with the undo history in the same

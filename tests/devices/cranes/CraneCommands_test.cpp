@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -8,7 +9,10 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Profile.h"
+#include "tests/support/FindElements.h"
+#include "tests/support/OpenedModel.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -261,6 +265,83 @@ TEST_F(CraneCommandTest, FinishStoringGoesToTheFirstSubscriberUntilReset)
     EXPECT_EQ(m_partner.m_Received.size(), 1u);
 }
 
+// Every put-down into the rack is reported once, with or without a fork, each report filled from
+// the pallet just stored.
+TEST_F(CraneCommandTest, EveryPutDownIntoTheRackIsReportedOnce)
+{
+    CMessage* pSubscribe = Command("SetReportEvent", "PARTNER", "FinishStoring");
+    for (const char* psz : {"BarCode", "Bay", "Level"})
+        pSubscribe->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pSubscribe);
+    struct
+    {
+        int nTrackMode;
+        int nBay, nLevel;
+        const char* pszCode;
+    } const aCases[] = {
+        {0, 2, 1, "NO_FORK"},
+        {1, 7, 4, "FORK"},
+        {2, 9, 2, "SLIDING_FORK"},
+    };
+    std::size_t nReports = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        CGLElement* pPallet = Pallet(c.nBay, c.nLevel, c.pszCode);
+        ASSERT_TRUE(m_pCrane->AddBox(pPallet));
+        for (int i = 0; i < 4000 && !m_pCrane->IsIdle(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_pCrane->IsIdle());
+        ASSERT_EQ(m_pCrane->GetCell(1, c.nBay, c.nLevel), pPallet);
+        ASSERT_EQ(m_partner.m_Received.size(), ++nReports);
+        const CMessage& report = *m_partner.m_Received.back();
+        EXPECT_EQ(report.GetCommand(), "ReportEvent");
+        EXPECT_EQ(report.GetStringParam("BarCode"), c.pszCode);
+        EXPECT_EQ(report.GetIntParam("Bay"), c.nBay);
+        EXPECT_EQ(report.GetIntParam("Level"), c.nLevel);
+    }
+}
+
+// A model saved with a subscription opens with it: the reopened crane reports its next storing
+// to the first subscriber, filled as asked, and still takes no second subscriber for the event.
+TEST_F(CraneCommandTest, ASubscriptionOutlivesSavingAndOpeningTheModel)
+{
+    RegisterAllClasses();
+    CMessage* pFirst = Command("SetReportEvent", "PARTNER", "FinishStoring");
+    for (const char* psz : {"BarCode", "Bay", "Level"})
+        pFirst->SetVariableParam(psz);
+    m_pCrane->ExecuteCommand(pFirst);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+    auto* pCrane = FirstElementOf<CGLCrane>(opened);
+    ASSERT_NE(pCrane, nullptr);
+    CPartner partner{"PARTNER"}, second{"SECOND"};
+    pCrane->AddNeighbour("PARTNER", &partner);
+    pCrane->AddNeighbour("SECOND", &second);
+    pCrane->ExecuteCommand(Command("SetReportEvent", "SECOND", "FinishStoring"));
+    ASSERT_EQ(pCrane->GetReportList().size(), 1u);
+
+    pCrane->SetTrackMode(0);
+    CGLElement* pPallet = opened.CreatePallet();
+    pPallet->SetLocation(1, 6, 2);
+    pPallet->m_strBarCode = "BC6";
+    ASSERT_TRUE(pCrane->AddBox(pPallet));
+    for (int i = 0; i < 4000 && !pCrane->IsIdle(); ++i)
+        pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pCrane->GetCell(1, 6, 2), pPallet);
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    const CMessage& report = *partner.m_Received[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetStringParam("BarCode"), "BC6");
+    EXPECT_EQ(report.GetIntParam("Bay"), 6);
+    EXPECT_EQ(report.GetIntParam("Level"), 2);
+    EXPECT_TRUE(second.m_Received.empty());
+    pCrane->AddNeighbour("PARTNER", nullptr);
+    pCrane->AddNeighbour("SECOND", nullptr);
+}
+
 TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
 {
     // A box offered to a taken platform leaves the model again.
@@ -273,6 +354,12 @@ TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
     const CElementList removed = m_doc.GetRemovalQueue(); // removed after the current step
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_NE(removed[0], pFirst);
+    m_doc.DrainRemovalQueue();
+    // So does a pallet.
+    m_pCrane->ExecuteCommand(Command("AddPallet"));
+    EXPECT_EQ(m_pCrane->GetPlatformLoad(), pFirst);
+    ASSERT_EQ(m_doc.GetRemovalQueue().size(), 1u);
+    EXPECT_NE(dynamic_cast<CGLPallet*>(m_doc.GetRemovalQueue()[0]), nullptr);
     m_doc.DrainRemovalQueue();
 
     // A command list runs its items in order, nested lists too.
@@ -618,4 +705,94 @@ TEST_F(CraneCommandTest, AHandOverToAnIOSectionIsReportedFilledFromThePallet)
     EXPECT_EQ(report.GetIntParam("Bay"), 6);
     EXPECT_EQ(report.GetIntParam("Level"), 2);
     EXPECT_TRUE(m_second.m_Received.empty());
+}
+
+// A new speed given by SetValue waits for the next move: the crane already travelling to a
+// pallet keeps its speed to the cell, as a crane left alone does, and only its next empty travel
+// is faster.
+TEST(CraneSpeedValue, ANewTravelSpeedTakesEffectAtTheNextMoveStart)
+{
+    struct SLine
+    {
+        CQoremuDoc doc;
+        CGLCrane* pCrane = nullptr;
+        CGLIOSection2* pOut = nullptr;
+    };
+    auto build = [](SLine& line)
+    {
+        line.pCrane = new CGLCrane;
+        line.pCrane->m_strName = "SC1";
+        line.pCrane->SetDocument(&line.doc);
+        line.doc.AddElement(line.pCrane, true);
+        auto* pOut = line.pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&line.doc);
+        line.doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        ASSERT_TRUE(line.pCrane->AttachIOSection(pOut));
+        line.pCrane->SetTrackMode(0);
+        for (int nBay : {10, 9})
+        {
+            CGLElement* p = line.doc.CreatePallet();
+            p->SetLocation(1, nBay, 1);
+            ASSERT_TRUE(line.pCrane->AddRackPallet1(p));
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nMessageType", 3);
+            pJob->SetIntParam("m_nCraneBankDestination", 1);
+            pJob->SetIntParam("m_nCraneBayDestination", nBay);
+            pJob->SetIntParam("m_nCraneLevelDestination", 1);
+            line.pCrane->ReceiveTransportInstruction(pJob);
+        }
+    };
+    SLine changed, alone;
+    build(changed);
+    build(alone);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // Steps each crane spends on the empty travel of each job (state 13).
+    int anTravel[2][2] = {{0, 0}, {0, 0}};
+    int nJob[2] = {-1, -1};
+    int nMode[2] = {0, 0};
+    const float fOld = changed.pCrane->ProfileArray(1, 0, 0)[0];
+    auto done = [&]
+    { return nJob[0] == 1 && nJob[1] == 1 && changed.pCrane->IsIdle() && alone.pCrane->IsIdle(); };
+    for (int i = 0; i < 8000 && !done(); ++i)
+    {
+        SLine* aLines[2] = {&changed, &alone};
+        for (int k = 0; k < 2; ++k)
+        {
+            aLines[k]->pCrane->TransferStep(0.05f, 0, nullptr);
+            // The section passes each pallet on, so the next retrieval finds it free.
+            if (aLines[k]->pCrane->IsIdle() && !aLines[k]->pOut->m_WorkList.empty())
+                aLines[k]->doc.RemoveElement(aLines[k]->pOut->m_WorkList.front(), 1);
+            const int nNow = aLines[k]->pCrane->GetCraneMode();
+            if (nNow == 13 && nMode[k] != 13)
+                ++nJob[k];
+            if (nNow == 13 && nJob[k] >= 0 && nJob[k] < 2)
+                ++anTravel[k][nJob[k]];
+            nMode[k] = nNow;
+        }
+        if (nJob[0] == 0 && anTravel[0][0] == 5)
+        {
+            ASSERT_GT(std::fabs(changed.pCrane->GetTravelPosition() -
+                                changed.pCrane->TravelPositionOfBay()),
+                      1.0f)
+                << "still on its way to the first pallet";
+            CMessage* pSet = Command("SetValue");
+            pSet->SetDoubleParam("CraneHorizontalSpeed", 4.0 * fOld);
+            changed.pCrane->ExecuteCommand(pSet);
+        }
+        if (nJob[0] == 0 && nJob[1] == 0)
+        {
+            EXPECT_FLOAT_EQ(changed.pCrane->GetTravelPosition(), alone.pCrane->GetTravelPosition())
+                << "step " << i;
+        }
+    }
+    ASSERT_EQ(nJob[0], 1);
+    ASSERT_EQ(nJob[1], 1);
+    EXPECT_EQ(anTravel[0][0], anTravel[1][0]) << "the move under way kept its speed";
+    EXPECT_LT(anTravel[0][1], anTravel[1][1]) << "the next one is faster";
+    EXPECT_FLOAT_EQ(changed.pCrane->ProfileArray(1, 0, 0)[0], 4.0f * fOld);
 }
