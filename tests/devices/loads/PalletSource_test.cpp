@@ -699,6 +699,53 @@ TEST_F(PalletSourceRun, PalletsCarryTheSourcesSettingsAndAWorkersPalletTakesNoID
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2); // the worker's pallet is not counted
 }
 
+// The transparency a saved source carries (its record alone sets it) reaches each pallet it
+// makes once the model is opened again.
+TEST_F(PalletSourceRun, ASavedSourcesTransparencyReachesItsPallets)
+{
+    CQoremuDoc doc;
+    CRoomElement* pUnused = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pUnused);
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSink->SetInterval(100000.0f); // keeps what arrives
+    pSource->SetNextDevice(pSink);
+    CArchive out;
+    doc.WriteModel(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // Capacity 1, no picking pattern, its 28 column-map words, transparency 1, division count 4.
+    std::vector<std::uint8_t> aWords;
+    auto word = [&aWords](auto v)
+    {
+        std::uint8_t a[4];
+        std::memcpy(a, &v, 4);
+        aWords.insert(aWords.end(), a, a + 4);
+    };
+    word(1.0f);
+    for (int i = 0; i < 29; ++i)
+        word(std::int32_t{0});
+    word(1.0f);
+    word(std::int32_t{4});
+    const auto it = std::search(bytes.begin(), bytes.end(), aWords.begin(), aWords.end());
+    ASSERT_NE(it, bytes.end());
+    const float fAlpha = 0.25f;
+    std::memcpy(&*(it + 4 * 30), &fAlpha, 4);
+
+    CQoremuDoc copy;
+    CArchive in(bytes);
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopySink = static_cast<CGLPartSink*>(copy.FindElement(pSink->GetName()));
+    ASSERT_NE(pCopySink, nullptr);
+    copy.StartSimulation();
+    for (int i = 0; i < 2; ++i)
+        copy.SimulationStep();
+    ASSERT_EQ(pCopySink->m_WorkList.size(), 1u);
+    CGLElement* pPallet = pCopySink->m_WorkList.front();
+    EXPECT_TRUE(pPallet->IsTranslucent());
+    EXPECT_FLOAT_EQ(pPallet->GetAlphaValue(), 0.25f);
+    copy.CloseDocument();
+}
+
 // The run reset drops the pallet waiting for room and starts the generation rows, the count and
 // the time towards the next pallet again; the rows read stay, so a file changed since is not read.
 TEST_F(PalletSourceRun, TheRunResetDropsTheWaitingPalletAndStartsTheRowsAgain)

@@ -756,8 +756,9 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
             ar.WriteObjectList(std::vector<CObject*>{});
             ar << std::int32_t{0} << 5.0f;
             // Versions 6 to 14 add one word each: pass-through, two reserved words, virtual
-            // stock, rack bay count, missing products, a reserved word, pallets and access.
-            const std::int32_t words[] = {1, 0, 0, 0, 12, 1, 0, 1, 1};
+            // stock, rack bay count, missing products, a reserved word, pallets and access. The
+            // bay count is not the default 12, so that a version 10 record shows it is read.
+            const std::int32_t words[] = {1, 0, 0, 0, 14, 1, 0, 1, 1};
             for (int v = 6; v <= std::min(nVersion, 14); ++v)
                 ar << words[v - 6];
             if (nVersion < 15)
@@ -785,7 +786,7 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
         EXPECT_EQ(pRead->GetBayCountOfLayout(), 10) << nVersion; // read after the dropped word
         EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.2f);
         EXPECT_EQ(pRead->GetLocationPrefix(), nVersion >= 15 ? "P" : "") << nVersion;
-        EXPECT_EQ(pRead->GetRackBayCount(), 12) << nVersion;
+        EXPECT_EQ(pRead->GetRackBayCount(), 14) << nVersion;
         EXPECT_EQ(pRead->IsMissingProductMode(), nVersion >= 11 ? 1 : 0) << nVersion;
         EXPECT_EQ(pRead->GetRackDepthCount(), 6);
         EXPECT_EQ(pRead->GetFlowRackBarrier(), 0);
