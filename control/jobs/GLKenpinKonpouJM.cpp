@@ -108,5 +108,5 @@ void CGLKenpinKonpouJM::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "CartForm", &M::GetCartForm, &M::SetCartForm);
     AddIntProperty(list, "ContinuousJobCount", &M::GetContinuousJobCount,
                    &M::SetContinuousJobCount);
-    AddIntProperty(list, "Floor", &CGLElement::GetFloor, &CGLElement::SetFloorField);
+    AddIntProperty(list, "Floor", &CGLElement::GetFloorField, &CGLElement::SetFloorField);
 }

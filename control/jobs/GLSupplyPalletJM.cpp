@@ -79,7 +79,7 @@ void CGLSupplyPalletJM::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "ContinuousJobCount", &M::GetContinuousJobCount,
                    &M::SetContinuousJobCount);
     // This manager's floor is a plain integer, shown as stored, not the base list's floor choice.
-    AddIntProperty(list, "Floor", &CGLElement::GetFloor, &CGLElement::SetFloorField);
+    AddIntProperty(list, "Floor", &CGLElement::GetFloorField, &CGLElement::SetFloorField);
 }
 
 void CGLSupplyPalletJM::GetStandardProperties(CPropertyList& list)

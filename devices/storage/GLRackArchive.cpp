@@ -345,7 +345,7 @@ void CGLRack::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "AutoPalletGeneration", &C::GetAutoPalletGeneration,
                    &C::SetAutoPalletGeneration);
     AddIntProperty(list, "MaxOfAccess", &E::GetMaxOfAccess, &E::SetMaxOfAccess);
-    AddFloorProperty(list, "Floor", &E::GetFloor, &E::SetFloor);
+    AddFloorProperty(list, "Floor", &E::GetFloorField, &E::SetFloorField);
 }
 
 void CGLRack::GetStandardProperties(CPropertyList& list)

@@ -243,7 +243,7 @@ void CGLStock::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "StockPassThrough", &C::GetStockPassThrough, &C::SetStockPassThrough);
     AddIntProperty(list, "MaxOfAccess", &E::GetMaxOfAccess, &E::SetMaxOfAccess);
     AddStringProperty(list, "JobRequestGrp", &C::GetJobRequestGrp, &C::SetJobRequestGrp);
-    AddFloorProperty(list, "Floor", &E::GetFloor, &E::SetFloor);
+    AddFloorProperty(list, "Floor", &E::GetFloorField, &E::SetFloorField);
     AddLengthProperty(list, "RackSlopeHeight", &C::GetRackSlopeHeight, &C::SetRackSlopeHeight);
     AddIntProperty(list, "FlowRackMode", &C::GetFlowRackMode, &C::SetFlowRackMode);
     AddIntProperty(list, "RackDepthCount", &C::GetRackDepthCount, &C::SetRackDepthCount);

@@ -630,7 +630,7 @@ void CGLStraightStairway::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "StairwayUpperLanding", &C::GetUpperLanding, &C::SetUpperLanding);
     AddIntProperty(list, "StairwayLowerMode", &C::GetLowerMode, &C::SetLowerMode);
     AddIntProperty(list, "StairwayUpperMode", &C::GetUpperMode, &C::SetUpperMode);
-    AddFloorProperty(list, "Floor", &E::GetFloor, &E::SetFloor);
+    AddFloorProperty(list, "Floor", &E::GetFloorField, &E::SetFloorField);
 }
 
 void CGLStraightStairway::GetStandardProperties(CPropertyList& list)
