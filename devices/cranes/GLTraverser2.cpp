@@ -200,6 +200,17 @@ void CGLTraverser2::RegisterLimitSwitches()
     m_pPLCInterface->AddPLCPoint(kUpperLimitSwitch, 0, "リミットスイッチ上限", "", 1);
 }
 
+int CGLTraverser2::GetPLCPoints(std::vector<std::string>& points)
+{
+    return m_pPLCInterface->GetPointTexts(points);
+}
+
+int CGLTraverser2::WritePLCPoint(const std::string& strPoint, int nValue)
+{
+    m_pPLCInterface->SetPointFromText(strPoint, static_cast<std::uint32_t>(nValue));
+    return 1;
+}
+
 void CGLTraverser2::SetDepartureTime(float f)
 {
     m_fDepartureTime = f >= 0.0f ? f : 30.0f;

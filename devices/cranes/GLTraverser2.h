@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPLCDeviceInterface;
 class CVect3f;
@@ -74,6 +75,9 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     CGLElement* FindStation(const std::string& strName) override { return FindIOSection(strName); }
+    // The limit switches offered to whoever reads the element's PLC points, and set through it.
+    int GetPLCPoints(std::vector<std::string>& points) override;         // "id,kind,name,tag,value"
+    int WritePLCPoint(const std::string& strPoint, int nValue) override; // "id,name,tag"; 1
 
     // ---- Operations for the stations and the storage systems ----
     // The newest load on the car (the Destination and the current station become its

@@ -298,6 +298,54 @@ TEST(JobRequestCommands, PackingCompleteAtAPackStationAsksForTheContainerToBeTak
     pContainer->SetParentLink(nullptr);
 }
 
+// The take-away request goes to the first manager linked to the station that serves its group,
+// behind the jobs the manager already has, and clears the container's line-complete mark. With
+// no such manager nothing is sent and the mark stays; the station counts as asked all the same,
+// so it stays closed until its container leaves.
+TEST(JobRequestCommands, APackStationAsksOnlyAManagerOfItsGroupAndQueuesBehindItsJobs)
+{
+    struct
+    {
+        const char* pszManagerGroup; // nullptr: no manager linked
+        const char* pszQueue;        // the manager's queue after the report
+    } const aCases[] = {
+        {"05", "EARLIER PACK "}, {"", "EARLIER PACK "}, // a manager of no group serves every group
+        {"0*", "EARLIER PACK "}, {"06", "EARLIER "},    {nullptr, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszManagerGroup != nullptr ? c.pszManagerGroup : "(none)");
+        std::unique_ptr<CGLBox> pContainer(new CGLBox);
+        pContainer->m_strName = "BOX";
+        pContainer->SetBarCode("C1");
+        pContainer->SetLoadMark2(1);
+        SRequestJob job;
+        auto* pStation = job.Add<CGLQUVPackStation>("PACK");
+        pStation->SetJobRequestGrp("05");
+        CGLJobManager* pManager = job.AddManager("JM1");
+        if (c.pszManagerGroup != nullptr)
+        {
+            pManager->SetJobRequestGroup(c.pszManagerGroup);
+            AddNamedConnectionPair("JobRequestConnect1", pStation, pManager);
+        }
+        auto* pEarlier = job.Add<CGLConveyer>("EARLIER");
+        pManager->RequestJob(new CJobInfo(pEarlier, nullptr), false);
+        ASSERT_EQ(pStation->AddBox(pContainer.get()), 1);
+        ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, PACK, T1"}));
+        const bool bSent = std::string(c.pszQueue).find("PACK") != std::string::npos;
+        if (c.pszManagerGroup != nullptr)
+        {
+            EXPECT_EQ(Requesters(*pManager), c.pszQueue);
+        }
+        EXPECT_EQ(pContainer->IsLoadMark2(), bSent ? 0 : 1);
+        EXPECT_EQ(pStation->IsClosed(), 1);
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(pStation->FindWorkByBarCode(&pTaken, "C1"), 1);
+        EXPECT_EQ(pStation->IsClosed(), 0);
+        pContainer->SetParentLink(nullptr);
+    }
+}
+
 TEST(JobRequestCommands, ShippingRequestsAndCranesByArea)
 {
     SRequestJob job;

@@ -1,6 +1,9 @@
 #include "data/PLCDeviceInterface.h"
+#include "document/QoremuDoc.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Object.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -131,4 +134,83 @@ TEST(CPLCDeviceInterface, DamagedRecordThrowsAndKeepsTheTable)
     EXPECT_THROW(table.Serialize(in), CArchiveException);
     EXPECT_EQ(table.m_PointTags[0], "");
     EXPECT_EQ(table.GetPLCValue(1000006), 1u);
+}
+
+// Every device with a point table lists its points through the element's own list operation, as
+// it registered them: in its order, each with its kind, its name, no tag and the value 1. A
+// point set through the element keeps its name, tag and value in a model saved and opened again.
+TEST(CPLCDeviceInterface, EveryDeviceListsItsRegisteredPointsAndASavedModelKeepsThemSet)
+{
+    const std::vector<std::string> conveyor = {"1000006,1,モータ駆動,,1",
+                                               "1000002,1,コンベア発進,,1",
+                                               "1000016,1,プッシャー上昇,,1",
+                                               "1000017,1,プッシャー下降,,1",
+                                               "1000013,1,プッシャー押し出し,,1",
+                                               "1000019,0,プッシャー上限リミット,,1",
+                                               "1000018,0,プッシャー下限リミット,,1",
+                                               "1000014,0,プッシャ前端リミット,,1",
+                                               "1000015,0,プッシャ戻り端リミット,,1"};
+    const std::vector<std::string> turn = {"1000006,1,モータ駆動,,1", "1000002,1,コンベア発進,,1",
+                                           "1000013,1,プッシャー,,1", "1000014,0,プッシャー出端,,1",
+                                           "1000015,0,プッシャー戻り端,,1"};
+    const std::vector<std::string> decision = {"1000021,1,プッシャー正転,,1",
+                                               "1000022,1,プッシャー逆転,,1",
+                                               "1000023,1,プッシャー高速,,1",
+                                               "1000006,1,コンベア駆動,,1",
+                                               "1000027,1,プッシャークラッチ,,1",
+                                               "1000031,0,戻り近接スイッチ,,1",
+                                               "1000052,0,プッシャー最遠スイッチ,,1",
+                                               "1000062,1,ONトリガー（トリガーモード専用）,,1",
+                                               "1000063,1,OFFトリガー(トリガーモード専用）,,1"};
+    struct
+    {
+        const char* pszClass;
+        std::vector<std::string> points;
+    } const aCases[] = {
+        {"CGLConveyer", conveyor},
+        {"CGLTurnConveyer", turn},
+        {"CGLLeftTurnConveyer", turn},
+        {"CGLRightTurnConveyer", turn},
+        {"CGLDecisionPointConveyer", decision},
+        {"CGLTDecisionPointConveyer", decision},
+        {"CGLMergeConveyer", {"1000006,1,モータ駆動,,1", "1000002,1,コンベア発進,,1"}},
+        {"CGLPowerControler", {"1000003,1,パワー駆動,,1"}},
+        {"CGLSensor", {"1000001,0,光電管スイッチ機能,,1"}},
+        {"CGLStopperDevice",
+         {"1000024,1,ストッパー下降,,1", "1000020,1,ストッパー上昇,,1",
+          "1000025,0,ストッパー下降端リミット,,1", "1000057,0,ストッパー上端リミット,,1"}},
+        {"CGLTraverser2",
+         {"1000004,0,リミットスイッチ下限,,1", "1000005,0,リミットスイッチ上限,,1"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(c.pszClass);
+        ASSERT_NE(pClass, nullptr);
+        CQoremuDoc doc;
+        CGLElement* pDevice = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, "DEVICE", 1, &doc);
+        ASSERT_NE(pDevice, nullptr);
+        doc.AddElement(pDevice, true);
+        std::vector<std::string> points;
+        EXPECT_EQ(pDevice->GetPLCPoints(points), static_cast<int>(c.points.size()));
+        EXPECT_EQ(points, c.points);
+
+        // The last point renamed, tagged and inverted through the element.
+        const std::string strId = c.points.back().substr(0, 7);
+        EXPECT_EQ(pDevice->WritePLCPoint(strId + ",RENAMED,X7", 0), 1);
+        std::vector<std::string> expected = c.points;
+        expected.back() = strId + expected.back().substr(7, 3) + "RENAMED,X7,0";
+        CArchive out;
+        doc.WriteModel(out);
+        CQoremuDoc reopened;
+        CArchive in(out.GetBuffer());
+        ASSERT_TRUE(reopened.ReadModel(in));
+        CGLElement* pRead = reopened.FindElementByName("DEVICE");
+        ASSERT_NE(pRead, nullptr);
+        points.clear();
+        pRead->GetPLCPoints(points);
+        EXPECT_EQ(points, expected);
+        reopened.CloseDocument();
+        doc.CloseDocument();
+    }
 }

@@ -141,6 +141,131 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
     EXPECT_EQ(w.GetHomeFloor(), 2);
 }
 
+// What a controller or a dialog reads of a new worker by name: the worker's own values and the
+// element's colours and cycle time at their defaults; the element's Length, Width and Height are
+// not among its names (its Length reads as "PathLength").
+TEST(WorkerElement, ANewWorkerReadsItsDefaultsByName)
+{
+    CQoremuDoc doc;
+    CGLInstructionListMan w(0.0f, 0.0f, 0.0f, "INSTRUCTION_LIST_MAN_1", 1, &doc);
+    struct
+    {
+        const char* pszName;
+        float fValue;
+    } const aNumbers[] = {
+        {"Speed", 1.1f},
+        {"ScaleZ", 1.0f},
+        {"ScaleX", 1.0f},
+        {"ScaleY", 1.0f},
+        {"PathLength", 1.3f},
+        {"ForkHeight", 2.0f},
+        {"PickTime", 1.0f},
+        {"DeliverTime", 1.0f},
+        {"ForkSpeed", 1.3f},
+        {"ForkPalletTransferSpeed", 1.1f},
+        {"PickingCapacity", 1.0f},
+        {"Color1R", 0.5f},
+        {"Color1G", 0.9f},
+        {"Color1B", 1.0f},
+        {"Color2R", 0.7f},
+        {"Color2G", 0.5f},
+        {"Color2B", 0.5f},
+        {"Color3R", 0.2f},
+        {"Color3G", 0.3f},
+        {"Color3B", 0.3f},
+        {"Form", 0.0f},
+    };
+    for (const auto& c : aNumbers)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        ASSERT_EQ(w.GetValue(c.pszName, param), 1);
+        EXPECT_NEAR(std::stof(param.GetString()), c.fValue, 1e-5f);
+    }
+    for (const char* psz : {"EmployeeCode", "JobArea", "JobType", "JobProcess"})
+    {
+        CMessageParam param;
+        ASSERT_EQ(w.GetValue(psz, param), 1) << psz;
+        EXPECT_EQ(param.GetString(), "") << psz;
+    }
+    for (const char* psz : {"Length", "Width", "Height"})
+    {
+        CMessageParam param;
+        EXPECT_EQ(w.GetValue(psz, param), 0) << psz;
+    }
+    EXPECT_FLOAT_EQ(w.GetCycleTime(), 4.0f);
+    EXPECT_EQ(w.GetModelFileName(), "man.3ds");
+    EXPECT_EQ(w.GetUseModel(), 0);
+    EXPECT_EQ(w.GetStepFlags(), 3);
+    EXPECT_EQ(w.GetWalkMode(), 0);
+    EXPECT_EQ(w.GetPathPlanning(), 1);
+    EXPECT_EQ(w.GetDevicePathSetting(), 1);
+    EXPECT_EQ(w.GetDisplayFlags(), 0);
+    EXPECT_EQ(w.GetHomeFloor(), 0);
+    EXPECT_EQ(w.GetLastAppliedForm(), -1);
+    const float afTriple[3] = {0.9f, 0.2f, 0.2f};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(w.GetColourTriple()[i], afTriple[i]) << i;
+    ASSERT_EQ(w.GetIndexTable().size(), 28u);
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(w.GetIndexTable()[static_cast<std::size_t>(i)], i);
+    // The arms rest at 150 / -70 and swing at twice the pose change per second of PickTime and
+    // DeliverTime (1 s each).
+    EXPECT_FLOAT_EQ(w.GetArmAngleA(), 150.0f);
+    EXPECT_FLOAT_EQ(w.GetArmAngleB(), -70.0f);
+    const float afRates[4] = {2.0f * (180.0f - 150.0f), 2.0f * (-20.0f + 70.0f),
+                              2.0f * (140.0f - 150.0f), 2.0f * (-20.0f + 70.0f)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(w.GetArmRates()[i], afRates[i]) << i;
+}
+
+// Applying the settings gives the walking action the worker's turning speed (the largest for a
+// turn time of 0), turns while walking unless walk mode is 1, and plans new paths only with the
+// path-planning flag; a model saved and opened again walks the same way.
+TEST(WorkerElement, ApplyingTheSettingsSetsTheWalkingActionsTurnAndPlanning)
+{
+    struct
+    {
+        int nWalkMode, nPathPlanning;
+        float fTurnTime;
+        int nTurnWhileWalking;
+        float fTurnSpeed;
+    } const aCases[] = {
+        {0, 1, 0.5f, 1, 2.0f},
+        {1, 1, 2.0f, 0, 0.5f},
+        {2, 0, 0.0f, 1, FLOAT_MAX},
+        {1, 0, 1.0f, 0, 1.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nWalkMode << " " << c.nPathPlanning << " " << c.fTurnTime);
+        CGLInstructionListMan w;
+        w.SetWalkMode(c.nWalkMode);
+        w.SetPathPlanning(c.nPathPlanning);
+        CPropertyList shown;
+        w.GetStandardProperties(shown);
+        const int n = shown.Find("RotationTime");
+        ASSERT_GE(n, 0);
+        ASSERT_TRUE(shown.GetAt(n)->SetNumber(&w, c.fTurnTime));
+        w.GetGotoAction().SetTurnWhileWalking(7); // neither value: applying must set it
+        w.GetGotoAction().SetEnabled(7);
+        w.GetGotoAction().GetTurn().SetSpeed(3.0f);
+        EXPECT_EQ(w.ApplySettings(), 1);
+        CArchive out;
+        w.Serialize(out);
+        CArchive in(out.GetBuffer());
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        for (CGLInstructionListMan* p : {&w, &copy})
+        {
+            EXPECT_EQ(p->GetGotoAction().GetTurnWhileWalking(), c.nTurnWhileWalking);
+            EXPECT_EQ(p->GetGotoAction().IsEnabled(), c.nPathPlanning);
+            EXPECT_EQ(p->GetGotoAction().GetTurn().GetSpeed(), c.fTurnSpeed);
+        }
+    }
+}
+
 // A worker drawn with its 3-D model scales it as the figure drawn without one: ScaleZ across,
 // ScaleY up and ScaleX along the depth, each a thousandth for the model's millimetres.
 TEST(WorkerElement, TheModelTakesScaleZYXOnTheDrawingAxes)
@@ -699,31 +824,38 @@ TEST(WorkerElement, LooseFloatSettingsOfOlderFormsComeFromTheirOwnVersions)
 // it holds and reads the others as 0; what follows the array still reads into its place.
 TEST(WorkerElement, AShorterFloatSettingsArrayGrowsTo32WithZeros)
 {
-    CGLInstructionListMan w;
-    for (int i = 0; i < 32; ++i)
-        w.SetFloatSetting(i, 100.0f + static_cast<float>(i));
-    w.SetDisplayFlags(0x22);
-    std::vector<std::uint8_t> bytes = Store(w, CGLInstructionListMan::RECORD_VERSION);
-    const float afFirst[2] = {100.0f, 101.0f};
-    std::uint8_t aFirst[8];
-    std::memcpy(aFirst, afFirst, 8);
-    const auto it = std::search(bytes.begin(), bytes.end(), aFirst, aFirst + 8);
-    ASSERT_NE(it, bytes.end());
-    const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin());
-    ASSERT_GE(nAt, 2u);
-    ASSERT_EQ(bytes[nAt - 2], 32u); // the array's count
-    bytes[nAt - 2] = 20;
-    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(nAt + 20 * 4),
-                bytes.begin() + static_cast<std::ptrdiff_t>(nAt + 32 * 4));
-    CArchive in(bytes);
-    CGLInstructionListMan copy;
-    copy.Serialize(in);
-    EXPECT_EQ(in.GetBytesLeft(), 0u);
-    ASSERT_EQ(copy.GetFloatSettings().size(), 32u);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_FLOAT_EQ(copy.GetFloatSetting(i), i < 20 ? 100.0f + static_cast<float>(i) : 0.0f)
-            << i;
-    EXPECT_EQ(copy.GetDisplayFlags(), 0x22);
+    // 10 entries: the missing path values and footprint radius (12 to 14) read as 0 as well, not
+    // as a new worker's 0.64, 1.2 and 0.64.
+    for (const std::uint8_t nStored : {20, 10})
+    {
+        SCOPED_TRACE(static_cast<int>(nStored));
+        CGLInstructionListMan w;
+        for (int i = 0; i < 32; ++i)
+            w.SetFloatSetting(i, 100.0f + static_cast<float>(i));
+        w.SetDisplayFlags(0x22);
+        std::vector<std::uint8_t> bytes = Store(w, CGLInstructionListMan::RECORD_VERSION);
+        const float afFirst[2] = {100.0f, 101.0f};
+        std::uint8_t aFirst[8];
+        std::memcpy(aFirst, afFirst, 8);
+        const auto it = std::search(bytes.begin(), bytes.end(), aFirst, aFirst + 8);
+        ASSERT_NE(it, bytes.end());
+        const std::size_t nAt = static_cast<std::size_t>(it - bytes.begin());
+        ASSERT_GE(nAt, 2u);
+        ASSERT_EQ(bytes[nAt - 2], 32u); // the array's count
+        bytes[nAt - 2] = nStored;
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(nAt + nStored * 4u),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(nAt + 32 * 4));
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        ASSERT_EQ(copy.GetFloatSettings().size(), 32u);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_FLOAT_EQ(copy.GetFloatSetting(i),
+                            i < nStored ? 100.0f + static_cast<float>(i) : 0.0f)
+                << i;
+        EXPECT_EQ(copy.GetDisplayFlags(), 0x22);
+    }
 }
 
 TEST(WorkerElement, OlderFormsConvertTheFigureOffsetPathPlanningAndHomeFloor)

@@ -182,6 +182,81 @@ TEST(ChuteSorterLineRun, CartonsArePackedByChuteAndThePackedContainersReachTheSi
     EXPECT_TRUE(traces[0] == traces[1]); // the whole run moved alike, not only its end
 }
 
+// Saved while a packed container waits at its closed station for the worker who takes it away,
+// the model reopened goes on as the one left open: its station is still closed, holds the
+// terminal's next loads back until the container has left, and the line moves alike to the end.
+TEST(ChuteSorterLineRun, AModelSavedWhileAContainerWaitsToBeTakenAwayRunsOnAsTheOneLeftOpen)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        CQoremuDoc built;
+        BuildChuteSorterModel(built);
+        bytes = MakeModelBytes(built);
+    }
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CElementList stations;
+    doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLQUVPackStation));
+    ASSERT_FALSE(stations.empty());
+    PrepareRun(doc, 0.5, 0.1);
+    std::string strClosed;
+    int nStep = 0;
+    for (; nStep < 3600 && strClosed.empty(); ++nStep)
+    {
+        doc.SimulationStep();
+        for (CGLElement* p : stations)
+            if (static_cast<CGLQUVPackStation*>(p)->IsClosed() != 0)
+                strClosed = p->GetName();
+    }
+    ASSERT_FALSE(strClosed.empty()) << "no station closed in the run";
+
+    CQoremuDoc again;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+    again.SetFixedStep(0.5);
+    again.SetMaxSubStep(0.1);
+    again.StartSimulation();
+    std::vector<std::string> traces[2];
+    std::string strContainers[2];
+    bool bOpened[2] = {false, false};
+    int k = 0;
+    for (CQoremuDoc* pDoc : {&doc, &again})
+    {
+        SCOPED_TRACE(pDoc == &doc ? "left open" : "reopened");
+        auto* pStation = dynamic_cast<CGLQUVPackStation*>(pDoc->FindElement(strClosed));
+        ASSERT_NE(pStation, nullptr);
+        EXPECT_EQ(pStation->IsClosed(), 1);
+        const CGLElement* pWaiting = pStation->GetContainer();
+        ASSERT_NE(pWaiting, nullptr);
+        const std::string strWaiting = pWaiting->GetName();
+        for (int i = nStep; i < 3600; ++i)
+        {
+            pDoc->SimulationStep();
+            // Until it opens the station keeps the container it asked to have taken away.
+            if (!bOpened[k] && pStation->IsClosed() != 0)
+            {
+                ASSERT_NE(pStation->GetContainer(), nullptr);
+                EXPECT_EQ(pStation->GetContainer()->GetName(), strWaiting) << i;
+            }
+            else
+                bOpened[k] = true;
+            if (i % 10 == 0)
+                AppendLoadTrace(*pDoc, i, traces[k]);
+        }
+        CElementList sinks;
+        pDoc->GetElementsOfClass(sinks, RUNTIME_CLASS(CGLPartSink));
+        ASSERT_EQ(sinks.size(), 1u);
+        for (CGLElement* p : sinks[0]->GetWorkList())
+            strContainers[k] += p->GetName() + " ";
+        ++k;
+    }
+    EXPECT_TRUE(bOpened[0]);
+    EXPECT_TRUE(bOpened[1]);
+    EXPECT_NE(strContainers[0].find(" "), std::string::npos) << "containers reached the sink";
+    EXPECT_EQ(strContainers[0], strContainers[1]);
+    EXPECT_TRUE(traces[0] == traces[1]);
+}
+
 // The case-supply requester of a chute sorter, in a model read from its file. At the batch
 // start it asks for a case for each pack station of the batch's chutes; a station whose place is
 // taken waits, and its request goes out in the first step its place is free and it has its

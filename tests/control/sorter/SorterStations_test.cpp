@@ -1296,6 +1296,35 @@ TEST(SorterTerminal, ANewTerminalTakesOnlyItsOwnProfileSection)
     SetProfileFileName("");
 }
 
+// A new pack station holds one container: a second is refused. Its third colour is (0.5, 0.6,
+// 0.6) and a load passed through it finds 1.2 m of room. Asked to have the container taken away
+// with no job manager linked, it counts as asked; its own part of the record, last, is the
+// version 2 and that flag.
+TEST(SorterPackStation, ANewStationHoldsOneContainerAndWritesVersionTwoAndItsFlag)
+{
+    CTestDocServices doc;
+    CGLQUVPackStation station(2.0f, 0.0f, 0.0f, "PACK", 12, &doc);
+    EXPECT_EQ(station.GetMaxCountValue(), 1);
+    EXPECT_FLOAT_EQ(station.GetColor3R(), 0.5f);
+    EXPECT_FLOAT_EQ(station.GetColor3G(), 0.6f);
+    EXPECT_FLOAT_EQ(station.GetColor3B(), 0.6f);
+    EXPECT_FLOAT_EQ(station.GetFreeRoomThrough(nullptr, nullptr), 1.2f);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0)), pSecond(NewContainer("", 0));
+    ASSERT_EQ(station.AddBox(pFirst.get()), 1);
+    EXPECT_EQ(station.AddBox(pSecond.get()), 0);
+    EXPECT_EQ(station.GetContainer(), pFirst.get());
+    EXPECT_EQ(station.RequestJob(), 0);
+    EXPECT_EQ(station.IsClosed(), 1);
+    CArchive out;
+    station.Serialize(out);
+    const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 8u);
+    const std::vector<std::uint8_t> tail(bytes.end() - 8, bytes.end());
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 0, 0}));
+    station.m_WorkList.clear();
+    pFirst->SetParentLink(nullptr);
+}
+
 // The place reserved for a container is the one the container will take: the station's origin.
 TEST(SorterPackStation, AReservedPlaceStandsWhereItsContainerWill)
 {
