@@ -900,3 +900,37 @@ TEST_F(CurveDraw, PlainCurveGuidesRailsLegsAndArrowHaveTheirFacesAndHeights)
                                                               {1900, 750, -200}}));
     }
 }
+
+// The plain curve on either hand, from above: in Form 6 only its loads are drawn, a load half
+// way along at 45 degrees of the arc on the path radius 1.8; in Form 7 nothing at all.
+TEST_F(CurveDraw, PlainCurveInForm6DrawsItsLoadsOnlyAndInForm7Nothing)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        Paint(*p);
+        CTestLoad load("L");
+        load.SetLocalX(p->m_fLength / 2.0f);
+        p->m_WorkList.push_back(&load);
+        const CTopView view(2.5);
+        double x = 0.0, y = 0.0;
+        ArcScreenPoint(1.8, 45.0, x, y);
+        if (p->IsRight())
+            x = -x;
+        p->SetForm(0);
+        view.Render(*p);
+        EXPECT_GT(view.Count('Y') + view.Count('B'), 0); // the guides and the belt
+        p->SetForm(6);
+        view.Render(*p);
+        EXPECT_EQ(view.At(x, y), 'G');
+        EXPECT_EQ(view.Count('B'), 0);
+        EXPECT_EQ(view.Count('Y'), 0);
+        p->SetForm(7);
+        view.Render(*p);
+        EXPECT_EQ(view.Count('K'), kTopViewSize * kTopViewSize);
+        p->m_WorkList.clear();
+    }
+}
