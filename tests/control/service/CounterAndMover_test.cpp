@@ -5,10 +5,12 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -382,5 +384,45 @@ TEST(CGLTimerCounter, ARunningModelCountsOnAfterSavingAndAfterARunReset)
         steps(*pRun, 5); // 4.2 s
         EXPECT_EQ(pRunCounter->GetCount(), 40);
         EXPECT_EQ(pRunPoint->GetCounter(1), 40) << "its own map keeps pushing";
+    }
+}
+
+// A counter's record is read in the class's own schema only: a model whose counter record says
+// another schema opens without the counter, with a warning that names that schema; the model as
+// written opens whole with its counter.
+TEST(CGLTimerCounter, AModelWhoseCounterRecordHasAnotherSchemaOpensWithoutIt)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(32955));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    CArchive out;
+    doc.WriteModel(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::string strClass = "CGLTimerCounter";
+    const auto it = std::search(bytes.begin(), bytes.end(), strClass.begin(), strClass.end());
+    ASSERT_NE(it, bytes.end());
+    const auto nAt = static_cast<std::size_t>(it - bytes.begin());
+    // The class tag: its mark, the schema and the name's length (16 bits each), the name.
+    ASSERT_GE(nAt, 6u);
+    EXPECT_EQ(bytes[nAt - 2], strClass.size());
+    EXPECT_EQ(bytes[nAt - 4], 1u);
+    for (const std::uint8_t nSchema : {1, 2})
+    {
+        SCOPED_TRACE(static_cast<int>(nSchema));
+        bytes[nAt - 4] = nSchema;
+        CScopedMessageRecorder messages;
+        CQoremuDoc opened;
+        std::string strError;
+        CArchive in(bytes);
+        ASSERT_TRUE(opened.ReadModel(in, &strError)) << strError;
+        EXPECT_EQ(opened.IsPartlyRead(), nSchema != 1);
+        EXPECT_EQ(opened.GetElementCount(), nSchema == 1 ? 1u : 0u);
+        ASSERT_EQ(messages.GetCount(), nSchema == 1 ? 0u : 1u);
+        if (nSchema != 1)
+        {
+            const std::string& strText = messages.GetMessages()[0].m_strText;
+            EXPECT_NE(strText.find("schema 2"), std::string::npos) << strText;
+        }
     }
 }
