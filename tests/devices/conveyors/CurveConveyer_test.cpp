@@ -360,3 +360,30 @@ TEST(CGLArcConveyer, DimensionsAreBoundedAndReachRadiusAndAngle)
         EXPECT_NEAR(p->m_fLength, std::numbers::pi, kCurveTol);
     }
 }
+
+// The ends a curve is joined at, on the path radius c = R - W/2 about its centre: the input at
+// (±c, Height) where the arc starts, the output at (±c cos A, Climb + Height, -c sin A); the sign
+// is + for the left curve, - for the right one. Asked of a curve of 60 degrees climbing 0.5.
+TEST(CGLArcConveyer, ItsEndsLieOnThePathAtTheArcsStartAndEnd)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        p->SetAngle(60.0f);
+        p->SetLength(static_cast<float>(std::numbers::pi * 2.0 * 60.0 / 180.0)); // radius 2 still
+        p->SetClimb(0.5f);
+        const double c = 1.8, sx = p->IsRight() ? -1.0 : 1.0, a = 60.0 * std::numbers::pi / 180.0;
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        ASSERT_EQ(p->GetEndPosition(0, &x, &h, &y), 1);
+        EXPECT_NEAR(x, sx * c, kCurveTol);
+        EXPECT_NEAR(h, 0.7, kCurveTol);
+        EXPECT_NEAR(y, 0.0, kCurveTol);
+        ASSERT_EQ(p->GetPosition(0, &x, &h, &y), 1);
+        EXPECT_NEAR(x, sx * c * std::cos(a), kCurveTol);
+        EXPECT_NEAR(h, 1.2, kCurveTol);
+        EXPECT_NEAR(y, -c * std::sin(a), kCurveTol);
+    }
+}
