@@ -19,7 +19,8 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLTimerCounter, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLTimerCounter, CGLElement,
+                 1) // not versionable: no record of another schema is read
 
 namespace
 {

@@ -35,9 +35,20 @@ struct CArc
         const double x = sign * std::cos(theta);
         glNormal3d(s.bRight ? -x : x, 0.0, -sign * std::sin(theta));
     }
-    // A closed band of rectangular section (rIn..rOut, hLow..hHigh) from the inlet to station
-    // dEnd: faces toward and away from the centre, top and bottom, and its two end pieces.
-    void Band(double rIn, double rOut, double hLow, double hHigh, double dEnd) const
+    // The faces of a band.
+    enum : unsigned
+    {
+        TOP = 1,
+        BOTTOM = 2,
+        OUTER = 4, // away from the centre
+        INNER = 8, // toward the centre
+        ENDS = 16, // the pieces closing it at the inlet and at dEnd
+        CLOSED = TOP | BOTTOM | OUTER | INNER | ENDS,
+    };
+    // A band of rectangular section (rIn..rOut, hLow..hHigh) from the inlet to station dEnd,
+    // with the faces asked for.
+    void Band(double rIn, double rOut, double hLow, double hHigh, double dEnd,
+              unsigned nFaces = CLOSED) const
     {
         const COutlineFaces outline; // outlined while the Frames switch is on
         auto strip = [&](auto vertexPair)
@@ -52,34 +63,40 @@ struct CArc
             }
             glEnd();
         };
-        strip(
-            [&](double d)
-            {
-                glNormal3d(0, 1, 0);
-                Vertex(rOut, d, hHigh);
-                Vertex(rIn, d, hHigh);
-            });
-        strip(
-            [&](double d)
-            {
-                glNormal3d(0, -1, 0);
-                Vertex(rIn, d, hLow);
-                Vertex(rOut, d, hLow);
-            });
-        strip(
-            [&](double d)
-            {
-                RadialNormal(d, 1.0);
-                Vertex(rOut, d, hLow);
-                Vertex(rOut, d, hHigh);
-            });
-        strip(
-            [&](double d)
-            {
-                RadialNormal(d, -1.0);
-                Vertex(rIn, d, hHigh);
-                Vertex(rIn, d, hLow);
-            });
+        if ((nFaces & TOP) != 0)
+            strip(
+                [&](double d)
+                {
+                    glNormal3d(0, 1, 0);
+                    Vertex(rOut, d, hHigh);
+                    Vertex(rIn, d, hHigh);
+                });
+        if ((nFaces & BOTTOM) != 0)
+            strip(
+                [&](double d)
+                {
+                    glNormal3d(0, -1, 0);
+                    Vertex(rIn, d, hLow);
+                    Vertex(rOut, d, hLow);
+                });
+        if ((nFaces & OUTER) != 0)
+            strip(
+                [&](double d)
+                {
+                    RadialNormal(d, 1.0);
+                    Vertex(rOut, d, hLow);
+                    Vertex(rOut, d, hHigh);
+                });
+        if ((nFaces & INNER) != 0)
+            strip(
+                [&](double d)
+                {
+                    RadialNormal(d, -1.0);
+                    Vertex(rIn, d, hHigh);
+                    Vertex(rIn, d, hLow);
+                });
+        if ((nFaces & ENDS) == 0)
+            return;
         for (double d : {0.0, dEnd})
         {
             glBegin(GL_QUADS);
@@ -271,8 +288,11 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     if (s.nForm != 2)
     {
         colour1();
+        // The plain curve's guides are walls of two sides and a top, open below and at the ends.
+        const unsigned nGuideFaces =
+            s.bPlainCurve ? CArc::TOP | CArc::OUTER | CArc::INNER : CArc::CLOSED;
         for (double rho : {ri, R})
-            arc.Band(rho - W / 30.0, rho + W / 30.0, dUp - 0.02, dUp + 0.06, kSteps);
+            arc.Band(rho - W / 30.0, rho + W / 30.0, dUp - 0.02, dUp + 0.06, kSteps, nGuideFaces);
     }
     glPopMatrix();
 
@@ -310,8 +330,9 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         if (s.nForm != 1 && s.nForm != 3)
             for (double rho : {ri, R})
             {
-                if (s.bPlainCurve) // the guides' section
-                    arc.Band(rho - W / 30.0, rho + W / 30.0, 0.3 * H, 0.3 * H + W / 15.0, 12.5);
+                if (s.bPlainCurve) // the guides' section, a band open at its ends
+                    arc.Band(rho - W / 30.0, rho + W / 30.0, 0.3 * H, 0.3 * H + W / 15.0, 12.5,
+                             CArc::CLOSED & ~CArc::ENDS);
                 else
                     arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
             }

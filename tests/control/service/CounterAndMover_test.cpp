@@ -2,13 +2,17 @@
 #include "control/service/GLTimerCounter.h"
 #include "document/QoremuDoc.h"
 #include "elements/CountInput.h"
+#include "elements/ElementMenu.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -383,4 +387,91 @@ TEST(CGLTimerCounter, ARunningModelCountsOnAfterSavingAndAfterARunReset)
         EXPECT_EQ(pRunCounter->GetCount(), 40);
         EXPECT_EQ(pRunPoint->GetCounter(1), 40) << "its own map keeps pushing";
     }
+}
+
+// A counter's record is read in the class's own schema only: a model whose counter record says
+// another schema opens without the counter, with a warning that names that schema; the model as
+// written opens whole with its counter.
+TEST(CGLTimerCounter, AModelWhoseCounterRecordHasAnotherSchemaOpensWithoutIt)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(32955));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    CArchive out;
+    doc.WriteModel(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::string strClass = "CGLTimerCounter";
+    const auto it = std::search(bytes.begin(), bytes.end(), strClass.begin(), strClass.end());
+    ASSERT_NE(it, bytes.end());
+    const auto nAt = static_cast<std::size_t>(it - bytes.begin());
+    // The class tag: its mark, the schema and the name's length (16 bits each), the name.
+    ASSERT_GE(nAt, 6u);
+    EXPECT_EQ(bytes[nAt - 2], strClass.size());
+    EXPECT_EQ(bytes[nAt - 4], 1u);
+    for (const std::uint8_t nSchema : {1, 2})
+    {
+        SCOPED_TRACE(static_cast<int>(nSchema));
+        bytes[nAt - 4] = nSchema;
+        CScopedMessageRecorder messages;
+        CQoremuDoc opened;
+        std::string strError;
+        CArchive in(bytes);
+        ASSERT_TRUE(opened.ReadModel(in, &strError)) << strError;
+        EXPECT_EQ(opened.IsPartlyRead(), nSchema != 1);
+        EXPECT_EQ(opened.GetElementCount(), nSchema == 1 ? 1u : 0u);
+        ASSERT_EQ(messages.GetCount(), nSchema == 1 ? 0u : 1u);
+        if (nSchema != 1)
+        {
+            const std::string& strText = messages.GetMessages()[0].m_strText;
+            EXPECT_NE(strText.find("schema 2"), std::string::npos) << strText;
+        }
+    }
+}
+
+// A new counter writes its section "TimerCounter" when the profile file is new (its size, then
+// colour 1 as whole 0-255 parts) and the next one reads it back; its class list ends with its
+// three settings, the second and third colours gone; its pages show no speed, barcode, form or
+// second and third colours; its menu is submenu 2 of menu 460.
+using TimerCounterDefaults = CTypeDefaultsFileTest;
+TEST_F(TimerCounterDefaults, ANewCounterKeepsItsSectionPropertiesPagesAndMenu)
+{
+    {
+        CGLTimerCounter first; // the file is new: the defaults are written
+        EXPECT_EQ(FileLines(),
+                  (std::vector<std::string>{"[TimerCounter]", "Length=1.000000", "Height=0.300000",
+                                            "Width=0.100000", "Color_1_Red=204",
+                                            "Color_1_Green=127", "Color_1_Blue=0"}));
+    }
+    WriteFile("[TimerCounter]\r\nLength=2.5\r\nHeight=0.4\r\nWidth=0.2\r\nColor_1_Red=0\r\n"
+              "Color_1_Green=255\r\nColor_1_Blue=51\r\n");
+    CGLTimerCounter counter;
+    EXPECT_EQ((std::vector<float>{counter.GetLength(), counter.GetHeight(), counter.GetWidth()}),
+              (std::vector<float>{2.5f, 0.4f, 0.2f}));
+    EXPECT_NEAR(counter.GetColor1G(), 1.0f, 1e-6f);
+    EXPECT_NEAR(counter.GetColor1B(), 0.2f, 1.0f / 255.0f);
+
+    const std::vector<std::string> names = PropertyNames(counter);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"CountPerSec", "ResetCount", "AccumrationTime"}));
+    std::vector<std::string> kinds;
+    for (CGLElementParamProperty* p : GetClassProperties(&counter))
+        if (p->GetName() == "CountPerSec" || p->GetName() == "ResetCount" ||
+            p->GetName() == "AccumrationTime")
+            kinds.emplace_back(PropertyKindName(p));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"int", "int", "float"}));
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
+    CPropertyList standard;
+    counter.GetStandardProperties(standard);
+    EXPECT_GE(standard.Find("Color1"), 0);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        EXPECT_EQ(standard.Find(psz), -1) << psz;
+
+    CScopedMenuRecorder menus;
+    counter.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 460u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 2);
 }

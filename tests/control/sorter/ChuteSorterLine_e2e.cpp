@@ -1,5 +1,7 @@
 // The chute sorter line built with the model builder, written, read back and run headless.
+#include "control/GLBatchOperator.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -12,6 +14,7 @@
 #include "kernel/Message.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilderParts.h"
+#include "tests/control/sorter/SorterTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
 #include "tests/support/ModelTrace.h"
@@ -141,6 +144,28 @@ std::vector<std::uint8_t> CaseSupplyModelBytes()
         b.ConnectNamed("ControlConnect2", pController, pTerminal);
         b.ConnectNamed("ControlConnect1", pRequester, pStation);
     }
+    return MakeModelBytes(built);
+}
+
+// A chute sorter's controller SORTER held by the batch operator OP on its ControlConnect1, with
+// the job managers of its first phase (JM_FIRST, ControlConnect4) and second phase (JM_SECOND,
+// ControlConnect6) and the picking-replenishment manager HOJYUU (ControlConnect5), as a model file.
+std::vector<std::uint8_t> PlanCycleModelBytes()
+{
+    CQoremuDoc built;
+    CModelBuilder b(built, 20.0, 10.0);
+    auto* pController = b.CreateAs<CGLQUVSorterController>("CGLQUVSorterController",
+                                                           "QUV_SORTER_CONTROLLER_", 0.0f, 0.0f);
+    NameElement(pController, "SORTER");
+    auto* pOperator =
+        b.CreateAs<CGLBatchOperator>("CGLBatchOperator", "BATCH_OPERATOR_", 0.0f, 3.0f);
+    NameElement(pOperator, "OP");
+    b.ConnectNamed("ControlConnect1", pOperator, pController);
+    b.ConnectNamed("ControlConnect4", pController, AddJobManager(b, "JM_FIRST", 3.0f, 0.0f, {}));
+    b.ConnectNamed("ControlConnect6", pController, AddJobManager(b, "JM_SECOND", 6.0f, 0.0f, {}));
+    b.ConnectNamed(
+        "ControlConnect5", pController,
+        AddJobManager(b, "HOJYUU", 9.0f, 0.0f, {}, "CGLPickingHojyuuJM", "PICKING_HOJYUU_JM_"));
     return MakeModelBytes(built);
 }
 
@@ -394,5 +419,71 @@ TEST(ChuteSorterCaseSupply, AModelSavedWhileARequestWaitsGoesOnAsTheOneLeftOpen)
         EXPECT_EQ(chute("06"), "FINISH");
         EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 0);
         EXPECT_EQ(pController->m_nCaseSupplyState, 2);
+    }
+}
+
+// Two plans: the first runs in its second phase (its record announced), the second waits in the
+// controller's queue. Saved so and reopened, the model goes on as the one left open: when every
+// chute of the first plan has completed its branch, the operator starts that plan's record and
+// passes its path back; the controller then loads the queued plan, which switches the second
+// phase's managers off, hands its own batch's sorter rows to the picking-replenishment manager,
+// starts its first phase at once and tells the operator its path. Its second phase follows in
+// the next step.
+TEST(ChuteSorterPlanCycle, TheOperatorsNoticeLoadsTheQueuedPlanAlsoInAModelReopenedMidRun)
+{
+    CTempFolder folder;
+    const std::string strFirst =
+        WritePlan(folder, "E1A2P1T1", "1,05,K1\n1,06,K2\n",
+                  "1,ID,0,1,A,K1,1,1,1\n1,ID,0,1,B,K2,1,1,1\n", "1,B1,05,K1,1,1\n1,B2,06,K2,1,1\n");
+    const std::string strSecond =
+        WritePlan(folder, "E2A2P1T1", "2,07,K3\n", "2,ID,0,1,C,K3,1,1,1\n", "2,B3,07,K3,1,1\n");
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, PlanCycleModelBytes(), &strError)) << strError;
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(doc.FindElement("SORTER"));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(doc.FindElement("OP"));
+    ASSERT_TRUE(pController && pOperator);
+    pOperator->AddBatchRecord(strFirst, "08:00");
+    pOperator->AddBatchRecord(strSecond, "08:00");
+    pOperator->AnnounceBatchFile(strFirst, nullptr);
+    ASSERT_EQ(pController->LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    EXPECT_EQ(pController->LoadBatchFile("2", strSecond, "P1", "T1"), 0);
+    PrepareRun(doc, 0.5, 0.1);
+    doc.SimulationStep();
+    ASSERT_EQ(pController->m_nState, 3);
+
+    CQoremuDoc again;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc), &strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &again})
+    {
+        SCOPED_TRACE(pDoc == &doc ? "left open" : "reopened");
+        auto* pCtrl = dynamic_cast<CGLQUVSorterController*>(pDoc->FindElement("SORTER"));
+        auto* pOp = dynamic_cast<CGLBatchOperator*>(pDoc->FindElement("OP"));
+        CGLElement* pFirst = pDoc->FindElement("JM_FIRST");
+        CGLElement* pSecond = pDoc->FindElement("JM_SECOND");
+        auto* pHojyuu = dynamic_cast<CGLPickingHojyuuJM*>(pDoc->FindElement("HOJYUU"));
+        ASSERT_TRUE(pCtrl && pOp && pFirst && pSecond && pHojyuu);
+        if (pDoc == &again)
+            PrepareRun(again, 0.5, 0.1);
+        EXPECT_EQ(pCtrl->m_strActivePlan, strFirst);
+        EXPECT_EQ(pSecond->GetPower(), 1);
+        pCtrl->ReportBranchCompleted("05");
+        EXPECT_EQ(pOp->GetStatus(0), 2);
+        pCtrl->ReportBranchCompleted("06");
+        EXPECT_EQ(pOp->GetStatus(0), 3); // started, and its path passed back
+        EXPECT_EQ(pCtrl->m_strActivePlan, strSecond);
+        EXPECT_TRUE(pCtrl->m_PlanQueue.empty());
+        EXPECT_EQ(pCtrl->m_strBatchNo, "2");
+        EXPECT_EQ(pCtrl->m_nState, 2);
+        EXPECT_EQ(pOp->GetStatus(1), 2); // announced
+        EXPECT_EQ(pFirst->GetPower(), 1);
+        EXPECT_EQ(pSecond->GetPower(), 0);
+        EXPECT_EQ(pHojyuu->IsSorterDataPresent(), 1);
+        const CBatchFileReader& rows = pHojyuu->GetSorterData();
+        ASSERT_EQ(rows.m_listRows.size(), 1u);
+        EXPECT_EQ(rows.m_listRows[0]->m_aTexts.at(1), "C");
+        pDoc->SimulationStep();
+        EXPECT_EQ(pCtrl->m_nState, 3);
+        EXPECT_EQ(pSecond->GetPower(), 1);
     }
 }

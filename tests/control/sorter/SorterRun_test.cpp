@@ -125,26 +125,42 @@ TEST(SorterRun, TheFirstPhaseWaitsForStopperJobsUnlessAllChutesActivate)
     }
 }
 
-// A delay of 5 s: the second phase starts in the step after the countdown reaches 0 or less.
+// A delay of 5 s: the second phase starts in the step after the countdown reaches 0 or less; the
+// countdown counts every step spent in the first phase, also the step in which that phase
+// started after waiting for its stopper jobs.
 TEST(SorterRun, TheDelayHoldsTheSecondPhase)
 {
     struct SCase
     {
         float dt;
-        int nSteps; // the step in which the second phase starts
+        int bFirstPhaseWaits;
+        int nSteps; // steps in the first phase (the one it starts in too) until the second starts
     };
-    for (const SCase& c : {SCase{2.0f, 4}, SCase{2.5f, 3}})
+    for (const SCase& c : {SCase{2.0f, 0, 4}, SCase{2.5f, 0, 3}, SCase{2.5f, 1, 3}})
     {
+        SCOPED_TRACE(testing::Message() << c.dt << "/" << c.bFirstPhaseWaits);
         SRun r;
         r.s.ctrl.m_bDelayEnabled = 1;
         r.s.ctrl.m_fDelay = 5.0f;
         r.s.ctrl.m_bWaitCaseSupply = 0;
+        r.s.ctrl.m_bWaitRequestsFirst = c.bFirstPhaseWaits;
         const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
-        r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1");
-        r.Step(c.dt, c.nSteps - 1);
-        EXPECT_EQ(r.s.ctrl.m_nState, 2) << c.dt;
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1"), 1 - c.bFirstPhaseWaits);
+        int nSteps = c.nSteps - 1;
+        if (c.bFirstPhaseWaits != 0)
+        {
+            r.Step(c.dt, 2);
+            EXPECT_EQ(r.s.ctrl.m_nState, 1);
+            for (auto& p : r.terminals)
+                p->RaiseStopper(1);
+            r.Step(c.dt);
+            EXPECT_EQ(r.s.ctrl.m_nState, 2);
+            --nSteps;
+        }
+        r.Step(c.dt, nSteps);
+        EXPECT_EQ(r.s.ctrl.m_nState, 2);
         r.Step(c.dt);
-        EXPECT_EQ(r.s.ctrl.m_nState, 3) << c.dt;
+        EXPECT_EQ(r.s.ctrl.m_nState, 3);
     }
 }
 
@@ -592,4 +608,46 @@ TEST(SorterRun, APackedBoxCountsInTheFirstSummaryOfItsChute)
     EXPECT_TRUE(r.s.Traced(" Finished Batch No 1."));
     ASSERT_EQ(sums.size(), 1u);
     EXPECT_EQ(sums[0]->GetStringParam("BatchNo"), "2");
+}
+
+// The document's run reset drops the controller's plan (its rows, the queued plans and the
+// active one) and keeps its run state as it stands: the phase, the case supply and its count,
+// the stopper requests, the full chutes and the delay.
+TEST(SorterRun, TheRunResetDropsThePlanAndKeepsTheRunState)
+{
+    CQoremuDoc doc;
+    CTempFolder folder;
+    auto* pCtrl = AddTo<CGLQUVSorterController>(doc, "QUV_SORTER_CONTROLLER_");
+    pCtrl->m_bDelayEnabled = 1;
+    pCtrl->m_fDelay = 5.0f;
+    const std::string strFirst = WritePlan(folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+    ASSERT_EQ(pCtrl->LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    pCtrl->LoadBatchFile("2", WritePlan(folder, "E2A2P1T1", kChutes, kSorter, kBoxes), "P1", "T1");
+    ASSERT_EQ(pCtrl->m_PlanQueue.size(), 1u);
+    pCtrl->TransferStep(2.0f, 0, nullptr);
+    pCtrl->ReportChuteFull("05", 1);
+    pCtrl->ReportConveyorFull("06", 1);
+    pCtrl->m_ChuteRequests.SetAt("07", "JOB_REQUESTED");
+    pCtrl->MarkCaseSupplyRequested("05");
+    pCtrl->m_nCaseSupplyState = 1;
+    pCtrl->m_nCaseSupplyOutstanding = 2;
+
+    doc.OnSimulationReset();
+    EXPECT_TRUE(pCtrl->GetChuteRows().empty());
+    EXPECT_TRUE(pCtrl->GetSorterRows().empty());
+    EXPECT_TRUE(pCtrl->GetBatchRows().empty());
+    EXPECT_TRUE(pCtrl->GetBatchSummaries().empty());
+    EXPECT_TRUE(pCtrl->m_PlanQueue.empty());
+    EXPECT_TRUE(pCtrl->m_strActivePlan.empty());
+    EXPECT_EQ(pCtrl->m_nState, 2);
+    EXPECT_EQ(pCtrl->m_strBatchNo, "1");
+    EXPECT_EQ(pCtrl->m_strPlanKey, strFirst);
+    EXPECT_EQ(pCtrl->m_nCaseSupplyState, 1);
+    EXPECT_EQ(pCtrl->m_nCaseSupplyOutstanding, 2);
+    EXPECT_NE(pCtrl->m_CaseSupplyChutes.Find("05"), nullptr);
+    EXPECT_NE(pCtrl->m_ChuteRequests.Find("07"), nullptr);
+    EXPECT_NE(pCtrl->m_TerminalFull.Find("05"), nullptr);
+    EXPECT_NE(pCtrl->m_ConveyorFull.Find("06"), nullptr);
+    EXPECT_EQ(pCtrl->m_bDelayRunning, 1);
+    EXPECT_FLOAT_EQ(pCtrl->m_fDelayRemaining, 3.0f);
 }

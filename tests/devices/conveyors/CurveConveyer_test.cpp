@@ -198,3 +198,192 @@ TEST(CGLArcConveyer, AngleRadiusAndLengthAreEditedEachOnItsOwn)
         }
     }
 }
+
+// A new curve reads the conveyor's profile section "Conveyer" and then sets its own defaults
+// over it: the size, speed and first two colours are its own (Length the arc of Radius 2 over 90
+// degrees), while the forms, the arrow and the third colour come from the profile. The left
+// curve switches Legs on and offers Length as its room value; the right one takes Legs from the
+// profile and offers 0.4. Neither is a straight conveyor; only the right class is versionable.
+TEST(CGLArcConveyer, NewCurvesSetTheirOwnDefaultsOverTheConveyorSection)
+{
+    CCurveTestProfile profile;
+    {
+        CGLConveyer plain;
+        plain.SetLength(5.0f);
+        plain.m_fHeight = 1.2f;
+        plain.m_fWidth = 0.9f;
+        plain.SetConveyerSpeed(0.5f);
+        plain.SetColor1(0.0f, 1.0f, 0.0f);
+        plain.SetColor2(1.0f, 0.0f, 0.0f);
+        plain.SetColor3(0.2f, 0.4f, 0.6f);
+        plain.SetForm(3);
+        plain.SetForm2(2);
+        plain.m_nShowMark1 = 0;
+        plain.SetLegs(0);
+        plain.ExchangeProfileDefaults(1);
+    }
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        EXPECT_NEAR(p->m_fLength, std::numbers::pi, kCurveTol);
+        EXPECT_FLOAT_EQ(p->m_fHeight, 0.7f);
+        EXPECT_FLOAT_EQ(p->m_fWidth, 0.4f);
+        EXPECT_FLOAT_EQ(p->GetConveyerSpeed(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetAngle(), 90.0f);
+        EXPECT_FLOAT_EQ(p->GetRadius(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetClimb(), 0.0f);
+        EXPECT_EQ(std::vector<float>({p->GetColor1R(), p->GetColor1G(), p->GetColor1B(),
+                                      p->GetColor2R(), p->GetColor2G(), p->GetColor2B()}),
+                  std::vector<float>({0.8f, 0.6f, 0.3f, 0.4f, 0.4f, 0.9f}));
+        EXPECT_NEAR(p->GetColor3B(), 0.6f, 1.0f / 255.0f);
+        EXPECT_EQ(p->GetForm(), 3);
+        EXPECT_EQ(p->GetForm2(), 2);
+        EXPECT_EQ(p->m_nShowMark1, 0);
+        EXPECT_EQ(p->GetLegs(), p->IsRight() ? 0 : 1);
+        EXPECT_FLOAT_EQ(p->GetFreeRoomThrough(nullptr, nullptr),
+                        p->IsRight() ? 0.4f : p->m_fLength);
+        EXPECT_EQ(p->IsConveyorElement(), 0);
+    }
+    EXPECT_EQ(RUNTIME_CLASS(CGLLeftTurnCurveConveyer)->m_nSchema, 1u);
+    EXPECT_EQ(RUNTIME_CLASS(CGLRightTurnCurveConveyer)->m_nSchema, VERSIONABLE_SCHEMA | 1u);
+}
+
+// Each hand's own properties, in its order and kind: those the conveyor does not list already
+// follow the conveyor's, the others keep the conveyor's place; the third colour stays out.
+TEST(CGLArcConveyer, EachHandAddsItsOwnPropertiesInItsOrder)
+{
+    enum Kind
+    {
+        FLOAT,
+        SPEED,
+        BOOL,
+    };
+    using Row = std::pair<const char*, Kind>;
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    struct
+    {
+        CGLArcConveyer* p;
+        std::vector<Row> own;
+    } const aCases[] = {
+        {&left,
+         {{"Angle", FLOAT},
+          {"Radius", FLOAT},
+          {"Climb", FLOAT},
+          {"ConveyerSpeed", SPEED},
+          {"InputRotation", BOOL},
+          {"Legs", BOOL},
+          {"Arrow", BOOL},
+          {"LogChildElementCount", BOOL}}},
+        {&right,
+         {{"Angle", FLOAT},
+          {"Radius", FLOAT},
+          {"Climb", FLOAT},
+          {"Legs", BOOL},
+          {"Arrow", BOOL},
+          {"InputRotation", BOOL}}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.p->IsRight() ? "right" : "left");
+        CPropertyList list, base;
+        c.p->AddClassProperties(list);
+        c.p->CGLConveyer::AddClassProperties(base);
+        std::vector<std::string> added;
+        for (const auto& [pszName, kind] : c.own)
+        {
+            SCOPED_TRACE(pszName);
+            const int nAt = list.Find(pszName);
+            ASSERT_GE(nAt, 0);
+            const CGLElementParamProperty* p = list.GetAt(nAt);
+            if (kind == BOOL)
+            {
+                EXPECT_NE(dynamic_cast<const CGLElementParamBoolProperty*>(p), nullptr);
+            }
+            else
+            {
+                EXPECT_EQ(dynamic_cast<const CGLElementParamSpeedProperty*>(p) != nullptr,
+                          kind == SPEED);
+                EXPECT_NE(dynamic_cast<const CGLElementParamfloatProperty*>(p), nullptr);
+            }
+            const int nBase = base.Find(pszName);
+            if (nBase >= 0)
+            {
+                EXPECT_EQ(nAt, nBase);
+            }
+            else
+            {
+                added.emplace_back(pszName);
+            }
+        }
+        ASSERT_EQ(list.GetCount(), base.GetCount() + static_cast<int>(added.size()));
+        for (std::size_t i = 0; i < added.size(); ++i)
+            EXPECT_EQ(list.GetAt(base.GetCount() + static_cast<int>(i))->GetName(), added[i]);
+        for (const char* pszPart : {"Color3R", "Color3G", "Color3B"})
+            EXPECT_LT(list.Find(pszPart), 0) << pszPart;
+    }
+}
+
+// Dimension editing: lower bounds 0.1 for Width (2), Height (3) and Angle (10) and Width for
+// Radius (9); upper bounds Radius for Width, 10 for Height and Radius, 180 for Angle. Kinds 9 and
+// 10 read and set Radius and Angle, and nothing else follows them.
+TEST(CGLArcConveyer, DimensionsAreBoundedAndReachRadiusAndAngle)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        p->SetRadius(2.5f);
+        struct
+        {
+            int nKind;
+            float fLower, fUpper;
+        } const aLimits[] = {
+            {2, 0.1f, 2.5f}, {3, 0.1f, 10.0f}, {9, 0.4f, 10.0f}, {10, 0.1f, 180.0f}};
+        for (const auto& c : aLimits)
+        {
+            SCOPED_TRACE(c.nKind);
+            EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 0), c.fLower);
+            EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 1), c.fUpper);
+        }
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset2(0, 9, 0.0f), 2.5f);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset2(0, 10, 0.0f), 90.0f);
+        p->GetDimensionOffset2(1, 9, 3.0f);
+        p->GetDimensionOffset2(1, 10, 60.0f);
+        EXPECT_FLOAT_EQ(p->GetRadius(), 3.0f);
+        EXPECT_FLOAT_EQ(p->GetAngle(), 60.0f);
+        EXPECT_NEAR(p->m_fLength, std::numbers::pi, kCurveTol);
+    }
+}
+
+// The ends a curve is joined at, on the path radius c = R - W/2 about its centre: the input at
+// (±c, Height) where the arc starts, the output at (±c cos A, Climb + Height, -c sin A); the sign
+// is + for the left curve, - for the right one. Asked of a curve of 60 degrees climbing 0.5.
+TEST(CGLArcConveyer, ItsEndsLieOnThePathAtTheArcsStartAndEnd)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        p->SetAngle(60.0f);
+        p->SetLength(static_cast<float>(std::numbers::pi * 2.0 * 60.0 / 180.0)); // radius 2 still
+        p->SetClimb(0.5f);
+        const double c = 1.8, sx = p->IsRight() ? -1.0 : 1.0, a = 60.0 * std::numbers::pi / 180.0;
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        ASSERT_EQ(p->GetEndPosition(0, &x, &h, &y), 1);
+        EXPECT_NEAR(x, sx * c, kCurveTol);
+        EXPECT_NEAR(h, 0.7, kCurveTol);
+        EXPECT_NEAR(y, 0.0, kCurveTol);
+        ASSERT_EQ(p->GetPosition(0, &x, &h, &y), 1);
+        EXPECT_NEAR(x, sx * c * std::cos(a), kCurveTol);
+        EXPECT_NEAR(h, 1.2, kCurveTol);
+        EXPECT_NEAR(y, -c * std::sin(a), kCurveTol);
+    }
+}

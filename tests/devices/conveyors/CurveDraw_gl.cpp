@@ -799,3 +799,138 @@ TEST_F(CurveDraw, ALoadOnAClimbingCurveLeansByTheClimbAngle)
     curve.m_WorkList.clear();
     delete pBox;
 }
+
+// The plain curve (R 2, W 0.4, H 0.7, A 90, Form 0, Legs on) on either hand, seen by its faces:
+// its guides are walls about each belt edge (W/15 wide) from 0.02 below to 0.06 above the belt,
+// two sides and a top with no bottom and no end pieces; its lower rails have the guides' section
+// with their middle W/30 - 0.7 H from the belt, a band of sides, top and bottom open at its ends.
+// The legs at the inlet reach from 0.02 above the floor to 0.02 above the belt, and the arrow's
+// three strokes start on the path 0.05 above the belt, its tip 0.3 along the inlet's travel (-z).
+TEST_F(CurveDraw, PlainCurveGuidesRailsLegsAndArrowHaveTheirFacesAndHeights)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        p->m_nShowMark1 = 1;
+        const double W = p->m_fWidth, H = p->m_fHeight, sx = p->IsRight() ? -1.0 : 1.0;
+        const auto aPrims = CGlFeedback::Capture([p] { p->Draw(nullptr); });
+        struct
+        {
+            const char* pszPart;
+            double dLow, dHigh;
+            int nTops, nBottoms, nSides, nEnds; // -1: some
+        } const aCases[] = {
+            {"guides", H - 0.02, H + 0.06, -1, 0, -1, 0},
+            {"rails", 0.3 * H, 0.3 * H + W / 15.0, -1, -1, -1, 0},
+        };
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(c.pszPart);
+            int nTops = 0, nBottoms = 0, nSides = 0, nEnds = 0;
+            for (const SFeedbackPrim& prim : aPrims)
+            {
+                if (prim.m_kind != SFeedbackPrim::polygon)
+                    continue;
+                bool bOnWall = true;
+                std::set<long> radii, heights;
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    const double rho = std::hypot(v.p[0], v.p[2]);
+                    bool bAtRadius = false;
+                    for (double dEdge : {2.0 - W, 2.0})
+                        for (double d : {-W / 30.0, W / 30.0})
+                            bAtRadius = bAtRadius || std::fabs(rho - (dEdge + d)) < 1e-5;
+                    const bool bAtHeight =
+                        std::fabs(v.p[1] - c.dLow) < 1e-5 || std::fabs(v.p[1] - c.dHigh) < 1e-5;
+                    bOnWall = bOnWall && bAtRadius && bAtHeight && v.p[0] * sx > -1e-5;
+                    radii.insert(std::lround(rho * 1e4));
+                    heights.insert(std::lround(v.p[1] * 1e4));
+                }
+                if (!bOnWall)
+                    continue;
+                if (heights.size() == 1)
+                    ++(*heights.begin() == std::lround(c.dHigh * 1e4) ? nTops : nBottoms);
+                else
+                    ++(radii.size() == 1 ? nSides : nEnds);
+            }
+            for (const auto& [nGot, nWant] : {std::pair{nTops, c.nTops},
+                                              {nBottoms, c.nBottoms},
+                                              {nSides, c.nSides},
+                                              {nEnds, c.nEnds}})
+            {
+                if (nWant < 0)
+                {
+                    EXPECT_GT(nGot, 0);
+                }
+                else
+                {
+                    EXPECT_EQ(nGot, nWant);
+                }
+            }
+        }
+        // The outer post at the inlet: 0.03 square about the outer edge.
+        std::set<long> postHeights;
+        for (const SFeedbackPrim& prim : aPrims)
+        {
+            bool bInPost = prim.m_kind == SFeedbackPrim::polygon;
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                bInPost = bInPost && std::fabs(v.p[0] * sx - 2.0) < 0.015 + 1e-5 &&
+                          std::fabs(v.p[2]) < 0.015 + 1e-5;
+            if (bInPost)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                    postHeights.insert(std::lround(v.p[1] * 1000.0));
+        }
+        EXPECT_EQ(postHeights, (std::set<long>{20, 720}));
+        std::vector<std::array<long, 3>> aStrokes;
+        for (const SFeedbackPrim& prim : aPrims)
+            if (prim.m_kind == SFeedbackPrim::line)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                    aStrokes.push_back({std::lround(v.p[0] * sx * 1000.0),
+                                        std::lround(v.p[1] * 1000.0),
+                                        std::lround(v.p[2] * 1000.0)});
+        std::sort(aStrokes.begin(), aStrokes.end()); // the barbs come in mirrored order
+        EXPECT_EQ(aStrokes, (std::vector<std::array<long, 3>>{{1700, 750, -200},
+                                                              {1800, 750, -300},
+                                                              {1800, 750, -300},
+                                                              {1800, 750, -300},
+                                                              {1800, 750, 0},
+                                                              {1900, 750, -200}}));
+    }
+}
+
+// The plain curve on either hand, from above: in Form 6 only its loads are drawn, a load half
+// way along at 45 degrees of the arc on the path radius 1.8; in Form 7 nothing at all.
+TEST_F(CurveDraw, PlainCurveInForm6DrawsItsLoadsOnlyAndInForm7Nothing)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        Paint(*p);
+        CTestLoad load("L");
+        load.SetLocalX(p->m_fLength / 2.0f);
+        p->m_WorkList.push_back(&load);
+        const CTopView view(2.5);
+        double x = 0.0, y = 0.0;
+        ArcScreenPoint(1.8, 45.0, x, y);
+        if (p->IsRight())
+            x = -x;
+        p->SetForm(0);
+        view.Render(*p);
+        EXPECT_GT(view.Count('Y') + view.Count('B'), 0); // the guides and the belt
+        p->SetForm(6);
+        view.Render(*p);
+        EXPECT_EQ(view.At(x, y), 'G');
+        EXPECT_EQ(view.Count('B'), 0);
+        EXPECT_EQ(view.Count('Y'), 0);
+        p->SetForm(7);
+        view.Render(*p);
+        EXPECT_EQ(view.Count('K'), kTopViewSize * kTopViewSize);
+        p->m_WorkList.clear();
+    }
+}
