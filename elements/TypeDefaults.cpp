@@ -151,7 +151,8 @@ void WriteProfileColor3(const std::string& strSection, const std::string& strFil
 
 float ProfileSpeedToModel(double dMetersPerMinute)
 {
-    return static_cast<float>(dMetersPerMinute * static_cast<double>(1.0f / 60.0f));
+    // Divided in double: a float reciprocal moved the speed by a step at each save and read.
+    return static_cast<float>(dMetersPerMinute / 60.0);
 }
 
 float ProfileColorToModel(double dComponent255)
