@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "data/ParameterFile.h"
 #include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
 #include "elements/EditLocation.h"
@@ -437,4 +438,31 @@ TEST(CGLPalletizingStation2, DeletingTheWaitingPalletOrTheArrowIsForgotten)
     EXPECT_EQ(pNew->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pNew->GetName();
     EXPECT_EQ(line.m_doc.FindElement(pNew->GetName()), pNew);
     EXPECT_EQ(pNew->GetParentDevice(), line.pStation);
+}
+
+// Device parameters loaded from a file that give the station another height: its arrow stands at
+// the new height and keeps pointing away from the deck, as after any change of the station.
+TEST(CGLPalletizingStation2, ItsArrowFollowsAHeightLoadedFromADeviceParameterFile)
+{
+    CTempFolder folder;
+    const std::string strPath = folder.Write("parameters.xml", "");
+    CStationModel model;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33726));
+    model.m_doc.ExecutePlacement();
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CPalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CPalletizer2*>(stations.front());
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    ASSERT_FLOAT_EQ(pArrow->m_fPositionZ, 0.3f);
+    pStation->SetHeight(0.5f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pStation);
+    ASSERT_TRUE(SaveModelDeviceParameters(model.m_doc, strPath));
+    pStation->SetHeight(0.3f);
+    ASSERT_TRUE(LoadModelDeviceParameters(model.m_doc, strPath));
+    ASSERT_FLOAT_EQ(pStation->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, 0.5f);
+    EXPECT_NEAR(pArrow->GetLocalRotationZ(), 90.0f, 1e-3);
 }
