@@ -85,6 +85,12 @@ void CGLPalletizingStation2::ArrangeLoads()
     TurnEditArrow(180.0, true); // pointing away from the deck
 }
 
+void CGLPalletizingStation2::OnParametersChanged()
+{
+    CGLPalletizingStation::OnParametersChanged();
+    ArrangeLoads();
+}
+
 int CGLPalletizingStation2::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
 {
     return AddLoad(pLoad);

@@ -29,6 +29,8 @@ public:
     void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
     // Puts the arrow at the deck's height, turned away from the station.
     void ArrangeLoads() override;
+    // Changed parameters (a new Height among them) move the arrow along as a drag of it does.
+    void OnParametersChanged() override;
     bool HasLoadArrangement() override { return true; }
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
 

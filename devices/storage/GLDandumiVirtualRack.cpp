@@ -696,6 +696,8 @@ void CGLDandumiVirtualRack::Serialize(CArchive& ar)
     m_nPrevBayCount = m_nBayCount;
     m_nPrevDepth = m_nDepth;
     m_nPrevStackHeight = m_nStackHeight;
+    // RackCount too: the first edit after reading compares against the model's own, not the one
+    // the construction left, so an unrelated edit does not rebuild (and empty) the lanes.
     m_fPrevRackCount = m_fRackCount;
 }
 

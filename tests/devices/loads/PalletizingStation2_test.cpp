@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "data/ParameterFile.h"
 #include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PartStore.h"
 #include "elements/EditLocation.h"
@@ -437,4 +438,76 @@ TEST(CGLPalletizingStation2, DeletingTheWaitingPalletOrTheArrowIsForgotten)
     EXPECT_EQ(pNew->GetName().rfind("EDIT_IN_ARROW_", 0), 0u) << pNew->GetName();
     EXPECT_EQ(line.m_doc.FindElement(pNew->GetName()), pNew);
     EXPECT_EQ(pNew->GetParentDevice(), line.pStation);
+}
+
+// Device parameters loaded from a file that give the station another height: its arrow stands at
+// the new height and keeps pointing away from the deck, as after any change of the station.
+TEST(CGLPalletizingStation2, ItsArrowFollowsAHeightLoadedFromADeviceParameterFile)
+{
+    CTempFolder folder;
+    const std::string strPath = folder.Write("parameters.xml", "");
+    CStationModel model;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33726));
+    model.m_doc.ExecutePlacement();
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CPalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CPalletizer2*>(stations.front());
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    ASSERT_FLOAT_EQ(pArrow->m_fPositionZ, 0.3f);
+    pStation->SetHeight(0.5f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pStation);
+    ASSERT_TRUE(SaveModelDeviceParameters(model.m_doc, strPath));
+    pStation->SetHeight(0.3f);
+    ASSERT_TRUE(LoadModelDeviceParameters(model.m_doc, strPath));
+    ASSERT_FLOAT_EQ(pStation->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, 0.5f);
+    EXPECT_NEAR(pArrow->GetLocalRotationZ(), 90.0f, 1e-3);
+}
+
+// A released pallet runs over the deck without stopping: its arrival is traced (kind 1), a next
+// element that refuses it leaves it in its place short of the deck's end, and once taken its
+// delivery is traced (kind 28), each with the pallet's name and bar code.
+TEST(CGLPalletizingStation2, AReleasedPalletIsTracedArrivingAndDeliveredAndWaitsForItsTaker)
+{
+    class CTracingDoc : public CQoremuDoc
+    {
+    public:
+        bool IsTraceListening() const override { return true; }
+        void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                        const CGLElement* pElement) override
+        {
+            m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                              strText + (pElement != nullptr ? " @" + pElement->GetName() : ""));
+        }
+        std::vector<std::string> m_Lines;
+    } doc;
+    PrepareRun(doc, 0.1, 0.1);
+    auto* pStation = AddTo<CPalletizer2>(doc, "PALLETIZING_STATION_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+    pStation->SetNextDevice(pNext);
+    pNext->m_bAccept = false;
+    auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+    pPallet->SetBarCode("BC1");
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    pPallet->SetReleaseMark(1);
+    const std::string strAt = " @" + pStation->GetName();
+    const std::string strName = pPallet->GetName();
+    EXPECT_EQ(doc.m_Lines, std::vector<std::string>{"0 1 " + strName +
+                                                    " arrived at here. Barcode is BC1." + strAt});
+    for (int i = 0; i < 30; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pStation->GetWaitingPallet(), nullptr);
+    ASSERT_EQ(pStation->m_WorkList.size(), 1u);
+    EXPECT_GT(pPallet->GetLocalX(), 1.85f) << "run on past the middle";
+    EXPECT_LT(pPallet->GetLocalX(), 2.0f) << "kept short of the end while refused";
+    EXPECT_EQ(doc.m_Lines.size(), 1u);
+    pNext->m_bAccept = true;
+    doc.SimulationStep();
+    EXPECT_TRUE(pStation->m_WorkList.empty());
+    EXPECT_EQ(pNext->m_WorkList, (CElementList{pPallet}));
+    ASSERT_EQ(doc.m_Lines.size(), 2u);
+    EXPECT_EQ(doc.m_Lines.back(), "0 28 " + strName + " is delivered. Barcode is BC1." + strAt);
 }

@@ -233,6 +233,29 @@ TEST_F(DandumiStockTest, AWorkerWalksToTheLastPalletOrToTheNextPlaceOfALane)
     }
 }
 
+// The lanes of a row lie side by side, Length apart and centred on the row's origin, the first
+// at the low end, or at the high end with ReverseCellOrder; a worker goes to the lane's place.
+TEST_F(DandumiStockTest, LanesLieLengthApartFromTheLowEndOrFromTheHighEndReversed)
+{
+    m_pStock->SetRackBayCount(3);
+    m_pRack->SetBayCount(3);
+    m_pRack->ApplyParameterChanges();
+    const double L = m_pRack->GetCellLength();
+    for (const int bReverse : {0, 1})
+    {
+        m_pRack->SetReverseCellOrder(bReverse);
+        for (int nBay = 1; nBay <= 3; ++nBay)
+        {
+            SCOPED_TRACE(testing::Message() << "reverse " << bReverse << ", lane " << nBay);
+            float X = 0, Z = 0;
+            m_pStock->GetCellInputPoint(0, 0, m_pRack->GetBank(), nBay, &X, &Z);
+            double x = 0, h = 0, z = 0;
+            m_pRack->WorldToRack(X, 0.0, Z, &x, &h, &z);
+            EXPECT_NEAR(z, (bReverse ? 2 - nBay : nBay - 2) * L, 0.001);
+        }
+    }
+}
+
 // A lane holding pallets stands in the walkers' way over the places it uses: the stacks, and with
 // FrontOfLocation the last pallet's own place; an empty lane is no obstacle.
 TEST_F(DandumiStockTest, ALanesObstacleCoversThePlacesItsPalletsUse)
@@ -930,6 +953,103 @@ TEST_F(DandumiStockTest, TimedRestackingMovesAPalletsBoxesOntoThePalletBefore)
         ASSERT_NE(pBox, nullptr) << str << " is still in the model";
         EXPECT_EQ(pBox->GetParentDevice(), pFirst) << str;
     }
+}
+
+// A worker's restacking of a lane that cannot be done leaves it as it was, nothing lost: a last
+// load that is no pallet is not taken off; a pallet whose loads the pallet before cannot all take
+// goes back to the lane's end holding the loads that did not move.
+TEST_F(DandumiStockTest, ARestackThatCannotBeDoneLeavesTheLaneAndItsLoads)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        int nFirstLimit; // the first pallet's load limit (it holds 2 boxes), 0 for none
+        bool bCaseLast;  // a case stands last in place of a pallet of 2 boxes
+        std::size_t nFirstAfter, nLastAfter;
+    };
+    const SCase aCases[] = {{"a case last", 0, true, 2, 0},
+                            {"the pallet before full", 2, false, 2, 2},
+                            {"room for one", 3, false, 3, 1}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        m_pRack->ResetForRun();
+        auto* pFirst = dynamic_cast<CGLPallet*>(Pallet(2));
+        ASSERT_NE(pFirst, nullptr);
+        pFirst->SetMaxCount(c.nFirstLimit);
+        ASSERT_EQ(m_pRack->AddBoxToCell(pFirst, 1, 1, nullptr), 1);
+        CGLElement* pLast = nullptr;
+        if (c.bCaseLast)
+        {
+            std::string strName;
+            const int nId = m_doc.NewElementName("BOX_", strName);
+            pLast = new CGLBox(0, 0, 0, strName, "b", nId, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+            pLast->SetDocument(&m_doc);
+            m_doc.AddElement(pLast, true);
+            ASSERT_TRUE(m_pStock->AddBoxToCellAuto(pLast, m_pRack->GetBank(), 1, 1, 3));
+        }
+        else
+        {
+            pLast = Pallet(2);
+            ASSERT_EQ(m_pRack->AddBoxToCell(pLast, 1, 1, nullptr), 1);
+        }
+        CGLElement* pEmptied = nullptr;
+        EXPECT_FALSE(m_pStock->ReplenishNow(m_pRack->GetBank(), 1, &pEmptied));
+        EXPECT_EQ(pEmptied, nullptr);
+        const CElementList* pLane = m_pRack->GetCellList(1, 1);
+        ASSERT_NE(pLane, nullptr);
+        EXPECT_EQ(*pLane, (CElementList{pFirst, pLast}));
+        EXPECT_EQ(pFirst->m_WorkList.size(), c.nFirstAfter);
+        EXPECT_EQ(pLast->m_WorkList.size(), c.nLastAfter);
+        for (CGLElement* pPallet : {static_cast<CGLElement*>(pFirst), pLast})
+            for (CGLElement* pBox : pPallet->m_WorkList)
+                EXPECT_EQ(pBox->GetParentDevice(), pPallet) << pBox->GetName();
+        EXPECT_EQ(pLast->GetParentDevice(), m_pRack);
+        EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pLast),
+                  1);
+    }
+}
+
+// A timed restack that fails keeps the lane's mark and is tried again at each step: once the
+// pallet before has room, the lane is restacked.
+TEST_F(DandumiStockTest, ATimedRestackThatFailsIsTriedAgainUntilThePalletBeforeHasRoom)
+{
+    m_pStock->SetDefaultZaikoMin(2);
+    m_pRack->ReloadBayMinimums();
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(0.5f);
+    auto* pFirst = dynamic_cast<CGLPallet*>(Pallet(2));
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->SetMaxCount(2);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pFirst, 1, 1, nullptr), 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(1), 1, 1, nullptr), 1);
+    for (int i = 0; i < 20; ++i) // 2 s, well beyond the time
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LaneSize(), 2u);
+    EXPECT_EQ(m_pRack->IsCellMarked(1, 1), 1);
+    pFirst->SetMaxCount(0);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LaneSize(), 1u);
+    EXPECT_EQ(pFirst->m_WorkList.size(), 3u);
+    EXPECT_EQ(m_pRack->IsCellMarked(1, 1), 0);
+}
+
+// A lane row that no stacking stock holds (none at all, or one that never took it) leaves the
+// model at the run reset; the rows the stock holds stay.
+TEST_F(DandumiStockTest, ALaneRowNoStockHoldsLeavesTheModelAtTheRunReset)
+{
+    auto* pNoParent = AddTo<CGLDandumiVirtualRack>(m_doc, "DANDUMI_VIRTUAL_RACK_");
+    std::string strName;
+    const int nId = m_doc.NewElementName("DANDUMI_VIRTUAL_RACK_", strName);
+    auto* pNotTaken = new CGLDandumiVirtualRack(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
+    m_doc.AddElement(pNotTaken, true);
+    const std::vector<std::string> gone = {pNoParent->GetName(), pNotTaken->GetName()};
+    m_doc.OnSimulationReset();
+    for (const std::string& str : gone)
+        EXPECT_EQ(m_doc.FindElement(str), nullptr) << str;
+    EXPECT_EQ(m_doc.FindElement(m_pRack->GetName()), m_pRack);
+    EXPECT_EQ(m_pStock->GetWorkList(), (CElementList{m_pRack}));
 }
 
 // A pallet handed to the lanes goes to the first lane that never held one; once every lane has
