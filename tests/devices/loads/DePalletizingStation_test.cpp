@@ -723,6 +723,33 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
         EXPECT_EQ(std::count(line.pOut->m_WorkList.begin(), line.pOut->m_WorkList.end(), p), 0);
 }
 
+// While children stay on their pallet, the pallet-last mark goes only to the child that empties
+// the pallet when the station unloads it to the end (DePalletCount 0); with a count, nothing is
+// counted off the pallet, so no child is its last.
+TEST(CGLDePalletizingStation, InPalletKeepingModeOnlyTheChildThatEmptiesThePalletIsMarkedLast)
+{
+    struct SCase
+    {
+        int nCount, nBoxes, nLastMark;
+    };
+    for (const SCase& c : {SCase{0, 1, 1}, SCase{1, 2, 0}})
+    {
+        SCOPED_TRACE(c.nCount);
+        CDepalletLine line(c.nBoxes);
+        line.m_doc.SetPalletKeepingMode(1);
+        line.pStation->SetDePalletCount(c.nCount);
+        CGLElement* pLast = line.pPallet->m_WorkList.back();
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(1.0);
+        ASSERT_FALSE(line.pOut->m_WorkList.empty());
+        EXPECT_EQ(line.pOut->m_WorkList.front(), pLast);
+        EXPECT_EQ(pLast->IsLoadMark2(), c.nLastMark);
+        EXPECT_EQ(line.pPallet->GetWorkCount(), c.nBoxes);
+        EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+        EXPECT_EQ(line.pPallet->GetLinkWord(), 1);
+    }
+}
+
 // While the document hands loads over directly and keeps children on the pallet, a child the
 // output section hands on is the one box taken off the pallet: it is counted, leaves the pallet,
 // and the count reached lets the pallet go.
