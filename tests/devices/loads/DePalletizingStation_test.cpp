@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "data/LabelRecords.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -338,6 +339,52 @@ TEST(CGLDePalletizingStation, AReopenedModelAnnouncesAWaitingPalletOnlyOnce)
     }
 }
 
+// A model saved while a pallet is being unloaded by a count goes on, once opened, as the unsaved
+// model does: DePalletCount 3 takes three of five children in all, then lets the pallet go.
+TEST(CGLDePalletizingStation, AModelSavedMidPalletTakesOnlyTheRestOfTheCount)
+{
+    CStationModel model;
+    auto* pStation = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
+    pStation->SetDePalletCount(3);
+    auto* pOut =
+        new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &model.m_doc, pStation);
+    model.m_doc.AddElement(pOut, true);
+    ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+    auto* pBelt = AddTo<CGLConveyer>(model.m_doc, "CONVEYOR_", 5.0f);
+    pBelt->SetLength(10.0f);
+    pOut->SetNextDevice(pBelt);
+    CGLPallet* pPallet = model.Pallet();
+    for (int i = 0; i < 5; ++i)
+        pPallet->AddBox(model.Box());
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    model.Run(1.0);
+    ASSERT_EQ(pStation->GetDePalletCounter(), 1);
+    ASSERT_EQ(pPallet->GetLinkWord(), 1);
+
+    CStationModel again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again.m_doc, strError)) << strError;
+    auto* pBackStation =
+        dynamic_cast<CDepalletizer*>(again.m_doc.FindElementByName(pStation->GetName()));
+    CGLElement* pBackPallet = again.m_doc.FindElementByName(pPallet->GetName());
+    ASSERT_NE(pBackStation, nullptr);
+    ASSERT_NE(pBackPallet, nullptr);
+    EXPECT_EQ(pBackStation->GetDePalletCounter(), 1);
+    for (CStationModel* p : {&model, &again})
+        p->Run(8.0);
+    for (const auto& [pDeck, pLoad] :
+         {std::pair<CDepalletizer*, CGLElement*>{pStation, pPallet},
+          std::pair<CDepalletizer*, CGLElement*>{pBackStation, pBackPallet}})
+    {
+        SCOPED_TRACE(pDeck == pStation ? "unsaved" : "opened again");
+        EXPECT_EQ(pLoad->GetWorkCount(), 2);
+        EXPECT_EQ(pLoad->GetLinkWord(), 0) << "released";
+        EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 2.0f) << "at the deck's end";
+        EXPECT_EQ(pDeck->GetDePalletCounter(), 0);
+    }
+    again.m_doc.CloseDocument();
+}
+
 TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
 {
     CDepalletLine line(2, false);
@@ -462,6 +509,51 @@ TEST(CGLDePalletizingStation, EveryReleaseReportsToEachSubscriptionAndOtherEvent
     pReset->SetCommand("ResetMessage");
     line.pStation->ExecuteCommand(pReset);
     EXPECT_TRUE(line.pStation->m_MessageQueue.empty());
+}
+
+// A subscriber's report of a finished pallet carries the values it asked for: the pallet's own
+// and, for DePalletCount, the station's count. An unknown event comes back to its sender, who
+// is named in the third name field, from the station.
+TEST(CGLDePalletizingStation, AReportCarriesThePalletsValuesAndTheStationsCount)
+{
+    CDepalletLine line(4);
+    line.pStation->SetDePalletCount(2);
+    line.pPallet->SetBarCode("PALLET-7");
+    CStationPeer peer(line.pStation);
+    CTestPartner& partner = peer.Partner();
+    for (const char* pszEvent : {"FinishDePalletizing", "BoxArrived"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetEventName(pszEvent);
+        p->SetOriginName("PARTNER");
+        p->SetSenderName("CONTROLLER");
+        for (const char* pszName : {"BarCode", "PalletName", "DePalletCount", "Custom"})
+        {
+            p->SetStringParam(pszName, "?");
+            p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
+        }
+        line.pStation->ExecuteCommand(p);
+    }
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    EXPECT_EQ(partner.m_Received[0]->GetCommand(), "Error(SetReportEvent)");
+    EXPECT_EQ(partner.m_Received[0]->GetSenderName(), line.pStation->GetName());
+    EXPECT_EQ(partner.m_Received[0]->GetText3(), "CONTROLLER");
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(3.0);
+    ASSERT_EQ(partner.m_Received.size(), 2u);
+    const CMessage& report = *partner.m_Received[1];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), line.pStation->GetName());
+    const char* const aValues[] = {
+        "BarCode STRING PALLET-7",
+        "DePalletCount INTEGER 2",
+        "Custom VARIABLE ?",
+    };
+    std::vector<std::string> lines = ParamLines(report);
+    std::erase_if(lines, [](const std::string& s) { return s.starts_with("PalletName"); });
+    EXPECT_EQ(JoinLines(lines), JoinLines(aValues));
+    EXPECT_EQ(report.GetStringParam("PalletName"), line.pPallet->GetName());
 }
 
 TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
