@@ -385,6 +385,76 @@ TEST(CGLDePalletizingStation, AModelSavedMidPalletTakesOnlyTheRestOfTheCount)
     again.m_doc.CloseDocument();
 }
 
+// The run reset lets go of the pallet being unloaded (it runs on past the deck's end) and starts
+// the count afresh: the document's reset takes the pallet off with the run's loads, and the next
+// pallet gets the whole count.
+TEST(CGLDePalletizingStation, TheRunResetLetsTheHeldPalletGoAndRestartsTheCount)
+{
+    for (const bool bDocumentReset : {false, true})
+    {
+        SCOPED_TRACE(bDocumentReset ? "document's reset" : "the station's reset");
+        CDepalletLine line(5);
+        line.pStation->SetDePalletCount(3);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        for (int i = 0; i < 30 && line.pStation->GetDePalletCounter() == 0; ++i)
+            line.Run(0.1);
+        ASSERT_EQ(line.pStation->GetDePalletCounter(), 1);
+        line.pOut->m_fRoom = 0.0f;
+        line.Run(1.0);
+        ASSERT_EQ(line.pPallet->GetLinkWord(), 1);
+        line.pOut->m_fRoom = 10.0f;
+        if (!bDocumentReset)
+        {
+            EXPECT_EQ(line.pStation->ResetForRun(), 1);
+            EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+            EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
+            EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 1000.0f);
+            line.Run(2.0);
+            EXPECT_EQ(line.pNext->m_WorkList, (CElementList{line.pPallet}));
+            EXPECT_EQ(line.pPallet->GetWorkCount(), 4);
+            continue;
+        }
+        line.m_doc.OnSimulationReset();
+        EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+        EXPECT_TRUE(line.pStation->m_WorkList.empty());
+        line.m_doc.StartSimulation();
+        CGLPallet* pNew = line.Pallet();
+        for (int i = 0; i < 5; ++i)
+            pNew->AddBox(line.Box());
+        ASSERT_EQ(line.pStation->AddBox(pNew), 1);
+        line.Run(3.0);
+        EXPECT_EQ(line.pNext->m_WorkList, (CElementList{pNew}));
+        EXPECT_EQ(pNew->GetWorkCount(), 2);
+    }
+}
+
+// With the next element short of room the pallet runs only until 0.6 of its length reaches into
+// that room, and is handed over once the room exceeds half its length.
+TEST(CGLDePalletizingStation, ALoadRunsIntoTheNextElementsRoomAndIsHandedOverWhenHalfOfItFits)
+{
+    struct SCase
+    {
+        float fRoom, fStopX;
+        bool bHandedOver;
+    };
+    for (const SCase& c :
+         {SCase{0.0f, 1.4f, false}, SCase{0.4f, 1.8f, false}, SCase{0.6f, 0.0f, true}})
+    {
+        SCOPED_TRACE(c.fRoom);
+        CDepalletLine line(0, false);
+        line.pNext->m_fRoom = c.fRoom;
+        ASSERT_FLOAT_EQ(line.pPallet->GetLength(), 1.0f);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(3.0);
+        EXPECT_EQ(line.pNext->m_WorkList.size(), c.bHandedOver ? 1u : 0u);
+        if (!c.bHandedOver)
+        {
+            EXPECT_NEAR(line.pPallet->GetLocalX(), c.fStopX, 1e-4);
+            EXPECT_EQ(line.pStation->GetHeldLoad(), line.pPallet);
+        }
+    }
+}
+
 TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
 {
     CDepalletLine line(2, false);
