@@ -65,6 +65,9 @@ CGLBatchDeviceManager::~CGLBatchDeviceManager()
 {
     CloseResultFile();
     DeleteRows();
+    // A manager placed on a device leaves its parent's children with it.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 void CGLBatchDeviceManager::DeleteRows()

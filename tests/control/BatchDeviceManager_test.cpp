@@ -229,3 +229,35 @@ TEST(CGLBatchDeviceManager, ARelativeScheduleNameWritesItsResultsBesideTheModel)
     EXPECT_EQ(manager.GetDataFileName(), "ScheduleData.csv"); // the name stays as given
     fs::remove_all(folder);
 }
+
+// A manager placed on a device leaves the device's children when it goes, unless the whole model
+// is closing.
+TEST(CGLBatchDeviceManager, AManagerThatGoesLeavesItsParentUnlessTheModelCloses)
+{
+    struct CParent : CGLElement
+    {
+        void OnElementDeleted(CGLElement* p) override { m_Told.push_back(p); }
+        std::vector<CGLElement*> m_Told;
+    };
+    struct CClosingDoc : CTestDocServices
+    {
+        bool IsClosing() const override { return true; }
+    };
+    CTestDocServices open;
+    CClosingDoc closing;
+    for (CTestDocServices* pDoc :
+         {static_cast<CTestDocServices*>(&open), static_cast<CTestDocServices*>(&closing)})
+    {
+        CParent parent;
+        auto* pManager = new CGLBatchDeviceManager;
+        pManager->m_pDocument = pDoc;
+        pManager->SetParentDevice(&parent);
+        const CGLElement* pGone = pManager;
+        delete pManager;
+        EXPECT_EQ(parent.m_Told.size(), pDoc == &open ? 1u : 0u);
+        if (!parent.m_Told.empty())
+        {
+            EXPECT_EQ(parent.m_Told.front(), pGone);
+        }
+    }
+}
