@@ -2,8 +2,10 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <chrono>
@@ -260,4 +262,36 @@ TEST(CGLBatchDeviceManager, AManagerThatGoesLeavesItsParentUnlessTheModelCloses)
             EXPECT_EQ(parent.m_Told.front(), pGone);
         }
     }
+}
+
+// A new manager's size and colour, the properties it shows (no second or third colour, no form,
+// no power, then its schedule file) and the two operations it does not offer, each of which
+// says so in a box with one OK button and gives nothing.
+TEST(CGLBatchDeviceManager, ItsSetUpItsPropertiesAndWhatItDoesNotOffer)
+{
+    CGLBatchDeviceManager manager;
+    EXPECT_FLOAT_EQ(manager.m_fLength, 0.8f);
+    EXPECT_FLOAT_EQ(manager.m_fWidth, 0.6f);
+    EXPECT_FLOAT_EQ(manager.m_fHeight, 0.3f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1R, 0.5f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1G, 0.6f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1B, 0.2f);
+    const char* const aNames[] = {
+        "PositionX", "PositionY", "PositionZ", "RotationX",    "RotationY", "RotationZ",
+        "Length",    "Height",    "Width",     "Lock",         "Visible",   "Color1R",
+        "Color1G",   "Color1B",   "Layer",     "DataFileName",
+    };
+    EXPECT_EQ(JoinLines(PropertyNames(manager)), JoinLines(aNames));
+
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(manager.Create(), nullptr);
+    CGLBatchDeviceManager target;
+    manager.Copy(&target);
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "CGLBatchDeviceManager::Create() not implemented!");
+    EXPECT_EQ(messages.GetMessages()[1].m_strText,
+              "CGLBatchDeviceManager::Copy() not implemented!");
+    for (const SRecordedMessage& m : messages.GetMessages())
+        EXPECT_EQ(m.m_nType & 0xFu, static_cast<unsigned>(MB_OK));
 }
