@@ -295,3 +295,19 @@ TEST(CGLBatchDeviceManager, ItsSetUpItsPropertiesAndWhatItDoesNotOffer)
     for (const SRecordedMessage& m : messages.GetMessages())
         EXPECT_EQ(m.m_nType & 0xFu, static_cast<unsigned>(MB_OK));
 }
+
+// A schedule name that is a folder, however its separator is written, gives no result file.
+TEST(CGLBatchDeviceManager, AFolderNameGivesNoResultFile)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchnotitle");
+    CGLBatchDeviceManager manager;
+    for (const std::string& strName : {folder.string() + "/", folder.string() + "\\"})
+    {
+        SCOPED_TRACE(strName);
+        manager.SetDataFileName(strName);
+        EXPECT_EQ(manager.MakeResultFileName(), "");
+        EXPECT_FALSE(manager.OpenResultFile());
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
