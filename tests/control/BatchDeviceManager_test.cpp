@@ -311,3 +311,34 @@ TEST(CGLBatchDeviceManager, AFolderNameGivesNoResultFile)
     EXPECT_TRUE(fs::is_empty(folder));
     fs::remove_all(folder);
 }
+
+// A result file that takes no line is a file error: it is traced and closed, nothing is kept
+// open, and the next report opens a result file again.
+TEST(CGLBatchDeviceManager, AResultFileThatCannotBeWrittenIsClosedAndTheNextReportTriesAgain)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no device that refuses every write";
+    const fs::path folder = qpath::CreateTempFolder("batchfull");
+    Touch(folder / "ScheduleData01.csv", 0);
+    fs::create_symlink("/dev/full", folder / "ScheduleData02.csv");
+    CTestDocServices doc;
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName((folder / "ScheduleData.csv").string());
+    manager.SetRows({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    manager.UpdateBatchResult("B1", "01/15/2004 08:00", "01/15/2004 08:45");
+    EXPECT_FALSE(manager.IsResultOpen());
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " File Error ");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+
+    fs::remove(folder / "ScheduleData02.csv");
+    manager.UpdateBatchResult("B1", "01/15/2004 08:00", "01/15/2004 08:45");
+    EXPECT_TRUE(manager.IsResultOpen());
+    manager.CloseResultFile();
+    EXPECT_EQ(ReadAll(folder / "ScheduleData02.csv"),
+              "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+              "B1,IP2_1,,04/01/15 08:00,04/01/15 08:45,,,04/01/15 08:00,04/01/15 09:00\n");
+    fs::remove_all(folder);
+}
