@@ -476,6 +476,13 @@ int CGLDePalletizingStation::ResetForRun()
 
 void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
 {
+    // The count taken and the hand-over belong to the pallet being unloaded: deleted, it takes
+    // them along, else the next pallet would start part counted or never be announced.
+    if (pGone != nullptr && !m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
+        m_nDePalletCounter = 0;
+        m_bHandedOver = 0;
+    }
     std::erase(m_WorkList, pGone);
     if (pGone == m_pInputSection)
         m_pInputSection = nullptr;

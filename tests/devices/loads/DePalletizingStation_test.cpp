@@ -455,6 +455,52 @@ TEST(CGLDePalletizingStation, ALoadRunsIntoTheNextElementsRoomAndIsHandedOverWhe
     }
 }
 
+// A pallet deleted while it is being unloaded takes its count and its hand-over with it: the
+// next pallet has its children taken by the whole count, and one that waits for a worker is
+// announced again.
+TEST(CGLDePalletizingStation, APalletDeletedWhileUnloadedLeavesTheNextOneAFreshCount)
+{
+    {
+        CDepalletLine line(5);
+        line.pStation->SetDePalletCount(3);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        for (int i = 0; i < 30 && line.pStation->GetDePalletCounter() < 2; ++i)
+            line.Run(0.1);
+        ASSERT_EQ(line.pStation->GetDePalletCounter(), 2);
+        line.m_doc.RemoveElement(line.pPallet, 1);
+        line.Run(0.1);
+        ASSERT_TRUE(line.pStation->m_WorkList.empty());
+        CGLPallet* pNext = line.Pallet();
+        for (int i = 0; i < 5; ++i)
+            pNext->AddBox(line.Box());
+        ASSERT_EQ(line.pStation->AddBox(pNext), 1);
+        line.Run(3.0);
+        EXPECT_EQ(pNext->GetWorkCount(), 2);
+        EXPECT_EQ(line.pNext->m_WorkList, (CElementList{pNext}));
+    }
+    {
+        CStationModel model;
+        auto* pStation = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
+        pStation->SetDePalletCount(-1);
+        auto* pOut =
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &model.m_doc, pStation);
+        model.m_doc.AddElement(pOut, true);
+        ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+        CTestJobManager* pWorkers = model.JobManager(pOut, "JobRequestConnect1");
+        CGLPallet* pFirst = model.Pallet();
+        ASSERT_EQ(pStation->AddBox(pFirst), 1);
+        model.Run(2.0);
+        ASSERT_EQ(pWorkers->m_Loads, std::vector<std::string>{pFirst->GetName()});
+        const std::string strFirst = pFirst->GetName();
+        model.m_doc.RemoveElement(pFirst, 1);
+        model.Run(0.1);
+        CGLPallet* pSecond = model.Pallet();
+        ASSERT_EQ(pStation->AddBox(pSecond), 1);
+        model.Run(2.0);
+        EXPECT_EQ(pWorkers->m_Loads, (std::vector<std::string>{strFirst, pSecond->GetName()}));
+    }
+}
+
 TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
 {
     CDepalletLine line(2, false);
