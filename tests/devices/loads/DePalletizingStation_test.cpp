@@ -516,6 +516,10 @@ TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithou
     alone.Run(3.0);
     EXPECT_FLOAT_EQ(alone.pPallet->GetLocalX(), 2.0f);
     EXPECT_EQ(alone.pStation->GetHeldLoad(), alone.pPallet);
+    // Without a section the room at the entry is the gap behind the last load's rear end.
+    CMessageParam room;
+    ASSERT_EQ(alone.pStation->GetValue("EntrySpace", room), 1);
+    EXPECT_NEAR(room.GetDouble(), 2.0f - alone.pPallet->GetLength() * 0.5f, 1e-5);
 }
 
 // A load behind another closes up to a tenth of its own length from the load ahead, and no
