@@ -17,10 +17,11 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <GL/gl.h>
 #include <filesystem>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 #include "platform/Safeguards.h"
@@ -65,6 +66,9 @@ CGLBatchDeviceManager::~CGLBatchDeviceManager()
 {
     CloseResultFile();
     DeleteRows();
+    // A manager placed on a device leaves its parent's children with it.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 void CGLBatchDeviceManager::DeleteRows()
@@ -139,39 +143,7 @@ void CGLBatchDeviceManager::ReadScheduleFile()
 {
     DeleteRows();
     if (!m_strDataFileName.empty())
-    {
-        // Only a regular file within the limit is read; a pipe or a device is refused unopened
-        // with a trace that says why, and a regular file that cannot be read whole (too large,
-        // failing part way) is a read error. A missing file leaves the schedule empty.
-        std::string strBytes, strReason;
-        std::error_code ec;
-        if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, &strReason, MAX_SCHEDULE_BYTES) &&
-            std::filesystem::exists(m_strDataFileName, ec) && m_pDocument != nullptr)
-            m_pDocument->TraceEvent(
-                std::filesystem::is_regular_file(m_strDataFileName, ec)
-                    ? qtext::Format("%s file read error occurred.", m_strDataFileName.c_str())
-                    : strReason,
-                1, 7, this);
-        std::istringstream in(strBytes);
-        std::string strLine;
-        while (in && std::getline(in, strLine))
-        {
-            if (m_RowList.size() >= MAX_ROWS)
-                break;
-            // A line longer than any schedule row is dropped as any line of other than 9 fields.
-            if (strLine.size() > MAX_LINE)
-                continue;
-            qtext::Trim(strLine);
-            std::vector<std::string> fields = qtext::Split(strLine, ',');
-            if (fields.size() != FIELD_COUNT)
-                continue;
-            for (std::string& s : fields)
-                qtext::Trim(s);
-            auto* pRow = new CStringArray;
-            pRow->m_aTexts = std::move(fields);
-            m_RowList.push_back(pRow);
-        }
-    }
+        ReadScheduleRows();
     if (!m_RowList.empty() && m_RowList.front()->m_aTexts[0] == "ID")
     {
         delete m_RowList.front();
@@ -198,6 +170,54 @@ void CGLBatchDeviceManager::ReadScheduleFile()
             pDoc->SetStartDate(earliest);
             pDoc->OnSimulationReset();
         }
+}
+
+void CGLBatchDeviceManager::ReadScheduleRows()
+{
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened with a
+    // trace that says why, a regular file that cannot be opened (too large, not readable) with a
+    // read error. A missing file leaves the schedule empty. A file that fails part way keeps the
+    // rows read before the failure.
+    const auto readError = [this]
+    {
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(
+                qtext::Format("%s file read error occurred.", m_strDataFileName.c_str()), 1, 7,
+                this);
+    };
+    std::string strReason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        qpath::OpenRegularFile(m_strDataFileName, MAX_SCHEDULE_BYTES, &strReason), &std::fclose);
+    if (file == nullptr)
+    {
+        std::error_code ec;
+        if (!std::filesystem::exists(m_strDataFileName, ec))
+            return;
+        if (std::filesystem::is_regular_file(m_strDataFileName, ec))
+            readError();
+        else if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(strReason, 1, 7, this);
+        return;
+    }
+    CFileLineReader reader(file.get());
+    std::string strLine;
+    while (m_RowList.size() < MAX_ROWS && reader.Read(strLine))
+    {
+        // A line longer than any schedule row is dropped as any line of other than 9 fields.
+        if (strLine.size() > MAX_LINE)
+            continue;
+        qtext::Trim(strLine);
+        std::vector<std::string> fields = qtext::Split(strLine, ',');
+        if (fields.size() != FIELD_COUNT)
+            continue;
+        for (std::string& str : fields)
+            qtext::Trim(str);
+        auto* pRow = new CStringArray;
+        pRow->m_aTexts = std::move(fields);
+        m_RowList.push_back(pRow);
+    }
+    if (reader.Failed())
+        readError();
 }
 
 std::string CGLBatchDeviceManager::RelativeBase() const

@@ -60,6 +60,8 @@ private:
     // What a relative schedule name is relative to: the model file, or the program's folder for
     // a model never saved.
     std::string RelativeBase() const;
+    // Appends the rows of the schedule file.
+    void ReadScheduleRows();
     void DeleteRows();
     bool WriteLine(const std::vector<std::string>& row);
 

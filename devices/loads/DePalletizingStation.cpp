@@ -324,23 +324,20 @@ void CGLDePalletizingStation::ForgetHeldObject(CGLElement* pLoad)
     s_bTellingOutputSection = false;
 }
 
-bool CGLDePalletizingStation::HandChildOn(CGLElement* pChild, CGLElement* pPallet)
+CGLDePalletizingStation::EHandedChild CGLDePalletizingStation::HandChildOn(CGLElement* pChild,
+                                                                           CGLElement* pPallet)
 {
     CopyPalletAttributes(m_nInheritFlags, pChild, pPallet);
     if (m_pOutputSection->AddBox(pChild))
     {
-        // Kept on the pallet: the child stays there too, and only a box a worker takes off by
-        // hand counts (CountTakenBox).
-        if (m_pDocument != nullptr && m_pDocument->GetPalletKeepingMode() == 1)
-        {
-            pPallet->AddBox(pChild);
-            return false;
-        }
-        return true;
+        if (m_pDocument == nullptr || m_pDocument->GetPalletKeepingMode() != 1)
+            return EHandedChild::COUNTED;
+        pPallet->AddBox(pChild);
+        return EHandedChild::KEPT;
     }
     // The section offered room and refused after all: the child must not be left nowhere.
     pPallet->AddBox(pChild);
-    return false;
+    return EHandedChild::REFUSED;
 }
 
 void CGLDePalletizingStation::UnloadStep(CGLElement* h)
@@ -363,7 +360,7 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             if (CGLElement* c = h->PopLastWork())
                 // Only a counted child can be the last: one kept on the pallet or given back
                 // keeps the mark it had.
-                if (HandChildOn(c, h) && ++m_nDePalletCounter >= n)
+                if (HandChildOn(c, h) == EHandedChild::COUNTED && ++m_nDePalletCounter >= n)
                     markLast(c);
         if (bHeld && m_nDePalletCounter >= n)
             Release(h);
@@ -375,13 +372,15 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
             {
+                // The one that empties the pallet is its last, also when it is kept on it.
                 const int bHadMark = c->IsLoadMark2();
                 if (h->GetWorkCount() == 0)
                     markLast(c);
-                if (HandChildOn(c, h))
+                const EHandedChild handed = HandChildOn(c, h);
+                if (handed == EHandedChild::COUNTED)
                     ++m_nDePalletCounter;
-                else
-                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
+                else if (handed == EHandedChild::REFUSED)
+                    c->SetLoadMark2(bHadMark); // back on the pallet as it was
             }
         if (bHeld && h->GetWorkCount() <= 0)
             Release(h);
@@ -477,6 +476,13 @@ int CGLDePalletizingStation::ResetForRun()
 
 void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
 {
+    // The count taken and the hand-over belong to the pallet being unloaded: deleted, it takes
+    // them along, else the next pallet would start part counted or never be announced.
+    if (pGone != nullptr && !m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
+        m_nDePalletCounter = 0;
+        m_bHandedOver = 0;
+    }
     std::erase(m_WorkList, pGone);
     if (pGone == m_pInputSection)
         m_pInputSection = nullptr;

@@ -114,8 +114,14 @@ protected:
     void Release(CGLElement* pHead);
     void RequestPalletJob(CGLElement* pPallet);
     // Hands a child taken off the pallet to the output section; a refused child goes back onto
-    // the pallet and is not counted. True when the section took it.
-    bool HandChildOn(CGLElement* pChild, CGLElement* pPallet);
+    // the pallet, as does a taken one while the document keeps children on their pallet.
+    enum class EHandedChild
+    {
+        REFUSED, // back on the pallet as it was
+        KEPT,    // shown at the section, still on the pallet: only a box taken by hand counts
+        COUNTED, // off the pallet
+    };
+    EHandedChild HandChildOn(CGLElement* pChild, CGLElement* pPallet);
     void FreeOrderState();
     // The line whose items are being taken: the one before the next line, or the last.
     CObject* CurrentLine() const;

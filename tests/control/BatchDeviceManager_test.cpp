@@ -2,8 +2,10 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <chrono>
@@ -227,5 +229,116 @@ TEST(CGLBatchDeviceManager, ARelativeScheduleNameWritesItsResultsBesideTheModel)
               "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
               "B1,IP2_1,,04/01/15 08:00,04/01/15 08:45,,,04/01/15 08:00,04/01/15 09:00\n");
     EXPECT_EQ(manager.GetDataFileName(), "ScheduleData.csv"); // the name stays as given
+    fs::remove_all(folder);
+}
+
+// A manager placed on a device leaves the device's children when it goes, unless the whole model
+// is closing.
+TEST(CGLBatchDeviceManager, AManagerThatGoesLeavesItsParentUnlessTheModelCloses)
+{
+    struct CParent : CGLElement
+    {
+        void OnElementDeleted(CGLElement* p) override { m_Told.push_back(p); }
+        std::vector<CGLElement*> m_Told;
+    };
+    struct CClosingDoc : CTestDocServices
+    {
+        bool IsClosing() const override { return true; }
+    };
+    CTestDocServices open;
+    CClosingDoc closing;
+    for (CTestDocServices* pDoc :
+         {static_cast<CTestDocServices*>(&open), static_cast<CTestDocServices*>(&closing)})
+    {
+        CParent parent;
+        auto* pManager = new CGLBatchDeviceManager;
+        pManager->m_pDocument = pDoc;
+        pManager->SetParentDevice(&parent);
+        const CGLElement* pGone = pManager;
+        delete pManager;
+        EXPECT_EQ(parent.m_Told.size(), pDoc == &open ? 1u : 0u);
+        if (!parent.m_Told.empty())
+        {
+            EXPECT_EQ(parent.m_Told.front(), pGone);
+        }
+    }
+}
+
+// A new manager's size and colour, the properties it shows (no second or third colour, no form,
+// no power, then its schedule file) and the two operations it does not offer, each of which
+// says so in a box with one OK button and gives nothing.
+TEST(CGLBatchDeviceManager, ItsSetUpItsPropertiesAndWhatItDoesNotOffer)
+{
+    CGLBatchDeviceManager manager;
+    EXPECT_FLOAT_EQ(manager.m_fLength, 0.8f);
+    EXPECT_FLOAT_EQ(manager.m_fWidth, 0.6f);
+    EXPECT_FLOAT_EQ(manager.m_fHeight, 0.3f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1R, 0.5f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1G, 0.6f);
+    EXPECT_FLOAT_EQ(manager.m_fColor1B, 0.2f);
+    const char* const aNames[] = {
+        "PositionX", "PositionY", "PositionZ", "RotationX",    "RotationY", "RotationZ",
+        "Length",    "Height",    "Width",     "Lock",         "Visible",   "Color1R",
+        "Color1G",   "Color1B",   "Layer",     "DataFileName",
+    };
+    EXPECT_EQ(JoinLines(PropertyNames(manager)), JoinLines(aNames));
+
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(manager.Create(), nullptr);
+    CGLBatchDeviceManager target;
+    manager.Copy(&target);
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "CGLBatchDeviceManager::Create() not implemented!");
+    EXPECT_EQ(messages.GetMessages()[1].m_strText,
+              "CGLBatchDeviceManager::Copy() not implemented!");
+    for (const SRecordedMessage& m : messages.GetMessages())
+        EXPECT_EQ(m.m_nType & 0xFu, static_cast<unsigned>(MB_OK));
+}
+
+// A schedule name that is a folder, however its separator is written, gives no result file.
+TEST(CGLBatchDeviceManager, AFolderNameGivesNoResultFile)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchnotitle");
+    CGLBatchDeviceManager manager;
+    for (const std::string& strName : {folder.string() + "/", folder.string() + "\\"})
+    {
+        SCOPED_TRACE(strName);
+        manager.SetDataFileName(strName);
+        EXPECT_EQ(manager.MakeResultFileName(), "");
+        EXPECT_FALSE(manager.OpenResultFile());
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
+
+// A result file that takes no line is a file error: it is traced and closed, nothing is kept
+// open, and the next report opens a result file again.
+TEST(CGLBatchDeviceManager, AResultFileThatCannotBeWrittenIsClosedAndTheNextReportTriesAgain)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no device that refuses every write";
+    const fs::path folder = qpath::CreateTempFolder("batchfull");
+    Touch(folder / "ScheduleData01.csv", 0);
+    fs::create_symlink("/dev/full", folder / "ScheduleData02.csv");
+    CTestDocServices doc;
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName((folder / "ScheduleData.csv").string());
+    manager.SetRows({{"B1", "IP2_1", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"}});
+    manager.UpdateBatchResult("B1", "01/15/2004 08:00", "01/15/2004 08:45");
+    EXPECT_FALSE(manager.IsResultOpen());
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " File Error ");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+
+    fs::remove(folder / "ScheduleData02.csv");
+    manager.UpdateBatchResult("B1", "01/15/2004 08:00", "01/15/2004 08:45");
+    EXPECT_TRUE(manager.IsResultOpen());
+    manager.CloseResultFile();
+    EXPECT_EQ(ReadAll(folder / "ScheduleData02.csv"),
+              "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
+              "B1,IP2_1,,04/01/15 08:00,04/01/15 08:45,,,04/01/15 08:00,04/01/15 09:00\n");
     fs::remove_all(folder);
 }

@@ -3,15 +3,18 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PalletizingStation2.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/loads/StationDeck.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
@@ -657,6 +660,35 @@ TEST(PalletCaseCommands, CancellingTheAssignmentLeavesTheBrokenDownCartonsOnTheD
     EXPECT_EQ(pBara->GetWorkList2(), (CElementList{pKept}));
     EXPECT_EQ(pKept->GetQuantity(), 3);
     EXPECT_EQ(pContainer->GetProductQuantity("Q"), 4);
+}
+
+// A worker done with a pallet that a depalletizing station handed to its output section whole
+// (DePalletCount -1) names that section: the pallet held on the deck gets its release mark, and
+// the station's next step lets it run on past the deck's end.
+TEST(PalletCaseCommands, FinishDepalletizeReleasesThePalletTheStationHolds)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLDePalletizingStation>("DEPAL");
+    pStation->SetDePalletCount(-1);
+    auto* pSection =
+        new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &job.doc, pStation);
+    job.doc.AddElement(pSection, true);
+    ASSERT_EQ(pStation->AttachOutputSection(pSection), 1);
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    for (int i = 0; i < 20; ++i)
+        pStation->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pPallet->GetLinkWord(), 1) << "held at the output section";
+    ASSERT_EQ(pStation->IsHandedOver(), 1);
+    ASSERT_TRUE(job.RunAll({"FINISH_DEPALLETIZE, OUTPUT_00001"}));
+    EXPECT_EQ(pPallet->GetReleaseMark(), 1);
+    pStation->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pPallet->GetLinkWord(), 0);
+    EXPECT_FLOAT_EQ(GetLoadHoldPosition(pPallet), 4.0f);
+    EXPECT_EQ(pStation->IsHandedOver(), 0);
+    for (int i = 0; i < 20; ++i)
+        pStation->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 2.0f) << "at the end of a deck with nothing after it";
 }
 
 TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)

@@ -11,6 +11,7 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLTraverser.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLCarrousel.h"
@@ -90,6 +91,40 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 1u);
     EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+}
+
+// A depalletizing station placed by its command takes one input and one output section by the
+// section commands; a second of either kind is refused and leaves the model. A pallet arriving
+// then is addressed to the output section and runs up to it.
+TEST(SelectedElementCommands, ADepalletizingStationTakesOneSectionOfEachKind)
+{
+    CQoremuDoc doc;
+    Command(doc, nullptr, 32854);
+    doc.ExecutePlacement();
+    auto* pStation = dynamic_cast<CGLDePalletizingStation*>(doc.GetLastElement());
+    ASSERT_NE(pStation, nullptr);
+    EXPECT_EQ(pStation->GetName().rfind("DE_PALLETIZING_STATION_", 0), 0u);
+    for (const unsigned nCommand : {32842u, 32841u})
+    {
+        SCOPED_TRACE(nCommand);
+        const std::size_t nBefore = doc.GetElementCount();
+        Command(doc, pStation, nCommand);
+        ASSERT_EQ(doc.GetElementCount(), nBefore + 1);
+        CGLElement* pSection = doc.GetLastElement();
+        EXPECT_EQ(nCommand == 32842u ? pStation->GetOutputSection() : pStation->GetInputSection(),
+                  pSection);
+        Command(doc, pStation, nCommand);
+        EXPECT_EQ(doc.GetElementCount(), nBefore + 1) << "a second one is refused";
+    }
+    CGLElement* pOut = pStation->GetOutputSection();
+    pOut->SetLocalX(1.5f);
+    auto* pPallet = Add<CGLPallet>(doc, "PALLET_");
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    EXPECT_EQ(pPallet->GetDestination(), pOut->GetName());
+    for (int i = 0; i < 20; ++i)
+        pStation->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 1.5f);
+    EXPECT_EQ(pPallet->GetLinkWord(), 1);
 }
 
 // A section added to a traverser stands turned by -90 degrees about the height axis, in its kind's

@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "data/LabelRecords.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -338,6 +339,168 @@ TEST(CGLDePalletizingStation, AReopenedModelAnnouncesAWaitingPalletOnlyOnce)
     }
 }
 
+// A model saved while a pallet is being unloaded by a count goes on, once opened, as the unsaved
+// model does: DePalletCount 3 takes three of five children in all, then lets the pallet go.
+TEST(CGLDePalletizingStation, AModelSavedMidPalletTakesOnlyTheRestOfTheCount)
+{
+    CStationModel model;
+    auto* pStation = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
+    pStation->SetDePalletCount(3);
+    auto* pOut =
+        new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &model.m_doc, pStation);
+    model.m_doc.AddElement(pOut, true);
+    ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+    auto* pBelt = AddTo<CGLConveyer>(model.m_doc, "CONVEYOR_", 5.0f);
+    pBelt->SetLength(10.0f);
+    pOut->SetNextDevice(pBelt);
+    CGLPallet* pPallet = model.Pallet();
+    for (int i = 0; i < 5; ++i)
+        pPallet->AddBox(model.Box());
+    ASSERT_EQ(pStation->AddBox(pPallet), 1);
+    model.Run(1.0);
+    ASSERT_EQ(pStation->GetDePalletCounter(), 1);
+    ASSERT_EQ(pPallet->GetLinkWord(), 1);
+
+    CStationModel again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, again.m_doc, strError)) << strError;
+    auto* pBackStation =
+        dynamic_cast<CDepalletizer*>(again.m_doc.FindElementByName(pStation->GetName()));
+    CGLElement* pBackPallet = again.m_doc.FindElementByName(pPallet->GetName());
+    ASSERT_NE(pBackStation, nullptr);
+    ASSERT_NE(pBackPallet, nullptr);
+    EXPECT_EQ(pBackStation->GetDePalletCounter(), 1);
+    for (CStationModel* p : {&model, &again})
+        p->Run(8.0);
+    for (const auto& [pDeck, pLoad] :
+         {std::pair<CDepalletizer*, CGLElement*>{pStation, pPallet},
+          std::pair<CDepalletizer*, CGLElement*>{pBackStation, pBackPallet}})
+    {
+        SCOPED_TRACE(pDeck == pStation ? "unsaved" : "opened again");
+        EXPECT_EQ(pLoad->GetWorkCount(), 2);
+        EXPECT_EQ(pLoad->GetLinkWord(), 0) << "released";
+        EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 2.0f) << "at the deck's end";
+        EXPECT_EQ(pDeck->GetDePalletCounter(), 0);
+    }
+    again.m_doc.CloseDocument();
+}
+
+// The run reset lets go of the pallet being unloaded (it runs on past the deck's end) and starts
+// the count afresh: the document's reset takes the pallet off with the run's loads, and the next
+// pallet gets the whole count.
+TEST(CGLDePalletizingStation, TheRunResetLetsTheHeldPalletGoAndRestartsTheCount)
+{
+    for (const bool bDocumentReset : {false, true})
+    {
+        SCOPED_TRACE(bDocumentReset ? "document's reset" : "the station's reset");
+        CDepalletLine line(5);
+        line.pStation->SetDePalletCount(3);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        for (int i = 0; i < 30 && line.pStation->GetDePalletCounter() == 0; ++i)
+            line.Run(0.1);
+        ASSERT_EQ(line.pStation->GetDePalletCounter(), 1);
+        line.pOut->m_fRoom = 0.0f;
+        line.Run(1.0);
+        ASSERT_EQ(line.pPallet->GetLinkWord(), 1);
+        line.pOut->m_fRoom = 10.0f;
+        if (!bDocumentReset)
+        {
+            EXPECT_EQ(line.pStation->ResetForRun(), 1);
+            EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+            EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
+            EXPECT_FLOAT_EQ(GetLoadHoldPosition(line.pPallet), 1000.0f);
+            line.Run(2.0);
+            EXPECT_EQ(line.pNext->m_WorkList, (CElementList{line.pPallet}));
+            EXPECT_EQ(line.pPallet->GetWorkCount(), 4);
+            continue;
+        }
+        line.m_doc.OnSimulationReset();
+        EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+        EXPECT_TRUE(line.pStation->m_WorkList.empty());
+        line.m_doc.StartSimulation();
+        CGLPallet* pNew = line.Pallet();
+        for (int i = 0; i < 5; ++i)
+            pNew->AddBox(line.Box());
+        ASSERT_EQ(line.pStation->AddBox(pNew), 1);
+        line.Run(3.0);
+        EXPECT_EQ(line.pNext->m_WorkList, (CElementList{pNew}));
+        EXPECT_EQ(pNew->GetWorkCount(), 2);
+    }
+}
+
+// With the next element short of room the pallet runs only until 0.6 of its length reaches into
+// that room, and is handed over once the room exceeds half its length.
+TEST(CGLDePalletizingStation, ALoadRunsIntoTheNextElementsRoomAndIsHandedOverWhenHalfOfItFits)
+{
+    struct SCase
+    {
+        float fRoom, fStopX;
+        bool bHandedOver;
+    };
+    for (const SCase& c :
+         {SCase{0.0f, 1.4f, false}, SCase{0.4f, 1.8f, false}, SCase{0.6f, 0.0f, true}})
+    {
+        SCOPED_TRACE(c.fRoom);
+        CDepalletLine line(0, false);
+        line.pNext->m_fRoom = c.fRoom;
+        ASSERT_FLOAT_EQ(line.pPallet->GetLength(), 1.0f);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(3.0);
+        EXPECT_EQ(line.pNext->m_WorkList.size(), c.bHandedOver ? 1u : 0u);
+        if (!c.bHandedOver)
+        {
+            EXPECT_NEAR(line.pPallet->GetLocalX(), c.fStopX, 1e-4);
+            EXPECT_EQ(line.pStation->GetHeldLoad(), line.pPallet);
+        }
+    }
+}
+
+// A pallet deleted while it is being unloaded takes its count and its hand-over with it: the
+// next pallet has its children taken by the whole count, and one that waits for a worker is
+// announced again.
+TEST(CGLDePalletizingStation, APalletDeletedWhileUnloadedLeavesTheNextOneAFreshCount)
+{
+    {
+        CDepalletLine line(5);
+        line.pStation->SetDePalletCount(3);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        for (int i = 0; i < 30 && line.pStation->GetDePalletCounter() < 2; ++i)
+            line.Run(0.1);
+        ASSERT_EQ(line.pStation->GetDePalletCounter(), 2);
+        line.m_doc.RemoveElement(line.pPallet, 1);
+        line.Run(0.1);
+        ASSERT_TRUE(line.pStation->m_WorkList.empty());
+        CGLPallet* pNext = line.Pallet();
+        for (int i = 0; i < 5; ++i)
+            pNext->AddBox(line.Box());
+        ASSERT_EQ(line.pStation->AddBox(pNext), 1);
+        line.Run(3.0);
+        EXPECT_EQ(pNext->GetWorkCount(), 2);
+        EXPECT_EQ(line.pNext->m_WorkList, (CElementList{pNext}));
+    }
+    {
+        CStationModel model;
+        auto* pStation = AddTo<CDepalletizer>(model.m_doc, "DE_PALLETIZING_STATION_");
+        pStation->SetDePalletCount(-1);
+        auto* pOut =
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &model.m_doc, pStation);
+        model.m_doc.AddElement(pOut, true);
+        ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+        CTestJobManager* pWorkers = model.JobManager(pOut, "JobRequestConnect1");
+        CGLPallet* pFirst = model.Pallet();
+        ASSERT_EQ(pStation->AddBox(pFirst), 1);
+        model.Run(2.0);
+        ASSERT_EQ(pWorkers->m_Loads, std::vector<std::string>{pFirst->GetName()});
+        const std::string strFirst = pFirst->GetName();
+        model.m_doc.RemoveElement(pFirst, 1);
+        model.Run(0.1);
+        CGLPallet* pSecond = model.Pallet();
+        ASSERT_EQ(pStation->AddBox(pSecond), 1);
+        model.Run(2.0);
+        EXPECT_EQ(pWorkers->m_Loads, (std::vector<std::string>{strFirst, pSecond->GetName()}));
+    }
+}
+
 TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
 {
     CDepalletLine line(2, false);
@@ -353,6 +516,10 @@ TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithou
     alone.Run(3.0);
     EXPECT_FLOAT_EQ(alone.pPallet->GetLocalX(), 2.0f);
     EXPECT_EQ(alone.pStation->GetHeldLoad(), alone.pPallet);
+    // Without a section the room at the entry is the gap behind the last load's rear end.
+    CMessageParam room;
+    ASSERT_EQ(alone.pStation->GetValue("EntrySpace", room), 1);
+    EXPECT_NEAR(room.GetDouble(), 2.0f - alone.pPallet->GetLength() * 0.5f, 1e-5);
 }
 
 // A load behind another closes up to a tenth of its own length from the load ahead, and no
@@ -462,6 +629,51 @@ TEST(CGLDePalletizingStation, EveryReleaseReportsToEachSubscriptionAndOtherEvent
     pReset->SetCommand("ResetMessage");
     line.pStation->ExecuteCommand(pReset);
     EXPECT_TRUE(line.pStation->m_MessageQueue.empty());
+}
+
+// A subscriber's report of a finished pallet carries the values it asked for: the pallet's own
+// and, for DePalletCount, the station's count. An unknown event comes back to its sender, who
+// is named in the third name field, from the station.
+TEST(CGLDePalletizingStation, AReportCarriesThePalletsValuesAndTheStationsCount)
+{
+    CDepalletLine line(4);
+    line.pStation->SetDePalletCount(2);
+    line.pPallet->SetBarCode("PALLET-7");
+    CStationPeer peer(line.pStation);
+    CTestPartner& partner = peer.Partner();
+    for (const char* pszEvent : {"FinishDePalletizing", "BoxArrived"})
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetEventName(pszEvent);
+        p->SetOriginName("PARTNER");
+        p->SetSenderName("CONTROLLER");
+        for (const char* pszName : {"BarCode", "PalletName", "DePalletCount", "Custom"})
+        {
+            p->SetStringParam(pszName, "?");
+            p->FindParam(pszName)->SetType(CMessageParam::TYPE_VARIABLE);
+        }
+        line.pStation->ExecuteCommand(p);
+    }
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    EXPECT_EQ(partner.m_Received[0]->GetCommand(), "Error(SetReportEvent)");
+    EXPECT_EQ(partner.m_Received[0]->GetSenderName(), line.pStation->GetName());
+    EXPECT_EQ(partner.m_Received[0]->GetText3(), "CONTROLLER");
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(3.0);
+    ASSERT_EQ(partner.m_Received.size(), 2u);
+    const CMessage& report = *partner.m_Received[1];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), line.pStation->GetName());
+    const char* const aValues[] = {
+        "BarCode STRING PALLET-7",
+        "DePalletCount INTEGER 2",
+        "Custom VARIABLE ?",
+    };
+    std::vector<std::string> lines = ParamLines(report);
+    std::erase_if(lines, [](const std::string& s) { return s.starts_with("PalletName"); });
+    EXPECT_EQ(JoinLines(lines), JoinLines(aValues));
+    EXPECT_EQ(report.GetStringParam("PalletName"), line.pPallet->GetName());
 }
 
 TEST(CGLDePalletizingStation, RecordRoundTripsAndReadsVersionFourWithTheForm)
@@ -721,6 +933,33 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
     line.m_doc.RemoveElement(line.pPallet, 1);
     for (CGLElement* p : kept)
         EXPECT_EQ(std::count(line.pOut->m_WorkList.begin(), line.pOut->m_WorkList.end(), p), 0);
+}
+
+// While children stay on their pallet, the pallet-last mark goes only to the child that empties
+// the pallet when the station unloads it to the end (DePalletCount 0); with a count, nothing is
+// counted off the pallet, so no child is its last.
+TEST(CGLDePalletizingStation, InPalletKeepingModeOnlyTheChildThatEmptiesThePalletIsMarkedLast)
+{
+    struct SCase
+    {
+        int nCount, nBoxes, nLastMark;
+    };
+    for (const SCase& c : {SCase{0, 1, 1}, SCase{1, 2, 0}})
+    {
+        SCOPED_TRACE(c.nCount);
+        CDepalletLine line(c.nBoxes);
+        line.m_doc.SetPalletKeepingMode(1);
+        line.pStation->SetDePalletCount(c.nCount);
+        CGLElement* pLast = line.pPallet->m_WorkList.back();
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(1.0);
+        ASSERT_FALSE(line.pOut->m_WorkList.empty());
+        EXPECT_EQ(line.pOut->m_WorkList.front(), pLast);
+        EXPECT_EQ(pLast->IsLoadMark2(), c.nLastMark);
+        EXPECT_EQ(line.pPallet->GetWorkCount(), c.nBoxes);
+        EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+        EXPECT_EQ(line.pPallet->GetLinkWord(), 1);
+    }
 }
 
 // While the document hands loads over directly and keeps children on the pallet, a child the
