@@ -5074,6 +5074,24 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// A carrier made in the cell faces away from the device that made it: the reference device's
+// heading turned by 180 degrees (30 degrees: -150), whatever heading a new load of it has.
+TEST(WorkerProductCodeDelivery, AMadeCarrierFacesAwayFromItsReferenceDevice)
+{
+    SCells e;
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2");
+    CGLElement* pSource = e.doc.FindElementByName("CARRIERS");
+    ASSERT_NE(pSource, nullptr);
+    pSource->SetRotationZ(30.0f);
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    ASSERT_EQ(pCell->size(), 2u) << "a carrier was made";
+    CGLElement* pMadeCarrier = pCell->front() == f.pCarrier ? pCell->back() : pCell->front();
+    EXPECT_FLOAT_EQ(pMadeCarrier->GetRotationZ(), -150.0f);
+    EXPECT_EQ(PiecesOf(f.pCarried), 0);
+}
+
 // The new carrier and the case on it are made one after the other, each after its own time
 // (HansouKiguGenTime 2 s, then CaseGenTime 3 s, in sub-steps of 0.1 s), the carrier first.
 TEST(WorkerProductCodeDelivery, TheCarrierIsMadeAfterItsTimeAndThenTheCaseAfterItsOwn)

@@ -689,3 +689,56 @@ TEST(CameraGate, AModelSavedAfterTheFirstHandOutHandsOutOnlyOnceMore)
         EXPECT_EQ(pCamera->m_pParentDevice, pSecond) << "the limit of two is reached";
     }
 }
+
+// A gate switched off still takes back the cameras it handed out, but gives none; a camera a load
+// holds where the gate's goes, with no owner to go home to, leaves the model; a recover gate
+// leaves a camera whose owner is gone on its load and returns no view from it.
+TEST(CameraGate, CamerasWithNowhereToGoAndAGateSwitchedOff)
+{
+    {
+        SCOPED_TRACE("switched off");
+        SGateFixture f;
+        f.pGate->m_bContinuous = 1;
+        CGLCamera* pCamera = f.GateCamera(1);
+        CGLElement* pFirst = f.Load(1.0f);
+        ASSERT_EQ(f.pGate->OnLoadPassing(pFirst), 1);
+        f.pGate->m_bPower = 0;
+        CGLElement* pSecond = f.Load(2.0f);
+        EXPECT_EQ(f.pGate->OnLoadPassing(pSecond), 0);
+        EXPECT_EQ(pCamera->m_pParentDevice, f.pGate) << "taken back all the same";
+        EXPECT_EQ(f.GateCamera(1), pCamera);
+        EXPECT_FALSE(Carries(pFirst));
+        EXPECT_FALSE(Carries(pSecond));
+        f.pGate->m_bPower = 1;
+        EXPECT_EQ(f.pGate->OnLoadPassing(pSecond), 1);
+        EXPECT_EQ(pCamera->m_pParentDevice, pSecond);
+    }
+    {
+        SCOPED_TRACE("displaced without an owner");
+        SGateFixture f;
+        CGLElement* pLoad = f.Load(1.0f);
+        auto* pHeld = dynamic_cast<CGLCamera*>(f.doc.AddCameraToElement(pLoad));
+        ASSERT_NE(pHeld, nullptr);
+        ASSERT_EQ(pLoad->GetSlotObject(1), pHeld);
+        pHeld->SetOwnerName("NO_SUCH_ELEMENT");
+        const std::string strHeld = pHeld->m_strName;
+        CGLCamera* pGateCamera = f.GateCamera(1);
+        EXPECT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+        EXPECT_EQ(pLoad->GetSlotObject(1), pGateCamera);
+        EXPECT_EQ(f.doc.FindElement(strHeld), nullptr) << "deleted from the model";
+    }
+    {
+        SCOPED_TRACE("recovered without an owner");
+        SGateFixture f;
+        CGLElement* pLoad = f.Load(1.0f);
+        auto* pLost = dynamic_cast<CGLCamera*>(f.doc.AddCameraToElement(pLoad));
+        ASSERT_NE(pLost, nullptr);
+        pLost->SetOwnerName("NO_SUCH_ELEMENT");
+        f.pGate->m_nMode = CGLCameraGate::MODE_RECOVER;
+        f.pGate->SetSwitchCameraOnNormal(1);
+        EXPECT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+        EXPECT_EQ(pLost->m_pParentDevice, pLoad);
+        EXPECT_EQ(pLoad->GetSlotObject(1), pLost);
+        EXPECT_TRUE(f.host.m_Calls.empty()) << "no view returns from a camera not taken back";
+    }
+}
