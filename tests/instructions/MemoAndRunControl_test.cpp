@@ -1,4 +1,6 @@
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "kernel/SimError.h"
 #include "platform/Archive.h"
@@ -53,14 +55,27 @@ TEST(MemoCommands, MemoOfTheCurrentWorkAndOfANamedLoad)
     EXPECT_TRUE(job.RunAll({"WRITE_MEMO, , x", "WRITE_MEMO, k, 1", "WRITE_MEMO, j, 2",
                             "READ_MEMO_ON_WORK, BOX1, k, @v"}));
     EXPECT_EQ(job.Var("@v"), "1");
-    EXPECT_TRUE(job.RunAll({"CLEAR_MEMO, "}));
     std::string strValue;
+    EXPECT_FALSE(pBox->GetAttributeValue(0, "", strValue)) << "an empty key writes nothing";
+    EXPECT_TRUE(job.RunAll({"CLEAR_MEMO, "}));
     EXPECT_FALSE(pBox->GetAttributeValue(0, "j", strValue)) << "an empty key clears the memo";
     EXPECT_TRUE(job.RunAll({"WRITE_MEMO_ON_WORK, BOX1, n, 7"}));
     EXPECT_TRUE(pBox->GetAttributeValue(0, "n", strValue));
     EXPECT_EQ(strValue, "7");
     EXPECT_FALSE(job.RunAll({"WRITE_MEMO_ON_WORK, ILM_1, n, 7"})) << "not a load";
     EXPECT_FALSE(job.RunAll({"WRITE_MEMO_ON_WORK, NOBODY, n, 7"}));
+    // Devices are no loads, a stock neither, though it counts as an obstacle as loads do.
+    auto* pConveyor = new CGLConveyer;
+    pConveyor->m_strName = "CONVEYOR1";
+    job.doc.AddElement(pConveyor, true);
+    auto* pStock = new CGLStock;
+    pStock->m_strName = "STOCK1";
+    job.doc.AddElement(pStock, true);
+    for (const char* pszDevice : {"CONVEYOR1", "STOCK1"})
+    {
+        EXPECT_FALSE(job.RunAll({std::string("WRITE_MEMO_ON_WORK, ") + pszDevice + ", n, 7"}))
+            << pszDevice;
+    }
     job.worker.GetWorkList().clear();
 }
 

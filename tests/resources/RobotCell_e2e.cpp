@@ -18,6 +18,27 @@ TEST(RobotCell, TheRobotPicksEveryBoxInTurnAndNoneIsLost)
     ExpectTheCarrierTakesEveryBoxOnce<CGLRobot2>(BuildRobotCellModel);
 }
 
+// The cell with the telescopic robot in the jointed one's place: it too takes every box once,
+// queueing each as it comes and reaching to the conveyors' ends.
+TEST(RobotCell, TheTelescopicRobotPicksEveryBoxInTurnAndNoneIsLost)
+{
+    ExpectTheCarrierTakesEveryBoxOnce<CGLRobot3>(
+        [](CQoremuDoc& doc)
+        {
+            CModelBuilder b(doc, 14.0, 10.0);
+            CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
+            CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
+            b.Connect(pBoxes, pIn);
+            CGLElement* pRobot = b.Create("CGLRobot3", "ROBOT3_", -1.0f, 0.0f);
+            b.Connect(pIn, pRobot);
+            CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
+            b.Connect(pRobot, pOut);
+            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
+            b.Connect(pOut, pSink);
+            b.FinishModel();
+        });
+}
+
 namespace
 {
 // The robot cell's line with a robot of the named class, its cycle time set when it has one (a

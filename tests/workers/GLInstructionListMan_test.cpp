@@ -40,7 +40,9 @@ TEST(InstructionListManArguments, LiteralsVariablesAndDottedParts)
     SWorkers w;
     w.a.GetVariables().SetString("@Count", "12");
     w.a.GetVariables().SetString("@B", "bee");
+    w.a.m_pDocument = nullptr; // a "%" name the worker's own table holds (no document to route to)
     w.a.GetVariables().SetString("%Total", "own");
+    w.a.m_pDocument = &w.doc;
     w.b.GetVariables().SetString("%Total", "global");
     const auto pLine = Line({{"Count", "@Count"},
                              {"Pair", "@A.@B"},
@@ -263,6 +265,63 @@ TEST(InstructionListManAnswers, APickingLocationFillsItsFiveNamesInOrder)
         EXPECT_EQ(vars.GetString("@flag"), "TRUE");
         EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
         EXPECT_TRUE(w.a.GetAnswerNames().empty());
+    }
+}
+
+// The picking location with a list fills the code, the device and location it names, an owned
+// copy of the list and the flag; the second entry location answer fills as the first, by the
+// entry kind (the empty cell code names the round-robin entry). A code naming no cell skips the
+// device and location names only.
+TEST(InstructionListManAnswers, ALocationWithAListAndTheSecondEntryAnswerFillTheirNames)
+{
+    SWorkers w;
+    CPickingInfo info;
+    info.m_strProductCode = "P8";
+    CObList infos;
+    infos.AddTail(&info);
+    struct SCase
+    {
+        const char* pszCode;
+        bool bConverted;
+        const char* pszDevice;
+        const char* pszLocation;
+    };
+    CParametersOfILM& vars = w.a.GetVariables();
+    for (const SCase& c :
+         {SCase{"01020304", true, "STOCK01", "02-03-04"}, SCase{"00000000", false, "", ""}})
+    {
+        SCOPED_TRACE(c.pszCode);
+        vars.RemoveAll();
+        w.a.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
+        w.a.QueueAnswerNames("ILM_B", {"@code", "@device", "@location", "@picks", "@flag"});
+        EXPECT_EQ(w.a.ReceivePickingLocationList(&w.b, c.pszCode, infos, false), c.bConverted);
+        EXPECT_EQ(vars.GetString("@code"), c.pszCode);
+        EXPECT_EQ(vars.GetString("@device"), c.pszDevice);
+        EXPECT_EQ(vars.GetString("@location"), c.pszLocation);
+        auto* pPicks = dynamic_cast<CObList*>(vars.GetList("@picks"));
+        ASSERT_NE(pPicks, nullptr);
+        ASSERT_EQ(pPicks->GetCount(), 1u);
+        EXPECT_NE(pPicks->GetAt(0), &info);
+        EXPECT_EQ(static_cast<CPickingInfo*>(pPicks->GetAt(0))->m_strProductCode, "P8");
+        EXPECT_EQ(vars.GetString("@flag"), "FALSE");
+        EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+        EXPECT_TRUE(w.a.GetAnswerNames().empty());
+    }
+    for (const SCase& c :
+         {SCase{"01020304", true, "STOCK01", "02-03-04"},
+          SCase{"00000000", true, "ROUND_ROBIN_01", "0-0-0"}, SCase{"0102", false, "", ""}})
+    {
+        SCOPED_TRACE(c.pszCode);
+        vars.RemoveAll();
+        w.a.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
+        w.a.QueueAnswerNames("ILM_B", {"@code", "@device", "@location", "@text"});
+        EXPECT_EQ(w.a.ReceiveEntryLocation2(&w.b, c.pszCode), c.bConverted);
+        EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+        EXPECT_TRUE(w.a.ReceiveText(&w.b, "next"));
+        EXPECT_EQ(vars.GetString("@code"), c.pszCode);
+        EXPECT_EQ(vars.GetString("@device"), c.pszDevice);
+        EXPECT_EQ(vars.GetString("@location"), c.pszLocation);
+        EXPECT_EQ(vars.GetString("@text"), "next");
     }
 }
 

@@ -3982,6 +3982,21 @@ TEST(WorkerProductPickups, PickupXmlWritesThePrePickingMemoIntoEachLoadItTakes)
     }
 }
 
+// The order-line pick from a cell writes the pre-picking memo entry into its load as well.
+TEST(WorkerLocationXml, PickupLocationXmlWritesThePrePickingMemoIntoTheLoad)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-02-03", 5);
+    StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+    e.Queue({"SET_MEMO_PREPICKING, k, v", "PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    std::string strValue;
+    EXPECT_TRUE(e.pWorker->GetWorkList().front()->GetAttributeValue(0, "k", strValue));
+    EXPECT_EQ(strValue, "v");
+}
+
 TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesEnough)
 {
     struct SCase

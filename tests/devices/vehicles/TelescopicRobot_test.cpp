@@ -182,3 +182,42 @@ TEST(CGLRobot3, ProfileSectionHasTwoColoursAndNoForm)
     EXPECT_EQ(strText.find("Color_3"), std::string::npos);
     EXPECT_EQ(strText.find("Form_1"), std::string::npos);
 }
+
+// A robot saved while it waits at one pick with a second queued by its sensor opens with that
+// pick's reach and lift (held to the arm's range: 1.5 out, 0.85 up) and goes on to it as the
+// unsaved one does.
+TEST(CGLRobot3, ASavedQueuedPickKeepsItsReachAndLift)
+{
+    CForkCell cell;
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    cell.feeder.m_afEnd[0] = 0.0f;
+    cell.feeder.m_afEnd[1] = -2.0f;
+    cell.feeder.m_afEnd[2] = 2.0f;
+    StepUntil(cell.robot, 0.01f, [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.second);
+    ASSERT_EQ(cell.robot.GetPickQueue().Size(), 1u);
+    cell.robot.TransferStep(0.01f, 0, nullptr);
+
+    CGLRobot3 copy;
+    ASSERT_EQ(LoadRecord(copy, StoreRecord(cell.robot), true), 0u);
+    copy.m_pNextDevice = &cell.sink;
+    EXPECT_EQ(copy.GetTargetName(), "A");
+    ASSERT_EQ(copy.GetPickQueue().Size(), 1u);
+    CTestLoad firstCopy{"A"};
+    CGLRobot3* aRobots[2] = {&cell.robot, &copy};
+    CTestLoad* aLoads[2] = {&cell.first, &firstCopy};
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLRobot3& robot = *aRobots[i];
+        ASSERT_EQ(robot.AddBox(aLoads[i]), 1) << i;
+        StepUntil(robot, 0.01f, [&] { return robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+        EXPECT_EQ(robot.GetTargetName(), "B") << i;
+        EXPECT_NEAR(robot.GetTargetReach(), 1.5f, 1e-6f) << i;
+        EXPECT_NEAR(robot.GetTargetLift(), 0.85f, 1e-6f) << i;
+    }
+    const CGLRobot3::SPose a = cell.robot.GetPose(), b = copy.GetPose();
+    EXPECT_FLOAT_EQ(a.m_fTurn, b.m_fTurn);
+    EXPECT_NEAR(b.m_fReach, 1.5f, 1e-6f);
+    EXPECT_NEAR(b.m_fLift, 0.85f, 1e-6f);
+    EXPECT_EQ(cell.sink.m_Arrived.size(), 2u);
+}
