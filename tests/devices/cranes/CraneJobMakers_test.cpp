@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "tests/support/StoringWatcher.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -698,6 +700,55 @@ TEST_F(CraneJobTest, HomeModeFourLiftsHomeOnlyWithAnEmptyQueue)
             EXPECT_NEAR(m_crane.GetLiftPosition(), 0.7f, 1e-3);
         }
     }
+}
+
+// A crane without a fork whose cell refuses the load it brings stays at the cell with the load,
+// reports nothing and tries again at every step; once the cell is free the load goes in, the
+// storing of the first load on the platform is reported once and the job ends. With two loads the
+// first goes in at once and the job waits for the second.
+TEST_F(CraneJobTest, ARefusedPutKeepsTheCraneAtTheCellUntilTheCellTakesTheLoad)
+{
+    m_crane.SetTrackMode(0);
+    m_crane.SetRelocateIfBlocked(0);
+    CStoringWatcher watcher;
+    watcher.Watch(m_crane);
+    for (const bool bTwo : {false, true})
+    {
+        SCOPED_TRACE(bTwo);
+        m_crane.SetDoubleMode(bTwo ? 1 : 0);
+        watcher.m_Stored.clear();
+        const int nBay = bTwo ? 8 : 6;
+        CGLElement* pBlocker = Stored(1, nBay, 3, "BLOCK");
+        CGLElement* pFirst = nullptr;
+        if (bTwo)
+        {
+            pFirst = Loose("A");
+            pFirst->SetLocation(1, 5, 3);
+            ASSERT_TRUE(m_crane.AddBox(pFirst));
+        }
+        CGLElement* pBlocked = Loose("B");
+        pBlocked->SetLocation(1, nBay, 3);
+        ASSERT_TRUE(m_crane.AddBox(pBlocked));
+        if (!bTwo)
+            pFirst = pBlocked;
+        for (int i = 0; i < 2000; ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 6);
+        EXPECT_TRUE(m_crane.HasPlatformLoad());
+        EXPECT_EQ(m_crane.GetCell(1, nBay, 3), pBlocker);
+        EXPECT_EQ(m_crane.GetCell(1, 5, 3), bTwo ? pFirst : nullptr);
+        EXPECT_TRUE(watcher.m_Stored.empty());
+
+        ASSERT_TRUE(m_crane.TakeOutOfRack(pBlocker));
+        m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 0);
+        EXPECT_FALSE(m_crane.HasPlatformLoad());
+        EXPECT_EQ(m_crane.GetCell(1, nBay, 3), pBlocked);
+        EXPECT_EQ(watcher.m_Stored,
+                  (std::vector<std::tuple<int, int, int>>{{1, pFirst->m_nBay, 3}}));
+        pBlocker->SetParentLink(nullptr);
+    }
+    m_crane.SetDoubleMode(0);
 }
 
 namespace
