@@ -878,6 +878,49 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
     }
 }
 
+// A crane without a fork hands a retrieved pallet to a turned exit: the pallet's turn loses the
+// exit's, a subscriber hears "FinishShippingToIOSection" once, the pick-up names the cell with
+// the crane's job area and bank offset, and the put-down and the stop follow.
+TEST_F(CraneJobTest, APlainPlatformHandOverTurnsThePalletToTheExitAndReportsIt)
+{
+    struct CPartner : CGLElement
+    {
+        void ExecuteCommand(CMessage* p) override
+        {
+            m_Events.push_back(p->GetEventName());
+            delete p;
+        }
+        std::vector<std::string> m_Events;
+    } partner;
+    partner.m_strName = "PARTNER";
+    m_crane.AddNeighbour("PARTNER", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("FinishShippingToIOSection");
+    m_crane.ExecuteCommand(pSubscribe);
+    m_crane.SetTrackMode(0);
+    m_crane.SetJobArea("A1");
+    m_crane.SetFirstBank(3);
+    m_out.SetLocalRotationZ(m_out.GetLocalRotationZ() + 30.0f);
+    m_out.m_fRoomLength = 5.0f;
+    CGLElement* pPallet = Stored(2, 3, 2, "R");
+    pPallet->SetLocalRotationZ(10.0f);
+    const float fExitTurn = m_out.GetLocalRotationZ();
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+    Traced();
+    EXPECT_LT(RunUntilIdle(), 5000);
+    ASSERT_EQ(pPallet->GetParentDevice(), &m_out);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalRotationZ(), 10.0f - fExitTurn);
+    EXPECT_EQ(partner.m_Events, std::vector<std::string>{"FinishShippingToIOSection"});
+    std::vector<std::string> texts;
+    for (const std::string& s : Traced())
+        if (s != " Crane Start.")
+            texts.push_back(s);
+    EXPECT_EQ(texts, (std::vector<std::string>{" Picked Up R,A1-04-03-02", " Put down R",
+                                               " Crane Stop."}));
+}
+
 // An exit with less room than the pallet's width keeps the crane at it in state 14 with the
 // pallet, trying again every step; once the exit has room the pallet is handed over.
 TEST_F(CraneJobTest, AnExitWithoutRoomKeepsThePalletOnTheCraneUntilItHasRoom)
