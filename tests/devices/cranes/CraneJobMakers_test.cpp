@@ -1186,3 +1186,26 @@ TEST_F(CraneJobTest, APowerOffInstructionRunsAsItsJobOnceItsTimeIsUp)
     EXPECT_EQ(m_crane.GetCraneMode(), 5);
     EXPECT_TRUE(m_crane.GetJobQueue().empty());
 }
+
+// A run reset while a power-off request still counts ends that request with the run: the crane
+// is on again and takes the next run's first job at once. A crane the user switched off stays off.
+TEST_F(CraneJobTest, ARunResetDuringAPowerOffRequestSwitchesTheCraneBackOn)
+{
+    Loose("L1");
+    CMessage* pJob = Storing("L1");
+    pJob->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_crane.ReceiveTransportInstruction(pJob);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(m_crane.TransferStep(0.5f, 0, nullptr), 0);
+    ASSERT_EQ(m_crane.m_bPower, 0);
+    m_crane.ResetForRun();
+    EXPECT_EQ(m_crane.m_bPower, 1);
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    EXPECT_EQ(m_crane.TransferStep(0.5f, 0, nullptr), 1);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+
+    m_crane.SetCraneMode(0);
+    m_crane.m_bPower = 0;
+    m_crane.ResetForRun();
+    EXPECT_EQ(m_crane.m_bPower, 0);
+}
