@@ -405,6 +405,7 @@ public:
     bool GetReturnHomeTarget(float& fTravel, float& fLift);
     virtual bool ApplyPowerOffMessage(CMessage* pMessage);
     bool UpdatePowerOffTimer(float fDt); // true while the crane stands still
+    void ResetPowerOffTimer();           // for a new run: stopped, the crane on again
     float GetTravelTarget() const { return m_fTravelTarget; }
     float GetLiftTarget() const { return m_fLiftTarget; }
     int GetTravelModeBits() const { return m_nTravelModeBits; }

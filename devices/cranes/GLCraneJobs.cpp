@@ -120,9 +120,7 @@ int CGLCrane::ResetForRun()
     m_OutputCursor.Reset();
     m_JobSectionCursor.Reset();
     m_nTravelModeBits &= ~(4 | 8 | 16);
-    // Reset and re-armed: it stays stopped until a power-off message starts it.
-    m_Timer.Reset();
-    m_Timer.Rearm();
+    ResetPowerOffTimer();
     return CGLElement::ResetForRun();
 }
 

@@ -403,6 +403,16 @@ bool CGLCrane::UpdatePowerOffTimer(float fDt)
     return false;
 }
 
+void CGLCrane::ResetPowerOffTimer()
+{
+    // A power-off request still counting ends with its run: the crane is on again for the next.
+    if (m_Timer.IsRunning())
+        m_bPower = 1;
+    // Reset and re-armed: it stays stopped until a power-off message starts it.
+    m_Timer.Reset();
+    m_Timer.Rearm();
+}
+
 int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (UpdatePowerOffTimer(fDt))

@@ -250,9 +250,7 @@ int CGLMultiCrane::ResetForRun()
     m_PairTimer.Reset();
     m_nJobMessageType = m_nJobMessageType2 = 0;
     m_bEscapeOut = m_bEscape1 = m_bEscape2 = 0;
-    // Reset and re-armed: it stays stopped until a power-off message starts it.
-    m_Timer.Reset();
-    m_Timer.Rearm();
+    ResetPowerOffTimer();
     return CGLElement::ResetForRun();
 }
 

@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "tests/support/StoringWatcher.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -700,6 +702,55 @@ TEST_F(CraneJobTest, HomeModeFourLiftsHomeOnlyWithAnEmptyQueue)
     }
 }
 
+// A crane without a fork whose cell refuses the load it brings stays at the cell with the load,
+// reports nothing and tries again at every step; once the cell is free the load goes in, the
+// storing of the first load on the platform is reported once and the job ends. With two loads the
+// first goes in at once and the job waits for the second.
+TEST_F(CraneJobTest, ARefusedPutKeepsTheCraneAtTheCellUntilTheCellTakesTheLoad)
+{
+    m_crane.SetTrackMode(0);
+    m_crane.SetRelocateIfBlocked(0);
+    CStoringWatcher watcher;
+    watcher.Watch(m_crane);
+    for (const bool bTwo : {false, true})
+    {
+        SCOPED_TRACE(bTwo);
+        m_crane.SetDoubleMode(bTwo ? 1 : 0);
+        watcher.m_Stored.clear();
+        const int nBay = bTwo ? 8 : 6;
+        CGLElement* pBlocker = Stored(1, nBay, 3, "BLOCK");
+        CGLElement* pFirst = nullptr;
+        if (bTwo)
+        {
+            pFirst = Loose("A");
+            pFirst->SetLocation(1, 5, 3);
+            ASSERT_TRUE(m_crane.AddBox(pFirst));
+        }
+        CGLElement* pBlocked = Loose("B");
+        pBlocked->SetLocation(1, nBay, 3);
+        ASSERT_TRUE(m_crane.AddBox(pBlocked));
+        if (!bTwo)
+            pFirst = pBlocked;
+        for (int i = 0; i < 2000; ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 6);
+        EXPECT_TRUE(m_crane.HasPlatformLoad());
+        EXPECT_EQ(m_crane.GetCell(1, nBay, 3), pBlocker);
+        EXPECT_EQ(m_crane.GetCell(1, 5, 3), bTwo ? pFirst : nullptr);
+        EXPECT_TRUE(watcher.m_Stored.empty());
+
+        ASSERT_TRUE(m_crane.TakeOutOfRack(pBlocker));
+        m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 0);
+        EXPECT_FALSE(m_crane.HasPlatformLoad());
+        EXPECT_EQ(m_crane.GetCell(1, nBay, 3), pBlocked);
+        EXPECT_EQ(watcher.m_Stored,
+                  (std::vector<std::tuple<int, int, int>>{{1, pFirst->m_nBay, 3}}));
+        pBlocker->SetParentLink(nullptr);
+    }
+    m_crane.SetDoubleMode(0);
+}
+
 namespace
 {
 // The fork states a crane runs through, each change once.
@@ -825,6 +876,49 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
         }
         m_doc.m_Trace.clear();
     }
+}
+
+// A crane without a fork hands a retrieved pallet to a turned exit: the pallet's turn loses the
+// exit's, a subscriber hears "FinishShippingToIOSection" once, the pick-up names the cell with
+// the crane's job area and bank offset, and the put-down and the stop follow.
+TEST_F(CraneJobTest, APlainPlatformHandOverTurnsThePalletToTheExitAndReportsIt)
+{
+    struct CPartner : CGLElement
+    {
+        void ExecuteCommand(CMessage* p) override
+        {
+            m_Events.push_back(p->GetEventName());
+            delete p;
+        }
+        std::vector<std::string> m_Events;
+    } partner;
+    partner.m_strName = "PARTNER";
+    m_crane.AddNeighbour("PARTNER", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("FinishShippingToIOSection");
+    m_crane.ExecuteCommand(pSubscribe);
+    m_crane.SetTrackMode(0);
+    m_crane.SetJobArea("A1");
+    m_crane.SetFirstBank(3);
+    m_out.SetLocalRotationZ(m_out.GetLocalRotationZ() + 30.0f);
+    m_out.m_fRoomLength = 5.0f;
+    CGLElement* pPallet = Stored(2, 3, 2, "R");
+    pPallet->SetLocalRotationZ(10.0f);
+    const float fExitTurn = m_out.GetLocalRotationZ();
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+    Traced();
+    EXPECT_LT(RunUntilIdle(), 5000);
+    ASSERT_EQ(pPallet->GetParentDevice(), &m_out);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalRotationZ(), 10.0f - fExitTurn);
+    EXPECT_EQ(partner.m_Events, std::vector<std::string>{"FinishShippingToIOSection"});
+    std::vector<std::string> texts;
+    for (const std::string& s : Traced())
+        if (s != " Crane Start.")
+            texts.push_back(s);
+    EXPECT_EQ(texts, (std::vector<std::string>{" Picked Up R,A1-04-03-02", " Put down R",
+                                               " Crane Stop."}));
 }
 
 // An exit with less room than the pallet's width keeps the crane at it in state 14 with the
@@ -1091,4 +1185,27 @@ TEST_F(CraneJobTest, APowerOffInstructionRunsAsItsJobOnceItsTimeIsUp)
     EXPECT_EQ(m_crane.m_bPower, 1);
     EXPECT_EQ(m_crane.GetCraneMode(), 5);
     EXPECT_TRUE(m_crane.GetJobQueue().empty());
+}
+
+// A run reset while a power-off request still counts ends that request with the run: the crane
+// is on again and takes the next run's first job at once. A crane the user switched off stays off.
+TEST_F(CraneJobTest, ARunResetDuringAPowerOffRequestSwitchesTheCraneBackOn)
+{
+    Loose("L1");
+    CMessage* pJob = Storing("L1");
+    pJob->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_crane.ReceiveTransportInstruction(pJob);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(m_crane.TransferStep(0.5f, 0, nullptr), 0);
+    ASSERT_EQ(m_crane.m_bPower, 0);
+    m_crane.ResetForRun();
+    EXPECT_EQ(m_crane.m_bPower, 1);
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    EXPECT_EQ(m_crane.TransferStep(0.5f, 0, nullptr), 1);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+
+    m_crane.SetCraneMode(0);
+    m_crane.m_bPower = 0;
+    m_crane.ResetForRun();
+    EXPECT_EQ(m_crane.m_bPower, 0);
 }

@@ -165,6 +165,33 @@ TEST(CraneTravel, MovesChooseBandsAndOverheadPhases)
     EXPECT_FALSE(crane.HasArrived());
 }
 
+// A crane less than 0.1 from both targets is there; exactly 0.1 away it moves. Overhead, less
+// than 0.15 to travel lifts straight to the target; exactly 0.15 goes over the top.
+TEST(CraneTravel, TheArrivalAndOverheadThresholdsAreStrict)
+{
+    struct Case
+    {
+        int nModeBits;
+        float fTravel, fLift; // targets, from travel 0 and lift 0
+        int bArrived, nBitsAfter;
+    };
+    const std::vector<Case> cases = {
+        {1, 0.1f, 0.0f, 0, 1},      {1, 0.0f, 0.1f, 0, 1},        {1, 0.099f, 0.099f, 1, 1},
+        {2, 0.15f, 2.0f, 0, 2 | 4}, {2, 0.149f, 2.0f, 0, 2 | 16}, {2, -0.15f, 2.0f, 0, 2 | 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nModeBits << " " << c.fTravel << " " << c.fLift);
+        CGLCrane crane;
+        crane.SetPositions(0.0f, 0.0f);
+        crane.SetTravelModeBits(c.nModeBits);
+        crane.SetTargets(c.fTravel, c.fLift);
+        crane.StartTravel();
+        EXPECT_EQ(crane.HasArrived(), c.bArrived != 0);
+        EXPECT_EQ(crane.GetTravelModeBits(), c.nBitsAfter);
+    }
+}
+
 // Before a move every band's values are repaired, for both axes and both load conditions: a
 // speed, acceleration or braking value not above 0 takes its default, a negative slow-start
 // value becomes 0, a negative slow-end length 0.05 and a negative slow-end time 1.0; values of

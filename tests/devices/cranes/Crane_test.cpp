@@ -1789,3 +1789,89 @@ TEST(CraneReopened, ACraneSavedMidTravelOnItsSecondBandRunsOnAsTheUnsavedCopy)
     EXPECT_NE(pRead->GetCell(2, 9, 5), nullptr);
     EXPECT_EQ(pCrane->GetCell(2, 9, 5), pPallet);
 }
+
+// A crane saved while it lifts to its home height after a job (home mode 4, nothing queued), or
+// while a job's power-off time runs, runs on as the unsaved copy: home, then idle; on again after
+// the rest of the time, then the job.
+TEST(CraneReopened, ACraneSavedOnItsWayHomeOrSwitchedOffRunsOnAsTheUnsavedCopy)
+{
+    for (const bool bPowerOff : {false, true})
+    {
+        SCOPED_TRACE(bPowerOff);
+        CQoremuDoc built;
+        auto* pCrane = new CGLCrane;
+        pCrane->m_strName = "SC1";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetTrackMode(0);
+        pCrane->SetHomeMode(4);
+        pCrane->m_fHomeLift = 0.4f;
+        auto* pExit = new CGLIOSection2;
+        pExit->m_strName = "OUT";
+        built.AddElement(pExit, true);
+        ASSERT_TRUE(pCrane->AttachIOSection(pExit));
+        pExit->SetMode(1);
+        pExit->SetDirection(1);
+        pExit->SetLocalX(1.3f);
+        pExit->m_fPositionY = -2.0f;
+        CGLElement* pPallet = built.CreatePallet();
+        pPallet->m_strName = "P";
+        pPallet->SetLocation(1, 4, 5);
+        ASSERT_TRUE(pCrane->AddBox(pPallet));
+        int nStep = 0;
+        for (; nStep < 5000 && pCrane->GetCraneMode() != 20; ++nStep)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pCrane->GetCraneMode(), 20);
+        for (int i = 0; i < 10; ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pCrane->GetCraneMode(), 20);
+        if (bPowerOff)
+        {
+            for (; nStep < 10000 && pCrane->GetCraneMode() != 0; ++nStep)
+                pCrane->TransferStep(0.05f, 0, nullptr);
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nMessageType", 3);
+            pJob->SetIntParam("m_nCraneBankDestination", 1);
+            pJob->SetIntParam("m_nCraneBayDestination", 4);
+            pJob->SetIntParam("m_nCraneLevelDestination", 5);
+            pJob->SetFloatParam("m_fPowerOffTimer", 5.0f);
+            pCrane->ReceiveTransportInstruction(pJob);
+            for (int i = 0; i < 40; ++i)
+                ASSERT_EQ(pCrane->TransferStep(0.05f, 0, nullptr), 0);
+            ASSERT_EQ(pCrane->m_bPower, 0);
+        }
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        std::vector<int> modes = {pRead->GetCraneMode()};
+        int i = 0;
+        for (; i < 10000 && !(i > 0 && pCrane->IsIdle() && pRead->IsIdle() &&
+                              !pCrane->HasQueuedJobs() && !pRead->HasQueuedJobs());
+             ++i)
+        {
+            const int nCrane = pCrane->TransferStep(0.05f, 0, nullptr);
+            ASSERT_EQ(pRead->TransferStep(0.05f, 0, nullptr), nCrane) << i;
+            ASSERT_EQ(pRead->m_bPower, pCrane->m_bPower) << i;
+            ASSERT_EQ(pRead->GetCraneMode(), pCrane->GetCraneMode()) << i;
+            ASSERT_NEAR(pRead->GetTravelPosition(), pCrane->GetTravelPosition(), 1e-5) << i;
+            ASSERT_NEAR(pRead->GetLiftPosition(), pCrane->GetLiftPosition(), 1e-5) << i;
+            if (modes.back() != pRead->GetCraneMode())
+                modes.push_back(pRead->GetCraneMode());
+        }
+        ASSERT_LT(i, 10000);
+        if (bPowerOff)
+        {
+            // The retrieval runs once the crane is on again, then the crane lifts home.
+            EXPECT_EQ(modes.front(), 0);
+            EXPECT_NE(std::find(modes.begin(), modes.end(), 13), modes.end());
+            EXPECT_EQ(pRead->GetCell(1, 4, 5), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(modes, (std::vector<int>{20, 0}));
+        }
+        EXPECT_NEAR(pRead->GetLiftPosition(), 0.4f, 1e-3);
+    }
+}

@@ -2759,6 +2759,19 @@ TEST_F(MultiCraneTest, APowerOffInstructionHoldsTheCraneForItsTimeThenItsJobRuns
     EXPECT_EQ(stored, (std::vector<Cell>{Cell{1, 2, 2}, Cell{1, 3, 2}}));
 }
 
+// A run reset while a power-off time still runs ends it with the run: the crane is on again.
+TEST_F(MultiCraneTest, ARunResetDuringAPowerOffTimeSwitchesTheCraneBackOn)
+{
+    CMessage* pOff = Storing(1, 2, 2);
+    pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_pCrane->ReceiveTransportInstruction(pOff);
+    EXPECT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0);
+    ASSERT_EQ(m_pCrane->m_bPower, 0);
+    m_pCrane->ResetForRun();
+    EXPECT_EQ(m_pCrane->m_bPower, 1);
+    EXPECT_FALSE(m_pCrane->m_Timer.IsRunning());
+}
+
 // The next job is looked for among storing jobs first, or with m_bRetrievalFirst among
 // retrievals first, whatever their order in the queue.
 TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)

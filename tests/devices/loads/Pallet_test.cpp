@@ -14,6 +14,7 @@
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1252,4 +1253,47 @@ TEST_F(PalletDefaults, KeysInTheirOrderAndTheArgumentConstructorReadsNone)
     EXPECT_DOUBLE_EQ(made.m_dVolume, 1.0);
     made.SetSize(1.2f, 0.8f, 0.15f);
     EXPECT_DOUBLE_EQ(made.m_dVolume, 1.0);
+}
+
+// A pallet turned about the height axis measures its footprint by the turn: along x
+// |L cos a + W sin a|, across |W cos a + L sin a|, along a further angle b the same with a + b.
+TEST_F(PalletTest, ATurnedPalletMeasuresItsFootprintByItsTurn)
+{
+    m_pPallet->SetSize(1.2f, 0.8f, 1.0f);
+    m_pPallet->SetPlacedDevice(0);
+    struct Case
+    {
+        float fTurn, fAngle, fLength, fWidth, fLengthAt;
+    };
+    const float c30 = std::cos(3.14159265f / 6.0f);
+    for (const Case& c : std::vector<Case>{
+             {30.0f, 60.0f, 1.2f * c30 + 0.4f, 0.8f * c30 + 0.6f, 0.8f},
+             {-90.0f, 0.0f, 0.8f, 1.2f, 0.8f},
+             {0.0f, 180.0f, 1.2f, 0.8f, 1.2f},
+         })
+    {
+        SCOPED_TRACE(c.fTurn);
+        m_pPallet->SetRotationZ(c.fTurn);
+        EXPECT_NEAR(m_pPallet->GetLength(), c.fLength, 1e-5);
+        EXPECT_NEAR(m_pPallet->GetWidth(), c.fWidth, 1e-5);
+        EXPECT_NEAR(m_pPallet->GetLengthAt(c.fAngle), c.fLengthAt, 1e-5);
+    }
+}
+
+// Pending items handed to a pallet without a list become its list; handed to one with a list
+// they join its end.
+TEST_F(PalletTest, PendingItemsHandedOverJoinTheListInOrder)
+{
+    EXPECT_EQ(m_pPallet->HasOrderList(), 0);
+    auto* pFirst = new std::vector<CObject*>{new CObject};
+    m_pPallet->AddPendingItems(pFirst);
+    ASSERT_EQ(m_pPallet->GetPendingItems(), pFirst);
+    CObject* pA = new CObject;
+    CObject* pB = new CObject;
+    m_pPallet->AddPendingItems(new std::vector<CObject*>{pA, pB});
+    ASSERT_EQ(m_pPallet->GetPendingItems(), pFirst);
+    ASSERT_EQ(pFirst->size(), 3u);
+    EXPECT_EQ((*pFirst)[1], pA);
+    EXPECT_EQ((*pFirst)[2], pB);
+    EXPECT_EQ(m_pPallet->HasOrderList(), 1);
 }
