@@ -21,6 +21,7 @@
 #include "tests/support/OpenedModel.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -939,4 +940,52 @@ TEST(CGLSpecialPartSource, AModelSavedWithOrderCartonsWaitingKeepsTheirMarks)
                            "1 in the sink; order 1");
     EXPECT_EQ(aRuns[0].back(), "; 4 in the sink; order 2");
     EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
+namespace
+{
+class CTracedDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back(std::to_string(nSeverity) + std::to_string(nKind) + " " + strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// A truck file that opens but runs on past any truck's information (some thousand lines) is read
+// as one failing there: the trace says so, the cartons of its lines read whole are added behind
+// those already waiting, and the in-track has the entry under way, not failed.
+TEST(CGLSpecialPartSource, ATruckFileRunningOnPastTheLimitKeepsTheCartonsOfItsWholeLines)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("big.txt", TruckLine("2") + "\n" + TruckLine("1"));
+    std::filesystem::resize_file(strFile, (std::uintmax_t{16} << 20) + 1); // sparse
+    CTracedDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSchedule = AddTo<CGLInTrack>(doc, "IN_TRACK_");
+    auto* pSource = AddTo<CGLSpecialPartSource>(doc, "SPECIAL_PART_SOURCE_");
+    AddNamedConnectionPair("ControlConnect1", pSchedule, pSource);
+    pSource->ParseTruckLine("earlier", TruckLine("1"));
+    const std::string strFolder = strFile.substr(0, strFile.rfind('/'));
+    pSchedule->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), strFolder + "\\big.txt",
+                                pSource->GetName());
+    CScopedMessageRecorder messages;
+    doc.SimulationStep();
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_EQ(pSchedule->GetEntries(pSource->GetName())->front()->m_nNumber, 1);
+    std::vector<std::string> batches;
+    for (CGLBoxOfCarton* p : pSource->GetCartonQueue())
+        batches.push_back(p->GetBatchID() + " " + std::to_string(p->GetQuantity()));
+    // The second line runs into the padding: the limit cuts it, and it makes nothing.
+    EXPECT_EQ(batches, (std::vector<std::string>{"earlier 12", "big 12", "big 12"}));
+    EXPECT_EQ(std::count(doc.m_Lines.begin(), doc.m_Lines.end(),
+                         "17 " + strFile + " file read error occurred."),
+              1)
+        << ::testing::PrintToString(doc.m_Lines);
 }
