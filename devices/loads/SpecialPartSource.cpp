@@ -31,6 +31,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "platform/Safeguards.h"
@@ -49,7 +50,8 @@ enum : int
 };
 const char* const SPECIAL_PART_SOURCE_SECTION = "Special Part Source";
 constexpr std::size_t kMaxTruckLine = 1023; // characters of a truck information line
-// A truck's information is one line per carton it loads, some thousand at most.
+// A truck's information is one line per carton it loads, some thousand at most: a file that
+// runs on past this is read as one that fails there.
 constexpr std::uint64_t kMaxTruckFileBytes = std::uint64_t{16} << 20;
 // Cartons one truck line or one order line may make: a count or quantity beyond any load of a
 // truck would otherwise exhaust the memory; the cartons past it are not made, and the trace
@@ -281,11 +283,11 @@ bool CGLSpecialPartSource::ReadTruckFile(const std::string& strPath)
 
 bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
 {
-    // Only a regular file within the limit is read; a pipe or a device is refused unopened, and
-    // the trace says which file and why, as the message does not.
+    // Only a regular file is read; a pipe or a device is refused unopened, and the trace says
+    // which file and why, as the message does not.
     std::string strReason;
-    std::FILE* pFile =
-        qpath::OpenRegularFile(qpath::ToNativePath(strPath), kMaxTruckFileBytes, &strReason);
+    std::FILE* pFile = qpath::OpenRegularFile(
+        qpath::ToNativePath(strPath), std::numeric_limits<std::uint64_t>::max(), &strReason);
     if (pFile == nullptr)
     {
         if (m_pDocument != nullptr)
@@ -297,22 +299,30 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
     }
     const std::string strTitle = GetFileTitle(strPath);
     std::string strLine;
+    std::uint64_t nBytes = 0;
     for (;;)
     {
         strLine.clear();
-        bool bAny = false, bLineEnd = false;
+        bool bAny = false, bLineEnd = false, bPastLimit = false;
         for (int c = std::fgetc(pFile); c != EOF; c = std::fgetc(pFile))
         {
             bAny = true;
+            if (++nBytes > kMaxTruckFileBytes)
+            {
+                bPastLimit = true;
+                break;
+            }
             if (c == '\n')
             {
                 bLineEnd = true;
                 break;
             }
-            strLine.push_back(static_cast<char>(c));
+            if (strLine.size() <= kMaxTruckLine)
+                strLine.push_back(static_cast<char>(c));
         }
-        // A file that fails part way keeps the cartons of the lines read before.
-        if (std::ferror(pFile))
+        // A file that fails part way, or runs on past the limit, keeps the cartons of the lines
+        // read whole before; the line it cut is dropped.
+        if (bPastLimit || std::ferror(pFile))
         {
             if (m_pDocument != nullptr)
                 m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, this);

@@ -262,3 +262,40 @@ TEST(OrderFileReader, SectionsGoKindByKindAndAPathReadAgainReplacesItsFile)
     db.RecordProgress("B", "", "R1", "P1", 2);
     EXPECT_EQ(db.IsRouteComplete("B", "R1"), 1);
 }
+
+// With a fixed key the C runtime's generator is seeded again for every list, so each list of
+// every section draws the same first value r (61 for the key 7, 48 for 3): the list after the
+// first n goes after position r mod (n + 1). Without a key the lists keep document order.
+TEST(OrderFileReader, AFixedShuffleKeyGivesEverySectionTheSameOrder)
+{
+    const struct
+    {
+        const char* pszKey;
+        std::vector<std::string> order;
+    } aCases[] = {{"7", {"A", "B", "E", "D", "C"}},
+                  {"3", {"A", "D", "C", "B", "E"}},
+                  {"", {"A", "B", "C", "D", "E"}}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKey);
+        std::string strLists;
+        for (const char* psz : {"A", "B", "C", "D", "E"})
+            strLists += std::string("<OrderList ID=\"") + psz + "\"><Order ProductID=\"p\"/>" +
+                        "</OrderList>";
+        const std::string strSection = std::string("<PickingSection><OrderInfo ") +
+                                       "OrderMasterDevice=\"M\" ShuffleKey=\"" + c.pszKey + "\"/>" +
+                                       strLists + "</PickingSection>";
+        CScopedMessageRecorder rec;
+        COrderFileDB db;
+        const std::string strPath = WriteTemp(
+            "<?xml version=\"1.0\"?>\n<KLUV-VemtoMind-OrderFile><GeneralInfo Version=\"1\"/>"
+            "<OrderFileInfo ID=\"S\" Purpose=\"Shipment\"/>" +
+            strSection + strSection + "</KLUV-VemtoMind-OrderFile>");
+        ASSERT_TRUE(db.ReadOrderFile(strPath)) << ::testing::PrintToString(RecordedTexts(rec));
+        const CObList& sections = db.FindOrderInfo(strPath)->GetSectionList(COrderInfo::Picking);
+        ASSERT_EQ(sections.GetCount(), 2u);
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(static_cast<const COrderSection*>(sections.GetAt(i))->m_ListIDs, c.order)
+                << i;
+    }
+}

@@ -392,10 +392,14 @@ const SReader s_aElementReaders[] = {
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLLinearTrackSystem*>(p)->ReadStockFile(strPath) != 0; },
      64 * MiB + 1, StockNotOpened, ReadError},
+    // A file too large opens: it is read as one failing at the limit, and makes no carton here.
     {"truck information", "CGLSpecialPartSource",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
-     { return static_cast<CGLSpecialPartSource*>(p)->ReadTruckFile(strPath); },
-     16 * MiB + 1, Refused, Refused},
+     {
+         auto* pSource = static_cast<CGLSpecialPartSource*>(p);
+         return pSource->ReadTruckFile(strPath) && !pSource->GetCartonQueue().empty();
+     },
+     16 * MiB + 1, Refused, ReadError},
     {"barcode table", "CGLIntelligentDevice2",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      {

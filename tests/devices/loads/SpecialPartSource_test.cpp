@@ -20,6 +20,8 @@
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -828,4 +830,162 @@ TEST_F(SourceTypeDefaults, EachElementWritesTheKeysItLacksInItsSectionsOrder)
         FlushProfileCache();
         EXPECT_EQ(FileLines(), c.lines);
     }
+}
+
+// The class list is the common one without the second and third colours, ending with "BarCode";
+// the text set there is the bar code of every truck carton whose line names none. The standard
+// list shows neither speed, form, nor the second and third colours.
+TEST(CGLSpecialPartSource, ItsBarCodePropertyGoesOnTheCartonsOfLinesWithoutOne)
+{
+    SSource s;
+    const std::vector<std::string> names = PropertyNames(*s.pSource);
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Length", "Color1R", "Power"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "BarCode");
+    CPropertyList& list = GetClassProperties(s.pSource);
+    CGLElementParamProperty* pBarCode = list.GetAt(list.Find("BarCode"));
+    ASSERT_NE(pBarCode, nullptr);
+    EXPECT_STREQ(PropertyKindName(pBarCode), "text");
+    EXPECT_EQ(pBarCode->ToString(s.pSource, 0), "barcode001");
+    pBarCode->FromString(s.pSource, "TRUCK-7", "");
+
+    CTempFolder folder;
+    ASSERT_TRUE(s.pSource->ReadTruckFile(
+        folder.Write("t.txt", TruckLine("1", "") + "\n" + TruckLine("1", "OWN") + "\n")));
+    ASSERT_EQ(s.pSource->GetCartonQueue().size(), 2u);
+    EXPECT_EQ(s.pSource->GetCartonQueue()[0]->GetBarCode(), "TRUCK-7");
+    EXPECT_EQ(s.pSource->GetCartonQueue()[1]->GetBarCode(), "OWN");
+
+    CPropertyList standard;
+    s.pSource->GetStandardProperties(standard);
+    for (const char* psz : {"Speed", "Form", "Color2", "Color3"})
+        EXPECT_LT(standard.Find(psz), 0) << psz;
+    for (const char* psz : {"Dimention", "Color1", "BarCode"})
+        EXPECT_GE(standard.Find(psz), 0) << psz;
+    DeletePropertyList(standard);
+}
+
+// An order scheduler hands the source a device order of two lists; saved while their cartons
+// wait and opened again, the cartons keep their pieces, their pallet-last and batch-last marks,
+// their list and the line's "Shop", and the run goes on as the unsaved copy: one carton a
+// sub-step to the sink, and the order done once the last has left.
+TEST(CGLSpecialPartSource, AModelSavedWithOrderCartonsWaitingKeepsTheirMarks)
+{
+    RegisterAllClasses();
+    std::vector<std::string> aRuns[2];
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.5, 0.5);
+        auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+        auto* pSource = AddTo<CGLSpecialPartSource>(doc, "SPECIAL_PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 2.0f);
+        pSource->SetNextDevice(pSink);
+        pSink->SetInterval(1.0f);
+        AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+        AddProduct(doc, "PRD", 1, 10, 40);
+        COrderData* pShop = OrderLine("PRD", 7, 1);
+        pShop->m_strGroup = "SHOP2";
+        AddOrderFileOfKind(doc, "o\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                           pSource->GetName(),
+                           {{"AB-01-02-03", {OrderLine("PRD", 25, 1)}}, {"SHORT", {pShop}}});
+        pScheduler->AddOrder("o\\in.xml", pSource->GetName());
+        const std::string strSource = pSource->GetName(), strSink = pSink->GetName(),
+                          strScheduler = pScheduler->GetName();
+        CQoremuDoc opened;
+        CQoremuDoc* pRun = &doc;
+        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        for (int i = 0; i < 12; ++i)
+        {
+            if (i == 2)
+            {
+                std::string strError;
+                pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+                ASSERT_NE(pRun, nullptr) << strError;
+                if (bReopen)
+                {
+                    pRun->SetFixedStep(0.5);
+                    pRun->SetMaxSubStep(0.5);
+                    pRun->StartSimulation();
+                }
+            }
+            pRun->SimulationStep();
+            auto* pRunSource =
+                dynamic_cast<CGLSpecialPartSource*>(pRun->FindElementByName(strSource));
+            auto* pRunSink = dynamic_cast<CGLPartSink*>(pRun->FindElementByName(strSink));
+            auto* pRunScheduler =
+                dynamic_cast<CGLOrderScheduler*>(pRun->FindElementByName(strScheduler));
+            ASSERT_TRUE(pRunSource && pRunSink && pRunScheduler);
+            std::string str;
+            for (CGLBoxOfCarton* p : pRunSource->GetCartonQueue())
+            {
+                std::string strShop;
+                p->GetAttributeValue(0, "Shop", strShop);
+                str += std::to_string(p->GetQuantity()) + "/" + std::to_string(p->IsLoadMark2()) +
+                       std::to_string(p->IsLoadMark1()) + "/" + p->GetSubCode() + "/" +
+                       p->GetBatchID() + "/" + strShop + " ";
+            }
+            aRun.push_back(
+                str + "; " + std::to_string(pRunSink->GetAcceptedCount()) + " in the sink; order " +
+                std::to_string(pRunScheduler->GetEntries(strSource)->front()->m_nNumber));
+        }
+    }
+    ASSERT_EQ(aRuns[0].size(), 12u);
+    // Given at the first step; the first carton leaves at once.
+    EXPECT_EQ(aRuns[0][0], "10/00/LIST1/ORDER1/G 5/10/LIST1/ORDER1/G 7/11/LIST2/ORDER1/SHOP2 ; "
+                           "1 in the sink; order 1");
+    EXPECT_EQ(aRuns[0].back(), "; 4 in the sink; order 2");
+    EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
+namespace
+{
+class CTracedDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back(std::to_string(nSeverity) + std::to_string(nKind) + " " + strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// A truck file that opens but runs on past any truck's information (some thousand lines) is read
+// as one failing there: the trace says so, the cartons of its lines read whole are added behind
+// those already waiting, and the in-track has the entry under way, not failed.
+TEST(CGLSpecialPartSource, ATruckFileRunningOnPastTheLimitKeepsTheCartonsOfItsWholeLines)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("big.txt", TruckLine("2") + "\n" + TruckLine("1"));
+    std::filesystem::resize_file(strFile, (std::uintmax_t{16} << 20) + 1); // sparse
+    CTracedDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSchedule = AddTo<CGLInTrack>(doc, "IN_TRACK_");
+    auto* pSource = AddTo<CGLSpecialPartSource>(doc, "SPECIAL_PART_SOURCE_");
+    AddNamedConnectionPair("ControlConnect1", pSchedule, pSource);
+    pSource->ParseTruckLine("earlier", TruckLine("1"));
+    const std::string strFolder = strFile.substr(0, strFile.rfind('/'));
+    pSchedule->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), strFolder + "\\big.txt",
+                                pSource->GetName());
+    CScopedMessageRecorder messages;
+    doc.SimulationStep();
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_EQ(pSchedule->GetEntries(pSource->GetName())->front()->m_nNumber, 1);
+    std::vector<std::string> batches;
+    for (CGLBoxOfCarton* p : pSource->GetCartonQueue())
+        batches.push_back(p->GetBatchID() + " " + std::to_string(p->GetQuantity()));
+    // The second line runs into the padding: the limit cuts it, and it makes nothing.
+    EXPECT_EQ(batches, (std::vector<std::string>{"earlier 12", "big 12", "big 12"}));
+    EXPECT_EQ(std::count(doc.m_Lines.begin(), doc.m_Lines.end(),
+                         "17 " + strFile + " file read error occurred."),
+              1)
+        << ::testing::PrintToString(doc.m_Lines);
 }
