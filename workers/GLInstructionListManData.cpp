@@ -309,13 +309,20 @@ int CGLInstructionListMan::FormFromIndex(int nIndex)
 }
 
 // A form set by a line or another element's command takes effect at once: the three-way
-// forklift's fork direction is set up (other forms clear it) and the figure's pictures and
-// meshes are those of the new form (the form itself is kept even when the table lacks it).
+// forklift's fork direction is set up (other forms clear it, as a new worker has it, so no
+// turret head shifts their load) and the figure's pictures and meshes are those of the new form
+// (the form itself is kept even when the table lacks it).
 void CGLInstructionListMan::SetForm(int nValue)
 {
     CGLElement::SetForm(nValue);
     m_nFigureIndex = IndexOfForm(nValue);
-    SetForkDirection();
+    if (nValue == 7)
+        SetForkDirection();
+    else
+    {
+        m_nForkDirection = 0;
+        m_fForkTurnAngle = m_afForkLateral[1] = m_fForkSideShift = 0.0f;
+    }
     LoadFormTextures();
     LoadFigureMeshes();
     ApplyMeshColours();
