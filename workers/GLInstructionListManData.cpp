@@ -826,12 +826,19 @@ void CGLInstructionListMan::GetStandardProperties(CPropertyList& list)
     AddIntProperty(list, "Form", &C::GetFigureIndexProperty, &C::SetFigureIndexProperty, "Visible");
 }
 
+// The chosen form is applied here, not only by the settings pass: no such pass follows a change
+// on the property page, so the figure would keep its old form until the model is read again.
 void CGLInstructionListMan::SetFigureIndexProperty(int nIndex)
 {
+    const int nOldForm = m_nForm;
     m_nFigureIndex = nIndex >= 0 && nIndex < FORM_TABLE_SIZE ? nIndex : 0;
     ApplyForm();
-    SetFormColours();
-    m_nLastAppliedForm = m_nForm;
+    // A new form takes its own colours at once; the form chosen again keeps those the user gave.
+    if (m_nForm != nOldForm)
+    {
+        SetFormColours();
+        m_nLastAppliedForm = m_nForm;
+    }
 }
 
 void CGLInstructionListMan::GetSetValueList(std::vector<std::string>& list)

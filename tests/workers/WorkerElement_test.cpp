@@ -1720,6 +1720,40 @@ TEST(WorkerElement, AFormSetByValueCarriesAsTheSameFormChosenFromTheTable)
     }
 }
 
+// The property page's "Form" written back as it was read keeps the colours the user gave a
+// textured truck; another form chosen there brings that form's own colours.
+TEST(WorkerElement, TheFormWrittenBackKeepsTheUsersColours)
+{
+    CQoremuDoc doc;
+    auto* pWorker = static_cast<CGLInstructionListMan*>(
+        doc.PlaceElementOfClass("CGLInstructionListMan", "ELEMENT_"));
+    ASSERT_NE(pWorker, nullptr);
+    CPropertyList list;
+    pWorker->GetStandardProperties(list);
+    const int nForm = list.Find("Form");
+    ASSERT_GE(nForm, 0);
+    CGLElementParamProperty* pForm = list.GetAt(nForm);
+    auto Choose = [&](int nIndex)
+    {
+        CMessageParam value;
+        value.SetInt(nIndex);
+        ASSERT_TRUE(pForm->SetValueFromParam(pWorker, "Form", value));
+    };
+    Choose(CGLInstructionListMan::IndexOfForm(100));
+    ASSERT_EQ(pWorker->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 160.0f / 255.0f);
+    pWorker->SetColor2R(0.25f);
+    CMessageParam read;
+    ASSERT_TRUE(pForm->GetValueToParam(pWorker, "Form", read));
+    ASSERT_TRUE(pForm->SetValueFromParam(pWorker, "Form", read));
+    EXPECT_EQ(pWorker->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 0.25f);
+    Choose(CGLInstructionListMan::IndexOfForm(104));
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 160.0f / 255.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetColor1G(), 1.0f);
+    doc.CloseDocument();
+}
+
 // The turret trucks carry their load before the head, shifted with it; a turned head holds it
 // beside the mast. Form 3 counts its head as turned by the turned-state flag alone, Form 7 by its
 // head turn; either reaches out (0.9) only while the flag is clear.
