@@ -309,13 +309,20 @@ int CGLInstructionListMan::FormFromIndex(int nIndex)
 }
 
 // A form set by a line or another element's command takes effect at once: the three-way
-// forklift's fork direction is set up (other forms clear it) and the figure's pictures and
-// meshes are those of the new form (the form itself is kept even when the table lacks it).
+// forklift's fork direction is set up (other forms clear it, as a new worker has it, so no
+// turret head shifts their load) and the figure's pictures and meshes are those of the new form
+// (the form itself is kept even when the table lacks it).
 void CGLInstructionListMan::SetForm(int nValue)
 {
     CGLElement::SetForm(nValue);
     m_nFigureIndex = IndexOfForm(nValue);
-    SetForkDirection();
+    if (nValue == 7)
+        SetForkDirection();
+    else
+    {
+        m_nForkDirection = 0;
+        m_fForkTurnAngle = m_afForkLateral[1] = m_fForkSideShift = 0.0f;
+    }
     LoadFormTextures();
     LoadFigureMeshes();
     ApplyMeshColours();
@@ -819,12 +826,19 @@ void CGLInstructionListMan::GetStandardProperties(CPropertyList& list)
     AddIntProperty(list, "Form", &C::GetFigureIndexProperty, &C::SetFigureIndexProperty, "Visible");
 }
 
+// The chosen form is applied here, not only by the settings pass: no such pass follows a change
+// on the property page, so the figure would keep its old form until the model is read again.
 void CGLInstructionListMan::SetFigureIndexProperty(int nIndex)
 {
+    const int nOldForm = m_nForm;
     m_nFigureIndex = nIndex >= 0 && nIndex < FORM_TABLE_SIZE ? nIndex : 0;
     ApplyForm();
-    SetFormColours();
-    m_nLastAppliedForm = m_nForm;
+    // A new form takes its own colours at once; the form chosen again keeps those the user gave.
+    if (m_nForm != nOldForm)
+    {
+        SetFormColours();
+        m_nLastAppliedForm = m_nForm;
+    }
 }
 
 void CGLInstructionListMan::GetSetValueList(std::vector<std::string>& list)

@@ -453,11 +453,13 @@ void CGLMultiCrane::Serialize(CArchive& ar)
 
 // ---- Banks and cells ----
 
+// Only the bank count follows the switch: the whole dimension check would also give the crane the
+// height of its level table in place of the one the user set.
 void CGLMultiCrane::SetDoubleRack(int b)
 {
     TouchPlan();
     m_bDoubleRack = b != 0 ? 1 : 0;
-    ValidateDimensions();
+    m_nBankCount = m_bDoubleRack ? 4 : 2;
     RestoreDisabledCells();
     RebuildCells();
     if (m_bDoubleRack && m_bMarkEscapeCells)

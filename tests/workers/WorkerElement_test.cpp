@@ -1688,6 +1688,72 @@ TEST(WorkerElement, CarryPointsByForm)
     }
 }
 
+// A vehicle form given through the element's "Form" value, even after the three-way forklift's,
+// carries where the same form chosen from the form table does: straight ahead, unshifted.
+TEST(WorkerElement, AFormSetByValueCarriesAsTheSameFormChosenFromTheTable)
+{
+    for (const int nForm : {1, 3, 4, 8})
+    {
+        SCOPED_TRACE(nForm);
+        CQoremuDoc doc;
+        auto* pWorker = static_cast<CGLInstructionListMan*>(
+            doc.PlaceElementOfClass("CGLInstructionListMan", "ELEMENT_"));
+        ASSERT_NE(pWorker, nullptr);
+        pWorker->m_fRotationZ = 0.0f;
+        for (const int nValue : {7, nForm})
+        {
+            CMessageParam form;
+            form.SetInt(nValue);
+            ASSERT_TRUE(SetClassPropertyValue(pWorker, "Form", form));
+        }
+        ASSERT_EQ(pWorker->GetForm(), nForm);
+        CGLInstructionListMan chosen;
+        chosen.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        chosen.m_fRotationZ = 0.0f;
+        float x = 0.0f, h = 0.3f, z = 0.0f, x0 = 0.0f, h0 = 0.3f, z0 = 0.0f;
+        pWorker->GetCarryPoint(x, h, z);
+        chosen.GetCarryPoint(x0, h0, z0);
+        EXPECT_NEAR(x, 0.0f, 1e-5);
+        EXPECT_NEAR(z, z0, 1e-5);
+        EXPECT_NEAR(h, h0, 1e-5);
+        doc.CloseDocument();
+    }
+}
+
+// The property page's "Form" written back as it was read keeps the colours the user gave a
+// textured truck; another form chosen there brings that form's own colours.
+TEST(WorkerElement, TheFormWrittenBackKeepsTheUsersColours)
+{
+    CQoremuDoc doc;
+    auto* pWorker = static_cast<CGLInstructionListMan*>(
+        doc.PlaceElementOfClass("CGLInstructionListMan", "ELEMENT_"));
+    ASSERT_NE(pWorker, nullptr);
+    CPropertyList list;
+    pWorker->GetStandardProperties(list);
+    const int nForm = list.Find("Form");
+    ASSERT_GE(nForm, 0);
+    CGLElementParamProperty* pForm = list.GetAt(nForm);
+    auto Choose = [&](int nIndex)
+    {
+        CMessageParam value;
+        value.SetInt(nIndex);
+        ASSERT_TRUE(pForm->SetValueFromParam(pWorker, "Form", value));
+    };
+    Choose(CGLInstructionListMan::IndexOfForm(100));
+    ASSERT_EQ(pWorker->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 160.0f / 255.0f);
+    pWorker->SetColor2R(0.25f);
+    CMessageParam read;
+    ASSERT_TRUE(pForm->GetValueToParam(pWorker, "Form", read));
+    ASSERT_TRUE(pForm->SetValueFromParam(pWorker, "Form", read));
+    EXPECT_EQ(pWorker->GetForm(), 100);
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 0.25f);
+    Choose(CGLInstructionListMan::IndexOfForm(104));
+    EXPECT_FLOAT_EQ(pWorker->GetColor2R(), 160.0f / 255.0f);
+    EXPECT_FLOAT_EQ(pWorker->GetColor1G(), 1.0f);
+    doc.CloseDocument();
+}
+
 // The turret trucks carry their load before the head, shifted with it; a turned head holds it
 // beside the mast. Form 3 counts its head as turned by the turned-state flag alone, Form 7 by its
 // head turn; either reaches out (0.9) only while the flag is clear.
@@ -1723,14 +1789,16 @@ TEST(WorkerElement, TurretTrucksCarryBesideTheMastWhenTheHeadIsTurned)
 }
 
 // A turret truck of form 101 carries at its straight fork head, shifted by its head shift and
-// 0.9 further out, while it is not turning the fork, whatever angle its head was last given (a
-// form set by a line gives it 90); while it turns, at the turned head, without the reach.
+// 0.9 further out, while it is not turning the fork, whatever angle its head was last given
+// (here 90, as a turn to the side leaves it); while it turns, at the turned head, without the
+// reach.
 TEST(WorkerElement, ATurretTruckCarriesAtItsStraightHeadUntilItTurnsTheFork)
 {
     CGLInstructionListMan w;
     w.SetForm(101);
     w.m_fRotationZ = 0.0f;
-    ASSERT_EQ(w.GetForkAngle(), 90.0f);
+    w.SetForkAngle(90.0f);
+    w.SetForkOffset(0.6f);
     const struct
     {
         bool bTurning;

@@ -974,3 +974,28 @@ TEST_F(ZephCraneTest, AWishedCellBehindAPalletIsTakenPlainlyWhileAnEscapeCellIsF
         EXPECT_EQ(Mark(3, 4, 2), c.nCarriage == 1 ? CRANE_CELL_STORING_RESERVED : 0);
     }
 }
+
+// The rack switch written back as it was read, or switched, leaves the crane height the user
+// gave: only the bank count follows the switch.
+TEST(CGLZephMultiCrane, TheRackSwitchKeepsTheCraneHeightTheUserGave)
+{
+    for (const int bDoubleRack : {0, 1})
+    {
+        SCOPED_TRACE(bDoubleRack);
+        CQoremuDoc doc;
+        CGLElement* pCrane = doc.PlaceElementOfClass("CGLZephMultiCrane", "ELEMENT_");
+        ASSERT_NE(pCrane, nullptr);
+        CMessageParam height, rack;
+        height.SetFloat(8.0f);
+        ASSERT_TRUE(SetClassPropertyValue(pCrane, "CraneHeight", height));
+        ASSERT_TRUE(GetClassPropertyValue(pCrane, "DoubleRack", rack));
+        if (bDoubleRack != 0)
+            rack.SetBool(1);
+        ASSERT_TRUE(SetClassPropertyValue(pCrane, "DoubleRack", rack));
+        CMessageParam after;
+        ASSERT_TRUE(GetClassPropertyValue(pCrane, "CraneHeight", after));
+        EXPECT_DOUBLE_EQ(after.GetDouble(), 8.0);
+        EXPECT_EQ(static_cast<CGLZephMultiCrane*>(pCrane)->GetBankCount(), bDoubleRack ? 4 : 2);
+        doc.CloseDocument();
+    }
+}
