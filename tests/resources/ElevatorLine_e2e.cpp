@@ -10,6 +10,7 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
@@ -276,4 +277,35 @@ TEST(FloorStationLineModel, ABoxSavedWhileItWaitsOnItsSectionLeavesWhenTheRunnin
         ASSERT_NE(p->GetCarriedLoad(), nullptr);
         EXPECT_EQ(p->GetCarriedLoad()->GetName(), strBox);
     }
+}
+
+// Deleting the first floor's section while a box waits on it takes the box along, the lift
+// forgets the section, and the run goes on.
+TEST(FloorStationLineModel, DeletingASectionTakesItsBoxAndTheLiftForgetsIt)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pLift = FirstElementOf<CGLElevator2>(doc);
+    ASSERT_NE(pLift, nullptr);
+    auto* pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
+    ASSERT_NE(pStation, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 1200 && pStation->GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    CGLElement* pBox = pStation->GetHeldLoad();
+    ASSERT_NE(pBox, nullptr);
+    const std::size_t nBefore = doc.GetElementCount();
+    doc.SelectElement(pStation);
+    DeleteSelection(&doc);
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pLift->GetStation(0), nullptr);
+    EXPECT_FALSE(doc.IsInElementList(pStation));
+    EXPECT_FALSE(doc.IsInElementList(pBox));
+    EXPECT_EQ(doc.GetElementCount(), nBefore - 2);
+    for (int i = 0; i < 600; ++i)
+        doc.SimulationStep();
 }
