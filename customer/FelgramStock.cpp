@@ -12,6 +12,7 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/ObstacleMap.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -348,6 +349,19 @@ bool CFelgramStock::GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix
         stack.Rotate(180.0, 0.0, 1.0, 0.0);
     std::copy_n(stack.GetMatrix(), 16, pMatrix);
     return true;
+}
+
+int CFelgramStock::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    double adFrame[16];
+    if (!GetHeldElementFrame(pChild, adFrame))
+        return CGLElement::LocalToWorldFrom(point, pChild);
+    CMatrixStack stack;
+    stack.LoadMatrix(adFrame);
+    double x = 0, h = 0, y = 0;
+    stack.TransformPoint(point.x, point.y, point.z, x, h, y);
+    point = CVect3f(x, h, y);
+    return 1;
 }
 
 float CFelgramStock::BankCentreX(int nBank) const

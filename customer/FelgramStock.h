@@ -39,6 +39,7 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the centre point
     // A held element stands at its cell, as the stock draws it.
     bool GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const override;
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override; // through the cell
     bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;
     int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;

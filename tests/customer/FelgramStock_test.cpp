@@ -713,6 +713,12 @@ TEST_F(FelgramStockTest, AFlowLanesEndsLieAtItsCell)
         EXPECT_NEAR(origin.x, cx, 1e-4);
         EXPECT_NEAR(origin.y, ch, 1e-4);
         EXPECT_NEAR(origin.z, cy, 1e-4);
+        // Asked where it is placed (as a worker's position query asks), it answers that point.
+        float px = 0, ph = 0, py = 0;
+        pLane->GetPlacedPosition(&px, &ph, &py);
+        EXPECT_NEAR(px, cx, 1e-4);
+        EXPECT_NEAR(ph, ch, 1e-4);
+        EXPECT_NEAR(py, cy, 1e-4);
         const double dAcross = std::hypot(ix - ox, iy - oy);
         EXPECT_NEAR(dAcross, 1.1 * std::cos(std::numbers::pi / 12.0), 1e-4);
         EXPECT_NEAR(ih - oh, 1.1 * std::sin(std::numbers::pi / 12.0), 1e-4);
@@ -722,4 +728,14 @@ TEST_F(FelgramStockTest, AFlowLanesEndsLieAtItsCell)
         s->GetCellPoint(1, 1, 2, &bx, &ch, &by);
         EXPECT_NEAR((ix - ox) * (ax - bx) + (iy - oy) * (ay - by), 0.0, 1e-4);
     }
+    // A load in a plain stock is placed at its cell's centre too.
+    CFelgramStock* pPlain = AddStock(-3.0f, 7.0f, 90.0f);
+    CGLElement* pLoad = Load(1, 5, 3);
+    ASSERT_EQ(pPlain->StoreLoad(pLoad), 1);
+    float cx = 0, ch = 0, cy = 0, px = 0, ph = 0, py = 0;
+    pPlain->GetCellPoint(1, 5, 3, &cx, &ch, &cy);
+    pLoad->GetPlacedPosition(&px, &ph, &py);
+    EXPECT_NEAR(px, cx, 1e-4);
+    EXPECT_NEAR(ph, ch, 1e-4);
+    EXPECT_NEAR(py, cy, 1e-4);
 }
