@@ -10,7 +10,9 @@
 #include "elements/RackModels.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/MatrixStack.h"
 #include "geometry/ObstacleMap.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -320,6 +322,48 @@ float CFelgramStock::LevelHeightOf(int nLevel) const
     return m_LevelHeights[static_cast<std::size_t>(n - 1)];
 }
 
+void CFelgramStock::HeldPlace(const CGLElement* p, float* pX, float* pH, float* pY,
+                              bool* pTurned) const
+{
+    const int nBank = std::max(p->m_nBank, 1);
+    const bool bFlow = IsFlowRackForm();
+    *pX = BankCentreX(nBank);
+    *pH = LevelHeightOf(p->m_nLevel) + (bFlow ? 0.1f * m_fRackCellWidth : 0.0f);
+    *pY = (p->m_nBay - 1) * m_fRackCellLength + m_fRackCellLength / 2.0f;
+    *pTurned = !bFlow && nBank % 2 == 0;
+}
+
+bool CFelgramStock::GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const
+{
+    if (pHeld == nullptr || pMatrix == nullptr || pHeld->GetParentDevice() != this)
+        return false;
+    double adStock[16];
+    BuildFrameMatrix(adStock);
+    CMatrixStack stack;
+    stack.LoadMatrix(adStock);
+    float x = 0, h = 0, y = 0;
+    bool bTurned = false;
+    HeldPlace(pHeld, &x, &h, &y, &bTurned);
+    stack.Translate(x, h, y);
+    if (bTurned)
+        stack.Rotate(180.0, 0.0, 1.0, 0.0);
+    std::copy_n(stack.GetMatrix(), 16, pMatrix);
+    return true;
+}
+
+int CFelgramStock::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    double adFrame[16];
+    if (!GetHeldElementFrame(pChild, adFrame))
+        return CGLElement::LocalToWorldFrom(point, pChild);
+    CMatrixStack stack;
+    stack.LoadMatrix(adFrame);
+    double x = 0, h = 0, y = 0;
+    stack.TransformPoint(point.x, point.y, point.z, x, h, y);
+    point = CVect3f(x, h, y);
+    return 1;
+}
+
 float CFelgramStock::BankCentreX(int nBank) const
 {
     return static_cast<float>(nBank / 2) * m_fRackSeperation +
@@ -564,12 +608,12 @@ void CFelgramStock::Draw(CQoremuView* pView) const
     if (bDrawChildren)
         for (CGLElement* p : m_WorkList)
         {
-            const int nBank = std::max(p->m_nBank, 1);
+            float x = 0, h = 0, y = 0;
+            bool bTurned = false;
+            HeldPlace(p, &x, &h, &y, &bTurned);
             glPushMatrix();
-            glTranslatef(BankCentreX(nBank),
-                         LevelHeightOf(p->m_nLevel) + (bFlow ? 0.1f * m_fRackCellWidth : 0.0f),
-                         (p->m_nBay - 1) * m_fRackCellLength + m_fRackCellLength / 2.0f);
-            if (!bFlow && nBank % 2 == 0)
+            glTranslatef(x, h, y);
+            if (bTurned)
                 glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
             p->Draw(pView);
             glPopMatrix();

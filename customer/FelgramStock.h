@@ -37,6 +37,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the centre point
+    // A held element stands at its cell, as the stock draws it.
+    bool GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const override;
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override; // through the cell
     bool GetCellPosition(int nBank, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;
     int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;
@@ -116,6 +119,9 @@ private:
     void PlaceInCell(CGLElement* pLoad);
     void DropHeld(CGLElement* pGone);
     float LevelHeightOf(int nLevel) const;
+    // Where in the stock's frame a held element is drawn: its cell's centre (a flow lane raised
+    // by a tenth of the cell width), turned about the height axis in even banks of a plain rack.
+    void HeldPlace(const CGLElement* p, float* pX, float* pH, float* pY, bool* pTurned) const;
     float BankCentreX(int nBank) const;
     float AisleStartX(int nBank) const;
     float AisleEndY(float y) const;

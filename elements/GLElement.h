@@ -210,6 +210,9 @@ public:
     // The element whose frame this one's position refers to: the object it is attached to,
     // none for a placed device (the model's frame), else its parent device.
     const CGLElement* GetFrameHolder() const;
+    // The frame (into the model's) of the place where this holder draws pHeld, one of its held
+    // elements, before pHeld's own placement; false when pHeld's placement alone places it.
+    virtual bool GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const;
     virtual void ApplyFrameStep(double* pMatrix);
     virtual void ApplyFrameStepFrom(int nStart, double* pMatrix);
     virtual void ApplyInverseFrameStep(double* pMatrix);

@@ -59,6 +59,11 @@ const CGLElement* CGLElement::GetFrameHolder() const
     return GetParentDevice();
 }
 
+bool CGLElement::GetHeldElementFrame(const CGLElement* /*pHeld*/, double* /*pMatrix*/) const
+{
+    return false; // most holders leave a held element where its own placement puts it
+}
+
 void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
 {
     if (pMatrix == nullptr)
@@ -68,9 +73,22 @@ void CGLElement::BuildFrameMatrixFrom(int nStart, double* pMatrix) const
     // A fixed array: walking guides ask for their frame in every sub-step.
     std::array<const CGLElement*, 64> chain{};
     std::size_t nChain = 0;
+    // A holder that stands the element at a place of its own gives the frame of that place.
+    double adHeld[16];
+    bool bHeld = false;
     for (const CGLElement* p = this; p && nChain < chain.size(); p = p->GetFrameHolder())
+    {
         chain[nChain++] = p;
+        const CGLElement* pHolder = p->GetFrameHolder();
+        if (pHolder != nullptr && pHolder->GetHeldElementFrame(p, adHeld))
+        {
+            bHeld = true;
+            break;
+        }
+    }
     CMatrixStack stack;
+    if (bHeld)
+        stack.LoadMatrix(adHeld);
     const std::size_t nSkip = std::clamp<std::size_t>(nStart < 0 ? 0 : nStart, 0, nChain);
     for (std::size_t i = nChain; i-- > nSkip;)
         MultiplyOwnStep(chain[i], stack);

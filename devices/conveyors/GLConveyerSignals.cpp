@@ -190,6 +190,13 @@ void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
         m_pAttachedTo->BuildFrameMatrix(adGroup);
         stack.MultMatrix(adGroup);
     }
+    else if (m_pParentDevice != nullptr && !m_bPlacedDevice)
+    {
+        // A holder that draws it at a place of its own (a rack stock's cell) stands it there.
+        double adHolder[16];
+        if (m_pParentDevice->GetHeldElementFrame(this, adHolder))
+            stack.MultMatrix(adHolder);
+    }
     stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);

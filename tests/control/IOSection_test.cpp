@@ -561,3 +561,97 @@ TEST(CGLIOSectionReopened, ALoadSavedMidDwellLeavesWhenTheRunningOneDoes)
     reopened.CloseDocument();
     doc.CloseDocument();
 }
+
+// A load taken on the input side asks the parent to come for it: to the section's place, at the
+// top of its deck, by the section's name, for that load.
+TEST_F(IOSectionTest, AnArrivingLoadTellsTheParentWhereToFetchIt)
+{
+    CGLIOSection& s = *m_pSection;
+    s.SetLocalX(1.5f);
+    s.m_fPositionZ = 0.7f;
+    s.m_fPositionY = -2.0f;
+    s.m_fHeight = 0.4f;
+    ASSERT_EQ(s.AddBox(Box("L7")), 1);
+    ASSERT_EQ(m_Lift.m_Requests.size(), 1u);
+    const CMessage& m = *m_Lift.m_Requests[0];
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination"), 1.5, 1e-6);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.1, 1e-6);
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination"), -2.0, 1e-6);
+    EXPECT_EQ(m.GetStringParam("m_strDestinationElementName"), "IOSECTION_1");
+    EXPECT_EQ(m.GetIntParam("m_nMessageType"), 2);
+    EXPECT_EQ(m.GetStringParam("m_strPalletName"), "L7");
+}
+
+// Without power nothing moves: a load on the input side stays although the parent is open, a
+// delivered load stays although the next section has room and its time is long over.
+TEST_F(IOSectionTest, ASectionWithoutPowerKeepsItsLoads)
+{
+    CGLIOSection& s = *m_pSection;
+    CGLIOSection next(0.0f, 0.0f, 0.0f, "IOSECTION_2", 2, nullptr, nullptr);
+    s.m_pNextDevice = &next;
+    s.SetPower(0);
+    ASSERT_EQ(s.AddBox(Box("IN")), 1);
+    ASSERT_EQ(s.AcceptOutputLoad(Box("OUT")), 1);
+    for (int i = 0; i < 50; ++i)
+        s.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    EXPECT_EQ(next.GetWorkCount(), 0);
+    EXPECT_EQ(s.GetWorkCount(), 2);
+    EXPECT_FLOAT_EQ(s.GetHoldingTime(), 0.0f) << "no time passes for the loads";
+    s.SetPower(1);
+    for (int i = 0; i < 25; ++i)
+        s.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(next.GetWorkCount(), 1) << "powered again, the delivered load leaves first";
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    next.ResetHolding();
+}
+
+// A section dragged in the world moves by the same world distance whichever way its lift is
+// turned: its place is kept in the lift's frame.
+TEST_F(IOSectionTest, ADragMovesTheSectionInTheWorldWhateverTheLiftsTurn)
+{
+    CGLIOSection& s = *m_pSection;
+    for (const float fTurn : {0.0f, 90.0f, 180.0f, -30.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        m_Lift.m_fRotationZ = fTurn;
+        s.SetLocalX(0.5f);
+        s.m_fPositionY = 0.0f;
+        float x0 = 0, z0 = 0, y0 = 0, x1 = 0, z1 = 0, y1 = 0;
+        s.GetLabelPosition(&x0, &z0, &y0);
+        s.MoveBy(1.0f, 0.0f, 2.0f);
+        s.GetLabelPosition(&x1, &z1, &y1);
+        EXPECT_NEAR(x1 - x0, 1.0f, 1e-4);
+        EXPECT_NEAR(y1 - y0, 2.0f, 1e-4);
+        EXPECT_NEAR(z1 - z0, 0.0f, 1e-4);
+    }
+}
+
+// A section made while the profile has no "IOSection" section yet writes its defaults there, in
+// the order the section reads them back.
+TEST(CGLIOSectionDefaults, ANewSectionWritesItsDefaultsToTheProfile)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection_new.ini").string();
+    std::filesystem::remove(strFile);
+    SetProfileFileName(strFile);
+    CGLIOSection s;
+    SetProfileFileName("");
+    EXPECT_FLOAT_EQ(s.GetRotationZ(), -90.0f);
+    EXPECT_FLOAT_EQ(s.GetHoldingTime(), 0.0f);
+    EXPECT_EQ(s.GetInputRotation(), 0);
+    EXPECT_FLOAT_EQ(s.GetInputRotationAngle(), 0.0f);
+    EXPECT_EQ(s.GetOutputLoad(), nullptr);
+    std::ifstream file(strFile);
+    std::vector<std::string> lines;
+    for (std::string strLine; std::getline(file, strLine);)
+        if (!strLine.empty())
+            lines.push_back(strLine.back() == '\r' ? strLine.substr(0, strLine.size() - 1)
+                                                   : strLine);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[IOSection]", "DoubleMode=FALSE", "Time=2.000000", "Length=1.300000",
+                         "Height=0.300000", "Width=1.200000", "Color_1_Red=153",
+                         "Color_1_Green=204", "Color_1_Blue=127", "Color_2_Red=102",
+                         "Color_2_Green=102", "Color_2_Blue=229", "Form_1=1", "Arrow=TRUE"}));
+    std::filesystem::remove(strFile);
+}

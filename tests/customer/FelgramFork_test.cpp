@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -979,4 +980,32 @@ TEST_F(ForkTest, AModelSavedAtADeviceGoesOnWithTheDeliveryOrPickupOnceReopened)
         EXPECT_EQ(pSourceAgain->GetNextDevice(), nullptr);
         EXPECT_FLOAT_EQ(pAgain->GetForkLift(), 0.0f);
     }
+}
+
+// A forklift sent to one of a flow-rack stock's lanes drives to that lane's entry end, beside
+// the lane's cell, not to the model's origin.
+TEST_F(ForkTest, AForkliftSentToAFlowLaneDrivesToItsCell)
+{
+    CFelgramStock* pStock = AddStock(5.0f, 10.0f);
+    pStock->SetSpanCount(1);
+    pStock->SetSpanCellCount(2);
+    pStock->SetLevelCountValue(1);
+    pStock->SetForm(CFelgramStock::FORM_FLOWRACK);
+    pStock->RebuildTables();
+    std::vector<std::string> names;
+    pStock->GetCreatedNames(names);
+    CGLElement* pLane = pStock->GetCell(1, 2, 1);
+    ASSERT_NE(pLane, nullptr);
+    float cx = 0, ch = 0, cy = 0;
+    pStock->GetCellPoint(1, 2, 1, &cx, &ch, &cy);
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("GOTO", pLane->m_strName));
+    m_pFork->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.05f);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_NEAR(m_pFork->GetPositionY(), cy, 1e-3) << "level with the lane's bay";
+    EXPECT_NEAR(std::abs(m_pFork->GetPositionX() - cx), 0.55 * std::cos(std::numbers::pi / 12.0),
+                1e-3)
+        << "at one end of the lane";
 }

@@ -7,10 +7,12 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/ObstacleRect.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -416,7 +419,7 @@ TEST(CFelgramStockProfile, SectionShelfIsWrittenAndReadBack)
     stock.SetForm(1);
     stock.ExchangeProfileDefaults(0); // no file yet: written from this stock
     FlushProfileCache();
-    std::vector<std::string> keys;
+    std::vector<std::string> keys, lines;
     {
         std::ifstream file(strFile);
         std::string strLine;
@@ -428,9 +431,19 @@ TEST(CFelgramStockProfile, SectionShelfIsWrittenAndReadBack)
             if (!strLine.empty() && strLine[0] == '[')
                 bIn = strLine == "[Shelf]";
             else if (bIn && strLine.find('=') != std::string::npos)
+            {
                 keys.push_back(strLine.substr(0, strLine.find('=')));
+                lines.push_back(strLine);
+            }
         }
     }
+    // Sizes as "%-f", counts and colour components (x 255) without their fraction, Form + 1.
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "RackCellLength=1.100000", "RackCellHeight=1.100000",
+                         "RackCellWidth=1.100000", "RackBarDiameter=0.050000",
+                         "Rack1stLevelHeight=0.275000", "SpanCount=3", "SpanCellCount=4",
+                         "LevelCount=3", "Color_1_Red=51", "Color_1_Green=102", "Color_1_Blue=204",
+                         "Color_2_Red=51", "Color_2_Green=102", "Color_2_Blue=204", "Form_1=2"}));
     EXPECT_EQ(keys, (std::vector<std::string>{"RackCellLength", "RackCellHeight", "RackCellWidth",
                                               "RackBarDiameter", "Rack1stLevelHeight", "SpanCount",
                                               "SpanCellCount", "LevelCount", "Color_1_Red",
@@ -592,4 +605,137 @@ TEST_F(FelgramStockTest, OutOfRangeLevelsAndFlowLanesStandWhereTheRackPutsThem)
     EXPECT_FLOAT_EQ(pLane->m_fLength, 1.4f);
     EXPECT_FLOAT_EQ(pLane->m_fWidth, 0.9f);
     EXPECT_FLOAT_EQ(pLane->m_fHeight, 0.0f);
+}
+
+// A model saved with loads in the stock's cells and opened again: every load is back in the cell
+// of its own location, so a store into one of them is refused, a load is taken out by its
+// location, and a new load takes the one free cell, as in the model left open. A flow-rack
+// stock's lanes are back in their cells and no second set is made.
+TEST_F(FelgramStockTest, AReopenedModelKeepsTheLoadsInTheirCells)
+{
+    CFelgramStock* s = AddStock(2.0f, 1.0f, 90.0f);
+    s->SetSpanCount(1);
+    s->SetSpanCellCount(2);
+    s->SetLevelCountValue(2);
+    s->RebuildTables(); // 4 cells
+    for (CGLElement* p : {Load(), Load()})
+    {
+        p->m_strName = "BOX_" + std::to_string(s->GetWorkList().size() + 1);
+        ASSERT_EQ(s->AddBox(p), 1);
+    }
+    CGLElement* pStored = Load(1, 2, 2);
+    pStored->m_strName = "BOX_3";
+    ASSERT_EQ(s->StoreLoad(pStored), 1);
+    CFelgramStock* f = AddStock(20.0f, 0.0f);
+    f->SetSpanCount(1);
+    f->SetSpanCellCount(2);
+    f->SetLevelCountValue(1);
+    f->SetForm(CFelgramStock::FORM_FLOWRACK);
+    f->RebuildTables();
+    std::vector<std::string> names;
+    f->GetCreatedNames(names);
+    ASSERT_EQ(names.size(), 2u);
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+    auto* r = dynamic_cast<CFelgramStock*>(opened.FindElementByName(s->m_strName));
+    auto* rf = dynamic_cast<CFelgramStock*>(opened.FindElementByName(f->m_strName));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(rf, nullptr);
+    for (auto [cell, strName] :
+         {std::pair{Cell(1, 1, 1), "BOX_1"}, std::pair{Cell(1, 1, 2), "BOX_2"},
+          std::pair{Cell(1, 2, 2), "BOX_3"}})
+    {
+        auto [b, y, l] = cell;
+        CGLElement* p = r->GetCell(b, y, l);
+        ASSERT_NE(p, nullptr) << strName;
+        EXPECT_EQ(p->m_strName, strName);
+        EXPECT_EQ(p->GetParentDevice(), r);
+    }
+    EXPECT_EQ(r->GetCell(1, 2, 1), nullptr);
+    CGLElement* pAgain = opened.CreateBox();
+    pAgain->SetLocation(1, 1, 1);
+    EXPECT_EQ(r->StoreLoad(pAgain), 0) << "the cell holds BOX_1";
+    ASSERT_EQ(r->AddBox(pAgain), 1);
+    EXPECT_EQ(Location(pAgain), Cell(1, 2, 1));
+    EXPECT_EQ(r->AddBox(opened.CreateBox()), 0) << "full";
+    CGLElement* pTaken = r->TakeLoad(1, 2, 2);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->m_strName, "BOX_3");
+    EXPECT_EQ(r->GetCell(1, 2, 2), nullptr);
+    float x = 0, h = 0, y = 0, rx = 0, rh = 0, ry = 0;
+    s->GetCellPoint(1, 2, 2, &x, &h, &y);
+    r->GetCellPoint(1, 2, 2, &rx, &rh, &ry);
+    EXPECT_NEAR(rx, x, 1e-5);
+    EXPECT_NEAR(rh, h, 1e-5);
+    EXPECT_NEAR(ry, y, 1e-5);
+
+    ASSERT_EQ(rf->GetWorkList().size(), 2u);
+    EXPECT_EQ(rf->GetCell(1, 1, 1)->m_strName, names[0]);
+    EXPECT_EQ(rf->GetCell(1, 2, 1)->m_strName, names[1]);
+    names.clear();
+    rf->GetCreatedNames(names);
+    EXPECT_TRUE(names.empty());
+    opened.CloseDocument();
+}
+
+// A flow lane's ends are where the stock draws it: either side of its cell's centre raised by a
+// tenth of the cell width, across the row, the entry end one lane incline above the exit end.
+// A forklift sent to a lane drives there, wherever the stock stands or however it is turned.
+TEST_F(FelgramStockTest, AFlowLanesEndsLieAtItsCell)
+{
+    for (auto [fX, fY, fTurn] : {std::tuple{5.0f, 0.0f, 0.0f}, std::tuple{-3.0f, 7.0f, 90.0f}})
+    {
+        SCOPED_TRACE(fTurn);
+        CFelgramStock* s = AddStock(fX, fY, fTurn);
+        s->SetSpanCount(1);
+        s->SetSpanCellCount(2);
+        s->SetLevelCountValue(2);
+        s->SetForm(CFelgramStock::FORM_FLOWRACK);
+        s->RebuildTables();
+        std::vector<std::string> names;
+        s->GetCreatedNames(names);
+        CGLElement* pLane = s->GetCell(1, 2, 2);
+        ASSERT_NE(pLane, nullptr);
+        float cx = 0, ch = 0, cy = 0;
+        s->GetCellPoint(1, 2, 2, &cx, &ch, &cy);
+        ch += 0.11f;
+        float ix = 0, ih = 0, iy = 0, ox = 0, oh = 0, oy = 0;
+        pLane->GetBoxMin(&ix, &ih, &iy);
+        pLane->GetBoxMax(&ox, &oh, &oy);
+        EXPECT_NEAR((ix + ox) / 2.0f, cx, 1e-4);
+        EXPECT_NEAR((ih + oh) / 2.0f, ch, 1e-4);
+        EXPECT_NEAR((iy + oy) / 2.0f, cy, 1e-4);
+        // The lane's own frame, which what it carries stands in, has its origin there too.
+        CVect3f origin(0.0f, 0.0f, 0.0f);
+        pLane->LocalToWorld(origin);
+        EXPECT_NEAR(origin.x, cx, 1e-4);
+        EXPECT_NEAR(origin.y, ch, 1e-4);
+        EXPECT_NEAR(origin.z, cy, 1e-4);
+        // Asked where it is placed (as a worker's position query asks), it answers that point.
+        float px = 0, ph = 0, py = 0;
+        pLane->GetPlacedPosition(&px, &ph, &py);
+        EXPECT_NEAR(px, cx, 1e-4);
+        EXPECT_NEAR(ph, ch, 1e-4);
+        EXPECT_NEAR(py, cy, 1e-4);
+        const double dAcross = std::hypot(ix - ox, iy - oy);
+        EXPECT_NEAR(dAcross, 1.1 * std::cos(std::numbers::pi / 12.0), 1e-4);
+        EXPECT_NEAR(ih - oh, 1.1 * std::sin(std::numbers::pi / 12.0), 1e-4);
+        // Across the row: along the stock's X, whatever its turn.
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        s->GetCellPoint(1, 2, 2, &ax, &ch, &ay);
+        s->GetCellPoint(1, 1, 2, &bx, &ch, &by);
+        EXPECT_NEAR((ix - ox) * (ax - bx) + (iy - oy) * (ay - by), 0.0, 1e-4);
+    }
+    // A load in a plain stock is placed at its cell's centre too.
+    CFelgramStock* pPlain = AddStock(-3.0f, 7.0f, 90.0f);
+    CGLElement* pLoad = Load(1, 5, 3);
+    ASSERT_EQ(pPlain->StoreLoad(pLoad), 1);
+    float cx = 0, ch = 0, cy = 0, px = 0, ph = 0, py = 0;
+    pPlain->GetCellPoint(1, 5, 3, &cx, &ch, &cy);
+    pLoad->GetPlacedPosition(&px, &ph, &py);
+    EXPECT_NEAR(px, cx, 1e-4);
+    EXPECT_NEAR(ph, ch, 1e-4);
+    EXPECT_NEAR(py, cy, 1e-4);
 }

@@ -3,12 +3,14 @@
 // on floor 2 and goes back down to its input level before the next box; every box reaches the
 // sink. The lifter model reads back byte-identical with its IO points. Both the sectioned and the
 // floor-station elevator follow a load's destination changed while it rides.
+#include "control/GLIOSection.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
@@ -222,4 +224,88 @@ TEST(FloorStationLineModel, ALoadGivenAnotherStationOnTheWayGoesThereAFloorNameK
     ASSERT_NE(pSecondSink, nullptr);
     EXPECT_EQ(pTopSink->GetAcceptedCount(), 1);
     EXPECT_EQ(pSecondSink->GetAcceptedCount(), 2);
+}
+
+// The floor-station model saved while a box waits out its time on the first floor's section with
+// the lift ready for it, and opened again: the box goes onto the lift in the same step as in the
+// model left running, and both copies deliver it upstairs.
+TEST(FloorStationLineModel, ABoxSavedWhileItWaitsOnItsSectionLeavesWhenTheRunningOneDoes)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pLift = FirstElementOf<CGLElevator2>(doc);
+    ASSERT_NE(pLift, nullptr);
+    auto* pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
+    ASSERT_NE(pStation, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 1200; ++i)
+    {
+        doc.SimulationStep();
+        if (pStation->GetHeldLoad() != nullptr && pStation->GetHoldingTime() > 0.5f)
+            break;
+    }
+    ASSERT_NE(pStation->GetHeldLoad(), nullptr);
+    ASSERT_LT(pStation->GetHoldingTime(), pStation->GetProcessTimeLength());
+    const std::string strBox = pStation->GetHeldLoad()->GetName();
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+    StartFixedStepRun(copy, 0.1, 0.1);
+    auto* pCopiedLift = FirstElementOf<CGLElevator2>(copy);
+    ASSERT_NE(pCopiedLift, nullptr);
+    auto* pCopiedStation = dynamic_cast<CGLIOSection*>(pCopiedLift->GetStation(0));
+    ASSERT_NE(pCopiedStation, nullptr);
+    ASSERT_NE(pCopiedStation->GetHeldLoad(), nullptr);
+    EXPECT_FLOAT_EQ(pCopiedStation->GetHoldingTime(), pStation->GetHoldingTime());
+    int aSteps[2] = {0, 0};
+    CQoremuDoc* aDocs[2] = {&doc, &copy};
+    CGLIOSection* aStations[2] = {pStation, pCopiedStation};
+    for (int n = 0; n < 2; ++n)
+        while (aStations[n]->GetHeldLoad() != nullptr && aSteps[n] < 100)
+        {
+            aDocs[n]->SimulationStep();
+            ++aSteps[n];
+        }
+    EXPECT_LT(aSteps[0], 20) << "the rest of the two seconds";
+    EXPECT_EQ(aSteps[1], aSteps[0]);
+    for (CGLElevator2* p : {pLift, pCopiedLift})
+    {
+        ASSERT_NE(p->GetCarriedLoad(), nullptr);
+        EXPECT_EQ(p->GetCarriedLoad()->GetName(), strBox);
+    }
+}
+
+// Deleting the first floor's section while a box waits on it takes the box along, the lift
+// forgets the section, and the run goes on.
+TEST(FloorStationLineModel, DeletingASectionTakesItsBoxAndTheLiftForgetsIt)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pLift = FirstElementOf<CGLElevator2>(doc);
+    ASSERT_NE(pLift, nullptr);
+    auto* pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
+    ASSERT_NE(pStation, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 1200 && pStation->GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    CGLElement* pBox = pStation->GetHeldLoad();
+    ASSERT_NE(pBox, nullptr);
+    const std::size_t nBefore = doc.GetElementCount();
+    doc.SelectElement(pStation);
+    DeleteSelection(&doc);
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pLift->GetStation(0), nullptr);
+    EXPECT_FALSE(doc.IsInElementList(pStation));
+    EXPECT_FALSE(doc.IsInElementList(pBox));
+    EXPECT_EQ(doc.GetElementCount(), nBefore - 2);
+    for (int i = 0; i < 600; ++i)
+        doc.SimulationStep();
 }
