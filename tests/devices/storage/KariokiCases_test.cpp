@@ -237,6 +237,33 @@ TEST_F(KariokiCasesTest, PlaceholdersGoWhenAWholeContainerPassFindsNothingElseLe
     }
 }
 
+// A pick of whole containers from the station always makes its pass, also one that wants none
+// or more than stand there: with only the placeholders of taken loads left, they go.
+TEST_F(KariokiCasesTest, AWholeContainerPickWantingNoneStillDropsLonePlaceholders)
+{
+    for (const int nWanted : {0, 1})
+    {
+        SCOPED_TRACE(std::to_string(nWanted) + " containers wanted");
+        m_pStation->SetRearrange(0);
+        CGLOricon* pOdd = OnStation(3, 4);
+        CElementList list;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        m_pStation->PickProducts(list, nullptr, "HASUU_CASE", 0, "", "P1", 0, 3, &nContainers,
+                                 &nPieces, &record);
+        ASSERT_EQ(list, CElementList{pOdd});
+        ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+        ASSERT_TRUE(m_pStation->GetWorkList()[0]->IsDummy()) << "its place is kept";
+
+        CElementList none;
+        m_pStation->PickProducts(none, nullptr, "FULL_CASE_ONLY", 0, "", "P1", nWanted, 0,
+                                 &nContainers, &nPieces, &record);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(nContainers, 0);
+        EXPECT_TRUE(m_pStation->GetWorkList().empty()) << "no load's place is left to keep";
+    }
+}
+
 // A spot reserved for a load on its way is no placeholder: with it still on the station, the
 // place of the container taken stays kept and the spot stays where it was reserved.
 TEST_F(KariokiCasesTest, AReservedSpotKeepsThePlaceOfAWholeContainerTaken)
