@@ -12,6 +12,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +262,74 @@ TEST_F(KariokiCasesTest, AWholeContainerPickWantingNoneStillDropsLonePlaceholder
         EXPECT_TRUE(none.empty());
         EXPECT_EQ(nContainers, 0);
         EXPECT_TRUE(m_pStation->GetWorkList().empty()) << "no load's place is left to keep";
+    }
+}
+
+// A model saved between picks goes on as the unsaved one does: the container cut into keeps its
+// remaining pieces, the places of the containers taken stay kept, and once every load has gone
+// the placeholders go with the next pass for whole containers.
+TEST(KariokiCasesRun, PicksGoOnInTheSavedModelAsInTheUnsavedOne)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CQoremuDoc doc;
+        std::string strName;
+        const int nId = doc.NewElementName("KARIOKI_", strName);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pStation, true);
+        pStation->SetRearrange(0);
+        pStation->SetWorkArea("WA");
+        for (const int nPieces : {4, 4, 3})
+        {
+            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P1");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(4);
+            pContainer->AddBox(pCarton);
+            ASSERT_EQ(pStation->AddBox(pContainer), 1);
+        }
+        // One loose piece off the 3-piece container, then one whole container.
+        CElementList picked;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        pStation->PickProducts(picked, nullptr, "BARA_INTO_CASE", 0, "", "P1", 0, 1, &nContainers,
+                               &nPieces, &record);
+        ASSERT_EQ(nPieces, 1);
+        pStation->PickProducts(picked, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 1, 0, &nContainers,
+                               &nPieces, &record);
+        ASSERT_EQ(nContainers, 1);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunStation = dynamic_cast<CGLKarioki*>(pRun->FindElementByName(strName));
+        ASSERT_NE(pRunStation, nullptr);
+        ASSERT_EQ(pRunStation->GetWorkList().size(), 3u);
+        EXPECT_TRUE(pRunStation->GetWorkList()[0]->IsDummy());
+
+        // Five pieces: the 2 left in the container cut into, then the other 4 of which 1 is
+        // too many.
+        CElementList odd;
+        CPickingReturnInfo oddRecord;
+        pRunStation->PickProducts(odd, nullptr, "HASUU_CASE", 0, "", "P1", 0, 5, &nContainers,
+                                  &nPieces, &oddRecord);
+        EXPECT_EQ(nPieces, 6);
+        ASSERT_EQ(odd.size(), 2u);
+        EXPECT_EQ(static_cast<CGLOricon*>(odd[0])->GetProductQuantity("P1"), 2);
+        EXPECT_EQ(oddRecord.m_strText3, "WA-00-00-00");
+        EXPECT_EQ(oddRecord.m_nValue1, 4);
+        EXPECT_EQ(oddRecord.m_nValue2, 1);
+        EXPECT_EQ(pRunStation->GetWorkList().size(), 3u) << "three kept places, no load";
+
+        CElementList none;
+        pRunStation->PickProducts(none, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 1, 0, &nContainers,
+                                  &nPieces, &oddRecord);
+        EXPECT_EQ(nContainers, 0);
+        EXPECT_TRUE(pRunStation->GetWorkList().empty());
     }
 }
 
