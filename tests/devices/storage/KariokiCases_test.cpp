@@ -533,6 +533,32 @@ TEST_F(KariokiCasesTest, MovingPiecesWithoutATargetKeepsEveryContainerTaken)
     EXPECT_TRUE(OnStationNow(pA));
 }
 
+// More loose pieces wanted than the station holds: once its pieces of the product are poured,
+// the last complete container there holds only another product. It is found as the last
+// complete one, with none of the pieces, and stays where it is with everything it holds.
+TEST_F(KariokiCasesTest, PouringStopsAtALastCompleteContainerOfAnotherProduct)
+{
+    OnStation(2, 4);
+    CGLOricon* pOther = OnStation(3, 3, "P2");
+    int n = -1;
+    EXPECT_EQ(m_pStation->FindLastCompleteContainer("P1", &n), 1);
+    EXPECT_EQ(n, 0);
+
+    CGLOricon* pTarget = Container(0, 10);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    CPickingReturnInfo record;
+    m_pStation->PickProducts(list, pTarget, "BARA_INTO_CASE", 0, "", "P1", 0, 5, &nContainers,
+                             &nPieces, &record);
+    EXPECT_EQ(nPieces, 2);
+    EXPECT_EQ(Pieces(pTarget), 2);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(OnStationNow(pOther));
+    EXPECT_EQ(pOther->GetProductQuantity("P2"), 3);
+    m_doc.DrainRemovalQueue();
+    EXPECT_TRUE(m_doc.IsInElementList(pOther));
+}
+
 // A container that also holds another product is emptied of this one into the target and
 // kept; the target stays the case the next pieces go into.
 TEST_F(KariokiCasesTest, AContainerKeptForItsOtherProductsDoesNotBecomeTheTarget)
