@@ -520,7 +520,9 @@ void CGLKarioki::PickProducts(CElementList& list, CGLOricon* pTarget, const std:
     *pPieces = 0;
     if (strKind == kFullCaseOnly)
     {
-        while (*pContainers < nWantedContainers)
+        // The first pass is made whatever the count: a pass that takes nothing still tidies
+        // the places the station kept for loads taken earlier.
+        do
         {
             int nContainers = 0, nPieces = 0;
             if (nSource > 0)
@@ -538,7 +540,7 @@ void CGLKarioki::PickProducts(CElementList& list, CGLOricon* pTarget, const std:
                 return;
             *pContainers += nContainers;
             *pPieces += nPieces;
-        }
+        } while (*pContainers < nWantedContainers);
         return;
     }
     if (strKind == kHasuuCase || strKind == kHasuuCaseWithReturn)

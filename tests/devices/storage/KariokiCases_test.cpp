@@ -12,6 +12,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +238,101 @@ TEST_F(KariokiCasesTest, PlaceholdersGoWhenAWholeContainerPassFindsNothingElseLe
     }
 }
 
+// A pick of whole containers from the station always makes its pass, also one that wants none
+// or more than stand there: with only the placeholders of taken loads left, they go.
+TEST_F(KariokiCasesTest, AWholeContainerPickWantingNoneStillDropsLonePlaceholders)
+{
+    for (const int nWanted : {0, 1})
+    {
+        SCOPED_TRACE(std::to_string(nWanted) + " containers wanted");
+        m_pStation->SetRearrange(0);
+        CGLOricon* pOdd = OnStation(3, 4);
+        CElementList list;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        m_pStation->PickProducts(list, nullptr, "HASUU_CASE", 0, "", "P1", 0, 3, &nContainers,
+                                 &nPieces, &record);
+        ASSERT_EQ(list, CElementList{pOdd});
+        ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+        ASSERT_TRUE(m_pStation->GetWorkList()[0]->IsDummy()) << "its place is kept";
+
+        CElementList none;
+        m_pStation->PickProducts(none, nullptr, "FULL_CASE_ONLY", 0, "", "P1", nWanted, 0,
+                                 &nContainers, &nPieces, &record);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(nContainers, 0);
+        EXPECT_TRUE(m_pStation->GetWorkList().empty()) << "no load's place is left to keep";
+    }
+}
+
+// A model saved between picks goes on as the unsaved one does: the container cut into keeps its
+// remaining pieces, the places of the containers taken stay kept, and once every load has gone
+// the placeholders go with the next pass for whole containers.
+TEST(KariokiCasesRun, PicksGoOnInTheSavedModelAsInTheUnsavedOne)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CQoremuDoc doc;
+        std::string strName;
+        const int nId = doc.NewElementName("KARIOKI_", strName);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pStation, true);
+        pStation->SetRearrange(0);
+        pStation->SetWorkArea("WA");
+        for (const int nPieces : {4, 4, 3})
+        {
+            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P1");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(4);
+            pContainer->AddBox(pCarton);
+            ASSERT_EQ(pStation->AddBox(pContainer), 1);
+        }
+        // One loose piece off the 3-piece container, then one whole container.
+        CElementList picked;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        pStation->PickProducts(picked, nullptr, "BARA_INTO_CASE", 0, "", "P1", 0, 1, &nContainers,
+                               &nPieces, &record);
+        ASSERT_EQ(nPieces, 1);
+        pStation->PickProducts(picked, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 1, 0, &nContainers,
+                               &nPieces, &record);
+        ASSERT_EQ(nContainers, 1);
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pRunStation = dynamic_cast<CGLKarioki*>(pRun->FindElementByName(strName));
+        ASSERT_NE(pRunStation, nullptr);
+        ASSERT_EQ(pRunStation->GetWorkList().size(), 3u);
+        EXPECT_TRUE(pRunStation->GetWorkList()[0]->IsDummy());
+
+        // Five pieces: the 2 left in the container cut into, then the other 4 of which 1 is
+        // too many.
+        CElementList odd;
+        CPickingReturnInfo oddRecord;
+        pRunStation->PickProducts(odd, nullptr, "HASUU_CASE", 0, "", "P1", 0, 5, &nContainers,
+                                  &nPieces, &oddRecord);
+        EXPECT_EQ(nPieces, 6);
+        ASSERT_EQ(odd.size(), 2u);
+        EXPECT_EQ(static_cast<CGLOricon*>(odd[0])->GetProductQuantity("P1"), 2);
+        EXPECT_EQ(oddRecord.m_strText3, "WA-00-00-00");
+        EXPECT_EQ(oddRecord.m_nValue1, 4);
+        EXPECT_EQ(oddRecord.m_nValue2, 1);
+        EXPECT_EQ(pRunStation->GetWorkList().size(), 3u) << "three kept places, no load";
+
+        CElementList none;
+        pRunStation->PickProducts(none, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 1, 0, &nContainers,
+                                  &nPieces, &oddRecord);
+        EXPECT_EQ(nContainers, 0);
+        EXPECT_TRUE(pRunStation->GetWorkList().empty());
+    }
+}
+
 // A spot reserved for a load on its way is no placeholder: with it still on the station, the
 // place of the container taken stays kept and the spot stays where it was reserved.
 TEST_F(KariokiCasesTest, AReservedSpotKeepsThePlaceOfAWholeContainerTaken)
@@ -435,6 +531,32 @@ TEST_F(KariokiCasesTest, MovingPiecesWithoutATargetKeepsEveryContainerTaken)
     EXPECT_TRUE(list2.empty());
     EXPECT_FALSE(OnStationNow(pC));
     EXPECT_TRUE(OnStationNow(pA));
+}
+
+// More loose pieces wanted than the station holds: once its pieces of the product are poured,
+// the last complete container there holds only another product. It is found as the last
+// complete one, with none of the pieces, and stays where it is with everything it holds.
+TEST_F(KariokiCasesTest, PouringStopsAtALastCompleteContainerOfAnotherProduct)
+{
+    OnStation(2, 4);
+    CGLOricon* pOther = OnStation(3, 3, "P2");
+    int n = -1;
+    EXPECT_EQ(m_pStation->FindLastCompleteContainer("P1", &n), 1);
+    EXPECT_EQ(n, 0);
+
+    CGLOricon* pTarget = Container(0, 10);
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    CPickingReturnInfo record;
+    m_pStation->PickProducts(list, pTarget, "BARA_INTO_CASE", 0, "", "P1", 0, 5, &nContainers,
+                             &nPieces, &record);
+    EXPECT_EQ(nPieces, 2);
+    EXPECT_EQ(Pieces(pTarget), 2);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(OnStationNow(pOther));
+    EXPECT_EQ(pOther->GetProductQuantity("P2"), 3);
+    m_doc.DrainRemovalQueue();
+    EXPECT_TRUE(m_doc.IsInElementList(pOther));
 }
 
 // A container that also holds another product is emptied of this one into the target and
