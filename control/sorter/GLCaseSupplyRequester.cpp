@@ -248,6 +248,8 @@ void CGLCaseSupplyRequester::RetryPending()
                 ? pending.station.pStation
                 : nullptr;
         CGLQUVTerminal* pTerminal = pStation != nullptr ? TerminalOf(pending.station) : nullptr;
+        // Without a manager no place is reserved: each step would take another for a request
+        // that cannot go out.
         if (pReceiver == nullptr || pTerminal == nullptr ||
             pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f) == 0)
         {

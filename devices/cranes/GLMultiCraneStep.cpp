@@ -239,7 +239,13 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (!ReceiveJobMessage(pJob.get(), fDt, nFlag, pOrigin))
             return 0;
         if (nMode >= 5 && !ReceiveJobMessage2(pJob.get()))
+        {
+            // The pair does not run: the mark carriage 1's retrieval put on its cell goes too, or
+            // its pallet would stay out of reach of every retrieval that takes any pallet.
+            if (m_nJobMessageType == 3 || m_nJobMessageType == 6)
+                SetRetrievalReserved(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
             return 0;
+        }
         m_bActionDone = 1;
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);

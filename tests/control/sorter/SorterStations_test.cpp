@@ -770,6 +770,45 @@ TEST(SorterCaseSupply, EachRequestedChuteIsReportedOnceItsStationHoldsACase)
     a.DropReservedPlaces();
 }
 
+// A waiting request while the requester has no job manager stays waiting and takes no place at
+// its station (each step would take another one); once a manager is linked it goes out with the
+// one place it then reserves.
+TEST(SorterCaseSupply, AWaitingRequestWithoutAManagerReservesNothingUntilOneIsLinked)
+{
+    SChute a;
+    CGLCaseSupplyRequester requester;
+    requester.m_pDocument = &a.s.doc;
+    CSorterJobSink jobs;
+    AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+    AddNamedConnectionPair("ControlConnect7", &a.s.ctrl, &requester);
+    AddNamedConnectionPair("ControlConnect1", &requester, &a.station);
+    ASSERT_EQ(a.station.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1); // its one place
+    CMessage row;
+    row.SetStringParam("BatchNo", "1");
+    row.SetStringParam("ChuteNo", "05");
+    int nCount = 0;
+    ASSERT_EQ(requester.StartBatch({&row}, nCount, "1", "X\\E1234567.csv", ""), 1);
+    EXPECT_EQ(nCount, 1);
+    ASSERT_EQ(requester.m_PendingRequests.size(), 1u);
+    EXPECT_TRUE(jobs.m_Jobs.empty());
+    RemoveNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+    a.DropReservedPlaces();
+    for (int i = 0; i < 3; ++i)
+        requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(requester.m_PendingRequests.size(), 1u);
+    EXPECT_TRUE(a.station.m_WorkList.empty());
+    EXPECT_EQ(requester.m_RequestedChutes.Find("05"), nullptr);
+    AddNamedConnectionPair("JobRequestConnect1", &requester, &jobs);
+    requester.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(requester.m_PendingRequests.empty());
+    EXPECT_EQ(jobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(a.station.m_WorkList.size(), 1u);
+    ASSERT_NE(requester.m_RequestedChutes.Find("05"), nullptr);
+    EXPECT_EQ(*requester.m_RequestedChutes.Find("05"), "JOB_REQUESTED");
+    EXPECT_EQ(requester.m_nOutstanding, 1);
+    a.DropReservedPlaces();
+}
+
 // A new requester's marker and settings, its property lists, its type defaults in the profile
 // section of its kind (sizes and the two colours it shows), and what setting it up again and a
 // run reset keep.

@@ -873,6 +873,96 @@ TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
     }
 }
 
+// A job that starts is traced once as " Crane Start." (kind 8). Switched off in the middle of its
+// travel, the crane answers 0 and nothing moves or goes on to the next action; switched on again,
+// the job runs to its end. A pair whose second carriage is refused is not traced as started: the
+// step answers 0 and the next step's end action clears carriage 1's job too, while the marks of
+// its cells are gone already.
+TEST(CGLMultiCraneJobs, AStartedJobIsTracedOncePowerOffHoldsItAndARefusedPairLeavesNothing)
+{
+    auto starts = [](const CTestDocServices& doc, const CGLElement* pCrane)
+    {
+        int n = 0;
+        for (const CTestDocServices::STrace& t : doc.m_Trace)
+            if (t.m_strText == " Crane Start.")
+            {
+                EXPECT_EQ(t.m_nKind, 8);
+                EXPECT_EQ(t.m_nSeverity, 0);
+                EXPECT_EQ(t.m_pElement, pCrane);
+                ++n;
+            }
+        return n;
+    };
+    {
+        CGLPallet pallet;
+        SCraneAndExit c([](CGLMultiCrane& m) { m.SetTrackMode(0); });
+        CGLMultiCrane& crane = c.crane;
+        pallet.SetLocation(1, 6, 3);
+        ASSERT_TRUE(crane.AddRackPalletN(&pallet, 1));
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nNyuSyukoMode", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", 1);
+        pJob->SetIntParam("m_nCraneBayDestination", 6);
+        pJob->SetIntParam("m_nCraneLevelDestination", 3);
+        crane.ReceiveTransportInstruction(pJob);
+        EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 1);
+        EXPECT_EQ(starts(c.doc, &crane), 1);
+        EXPECT_EQ(crane.m_nCurrentAction, 1);
+        for (int i = 0; i < 5; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(crane.m_nCurrentAction, 1);
+        const float fTravel = crane.GetTravelPosition();
+        const float fLift = crane.GetLiftPosition();
+        ASSERT_GT(fTravel + fLift, 0.0f); // on its way
+        const std::vector<int> left = crane.m_ActionList;
+        crane.m_bPower = 0;
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 0);
+        EXPECT_EQ(crane.GetTravelPosition(), fTravel);
+        EXPECT_EQ(crane.GetLiftPosition(), fLift);
+        EXPECT_EQ(crane.m_nCurrentAction, 1);
+        EXPECT_EQ(crane.m_ActionList, left);
+        crane.m_bPower = 1;
+        for (int i = 0; i < 20000 && c.out.m_WorkList.empty(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(c.out.m_WorkList, (std::vector<CGLElement*>{&pallet}));
+        for (int i = 0; i < 2000 && !crane.m_ActionList.empty(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(crane.m_ActionList.empty());
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+        EXPECT_EQ(starts(c.doc, &crane), 1);
+        pallet.SetParentLink(nullptr);
+        c.out.m_WorkList.clear();
+    }
+    {
+        CGLPallet pallet;
+        SCraneAndExit c([](CGLMultiCrane& m) { m.SetTrackMode(0); });
+        CGLMultiCrane& crane = c.crane;
+        pallet.SetLocation(1, 6, 3);
+        ASSERT_TRUE(crane.AddRackPalletN(&pallet, 1));
+        crane.SetRetrievalReserved(1, 6, 3, 1);
+        CMessage* pJob = PairRetrieval({1, 6, 3}, {0, 0, 0});
+        pJob->SetStringParam("m_strBarcode2", "NONE-2");
+        crane.m_RunQueue.push_back(pJob);
+        EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 0);
+        EXPECT_EQ(starts(c.doc, &crane), 0);
+        EXPECT_TRUE(crane.m_RunQueue.empty());
+        EXPECT_EQ(crane.GetCellFlags(1, 6, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
+        EXPECT_EQ(crane.m_ActionList.size(), 9u); // built before the refusal
+        EXPECT_EQ(crane.GetCraneMode(), 13);      // carriage 1's job was made
+        EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 1);
+        EXPECT_TRUE(crane.m_ActionList.empty());
+        EXPECT_EQ(crane.m_nCurrentAction, 0);
+        EXPECT_EQ(crane.m_bActionDone, 0);
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+        EXPECT_EQ(crane.GetCraneMode2(), 0);
+        EXPECT_EQ(crane.m_pJobTarget, nullptr);
+        EXPECT_EQ(crane.GetCell(1, 6, 3), &pallet);
+        EXPECT_EQ(starts(c.doc, &crane), 0);
+    }
+}
+
 TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
 {
     std::vector<std::unique_ptr<CGLPallet>> pallets;
