@@ -501,8 +501,18 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     if (auto* pClient = CachedCast<CRemovalClient>(pElement))
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
-    // own removal would otherwise tell a deleted parent.
-    auto dropParent = [pElement](CGLElement* p) { DropHolder(p, pElement); };
+    // own removal would otherwise tell a deleted parent. An element the undo history keeps
+    // alive keeps its own unlisted parts (a movable stock's racks) as they are: they leave and
+    // come back with it, and it still deletes them when it goes.
+    const bool bKept = IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing;
+    std::vector<CGLElement*> aOwnParts;
+    if (bKept)
+        pElement->GetUnlistedParts(aOwnParts);
+    auto dropParent = [pElement, &aOwnParts](CGLElement* p)
+    {
+        if (std::find(aOwnParts.begin(), aOwnParts.end(), p) == aOwnParts.end())
+            DropHolder(p, pElement);
+    };
     for (CGLElement* p : pElement->GetWorkList())
         dropParent(p);
     for (CGLElement* p : pElement->GetWorkList2())
@@ -533,7 +543,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     if (!bQuiet && s_bTraceTexts)
         TraceText(3, 3, "DOCUMENT_CLASS", LogTextDeletedFromElementList(pElement->GetName()));
     SetModifiedFlag(true);
-    if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
+    if (bKept)
     {
         // The undo history keeps it alive (and lets the model know when it goes).
         m_pUndoManager->KeepRemoved(pElement);

@@ -177,6 +177,18 @@ TEST(CGLPlonCrane, ANewTierCraneHasItsOwnGeometryAndMotionValues)
     }
 }
 
+// A tier crane placed on its own keeps the length the crane base's set-up gives it, ten bays of
+// 1.1 m, beside its own smaller cells: only a stack's rack sections size a tier to its cells.
+TEST(CGLPlonCrane, PlacedOnItsOwnItKeepsTheLengthOfTheCraneBase)
+{
+    CQoremuDoc doc;
+    auto* p = dynamic_cast<CGLPlonCrane*>(doc.PlaceElementOfClass("CGLPlonCrane", "PLON_Crane_"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->m_fRackCellLength, 0.546f, 1e-6f);
+    EXPECT_EQ(p->GetBayCount(), 10);
+    EXPECT_NEAR(p->m_fLength, 11.0f, 1e-4f);
+}
+
 TEST(CGLPlonCrane, TakesOnlyTieredSectionsStackedInOneColumn)
 {
     CGLPlonCrane crane;

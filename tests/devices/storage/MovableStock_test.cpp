@@ -738,6 +738,31 @@ TEST_F(MovableStockTest, DeletedStockTakesTheLoadsOfItsRacksAndUndoBringsThemBac
     EXPECT_EQ(m_doc.FindElement(strCarton), pCarton);
 }
 
+// An undone delete gives the racks back in the stock's frame: they still stand where the stock
+// stands, and a record written then names the stock as their holder.
+TEST_F(MovableStockTest, RacksOfAnUndoneDeleteStandWhereTheStockStands)
+{
+    auto* pStock = new CGLMovableStock(10.0f, 0.0f, 20.0f, "MS2", 900, &m_doc);
+    m_doc.AddElement(pStock, true);
+    pStock->UpdateLocalMatrix();
+    m_doc.SelectElement(pStock);
+    DeleteSelection(&m_doc);
+    ASSERT_EQ(m_doc.FindElement("MS2"), nullptr);
+    ASSERT_TRUE(m_doc.Undo());
+    ASSERT_EQ(m_doc.FindElement("MS2"), pStock);
+    pStock->UpdateLocalMatrix();
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+    for (CGLElement* p : pStock->GetWorkList())
+    {
+        SCOPED_TRACE(p->GetName());
+        EXPECT_EQ(p->GetParentDevice(), pStock);
+        float x = 0, h = 0, y = 0;
+        p->GetPlacedPosition(&x, &h, &y);
+        EXPECT_GE(x, 10.0f - 1e-4f);
+        EXPECT_NEAR(y, 20.0f, 1e-4f);
+    }
+}
+
 // The racks stand in the stock's frame: a stock placed away from the origin and turned carries
 // its racks (and what they report of their place) with it.
 TEST_F(MovableStockTest, RacksStandWhereTheStockStands)
