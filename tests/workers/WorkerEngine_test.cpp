@@ -2185,7 +2185,8 @@ TEST(WorkerTiming, AForkLiftTurnsItsForkStraightAndReachesInBeforeItArrivesWhate
 }
 
 // A fork lift saved while it reaches in at a device and opened again goes on as it would have,
-// whichever side its fork is set to: the same reach, fork angle and pose at every sub-step.
+// whichever side its fork is set to: the same reach, fork angle, pose and fork direction (which
+// decides how it reaches in) at every sub-step.
 TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
 {
     for (const int nSide : {0, 1, 2})
@@ -2213,6 +2214,7 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
             ASSERT_FLOAT_EQ(pAgain->GetForkTransfer(), w.GetForkTransfer()) << "sub-step " << i;
             ASSERT_FLOAT_EQ(pAgain->GetForkAngle(), w.GetForkAngle()) << "sub-step " << i;
             ASSERT_EQ(pAgain->GetCarryPose(), w.GetCarryPose()) << "sub-step " << i;
+            ASSERT_EQ(pAgain->GetForkDirection(), w.GetForkDirection()) << "sub-step " << i;
         }
         EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
     }
