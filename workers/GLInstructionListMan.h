@@ -1329,6 +1329,11 @@ public:
     const float* GetFacePoint() const { return m_afFacePoint; }
     const double* GetStandOffOffsets() const { return m_adStandOff; }
     int SetForkDirection();
+    // The fork direction the form and the fork-side setting give (0, 1 or 2).
+    int ForkDirectionOfSetting() const
+    {
+        return m_nForm != 7 ? 0 : m_nForkSide == 2 ? 2 : m_nForkSide == 1 ? 1 : 0;
+    }
     int ForkDirectionFromAngle(float fAngle, float fOffset);
     int GetForkDirection() const { return m_nForkDirection; }
     int GetForkSideMode() const { return m_nForkSide; }

@@ -757,6 +757,9 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
         m_nStockRouteLeg != ROUTE_LEG_NONE ? m_strSavedKeyword : m_aStatusTexts[TEXT_KEYWORD];
     m_nLineKind = static_cast<unsigned>(LineKindsOf(strKeyword));
     m_nWalkStartKind = m_nLineKind;
+    // The fork direction the command's approach goes by, as its check step set it up (the fork
+    // itself stands where it was saved).
+    m_nForkDirection = ForkDirectionOfSetting();
     m_pfnArrival = FindArrivalHandler(strKeyword);
     // The cell a product-code line named is read again from its line, so that a reopened worker
     // walks on to a next cell only when the line named none.

@@ -618,7 +618,7 @@ bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLEle
 
 int CGLInstructionListMan::SetForkDirection()
 {
-    m_nForkDirection = m_nForm != 7 ? 0 : m_nForkSide == 2 ? 2 : m_nForkSide == 1 ? 1 : 0;
+    m_nForkDirection = ForkDirectionOfSetting();
     static const float aAngle[3] = {90.0f, 0.0f, -90.0f}, aOffset[3] = {0.6f, 0.0f, -0.6f};
     m_fForkTurnAngle = aAngle[m_nForkDirection];
     m_afForkLateral[1] = aOffset[m_nForkDirection];

@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "workers/walking/GotoAction.h"
 
 #include <cmath>
@@ -531,6 +532,39 @@ TEST(TobrelStock, RulesChildrenSpanAndRecords)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_FLOAT_EQ(read.GetLastValue(), 2.5f);
         EXPECT_EQ(read.GetMode(), 1);
+    }
+}
+
+// A row of three sides, double-sided, saved with the model and opened again: its two stocks come
+// back placed at 0 and two side depths, with two and one sides, on the row's layout object.
+TEST(TobrelStock, ASavedRowOpensWithItsStocksPlacedAsBuilt)
+{
+    CQoremuDoc doc;
+    auto* pRow = new CTobrelMovableStock;
+    pRow->m_strName = "ROW";
+    pRow->m_pDocument = &doc;
+    doc.AddElement(pRow, true);
+    pRow->SetLayoutValue(CTobrelStock::SIDE_COUNT, 3.0f);
+    pRow->SetLayoutValue(CTobrelStock::SIDE_DEPTH, 1.5f);
+    pRow->BuildChildren(1);
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, again, strError)) << strError;
+    auto* pRead = dynamic_cast<CTobrelMovableStock*>(again.FindElementByName("ROW"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetChildCount(), 2);
+    EXPECT_EQ(pRead->GetState(), 3);
+    const std::vector<CTobrelStock*> children = pRead->Children();
+    ASSERT_EQ(children.size(), 2u);
+    const float afX[2] = {0.0f, 3.0f}, afSides[2] = {2.0f, 1.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(children[i]->GetLocalX(), afX[i]);
+        EXPECT_FLOAT_EQ(children[i]->GetSideCount(), afSides[i]);
+        EXPECT_FLOAT_EQ(children[i]->GetSideDepth(), 1.5f);
+        EXPECT_EQ(children[i]->GetLayoutObject(), pRead->GetLayoutObject());
+        EXPECT_EQ(children[i]->GetName(), "ROW");
     }
 }
 

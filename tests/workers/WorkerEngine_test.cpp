@@ -1578,6 +1578,41 @@ TEST(WorkerCommands, DeviceWalksEndAtTheirSideAndCloseThePendingLogs)
     }
 }
 
+// A line's Reverse argument "REVERSE" (that text only) sends the worker to the other side of the
+// device: a GOTO to the output side, a PICKUP to the input side.
+TEST(WorkerCommands, ReverseSendsTheWorkerToTheDevicesOtherSide)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bOutputSide;
+    };
+    for (const SCase& c : {SCase{"GOTO, CV1", false}, SCase{"GOTO, CV1, REVERSE", true},
+                           SCase{"GOTO, CV1, reverse", false}, SCase{"GOTO, CV1, YES", false},
+                           SCase{"PICKUP, CV1", true}, SCase{"PICKUP, CV1, REVERSE", false}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SEngine e;
+        W& w = *e.pWorker;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 6.0f, 4.0f);
+        pDevice->SetLength(4.0f);
+        e.Queue({c.pszLine});
+        // A GOTO ends where it arrives; a PICKUP at an empty conveyor waits there.
+        auto bThere = [&w]
+        { return w.GetState() == W::ILM_STATE_IDLE || w.GetState() == W::ILM_STATE_ARRIVED; };
+        int i = 0;
+        for (; i < 300 && !(bThere() && i > 0); ++i)
+            e.Step();
+        ASSERT_LT(i, 300);
+        float ix = 0.0f, iz = 0.0f, iy = 0.0f, ox = 0.0f, oz = 0.0f, oy = 0.0f;
+        pDevice->GetBoxMin(&ix, &iz, &iy);
+        pDevice->GetBoxMax(&ox, &oz, &oy);
+        const float fToInput = Distance(w.GetPositionX(), w.GetPositionY(), ix, iy);
+        const float fToOutput = Distance(w.GetPositionX(), w.GetPositionY(), ox, oy);
+        EXPECT_EQ(fToOutput < fToInput, c.bOutputSide) << fToInput << " " << fToOutput;
+    }
+}
+
 // The way home: a home manager on another floor first takes the worker up the stairway; then it
 // walks to its home position, and the pending time-log texts close with "HOM_POS".
 TEST(WorkerCommands, ReturnHomeClimbsToTheHomeFloorAndClosesTheLogs)
@@ -2185,7 +2220,8 @@ TEST(WorkerTiming, AForkLiftTurnsItsForkStraightAndReachesInBeforeItArrivesWhate
 }
 
 // A fork lift saved while it reaches in at a device and opened again goes on as it would have,
-// whichever side its fork is set to: the same reach, fork angle and pose at every sub-step.
+// whichever side its fork is set to: the same reach, fork angle, pose and fork direction (which
+// decides how it reaches in) at every sub-step.
 TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
 {
     for (const int nSide : {0, 1, 2})
@@ -2213,6 +2249,7 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
             ASSERT_FLOAT_EQ(pAgain->GetForkTransfer(), w.GetForkTransfer()) << "sub-step " << i;
             ASSERT_FLOAT_EQ(pAgain->GetForkAngle(), w.GetForkAngle()) << "sub-step " << i;
             ASSERT_EQ(pAgain->GetCarryPose(), w.GetCarryPose()) << "sub-step " << i;
+            ASSERT_EQ(pAgain->GetForkDirection(), w.GetForkDirection()) << "sub-step " << i;
         }
         EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
     }
