@@ -1226,7 +1226,9 @@ void CGLIOSection2::OnDeviceParametersLoaded()
     if (IsTrackSystem(m_pParentDevice) || IsReserver(m_pParentDevice) ||
         dynamic_cast<CGLPlonCrane*>(m_pParentDevice) != nullptr)
         return;
-    if (m_nDirection == 1)
+    // The file holds the heading the section had when it was saved, so only a direction the
+    // section took since its last change turns it round; a loaded file never flips it.
+    if (m_nDirection != m_nPreviousDirection)
         RotateBy(0.0f, 180.0f, 0.0f);
     UpdateEndPoints();
 }

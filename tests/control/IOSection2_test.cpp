@@ -950,15 +950,17 @@ TEST_F(IOSection2Test, AWorkersPickTakesPiecesFromTheHeldLoadOnlyWhileTheSection
         delete pCarton;
 }
 
-TEST_F(IOSection2Test, ReadDeviceParametersSetTheKindAndTurnAnOutputSection)
+TEST_F(IOSection2Test, ReadDeviceParametersSetTheKindAndKeepTheHeadingOfEitherDirection)
 {
-    // The document refreshes every element after reading a device-parameter file.
+    // The document refreshes every element after reading a device-parameter file; the file
+    // already gave the heading, so neither an output nor an input section turns, however often.
     CGLIOSection2* pOut = Section(0, 1);
     pOut->SetForm(4);
     pOut->m_fRotationZ = 0.0f;
     pOut->OnParametersChanged();
     EXPECT_EQ(pOut->GetSectionKind(), 1) << "a lift by Form";
-    EXPECT_FLOAT_EQ(std::fabs(pOut->m_fRotationZ), 180.0f);
+    pOut->OnParametersChanged();
+    EXPECT_FLOAT_EQ(pOut->m_fRotationZ, 0.0f);
     CGLIOSection2* pIn = Section(0, 0);
     pIn->m_fRotationZ = 0.0f;
     pIn->OnParametersChanged();

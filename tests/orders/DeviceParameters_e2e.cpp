@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "data/ParameterFile.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLCarrousel.h"
@@ -12,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/ServerFrame.h"
 
 #include <fstream>
@@ -572,6 +574,44 @@ TEST(DeviceParameters, ALiftSectionKeepsItsHeightThroughSaveAndLoad)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+// The sections in front of a crane, the output one among them, face the way they did after a
+// file the program wrote is loaded back, and after a file that gives only a width, however often.
+TEST(DeviceParameters, SectionsInFrontOfACraneKeepTheirFacingThroughAFile)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildIOSectionCraneLineModel(doc);
+    std::vector<CGLIOSection2*> sections;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CGLIOSection2*>(p))
+            sections.push_back(pSection);
+    ASSERT_EQ(sections.size(), 2u);
+    CGLIOSection2* pOutput = sections[0]->GetDirection() == 1 ? sections[0] : sections[1];
+    ASSERT_EQ(pOutput->GetDirection(), 1);
+    ASSERT_NE(dynamic_cast<CGLCrane*>(pOutput->GetParentDevice()), nullptr);
+    std::vector<float> headings;
+    for (CGLIOSection2* p : sections)
+        headings.push_back(p->GetLocalRotationZ());
+
+    const std::string strFolder = Folder();
+    const std::string strSaved = strFolder + "/sections.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strSaved));
+    const std::string strWidthOnly = strFolder + "/width.xml";
+    std::ofstream(strWidthOnly) << "<Vemto_Device_Parameter Format_Version=\"1.0\"><Device Name=\""
+                                << pOutput->m_strName
+                                << "\"><Dimention><Width Unit=\"m\">1.1</Width></Dimention>"
+                                   "</Device></Vemto_Device_Parameter>";
+    for (const std::string& strPath : {strSaved, strSaved, strWidthOnly, strWidthOnly})
+    {
+        SCOPED_TRACE(strPath);
+        ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            EXPECT_FLOAT_EQ(sections[i]->GetLocalRotationZ(), headings[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(pOutput->GetWidth(), 1.1f);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 // After a parameter file the document refreshes every element: a rack's spans and its length
 // follow the counts and cell sizes the file gave; a flow rack and a carrousel keep the outline
 // of their own geometry.
@@ -643,5 +683,41 @@ TEST(DeviceParameters, ATrayConveyorRebuildsItsChainForTheLengthItReadBack)
         const CGLConveyerBlock* pTray = p->GetTrays()[i];
         EXPECT_NEAR(pTray->GetLocalX(), -0.8f + 0.8f * static_cast<float>(i), 1e-5f) << i;
         EXPECT_FLOAT_EQ(pTray->m_fWidth, 0.6f) << i;
+    }
+}
+
+// Saved and loaded back, a device parameter file leaves every element as it was: once its six-digit
+// numbers have rounded the values to what they show, a second save and load changes no record,
+// for every element class placed by the user.
+TEST(DeviceParameters, EveryPlacedClassSavedAndLoadedBackKeepsItsRecord)
+{
+    RegisterAllClasses();
+    const std::string strFolder = Folder();
+    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    {
+        if (pClass->m_pfnCreateObject == nullptr ||
+            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
+            continue;
+        const std::string strClass = pClass->m_lpszClassName;
+        SCOPED_TRACE(strClass);
+        CQoremuDoc doc;
+        if (doc.PlaceElementOfClass(strClass, "ELEMENT_") == nullptr)
+            continue;
+        doc.ClearSelection();
+        const std::string strPath = strFolder + "/" + strClass + ".xml";
+        auto roundTrip = [&]
+        {
+            EXPECT_TRUE(SaveModelDeviceParameters(doc, strPath));
+            EXPECT_TRUE(LoadModelDeviceParameters(doc, strPath));
+            std::map<std::string, std::vector<std::uint8_t>> records;
+            for (CGLElement* p : doc.GetElements())
+                records[p->m_strName] = WriteRecordBytes(p, &doc);
+            return records;
+        };
+        const auto once = roundTrip();
+        const auto twice = roundTrip();
+        for (const auto& [strName, bytes] : once)
+            EXPECT_TRUE(twice.at(strName) == bytes) << strName;
+        doc.CloseDocument();
     }
 }
