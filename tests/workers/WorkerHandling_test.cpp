@@ -1630,6 +1630,41 @@ TEST(WorkerDelivery, TheTimedUnloadsStopWhereDeliverWaits)
     }
 }
 
+// The barcode deliveries from the carried loads: a pass offers every load in order and a
+// refused one goes to the back, the worker waiting for the rest; the contents delivery hands
+// over the head load only and is done with it.
+TEST(WorkerDelivery, BarcodeDeliveriesFromTheCarriedLoads)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        Texts received;
+        Texts kept;
+    };
+    const SCase cases[] = {
+        {"DELIVER_BY_BARCODE, B, X", {"A", "C", "B"}, {}},
+        {"DELIVER_CONTENTS_BY_CONTENTS_BARCODE, B, X", {"A"}, {"B", "C"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        pB->m_nPerStep = 1; // one load a sub-step: the second of a pass is refused
+        for (const char* psz : {"A", "B", "C"})
+            w.AddBox(e.Box(psz, psz));
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, c.received);
+        Texts kept;
+        for (CGLElement* p : w.GetWorkList())
+            kept.push_back(p->GetBarCode());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(w.GetCarriedStackHeight() == 0.0f, c.kept.empty());
+    }
+}
+
 // The timed forms of LOAD, DELIVER and UNLOAD take the time and the log texts after their
 // device and Reverse, as the job texts of the managers write them: the line of a job arms the
 // work timer and writes its log line.
