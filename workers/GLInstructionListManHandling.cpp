@@ -1150,9 +1150,6 @@ int DeliverSelection(W& w, bool bByLevel, int& nDone)
     if (nLevel < 1)
         nLevel = 2;
     CGLElement* pLoad = w.FindWorkByKey(strKey, nLevel);
-    // A worker without a carrier selects among the loads it carries itself.
-    if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
-        pLoad = w.FindWorkByKey(strKey, nLevel = 1);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     const std::string& strCode = w.GetStatusText(52);

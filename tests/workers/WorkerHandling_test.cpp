@@ -2134,16 +2134,32 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
         e.pWorker->AddBox(e.Box("L", "L1"));
         EXPECT_TRUE(Fails(e, {"DELIVER_SELECTION, B, NONE, "}));
     }
+    // The selection looks inside the carried loads (level 2): a carried load of the key itself
+    // is not selected and the line fails with it still carried; one inside a carried cart goes.
     {
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
         w.AddBox(e.Box("A", "A1"));
         w.AddBox(e.Box("B", "B1"));
+        EXPECT_TRUE(Fails(e, {"DELIVER_SELECTION, B, B1, "}));
+        EXPECT_TRUE(pB->m_Received.empty());
+        EXPECT_EQ(w.GetWorkList().size(), 2u);
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCart = e.Box("CART", "CART");
+        SHandling::Put(pCart, e.Box("A", "A1"));
+        SHandling::Put(pCart, e.Box("B", "B1"));
+        w.AddBox(pCart);
         e.Queue({"DELIVER_SELECTION, B, B1, "});
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"B1"});
-        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList(), CElementList{pCart});
+        ASSERT_EQ(pCart->GetWorkList().size(), 1u);
+        EXPECT_EQ(pCart->GetWorkList().front()->GetBarCode(), "A1");
     }
     // No child of the barcode: finished, nothing moved; a refusing receiver keeps the load.
     {
@@ -3833,22 +3849,29 @@ TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
         const char* pszLine;
         const char* pszReport;
         int nHandled;
+        bool bInCart; // the boxes in a cart in hand (where a selection looks), else carried
     };
     for (const SCase& c : {
-             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9},
-             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5},
+             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9, false},
+             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5, true},
          })
     {
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCart = c.bInCart ? e.Box("CART", "CART") : nullptr;
         for (const auto& [pszName, nPieces] : {std::pair{"C1", 4}, {"C2", 5}})
         {
             auto* pBox = e.Add(new SHandledPiecesBox(nPieces));
             pBox->m_strName = pszName;
             pBox->SetBarCode(pszName);
-            w.AddBox(pBox);
+            if (pCart != nullptr)
+                SHandling::Put(pCart, pBox);
+            else
+                w.AddBox(pBox);
         }
+        if (pCart != nullptr)
+            w.GiveLoad(pCart, 1);
         const int nTable = std::string(c.pszReport) == "REPORT_SHIP_DONE" ? 1 : 0;
         const int nBefore = e.doc.GetSmallTable(nTable, 3);
         e.Queue({c.pszLine, c.pszReport});
