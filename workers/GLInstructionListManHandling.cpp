@@ -1592,11 +1592,14 @@ int DeliverChild(W& w, bool bAll, int& nDone)
         Detach(pLoad);
         if (pReceiver->AddBox(pLoad) == 0)
         {
-            // Refused: it goes back where it was and the worker waits.
+            // Refused: it goes back where it was. The single child waits for the receiver; the
+            // children go while the receiver takes them, so a refusal ends the command.
             if (pSource == &w)
                 PutBackOnWorker(w, pLoad, place);
             else
                 w.ReturnLoadTo(pSource, pLoad);
+            if (bAll)
+                break;
             w.SetState(W::ILM_STATE_ARRIVED);
             return W::STEP_END_TICK;
         }

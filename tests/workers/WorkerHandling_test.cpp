@@ -1553,6 +1553,22 @@ TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEvery
         EXPECT_EQ(pBelt->m_Received, received) << pszKeyword;
         EXPECT_EQ(w.GetWorkList().size(), 3u - received.size()) << pszKeyword;
     }
+    // The children go while the receiver takes them: one taken, the next waits for room (one
+    // load a sub-step) and is then refused, and the command is over with that child carried.
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    pBelt->m_nPerStep = 1;
+    for (const char* pszCode : {"X", "Y", "X"})
+        w.AddBox(e.Box(pszCode, pszCode));
+    e.Queue({"DELIVER_CHILDREN, BELT, , X, 0, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return !pBelt->m_Received.empty(); }));
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no room: the worker waits";
+    pBelt->m_bRefuse = true;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pBelt->m_Received, Texts{"X"});
+    ASSERT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetWorkList().back()->GetBarCode(), "X");
 }
 
 TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
@@ -2206,14 +2222,16 @@ TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheL
 }
 
 // A child the receiver refuses goes back to its own place among the worker's carried loads
-// (not through the worker's intake, which a full carrier in hand would refuse); the worker
-// waits with the carrier in hand and delivers the child once the receiver takes it.
+// (not through the worker's intake, which a full carrier in hand would refuse). For the single
+// child the worker waits with the carrier in hand and delivers the child once the receiver
+// takes it; the children go while the receiver takes them, and a refusal ends the command.
 TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
 {
     for (const char* pszLine :
          {"DELIVER_CHILD, B, , A1, 0, , 0", "DELIVER_CHILDREN, B, , A1, 0, , 0"})
     {
         SCOPED_TRACE(pszLine);
+        const bool bChildren = std::string(pszLine).starts_with("DELIVER_CHILDREN");
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
@@ -2227,13 +2245,23 @@ TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
         w.GiveLoad(pCart, 1);
         pB->m_bRefuse = true;
         e.Queue({pszLine});
-        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
-        for (int i = 0; i < 5; ++i)
-            e.Step();
-        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+        if (bChildren)
+        {
+            ASSERT_TRUE(e.RunToIdle()) << "a refusal ends the command";
+        }
+        else
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+        }
         EXPECT_EQ(w.GetWorkList(), (CElementList{pFirst, pChild, pLast}));
         EXPECT_EQ(pChild->GetParentDevice(), &w);
         EXPECT_EQ(w.GetHeldLoad(), pCart);
+        EXPECT_TRUE(pB->m_Received.empty());
+        if (bChildren)
+            continue;
         pB->m_bRefuse = false;
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"A1"});
