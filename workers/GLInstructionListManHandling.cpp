@@ -1150,9 +1150,6 @@ int DeliverSelection(W& w, bool bByLevel, int& nDone)
     if (nLevel < 1)
         nLevel = 2;
     CGLElement* pLoad = w.FindWorkByKey(strKey, nLevel);
-    // A worker without a carrier selects among the loads it carries itself.
-    if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
-        pLoad = w.FindWorkByKey(strKey, nLevel = 1);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     const std::string& strCode = w.GetStatusText(52);
@@ -1595,11 +1592,14 @@ int DeliverChild(W& w, bool bAll, int& nDone)
         Detach(pLoad);
         if (pReceiver->AddBox(pLoad) == 0)
         {
-            // Refused: it goes back where it was and the worker waits.
+            // Refused: it goes back where it was. The single child waits for the receiver; the
+            // children go while the receiver takes them, so a refusal ends the command.
             if (pSource == &w)
                 PutBackOnWorker(w, pLoad, place);
             else
                 w.ReturnLoadTo(pSource, pLoad);
+            if (bAll)
+                break;
             w.SetState(W::ILM_STATE_ARRIVED);
             return W::STEP_END_TICK;
         }

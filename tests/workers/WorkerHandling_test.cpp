@@ -1553,6 +1553,22 @@ TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEvery
         EXPECT_EQ(pBelt->m_Received, received) << pszKeyword;
         EXPECT_EQ(w.GetWorkList().size(), 3u - received.size()) << pszKeyword;
     }
+    // The children go while the receiver takes them: one taken, the next waits for room (one
+    // load a sub-step) and is then refused, and the command is over with that child carried.
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    pBelt->m_nPerStep = 1;
+    for (const char* pszCode : {"X", "Y", "X"})
+        w.AddBox(e.Box(pszCode, pszCode));
+    e.Queue({"DELIVER_CHILDREN, BELT, , X, 0, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return !pBelt->m_Received.empty(); }));
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "no room: the worker waits";
+    pBelt->m_bRefuse = true;
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pBelt->m_Received, Texts{"X"});
+    ASSERT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetWorkList().back()->GetBarCode(), "X");
 }
 
 TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
@@ -1627,6 +1643,41 @@ TEST(WorkerDelivery, TheTimedUnloadsStopWhereDeliverWaits)
         pB->m_bRefuse = false;
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"H"});
+    }
+}
+
+// The barcode deliveries from the carried loads: a pass offers every load in order and a
+// refused one goes to the back, the worker waiting for the rest; the contents delivery hands
+// over the head load only and is done with it.
+TEST(WorkerDelivery, BarcodeDeliveriesFromTheCarriedLoads)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        Texts received;
+        Texts kept;
+    };
+    const SCase cases[] = {
+        {"DELIVER_BY_BARCODE, B, X", {"A", "C", "B"}, {}},
+        {"DELIVER_CONTENTS_BY_CONTENTS_BARCODE, B, X", {"A"}, {"B", "C"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        pB->m_nPerStep = 1; // one load a sub-step: the second of a pass is refused
+        for (const char* psz : {"A", "B", "C"})
+            w.AddBox(e.Box(psz, psz));
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, c.received);
+        Texts kept;
+        for (CGLElement* p : w.GetWorkList())
+            kept.push_back(p->GetBarCode());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(w.GetCarriedStackHeight() == 0.0f, c.kept.empty());
     }
 }
 
@@ -2099,16 +2150,32 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
         e.pWorker->AddBox(e.Box("L", "L1"));
         EXPECT_TRUE(Fails(e, {"DELIVER_SELECTION, B, NONE, "}));
     }
+    // The selection looks inside the carried loads (level 2): a carried load of the key itself
+    // is not selected and the line fails with it still carried; one inside a carried cart goes.
     {
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
         w.AddBox(e.Box("A", "A1"));
         w.AddBox(e.Box("B", "B1"));
+        EXPECT_TRUE(Fails(e, {"DELIVER_SELECTION, B, B1, "}));
+        EXPECT_TRUE(pB->m_Received.empty());
+        EXPECT_EQ(w.GetWorkList().size(), 2u);
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCart = e.Box("CART", "CART");
+        SHandling::Put(pCart, e.Box("A", "A1"));
+        SHandling::Put(pCart, e.Box("B", "B1"));
+        w.AddBox(pCart);
         e.Queue({"DELIVER_SELECTION, B, B1, "});
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"B1"});
-        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList(), CElementList{pCart});
+        ASSERT_EQ(pCart->GetWorkList().size(), 1u);
+        EXPECT_EQ(pCart->GetWorkList().front()->GetBarCode(), "A1");
     }
     // No child of the barcode: finished, nothing moved; a refusing receiver keeps the load.
     {
@@ -2155,14 +2222,16 @@ TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheL
 }
 
 // A child the receiver refuses goes back to its own place among the worker's carried loads
-// (not through the worker's intake, which a full carrier in hand would refuse); the worker
-// waits with the carrier in hand and delivers the child once the receiver takes it.
+// (not through the worker's intake, which a full carrier in hand would refuse). For the single
+// child the worker waits with the carrier in hand and delivers the child once the receiver
+// takes it; the children go while the receiver takes them, and a refusal ends the command.
 TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
 {
     for (const char* pszLine :
          {"DELIVER_CHILD, B, , A1, 0, , 0", "DELIVER_CHILDREN, B, , A1, 0, , 0"})
     {
         SCOPED_TRACE(pszLine);
+        const bool bChildren = std::string(pszLine).starts_with("DELIVER_CHILDREN");
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
@@ -2176,13 +2245,23 @@ TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
         w.GiveLoad(pCart, 1);
         pB->m_bRefuse = true;
         e.Queue({pszLine});
-        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
-        for (int i = 0; i < 5; ++i)
-            e.Step();
-        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+        if (bChildren)
+        {
+            ASSERT_TRUE(e.RunToIdle()) << "a refusal ends the command";
+        }
+        else
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+        }
         EXPECT_EQ(w.GetWorkList(), (CElementList{pFirst, pChild, pLast}));
         EXPECT_EQ(pChild->GetParentDevice(), &w);
         EXPECT_EQ(w.GetHeldLoad(), pCart);
+        EXPECT_TRUE(pB->m_Received.empty());
+        if (bChildren)
+            continue;
         pB->m_bRefuse = false;
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"A1"});
@@ -3798,22 +3877,29 @@ TEST(WorkerDelivery, TheArrivalCountsTheCarriedPiecesForReportsAndLogs)
         const char* pszLine;
         const char* pszReport;
         int nHandled;
+        bool bInCart; // the boxes in a cart in hand (where a selection looks), else carried
     };
     for (const SCase& c : {
-             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9},
-             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5},
+             SCase{"DELIVER, B", "REPORT_ARRIVE_DONE", 9, false},
+             SCase{"DELIVER_SELECTION, B, C2, ", "REPORT_SHIP_DONE", 5, true},
          })
     {
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pCart = c.bInCart ? e.Box("CART", "CART") : nullptr;
         for (const auto& [pszName, nPieces] : {std::pair{"C1", 4}, {"C2", 5}})
         {
             auto* pBox = e.Add(new SHandledPiecesBox(nPieces));
             pBox->m_strName = pszName;
             pBox->SetBarCode(pszName);
-            w.AddBox(pBox);
+            if (pCart != nullptr)
+                SHandling::Put(pCart, pBox);
+            else
+                w.AddBox(pBox);
         }
+        if (pCart != nullptr)
+            w.GiveLoad(pCart, 1);
         const int nTable = std::string(c.pszReport) == "REPORT_SHIP_DONE" ? 1 : 0;
         const int nBefore = e.doc.GetSmallTable(nTable, 3);
         e.Queue({c.pszLine, c.pszReport});
