@@ -6,6 +6,7 @@
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
@@ -14,6 +15,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PartSource.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
@@ -500,6 +502,37 @@ TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH, "})) << "no unit key";
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PR, U2"})) << "not a picking manager";
     EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
+}
+
+namespace
+{
+// A temporary-placement station that records the containers it is told to count off.
+class CCountOffStation : public CGLKarioki
+{
+public:
+    void RegisterReturn(const std::string& strKey, const std::string& strName) override
+    {
+        m_CountedOff.push_back(strKey + "/" + strName);
+    }
+    std::vector<std::string> m_CountedOff;
+};
+} // namespace
+
+// The worker's report names the manager, then the station, the container and the job key: the
+// container is counted off at the station for that manager once its last job key is picked.
+TEST(JobRequestCommands, ThePickingReportCountsTheContainerOffAtItsStation)
+{
+    SRequestJob job;
+    auto* pManager = job.Add<CGLPickingHojyuuJM>("PH");
+    pManager->InitializeElement();
+    auto* pStation = job.Add<CCountOffStation>("ST");
+    pManager->GetKeyToJobsDone().AddValue("C1", "K1");
+    pManager->GetKeyToJobsDone().AddValue("C1", "K2");
+    ASSERT_TRUE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, PH, ST, C1, K1"}));
+    EXPECT_TRUE(pStation->m_CountedOff.empty()) << "K2 of C1 is still open";
+    ASSERT_TRUE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, PH, ST, C1, K2",
+                            "REPORT_PICKING_COMPLETE_TO_JM, PH, ST, C1, K2"}));
+    EXPECT_EQ(pStation->m_CountedOff, (std::vector<std::string>{"C1/PH"}));
 }
 
 namespace

@@ -1234,6 +1234,31 @@ TEST(CGLPickingHojyuuJM, ThePickingOfTheLastJobKeyCountsTheContainerOffOnce)
     EXPECT_EQ(pStation->m_Returns.size(), 1u) << "later reports change nothing";
 }
 
+// A model saved while a container still has job keys open to pick keeps them: the reopened
+// manager waits for the same keys as the unsaved one before the container is counted off.
+TEST(CGLPickingHojyuuJM, AModelSavedWithJobKeysOpenWaitsForTheSameKeys)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    p->GetKeyToJobsDone().AddValue("C1", "K1");
+    p->GetKeyToJobsDone().AddValue("C1", "K2");
+    p->ReportPickingComplete("ST", "C1", "K1");
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    for (CQoremuDoc* pDoc : {&doc, &opened})
+    {
+        SCOPED_TRACE(pDoc == &opened ? "reopened" : "unsaved");
+        auto* pM = dynamic_cast<P*>(pDoc->FindElementByName("PH"));
+        ASSERT_NE(pM, nullptr);
+        std::vector<std::string> open;
+        ASSERT_TRUE(pM->GetKeyToJobsDone().Lookup("C1", open));
+        EXPECT_EQ(open, (std::vector<std::string>{"K2"}));
+        pM->ReportPickingComplete("ST", "C1", "K2");
+        EXPECT_FALSE(pM->GetKeyToJobsDone().Lookup("C1", open)) << "the last key is picked";
+    }
+}
+
 // ---- Areas and resume ----
 
 TEST(CGLPickingHojyuuJM, PickingAreaNumbersComeFromTheJobAreaOrTheAreaTable)

@@ -25,6 +25,20 @@ public:
     }
 };
 
+// A document that keeps the kinds and texts of the events traced into it.
+class CElevator2TraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int /*nSeverity*/, int nKind,
+                    const CGLElement* /*pElement*/) override
+    {
+        m_Kinds.push_back(nKind);
+        m_Texts.push_back(strText);
+    }
+    std::vector<int> m_Kinds;
+    std::vector<std::string> m_Texts;
+};
+
 // A document on four floors 3 m apart with one floor-station elevator and three stations.
 class Elevator2Test : public ::testing::Test
 {
@@ -63,7 +77,7 @@ protected:
         pBox->SetDestination(strDestination);
         return m_pLift->AddBox(pBox) ? pBox : nullptr;
     }
-    CQoremuDoc m_doc;
+    CElevator2TraceDoc m_doc;
     CGLElevator2* m_pLift = nullptr;
     std::vector<CGLElement*> m_Stations;
 };
@@ -125,6 +139,46 @@ TEST_F(Elevator2Test, AStationHoldingALoadKeepsTheLiftWaiting)
     EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
     EXPECT_EQ(pStation->GetHeldLoad(), pBox);
     EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
+}
+
+// One trip at 0.7 m/s each way: a trace of the start and of both arrivals; a load as long as
+// the station's room waits on the platform, a shorter one is handed over.
+TEST_F(Elevator2Test, ATripRunsAtItsSpeedBothWaysAndHandsOverOnlyALoadShorterThanTheRoom)
+{
+    m_doc.m_Kinds.clear();
+    CGLElement* pBox = Take("F2");
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(m_doc.m_Kinds, (std::vector<int>{33, 34})) << "to station 0 and arrived there";
+    pBox->m_fLength = 1.0f; // the station's Length
+    // 3 m up from 0.95 m: 42 steps of 0.07 m leave 0.06 m, the 43rd arrives.
+    for (int i = 0; i < 42; ++i)
+        m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_CARRYING);
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_HANDING_OVER);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
+    EXPECT_EQ(m_doc.m_Kinds, (std::vector<int>{33, 34, 34})) << "no start traced for the load";
+    for (const std::string& strText : m_doc.m_Texts)
+        EXPECT_NE(strText.find("Elevator"), std::string::npos) << strText;
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCarriedLoad(), pBox) << "a load as long as the room waits";
+    pBox->m_fLength = 0.99f;
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
+    EXPECT_EQ(static_cast<CTestStation*>(m_Stations[1])->GetHeldLoad(), pBox);
+    // No return trip: the idle lift stays; a request sends it down at the same speed.
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
+    auto* pRequest = new CMessage;
+    pRequest->SetFloatParam("m_fYDestination", 1.0f);
+    pRequest->SetStringParam("m_strDestinationElementName", m_Stations[0]->m_strName);
+    m_pLift->ReceiveTransportInstruction(pRequest);
+    for (int i = 0; i < 42; ++i)
+        m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_TO_STATION);
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_AT_STATION);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 0.95f);
 }
 
 TEST_F(Elevator2Test, AFloorNameGivenOnTheWayKeepsTheStationTheLoadWasTakenFor)
