@@ -26,7 +26,7 @@ enum : int
     TERMINAL_V3_LIMIT = 3, // + the limit timer
     TERMINAL_VERSION = TERMINAL_V3_LIMIT,
 };
-// Half a millimetre either side of the waiting point counts as standing at it.
+// A millimetre either side of the waiting point counts as standing at it.
 constexpr float WAITING_POINT_TOLERANCE = 0.001f;
 } // namespace
 

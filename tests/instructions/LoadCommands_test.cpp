@@ -254,6 +254,26 @@ TEST(LoadQueryCommands, LastPickOne)
     EXPECT_EQ(job.Var("@d"), "D2");
 }
 
+// With nothing in hand the last pick one is the tail of the worker's own work list: the bar code
+// and destination take its last entry whatever it is, the sorting code its last counted load, and
+// the level is not looked at.
+TEST(LoadQueryCommands, LastPickOneOfTheWorkersOwnList)
+{
+    SLoadJob job;
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B1");
+    pBox->SetShiwakeCode("S1");
+    pBox->SetDestination("D1");
+    auto* pPlaceholder = job.AddLoad<CDummyBox>("DUMMY", "B-DUMMY");
+    pPlaceholder->SetDestination("D-DUMMY");
+    pPlaceholder->SetShiwakeCode("S-DUMMY");
+    job.worker.GetWorkList().push_back(pBox);
+    job.worker.GetWorkList().push_back(pPlaceholder);
+    ASSERT_TRUE(job.RunAll({"GET_BARCODE_FROM_LAST_PICK_ONE, @b",
+                            "GET_DESTINATION_FROM_LAST_PICK_ONE, @d, 2",
+                            "GET_SHIWAKECODE_FROM_LAST_PICK_ONE, @s"}));
+    EXPECT_EQ(job.Var("@b") + "/" + job.Var("@d") + "/" + job.Var("@s"), "B-DUMMY/D-DUMMY/S1");
+}
+
 TEST(LoadQueryCommands, BarCodeSearchesOfADevice)
 {
     SLoadJob job;

@@ -223,3 +223,37 @@ TEST(PassingGatesModel, SavedHalfWayThroughATurnTheTurnsGoOn)
     EXPECT_EQ(strReopened, strExpected);
     EXPECT_EQ(strReopened, strLines); // as the unsaved run goes on
 }
+
+// A switch that never becomes active leaves its terminals free: with no free-passing rules in use
+// every line hands its loads on whenever the shared conveyor has room, not in turns.
+TEST(PassingGatesModel, FreeTerminalsPassEveryLineAsTheSharedConveyorHasRoom)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildPassingGatesModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    const SGateModel m = FindGateParts(doc);
+    ASSERT_NE(m.pShared, nullptr);
+    m.pSwitch->GetActivationRules().SetFirstInUse(false);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    std::vector<CGLElement*> before;
+    std::string strLines;
+    StepGates(doc, m, 1200, before, strLines);
+    EXPECT_EQ(m.pSwitch->IsActive(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        const CGLPassingTerminal* pTerminal = m.pSwitch->GetTerminal(i);
+        ASSERT_NE(pTerminal, nullptr);
+        EXPECT_EQ(pTerminal->GetPassMode(), CGLPassingTerminal::MODE_FREE);
+        EXPECT_EQ(pTerminal->IsOpen(), 0);
+    }
+    ASSERT_GT(strLines.size(), 30u);
+    for (char c : {'0', '1', '2'})
+        EXPECT_GT(std::count(strLines.begin(), strLines.end(), c), 5) << c;
+    std::string strTurns;
+    while (strTurns.size() < strLines.size())
+        strTurns += "001122";
+    strTurns.resize(strLines.size());
+    EXPECT_NE(strLines, strTurns);
+}

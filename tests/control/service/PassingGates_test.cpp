@@ -191,10 +191,14 @@ TEST(CGLPassingTerminal, PassingCountsEveryAttemptRestartsTheIdleTimerAndTellsTh
     CGLElement before;
     f.load.m_pParentDevice = &before;
     f.sink.m_bAccept = false;
+    t.OpenTerminal(0.0f);
+    t.TransferStep(0.5f, 0, nullptr);
+    ASSERT_DOUBLE_EQ(t.GetIdleTimer().GetElapsed(), 0.5);
     EXPECT_EQ(t.AddBox(&f.load), 0);
     EXPECT_EQ(f.load.m_pParentDevice, &before);
     EXPECT_EQ(t.GetPassCount(), 1);
     EXPECT_TRUE(t.GetIdleTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(t.GetIdleTimer().GetElapsed(), 0.0); // restarted from 0
     EXPECT_DOUBLE_EQ(t.GetIdleTimer().GetLimit(), 4.0);
     EXPECT_FALSE(f.sw.GetSwitchTimer().IsRunning()); // refused: the switch is not told
     f.sink.m_bAccept = true;
