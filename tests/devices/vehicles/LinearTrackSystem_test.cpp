@@ -1105,6 +1105,7 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_FALSE(m_System.GetCellSize("A1", 3, 0, 0, L, W, H));
 }
 
+
 // Stored pallets give their stock rows, completed with the system's area and the pallet's
 // global cell; a load without units gives none.
 TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
@@ -1346,6 +1347,43 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
         p->SetParentLink(nullptr);
 }
 
+// A load a reserver asks a cell for again (its exit could not take it) holds one cell, not one
+// for every asking: the cell it was given before is given up first.
+TEST_F(LinearTrackSystemTest, AReserverAskingAgainForALoadLeavesItOneCell)
+{
+    Build();
+    CGLReserver reserver;
+    CGLElement feeder;
+    feeder.SetParentLink(&reserver);
+    CTestPointSection entry;
+    entry.m_strName = "IN_1";
+    m_System.AttachPointSection(0, 1, &entry);
+    entry.m_pPreviousDevice = &feeder;
+    CGLElement* p = Pallet(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m_System.AssignCellForReserver(&reserver, p), 0);
+        p->SetLocation(0, 0, 0); // as the reserver does before asking afresh
+    }
+    CElementList held;
+    m_System.GetRackArray()->CollectLoads(held);
+    EXPECT_EQ(held, CElementList{p});
+    // Asked again as it is, its bank read as a global one of another system's: no cell is found,
+    // and it keeps the one it held.
+    m_System.SetFirstBank(3);
+    p->SetLocation(0, 0, 0);
+    ASSERT_EQ(m_System.AssignCellForReserver(&reserver, p), 0);
+    const std::tuple<int, int, int> cell(p->GetBank(), p->GetBay(), p->GetLevel());
+    EXPECT_EQ(m_System.AssignCellForReserver(&reserver, p), -1);
+    EXPECT_EQ(std::make_tuple(p->GetBank(), p->GetBay(), p->GetLevel()), cell);
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(p->GetBank(), p->GetBay(), p->GetLevel()), p);
+    held.clear();
+    m_System.GetRackArray()->CollectLoads(held);
+    EXPECT_EQ(held, CElementList{p});
+    entry.m_pPreviousDevice = nullptr;
+    m_System.OnElementDeleted(&entry);
+    feeder.SetParentLink(nullptr);
+}
 // A reserver whose output sections feed the system's storing point lets the system choose the
 // level of a load it takes over. The systems it asks are those its sections fed when the run
 // started: the document's start-of-run call collects them.
