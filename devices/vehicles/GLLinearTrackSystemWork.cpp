@@ -769,6 +769,9 @@ int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElemen
     if (pReserver == nullptr || pLoad == nullptr || m_pRack == nullptr)
         return -1;
     const int nBank = pLoad->GetBank(), nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
+    // A load asked for again (its exit could not take it) gives up the cell it was given before,
+    // and gets it back should no cell be found now: it never holds two.
+    const bool bHeld = m_pRack->RemoveLoad(pLoad) != 0;
     // Only an unset bank (0 or less) becomes "any bank"; one below the first bank stays out of
     // range, so a load addressed to another system's bank finds no cell here.
     pLoad->SetBank(nBank > 0 ? nBank - m_nFirstBank + 1 : 0);
@@ -796,6 +799,8 @@ int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElemen
         pLoad->SetBank(nBank);
         pLoad->SetBay(nBay);
         pLoad->SetLevel(nLevel);
+        if (bHeld)
+            m_pRack->StoreLoad(pLoad);
         return -1;
     }
     pLoad->SetBank(b);

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
@@ -292,6 +294,45 @@ TEST(CQoremuApp, ExitRemovesTheLogFolderItMadeOnlyWhenEmpty)
     }
     qpath::SetLogFolder("");
     std::filesystem::remove_all(log);
+}
+
+// The About command shows its box modally: the caption names the product the box shows at its
+// top, then the build line, the fixed date text (two blanks before the 9) and the legal notice;
+// its default OK button closes it.
+TEST(CQoremuApp, TheAboutCommandShowsTheProductBoxModally)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    QString strCaption;
+    QStringList texts;
+    bool bDefaultOk = false;
+    auto* pTimer = new QTimer(pFrame);
+    QObject::connect(pTimer, &QTimer::timeout, pFrame,
+                     [&, pTimer]
+                     {
+                         auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                         if (pDialog == nullptr)
+                             return;
+                         pTimer->stop();
+                         strCaption = pDialog->windowTitle();
+                         for (const QLabel* p : pDialog->findChildren<QLabel*>())
+                             texts << p->text();
+                         for (QPushButton* p : pDialog->findChildren<QPushButton*>())
+                             bDefaultOk = bDefaultOk || (p->isDefault() && p->text() == "OK");
+                         pDialog->reject();
+                     });
+    pTimer->start(20);
+    EXPECT_TRUE(pFrame->OnCommand(57664));
+    ASSERT_EQ(texts.size(), 4) << "product name, build, date, legal notice";
+    EXPECT_EQ(strCaption, "About " + texts[0]);
+    EXPECT_TRUE(texts[1].startsWith("(Build ") && texts[1].endsWith(")")) << texts[1].toStdString();
+    EXPECT_EQ(texts[2], "May  9 2005");
+    EXPECT_TRUE(bDefaultOk);
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CQoremuApp, MissingBuiltInModelEndsTheStartWithItsMessage)

@@ -1105,6 +1105,66 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_FALSE(m_System.GetCellSize("A1", 3, 0, 0, L, W, H));
 }
 
+// A rack array that no reserver has prepared leaves every level out of its search: a load that
+// lacks its bank, bay or level finds no cell, while a fully addressed one gets its cell while
+// that is free.
+TEST_F(LinearTrackSystemTest, AnUnpreparedRackStoresOnlyFullyAddressedLoads)
+{
+    Build();
+    const int partial[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 3}, {1, 2, 0}, {2, 0, 4}};
+    for (const auto& c : partial)
+        EXPECT_FALSE(m_System.StoreInRack(Pallet(c[0], c[1], c[2])))
+            << c[0] << "-" << c[1] << "-" << c[2];
+    EXPECT_TRUE(m_System.GetRackList(1).empty());
+    EXPECT_TRUE(m_System.GetRackList(2).empty());
+    CGLElement* p = Pallet(2, 3, 4);
+    ASSERT_TRUE(m_System.StoreInRack(p));
+    EXPECT_EQ(m_System.GetRackList(2), CElementList{p});
+    EXPECT_EQ(m_System.GetLoadAtGlobal(2, 3, 4), p);
+    EXPECT_FALSE(m_System.StoreInRack(Pallet(2, 3, 4))) << "the cell is taken";
+}
+
+// Claims by flag mask and the barcode search, by global bank: bank 1's list is searched before
+// bank 2's, a reserving search passes over reserved pallets, and a search that finds nothing
+// clears every answer.
+TEST_F(LinearTrackSystemTest, ClaimsByMaskAndBarcodeSearchAnswerByGlobalBank)
+{
+    Build();
+    m_System.SetJobArea("A1");
+    m_System.SetFirstBank(5);
+    CGLElement* pFar = Pallet(0, 0, 0);
+    CGLElement* pNear = Pallet(0, 0, 0);
+    pFar->SetBarCode("BC");
+    pNear->SetBarCode("BC");
+    ASSERT_TRUE(m_System.StoreAtCell(pFar, 6, 2, 3));
+    ASSERT_TRUE(m_System.StoreAtCell(pNear, 5, 4, 1));
+
+    EXPECT_EQ(m_System.ClaimLoadAt("B1", 6, 2, 3, 0), nullptr);
+    EXPECT_EQ(m_System.ClaimLoadAt("A1", 5, 2, 3, 0), nullptr);
+    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 0), pFar);
+    EXPECT_EQ(pFar->GetFlagWord(0), 0u);
+    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 6u), pFar);
+    EXPECT_EQ(pFar->GetFlagWord(0), 6u);
+    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 2u), nullptr);
+    EXPECT_EQ(pFar->GetFlagWord(0), 6u);
+
+    std::string strArea;
+    int g = 0, y = 0, l = 0;
+    using SCell = std::tuple<std::string, int, int, int>;
+    ASSERT_TRUE(m_System.FindPalletByBarCode("BC", &strArea, &g, &y, &l, 1));
+    EXPECT_EQ(SCell(strArea, g, y, l), SCell("A1", 5, 4, 1));
+    EXPECT_EQ(pNear->GetFlagWord(0), 1u);
+    ASSERT_TRUE(m_System.FindPalletByBarCode("BC", &strArea, &g, &y, &l, 1));
+    EXPECT_EQ(SCell(strArea, g, y, l), SCell("A1", 6, 2, 3));
+    EXPECT_EQ(pFar->GetFlagWord(0), 7u);
+    EXPECT_FALSE(m_System.FindPalletByBarCode("BC", &strArea, &g, &y, &l, 1));
+    EXPECT_EQ(SCell(strArea, g, y, l), SCell("", 0, 0, 0));
+    ASSERT_TRUE(m_System.FindPalletByBarCode("BC", &strArea, &g, &y, &l, 0));
+    EXPECT_EQ(SCell(strArea, g, y, l), SCell("A1", 5, 4, 1));
+    EXPECT_FALSE(m_System.FindPalletByBarCode("XX", &strArea, &g, &y, &l, 0));
+    EXPECT_EQ(SCell(strArea, g, y, l), SCell("", 0, 0, 0));
+}
+
 // Stored pallets give their stock rows, completed with the system's area and the pallet's
 // global cell; a load without units gives none.
 TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
@@ -1346,6 +1406,43 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
         p->SetParentLink(nullptr);
 }
 
+// A load a reserver asks a cell for again (its exit could not take it) holds one cell, not one
+// for every asking: the cell it was given before is given up first.
+TEST_F(LinearTrackSystemTest, AReserverAskingAgainForALoadLeavesItOneCell)
+{
+    Build();
+    CGLReserver reserver;
+    CGLElement feeder;
+    feeder.SetParentLink(&reserver);
+    CTestPointSection entry;
+    entry.m_strName = "IN_1";
+    m_System.AttachPointSection(0, 1, &entry);
+    entry.m_pPreviousDevice = &feeder;
+    CGLElement* p = Pallet(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m_System.AssignCellForReserver(&reserver, p), 0);
+        p->SetLocation(0, 0, 0); // as the reserver does before asking afresh
+    }
+    CElementList held;
+    m_System.GetRackArray()->CollectLoads(held);
+    EXPECT_EQ(held, CElementList{p});
+    // Asked again as it is, its bank read as a global one of another system's: no cell is found,
+    // and it keeps the one it held.
+    m_System.SetFirstBank(3);
+    p->SetLocation(0, 0, 0);
+    ASSERT_EQ(m_System.AssignCellForReserver(&reserver, p), 0);
+    const std::tuple<int, int, int> cell(p->GetBank(), p->GetBay(), p->GetLevel());
+    EXPECT_EQ(m_System.AssignCellForReserver(&reserver, p), -1);
+    EXPECT_EQ(std::make_tuple(p->GetBank(), p->GetBay(), p->GetLevel()), cell);
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(p->GetBank(), p->GetBay(), p->GetLevel()), p);
+    held.clear();
+    m_System.GetRackArray()->CollectLoads(held);
+    EXPECT_EQ(held, CElementList{p});
+    entry.m_pPreviousDevice = nullptr;
+    m_System.OnElementDeleted(&entry);
+    feeder.SetParentLink(nullptr);
+}
 // A reserver whose output sections feed the system's storing point lets the system choose the
 // level of a load it takes over. The systems it asks are those its sections fed when the run
 // started: the document's start-of-run call collects them.
