@@ -1,9 +1,9 @@
 // An undone delete gives the model back as it was: for every element class placed by the user
 // and deleted with its selection, an undo brings back every element the placement made, each
 // with the record it had, and so does an undo after a redo.
-#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +40,8 @@ void ExpectSweptModelBack(CQoremuDoc& doc, const SweptRecords& before)
 
 TEST(DeleteUndoSweep, EveryPlacedClassComesBackFromAnUndoneDeleteAsItWas)
 {
-    RegisterAllClasses();
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr ||
-            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            continue;
         const std::string strClass = pClass->m_lpszClassName;
         SCOPED_TRACE(strClass);
         if (strClass == "CDummyBox")

@@ -1,10 +1,10 @@
 // An element's "Floor" value, in every class's own list and standard list: the floor kind shows
 // the stored floor counted from 1, and a value read and written back, as a property page or a
 // remote Get/SetValue pair does, leaves the element on its floor.
-#include "devices/RegisterAllClasses.h"
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,13 +13,9 @@
 
 TEST(FloorProperties, EveryClassShowsItsFloorFromOneAndKeepsItWhenTheValueIsWrittenBack)
 {
-    RegisterAllClasses();
     std::set<std::string> floorKind;
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr ||
-            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            continue;
         SCOPED_TRACE(pClass->m_lpszClassName);
         std::unique_ptr<CGLElement> p(static_cast<CGLElement*>(pClass->CreateObject()));
         ASSERT_NE(p, nullptr);

@@ -2,11 +2,11 @@
 // nothing: every value of every element class, in its own list and its standard list, and every
 // item of a value array, reads the same afterwards, shows the same text and the element's record
 // is the same bytes.
-#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
 #include "kernel/MessageParam.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -80,12 +80,8 @@ std::size_t FirstChangedByte(const std::vector<std::uint8_t>& a, const std::vect
 
 TEST(PropertyRoundTrip, EveryValueWrittenBackAsReadLeavesTheElementAsItWas)
 {
-    RegisterAllClasses();
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr ||
-            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            continue;
         const std::string strClass = pClass->m_lpszClassName;
         SCOPED_TRACE(strClass);
         CQoremuDoc doc;

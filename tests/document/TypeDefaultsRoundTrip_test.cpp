@@ -2,12 +2,12 @@
 // an element placed after the save-defaults command ran on another of its class shows the same
 // values as that one, but for its name, and saved again writes the same defaults, in every
 // element class.
-#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/ElementClasses.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,13 +54,9 @@ std::map<std::string, std::string> ShownValues(CGLElement* p)
 
 TEST(TypeDefaultsRoundTrip, AnElementPlacedAfterSavingDefaultsShowsTheValuesTheyWereSavedFrom)
 {
-    RegisterAllClasses();
     const std::string strDir = qpath::CreateTempFolder("qoremu_defaults_sweep_");
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr ||
-            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            continue;
         const std::string strClass = pClass->m_lpszClassName;
         SCOPED_TRACE(strClass);
         const std::string strFile = (std::filesystem::path(strDir) / (strClass + ".ini")).string();

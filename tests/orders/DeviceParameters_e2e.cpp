@@ -1,6 +1,5 @@
 #include "control/GLIOSection2.h"
 #include "data/ParameterFile.h"
-#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLCarrousel.h"
@@ -13,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/ServerFrame.h"
 
@@ -691,13 +691,9 @@ TEST(DeviceParameters, ATrayConveyorRebuildsItsChainForTheLengthItReadBack)
 // for every element class placed by the user.
 TEST(DeviceParameters, EveryPlacedClassSavedAndLoadedBackKeepsItsRecord)
 {
-    RegisterAllClasses();
     const std::string strFolder = Folder();
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
     {
-        if (pClass->m_pfnCreateObject == nullptr ||
-            !pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            continue;
         const std::string strClass = pClass->m_lpszClassName;
         SCOPED_TRACE(strClass);
         CQoremuDoc doc;

@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/RecordBytes.h"
 #include "views/QoremuView.h"
 
@@ -17,16 +18,6 @@
 
 namespace
 {
-std::vector<const CRuntimeClass*> RegisteredElementClasses()
-{
-    std::vector<const CRuntimeClass*> aClasses;
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
-        if (pClass->m_pfnCreateObject != nullptr &&
-            pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            aClasses.push_back(pClass);
-    return aClasses;
-}
-
 // The element's record with another name and number for the time of writing.
 std::vector<std::uint8_t> RecordAs(CGLElement* p, const std::string& strName, int nId,
                                    CQoremuDoc& doc)

@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/RecordBytes.h"
@@ -306,16 +307,6 @@ void ExpectDrawingOnlyReads(CQoremuDoc& doc, CQoremuView& view, std::set<std::st
     const Bytes after = WriteModelBytes(doc);
     EXPECT_TRUE(after == saved) << "the model's saved bytes differ from byte "
                                 << FirstDifference(saved, after) << " of " << saved.size();
-}
-
-std::vector<const CRuntimeClass*> RegisteredElementClasses()
-{
-    std::vector<const CRuntimeClass*> aClasses;
-    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
-        if (pClass->m_pfnCreateObject != nullptr &&
-            pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
-            aClasses.push_back(pClass);
-    return aClasses;
 }
 
 // Runs nSteps fixed steps of 0.5 s from step nFirst, the shared random generator seeded per step

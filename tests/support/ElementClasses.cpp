@@ -1,0 +1,16 @@
+#include "tests/support/ElementClasses.h"
+
+#include "devices/RegisterAllClasses.h"
+#include "elements/GLElement.h"
+#include "platform/Object.h"
+
+std::vector<const CRuntimeClass*> RegisteredElementClasses()
+{
+    RegisterAllClasses();
+    std::vector<const CRuntimeClass*> aClasses;
+    for (const CRuntimeClass* pClass : CRuntimeRegistry::Global().GetClasses())
+        if (pClass->m_pfnCreateObject != nullptr &&
+            pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
+            aClasses.push_back(pClass);
+    return aClasses;
+}
