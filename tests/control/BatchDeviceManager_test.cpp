@@ -236,6 +236,8 @@ TEST(CGLBatchDeviceManager, ARelativeScheduleNameWritesItsResultsBesideTheModel)
 // is closing.
 TEST(CGLBatchDeviceManager, AManagerThatGoesLeavesItsParentUnlessTheModelCloses)
 {
+    // A parent that notes what it is told; a closing model's services, which a real document
+    // only are inside its own close.
     struct CParent : CGLElement
     {
         void OnElementDeleted(CGLElement* p) override { m_Told.push_back(p); }

@@ -472,6 +472,7 @@ TEST(CGLPalletizingStation2, ItsArrowFollowsAHeightLoadedFromADeviceParameterFil
 // delivery is traced (kind 28), each with the pallet's name and bar code.
 TEST(CGLPalletizingStation2, AReleasedPalletIsTracedArrivingAndDeliveredAndWaitsForItsTaker)
 {
+    // A document with a trace window open: only then are trace texts built.
     class CTracingDoc : public CQoremuDoc
     {
     public:

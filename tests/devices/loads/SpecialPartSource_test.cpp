@@ -944,6 +944,7 @@ TEST(CGLSpecialPartSource, AModelSavedWithOrderCartonsWaitingKeepsTheirMarks)
 
 namespace
 {
+// A document with a trace window open: only then are trace texts built.
 class CTracedDoc : public CQoremuDoc
 {
 public:
