@@ -17,6 +17,22 @@
 namespace
 {
 constexpr int kDefaultPorts = 16;
+
+// A pseudo-terminal always frames 8 data bits without parity and refuses a request whose only
+// change is another framing; the device then holds every other setting asked for.
+bool HoldsAllButFraming(int h, const termios& wanted)
+{
+    termios now{};
+    if (::tcgetattr(h, &now) != 0)
+        return false;
+    constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD;
+    return now.c_iflag == wanted.c_iflag && now.c_oflag == wanted.c_oflag &&
+           now.c_lflag == wanted.c_lflag &&
+           (now.c_cflag & ~kFraming) == (wanted.c_cflag & ~kFraming) &&
+           ::cfgetispeed(&now) == ::cfgetispeed(&wanted) &&
+           ::cfgetospeed(&now) == ::cfgetospeed(&wanted) && now.c_cc[VMIN] == wanted.c_cc[VMIN] &&
+           now.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
 constexpr std::size_t kReadBuffer = 1023;
 
 std::map<int, std::string>& PortTable()
@@ -117,8 +133,11 @@ bool CSerialPort::Open()
     tio.c_cflag |= (m_bEightBits ? CS8 : CS7 | PARENB) | CLOCAL | CREAD;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(h, TCSANOW, &tio) != 0)
+    const int nSetResult = ::tcsetattr(h, TCSANOW, &tio);
+    const int nSetError = errno;
+    if (nSetResult != 0 && !(nSetError == EINVAL && HoldsAllButFraming(h, tio)))
     {
+        errno = nSetError;
         SetError(12389);
         ::close(h);
         return false;

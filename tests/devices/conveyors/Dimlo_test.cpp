@@ -267,3 +267,122 @@ TEST(CGLDimlo, RecordsRoundTripAndVersionOneKeepsTheReadyColour)
     CGLDimlo refused;
     EXPECT_THROW(LoadRecord(refused, newer.GetBuffer()), CArchiveException);
 }
+
+TEST(CGLDimlo, OnlyAMalformedReplyStopsTheRun)
+{
+    struct
+    {
+        const char* pszName;
+        std::string strReply;
+        bool bStops;
+    } const aCases[] = {
+        {"first byte not STX", std::string{1, 'b', '3', '1', 3}, true},
+        {"ETX not fifth", std::string{2, 'b', '3', '1', 'x', 3}, true},
+        {"second byte not b", std::string{2, 'c', '3', '1', 3}, false},
+        {"not the ready code", std::string{2, 'b', '1', '2', 3}, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDimloLine line;
+        line.host.Send(c.strReply);
+        line.model.Step();
+        EXPECT_EQ(line.model.m_doc.IsRunning(), !c.bStops);
+        EXPECT_EQ(line.messages.Contains(LoadResourceString(12398)), c.bStops);
+        EXPECT_FALSE(line.pDimlo->IsDeviceReady());
+    }
+}
+
+TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
+{
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLDimlo");
+    ASSERT_NE(pClass, nullptr);
+    std::unique_ptr<CObject> pObject(pClass->CreateObject());
+    auto* pDimlo = dynamic_cast<CGLDimlo*>(pObject.get());
+    ASSERT_NE(pDimlo, nullptr);
+    pDimlo->InitializeElement();
+    EXPECT_FLOAT_EQ(pDimlo->GetLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pDimlo->GetWidth(), 0.9f);
+    EXPECT_FLOAT_EQ(pDimlo->GetColor3R(), 0.4f);
+    EXPECT_FLOAT_EQ(pDimlo->GetColor3G(), 0.1f);
+    EXPECT_FLOAT_EQ(pDimlo->GetColor3B(), 0.2f);
+    EXPECT_EQ(pDimlo->GetSerialPort().GetPortName(), "COM1");
+    // The record ends with gate colour, port index, link switch and ready colour.
+    const std::vector<std::uint8_t> aBytes = StoreRecord(*pDimlo);
+    ASSERT_GE(aBytes.size(), 32u);
+    CArchive in(std::vector<std::uint8_t>(aBytes.end() - 32, aBytes.end()));
+    float afGate[3], afReady[3];
+    std::int32_t nPort = -1, nOff = -1;
+    in >> afGate[0] >> afGate[1] >> afGate[2] >> nPort >> nOff >> afReady[0] >> afReady[1] >>
+        afReady[2];
+    EXPECT_EQ(std::vector<float>(afGate, afGate + 3), (std::vector<float>{0.8f, 0.8f, 0.6f}));
+    EXPECT_EQ(nPort, 0);
+    EXPECT_EQ(nOff, 0);
+    EXPECT_EQ(std::vector<float>(afReady, afReady + 3), (std::vector<float>{0.1f, 0.8f, 0.2f}));
+}
+
+TEST(CGLDimlo, SavedWithAMarkedLoadTheReopenedLinkWaitsForTheHostAgainAndThenMeasuresIt)
+{
+    CDimloLine line;
+    line.host.Send(kReady);
+    line.model.Step();
+    ASSERT_TRUE(line.pDimlo->IsDeviceReady());
+    CTestLoad* pLoad = line.Offer(0.5f);
+    line.model.Step(); // at 0.54, short of the middle
+    ASSERT_TRUE(CGLDimlo::IsMarked(pLoad));
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(line.model.ReadBackRunning(again, strError)) << strError;
+    again.StartSimulation();
+    auto* pBack = dynamic_cast<CGLDimlo*>(again.FindElementByName("DIMLO_1"));
+    ASSERT_NE(pBack, nullptr);
+    CGLElement* pBackLoad = again.FindElementByName(pLoad->m_strName);
+    ASSERT_NE(pBackLoad, nullptr);
+    EXPECT_FLOAT_EQ(pBackLoad->GetLocalX(), pLoad->GetLocalX());
+    // The mark goes with the load; the link does not: it starts closed and not ready.
+    EXPECT_TRUE(CGLDimlo::IsMarked(pBackLoad));
+    EXPECT_FALSE(pBack->IsDeviceReady());
+    EXPECT_FALSE(pBack->GetSerialPort().IsOpen());
+    EXPECT_EQ(pBack->GetRecordSequenceNo(), 1);
+    EXPECT_EQ(pBack->GetSerialPort().GetPortName(), line.pDimlo->GetSerialPort().GetPortName());
+
+    // Once the host answers again, the load is measured as it crosses the middle, record 1.
+    // One port has one user: the saved model lets it go, as when it is closed.
+    line.pDimlo->ResetForRun();
+    again.SimulationStep();
+    ASSERT_TRUE(pBack->GetSerialPort().IsOpen()) << pBack->GetSerialPort().GetErrorText();
+    line.host.Send(kReady);
+    again.SimulationStep();
+    ASSERT_TRUE(pBack->IsDeviceReady());
+    for (int i = 0; i < 5 && pBackLoad->GetLocalX() < 0.6f; ++i)
+    {
+        EXPECT_TRUE(CGLDimlo::IsMarked(pBackLoad));
+        again.SimulationStep();
+    }
+    ASSERT_GE(pBackLoad->GetLocalX(), 0.6f);
+    EXPECT_FALSE(CGLDimlo::IsMarked(pBackLoad));
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + CGLDimlo::BuildMeasurementRecord(1, pBackLoad));
+}
+
+TEST(CGLDimlo, TheNextRunOpensThePortAgainAndWaitsForANewReadyReply)
+{
+    CDimloLine line;
+    line.host.Send(kReady);
+    line.model.Step();
+    ASSERT_TRUE(line.pDimlo->IsDeviceReady());
+    line.pDimlo->SetRecordSequenceNo(17);
+    line.pDimlo->ResetForRun();
+    EXPECT_FALSE(line.pDimlo->GetSerialPort().IsOpen());
+    EXPECT_FALSE(line.pDimlo->IsDeviceReady());
+    EXPECT_EQ(line.pDimlo->GetRecordSequenceNo(), 1);
+
+    line.model.Step();
+    EXPECT_TRUE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.pDimlo->GetSerialPort().IsOpen())
+        << line.pDimlo->GetSerialPort().GetErrorText();
+    EXPECT_FALSE(line.pDimlo->IsDeviceReady()); // the old reply went with the reset
+    line.host.Send(kReady);
+    line.model.Step();
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+}

@@ -349,6 +349,41 @@ TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
     }
 }
 
+TEST(CGLTurnConveyer, RecordHoldsTheSecondLegBeforeTheFirstThenThePlcTableAndThePusher)
+{
+    CGLTurnConveyer turn;
+    turn.SetStartLength(1.5f);
+    turn.SetEndLength(0.8f);
+    turn.m_fPusherPosition = 0.25f;
+    turn.m_fPusherStrokeTime = 0.7f;
+    turn.SetPlcPoint(1000013, "PUSH", "D10", 0);
+    // Laid out field by field: the straight conveyor's record, version 2, EndLength,
+    // StartLength, the PLC table's record, pusher position, stroke time.
+    CArchive expected;
+    turn.CGLConveyer::Serialize(expected);
+    expected << static_cast<std::int32_t>(2) << 0.8f << 1.5f;
+    turn.GetPlcInterface()->Serialize(expected);
+    expected << 0.25f << 0.7f;
+    EXPECT_EQ(StoreRecord(turn), expected.GetBuffer());
+
+    // A hand-made record with other values reads them into the fields they name.
+    CArchive other;
+    turn.CGLConveyer::Serialize(other);
+    other << static_cast<std::int32_t>(2) << 0.6f << 2.25f;
+    turn.GetPlcInterface()->Serialize(other);
+    other << 0.5f << 1.25f;
+    CGLTurnConveyer copy;
+    EXPECT_EQ(LoadRecord(copy, other.GetBuffer()), 0u);
+    EXPECT_FLOAT_EQ(copy.GetEndLength(), 0.6f);
+    EXPECT_FLOAT_EQ(copy.GetStartLength(), 2.25f);
+    EXPECT_FLOAT_EQ(copy.m_fPusherPosition, 0.5f);
+    EXPECT_FLOAT_EQ(copy.m_fPusherStrokeTime, 1.25f);
+    std::vector<std::string> aRead, aWritten;
+    copy.GetPlcInterface()->GetPointTexts(aRead);
+    turn.GetPlcInterface()->GetPointTexts(aWritten);
+    EXPECT_EQ(aRead, aWritten);
+}
+
 TEST(CGLTurnConveyer, TheRightTurnsClassRecordNamesTheStraightConveyorAsItsBase)
 {
     // Both are made by class name as every device; the left turn's record names the turn
@@ -452,6 +487,17 @@ TEST(CGLTurnConveyer, TurningPointRotationIsKeptOneHigherInTheProfile)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TurningPointRotation=1"), lines.end());
 }
 
+TEST(CGLTurnConveyer, LegsReadFromTheProfileLeaveTheLengthAsItWas)
+{
+    CCurveTestProfile profile;
+    profile.Write("[RightTurnConveyer]\nSpeed=30\nLength_1=2.000000\nLength_2=1.000000\n");
+    CGLTurnConveyer turn;
+    EXPECT_FLOAT_EQ(turn.GetStartLength(), 2.0f);
+    EXPECT_FLOAT_EQ(turn.GetEndLength(), 1.0f);
+    EXPECT_FLOAT_EQ(turn.GetConveyerSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(turn.GetLength(), 1.5f);
+}
+
 TEST(CGLTurnConveyer, ReportedLoadPlacesFollowTheLegOfTheLoadsCentreInDoublePrecision)
 {
     // Far from the origin, where a float would round the answer by some micrometres.
@@ -522,4 +568,21 @@ TEST(CGLTurnConveyer, PropertyListsShowTheLegsTheTurnPointAndTheDelay)
     for (const char* psz : {"StartLength", "EndLength", "Legs", "Arrow", "InputRotation"})
         EXPECT_GE(named.Find(psz), 0) << psz;
     EXPECT_GT(named.Find("EndLength"), named.Find("StartLength"));
+}
+
+TEST(CGLTurnConveyer, NamedSettingsKeepTheStraightConveyorsPlacesAndAppendTheLegs)
+{
+    CGLConveyer plain;
+    CPropertyList straight;
+    plain.AddClassProperties(straight);
+    CGLTurnConveyer turn;
+    CPropertyList named;
+    turn.AddClassProperties(named);
+    std::vector<std::string> expected;
+    for (const std::string& str : PropertyNames(straight))
+        if (str != "Length" && str.rfind("Color3", 0) != 0)
+            expected.push_back(str);
+    expected.push_back("StartLength");
+    expected.push_back("EndLength");
+    EXPECT_EQ(PropertyNames(named), expected);
 }
