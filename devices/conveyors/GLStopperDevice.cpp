@@ -59,6 +59,9 @@ CGLStopperDevice::~CGLStopperDevice() = default;
 void CGLStopperDevice::InitializeElement()
 {
     CGLElement::InitializeElement();
+    // A lowered blade senses loads without setting their hold bits, which alone tell stoppers
+    // of a load's deletion: the held list must hear of every one.
+    m_bKeepsLoadsItDoesNotHold = true;
     m_nStopperVersion = STOPPER_VERSION;
     SetPlacedDevice(0); // its moves are turned by its conveyor's heading
     SetColor1(0.0f, 0.7f, 0.0f);

@@ -377,6 +377,38 @@ TEST(CGLStopperDevice, ReadsItsLimitsAndSetsItsStrokeTimeByName)
     EXPECT_EQ(line.Value("StopperLSDown"), "FALSE");
 }
 
+// Power and Speed are listed, but the stopper's own value operations answer only its own names:
+// any other leaves the parameter and the stopper as they were; its condition is the timer keyword
+// with no object text.
+TEST(CGLStopperDevice, AnswersNoValueButItsOwnAndNoConditionButItsTimer)
+{
+    CStopperLine line;
+    line.pStopper->SetSpeed(2.0f);
+    for (const char* pszName : {"Power", "Speed", "StopperLS", "stopperup"})
+    {
+        CMessageParam param;
+        param.SetString("UNTOUCHED");
+        EXPECT_EQ(line.pStopper->GetValue(pszName, param), 0) << pszName;
+        EXPECT_EQ(param.GetString(), "UNTOUCHED") << pszName;
+        param.SetString("FALSE");
+        EXPECT_EQ(line.pStopper->SetValue(pszName, param), 0) << pszName;
+    }
+    EXPECT_EQ(line.Value("StopperUp"), "TRUE");
+    EXPECT_FLOAT_EQ(line.pStopper->GetSpeed(), 2.0f);
+    line.SetUp("true"); // only the exact text TRUE raises
+    EXPECT_EQ(line.Value("StopperUp"), "FALSE");
+
+    const std::string strTimer = LoadResourceString(850);
+    EXPECT_EQ(strTimer, "限制通过计时器");
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "C1", strTimer, "<", "5"},     // an object text
+        {"", "", "Timer", "<", "5"},        // another keyword
+        {"", "", strTimer, "<", "5", "x"}}; // the timer itself, held 0 s
+    EXPECT_FALSE(line.pStopper->MatchesLoadRule(nullptr, rows[0], 0));
+    EXPECT_FALSE(line.pStopper->MatchesLoadRule(nullptr, rows[1], 0));
+    EXPECT_TRUE(line.pStopper->MatchesLoadRule(nullptr, rows[2], 0));
+}
+
 TEST(CGLStopperDevice, MovesAlongItsConveyorInTheWorldsAxes)
 {
     // The conveyor centred at (5, 0, 2) running along -Y; the stopper at its middle, carried by

@@ -10,6 +10,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -94,4 +95,41 @@ TEST(CGLStopperDeviceLine, BoxesWaitAtTheSensingPointThroughASavedCopyAndGoOnWhe
     EXPECT_EQ(pSink->GetWorkCount(), copy.FindElement(pSink->GetName())->GetWorkCount());
     doc.CloseDocument();
     copy.CloseDocument();
+}
+
+// A lowered blade still senses the box passing its sensing point, without holding it: a box
+// deleted then leaves the held list as a held one does, and the run goes on without it.
+TEST(CGLStopperDeviceLine, ABoxSensedUnderTheLoweredBladeLeavesItsHeldListWhenDeleted)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 20.0);
+    CGLElement* pSource = AddBoxSource(b, 1.0f, 5.0f, 1.0);
+    CGLElement* pConveyor = AddStraightConveyor(b, 4.0f, 5.0f, 4.0);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.0f, 5.0f);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pSink);
+    doc.SelectElement(pConveyor);
+    doc.OnAddStopper();
+    doc.ClearSelection();
+    CGLStopperDevice* pStopper = StopperOf(doc);
+    ASSERT_NE(pStopper, nullptr);
+    b.FinishModel();
+    LowerBlade(*pStopper);
+
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 40 && pStopper->GetWorkList().empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pStopper->GetWorkList().size(), 1u);
+    ASSERT_EQ(pStopper->GetStopperPosition(), 0.0f);
+    CGLElement* pBox = pStopper->GetWorkList().front();
+    ASSERT_EQ(pBox->GetFlagWord(0) & 0xE0000000u, 0u); // sensed, not held
+    doc.RemoveElement(pBox, 0);
+    EXPECT_TRUE(pStopper->GetWorkList().empty());
+    const CElementList& loads = pConveyor->GetWorkList();
+    EXPECT_EQ(std::find(loads.begin(), loads.end(), pBox), loads.end());
+    for (int i = 0; i < 16; ++i)
+        doc.SimulationStep();
+    EXPECT_GT(pSink->GetWorkCount(), 0);
+    doc.CloseDocument();
 }
