@@ -75,7 +75,8 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     CGLElement* FindStation(const std::string& strName) override { return FindIOSection(strName); }
-    // The limit switches offered to whoever reads the element's PLC points, and set through it.
+    // The limit switches offered to whoever reads the element's PLC points, and set through it
+    // (interface only: nothing in the system lists or sets points through an element yet).
     int GetPLCPoints(std::vector<std::string>& points) override;         // "id,kind,name,tag,value"
     int WritePLCPoint(const std::string& strPoint, int nValue) override; // "id,name,tag"; 1
 

@@ -728,11 +728,17 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc)
 
 void BuildRobotCellModel(CQoremuDoc& doc)
 {
+    BuildRobotCellModelWith(doc, "CGLRobot2", "ROBOT_");
+}
+
+void BuildRobotCellModelWith(CQoremuDoc& doc, const std::string& strClass,
+                             const std::string& strPrefix)
+{
     CModelBuilder b(doc, 14.0, 10.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
-    CGLElement* pRobot = b.Create("CGLRobot2", "ROBOT_", -1.0f, 0.0f);
+    CGLElement* pRobot = b.Create(strClass, strPrefix, -1.0f, 0.0f);
     b.Connect(pIn, pRobot);
     CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
     b.Connect(pRobot, pOut);

@@ -214,6 +214,9 @@ void BuildTruckBerthLineModel(CQoremuDoc& doc);
 // queue, which picks each box at the conveyor's end and sets it down turned by 90 degrees -> a
 // conveyor of 2 m -> a sink.
 void BuildRobotCellModel(CQoremuDoc& doc);
+// The same cell with a robot of another class and name prefix in its place.
+void BuildRobotCellModelWith(CQoremuDoc& doc, const std::string& strClass,
+                             const std::string& strPrefix);
 // The carrying figure's line: a part source, a box every 10 s -> a conveyor of 3 m -> a carrying
 // figure with a course of 3 m and a cycle of 8 s -> a conveyor of 2 m -> a sink.
 void BuildCarryingFigureModel(CQoremuDoc& doc);

@@ -72,7 +72,7 @@ public:
 class CTestRectify : public CTestElement, public CRectifyDeviceClient
 {
 public:
-    explicit CTestRectify(const std::string& strName = "RECT") : CTestElement(strName) {}
+    using CTestElement::CTestElement;
     bool PassesThrough(double, double, double, double, double, double) override
     {
         return m_bPasses;

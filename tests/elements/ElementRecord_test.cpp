@@ -619,14 +619,17 @@ TEST_F(ElementRecordTest, TextAndObjectMapsCopyMergeAndRemove)
     // Counts its own deletion: the map takes any object, and what it deletes shows only so.
     struct CCounted : CObject
     {
-        explicit CCounted(int& n) : m_n(n) {}
-        ~CCounted() override { ++m_n; }
-        int& m_n;
+        ~CCounted() override { ++*m_pDeleted; }
+        int* m_pDeleted = nullptr;
     };
     int nDeleted = 0;
     CObjectMap objects;
     for (const char* psz : {"p", "q", "r"})
-        objects.SetAt(psz, new CCounted(nDeleted));
+    {
+        auto* p = new CCounted;
+        p->m_pDeleted = &nDeleted;
+        objects.SetAt(psz, p);
+    }
     EXPECT_FALSE(RemoveMapEntry(objects, "absent"));
     EXPECT_TRUE(RemoveMapEntry(objects, "q"));
     EXPECT_EQ(nDeleted, 1);

@@ -23,20 +23,7 @@ TEST(RobotCell, TheRobotPicksEveryBoxInTurnAndNoneIsLost)
 TEST(RobotCell, TheTelescopicRobotPicksEveryBoxInTurnAndNoneIsLost)
 {
     ExpectTheCarrierTakesEveryBoxOnce<CGLRobot3>(
-        [](CQoremuDoc& doc)
-        {
-            CModelBuilder b(doc, 14.0, 10.0);
-            CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 10.0);
-            CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
-            b.Connect(pBoxes, pIn);
-            CGLElement* pRobot = b.Create("CGLRobot3", "ROBOT3_", -1.0f, 0.0f);
-            b.Connect(pIn, pRobot);
-            CGLElement* pOut = AddStraightConveyor(b, -1.0f, 2.0f, 2.0, 90.0, 0.5);
-            b.Connect(pRobot, pOut);
-            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", -1.0f, 3.8f);
-            b.Connect(pOut, pSink);
-            b.FinishModel();
-        });
+        [](CQoremuDoc& doc) { BuildRobotCellModelWith(doc, "CGLRobot3", "ROBOT3_"); });
 }
 
 namespace

@@ -71,6 +71,17 @@ struct SSorterFixture
         p->m_nDetailType = nDetailType;
         return p;
     }
+    // A pack station on TargetDeviceConnect1 that may reserve nLimit places, holding one box.
+    CGLKarioki* PackStation(int nLimit)
+    {
+        m->SetSorterSettings(0, 1, 2);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &doc);
+        doc.AddElement(pStation, true);
+        AddNamedConnectionPair("TargetDeviceConnect1", m, pStation);
+        pStation->SetReserveLimit(nLimit);
+        pStation->AddBox(Carton(doc, "FULL", "X", 1));
+        return pStation;
+    }
     std::string Sorter(std::size_t nRow, int nColumn)
     {
         return CGLPickingHojyuuJM::Column(*m->GetSorterData().m_listRows.at(nRow), nColumn);
@@ -273,12 +284,7 @@ TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
 TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
 {
     SSorterFixture f;
-    f.m->SetSorterSettings(0, 1, 2); // pack stations on TargetDeviceConnect1
-    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
-    f.doc.AddElement(pStation, true);
-    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
-    pStation->SetReserveLimit(1);
-    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    CGLKarioki* pStation = f.PackStation(1);
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);
@@ -519,12 +525,7 @@ TEST(CGLPickingHojyuuJM, APackRequestWaitsForTheFirstStationItsRequestersGroupFi
 TEST(CGLPickingHojyuuJM, ACompleteUnitWaitsForRoomForABoxOfItsUnitStationsSize)
 {
     SSorterFixture f;
-    f.m->SetSorterSettings(0, 1, 2);
-    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
-    f.doc.AddElement(pStation, true);
-    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
-    pStation->SetReserveLimit(2);
-    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    CGLKarioki* pStation = f.PackStation(2);
     f.sorter.Add("7", "P1", "10", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 10);
@@ -557,12 +558,7 @@ TEST(CGLPickingHojyuuJM, ACompleteUnitWaitsForRoomForABoxOfItsUnitStationsSize)
 TEST(CGLPickingHojyuuJM, AModelSavedWithAWaitingPackRequestQueuesItWhenTheStationHasRoom)
 {
     SSorterFixture f;
-    f.m->SetSorterSettings(0, 1, 2);
-    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
-    f.doc.AddElement(pStation, true);
-    AddNamedConnectionPair("TargetDeviceConnect1", f.m, pStation);
-    pStation->SetReserveLimit(1);
-    pStation->AddBox(Carton(f.doc, "FULL", "X", 1));
+    f.PackStation(1);
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);

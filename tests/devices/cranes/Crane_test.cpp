@@ -1664,6 +1664,24 @@ TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
     EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({1, 3, 1}));
 }
 
+namespace
+{
+// The crane's output section "OUT", 1.3 m along and 2 m aside, turned to output.
+CGLIOSection2* AttachReopenedExit(CQoremuDoc& doc, CGLCrane* pCrane)
+{
+    auto* pExit = new CGLIOSection2;
+    pExit->m_strName = "OUT";
+    doc.AddElement(pExit, true);
+    if (!pCrane->AttachIOSection(pExit))
+        return nullptr;
+    pExit->SetMode(1);
+    pExit->SetDirection(1);
+    pExit->SetLocalX(1.3f);
+    pExit->m_fPositionY = -2.0f;
+    return pExit;
+}
+} // namespace
+
 // A retrieval saved in the middle of its fork cycle (the fork out at the cell, the pallet riding
 // to the exit with the fork coming in, the fork going out at the exit) or of an overhead move
 // and opened again runs on as the unsaved crane does, step for step, and hands the pallet to the
@@ -1689,14 +1707,8 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
         built.AddElement(pCrane, true);
         pCrane->SetTrackMode(c.nTrackMode);
         pCrane->SetTravelModeBits(c.nTravelModeBits);
-        auto* pExit = new CGLIOSection2;
-        pExit->m_strName = "OUT";
-        built.AddElement(pExit, true);
-        ASSERT_TRUE(pCrane->AttachIOSection(pExit));
-        pExit->SetMode(1);
-        pExit->SetDirection(1);
-        pExit->SetLocalX(1.3f);
-        pExit->m_fPositionY = -2.0f;
+        CGLIOSection2* pExit = AttachReopenedExit(built, pCrane);
+        ASSERT_NE(pExit, nullptr);
         CGLElement* pPallet = built.CreatePallet();
         pPallet->m_strName = "R";
         ASSERT_TRUE(pCrane->AddRackPallet(pPallet, 2, 6, 3));
@@ -1806,14 +1818,8 @@ TEST(CraneReopened, ACraneSavedOnItsWayHomeOrSwitchedOffRunsOnAsTheUnsavedCopy)
         pCrane->SetTrackMode(0);
         pCrane->SetHomeMode(4);
         pCrane->m_fHomeLift = 0.4f;
-        auto* pExit = new CGLIOSection2;
-        pExit->m_strName = "OUT";
-        built.AddElement(pExit, true);
-        ASSERT_TRUE(pCrane->AttachIOSection(pExit));
-        pExit->SetMode(1);
-        pExit->SetDirection(1);
-        pExit->SetLocalX(1.3f);
-        pExit->m_fPositionY = -2.0f;
+        CGLIOSection2* pExit = AttachReopenedExit(built, pCrane);
+        ASSERT_NE(pExit, nullptr);
         CGLElement* pPallet = built.CreatePallet();
         pPallet->m_strName = "P";
         pPallet->SetLocation(1, 4, 5);

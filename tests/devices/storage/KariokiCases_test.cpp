@@ -23,6 +23,21 @@
 
 namespace
 {
+// A folding container holding pieces of a product whose full unit is nRequired pieces;
+// complete when it holds them all.
+CGLOricon* MakeContainer(CQoremuDoc& doc, int nPieces, int nRequired,
+                         const std::string& strProduct = "P1")
+{
+    auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+    pCarton->SetProductCode(strProduct);
+    pCarton->SetQuantity(nPieces);
+    pCarton->SetInnersPerOuter(1);
+    pCarton->SetInnerPieces(nRequired);
+    pContainer->AddBox(pCarton);
+    return pContainer;
+}
+
 // A station with folding containers of product P1 and the pallets that carry them.
 class KariokiCasesTest : public ::testing::Test
 {
@@ -36,18 +51,9 @@ protected:
         m_doc.AddElement(m_pStation, true);
     }
 
-    // A folding container holding pieces of a product whose full unit is nRequired pieces;
-    // complete when it holds them all.
     CGLOricon* Container(int nPieces, int nRequired, const std::string& strProduct = "P1")
     {
-        auto* pContainer = dynamic_cast<CGLOricon*>(m_doc.CreateOricon());
-        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
-        pCarton->SetProductCode(strProduct);
-        pCarton->SetQuantity(nPieces);
-        pCarton->SetInnersPerOuter(1);
-        pCarton->SetInnerPieces(nRequired);
-        pContainer->AddBox(pCarton);
-        return pContainer;
+        return MakeContainer(m_doc, nPieces, nRequired, strProduct);
     }
     CGLOricon* OnStation(int nPieces, int nRequired, const std::string& strProduct = "P1")
     {
@@ -215,14 +221,7 @@ TEST_F(KariokiCasesTest, PlaceholdersGoWhenAWholeContainerPassFindsNothingElseLe
         pStation->SetRearrange(c.bRearrange);
         for (const int nPieces : {3, 4})
         {
-            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
-            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
-            pCarton->SetProductCode("P1");
-            pCarton->SetQuantity(nPieces);
-            pCarton->SetInnersPerOuter(1);
-            pCarton->SetInnerPieces(4);
-            pContainer->AddBox(pCarton);
-            ASSERT_EQ(pStation->AddBox(pContainer), 1);
+            ASSERT_EQ(pStation->AddBox(MakeContainer(doc, nPieces, 4)), 1);
         }
         CElementList list;
         int nContainers = 0, nPieces = 0;
@@ -282,14 +281,7 @@ TEST(KariokiCasesRun, PicksGoOnInTheSavedModelAsInTheUnsavedOne)
         pStation->SetWorkArea("WA");
         for (const int nPieces : {4, 4, 3})
         {
-            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
-            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
-            pCarton->SetProductCode("P1");
-            pCarton->SetQuantity(nPieces);
-            pCarton->SetInnersPerOuter(1);
-            pCarton->SetInnerPieces(4);
-            pContainer->AddBox(pCarton);
-            ASSERT_EQ(pStation->AddBox(pContainer), 1);
+            ASSERT_EQ(pStation->AddBox(MakeContainer(doc, nPieces, 4)), 1);
         }
         // One loose piece off the 3-piece container, then one whole container.
         CElementList picked;
