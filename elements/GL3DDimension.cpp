@@ -259,8 +259,10 @@ std::string CGL3DDimension::GetLabelText() const
     if (m_nForm == 1)
         return qtext::Format("%.1f", static_cast<double>(m_fAngle));
     const int nUnit = m_pDocument != nullptr ? m_pDocument->GetLengthUnit() : 0;
-    const double dValue = ConvertMetersToLength(nUnit, RoundFloatText(m_fLength));
-    return qtext::Format("%.*f", LengthDecimals(nUnit), dValue);
+    // The document's display value is a float: a length half a last decimal off a label, such
+    // as 501.5 mm, rounds as that float does.
+    const auto fValue = static_cast<float>(ConvertMetersToLength(nUnit, RoundFloatText(m_fLength)));
+    return qtext::Format("%.*f", LengthDecimals(nUnit), static_cast<double>(fValue));
 }
 
 void CGL3DDimension::Draw(CQoremuView* pView) const

@@ -1,6 +1,8 @@
 #include "elements/ElementViewServices.h"
 #include "elements/GL3DDimension.h"
 #include "elements/GL3DText.h"
+#include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -151,6 +153,35 @@ TEST_F(TextElementsTest, ANewDimensionsLabelIsItsLengthInTheDocumentsUnit)
         dim.Draw(m_View.AsView());
         ASSERT_EQ(m_View.m_Texts.size(), 1u) << "unit " << c.nUnit;
         EXPECT_EQ(m_View.m_Texts[0].strText, c.pszLabel) << "unit " << c.nUnit;
+    }
+}
+
+// A measured length halfway between two labels reads as the document's display value, a float,
+// rounds: 501.5 mm shows 502, and 0.15 and 0.35 cm, which a float holds a little above and below,
+// show 0.2 and 0.3.
+TEST_F(TextElementsTest, AMeasuredLengthHalfwayBetweenTwoLabelsReadsAsTheDocumentShowsIt)
+{
+    CTestDocServices doc;
+    struct SCase
+    {
+        int nUnit;
+        float fLength;
+        const char* pszLabel;
+    };
+    for (const SCase& c : {SCase{0, 0.5015f, "502"}, SCase{1, 0.0015f, "0.2"},
+                           SCase{1, 0.0035f, "0.3"}, SCase{0, 2.5f, "2500"}})
+    {
+        doc.m_nLengthUnit = c.nUnit;
+        CGLElement target;
+        CGL3DDimension dim;
+        dim.SetDocument(&doc);
+        AddNamedConnectionPair("DimensionConnect", &dim, &target);
+        GetSetShapeValue(1, 1, c.fLength, &target);
+        m_View.m_Texts.clear();
+        dim.Draw(m_View.AsView());
+        ASSERT_EQ(m_View.m_Texts.size(), 1u) << c.fLength;
+        EXPECT_EQ(m_View.m_Texts[0].strText, c.pszLabel) << c.fLength << " in unit " << c.nUnit;
+        RemoveNamedConnectionPair("DimensionConnect", &dim, &target);
     }
 }
 
