@@ -181,6 +181,10 @@ void CGLFlowController::ShowContextMenu()
 
 void CGLFlowController::Draw(CQoremuView* pView) const
 {
+    // A holder draws its children whatever they show: a hidden controller keeps itself out of
+    // sight.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
