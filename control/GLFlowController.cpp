@@ -181,8 +181,8 @@ void CGLFlowController::ShowContextMenu()
 
 void CGLFlowController::Draw(CQoremuView* pView) const
 {
-    // A holder draws its children whatever they show: a hidden controller keeps itself out of
-    // sight.
+    // Not only the view draws it (a holder may too): hidden, it shows only while hidden elements
+    // are shown.
     if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     glPushMatrix();
