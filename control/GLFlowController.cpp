@@ -181,6 +181,10 @@ void CGLFlowController::ShowContextMenu()
 
 void CGLFlowController::Draw(CQoremuView* pView) const
 {
+    // Not only the view draws it (a holder may too): hidden, it shows only while hidden elements
+    // are shown.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;

@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -186,4 +187,42 @@ TEST(CGLFlowController, RecordsOfEveryVersionAndItsTypeDefaults)
     EXPECT_NEAR(second.GetColor1G(), 0.5f, 0.01f); // written as 127 of 255
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
+}
+
+// In a run the controller holds the loads between it and the zone's end to its high mark: the
+// load that reaches the mark closes it, the loads behind wait upstream, and each load the end
+// takes on counts out until the low mark opens it again. Every load gets through.
+TEST(CGLFlowController, ALineZoneHoldsNoMoreLoadsThanTheHighMark)
+{
+    CConveyerModel model;
+    CGLConveyer* pIn = model.AddConveyer("IN", 4.0f);
+    auto* pFc = model.Add(new CGLFlowController);
+    CGLConveyer* pZone = model.AddConveyer("ZONE", 3.0f);
+    CGLConveyer* pEnd = model.AddConveyer("END", 2.0f);
+    CConveyerModel::Link(pIn, pFc);
+    CConveyerModel::Link(pFc, pZone);
+    CConveyerModel::Link(pZone, pEnd);
+    CConveyerModel::Link(pEnd, model.Add(new CTestSink));
+    AddNamedConnectionPair("ControlConnect1", pFc, pEnd);
+    pFc->SetHighFlow(2);
+    pFc->SetLowFlow(1);
+    int nAdded = 0;
+    std::size_t nMost = 0;
+    bool bHeldUpstream = false;
+    for (int i = 0; i < 600; ++i)
+    {
+        if (i % 15 == 0 && nAdded < 6 && pIn->AddBox(model.AddLoad("L" + std::to_string(nAdded))))
+            ++nAdded;
+        model.Step(1);
+        const std::size_t nInZone = pZone->GetWorkList().size();
+        ASSERT_EQ(pFc->GetFlowCounter(), static_cast<int>(nInZone)) << "step " << i;
+        nMost = std::max(nMost, nInZone);
+        bHeldUpstream = bHeldUpstream || (!pFc->IsOpen() && !pIn->GetWorkList().empty());
+    }
+    EXPECT_EQ(nMost, 2u);
+    EXPECT_TRUE(bHeldUpstream);
+    EXPECT_EQ(nAdded, 6);
+    EXPECT_EQ(pFc->GetFlowInTotal(), 6);
+    EXPECT_EQ(pFc->GetFlowOutTotal(), 6);
+    EXPECT_EQ(pFc->IsOpen(), 1);
 }

@@ -88,6 +88,11 @@ TEST_F(LineSignalDraw, FlowControllerChangesColourWhenItCloses)
     Render(fc);
     ExpectColour(0.0, 0.1, 0.8f, 0.3f, 0.0f);
     ExpectColour(0.4, 0.1, 0.0f, 0.0f, 0.0f); // beyond the base, half the length wide
+    // A hidden controller shows nothing, also when its holder draws it as a child.
+    fc.SetVisible(0);
+    Render(fc);
+    ExpectColour(0.0, 0.1, 0.0f, 0.0f, 0.0f);
+    ExpectColour(0.0, 0.6, 0.0f, 0.0f, 0.0f);
 }
 
 // The controllers' marker: its colour 1, and the selection's grey while it is selected.

@@ -1780,3 +1780,42 @@ TEST(CGLJobManagerChoice, ATakerCountsTheSourcesQueueOnlyWhenTheSourceHasNoOwnLi
         RemoveNamedConnectionPair("TakeJobConnect", pT, pS);
     }
 }
+
+// Released by group, which jobs a second worker is given: with the count rule only a group that
+// fills the release count, with the fourth option none of the group the first worker is on
+// unless no other group waits.
+TEST(CGLJobManagerChoice, AWorkerReleasedByGroupIsGivenAGroupThatFillsTheCountOrIsFree)
+{
+    struct
+    {
+        const char* pszCase;
+        int bByCount, nCount, nOption4;
+        std::vector<std::string> queued; // after W1 was given a job of group A
+        const char* pszGiven;            // the location W2 is given
+    } const aCases[] = {
+        {"the count rule passes over a short group", 1, 2, 0, {"B", "A", "A"}, "A2"},
+        {"the fourth option leaves A to W1", 0, 1, 1, {"A", "B"}, "B2"},
+        {"unless only A waits", 0, 1, 1, {"A", "A"}, "A1"},
+        {"without either the head", 0, 1, 0, {"A", "B"}, "A1"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        pManager->SetReleaseControl(1, 1, c.bByCount, c.nCount);
+        pManager->SetJobSelectOptions(0, c.nOption4);
+        CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+        CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "A0", 0, "A")), false);
+        ASSERT_TRUE(pManager->AssignQueuedJob(pW1));
+        for (std::size_t i = 0; i < c.queued.size(); ++i)
+            pManager->QueueJob(CGLJobManager::JobPtr(MakeJob(
+                                   "R", c.queued[i] + std::to_string(i + 1), 0, c.queued[i])),
+                               false);
+        ASSERT_NE(pManager->CountReadyJobs("W2"), 0);
+        ASSERT_TRUE(pManager->AssignQueuedJob(pW2));
+        EXPECT_EQ(LinesOf(*pW2), std::vector<std::string>{std::string("GOTO,") + c.pszGiven + ","});
+    }
+}
