@@ -234,7 +234,7 @@ float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValu
     // A handle stops at its limits: an inlet shorter than the width or an angle of 0 would leave
     // the clearances without a sine or a room to wait in.
     f = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
-    OnParametersChanged();
+    OnParametersChanged(); // the step's lengths and points follow the handle, as the drawing does
     return 0.0f;
 }
 
@@ -780,6 +780,8 @@ void CGLLRMergeConveyer::MoveFollower(int k, CGLElement* pLoad, CGLElement* pAhe
 
 void CGLLRMergeConveyer::OutletStep(float fDt)
 {
+    // The outlet's length as it is now, not as the last refresh copied it: an outlet set longer
+    // or shorter hands its loads on at the end it is drawn with.
     const float L3 = m_fOutletLength;
     const bool bOneAtATime = IsOneAtATime();
     CGLElement* pAhead = nullptr;

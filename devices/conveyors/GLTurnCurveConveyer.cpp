@@ -87,7 +87,7 @@ CGLElement* CGLTurnCurveConveyer::Create()
     std::string strName;
     const int n = NewCopyNumber("RIGHT_CONVEYER_", strName);
     if (n == 0)
-        return nullptr;
+        return nullptr; // outside a model there is no counter to number the copy from
     return new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, strName, n, nullptr, m_bRightTurn);
 }
 

@@ -7,7 +7,9 @@
 #include "document/UndoManager.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -104,6 +106,43 @@ TEST(ConveyerPlacement, APlacedMergeOrDecisionPointTakesTheTypeDefaultsOfItsKind
         doc.ExecutePlacement();
         ASSERT_EQ(doc.GetElementCount(), 1u);
         EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
+    }
+}
+
+// A placed curve takes the straight conveyor's type defaults first and then those of its hand:
+// the straight section's forms stay (a file keeps a form one higher), its speed, height and
+// length give way to the curve's own defaults, and the curve's section changes the arc but not
+// the length (a quarter circle of radius 2).
+TEST(ConveyerPlacement, APlacedCurveTakesTheStraightDefaultsAndThenThoseOfItsHand)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=30\nLength=3.5\nHeight=1.2\nForm_2=3\n"
+                                        "Form_3=2\n"
+                                        "[RightTurnCurveConveyer]\nSpeed=60\nRadius=3\n"
+                                        "[LeftTurnCurveConveyer]\nAngle=45\n";
+    const struct
+    {
+        unsigned m_nCommand;
+        float m_fSpeed, m_fRadius, m_fAngle;
+    } aCases[] = {{32825, 1.0f, 3.0f, 90.0f}, {32826, 0.8f, 2.0f, 45.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pCurve = dynamic_cast<CGLTurnCurveConveyer*>(doc.GetElements().front());
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_EQ(pCurve->GetForm2(), 2);
+        EXPECT_EQ(pCurve->GetForm3(), 1);
+        EXPECT_FLOAT_EQ(pCurve->GetSpeed(), c.m_fSpeed);
+        EXPECT_FLOAT_EQ(pCurve->GetHeight(), 0.7f);
+        EXPECT_FLOAT_EQ(pCurve->GetRadius(), c.m_fRadius);
+        EXPECT_FLOAT_EQ(pCurve->GetAngle(), c.m_fAngle);
+        EXPECT_NEAR(pCurve->GetLength(), std::numbers::pi, 1e-6);
+        doc.CloseDocument();
     }
 }
 

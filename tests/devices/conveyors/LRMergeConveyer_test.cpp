@@ -3,6 +3,7 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
@@ -725,6 +726,65 @@ TEST(CGLLRMergeConveyer, ABranchOutputFeederGetsTheBranchRoomButFeedsTheMainInle
     pLoad->m_pParentDevice = pFeeder;
     ASSERT_EQ(m.AddBox(pLoad), 1);
     EXPECT_EQ(m.m_WorkList, CElementList{pLoad});
+}
+
+// The room query answers a feeder for the inlet its link names: the branch inlet (its last load's
+// rear at 0.4) or the empty main inlet (half the Length plus the outlet, 2). Any feeder through
+// its branch output is answered for the branch inlet for a load of its branch. Beyond that, a
+// feeder that keeps a second-branch list, as another merge does, only for a load of that list
+// through its second branch output (or as the second branch device), even when it feeds through
+// its next output; any other feeder for a load of its branch as the branch device, and for any
+// load through its next output.
+TEST(CGLLRMergeConveyer, TheRoomQueryAnswersForTheInletTheFeedersLinkNames)
+{
+    enum ELoadList
+    {
+        OWN_LINE,      // the feeder's own line
+        BRANCH,        // the feeder's branch (its second load list)
+        SECOND_BRANCH, // the feeder's second-branch list
+    };
+    struct SCase
+    {
+        const char* pszCase;
+        bool bMerge;    // the feeder keeps a second-branch list
+        int nListKind;  // the feeder list it is linked in, -1 none
+        int nBranchDev; // set as the branch device (1) or the second branch device (2), 0 none
+        ELoadList nLoadList;
+        float fRoom;
+    };
+    for (const SCase& c : {
+             SCase{"next output", false, 0, 0, OWN_LINE, 0.4f},
+             SCase{"branch output", false, 1, 0, BRANCH, 0.4f},
+             SCase{"branch device, a branch load", false, -1, 1, BRANCH, 0.4f},
+             SCase{"branch device, a load of its line", false, -1, 1, OWN_LINE, 2.0f},
+             SCase{"not linked", false, -1, 0, BRANCH, 2.0f},
+             SCase{"merge, second branch output", true, 2, 0, SECOND_BRANCH, 0.4f},
+             SCase{"merge, second branch device", true, -1, 2, SECOND_BRANCH, 0.4f},
+             SCase{"merge, second branch output, a load of its line", true, 2, 0, OWN_LINE, 2.0f},
+             SCase{"merge, branch output", true, 1, 0, BRANCH, 0.4f},
+             SCase{"merge, next output", true, 0, 0, OWN_LINE, 2.0f},
+         })
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        model.Place(1, "B", 0.5f, 0.2f);
+        CGLElement* pFeeder = c.bMerge ? static_cast<CGLElement*>(model.Add(new CGLMergeConveyer))
+                                       : model.Add(new CTestSink("FEEDER"));
+        if (c.nListKind >= 0)
+            m.AddFeeder(pFeeder, c.nListKind, 1);
+        if (c.nBranchDev == 1)
+            m.SetPreviousBranchDevice(pFeeder);
+        else if (c.nBranchDev == 2)
+            m.SetPreviousBranchDevice2(pFeeder);
+        CTestLoad* pLoad = model.AddLoad("L", 0.2f);
+        CElementList& list = c.nLoadList == OWN_LINE ? pFeeder->m_WorkList
+                             : c.nLoadList == BRANCH ? pFeeder->m_WorkList2
+                                                     : *pFeeder->GetInletList();
+        list.push_back(pLoad);
+        EXPECT_FLOAT_EQ(m.GetFreeRoom(pFeeder, pLoad), c.fRoom);
+        list.clear();
+    }
 }
 
 // Deleting the queued last load of the main inlet takes it out of the merge queue: the branch
