@@ -121,14 +121,8 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
 {
     if (m_pDocument == nullptr || m_pInputSection != nullptr)
         return;
-    auto place = [&](CGLElement* p, const char* pszPrefix, float x)
+    auto add = [&](CGLElement* p)
     {
-        int nNumber = 0;
-        p->m_strName = m_pDocument->NewElementName(pszPrefix, &nNumber);
-        p->m_nId = nNumber;
-        p->m_pDocument = m_pDocument;
-        p->SetParentDevice(this);
-        p->SetLocalPosition(x, 0.0f, 0.0f);
         // Placed as new, the parts join the layer the station is being placed on.
         if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
             pDoc->AddNewElement(p);
@@ -143,18 +137,30 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
         p->SetHeight(m_fHeight);
         p->SetColor1(r, g, b);
     };
-    m_pInputSection = new CGLCageInput;
+    // The sections are made as a cage station makes its own: their entry offset and the move
+    // in the station's frame come with them.
+    int nNumber = 0;
+    std::string strName = m_pDocument->NewElementName("CAGE2_INPUT_", &nNumber);
+    m_pInputSection =
+        new CGLCageInput(-0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
     sizeSection(m_pInputSection, m_fColor2R, m_fColor2G, m_fColor2B);
-    place(m_pInputSection, "CAGE2_INPUT_", -0.4f * m_fLength);
-    m_pOutputSection = new CGLCageOutput;
+    add(m_pInputSection);
+    strName = m_pDocument->NewElementName("CAGE2_OUTPUT_", &nNumber);
+    m_pOutputSection =
+        new CGLCageOutput(0.4f * m_fLength, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
     sizeSection(m_pOutputSection, m_fColor3R, m_fColor3G, m_fColor3B);
-    place(m_pOutputSection, "CAGE2_OUTPUT_", 0.4f * m_fLength);
+    add(m_pOutputSection);
     auto* pCage = new CTobrelPallet;
     pCage->SetLength(0.6f * m_fLength);
     pCage->SetWidth(0.6f * m_fWidth);
     pCage->SetHeight(0.4f * m_fLength);
     pCage->SetColor1(m_fPalletColor[0], m_fPalletColor[1], m_fPalletColor[2]);
-    place(pCage, "CAGE2_PALLET_", 0.0f);
+    pCage->m_strName = m_pDocument->NewElementName("CAGE2_PALLET_", &nNumber);
+    pCage->m_nId = nNumber;
+    pCage->m_pDocument = m_pDocument;
+    pCage->SetParentDevice(this);
+    pCage->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    add(pCage);
     const int nWay = m_nNyukoFunction;
     m_nNyukoFunction = 0;
     AddBox(pCage);

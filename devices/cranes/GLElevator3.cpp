@@ -64,11 +64,11 @@ void CGLElevator3::SetDefaults()
     m_bKeepsLoadsItDoesNotHold = true;
     m_fCraneHeight = 4.5f;
     m_fHeight = m_fCraneHeight;
-    // The own colours start as the frame's colour so that what the profile and the record
-    // carry is never undefined.
-    m_fColor1R = m_fColor3R = 0.7f;
-    m_fColor1G = m_fColor3G = 0.7f;
-    m_fColor1B = m_fColor3B = 0.2f;
+    // The own colours start as the frame's colour so that what the record carries is never
+    // undefined.
+    m_fOwnColor1R = m_fOwnColor3R = 0.7f;
+    m_fOwnColor1G = m_fOwnColor3G = 0.7f;
+    m_fOwnColor1B = m_fOwnColor3B = 0.2f;
     m_fRoomLength = 62.0f;
     m_nNumOfFloors = 2;
     m_fHeightPer1Floor = 3.0f;
@@ -717,10 +717,11 @@ void CGLElevator3::Serialize(CArchive& ar)
     // record) is refused as damaged rather than read past the tables.
     if (nVer < ELEVATOR3_V0)
         ThrowDamagedRecord("CGLElevator3", "version " + std::to_string(nVer));
-    for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,
-                     &m_fCraneBaseLength, &m_fCraneBaseWidth, &m_fCraneColumnDiameter,
-                     &m_fCraneHeight, &m_fLoopPosition, &m_fVerticalSpeed, &m_fPlatformHeight,
-                     &m_fPlatformLength, &m_fPlatformWidth, &m_fColor3B, &m_fColor3G, &m_fColor3R})
+    for (float* p :
+         {&m_fOwnColor1B, &m_fOwnColor1G, &m_fOwnColor1R, &m_fCraneBaseHeight, &m_fCraneBaseLength,
+          &m_fCraneBaseWidth, &m_fCraneColumnDiameter, &m_fCraneHeight, &m_fLoopPosition,
+          &m_fVerticalSpeed, &m_fPlatformHeight, &m_fPlatformLength, &m_fPlatformWidth,
+          &m_fOwnColor3B, &m_fOwnColor3G, &m_fOwnColor3R})
         ar.Field(*p);
     ar.Field(m_nCirculationMode);
     if (!bStoring && m_nCirculationMode != MODE_CIRCULATING && m_nCirculationMode != MODE_STOPPED)

@@ -116,6 +116,21 @@ public:
     void SetNumOfFloorsProperty(int) {} // the property is shown, not edited
     int GetPlatformCount() { return m_nPlatformCount; }
     void SetPlatformCount(int n);
+    // The own colours: edited by name and kept in the record beside the element's colours,
+    // which draw the frame and platforms. Kept apart, a model read keeps its frame's colour and
+    // is written back as it was.
+    float GetOwnColor1R() { return m_fOwnColor1R; }
+    void SetOwnColor1R(float f) { m_fOwnColor1R = f; }
+    float GetOwnColor1G() { return m_fOwnColor1G; }
+    void SetOwnColor1G(float f) { m_fOwnColor1G = f; }
+    float GetOwnColor1B() { return m_fOwnColor1B; }
+    void SetOwnColor1B(float f) { m_fOwnColor1B = f; }
+    float GetOwnColor3R() { return m_fOwnColor3R; }
+    void SetOwnColor3R(float f) { m_fOwnColor3R = f; }
+    float GetOwnColor3G() { return m_fOwnColor3G; }
+    void SetOwnColor3G(float f) { m_fOwnColor3G = f; }
+    float GetOwnColor3B() { return m_fOwnColor3B; }
+    void SetOwnColor3B(float f) { m_fOwnColor3B = f; }
     static float ParseProfileValue(const std::string& str);
     static std::string FormatProfileValue(float f);
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
@@ -145,6 +160,8 @@ private:
     float m_fBeamThickness = 0.1f;
     int m_nPlatformCount = 4;
     float m_fWaitTime = 0.0f;
+    float m_fOwnColor1R = 0.7f, m_fOwnColor1G = 0.7f, m_fOwnColor1B = 0.2f;
+    float m_fOwnColor3R = 0.7f, m_fOwnColor3G = 0.7f, m_fOwnColor3B = 0.2f;
     Places<CGLElement*> m_apStations{};
     Places<float> m_afStationHeight{};
     Places<std::int32_t> m_abStationPresent{};

@@ -64,6 +64,36 @@ TEST(CGLCageStation2, NewStationHoldsItsCageAndAnswersRoomForLoadsNotCages)
     EXPECT_EQ(line.pStation->AddBox(pSecond), 0);
 }
 
+// The sections are made as a cage station makes its own: the input's entry is the station's base
+// point moved by three times the input's place along the world X axis, however the station is
+// turned, and a section moved is moved in the station's frame.
+TEST(CGLCageStation2, ItsSectionsEnterAndMoveAsACageStationsOwn)
+{
+    CCageLine line;
+    CGLCageStation2& station = *line.pStation;
+    station.SetPosition(2.0f, 0.0f, 1.0f);
+    station.m_fRotationZ = 90.0f;
+    CGLCageInput* pIn = station.GetInputSection();
+    CGLCageOutput* pOut = station.GetOutputSection();
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    const float fPlace = -0.4f * station.GetLength();
+    EXPECT_FLOAT_EQ(pIn->GetPositionX(), fPlace);
+    float bx = 0, bz = 0, by = 0, x = 0, z = 0, y = 0;
+    station.GetLabelPosition(&bx, &bz, &by);
+    pIn->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, bx + 3.0f * fPlace, 1e-5f);
+    EXPECT_NEAR(z, bz, 1e-5f);
+    EXPECT_NEAR(y, by, 1e-5f);
+    for (CGLElement* pSection : {static_cast<CGLElement*>(pIn), static_cast<CGLElement*>(pOut)})
+    {
+        const float fX = pSection->GetLocalX();
+        pSection->MoveBy(1.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(pSection->GetLocalX(), fX, 1e-5f) << pSection->GetName();
+        EXPECT_NEAR(pSection->m_fPositionY, 1.0f, 1e-5f) << pSection->GetName();
+    }
+}
+
 TEST(CGLCageStation2, ControlConnectionFindsTheSectionsByTheirExactNames)
 {
     CCageLine line;

@@ -2,6 +2,8 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLElevator3.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/support/OpenedModel.h"
 
@@ -622,6 +624,57 @@ TEST(Elevator3Archive, OlderVersionsReadTheirOwnLayouts)
         EXPECT_EQ(lift.GetStopPlatform(0, 1), -1);
         EXPECT_FLOAT_EQ(lift.m_fPositionZ, v >= 2 ? -0.6f : -0.8f);
     }
+}
+
+// The record keeps the elevator's own colours, set by name, beside the colours that draw its
+// frame and platforms: a model whose two differ opens with its frame in its frame colour and its
+// own colours as saved, and is written back byte for byte.
+TEST(Elevator3Archive, ItsOwnColoursAreKeptApartFromTheFrameColour)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33228));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    pLift->SetColor1(0.1f, 0.2f, 0.3f);
+    const struct
+    {
+        const char* pszName;
+        const char* pszValue;
+    } own[] = {{"Color1R", "0.9"}, {"Color1B", "0.8"}, {"Color3G", "0.4"}};
+    for (const auto& c : own)
+    {
+        CMessageParam param;
+        param.SetString(c.pszValue);
+        ASSERT_TRUE(SetClassPropertyValue(pLift, c.pszName, param)) << c.pszName;
+    }
+    EXPECT_FLOAT_EQ(pLift->m_fColor1R, 0.1f) << "the frame keeps its colour";
+    CArchive saved;
+    doc.WriteModel(saved);
+    CQoremuDoc reopened;
+    CArchive in(saved.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(reopened.ReadModel(in, &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLElevator3*>(reopened.GetElements().front());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->m_fColor1R, 0.1f);
+    EXPECT_FLOAT_EQ(pRead->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(pRead->m_fColor1B, 0.3f);
+    for (const auto& c : own)
+    {
+        CMessageParam param;
+        ASSERT_TRUE(GetClassPropertyValue(pRead, c.pszName, param)) << c.pszName;
+        EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), std::stof(c.pszValue)) << c.pszName;
+    }
+    CMessageParam untouched;
+    ASSERT_TRUE(GetClassPropertyValue(pRead, "Color1G", untouched));
+    EXPECT_FLOAT_EQ(static_cast<float>(untouched.GetDouble()), 0.7f);
+    CArchive again;
+    reopened.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
+    reopened.CloseDocument();
+    doc.CloseDocument();
 }
 
 TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
