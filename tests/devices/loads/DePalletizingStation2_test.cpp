@@ -5,13 +5,17 @@
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/OpenedModel.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -365,6 +369,43 @@ TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "Arrow bool FALSE",
     };
     EXPECT_EQ(ShownPropertyLines(station), JoinLines(aShownList));
+}
+
+// The type defaults: the station's own section, the speed in metres per minute first, then the
+// depalletizing station's keys in their order; a file's values are read back into a new station.
+TEST(CGLDePalletizingStation2, ItsProfileSectionStartsWithTheSpeedAndReadsBack)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CDepalletizer2 station; // a missing file is created with the current values
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(strText.find("[DePalletizingStation]"), std::string::npos);
+    std::size_t nAt = strText.find("[DePalletizingStation2]");
+    ASSERT_NE(nAt, std::string::npos);
+    for (const char* psz :
+         {"\nSpeed=60.000000\r\n", "\nLength=2.000000", "\nHeight=0.300000", "\nWidth=1.200000",
+          "\nDePalletCount=5", "\nColor_1_Red=127", "\nColor_1_Green=127", "\nColor_1_Blue=255",
+          "\nColor_2_Red=", "\nColor_2_Green=", "\nColor_2_Blue=", "\nForm_1=", "\nForm_2=",
+          "\nArrow=TRUE"})
+    {
+        const std::size_t nNext = strText.find(psz, nAt);
+        EXPECT_NE(nNext, std::string::npos) << psz << " after the key before it";
+        if (nNext != std::string::npos)
+            nAt = nNext;
+    }
+    file.close();
+    folder.Write("qoremu.ini", "[DePalletizingStation2]\nSpeed=30\nDePalletCount=3\nLength=2.5\n");
+    CDepalletizer2 station;
+    EXPECT_FLOAT_EQ(station.GetSpeed(), 0.5f);
+    EXPECT_EQ(station.GetDePalletCount(), 3);
+    EXPECT_FLOAT_EQ(station.GetLength(), 2.5f);
+    SetProfileFileName("");
 }
 
 namespace

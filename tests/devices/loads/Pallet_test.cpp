@@ -285,6 +285,53 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+// A full pallet that gives up a child by its bar code is no longer full: the child leaves a blue
+// placeholder of its own size at its place, beside the red reservation.
+TEST_F(PalletTest, AChildTakenByBarCodeLeavesABluePlaceholderAndThePalletIsNoLongerFull)
+{
+    m_pPallet->SetHeight(0.3f);
+    m_pPallet->SetLimit(1);
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    std::vector<CGLBox*> boxes;
+    while (!m_pPallet->IsFullMark() && boxes.size() < 20)
+    {
+        boxes.push_back(Box("B" + std::to_string(boxes.size()), 0.3f, 0.25f, 0.2f));
+        ASSERT_EQ(m_pPallet->AddBox(boxes.back()), 1);
+    }
+    ASSERT_TRUE(m_pPallet->IsFullMark());
+    EXPECT_EQ(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+    CGLBox* pChild = boxes[1];
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "B1"), 1);
+    EXPECT_EQ(pTaken, pChild);
+    EXPECT_FALSE(m_pPallet->IsFullMark());
+    EXPECT_GT(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    CGLElement* pReservation = m_pPallet->m_WorkList[0];
+    CGLElement* pPlaceholder = m_pPallet->m_WorkList[2];
+    ASSERT_TRUE(CGLPallet::IsReservation(pReservation));
+    ASSERT_TRUE(CGLPallet::IsPlaceholder(pPlaceholder));
+    const struct
+    {
+        CGLElement* p;
+        float r, g, b;
+    } aColours[] = {{pReservation, 0.8f, 0.0f, 0.0f}, {pPlaceholder, 0.0f, 0.0f, 0.8f}};
+    for (const auto& c : aColours)
+    {
+        EXPECT_FLOAT_EQ(c.p->GetColor1R(), c.r);
+        EXPECT_FLOAT_EQ(c.p->GetColor1G(), c.g);
+        EXPECT_FLOAT_EQ(c.p->GetColor1B(), c.b);
+    }
+    EXPECT_FLOAT_EQ(pPlaceholder->GetLength(), 0.3f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetWidth(), 0.25f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionX(), pChild->GetPositionX());
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionY(), pChild->GetPositionY());
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionZ(), pChild->GetPositionZ());
+    m_doc.RemoveElement(pTaken, 1);
+}
+
 // The places a pallet keeps go with it into a saved model: reopened, a load of the reserved bar
 // code takes the reservation's place, a load no larger than a taken child takes the placeholder's,
 // and taking the last real child leaves nothing behind, as on the unsaved pallet.
