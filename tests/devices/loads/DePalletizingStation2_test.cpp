@@ -739,3 +739,72 @@ TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes
                       line.pStation->GetName());
     }
 }
+
+// What the load on the deck keeps after its pieces went on: a carton and a pallet of loose goods
+// give up the pieces handed on (none of an unlimited store), and the last piece carries the
+// pallet-last mark.
+TEST(CGLDePalletizingStation2, ALimitedCartonOrStoreKeepsWhatWasNotHandedOn)
+{
+    const struct
+    {
+        bool bLooseGoods;
+        int nQuantity, nCount, nLeft;
+    } aCases[] = {
+        {false, 5, 2, 3},
+        {false, -1, 2, -1},
+        {true, 3, 2, 1},
+        {true, -1, 2, -1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.bLooseGoods ? "loose goods " : "carton ") << c.nQuantity);
+        CDepalletizer2Line line;
+        AddProductP1(line.m_doc);
+        line.pStation->SetDePalletCount(c.nCount);
+        line.pStation->SetLastMarkMode(1);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P1");
+        pCarton->SetQuantity(c.nQuantity);
+        CGLElement* pLoad = pCarton;
+        CGLPalletOfBara* pBara = nullptr;
+        if (c.bLooseGoods)
+        {
+            pBara = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_OF_BARA_");
+            ASSERT_EQ(pBara->AddBox(pCarton), 1);
+            pLoad = pBara;
+        }
+        ASSERT_EQ(line.pStation->AddBox(pLoad), 1);
+        line.Run(5.1); // to the middle, then a piece every 2 s
+        ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+        EXPECT_EQ(line.pBoxes->m_WorkList[0]->IsLoadMark2(), 0);
+        EXPECT_EQ(line.pBoxes->m_WorkList[1]->IsLoadMark2(), 1);
+        EXPECT_EQ(pLoad->GetReleaseMark(), 1);
+        const int nLeft = pBara != nullptr ? pBara->CountProduct("P1", "") : pCarton->GetQuantity();
+        EXPECT_EQ(nLeft, c.nLeft);
+    }
+}
+
+// The last child handed on carries the pallet-last mark by the station's mode: never (0), always
+// (1), or when the pallet has it (2); the children before it never do.
+TEST(CGLDePalletizingStation2, TheLastChildIsMarkedByTheLastMarkMode)
+{
+    const struct
+    {
+        int nMode, bPalletMarked, bLastMarked;
+    } aCases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 0}, {2, 1, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << ", pallet " << c.bPalletMarked);
+        CDepalletizer2Line line;
+        line.pStation->SetDePalletCount(0);
+        line.pStation->SetLastMarkMode(c.nMode);
+        CGLPallet* pPallet = line.PalletOf(2);
+        pPallet->SetLoadMark2(c.bPalletMarked);
+        ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+        line.Run(5.1);
+        ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+        EXPECT_EQ(line.pBoxes->m_WorkList[0]->IsLoadMark2(), 0);
+        EXPECT_EQ(line.pBoxes->m_WorkList[1]->IsLoadMark2(), c.bLastMarked);
+    }
+}
