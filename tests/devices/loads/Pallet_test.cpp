@@ -644,6 +644,43 @@ TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
     EXPECT_EQ(m_pPallet->FindWork(0, "", 0, 0), m_pPallet);
 }
 
+// A search one level down compares the bar code, the sorting code or the destination of the real
+// children in list order (an empty key takes the first one, a reservation is never found); a
+// removing search takes the child off without leaving a placeholder.
+TEST_F(PalletTest, FindWorkComparesTheKeyOfItsKindAndRemovesWithoutAPlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    CGLBox* pFirst = Box("A");
+    pFirst->SetShiwakeCode("S1");
+    pFirst->SetDestination("D1");
+    CGLBox* pSecond = Box("K");
+    pSecond->SetShiwakeCode("K");
+    pSecond->SetDestination("K");
+    for (CGLBox* p : {pFirst, pSecond})
+        ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    const struct
+    {
+        const char* pszKey;
+        int nKind;
+        CGLElement* pWant;
+    } aCases[] = {
+        {"K", 0, pSecond}, {"A", 0, pFirst},  {"S1", 1, pFirst},  {"K", 1, pSecond},
+        {"D1", 2, pFirst}, {"K", 2, pSecond}, {"S1", 0, nullptr}, {"A", 2, nullptr},
+        {"", 0, pFirst},   {"R", 0, nullptr},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(m_pPallet->FindWork(1, c.pszKey, 0, c.nKind), c.pWant)
+            << c.pszKey << " of kind " << c.nKind;
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 3u);
+
+    EXPECT_EQ(m_pPallet->FindWork(1, "D1", 1, 2), pFirst);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 2u);
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+    EXPECT_EQ(m_pPallet->m_WorkList[1], pSecond);
+    m_doc.RemoveElement(pFirst, 1);
+}
+
 // What a stock cell's pick questions ask of its loads: the load in the holder place first, then
 // both load lists; empty ones only when asked for empty loads; and, a level down, what each of
 // them carries.
