@@ -808,3 +808,37 @@ TEST(CGLDePalletizingStation2, TheLastChildIsMarkedByTheLastMarkMode)
         EXPECT_EQ(line.pBoxes->m_WorkList[1]->IsLoadMark2(), c.bLastMarked);
     }
 }
+
+// A run reset leaves the station as new: nothing set aside (the pieces it made leave the model),
+// no staging under way, a full unload period to go, and an edit arrow again where its arrow was
+// deleted.
+TEST(CGLDePalletizingStation2, ARunResetDropsTheStagingAndMakesTheArrowAgain)
+{
+    CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
+    line.pStation->SetDePalletCount(3);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pCarton->SetQuantity(5);
+    pCarton->SetProductCode("P1");
+    ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
+    line.pBoxes->m_bAccept = false; // nothing leaves the staging
+    line.Run(3.5);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 3u);
+    ASSERT_EQ(line.pStation->GetUnloadState() & 1, 1);
+    std::vector<std::string> made;
+    for (CGLElement* p : line.pStation->GetWorkList2())
+        made.push_back(p->GetName());
+    line.m_doc.RemoveElement(line.pStation->GetArrowElement(), 0);
+    ASSERT_EQ(line.pStation->GetArrowElement(), nullptr);
+
+    line.m_doc.OnSimulationReset();
+    EXPECT_TRUE(line.pStation->GetWorkList2().empty());
+    EXPECT_EQ(line.pStation->GetUnloadState(), 0);
+    for (const std::string& strName : made)
+        EXPECT_EQ(line.m_doc.FindElement(strName), nullptr) << strName;
+    CGLElement* pArrow = line.pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_NE(line.m_doc.FindElement(pArrow->GetName()), nullptr);
+    EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetElapsed(), 0.0);
+    EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetLimit(), 2.0);
+}
