@@ -842,3 +842,38 @@ TEST(CGLDePalletizingStation2, ARunResetDropsTheStagingAndMakesTheArrowAgain)
     EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetElapsed(), 0.0);
     EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetLimit(), 2.0);
 }
+
+// The pieces set aside from a carton stay the station's own in a saved model: reopened, deleting
+// the carton still takes them out of the model.
+TEST(CGLDePalletizingStation2, PiecesSetAsideInASavedModelStillGoWithTheirCarton)
+{
+    CStationLine<CDepalletizer2> line("DE_PALLETIZING_STATION_", true);
+    AddProductP1(line.m_doc);
+    line.pStation->SetDePalletCount(2);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pCarton->SetQuantity(5);
+    pCarton->SetProductCode("P1");
+    ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
+    line.Run(3.1); // staged; the arrow leads nowhere, so nothing leaves
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(line.m_doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CDepalletizer2*>(copy.FindElement(line.pStation->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetWorkList2().size(), 2u);
+    EXPECT_EQ(pCopy->GetUnloadState() & 1, 1);
+    std::vector<std::string> made;
+    for (CGLElement* p : pCopy->GetWorkList2())
+        made.push_back(p->GetName());
+    CGLElement* pCopiedCarton = copy.FindElement(pCarton->GetName());
+    ASSERT_NE(pCopiedCarton, nullptr);
+    copy.RemoveElement(pCopiedCarton, 0);
+    copy.DrainRemovalQueue();
+    EXPECT_TRUE(pCopy->GetWorkList2().empty());
+    EXPECT_EQ(pCopy->GetUnloadState() & 1, 0);
+    for (const std::string& strName : made)
+        EXPECT_EQ(copy.FindElement(strName), nullptr) << strName;
+    copy.CloseDocument();
+}
