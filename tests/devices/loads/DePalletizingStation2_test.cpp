@@ -877,3 +877,43 @@ TEST(CGLDePalletizingStation2, PiecesSetAsideInASavedModelStillGoWithTheirCarton
         EXPECT_EQ(copy.FindElement(strName), nullptr) << strName;
     copy.CloseDocument();
 }
+
+// Two unloading platforms each set pieces of their carton aside: deleting one carton drops only
+// its own platform's pieces and staging; the other platform goes on with its own.
+TEST(CGLDePalletizingStation2, DeletingAStagedLoadLeavesAnotherPlatformsStagingAlone)
+{
+    CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
+    auto* pOther = AddTo<CDepalletizer2>(line.m_doc, "DE_PALLETIZING_STATION_");
+    std::vector<std::string> names;
+    pOther->GetCreatedNames(names);
+    auto* pOtherBoxes = AddTo<CRoomElement>(line.m_doc, "BOXES_", 0.0f);
+    pOtherBoxes->m_bAccept = false;
+    pOther->GetArrowElement()->SetNextDevice(pOtherBoxes);
+    line.pBoxes->m_bAccept = false;
+    CGLBoxOfCarton* aCartons[2] = {};
+    CDepalletizer2* aStations[2] = {line.pStation, pOther};
+    for (int i = 0; i < 2; ++i)
+    {
+        aStations[i]->SetDePalletCount(2);
+        aCartons[i] = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+        aCartons[i]->SetQuantity(5);
+        aCartons[i]->SetProductCode("P1");
+        ASSERT_EQ(aStations[i]->AddBox(aCartons[i]), 1);
+    }
+    line.Run(3.1);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+    ASSERT_EQ(pOther->GetWorkList2().size(), 2u);
+    std::vector<std::string> othersPieces;
+    for (CGLElement* p : pOther->GetWorkList2())
+        othersPieces.push_back(p->GetName());
+
+    line.m_doc.RemoveElement(aCartons[0], 0);
+    line.Run(0.2);
+    EXPECT_TRUE(line.pStation->GetWorkList2().empty());
+    EXPECT_EQ(line.pStation->GetUnloadState() & 1, 0);
+    EXPECT_EQ(pOther->GetWorkList2().size(), 2u);
+    EXPECT_EQ(pOther->GetUnloadState() & 1, 1);
+    for (const std::string& strName : othersPieces)
+        EXPECT_NE(line.m_doc.FindElement(strName), nullptr) << strName;
+}
