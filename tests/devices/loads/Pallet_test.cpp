@@ -63,6 +63,35 @@ TEST_F(PalletTest, StandardChildrenGoThreeByThreeThenASecondLayer)
     EXPECT_FALSE(m_pPallet->IsFullMark());
 }
 
+// Form 5 keeps 0.15 of the length free at a row's end: standard children go two to a row there,
+// three in any other form, and each new row starts again at 1/30 of the length.
+TEST_F(PalletTest, FormFiveLeavesAWiderRowEndAndTakesTwoChildrenToARow)
+{
+    const struct
+    {
+        int nForm, nPerRow;
+    } aCases[] = {{0, 3}, {4, 3}, {5, 2}, {6, 3}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(c.nForm);
+        std::vector<CGLBox*> a;
+        for (int i = 0; i < 2 * c.nPerRow; ++i)
+        {
+            a.push_back(Box());
+            ASSERT_EQ(pPallet->AddBox(a.back()), 1);
+        }
+        const float fStart = 1.0f / 30.0f;
+        for (int i = 0; i < 2 * c.nPerRow; ++i)
+        {
+            const int nRow = i / c.nPerRow, nPlace = i % c.nPerRow;
+            EXPECT_NEAR(a[i]->GetPositionX(), fStart + nPlace * 0.32f + 0.15f - 0.5f, 1e-5) << i;
+            EXPECT_NEAR(a[i]->GetPositionY(), fStart + nRow * 0.32f + 0.15f - 0.5f, 1e-5) << i;
+        }
+    }
+}
+
 TEST_F(PalletTest, LimitRefusesTheLayerAboveTheHeightAndMarksFull)
 {
     // Height 0.5: the second layer (0.2 .. 0.4) fits, a third does not.
