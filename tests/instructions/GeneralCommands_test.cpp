@@ -37,6 +37,14 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
           "C", "ENDIF", "D"},
          {"C", "D"}},
         {{"IF", "SET, TRUE", "SET, FALSE", "THEN", "A", "ENDIF", "B"}, {"B"}},
+        // Each "ELSE_IF" decides again while no branch was taken; after a taken branch the rest
+        // of the block is skipped, a true "ELSE_IF" included.
+        {{"IF", "SET, FALSE", "THEN", "A", "ELSE_IF", "SET, FALSE", "THEN", "B", "ELSE_IF",
+          "SET, TRUE", "THEN", "C", "ELSE", "D", "ENDIF", "E"},
+         {"C", "E"}},
+        {{"IF", "SET, TRUE", "THEN", "A", "ELSE_IF", "SET, TRUE", "THEN", "B", "ELSE", "C", "ENDIF",
+          "D"},
+         {"A", "D"}},
         // Without its "ENDIF" a false block takes every line after "THEN" with it; an "ELSE"
         // branch then runs to the end of the job.
         {{"IF", "SET, FALSE", "THEN", "A", "B"}, {}},

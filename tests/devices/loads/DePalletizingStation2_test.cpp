@@ -5,13 +5,17 @@
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/OpenedModel.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -367,6 +371,43 @@ TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
     EXPECT_EQ(ShownPropertyLines(station), JoinLines(aShownList));
 }
 
+// The type defaults: the station's own section, the speed in metres per minute first, then the
+// depalletizing station's keys in their order; a file's values are read back into a new station.
+TEST(CGLDePalletizingStation2, ItsProfileSectionStartsWithTheSpeedAndReadsBack)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CDepalletizer2 station; // a missing file is created with the current values
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(strText.find("[DePalletizingStation]"), std::string::npos);
+    std::size_t nAt = strText.find("[DePalletizingStation2]");
+    ASSERT_NE(nAt, std::string::npos);
+    for (const char* psz :
+         {"\nSpeed=60.000000\r\n", "\nLength=2.000000", "\nHeight=0.300000", "\nWidth=1.200000",
+          "\nDePalletCount=5", "\nColor_1_Red=127", "\nColor_1_Green=127", "\nColor_1_Blue=255",
+          "\nColor_2_Red=", "\nColor_2_Green=", "\nColor_2_Blue=", "\nForm_1=", "\nForm_2=",
+          "\nArrow=TRUE"})
+    {
+        const std::size_t nNext = strText.find(psz, nAt);
+        EXPECT_NE(nNext, std::string::npos) << psz << " after the key before it";
+        if (nNext != std::string::npos)
+            nAt = nNext;
+    }
+    file.close();
+    folder.Write("qoremu.ini", "[DePalletizingStation2]\nSpeed=30\nDePalletCount=3\nLength=2.5\n");
+    CDepalletizer2 station;
+    EXPECT_FLOAT_EQ(station.GetSpeed(), 0.5f);
+    EXPECT_EQ(station.GetDePalletCount(), 3);
+    EXPECT_FLOAT_EQ(station.GetLength(), 2.5f);
+    SetProfileFileName("");
+}
+
 namespace
 {
 // Order file "J1" with a depalletizing entry for pallet "PAL1" (lines P1 x 4, P2 x 2, P1 x 1)
@@ -697,4 +738,182 @@ TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes
             EXPECT_EQ(dynamic_cast<CBASEWork*>(pStaged)->GetCurrentLocation(),
                       line.pStation->GetName());
     }
+}
+
+// What the load on the deck keeps after its pieces went on: a carton and a pallet of loose goods
+// give up the pieces handed on (none of an unlimited store), and the last piece carries the
+// pallet-last mark.
+TEST(CGLDePalletizingStation2, ALimitedCartonOrStoreKeepsWhatWasNotHandedOn)
+{
+    const struct
+    {
+        bool bLooseGoods;
+        int nQuantity, nCount, nLeft;
+    } aCases[] = {
+        {false, 5, 2, 3},
+        {false, -1, 2, -1},
+        {true, 3, 2, 1},
+        {true, -1, 2, -1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.bLooseGoods ? "loose goods " : "carton ") << c.nQuantity);
+        CDepalletizer2Line line;
+        AddProductP1(line.m_doc);
+        line.pStation->SetDePalletCount(c.nCount);
+        line.pStation->SetLastMarkMode(1);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P1");
+        pCarton->SetQuantity(c.nQuantity);
+        CGLElement* pLoad = pCarton;
+        CGLPalletOfBara* pBara = nullptr;
+        if (c.bLooseGoods)
+        {
+            pBara = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_OF_BARA_");
+            ASSERT_EQ(pBara->AddBox(pCarton), 1);
+            pLoad = pBara;
+        }
+        ASSERT_EQ(line.pStation->AddBox(pLoad), 1);
+        line.Run(5.1); // to the middle, then a piece every 2 s
+        ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+        EXPECT_EQ(line.pBoxes->m_WorkList[0]->IsLoadMark2(), 0);
+        EXPECT_EQ(line.pBoxes->m_WorkList[1]->IsLoadMark2(), 1);
+        EXPECT_EQ(pLoad->GetReleaseMark(), 1);
+        const int nLeft = pBara != nullptr ? pBara->CountProduct("P1", "") : pCarton->GetQuantity();
+        EXPECT_EQ(nLeft, c.nLeft);
+    }
+}
+
+// The last child handed on carries the pallet-last mark by the station's mode: never (0), always
+// (1), or when the pallet has it (2); the children before it never do.
+TEST(CGLDePalletizingStation2, TheLastChildIsMarkedByTheLastMarkMode)
+{
+    const struct
+    {
+        int nMode, bPalletMarked, bLastMarked;
+    } aCases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 0}, {2, 1, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << ", pallet " << c.bPalletMarked);
+        CDepalletizer2Line line;
+        line.pStation->SetDePalletCount(0);
+        line.pStation->SetLastMarkMode(c.nMode);
+        CGLPallet* pPallet = line.PalletOf(2);
+        pPallet->SetLoadMark2(c.bPalletMarked);
+        ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+        line.Run(5.1);
+        ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+        EXPECT_EQ(line.pBoxes->m_WorkList[0]->IsLoadMark2(), 0);
+        EXPECT_EQ(line.pBoxes->m_WorkList[1]->IsLoadMark2(), c.bLastMarked);
+    }
+}
+
+// A run reset leaves the station as new: nothing set aside (the pieces it made leave the model),
+// no staging under way, a full unload period to go, and an edit arrow again where its arrow was
+// deleted.
+TEST(CGLDePalletizingStation2, ARunResetDropsTheStagingAndMakesTheArrowAgain)
+{
+    CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
+    line.pStation->SetDePalletCount(3);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pCarton->SetQuantity(5);
+    pCarton->SetProductCode("P1");
+    ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
+    line.pBoxes->m_bAccept = false; // nothing leaves the staging
+    line.Run(3.5);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 3u);
+    ASSERT_EQ(line.pStation->GetUnloadState() & 1, 1);
+    std::vector<std::string> made;
+    for (CGLElement* p : line.pStation->GetWorkList2())
+        made.push_back(p->GetName());
+    line.m_doc.RemoveElement(line.pStation->GetArrowElement(), 0);
+    ASSERT_EQ(line.pStation->GetArrowElement(), nullptr);
+
+    line.m_doc.OnSimulationReset();
+    EXPECT_TRUE(line.pStation->GetWorkList2().empty());
+    EXPECT_EQ(line.pStation->GetUnloadState(), 0);
+    for (const std::string& strName : made)
+        EXPECT_EQ(line.m_doc.FindElement(strName), nullptr) << strName;
+    CGLElement* pArrow = line.pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_NE(line.m_doc.FindElement(pArrow->GetName()), nullptr);
+    EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetElapsed(), 0.0);
+    EXPECT_DOUBLE_EQ(line.pStation->GetUnloadTimer().GetLimit(), 2.0);
+}
+
+// The pieces set aside from a carton stay the station's own in a saved model: reopened, deleting
+// the carton still takes them out of the model.
+TEST(CGLDePalletizingStation2, PiecesSetAsideInASavedModelStillGoWithTheirCarton)
+{
+    CStationLine<CDepalletizer2> line("DE_PALLETIZING_STATION_", true);
+    AddProductP1(line.m_doc);
+    line.pStation->SetDePalletCount(2);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pCarton->SetQuantity(5);
+    pCarton->SetProductCode("P1");
+    ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
+    line.Run(3.1); // staged; the arrow leads nowhere, so nothing leaves
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(line.m_doc, copy, strError)) << strError;
+    auto* pCopy = dynamic_cast<CDepalletizer2*>(copy.FindElement(line.pStation->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetWorkList2().size(), 2u);
+    EXPECT_EQ(pCopy->GetUnloadState() & 1, 1);
+    std::vector<std::string> made;
+    for (CGLElement* p : pCopy->GetWorkList2())
+        made.push_back(p->GetName());
+    CGLElement* pCopiedCarton = copy.FindElement(pCarton->GetName());
+    ASSERT_NE(pCopiedCarton, nullptr);
+    copy.RemoveElement(pCopiedCarton, 0);
+    copy.DrainRemovalQueue();
+    EXPECT_TRUE(pCopy->GetWorkList2().empty());
+    EXPECT_EQ(pCopy->GetUnloadState() & 1, 0);
+    for (const std::string& strName : made)
+        EXPECT_EQ(copy.FindElement(strName), nullptr) << strName;
+    copy.CloseDocument();
+}
+
+// Two unloading platforms each set pieces of their carton aside: deleting one carton drops only
+// its own platform's pieces and staging; the other platform goes on with its own.
+TEST(CGLDePalletizingStation2, DeletingAStagedLoadLeavesAnotherPlatformsStagingAlone)
+{
+    CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
+    auto* pOther = AddTo<CDepalletizer2>(line.m_doc, "DE_PALLETIZING_STATION_");
+    std::vector<std::string> names;
+    pOther->GetCreatedNames(names);
+    auto* pOtherBoxes = AddTo<CRoomElement>(line.m_doc, "BOXES_", 0.0f);
+    pOtherBoxes->m_bAccept = false;
+    pOther->GetArrowElement()->SetNextDevice(pOtherBoxes);
+    line.pBoxes->m_bAccept = false;
+    CGLBoxOfCarton* aCartons[2] = {};
+    CDepalletizer2* aStations[2] = {line.pStation, pOther};
+    for (int i = 0; i < 2; ++i)
+    {
+        aStations[i]->SetDePalletCount(2);
+        aCartons[i] = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+        aCartons[i]->SetQuantity(5);
+        aCartons[i]->SetProductCode("P1");
+        ASSERT_EQ(aStations[i]->AddBox(aCartons[i]), 1);
+    }
+    line.Run(3.1);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+    ASSERT_EQ(pOther->GetWorkList2().size(), 2u);
+    std::vector<std::string> othersPieces;
+    for (CGLElement* p : pOther->GetWorkList2())
+        othersPieces.push_back(p->GetName());
+
+    line.m_doc.RemoveElement(aCartons[0], 0);
+    line.Run(0.2);
+    EXPECT_TRUE(line.pStation->GetWorkList2().empty());
+    EXPECT_EQ(line.pStation->GetUnloadState() & 1, 0);
+    EXPECT_EQ(pOther->GetWorkList2().size(), 2u);
+    EXPECT_EQ(pOther->GetUnloadState() & 1, 1);
+    for (const std::string& strName : othersPieces)
+        EXPECT_NE(line.m_doc.FindElement(strName), nullptr) << strName;
 }

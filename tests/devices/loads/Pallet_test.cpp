@@ -63,6 +63,35 @@ TEST_F(PalletTest, StandardChildrenGoThreeByThreeThenASecondLayer)
     EXPECT_FALSE(m_pPallet->IsFullMark());
 }
 
+// Form 5 keeps 0.15 of the length free at a row's end: standard children go two to a row there,
+// three in any other form, and each new row starts again at 1/30 of the length.
+TEST_F(PalletTest, FormFiveLeavesAWiderRowEndAndTakesTwoChildrenToARow)
+{
+    const struct
+    {
+        int nForm, nPerRow;
+    } aCases[] = {{0, 3}, {4, 3}, {5, 2}, {6, 3}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(c.nForm);
+        std::vector<CGLBox*> a;
+        for (int i = 0; i < 2 * c.nPerRow; ++i)
+        {
+            a.push_back(Box());
+            ASSERT_EQ(pPallet->AddBox(a.back()), 1);
+        }
+        const float fStart = 1.0f / 30.0f;
+        for (int i = 0; i < 2 * c.nPerRow; ++i)
+        {
+            const int nRow = i / c.nPerRow, nPlace = i % c.nPerRow;
+            EXPECT_NEAR(a[i]->GetPositionX(), fStart + nPlace * 0.32f + 0.15f - 0.5f, 1e-5) << i;
+            EXPECT_NEAR(a[i]->GetPositionY(), fStart + nRow * 0.32f + 0.15f - 0.5f, 1e-5) << i;
+        }
+    }
+}
+
 TEST_F(PalletTest, LimitRefusesTheLayerAboveTheHeightAndMarksFull)
 {
     // Height 0.5: the second layer (0.2 .. 0.4) fits, a third does not.
@@ -283,6 +312,53 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     m_pPallet->FindWorkByBarCode(&pTaken, "P2");
     EXPECT_TRUE(m_pPallet->m_WorkList.empty());
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+}
+
+// A full pallet that gives up a child by its bar code is no longer full: the child leaves a blue
+// placeholder of its own size at its place, beside the red reservation.
+TEST_F(PalletTest, AChildTakenByBarCodeLeavesABluePlaceholderAndThePalletIsNoLongerFull)
+{
+    m_pPallet->SetHeight(0.3f);
+    m_pPallet->SetLimit(1);
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    std::vector<CGLBox*> boxes;
+    while (!m_pPallet->IsFullMark() && boxes.size() < 20)
+    {
+        boxes.push_back(Box("B" + std::to_string(boxes.size()), 0.3f, 0.25f, 0.2f));
+        ASSERT_EQ(m_pPallet->AddBox(boxes.back()), 1);
+    }
+    ASSERT_TRUE(m_pPallet->IsFullMark());
+    EXPECT_EQ(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+    CGLBox* pChild = boxes[1];
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pPallet->FindWorkByBarCode(&pTaken, "B1"), 1);
+    EXPECT_EQ(pTaken, pChild);
+    EXPECT_FALSE(m_pPallet->IsFullMark());
+    EXPECT_GT(m_pPallet->GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    CGLElement* pReservation = m_pPallet->m_WorkList[0];
+    CGLElement* pPlaceholder = m_pPallet->m_WorkList[2];
+    ASSERT_TRUE(CGLPallet::IsReservation(pReservation));
+    ASSERT_TRUE(CGLPallet::IsPlaceholder(pPlaceholder));
+    const struct
+    {
+        CGLElement* p;
+        float r, g, b;
+    } aColours[] = {{pReservation, 0.8f, 0.0f, 0.0f}, {pPlaceholder, 0.0f, 0.0f, 0.8f}};
+    for (const auto& c : aColours)
+    {
+        EXPECT_FLOAT_EQ(c.p->GetColor1R(), c.r);
+        EXPECT_FLOAT_EQ(c.p->GetColor1G(), c.g);
+        EXPECT_FLOAT_EQ(c.p->GetColor1B(), c.b);
+    }
+    EXPECT_FLOAT_EQ(pPlaceholder->GetLength(), 0.3f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetWidth(), 0.25f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionX(), pChild->GetPositionX());
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionY(), pChild->GetPositionY());
+    EXPECT_FLOAT_EQ(pPlaceholder->GetPositionZ(), pChild->GetPositionZ());
+    m_doc.RemoveElement(pTaken, 1);
 }
 
 // The places a pallet keeps go with it into a saved model: reopened, a load of the reserved bar
@@ -595,6 +671,43 @@ TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
     EXPECT_EQ(m_pPallet->FindWork(1, "DEEP", 0, 0), nullptr);
     EXPECT_EQ(m_pPallet->FindWork(2, "DEEP", 0, 0), pBox);
     EXPECT_EQ(m_pPallet->FindWork(0, "", 0, 0), m_pPallet);
+}
+
+// A search one level down compares the bar code, the sorting code or the destination of the real
+// children in list order (an empty key takes the first one, a reservation is never found); a
+// removing search takes the child off without leaving a placeholder.
+TEST_F(PalletTest, FindWorkComparesTheKeyOfItsKindAndRemovesWithoutAPlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    CGLBox* pFirst = Box("A");
+    pFirst->SetShiwakeCode("S1");
+    pFirst->SetDestination("D1");
+    CGLBox* pSecond = Box("K");
+    pSecond->SetShiwakeCode("K");
+    pSecond->SetDestination("K");
+    for (CGLBox* p : {pFirst, pSecond})
+        ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    const struct
+    {
+        const char* pszKey;
+        int nKind;
+        CGLElement* pWant;
+    } aCases[] = {
+        {"K", 0, pSecond}, {"A", 0, pFirst},  {"S1", 1, pFirst},  {"K", 1, pSecond},
+        {"D1", 2, pFirst}, {"K", 2, pSecond}, {"S1", 0, nullptr}, {"A", 2, nullptr},
+        {"", 0, pFirst},   {"R", 0, nullptr},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(m_pPallet->FindWork(1, c.pszKey, 0, c.nKind), c.pWant)
+            << c.pszKey << " of kind " << c.nKind;
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 3u);
+
+    EXPECT_EQ(m_pPallet->FindWork(1, "D1", 1, 2), pFirst);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 2u);
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+    EXPECT_EQ(m_pPallet->m_WorkList[1], pSecond);
+    m_doc.RemoveElement(pFirst, 1);
 }
 
 // What a stock cell's pick questions ask of its loads: the load in the holder place first, then
