@@ -1106,8 +1106,10 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!m_bStepping)
         return 0;
     m_fSubStepTime = fDt;
-    // The countdown is the rest after a job, which the job manager keeping the worker counts
-    // down while it waits there (ResumeRestedWorkers); counted here too it would end too soon.
+    // The rest after a job runs down here; the job manager keeping the worker takes it back
+    // once nothing is left of it.
+    if (m_fIntervalCountdown > 0.0f)
+        m_fIntervalCountdown -= fDt;
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     int nResult = 0;
     bool bRestedThrough = false;
