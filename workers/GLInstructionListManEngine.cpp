@@ -190,9 +190,12 @@ void CGLInstructionListMan::ResetStepState(int nKind)
     {
         m_aStatusTexts[34].clear();
         m_aStatusTexts[35].clear();
-        m_nReceivedCount = 0;
-        m_nExpectedCount = 0;
     }
+    // The loads a line waits for are counted for that line alone: counts left by an earlier line
+    // would end a pick from a pallet before its Count came over, or hold a plain pick-up for
+    // loads it never asked for.
+    m_nReceivedCount = 0;
+    m_nExpectedCount = 0;
     m_aStatusTexts.NoteLineTextsEmpty();
     if (nKind == 0 || nKind == 2)
         m_nWorkFlags = 0;
@@ -217,12 +220,12 @@ void CGLInstructionListMan::ResetStepState(int nKind)
 bool CGLInstructionListMan::IsStepStateReset() const
 {
     // Each field ResetStepState writes, as it writes it.
-    if (m_bRestartMove || m_nWorkFlags != 0 || m_nLineKind != 0 || m_nTimerKind != 0 ||
-        m_pfnArrival != nullptr || m_bInsertReported || !IsPlainZero(m_fWaitLength) ||
-        !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || m_pDeviceInWork != nullptr ||
-        m_nInWork != 0 || m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 ||
-        m_anCellInWork[2] != 0 || m_nStairwayInserted != 0 || !IsPlainZero(m_adStandOff[0]) ||
-        !IsPlainZero(m_adStandOff[1]) || !m_pClimb->IsReset())
+    if (m_bRestartMove || m_nWorkFlags != 0 || m_nReceivedCount != 0 || m_nExpectedCount != 0 ||
+        m_nLineKind != 0 || m_nTimerKind != 0 || m_pfnArrival != nullptr || m_bInsertReported ||
+        !IsPlainZero(m_fWaitLength) || !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 ||
+        m_pDeviceInWork != nullptr || m_nInWork != 0 || m_anCellInWork[0] != 0 ||
+        m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 || m_nStairwayInserted != 0 ||
+        !IsPlainZero(m_adStandOff[0]) || !IsPlainZero(m_adStandOff[1]) || !m_pClimb->IsReset())
         return false;
     if (m_aStatusTexts.AreLineTextsKnownEmpty())
         return true;
@@ -1106,8 +1109,10 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!m_bStepping)
         return 0;
     m_fSubStepTime = fDt;
-    // The countdown is the rest after a job, which the job manager keeping the worker counts
-    // down while it waits there (ResumeRestedWorkers); counted here too it would end too soon.
+    // The rest after a job runs down here; the job manager keeping the worker takes it back
+    // once nothing is left of it.
+    if (m_fIntervalCountdown > 0.0f)
+        m_fIntervalCountdown -= fDt;
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     int nResult = 0;
     bool bRestedThrough = false;

@@ -333,7 +333,7 @@ bool CGLBypassPickingJM::PrepareStep(float fDt)
     if (FindBatchOperator() != nullptr && m_bStarted == 0)
         return false;
     m_tmHandOut.AddTime(fDt);
-    ResumeRestedWorkers(fDt);
+    ResumeRestedWorkers();
     return true;
 }
 

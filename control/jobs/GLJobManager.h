@@ -271,7 +271,7 @@ public:
     // The records a worker's record brought back, held for it again after those it holds.
     void AdoptHeldJobs(CGLElement* pWorker, std::vector<CJobInfo*>& jobs);
     void ReleaseWorker(CGLElement* pWorker, bool bRest);
-    void ResumeRestedWorkers(float fDt);
+    void ResumeRestedWorkers();
     virtual void ResumeWorker(CGLElement* pWorker);
     int CountReleasableJobs();
     int CountSelectableJobs(CJobList& list);

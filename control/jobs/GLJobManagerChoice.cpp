@@ -696,20 +696,13 @@ void CGLJobManager::ReleaseWorker(CGLElement* pWorker, bool bRest)
     BuildWorkerJob(pWorker, std::string(), std::string(), 3);
 }
 
-void CGLJobManager::ResumeRestedWorkers(float fDt)
+void CGLJobManager::ResumeRestedWorkers()
 {
-    // The rest time runs down while the worker waits here.
+    // The worker's own sub-steps run its rest down; it is taken back once nothing is left.
     for (std::size_t i = 0; i < m_WaitingWorkerList.size();)
     {
         auto* pMan = CachedCast<CGLInstructionListMan>(m_WaitingWorkerList[i]);
-        if (pMan == nullptr || pMan->GetRestFlag() == 0)
-        {
-            ++i;
-            continue;
-        }
-        const float fLeft = pMan->GetRestTime() - fDt;
-        pMan->SetRestState(1, fLeft);
-        if (fLeft > 0.0f)
+        if (pMan == nullptr || pMan->GetRestFlag() == 0 || pMan->GetRestTime() > 0.0f)
         {
             ++i;
             continue;

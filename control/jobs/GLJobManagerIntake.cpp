@@ -224,7 +224,7 @@ int CGLJobManager::StepInFull(float fDt)
                                    m_ArrivingWorkerList.end());
         m_ArrivingWorkerList.clear();
     }
-    ResumeRestedWorkers(fDt);
+    ResumeRestedWorkers();
     // The element model's own step ran in BeginStep; a second run would move it twice.
     CGLElement* pOperator = FindBatchOperator();
     if (pOperator != nullptr && m_bStarted == 0)

@@ -247,7 +247,7 @@ int CGLPickingHojyuuJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                                    m_ArrivingWorkerList.end());
         m_ArrivingWorkerList.clear();
     }
-    ResumeRestedWorkers(fDt);
+    ResumeRestedWorkers();
     if (!IsPowered())
         return 0;
     CGLElement* pOperator = FindBatchOperator();

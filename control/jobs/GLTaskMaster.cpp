@@ -423,7 +423,7 @@ void CGLTaskMaster::RequestSharedJob(const JobPtr& p, bool bAtHead)
         QueueJob(p, bAtHead);
 }
 
-bool CGLTaskMaster::PrepareStep(float fDt)
+bool CGLTaskMaster::PrepareStep(float /*fDt*/)
 {
     m_bLighten = 0;
     ClearWaitingWorkerTexts();
@@ -444,7 +444,7 @@ bool CGLTaskMaster::PrepareStep(float fDt)
                                                       ControlConnectName(1), pos);
                                               }))
         return false;
-    ResumeRestedWorkers(fDt);
+    ResumeRestedWorkers();
     return true;
 }
 

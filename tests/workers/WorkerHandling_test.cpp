@@ -333,6 +333,38 @@ TEST(WorkerPickup, APickFromAPalletSavedWhileWaitingToStandBehindItGoesOnOnceReo
     }
 }
 
+// Each pick from a pallet counts the loads that come over for its own line: a second line of
+// Count 2 waits for two more loads, not for what the first one received; a plain pick-up after
+// them ends with its one load.
+TEST(WorkerPickup, EachPickFromAPalletWaitsForItsOwnCount)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("BELT", 2.0f);
+    w.GiveLoad(e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "CASE", 70, &e.doc, nullptr)), 1);
+    e.Queue({"PICKUP_FROM_PALLET, BELT, 2", "PICKUP_FROM_PALLET, BELT, 2", "PICKUP, BELT"});
+    int nLoad = 0;
+    for (int nLine = 1; nLine <= 2; ++nLine)
+    {
+        SCOPED_TRACE(nLine);
+        ASSERT_TRUE(e.RunUntil(
+            [&] { return pBelt->GetNextDevice() == &w && w.GetState() == W::ILM_STATE_WALK; }));
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_NE(w.GetState(), W::ILM_STATE_LEAVE) << "after " << i << " loads";
+            ASSERT_EQ(w.AddBox(e.Box(("L" + std::to_string(++nLoad)).c_str(), "B")), 1);
+        }
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_LEAVE) << "two loads came over";
+    }
+    ASSERT_TRUE(e.RunUntil(
+        [&] { return w.GetState() == W::ILM_STATE_ARRIVED && pBelt->GetNextDevice() == &w; }));
+    ASSERT_EQ(w.AddBox(e.Box("L5", "B")), 1);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_LEAVE) << "the pick-up's one load came over";
+    EXPECT_TRUE(e.RunToIdle());
+    ASSERT_NE(w.GetHeldLoad(), nullptr);
+    EXPECT_EQ(w.GetHeldLoad()->GetWorkList().size(), 5u);
+}
+
 TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
 {
     struct SCase

@@ -1549,6 +1549,7 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
         pW->SetWorkerLinkName("Gone");
         for (int i = 0; i < 3; ++i)
         {
+            pW->TransferStep(0.1f, 0, nullptr); // its own sub-step runs its rest down
             pManager->TransferStep(0.1f, 0, nullptr);
             EXPECT_EQ(TimesListed(*pManager, pW), 1u) << "step " << i;
         }
@@ -1592,13 +1593,19 @@ TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut
         ASSERT_EQ(pW->GetRestFlag(), 1);
         if (c.bHelpedJob)
             pHelped->RequestJob(MakeJob("R", "H"), false);
+        // The worker's own sub-steps run its rest down, the manager takes it back after them.
+        auto step = [&]
+        {
+            pW->TransferStep(0.1f, 0, nullptr);
+            pManager->TransferStep(0.1f, 0, nullptr);
+        };
         for (int i = 0; i < 2; ++i)
         {
-            pManager->TransferStep(0.1f, 0, nullptr);
+            step();
             EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW})
                 << "still resting after step " << i;
         }
-        pManager->TransferStep(0.1f, 0, nullptr);
+        step();
         EXPECT_EQ(pW->GetRestFlag(), 0);
         EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
         if (c.bSentAway)
@@ -1613,6 +1620,37 @@ TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut
         }
         EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
     }
+}
+
+// In a run, a worker's rest after its job runs down once per sub-step of the document: a rest
+// of one second keeps it from work for that second, neither half of it nor for ever.
+TEST(CGLJobManagerChoice, ARestLastsItsTimeInARun)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->GetCommandList(3)->push_back("WAIT,9");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->SetRest(1, 1.0f);
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW); // nothing more to do: it rests here
+    ASSERT_EQ(pW->GetRestFlag(), 1);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.StartSimulation();
+    for (int i = 0; i < 7; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pW->GetRestFlag(), 1) << "still resting after 0.7 s";
+    EXPECT_NEAR(pW->GetRestTime(), 0.3f, 1e-4f);
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pW->GetRestFlag(), 0) << "rested out after 1.2 s";
+    EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW})
+        << "released with command list 3";
 }
 
 // A manager read with a next-job mode it has no rule for still keeps a worker whose rest runs
@@ -1640,6 +1678,7 @@ TEST(CGLJobManagerChoice, AWorkerResumingUnderAnUnknownNextJobModeStaysListed)
         pManager->SetNextJobMode(3); // as a model read with that mode has it
         for (int i = 0; i < 3; ++i)
         {
+            pW->TransferStep(0.1f, 0, nullptr); // its own sub-step runs its rest down
             pManager->TransferStep(0.1f, 0, nullptr);
             EXPECT_EQ(TimesListed(*pManager, pW), 1u) << "step " << i;
         }

@@ -1012,6 +1012,7 @@ TEST(CGLJobManager, AnIdleManagerDealsWithWhatReachesItAtItsNextSubStep)
             EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
         ASSERT_EQ(pManager->GetWaitingWorkers().size(), 1u);
         c.reach(doc, *pManager, *pWorker);
+        pWorker->TransferStep(0.1f, 0, nullptr); // a rest runs down in the worker's own sub-step
         EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
         EXPECT_TRUE(c.dealt(*pManager, *pWorker));
     }

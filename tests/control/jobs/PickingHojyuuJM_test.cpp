@@ -1435,7 +1435,10 @@ TEST(CGLPickingHojyuuJM, ARestedWorkerWithNothingReadyIsLentOrGetsTheEmptyJob)
             p->RequestJob(pJob, false);
         }
         for (int i = 0; i < 4 && pW->GetRestFlag() != 0; ++i)
+        {
+            pW->TransferStep(0.1f, 0, nullptr); // its own sub-step runs its rest down
             p->TransferStep(0.1f, 0, nullptr);
+        }
         ASSERT_EQ(pW->GetRestFlag(), 0);
         const bool bLent = c.bHelpedJob && !c.bOwnJob;
         if (c.bOwnJob && !bLent)
