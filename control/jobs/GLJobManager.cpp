@@ -316,7 +316,7 @@ void CGLJobManager::OnElementDeleted(CGLElement* pGone)
     RemoveOnce(m_WaitingWorkerList, pGone);
     RemoveOnce(m_ArrivingWorkerList, pGone);
     RemoveOnce(m_BusyWorkerList, pGone);
-    m_HeldJobs.erase(pGone);
+    ReturnHeldJobsOfGoneWorker(pGone);
 }
 
 void CGLJobManager::PruneWorkerLists(const CElementList& elements, CElementList& removed)

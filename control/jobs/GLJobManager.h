@@ -264,6 +264,9 @@ public:
     JobPtr PeekHeldJob(CGLElement* pWorker);
     void DropHeldJob(CGLElement* pWorker, const JobPtr& pJob);
     void ReturnHeldJobToQueue(const JobPtr& pJob, CGLElement* pWorker);
+    // Every job still held for a worker that leaves the model goes back to the head of the
+    // queue, in its order: no other worker could ever be given it otherwise.
+    void ReturnHeldJobsOfGoneWorker(const CGLElement* pWorker);
     bool HasHeldJobs(CGLElement* pWorker) const;
     // The jobs held for the worker, in their order; they are the worker's own and go into its
     // record when the model is saved.

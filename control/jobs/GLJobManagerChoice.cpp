@@ -141,6 +141,18 @@ void CGLJobManager::ReturnHeldJobToQueue(const JobPtr& pJob, CGLElement* pWorker
     m_JobQueue.insert(m_JobQueue.begin(), pJob);
 }
 
+void CGLJobManager::ReturnHeldJobsOfGoneWorker(const CGLElement* pWorker)
+{
+    const auto it = m_HeldJobs.find(pWorker);
+    if (it == m_HeldJobs.end())
+        return;
+    CJobList jobs;
+    jobs.swap(it->second);
+    m_HeldJobs.erase(it);
+    // As a job whose placement check failed: at the head, before the jobs still queued.
+    m_JobQueue.insert(m_JobQueue.begin(), jobs.begin(), jobs.end());
+}
+
 bool CGLJobManager::AssignQueuedJob(CGLElement* pWorker)
 {
     const JobPtr pJob = PeekHeldJob(pWorker);

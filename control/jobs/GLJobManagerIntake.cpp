@@ -526,7 +526,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
         // Out of the lists now, not only when the document deletes it after the step: no list
         // may name a worker that is gone.
         RemoveOnce(m_BusyWorkerList, pW);
-        m_HeldJobs.erase(pW);
+        ReturnHeldJobsOfGoneWorker(pW);
         m_pDocument->RemoveElementLater(pW);
         return;
     }

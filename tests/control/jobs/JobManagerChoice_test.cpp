@@ -733,6 +733,69 @@ TEST(CGLJobManagerChoice, AWorkerKeptFromOtherManagersStaysSoInAModelOpenedAgain
         }
 }
 
+// Jobs given to a worker at once that it has not begun go to another worker when it leaves the
+// model: deleted after each job (ManAutoDel, workers made on demand) or deleted by the user in
+// the run. Every job that is carried out is reported once by its REQUEST_NEXT_JOB line.
+TEST(CGLJobManagerChoice, JobsHeldForAWorkerThatLeavesTheModelAreCarriedOutByAnother)
+{
+    struct
+    {
+        const char* pszWhat;
+        bool bAutoDelete;
+        std::vector<std::string> done; // by location, sorted
+    } const aCases[] = {
+        {"deleted after each job", true, {"L1", "L2", "L3", "L4", "L5"}},
+        // Its job in hand, L1, goes with it; the one it held, L2, does not.
+        {"deleted by the user", false, {"L2", "L3", "L4", "L5"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CTraceDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->assign({"WAIT,1", "REQUEST_NEXT_JOB,TM,1,@@Location"});
+        pManager->SetContinuousJobCount(2);
+        if (c.bAutoDelete)
+        {
+            pManager->SetManAutoGen(1);
+            pManager->SetManAutoDel(1);
+            pManager->SetWorkerCounts(0, 1, 0); // one worker at a time
+        }
+        else
+        {
+            AddWorker(doc, pManager, "W1");
+            AddWorker(doc, pManager, "W2");
+        }
+        doc.SetEndTime(600);
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.1);
+        doc.SetMaxSubStep(0.1);
+        doc.OnSimulationReset();
+        doc.StartSimulation();
+        for (const char* psz : {"L1", "L2", "L3", "L4", "L5"})
+            pManager->RequestJob(MakeJob("R", psz), false);
+        doc.SimulationStep();
+        if (!c.bAutoDelete)
+        {
+            CGLElement* pFirst = doc.FindElementByName("W1");
+            ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pFirst});
+            doc.SelectElement(pFirst);
+            doc.OnDelete();
+        }
+        for (int i = 0; i < 300; ++i)
+            doc.SimulationStep();
+        doc.StopSimulation(1, 0);
+        std::vector<std::string> done;
+        for (const auto& [nKind, strText] : doc.m_Traces)
+            if (nKind == 4 && strText.size() > 5 && strText.rfind("1,", 0) == 0 &&
+                strText.compare(strText.size() - 3, 3, ",TM") == 0)
+                done.push_back(strText.substr(2, strText.size() - 5));
+        std::sort(done.begin(), done.end());
+        EXPECT_EQ(done, c.done);
+        EXPECT_TRUE(pManager->GetJobQueue().empty());
+    }
+}
+
 TEST(CGLJobManagerChoice, NextJobRequestsByModeAndAutoDelete)
 {
     CQoremuDoc doc;

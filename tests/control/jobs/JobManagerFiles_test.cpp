@@ -324,6 +324,42 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_TRUE(traced.HasTrace(5, strMissing + " is not specified."));
 }
 
+// A batch start reads its data file by the batch kind and the model's operation mode: in mode 1
+// the kinds A2, B1, B2 and those beginning with D or F, in any other mode only those beginning
+// with D; an empty kind keeps the kind the manager has. A file that is not there is traced, so
+// the trace shows whether the start read it. The plain manager's start answers 0 either way.
+TEST(CGLJobManagerFiles, ABatchStartReadsItsFileByKindAndOperationMode)
+{
+    struct
+    {
+        int nMode;
+        const char* pszKind;
+        bool bRead;
+    } const aCases[] = {
+        {1, "A2", true}, {1, "B1", true},  {1, "B2", true},  {1, "D7", true},
+        {1, "F1", true}, {1, "A1", false}, {1, "C2", false}, {1, "B", false},
+        {0, "D7", true}, {0, "F1", false}, {0, "A2", false}, {0, "B1", false},
+        {2, "D1", true}, {2, "F4", false}, {0, "", true}, // the kept kind D9
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszKind);
+        CTempFolder dir;
+        const std::string strMissing =
+            (std::filesystem::path(dir.Write("x", "")).parent_path() / "absent.csv").string();
+        CTraceDoc doc;
+        doc.GetRecord().m_nDocSetting = c.nMode; // as the model file sets it
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->SetBatchKind("D9");
+        CGLElement& element = *pManager;
+        EXPECT_EQ(element.ReceiveTextJob("4", strMissing, c.pszKind, ""), 0);
+        EXPECT_EQ(doc.HasTrace(5, strMissing + " is not specified."), c.bRead);
+        EXPECT_EQ(pManager->GetBatchKind(), *c.pszKind != '\0' ? c.pszKind : "D9");
+        EXPECT_EQ(pManager->GetBatchNoText(), "4");
+        EXPECT_EQ(pManager->IsStarted(), 1);
+    }
+}
+
 TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
 {
     CScopedMessageRecorder messages;
