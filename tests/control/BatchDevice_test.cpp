@@ -673,6 +673,99 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
     }
 }
 
+// The rules are visited in their order: a rule that does not apply leaves the load to the next
+// one (here the second rule, which sends it to B). A branch to NO_DEVICE ends the visit: it is
+// applied to the load and the load is refused.
+TEST(CGLBatchDevice, TheFirstRuleThatAppliesRoutesTheLoad)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        void (*edit)(CBatchDeviceExpr& first);
+        const char* pszTaker; // "" refused
+        const char* pszBarCode;
+    };
+    const SCase cases[] = {
+        {"the first rule applies", [](CBatchDeviceExpr&) {}, "A", "BOX1"},
+        {"a state rule", [](CBatchDeviceExpr& e) { e.m_bEvent = 0; }, "B", "BOX1"},
+        {"another event", [](CBatchDeviceExpr& e) { e.m_strEventName = "ArrivedBox2"; }, "B",
+         "BOX1"},
+        {"a named source that is not bound",
+         [](CBatchDeviceExpr& e) { e.m_strSourceName = "FEEDER"; }, "B", "BOX1"},
+        {"a disabled branch", [](CBatchDeviceExpr& e) { e.m_TrueBranch.m_bEnabled = 0; }, "B",
+         "BOX1"},
+        {"a device named without its element",
+         [](CBatchDeviceExpr& e) { e.m_TrueBranch.m_strTarget = "A"; }, "B", "BOX1"},
+        {"failed filters and no false branch",
+         [](CBatchDeviceExpr& e)
+         {
+             e.m_bBarCodeFilter = 1;
+             e.m_strBarCodeFilter = "BOX";
+         },
+         "B", "BOX1"},
+        {"NO_DEVICE",
+         [](CBatchDeviceExpr& e)
+         {
+             e.m_TrueBranch.m_strTarget = "NO_DEVICE";
+             e.m_TrueBranch.m_bSetBarCode = 1;
+             e.m_TrueBranch.m_strBarCode = "HELD";
+         },
+         "", "HELD"},
+        {"an action other than AddBox or DeleteBox",
+         [](CBatchDeviceExpr& e) { e.m_TrueBranch.m_strAction = "MoveBox"; }, "", "BOX1"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        SBatchLine line;
+        c.edit(*line.AddRule("ANY", ""));
+        line.AddRule("B", "")->m_TrueBranch.m_pTarget = &line.b;
+        CGLElement* pTaker = line.Offer();
+        EXPECT_EQ(pTaker != nullptr ? pTaker->m_strName : "", c.pszTaker);
+        EXPECT_EQ(line.load.m_strBarCode, c.pszBarCode);
+        if (*c.pszTaker == '\0')
+        {
+            EXPECT_TRUE(line.a.m_Taken.empty() && line.b.m_Taken.empty());
+        }
+        if (std::string(c.pszWhat) == "NO_DEVICE")
+        {
+            EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.0f);
+            EXPECT_EQ(line.b.m_nAsked, 0); // the second rule is never reached
+        }
+    }
+}
+
+// A load that a loop of batch devices would route back into the first one meets the device
+// still answering its own room query: the room is 0.0 and the load waits. The devices are free
+// again afterwards.
+TEST(CGLBatchDevice, ARoomQueryThatComesBackAnswersNoRoom)
+{
+    SBatchLine line;
+    line.AddRule("ANY", "");
+    CGLBatchDevice second;
+    second.m_pDocument = &line.doc;
+    second.m_strName = "IP2_00002";
+    auto* pBack = new CBatchDeviceExpr;
+    pBack->m_bEvent = 1;
+    pBack->m_strEventName = "ArrivedBox";
+    pBack->m_TrueBranch.m_bEnabled = 1;
+    pBack->m_TrueBranch.m_strAction = "AddBox";
+    second.GetExpressions().push_back(pBack);
+    second.SetNextDevice(&line.dev);
+    line.dev.ReleaseDevice(&line.a);
+    line.dev.ReleaseDevice(&line.b);
+    line.dev.ReleaseDevice(&line.c);
+    line.dev.SetNextDevice(&second);
+    EXPECT_EQ(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.0f);
+    EXPECT_EQ(line.Offer(), nullptr);
+    second.ReleaseDevice(&line.dev);
+    second.SetNextDevice(&line.a);
+    EXPECT_GT(line.dev.GetFreeRoom(&line.feeder, &line.load), 0.001f);
+    EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 1);
+    EXPECT_EQ(line.dev.GetLastDevice(), &second);
+    EXPECT_EQ(line.a.m_Taken, CElementList{&line.load});
+}
+
 // Backward room queries and returned loads go to the first previous device the map part yields
 // (by name), not to the first connected.
 TEST(CGLBatchDevice, BackwardQueriesGoToTheFirstPreviousDeviceOfTheMap)

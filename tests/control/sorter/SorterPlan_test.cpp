@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,43 +102,59 @@ TEST(SorterPlan, ParsesPlanLinesIntoRows)
 }
 
 // A plan from its entry-code file: the three files beside it, the batch summaries per chute,
-// and entry codes the controller refuses.
+// and entry codes the controller refuses. A title of 8, 9 or 10 characters cuts its batch (1, 2
+// or 3 characters) and then the area, pick and terminal parts, and names its plan files by the
+// rest of its name.
 TEST(SorterPlan, LoadsThePlanFilesOfAnEntryCode)
 {
     CTempFolder folder;
-    folder.Write("Q1A2P1T1.csv", "1,05,K1\n1,06,K2\n");
-    folder.Write("P1A2P1T1.csv", "1,ID,0,1,A,K1,2,1,1\n1,ID,0,1,B,K2,1,1,1\n");
-    folder.Write("R1A2P1T1.csv", "1,B1,05,K1,1,1\n1,B2,05,K1,1,1\n2,B3,05,K1,1,1\n");
-    const std::string strEntry = folder.Write("E1A2P1T1.csv", "");
+    std::string strEntry;
+    for (const char* pszCode : {"1A2P1T1", "01B3P2T4", "001C5P3T6"})
+    {
+        const std::string strCode = pszCode;
+        folder.Write("Q" + strCode + ".csv", "1,05,K1\n1,06,K2\n");
+        folder.Write("P" + strCode + ".csv", "1,ID,0,1,A,K1,2,1,1\n1,ID,0,1,B,K2,1,1,1\n");
+        folder.Write("R" + strCode + ".csv", "1,B1,05,K1,1,1\n1,B2,05,K1,1,1\n2,B3,05,K1,1,1\n");
+        const std::string strPath = folder.Write("E" + strCode + ".csv", "");
+        if (strEntry.empty())
+            strEntry = strPath;
+    }
     struct SCase
     {
         std::string strPath;
         int nAnswer;
         std::size_t nRows;
+        const char* pszCut = ""; // batch, area, pick and terminal of the code
     };
     const std::string strDir = strEntry.substr(0, strEntry.size() - 12);
     const SCase cases[] = {
         {strDir + "E1A2P1.csv", 0, 0},   // 7 characters
         {strDir + "E1A2P1T1XYZ", 0, 0},  // 11 characters
         {strDir + "X1A2P1T1.csv", 0, 0}, // no E
-        {strEntry, 1, 3},
+        {strEntry, 1, 3, "1 A2 P1 T1"},
+        {strDir + "E01B3P2T4.csv", 1, 3, "01 B3 P2 T4"},
+        {strDir + "E001C5P3T6.csv", 1, 3, "001 C5 P3 T6"},
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(c.strPath);
         SSorter s;
-        EXPECT_EQ(s.ctrl.LoadBatchFile("1", c.strPath, "P1", "T1"), c.nAnswer) << c.strPath;
+        EXPECT_EQ(s.ctrl.LoadBatchFile("1", c.strPath, "P1", "T1"), c.nAnswer);
         EXPECT_EQ(s.ctrl.GetBatchRows().size(), c.nRows);
         if (c.nRows == 0)
             continue;
+        std::istringstream cut(c.pszCut);
+        std::string strBatch, strArea, strPick, strTerm;
+        cut >> strBatch >> strArea >> strPick >> strTerm;
         EXPECT_TRUE(s.ctrl.GetChuteRows().empty()); // the file's chute rows only join
         EXPECT_EQ(s.ctrl.GetSorterRows()[1]->GetStringParam("ChuteNo"), "06");
         const auto& sums = s.ctrl.GetBatchSummaries();
         ASSERT_EQ(sums.size(), 2u);
         EXPECT_EQ(Params(sums[0]),
-                  Sorted("BatchData BatchNo=1 AreaNo=A2 Pick=P1 Term=T1 ChuteNo=05 "
-                         "Suryou=2 Counter=0"));
+                  Sorted("BatchData BatchNo=1 AreaNo=" + strArea + " Pick=" + strPick +
+                         " Term=" + strTerm + " ChuteNo=05 Suryou=2 Counter=0"));
         EXPECT_EQ(sums[1]->GetStringParam("BatchNo"), "2");
-        EXPECT_TRUE(s.Traced(" Start 1 1 0"));
+        EXPECT_TRUE(s.Traced(" Start " + strBatch + " 1 0"));
     }
 }
 
@@ -214,9 +231,8 @@ TEST(SorterPlan, BuildsTheRowsOfAnOrder)
         bool bMessage;
     };
     const SCase cases[] = {
-        {"5", 10, {5, 5}, false},
-        {"5", 11, {5, 5, 1}, false},
-        {nullptr, 2, {1, 1}, true},
+        {"5", 10, {5, 5}, false}, {"5", 11, {5, 5, 1}, false}, {nullptr, 2, {1, 1}, true},
+        {"0", 2, {1, 1}, true},   {"-3", 2, {1, 1}, true},
     };
     for (const SCase& c : cases)
     {
@@ -257,6 +273,7 @@ TEST(SorterPlan, BuildsTheRowsOfAnOrder)
 // by Destination in a sorter section), and every column of the sorter rows, boxes and summaries.
 TEST(SorterPlan, AnOrdersRowsCarryEveryColumnOfItsTables)
 {
+    CScopedMessageRecorder messages;
     SSorter s;
     s.ctrl.m_strUntenMode = "3"; // as an order's plan start sets it
     COrderInfo order;
@@ -277,6 +294,8 @@ TEST(SorterPlan, AnOrdersRowsCarryEveryColumnOfItsTables)
     order.GetSectionList(COrderInfo::Quv).AddTail(pQuv);
     for (const COrderSection* pSection : {pOption, pQuv})
         s.ctrl.ApplyOrderSection("SORTER", *pSection);
+    // The sorter section sets no count: the option section's 3 holds, without a message.
+    EXPECT_FALSE(messages.Contains("ORICON_COUNT"));
     s.ctrl.BuildOrderPlan(order);
 
     const auto rows = [](const std::vector<CMessage*>& list)
