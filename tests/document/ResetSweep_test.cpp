@@ -54,7 +54,7 @@ constexpr SResetChange kResetChanges[] = {
      "a reset puts the removal layout at 1 and 0; a new sink takes it from its size"},
     {"CGLFromFilePartSource", RUN_RESET, "its interval clock runs on over a reset"},
     {"CGLFlowRack", FRESH_RESET,
-     "a reset gives the cells the empty-cell colour; a new one has them black"},
+     "a reset gives the cells the empty-cell colour, which one made outside a stock lacks"},
     {"CGLDandumiVirtualRack", FRESH_RESET,
      "a stacking rack that no stacking stock holds leaves the model at a reset"},
     {"CGLCarrousel", FRESH_RESET, "one made outside a stock gets its strata at the first reset"},
