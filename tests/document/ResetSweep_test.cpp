@@ -8,7 +8,6 @@
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "tests/support/ElementClasses.h"
-#include "tests/support/InstallationRun.h"
 #include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
