@@ -57,6 +57,10 @@ void CGLReservationAgent::InitializeAgentDefaults()
 {
     m_nAgentVersion = AGENT_VERSION;
     SetSize(0.8f, 0.8f, 1.0f);
+    // The area and the grid follow the agent's own plate, as a size read from its section sets
+    // them: left over the station's plate, a new agent would put its loads metres beside it.
+    ResetAreaCorners();
+    ResetArrangement();
     SetColor1(1.0f, 0.8f, 0.4f);
     SetColor2(1.0f, 0.5f, 1.0f);
     m_nMode = MODE_IMMEDIATE;

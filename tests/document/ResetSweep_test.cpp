@@ -1,11 +1,13 @@
 // A reset gives the model back as the user placed it: for every element class placed by the user,
 // a reset of the fresh model changes no record, and neither does a reset after a short run. A
-// load placed by hand is the exception the document makes: a reset clears it away.
+// box or carton placed by hand is the exception the document makes: a reset clears it away,
+// where every other load that no device holds stays as placed.
+#include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "tests/support/ElementClasses.h"
-#include "tests/support/InstallationRun.h"
 #include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +35,34 @@ struct SResetChange
 constexpr SResetChange kResetChanges[] = {
     {"CGLTimerCounter", RUN_RESET, "its accumulated time carries over a reset"},
     // Not looked at yet: each needs its own reading, then its reason or its fix.
-    {"CBASEWork", FRESH_RESET, nullptr},
-    {"CGLInstructionListMan", RUN_RESET, nullptr},
-    {"CGLIntelligentCartRack", FRESH_RESET | RUN_RESET, nullptr},
-    {"CGLReservationAgent", FRESH_RESET, nullptr},
-    {"CGLRecipeManager", RUN_RESET, nullptr},
-    {"CGLCageStation2", FRESH_RESET, nullptr},
-    {"CGLInputSection", FRESH_RESET, nullptr},
-    {"CGLSorterInputSection", FRESH_RESET, nullptr},
-    {"CGLPallet", FRESH_RESET, nullptr},
-    {"CGLPalletOfBara", FRESH_RESET, nullptr},
-    {"CGLOricon", FRESH_RESET, nullptr},
-    {"CGLPickingCart", FRESH_RESET, nullptr},
-    {"CGLPartSink", FRESH_RESET, nullptr},
-    {"CGLFromFilePartSource", RUN_RESET, nullptr},
-    {"CGLFlowRack", FRESH_RESET, nullptr},
-    {"CGLDandumiVirtualRack", FRESH_RESET, nullptr},
-    {"CGLCarrousel", FRESH_RESET, nullptr},
-    {"CGLRobot2", FRESH_RESET, nullptr},
-    {"CGLCommRobot", FRESH_RESET, nullptr},
-    {"CGLRobot3", FRESH_RESET, nullptr},
+    {"CGLInstructionListMan", RUN_RESET,
+     "its sub-step time and the time left of its line are the last step's until the next"},
+    {"CGLIntelligentCartRack", FRESH_RESET | RUN_RESET,
+     "every reset fills each shelf place with a fresh pallet under a new name"},
+    {"CGLRecipeManager", RUN_RESET,
+     "its elapsed time goes back to 0 when the next run starts, not at the reset"},
+    {"CGLCageStation2", FRESH_RESET,
+     "a reset takes its cage out of the model, as it does every pallet a device holds"},
+    {"CGLInputSection", FRESH_RESET,
+     "a reset sets the lift down to its lower end; a new section has it at 0"},
+    {"CGLSorterInputSection", FRESH_RESET,
+     "a reset sets the lift down to its lower end; a new section has it at 0"},
+    {"CGLPickingCart", FRESH_RESET,
+     "a reset lays the upper shelf out over the cart's size; a new cart has it at 1 and 0"},
+    {"CGLPartSink", FRESH_RESET,
+     "a reset puts the removal layout at 1 and 0; a new sink takes it from its size"},
+    {"CGLFromFilePartSource", RUN_RESET, "its interval clock runs on over a reset"},
+    {"CGLFlowRack", FRESH_RESET,
+     "a reset gives the cells the empty-cell colour, which one made outside a stock lacks"},
+    {"CGLDandumiVirtualRack", FRESH_RESET,
+     "a stacking rack that no stacking stock holds leaves the model at a reset"},
+    {"CGLCarrousel", FRESH_RESET, "one made outside a stock gets its strata at the first reset"},
+    {"CGLRobot2", FRESH_RESET,
+     "a reset clears the turn still to make, which a new robot has at -180 degrees"},
+    {"CGLCommRobot", FRESH_RESET,
+     "a reset clears the turn still to make, which a new robot has at -180 degrees"},
+    {"CGLRobot3", FRESH_RESET,
+     "a reset clears the turn still to make, which a new robot has at -180 degrees"},
     {"CGLCrane", FRESH_RESET, nullptr},
     {"CGLTraverser", FRESH_RESET, nullptr},
     {"CGLTraverser2", FRESH_RESET, nullptr},
@@ -66,10 +76,13 @@ constexpr SResetChange kResetChanges[] = {
     {"CGLWembDory", FRESH_RESET, nullptr},
     {"CGLWembReserver", FRESH_RESET, nullptr},
     {"CGLWembReserverOutput", FRESH_RESET, nullptr},
-    {"CGLMasterBatchController", RUN_RESET, nullptr},
-    {"CGLShippingController", RUN_RESET, nullptr},
-    {"CGLQUVTerminal", FRESH_RESET, nullptr},
-    {"CGLQUVPackStation", FRESH_RESET, nullptr},
+    {"CGLMasterBatchController", RUN_RESET, "its marker keeps the colour the last step gave it"},
+    {"CGLShippingController", RUN_RESET,
+     "its elapsed time and current interval carry over a reset"},
+    {"CGLQUVTerminal", FRESH_RESET,
+     "a reset lays the area corners out over its own size; a new one has the station's"},
+    {"CGLQUVPackStation", FRESH_RESET,
+     "a reset lays the area corners out over its own size; a new one has the station's"},
 };
 
 int SparedResetChecks(const std::string& strClass)
@@ -138,13 +151,14 @@ TEST(ResetSweep, EveryPlacedClassKeepsItsRecordOverAResetAndAResetAfterARun)
         doc.ClearSelection();
         const std::string strName = pElement->GetName();
         const int nSpared = SparedResetChecks(strClass);
-        if (IsLoad(pElement))
+        if (dynamic_cast<CGLBox*>(pElement) != nullptr ||
+            dynamic_cast<CGLBoxOfCarton*>(pElement) != nullptr)
         {
             doc.OnSimulationReset();
             if (!(nSpared & FRESH_RESET))
             {
                 EXPECT_EQ(doc.FindElement(strName), nullptr)
-                    << "a load placed by hand stays over a reset";
+                    << "a box placed by hand stays over a reset";
             }
             doc.CloseDocument();
             continue;

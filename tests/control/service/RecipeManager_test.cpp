@@ -2,6 +2,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 
 #include <array>
@@ -583,4 +584,34 @@ TEST(CGLRecipeManager, AModelRunPaintsTheWindowWhateverThePowerAndASavedCopyStar
     EXPECT_EQ(again.nFirstForm0, 15 * 4);
     EXPECT_EQ(again.aPositions, (std::vector<int>{2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// The elapsed time counts from the start of each run: a reset leaves what the last run reached,
+// and the first step of the next run counts from 0 again.
+TEST(CGLRecipeManager, EachRunCountsItsTimeFromItsOwnStart)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    auto* pManager = dynamic_cast<CGLRecipeManager*>(
+        doc.PlaceElementOfClass("CGLRecipeManager", "RECIPE_MANAGER_"));
+    ASSERT_NE(pManager, nullptr);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.5);
+    const auto runFor = [&](int nSteps)
+    {
+        doc.OnSimulationStartStop();
+        for (int i = 0; i < nSteps; ++i)
+        {
+            clock.Advance(0.5);
+            doc.SimulationStep();
+        }
+        doc.OnSimulationStartStop();
+    };
+    runFor(20);
+    EXPECT_NEAR(pManager->GetElapsedTime(), 10.0f, 1e-4f);
+    doc.OnSimulationReset();
+    EXPECT_NEAR(pManager->GetElapsedTime(), 10.0f, 1e-4f);
+    runFor(1);
+    EXPECT_NEAR(pManager->GetElapsedTime(), 0.5f, 1e-5f);
+    doc.CloseDocument();
 }

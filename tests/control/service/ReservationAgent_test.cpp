@@ -615,3 +615,31 @@ TEST(CGLReservationAgent, ARunResetKeepsTheQueuedRequests)
     EXPECT_EQ(m.Ask(pAsking, pWaiting), "A");
     EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
 }
+
+// A new agent lays loads out over its own plate from its first load on, not only once a reset
+// has set its grid again: with the loads re-placed at every arrival or kept where they landed,
+// the first goes to the near corner, Length/30 and Width/30 in from the edges.
+TEST(CGLReservationAgent, ANewAgentPutsItsFirstLoadAtTheNearCornerOfItsOwnPlate)
+{
+    for (const int bRearrange : {1, 0})
+        for (const bool bReset : {false, true})
+        {
+            SCOPED_TRACE(std::string(bRearrange ? "re-placing" : "keeping") +
+                         (bReset ? ", after a reset" : ", as placed"));
+            CQoremuDoc doc;
+            auto* pAgent = dynamic_cast<CGLReservationAgent*>(
+                doc.PlaceElementOfClass("CGLReservationAgent", "RESERVATION_AGENT_"));
+            ASSERT_NE(pAgent, nullptr);
+            ASSERT_FLOAT_EQ(pAgent->GetLength(), 0.8f);
+            ASSERT_FLOAT_EQ(pAgent->GetWidth(), 0.8f);
+            pAgent->SetRearrange(bRearrange);
+            if (bReset)
+                doc.OnSimulationReset();
+            auto* pBox = new CGLBox(0, 0, 0, "B1", "B1", 0, 0.3f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+            doc.AddElement(pBox, true);
+            ASSERT_EQ(pAgent->AddBox(pBox), 1);
+            EXPECT_NEAR(pBox->GetPositionX(), 0.15f + 0.8f / 30.0f - 0.4f, 1e-5f);
+            EXPECT_NEAR(pBox->GetPositionY(), 0.1f + 0.8f / 30.0f - 0.4f, 1e-5f);
+            doc.CloseDocument();
+        }
+}

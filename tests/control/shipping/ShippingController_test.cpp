@@ -267,6 +267,31 @@ TEST_F(TimedShipping, RandomIntervalsAreWholePercentStepsDrawnAtTheFirstStep)
     }
 }
 
+// A reset keeps the time summed since the last order and the interval in force: the next order
+// comes when the interval has passed, counted across the reset.
+TEST_F(TimedShipping, AResetKeepsTheTimeSinceTheLastOrderAndTheIntervalInForce)
+{
+    for (int i = 1; i <= 4; ++i)
+    {
+        Stored(m_crane1, 1, i, 1);
+        Stored(m_crane2, 1, i, 1);
+    }
+    const auto orders = [&]
+    { return m_crane1.GetJobQueue().size() + m_crane2.GetJobQueue().size(); };
+    m_controller.SetIntervalMode(1);
+    m_controller.SetIntervalMin(4.0f);
+    m_controller.SetIntervalMax(4.0f);
+    Steps(5); // past the interval of 4 s at 5 s
+    ASSERT_EQ(orders(), 1u);
+    Steps(3);
+    m_controller.ResetForRun();
+    EXPECT_FLOAT_EQ(m_controller.GetCurrentInterval(), 4.0f);
+    Steps(1); // 4 s since the order: not past the interval yet
+    EXPECT_EQ(orders(), 1u);
+    Steps(1);
+    EXPECT_EQ(orders(), 2u);
+}
+
 TEST_F(TimedShipping, GenerationLinesGoAtTheirTimesOrOnePerInterval)
 {
     const std::string strPath = TempFile("SC1,1,2,3,B1,00:00:05,OUT1,D1\n"

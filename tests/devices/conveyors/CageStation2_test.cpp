@@ -606,3 +606,30 @@ TEST(CGLCageStation2, ACageReadBackMakesTheEntriesOfItsCustomerBoxesAgain)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
     doc.CloseDocument();
 }
+
+// The document's reset takes the cage the station was placed with out of the model, as it takes
+// every pallet that a device holds; the sections stay, and the station takes the next cage
+// offered to it.
+TEST(CGLCageStation2, AResetTakesItsCageOutOfTheModelAndTheNextCageIsTaken)
+{
+    CQoremuDoc doc;
+    auto* pStation = dynamic_cast<CGLCageStation2*>(
+        doc.PlaceElementOfClass("CGLCageStation2", "CAGE_STATION2_"));
+    ASSERT_NE(pStation, nullptr);
+    ASSERT_NE(pStation->GetCage(), nullptr);
+    const std::string strCage = pStation->GetCage()->GetName();
+    const std::string strInput = pStation->GetInputSection()->GetName();
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(doc.FindElement(strCage), nullptr);
+    EXPECT_EQ(pStation->GetCage(), nullptr);
+    EXPECT_EQ(doc.FindElement(strInput), pStation->GetInputSection());
+
+    auto* pNext = new CTobrelPallet;
+    pNext->m_strName = "PALLET2_00009";
+    doc.AddElement(pNext);
+    EXPECT_FLOAT_EQ(pStation->GetFreeRoom(nullptr, pNext), 10.0f);
+    ASSERT_EQ(pStation->AddBox(pNext), 1);
+    EXPECT_EQ(pStation->GetCage(), pNext);
+    doc.CloseDocument();
+}

@@ -179,6 +179,9 @@ TEST(CGLRobot2, ResetForRunEmptiesTheQueueWithATraceEach)
     cell.robot.ResetForRun();
     EXPECT_TRUE(cell.robot.GetPickQueue().Empty());
     EXPECT_FLOAT_EQ(cell.robot.GetCurrentTurn(), 30.0f);
+    // Nothing is left to turn, not even the -180 degrees a new robot starts with.
+    EXPECT_FLOAT_EQ(cell.robot.GetMovement(), 0.0f);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_IDLE);
     ASSERT_EQ(cell.doc.m_Trace.size(), 2u);
     EXPECT_EQ(cell.doc.m_Trace[0].m_strText, " This Device Reset. ");
     EXPECT_EQ(cell.doc.m_Trace[0].m_nKind, 11);

@@ -92,6 +92,33 @@ TEST(CGLRobot3, LiftsAndReachesToThePickAndThePlacePoint)
     EXPECT_EQ(cell.robot.GetState(), CGLRobot3::STATE_REACHING_BACK_EMPTY);
 }
 
+// A reset in the middle of a cycle puts the arm home: facing the home rotation with nothing left
+// to turn, drawn in and lowered, with no targets, an empty queue and an empty hand.
+TEST(CGLRobot3, AResetMidCyclePutsTheArmHomeWithNothingQueuedOrHeld)
+{
+    CForkCell cell;
+    cell.robot.SetHomeRotation(15.0f);
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+    StepUntil(cell.robot, 0.01f, [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+    ASSERT_EQ(cell.robot.AddBox(&cell.first), 1);
+    cell.robot.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(cell.robot.GetState(), CGLRobot3::STATE_REACHING_BACK_LOADED);
+    ASSERT_GT(cell.robot.GetPose().m_fReach, 0.5f);
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.second);
+
+    EXPECT_EQ(cell.robot.ResetForRun(), 1);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot3::STATE_IDLE);
+    EXPECT_FLOAT_EQ(cell.robot.GetCurrentTurn(), 15.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetMovement(), 0.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetTargetReach(), 0.0f);
+    EXPECT_FLOAT_EQ(cell.robot.GetTargetLift(), 0.0f);
+    const CGLRobot3::SPose pose = cell.robot.GetPose();
+    EXPECT_FLOAT_EQ(pose.m_fReach, 0.0f);
+    EXPECT_FLOAT_EQ(pose.m_fLift, 0.0f);
+    EXPECT_TRUE(cell.robot.GetPickQueue().Empty());
+    EXPECT_EQ(cell.robot.GetHeldLoad(), nullptr);
+}
+
 // The pose moves in eighths of each phase of the cycle (1.2 s here, a 48th is 0.025 s): turn and
 // lift over the first sixth, reach over the next two sixths, and holds the reach at the start of
 // a reach back. The pick point lies at 180 degrees, 0.95 out and 0.3 up.
