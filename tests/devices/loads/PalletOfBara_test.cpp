@@ -315,6 +315,49 @@ TEST_F(PalletOfBaraTest, AnEmptiedDeckIsLaidOutAfresh)
     EXPECT_NEAR(pBeside->GetPositionY(), pNext->GetPositionY(), 1e-5);
 }
 
+// The run reset of a carrier standing on its own in the model: it stays, its loads of both lists
+// leave the model, it is no longer closed nor marked for release, and a limited carrier has its
+// whole height free for loads again.
+TEST_F(PalletOfBaraTest, TheRunResetEmptiesTheCarrierAndFreesItsHeight)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.7f);
+    pPallet->SetLimit(1);
+    std::vector<std::string> loads;
+    for (int i = 0; i < 5; ++i) // two rows of two, then a second layer
+    {
+        CGLBox* pBox = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+        loads.push_back(pBox->GetName());
+        ASSERT_EQ(pPallet->AddBox(pBox), 1) << i;
+    }
+    for (const char* pszProduct : {"B", "A"})
+    {
+        CGLBoxOfCarton* pCarton = Carton(pszProduct, 4);
+        loads.push_back(pCarton->GetName());
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    }
+    pPallet->SetClosed(true);
+    pPallet->SetReleaseMark(1);
+    ASSERT_NEAR(pPallet->GetFreeRoom(nullptr, nullptr), 0.4f, 1e-5);
+    ASSERT_EQ(pPallet->IsComplete(), 1);
+
+    m_doc.OnSimulationReset();
+
+    ASSERT_EQ(m_doc.FindElement(pPallet->GetName()), pPallet);
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_TRUE(pPallet->GetWorkList2().empty());
+    for (const std::string& strName : loads)
+        EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+    EXPECT_FALSE(pPallet->IsClosed());
+    EXPECT_EQ(pPallet->IsComplete(), 0);
+    EXPECT_EQ(pPallet->GetReleaseMark(), 0);
+    EXPECT_NEAR(pPallet->GetFreeRoom(nullptr, nullptr), 0.7f, 1e-6);
+    CGLBox* pFirst = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pPallet->AddBox(pFirst), 1);
+    EXPECT_NEAR(pFirst->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    EXPECT_NEAR(pFirst->GetPositionY(), 1.0f / 30.0f + 0.2f - 0.5f, 1e-5);
+    EXPECT_NEAR(pFirst->GetPositionZ(), 0.0f, 1e-5);
+}
+
 TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
 {
     CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
