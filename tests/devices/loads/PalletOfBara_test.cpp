@@ -13,6 +13,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/OpenedModel.h"
 
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -356,6 +357,57 @@ TEST_F(PalletOfBaraTest, TheRunResetEmptiesTheCarrierAndFreesItsHeight)
     EXPECT_NEAR(pFirst->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
     EXPECT_NEAR(pFirst->GetPositionY(), 1.0f / 30.0f + 0.2f - 0.5f, 1e-5);
     EXPECT_NEAR(pFirst->GetPositionZ(), 0.0f, 1e-5);
+}
+
+// What a holder asks of the carrier: the height it stacks (a tenth of its own for an empty one
+// without deck), the room for a load (10 without Limit, the height left with it), the loads it
+// counts (each deck load once, the cartons by their pieces, the largest count once one is
+// unlimited) and its speed (none while switched off or held).
+TEST_F(PalletOfBaraTest, WhatAHolderAsksOfTheCarrier)
+{
+    const struct
+    {
+        const char* pszCase;
+        int nDeckStyle;
+        bool bLimit, bCarton;
+        float fStack, fRoom;
+    } cases[] = {
+        {"empty, no deck", 0, false, false, 0.05f, 10.0f},
+        {"empty on deck style 1", 1, false, false, 0.5f, 10.0f},
+        {"empty on deck style 2, limited", 2, true, false, 0.5f, 0.5f},
+        {"a carton, no deck, limited", 0, true, true, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.5f);
+        pPallet->SetDeckStyle(c.nDeckStyle);
+        pPallet->SetLimit(c.bLimit ? 1 : 0);
+        if (c.bCarton)
+        {
+            ASSERT_EQ(pPallet->AddBox(Carton("A", 3)), 1);
+        }
+        EXPECT_FLOAT_EQ(pPallet->GetStackHeight(), c.fStack);
+        EXPECT_FLOAT_EQ(pPallet->GetFreeRoom(nullptr, nullptr), c.fRoom);
+    }
+
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.5f);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pPallet->AddBox(Load<CGLBox>("BOX_", 0.3f, 0.3f, 0.2f)), 1);
+    for (const auto& [pszProduct, nPieces] : {std::pair{"A", 3}, std::pair{"B", 4}})
+        ASSERT_EQ(pPallet->AddBox(Carton(pszProduct, nPieces)), 1);
+    EXPECT_EQ(pPallet->GetWorkCount(), 2 + 3 + 4);
+    ASSERT_EQ(pPallet->AddBox(Carton("C", -1)), 1);
+    EXPECT_EQ(pPallet->GetWorkCount(), INT_MAX);
+
+    pPallet->SetSpeed(0.4f);
+    pPallet->SetPower(1);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.4f);
+    pPallet->SetLinkWord(1);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f) << "held";
+    pPallet->SetLinkWord(0);
+    pPallet->SetPower(0);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f) << "switched off";
 }
 
 TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
