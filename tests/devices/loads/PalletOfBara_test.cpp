@@ -136,7 +136,14 @@ TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
     a->SetQuantity(-1);
     pPallet->AddBox(Carton("A", 5, "X"));
     EXPECT_EQ(a->GetQuantity(), -1);
-    EXPECT_EQ(pPallet->AddBox(AddTo<CGLElement>(m_doc, "E_")), 0); // not a load of its kind
+    // Not a load of its kind: an element, or a plain pallet.
+    for (CGLElement* pOther : std::initializer_list<CGLElement*>{
+             AddTo<CGLElement>(m_doc, "E_"), AddTo<CGLPallet>(m_doc, "PALLET_")})
+    {
+        EXPECT_EQ(pPallet->AddBox(pOther), 0) << pOther->GetName();
+        EXPECT_EQ(pOther->GetParentDevice(), nullptr);
+    }
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
 }
 
 // Pieces a depalletizing station puts back or takes off count against the product's carton in
