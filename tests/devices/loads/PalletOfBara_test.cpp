@@ -146,6 +146,42 @@ TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
     EXPECT_TRUE(pPallet->GetWorkList().empty());
 }
 
+// The carrier goes by the last carton put on it, merged or not: its location and handling codes,
+// source number, batch and both load marks. Off a rack or a station the pallet-last mark closes
+// nothing and stays on the carton.
+TEST_F(PalletOfBaraTest, TheCarrierTakesTheCodesOfTheLastCartonPutOnIt)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    const struct
+    {
+        const char *pszLocation, *pszHandling, *pszBatch;
+        int nSource, nMark1, nMark2;
+    } cartons[] = {{"L1", "H1", "B1", 5, 1, 0}, {"L2", "H2", "B2", 7, 0, 1}};
+    CGLBoxOfCarton* pLast = nullptr;
+    for (const auto& c : cartons)
+    {
+        SCOPED_TRACE(c.pszLocation);
+        pLast = Carton("A", 2);
+        pLast->SetLocationCode(c.pszLocation);
+        pLast->SetHandlingCode(c.pszHandling);
+        pLast->SetBatchID(c.pszBatch);
+        pLast->SetSourceNumber(c.nSource);
+        pLast->SetLoadMark1(c.nMark1);
+        pLast->SetLoadMark2(c.nMark2);
+        ASSERT_EQ(pPallet->AddBox(pLast), 1);
+        EXPECT_EQ(pPallet->GetLocationCode(), c.pszLocation);
+        EXPECT_EQ(pPallet->GetHandlingCode(), c.pszHandling);
+        EXPECT_EQ(pPallet->GetBatchID(), c.pszBatch);
+        EXPECT_EQ(pPallet->GetSourceNumber(), c.nSource);
+        EXPECT_EQ(pPallet->IsLoadMark1(), c.nMark1);
+        EXPECT_EQ(pPallet->IsLoadMark2(), c.nMark2);
+    }
+    EXPECT_EQ(pPallet->GetProductQuantity("A"), 4);
+    EXPECT_EQ(pPallet->GetWorkList2().size(), 1u);
+    EXPECT_FALSE(pPallet->IsClosed());
+    EXPECT_EQ(pLast->IsLoadMark2(), 1);
+}
+
 // Pieces a depalletizing station puts back or takes off count against the product's carton in
 // the store (its own quantity for 0, an unlimited one unchanged); a product not held yet gets a
 // copy of the carton with no bar code of its own, unless the count is negative; the carton handed
