@@ -932,6 +932,46 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
     }
 }
 
+// A model saved in the middle of a run reopens with the carrier as the run left it: closed, its
+// cartons in product order with their pieces and the codes of the last one, and its deck laid out
+// so far: the next box starts the second row where the saved carrier would have put it.
+TEST_F(PalletOfBaraTest, AModelSavedMidRunReopensWithTheCarrierAsItWas)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.7f);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pPallet->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f)), 1);
+    for (const auto& [pszProduct, nPieces] : {std::pair{"B", 4}, std::pair{"A", 3}})
+    {
+        CGLBoxOfCarton* pCarton = Carton(pszProduct, nPieces);
+        pCarton->SetLocationCode(std::string("LOC-") + pszProduct);
+        pCarton->SetSourceNumber(nPieces);
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    }
+    pPallet->SetClosed(true);
+    const float fFirstRowY = pPallet->GetWorkList().front()->GetPositionY();
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, reopened, strError)) << strError;
+    auto* pRead = dynamic_cast<CGLPalletOfBara*>(reopened.FindElement(pPallet->GetName()));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_TRUE(pRead->IsClosed());
+    EXPECT_EQ(pRead->IsComplete(), 1);
+    EXPECT_EQ(Codes(pRead->GetWorkList2()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(pRead->GetProductQuantity("A"), 3);
+    EXPECT_EQ(pRead->GetProductQuantity("B"), 4);
+    EXPECT_EQ(pRead->GetLocationCode(), "LOC-A");
+    EXPECT_EQ(pRead->GetSourceNumber(), 3);
+    EXPECT_EQ(pRead->GetDisplayNumber(), 3);
+    ASSERT_EQ(pRead->GetWorkList().size(), 2u);
+    auto* pThird = AddTo<CGLBox>(reopened, "BOX_");
+    pThird->SetSize(0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pRead->AddBox(pThird), 1);
+    EXPECT_NEAR(pThird->GetPositionY() - fFirstRowY, 0.42f, 1e-5);
+    EXPECT_NEAR(pThird->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    reopened.CloseDocument();
+}
+
 // A model saved and opened again shows the number of its goods whatever its auto colour; a
 // record of the old form gives its texts to the load's sort key and group as the carton's old
 // record does.
