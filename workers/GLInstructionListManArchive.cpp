@@ -740,6 +740,8 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
 
 void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
 {
+    // Only a damaged record holds a speed, time or scale that is not a number; read as it is,
+    // the worker would walk to nowhere and take every time with it, so the record is refused.
     CheckFinite({m_fSpeed, m_fTurnTime, m_fPickTime, m_fDeliverTime, m_fXScale, m_fYScale,
                  m_fZScale, m_fForkHeight, m_fForkSpeed, m_fForkPalletTransferSpeed});
     for (const float f : m_aFloatSettings)

@@ -1020,8 +1020,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         m_strAssortCode = ReadText(ar);
         m_strSeqID = ReadText(ar);
     }
-    // Version 26 keeps Limit nowhere (the load record holds no such field), so a saved model
-    // reopens with Limit off; storing it needs a newer record that other readers would refuse.
+    // Limit goes with the element record (its saved word), not with this record.
     if (!bStoring)
     {
         m_pDocument = ar.m_pElementDocument;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -649,6 +650,26 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
         CArchive in(bytes);
         CGLInstructionListMan copy;
         EXPECT_THROW(copy.Serialize(in), CArchiveException) << nVersion;
+    }
+}
+
+// A damaged record whose scale or float setting is not a number is refused as damaged, not read
+// into a worker that would walk nowhere.
+TEST(WorkerElement, ARecordWithASettingThatIsNotANumberIsRefused)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::function<void(CGLInstructionListMan&)> damages[] = {
+        [fNaN](CGLInstructionListMan& w) { w.SetScaleZ(fNaN); },
+        [fNaN](CGLInstructionListMan& w) { w.SetFloatSetting(5, fNaN); },
+    };
+    for (std::size_t i = 0; i < std::size(damages); ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLInstructionListMan w;
+        damages[i](w);
+        CArchive in(Store(w, CGLInstructionListMan::RECORD_VERSION));
+        CGLInstructionListMan copy;
+        EXPECT_THROW(copy.Serialize(in), CArchiveException);
     }
 }
 

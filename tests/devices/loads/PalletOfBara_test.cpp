@@ -13,6 +13,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/OpenedModel.h"
 
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -135,7 +136,50 @@ TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
     a->SetQuantity(-1);
     pPallet->AddBox(Carton("A", 5, "X"));
     EXPECT_EQ(a->GetQuantity(), -1);
-    EXPECT_EQ(pPallet->AddBox(AddTo<CGLElement>(m_doc, "E_")), 0); // not a load of its kind
+    // Not a load of its kind: an element, or a plain pallet.
+    for (CGLElement* pOther : std::initializer_list<CGLElement*>{
+             AddTo<CGLElement>(m_doc, "E_"), AddTo<CGLPallet>(m_doc, "PALLET_")})
+    {
+        EXPECT_EQ(pPallet->AddBox(pOther), 0) << pOther->GetName();
+        EXPECT_EQ(pOther->GetParentDevice(), nullptr);
+    }
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+}
+
+// The carrier goes by the last carton put on it, merged or not: its location and handling codes,
+// source number, batch and both load marks. Off a rack or a station the pallet-last mark closes
+// nothing and stays on the carton.
+TEST_F(PalletOfBaraTest, TheCarrierTakesTheCodesOfTheLastCartonPutOnIt)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    const struct
+    {
+        const char *pszLocation, *pszHandling, *pszBatch;
+        int nSource, nMark1, nMark2;
+    } cartons[] = {{"L1", "H1", "B1", 5, 1, 0}, {"L2", "H2", "B2", 7, 0, 1}};
+    CGLBoxOfCarton* pLast = nullptr;
+    for (const auto& c : cartons)
+    {
+        SCOPED_TRACE(c.pszLocation);
+        pLast = Carton("A", 2);
+        pLast->SetLocationCode(c.pszLocation);
+        pLast->SetHandlingCode(c.pszHandling);
+        pLast->SetBatchID(c.pszBatch);
+        pLast->SetSourceNumber(c.nSource);
+        pLast->SetLoadMark1(c.nMark1);
+        pLast->SetLoadMark2(c.nMark2);
+        ASSERT_EQ(pPallet->AddBox(pLast), 1);
+        EXPECT_EQ(pPallet->GetLocationCode(), c.pszLocation);
+        EXPECT_EQ(pPallet->GetHandlingCode(), c.pszHandling);
+        EXPECT_EQ(pPallet->GetBatchID(), c.pszBatch);
+        EXPECT_EQ(pPallet->GetSourceNumber(), c.nSource);
+        EXPECT_EQ(pPallet->IsLoadMark1(), c.nMark1);
+        EXPECT_EQ(pPallet->IsLoadMark2(), c.nMark2);
+    }
+    EXPECT_EQ(pPallet->GetProductQuantity("A"), 4);
+    EXPECT_EQ(pPallet->GetWorkList2().size(), 1u);
+    EXPECT_FALSE(pPallet->IsClosed());
+    EXPECT_EQ(pLast->IsLoadMark2(), 1);
 }
 
 // Pieces a depalletizing station puts back or takes off count against the product's carton in
@@ -313,6 +357,100 @@ TEST_F(PalletOfBaraTest, AnEmptiedDeckIsLaidOutAfresh)
     ASSERT_EQ(pPallet->AddBox(pBeside), 1);
     EXPECT_NEAR(pBeside->GetPositionX(), pNext->GetPositionX() + 0.52f, 1e-5);
     EXPECT_NEAR(pBeside->GetPositionY(), pNext->GetPositionY(), 1e-5);
+}
+
+// The run reset of a carrier standing on its own in the model: it stays, its loads of both lists
+// leave the model, it is no longer closed nor marked for release, and a limited carrier has its
+// whole height free for loads again.
+TEST_F(PalletOfBaraTest, TheRunResetEmptiesTheCarrierAndFreesItsHeight)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.7f);
+    pPallet->SetLimit(1);
+    std::vector<std::string> loads;
+    for (int i = 0; i < 5; ++i) // two rows of two, then a second layer
+    {
+        CGLBox* pBox = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+        loads.push_back(pBox->GetName());
+        ASSERT_EQ(pPallet->AddBox(pBox), 1) << i;
+    }
+    for (const char* pszProduct : {"B", "A"})
+    {
+        CGLBoxOfCarton* pCarton = Carton(pszProduct, 4);
+        loads.push_back(pCarton->GetName());
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    }
+    pPallet->SetClosed(true);
+    pPallet->SetReleaseMark(1);
+    ASSERT_NEAR(pPallet->GetFreeRoom(nullptr, nullptr), 0.4f, 1e-5);
+    ASSERT_EQ(pPallet->IsComplete(), 1);
+
+    m_doc.OnSimulationReset();
+
+    ASSERT_EQ(m_doc.FindElement(pPallet->GetName()), pPallet);
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_TRUE(pPallet->GetWorkList2().empty());
+    for (const std::string& strName : loads)
+        EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+    EXPECT_FALSE(pPallet->IsClosed());
+    EXPECT_EQ(pPallet->IsComplete(), 0);
+    EXPECT_EQ(pPallet->GetReleaseMark(), 0);
+    EXPECT_NEAR(pPallet->GetFreeRoom(nullptr, nullptr), 0.7f, 1e-6);
+    CGLBox* pFirst = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pPallet->AddBox(pFirst), 1);
+    EXPECT_NEAR(pFirst->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    EXPECT_NEAR(pFirst->GetPositionY(), 1.0f / 30.0f + 0.2f - 0.5f, 1e-5);
+    EXPECT_NEAR(pFirst->GetPositionZ(), 0.0f, 1e-5);
+}
+
+// What a holder asks of the carrier: the height it stacks (a tenth of its own for an empty one
+// without deck), the room for a load (10 without Limit, the height left with it), the loads it
+// counts (each deck load once, the cartons by their pieces, the largest count once one is
+// unlimited) and its speed (none while switched off or held).
+TEST_F(PalletOfBaraTest, WhatAHolderAsksOfTheCarrier)
+{
+    const struct
+    {
+        const char* pszCase;
+        int nDeckStyle;
+        bool bLimit, bCarton;
+        float fStack, fRoom;
+    } cases[] = {
+        {"empty, no deck", 0, false, false, 0.05f, 10.0f},
+        {"empty on deck style 1", 1, false, false, 0.5f, 10.0f},
+        {"empty on deck style 2, limited", 2, true, false, 0.5f, 0.5f},
+        {"a carton, no deck, limited", 0, true, true, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.5f);
+        pPallet->SetDeckStyle(c.nDeckStyle);
+        pPallet->SetLimit(c.bLimit ? 1 : 0);
+        if (c.bCarton)
+        {
+            ASSERT_EQ(pPallet->AddBox(Carton("A", 3)), 1);
+        }
+        EXPECT_FLOAT_EQ(pPallet->GetStackHeight(), c.fStack);
+        EXPECT_FLOAT_EQ(pPallet->GetFreeRoom(nullptr, nullptr), c.fRoom);
+    }
+
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.5f);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pPallet->AddBox(Load<CGLBox>("BOX_", 0.3f, 0.3f, 0.2f)), 1);
+    for (const auto& [pszProduct, nPieces] : {std::pair{"A", 3}, std::pair{"B", 4}})
+        ASSERT_EQ(pPallet->AddBox(Carton(pszProduct, nPieces)), 1);
+    EXPECT_EQ(pPallet->GetWorkCount(), 2 + 3 + 4);
+    ASSERT_EQ(pPallet->AddBox(Carton("C", -1)), 1);
+    EXPECT_EQ(pPallet->GetWorkCount(), INT_MAX);
+
+    pPallet->SetSpeed(0.4f);
+    pPallet->SetPower(1);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.4f);
+    pPallet->SetLinkWord(1);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f) << "held";
+    pPallet->SetLinkWord(0);
+    pPallet->SetPower(0);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f) << "switched off";
 }
 
 TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
@@ -792,6 +930,46 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
         for (CObject* p : in.GetLoadedObjects())
             delete p;
     }
+}
+
+// A model saved in the middle of a run reopens with the carrier as the run left it: closed, its
+// cartons in product order with their pieces and the codes of the last one, and its deck laid out
+// so far: the next box starts the second row where the saved carrier would have put it.
+TEST_F(PalletOfBaraTest, AModelSavedMidRunReopensWithTheCarrierAsItWas)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.7f);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pPallet->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f)), 1);
+    for (const auto& [pszProduct, nPieces] : {std::pair{"B", 4}, std::pair{"A", 3}})
+    {
+        CGLBoxOfCarton* pCarton = Carton(pszProduct, nPieces);
+        pCarton->SetLocationCode(std::string("LOC-") + pszProduct);
+        pCarton->SetSourceNumber(nPieces);
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    }
+    pPallet->SetClosed(true);
+    const float fFirstRowY = pPallet->GetWorkList().front()->GetPositionY();
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(m_doc, reopened, strError)) << strError;
+    auto* pRead = dynamic_cast<CGLPalletOfBara*>(reopened.FindElement(pPallet->GetName()));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_TRUE(pRead->IsClosed());
+    EXPECT_EQ(pRead->IsComplete(), 1);
+    EXPECT_EQ(Codes(pRead->GetWorkList2()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(pRead->GetProductQuantity("A"), 3);
+    EXPECT_EQ(pRead->GetProductQuantity("B"), 4);
+    EXPECT_EQ(pRead->GetLocationCode(), "LOC-A");
+    EXPECT_EQ(pRead->GetSourceNumber(), 3);
+    EXPECT_EQ(pRead->GetDisplayNumber(), 3);
+    ASSERT_EQ(pRead->GetWorkList().size(), 2u);
+    auto* pThird = AddTo<CGLBox>(reopened, "BOX_");
+    pThird->SetSize(0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pRead->AddBox(pThird), 1);
+    EXPECT_NEAR(pThird->GetPositionY() - fFirstRowY, 0.42f, 1e-5);
+    EXPECT_NEAR(pThird->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    reopened.CloseDocument();
 }
 
 // A model saved and opened again shows the number of its goods whatever its auto colour; a
