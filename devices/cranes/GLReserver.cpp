@@ -212,6 +212,8 @@ void CGLReserver::ApplyMotionSettings()
     m_fPutSpeed = m_fPutTime > 0.0f ? m_fPlatformWidth / m_fPutTime : 100.0f;
 }
 
+// Before every trip, the empty ones too: an empty trip after a loaded one would otherwise run
+// with the loaded values the motion still holds.
 void CGLReserver::SelectMotionProfile()
 {
     const float d = std::fabs(m_fTargetHeight - m_fPlatformPosition);
@@ -501,7 +503,7 @@ float CGLReserver::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     if (pFrom->GetParentDevice() != this)
         fHeight -= m_fPositionZ;
     m_fTargetHeight = fHeight;
-    m_Motion.m_dPosition = m_fPlatformPosition;
+    SelectMotionProfile();
     m_Motion.StartMove(m_fTargetHeight);
     return 0.0f;
 }
@@ -643,7 +645,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nExtraFlag = 0;
         m_fTargetHeight =
             static_cast<float>(pMessage->GetFloatParam("m_fYDestination")) - m_fPositionZ;
-        m_Motion.m_dPosition = m_fPlatformPosition;
+        SelectMotionProfile();
         m_Motion.StartMove(m_fTargetHeight);
         m_strDestination = TextOf(*pMessage, "m_strDestinationElementName");
     }
@@ -849,7 +851,14 @@ void CGLReserver::Serialize(CArchive& ar)
             else
                 FixUpAfterLoad();
         }
+        // The motion read goes on with the values of the trip it was saved in: the simple
+        // profile must not stand in for a loaded band's. Every trip chooses its values anew.
+        CAccelMotionValues kept;
+        if (nVer >= RESERVER_V2_MOTION)
+            kept = m_Motion.m_Profiles;
         ApplyMotionSettings();
+        if (nVer >= RESERVER_V2_MOTION)
+            m_Motion.m_Profiles = kept;
     }
 }
 

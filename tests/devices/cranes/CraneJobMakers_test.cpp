@@ -821,6 +821,92 @@ TEST_F(CraneJobTest, StoringThroughTheForkRunsItsCycleByTrackMode)
     }
 }
 
+// A storing job waits in front of its entry where the message puts it: half the platform (1.2 m)
+// less the entry's place and half the pallet, less 0.1, for a fork that lifts or none; 0.04 less
+// the place and 0.1 for a sliding platform; half the platform less the place of the entry's
+// first spot for an in/out section; 0 for an unknown fork kind. Fetching the load, a sliding
+// platform slides out by what is left beside the pallet and its two arms (0.5 m each), or by the
+// whole platform for a pallet longer than the platform.
+TEST_F(CraneJobTest, AStoringJobWaitsWhereItsEntryIsAndASlidingPlatformFetchesByThePallet)
+{
+    struct Case
+    {
+        int nTrackMode;
+        const char* pszSectionType;
+        float fPalletSize;
+        float fWait;  // where the crane waits along the aisle
+        float fSlide; // how far a sliding platform slides out for the load
+    };
+    const Case cases[] = {
+        {0, "", 1.0f, 0.6f - 0.3f - 0.5f - 0.1f, 0.0f},
+        {1, "", 1.0f, 0.6f - 0.3f - 0.5f - 0.1f, 0.0f},
+        {2, "", 0.1f, 0.04f - (0.3f + 0.1f), 1.2f - 2 * 0.5f - 0.1f},
+        {2, "", 1.5f, 0.04f - (0.3f + 0.1f), 1.2f},
+        {3, "", 1.0f, 0.0f, 0.0f},
+        {1, "IOSection2", 1.0f, 0.6f - 0.3f, 0.0f},
+        {2, "IOSection2", 0.0f, 0.6f - 0.3f, 1.2f - 2 * 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nTrackMode << " " << c.pszSectionType << " " << c.fPalletSize);
+        m_crane.ResetForRun(); // from its home, 1 m along the aisle
+        m_crane.SetTrackMode(c.nTrackMode);
+        CGLElement* pLoad = Loose("E" + std::to_string(c.nTrackMode));
+        CMessage* pJob = Storing(pLoad->m_strName);
+        pJob->SetStringParam("SectionType", c.pszSectionType);
+        pJob->SetFloatParam("m_fZDestination", 0.3f);
+        pJob->SetFloatParam("m_fZDestination2", 0.9f);
+        pJob->SetFloatParam("PalletSize", c.fPalletSize);
+        m_crane.ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_crane.IsReadyForLoad());
+        EXPECT_NEAR(m_crane.GetTravelPosition(), c.fWait, 1e-4);
+        if (c.nTrackMode == 2)
+        {
+            EXPECT_EQ(m_crane.TakeLoadAt(pLoad), 0); // the platform goes out for it first
+            for (int i = 0; i < 2000 && m_crane.GetForkState() != 10; ++i)
+                m_crane.TransferStep(0.05f, 0, nullptr);
+            ASSERT_EQ(m_crane.GetForkState(), 10);
+            EXPECT_NEAR(m_crane.m_fForkLift, c.fSlide, 1e-4);
+        }
+    }
+    m_crane.ResetForRun();
+}
+
+// Taking a pallet out of its cell, a sliding platform measures it along the aisle by its turn and
+// the crane's: its Width (0.8) turned by 0 or 180 degrees, its Length (1.2) by 90 or 270.
+TEST_F(CraneJobTest, ASlidingPlatformMeasuresThePalletItTakesAlongTheAisle)
+{
+    struct Case
+    {
+        float fPalletTurn, fCraneTurn, fAlong;
+    };
+    for (const Case& c :
+         {Case{0.0f, 0.0f, 0.8f}, Case{90.0f, 0.0f, 1.2f}, Case{180.0f, 0.0f, 0.8f},
+          Case{270.0f, 0.0f, 1.2f}, Case{0.0f, 90.0f, 1.2f}, Case{45.0f, 45.0f, 1.2f}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.fPalletTurn << " " << c.fCraneTurn);
+        m_crane.ResetForRun();
+        m_crane.SetTrackMode(2);
+        m_crane.m_fRotationZ = c.fCraneTurn;
+        CGLElement* pPallet = Stored(2, 3, 2, "T");
+        pPallet->m_fLength = 1.2f;
+        pPallet->m_fWidth = 0.8f;
+        pPallet->SetLocalRotationZ(c.fPalletTurn);
+        m_out.m_fRoomLength = 0.0f; // the pallet stays on the crane at the exit
+        m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+        for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 14; ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_crane.GetCraneMode(), 14);
+        EXPECT_NEAR(m_crane.m_fPlatformLoadLength, c.fAlong, 1e-5);
+        m_crane.OnElementDeleted(pPallet);
+    }
+    m_crane.m_fRotationZ = 0.0f;
+    m_crane.ResetForRun();
+}
+
 TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
 {
     struct Case

@@ -244,6 +244,54 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
 }
 
+// The empty platform moves with the empty platform's motion values and a loaded one with the
+// loaded values (slower by default): an empty trip after a loaded one, in this run or the next,
+// takes as long as the same trip before any load was carried.
+TEST_F(ReserverTest, TheEmptyPlatformKeepsItsOwnMotionAfterCarryingALoad)
+{
+    CReserverSection* pLow = Section("IN0", 0);
+    Section("IN1", 0);
+    CReserverSection* pHigh = Section("IN2", 0);
+    for (const char* psz : {"A", "B", "C"})
+        Section(psz, 1);
+    // The sub-steps of an empty trip from the foot of the column to the section's level.
+    auto emptyTrip = [this](CReserverSection* pTo)
+    {
+        m_reserver.ResetForRun();
+        m_reserver.GetFreeRoom(pTo, nullptr);
+        int n = 0;
+        for (; n < 4000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++n)
+            m_reserver.TransferStep(0.05f, 0, nullptr);
+        return n;
+    };
+    const int nBefore = emptyTrip(pHigh); // 2.25 m up
+    m_reserver.ResetForRun();
+    CGLElement* pLoad = Load("C"); // from level 0 up to level 2: 2 m
+    pLow->m_WorkList.push_back(pLoad);
+    pLoad->SetParentLink(pLow);
+    m_reserver.GetFreeRoom(pLow, pLoad);
+    for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+        m_reserver.TransferStep(0.05f, 0, nullptr);
+    ASSERT_TRUE(m_reserver.AddBoxFrom(pLoad, pLow));
+    pLow->m_WorkList.clear();
+    int nLoaded = 0;
+    while (m_reserver.GetPhase() != CGLReserver::PHASE_IDLE && nLoaded < 8000)
+    {
+        m_reserver.TransferStep(0.05f, 0, nullptr);
+        nLoaded += m_reserver.GetPhase() == CGLReserver::PHASE_CARRYING ? 1 : 0;
+    }
+    ASSERT_EQ(pLoad->GetParentDevice(), m_reserver.GetSection(1, 2));
+    EXPECT_GT(nLoaded, nBefore); // a shorter trip, but with the loaded values
+    // From the level it left the load at, the empty platform comes down at the empty speed.
+    m_reserver.GetFreeRoom(pLow, nullptr);
+    int nDown = 0;
+    for (; nDown < 4000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++nDown)
+        m_reserver.TransferStep(0.05f, 0, nullptr);
+    EXPECT_LT(nDown, nLoaded);
+    EXPECT_EQ(emptyTrip(pHigh), nBefore); // the next run
+    m_reserver.ResetForRun();
+}
+
 // The run reset takes a carried load off the platform and out of the model.
 TEST(CGLReserverRun, TheRunResetReleasesTheCarriedLoad)
 {
@@ -369,6 +417,64 @@ TEST(CGLReserverRun, ASectionHandsItsLoadToThePlatformThatWaitedForItWhenTheMode
     for (int i = 0; i < 4000 && pCopyLoad->GetParentDevice() != pCopyOut; ++i)
         copy.SimulationStep();
     EXPECT_EQ(pCopyLoad->GetParentDevice(), pCopyOut);
+    copy.StopSimulation(1, 0);
+    copy.CloseDocument();
+    doc.CloseDocument();
+}
+
+// A model saved while the platform carries a load up to its exit opens with the platform
+// carrying it on as before: the load reaches the exit after as many steps as in the model that
+// was not saved.
+TEST(CGLReserverRun, APlatformSavedWhileCarryingGoesOnAtTheLoadedPace)
+{
+    CQoremuDoc doc;
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_1";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    for (const char* pszName : {"IN", "OUT0", "OUT1", "OUT2"})
+    {
+        auto* pSection = new CGLIOSection2;
+        pSection->m_strName = pszName;
+        pSection->SetDocument(&doc);
+        if (pSection->m_strName != "IN")
+            pSection->SetDirection(1);
+        doc.AddElement(pSection, true);
+        ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
+    }
+    CGLElement* pLoad = doc.CreatePallet();
+    ASSERT_NE(pLoad, nullptr);
+    pLoad->m_fLength = 0.5f;
+    pLoad->m_strDestination = "OUT2"; // two levels up
+    ASSERT_EQ(doc.FindElementByName("IN")->AddBox(pLoad), 1);
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    for (int i = 0; i < 4000 && pReserver->GetPhase() != CGLReserver::PHASE_CARRYING; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_CARRYING);
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_CARRYING);
+
+    CQoremuDoc copy;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, copy, strError)) << strError;
+    // The sub-steps until the load stands on its exit section.
+    auto stepsToExit = [](CQoremuDoc& d, const std::string& strLoad)
+    {
+        const CGLElement* pOut = d.FindElementByName("OUT2");
+        const CGLElement* p = d.FindElementByName(strLoad);
+        int n = 0;
+        for (; n < 4000 && p != nullptr && p->GetParentDevice() != pOut; ++n)
+            d.SimulationStep();
+        return n;
+    };
+    const int nGoingOn = stepsToExit(doc, pLoad->m_strName);
+    doc.StopSimulation(1, 0);
+    EXPECT_LT(nGoingOn, 4000);
+    copy.SetFixedStep(0.05);
+    copy.StartSimulation();
+    EXPECT_EQ(stepsToExit(copy, pLoad->m_strName), nGoingOn);
     copy.StopSimulation(1, 0);
     copy.CloseDocument();
     doc.CloseDocument();
