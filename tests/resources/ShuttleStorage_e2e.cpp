@@ -108,8 +108,8 @@ TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
 
 // A run reset while batches are under way: the lift, which has no home section, waits empty at
 // half its length up its shaft with its arm in, until its input section calls it, and starts its
-// level search at level 1 again, every transfer car stands empty at the lift end
-// of its level with room for the next batch, and the next run passes every box through again.
+// level search at level 1 again, every transfer car stands empty at the lift end of its level
+// with room for the next batch, and the next run passes every box through again.
 TEST(ShuttleStorageModel, ARunResetMidwayStartsTheLiftAndCarsAfresh)
 {
     RegisterAllClasses();
