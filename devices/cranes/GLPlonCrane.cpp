@@ -98,6 +98,9 @@ void CGLPlonCrane::SetPlonDefaults()
                     a.resize(1, 0.0f);
                 a[0] = kValues[nAxis][bLoaded][k];
             }
+    // The motions take the tier's own values as a crane's take its defaults: a model saved as
+    // placed holds what a reset would give it.
+    ApplyMotionProfiles();
     RebuildLevelTable();
     RebuildCells();
 }

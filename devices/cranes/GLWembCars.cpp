@@ -900,14 +900,6 @@ int CGLWembReserver::ResetForRun()
     m_fArmPosition = 0.0f;
     m_pTargetCar = nullptr;
     m_bFindTargetCar = false;
-    // The lift waits at its input section.
-    if (CGLElement* pInput = GetInputSection())
-    {
-        m_motion.m_dPosition = pInput->m_fPositionZ + pInput->GetHeight();
-        m_motion.StartMove(m_motion.m_dPosition);
-        m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
-        m_strDestination = pInput->m_strName;
-    }
     return 1;
 }
 

@@ -106,9 +106,10 @@ TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
     EXPECT_EQ(run.nSunk, 40);
 }
 
-// A run reset while batches are under way: the lift waits empty at its input with its arm in
-// and starts its level search at level 1 again, every transfer car stands empty at the lift end
-// of its level with room for the next batch, and the next run passes every box through again.
+// A run reset while batches are under way: the lift, which has no home section, waits empty at
+// half its length up its shaft with its arm in, until its input section calls it, and starts its
+// level search at level 1 again, every transfer car stands empty at the lift end of its level
+// with room for the next batch, and the next run passes every box through again.
 TEST(ShuttleStorageModel, ARunResetMidwayStartsTheLiftAndCarsAfresh)
 {
     RegisterAllClasses();
@@ -140,7 +141,8 @@ TEST(ShuttleStorageModel, ARunResetMidwayStartsTheLiftAndCarsAfresh)
     EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
     CGLElement* pInput = pLift->GetInputSection();
     ASSERT_NE(pInput, nullptr);
-    EXPECT_NEAR(pLift->GetCarPosition(), pInput->m_fPositionZ + pInput->GetHeight(), 1e-5f);
+    EXPECT_NEAR(pLift->GetCarPosition(), pLift->GetTraverserLength() / 2.0f, 1e-5f);
+    EXPECT_EQ(pLift->GetDestination(), "");
     EXPECT_EQ(pInput->GetWorkCount(), 0);
     for (int nLevel = 1; nLevel <= 3; ++nLevel)
     {

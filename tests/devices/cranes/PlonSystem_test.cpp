@@ -123,7 +123,8 @@ TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
 }
 
 // A tier crane, made by class name or by the placing construction, has its own geometry, a
-// sliding platform and its own band-0 motion values for both axes, empty and loaded.
+// sliding platform and its own band-0 motion values for both axes, empty and loaded, which its
+// motions hold from the start.
 TEST(CGLPlonCrane, ANewTierCraneHasItsOwnGeometryAndMotionValues)
 {
     CQoremuDoc doc;
@@ -149,25 +150,28 @@ TEST(CGLPlonCrane, ANewTierCraneHasItsOwnGeometryAndMotionValues)
         EXPECT_EQ(geometry,
                   (std::vector<float>{0.13f, 0.6f, 1.9f, 0.8f, 0.05f, 0.91f, 0.6f, 0.546f, 0.695f,
                                       1.72f, 0.275f, 0.97f, 0.235f, 0.07f, 0.2f, 0.5f}));
+        auto values = [](const CAccelMotion& m)
+        {
+            const CAccelMotionValues& v = m.m_Profiles;
+            return std::vector<double>{v.GetMaxSpeed(0),          v.GetAcceleration(0),
+                                       v.GetSlowStartDistance(0), v.GetSlowStartTime(0),
+                                       v.GetDeceleration(0),      v.GetSlowEndDistance(0),
+                                       v.GetSlowEndTime(0)};
+        };
+        auto near = [](const std::vector<double>& a, const std::vector<double>& b)
+        {
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+        };
+        // As made, before any run or reset, the empty crane's motions already hold them.
+        near(values(c.m_LiftMotion), {0.5, 1.0, 0, 0, 1.0, 0.03, 0.72});
+        near(values(c.m_TravelMotion), {4.5, 2.0, 0, 0, 2.0, 0.04, 0.8});
         CGLElement load;
         for (bool bLoaded : {false, true})
         {
             SCOPED_TRACE(bLoaded);
             p->m_pHeldObject2 = bLoaded ? &load : nullptr;
             p->ApplyMotionProfiles();
-            auto values = [](const CAccelMotion& m)
-            {
-                const CAccelMotionValues& v = m.m_Profiles;
-                return std::vector<double>{v.GetMaxSpeed(0),          v.GetAcceleration(0),
-                                           v.GetSlowStartDistance(0), v.GetSlowStartTime(0),
-                                           v.GetDeceleration(0),      v.GetSlowEndDistance(0),
-                                           v.GetSlowEndTime(0)};
-            };
-            auto near = [](const std::vector<double>& a, const std::vector<double>& b)
-            {
-                for (std::size_t i = 0; i < a.size(); ++i)
-                    EXPECT_NEAR(a[i], b[i], 1e-6) << i;
-            };
             near(values(p->m_LiftMotion), {0.5, 1.0, 0, 0, 1.0, 0.03, 0.72});
             near(values(p->m_TravelMotion),
                  bLoaded ? std::vector<double>{4.5, 1.8, 0, 0, 1.8, 0.04, 0.8}
