@@ -321,9 +321,53 @@ TEST_F(StockTest, CellOperationsReachTheRackOfTheBankAndBay)
     ASSERT_EQ(m_pStock->AddBox(pFree), 1);
     EXPECT_EQ(pFree->GetBank(), 1);
     EXPECT_EQ(pFirst->GetCellList(pFree->GetBay(), pFree->GetLevel())->front(), pFree);
-    // A cell that refuses keeps the load with the one that offered it.
+    // A stock switched off takes nothing.
     m_pStock->SetPower(0);
     EXPECT_EQ(m_pStock->AddBox(Box()), 0);
+}
+
+// A load naming a cell that no rack of the stock has is refused, not taken and lost: it stays
+// with the one that offered it, held by nothing of the stock.
+TEST_F(StockTest, ALoadForACellNoRackHasStaysWithWhoOfferedIt)
+{
+    AddRack();
+    AddRack(); // banks 1 and 2 of 4 bays and 3 levels
+    const struct
+    {
+        int nBank, nBay, nLevel;
+    } aCases[] = {{3, 1, 1}, {2, 5, 1}, {2, 1, 4}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        CGLBox* pBox = Box();
+        pBox->SetLocation(c.nBank, c.nBay, c.nLevel);
+        EXPECT_EQ(m_pStock->AddBox(pBox), 0);
+        EXPECT_EQ(pBox->GetParentDevice(), nullptr);
+        for (CGLElement* pRack : m_pStock->GetWorkList())
+            EXPECT_TRUE(pRack->GetWorkList().empty());
+        EXPECT_EQ(m_doc.FindElement(pBox->GetName()), pBox);
+    }
+}
+
+// Switching the loads off on the stock's sheet hides them in every rack, and on again shows them.
+TEST_F(StockTest, ThePalletVisibleSwitchReachesEveryRack)
+{
+    std::vector<CGLRack*> racks = {AddRack(), AddRack()};
+    CPropertyList list;
+    m_pStock->GetStandardProperties(list);
+    const CGLElementParamProperty* pSwitch = nullptr;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->GetName() == "PalletVisible")
+            pSwitch = list.GetAt(i);
+    ASSERT_NE(pSwitch, nullptr);
+    for (const int bShown : {0, 1})
+    {
+        SCOPED_TRACE(bShown);
+        ASSERT_TRUE(pSwitch->SetNumber(m_pStock, bShown));
+        EXPECT_EQ(m_pStock->GetPalletVisible(), bShown);
+        for (CGLRack* pRack : racks)
+            EXPECT_EQ(pRack->GetShowMark1(), bShown) << pRack->GetName();
+    }
 }
 
 TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
@@ -1303,6 +1347,29 @@ TEST_F(StockPickTest, StoresAreAnnouncedAndAMergeIntoAClosedCellAsksForItsRetrie
     EXPECT_EQ(std::make_pair(pLoad->m_strBarCode, pLoad->m_strDestination),
               std::make_pair(std::string("NB"), std::string("ND")));
     EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_RETRIEVAL, 0);
+}
+
+// A pallet of loose goods offered for the cell of one with its bar code is merged into it: the
+// cell keeps its one pallet with the pieces of both, and the pallet offered leaves the model when
+// the step ends, not at once.
+TEST_F(StockPickTest, APalletMergedIntoItsCellLeavesTheModelAtTheEndOfTheStep)
+{
+    CGLPalletOfBara* pFirst = Store(1, 2, 1, 4);
+    auto* pSecond = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pSecond->SetSize(1.0f, 1.0f, 1.0f);
+    pSecond->AddBox(Carton("P", 2));
+    pSecond->m_strBarCode = pFirst->m_strBarCode;
+    pSecond->SetLocation(1, 2, 1);
+    const std::string strSecond = pSecond->GetName();
+    m_doc.StartSimulation();
+    ASSERT_EQ(m_pStock->AddBox(pSecond), 1);
+    ASSERT_EQ(m_pStock->FindCellList(1, 2, 1)->size(), 1u);
+    EXPECT_EQ(m_pStock->FindCellList(1, 2, 1)->front(), pFirst);
+    EXPECT_EQ(pFirst->CountProduct("P", ""), 6);
+    EXPECT_EQ(m_doc.FindElement(strSecond), pSecond);
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.FindElement(strSecond), nullptr);
+    EXPECT_EQ(m_pStock->FindCellList(1, 2, 1)->front(), pFirst);
 }
 
 TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
