@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <cmath>
@@ -186,6 +187,81 @@ TEST_F(StockTest, AddRackTakesTheLowestFreeBankAndKeepsBankOrder)
     // Two racks of one bank: the first in the list that holds the bay answers.
     pThird->SetBank(4);
     EXPECT_EQ(m_pStock->FindRackOfBank(4, 2), pThird);
+}
+
+// The user groups two racks of a turned stock: the stock holds the group beside its racks, the
+// racks stay where they stood and keep answering for their banks, before and after a run reset
+// builds their frames again and in the model saved and opened again; ungrouped, they stand there
+// still.
+TEST_F(StockTest, GroupedRacksOfAStockStayWhereTheyStoodAndAnswerForTheirBanks)
+{
+    m_pStock->SetPosition(4.0f, 0.0f, -2.0f);
+    m_pStock->SetRotationZ(30.0f);
+    CGLRack* pFirst = AddRack();
+    CGLRack* pSecond = AddRack();
+    AddRack();
+    auto cells = [](CGLStock& stock)
+    {
+        std::vector<float> v;
+        for (const auto& [nBank, nBay, nLevel] : {std::tuple{1, 2, 2}, {2, 3, 1}, {3, 4, 3}})
+        {
+            float x = 0, h = 0, z = 0;
+            EXPECT_TRUE(stock.GetCellWorldPosition(nBank, nBay, nLevel, &x, &h, &z));
+            v.insert(v.end(), {x, h, z});
+        }
+        return v;
+    };
+    const std::vector<float> before = cells(*m_pStock);
+    auto expectBefore = [&](CGLStock& stock)
+    {
+        const std::vector<float> now = cells(stock);
+        ASSERT_EQ(now.size(), before.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_NEAR(now[i], before[i], 1e-4) << i;
+    };
+
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pFirst);
+    m_doc.SelectElement(pSecond);
+    m_doc.OnGroup();
+    auto* pGroup = dynamic_cast<CGLGroup*>(pSecond->GetAttachedTo());
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(pFirst->GetAttachedTo(), pGroup);
+    EXPECT_EQ(pGroup->GetParentDevice(), m_pStock);
+    const CElementList& children = m_pStock->GetWorkList();
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 1);
+    EXPECT_EQ(m_pStock->FindRackOfBank(2, 3), pSecond);
+    EXPECT_EQ(m_pStock->GetTotalBayCount(), 12);
+    expectBefore(*m_pStock);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
+    {
+        SCOPED_TRACE("saved and opened again");
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+        auto* pStock = dynamic_cast<CGLStock*>(opened.FindElement(m_pStock->GetName()));
+        ASSERT_NE(pStock, nullptr);
+        CGLElement* pGroupBack = opened.FindElement(pGroup->GetName());
+        ASSERT_NE(pGroupBack, nullptr);
+        const CElementList& back = pStock->GetWorkList();
+        EXPECT_EQ(std::count(back.begin(), back.end(), pGroupBack), 1);
+        ASSERT_NE(pStock->FindRackOfBank(2, 3), nullptr);
+        EXPECT_EQ(pStock->FindRackOfBank(2, 3)->GetAttachedTo(), pGroupBack);
+        ASSERT_EQ(pStock->ResetForRun(), 1);
+        expectBefore(*pStock);
+    }
+    EXPECT_EQ(AddRack()->GetBank(), 4); // the group takes no bank
+
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pGroup);
+    m_doc.OnUngroup();
+    EXPECT_FALSE(pFirst->IsAttached());
+    EXPECT_FALSE(pSecond->IsAttached());
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 0);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
+    EXPECT_EQ(m_pStock->FindRackOfBank(1, 2), pFirst);
 }
 
 // A rack added to a stock takes the stock's rack cell sizes, counts and rows, whatever a rack made
