@@ -191,8 +191,8 @@ TEST_F(StockTest, AddRackTakesTheLowestFreeBankAndKeepsBankOrder)
 
 // The user groups two racks of a turned stock: the stock holds the group beside its racks, the
 // racks stay where they stood and keep answering for their banks, before and after a run reset
-// builds their frames again and in the model saved and opened again; ungrouped, they stand there
-// still.
+// builds their frames again and in the model saved and opened again; ungrouped, and the
+// ungrouping undone, they stand there still.
 TEST_F(StockTest, GroupedRacksOfAStockStayWhereTheyStoodAndAnswerForTheirBanks)
 {
     m_pStock->SetPosition(4.0f, 0.0f, -2.0f);
@@ -262,6 +262,12 @@ TEST_F(StockTest, GroupedRacksOfAStockStayWhereTheyStoodAndAnswerForTheirBanks)
     ASSERT_EQ(m_pStock->ResetForRun(), 1);
     expectBefore(*m_pStock);
     EXPECT_EQ(m_pStock->FindRackOfBank(1, 2), pFirst);
+
+    ASSERT_TRUE(m_doc.Undo()); // the ungrouping undone: the stock holds the group again
+    EXPECT_EQ(pFirst->GetAttachedTo(), pGroup);
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 1);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
 }
 
 // A rack added to a stock takes the stock's rack cell sizes, counts and rows, whatever a rack made
