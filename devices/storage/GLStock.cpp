@@ -278,6 +278,16 @@ bool CGLStock::IsAttachedChild(CGLElement* pElement, int* pKind) const
     return true;
 }
 
+int CGLStock::FindChildIndex(CGLElement* pChild, int* pIndex)
+{
+    return IsAttachedChild(pChild, pIndex) ? 1 : 0;
+}
+
+int CGLStock::TakeChild(CGLElement* pChild)
+{
+    return AddChildElement(pChild);
+}
+
 void CGLStock::GetNextRackPosition(float* pX, float* pZ)
 {
     float x = -m_fLength / 2.0f;

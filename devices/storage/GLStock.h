@@ -169,6 +169,10 @@ public:
     int AddChildElement(CGLElement* pElement);
     bool AttachChild(int nFlag, CGLElement* pElement);
     bool IsAttachedChild(CGLElement* pElement, int* pKind) const;
+    // The group command's questions to a holder: where a child is kept (IsAttachedChild), and
+    // taking the group made of such children (AddChildElement).
+    int FindChildIndex(CGLElement* pChild, int* pIndex) override;
+    int TakeChild(CGLElement* pChild) override;
     // Stock-local place where the next rack begins.
     virtual void GetNextRackPosition(float* pX, float* pZ);
     int GetTotalBayCount() const;

@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <cmath>
@@ -188,6 +189,87 @@ TEST_F(StockTest, AddRackTakesTheLowestFreeBankAndKeepsBankOrder)
     EXPECT_EQ(m_pStock->FindRackOfBank(4, 2), pThird);
 }
 
+// The user groups two racks of a turned stock: the stock holds the group beside its racks, the
+// racks stay where they stood and keep answering for their banks, before and after a run reset
+// builds their frames again and in the model saved and opened again; ungrouped, and the
+// ungrouping undone, they stand there still.
+TEST_F(StockTest, GroupedRacksOfAStockStayWhereTheyStoodAndAnswerForTheirBanks)
+{
+    m_pStock->SetPosition(4.0f, 0.0f, -2.0f);
+    m_pStock->SetRotationZ(30.0f);
+    CGLRack* pFirst = AddRack();
+    CGLRack* pSecond = AddRack();
+    AddRack();
+    auto cells = [](CGLStock& stock)
+    {
+        std::vector<float> v;
+        for (const auto& [nBank, nBay, nLevel] : {std::tuple{1, 2, 2}, {2, 3, 1}, {3, 4, 3}})
+        {
+            float x = 0, h = 0, z = 0;
+            EXPECT_TRUE(stock.GetCellWorldPosition(nBank, nBay, nLevel, &x, &h, &z));
+            v.insert(v.end(), {x, h, z});
+        }
+        return v;
+    };
+    const std::vector<float> before = cells(*m_pStock);
+    auto expectBefore = [&](CGLStock& stock)
+    {
+        const std::vector<float> now = cells(stock);
+        ASSERT_EQ(now.size(), before.size());
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_NEAR(now[i], before[i], 1e-4) << i;
+    };
+
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pFirst);
+    m_doc.SelectElement(pSecond);
+    m_doc.OnGroup();
+    auto* pGroup = dynamic_cast<CGLGroup*>(pSecond->GetAttachedTo());
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(pFirst->GetAttachedTo(), pGroup);
+    EXPECT_EQ(pGroup->GetParentDevice(), m_pStock);
+    const CElementList& children = m_pStock->GetWorkList();
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 1);
+    EXPECT_EQ(m_pStock->FindRackOfBank(2, 3), pSecond);
+    EXPECT_EQ(m_pStock->GetTotalBayCount(), 12);
+    expectBefore(*m_pStock);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
+    {
+        SCOPED_TRACE("saved and opened again");
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
+        auto* pStock = dynamic_cast<CGLStock*>(opened.FindElement(m_pStock->GetName()));
+        ASSERT_NE(pStock, nullptr);
+        CGLElement* pGroupBack = opened.FindElement(pGroup->GetName());
+        ASSERT_NE(pGroupBack, nullptr);
+        const CElementList& back = pStock->GetWorkList();
+        EXPECT_EQ(std::count(back.begin(), back.end(), pGroupBack), 1);
+        ASSERT_NE(pStock->FindRackOfBank(2, 3), nullptr);
+        EXPECT_EQ(pStock->FindRackOfBank(2, 3)->GetAttachedTo(), pGroupBack);
+        ASSERT_EQ(pStock->ResetForRun(), 1);
+        expectBefore(*pStock);
+    }
+    EXPECT_EQ(AddRack()->GetBank(), 4); // the group takes no bank
+
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pGroup);
+    m_doc.OnUngroup();
+    EXPECT_FALSE(pFirst->IsAttached());
+    EXPECT_FALSE(pSecond->IsAttached());
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 0);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
+    EXPECT_EQ(m_pStock->FindRackOfBank(1, 2), pFirst);
+
+    ASSERT_TRUE(m_doc.Undo()); // the ungrouping undone: the stock holds the group again
+    EXPECT_EQ(pFirst->GetAttachedTo(), pGroup);
+    EXPECT_EQ(std::count(children.begin(), children.end(), pGroup), 1);
+    ASSERT_EQ(m_pStock->ResetForRun(), 1);
+    expectBefore(*m_pStock);
+}
+
 // A rack added to a stock takes the stock's rack cell sizes, counts and rows, whatever a rack made
 // alone would have, and its levels, spans and cells follow from them at once.
 TEST_F(StockTest, AddedRackTakesTheStocksRackSettings)
@@ -321,9 +403,53 @@ TEST_F(StockTest, CellOperationsReachTheRackOfTheBankAndBay)
     ASSERT_EQ(m_pStock->AddBox(pFree), 1);
     EXPECT_EQ(pFree->GetBank(), 1);
     EXPECT_EQ(pFirst->GetCellList(pFree->GetBay(), pFree->GetLevel())->front(), pFree);
-    // A cell that refuses keeps the load with the one that offered it.
+    // A stock switched off takes nothing.
     m_pStock->SetPower(0);
     EXPECT_EQ(m_pStock->AddBox(Box()), 0);
+}
+
+// A load naming a cell that no rack of the stock has is refused, not taken and lost: it stays
+// with the one that offered it, held by nothing of the stock.
+TEST_F(StockTest, ALoadForACellNoRackHasStaysWithWhoOfferedIt)
+{
+    AddRack();
+    AddRack(); // banks 1 and 2 of 4 bays and 3 levels
+    const struct
+    {
+        int nBank, nBay, nLevel;
+    } aCases[] = {{3, 1, 1}, {2, 5, 1}, {2, 1, 4}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        CGLBox* pBox = Box();
+        pBox->SetLocation(c.nBank, c.nBay, c.nLevel);
+        EXPECT_EQ(m_pStock->AddBox(pBox), 0);
+        EXPECT_EQ(pBox->GetParentDevice(), nullptr);
+        for (CGLElement* pRack : m_pStock->GetWorkList())
+            EXPECT_TRUE(pRack->GetWorkList().empty());
+        EXPECT_EQ(m_doc.FindElement(pBox->GetName()), pBox);
+    }
+}
+
+// Switching the loads off on the stock's sheet hides them in every rack, and on again shows them.
+TEST_F(StockTest, ThePalletVisibleSwitchReachesEveryRack)
+{
+    std::vector<CGLRack*> racks = {AddRack(), AddRack()};
+    CPropertyList list;
+    m_pStock->GetStandardProperties(list);
+    const CGLElementParamProperty* pSwitch = nullptr;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->GetName() == "PalletVisible")
+            pSwitch = list.GetAt(i);
+    ASSERT_NE(pSwitch, nullptr);
+    for (const int bShown : {0, 1})
+    {
+        SCOPED_TRACE(bShown);
+        ASSERT_TRUE(pSwitch->SetNumber(m_pStock, bShown));
+        EXPECT_EQ(m_pStock->GetPalletVisible(), bShown);
+        for (CGLRack* pRack : racks)
+            EXPECT_EQ(pRack->GetShowMark1(), bShown) << pRack->GetName();
+    }
 }
 
 TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
@@ -1303,6 +1429,29 @@ TEST_F(StockPickTest, StoresAreAnnouncedAndAMergeIntoAClosedCellAsksForItsRetrie
     EXPECT_EQ(std::make_pair(pLoad->m_strBarCode, pLoad->m_strDestination),
               std::make_pair(std::string("NB"), std::string("ND")));
     EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_RETRIEVAL, 0);
+}
+
+// A pallet of loose goods offered for the cell of one with its bar code is merged into it: the
+// cell keeps its one pallet with the pieces of both, and the pallet offered leaves the model when
+// the step ends, not at once.
+TEST_F(StockPickTest, APalletMergedIntoItsCellLeavesTheModelAtTheEndOfTheStep)
+{
+    CGLPalletOfBara* pFirst = Store(1, 2, 1, 4);
+    auto* pSecond = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pSecond->SetSize(1.0f, 1.0f, 1.0f);
+    pSecond->AddBox(Carton("P", 2));
+    pSecond->m_strBarCode = pFirst->m_strBarCode;
+    pSecond->SetLocation(1, 2, 1);
+    const std::string strSecond = pSecond->GetName();
+    m_doc.StartSimulation();
+    ASSERT_EQ(m_pStock->AddBox(pSecond), 1);
+    ASSERT_EQ(m_pStock->FindCellList(1, 2, 1)->size(), 1u);
+    EXPECT_EQ(m_pStock->FindCellList(1, 2, 1)->front(), pFirst);
+    EXPECT_EQ(pFirst->CountProduct("P", ""), 6);
+    EXPECT_EQ(m_doc.FindElement(strSecond), pSecond);
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.FindElement(strSecond), nullptr);
+    EXPECT_EQ(m_pStock->FindCellList(1, 2, 1)->front(), pFirst);
 }
 
 TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
