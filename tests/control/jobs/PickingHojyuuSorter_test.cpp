@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -649,5 +651,88 @@ TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
         // Section 1 is the second step of the job's lines.
         EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"),
                   bShortage != 0 ? "12-34-56-78" : "OLD");
+    }
+}
+
+// The sorter mode numbers the connection "TargetDeviceConnect"N of the pack station, 1 to 5; any
+// other mode files the jobs of an arriving load straight into the queue. The station on that
+// connection, and only that one, reserves the room of the carton's pieces.
+TEST(CGLPickingHojyuuJM, TheSorterModeNumbersTheConnectionOfThePackStation)
+{
+    for (int nMode : {0, 1, 2, 3, 4, 5, 6})
+    {
+        SCOPED_TRACE(nMode);
+        SSorterFixture f;
+        f.m->SetSorterSettings(0, nMode, 2);
+        std::vector<CGLKarioki*> stations;
+        for (int n = 1; n <= 6; ++n)
+        {
+            auto* p =
+                new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_" + std::to_string(n), 900 + n, &f.doc);
+            f.doc.AddElement(p, true);
+            AddNamedConnectionPair("TargetDeviceConnect" + std::to_string(n), f.m, p);
+            stations.push_back(p);
+        }
+        f.sorter.Add("7", "P1", "2", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 2);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        const bool bPacked = nMode >= 1 && nMode <= 5;
+        EXPECT_EQ(f.m->GetPackRequests().size(), bPacked ? 1u : 0u);
+        EXPECT_EQ(f.m->GetJobQueue().size(), bPacked ? 0u : 1u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(f.m->GetPackRequests().empty());
+        EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(stations[static_cast<std::size_t>(n - 1)]->CountMarkedDummyBoxes(),
+                      n == nMode && bPacked ? 2 : 0)
+                << "station " << n;
+    }
+}
+
+// A complete consolidation unit needs room for a box of the size of the station its sorter unit
+// names: units 0 to 2 name "TargetDeviceConnect"1 to 3, units 3 to 5 name 5 to 7; any other unit
+// names none, and the unit waits for its station.
+TEST(CGLPickingHojyuuJM, TheSorterUnitNumbersTheConnectionOfTheUnitStation)
+{
+    struct
+    {
+        int nUnit, nConnection; // 0: none
+    } const aCases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 6}, {5, 7}, {6, 0}, {-1, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nUnit);
+        SSorterFixture f;
+        // The pack station stands on connection 4, which no unit names.
+        f.m->SetSorterSettings(0, 4, c.nUnit);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+        f.doc.AddElement(pStation, true);
+        AddNamedConnectionPair("TargetDeviceConnect4", f.m, pStation);
+        for (int n : {1, 2, 3, 5, 6, 7, 8})
+        {
+            auto* pUnit = AddNamedElement<CGroupElement>(f.doc, "UNIT_" + std::to_string(n));
+            pUnit->SetLength(0.1f + 0.01f * static_cast<float>(n));
+            pUnit->SetWidth(0.2f);
+            pUnit->SetHeight(0.1f);
+            AddNamedConnectionPair("TargetDeviceConnect" + std::to_string(n), f.m, pUnit);
+        }
+        f.sorter.Add("7", "P1", "10", "10");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 10);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        if (c.nConnection == 0)
+        {
+            EXPECT_EQ(f.m->GetPackRequests().size(), 1u);
+            EXPECT_TRUE(f.m->GetJobQueue().empty());
+            EXPECT_EQ(pStation->CountMarkedDummyBoxes(), 0);
+            continue;
+        }
+        EXPECT_TRUE(f.m->GetPackRequests().empty());
+        EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+        ASSERT_EQ(pStation->GetWorkList().size(), 1u);
+        EXPECT_FLOAT_EQ(pStation->GetWorkList().front()->GetLength(),
+                        0.1f + 0.01f * static_cast<float>(c.nConnection));
     }
 }
