@@ -73,6 +73,11 @@ struct SSorterFixture
         p->m_nDetailType = nDetailType;
         return p;
     }
+    // The request of an arriving load handed to the manager, as the conveyor hands it.
+    void Arrive(const std::string& strLoad, int nDetailType = 0)
+    {
+        m->RequestJob(new CJobInfo(*Request(strLoad, nDetailType)), false);
+    }
     // A pack station on TargetDeviceConnect1 that may reserve nLimit places, holding one box.
     CGLKarioki* PackStation(int nLimit)
     {
@@ -129,7 +134,7 @@ TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 10);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr& pJob = f.m->GetJobQueue().front();
     EXPECT_EQ(pJob->m_strExtraText, "P1");
@@ -144,7 +149,7 @@ TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
         EXPECT_EQ(f.Field(pRow, n), s) << n;
     // The full row left the table; 4 pieces found no row.
     EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
 
@@ -154,7 +159,7 @@ TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 12);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr pFull = f.m->GetJobQueue().front();
     EXPECT_EQ(pFull->m_nDetailType, 4);
@@ -169,7 +174,7 @@ TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
 
     // 8 more complete the open unit in the same job.
     Carton(f.doc, "BOX2", "P1", 8);
-    f.m->AllocateArrivingLoad(f.Request("BOX2"));
+    f.Arrive("BOX2");
     EXPECT_TRUE(f.m->GetShortageRecords().empty());
     ASSERT_EQ(f.m->GetJobQueue().size(), 2u);
     EXPECT_EQ(f.m->GetJobQueue().back(), pOpen);
@@ -190,7 +195,7 @@ TEST(CGLPickingHojyuuJM, TheSorterOrderChoosesSingleOrConsolidatedRowsFirst)
         f.sorter.Add("7", "P1", "25", "10");
         f.m->SetSorterData(f.sorter.rows, "7");
         Carton(f.doc, "BOX1", "P1", 3);
-        f.m->AllocateArrivingLoad(f.Request("BOX1"));
+        f.Arrive("BOX1");
         EXPECT_EQ(f.m->GetJobQueue().size(), nOrder == 0 ? 1u : 0u);
         EXPECT_EQ(f.m->GetShortageRecords().size(), nOrder == 0 ? 0u : 1u);
     }
@@ -204,7 +209,7 @@ TEST(CGLPickingHojyuuJM, AnOpenUnitWithoutItsJobOpensANewUnitJob)
     // The unit position says 4 pieces are in an open unit, but no job holds them.
     f.m->GetSorterData().m_listRows[0]->m_aTexts[5] = "4";
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr& pJob = f.m->GetJobQueue().front();
     EXPECT_EQ(pJob->m_nDetailType, 4);
@@ -222,7 +227,7 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
     Container(
         f.doc, "OC1",
         {Carton(f.doc, "A", "P1", 2), Carton(f.doc, "B", "P2", 3), Carton(f.doc, "C", "P3", 4)});
-    f.m->AllocateArrivingLoad(f.Request("OC1"));
+    f.Arrive("OC1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr pMerged = f.m->GetJobQueue().front();
     EXPECT_EQ(pMerged->m_nDetailType, 5);
@@ -233,7 +238,7 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
     auto* pInner1 = Container(f.doc, "IN1", {Carton(f.doc, "D", "P1", 2)});
     auto* pInner2 = Container(f.doc, "IN2", {Carton(f.doc, "E", "P2", 3)});
     Container(f.doc, "OUT", {}, {pInner1, pInner2});
-    f.m->AllocateArrivingLoad(f.Request("OUT", 1));
+    f.Arrive("OUT", 1);
     ASSERT_EQ(f.m->GetJobQueue().size(), 3u);
     for (std::size_t i = 1; i < 3; ++i)
     {
@@ -290,14 +295,14 @@ TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
     EXPECT_TRUE(f.m->GetJobQueue().empty());
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u);
     EXPECT_TRUE(f.m->GetJobQueue().empty());
     pStation->SetReserveLimit(0);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(f.m->GetPackRequests().empty());
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
@@ -321,21 +326,21 @@ TEST(CGLPickingHojyuuJM, AWaitingPackRequestForgetsADeletedStationOrLoad)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     CGLBoxOfCarton* pBox = Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u) << "refused by the full station";
 
     f.doc.RemoveElement(pFirst, 1);
     f.doc.RemoveElement(pBox, 1);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "no station and no load";
     addStation("KARIOKI_2", 0);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "the load is still missing";
     EXPECT_TRUE(f.m->GetJobQueue().empty());
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(f.m->GetPackRequests().empty());
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
@@ -403,7 +408,7 @@ TEST(CGLPickingHojyuuJM, AllocationWritesOnlyWhereTheColumnMapPointsIntoTheRow)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const CStringArray* pRow = f.m->GetJobQueue().front()->m_pRecordData;
     ASSERT_EQ(pRow->m_aTexts.size(), 28u);
@@ -419,7 +424,7 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 12);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetShortageRecords().size(), 1u);
     CQoremuDoc loaded;
     std::string strError;
@@ -430,7 +435,7 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     ASSERT_EQ(m->GetShortageRecords().size(), 1u);
     const JobPtr pOpen = m->GetShortageRecords().front();
     Carton(loaded, "BOX2", "P1", 8);
-    m->AllocateArrivingLoad(f.Request("BOX2"));
+    m->RequestJob(new CJobInfo(*f.Request("BOX2")), false);
     EXPECT_TRUE(m->GetShortageRecords().empty());
     ASSERT_FALSE(m->GetJobQueue().empty());
     EXPECT_EQ(m->GetJobQueue().back(), pOpen);
