@@ -304,8 +304,8 @@ TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
     line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "", "ID1");
     line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T2", "ID2");
     line.pSchedule->AddOrder(At(8), false, "o\\3.xml", "GHOST", "ID3");
-    EXPECT_EQ(recorder.GetCount(), 1u);
-    EXPECT_TRUE(recorder.Contains("GHOST"));
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetMessages()[0].m_strText, "OrderSubDevice 名:[GHOST] 不存在。");
     line.Step();
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
     EXPECT_EQ(line.States("T2"), (std::vector<int>{3, 0}));

@@ -798,6 +798,60 @@ TEST(CGLPickingHojyuuJM, APatternsOrderModeAndRequestKindDecideWhatItsJobFileGiv
     }
 }
 
+// A pattern's area filters keep the rows whose location (its fifth or sixth column) lies in one of
+// the manager's areas, its group filter the rows whose group column matches the manager's group.
+// A manager without areas, or without a group, switches the pattern's filter off and reads every
+// row.
+TEST(CGLPickingHojyuuJM, APatternsAreaAndGroupFiltersKeepTheManagersRowsOrAreSwitchedOff)
+{
+    using Keys = std::vector<std::string>;
+    struct
+    {
+        int nMode;            // the pattern's mode switched on: 2, 3 area filters, 4 the group
+        const char* pszArea;  // the manager's job area
+        const char* pszGroup; // the manager's job-request group
+        Keys keys;            // the containers read
+        int nModeAfterwards;  // the pattern's filter after the read
+    } const aCases[] = {
+        {2, "01", "", {"C1", "C3"}, 1}, {2, "", "", {"C1", "C2", "C3"}, 0},
+        {3, "01", "", {"C2"}, 1},       {3, "", "", {"C1", "C2", "C3"}, 0},
+        {4, "", "G1", {"C1", "C3"}, 1}, {4, "", "", {"C1", "C2", "C3"}, 0},
+    };
+    // Container, location, second location and group (the pattern's second column).
+    auto row = [](const char* pszContainer, const char* pszLocation, const char* pszSecond,
+                  const char* pszGroup)
+    {
+        std::vector<std::string> r = PickingRecord(pszContainer, pszLocation, "K");
+        r[1] = pszGroup;
+        r[14] = pszSecond;
+        r.resize(18);
+        return r;
+    };
+    STempFile file("filters.csv", JobFileText({row("C1", "01-01-01-01", "02-01-01-01", "G1"),
+                                               row("C2", "02-01-01-01", "01-01-01-01", "G2"),
+                                               row("C3", "01-02-01-01", "02-02-01-01", "G1")}));
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.nMode << ", area " << c.pszArea << ", group " << c.pszGroup);
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        p->SetJobArea(c.pszArea);
+        p->SetJobRequestGroup(c.pszGroup);
+        auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(doc, "CAT");
+        auto pPattern = std::make_unique<CPickingPatternInfo>();
+        pPattern->m_strPatternName = "PT";
+        pPattern->m_nPatternMode[0] = 2; // the rows are read, keyed by container, and kept
+        pPattern->m_nPatternMode[c.nMode] = 1;
+        pPattern->m_nPatternMode[5] = 2; // the group column
+        pCatalogue->AddPattern(std::move(pPattern));
+        ASSERT_EQ(p->StartBatch("1", file.strPath, "PT", ""), 1);
+        ASSERT_NE(p->GetPickingPattern(), nullptr);
+        EXPECT_EQ(p->GetJobData().m_listKeys, c.keys);
+        EXPECT_EQ(p->GetPickingPattern()->m_nPatternMode[c.nMode], c.nModeAfterwards);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
 {
     CQoremuDoc doc;

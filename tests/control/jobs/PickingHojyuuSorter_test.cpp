@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -71,6 +73,11 @@ struct SSorterFixture
         p->m_nDetailType = nDetailType;
         return p;
     }
+    // The request of an arriving load handed to the manager, as the conveyor hands it.
+    void Arrive(const std::string& strLoad, int nDetailType = 0)
+    {
+        m->RequestJob(new CJobInfo(*Request(strLoad, nDetailType)), false);
+    }
     // A pack station on TargetDeviceConnect1 that may reserve nLimit places, holding one box.
     CGLKarioki* PackStation(int nLimit)
     {
@@ -127,7 +134,7 @@ TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 10);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr& pJob = f.m->GetJobQueue().front();
     EXPECT_EQ(pJob->m_strExtraText, "P1");
@@ -142,7 +149,7 @@ TEST(CGLPickingHojyuuJM, ACartonFillsASingleRowAndTheRestStaysUnallocated)
         EXPECT_EQ(f.Field(pRow, n), s) << n;
     // The full row left the table; 4 pieces found no row.
     EXPECT_TRUE(f.m->GetSorterData().m_listRows.empty());
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
 
@@ -152,7 +159,7 @@ TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 12);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr pFull = f.m->GetJobQueue().front();
     EXPECT_EQ(pFull->m_nDetailType, 4);
@@ -167,7 +174,7 @@ TEST(CGLPickingHojyuuJM, AConsolidatedRowFilesFullUnitsAndKeepsTheOpenOne)
 
     // 8 more complete the open unit in the same job.
     Carton(f.doc, "BOX2", "P1", 8);
-    f.m->AllocateArrivingLoad(f.Request("BOX2"));
+    f.Arrive("BOX2");
     EXPECT_TRUE(f.m->GetShortageRecords().empty());
     ASSERT_EQ(f.m->GetJobQueue().size(), 2u);
     EXPECT_EQ(f.m->GetJobQueue().back(), pOpen);
@@ -188,7 +195,7 @@ TEST(CGLPickingHojyuuJM, TheSorterOrderChoosesSingleOrConsolidatedRowsFirst)
         f.sorter.Add("7", "P1", "25", "10");
         f.m->SetSorterData(f.sorter.rows, "7");
         Carton(f.doc, "BOX1", "P1", 3);
-        f.m->AllocateArrivingLoad(f.Request("BOX1"));
+        f.Arrive("BOX1");
         EXPECT_EQ(f.m->GetJobQueue().size(), nOrder == 0 ? 1u : 0u);
         EXPECT_EQ(f.m->GetShortageRecords().size(), nOrder == 0 ? 0u : 1u);
     }
@@ -202,7 +209,7 @@ TEST(CGLPickingHojyuuJM, AnOpenUnitWithoutItsJobOpensANewUnitJob)
     // The unit position says 4 pieces are in an open unit, but no job holds them.
     f.m->GetSorterData().m_listRows[0]->m_aTexts[5] = "4";
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr& pJob = f.m->GetJobQueue().front();
     EXPECT_EQ(pJob->m_nDetailType, 4);
@@ -220,7 +227,7 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
     Container(
         f.doc, "OC1",
         {Carton(f.doc, "A", "P1", 2), Carton(f.doc, "B", "P2", 3), Carton(f.doc, "C", "P3", 4)});
-    f.m->AllocateArrivingLoad(f.Request("OC1"));
+    f.Arrive("OC1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const JobPtr pMerged = f.m->GetJobQueue().front();
     EXPECT_EQ(pMerged->m_nDetailType, 5);
@@ -231,7 +238,7 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
     auto* pInner1 = Container(f.doc, "IN1", {Carton(f.doc, "D", "P1", 2)});
     auto* pInner2 = Container(f.doc, "IN2", {Carton(f.doc, "E", "P2", 3)});
     Container(f.doc, "OUT", {}, {pInner1, pInner2});
-    f.m->AllocateArrivingLoad(f.Request("OUT", 1));
+    f.Arrive("OUT", 1);
     ASSERT_EQ(f.m->GetJobQueue().size(), 3u);
     for (std::size_t i = 1; i < 3; ++i)
     {
@@ -288,14 +295,14 @@ TEST(CGLPickingHojyuuJM, APackRequestRefusedByItsStationIsOfferedAgainNextStep)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
     EXPECT_TRUE(f.m->GetJobQueue().empty());
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u);
     EXPECT_TRUE(f.m->GetJobQueue().empty());
     pStation->SetReserveLimit(0);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(f.m->GetPackRequests().empty());
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
@@ -319,21 +326,21 @@ TEST(CGLPickingHojyuuJM, AWaitingPackRequestForgetsADeletedStationOrLoad)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     CGLBoxOfCarton* pBox = Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(f.m->GetPackRequests().size(), 1u) << "refused by the full station";
 
     f.doc.RemoveElement(pFirst, 1);
     f.doc.RemoveElement(pBox, 1);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "no station and no load";
     addStation("KARIOKI_2", 0);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(f.m->GetPackRequests().size(), 1u) << "the load is still missing";
     EXPECT_TRUE(f.m->GetJobQueue().empty());
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->DispatchPackRequests();
+    f.m->TransferStep(0.1f, 0, nullptr);
     EXPECT_TRUE(f.m->GetPackRequests().empty());
     EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
 }
@@ -401,7 +408,7 @@ TEST(CGLPickingHojyuuJM, AllocationWritesOnlyWhereTheColumnMapPointsIntoTheRow)
     f.sorter.Add("7", "P1", "6", "1");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 6);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
     const CStringArray* pRow = f.m->GetJobQueue().front()->m_pRecordData;
     ASSERT_EQ(pRow->m_aTexts.size(), 28u);
@@ -417,7 +424,7 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     f.sorter.Add("7", "P1", "25", "10");
     f.m->SetSorterData(f.sorter.rows, "7");
     Carton(f.doc, "BOX1", "P1", 12);
-    f.m->AllocateArrivingLoad(f.Request("BOX1"));
+    f.Arrive("BOX1");
     ASSERT_EQ(f.m->GetShortageRecords().size(), 1u);
     CQoremuDoc loaded;
     std::string strError;
@@ -428,7 +435,7 @@ TEST(CGLPickingHojyuuJM, AModelSavedWithAnOpenUnitCompletesItAfterReopening)
     ASSERT_EQ(m->GetShortageRecords().size(), 1u);
     const JobPtr pOpen = m->GetShortageRecords().front();
     Carton(loaded, "BOX2", "P1", 8);
-    m->AllocateArrivingLoad(f.Request("BOX2"));
+    m->RequestJob(new CJobInfo(*f.Request("BOX2")), false);
     EXPECT_TRUE(m->GetShortageRecords().empty());
     ASSERT_FALSE(m->GetJobQueue().empty());
     EXPECT_EQ(m->GetJobQueue().back(), pOpen);
@@ -649,5 +656,88 @@ TEST(CGLPickingHojyuuJM, APickingJobsWorkerReadsItsBatchIdAndShortageLocation)
         // Section 1 is the second step of the job's lines.
         EXPECT_EQ(pWorker->GetVariables().GetString("@_BFRecordDataLoc_2"),
                   bShortage != 0 ? "12-34-56-78" : "OLD");
+    }
+}
+
+// The sorter mode numbers the connection "TargetDeviceConnect"N of the pack station, 1 to 5; any
+// other mode files the jobs of an arriving load straight into the queue. The station on that
+// connection, and only that one, reserves the room of the carton's pieces.
+TEST(CGLPickingHojyuuJM, TheSorterModeNumbersTheConnectionOfThePackStation)
+{
+    for (int nMode : {0, 1, 2, 3, 4, 5, 6})
+    {
+        SCOPED_TRACE(nMode);
+        SSorterFixture f;
+        f.m->SetSorterSettings(0, nMode, 2);
+        std::vector<CGLKarioki*> stations;
+        for (int n = 1; n <= 6; ++n)
+        {
+            auto* p =
+                new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_" + std::to_string(n), 900 + n, &f.doc);
+            f.doc.AddElement(p, true);
+            AddNamedConnectionPair("TargetDeviceConnect" + std::to_string(n), f.m, p);
+            stations.push_back(p);
+        }
+        f.sorter.Add("7", "P1", "2", "1");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 2);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        const bool bPacked = nMode >= 1 && nMode <= 5;
+        EXPECT_EQ(f.m->GetPackRequests().size(), bPacked ? 1u : 0u);
+        EXPECT_EQ(f.m->GetJobQueue().size(), bPacked ? 0u : 1u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(f.m->GetPackRequests().empty());
+        EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(stations[static_cast<std::size_t>(n - 1)]->CountMarkedDummyBoxes(),
+                      n == nMode && bPacked ? 2 : 0)
+                << "station " << n;
+    }
+}
+
+// A complete consolidation unit needs room for a box of the size of the station its sorter unit
+// names: units 0 to 2 name "TargetDeviceConnect"1 to 3, units 3 to 5 name 5 to 7; any other unit
+// names none, and the unit waits for its station.
+TEST(CGLPickingHojyuuJM, TheSorterUnitNumbersTheConnectionOfTheUnitStation)
+{
+    struct
+    {
+        int nUnit, nConnection; // 0: none
+    } const aCases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 6}, {5, 7}, {6, 0}, {-1, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nUnit);
+        SSorterFixture f;
+        // The pack station stands on connection 4, which no unit names.
+        f.m->SetSorterSettings(0, 4, c.nUnit);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI", 900, &f.doc);
+        f.doc.AddElement(pStation, true);
+        AddNamedConnectionPair("TargetDeviceConnect4", f.m, pStation);
+        for (int n : {1, 2, 3, 5, 6, 7, 8})
+        {
+            auto* pUnit = AddNamedElement<CGroupElement>(f.doc, "UNIT_" + std::to_string(n));
+            pUnit->SetLength(0.1f + 0.01f * static_cast<float>(n));
+            pUnit->SetWidth(0.2f);
+            pUnit->SetHeight(0.1f);
+            AddNamedConnectionPair("TargetDeviceConnect" + std::to_string(n), f.m, pUnit);
+        }
+        f.sorter.Add("7", "P1", "10", "10");
+        f.m->SetSorterData(f.sorter.rows, "7");
+        Carton(f.doc, "BOX1", "P1", 10);
+        f.m->RequestJob(new CJobInfo(*f.Request("BOX1")), false);
+        ASSERT_EQ(f.m->GetPackRequests().size(), 1u);
+        f.m->TransferStep(0.1f, 0, nullptr);
+        if (c.nConnection == 0)
+        {
+            EXPECT_EQ(f.m->GetPackRequests().size(), 1u);
+            EXPECT_TRUE(f.m->GetJobQueue().empty());
+            EXPECT_EQ(pStation->CountMarkedDummyBoxes(), 0);
+            continue;
+        }
+        EXPECT_TRUE(f.m->GetPackRequests().empty());
+        EXPECT_EQ(f.m->GetJobQueue().size(), 1u);
+        ASSERT_EQ(pStation->GetWorkList().size(), 1u);
+        EXPECT_FLOAT_EQ(pStation->GetWorkList().front()->GetLength(),
+                        0.1f + 0.01f * static_cast<float>(c.nConnection));
     }
 }
