@@ -42,17 +42,12 @@ CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
     // control's own.
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setAllColumnsShowFocus(true);
-    m_pList->setColumnCount(4);
-    QStringList headers;
-    for (unsigned nId : {832u, 833u, 834u, 835u})
-        headers << QString::fromStdString(LoadResourceString(nId));
-    m_pList->setHeaderLabels(headers);
-    const int aWidths[4] = {80, 90, 50, 90};
+    // The key text, quantity and location are edited in place; the product code is not.
+    const unsigned anHeaders[4] = {832u, 833u, 834u, 835u};
+    const int anWidths[4] = {80, 90, 50, 90};
     for (int i = 0; i < 4; ++i)
-        m_pList->setColumnWidth(i, aWidths[i]);
-    // The key text, quantity and location are edited in place.
-    for (int i = 1; i < 4; ++i)
-        pList->SetColumnEditable(i, true);
+        pList->InsertColumn(i, QString::fromStdString(LoadResourceString(anHeaders[i])),
+                            anWidths[i], i > 0);
     pList->PrepareEdit();
     m_pList->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_pList->header()->setSectionsClickable(true);

@@ -232,6 +232,77 @@ TEST(KariokiArrange, APlaceholderWithACountTakesTheLoadItsCodeAndSizeAdmit)
     }
 }
 
+// An open slot (a placeholder of non-zero kind) as large as the load gives the load its place:
+// a load takes its place in the list and the slot goes; a placeholder with a count takes its
+// place and keeps the slot; a probe only takes the position. A slot too small is passed over.
+TEST(KariokiArrange, AnOpenSlotGivesItsPlaceToALoadItCanHold)
+{
+    enum EArrival
+    {
+        LOAD,
+        MARKED,
+        PROBE
+    };
+    struct
+    {
+        EArrival eArrival;
+        float fSlotSize;
+        bool bInSlot;       // stands where the slot stood
+        bool bReplaces;     // the list holds the arrival in the slot's place
+        bool bKeepsTheSlot; // the arrival holds the slot it took over
+    } const aCases[] = {
+        {LOAD, 0.5f, true, true, false},
+        {MARKED, 0.5f, true, true, true},
+        {PROBE, 0.5f, true, false, false},
+        {LOAD, 0.3f, false, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(static_cast<int>(&c - aCases));
+        CStation station(0);
+        auto* pSlot = new CDummyBox;
+        pSlot->SetKind(1);
+        pSlot->m_fLength = pSlot->m_fWidth = pSlot->m_fHeight = c.fSlotSize;
+        pSlot->SetPositionX(1.25f);
+        pSlot->SetPositionY(0.75f);
+        pSlot->SetPositionZ(0.5f);
+        station.loads.push_back(pSlot);
+        CGLElement* pArrival = nullptr;
+        CDummyBox* pBox = nullptr;
+        if (c.eArrival == LOAD)
+            pArrival = new CTestBox(0.4f, 0.4f, 0.4f);
+        else
+        {
+            pArrival = pBox = new CDummyBox;
+            pBox->m_fLength = pBox->m_fWidth = pBox->m_fHeight = 0.4f;
+            if (c.eArrival == MARKED)
+                pBox->SetCount(1);
+            else
+                pBox->SetCount2(1);
+        }
+        EXPECT_EQ(station.arrange.PlaceLoad(pArrival, 0.4f), 1);
+        EXPECT_EQ(pArrival->GetPositionX() == 1.25f && pArrival->GetPositionY() == 0.75f &&
+                      pArrival->GetPositionZ() == 0.5f,
+                  c.bInSlot);
+        if (pBox != nullptr)
+        {
+            EXPECT_EQ(pBox->GetTakenSlot(), c.bKeepsTheSlot ? pSlot : nullptr);
+        }
+        if (c.bReplaces)
+            EXPECT_EQ(station.loads, CElementList{pArrival});
+        else if (c.bInSlot)
+        {
+            EXPECT_EQ(station.loads, CElementList{pSlot});
+            delete pArrival; // a probe is never kept
+        }
+        else
+        {
+            EXPECT_EQ(station.loads, (CElementList{pSlot, pArrival}));
+            EXPECT_NEAR(pArrival->GetPositionX(), -1.3f, 1e-5f) << "on the grid";
+        }
+    }
+}
+
 TEST(KariokiArrange, APlaceholderWithASecondCountLeavesTheCursor)
 {
     CStation station(0);

@@ -178,6 +178,31 @@ TEST_F(StereoView, EvenAndOddRowsShowOneEyeEachAndSwappingExchangesThem)
     EXPECT_EQ(Alternating('R', 'G'), CentreColumn());
 }
 
+// Command 33270 and the F5 key switch stereo on and off; the command's check mark follows.
+TEST_F(StereoView, TheStereoCommandAndF5SwitchStereoAndTheCheckMarkFollows)
+{
+    EXPECT_FALSE(m_View.IsStereo()) << "a new view is mono";
+    EXPECT_EQ(m_View.GetCommandState(33270).m_nCheck, 0);
+    struct
+    {
+        bool bCommand; // else the key
+        bool bStereo;  // afterwards
+    } const aCases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : aCases)
+    {
+        if (c.bCommand)
+        {
+            EXPECT_TRUE(m_View.OnCommand(33270));
+        }
+        else
+        {
+            m_View.OnKeyDown(VIEW_KEY_F5);
+        }
+        EXPECT_EQ(m_View.IsStereo(), c.bStereo) << (c.bCommand ? "command" : "F5");
+        EXPECT_EQ(m_View.GetCommandState(33270).m_nCheck, c.bStereo ? 1 : 0);
+    }
+}
+
 TEST_F(StereoView, APickCountsTheHitsOfEitherEye)
 {
     PlacePlatesUnderTheEyes();
