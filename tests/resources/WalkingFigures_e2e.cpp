@@ -130,6 +130,89 @@ TEST(ScriptedFigure, TheScriptCarriesTwoBoxesARoundToTheConveyor)
     EXPECT_TRUE(pMan->m_WorkList.empty());
 }
 
+// One box from a box source to a conveyor, sub-step by sub-step: the figure walks to the
+// source's output point when the source first asks it for room, stands there facing the source,
+// reaches from above (shoulder 170) and takes the box, walks to the conveyor's input point, turns
+// to face the conveyor and puts the box on it.
+TEST(ScriptedFigure, FetchesABoxFromAboveAndPutsItOnTheConveyorFacingIt)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_one_box.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    CGLAnimateMan* pMan = nullptr;
+    CGLPartSource* pSource = nullptr;
+    CGLElement* pConveyor = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pM = dynamic_cast<CGLAnimateMan*>(p))
+            pMan = pM;
+        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+            pSource = pS;
+        else if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+            pConveyor = p;
+    }
+    ASSERT_TRUE(pMan && pSource && pConveyor);
+    ASSERT_NE(pSource->Rename("VELTO_SOURCE_BOX_1", 1), 0);
+    std::ofstream(script, std::ios::binary)
+        << "PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER," << pConveyor->m_strName << "\r\n";
+    // The source hands out at (-4, -2), a metre ahead of its middle; the conveyor runs along +X
+    // from (-0.5, 2).
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    pSource->GetEndFacing(pMan, &x, &h, &y);
+    ASSERT_FLOAT_EQ(x, -4.0f);
+    ASSERT_FLOAT_EQ(y, -2.0f);
+    pConveyor->GetBoxMin(&x, &h, &y);
+    ASSERT_FLOAT_EQ(x, -0.5f);
+    ASSERT_FLOAT_EQ(y, 2.0f);
+
+    doc.SetEndTime(0);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    struct SSeen
+    {
+        bool b = false;
+        float x = 0.0f, y = 0.0f, fHeading = 0.0f;
+    } atSource, walkOff;
+    CGLAnimateMan::SPose reach;
+    CGLElement* pBox = nullptr;
+    int nStep = 0;
+    // A box is taken, and put down, within a step or two: the states between are not all seen.
+    for (; nStep < 400 && !(walkOff.b && !pMan->IsBusy()); ++nStep)
+    {
+        doc.SimulationStep();
+        SSeen* pSeen = pMan->GetState() == CGLAnimateMan::STATE_REACHING            ? &atSource
+                       : pMan->GetState() == CGLAnimateMan::STATE_WALKING_TO_TARGET ? &walkOff
+                                                                                    : nullptr;
+        if (pSeen == nullptr || pSeen->b)
+            continue;
+        *pSeen = {true, pMan->GetLocalX(), pMan->m_fPositionY, pMan->m_fRotationZ};
+        if (pSeen == &atSource)
+            reach = pMan->GetPickupPose();
+        else if (pMan->m_WorkList.size() == 1)
+            pBox = pMan->m_WorkList.front();
+    }
+    std::filesystem::remove(script);
+    ASSERT_TRUE(atSource.b && walkOff.b && !pMan->IsBusy()) << nStep;
+    EXPECT_FLOAT_EQ(atSource.x, -4.0f);
+    EXPECT_FLOAT_EQ(atSource.y, -2.0f);
+    EXPECT_NEAR(atSource.fHeading, 180.0f, 1e-4f); // the source's middle lies behind, along -X
+    EXPECT_FLOAT_EQ(reach.fShoulder, 170.0f);
+    EXPECT_FLOAT_EQ(reach.fElbow, -10.0f);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_NEAR(walkOff.fHeading, -48.814f, 1e-3f); // -atan(4 / 3.5): toward the input point
+    EXPECT_FLOAT_EQ(pMan->GetLocalX(), -0.5f);
+    EXPECT_FLOAT_EQ(pMan->m_fPositionY, 2.0f);
+    EXPECT_NEAR(pMan->m_fRotationZ, 0.0f, 1e-4f); // the conveyor's middle lies ahead, along +X
+    EXPECT_EQ(pBox->GetParentDevice(), pConveyor);
+    EXPECT_TRUE(pMan->m_WorkList.empty());
+    EXPECT_EQ(pMan->GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FLOAT_EQ(pMan->GetStackHeight(), 0.0f);
+}
+
 // The self-directed figure, without a script, half an hour: each box the source makes is fetched
 // by the figure, carried to the conveyor and absorbed by the sink; none is lost, and the model
 // reads back byte-identical.
