@@ -117,13 +117,20 @@ void CGLStraightStairway::ValidateParameters()
     UpdateEndPoints();
 }
 
-void CGLStraightStairway::CaptureFrame()
+CLocalMatrixCalculator CGLStraightStairway::CurrentFrame() const
 {
     // From the element's own placement, as it is drawn: a headless run plans the same climbs.
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     double adFrame[16];
     BuildFrameMatrix(adFrame);
-    m_Frame.CaptureMatrices(kIdentity, adFrame);
+    CLocalMatrixCalculator frame;
+    frame.CaptureMatrices(kIdentity, adFrame);
+    return frame;
+}
+
+void CGLStraightStairway::CaptureFrame()
+{
+    m_Frame = CurrentFrame();
 }
 
 void CGLStraightStairway::LocalToWorld(double x, double y, double z, double& wx, double& wh,
@@ -132,23 +139,30 @@ void CGLStraightStairway::LocalToWorld(double x, double y, double z, double& wx,
     m_Frame.LocalToReference(nullptr, x, y, z, wx, wh, wy);
 }
 
-void CGLStraightStairway::UpdateEndPoints()
+void CGLStraightStairway::EndPointsIn(const CLocalMatrixCalculator& frame, float* pUpper,
+                                      float* pLower) const
 {
-    CaptureFrame();
     const double L = m_fLength;
     double a = m_bUpperLanding ? (L + m_fLandingLengthUp) / 2.0 : L / 2.0;
     double b = m_bLowerLanding ? -(L + m_fLandingLengthDown) / 2.0 : -L / 2.0;
     if (IsVertical())
         a = b = L;
-    double x = 0, h = 0, y = 0;
-    LocalToWorld(a, m_fHeight, 0.0, x, h, y);
-    m_afUpperEnd[0] = static_cast<float>(x);
-    m_afUpperEnd[1] = static_cast<float>(h);
-    m_afUpperEnd[2] = static_cast<float>(y);
-    LocalToWorld(b, 0.0, 0.0, x, h, y);
-    m_afLowerEnd[0] = static_cast<float>(x);
-    m_afLowerEnd[1] = static_cast<float>(h);
-    m_afLowerEnd[2] = static_cast<float>(y);
+    auto at = [&](double dLocal, double dHeight, float* pEnd)
+    {
+        double x = 0, h = 0, y = 0;
+        frame.LocalToReference(nullptr, dLocal, dHeight, 0.0, x, h, y);
+        pEnd[0] = static_cast<float>(x);
+        pEnd[1] = static_cast<float>(h);
+        pEnd[2] = static_cast<float>(y);
+    };
+    at(a, m_fHeight, pUpper);
+    at(b, 0.0, pLower);
+}
+
+void CGLStraightStairway::UpdateEndPoints()
+{
+    CaptureFrame();
+    EndPointsIn(m_Frame, m_afUpperEnd, m_afLowerEnd);
 }
 
 void CGLStraightStairway::GetBoxMax(float* pX, float* pZ, float* pY)
@@ -187,8 +201,14 @@ CGLStraightStairway* CGLStraightStairway::GetNextFlight() const
 
 int CGLStraightStairway::SideOf(double x, double h, double y) const
 {
+    return SideIn(m_Frame, x, h, y);
+}
+
+int CGLStraightStairway::SideIn(const CLocalMatrixCalculator& frame, double x, double h,
+                                double y) const
+{
     double lx = 0, ly = 0, lz = 0;
-    m_Frame.ReferenceToLocal(nullptr, x, h, y, lx, ly, lz);
+    frame.ReferenceToLocal(nullptr, x, h, y, lx, ly, lz);
     if (lz > m_fWidth / 2.0)
         return 1;
     if (lz < -m_fWidth / 2.0)
@@ -196,24 +216,25 @@ int CGLStraightStairway::SideOf(double x, double h, double y) const
     return 0;
 }
 
+// Both flights as they stand now, worked out without storing anything: drawing asks too.
 bool CGLStraightStairway::IsLowerJoined() const
 {
-    CGLStraightStairway* p = GetPreviousFlight();
+    const CGLStraightStairway* p = GetPreviousFlight();
     if (!m_bLowerLanding || p == nullptr)
         return false;
-    p->UpdateEndPoints();
-    const float* e = p->GetUpperEnd();
-    return SideOf(e[0], e[1], e[2]) == m_nLowerMode;
+    float afUpper[3], afLower[3];
+    p->EndPointsIn(p->CurrentFrame(), afUpper, afLower);
+    return SideIn(CurrentFrame(), afUpper[0], afUpper[1], afUpper[2]) == m_nLowerMode;
 }
 
 bool CGLStraightStairway::IsUpperJoined() const
 {
-    CGLStraightStairway* p = GetNextFlight();
+    const CGLStraightStairway* p = GetNextFlight();
     if (!m_bUpperLanding || p == nullptr)
         return false;
-    p->UpdateEndPoints();
-    const float* e = p->GetLowerEnd();
-    return SideOf(e[0], e[1], e[2]) == m_nUpperMode;
+    float afUpper[3], afLower[3];
+    p->EndPointsIn(p->CurrentFrame(), afUpper, afLower);
+    return SideIn(CurrentFrame(), afLower[0], afLower[1], afLower[2]) == m_nUpperMode;
 }
 
 double CGLStraightStairway::FloorHeight(int nFloor)

@@ -83,7 +83,11 @@ public:
 
 private:
     bool IsVertical() const { return m_nForm == 1; }
+    CLocalMatrixCalculator CurrentFrame() const;
     void CaptureFrame();
+    // The upper and lower ends (x, height, y) of the flight placed in frame.
+    void EndPointsIn(const CLocalMatrixCalculator& frame, float* pUpper, float* pLower) const;
+    int SideIn(const CLocalMatrixCalculator& frame, double x, double h, double y) const;
     void Add(std::vector<CXYZPointForClimb*>& points, double x, double y, double z, double hs,
              double vs);
     void AddEndPoint(std::vector<CXYZPointForClimb*>& points, int nEnd, double v);
