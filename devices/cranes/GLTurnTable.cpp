@@ -91,6 +91,9 @@ void CGLTurnTable::InitializeElement()
     m_fHeight = 1.0f;
     m_fRoomLength = 1.4f;
     m_fSpeed = 0.8f;
+    // The element's class words, as every new turntable carries them in its record.
+    m_nExtra1 = 250;
+    m_nExtra2 = 1;
     SetColor1(0.8f, 0.6f, 0.3f);
     SetColor2(0.4f, 0.4f, 0.9f);
     LoadTypeDefaults(this);

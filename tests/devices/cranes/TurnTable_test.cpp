@@ -55,6 +55,9 @@ TEST(CGLTurnTable, DefaultsAndThePhasesOfOneLoad)
     EXPECT_FLOAT_EQ(t.GetLoadPos(), 0.7f);
     EXPECT_FLOAT_EQ(t.GetUnloadPos(), 0.7f);
     EXPECT_FLOAT_EQ(t.GetFreeRoom(nullptr, nullptr), 1.4f);
+    // The two class words of the element record.
+    EXPECT_EQ(t.GetExtra1(), 250);
+    EXPECT_EQ(t.GetExtra2(), 1);
 
     CTestLoad* pLoad = line.model.AddLoad("L1", 0.4f);
     ASSERT_EQ(t.AddBox(pLoad), 1);
