@@ -107,6 +107,36 @@ TEST(CGLTurnTable, OneLongStepRunsSeveralPhasesAndEndsOnTheTargetAngle)
     }
 }
 
+// Whichever way the table turns (a negative angle, the negative direction, or both), it takes
+// the turn time to reach the target angle and the turn time to come back to 0.
+TEST(CGLTurnTable, EveryWayOfTurningTakesTheTurnTimeThereAndBack)
+{
+    struct Case
+    {
+        float fAngle;
+        int bNegative;
+        float fTarget;
+    };
+    for (const Case& c : {Case{90.0f, 0, 90.0f}, Case{90.0f, 1, -90.0f}, Case{-90.0f, 0, -90.0f},
+                          Case{-90.0f, 1, 90.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.fAngle) + (c.bNegative ? " negative" : ""));
+        CTableLine line;
+        line.pTable->SetTurnAngle(c.fAngle);
+        line.pTable->SetTurnNegative(c.bNegative);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L", 0.4f)), 1);
+        line.RunPhase(); // in
+        EXPECT_NEAR(line.RunPhase(), 4.0, 0.011) << "the turn";
+        EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), c.fTarget);
+        line.RunPhase(); // the wait
+        line.RunPhase(); // out, the hand-over at its end
+        ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+        EXPECT_NEAR(line.RunPhase(), 4.0, 0.011) << "the turn back";
+        EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+        EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), 0.0f);
+    }
+}
+
 TEST(CGLTurnTable, AWaitOverSeveralStepsAndABackwardUnloadEachEndTheirStep)
 {
     // Quarter-second steps, unloading to 0.65 m. Forward, the wait ends in the step from 5.75 s to
