@@ -507,10 +507,7 @@ void CGLElevator3::ServeStop(int nRow, int nPlace, float fDt)
             m_nExtraFlag = 1;
             return;
         }
-        fTransferTime = 0.0f;
-        At(m_abUnloading, p) = 0;
-        if (std::exchange(pTransfer, nullptr) != nullptr)
-            --m_nLoadsOnBoard;
+        EndTransfer(nRow, nPlace, p);
         nStop = -1;
         m_nExtraFlag = 1;
         return;
@@ -518,6 +515,29 @@ void CGLElevator3::ServeStop(int nRow, int nPlace, float fDt)
     if (AnyUncoveredWaitingStation())
         nStop = -1;
     m_nExtraFlag = 1;
+}
+
+void CGLElevator3::EndTransfer(int nRow, int nPlace, int p)
+{
+    At(At(m_afTransferTime, nRow), nPlace) = 0.0f;
+    if (p >= 0 && p < MAX_PLATFORMS)
+        At(m_abUnloading, p) = 0;
+    if (std::exchange(At(At(m_apTransferLoad, nRow), nPlace), nullptr) != nullptr)
+        m_nLoadsOnBoard = std::max(m_nLoadsOnBoard - 1, 0);
+}
+
+void CGLElevator3::OnStationLoadTaken(std::int32_t* pStop, int p)
+{
+    // A station given a load while its own waited hands that one over before the delivery's
+    // time is up: the delivery ends with the stop, or it would count as on board for good and
+    // the empty loop would never come to rest.
+    for (int r = 0; r < STOP_ROWS; ++r)
+        for (int c = 0; c < STOP_PLACES; ++c)
+            if (&At(At(m_anStopPlatform, r), c) == pStop)
+            {
+                EndTransfer(r, c, p);
+                return;
+            }
 }
 
 std::int32_t* CGLElevator3::StopOf(const CGLElement* pStation)

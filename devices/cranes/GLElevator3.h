@@ -148,6 +148,9 @@ private:
     const std::int32_t* StopOf(const CGLElement* pStation) const override;
     std::span<CGLElement*> PlatformLoads() override { return m_apPlatformLoad; }
     std::span<CGLElement* const> PlatformLoads() const override { return m_apPlatformLoad; }
+    void OnStationLoadTaken(std::int32_t* pStop, int p) override;
+    // The delivery of platform p timed at that stop ends (the count of loads on board with it).
+    void EndTransfer(int nRow, int nPlace, int p);
     bool AnyUncoveredWaitingStation() const;
     void ClearStops();
     void DrawPlatforms(CQoremuView* pView, int bChildren) const;

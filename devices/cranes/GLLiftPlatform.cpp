@@ -470,6 +470,7 @@ int CGLLoopLift::AddBoxFromStation(CGLElement* pLoad)
         return 0;
     }
     TakeLoad(pSlot, pLoad);
+    OnStationLoadTaken(pStop, p);
     *pStop = -1;
     ++m_nLoadsOnBoard;
     return 1;

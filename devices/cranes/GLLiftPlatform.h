@@ -327,6 +327,12 @@ protected:
     // The loads on the platforms, by platform.
     virtual std::span<CGLElement*> PlatformLoads() = 0;
     virtual std::span<CGLElement* const> PlatformLoads() const = 0;
+    // Platform p took a station's load, which ended the stop there (pStop, before it was
+    // cleared).
+    virtual void OnStationLoadTaken(std::int32_t* /*pStop*/, int /*p*/)
+    {
+        // A loop that times no deliveries at its stations has nothing more to end.
+    }
 
     int m_nCirculationMode = MODE_STOPPED;
     float m_fLoopPosition = 0.0f; // m along the loop

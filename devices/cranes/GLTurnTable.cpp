@@ -91,6 +91,9 @@ void CGLTurnTable::InitializeElement()
     m_fHeight = 1.0f;
     m_fRoomLength = 1.4f;
     m_fSpeed = 0.8f;
+    // The element's class words, as every new turntable carries them in its record.
+    m_nExtra1 = 250;
+    m_nExtra2 = 1;
     SetColor1(0.8f, 0.6f, 0.3f);
     SetColor2(0.4f, 0.4f, 0.9f);
     LoadTypeDefaults(this);
@@ -247,7 +250,9 @@ int CGLTurnTable::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_nTurnState == PHASE_HAND_OVER && pLoad == nullptr)
     {
         const float e = m_fAngle - (m_fTurnTime > 0.0f ? d * t / m_fTurnTime : d);
-        const bool bGoingOn = m_bTurnNegative ? e < 0.0f : e > 0.0f;
+        // Back toward 0 from the side the turn went to: by the flag alone, a negative angle
+        // would snap back to 0 at once.
+        const bool bGoingOn = d < 0.0f ? e < 0.0f : e > 0.0f;
         if (bGoingOn)
         {
             m_fAngle = e;

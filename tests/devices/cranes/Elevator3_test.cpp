@@ -894,3 +894,60 @@ TEST(Elevator3Run, SavedWhileCarryingOrHeldItRunsOnAsTheUnsavedOne)
         copy.CloseDocument();
     }
 }
+
+// A station that is handed a load while the loop stops there, and is then given a load of its own
+// for the lift: once the delivered load has gone on, the new one is taken onto the platform at the
+// station, and the delivery ends with it. When both loads have reached their stations nothing is
+// counted on board, and the empty loop comes to rest again.
+TEST(Elevator3Run, AStationThatGivesALoadWhileTakingOneLeavesNothingCountedOnBoard)
+{
+    CQoremuDoc doc;
+    CGLIOSection* pIn = nullptr;
+    CGLIOSection* pOut = nullptr;
+    CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
+    ASSERT_NE(pLift, nullptr);
+    pOut->m_fPositionZ = 1.0f;
+    pOut->SetCycleTime(2.0f);
+    // The load handed to the falling-side station goes on to a section of its own and stays.
+    auto* pOnward = new CGLIOSection;
+    int nId = 0;
+    pOnward->m_strName = doc.NewElementName("IOSECTION_", &nId);
+    pOnward->m_nId = nId;
+    pOnward->m_fLength = 1.0f;
+    pOnward->SetDocument(&doc);
+    doc.AddElement(pOnward, true);
+    pOut->m_pNextDevice = pOnward;
+    CGLElement* pUp = doc.CreateBox();
+    pUp->m_fLength = 0.4f;
+    pUp->SetDestination(pOut->m_strName);
+    ASSERT_TRUE(pIn->AddBox(pUp));
+
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    int nSteps = 0;
+    while (pOut->GetOutputLoad() != pUp && nSteps++ < 8000)
+        doc.SimulationStep();
+    ASSERT_EQ(pOut->GetOutputLoad(), pUp) << "handed to the falling-side station";
+    ASSERT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    CGLElement* pDown = doc.CreateBox();
+    pDown->m_fLength = 0.4f;
+    pDown->SetDestination(pIn->m_strName);
+    ASSERT_TRUE(pOut->AddBox(pDown));
+    while (pIn->GetOutputLoad() != pDown && nSteps++ < 20000)
+        doc.SimulationStep();
+    ASSERT_EQ(pIn->GetOutputLoad(), pDown) << "carried to the rising-side station";
+    EXPECT_EQ(pOnward->GetHeldLoad(), pUp) << "gone on from the falling-side station";
+    while (pLift->GetCirculationMode() == CGLElevator3::MODE_STOPPED && nSteps++ < 20000)
+        doc.SimulationStep();
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(pLift->GetTransferLoad(r, 0), nullptr) << r;
+    // Nothing on board: the loop stops at the next station a platform reaches, and stays.
+    while (pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING && nSteps++ < 20000)
+        doc.SimulationStep();
+    for (int i = 0; i < 200; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+}

@@ -55,6 +55,9 @@ TEST(CGLTurnTable, DefaultsAndThePhasesOfOneLoad)
     EXPECT_FLOAT_EQ(t.GetLoadPos(), 0.7f);
     EXPECT_FLOAT_EQ(t.GetUnloadPos(), 0.7f);
     EXPECT_FLOAT_EQ(t.GetFreeRoom(nullptr, nullptr), 1.4f);
+    // The two class words of the element record.
+    EXPECT_EQ(t.GetExtra1(), 250);
+    EXPECT_EQ(t.GetExtra2(), 1);
 
     CTestLoad* pLoad = line.model.AddLoad("L1", 0.4f);
     ASSERT_EQ(t.AddBox(pLoad), 1);
@@ -101,6 +104,36 @@ TEST(CGLTurnTable, OneLongStepRunsSeveralPhasesAndEndsOnTheTargetAngle)
         line.pTable->TransferStep(c.fStep, 0, nullptr);
         EXPECT_EQ(line.pTable->GetTurnState(), c.nPhase) << c.fStep;
         EXPECT_NEAR(line.pTable->GetTableAngle(), c.fAngle, 1e-4) << c.fStep;
+    }
+}
+
+// Whichever way the table turns (a negative angle, the negative direction, or both), it takes
+// the turn time to reach the target angle and the turn time to come back to 0.
+TEST(CGLTurnTable, EveryWayOfTurningTakesTheTurnTimeThereAndBack)
+{
+    struct Case
+    {
+        float fAngle;
+        int bNegative;
+        float fTarget;
+    };
+    for (const Case& c : {Case{90.0f, 0, 90.0f}, Case{90.0f, 1, -90.0f}, Case{-90.0f, 0, -90.0f},
+                          Case{-90.0f, 1, 90.0f}})
+    {
+        SCOPED_TRACE(std::to_string(c.fAngle) + (c.bNegative ? " negative" : ""));
+        CTableLine line;
+        line.pTable->SetTurnAngle(c.fAngle);
+        line.pTable->SetTurnNegative(c.bNegative);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L", 0.4f)), 1);
+        line.RunPhase(); // in
+        EXPECT_NEAR(line.RunPhase(), 4.0, 0.011) << "the turn";
+        EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), c.fTarget);
+        line.RunPhase(); // the wait
+        line.RunPhase(); // out, the hand-over at its end
+        ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+        EXPECT_NEAR(line.RunPhase(), 4.0, 0.011) << "the turn back";
+        EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+        EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), 0.0f);
     }
 }
 
