@@ -60,7 +60,7 @@ private:
     float m_fTargetHeading = 0.0f;
     float m_fSpeed = 1.0f;
     float m_fHeadingOffset = 0.0f;
-    float m_fLastHeading = 0.0f; // not saved: read back as the target
+    float m_fLastHeading = 0.0f; // read back as the target, unless a quarter turn was saved
     int m_nVersion = 2;
 };
 
