@@ -158,7 +158,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // walking
         // (CYRotateAction, CXYZPointForClimb, CManFloorMoveManager and its ways never look at
         // their version word.)
-        {"CGotoAction", 7},
+        // (CGotoAction writes 7 and reads up to 8, the record of a walking action turned a quarter
+        // to stand sideways: its own test shows the refusal.)
         {"CGLAreaDevice", 4},
         {"CPointListClimbAction", 4},
         {"CGLBatchDevice", 3},

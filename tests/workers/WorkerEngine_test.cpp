@@ -2255,15 +2255,19 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
     }
 }
 
-// A fork lift that works sideways shifts its fork to the 0.6 side when it leaves the device,
-// whichever way it turned toward the device: its walking action's last turn was a plain turn
-// toward a point, the class of turns under 45 degrees. Only a quarter turn of +90 degrees
-// sends it to -0.6. (The sideways flag is what a model saved in the middle of such a command
-// carries; no command sets it.)
+// A fork lift that works sideways turns its side to the device, the quarter nearer to the
+// heading it arrives with, and shifts its fork toward the side of that quarter turn when it leaves:
+// to 0.6 after a turn of -90 degrees, to -0.6 after one of +90. Coming from below the device's line
+// it turns the other way than coming from above it.
 TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn)
 {
-    for (const float fY : {4.0f, -4.0f, 0.5f})
+    const struct
     {
+        float fY, fForkOffset;
+    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}, {0.5f, 0.6f}};
+    for (const auto& side : aSides)
+    {
+        const float fY = side.fY;
         SCOPED_TRACE(fY);
         SEngine e(7);
         W& w = *e.pWorker;
@@ -2278,7 +2282,7 @@ TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn
             e.Step();
         ASSERT_EQ(w.GetState(), W::ILM_STATE_IDLE);
         EXPECT_EQ(w.GetCarryPose(), 18);
-        EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), side.fForkOffset);
     }
     SEngine e(7);
     W& w = *e.pWorker;
@@ -2526,15 +2530,17 @@ TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
 }
 
 // A walking figure (Form 1, scale 1) stands 1.1 beyond a device's output point, along the line
-// from the device's reference point; working sideways 0.7 beyond it and 0.5 to the side, and it
-// then turns as if it stood on the line. A copy saved half-way there ends the same.
+// from the device's reference point, and faces back along the device; working sideways it stands
+// 0.7 beyond it and 0.5 to the side, and turns its side to the device: a quarter on from facing
+// it as if it stood on the line, toward the heading it arrived with (to +Y). A copy saved
+// half-way there ends the same.
 TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
 {
     struct SCase
     {
         bool bSideways;
-        float x, y;
-    } cases[] = {{false, 6.0f + 1.1f, 3.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f}};
+        float x, y, fHeading;
+    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, 0.0f}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.bSideways);
@@ -2570,7 +2576,7 @@ TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
             EXPECT_EQ(p->GetState(), W::ILM_STATE_IDLE);
             EXPECT_NEAR(p->GetPositionX(), c.x, 1e-4f);
             EXPECT_NEAR(p->GetPositionY(), c.y, 1e-4f);
-            EXPECT_NEAR(p->GetRotationZ(), -90.0f, 1e-3f) << "facing back along the device";
+            EXPECT_NEAR(p->GetRotationZ(), c.fHeading, 1e-3f);
         }
     }
 }

@@ -493,26 +493,39 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
 }
 
 // A sideways fork lift saved while it works at a device leaves the device, once reopened, with
-// its fork on the side of its walking action's last turn: a plain turn toward the device.
+// its fork on the side of its walking action's last turn: the quarter turn that put its side to
+// the device, -90 degrees (fork to 0.6) coming from below the device, +90 (to -0.6) from above.
 TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopened)
 {
-    SCells e;
-    e.pWorker->SetForm(7);
-    auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 4.0f, "CV1", 99, &e.doc);
-    e.doc.AddElement(pConveyor, true);
-    pConveyor->SetLength(4.0f);
-    e.Queue({"DELIVER, CV1"});
-    e.Step();
-    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
-    e.pWorker->SetStepFlags(W::STEP_FLAG_SIDEWAYS);
-    ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
-    CQoremuDoc again;
-    W* pWorker = SaveAndReopen(e.doc, again);
-    ASSERT_NE(pWorker, nullptr);
-    ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_APPROACH);
-    ASSERT_TRUE(RunToIdle(*pWorker));
-    EXPECT_EQ(pWorker->GetCarryPose(), 18);
-    EXPECT_FLOAT_EQ(pWorker->GetForkOffset(), 0.6f);
+    const struct
+    {
+        float fY, fForkOffset;
+    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}};
+    for (const auto& side : aSides)
+    {
+        SCOPED_TRACE(side.fY);
+        SCells e;
+        e.pWorker->SetForm(7);
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, side.fY, "CV1", 99, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        pConveyor->SetLength(4.0f);
+        e.Queue({"DELIVER, CV1"});
+        e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        e.pWorker->SetStepFlags(W::STEP_FLAG_SIDEWAYS);
+        ASSERT_TRUE(e.RunUntil([&] { return e.pWorker->GetState() == W::ILM_STATE_APPROACH; }));
+        CQoremuDoc again;
+        W* pWorker = SaveAndReopen(e.doc, again);
+        ASSERT_NE(pWorker, nullptr);
+        ASSERT_EQ(pWorker->GetState(), W::ILM_STATE_APPROACH);
+        ASSERT_TRUE(RunToIdle(*pWorker));
+        ASSERT_TRUE(RunToIdle(*e.pWorker));
+        for (W* p : {e.pWorker, pWorker})
+        {
+            EXPECT_EQ(p->GetCarryPose(), 18);
+            EXPECT_FLOAT_EQ(p->GetForkOffset(), side.fForkOffset);
+        }
+    }
 }
 
 TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)

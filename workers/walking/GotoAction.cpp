@@ -28,6 +28,10 @@ enum : int
     GOTO_V5_FRAME_CHANGE = 5, // + frame change
     GOTO_V6_COLLISION = 6,    // + collision check
     GOTO_V7_DISTANCES = 7,    // + walked distances, planning mode and names, enabled
+    // + the heading a quarter turn started from, after the remaining path: written only while a
+    // quarter turn is in effect (a worker saved as it works sideways), so that every other
+    // record stays version 7 and the side of that turn is kept.
+    GOTO_V8_QUARTER_TURN = 8,
 };
 
 constexpr double RAD_TO_DEG = 57.295776;
@@ -659,7 +663,8 @@ double CGotoAction::GetMaxDistance() const
 
 void CGotoAction::Serialize(CArchive& ar)
 {
-    const int v = ar.SerializeVersion(m_nVersion, "CGotoAction");
+    const int v = ar.SerializeVersion(m_Turn.IsQuarterTurned() ? GOTO_V8_QUARTER_TURN : m_nVersion,
+                                      GOTO_V8_QUARTER_TURN, "CGotoAction");
     ar.Field(m_fTargetX);
     ar.Field(m_fTargetY);
     ar.Field(m_fSpeed);
@@ -718,6 +723,13 @@ void CGotoAction::Serialize(CArchive& ar)
     }
     m_Turn.Serialize(ar);
     m_Path.Serialize(ar);
+    if (v >= GOTO_V8_QUARTER_TURN)
+    {
+        float fLast = m_Turn.GetLastHeading();
+        ar.Field(fLast);
+        RefuseUnlessFinite(fLast, "the heading of the quarter turn");
+        m_Turn.SetLastHeading(fLast);
+    }
     if (ar.IsLoading())
     {
         RefuseUnlessFinite(m_fTargetX, "the target");

@@ -42,6 +42,9 @@ public:
     float GetTargetHeading() const { return m_fTargetHeading; }
     void SetTargetHeading(float f) { m_fTargetHeading = f; }
     float GetLastHeading() const { return m_fLastHeading; }
+    void SetLastHeading(float f) { m_fLastHeading = f; }
+    // A quarter turn is in effect: the target was turned from the last computed heading.
+    bool IsQuarterTurned() const { return m_fLastHeading != m_fTargetHeading; }
 
     // The heading from (x, y) toward (tx, ty), plus the offset, turned round when backwards;
     // coinciding points keep the current heading (without the backwards turn).
@@ -57,7 +60,7 @@ private:
     float m_fTargetHeading = 0.0f;
     float m_fSpeed = 1.0f;
     float m_fHeadingOffset = 0.0f;
-    float m_fLastHeading = 0.0f; // not saved: read back as the target
+    float m_fLastHeading = 0.0f; // read back as the target, unless a quarter turn was saved
     int m_nVersion = 2;
 };
 

@@ -353,11 +353,12 @@ TEST(GotoAction, RecordRoundTripsAndOldOrNewerVersions)
     a.SetPlanningName(1, "gate");
     a.AddDistance("JM", 7.5);
     a.GetTurn().SetSpeed(2.0f);
-    a.GetTurn().SetTargetHeading(33.0f);
+    a.GetTurn().SetTargetToward(0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f); // faces 45
     a.AddPathPoint(1.0, 2.0);
     a.AddPathPoint(3.0, 4.0);
     a.CopyPathForDrawing();
     const std::vector<std::uint8_t> bytes = Store(a);
+    EXPECT_EQ(bytes[0], 7);
 
     CGotoAction b;
     CArchive in(bytes);
@@ -368,6 +369,25 @@ TEST(GotoAction, RecordRoundTripsAndOldOrNewerVersions)
     EXPECT_EQ(b.GetDrawingPath().size(), 2u);
     EXPECT_DOUBLE_EQ(b.GetMaxDistance(), 7.5);
     EXPECT_FLOAT_EQ(b.GetTurn().GetSpeed(), 2.0f);
+
+    // Turned a quarter to stand sideways, the action is saved as version 8 with the heading the
+    // turn started from, so that the side of the turn reads back.
+    for (const double dSide : {30.0, -30.0})
+    {
+        SCOPED_TRACE(dSide);
+        a.GetTurn().SetTargetToward(0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        a.GetTurn().QuarterTurn(45.0 + dSide);
+        const std::vector<std::uint8_t> turned = Store(a);
+        EXPECT_EQ(turned[0], 8);
+        CGotoAction t;
+        CArchive inTurned(turned);
+        t.Serialize(inTurned);
+        EXPECT_EQ(inTurned.GetBytesLeft(), 0u);
+        EXPECT_EQ(t.SidewaysSide(), a.SidewaysSide());
+        EXPECT_EQ(t.SidewaysSide(), dSide > 0.0 ? 0 : 1);
+        EXPECT_FLOAT_EQ(t.GetTurn().GetTargetHeading(), dSide > 0.0 ? 135.0f : -45.0f);
+        EXPECT_EQ(Store(t), turned);
+    }
 
     // Version 1: target, speed, backwards flag, then the turn and the remaining path.
     CArchive v1;
@@ -403,7 +423,7 @@ TEST(GotoAction, RecordRoundTripsAndOldOrNewerVersions)
     // A newer record, a damaged count and a path point that is not a number are refused.
     std::vector<std::vector<std::uint8_t>> bad;
     std::vector<std::uint8_t> newer = bytes;
-    newer[0] = 8;
+    newer[0] = 9;
     bad.push_back(newer);
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 9);
     bad.push_back(cut);
