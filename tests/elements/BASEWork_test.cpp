@@ -599,3 +599,47 @@ TEST_F(BASEWorkTest, EveryLoadListsItsRoutingTextsAndAHolderMayTakeItsMenu)
               LoadMenuTexts(*LoadElementMenu(462)->GetSubMenu(0)));
     pLoad->m_pParentDevice = nullptr;
 }
+
+// The run reset of a load that stays in the model (one standing on its own): its memo values and
+// both locations are emptied; its texts, trace codes, group and named parameters stay.
+TEST_F(BASEWorkTest, TheRunResetEmptiesTheMemoAndBothLocationsOfALoadThatStays)
+{
+    for (const char* pszClass : {"CBASEWork", "CGLPallet", "CGLPalletOfBara"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        auto* pConveyor = new CGLElement;
+        pConveyor->m_strName = "CONVEYER_1";
+        doc.AddElement(pConveyor, true);
+        const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
+        ASSERT_NE(pClass, nullptr);
+        auto* pLoad = dynamic_cast<CBASEWork*>(pClass->CreateObject());
+        ASSERT_NE(pLoad, nullptr);
+        pLoad->m_strName = "LOAD_1";
+        pLoad->SetDocument(&doc);
+        doc.AddElement(pLoad, true);
+        pLoad->SetParentDevice(pConveyor);
+        pLoad->SetParentDevice(nullptr); // taken off: it stands on its own
+        pLoad->SetPreviousLocation("CRANE_1");
+        std::string strValue = "value";
+        ASSERT_TRUE(pLoad->GetAttributeValue(1, "memo", strValue));
+        pLoad->SetAttributeText("T1");
+        pLoad->SetLoadText2("G1");
+        pLoad->SetParamInt("n", 3);
+        pLoad->SetBranchCode("0101");
+        ASSERT_EQ(pLoad->GetCurrentLocation(), "CONVEYER_1");
+
+        doc.OnSimulationReset();
+
+        ASSERT_EQ(doc.FindElement("LOAD_1"), pLoad);
+        EXPECT_FALSE(pLoad->GetAttributeValue(0, "memo", strValue));
+        EXPECT_EQ(pLoad->GetCurrentLocation(), "");
+        EXPECT_EQ(pLoad->GetPreviousLocation(), "");
+        EXPECT_EQ(pLoad->GetAttributesText(), "T1;");
+        EXPECT_EQ(pLoad->GetLoadText2(), "G1");
+        int n = 0;
+        EXPECT_TRUE(pLoad->GetParamInt("n", n));
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(pLoad->GetBranchCode(), "0101");
+    }
+}

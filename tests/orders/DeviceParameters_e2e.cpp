@@ -717,3 +717,63 @@ TEST(DeviceParameters, EveryPlacedClassSavedAndLoadedBackKeepsItsRecord)
         doc.CloseDocument();
     }
 }
+
+// Each value of a device takes the text form of its type, in the file and back: a layer mask as
+// its eight low bits written and a base-2 number read, a switch as TRUE or FALSE written and
+// only TRUE, true, FALSE, false or a number read, a speed in the unit the file names beside it.
+TEST(DeviceParameters, EachValueTakesTheTextFormOfItsType)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildConveyorLineModel(doc, 1);
+    CGLElement* pConveyor = FirstConveyor(doc);
+    ASSERT_NE(pConveyor, nullptr);
+    pConveyor->SetLayer(0x105u);
+    pConveyor->SetLock(1);
+    pConveyor->SetSpeed(0.5f);
+    const std::string strSaved = Folder() + "/forms.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strSaved));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(qpath::ReadWholeFile(strSaved, bytes));
+    const std::string strText(bytes.begin(), bytes.end());
+    for (const char* psz :
+         {"<Layer>00000101</Layer>", "<Lock>TRUE</Lock>", "<Speed Unit=\"m/\x95\xAA\">30</Speed>"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+
+    // The lock before the file is read is the other value than the one a Lock text gives.
+    struct
+    {
+        const char* pszElement;
+        int nLockBefore;
+        unsigned nLayer;
+        int nLock;
+        float fSpeed;
+    } const aCases[] = {
+        {"<Layer>101</Layer>", 1, 5u, 1, 0.5f},
+        {"<Layer>10a1</Layer>", 1, 9u, 1, 0.5f}, // a character other than 1 adds nothing
+        {"<Layer>100000000</Layer>", 1, 256u, 1, 0.5f},
+        {"<Lock>FALSE</Lock>", 1, 0x105u, 0, 0.5f},
+        {"<Lock>true</Lock>", 0, 0x105u, 1, 0.5f},
+        {"<Lock>True</Lock>", 1, 0x105u, 0, 0.5f}, // neither text: its number, 0
+        {"<Lock>2</Lock>", 0, 0x105u, 1, 0.5f},
+        {"<Speed Unit=\"m/\x95\xAA\">45</Speed>", 1, 0x105u, 1, 0.75f},
+        {"<Speed Unit=\"knots\">2.5</Speed>", 1, 0x105u, 1, 2.5f}, // no such unit: unchanged
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszElement);
+        pConveyor->SetLayer(0x105u);
+        pConveyor->SetLock(c.nLockBefore);
+        pConveyor->SetSpeed(0.5f);
+        const std::string strPath = Folder() + "/form.xml";
+        std::ofstream(strPath) << "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>"
+                                  "<Vemto_Device_Parameter Format_Version=\"1.0\"><Device Name=\""
+                               << pConveyor->m_strName << "\">" << c.pszElement
+                               << "</Device></Vemto_Device_Parameter>";
+        ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+        EXPECT_EQ(pConveyor->GetLayer(), c.nLayer);
+        EXPECT_EQ(pConveyor->GetLock(), c.nLock);
+        EXPECT_FLOAT_EQ(pConveyor->GetSpeed(), c.fSpeed);
+    }
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
