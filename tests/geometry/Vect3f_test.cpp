@@ -143,6 +143,43 @@ TEST(CMatrix3f, ProductsFollowTheRowsTimesColumnsRule)
     EXPECT_FALSE(m.IsEqual(original));
 }
 
+// Every element has its own place in the cofactor expansion, the transpose and the comparison: a
+// wrong sign, a swapped pair or a row left out shows in one of these.
+TEST(CMatrix3f, DeterminantTransposeAndComparisonReachEveryElement)
+{
+    struct SDeterminant
+    {
+        const char* pszName;
+        CMatrix3f m;
+        double dDeterminant;
+    };
+    for (const SDeterminant& k :
+         {SDeterminant{"zero", CMatrix3f(), 0.0},
+          SDeterminant{"rows 0 and 1 swapped", CMatrix3f(0, 1, 0, 1, 0, 0, 0, 0, 1), -1.0},
+          SDeterminant{"rows 0 and 2 swapped", CMatrix3f(0, 0, 1, 0, 1, 0, 1, 0, 0), -1.0},
+          SDeterminant{"90 degrees about X", CMatrix3f(1, 0, 0, 0, 0, -1, 0, 1, 0), 1.0},
+          SDeterminant{"full", CMatrix3f(1.5, 2, 3, 4, 5, 6, 7, 8, 9.25), -1.625}})
+        EXPECT_EQ(k.m.Determinant(), k.dDeterminant) << k.pszName;
+
+    CMatrix3f m(1.5, 2, 3, 4, 5, 6, 7, 8, 9.25);
+    EXPECT_TRUE(m.Transpose().IsEqual(CMatrix3f(1.5, 4, 7, 2, 5, 8, 3, 6, 9.25)));
+
+    const CMatrix3f original(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    for (int nRow = 0; nRow < 3; ++nRow)
+    {
+        CMatrix3f changed(original);
+        CVect3f& row =
+            nRow == 0 ? changed.GetRow0() : (nRow == 1 ? changed.GetRow1() : changed.GetRow2());
+        row.z += 1.0;
+        EXPECT_FALSE(changed.IsEqual(original)) << "row " << nRow;
+        EXPECT_FALSE(original.IsEqual(changed)) << "row " << nRow;
+    }
+
+    // The scalar matrix clears what was there before it sets the diagonal.
+    CMatrix3f scalar(original);
+    EXPECT_TRUE(scalar.SetScalar(2).IsEqual(CMatrix3f(2, 0, 0, 0, 2, 0, 0, 0, 2)));
+}
+
 TEST(CMatrix3f, LoadedIntoTheGlobalAxesItTurnsVectorsAsItsTransformDoes)
 {
     const CMatrix3f m(0, -1, 0, 0, 0, -1, 1, 0, 0);

@@ -305,6 +305,71 @@ TEST_F(MovableStockTest, AislePointsLeadAWalkerIntoTheAisleOfTheBank)
     }
 }
 
+// A cell's world point is where its rack stands while its own aisle is open, the stock's place
+// added: with Pair the aisle lies before odd racks and after even ones, without Pair before every
+// rack, or after it with loading reverse. The height is the first rack's level height.
+TEST_F(MovableStockTest, CellPointsLieWhereTheirRackStandsWithItsAisleOpen)
+{
+    struct SCell
+    {
+        int bPair, nReverse, nBank;
+        float fAcross;
+    };
+    for (const SCell& k : {SCell{1, 0, 1, 2.79f}, SCell{1, 0, 2, 1.69f}, SCell{1, 0, 3, 5.07f},
+                           SCell{0, 0, 1, 2.79f}, SCell{0, 0, 2, 3.93f}, SCell{0, 1, 1, 0.55f},
+                           SCell{0, 1, 2, 1.69f}, SCell{0, 1, 3, 2.83f}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "pair " << k.bPair << ", reverse " << k.nReverse << ", bank " << k.nBank);
+        SetRacks(3.0f, k.bPair);
+        m_pStock->SetLoadingReverse(k.nReverse);
+        m_pStock->SetPosition(10.0f, 0.5f, 20.0f);
+        const CGLRack* pFirst = m_pStock->GetFirstRack();
+        ASSERT_NE(pFirst, nullptr);
+        const std::vector<float>& heights = pFirst->GetLevelHeights();
+        ASSERT_GE(heights.size(), 2u);
+        for (std::size_t nLevel = 1; nLevel <= heights.size(); ++nLevel)
+        {
+            float X = 0, H = 0, Y = 0;
+            ASSERT_TRUE(
+                m_pStock->GetCellWorldPosition(k.nBank, 2, static_cast<int>(nLevel), &X, &H, &Y));
+            EXPECT_NEAR(X, 10.0f + k.fAcross, 1e-4);
+            EXPECT_NEAR(H, 0.5f + heights[nLevel - 1], 1e-4) << "level " << nLevel;
+            EXPECT_NEAR(Y, 21.65f, 1e-4);
+        }
+    }
+}
+
+// Asked from outside, a bank's aisle point is its aisle centre at the row end nearer the walker,
+// or at the end a wall leaves open; the bay does not move it.
+TEST_F(MovableStockTest, AislePointIsTheAisleCentreAtTheOpenRowEnd)
+{
+    struct SAisle
+    {
+        int nWall, nBank;
+        float fWalkerY, fX, fY;
+    };
+    SetRacks(3.0f, 1);
+    m_pStock->SetPosition(10.0f, 0.0f, 20.0f);
+    // 12 bays of 1.1 m: the row ends lie at along -1.1 and 14.3.
+    for (const SAisle& k : {SAisle{0, 3, 25.0f, 13.36f, 18.9f}, SAisle{0, 3, 30.0f, 13.36f, 34.3f},
+                            SAisle{0, 1, 25.0f, 10.55f, 18.9f}, SAisle{1, 1, 25.0f, 10.55f, 34.3f},
+                            SAisle{1, 2, 25.0f, 13.4f, 34.3f}, SAisle{2, 2, 30.0f, 13.4f, 18.9f}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "wall " << k.nWall << ", bank " << k.nBank << ", walker at " << k.fWalkerY);
+        m_pStock->SetWall(k.nWall);
+        float X = 0, Y = 0;
+        m_pStock->GetAislePoint(16.0f, k.fWalkerY, k.nBank, 7, &X, &Y);
+        EXPECT_NEAR(X, k.fX, 1e-4);
+        EXPECT_NEAR(Y, k.fY, 1e-4);
+        X = Y = 0;
+        m_pStock->GetAislePointTowards(16.0f, k.fWalkerY, k.nBank, 1, &X, &Y);
+        EXPECT_NEAR(X, k.fX, 1e-4);
+        EXPECT_NEAR(Y, k.fY, 1e-4);
+    }
+}
+
 TEST_F(MovableStockTest, PointsFollowAMovedOrTurnedStockWithoutARebuild)
 {
     float X = 0, H = 0, Y = 0;
