@@ -931,6 +931,12 @@ TEST(CGLJobManager, JobTextLinesBindTheirArgumentsToTheDeclaredNames)
         {"DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, B, 5, BX",
          {"Device STRING A", "Device2 STRING B", "BoxID STRING 5", "Time STRING BX"},
          "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,A,B,5,BX,,"},
+        // The labeling load's time-log form takes its timer and log texts by place, as its
+        // siblings do.
+        {"LOAD_LABELING_WITH_TIME_LOG, D, LB1, REVERSE, 5, 3, M",
+         {"Device STRING D", "Barcode STRING LB1", "Reverse STRING REVERSE", "Time STRING 5",
+          "LogNum STRING 3", "LogMes STRING M"},
+         "LOAD_LABELING_WITH_TIME_LOG,D,LB1,REVERSE,5,3,M"},
     };
     CTraceDoc doc;
     CGLJobManager* pManager = AddManager(doc, "TM");
