@@ -541,6 +541,67 @@ TEST_F(IOSection2Test, LiftRequestsAtTheTopAndPalletSizeFollowsTheTurn)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
 }
 
+// Under a real double-carriage crane with both forks the full plain section of two places sends
+// one request: the oldest load, the list's head, is load 1; load 2 (mode 8) lies a rack cell and
+// 1 % of its length further from the far end and 5 % of the section's height higher.
+TEST_F(IOSection2Test, ATwoPlaceSectionUnderADoubleCarriageCraneAsksForBothLoadsAtOnce)
+{
+    CGLZephMultiCrane crane;
+    crane.m_strName = "ZEPH_1";
+    crane.SetDocument(&m_doc);
+    crane.SetDoubleFork(1);
+    crane.SetRackCellLength(1.5f);
+    CGLIOSection2* p = Section(0, 0, 2);
+    p->SetParentLink(&crane);
+    p->m_fLength = 4.0f;
+    p->m_fRotationZ = 0.0f;
+    p->SetRequestPriority(3);
+    CGLElement* a = Box("A", 0.4f);
+    CGLElement* b = Box("B", 0.6f);
+    a->m_strDestination = "DA";
+    b->m_strDestination = "DB";
+    a->SetLocation(1, 2, 3);
+    b->SetLocation(4, 5, 6);
+    ASSERT_EQ(p->AddBox(a), 1);
+    EXPECT_TRUE(crane.m_InstructionQueue.empty()) << "one of two places taken";
+    ASSERT_EQ(p->AddBox(b), 1);
+    ASSERT_EQ(crane.m_InstructionQueue.size(), 1u);
+    const CMessage& m = *crane.m_InstructionQueue[0];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 8);
+    EXPECT_EQ(m.GetIntParam("m_nPriority"), 3);
+    EXPECT_EQ(m.FindParam("m_nPriority2"), nullptr);
+    const float H = p->m_fHeight;
+    struct
+    {
+        const char* pszSuffix;
+        const char* pszName;
+        const char* pszDestination;
+        float fX, fHeight;
+        int nCell;
+    } const aLoads[] = {
+        {"", "A", "DA", 4.0f - 0.2f - 2.0f, H, 123},
+        {"2", "B", "DB", 4.0f - 0.3f - 1.506f - 2.0f, 1.05f * H, 456},
+    };
+    for (const auto& c : aLoads)
+    {
+        SCOPED_TRACE(c.pszName);
+        const std::string s = c.pszSuffix;
+        EXPECT_EQ(m.GetStringParam("m_strPalletName" + s), c.pszName);
+        EXPECT_EQ(m.GetStringParam("m_strWorkDestination" + s), c.pszDestination);
+        EXPECT_EQ(m.GetStringParam("m_strDestinationElementName" + s), p->GetName());
+        EXPECT_EQ(m.GetStringParam("SectionType" + s), "IOSection2");
+        EXPECT_EQ(m.GetIntParam("m_nMessageType" + s), 2);
+        EXPECT_NEAR(m.GetFloatParam("m_fXDestination" + s), c.fX, 1e-5);
+        EXPECT_NEAR(m.GetFloatParam("m_fYDestination" + s), c.fHeight, 1e-5);
+        EXPECT_NEAR(m.GetFloatParam("m_fZDestination" + s), 0.0, 1e-5);
+        EXPECT_NEAR(m.GetFloatParam("PalletSize" + s), 0.3, 1e-5); // the width across
+        EXPECT_EQ(m.GetIntParam("m_nBank" + s) * 100 + m.GetIntParam("m_nBay" + s) * 10 +
+                      m.GetIntParam("m_nLevel" + s),
+                  c.nCell);
+    }
+    p->SetParentLink(&m_Crane);
+}
+
 // The retrieval purpose chooses the job connection: 8 the third, 0 the first.
 TEST_F(IOSection2Test, RetrievedLoadsAskTheJobManagerOfTheirPurpose)
 {
@@ -558,6 +619,60 @@ TEST_F(IOSection2Test, RetrievedLoadsAskTheJobManagerOfTheirPurpose)
     }
     RemoveNamedConnectionPair("JobRequestConnect1", p, &first);
     RemoveNamedConnectionPair("JobRequestConnect3", p, &third);
+}
+
+// Each retrieval purpose has its own job manager: 2 the second connection, 8 the third, 4 the
+// fourth, any other purpose (also a sum of them) the first; a stored load always asks the first.
+TEST_F(IOSection2Test, EachRetrievalPurposeAsksTheJobManagerOfItsConnection)
+{
+    std::vector<CGLJobManager*> managers;
+    CGLIOSection2* pOut = Section(0, 1, 8);
+    CGLIOSection2* pIn = Section(0, 0, 8);
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto* pManager = new CGLJobManager;
+        pManager->m_strName = "JM_PURPOSE" + std::to_string(n);
+        pManager->SetDocument(&m_doc);
+        m_doc.AddElement(pManager, true);
+        pManager->InitializeElement();
+        managers.push_back(pManager);
+        for (CGLIOSection2* p : {pOut, pIn})
+            AddNamedConnectionPair("JobRequestConnect" + std::to_string(n), p, pManager);
+    }
+    struct
+    {
+        CGLIOSection2* pSection;
+        int nPurpose;
+        int nConnection;
+    } const aCases[] = {
+        {pOut, 2, 2}, {pOut, 8, 3}, {pOut, 4, 4}, {pOut, 0, 1},
+        {pOut, 1, 1}, {pOut, 6, 1}, {pIn, 8, 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "purpose " << c.nPurpose << " direction " << c.pSection->GetDirection());
+        std::vector<std::size_t> before;
+        for (const CGLJobManager* pManager : managers)
+            before.push_back(pManager->GetJobQueue().size());
+        CGLElement* pLoad = Box("LOAD" + std::to_string(c.nPurpose));
+        pLoad->SetPackCount(c.nPurpose);
+        ASSERT_EQ(c.pSection->AddBox(pLoad), 1);
+        for (int n = 1; n <= 4; ++n)
+        {
+            const auto& queue = managers[static_cast<std::size_t>(n - 1)]->GetJobQueue();
+            const std::size_t nAdded = n == c.nConnection ? 1u : 0u;
+            ASSERT_EQ(queue.size(), before[static_cast<std::size_t>(n - 1)] + nAdded) << n;
+            if (nAdded != 0)
+            {
+                EXPECT_EQ(queue.back()->m_strLoadName, pLoad->m_strName);
+            }
+        }
+    }
+    for (int n = 1; n <= 4; ++n)
+        for (CGLIOSection2* p : {pOut, pIn})
+            RemoveNamedConnectionPair("JobRequestConnect" + std::to_string(n), p,
+                                      managers[static_cast<std::size_t>(n - 1)]);
 }
 
 // A load arriving on the section, stored or retrieved, asks its job manager with priority 0: it
