@@ -661,7 +661,7 @@ int CGLLinearTrackSystem::PutToPointSection(CGLElement* pLoad, int nLevel,
     CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
     if (p == nullptr || pLoad == nullptr)
         return 0;
-    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - p->GetLocalRotationZ() + 90.0f);
+    pLoad->SetRotationZ(pLoad->GetRotationZ() - p->GetRotationZ() + 90.0f);
     const int bTaken = p->AddBox(pLoad);
     if (bTaken)
         pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u); // no longer promised to a job

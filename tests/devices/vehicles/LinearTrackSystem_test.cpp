@@ -2521,3 +2521,40 @@ TEST_F(LinearTrackSystemTest, ADoubleModeShuttleStoresAndShipsOnTheLevelAbove)
     EXPECT_TRUE(m_Sender.m_Back.empty());
     pOut->GetWorkList().clear();
 }
+
+// A shipped pallet turns into its section's frame as it is put down, and reads back as any turn
+// does, within -180 to 180 degrees, however far the section is turned.
+TEST_F(LinearTrackSystemTest, AShippedPalletTurnsIntoItsSectionWithinAHalfTurn)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement& section = *m_Sections[0];
+    const struct
+    {
+        float fPallet, fSection, fPut;
+    } aCases[] = {
+        // pallet, section, the pallet in the section (pallet - section + 90, within a half turn)
+        {30.0f, 0.0f, 120.0f},     {0.0f, -180.0f, -90.0f},   {150.0f, -60.0f, -60.0f},
+        {-170.0f, 90.0f, -170.0f}, {120.0f, -120.0f, -30.0f},
+    };
+    int nBay = 1;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fSection);
+        CGLElement* pPallet = Pallet(1, ++nBay, 1);
+        pPallet->SetRotationZ(c.fPallet);
+        ASSERT_TRUE(m_System.StoreInRack(pPallet));
+        section.SetRotationZ(c.fSection);
+        m_System.ReceiveTransportInstruction(ShipPallet(1, nBay, 1));
+        for (int i = 0; i < 3000 && section.GetWorkList().empty(); ++i)
+        {
+            m_System.TransferStep(0.01f, 0, nullptr);
+            m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
+        }
+        ASSERT_EQ(section.GetWorkList(), CElementList{pPallet});
+        EXPECT_FLOAT_EQ(pPallet->GetRotationZ(), c.fPut);
+        section.GetWorkList().clear();
+        for (int i = 0; i < 3000 && m_Tracks[0]->GetTrackState() != CGLLinearTrack::TRACK_IDLE; ++i)
+            m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
+    }
+}
