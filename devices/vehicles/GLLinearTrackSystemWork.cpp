@@ -322,8 +322,8 @@ void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWo
     const int nPurpose = pWork->GetIntParam("m_nPurpose");
     if (nPurpose != 0)
     {
-        // Only a load keeps a purpose word: a customer pallet's pack-count slot is its piece
-        // count, which a purpose must not overwrite.
+        // Only a load keeps a purpose word: a customer pallet's pack-count slot holds its boxes
+        // per pallet, which a purpose must not overwrite.
         if (pLoad != nullptr)
             pLoad->m_nPurpose = nPurpose;
         if ((nPurpose & 0xE) != 0)

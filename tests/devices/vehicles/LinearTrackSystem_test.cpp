@@ -2558,3 +2558,73 @@ TEST_F(LinearTrackSystemTest, AShippedPalletTurnsIntoItsSectionWithinAHalfTurn)
             m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
     }
 }
+
+// What a shipping work writes onto its pallet: a Destination other than "UNKNOWN", overridden by
+// the pallet destination field; the sorting code; batch data only for a purpose of bits 1 to 3.
+// A customer pallet takes the destination but keeps its box count, which is no purpose word.
+TEST_F(LinearTrackSystemTest, TheWorkWritesItsDestinationSortingAndBatchOntoThePallet)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    const struct
+    {
+        const char* pszDestination;
+        const char* pszPalletDestination;
+        int nPurpose;
+        const char* pszWantDestination;
+        const char* pszWantBatch;
+    } aCases[] = {
+        {"D1", "", 0, "D1", "OLD"},      {"UNKNOWN", "", 0, "HOME", "OLD"},
+        {"", "", 2, "HOME", "B"},        {"D1", "D2", 1, "D2", "OLD"},
+        {"UNKNOWN", "D2", 8, "D2", "B"}, {"", "", 0x10, "HOME", "OLD"},
+    };
+    int nBay = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(++nBay);
+        for (const int nBank : {1, 2})
+        {
+            const bool bCustomer = nBank == 2;
+            std::unique_ptr<CGLElement> pOwned;
+            if (bCustomer)
+            {
+                auto pCustomer = std::make_unique<CTobrelPallet>();
+                pCustomer->SetPackCount(12);
+                pOwned = std::move(pCustomer);
+            }
+            else
+                pOwned = std::make_unique<CGLPallet>();
+            CGLElement* pPallet = pOwned.get();
+            pPallet->m_strName = "WP_" + std::to_string(nBank) + "_" + std::to_string(nBay);
+            pPallet->m_fLength = 0.8f;
+            pPallet->SetBank(nBank);
+            pPallet->SetBay(nBay);
+            pPallet->SetLevel(1);
+            pPallet->SetDestination("HOME");
+            pPallet->SetBatchID("OLD");
+            m_Loads.push_back(std::move(pOwned));
+            ASSERT_TRUE(m_System.StoreInRack(pPallet));
+            CMessage* pWork = ShipPallet(nBank, nBay, 1);
+            pWork->SetStringParam("Destination", c.pszDestination);
+            pWork->SetStringParam("m_strPalletDestination", c.pszPalletDestination);
+            pWork->SetStringParam("m_strShiwakeCode", "S7");
+            pWork->SetIntParam("m_nPurpose", c.nPurpose);
+            pWork->SetStringParam("BatchID", "B");
+            m_System.ReceiveTransportInstruction(pWork);
+            m_System.TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(m_System.GetShippingList(nBank), CElementList{pPallet});
+            EXPECT_EQ(pPallet->GetDestination(), c.pszWantDestination) << nBank;
+            if (bCustomer)
+                EXPECT_EQ(pPallet->GetPackCount(), 12);
+            else
+            {
+                EXPECT_EQ(pPallet->GetPackCount(), c.nPurpose) << "its purpose word";
+                EXPECT_EQ(pPallet->GetBatchID(), c.pszWantBatch);
+                EXPECT_EQ(pPallet->GetShiwakeCode(), "S7");
+            }
+            // The pallet and the shuttle's job go, so that the next work finds the shuttle free.
+            m_System.OnElementDeleted(pPallet);
+            m_Tracks[0]->ResetForRun();
+        }
+    }
+}
