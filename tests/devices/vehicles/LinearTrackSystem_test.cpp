@@ -2628,3 +2628,42 @@ TEST_F(LinearTrackSystemTest, TheWorkWritesItsDestinationSortingAndBatchOntoTheP
         }
     }
 }
+
+// Work for a pallet on a level no shuttle serves goes back to its sender with a trace; work for a
+// pallet whose shipment already started (it left its rack list) is traced and still sent on.
+TEST_F(LinearTrackSystemTest, WorkWithoutAShuttleGoesBackAndAPalletAlreadyOutIsTraced)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement* pHigh = Pallet(1, 3, 2);
+    ASSERT_TRUE(m_System.StoreInRack(pHigh));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 3, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    const auto traced = [this](const std::string& strText)
+    {
+        return std::count_if(m_doc.m_Trace.begin(), m_doc.m_Trace.end(),
+                             [&](const auto& t)
+                             {
+                                 return t.m_strText == strText && t.m_nSeverity == 1 &&
+                                        t.m_nKind == 12 && t.m_pElement == &m_System;
+                             });
+    };
+    EXPECT_EQ(traced(" No Linear Track. "), 1);
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetIntParam("Level"), 2);
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(m_System.GetRackList(1), CElementList{pHigh}) << "the pallet stays stored";
+
+    // The point takes three jobs at a time: the second work for the same cell starts too.
+    m_System.Point(1).nCellCount = 3;
+    CGLElement* pLow = Pallet(1, 4, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pLow));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 4, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 4, 1));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(traced(" Pallet Error. "), 1);
+    EXPECT_EQ(Jobs(1), 2);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{pLow}) << "listed once";
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+}
