@@ -322,8 +322,8 @@ void CGLLinearTrackSystem::CopyWorkAttributes(CGLElement* pPallet, CMessage* pWo
     const int nPurpose = pWork->GetIntParam("m_nPurpose");
     if (nPurpose != 0)
     {
-        // Only a load keeps a purpose word: a customer pallet's pack-count slot is its piece
-        // count, which a purpose must not overwrite.
+        // Only a load keeps a purpose word: a customer pallet's pack-count slot holds its boxes
+        // per pallet, which a purpose must not overwrite.
         if (pLoad != nullptr)
             pLoad->m_nPurpose = nPurpose;
         if ((nPurpose & 0xE) != 0)
@@ -661,7 +661,7 @@ int CGLLinearTrackSystem::PutToPointSection(CGLElement* pLoad, int nLevel,
     CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
     if (p == nullptr || pLoad == nullptr)
         return 0;
-    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - p->GetLocalRotationZ() + 90.0f);
+    pLoad->SetRotationZ(pLoad->GetRotationZ() - p->GetRotationZ() + 90.0f);
     const int bTaken = p->AddBox(pLoad);
     if (bTaken)
         pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u); // no longer promised to a job

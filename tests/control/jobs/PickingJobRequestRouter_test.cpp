@@ -473,3 +473,36 @@ TEST(CGLPickingJobRequestRouter, DefaultsRunResetAndRecord)
     EXPECT_EQ(r.GetPatternName(), "P1");
     EXPECT_EQ(r.IsBatchLoaded(), 1);
 }
+
+// A manager left without a unit waits only until the next batch file loads: the released file's
+// successor admits it again, and so does a run reset.
+TEST(CGLPickingJobRequestRouter, AnExcludedManagerIsAskedAgainOnceTheNextBatchLoads)
+{
+    SPickingLine line;
+    line.AddAreaManager("M", {"1"});
+    const std::string strFirst = WriteBatch("E011F1P1T1", {{"K1", "", "S", "01-01", "U1"}});
+    const std::string strNext = WriteBatch("E012F1P1T1", {{"K2", "", "S", "01-02", "U2"}});
+    ASSERT_EQ(line.pRouter->StartBatch("011", strFirst, "P1", "T1"), 1);
+    EXPECT_EQ(line.pRouter->StartBatch("012", strNext, "P1", "T1"), 0);
+    line.AddCart("CART_1");
+    line.AddCart("CART_2");
+    line.AddCart("CART_3");
+    ASSERT_EQ(line.Request("CART_1"), 1);
+    EXPECT_EQ(line.Request("CART_2"), 0) << "U1 is out: M is excluded";
+    EXPECT_EQ(line.pRouter->GetExclusionMap().count("M"), 1u);
+    EXPECT_EQ(line.pRouter->TransferStep(0.1f, 0, nullptr), 0) << "still excluded";
+    EXPECT_EQ(line.Jobs(0), 1u);
+
+    EXPECT_EQ(line.pRouter->ReleaseBatchFile(strFirst), 0);
+    EXPECT_EQ(line.pRouter->GetBatchFilePath(), strNext);
+    EXPECT_TRUE(line.pRouter->GetExclusionMap().empty());
+    EXPECT_EQ(line.pRouter->TransferStep(0.1f, 0, nullptr), 1) << "CART_2's job goes on";
+    EXPECT_EQ(line.Jobs(0), 2u);
+    EXPECT_EQ(line.doc.FindElementByName("CART_2")->GetBarCode(), "U2");
+
+    EXPECT_EQ(line.Request("CART_3"), 0);
+    EXPECT_EQ(line.pRouter->GetExclusionMap().count("M"), 1u);
+    EXPECT_EQ(line.pRouter->ResetForRun(), 1);
+    EXPECT_TRUE(line.pRouter->GetExclusionMap().empty());
+    EXPECT_EQ(line.pRouter->GetQueueLength(), 0u) << "the run reset drops the waiting job";
+}

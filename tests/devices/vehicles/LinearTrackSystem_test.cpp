@@ -2521,3 +2521,149 @@ TEST_F(LinearTrackSystemTest, ADoubleModeShuttleStoresAndShipsOnTheLevelAbove)
     EXPECT_TRUE(m_Sender.m_Back.empty());
     pOut->GetWorkList().clear();
 }
+
+// A shipped pallet turns into its section's frame as it is put down, and reads back as any turn
+// does, within -180 to 180 degrees, however far the section is turned.
+TEST_F(LinearTrackSystemTest, AShippedPalletTurnsIntoItsSectionWithinAHalfTurn)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement& section = *m_Sections[0];
+    const struct
+    {
+        float fPallet, fSection, fPut;
+    } aCases[] = {
+        // pallet, section, the pallet in the section (pallet - section + 90, within a half turn)
+        {30.0f, 0.0f, 120.0f},     {0.0f, -180.0f, -90.0f},   {150.0f, -60.0f, -60.0f},
+        {-170.0f, 90.0f, -170.0f}, {120.0f, -120.0f, -30.0f},
+    };
+    int nBay = 1;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fSection);
+        CGLElement* pPallet = Pallet(1, ++nBay, 1);
+        pPallet->SetRotationZ(c.fPallet);
+        ASSERT_TRUE(m_System.StoreInRack(pPallet));
+        section.SetRotationZ(c.fSection);
+        m_System.ReceiveTransportInstruction(ShipPallet(1, nBay, 1));
+        for (int i = 0; i < 3000 && section.GetWorkList().empty(); ++i)
+        {
+            m_System.TransferStep(0.01f, 0, nullptr);
+            m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
+        }
+        ASSERT_EQ(section.GetWorkList(), CElementList{pPallet});
+        EXPECT_FLOAT_EQ(pPallet->GetRotationZ(), c.fPut);
+        section.GetWorkList().clear();
+        for (int i = 0; i < 3000 && m_Tracks[0]->GetTrackState() != CGLLinearTrack::TRACK_IDLE; ++i)
+            m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
+    }
+}
+
+// What a shipping work writes onto its pallet: a Destination other than "UNKNOWN", overridden by
+// the pallet destination field; the sorting code; batch data only for a purpose of bits 1 to 3.
+// A customer pallet takes the destination but keeps its box count, which is no purpose word.
+TEST_F(LinearTrackSystemTest, TheWorkWritesItsDestinationSortingAndBatchOntoThePallet)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    const struct
+    {
+        const char* pszDestination;
+        const char* pszPalletDestination;
+        int nPurpose;
+        const char* pszWantDestination;
+        const char* pszWantBatch;
+    } aCases[] = {
+        {"D1", "", 0, "D1", "OLD"},      {"UNKNOWN", "", 0, "HOME", "OLD"},
+        {"", "", 2, "HOME", "B"},        {"D1", "D2", 1, "D2", "OLD"},
+        {"UNKNOWN", "D2", 8, "D2", "B"}, {"", "", 0x10, "HOME", "OLD"},
+    };
+    int nBay = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(++nBay);
+        for (const int nBank : {1, 2})
+        {
+            const bool bCustomer = nBank == 2;
+            std::unique_ptr<CGLElement> pOwned;
+            if (bCustomer)
+            {
+                auto pCustomer = std::make_unique<CTobrelPallet>();
+                pCustomer->SetPackCount(12);
+                pOwned = std::move(pCustomer);
+            }
+            else
+                pOwned = std::make_unique<CGLPallet>();
+            CGLElement* pPallet = pOwned.get();
+            pPallet->m_strName = "WP_" + std::to_string(nBank) + "_" + std::to_string(nBay);
+            pPallet->m_fLength = 0.8f;
+            pPallet->SetBank(nBank);
+            pPallet->SetBay(nBay);
+            pPallet->SetLevel(1);
+            pPallet->SetDestination("HOME");
+            pPallet->SetBatchID("OLD");
+            m_Loads.push_back(std::move(pOwned));
+            ASSERT_TRUE(m_System.StoreInRack(pPallet));
+            CMessage* pWork = ShipPallet(nBank, nBay, 1);
+            pWork->SetStringParam("Destination", c.pszDestination);
+            pWork->SetStringParam("m_strPalletDestination", c.pszPalletDestination);
+            pWork->SetStringParam("m_strShiwakeCode", "S7");
+            pWork->SetIntParam("m_nPurpose", c.nPurpose);
+            pWork->SetStringParam("BatchID", "B");
+            m_System.ReceiveTransportInstruction(pWork);
+            m_System.TransferStep(0.1f, 0, nullptr);
+            ASSERT_EQ(m_System.GetShippingList(nBank), CElementList{pPallet});
+            EXPECT_EQ(pPallet->GetDestination(), c.pszWantDestination) << nBank;
+            if (bCustomer)
+                EXPECT_EQ(pPallet->GetPackCount(), 12);
+            else
+            {
+                EXPECT_EQ(pPallet->GetPackCount(), c.nPurpose) << "its purpose word";
+                EXPECT_EQ(pPallet->GetBatchID(), c.pszWantBatch);
+                EXPECT_EQ(pPallet->GetShiwakeCode(), "S7");
+            }
+            // The pallet and the shuttle's job go, so that the next work finds the shuttle free.
+            m_System.OnElementDeleted(pPallet);
+            m_Tracks[0]->ResetForRun();
+        }
+    }
+}
+
+// Work for a pallet on a level no shuttle serves goes back to its sender with a trace; work for a
+// pallet whose shipment already started (it left its rack list) is traced and still sent on.
+TEST_F(LinearTrackSystemTest, WorkWithoutAShuttleGoesBackAndAPalletAlreadyOutIsTraced)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement* pHigh = Pallet(1, 3, 2);
+    ASSERT_TRUE(m_System.StoreInRack(pHigh));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 3, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    const auto traced = [this](const std::string& strText)
+    {
+        return std::count_if(m_doc.m_Trace.begin(), m_doc.m_Trace.end(),
+                             [&](const auto& t)
+                             {
+                                 return t.m_strText == strText && t.m_nSeverity == 1 &&
+                                        t.m_nKind == 12 && t.m_pElement == &m_System;
+                             });
+    };
+    EXPECT_EQ(traced(" No Linear Track. "), 1);
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetIntParam("Level"), 2);
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(m_System.GetRackList(1), CElementList{pHigh}) << "the pallet stays stored";
+
+    // The point takes three jobs at a time: the second work for the same cell starts too.
+    m_System.Point(1).nCellCount = 3;
+    CGLElement* pLow = Pallet(1, 4, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pLow));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 4, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 4, 1));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(traced(" Pallet Error. "), 1);
+    EXPECT_EQ(Jobs(1), 2);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{pLow}) << "listed once";
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+}
