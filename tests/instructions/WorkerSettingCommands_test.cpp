@@ -94,8 +94,10 @@ TEST(WorkerSettingCommands, CollisionWordAndRange)
     EXPECT_FALSE(job.RunAll({"SET_WORKER_COLLISION_DETECT, TRUE, @none, TRUE, -1"}));
 
     const float fRadius = job.worker.GetCollisionRadius();
+    const float fRangeY = job.worker.GetCollisionRangeY();
     ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_RANGE, 0, 9, Rectangle"}));
     EXPECT_FLOAT_EQ(job.worker.GetCollisionRadius(), fRadius);
+    EXPECT_FLOAT_EQ(job.worker.GetCollisionRangeY(), fRangeY) << "no radius: the range stays too";
     EXPECT_NE(word() & 0x20, 0);
     ASSERT_TRUE(job.RunAll({"SET_WORKER_COLLISION_RANGE, 1.5, 2.5, circle"}));
     EXPECT_FLOAT_EQ(job.worker.GetCollisionRadius(), 1.5f);
@@ -339,9 +341,12 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
         job.worker.GetWorkList() = {pC, pB, pA};
     }
 
+    pA->SetShiwakeCode("S3");
+    pA->SetRoute("R3");
     ASSERT_TRUE(job.RunAll({"GET_MY_WORK_INFO, 3, @n, @d, @b, @s, @r"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
-    EXPECT_EQ(job.Var("@n") + job.Var("@d") + job.Var("@b"), "AD3B3");
+    EXPECT_EQ(job.Var("@n") + job.Var("@d") + job.Var("@b") + job.Var("@s") + job.Var("@r"),
+              "AD3B3S3R3");
     for (const char* pszLine : {"GET_MY_WORK_INFO, 0, @n", "GET_MY_WORK_INFO, 4, @n"})
     {
         job.worker.SetConditionResult(true);
