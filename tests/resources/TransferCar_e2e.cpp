@@ -7,6 +7,7 @@
 #include "devices/cranes/GLTraverser.h"
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
 #include "resources/generator/ModelBuilder.h"
@@ -54,6 +55,28 @@ STransferRun RunTransferModel(CQoremuDoc& doc, int nSeconds)
     }
     run.nSunk = pSink->GetAcceptedCount();
     return run;
+}
+
+// The run's seconds, in hundredths, at which the model's part source offered a box in steps nFrom
+// up to nTo of 0.05 s.
+std::vector<long> SourceOfferTimes(CQoremuDoc& doc, int nFrom, int nTo)
+{
+    std::vector<long> times;
+    auto* pSource = FirstElementOf<CGLPartSource>(doc);
+    EXPECT_NE(pSource, nullptr);
+    if (pSource == nullptr)
+        return times;
+    int nOffers = pSource->GetCurrentGenerationCount();
+    for (int i = nFrom; i < nTo; ++i)
+    {
+        doc.SimulationStep();
+        if (pSource->GetCurrentGenerationCount() == nOffers)
+            continue;
+        nOffers = pSource->GetCurrentGenerationCount();
+        const double dDays = (doc.GetSimulationTime() - doc.GetStartDate()).GetTotalDays();
+        times.push_back(std::lround(dDays * 86400.0 * 100.0));
+    }
+    return times;
 }
 
 CQoremuDoc* ReadBuilt(void (*build)(CQoremuDoc&), CQoremuDoc& into)
@@ -377,5 +400,38 @@ TEST(TransferCarModel, ATurntableSavedInEachPhaseGoesOnAsTheUnsavedOne)
         }
         EXPECT_LT(i, 20 * 20) << "the table never came back";
         EXPECT_EQ(pCopied->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    }
+}
+
+// The turntable line saved while its source counts towards a box (in the middle of an interval,
+// one step before a box is due, in the step that made one) and opened again makes its next boxes
+// at the times the unsaved line makes them: one every 15 s, the first after 15 s.
+TEST(TransferCarModel, ATurntableLineSavedMidRunMakesItsBoxesWhenTheUnsavedOneDoes)
+{
+    RegisterAllClasses();
+    constexpr int kSteps = 1300; // 65 s of steps of 0.05 s
+    CQoremuDoc unsaved;
+    ReadBuilt(BuildTurnTableLineModel, unsaved);
+    StartFixedStepRun(unsaved, 0.05, 0.05);
+    const std::vector<long> all = SourceOfferTimes(unsaved, 0, kSteps);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.front(), 1500);
+    for (std::size_t k = 1; k < all.size(); ++k)
+        EXPECT_NEAR(all[k] - all[k - 1], 1500, 5) << k; // within a step of 15 s
+    for (const int nSaveAfter : {150, 299, 300, 450, 899})
+    {
+        SCOPED_TRACE(nSaveAfter);
+        CQoremuDoc doc;
+        ReadBuilt(BuildTurnTableLineModel, doc);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        SourceOfferTimes(doc, 0, nSaveAfter);
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        StartFixedStepRun(copy, 0.05, 0.05);
+        std::vector<long> expected;
+        for (const long t : all)
+            if (t > nSaveAfter * 5)
+                expected.push_back(t);
+        EXPECT_EQ(SourceOfferTimes(copy, nSaveAfter, kSteps), expected);
     }
 }
