@@ -100,6 +100,15 @@ TEST(ValueCommands, ResultsAndConditions)
         {{"GET_INT_RND, 3, 3, @v"}, "@v", "3", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3"}, "@none", "", false},
         {{"NOT_IF", "GREATER_THAN, 4, 3", "GREATER_THAN, 4, 3"}, "@none", "", true},
+        // Reading the result for a branch leaves it for the next branch to read again.
+        {{"GREATER_THAN, 4, 3", "IF", "THEN", "SET_VALUE, @a, 1", "ENDIF", "IF", "THEN",
+          "SET_VALUE, @b, 2", "ENDIF"},
+         "@b",
+         "2",
+         true},
+        // Only the text up to the first "." names the variable written.
+        {{"SET_INT_VALUE, @n.x, 5"}, "@n", "5", false},
+        {{"SET_FLOAT_VALUE, @v, 1.5"}, "@v", "1.500000", false},
         // A literal is TRUE only as the exact text TRUE; a variable's text in any letter case.
         {{"SET, true"}, "@none", "", false},
         {{"SET_VALUE, @b, true", "SET, @b"}, "@b", "true", true},
