@@ -285,12 +285,7 @@ bool CGLWemb::IsPlannable(int nBank, int nBay, int nLevel) const
 
 int CGLWemb::CountPlannableCells(int nBank, int nLevel, int bWithLoad) const
 {
-    int n = 0;
-    for (int nBay = 1; nBay <= m_nBayCount; ++nBay)
-        if (IsCellUsable(nBank, nBay, nLevel) &&
-            (GetCell(nBank, nBay, nLevel) != nullptr) == (bWithLoad != 0))
-            ++n;
-    return n;
+    return CountCellsInRange(nBank, 0, nLevel, bWithLoad != 0 ? 1 : 0); // every bay of the row
 }
 
 int CGLWemb::DrawIndex(int n)

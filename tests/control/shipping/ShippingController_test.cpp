@@ -13,14 +13,17 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1189,4 +1192,102 @@ TEST_F(OrderShipping, AStockCheckInStockOrdersEachCountedLoadFromItsCrane)
         for (auto& p : boxes)
             m_crane2.OnElementDeleted(p.get());
     }
+}
+
+namespace
+{
+class ShippingTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// The names of a property list, deleting the list.
+std::vector<std::string> TakeShippingPropertyNames(CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    DeletePropertyList(list);
+    return names;
+}
+} // namespace
+
+// A controller placed without a profile section writes one: the interval and the first colour
+// (in 0-255) as whole numbers, the scale as it is. One placed after takes the file's values and
+// fills in the keys the file lacks; saving the defaults writes its current values.
+TEST_F(ShippingTypeDefaults, TheSectionHoldsTheIntervalTheScaleAndTheFirstColour)
+{
+    {
+        CGLShippingController fresh;
+        fresh.SetInterval(12.75f); // set after the section was written: not saved
+    }
+    EXPECT_EQ(JoinLines(FileLines()),
+              JoinLines({"[ShippingController]", "Interval=10", "Scale=1.000000", "Color_1_Red=51",
+                         "Color_1_Green=178", "Color_1_Blue=153"}));
+
+    WriteFile("[ShippingController]\r\nScale=2.5\r\nInterval=25\r\nColor_1_Green=255\r\n");
+    CGLShippingController placed;
+    EXPECT_FLOAT_EQ(placed.GetInterval(), 25.0f);
+    EXPECT_FLOAT_EQ(placed.GetScale(), 2.5f);
+    EXPECT_FLOAT_EQ(placed.GetColor1G(), 1.0f);
+    EXPECT_FLOAT_EQ(placed.GetColor1R(), 0.2f);
+    EXPECT_EQ(JoinLines(FileLines()),
+              JoinLines({"[ShippingController]", "Scale=2.5", "Interval=25", "Color_1_Green=255",
+                         "Color_1_Red=51", "Color_1_Blue=153"}));
+
+    placed.SetInterval(12.75f);
+    placed.SetScale(0.5f);
+    placed.SetColor1(1.0f, 0.5f, 0.0f);
+    placed.ExchangeProfileDefaults(1);
+    EXPECT_EQ(JoinLines(FileLines()),
+              JoinLines({"[ShippingController]", "Scale=0.500000", "Interval=12",
+                         "Color_1_Green=127", "Color_1_Red=255", "Color_1_Blue=0"}));
+}
+
+// The property grid shows the generation window and file and the order interval as a time; the
+// second and third colours, the speed, the barcode and the form are not shown.
+TEST(CGLShippingController, ThePropertiesSetTheGenerationWindowFileAndInterval)
+{
+    CGLShippingController controller;
+    CPropertyList classList;
+    controller.AddClassProperties(classList);
+    const std::vector<std::string> classNames = TakeShippingPropertyNames(classList);
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(classNames.begin(), classNames.end(), psz), 0) << psz;
+    ASSERT_GE(classNames.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(classNames.end() - 3, classNames.end()),
+              (std::vector<std::string>{"GenerationStartTime", "GenerationEndTime",
+                                        "GenerationFileName"}));
+
+    CPropertyList standard;
+    controller.GetStandardProperties(standard);
+    CGLElementParamProperty* pInterval = standard.GetAt(standard.Find("Interval"));
+    ASSERT_NE(pInterval, nullptr);
+    EXPECT_STREQ(PropertyKindName(pInterval), "time");
+    const std::vector<std::string> shown = TakeShippingPropertyNames(standard);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3"})
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Dimention"), 1);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.front(), "Dimention"); // a Dimention group always heads the list
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+              (std::vector<std::string>{"Scale", "Interval"}));
+
+    struct SShippingPropertyCase
+    {
+        const char* pszName;
+        const char* pszText;
+    };
+    const SShippingPropertyCase aCases[] = {{"GenerationStartTime", "15"},
+                                            {"GenerationEndTime", "3600"},
+                                            {"GenerationFileName", "Orders.dat"}};
+    for (const SShippingPropertyCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLElementParamProperty* p = FindPropertyByName(&controller, c.pszName);
+        ASSERT_NE(p, nullptr);
+        p->FromString(&controller, c.pszText, "");
+    }
+    EXPECT_FLOAT_EQ(controller.GetGenerationStartTime(), 15.0f);
+    EXPECT_FLOAT_EQ(controller.GetGenerationEndTime(), 3600.0f);
+    EXPECT_EQ(controller.GetGenerationFileName(), "Orders.dat");
 }
