@@ -1106,3 +1106,95 @@ TEST(CQoremuView, AZoomToARectangleCentresTheFloorPointUnderItOnEveryFloor)
         EXPECT_LT(view.GetDistance(), 25.0f);
     }
 }
+
+namespace
+{
+// The colour of the one line a window column or row crosses near (x, y): the first pixel of the
+// three around it that is not the blue background; blue when there is none.
+std::array<int, 3> GridLineColourNear(int x, int y, bool bAlongRow)
+{
+    for (int d = -1; d <= 1; ++d)
+    {
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(bAlongRow ? x + d : x, bAlongRow ? y : y + d, abRgb);
+        if (abRgb[2] < 200 || abRgb[0] > 60)
+            return {abRgb[0], abRgb[1], abRgb[2]};
+    }
+    return {0, 0, 255};
+}
+} // namespace
+
+// The grid of the view's floor, seen straight on from above and from the front (where it is
+// turned to face the viewer): lines every spacing around the floor's origin, as many each way as
+// half the floor's extent holds (an odd count rounded up), the centre lines light grey, every
+// fifth grey and the others in the model's grid colour.
+TEST(CQoremuView, TheGridLinesStandEverySpacingAroundTheFloorOrigin)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(200, 200));
+    CQoremuDoc doc;
+    for (int i = 0; i < doc.GetFloorCount(); ++i)
+        doc.GetFloorRecord(i)->m_bPlate = 0;
+    SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    pFloor->m_dSizeX = 18.0; // 9 spacings: rounded up to 10, five each way
+    pFloor->m_dSizeZ = 12.0; // 6 spacings: three each way
+    pFloor->m_dOffsetX = 2.0;
+    SGridSettings& grid = doc.GetGrid();
+    grid.m_dSpacing = 2.0;
+    grid.m_fColorR = 1.0f;
+    grid.m_fColorG = 0.0f;
+    grid.m_fColorB = 0.0f;
+
+    CQoremuView view(&doc);
+    view.OnSize(200, 200);
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    // 160 m away the box is 25 m high in a 200-pixel window: 8 pixels a metre, the target in
+    // the middle.
+    view.SetDistance(160.0f);
+    ASSERT_TRUE(view.OnCommand(32878)); // orthographic
+
+    const std::array<int, 3> light = {229, 229, 229}, grey = {127, 127, 127}, own = {255, 0, 0},
+                             none = {0, 0, 255};
+    // Lines across the row half a spacing off the centre (x, the line's colour), and down the
+    // column between two lines (z, the colour); x and z in metres.
+    struct
+    {
+        double dAt;
+        std::array<int, 3> colour;
+    } const aAcross[] =
+        {
+            {-10.0, none}, {-8.0, grey}, {0.0, own}, {2.0, light}, {4.0, own}, {12.0, grey},
+        },
+            aDown[] = {
+                {0.0, light}, {2.0, own}, {6.0, own}, {8.0, none}, {-6.0, own}, {-8.0, none},
+            };
+    const auto Near = [](const std::array<int, 3>& a, const std::array<int, 3>& b)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 3)
+                return false;
+        return true;
+    };
+    // Plan from above: z grows down the window. Front: the grid stood up, z down again.
+    for (const unsigned nProjection : {33296u, 33294u})
+    {
+        SCOPED_TRACE(nProjection);
+        ASSERT_TRUE(view.OnCommand(nProjection));
+        view.PaintFrame();
+        for (const auto& c : aAcross)
+        {
+            SCOPED_TRACE(c.dAt);
+            const std::array<int, 3> seen =
+                GridLineColourNear(100 + static_cast<int>(c.dAt * 8.0), 100 - 8, true);
+            EXPECT_TRUE(Near(seen, c.colour))
+                << seen[0] << " " << seen[1] << " " << seen[2] << " across";
+        }
+        for (const auto& c : aDown)
+        {
+            SCOPED_TRACE(c.dAt);
+            const std::array<int, 3> seen =
+                GridLineColourNear(100 + 8, 100 - static_cast<int>(c.dAt * 8.0), false);
+            EXPECT_TRUE(Near(seen, c.colour))
+                << seen[0] << " " << seen[1] << " " << seen[2] << " down";
+        }
+    }
+}
