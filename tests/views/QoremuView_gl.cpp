@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -550,9 +551,10 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 0.0);
 }
 
-// The billboard matrix is the cofactor block of the frame's model-view rotation, row by row,
-// the very block a local matrix calculator keeps as its reference inverse rotation: taken
-// with it, a point seen through the camera comes back where it was in the world.
+// The billboard matrix turns what is drawn in the viewer's axes back into the world: the line of
+// sight towards the viewer and the screen's up direction become the orbit eye's own directions,
+// so a text turned by it faces the viewer upright; taken with a local matrix calculator, a point
+// seen through the camera comes back where it was in the world.
 TEST(CQoremuView, TheBillboardMatrixTurnsAPointBackThroughTheCamera)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
@@ -563,14 +565,30 @@ TEST(CQoremuView, TheBillboardMatrixTurnsAPointBackThroughTheCamera)
     view.PaintFrame();
     const double* m = view.GetModelViewMatrix();
     const double* b = view.GetBillboardMatrix();
-    const double adCofactor[9] = {
-        m[5] * m[10] - m[9] * m[6], m[9] * m[2] - m[10] * m[1], m[6] * m[1] - m[5] * m[2],
-        m[8] * m[6] - m[10] * m[4], m[0] * m[10] - m[8] * m[2], m[4] * m[2] - m[0] * m[6],
-        m[9] * m[4] - m[5] * m[8],  m[8] * m[1] - m[9] * m[0],  m[5] * m[0] - m[4] * m[1]};
-    // Seen from aside the block is not symmetric.
-    ASSERT_GT(std::fabs(adCofactor[1] - adCofactor[3]), 1e-3);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(b[i], adCofactor[i], 1e-12) << "entry " << i;
+    const double a = 35.0 * std::numbers::pi / 180.0, c = 40.0 * std::numbers::pi / 180.0;
+    struct
+    {
+        const char* pszAxis;
+        double adEyeAxis[3];
+        double adWorld[3];
+    } const aAxes[] = {
+        {"towards the viewer",
+         {0, 0, 1},
+         {std::sin(c) * std::cos(a), std::sin(a), std::cos(c) * std::cos(a)}},
+        {"up the screen",
+         {0, 1, 0},
+         {-std::sin(a) * std::sin(c), std::cos(a), -std::sin(a) * std::cos(c)}},
+    };
+    for (const auto& axis : aAxes)
+    {
+        SCOPED_TRACE(axis.pszAxis);
+        for (int j = 0; j < 3; ++j)
+        {
+            const double d = axis.adEyeAxis[0] * b[j] + axis.adEyeAxis[1] * b[3 + j] +
+                             axis.adEyeAxis[2] * b[6 + j];
+            EXPECT_NEAR(d, axis.adWorld[j], 1e-6) << "component " << j;
+        }
+    }
 
     // The world point (1, 2, 3) in eye coordinates, then back through the camera.
     const double adEye[3] = {m[0] * 1 + m[4] * 2 + m[8] * 3 + m[12],
