@@ -1216,3 +1216,57 @@ TEST(CQoremuView, TheGridLinesStandEverySpacingAroundTheFloorOrigin)
         }
     }
 }
+
+// The light of a view is the model's: its colours come from the document when the view opens,
+// over a fixed ambient light of 0.6, and it shines from the viewer's side (direction 5, 4, 4 in
+// the eye's axes), so a grey face turned to the viewer is lit alike from every side.
+TEST(CQoremuView, TheModelsLightShinesFromTheViewersSideOverAFixedAmbient)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        float fAmbient, fDiffuse;
+    } const aLights[] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {0.4f, 0.0f}, {0.2f, 0.5f}};
+    // Elevation and azimuth of the eye: from above, the front, the right, behind and the left.
+    const float afSides[5][2] = {{90, 0}, {0, 0}, {0, 90}, {0, 180}, {0, -90}};
+    for (const auto& c : aLights)
+    {
+        SCOPED_TRACE(testing::Message() << "ambient " << c.fAmbient << " diffuse " << c.fDiffuse);
+        CQoremuDoc doc;
+        for (int i = 0; i < doc.GetFloorCount(); ++i)
+            doc.GetFloorRecord(i)->m_bPlate = 0;
+        SLightRecord light;
+        for (int i = 0; i < 3; ++i)
+        {
+            light.m_fAmbient[i] = c.fAmbient;
+            light.m_fDiffuse[i] = c.fDiffuse;
+            light.m_fSpecular[i] = 0.0f;
+        }
+        doc.ApplyLightSettings(light);
+        auto* pCube = new CGLCube; // a 6 m grey cube round the origin
+        pCube->SetSize(6.0f, 6.0f, 6.0f);
+        pCube->SetPosition(-3.0f, -3.0f, -3.0f);
+        pCube->SetColor1(0.5f, 0.5f, 0.5f);
+        doc.AddElement(pCube, true);
+
+        CQoremuView view(&doc);
+        view.OnUpdate();
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetDistance(20.0f);
+        // The face's colour lit by the ambient light and the light's ambient part, and by its
+        // diffuse part at the angle of the light's direction to the face's normal (0, 0, 1).
+        const double dLit =
+            0.5 * (0.6 + c.fAmbient) + 0.5 * c.fDiffuse * 4.0 / std::sqrt(5.0 * 5 + 4 * 4 + 4 * 4);
+        for (const auto& side : afSides)
+        {
+            SCOPED_TRACE(testing::Message() << "seen from " << side[0] << " / " << side[1]);
+            view.SetAngles(side[0], side[1]);
+            view.PaintFrame();
+            unsigned char abRgb[3] = {};
+            CTestGlContext::ReadPixel(32, 32, abRgb);
+            for (const unsigned char b : abRgb)
+                EXPECT_NEAR(b, dLit * 255.0, 2.0);
+        }
+    }
+}
