@@ -1270,3 +1270,55 @@ TEST(CQoremuView, TheModelsLightShinesFromTheViewersSideOverAFixedAmbient)
         }
     }
 }
+
+// What the eye sees lies between its clipping planes: the far one beyond the eye's distance by a
+// quarter of the floor's two extents and 100 m more, the near one at the navigation's near factor
+// of the distance, never nearer than the minimum near clip. A slab under the eye looking straight
+// down shows in the middle of the window only between the two.
+TEST(CQoremuView, TheEyeSeesBetweenItsNearAndFarPlanes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        float fNearFactor;
+        float fTop; // height of the slab's top; the eye is 25 m above the floor
+        bool bSeen;
+    } const aCases[] = {
+        {0.15f, -114.0f, true},  // 139 m away: the far plane at (40 + 20) / 4 + 25 + 100 m
+        {0.15f, -116.0f, false}, // 141 m
+        {0.15f, 21.0f, true},    // 4 m: the near plane at 0.15 x 25 m
+        {0.15f, 21.5f, false},   // 3.5 m
+        {0.3f, 17.0f, true},     // 8 m: the near plane at 7.5 m
+        {0.3f, 18.0f, false},    // 7 m
+        {0.01f, 24.6f, true},    // 0.4 m: the minimum near clip of 0.3 m
+        {0.01f, 24.8f, false},   // 0.2 m
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "factor " << c.fNearFactor << " top " << c.fTop);
+        CQoremuDoc doc;
+        for (int i = 0; i < doc.GetFloorCount(); ++i)
+            doc.GetFloorRecord(i)->m_bPlate = 0;
+        doc.GetFloorRecord(0)->m_dSizeX = 40.0;
+        doc.GetFloorRecord(0)->m_dSizeZ = 20.0;
+        auto* pSlab = new CGLCube;
+        pSlab->SetSize(6.0f, 6.0f, 1.0f);
+        pSlab->SetPosition(-3.0f, c.fTop - 1.0f, -3.0f);
+        pSlab->SetColor1(1.0f, 1.0f, 1.0f);
+        doc.AddElement(pSlab, true);
+
+        CQoremuView view(&doc);
+        view.OnUpdate();
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.GetNavigation().m_fNearFactor = c.fNearFactor;
+        view.SetDistance(25.0f);
+        view.SetAngles(90.0f, 0.0f);
+        view.PaintFrame(); // the floor's extent is taken while the frame draws
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        EXPECT_EQ(abRgb[0] > 100, c.bSeen) << int(abRgb[0]) << " " << int(abRgb[2]);
+    }
+}
