@@ -23,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -550,9 +551,10 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 0.0);
 }
 
-// The billboard matrix is the cofactor block of the frame's model-view rotation, row by row,
-// the very block a local matrix calculator keeps as its reference inverse rotation: taken
-// with it, a point seen through the camera comes back where it was in the world.
+// The billboard matrix turns what is drawn in the viewer's axes back into the world: the line of
+// sight towards the viewer and the screen's up direction become the orbit eye's own directions,
+// so a text turned by it faces the viewer upright; taken with a local matrix calculator, a point
+// seen through the camera comes back where it was in the world.
 TEST(CQoremuView, TheBillboardMatrixTurnsAPointBackThroughTheCamera)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
@@ -563,14 +565,30 @@ TEST(CQoremuView, TheBillboardMatrixTurnsAPointBackThroughTheCamera)
     view.PaintFrame();
     const double* m = view.GetModelViewMatrix();
     const double* b = view.GetBillboardMatrix();
-    const double adCofactor[9] = {
-        m[5] * m[10] - m[9] * m[6], m[9] * m[2] - m[10] * m[1], m[6] * m[1] - m[5] * m[2],
-        m[8] * m[6] - m[10] * m[4], m[0] * m[10] - m[8] * m[2], m[4] * m[2] - m[0] * m[6],
-        m[9] * m[4] - m[5] * m[8],  m[8] * m[1] - m[9] * m[0],  m[5] * m[0] - m[4] * m[1]};
-    // Seen from aside the block is not symmetric.
-    ASSERT_GT(std::fabs(adCofactor[1] - adCofactor[3]), 1e-3);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(b[i], adCofactor[i], 1e-12) << "entry " << i;
+    const double a = 35.0 * std::numbers::pi / 180.0, c = 40.0 * std::numbers::pi / 180.0;
+    struct
+    {
+        const char* pszAxis;
+        double adEyeAxis[3];
+        double adWorld[3];
+    } const aAxes[] = {
+        {"towards the viewer",
+         {0, 0, 1},
+         {std::sin(c) * std::cos(a), std::sin(a), std::cos(c) * std::cos(a)}},
+        {"up the screen",
+         {0, 1, 0},
+         {-std::sin(a) * std::sin(c), std::cos(a), -std::sin(a) * std::cos(c)}},
+    };
+    for (const auto& axis : aAxes)
+    {
+        SCOPED_TRACE(axis.pszAxis);
+        for (int j = 0; j < 3; ++j)
+        {
+            const double d = axis.adEyeAxis[0] * b[j] + axis.adEyeAxis[1] * b[3 + j] +
+                             axis.adEyeAxis[2] * b[6 + j];
+            EXPECT_NEAR(d, axis.adWorld[j], 1e-6) << "component " << j;
+        }
+    }
 
     // The world point (1, 2, 3) in eye coordinates, then back through the camera.
     const double adEye[3] = {m[0] * 1 + m[4] * 2 + m[8] * 3 + m[12],
@@ -1104,5 +1122,203 @@ TEST(CQoremuView, AZoomToARectangleCentresTheFloorPointUnderItOnEveryFloor)
         EXPECT_NEAR(view.GetTargetCopy()[0], x, 0.15);
         EXPECT_NEAR(view.GetTargetCopy()[2], y, 0.15);
         EXPECT_LT(view.GetDistance(), 25.0f);
+    }
+}
+
+namespace
+{
+// The colour of the one line a window column or row crosses near (x, y): the first pixel of the
+// three around it that is not the blue background; blue when there is none.
+std::array<int, 3> GridLineColourNear(int x, int y, bool bAlongRow)
+{
+    for (int d = -1; d <= 1; ++d)
+    {
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(bAlongRow ? x + d : x, bAlongRow ? y : y + d, abRgb);
+        if (abRgb[2] < 200 || abRgb[0] > 60)
+            return {abRgb[0], abRgb[1], abRgb[2]};
+    }
+    return {0, 0, 255};
+}
+} // namespace
+
+// The grid of the view's floor, seen straight on from above and from the front (where it is
+// turned to face the viewer): lines every spacing around the floor's origin, as many each way as
+// half the floor's extent holds (an odd count rounded up), the centre lines light grey, every
+// fifth grey and the others in the model's grid colour.
+TEST(CQoremuView, TheGridLinesStandEverySpacingAroundTheFloorOrigin)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(200, 200));
+    CQoremuDoc doc;
+    for (int i = 0; i < doc.GetFloorCount(); ++i)
+        doc.GetFloorRecord(i)->m_bPlate = 0;
+    SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    pFloor->m_dSizeX = 18.0; // 9 spacings: rounded up to 10, five each way
+    pFloor->m_dSizeZ = 12.0; // 6 spacings: three each way
+    pFloor->m_dOffsetX = 2.0;
+    SGridSettings& grid = doc.GetGrid();
+    grid.m_dSpacing = 2.0;
+    grid.m_fColorR = 1.0f;
+    grid.m_fColorG = 0.0f;
+    grid.m_fColorB = 0.0f;
+
+    CQoremuView view(&doc);
+    view.OnSize(200, 200);
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    // 160 m away the box is 25 m high in a 200-pixel window: 8 pixels a metre, the target in
+    // the middle.
+    view.SetDistance(160.0f);
+    ASSERT_TRUE(view.OnCommand(32878)); // orthographic
+
+    const std::array<int, 3> light = {229, 229, 229}, grey = {127, 127, 127}, own = {255, 0, 0},
+                             none = {0, 0, 255};
+    // Lines across the row half a spacing off the centre (x, the line's colour), and down the
+    // column between two lines (z, the colour); x and z in metres.
+    struct
+    {
+        double dAt;
+        std::array<int, 3> colour;
+    } const aAcross[] =
+        {
+            {-10.0, none}, {-8.0, grey}, {0.0, own}, {2.0, light}, {4.0, own}, {12.0, grey},
+        },
+            aDown[] = {
+                {0.0, light}, {2.0, own}, {6.0, own}, {8.0, none}, {-6.0, own}, {-8.0, none},
+            };
+    const auto Near = [](const std::array<int, 3>& a, const std::array<int, 3>& b)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 3)
+                return false;
+        return true;
+    };
+    // Plan from above: z grows down the window. Front: the grid stood up, z down again.
+    for (const unsigned nProjection : {33296u, 33294u})
+    {
+        SCOPED_TRACE(nProjection);
+        ASSERT_TRUE(view.OnCommand(nProjection));
+        view.PaintFrame();
+        for (const auto& c : aAcross)
+        {
+            SCOPED_TRACE(c.dAt);
+            const std::array<int, 3> seen =
+                GridLineColourNear(100 + static_cast<int>(c.dAt * 8.0), 100 - 8, true);
+            EXPECT_TRUE(Near(seen, c.colour))
+                << seen[0] << " " << seen[1] << " " << seen[2] << " across";
+        }
+        for (const auto& c : aDown)
+        {
+            SCOPED_TRACE(c.dAt);
+            const std::array<int, 3> seen =
+                GridLineColourNear(100 + 8, 100 - static_cast<int>(c.dAt * 8.0), false);
+            EXPECT_TRUE(Near(seen, c.colour))
+                << seen[0] << " " << seen[1] << " " << seen[2] << " down";
+        }
+    }
+}
+
+// The light of a view is the model's: its colours come from the document when the view opens,
+// over a fixed ambient light of 0.6, and it shines from the viewer's side (direction 5, 4, 4 in
+// the eye's axes), so a grey face turned to the viewer is lit alike from every side.
+TEST(CQoremuView, TheModelsLightShinesFromTheViewersSideOverAFixedAmbient)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        float fAmbient, fDiffuse;
+    } const aLights[] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {0.4f, 0.0f}, {0.2f, 0.5f}};
+    // Elevation and azimuth of the eye: from above, the front, the right, behind and the left.
+    const float afSides[5][2] = {{90, 0}, {0, 0}, {0, 90}, {0, 180}, {0, -90}};
+    for (const auto& c : aLights)
+    {
+        SCOPED_TRACE(testing::Message() << "ambient " << c.fAmbient << " diffuse " << c.fDiffuse);
+        CQoremuDoc doc;
+        for (int i = 0; i < doc.GetFloorCount(); ++i)
+            doc.GetFloorRecord(i)->m_bPlate = 0;
+        SLightRecord light;
+        for (int i = 0; i < 3; ++i)
+        {
+            light.m_fAmbient[i] = c.fAmbient;
+            light.m_fDiffuse[i] = c.fDiffuse;
+            light.m_fSpecular[i] = 0.0f;
+        }
+        doc.ApplyLightSettings(light);
+        auto* pCube = new CGLCube; // a 6 m grey cube round the origin
+        pCube->SetSize(6.0f, 6.0f, 6.0f);
+        pCube->SetPosition(-3.0f, -3.0f, -3.0f);
+        pCube->SetColor1(0.5f, 0.5f, 0.5f);
+        doc.AddElement(pCube, true);
+
+        CQoremuView view(&doc);
+        view.OnUpdate();
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetDistance(20.0f);
+        // The face's colour lit by the ambient light and the light's ambient part, and by its
+        // diffuse part at the angle of the light's direction to the face's normal (0, 0, 1).
+        const double dLit =
+            0.5 * (0.6 + c.fAmbient) + 0.5 * c.fDiffuse * 4.0 / std::sqrt(5.0 * 5 + 4 * 4 + 4 * 4);
+        for (const auto& side : afSides)
+        {
+            SCOPED_TRACE(testing::Message() << "seen from " << side[0] << " / " << side[1]);
+            view.SetAngles(side[0], side[1]);
+            view.PaintFrame();
+            unsigned char abRgb[3] = {};
+            CTestGlContext::ReadPixel(32, 32, abRgb);
+            for (const unsigned char b : abRgb)
+                EXPECT_NEAR(b, dLit * 255.0, 2.0);
+        }
+    }
+}
+
+// What the eye sees lies between its clipping planes: the far one beyond the eye's distance by a
+// quarter of the floor's two extents and 100 m more, the near one at the navigation's near factor
+// of the distance, never nearer than the minimum near clip. A slab under the eye looking straight
+// down shows in the middle of the window only between the two.
+TEST(CQoremuView, TheEyeSeesBetweenItsNearAndFarPlanes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        float fNearFactor;
+        float fTop; // height of the slab's top; the eye is 25 m above the floor
+        bool bSeen;
+    } const aCases[] = {
+        {0.15f, -114.0f, true},  // 139 m away: the far plane at (40 + 20) / 4 + 25 + 100 m
+        {0.15f, -116.0f, false}, // 141 m
+        {0.15f, 21.0f, true},    // 4 m: the near plane at 0.15 x 25 m
+        {0.15f, 21.5f, false},   // 3.5 m
+        {0.3f, 17.0f, true},     // 8 m: the near plane at 7.5 m
+        {0.3f, 18.0f, false},    // 7 m
+        {0.01f, 24.6f, true},    // 0.4 m: the minimum near clip of 0.3 m
+        {0.01f, 24.8f, false},   // 0.2 m
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "factor " << c.fNearFactor << " top " << c.fTop);
+        CQoremuDoc doc;
+        for (int i = 0; i < doc.GetFloorCount(); ++i)
+            doc.GetFloorRecord(i)->m_bPlate = 0;
+        doc.GetFloorRecord(0)->m_dSizeX = 40.0;
+        doc.GetFloorRecord(0)->m_dSizeZ = 20.0;
+        auto* pSlab = new CGLCube;
+        pSlab->SetSize(6.0f, 6.0f, 1.0f);
+        pSlab->SetPosition(-3.0f, c.fTop - 1.0f, -3.0f);
+        pSlab->SetColor1(1.0f, 1.0f, 1.0f);
+        doc.AddElement(pSlab, true);
+
+        CQoremuView view(&doc);
+        view.OnUpdate();
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.GetNavigation().m_fNearFactor = c.fNearFactor;
+        view.SetDistance(25.0f);
+        view.SetAngles(90.0f, 0.0f);
+        view.PaintFrame(); // the floor's extent is taken while the frame draws
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        EXPECT_EQ(abRgb[0] > 100, c.bSeen) << int(abRgb[0]) << " " << int(abRgb[2]);
     }
 }
