@@ -566,9 +566,9 @@ TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
     }
     const std::string strText = profile.Read();
     for (const char* psz :
-         {"Speed=48.000000", "StartLength=1.000000", "BranchLength=1.000000", "Height=0.700000",
-          "Width=0.400000", "BranchAngle=90.000000", "MergePointRotation=FALSE", "Color_1_Red=204",
-          "Color_1_Green=153", "Color_1_Blue=76", "Form_1=1", "Legs=TRUE"})
+         {"Speed=48.000000", "StartLength=1.000000", "EndLength=1.000000", "BranchLength=1.000000",
+          "Height=0.700000", "Width=0.400000", "BranchAngle=90.000000", "MergePointRotation=FALSE",
+          "Color_1_Red=204", "Color_1_Green=153", "Color_1_Blue=76", "Form_1=1", "Legs=TRUE"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
 
     std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchLength=2.5\nForm_2=3\n";
