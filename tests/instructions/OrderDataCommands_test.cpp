@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -258,4 +259,43 @@ TEST(OrderDataCommands, AnUnknownProductReadsTheDefaultProductOrFailsWithTheMess
                     "GET_PRODUCT_MASTER_INFO, P9, inner, count, @d1, @d2, @d3, @d4",
                     "SET_VALUE, @n, 30", "CALC_PICKCOUNT_FROM_PRODUCT, @n, P9, inner, @p"}));
     EXPECT_EQ(job.Var("@c") + "/" + job.Var("@d1") + "/" + job.Var("@p"), "food/12/12");
+}
+
+// Every field of a picking record goes into its own output, in the order of the line's
+// arguments; a field written NULL is empty, and a record shorter than fifteen fields leaves the
+// rest empty instead of reading on into the next record.
+TEST(OrderDataCommands, APickingRecordFillsEveryFieldInOrderAndShortRecordsStayShort)
+{
+    SOrderJob job;
+    const std::string strOutputs = "@o1, @o2, @o3, @o4, @o5, @o6, @o7, @o8, @o9, @o10, @o11, @o12, "
+                                   "@o13, @o14, @o15";
+    const struct
+    {
+        const char* pszIndex;
+        std::vector<std::string> aFields; // the outputs from the first; the rest are empty
+    } cases[] = {
+        {"1",
+         {"ORD", "BR", "SH", "0712345678", "G", "1.5", "2.5", "3.5", "C9", "24", "2", "K1", "NULL2",
+          "K3", "LOC2"}},
+        {"2", {"X", ""}}, // NULL is an empty field
+        {"3", {"Y", "Z"}},
+    };
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @text, "
+                            "*ORD:BR:SH:0712345678:G:1.5:2.5:3.5:C9:24:2:K1:NULL2:K3:LOC2:"
+                            "*X:NULL:*Y:Z:"}));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszIndex);
+        ASSERT_TRUE(job.RunAll(
+            {std::string("GET_PICKING_LIST, @text, ") + c.pszIndex + ", " + strOutputs}));
+        EXPECT_TRUE(job.worker.GetConditionResult());
+        std::vector<std::string> aExpected = c.aFields, aGot;
+        aExpected.resize(15);
+        for (int i = 1; i <= 15; ++i)
+            aGot.push_back(job.Var(("@o" + std::to_string(i)).c_str()));
+        EXPECT_EQ(aGot, aExpected);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, @text, 4, " + strOutputs}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "no fourth record";
+    EXPECT_EQ(job.Var("@o1"), "Y") << "nothing written";
 }

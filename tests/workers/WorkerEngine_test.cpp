@@ -1654,6 +1654,29 @@ TEST(WorkerCommands, ReturnHomeClimbsToTheHomeFloorAndClosesTheLogs)
     }
 }
 
+// Back home, the worker tells the element it names; a name no element bears tells nobody and the
+// line is accepted all the same, so the next line walks on.
+TEST(WorkerCommands, ReportReturnHomeTellsTheNamedElementOrNobody)
+{
+    for (const char* pszDevice : {"DESK", "NOWHERE"})
+    {
+        SCOPED_TRACE(pszDevice);
+        SEngine e;
+        W& w = *e.pWorker;
+        auto* pDesk = new CHomeDesk("DESK", &e.doc);
+        e.doc.AddElement(pDesk, true);
+        e.Queue({std::string("REPORT_RETURN_HOME_POS, ") + pszDevice, "GOTO_POS, 3, 0, 0"});
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        EXPECT_EQ(pDesk->m_nReports, std::string(pszDevice) == "DESK" ? 1 : 0);
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+        EXPECT_FALSE(e.doc.IsRunFinished());
+        EXPECT_TRUE(w.GetPendingLines().empty());
+        EXPECT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "GOTO_POS") << "the next line runs";
+        EXPECT_GT(w.GetPositionX(), 0.0f);
+    }
+}
+
 TEST(WorkerCommands, RideOnWaitsForRoomThenBoards)
 {
     SEngine e;

@@ -225,6 +225,28 @@ TEST(CGLIntelligentPoint, ConditionsHoldByKindOperatorAndType)
         const float fRoom = line.point.GetFreeRoom(&line.src, pLoad.get());
         EXPECT_EQ(fRoom > 0.0f, c.bHolds) << c.pszName << " " << c.pszOp << " " << c.pszValue;
     }
+    // An element the point does not relate to makes its condition false, even one that would
+    // hold for an empty value, and its assignment writes nothing.
+    {
+        R rule;
+        rule.AddTerm(rule.m_Conditions, 3, "Flag", "!=", "TRUE", 5, "ELSEWHERE");
+        rule.AddDestination(rule.m_TrueActions, "A", "AddBox");
+        rule.AddDestination(rule.m_FalseActions, "B", "AddBox");
+        rule.AddTerm(rule.m_FalseActions, 4, "Name", "=", "x", 2, "ELSEWHERE");
+        rule.m_strSourceName = "ANY";
+        rule.m_strEventName = "ArrivedBox";
+        auto* pRule = new R;
+        pRule->CopyFrom(rule);
+        line.point.SetRule("R", pRule);
+        std::unique_ptr<CGLElement> pLoad(MakeLoad("L"));
+        ASSERT_GT(line.point.GetFreeRoom(&line.src, pLoad.get()), 0.0f);
+        EXPECT_EQ(line.point.GetNextTarget(), &line.b);
+        const int nWrites = values.m_nWrites;
+        ASSERT_EQ(line.point.AddBox(pLoad.get()), 1);
+        EXPECT_EQ(values.m_nWrites, nWrites);
+        EXPECT_EQ(values.m_Values["Name"], "abc");
+        line.b.m_WorkList.clear();
+    }
     // Without conditions the true-list decides.
     line.point.SetRule("R", nullptr);
     line.AddRule("R", "ANY", "B");
