@@ -1095,6 +1095,41 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
 }
 
+// A request for a cell that no linked device holds is served with a message and queues nothing.
+// Orders wait for a crane that takes no jobs; the crane is then deleted from the model: the next
+// dispatch finds no linked device of that name, says so and drops the orders.
+TEST_F(OrderShipping, OrdersThatNoLinkedDeviceHoldsAreDroppedWithAMessage)
+{
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(m_controller.RequestShipment(0, "NOWHERE-01-02-03", 0, "", "", "", "", "", "", 0, 0),
+              1);
+    EXPECT_TRUE(messages.Contains("该编号一致的自动立体仓库不存在。"));
+    EXPECT_EQ(m_controller.GetQueueCount(), 0u);
+
+    auto* pShip = new CGLShippingController;
+    pShip->m_strName = "SHIP_DEL";
+    pShip->SetPolling(0);
+    m_doc.AddElement(pShip, true);
+    auto* pCrane = new CGLCrane;
+    pCrane->m_strName = "SC_DEL";
+    pCrane->SetJobArea("AREA_DEL");
+    pCrane->SetFirstBank(1);
+    m_doc.AddElement(pCrane, true);
+    pShip->AddTarget(pCrane);
+    pCrane->AddSource(pShip);
+    pCrane->SetCraneMode(7);
+    ASSERT_EQ(pShip->RequestShipment(0, "AREA_DEL-01-02-03", 0, "", "", "", "", "", "", 0, 0), 1);
+    pShip->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NE(pShip->FindQueue("SC_DEL"), nullptr);
+    EXPECT_EQ(pShip->FindQueue("SC_DEL")->size(), 1u) << "the crane in state 7 takes nothing";
+
+    m_doc.RemoveElement(pCrane, 1);
+    pShip->TransferStep(1.0f, 0, nullptr);
+    EXPECT_TRUE(messages.Contains("该自动立体仓库编号一致的自动立体仓库不存在。"));
+    EXPECT_EQ(pShip->FindQueue("SC_DEL"), nullptr);
+    EXPECT_EQ(pShip->GetQueueCount(), 0u);
+}
+
 // A barcode request waits its recheck interval, counted down by each sub-step's time as its
 // m_fCheakInterval parameter holds it (to six decimals): 2.5 s of 0.1 s sub-steps end with the
 // 25th, so the 26th finds the load that came meanwhile. Saved on the way, the request holds the
