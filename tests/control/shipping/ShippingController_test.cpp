@@ -1097,9 +1097,9 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
 
 // Orders by barcode (kind 03) find their load in whichever crane holds it and reserve it; the
 // message for that crane carries the order's texts, the crane's own bank, the purpose of the
-// trimmed option and the power-off timer when the order has one. The request of a worker's
-// SHIP_REQUEST by barcode carries the request's texts instead; the load it took is reserved, so
-// a second request for it waits.
+// trimmed option and the power-off timer when the order has one. A shipment request by barcode
+// carries the request's texts instead; the load it took is reserved, so a second request for it
+// waits.
 TEST_F(OrderShipping, OrderAndRequestMessagesCarryTheirTextsToTheCraneThatHoldsTheLoad)
 {
     Stored(m_crane2, 3, 4, 1, "BC2");
