@@ -1095,6 +1095,115 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
 }
 
+// Orders by barcode (kind 03) find their load in whichever crane holds it and reserve it; the
+// message for that crane carries the order's texts, the crane's own bank, the purpose of the
+// trimmed option and the power-off timer when the order has one. A shipment request by barcode
+// carries the request's texts instead; the load it took is reserved, so a second request for it
+// waits.
+TEST_F(OrderShipping, OrderAndRequestMessagesCarryTheirTextsToTheCraneThatHoldsTheLoad)
+{
+    Stored(m_crane2, 3, 4, 1, "BC2");
+    Stored(m_crane1, 2, 7, 5, "BC3");
+    Stored(m_crane2, 4, 2, 2, "REQ");
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
+        Section("SHIP", "03",
+                "<Order ShippingBarCode=\"BC2\" BarCode=\"OB\" Destination=\"D\" AssortCode=\"AS\" "
+                "Quantity=\"6\" BranchBit=\"BB\" Option=\" Replenish \" TimerCount=\"12.5\" "
+                "Output=\"X\" Priority=\"2\"/>"
+                "<Order ShippingBarCode=\"BC3\" Option=\"store\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    ASSERT_EQ(m_controller.GetBatchNo("F"), 1);
+    ASSERT_EQ(m_controller.RequestShipment(1, "REQ", 8, "OUT2", "B7", "DR", "SB", "AR", "BR", 4, 9),
+              1);
+
+    struct SCase
+    {
+        const char* pszCrane;
+        std::size_t nAt;
+        std::vector<int> cell;
+        int nPriority;
+        std::vector<std::string> texts; // BatchID, SeqID, section, barcode, destination,
+                                        // assort, branch, group
+        int nCount;
+        int nPurpose; // 0: none
+        float fTimer; // 0: none
+    };
+    const SCase cases[] = {
+        {"SC2", 0, {1, 4, 1}, 2, {"F", "L03", "X", "OB", "D", "AS", "BB", "G"}, 6, 4, 12.5f},
+        {"SC1", 0, {2, 7, 5}, 0, {"F", "L03", "", "", "", "", "", "G"}, 0, 0, 0.0f},
+        {"SC2", 1, {2, 2, 2}, 9, {"B7", "", "OUT2", "SB", "DR", "AR", "BR", ""}, 4, 8, 0.0f},
+    };
+    const char* const aszTexts[] = {"BatchID",
+                                    "SeqID",
+                                    "m_strIOSecitionName",
+                                    "m_strBarcode",
+                                    "m_strPalletDestination",
+                                    "m_strShiwakeCode",
+                                    "m_strBunkiCode",
+                                    "m_strGroup"};
+    for (const SCase& c : cases)
+    {
+        const auto* pQueue = m_controller.FindQueue(c.pszCrane);
+        ASSERT_NE(pQueue, nullptr) << c.pszCrane;
+        ASSERT_GT(pQueue->size(), c.nAt) << c.pszCrane;
+        const CMessage* p = (*pQueue)[c.nAt];
+        const std::string strCase = std::string(c.pszCrane) + " " + std::to_string(c.nAt);
+        EXPECT_EQ(p->GetIntParam("m_nMessageType"), 6) << strCase;
+        EXPECT_EQ(p->GetIntParam("m_nPriority"), c.nPriority) << strCase;
+        EXPECT_EQ(Cell(p), c.cell) << strCase;
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(p->GetStringParam(aszTexts[i]), c.texts[i]) << strCase << " " << aszTexts[i];
+        EXPECT_EQ(p->GetIntParam("m_nDepalltizeCount"), c.nCount) << strCase;
+        EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 3) << strCase;
+        EXPECT_EQ(p->FindParam("m_nPurpose") != nullptr, c.nPurpose != 0) << strCase;
+        EXPECT_EQ(p->GetIntParam("m_nPurpose"), c.nPurpose) << strCase;
+        EXPECT_EQ(p->FindParam("m_fPowerOffTimer") != nullptr, c.fTimer != 0.0f) << strCase;
+        EXPECT_FLOAT_EQ(static_cast<float>(p->GetFloatParam("m_fPowerOffTimer")), c.fTimer)
+            << strCase;
+    }
+    ASSERT_EQ(m_controller.RequestShipment(1, "REQ", 8, "OUT2", "B7", "DR", "SB", "AR", "BR", 4, 9),
+              1);
+    EXPECT_EQ(m_controller.FindQueue("SC2")->size(), 2u);
+    ASSERT_NE(m_controller.FindQueue("SHIP"), nullptr);
+    EXPECT_EQ(m_controller.FindQueue("SHIP")->front()->GetCommand(), "SHIP_REQUEST_BARCODE");
+}
+
+// A request for a cell that no linked device holds is served with a message and queues nothing.
+// Orders wait for a crane that takes no jobs; the crane is then deleted from the model: the next
+// dispatch finds no linked device of that name, says so and drops the orders.
+TEST_F(OrderShipping, OrdersThatNoLinkedDeviceHoldsAreDroppedWithAMessage)
+{
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(m_controller.RequestShipment(0, "NOWHERE-01-02-03", 0, "", "", "", "", "", "", 0, 0),
+              1);
+    EXPECT_TRUE(messages.Contains("该编号一致的自动立体仓库不存在。"));
+    EXPECT_EQ(m_controller.GetQueueCount(), 0u);
+
+    auto* pShip = new CGLShippingController;
+    pShip->m_strName = "SHIP_DEL";
+    pShip->SetPolling(0);
+    m_doc.AddElement(pShip, true);
+    auto* pCrane = new CGLCrane;
+    pCrane->m_strName = "SC_DEL";
+    pCrane->SetJobArea("AREA_DEL");
+    pCrane->SetFirstBank(1);
+    m_doc.AddElement(pCrane, true);
+    pShip->AddTarget(pCrane);
+    pCrane->AddSource(pShip);
+    pCrane->SetCraneMode(7);
+    ASSERT_EQ(pShip->RequestShipment(0, "AREA_DEL-01-02-03", 0, "", "", "", "", "", "", 0, 0), 1);
+    pShip->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NE(pShip->FindQueue("SC_DEL"), nullptr);
+    EXPECT_EQ(pShip->FindQueue("SC_DEL")->size(), 1u) << "the crane in state 7 takes nothing";
+
+    m_doc.RemoveElement(pCrane, 1);
+    pShip->TransferStep(1.0f, 0, nullptr);
+    EXPECT_TRUE(messages.Contains("该自动立体仓库编号一致的自动立体仓库不存在。"));
+    EXPECT_EQ(pShip->FindQueue("SC_DEL"), nullptr);
+    EXPECT_EQ(pShip->GetQueueCount(), 0u);
+}
+
 // A barcode request waits its recheck interval, counted down by each sub-step's time as its
 // m_fCheakInterval parameter holds it (to six decimals): 2.5 s of 0.1 s sub-steps end with the
 // 25th, so the 26th finds the load that came meanwhile. Saved on the way, the request holds the

@@ -2520,6 +2520,31 @@ TEST_F(StockTest, SelectingARackLightsItsGroup)
     EXPECT_EQ(lit(), std::vector<int>({0, 0, 0, 0, 0, 0}));
 }
 
+// Selecting an in/out point lights its own rack 4 and the other racks of the rack's group 6;
+// a rack of another group stays dark; deselecting puts them all out.
+TEST_F(StockTest, SelectingAnInOutPointLightsItsRackAndTheRestOfTheGroup)
+{
+    std::vector<CGLRack*> racks;
+    for (const char* pszGroup : {"G", "G", "H"})
+    {
+        racks.push_back(AddRack());
+        racks.back()->SetGroupName(pszGroup);
+    }
+    auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO_LIT", 96, &m_doc);
+    m_doc.AddElement(pPoint, true);
+    pPoint->SetParentLink(racks[1]);
+    racks[1]->m_WorkList2.push_back(pPoint);
+    const auto rackLights = [&racks]
+    {
+        return std::vector<int>{racks[0]->GetHighlight(), racks[1]->GetHighlight(),
+                                racks[2]->GetHighlight()};
+    };
+    HighlightElementLinks(pPoint, 1);
+    EXPECT_EQ(rackLights(), std::vector<int>({6, 4, 0}));
+    HighlightElementLinks(pPoint, 0);
+    EXPECT_EQ(rackLights(), std::vector<int>({0, 0, 0}));
+}
+
 TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
 {
     auto* pStock = new CWalkStock(0.0f, 0.0f, 0.0f, "STOCK_W", 90, &m_doc);
