@@ -7,6 +7,7 @@
 #include "devices/loads/Box.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 #include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
@@ -775,6 +776,45 @@ TEST_F(CurveDraw, DefaultCurvePartsLieAtTheirRadiiAndHeights)
                                                           {1900, 730, -200},
                                                           {1800, 730, -300},
                                                           {1700, 730, -200}}));
+}
+
+// The arrow shows with the Arrow flag, and with the flag clear while the view also shows hidden
+// elements; never in Form 6, which draws the loads only.
+TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
+{
+    struct
+    {
+        int nArrow;
+        bool bShowHidden;
+        int nForm;
+        bool bArrowDrawn;
+    } const aCases[] = {
+        {0, false, 0, false}, {0, true, 0, true},  {1, false, 0, true},
+        {1, true, 0, true},   {0, true, 6, false},
+    };
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "arrow " << c.nArrow << ", hidden shown "
+                                        << c.bShowHidden << ", form " << c.nForm);
+        CGLTurnCurveConveyer curve; // left-hand: R 2, W 0.4, H 0.7, A 90
+        curve.m_nShowMark1 = c.nArrow;
+        curve.SetForm(c.nForm);
+        view.m_bShowHidden = c.bShowHidden;
+        std::vector<std::array<long, 3>> aStrokes;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(view.AsView()); }))
+            if (prim.m_kind == SFeedbackPrim::line)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                    aStrokes.push_back({std::lround(v.p[0] * 1000.0), std::lround(v.p[1] * 1000.0),
+                                        std::lround(v.p[2] * 1000.0)});
+        // From the inlet's centre line at 0.73, its tip 0.3 along the inlet's travel (-z).
+        const std::vector<std::array<long, 3>> aArrow = {{1800, 730, 0},    {1800, 730, -300},
+                                                         {1800, 730, -300}, {1900, 730, -200},
+                                                         {1800, 730, -300}, {1700, 730, -200}};
+        EXPECT_EQ(aStrokes, c.bArrowDrawn ? aArrow : decltype(aArrow){});
+    }
+    SetElementViewServicesResolver(nullptr);
 }
 
 // A load on a climbing curve is drawn leaning by the climb angle asin(C / L) along its travel.
