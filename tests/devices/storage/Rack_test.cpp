@@ -459,6 +459,47 @@ TEST_F(RackTest, AddBoxFillsLevelOneBayByBayThenLevelTwo)
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
 }
 
+// A stored load stands at its cell's origin, upright, turned only about the height axis and that
+// turn brought into -180 .. 180, with the cell's bank, bay and level as its location; a store the
+// rack refuses (Power off) leaves it where and as it was.
+TEST_F(RackTest, StoredLoadStandsUprightAtItsCellWithItsTurnInAHalfCircle)
+{
+    struct
+    {
+        float fTurn;       // about the height axis before the store
+        float fStoredTurn; // after it
+        int nPower;
+    } const aCases[] = {
+        {270.0f, -90.0f, 1}, {-190.0f, 170.0f, 1}, {45.0f, 45.0f, 1},
+        {-720.0f, 0.0f, 1},  {270.0f, 270.0f, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "turn " << c.fTurn << ", power " << c.nPower);
+        m_pRack->SetPower(c.nPower);
+        CGLBox* pBox = Box();
+        pBox->SetPosition(3.0f, 1.5f, -2.0f);
+        pBox->SetRotation(10.0f, c.fTurn, 5.0f);
+        const std::size_t nHeld = m_pRack->GetWorkList().size();
+        ASSERT_EQ(m_pRack->AddBox(pBox), c.nPower);
+        const bool bStored = c.nPower != 0;
+        EXPECT_EQ(m_pRack->GetWorkList().size(), nHeld + (bStored ? 1u : 0u));
+        EXPECT_EQ(std::vector<float>({pBox->GetLocalX(), pBox->m_fPositionZ, pBox->m_fPositionY}),
+                  bStored ? std::vector<float>({0.0f, 0.0f, 0.0f})
+                          : std::vector<float>({3.0f, 1.5f, -2.0f}));
+        EXPECT_EQ(
+            std::vector<float>({pBox->GetRotationX(), pBox->GetRotationZ(), pBox->GetRotationY()}),
+            bStored ? std::vector<float>({0.0f, c.fStoredTurn, 0.0f})
+                    : std::vector<float>({10.0f, c.fTurn, 5.0f}));
+        if (bStored)
+        {
+            EXPECT_EQ(pBox->GetParentDevice(), m_pRack);
+            EXPECT_EQ(std::vector<int>({pBox->GetBank(), pBox->GetBay(), pBox->GetLevel()}),
+                      std::vector<int>({1, static_cast<int>(nHeld) + 1, 1}));
+        }
+    }
+}
+
 TEST_F(RackTest, AutomaticPalletWrapsACarton)
 {
     m_pRack->SetAutoPalletGeneration(2);
