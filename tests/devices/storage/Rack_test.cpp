@@ -1394,6 +1394,57 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
 }
 
+// A take by product gives the load with the least of the product that still holds the minimum,
+// the first of equal ones, out of its cell and the rack's list, and clears the cell's take marks
+// (2, the storage request, stays); with none holding the minimum the cell is left as it was.
+TEST_F(RackTest, TakeByProductGivesTheLeastLoadHoldingTheMinimum)
+{
+    struct
+    {
+        int nMinimum;
+        int nTaken; // index of the load taken, -1 for none
+    } const aCases[] = {{3, 1}, {4, 0}, {0, 4}, {6, 3}, {9, -1}};
+    m_pRack->SetMaxLoadsPerCell(5);
+    m_pRack->SetStockKubun(1); // cartons stand side by side
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "minimum " << c.nMinimum);
+        std::vector<CGLElement*> loads;
+        int bMerged = 0;
+        for (auto [strProduct, nQuantity] :
+             {std::pair<const char*, int>{"P", 5}, {"P", 3}, {"P", 3}, {"P", 8}, {"Q", 9}})
+        {
+            loads.push_back(Carton(strProduct, nQuantity));
+            ASSERT_EQ(m_pRack->AddBoxToCell(loads.back(), 4, 2, &bMerged), 1);
+        }
+        m_pRack->SetCellFlag(RACK_CELL_TAKE_BITS | RACK_CELL_JOB_SENT, 4, 2);
+        const int nFlags = m_pRack->GetCellFlags(4, 2);
+        const CElementList before = *m_pRack->GetCellList(4, 2);
+        CGLElement* pTaken = m_pRack->TakeLoadWithProduct(4, 2, "P", c.nMinimum);
+        if (c.nTaken < 0)
+        {
+            EXPECT_EQ(pTaken, nullptr);
+            EXPECT_EQ(*m_pRack->GetCellList(4, 2), before);
+            EXPECT_EQ(m_pRack->GetCellFlags(4, 2), nFlags);
+        }
+        else
+        {
+            // The minimum 0 lets the carton of another product, holding none of it, be the least.
+            ASSERT_EQ(pTaken, loads[static_cast<std::size_t>(c.nTaken)]);
+            CElementList rest = before;
+            rest.erase(rest.begin() + c.nTaken);
+            EXPECT_EQ(*m_pRack->GetCellList(4, 2), rest);
+            EXPECT_EQ(
+                std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pTaken),
+                0);
+            EXPECT_EQ(m_pRack->GetCellFlags(4, 2), RACK_CELL_JOB_SENT);
+            m_doc.DeleteObject(pTaken);
+        }
+        while (CGLElement* p = m_pRack->TakeLoadFromCell(4, 2))
+            m_doc.DeleteObject(p);
+    }
+}
+
 // A cell's pieces of a product on its carriers of loose goods: their sum, other loads adding
 // nothing, and unknown (-1) once one carrier holds the product without limit.
 TEST_F(RackTest, PiecesOnTheCarriersOfACellAreUnknownOnceOneIsUnlimited)
