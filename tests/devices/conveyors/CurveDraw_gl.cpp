@@ -817,6 +817,47 @@ TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
     SetElementViewServicesResolver(nullptr);
 }
 
+// In Form 6 a carried load and a part placed on the curve are drawn along the centre line at
+// their transport coordinates, the load lifted to the belt (H + 0.02), the part from the curve's
+// own level; on either hand.
+TEST_F(CurveDraw, CarriedLoadsRideOnTheBeltAndPlacedPartsAtTheCurvesLevel)
+{
+    for (int bRight : {0, 1})
+    {
+        SCOPED_TRACE(bRight);
+        CGLTurnCurveConveyer curve; // R 2, W 0.4, H 0.7, A 90
+        curve.SetRightTurn(bRight);
+        curve.SetForm(6);
+        CTestLoad load("L");
+        load.SetLocalX(curve.m_fLength / 4.0f);
+        curve.m_WorkList.push_back(&load);
+        CTestLoad part("S");
+        part.SetLocalX(curve.m_fLength * 3.0f / 4.0f);
+        part.m_pParentDevice = &curve;
+        curve.m_TargetList.push_back(&part);
+        // The highest point drawn within 7 degrees of each of them, on the centre line's band.
+        double dLoadTop = -1.0, dPartTop = -1.0;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                const double x = bRight ? -v.p[0] : v.p[0];
+                if (std::fabs(std::hypot(x, v.p[2]) - 1.8) > 0.16)
+                    continue;
+                const double theta = std::atan2(-v.p[2], x) / kDeg;
+                if (std::fabs(theta - 22.5) < 7.0)
+                    dLoadTop = std::max(dLoadTop, v.p[1]);
+                else if (std::fabs(theta - 67.5) < 7.0)
+                    dPartTop = std::max(dPartTop, v.p[1]);
+                else
+                    ADD_FAILURE() << "drawn at " << theta << " degrees";
+            }
+        EXPECT_NEAR(dLoadTop, 0.7 + 0.02 + 0.3, 1e-4);
+        EXPECT_NEAR(dPartTop, 0.3, 1e-4);
+        curve.m_WorkList.clear();
+        curve.m_TargetList.clear();
+    }
+}
+
 // A load on a climbing curve is drawn leaning by the climb angle asin(C / L) along its travel.
 TEST_F(CurveDraw, ALoadOnAClimbingCurveLeansByTheClimbAngle)
 {
