@@ -817,6 +817,50 @@ TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
     SetElementViewServicesResolver(nullptr);
 }
 
+// What each Form draws of the default curve (R 2, W 0.4, H 0.7), each part known by a point on
+// the outer edge: the deck's top at 0.71 on the edge itself, the closed deck edge 0.005 outside
+// it at 0.71, the guide's top W/30 outside it at 0.74, the stringer's top 0.02 outside it at
+// 0.16, and the legs by the only points on the floor (Form 3's stand on the deck).
+TEST_F(CurveDraw, EachFormDrawsItsDeckEdgesGuidesLegsAndStringers)
+{
+    struct
+    {
+        int nForm;
+        int bLegs;
+        bool bDeck, bEdges, bGuides, bLegsOnFloor, bStringers;
+    } const aCases[] = {
+        {0, 1, true, false, true, true, true},   {1, 1, true, false, true, true, false},
+        {2, 1, true, true, false, true, true},   {3, 1, true, false, true, false, false},
+        {4, 1, false, false, true, true, true},  {5, 1, false, false, true, true, true},
+        {0, 0, true, false, true, false, false}, {2, 0, true, true, false, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << ", legs " << c.bLegs);
+        CGLTurnCurveConveyer curve;
+        curve.SetForm(c.nForm);
+        curve.SetLegs(c.bLegs);
+        bool bDeck = false, bEdges = false, bGuides = false, bFloor = false, bStringers = false;
+        const auto at = [](const SFeedbackVertex& v, double rho, double h) {
+            return std::fabs(std::hypot(v.p[0], v.p[2]) - rho) < 1e-5 &&
+                   std::fabs(v.p[1] - h) < 1e-5;
+        };
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (prim.m_kind == SFeedbackPrim::polygon)
+                {
+                    bDeck = bDeck || at(v, 2.0, 0.71);
+                    bEdges = bEdges || at(v, 2.005, 0.71);
+                    bGuides = bGuides || at(v, 2.0 + 0.4 / 30.0, 0.74);
+                    bStringers = bStringers || at(v, 2.02, 0.16);
+                    bFloor = bFloor || std::fabs(v.p[1]) < 1e-5;
+                }
+        EXPECT_EQ(
+            (std::array<bool, 5>{bDeck, bEdges, bGuides, bFloor, bStringers}),
+            (std::array<bool, 5>{c.bDeck, c.bEdges, c.bGuides, c.bLegsOnFloor, c.bStringers}));
+    }
+}
+
 // In Form 6 a carried load and a part placed on the curve are drawn along the centre line at
 // their transport coordinates, the load lifted to the belt (H + 0.02), the part from the curve's
 // own level; on either hand.
