@@ -267,7 +267,6 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
         arc.Band(R - 0.005, R + 0.005, 0.01, 0.03, kSteps);
     }
-    // The view's draw passes no draw options to an element, so the Arrow flag alone shows it.
     if (s.bArrow)
     {
         glPushMatrix();
@@ -411,7 +410,9 @@ void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     DrawZoneMarks(1);
     DrawEndPlates();
-    const CCurveShape s(*this, m_fRadius, m_fAngle, m_fClimb, IsRightTurn());
+    CCurveShape s(*this, m_fRadius, m_fAngle, m_fClimb, IsRightTurn());
+    // A view that also shows hidden elements shows the curve's direction, Arrow flag or not.
+    s.bArrow = s.bArrow || IsShowingHiddenElements(pView);
     DrawCurveShape(this, s);
     glPopMatrix();
 }

@@ -7,6 +7,7 @@
 #include "devices/loads/Box.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 #include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
@@ -775,6 +776,130 @@ TEST_F(CurveDraw, DefaultCurvePartsLieAtTheirRadiiAndHeights)
                                                           {1900, 730, -200},
                                                           {1800, 730, -300},
                                                           {1700, 730, -200}}));
+}
+
+// The arrow shows with the Arrow flag, and with the flag clear while the view also shows hidden
+// elements; never in Form 6, which draws the loads only.
+TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
+{
+    struct
+    {
+        int nArrow;
+        bool bShowHidden;
+        int nForm;
+        bool bArrowDrawn;
+    } const aCases[] = {
+        {0, false, 0, false}, {0, true, 0, true},  {1, false, 0, true},
+        {1, true, 0, true},   {0, true, 6, false},
+    };
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "arrow " << c.nArrow << ", hidden shown "
+                                        << c.bShowHidden << ", form " << c.nForm);
+        CGLTurnCurveConveyer curve; // left-hand: R 2, W 0.4, H 0.7, A 90
+        curve.m_nShowMark1 = c.nArrow;
+        curve.SetForm(c.nForm);
+        view.m_bShowHidden = c.bShowHidden;
+        std::vector<std::array<long, 3>> aStrokes;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(view.AsView()); }))
+            if (prim.m_kind == SFeedbackPrim::line)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                    aStrokes.push_back({std::lround(v.p[0] * 1000.0), std::lround(v.p[1] * 1000.0),
+                                        std::lround(v.p[2] * 1000.0)});
+        // From the inlet's centre line at 0.73, its tip 0.3 along the inlet's travel (-z).
+        const std::vector<std::array<long, 3>> aArrow = {{1800, 730, 0},    {1800, 730, -300},
+                                                         {1800, 730, -300}, {1900, 730, -200},
+                                                         {1800, 730, -300}, {1700, 730, -200}};
+        EXPECT_EQ(aStrokes, c.bArrowDrawn ? aArrow : decltype(aArrow){});
+    }
+    SetElementViewServicesResolver(nullptr);
+}
+
+// What each Form draws of the default curve (R 2, W 0.4, H 0.7), each part known by a point on
+// the outer edge: the deck's top at 0.71 on the edge itself, the closed deck edge 0.005 outside
+// it at 0.71, the guide's top W/30 outside it at 0.74, the stringer's top 0.02 outside it at
+// 0.16, and the legs by the only points on the floor (Form 3's stand on the deck).
+TEST_F(CurveDraw, EachFormDrawsItsDeckEdgesGuidesLegsAndStringers)
+{
+    struct
+    {
+        int nForm;
+        int bLegs;
+        bool bDeck, bEdges, bGuides, bLegsOnFloor, bStringers;
+    } const aCases[] = {
+        {0, 1, true, false, true, true, true},   {1, 1, true, false, true, true, false},
+        {2, 1, true, true, false, true, true},   {3, 1, true, false, true, false, false},
+        {4, 1, false, false, true, true, true},  {5, 1, false, false, true, true, true},
+        {0, 0, true, false, true, false, false}, {2, 0, true, true, false, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << ", legs " << c.bLegs);
+        CGLTurnCurveConveyer curve;
+        curve.SetForm(c.nForm);
+        curve.SetLegs(c.bLegs);
+        bool bDeck = false, bEdges = false, bGuides = false, bFloor = false, bStringers = false;
+        const auto at = [](const SFeedbackVertex& v, double rho, double h) {
+            return std::fabs(std::hypot(v.p[0], v.p[2]) - rho) < 1e-5 &&
+                   std::fabs(v.p[1] - h) < 1e-5;
+        };
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (prim.m_kind == SFeedbackPrim::polygon)
+                {
+                    bDeck = bDeck || at(v, 2.0, 0.71);
+                    bEdges = bEdges || at(v, 2.005, 0.71);
+                    bGuides = bGuides || at(v, 2.0 + 0.4 / 30.0, 0.74);
+                    bStringers = bStringers || at(v, 2.02, 0.16);
+                    bFloor = bFloor || std::fabs(v.p[1]) < 1e-5;
+                }
+        EXPECT_EQ(
+            (std::array<bool, 5>{bDeck, bEdges, bGuides, bFloor, bStringers}),
+            (std::array<bool, 5>{c.bDeck, c.bEdges, c.bGuides, c.bLegsOnFloor, c.bStringers}));
+    }
+}
+
+// In Form 6 a carried load and a part placed on the curve are drawn along the centre line at
+// their transport coordinates, the load lifted to the belt (H + 0.02), the part from the curve's
+// own level; on either hand.
+TEST_F(CurveDraw, CarriedLoadsRideOnTheBeltAndPlacedPartsAtTheCurvesLevel)
+{
+    for (int bRight : {0, 1})
+    {
+        SCOPED_TRACE(bRight);
+        CGLTurnCurveConveyer curve; // R 2, W 0.4, H 0.7, A 90
+        curve.SetRightTurn(bRight);
+        curve.SetForm(6);
+        CTestLoad load("L");
+        load.SetLocalX(curve.m_fLength / 4.0f);
+        curve.m_WorkList.push_back(&load);
+        CTestLoad part("S");
+        part.SetLocalX(curve.m_fLength * 3.0f / 4.0f);
+        part.m_pParentDevice = &curve;
+        curve.m_TargetList.push_back(&part);
+        // The highest point drawn within 7 degrees of each of them, on the centre line's band.
+        double dLoadTop = -1.0, dPartTop = -1.0;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                const double x = bRight ? -v.p[0] : v.p[0];
+                if (std::fabs(std::hypot(x, v.p[2]) - 1.8) > 0.16)
+                    continue;
+                const double theta = std::atan2(-v.p[2], x) / kDeg;
+                if (std::fabs(theta - 22.5) < 7.0)
+                    dLoadTop = std::max(dLoadTop, v.p[1]);
+                else if (std::fabs(theta - 67.5) < 7.0)
+                    dPartTop = std::max(dPartTop, v.p[1]);
+                else
+                    ADD_FAILURE() << "drawn at " << theta << " degrees";
+            }
+        EXPECT_NEAR(dLoadTop, 0.7 + 0.02 + 0.3, 1e-4);
+        EXPECT_NEAR(dPartTop, 0.3, 1e-4);
+        curve.m_WorkList.clear();
+        curve.m_TargetList.clear();
+    }
 }
 
 // A load on a climbing curve is drawn leaning by the climb angle asin(C / L) along its travel.

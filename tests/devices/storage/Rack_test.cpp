@@ -459,6 +459,47 @@ TEST_F(RackTest, AddBoxFillsLevelOneBayByBayThenLevelTwo)
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
 }
 
+// A stored load stands at its cell's origin, upright, turned only about the height axis and that
+// turn brought into -180 .. 180, with the cell's bank, bay and level as its location; a store the
+// rack refuses (Power off) leaves it where and as it was.
+TEST_F(RackTest, StoredLoadStandsUprightAtItsCellWithItsTurnInAHalfCircle)
+{
+    struct
+    {
+        float fTurn;       // about the height axis before the store
+        float fStoredTurn; // after it
+        int nPower;
+    } const aCases[] = {
+        {270.0f, -90.0f, 1}, {-190.0f, 170.0f, 1}, {45.0f, 45.0f, 1},
+        {-720.0f, 0.0f, 1},  {270.0f, 270.0f, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "turn " << c.fTurn << ", power " << c.nPower);
+        m_pRack->SetPower(c.nPower);
+        CGLBox* pBox = Box();
+        pBox->SetPosition(3.0f, 1.5f, -2.0f);
+        pBox->SetRotation(10.0f, c.fTurn, 5.0f);
+        const std::size_t nHeld = m_pRack->GetWorkList().size();
+        ASSERT_EQ(m_pRack->AddBox(pBox), c.nPower);
+        const bool bStored = c.nPower != 0;
+        EXPECT_EQ(m_pRack->GetWorkList().size(), nHeld + (bStored ? 1u : 0u));
+        EXPECT_EQ(std::vector<float>({pBox->GetLocalX(), pBox->m_fPositionZ, pBox->m_fPositionY}),
+                  bStored ? std::vector<float>({0.0f, 0.0f, 0.0f})
+                          : std::vector<float>({3.0f, 1.5f, -2.0f}));
+        EXPECT_EQ(
+            std::vector<float>({pBox->GetRotationX(), pBox->GetRotationZ(), pBox->GetRotationY()}),
+            bStored ? std::vector<float>({0.0f, c.fStoredTurn, 0.0f})
+                    : std::vector<float>({10.0f, c.fTurn, 5.0f}));
+        if (bStored)
+        {
+            EXPECT_EQ(pBox->GetParentDevice(), m_pRack);
+            EXPECT_EQ(std::vector<int>({pBox->GetBank(), pBox->GetBay(), pBox->GetLevel()}),
+                      std::vector<int>({1, static_cast<int>(nHeld) + 1, 1}));
+        }
+    }
+}
+
 TEST_F(RackTest, AutomaticPalletWrapsACarton)
 {
     m_pRack->SetAutoPalletGeneration(2);
@@ -1351,6 +1392,57 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_NE(std::make_pair(pFirst->GetLocalX(), pFirst->m_fPositionY),
               std::make_pair(pSecond->GetLocalX(), pSecond->m_fPositionY));
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
+}
+
+// A take by product gives the load with the least of the product that still holds the minimum,
+// the first of equal ones, out of its cell and the rack's list, and clears the cell's take marks
+// (2, the storage request, stays); with none holding the minimum the cell is left as it was.
+TEST_F(RackTest, TakeByProductGivesTheLeastLoadHoldingTheMinimum)
+{
+    struct
+    {
+        int nMinimum;
+        int nTaken; // index of the load taken, -1 for none
+    } const aCases[] = {{3, 1}, {4, 0}, {0, 4}, {6, 3}, {9, -1}};
+    m_pRack->SetMaxLoadsPerCell(5);
+    m_pRack->SetStockKubun(1); // cartons stand side by side
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "minimum " << c.nMinimum);
+        std::vector<CGLElement*> loads;
+        int bMerged = 0;
+        for (auto [strProduct, nQuantity] :
+             {std::pair<const char*, int>{"P", 5}, {"P", 3}, {"P", 3}, {"P", 8}, {"Q", 9}})
+        {
+            loads.push_back(Carton(strProduct, nQuantity));
+            ASSERT_EQ(m_pRack->AddBoxToCell(loads.back(), 4, 2, &bMerged), 1);
+        }
+        m_pRack->SetCellFlag(RACK_CELL_TAKE_BITS | RACK_CELL_JOB_SENT, 4, 2);
+        const int nFlags = m_pRack->GetCellFlags(4, 2);
+        const CElementList before = *m_pRack->GetCellList(4, 2);
+        CGLElement* pTaken = m_pRack->TakeLoadWithProduct(4, 2, "P", c.nMinimum);
+        if (c.nTaken < 0)
+        {
+            EXPECT_EQ(pTaken, nullptr);
+            EXPECT_EQ(*m_pRack->GetCellList(4, 2), before);
+            EXPECT_EQ(m_pRack->GetCellFlags(4, 2), nFlags);
+        }
+        else
+        {
+            // The minimum 0 lets the carton of another product, holding none of it, be the least.
+            ASSERT_EQ(pTaken, loads[static_cast<std::size_t>(c.nTaken)]);
+            CElementList rest = before;
+            rest.erase(rest.begin() + c.nTaken);
+            EXPECT_EQ(*m_pRack->GetCellList(4, 2), rest);
+            EXPECT_EQ(
+                std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pTaken),
+                0);
+            EXPECT_EQ(m_pRack->GetCellFlags(4, 2), RACK_CELL_JOB_SENT);
+            m_doc.DeleteObject(pTaken);
+        }
+        while (CGLElement* p = m_pRack->TakeLoadFromCell(4, 2))
+            m_doc.DeleteObject(p);
+    }
 }
 
 // A cell's pieces of a product on its carriers of loose goods: their sum, other loads adding
