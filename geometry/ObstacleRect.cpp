@@ -51,6 +51,10 @@ void CObstacleRect::ComputePassageEnds()
 {
     m_aPoints[4] = MidPoint2D(m_aPoints[0], m_aPoints[3]);
     m_aPoints[5] = MidPoint2D(m_aPoints[1], m_aPoints[2]);
+    // The grown ends follow at once: a clearance that does not change later (0 for a walker
+    // without one) would otherwise leave them at the origin, and routes would run through it.
+    OffsetPoint2D(m_dClearance, m_aPoints[4], m_aPoints[5], m_aGrown[5]);
+    OffsetPoint2D(m_dClearance, m_aPoints[5], m_aPoints[4], m_aGrown[4]);
 }
 
 bool CObstacleRect::ContainsPoint(const CPoint2D& p) const

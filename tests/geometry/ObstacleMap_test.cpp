@@ -217,3 +217,23 @@ TEST(CObstacleMap, ChamferPathCutsCorners)
         EXPECT_EQ(RoundedPoints(list), c.out);
     }
 }
+
+// A walker without clearance walks a passage's own outline: a way back towards the entry leaves
+// at the middle of the exit side and comes in again at the middle of the entry side, not by a
+// point the passage never had.
+TEST(CObstacleMap, WithoutClearanceAPassageIsLeftAndEnteredAtItsOwnEnds)
+{
+    CObstacleMap map;
+    CObstacleRect* pPassage = AddBox(map, 10, 10, 14, 11);
+    pPassage->SetPassage(true);
+    pPassage->ComputePassageEnds();
+    map.SetClearance(0.0);
+
+    const Route back = Plan(map, {13, 10.5}, {11, 10.5});
+    ASSERT_GE(back.size(), 3u) << ::testing::PrintToString(back);
+    EXPECT_EQ(back.front(), (std::pair<double, double>{14, 10.5}));
+    EXPECT_EQ(back[back.size() - 2], (std::pair<double, double>{10, 10.5}));
+    EXPECT_EQ(back.back(), (std::pair<double, double>{11, 10.5}));
+    for (const auto& p : back)
+        EXPECT_FALSE(p.first < 9.5 && p.second < 9.5) << ::testing::PrintToString(back);
+}

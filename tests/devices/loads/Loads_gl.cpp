@@ -999,3 +999,74 @@ TEST_F(LoadDrawing, ContainerBlenderDrawsFourSlabsTwiceItsFootprint)
     EXPECT_GT(CountOf(1), 100);
     EXPECT_EQ(CountOf(0) + CountOf(2), 0);
 }
+
+// A sink stands as a base plate of its length and width, a twentieth of its height thick, and a
+// post of 0.1 by 0.1 of its full height; the loads it holds are piled on the plate, each with its
+// near corner at the sink's origin. Its direction mark is a flat arrow 0.2 above the plate,
+// pointing along the length from the plate's centre for mark 0 and moved to the side each
+// other mark names: the near end, the near side, the far end, the far side.
+TEST_F(LoadDrawing, PartSinkPilesItsLoadsOnItsPlateAndPointsItsMark)
+{
+    CGLPartSink sink;
+    sink.SetPositionX(2.0f);
+    sink.SetLength(1.2f);
+    sink.SetWidth(0.8f);
+    sink.SetHeight(1.6f);
+    CGLBox first(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.25f, 0.4f, 1.0f, 0.0f, 0.0f, nullptr);
+    CGLBox second(0, 0, 0, "BOX_00002", "b", 2, 0.3f, 0.25f, 0.4f, 1.0f, 0.0f, 0.0f, nullptr);
+    ASSERT_EQ(sink.AddBox(&first), 1);
+    ASSERT_EQ(sink.AddBox(&second), 1);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { sink.Draw(nullptr); })));
+    using Bounds = std::array<double, 6>;
+    const Bounds aExpected[] = {
+        {2, 0.08, 0, 2.3, 0.33, 0.4}, // the first load, on the plate
+        {2, 0.33, 0, 2.3, 0.58, 0.4}, // the second on the first
+        {2, 0, 0, 3.2, 0.08, 0.8},    // the plate
+        {2, 0, 0, 2.1, 1.6, 0.1},     // the post
+    };
+    ASSERT_EQ(aBoxes.size(), std::size(aExpected));
+    for (size_t i = 0; i < aBoxes.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(aBoxes[i].lo[k], aExpected[i][k], 1e-4) << i << " " << k;
+            EXPECT_NEAR(aBoxes[i].hi[k], aExpected[i][k + 3], 1e-4) << i << " " << k;
+        }
+
+    // Each mark's arrow corners (along the length, across it), sorted.
+    using Corners = std::array<std::array<double, 2>, 3>;
+    const Corners aArrows[] = {
+        {{{2.4846, 0.2}, {2.4846, 0.6}, {2.8308, 0.4}}},
+        {{{1.8846, 0.2}, {1.8846, 0.6}, {2.2308, 0.4}}},
+        {{{2.4, -0.3154}, {2.6, 0.0308}, {2.8, -0.3154}}},
+        {{{2.9692, 0.4}, {3.3154, 0.2}, {3.3154, 0.6}}},
+        {{{2.4, 1.1154}, {2.6, 0.7692}, {2.8, 1.1154}}},
+    };
+    sink.SetIOMarkVisible(1);
+    for (int nMark = 0; nMark < 5; ++nMark)
+    {
+        SCOPED_TRACE(nMark);
+        std::vector<Corners> aFound;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { sink.Draw(nullptr); }))
+        {
+            const auto& v = prim.m_aVertices;
+            if (v.size() != 3 || std::fabs(v[0].p[1] - 0.2) > 1e-4 ||
+                std::fabs(v[1].p[1] - 0.2) > 1e-4 || std::fabs(v[2].p[1] - 0.2) > 1e-4)
+                continue;
+            Corners c{};
+            for (int k = 0; k < 3; ++k)
+                c[k] = {v[k].p[0], v[k].p[2]};
+            std::sort(c.begin(), c.end());
+            aFound.push_back(c);
+        }
+        ASSERT_EQ(aFound.size(), 2u) << "one arrow, drawn with both windings";
+        for (const Corners& c : aFound)
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(c[k][0], aArrows[nMark][k][0], 1e-4) << k;
+                EXPECT_NEAR(c[k][1], aArrows[nMark][k][1], 1e-4) << k;
+            }
+        sink.CycleDirectionMark();
+    }
+    sink.m_WorkList.clear(); // the boxes are the test's own
+}
