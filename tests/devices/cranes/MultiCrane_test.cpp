@@ -2896,6 +2896,51 @@ TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
     }
 }
 
+// A power-off request on the first waiting job of the kind looked for first holds the crane for
+// its time: the job of the other kind waiting behind it does not start as the crane switches off,
+// and once the time is over the job that carried the request starts first.
+TEST_F(MultiCraneTest, APowerOffRequestStartsNoJobOfTheOtherKindWhileItHolds)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(2, 4, 1);
+    for (const int bRetrievalFirst : {0, 1})
+    {
+        SCOPED_TRACE(bRetrievalFirst);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
+        auto* pRetrieval = new CMessage;
+        pRetrieval->SetIntParam("m_nMessageType", 3);
+        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        CMessage* pStoring = Storing(1, 2, 2);
+        (bRetrievalFirst ? pRetrieval : pStoring)->SetFloatParam("m_fPowerOffTimer", 30.0f);
+        m_pCrane->ReceiveTransportInstruction(pStoring);
+        m_pCrane->ReceiveTransportInstruction(pRetrieval);
+        for (int i = 0; i < 60; ++i)
+        {
+            ASSERT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0) << i;
+        }
+        EXPECT_EQ(m_pCrane->m_bPower, 0);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+        EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+        EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->m_bPower, 1);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), bRetrievalFirst ? 13 : 5);
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
+                  bRetrievalFirst ? 2 : 3);
+    }
+}
+
 // A two-pallet storing job into deep cells moves the front pallets that block them: both are
 // moved out and back together; one blocking only carriage 1's or only carriage 2's cell is
 // moved out and back as a single move; with both front cells empty the pair runs alone.
