@@ -1434,6 +1434,38 @@ TEST_F(MultiCraneTest, TheQueueHoldsAtMost201AndPairingWaitsForItsTimer)
     EXPECT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
 }
 
+// A pairing round whose only candidate is dropped when it is expanded (a pair naming one cell
+// twice) ends with it: the next round collects the job queued after it, which then starts.
+TEST_F(MultiCraneTest, APairingRoundWhoseOnlyCandidateIsDroppedLetsTheNextRoundStart)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(1, 4, 3);
+    Pallet(2, 4, 3);
+    m_pCrane->m_bPairingMode = 1;
+    m_pCrane->ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {1, 4, 3}));
+    for (int i = 0; i < 100; ++i)
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_PairCandidates.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+    int nSteps = 0;
+    while (nSteps < 200 && m_pCrane->GetCraneMode() == 0)
+    {
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+        ++nSteps;
+    }
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 5); // waiting at the entry for its load
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_NEAR(nSteps * 0.5f, 30.0f, 1.1f); // the new round waited its time for a partner
+}
+
 namespace
 {
 // The crane's part of a record of version v after the base crane's record.
