@@ -81,6 +81,10 @@ CMessage* CGLMultiCrane::NextJob()
     const bool bStoringFirst = m_bRetrievalFirst == 0;
     if (CMessage* p = ScanInstructions(bStoringFirst))
         return p;
+    // A power-off request met by the first look holds the crane: no job of the other kind may
+    // start in the step that switched it off.
+    if (m_bPower == 0)
+        return nullptr;
     return ScanInstructions(!bStoringFirst);
 }
 

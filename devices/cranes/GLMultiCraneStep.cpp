@@ -214,7 +214,16 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 return 0;
             while (!m_PairCandidates.empty())
                 if (!ExpandPairCandidate())
+                {
+                    // A round whose every candidate was dropped ends here: left ready with nothing
+                    // to run, it would keep the crane from collecting another round for good.
+                    if (m_PairCandidates.empty() && m_PairPool.empty())
+                    {
+                        m_bPairReady = m_bPairHasStoring = m_bPairHasRetrieval = 0;
+                        m_PairTimer.Reset();
+                    }
                     return 0;
+                }
             if (!m_PairPool.empty())
             {
                 SortPairPool();

@@ -1434,6 +1434,38 @@ TEST_F(MultiCraneTest, TheQueueHoldsAtMost201AndPairingWaitsForItsTimer)
     EXPECT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
 }
 
+// A pairing round whose only candidate is dropped when it is expanded (a pair naming one cell
+// twice) ends with it: the next round collects the job queued after it, which then starts.
+TEST_F(MultiCraneTest, APairingRoundWhoseOnlyCandidateIsDroppedLetsTheNextRoundStart)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(1, 4, 3);
+    Pallet(2, 4, 3);
+    m_pCrane->m_bPairingMode = 1;
+    m_pCrane->ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {1, 4, 3}));
+    for (int i = 0; i < 100; ++i)
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_PairCandidates.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+    int nSteps = 0;
+    while (nSteps < 200 && m_pCrane->GetCraneMode() == 0)
+    {
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+        ++nSteps;
+    }
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 5); // waiting at the entry for its load
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_NEAR(nSteps * 0.5f, 30.0f, 1.1f); // the new round waited its time for a partner
+}
+
 namespace
 {
 // The crane's part of a record of version v after the base crane's record.
@@ -2889,6 +2921,51 @@ TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
         m_pCrane->ReceiveTransportInstruction(pRetrieval);
         m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
         m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), bRetrievalFirst ? 13 : 5);
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
+                  bRetrievalFirst ? 2 : 3);
+    }
+}
+
+// A power-off request on the first waiting job of the kind looked for first holds the crane for
+// its time: the job of the other kind waiting behind it does not start as the crane switches off,
+// and once the time is over the job that carried the request starts first.
+TEST_F(MultiCraneTest, APowerOffRequestStartsNoJobOfTheOtherKindWhileItHolds)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(2, 4, 1);
+    for (const int bRetrievalFirst : {0, 1})
+    {
+        SCOPED_TRACE(bRetrievalFirst);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
+        auto* pRetrieval = new CMessage;
+        pRetrieval->SetIntParam("m_nMessageType", 3);
+        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        CMessage* pStoring = Storing(1, 2, 2);
+        (bRetrievalFirst ? pRetrieval : pStoring)->SetFloatParam("m_fPowerOffTimer", 30.0f);
+        m_pCrane->ReceiveTransportInstruction(pStoring);
+        m_pCrane->ReceiveTransportInstruction(pRetrieval);
+        for (int i = 0; i < 60; ++i)
+        {
+            ASSERT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0) << i;
+        }
+        EXPECT_EQ(m_pCrane->m_bPower, 0);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+        EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+        EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->m_bPower, 1);
         EXPECT_EQ(m_pCrane->GetCraneMode(), bRetrievalFirst ? 13 : 5);
         ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
         EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
