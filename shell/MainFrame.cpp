@@ -1025,6 +1025,8 @@ void CMainFrame::OnTickMessage()
         return; // dropped: the running tick re-arms the timer when it ends
     m_bTickBusy = true;
     ++m_nTicks;
+    bool bFailed = false;
+    std::string strError = "Unknown error";
     try
     {
         emit tickRunning();
@@ -1037,13 +1039,19 @@ void CMainFrame::OnTickMessage()
     }
     catch (const std::exception& e)
     {
-        StartTickTimer();
-        ShowMessageBox(e.what(), MB_OK | MB_ICONERROR);
+        bFailed = true;
+        strError = e.what();
     }
     catch (...)
     {
+        bFailed = true;
+    }
+    if (bFailed)
+    {
+        // Re-armed once the box is closed: a tick that came while it was open would be dropped
+        // as a nested one, and with it the only pending timer.
+        ShowMessageBox(strError, MB_OK | MB_ICONERROR);
         StartTickTimer();
-        ShowMessageBox("Unknown error", MB_OK | MB_ICONERROR);
     }
     m_bTickBusy = false;
 }

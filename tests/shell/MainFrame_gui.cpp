@@ -59,6 +59,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -268,6 +269,55 @@ TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
     // The next tick still comes: the tick re-armed the timer.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() > nBefore + 2; }, 3000));
     EXPECT_GE(nNestedCalls, 2);
+}
+
+// A step that fails shows its message while the tick still runs; the box stays open a while, as
+// a user reads it, and the ticks go on once it is closed: the model keeps running and the clock
+// keeps going.
+TEST_F(ShownEmptyProgram, TicksGoOnAfterTheMessageOfAFailedStepIsClosed)
+{
+    // A conveyor whose first step fails with an error nothing in the step catches.
+    struct CFailingOnceConveyer : CGLConveyer
+    {
+        using CGLConveyer::CGLConveyer;
+        int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override
+        {
+            if (!m_bFailed)
+            {
+                m_bFailed = true;
+                throw std::runtime_error("the conveyor's drive failed");
+            }
+            ++m_nSteps;
+            return CGLConveyer::TransferStep(fDt, nFlag, pOrigin);
+        }
+        bool m_bFailed = false;
+        int m_nSteps = 0;
+    };
+    // Boxes that the user closes after a fifth of a second: the program's events go on meanwhile,
+    // as under a modal box.
+    struct CSlowlyClosedBoxes : CScopedMessageRecorder
+    {
+        int MessageBox(const std::string& strText, const std::string& strCaption,
+                       unsigned nType) override
+        {
+            const int nAnswer = CScopedMessageRecorder::MessageBox(strText, strCaption, nType);
+            QTest::qWait(200);
+            return nAnswer;
+        }
+    } boxes;
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    auto* pConveyer = new CFailingOnceConveyer(0.0f, 0.0f, 0.0f, "CONVEYER_00001", 1, pDoc);
+    pDoc->AddElement(pConveyer, true);
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // start the run
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pConveyer->m_bFailed; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.GetCount() > 0; }, 3000));
+    EXPECT_TRUE(boxes.Contains("the conveyor's drive failed"));
+    const int nTicks = pFrame->GetTickCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() > nTicks + 2; }, 3000))
+        << "no tick came after the box was closed";
+    EXPECT_GT(pConveyer->m_nSteps, 0);
+    EXPECT_EQ(boxes.GetCount(), 1u);
 }
 
 // A log asked for makes the program's log folder; the exit removes it again while it holds
