@@ -72,6 +72,55 @@ TEST(InfoRecordCommands, PickingFieldsAreReadAndWrittenByTheirExactNames)
         EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
 }
 
+// Each of the fourteen names reaches its own field of the record, written from a variable and
+// read back into one.
+TEST(InfoRecordCommands, EveryPickingFieldIsReachedByItsOwnName)
+{
+    const struct
+    {
+        const char* pszAttribute;
+        const char* pszValue;
+    } fields[] = {
+        {"LOCATION", "01020304"}, {"SYOUHIN_CODE", "P77"},   {"PICKING_COUNT", "3"},
+        {"STOCK_COUNT", "40"},    {"OUTER_COUNT", "6"},      {"CASE_ID", "CASE9"},
+        {"DEST_BARCODE", "BC5"},  {"DEST_DEVICE", "CONV_2"}, {"DEST_LOCATION", "01-02-03"},
+        {"PICKING_TIME", "7"},    {"KUBUN1", "K1"},          {"KUBUN2", "K2"},
+        {"KUBUN3", "K3"},         {"SHIWAKE_CODE", "S8"},
+    };
+    SRecordJob job;
+    Texts lines = {"NEW_INFO, PICKING, @x"};
+    for (const auto& f : fields)
+    {
+        lines.push_back(std::string("SET_VALUE, @in, ") + f.pszValue);
+        lines.push_back(std::string("SET_PICKING_INFO_VALUE, @x, ") + f.pszAttribute + ", @in");
+    }
+    for (const auto& f : fields)
+        lines.push_back(std::string("GET_PICKING_INFO_VALUE, @x, ") + f.pszAttribute + ", @" +
+                        f.pszAttribute);
+    ASSERT_TRUE(job.RunAll(lines));
+    for (const auto& f : fields)
+    {
+        const std::string strRead = job.Var((std::string("@") + f.pszAttribute).c_str());
+        if (std::string(f.pszAttribute) == "PICKING_TIME")
+            EXPECT_FLOAT_EQ(std::stof(strRead), 7.0f);
+        else
+            EXPECT_EQ(strRead, f.pszValue) << f.pszAttribute;
+    }
+    // The record itself holds each value in its own place, for the picking logic that reads it.
+    const auto* pInfo = job.Held<CPickingInfo>("@x");
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->m_strLocation + "/" + pInfo->m_strProductCode + "/" + pInfo->m_strCaseID +
+                  "/" + pInfo->m_strDestBarCode + "/" + pInfo->m_strDestDevice + "/" +
+                  pInfo->m_strDestLocation + "/" + pInfo->m_strKubun1 + "/" + pInfo->m_strKubun2 +
+                  "/" + pInfo->m_strKubun3 + "/" + pInfo->m_strShiwakeCode,
+              "01020304/P77/CASE9/BC5/CONV_2/01-02-03/K1/K2/K3/S8");
+    EXPECT_EQ(pInfo->m_nPickingCount, 3);
+    EXPECT_EQ(pInfo->m_nStockCount, 40);
+    EXPECT_EQ(pInfo->m_nOuterCount, 6);
+    EXPECT_EQ(pInfo->m_nPickingTime, 7);
+    EXPECT_EQ(pInfo->m_nVersion, 4);
+}
+
 TEST(InfoRecordCommands, ReturnRecordFields)
 {
     SRecordJob job;
@@ -82,6 +131,11 @@ TEST(InfoRecordCommands, ReturnRecordFields)
                             "GET_RETURN_INFO_VALUE, @r, SYOUHIN_CODE, @p",
                             "GET_RETURN_INFO_VALUE, @r, RETURN_COUNT, @c"}));
     EXPECT_EQ(job.Var("@d") + job.Var("@p") + job.Var("@c"), "DEVP12");
+    // The other three fields, each by its own name.
+    ASSERT_TRUE(job.RunAll({"GET_RETURN_INFO_VALUE, @r, RETURN_LOCATION, @l",
+                            "GET_RETURN_INFO_VALUE, @r, RETURN_BARCODE, @b",
+                            "GET_RETURN_INFO_VALUE, @r, PICKING_COUNT, @n"}));
+    EXPECT_EQ(job.Var("@l") + "/" + job.Var("@b") + "/" + job.Var("@n"), "01-02-03/BC/5");
     EXPECT_FALSE(job.RunAll({"GET_RETURN_INFO_VALUE, @r, STOCK_COUNT, @c"}));
 }
 
