@@ -386,7 +386,14 @@ void CGLCommRobot::Send(const char* pszClass, const std::string& strRecord)
     if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->TraceText(0, 14, pszClass, strRecord);
     if (!m_SerialPort.Write(strRecord))
-        ReportLinkError(m_SerialPort.GetErrorText());
+    {
+        const std::string strText = m_SerialPort.GetErrorText();
+        if (m_pDocument)
+            m_pDocument->TraceEvent(strText, 1, 12, this);
+        ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+        if (m_pCommLog)
+            m_pCommLog->WriteError(strText);
+    }
     if (m_pCommLog)
         m_pCommLog->WriteLine('S', strRecord);
 }

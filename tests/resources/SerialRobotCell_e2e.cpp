@@ -108,6 +108,7 @@ TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
         << "the start and each record acknowledged";
     const CElementList& onPallet = pPallet->m_WorkList;
     ASSERT_EQ(onPallet.size(), 3u);
+    ASSERT_GT(pPallet->GetDeckHeight(), 0.0f);
     const float ax[3] = {-0.4f, 0.0f, 0.4f}, arz[3] = {0.0f, 90.0f, 0.0f};
     for (std::size_t i = 0; i < 3; ++i)
     {
@@ -116,6 +117,8 @@ TEST(SerialRobotCell, BoxesLandOnThePalletAtThePositionsTheControllerSends)
         EXPECT_EQ(pBox->GetParentDevice(), pPallet);
         EXPECT_NEAR(pBox->GetLocalX(), ax[i], 1e-4);
         EXPECT_NEAR(pBox->m_fPositionY, 0.2f, 1e-4);
+        EXPECT_NEAR(pBox->m_fPositionZ, -pPallet->GetDeckHeight(), 1e-4)
+            << "the record's height 0 less the pallet's deck";
         EXPECT_NEAR(pBox->m_fRotationZ, arz[i], 1e-4);
         EXPECT_TRUE(pBox->HasBit(0x800000u)) << "placed at an explicit position";
     }
