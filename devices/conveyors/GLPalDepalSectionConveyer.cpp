@@ -601,8 +601,13 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
     // The count belongs to the pallet at the centre: one queued behind it leaves it alone.
+    // So do its wait for an exit and its turn hold: kept, they would stop the next pallet at the
+    // centre untouched.
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
         m_nWorkCount = 0;
+        ClearFormFlags(FLAG_WAIT_EXIT | FLAG_EXIT_CHOSEN | FLAG_TURN_HOLD);
+    }
     if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))
     {
         // The cartons set aside from a pallet of loose goods go with it.

@@ -842,3 +842,42 @@ TEST(CGLPalDepalSectionConveyer, ASectionSavedWhileItsPalletWaitsForABoxTakesItA
     EXPECT_EQ(nOnPalletBack, nOnPallet);
     again.CloseDocument();
 }
+
+// A pallet deleted while it waits at the centre takes its wait along: the next pallet is built or
+// broken down as the first one was (the section kept the wait for an exit, or the turn hold, and
+// let the next pallet stand at the centre untouched).
+TEST(CGLPalDepalSectionConveyer, TheNextPalletIsWorkedWhenTheWaitingOneIsDeleted)
+{
+    {
+        SCOPED_TRACE("palletizing, waiting for its exit");
+        CPalletLine line(1);
+        line.model.Step(70);
+        ASSERT_TRUE(line.Offer(line.Box("B1")));
+        line.model.Step(5);
+        ASSERT_TRUE(line.pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
+        line.model.m_doc.RemoveElement(line.pPallet, 1);
+        auto* pNext = line.model.Add(new CTestPallet("PALLET2"));
+        ASSERT_EQ(line.pSection->AddBox(pNext), 1);
+        line.model.Step(70); // at the centre after 1.25 s; the interval has long run out
+        EXPECT_TRUE(line.pSection->IsAtCentre());
+        EXPECT_TRUE(line.Offer(line.Box("B2")));
+        EXPECT_EQ(pNext->GetWorkList().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("depalletizing, in its turn hold");
+        CDepalletLine line(0);
+        line.pSection->m_bHoldAtCentre = 1;
+        line.pSection->m_fCycleTime = 100.0f; // from behind to the branch exit: a turn
+        line.model.Step(200);
+        ASSERT_EQ(line.pBoxes->m_Arrived.size(), 3u);
+        ASSERT_TRUE(line.pSection->TestFormFlag(CSection::FLAG_TURN_HOLD));
+        line.model.m_doc.RemoveElement(line.pLoad, 1);
+        auto* pNext = line.model.Add(new CTestPallet("PALLET2"));
+        for (const char* pszBox : {"B4", "B5"})
+            pNext->AddBox(line.model.Add(new CMarkedLoad(pszBox)));
+        ASSERT_EQ(line.pSection->AddBox(pNext), 1);
+        line.model.Step(200);
+        EXPECT_EQ(line.pBoxes->m_Arrived.size(), 5u);
+        EXPECT_TRUE(pNext->GetWorkList().empty());
+    }
+}
