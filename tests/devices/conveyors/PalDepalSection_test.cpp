@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -879,5 +880,80 @@ TEST(CGLPalDepalSectionConveyer, TheNextPalletIsWorkedWhenTheWaitingOneIsDeleted
         line.model.Step(200);
         EXPECT_EQ(line.pBoxes->m_Arrived.size(), 5u);
         EXPECT_TRUE(pNext->GetWorkList().empty());
+    }
+}
+
+// The reset of the run gives the work interval the section's own setting: the first box goes onto
+// a pallet that came to the centre at 1.25 s only once that interval has passed there.
+TEST(CGLPalDepalSectionConveyer, TheRunWorksWithTheSectionsOwnInterval)
+{
+    for (float fInterval : {2.0f, 3.0f})
+    {
+        SCOPED_TRACE(fInterval);
+        CConveyerModel model; // steps of 0.05 s
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_fWorkInterval = fInterval;
+        model.m_doc.OnSimulationReset(); // the user's reset command
+        auto* pPallet = model.Add(new CTestPallet("PALLET"));
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        CGLElement* pMarker = pSection->GetMarker();
+        auto offer = [&model, pMarker](const std::string& strName)
+        {
+            CGLElement* pBox = model.Add(new CMarkedLoad(strName));
+            return pMarker->GetFreeRoom(nullptr, pBox) > 0.0f && pMarker->AddBox(pBox) == 1;
+        };
+        const int nReady = static_cast<int>(std::lround((1.25f + fInterval) / 0.05f));
+        model.Step(nReady - 2);
+        EXPECT_FALSE(offer("EARLY"));
+        model.Step(2);
+        EXPECT_TRUE(offer("B1"));
+    }
+}
+
+// The reset of the run keeps only the mode of what a saved run left in the section's state, and
+// the marker with it: a passing section has none, the other modes get one back.
+TEST(CGLPalDepalSectionConveyer, TheResetKeepsTheModeAndItsMarker)
+{
+    struct
+    {
+        int nLeft, nAfter;
+        bool bMarkerBefore, bMarkerAfter;
+    } const aCases[] = {
+        {CSection::MODE_PALLETIZE | 32 | 64 | 128, CSection::MODE_PALLETIZE | 4, false, true},
+        {CSection::MODE_DEPALLETIZE | 4 | 8 | 128, CSection::MODE_DEPALLETIZE, false, true},
+        {CSection::MODE_DEPALLETIZE | 32, CSection::MODE_DEPALLETIZE, true, true},
+        {CSection::MODE_PASS | 4 | 128, CSection::MODE_PASS, true, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nLeft);
+        CConveyerModel model;
+        auto* pSection = model.Add(new CSection);
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        CGLElement* pOld = pSection->GetMarker();
+        ASSERT_NE(pOld, nullptr);
+        if (!c.bMarkerBefore)
+            model.m_doc.RemoveElement(pOld, 1);
+        pSection->m_nModeFlags = c.nLeft;
+        pSection->m_nWorkCount = 3;
+        model.m_doc.OnSimulationReset();
+        EXPECT_EQ(pSection->GetModeFlags(), c.nAfter);
+        EXPECT_EQ(pSection->m_nWorkCount, 0);
+        CGLElement* pMarker = pSection->GetMarker();
+        EXPECT_EQ(pMarker != nullptr, c.bMarkerAfter);
+        if (pMarker)
+        {
+            EXPECT_TRUE(model.m_doc.IsInElementList(pMarker));
+            EXPECT_EQ(pMarker->GetParentDevice(), pSection);
+        }
+        if (c.bMarkerBefore && !c.bMarkerAfter)
+        {
+            EXPECT_FALSE(model.m_doc.IsInElementList(pOld));
+        }
     }
 }
