@@ -957,3 +957,28 @@ TEST(CGLPalDepalSectionConveyer, TheResetKeepsTheModeAndItsMarker)
         }
     }
 }
+
+// A pallet that the first rule list sends on has the stations of that list done on its way out:
+// its pending station 2 is cleared before it reaches the next element.
+TEST(CGLPalDepalSectionConveyer, APalletLeavesWithTheFirstListsStationsDone)
+{
+    CConveyerModel model;
+    auto* pSection = model.Add(new CSection);
+    pSection->m_nModeFlags = CSection::MODE_PASS;
+    CBranchLogic& rules = pSection->GetBranchLogic();
+    rules.SetFirstInUse(true);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_nMode = 0;
+    pGroup->AddRow({"R1", "", LoadResourceString(877), LoadResourceString(873), "2"});
+    rules.GetRules(1).push_back(pGroup);
+    auto* pNext = model.Add(new CTestSink("NEXT"));
+    model.Link(pSection, pNext);
+    auto* pPallet = dynamic_cast<CBASEWork*>(model.m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    pPallet->SetBranchCode("0010");
+    model.Start();
+    ASSERT_EQ(pSection->AddBox(pPallet), 1);
+    model.Step(200);
+    ASSERT_EQ(pNext->m_Arrived, CElementList{pPallet});
+    EXPECT_EQ(pPallet->GetBranchCode(), "0000");
+}
