@@ -53,6 +53,14 @@ public:
     int m_nReleaseMark = 0;
 };
 
+// A pallet that is full with two boxes on it.
+class CTwoBoxPallet : public CTestPallet
+{
+public:
+    using CTestPallet::CTestPallet;
+    int IsFull() override { return m_WorkList.size() >= 2 ? 1 : 0; }
+};
+
 // A palletizing section of form 0 with a sink at its main exit and a pallet at its entry.
 struct CPalletLine
 {
@@ -981,4 +989,40 @@ TEST(CGLPalDepalSectionConveyer, APalletLeavesWithTheFirstListsStationsDone)
     model.Step(200);
     ASSERT_EQ(pNext->m_Arrived, CElementList{pPallet});
     EXPECT_EQ(pPallet->GetBranchCode(), "0000");
+}
+
+// The box count of a pallet: 0 sets no count, and the pallet is complete when it is full; a
+// negative count takes no box at all.
+TEST(CGLPalDepalSectionConveyer, ACountOfNoneFillsThePalletAndANegativeOneTakesNoBox)
+{
+    struct
+    {
+        int nCount;
+        std::size_t nOnPallet;
+        bool bCompleted;
+    } const aCases[] = {{0, 2u, true}, {-1, 0u, false}, {3, 3u, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCount);
+        CConveyerModel model; // steps of 0.05 s
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_nDePalletCount = c.nCount;
+        auto* pPallet = model.Add(new CTwoBoxPallet("PALLET"));
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        CGLElement* pMarker = pSection->GetMarker();
+        model.Step(65); // at the centre at 1.25 s, ready for the first box at 3.25 s
+        for (int i = 0; i < 4; ++i)
+        {
+            CGLElement* pBox = model.Add(new CMarkedLoad("B" + std::to_string(i)));
+            if (pMarker->GetFreeRoom(nullptr, pBox) > 0.0f)
+                pMarker->AddBox(pBox);
+            model.Step(41); // the next interval
+        }
+        EXPECT_EQ(pPallet->GetWorkList().size(), c.nOnPallet);
+        EXPECT_EQ(pSection->IsPalletCompleted(), c.bCompleted);
+    }
 }
