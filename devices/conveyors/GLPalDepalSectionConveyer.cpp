@@ -600,9 +600,8 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_pHeldObject2 = nullptr;
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
-    // The count belongs to the pallet at the centre: one queued behind it leaves it alone.
-    // So do its wait for an exit and its turn hold: kept, they would stop the next pallet at the
-    // centre untouched.
+    // The count, the wait for an exit and the turn hold belong to the pallet at the centre: one
+    // queued behind it leaves them alone. Kept after it, they would stop the next pallet there.
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
     {
         m_nWorkCount = 0;
