@@ -600,9 +600,13 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_pHeldObject2 = nullptr;
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
-    // The count belongs to the pallet at the centre: one queued behind it leaves it alone.
+    // The count, the wait for an exit and the turn hold belong to the pallet at the centre: one
+    // queued behind it leaves them alone. Kept after it, they would stop the next pallet there.
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
         m_nWorkCount = 0;
+        ClearFormFlags(FLAG_WAIT_EXIT | FLAG_EXIT_CHOSEN | FLAG_TURN_HOLD);
+    }
     if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))
     {
         // The cartons set aside from a pallet of loose goods go with it.

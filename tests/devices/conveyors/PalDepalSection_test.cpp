@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,6 +51,14 @@ public:
     int GetReleaseMark() override { return m_nReleaseMark; } // the completed flag
     void SetReleaseMark(int n) override { m_nReleaseMark = n; }
     int m_nReleaseMark = 0;
+};
+
+// A pallet that is full with two boxes on it.
+class CTwoBoxPallet : public CTestPallet
+{
+public:
+    using CTestPallet::CTestPallet;
+    int IsFull() override { return m_WorkList.size() >= 2 ? 1 : 0; }
 };
 
 // A palletizing section of form 0 with a sink at its main exit and a pallet at its entry.
@@ -841,4 +850,179 @@ TEST(CGLPalDepalSectionConveyer, ASectionSavedWhileItsPalletWaitsForABoxTakesItA
     EXPECT_GE(nOnPallet, 0);
     EXPECT_EQ(nOnPalletBack, nOnPallet);
     again.CloseDocument();
+}
+
+// A pallet deleted while it waits at the centre takes its wait along: the next pallet is built or
+// broken down as the first one was (the section kept the wait for an exit, or the turn hold, and
+// let the next pallet stand at the centre untouched).
+TEST(CGLPalDepalSectionConveyer, TheNextPalletIsWorkedWhenTheWaitingOneIsDeleted)
+{
+    {
+        SCOPED_TRACE("palletizing, waiting for its exit");
+        CPalletLine line(1);
+        line.model.Step(70);
+        ASSERT_TRUE(line.Offer(line.Box("B1")));
+        line.model.Step(5);
+        ASSERT_TRUE(line.pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
+        line.model.m_doc.RemoveElement(line.pPallet, 1);
+        auto* pNext = line.model.Add(new CTestPallet("PALLET2"));
+        ASSERT_EQ(line.pSection->AddBox(pNext), 1);
+        line.model.Step(70); // at the centre after 1.25 s; the interval has long run out
+        EXPECT_TRUE(line.pSection->IsAtCentre());
+        EXPECT_TRUE(line.Offer(line.Box("B2")));
+        EXPECT_EQ(pNext->GetWorkList().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("depalletizing, in its turn hold");
+        CDepalletLine line(0);
+        line.pSection->m_bHoldAtCentre = 1;
+        line.pSection->m_fCycleTime = 100.0f; // from behind to the branch exit: a turn
+        line.model.Step(200);
+        ASSERT_EQ(line.pBoxes->m_Arrived.size(), 3u);
+        ASSERT_TRUE(line.pSection->TestFormFlag(CSection::FLAG_TURN_HOLD));
+        line.model.m_doc.RemoveElement(line.pLoad, 1);
+        auto* pNext = line.model.Add(new CTestPallet("PALLET2"));
+        for (const char* pszBox : {"B4", "B5"})
+            pNext->AddBox(line.model.Add(new CMarkedLoad(pszBox)));
+        ASSERT_EQ(line.pSection->AddBox(pNext), 1);
+        line.model.Step(200);
+        EXPECT_EQ(line.pBoxes->m_Arrived.size(), 5u);
+        EXPECT_TRUE(pNext->GetWorkList().empty());
+    }
+}
+
+// The reset of the run gives the work interval the section's own setting: the first box goes onto
+// a pallet that came to the centre at 1.25 s only once that interval has passed there.
+TEST(CGLPalDepalSectionConveyer, TheRunWorksWithTheSectionsOwnInterval)
+{
+    for (float fInterval : {2.0f, 3.0f})
+    {
+        SCOPED_TRACE(fInterval);
+        CConveyerModel model; // steps of 0.05 s
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_fWorkInterval = fInterval;
+        model.m_doc.OnSimulationReset(); // the user's reset command
+        auto* pPallet = model.Add(new CTestPallet("PALLET"));
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        CGLElement* pMarker = pSection->GetMarker();
+        auto offer = [&model, pMarker](const std::string& strName)
+        {
+            CGLElement* pBox = model.Add(new CMarkedLoad(strName));
+            return pMarker->GetFreeRoom(nullptr, pBox) > 0.0f && pMarker->AddBox(pBox) == 1;
+        };
+        const int nReady = static_cast<int>(std::lround((1.25f + fInterval) / 0.05f));
+        model.Step(nReady - 2);
+        EXPECT_FALSE(offer("EARLY"));
+        model.Step(2);
+        EXPECT_TRUE(offer("B1"));
+    }
+}
+
+// The reset of the run keeps only the mode of what a saved run left in the section's state, and
+// the marker with it: a passing section has none, the other modes get one back.
+TEST(CGLPalDepalSectionConveyer, TheResetKeepsTheModeAndItsMarker)
+{
+    struct
+    {
+        int nLeft, nAfter;
+        bool bMarkerBefore, bMarkerAfter;
+    } const aCases[] = {
+        {CSection::MODE_PALLETIZE | 32 | 64 | 128, CSection::MODE_PALLETIZE | 4, false, true},
+        {CSection::MODE_DEPALLETIZE | 4 | 8 | 128, CSection::MODE_DEPALLETIZE, false, true},
+        {CSection::MODE_DEPALLETIZE | 32, CSection::MODE_DEPALLETIZE, true, true},
+        {CSection::MODE_PASS | 4 | 128, CSection::MODE_PASS, true, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nLeft);
+        CConveyerModel model;
+        auto* pSection = model.Add(new CSection);
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        CGLElement* pOld = pSection->GetMarker();
+        ASSERT_NE(pOld, nullptr);
+        if (!c.bMarkerBefore)
+            model.m_doc.RemoveElement(pOld, 1);
+        pSection->m_nModeFlags = c.nLeft;
+        pSection->m_nWorkCount = 3;
+        model.m_doc.OnSimulationReset();
+        EXPECT_EQ(pSection->GetModeFlags(), c.nAfter);
+        EXPECT_EQ(pSection->m_nWorkCount, 0);
+        CGLElement* pMarker = pSection->GetMarker();
+        EXPECT_EQ(pMarker != nullptr, c.bMarkerAfter);
+        if (pMarker)
+        {
+            EXPECT_TRUE(model.m_doc.IsInElementList(pMarker));
+            EXPECT_EQ(pMarker->GetParentDevice(), pSection);
+        }
+        if (c.bMarkerBefore && !c.bMarkerAfter)
+        {
+            EXPECT_FALSE(model.m_doc.IsInElementList(pOld));
+        }
+    }
+}
+
+// A pallet that the first rule list sends on has the stations of that list done on its way out:
+// its pending station 2 is cleared before it reaches the next element.
+TEST(CGLPalDepalSectionConveyer, APalletLeavesWithTheFirstListsStationsDone)
+{
+    CConveyerModel model;
+    auto* pSection = model.Add(new CSection);
+    pSection->m_nModeFlags = CSection::MODE_PASS;
+    CBranchLogic& rules = pSection->GetBranchLogic();
+    rules.SetFirstInUse(true);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_nMode = 0;
+    pGroup->AddRow({"R1", "", LoadResourceString(877), LoadResourceString(873), "2"});
+    rules.GetRules(1).push_back(pGroup);
+    auto* pNext = model.Add(new CTestSink("NEXT"));
+    model.Link(pSection, pNext);
+    auto* pPallet = dynamic_cast<CBASEWork*>(model.m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    pPallet->SetBranchCode("0010");
+    model.Start();
+    ASSERT_EQ(pSection->AddBox(pPallet), 1);
+    model.Step(200);
+    ASSERT_EQ(pNext->m_Arrived, CElementList{pPallet});
+    EXPECT_EQ(pPallet->GetBranchCode(), "0000");
+}
+
+// The box count of a pallet: 0 sets no count, and the pallet is complete when it is full; a
+// negative count takes no box at all.
+TEST(CGLPalDepalSectionConveyer, ACountOfNoneFillsThePalletAndANegativeOneTakesNoBox)
+{
+    struct
+    {
+        int nCount;
+        std::size_t nOnPallet;
+        bool bCompleted;
+    } const aCases[] = {{0, 2u, true}, {-1, 0u, false}, {3, 3u, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCount);
+        CConveyerModel model; // steps of 0.05 s
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_nDePalletCount = c.nCount;
+        auto* pPallet = model.Add(new CTwoBoxPallet("PALLET"));
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        CGLElement* pMarker = pSection->GetMarker();
+        model.Step(65); // at the centre at 1.25 s, ready for the first box at 3.25 s
+        for (int i = 0; i < 4; ++i)
+        {
+            CGLElement* pBox = model.Add(new CMarkedLoad("B" + std::to_string(i)));
+            if (pMarker->GetFreeRoom(nullptr, pBox) > 0.0f)
+                pMarker->AddBox(pBox);
+            model.Step(41); // the next interval
+        }
+        EXPECT_EQ(pPallet->GetWorkList().size(), c.nOnPallet);
+        EXPECT_EQ(pSection->IsPalletCompleted(), c.bCompleted);
+    }
 }
