@@ -4,7 +4,6 @@
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "tests/support/ElementClasses.h"
-#include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -13,19 +12,9 @@
 
 namespace
 {
-using SweptRecords = std::map<std::string, std::vector<std::uint8_t>>;
-
-SweptRecords SweptModelRecords(CQoremuDoc& doc)
+void ExpectSweptModelBack(CQoremuDoc& doc, const ElementRecords& before)
 {
-    SweptRecords records;
-    for (CGLElement* p : doc.GetElements())
-        records[p->GetName()] = WriteRecordBytes(p, &doc);
-    return records;
-}
-
-void ExpectSweptModelBack(CQoremuDoc& doc, const SweptRecords& before)
-{
-    const SweptRecords after = SweptModelRecords(doc);
+    const ElementRecords after = RecordsOfElements(doc);
     for (const auto& [strName, bytes] : before)
     {
         const auto it = after.find(strName);
@@ -52,7 +41,7 @@ TEST(DeleteUndoSweep, EveryPlacedClassComesBackFromAnUndoneDeleteAsItWas)
             continue;
         doc.ClearSelection();
         const std::string strName = pElement->GetName();
-        const SweptRecords before = SweptModelRecords(doc);
+        const ElementRecords before = RecordsOfElements(doc);
         doc.SelectElement(pElement);
         doc.OnDelete();
         doc.ClearSelection();

@@ -6,23 +6,11 @@
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "tests/support/ElementClasses.h"
-#include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::map<std::string, std::vector<std::uint8_t>> RecordsMidRun(CQoremuDoc& doc)
-{
-    std::map<std::string, std::vector<std::uint8_t>> records;
-    for (CGLElement* p : doc.GetElements())
-        records[p->GetName()] = WriteRecordBytes(p, &doc);
-    return records;
-}
-} // namespace
 
 TEST(MidRunReopenSweep, EveryPlacedClassSavedDuringARunReadsBackToTheSameModel)
 {
@@ -55,8 +43,8 @@ TEST(MidRunReopenSweep, EveryPlacedClassSavedDuringARunReadsBackToTheSameModel)
             doc.CloseDocument();
             continue;
         }
-        const auto before = RecordsMidRun(doc);
-        const auto after = RecordsMidRun(opened);
+        const auto before = RecordsOfElements(doc);
+        const auto after = RecordsOfElements(opened);
         for (const auto& [strName, bytes] : before)
         {
             const auto it = after.find(strName);

@@ -8,7 +8,6 @@
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
 #include "tests/support/ElementClasses.h"
-#include "tests/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -17,8 +16,6 @@
 
 namespace
 {
-using ResetRecords = std::map<std::string, std::vector<std::uint8_t>>;
-
 enum EResetCheck
 {
     FRESH_RESET = 1, // a reset of the model as placed
@@ -105,18 +102,10 @@ int SparedResetChecks(const std::string& strClass)
     return 0;
 }
 
-ResetRecords PlacedRecords(CQoremuDoc& doc)
-{
-    ResetRecords records;
-    for (CGLElement* p : doc.GetElements())
-        records[p->GetName()] = WriteRecordBytes(p, &doc);
-    return records;
-}
-
 // Names the elements of before that came back otherwise or not at all.
-std::string ChangedRecords(CQoremuDoc& doc, const ResetRecords& before)
+std::string ChangedRecords(CQoremuDoc& doc, const ElementRecords& before)
 {
-    const ResetRecords after = PlacedRecords(doc);
+    const ElementRecords after = RecordsOfElements(doc);
     std::string strChanged;
     for (const auto& [strName, bytes] : before)
     {
@@ -175,13 +164,13 @@ TEST(ResetSweep, EveryPlacedClassKeepsItsRecordOverAResetAndAResetAfterARun)
             doc.CloseDocument();
             continue;
         }
-        const ResetRecords placed = PlacedRecords(doc);
+        const ElementRecords placed = RecordsOfElements(doc);
         doc.OnSimulationReset();
         if (!(nSpared & FRESH_RESET))
         {
             EXPECT_EQ(ChangedRecords(doc, placed), "") << "a reset of the fresh model";
         }
-        const ResetRecords reset = PlacedRecords(doc);
+        const ElementRecords reset = RecordsOfElements(doc);
         RunTenSeconds(doc, clock);
         doc.OnSimulationReset();
         if (!(nSpared & RUN_RESET))

@@ -1,8 +1,10 @@
 #include "tests/support/ElementClasses.h"
 
 #include "devices/RegisterAllClasses.h"
+#include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Object.h"
+#include "tests/support/RecordBytes.h"
 
 std::vector<const CRuntimeClass*> RegisteredElementClasses()
 {
@@ -13,4 +15,12 @@ std::vector<const CRuntimeClass*> RegisteredElementClasses()
             pClass->IsDerivedFrom(RUNTIME_CLASS(CGLElement)))
             aClasses.push_back(pClass);
     return aClasses;
+}
+
+ElementRecords RecordsOfElements(CQoremuDoc& doc)
+{
+    ElementRecords records;
+    for (CGLElement* p : doc.GetElements())
+        records[p->GetName()] = WriteRecordBytes(p, &doc);
+    return records;
 }
