@@ -90,21 +90,17 @@ void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
 
 CMessage* CGLZephMultiCrane::SelectInstruction()
 {
-    switch (m_nInstructionSelectMode)
-    {
-    case 0:
-        return TakeFirstServable();
-    case 1:
-        if (CMessage* p = ScanInstructions(true))
-            return p;
-        return ScanInstructions(false);
-    case 2:
-        if (CMessage* p = ScanInstructions(false))
-            return p;
-        return ScanInstructions(true);
-    default:
+    if (m_nInstructionSelectMode != 1 && m_nInstructionSelectMode != 2)
+        return m_nInstructionSelectMode == 0 ? TakeFirstServable() : nullptr;
+    const bool bStoringFirst = m_nInstructionSelectMode == 1;
+    const bool bWasHeld = IsPowerOffRunning();
+    if (CMessage* p = ScanInstructions(bStoringFirst))
+        return p;
+    // A power-off request met by the first look holds the crane: no job of the other kind may
+    // start in the step that switched it off.
+    if (!bWasHeld && IsPowerOffRunning())
         return nullptr;
-    }
+    return ScanInstructions(!bStoringFirst);
 }
 
 CMessage* CGLZephMultiCrane::TakeFirstServable()

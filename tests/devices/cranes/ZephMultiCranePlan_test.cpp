@@ -160,6 +160,40 @@ TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
     EXPECT_EQ(q->GetIntParam("m_nMessageType"), 2);
 }
 
+// Storing first or retrieval first, a power-off request met by the first look holds the crane for
+// its time: the job of the other kind waiting in the queue does not start as the crane switches
+// off, and once the time is over the job that carried the request starts first.
+TEST_F(ZephPlanTest, APowerOffRequestStartsNoJobOfTheOtherKindWhileItHolds)
+{
+    AttachOutSection();
+    Pallet(2, 4, 1);
+    for (const int nSelect : {1, 2})
+    {
+        SCOPED_TRACE(nSelect);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_nInstructionSelectMode = nSelect;
+        CMessage* pStoring = Storing({1, 2, 2});
+        CMessage* pRetrieval = RetrievalToOut({2, 4, 1});
+        (nSelect == 2 ? pRetrieval : pStoring)->SetFloatParam("m_fPowerOffTimer", 30.0f);
+        m_pCrane->ReceiveTransportInstruction(pStoring);
+        m_pCrane->ReceiveTransportInstruction(pRetrieval);
+        for (int i = 0; i < 60; ++i)
+        {
+            ASSERT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0) << i;
+        }
+        EXPECT_EQ(m_pCrane->m_bPower, 0);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+        m_pCrane->TransferStep(0.5f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->m_bPower, 1);
+        EXPECT_FALSE(m_pCrane->m_ActionList.empty());
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
+                  nSelect == 2 ? 2 : 3);
+    }
+}
+
 TEST_F(ZephPlanTest, EverySelectModeChecksInstructionsAlike)
 {
     // Storing first and retrieval first choose among the instructions as queue order does: a
