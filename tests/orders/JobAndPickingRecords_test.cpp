@@ -485,3 +485,66 @@ TEST(HikiKepnInfo, AnEmptyListIsACountOfZeroAndTheListOwnsItsObjects)
         if (!inTwice.IsClaimed(p) && p->IsKindOf(RUNTIME_CLASS(CHikiKepnInfo)))
             delete p; // its list holds the entry it claimed
 }
+
+// A job manager that forwards or splits a request hands on a copy: every text, number and list
+// of the request travels with it, the rows and the pattern as copies of their own. The batch ID,
+// the attached items and the has-list flag start afresh in the copy.
+TEST(JobInfo, ACopyCarriesTheRequestButNotItsBatchItemsOrListFlag)
+{
+    CJobInfo job(nullptr, nullptr, "LOC", 3, 9, "GROUP");
+    job.m_strTag = "TAG";
+    job.m_strRequesterName = "REQ";
+    job.m_nWorkValue = 4;
+    job.m_strListNo = "LISTNO";
+    job.m_strNote = "NOTE";
+    job.m_strLoadName = "LOAD";
+    job.m_strReserveDeviceName = "RES";
+    job.m_strExtraText = "EXTRA";
+    job.m_nDetailType = 2;
+    job.m_nQuantity = 6;
+    for (int i = 0; i < 8; ++i)
+        job.m_strTargetDeviceName[i] = "T" + std::to_string(i + 1);
+    job.m_strParentBarCode = "PARENT";
+    job.m_strBarCode = "BC";
+    job.m_strDestination = "DEST";
+    job.m_strShiwakeCode = "SHIWAKE";
+    job.m_strBatchID = "BATCH";
+    job.m_bHasRecordList = 1;
+    job.m_listItems.AddTail(new CStringArray);
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts = {"a", "b"};
+    job.SetRecordData(pRow);
+    CStringArray listed;
+    listed.m_aTexts = {"c"};
+    job.AddRecordRowCopy(listed);
+    job.m_pPickingPattern = new CPickingPatternInfo;
+    job.m_pPickingPattern->m_strPatternName = "PAT";
+
+    const CJobInfo copy(job);
+    EXPECT_EQ(copy.m_strTag + "/" + copy.m_strRequesterName + "/" + copy.m_strLocation + "/" +
+                  copy.m_strListNo + "/" + copy.m_strNote + "/" + copy.m_strLoadName + "/" +
+                  copy.m_strReserveDeviceName + "/" + copy.m_strExtraText + "/" +
+                  copy.m_strJobRequestGroup,
+              "TAG/REQ/LOC/LISTNO/NOTE/LOAD/RES/EXTRA/GROUP");
+    EXPECT_EQ(std::tuple(copy.m_nJobKind, copy.m_nPriority, copy.m_nWorkValue, copy.m_nDetailType,
+                         copy.m_nQuantity),
+              std::tuple(3, 9, 4, 2, 6));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(copy.m_strTargetDeviceName[i], "T" + std::to_string(i + 1));
+    EXPECT_EQ(copy.m_strParentBarCode + "/" + copy.m_strBarCode + "/" + copy.m_strDestination +
+                  "/" + copy.m_strShiwakeCode,
+              "PARENT/BC/DEST/SHIWAKE");
+    ASSERT_NE(copy.m_pRecordData, nullptr);
+    EXPECT_NE(copy.m_pRecordData, job.m_pRecordData);
+    EXPECT_EQ(copy.m_pRecordData->m_aTexts, pRow->m_aTexts);
+    ASSERT_NE(copy.m_pRecordList, nullptr);
+    ASSERT_EQ(copy.m_pRecordList->GetCount(), 1u);
+    EXPECT_NE(copy.m_pRecordList->GetHead(), job.m_pRecordList->GetHead());
+    EXPECT_EQ(static_cast<CStringArray*>(copy.m_pRecordList->GetHead())->m_aTexts, listed.m_aTexts);
+    ASSERT_NE(copy.m_pPickingPattern, nullptr);
+    EXPECT_EQ(copy.m_pPickingPattern->m_strPatternName, "PAT");
+    EXPECT_EQ(copy.m_pPickingInfoList, nullptr) << "none in the source, none in the copy";
+    EXPECT_EQ(copy.m_strBatchID, "");
+    EXPECT_TRUE(copy.m_listItems.IsEmpty());
+    EXPECT_EQ(copy.m_bHasRecordList, 0);
+}

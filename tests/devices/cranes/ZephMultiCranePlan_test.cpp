@@ -2328,6 +2328,39 @@ TEST_F(ZephPlanTest, AStoringPairsWorkNameGivesCarriageOneThePalletsCell)
     EXPECT_EQ(m_pCrane->GetCell(pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel), pFirst);
 }
 
+// A job message of a mode outside 1 to 8 is dropped: the step answers 0 and the crane stays idle
+// and untraced. A pair job that starts is traced once as the crane's start (severity 0, kind 8),
+// runs its first action at once and keeps its mode and its action-list choice.
+TEST_F(ZephPlanTest, AJobOfAnUnknownModeIsDroppedAndAStartedPairIsTraced)
+{
+    CTestDocServices trace;
+    m_pCrane->SetDocument(&trace);
+    for (const int nMode : {0, 9, -1})
+    {
+        SCOPED_TRACE(nMode);
+        CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+        pJob->SetIntParam("m_nNyuSyukoMode", nMode);
+        m_pCrane->m_RunQueue.push_back(pJob);
+        EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 0);
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+        EXPECT_TRUE(trace.m_Trace.empty());
+    }
+    CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+    pJob->SetBoolParam("bChangeActionList", 1);
+    m_pCrane->m_RunQueue.push_back(pJob);
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+    ASSERT_EQ(trace.m_Trace.size(), 1u);
+    EXPECT_EQ(trace.m_Trace[0].m_strText, " Crane Start.");
+    EXPECT_EQ(std::pair(trace.m_Trace[0].m_nSeverity, trace.m_Trace[0].m_nKind), std::pair(0, 8));
+    EXPECT_EQ(trace.m_Trace[0].m_pElement, m_pCrane);
+    EXPECT_EQ(m_pCrane->m_bEscapeOut, 8);
+    EXPECT_EQ(m_pCrane->m_bChangeActionList, 1);
+    EXPECT_EQ(m_pCrane->m_bPairJob, 1);
+    EXPECT_EQ(m_pCrane->m_nCurrentAction, 1);
+    m_pCrane->SetDocument(&m_doc);
+}
+
 // Two pallets returned together into their cells: with forks the joint put-down marks the escape
 // as over (the mark goes to 0); without forks nothing marks it, and the mark keeps the running
 // job's mode until the next job starts.
