@@ -146,7 +146,10 @@ TEST_F(TobrelBatchTest, StartLinksDevicesAndFailsOnAnyRefusal)
     c.m_pDocument = &doc;
     c.SetBatchData(WriteList(6));
     EXPECT_FALSE(c.StartEmulation(nullptr)); // nothing connected
-    EXPECT_NE(doc.m_Trace.back().m_strText.find(" Error! "), std::string::npos);
+    EXPECT_EQ(doc.m_Trace.back().m_strText,
+              " Error! ピッキングコントローラ２ または 出荷コントローラ または "
+              "シュート仕分コントローラ が接続されていません.");
+    EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 1);
     EXPECT_EQ(doc.m_Trace.back().m_nKind, 12);
 
     c.AddNeighbour2("A", &a);
