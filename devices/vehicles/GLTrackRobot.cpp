@@ -293,6 +293,7 @@ void CGLTrackRobot::Draw(CQoremuView* pView) const
             {
                 glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
                 glScalef(1.0f / m_fScale, 1.0f / m_fScale, 1.0f / m_fScale);
+                glTranslatef(0.0f, -pLoad->GetHeight(), 0.0f);
                 pLoad->Draw(pView);
             }
         }
@@ -385,6 +386,9 @@ void CGLTrackRobot::Serialize(CArchive& ar)
     if (!ar.IsLoading())
         return;
     m_pDocument = ar.m_pElementDocument;
+    // A robot saved in its 3DS form would otherwise show nothing but its load once read again.
+    if (m_nForm == 1 && !m_Meshes.Complete())
+        m_Meshes.Create(this);
     // The record holds neither the pose an arm move goes to nor the point a travel goes to; the
     // pose follows from the state, as the fixed poses do.
     const float* pPose = m_nState == STATE_LOWERING_TO_PICK    ? PICK_POSE

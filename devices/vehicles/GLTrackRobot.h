@@ -46,6 +46,7 @@ public:
     void SetArmSpeed(float f) { m_fArmSpeed = f; }
     void SetDestinationMode(int nMode) { m_nDestinationMode = nMode; }
 
+    const CRobotMeshes& GetMeshes() const { return m_Meshes; }
     float GetElbow() const { return m_fElbow; }
     float GetShoulder() const { return m_fShoulder; }
     float GetTravelVelocityY() const { return m_afTravelVelocity[1]; }

@@ -228,6 +228,20 @@ TEST_F(RobotDraw, ThePickQueueRobotDrawsItsMeshesInItsColours)
     holding.OnElementDeleted(&m_load);
 }
 
+// A track robot saved in its 3DS form is read back with its meshes and drawn with them.
+TEST_F(RobotDraw, ATrackRobotReadInItsMeshFormDrawsItsMeshes)
+{
+    RegisterBuiltInMeshes();
+    CGLTrackRobot boxes;
+    EXPECT_FALSE(boxes.GetMeshes().Complete());
+    boxes.SetForm(1);
+    CGLTrackRobot meshes;
+    LoadRecord(meshes, StoreRecord(boxes));
+    ASSERT_EQ(meshes.GetForm(), 1);
+    EXPECT_TRUE(meshes.GetMeshes().Complete());
+    EXPECT_GT(Spot(meshes, 0.4f, 0.4f, 0.9f, FRONT).m_nCount, 100);
+}
+
 TEST_F(RobotDraw, TheTelescopicAndTheTrackRobotShowTheirLoad)
 {
     CGLRobot3 fork;
