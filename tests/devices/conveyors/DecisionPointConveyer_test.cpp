@@ -3,6 +3,9 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -537,6 +540,34 @@ TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
     EXPECT_EQ(error.GetSenderName(), "DP");
     EXPECT_EQ(error.GetText3(), "IP2");
     EXPECT_EQ(dp.m_MessageQueue.size(), 2u);
+}
+
+// Every load class of the system reports part type 0, branch status 0 and an empty part id.
+TEST(CGLDecisionPointConveyer, TheFinishBranchReportOfEachRealLoadCarriesNoPartData)
+{
+    CGLDecisionPointConveyer dp;
+    dp.m_strName = "DP";
+    CTestPartner partner("IP1");
+    dp.AddNeighbour("IP1", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetEventName("FinishBranch");
+    pSubscribe->SetOriginName("IP1");
+    dp.ExecuteCommand(pSubscribe);
+    CGLBox box;
+    CGLPallet pallet;
+    CGLOricon oricon;
+    for (CGLElement* pLoad : {static_cast<CGLElement*>(&box), static_cast<CGLElement*>(&pallet),
+                              static_cast<CGLElement*>(&oricon)})
+    {
+        ASSERT_EQ(dp.ReportFinishBranch("FinishBranch", pLoad), 1);
+        const CMessage& report = *partner.m_Received.back();
+        EXPECT_EQ(report.GetCommand(), "ReportEvent");
+        EXPECT_EQ(report.GetIntParam("PartType"), 0);
+        EXPECT_EQ(report.GetIntParam("BranchStatus"), 0);
+        EXPECT_EQ(report.GetStringParam("PartID"), "");
+    }
+    EXPECT_EQ(partner.m_Received.size(), 3u);
 }
 
 // The FinishBranch report is traced with the load's branch status and then its name; the run
