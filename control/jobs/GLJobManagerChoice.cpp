@@ -146,11 +146,9 @@ void CGLJobManager::ReturnHeldJobsOfGoneWorker(const CGLElement* pWorker)
     const auto it = m_HeldJobs.find(pWorker);
     if (it == m_HeldJobs.end())
         return;
-    CJobList jobs;
-    jobs.swap(it->second);
-    m_HeldJobs.erase(it);
     // As a job whose placement check failed: at the head, before the jobs still queued.
-    m_JobQueue.insert(m_JobQueue.begin(), jobs.begin(), jobs.end());
+    m_JobQueue.insert(m_JobQueue.begin(), it->second.begin(), it->second.end());
+    m_HeldJobs.erase(it);
 }
 
 bool CGLJobManager::AssignQueuedJob(CGLElement* pWorker)

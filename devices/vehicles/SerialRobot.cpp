@@ -278,13 +278,15 @@ void CGLCommRobot::OpenCommLog()
     m_pCommLog->Open(strFolder, strBase, 7, false);
 }
 
-void CGLCommRobot::ReportLinkError(const std::string& strText)
+void CGLCommRobot::ReportLinkError(const std::string& strText, bool bLogFirst)
 {
     if (m_pDocument)
         m_pDocument->TraceEvent(strText, 1, 12, this);
-    if (m_pCommLog)
+    if (m_pCommLog && bLogFirst)
         m_pCommLog->WriteError(strText);
     ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
+    if (m_pCommLog && !bLogFirst)
+        m_pCommLog->WriteError(strText);
 }
 
 void CGLCommRobot::OpenPort()
@@ -386,14 +388,7 @@ void CGLCommRobot::Send(const char* pszClass, const std::string& strRecord)
     if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
         pDoc->TraceText(0, 14, pszClass, strRecord);
     if (!m_SerialPort.Write(strRecord))
-    {
-        const std::string strText = m_SerialPort.GetErrorText();
-        if (m_pDocument)
-            m_pDocument->TraceEvent(strText, 1, 12, this);
-        ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
-        if (m_pCommLog)
-            m_pCommLog->WriteError(strText);
-    }
+        ReportLinkError(m_SerialPort.GetErrorText(), false); // a failed write is shown, then logged
     if (m_pCommLog)
         m_pCommLog->WriteLine('S', strRecord);
 }

@@ -71,7 +71,9 @@ private:
     void Receive();
     void Dispatch(const std::string& strRecord);
     void Send(const char* pszClass, const std::string& strRecord);
-    void ReportLinkError(const std::string& strText);
+    // Traced, shown (which stops the run) and written to the link log, the log first unless told
+    // otherwise.
+    void ReportLinkError(const std::string& strText, bool bLogFirst = true);
     // Whether a placement or position records are still to be used: the record then keeps them.
     bool HasPlacesToKeep() const;
     void SerializePlaces(CArchive& ar);
