@@ -62,6 +62,19 @@ SElevatorRun RunElevatorModel(CQoremuDoc& doc, int nSeconds)
     run.nSunk = pSink->GetAcceptedCount();
     return run;
 }
+// The floor-station model opened as its file is, with its lift and the lift's first-floor
+// section.
+void OpenFloorStationLine(CQoremuDoc& doc, CGLElevator2*& pLift, CGLIOSection*& pStation)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildFloorStationLineModel(built);
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    pLift = FirstElementOf<CGLElevator2>(doc);
+    ASSERT_NE(pLift, nullptr);
+    pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
+    ASSERT_NE(pStation, nullptr);
+}
 } // namespace
 
 TEST(ElevatorLineModel, EveryBoxGoesUpAFloorAndTheElevatorReturnsBetweenLoads)
@@ -231,15 +244,10 @@ TEST(FloorStationLineModel, ALoadGivenAnotherStationOnTheWayGoesThereAFloorNameK
 // model left running, and both copies deliver it upstairs.
 TEST(FloorStationLineModel, ABoxSavedWhileItWaitsOnItsSectionLeavesWhenTheRunningOneDoes)
 {
-    RegisterAllClasses();
-    CQoremuDoc built;
-    BuildFloorStationLineModel(built);
     CQoremuDoc doc;
-    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    auto* pLift = FirstElementOf<CGLElevator2>(doc);
-    ASSERT_NE(pLift, nullptr);
-    auto* pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
-    ASSERT_NE(pStation, nullptr);
+    CGLElevator2* pLift = nullptr;
+    CGLIOSection* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenFloorStationLine(doc, pLift, pStation));
     StartFixedStepRun(doc, 0.1, 0.1);
     for (int i = 0; i < 1200; ++i)
     {
@@ -283,15 +291,10 @@ TEST(FloorStationLineModel, ABoxSavedWhileItWaitsOnItsSectionLeavesWhenTheRunnin
 // forgets the section, and the run goes on.
 TEST(FloorStationLineModel, DeletingASectionTakesItsBoxAndTheLiftForgetsIt)
 {
-    RegisterAllClasses();
-    CQoremuDoc built;
-    BuildFloorStationLineModel(built);
     CQoremuDoc doc;
-    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    auto* pLift = FirstElementOf<CGLElevator2>(doc);
-    ASSERT_NE(pLift, nullptr);
-    auto* pStation = dynamic_cast<CGLIOSection*>(pLift->GetStation(0));
-    ASSERT_NE(pStation, nullptr);
+    CGLElevator2* pLift = nullptr;
+    CGLIOSection* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenFloorStationLine(doc, pLift, pStation));
     StartFixedStepRun(doc, 0.1, 0.1);
     for (int i = 0; i < 1200 && pStation->GetHeldLoad() == nullptr; ++i)
         doc.SimulationStep();
