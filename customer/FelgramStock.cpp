@@ -286,15 +286,57 @@ void CFelgramStock::SetPosition(float x, float z, float y)
     UpdateLocalMatrix();
 }
 
+void CFelgramStock::SetPositionX(float f)
+{
+    CGLElement::SetPositionX(f);
+    UpdateLocalMatrix();
+}
+
+void CFelgramStock::SetPositionZ(float f)
+{
+    CGLElement::SetPositionZ(f);
+    UpdateLocalMatrix();
+}
+
+void CFelgramStock::SetPositionY(float f)
+{
+    CGLElement::SetPositionY(f);
+    UpdateLocalMatrix();
+}
+
 void CFelgramStock::SetRotation(float x, float z, float y)
 {
     CGLElement::SetRotation(x, z, y);
     UpdateLocalMatrix();
 }
 
+void CFelgramStock::SetRotationX(float f)
+{
+    CGLElement::SetRotationX(f);
+    UpdateLocalMatrix();
+}
+
+void CFelgramStock::SetRotationZ(float f)
+{
+    CGLElement::SetRotationZ(f);
+    UpdateLocalMatrix();
+}
+
+void CFelgramStock::SetRotationY(float f)
+{
+    CGLElement::SetRotationY(f);
+    UpdateLocalMatrix();
+}
+
 void CFelgramStock::MoveBy(float dx, float dz, float dy)
 {
     CGLElement::MoveBy(dx, dz, dy);
+    UpdateLocalMatrix();
+}
+
+void CFelgramStock::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
     UpdateLocalMatrix();
 }
 

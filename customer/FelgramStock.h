@@ -47,9 +47,17 @@ public:
     void AddObstacles() override;
     void GetCreatedNames(std::vector<std::string>& names) override; // flow lanes of a new stock
     void OnParametersChanged() override;                            // rebuild
+    // The frame follows the stock whenever it is placed, moved or turned.
     void SetPosition(float x, float z, float y) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
     void SetRotation(float x, float z, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
     void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
 
     // ---- Cells ----
     int GetBankCount() const { return static_cast<int>(m_fBankCount); }

@@ -336,6 +336,11 @@ void CGLKarioki::MoveBy(float dx, float dz, float dy)
     CGLElement::MoveBy(dx, dz, dy);
     CaptureFrame();
 }
+void CGLKarioki::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    CaptureFrame();
+}
 
 // ---- Sizes ----
 

@@ -110,6 +110,7 @@ public:
     void SetRotationZ(float f) override;
     void SetRotationY(float f) override;
     void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
 
     // ---- Frame ----
     // The world point of the station-frame point (u along Length, v height, w across).
