@@ -1169,6 +1169,7 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            EXPECT_EQ(p->windowTitle(), "设定单位系列");
             ASSERT_NE(p->findChild<QGroupBox*>(), nullptr);
             EXPECT_EQ(p->findChild<QGroupBox*>()->title(), "单位系列");
             for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
@@ -1202,6 +1203,20 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.305), 1.0);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
+
+    // Opened again, the lists show the document's settings: feet, minutes, metres per minute.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->currentText(), "feet");
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->currentText(), "分");
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->currentText(), "m/分");
+            p->accept();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), 4);
+    EXPECT_EQ(pDoc->GetTimeUnit(), 1);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
 }
 
 TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
