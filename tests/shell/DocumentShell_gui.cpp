@@ -1605,6 +1605,52 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     std::filesystem::remove(throughput);
 }
 
+// The initialize file command proposes "Initialize.xml" under its own filter. A cancelled choice
+// writes nothing; a model without stock pallet managers gets a file with its general and order
+// file information and no section.
+TEST(CMainFrame, TheInitializeFileCommandProposesItsNameAndWritesTheHeadOfAModelWithoutStock)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::filesystem::path chosen = TempModelPath("initialize_chosen.xml");
+    std::filesystem::remove(chosen);
+    for (const bool bChoose : {false, true})
+    {
+        SCOPED_TRACE(bChoose);
+        std::string strProposed, strFilters;
+        OnNextModal<QFileDialog>(
+            [bChoose, &strProposed, &strFilters,
+             strPath = QString::fromStdString(chosen.string())](QFileDialog* pDialog)
+            {
+                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                    strProposed = pName->text().toStdString();
+                strFilters = pDialog->nameFilters().join(" | ").toStdString();
+                if (!bChoose)
+                {
+                    pDialog->reject();
+                    return;
+                }
+                ChooseInFileDialog(pDialog, strPath);
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+        pFrame->OnCommand(33841);
+        EXPECT_EQ(strProposed, "Initialize.xml");
+        EXPECT_EQ(strFilters, "Initialize Files (*.xml) | All Files (*.*)");
+        EXPECT_EQ(std::filesystem::exists(chosen), bChoose);
+    }
+    const std::string strText = ReadFile(chosen);
+    EXPECT_NE(strText.find("<GeneralInfo Version=\"0.1\" />\n<OrderFileInfo ID=\"INITIALIZE_ID\" "
+                           "Purpose=\"Initialize\" />\n</VemtoMind-DataFile>"),
+              std::string::npos)
+        << strText;
+    EXPECT_EQ(strText.find("InitializeSection"), std::string::npos);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove(chosen);
+}
+
 // A name typed without its extension in a save dialog gets the default one, and an existing
 // file of that full name is replaced only once the user agrees.
 TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
