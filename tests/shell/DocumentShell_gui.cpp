@@ -1169,6 +1169,7 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            EXPECT_EQ(p->windowTitle(), "设定单位系列");
             ASSERT_NE(p->findChild<QGroupBox*>(), nullptr);
             EXPECT_EQ(p->findChild<QGroupBox*>()->title(), "单位系列");
             for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
@@ -1202,6 +1203,20 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.305), 1.0);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
+
+    // Opened again, the lists show the document's settings: feet, minutes, metres per minute.
+    OnNextModal<CUnitsDialog>(
+        [](CUnitsDialog* p)
+        {
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->currentText(), "feet");
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->currentText(), "分");
+            EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->currentText(), "m/分");
+            p->accept();
+        });
+    pFrame->OnCommand(33077);
+    EXPECT_EQ(pDoc->GetLengthUnit(), 4);
+    EXPECT_EQ(pDoc->GetTimeUnit(), 1);
+    EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
 }
 
 TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
@@ -1588,6 +1603,52 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetCount(), 1u);
     std::filesystem::remove(properties);
     std::filesystem::remove(throughput);
+}
+
+// The initialize file command proposes "Initialize.xml" under its own filter. A cancelled choice
+// writes nothing; a model without stock pallet managers gets a file with its general and order
+// file information and no section.
+TEST(CMainFrame, TheInitializeFileCommandProposesItsNameAndWritesTheHeadOfAModelWithoutStock)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::filesystem::path chosen = TempModelPath("initialize_chosen.xml");
+    std::filesystem::remove(chosen);
+    for (const bool bChoose : {false, true})
+    {
+        SCOPED_TRACE(bChoose);
+        std::string strProposed, strFilters;
+        OnNextModal<QFileDialog>(
+            [bChoose, &strProposed, &strFilters,
+             strPath = QString::fromStdString(chosen.string())](QFileDialog* pDialog)
+            {
+                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                    strProposed = pName->text().toStdString();
+                strFilters = pDialog->nameFilters().join(" | ").toStdString();
+                if (!bChoose)
+                {
+                    pDialog->reject();
+                    return;
+                }
+                ChooseInFileDialog(pDialog, strPath);
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+        pFrame->OnCommand(33841);
+        EXPECT_EQ(strProposed, "Initialize.xml");
+        EXPECT_EQ(strFilters, "Initialize Files (*.xml) | All Files (*.*)");
+        EXPECT_EQ(std::filesystem::exists(chosen), bChoose);
+    }
+    const std::string strText = ReadFile(chosen);
+    EXPECT_NE(strText.find("<GeneralInfo Version=\"0.1\" />\n<OrderFileInfo ID=\"INITIALIZE_ID\" "
+                           "Purpose=\"Initialize\" />\n</VemtoMind-DataFile>"),
+              std::string::npos)
+        << strText;
+    EXPECT_EQ(strText.find("InitializeSection"), std::string::npos);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove(chosen);
 }
 
 // A name typed without its extension in a save dialog gets the default one, and an existing

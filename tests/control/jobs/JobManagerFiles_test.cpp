@@ -408,6 +408,44 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
               qtext::Format(LoadResourceString(12334).c_str(), 9));
 }
 
+// Each directive needs its least number of values (three, five, two): one value short is
+// refused with the line in the message, the exact number is taken. Every directive line is kept.
+TEST(CGLJobManagerFiles, DirectivesOfACommandFileNeedTheirLeastNumberOfValues)
+{
+    CScopedMessageRecorder messages;
+    CTempFolder dir;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::vector<std::string> lines = {
+        "DEFINE_PARAMETER_PROPERTY1,Q,x",
+        "DEFINE_PARAMETER_PROPERTY1,Q,x,y",
+        "DEFINE_PARAMETER_PROPERTY2,P,x,2,a",
+        "DEFINE_PARAMETER_PROPERTY2,P,x,2,a,b",
+        "DEFINE_CONNECTION_NAME,@@JobRequestDeviceName",
+        "DEFINE_CONNECTION_NAME,@@JobRequestDeviceName,Requester",
+    };
+    std::string strFile;
+    for (const std::string& strLine : lines)
+        strFile += strLine + "\r\n";
+    strFile += "WAIT,1\r\n";
+    pManager->SetJobFileName1(dir.Write("J.dat", strFile));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(1));
+    ASSERT_EQ(messages.GetCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(messages.GetMessages()[i].m_strText, Message(12330, lines[2 * i]));
+    EXPECT_EQ(pManager->GetCommandExtraLines(1), lines);
+    EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"WAIT,1"});
+    std::string strAlias;
+    EXPECT_EQ(pManager->GetAttribute("JobRequestConnect", strAlias), 1);
+    EXPECT_EQ(strAlias, "Requester");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->BuildWorkerJob(pW, "", "L", 1);
+    const std::vector<std::string> job = LinesOf(*pW);
+    ASSERT_EQ(job.size(), 3u);
+    EXPECT_EQ(job[0], "SET_VALUE,Q,y");
+    EXPECT_EQ(job[1], "SET_VALUE,P,b");
+}
+
 // The clear commands ask first; on OK they drop list n, its kept lines, raw text and the rows
 // its file defined, and name its file Jobn.dat again.
 TEST(CGLJobManagerFiles, TheClearCommandAsksAndThenEmptiesOnlyItsList)
