@@ -353,6 +353,28 @@ TEST(CGLIntelligentDevice2, TheOutputStepSharesThePerStepCapacityAmongOutletsTha
     }
 }
 
+// An outlet unlinked while it still has an offer leaves nothing behind: the offer comes back to
+// the device and is offered again to the outlets linked now, and "Out" counts only those offers.
+TEST(CGLIntelligentDevice2, AnOfferToAnOutletUnlinkedMidRunComesBack)
+{
+    auto d = Device("D", D::TYPE_FLOW, 2.0);
+    auto n1 = Device("N1", D::TYPE_FLOW, 10.0);
+    auto n2 = Device("N2", D::TYPE_FLOW, 10.0);
+    ASSERT_TRUE(ConnectElements(d.get(), n1.get(), false, 0, 0, false));
+    ASSERT_TRUE(ConnectElements(d.get(), n2.get(), false, 0, 0, false));
+    d->SetInFlag(0);
+    d->m_dWaitingOut = 5.0;
+    d->TransferStep(0.5f, 0, nullptr);
+    ASSERT_NEAR(Offer(*d, *n2), 0.5, 1e-9);
+    ASSERT_TRUE(DisconnectElements(d.get(), n2.get()));
+    d->TransferStep(0.5f, 0, nullptr);
+    // The whole per-step amount of 1 goes to the one outlet left.
+    EXPECT_NEAR(Offer(*d, *n1), 1.0, 1e-9);
+    EXPECT_NEAR(d->GetOut(), 1.0, 1e-9);
+    EXPECT_NEAR(d->m_dWaitingOut, 4.0, 1e-9);
+    EXPECT_NEAR(d->GetNetHold(), 5.0, 1e-9);
+}
+
 TEST(CGLIntelligentDevice2, DividersSplitByCapacityAndSwitchesPassTheSelectedFlow)
 {
     auto src = Device("S", D::TYPE_FLOW, 2.0);
