@@ -1164,3 +1164,45 @@ TEST(CGLIntelligentDevice2, ANewBarcodeDropsTheAmountWaitingToBePacked)
     ASSERT_EQ(d->AddBox(&other), 1);
     EXPECT_EQ(d->m_aUngen, std::vector<double>{0.0});
 }
+
+// Offers and arrivals above the room share it in rounds of equal shares: a previous device
+// offering 0.4 and a source with three pieces waiting, against a room of 1.5. The device gives
+// its 0.4, the source 0.75 and then the 0.35 left. What the source gave comes off the front of
+// its queue, the emptied slot closes up, and the rest of its arrivals waits for the next step;
+// its last slot is free again, so its next load gets room.
+TEST(CGLIntelligentDevice2, ArrivalsShareTheRoomWithOffersAndLeaveTheirQueueClosedUp)
+{
+    auto d = Device("D", D::TYPE_FLOW, 1.5);
+    d->SetInMax(3);
+    d->SetOutFlag(0);
+    auto p = Device("P", D::TYPE_FLOW, 0.4);
+    Link(p.get(), d.get());
+    p->SetInFlag(0);
+    p->m_dWaitingOut = 5.0;
+    p->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NEAR(Offer(*p, *d), 0.4, 1e-9);
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton boxes[3];
+    for (CGLBoxOfCarton& box : boxes)
+    {
+        box.SetQuantity(1);
+        box.SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(&box), 1);
+    }
+    CGLBoxOfCarton next;
+    next.SetQuantity(1);
+    ASSERT_EQ(d->GetFreeRoom(&source, &next), 0.0f); // its three slots are taken
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(d->m_dWaitingOut, 1.5, 1e-9);
+    EXPECT_NEAR(Offer(*p, *d), 0.0, 1e-9);
+    EXPECT_NEAR(d->GetInWork(), 1.9, 1e-9);
+    // The queues go by the sources' places among the previous elements: the source is second.
+    ASSERT_EQ(d->m_ArrivalQueues.size(), 2u);
+    const std::vector<double>& q = d->m_ArrivalQueues[1];
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_NEAR(q[0], 0.9, 1e-9);
+    EXPECT_NEAR(q[1], 1.0, 1e-9);
+    EXPECT_EQ(q[2], 0.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &next), 10.0f);
+}
