@@ -1206,3 +1206,68 @@ TEST(CGLIntelligentDevice2, ArrivalsShareTheRoomWithOffersAndLeaveTheirQueueClos
     EXPECT_EQ(q[2], 0.0);
     EXPECT_EQ(d->GetFreeRoom(&source, &next), 10.0f);
 }
+
+// A splitting divider offered more than its outlets take per step (capacities 1 and 3 against a
+// source offer of 5 in a step of 1 s) offers each its full per-step amount and leaves the rest,
+// 1, offered by the source; the flow takes the source's barcode. While its outlets have not taken
+// their offers, the divider takes nothing more and the source keeps what it offers.
+TEST(CGLIntelligentDevice2, ASplittingDividerLeavesWhatItsOutletsCannotTakeAtTheSource)
+{
+    auto src = Device("S", D::TYPE_FLOW, 5.0);
+    auto div = Device("V", D::TYPE_DIVIDER);
+    auto a = Device("A", D::TYPE_FLOW, 1.0);
+    auto b = Device("B", D::TYPE_FLOW, 3.0);
+    Link(src.get(), div.get());
+    Link(div.get(), a.get());
+    Link(div.get(), b.get());
+    div->SetHoldH(10.0); // the source offers it all it gives
+    src->SetBarCodeText("P7");
+    src->SetInFlag(0);
+    src->m_dWaitingOut = 100.0;
+    src->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NEAR(Offer(*src, *div), 5.0, 1e-9);
+    for (int nStep = 0; nStep < 2; ++nStep)
+    {
+        div->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(Offer(*div, *a), 1.0, 1e-9) << nStep;
+        EXPECT_NEAR(Offer(*div, *b), 3.0, 1e-9) << nStep;
+        EXPECT_NEAR(div->GetOut(), 4.0, 1e-9) << nStep;
+        EXPECT_NEAR(Offer(*src, *div), 1.0, 1e-9) << nStep;
+        EXPECT_EQ(div->GetBarCodeText(), "P7") << nStep;
+    }
+}
+
+// A switch with two outlets passes the flow of its source to the outlet its next-side position
+// selects, and only to that one; moved to the other outlet, the next flow goes there.
+TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
+{
+    auto src = Device("S", D::TYPE_FLOW, 2.0);
+    auto sw = Device("W", D::TYPE_SWITCH);
+    auto a = Device("A", D::TYPE_FLOW, 10.0);
+    auto b = Device("B", D::TYPE_FLOW, 10.0);
+    Link(src.get(), sw.get());
+    Link(sw.get(), a.get());
+    Link(sw.get(), b.get());
+    sw->SetSwitchType(1);
+    sw->SetHoldH(10.0); // the source offers it all it gives
+    src->SetInFlag(0);
+    src->m_dWaitingOut = 100.0;
+    for (D* p : {a.get(), b.get()})
+        p->SetOutFlag(0);
+    const auto round = [&]
+    {
+        src->TransferStep(1.0f, 0, nullptr);
+        sw->TransferStep(1.0f, 0, nullptr);
+        a->TransferStep(1.0f, 0, nullptr);
+        b->TransferStep(1.0f, 0, nullptr);
+    };
+    sw->SwitchCommand(false, "TAIL");
+    round();
+    EXPECT_NEAR(a->m_dWaitingOut, 0.0, 1e-9);
+    EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
+    EXPECT_NEAR(sw->GetOut(), 0.0, 1e-9);
+    sw->SwitchCommand(false, "HEAD");
+    round();
+    EXPECT_NEAR(a->m_dWaitingOut, 2.0, 1e-9);
+    EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
+}
