@@ -524,12 +524,13 @@ int CGLIntelligentDevice2::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     else
     {
         // What the next elements left unclaimed comes back; what an ordinary element has not
-        // yet been packed for waits for it, up to one container's worth.
+        // yet been packed for waits for it, up to one container's worth. An offer left to an
+        // element unlinked since comes back too: every offer is made afresh below.
         const std::vector<CGLElement*>& order = m_NextDeviceMap.GetOrder();
         double dReturned = 0.0;
-        for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t i = 0; i < m_aOffer.size(); ++i)
         {
-            if (AsDevice(order[i]) != nullptr || m_aUngen[i] >= m_dConvertOut)
+            if (i >= order.size() || AsDevice(order[i]) != nullptr || m_aUngen[i] >= m_dConvertOut)
                 dReturned += m_aOffer[i];
             else
             {
@@ -1366,7 +1367,7 @@ void CGLIntelligentDevice2::Draw(CQoremuView* pView) const
         ApplyColor();
         glLoadName(static_cast<GLuint>(m_nId));
         glScalef(m_fScale, m_fScale, m_fScale);
-        if (m_nCoordinate != 0 && (m_pAttachedTo == nullptr || !m_pAttachedTo->IsGroup()))
+        if (m_nCoordinate != 0 && !IsElementGroupMember(this))
             DrawElementHighlight(this, pView, 1.0f, 0.02f, 0);
         const bool bFill = m_bFillDisplay && m_dHoldH > 0.0 && m_dNetHold > 0.0 && !m_bSelected;
         const double f = bFill ? std::min(1.0, m_dNetHold / m_dHoldH) : 0.0;

@@ -1338,6 +1338,26 @@ TEST(WorkerCommands, FloorWayLinesLeaveTheSubStepToTheNextLine)
     }
 }
 
+// A floor way's stairway and floors may be variables of the worker's job; declared from floor 2
+// down to 1, the way serves the climb from floor 1 up to 2.
+TEST(WorkerCommands, AFloorWayTakesItsStairwayAndFloorsFromVariables)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+    e.Queue({"SET_VALUE, @stairs, STAIRS", "SET_VALUE, @from, 2", "SET_VALUE, @to, 1",
+             "SET_OTHER_FLOOR_WAY, @stairs, @from, @to", "GOTO, CV_UP"});
+    e.Step();
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u);
+    const CMessage& climb = *e.pWorker->GetPendingLines().front();
+    EXPECT_EQ(climb.GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    EXPECT_EQ(climb.GetStringParam("Device"), "STAIRS");
+    EXPECT_EQ(climb.GetIntParam("Floor"), 2);
+    for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+        e.Step();
+    EXPECT_EQ(e.pWorker->GetFloorField(), 1);
+}
+
 // Declaring a way through a stairway ends the worker's shadow link to it, in the worker's list and
 // in the stairway's list of incoming links; a shadow link the stairway holds to the worker stays.
 TEST(WorkerCommands, AFloorWayEndsTheWorkersShadowLinkToTheStairway)

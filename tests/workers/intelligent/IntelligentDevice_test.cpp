@@ -353,6 +353,28 @@ TEST(CGLIntelligentDevice2, TheOutputStepSharesThePerStepCapacityAmongOutletsTha
     }
 }
 
+// An outlet unlinked while it still has an offer leaves nothing behind: the offer comes back to
+// the device and is offered again to the outlets linked now, and "Out" counts only those offers.
+TEST(CGLIntelligentDevice2, AnOfferToAnOutletUnlinkedMidRunComesBack)
+{
+    auto d = Device("D", D::TYPE_FLOW, 2.0);
+    auto n1 = Device("N1", D::TYPE_FLOW, 10.0);
+    auto n2 = Device("N2", D::TYPE_FLOW, 10.0);
+    ASSERT_TRUE(ConnectElements(d.get(), n1.get(), false, 0, 0, false));
+    ASSERT_TRUE(ConnectElements(d.get(), n2.get(), false, 0, 0, false));
+    d->SetInFlag(0);
+    d->m_dWaitingOut = 5.0;
+    d->TransferStep(0.5f, 0, nullptr);
+    ASSERT_NEAR(Offer(*d, *n2), 0.5, 1e-9);
+    ASSERT_TRUE(DisconnectElements(d.get(), n2.get()));
+    d->TransferStep(0.5f, 0, nullptr);
+    // The whole per-step amount of 1 goes to the one outlet left.
+    EXPECT_NEAR(Offer(*d, *n1), 1.0, 1e-9);
+    EXPECT_NEAR(d->GetOut(), 1.0, 1e-9);
+    EXPECT_NEAR(d->m_dWaitingOut, 4.0, 1e-9);
+    EXPECT_NEAR(d->GetNetHold(), 5.0, 1e-9);
+}
+
 TEST(CGLIntelligentDevice2, DividersSplitByCapacityAndSwitchesPassTheSelectedFlow)
 {
     auto src = Device("S", D::TYPE_FLOW, 2.0);
@@ -1141,4 +1163,111 @@ TEST(CGLIntelligentDevice2, ANewBarcodeDropsTheAmountWaitingToBePacked)
     other.SetParentLink(&source);
     ASSERT_EQ(d->AddBox(&other), 1);
     EXPECT_EQ(d->m_aUngen, std::vector<double>{0.0});
+}
+
+// Offers and arrivals above the room share it in rounds of equal shares: a previous device
+// offering 0.4 and a source with three pieces waiting, against a room of 1.5. The device gives
+// its 0.4, the source 0.75 and then the 0.35 left. What the source gave comes off the front of
+// its queue, the emptied slot closes up, and the rest of its arrivals waits for the next step;
+// its last slot is free again, so its next load gets room.
+TEST(CGLIntelligentDevice2, ArrivalsShareTheRoomWithOffersAndLeaveTheirQueueClosedUp)
+{
+    auto d = Device("D", D::TYPE_FLOW, 1.5);
+    d->SetInMax(3);
+    d->SetOutFlag(0);
+    auto p = Device("P", D::TYPE_FLOW, 0.4);
+    Link(p.get(), d.get());
+    p->SetInFlag(0);
+    p->m_dWaitingOut = 5.0;
+    p->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NEAR(Offer(*p, *d), 0.4, 1e-9);
+    CTaker source("SRC");
+    Link(&source, d.get());
+    CGLBoxOfCarton boxes[3];
+    for (CGLBoxOfCarton& box : boxes)
+    {
+        box.SetQuantity(1);
+        box.SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(&box), 1);
+    }
+    CGLBoxOfCarton next;
+    next.SetQuantity(1);
+    ASSERT_EQ(d->GetFreeRoom(&source, &next), 0.0f); // its three slots are taken
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(d->m_dWaitingOut, 1.5, 1e-9);
+    EXPECT_NEAR(Offer(*p, *d), 0.0, 1e-9);
+    EXPECT_NEAR(d->GetInWork(), 1.9, 1e-9);
+    // The queues go by the sources' places among the previous elements: the source is second.
+    ASSERT_EQ(d->m_ArrivalQueues.size(), 2u);
+    const std::vector<double>& q = d->m_ArrivalQueues[1];
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_NEAR(q[0], 0.9, 1e-9);
+    EXPECT_NEAR(q[1], 1.0, 1e-9);
+    EXPECT_EQ(q[2], 0.0);
+    EXPECT_EQ(d->GetFreeRoom(&source, &next), 10.0f);
+}
+
+// A splitting divider offered more than its outlets take per step (capacities 1 and 3 against a
+// source offer of 5 in a step of 1 s) offers each its full per-step amount and leaves the rest,
+// 1, offered by the source; the flow takes the source's barcode. While its outlets have not taken
+// their offers, the divider takes nothing more and the source keeps what it offers.
+TEST(CGLIntelligentDevice2, ASplittingDividerLeavesWhatItsOutletsCannotTakeAtTheSource)
+{
+    auto src = Device("S", D::TYPE_FLOW, 5.0);
+    auto div = Device("V", D::TYPE_DIVIDER);
+    auto a = Device("A", D::TYPE_FLOW, 1.0);
+    auto b = Device("B", D::TYPE_FLOW, 3.0);
+    Link(src.get(), div.get());
+    Link(div.get(), a.get());
+    Link(div.get(), b.get());
+    div->SetHoldH(10.0); // the source offers it all it gives
+    src->SetBarCodeText("P7");
+    src->SetInFlag(0);
+    src->m_dWaitingOut = 100.0;
+    src->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NEAR(Offer(*src, *div), 5.0, 1e-9);
+    for (int nStep = 0; nStep < 2; ++nStep)
+    {
+        div->TransferStep(1.0f, 0, nullptr);
+        EXPECT_NEAR(Offer(*div, *a), 1.0, 1e-9) << nStep;
+        EXPECT_NEAR(Offer(*div, *b), 3.0, 1e-9) << nStep;
+        EXPECT_NEAR(div->GetOut(), 4.0, 1e-9) << nStep;
+        EXPECT_NEAR(Offer(*src, *div), 1.0, 1e-9) << nStep;
+        EXPECT_EQ(div->GetBarCodeText(), "P7") << nStep;
+    }
+}
+
+// A switch with two outlets passes the flow of its source to the outlet its next-side position
+// selects, and only to that one; moved to the other outlet, the next flow goes there.
+TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
+{
+    auto src = Device("S", D::TYPE_FLOW, 2.0);
+    auto sw = Device("W", D::TYPE_SWITCH);
+    auto a = Device("A", D::TYPE_FLOW, 10.0);
+    auto b = Device("B", D::TYPE_FLOW, 10.0);
+    Link(src.get(), sw.get());
+    Link(sw.get(), a.get());
+    Link(sw.get(), b.get());
+    sw->SetSwitchType(1);
+    sw->SetHoldH(10.0); // the source offers it all it gives
+    src->SetInFlag(0);
+    src->m_dWaitingOut = 100.0;
+    for (D* p : {a.get(), b.get()})
+        p->SetOutFlag(0);
+    const auto round = [&]
+    {
+        src->TransferStep(1.0f, 0, nullptr);
+        sw->TransferStep(1.0f, 0, nullptr);
+        a->TransferStep(1.0f, 0, nullptr);
+        b->TransferStep(1.0f, 0, nullptr);
+    };
+    sw->SwitchCommand(false, "TAIL");
+    round();
+    EXPECT_NEAR(a->m_dWaitingOut, 0.0, 1e-9);
+    EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
+    EXPECT_NEAR(sw->GetOut(), 0.0, 1e-9);
+    sw->SwitchCommand(false, "HEAD");
+    round();
+    EXPECT_NEAR(a->m_dWaitingOut, 2.0, 1e-9);
+    EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
 }
