@@ -2768,3 +2768,38 @@ TEST_F(ZephPlanTest, AnInstructionThatCannotBeServedYetWaitsAsItCame)
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
 }
+
+// A pair retrieval with return names a section for each carriage; it waits while the second
+// carriage's section still holds a load, and is planned once that section is clear.
+TEST_F(ZephPlanTest, APairRetrievalWithReturnWaitsForTheSecondCarriagesSection)
+{
+    AttachOutSection(2);
+    auto* pOut2 = new CGLIOSection2;
+    pOut2->m_strName = "OUT2";
+    pOut2->SetDocument(&m_doc);
+    m_doc.AddElement(pOut2, true);
+    pOut2->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut2));
+    Pallet(2, 4, 1);
+    Pallet(2, 5, 1);
+    CMessage* p = RetrievalToOut({2, 4, 1}, 7);
+    p->SetIntParam("m_nMessageType", 6);
+    p->SetIntParam("m_nMessageType2", 6);
+    p->SetIntParam("m_nCraneBankDestination2", 2);
+    p->SetIntParam("m_nCraneBayDestination2", 5);
+    p->SetIntParam("m_nCraneLevelDestination2", 1);
+    p->SetStringParam("m_strIOSecitionName2", "OUT2");
+    m_pCrane->ReceiveTransportInstruction(p);
+    CGLElement* pStanding = m_doc.CreatePallet();
+    pOut2->m_WorkList.push_back(pStanding);
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    pOut2->m_WorkList.clear();
+    for (int i = 0; i < 3 && m_pCrane->m_bEscapeOut == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
+}
