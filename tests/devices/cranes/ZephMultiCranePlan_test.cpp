@@ -2710,3 +2710,96 @@ TEST_F(ZephPlanTest, BothForksSentOutBeforeASaveTakeTheirLoadsAfterAReopen)
         EXPECT_EQ(p->GetCell(1, 6, 3), handed[1]);
     }
 }
+
+// An instruction the crane cannot serve yet waits in the queue as it came. A storing pair whose
+// second cell is taken keeps the cells it was given (carriage 1's "any cell" is not replaced by
+// the cell found for it, nor is that cell left reserved); a pair retrieval waits while the rack
+// holds only one pallet. Once the cell is free or the second pallet is in, the next step plans it.
+TEST_F(ZephPlanTest, AnInstructionThatCannotBeServedYetWaitsAsItCame)
+{
+    AttachOutSection(2);
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    CGLElement* pTaken = Pallet(1, 6, 2, "TAKEN");
+    m_pCrane->ReceiveTransportInstruction(PairStoring({0, 0, 0}, {1, 6, 2}));
+    auto reservedCells = [this]()
+    {
+        int n = 0;
+        for (int b = 1; b <= 4; ++b)
+            for (int y = 1; y <= 10; ++y)
+                for (int l = 1; l <= 5; ++l)
+                    n += (m_pCrane->GetCellFlags(b, y, l) & CRANE_CELL_STORING_RESERVED) != 0;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    const CMessage* pWaiting = m_pCrane->m_InstructionQueue.front();
+    EXPECT_EQ(std::make_tuple(pWaiting->GetIntParam("m_nBank"), pWaiting->GetIntParam("m_nBay"),
+                              pWaiting->GetIntParam("m_nLevel")),
+              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::make_tuple(pWaiting->GetIntParam("m_nBank2"), pWaiting->GetIntParam("m_nBay2"),
+                              pWaiting->GetIntParam("m_nLevel2")),
+              std::make_tuple(1, 6, 2));
+    EXPECT_EQ(reservedCells(), 0);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    // The taken cell is emptied: the pair is planned with it.
+    ASSERT_TRUE(m_pCrane->TakeOutOfRack(pTaken));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscapeOut, 8);
+    m_pCrane->ResetForRun();
+
+    // A pair retrieval with one pallet in the rack.
+    Pallet(2, 4, 1);
+    CMessage* pPair = RetrievalToOut({2, 4, 1}, 7);
+    pPair->SetIntParam("m_nMessageType2", 3);
+    pPair->SetIntParam("m_nCraneBankDestination2", 2);
+    pPair->SetIntParam("m_nCraneBayDestination2", 5);
+    pPair->SetIntParam("m_nCraneLevelDestination2", 1);
+    pPair->SetStringParam("m_strIOSecitionName2", "OUT");
+    m_pCrane->ReceiveTransportInstruction(pPair);
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    Pallet(2, 5, 1);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
+}
+
+// A pair retrieval with return names a section for each carriage; it waits while the second
+// carriage's section still holds a load, and is planned once that section is clear.
+TEST_F(ZephPlanTest, APairRetrievalWithReturnWaitsForTheSecondCarriagesSection)
+{
+    AttachOutSection(2);
+    auto* pOut2 = new CGLIOSection2;
+    pOut2->m_strName = "OUT2";
+    pOut2->SetDocument(&m_doc);
+    m_doc.AddElement(pOut2, true);
+    pOut2->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut2));
+    Pallet(2, 4, 1);
+    Pallet(2, 5, 1);
+    CMessage* p = RetrievalToOut({2, 4, 1}, 7);
+    p->SetIntParam("m_nMessageType", 6);
+    p->SetIntParam("m_nMessageType2", 6);
+    p->SetIntParam("m_nCraneBankDestination2", 2);
+    p->SetIntParam("m_nCraneBayDestination2", 5);
+    p->SetIntParam("m_nCraneLevelDestination2", 1);
+    p->SetStringParam("m_strIOSecitionName2", "OUT2");
+    m_pCrane->ReceiveTransportInstruction(p);
+    CGLElement* pStanding = m_doc.CreatePallet();
+    pOut2->m_WorkList.push_back(pStanding);
+    for (int i = 0; i < 3; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    pOut2->m_WorkList.clear();
+    for (int i = 0; i < 3 && m_pCrane->m_bEscapeOut == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
+}
