@@ -15,7 +15,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <cstdio>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -424,12 +424,11 @@ void CGLCube::ExchangeProfileDefaults(int bWrite)
         {
             ReadProfile(s, f);
             // The texture comes from the file the profile names, when it can be read; a
-            // write-protected picture shows as any other.
-            if (std::FILE* pFile = std::fopen(m_texture.m_strBmpFilePath.c_str(), "rb"))
-            {
-                std::fclose(pFile);
-                m_texture.Attach(new CDib(m_texture.m_strBmpFilePath));
-            }
+            // write-protected picture shows as any other. The file is only asked about, not
+            // opened: opening a pipe would wait for a writer, and the loader refuses one.
+            const std::string& strPath = m_texture.m_strBmpFilePath;
+            if (!strPath.empty() && ::access(strPath.c_str(), R_OK) == 0)
+                m_texture.Attach(new CDib(strPath));
         });
 }
 

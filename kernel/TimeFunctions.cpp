@@ -16,9 +16,9 @@ bool ParseTimeText(const std::string& strText, int& nHours, int& nMinutes, int& 
     const std::size_t nColon1 = str.find(':');
     if (nColon1 != 2)
         return false;
-    const std::size_t nColon2 = str.find(':', 3);
-    // Three parts of two characters: a colon in the seconds would make a fourth part.
-    if (nColon2 != 5 || str.find(':', 6) != std::string::npos)
+    // The seconds are the two characters after the minutes' separator, whatever they hold:
+    // each part counts only by its leading digits.
+    if (str.find(':', 3) != 5)
         return false;
     nHours = LeadingInt(str.substr(0, 2));
     nMinutes = LeadingInt(str.substr(3, 2));

@@ -363,14 +363,18 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
     EXPECT_FLOAT_EQ(CGLCube().GetLength(), 0.5f); // Ctrl held: the built-in defaults
     SetCtrlKeyStateProvider({});
 
-    // The bitmap the profile names becomes the cube's texture.
-    WriteProfileString(m_strFile, "Cube", "BmpFilePath", WriteBitmap(m_dir));
+    // The bitmap the profile names becomes the cube's texture, also when it is write-protected.
+    const std::string strPicture = WriteBitmap(m_dir);
+    WriteProfileString(m_strFile, "Cube", "BmpFilePath", strPicture);
     WriteProfileString(m_strFile, "Cube", "Texture", "TRUE");
     CGLCube textured;
     EXPECT_NE(textured.GetTexture().m_pDib, nullptr);
     EXPECT_EQ(textured.GetTextureEnable(), 1);
     textured.OnParametersChanged();
     EXPECT_NE(textured.GetTexture().m_pDib, nullptr);
+    std::filesystem::permissions(strPicture, std::filesystem::perms::owner_read);
+    EXPECT_NE(CGLCube().GetTexture().m_pDib, nullptr);
+    std::filesystem::permissions(strPicture, std::filesystem::perms::owner_all);
 
     // A texture file that cannot be read: a new cube stays plain without a word; the refresh
     // after its properties change tells the file and why.

@@ -21,11 +21,16 @@ TEST(TimeFunctions, TimeTextsAreEightCharactersInTwoDigitParts)
         bool bRead;
         int h, m, s;
     } const aCases[] = {
-        {" 08:30:05 ", true, 8, 30, 5}, {"12:34:5x", true, 12, 34, 5},
+        {" 08:30:05 ", true, 8, 30, 5},
+        {"12:34:5x", true, 12, 34, 5},
         {"25:99:99", true, 25, 99, 99}, // not range-checked here
-        {"8:30:05", false, 0, 0, 0},    {"08-30-05", false, 0, 0, 0},
-        {"08:3:005", false, 0, 0, 0},   {"", false, 0, 0, 0},
-        {"08:30:0:", false, 0, 0, 0},   {"08:30::5", false, 0, 0, 0}, // four parts
+        {"8:30:05", false, 0, 0, 0},
+        {"08-30-05", false, 0, 0, 0},
+        {"08:3:005", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        // the seconds are the last two characters, read by their leading digits
+        {"08:30:0:", true, 8, 30, 0},
+        {"08:30::5", true, 8, 30, 0},
     };
     for (const auto& c : aCases)
     {

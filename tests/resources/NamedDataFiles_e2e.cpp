@@ -21,11 +21,14 @@
 #include "dxf/DXFGraphics.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/MessageValues.h"
+#include "elements/PrimitiveSolids.h"
 #include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/Dib.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ModelTrace.h"
@@ -487,6 +490,24 @@ const SReader s_aElementReaders[] = {
      {
          CDib dib;
          return dib.LoadBMPFile(strPath);
+     },
+     16 * MiB + 1, Refused, Refused},
+    // The picture that the type defaults name for every new cube.
+    {"cube texture of the type defaults", "CGLPartSink",
+     [](CQoremuDoc& doc, CGLElement*, const std::string& strPath)
+     {
+         const std::string strProfile =
+             (fs::temp_directory_path() /
+              ("qoremu-reader-types-" + std::to_string(::getpid()) + ".ini"))
+                 .string();
+         WriteProfileString(strProfile, "Cube", "BmpFilePath", strPath);
+         WriteProfileString(strProfile, "Cube", "Texture", "TRUE");
+         SetProfileFileName(strProfile);
+         const auto* pCube = static_cast<CGLCube*>(doc.PlaceElementOfClass("CGLCube", "CUBE_"));
+         SetProfileFileName({});
+         std::error_code ec;
+         fs::remove(strProfile, ec);
+         return pCube != nullptr && pCube->GetTexture().m_pDib != nullptr;
      },
      16 * MiB + 1, Refused, Refused},
 };
