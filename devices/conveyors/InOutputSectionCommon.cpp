@@ -294,7 +294,8 @@ void CInOutputSectionCommon::BuildSectionStandardProperties(CPropertyList& list)
         RemovePropertyByName(list, psz);
     CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
     AddLengthProperty(dim, "Length", &E::GetLength, &E::SetLength);
-    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+    // The section's own Height: the raised top a lift output section answers is not its height.
+    AddLengthProperty(dim, "Height", &C::GetOwnHeight, &C::SetOwnHeight);
     AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
     AddLengthProperty(dim, "BarLength", &C::GetBarLength, &C::SetBarLength);
     AddLengthProperty(dim, "BarDiameter", &C::GetBarDiameter, &C::SetBarDiameter);

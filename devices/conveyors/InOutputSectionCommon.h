@@ -74,6 +74,9 @@ public:
     float GetLiftUpMax() const { return m_fLiftUpMax; }
     void SetLiftUpMax(float f) { m_fLiftUpMax = f; }
     float GetLiftPosition() const { return m_fLiftPosition; }
+    // The Height field itself, whatever GetHeight answers for the mechanism.
+    float GetOwnHeight() const { return m_fHeight; }
+    void SetOwnHeight(float f) { SetHeight(f); }
     std::string GetJobRequestGroupText() const { return m_strJobRequestGroup; }
     void SetJobRequestGroupText(const std::string& str) { m_strJobRequestGroup = str; }
     int GetDeckForm() const { return m_nDeckForm; }

@@ -1,6 +1,7 @@
 #include "control/GLIOSection2.h"
 #include "data/ParameterFile.h"
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/InOutputSectionCommon.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLFlowRack.h"
@@ -570,6 +571,34 @@ TEST(DeviceParameters, ALiftSectionKeepsItsHeightThroughSaveAndLoad)
             EXPECT_FLOAT_EQ(pSection->GetOwnHeight(), 0.3f) << nRound;
             EXPECT_FLOAT_EQ(pSection->GetHeight(), 0.8f) << nRound;
         }
+    }
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// An output section with a lift answers its raised top as its height (where a load is put on
+// it), but the file carries its own Height: saved and loaded back again and again, it keeps the
+// height it has and its raised top stays where it was.
+TEST(DeviceParameters, ALiftOutputSectionKeepsItsHeightThroughSaveAndLoad)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildPalletizingLineModel(doc);
+    CInOutputSectionCommon* pSection = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (std::string(p->GetRuntimeClass()->m_lpszClassName) == "CGLOutputSection")
+            pSection = dynamic_cast<CInOutputSectionCommon*>(p);
+    ASSERT_NE(pSection, nullptr);
+    pSection->SetAction(CInOutputSectionCommon::ACTION_LIFT); // as a model file may hold it
+    pSection->SetHeight(0.3f);
+    pSection->SetLiftUpMax(0.5f);
+    ASSERT_FLOAT_EQ(pSection->GetHeight(), 0.8f);
+    const std::string strPath = Folder() + "/lift-output.xml";
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        ASSERT_TRUE(SaveModelDeviceParameters(doc, strPath));
+        ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+        EXPECT_FLOAT_EQ(pSection->GetOwnHeight(), 0.3f) << nRound;
+        EXPECT_FLOAT_EQ(pSection->GetHeight(), 0.8f) << nRound;
     }
     EXPECT_EQ(messages.GetCount(), 0u);
 }

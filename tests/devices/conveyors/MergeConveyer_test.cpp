@@ -444,6 +444,24 @@ TEST(CGLMergeConveyer, CommandsAndReports)
     EXPECT_EQ(pCount->GetType(), CMessageParam::TYPE_FLOAT);
     EXPECT_DOUBLE_EQ(pPartner->m_Received[2]->GetFloatParam("ChildCount"), 2.0);
 
+    // A "ConditionChange" subscription is answered at the first arrival after it came, though
+    // its condition does not hold; a later arrival that leaves the result as it was is not.
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("ResetMessage"));
+    CMessage* pWatch = NewPartnerMessage("SetReportEvent", "ConditionChange");
+    pWatch->AddFloatReportCondition("ChildCount", ">=", 10.0f);
+    pWatch->SetVariableParam("ChildCount");
+    model.m_pMerge->ExecuteCommand(pWatch);
+    model.Offer(1, "B1", 0.2f);
+    ASSERT_EQ(pPartner->m_Received.size(), 4u);
+    EXPECT_EQ(pPartner->m_Received[3]->GetCommand(), "ReportEvent");
+    EXPECT_EQ(pPartner->m_Received[3]->GetEventName(), "ConditionChange");
+    EXPECT_EQ(pPartner->m_Received[3]->GetBoolParam("ConditionValue"), 0);
+    EXPECT_DOUBLE_EQ(pPartner->m_Received[3]->GetFloatParam("ChildCount"), 3.0);
+    model.m_pMerge->InletList(1).back()->SetLocalX(0.8f);
+    model.Offer(1, "B2", 0.2f);
+    EXPECT_EQ(pPartner->m_Received.size(), 4u);
+    model.m_pMerge->ExecuteCommand(NewPartnerMessage("ResetMessage"));
+
     // AddBox on a full main inlet: the box is refused and gone at the end of the step.
     model.m_pMerge->m_WorkList.back()->SetLocalX(0.0f);
     const std::size_t nBefore = model.m_doc.GetElementCount();
