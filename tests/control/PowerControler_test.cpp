@@ -346,13 +346,9 @@ TEST(CGLPowerControler, ListsItsPropertiesAndTakesItsTypeDefaults)
 // knows which element switched its channel on, so only that one switches it off again.
 TEST(CGLPowerControler, ARunsRecordsComeBackWithTheSavedModel)
 {
+    // The channel's elements come first in the model, so that their records are being read
+    // when the controller's is.
     CQoremuDoc doc;
-    ASSERT_TRUE(doc.OnCreationCommand(33797));
-    doc.ExecutePlacement();
-    ASSERT_EQ(doc.GetElementCount(), 1u);
-    auto* pController = dynamic_cast<CGLPowerControler*>(doc.GetElements().front());
-    ASSERT_NE(pController, nullptr);
-    pController->SetOffMode(2); // as a stored model sets it
     std::vector<CGLElement*> members;
     for (const char* pszName : {"EA", "EB"})
     {
@@ -361,9 +357,16 @@ TEST(CGLPowerControler, ARunsRecordsComeBackWithTheSavedModel)
         p->SetDocument(&doc);
         p->SetPowerValue(0);
         doc.AddElement(p, true);
-        AddNamedConnectionPair(ControlConnectName(1), pController, p);
         members.push_back(p);
     }
+    ASSERT_TRUE(doc.OnCreationCommand(33797));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    auto* pController = dynamic_cast<CGLPowerControler*>(doc.GetElements().back());
+    ASSERT_NE(pController, nullptr);
+    pController->SetOffMode(2); // as a stored model sets it
+    for (CGLElement* p : members)
+        AddNamedConnectionPair(ControlConnectName(1), pController, p);
     members[0]->SetPower(1);
     ASSERT_EQ(members[1]->GetPower(), 1);
     ASSERT_EQ(pController->GetSwitchedOnBy(1), std::vector<std::string>{"EA"});
