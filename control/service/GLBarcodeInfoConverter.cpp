@@ -16,6 +16,7 @@
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/ObList.h"
 #include "platform/Paths.h"
 
 #include <GL/gl.h>
@@ -59,28 +60,12 @@ void CGLBarcodeInfoConverter::InitializeElement()
 void CGLBarcodeInfoConverter::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(CONVERTER_VERSION, "CGLBarcodeInfoConverter");
+    // The stored version word is read and not used: every version holds this layout.
+    ar.SerializeVersion(CONVERTER_VERSION, CArchive::EVERY_VERSION, "CGLBarcodeInfoConverter");
     ar.Field(m_strTableFile);
     ar.Field(m_nSourceField);
     ar.Field(m_nTargetField);
-    if (ar.IsStoring())
-    {
-        ar.WriteCount(static_cast<std::uint32_t>(m_mapCodes.size()));
-        for (const auto& [strKey, strValue] : m_mapCodes)
-            ar << strKey << strValue;
-    }
-    else
-    {
-        m_mapCodes.clear();
-        const std::uint32_t nCount = ar.ReadCount();
-        ar.CheckCount(nCount, 8); // two texts of at least their length word each
-        for (std::uint32_t i = 0; i < nCount; ++i)
-        {
-            std::string strKey, strValue;
-            ar >> strKey >> strValue;
-            m_mapCodes[strKey] = strValue;
-        }
-    }
+    SerializeTextMap(ar, m_mapCodes);
     if (ar.IsLoading() && ar.m_pElementDocument)
         m_pDocument = ar.m_pElementDocument;
     m_nVersion = CONVERTER_VERSION;

@@ -3,6 +3,7 @@
 #include "control/service/GLPickupCheckDevice.h"
 
 #include "control/service/OutputTurns.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -29,6 +30,13 @@ const std::string DELIVERIES = "DeliveryDeviceConnect1";
 CGLPickupCheckDevice::CGLPickupCheckDevice()
 {
     CGLPickupCheckDevice::InitializeElement();
+}
+
+CGLPickupCheckDevice::~CGLPickupCheckDevice()
+{
+    // A device placed on another leaves its parent's children with it, unless the model closes.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 void CGLPickupCheckDevice::InitializeElement()

@@ -11,6 +11,7 @@ class CGLPickupCheckDevice : public CGLElement
     DECLARE_SERIAL(CGLPickupCheckDevice)
 public:
     CGLPickupCheckDevice();
+    ~CGLPickupCheckDevice() override;
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;

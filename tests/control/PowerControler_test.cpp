@@ -1,8 +1,10 @@
 #include "control/GLPowerControler.h"
 #include "data/PLCDeviceInterface.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
 #include <filesystem>
@@ -338,4 +340,50 @@ TEST(CGLPowerControler, ListsItsPropertiesAndTakesItsTypeDefaults)
     EXPECT_NEAR(second.GetColor2R(), 0.6f, 0.01f);
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
+}
+
+// What a controller recorded in a run goes into the saved model: the reopened controller still
+// knows which element switched its channel on, so only that one switches it off again.
+TEST(CGLPowerControler, ARunsRecordsComeBackWithTheSavedModel)
+{
+    // The channel's elements come first in the model, so that their records are being read
+    // when the controller's is.
+    CQoremuDoc doc;
+    std::vector<CGLElement*> members;
+    for (const char* pszName : {"EA", "EB"})
+    {
+        auto* p = new CGLElement;
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        p->SetPowerValue(0);
+        doc.AddElement(p, true);
+        members.push_back(p);
+    }
+    ASSERT_TRUE(doc.OnCreationCommand(33797));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 3u);
+    auto* pController = dynamic_cast<CGLPowerControler*>(doc.GetElements().back());
+    ASSERT_NE(pController, nullptr);
+    pController->SetOffMode(2); // as a stored model sets it
+    for (CGLElement* p : members)
+        AddNamedConnectionPair(ControlConnectName(1), pController, p);
+    members[0]->SetPower(1);
+    ASSERT_EQ(members[1]->GetPower(), 1);
+    ASSERT_EQ(pController->GetSwitchedOnBy(1), std::vector<std::string>{"EA"});
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pRead =
+        dynamic_cast<CGLPowerControler*>(opened.FindElementByName(pController->m_strName));
+    CGLElement* pA = opened.FindElementByName("EA");
+    CGLElement* pB = opened.FindElementByName("EB");
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pRead->GetSwitchedOnBy(1), std::vector<std::string>{"EA"});
+    pB->SetPower(0); // it did not switch the channel on
+    EXPECT_EQ(pA->GetPower() * 10 + pB->GetPower(), 11);
+    pA->SetPower(0);
+    EXPECT_EQ(pA->GetPower() * 10 + pB->GetPower(), 0);
 }

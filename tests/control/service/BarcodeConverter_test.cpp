@@ -7,8 +7,11 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -171,12 +174,91 @@ TEST(CGLBarcodeInfoConverter, RewritesTheTargetFieldOfLoadsPassingThrough)
     EXPECT_EQ(copy.GetTable(), converter.GetTable());
     EXPECT_EQ(copy.GetSourceField(), 8);
     EXPECT_EQ(copy.GetTableFileName(), file.strPath);
-    CArchive newer;
+    // The version word is read over: a record holding another one reads the same fields.
+    CArchive other;
     CGLElement plain;
-    plain.Serialize(newer);
-    newer << static_cast<std::int32_t>(2);
-    CArchive in2(newer.GetBuffer());
-    EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+    plain.Serialize(other);
+    other << static_cast<std::int32_t>(2) << std::string("other.dat") << std::int32_t{2}
+          << std::int32_t{3};
+    other.WriteCount(1);
+    other << std::string("4901") << std::string("Z-01");
+    CArchive in2(other.GetBuffer());
+    ASSERT_NO_THROW(copy.Serialize(in2));
+    EXPECT_EQ(in2.GetBytesLeft(), 0u);
+    EXPECT_EQ(copy.GetTableFileName(), "other.dat");
+    EXPECT_EQ(copy.GetSourceField(), 2);
+    EXPECT_EQ(copy.GetTargetField(), 3);
+    EXPECT_EQ(copy.GetTable(), (std::map<std::string, std::string>{{"4901", "Z-01"}}));
+}
+
+// A saved model brings back a converter's table whole, however short its entries, with its
+// fields and file name; the converter then rewrites as before.
+TEST(CGLBarcodeInfoConverter, ItsTableComesBackWithTheSavedModel)
+{
+    std::string strTable;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = '0'; b <= '9'; ++b)
+            strTable += std::string{a, b} + "," + std::string(1, b) + "\n";
+    STableFile file(strTable);
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33608));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pConverter = dynamic_cast<CGLBarcodeInfoConverter*>(doc.GetElements().front());
+    ASSERT_NE(pConverter, nullptr);
+    pConverter->SetTableFileName(file.strPath);
+    ASSERT_EQ(pConverter->LoadTable(), 1);
+    ASSERT_EQ(pConverter->GetTable().size(), 260u);
+    pConverter->SetTargetField(CGLBarcodeInfoConverter::FIELD_DESTINATION);
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    ASSERT_EQ(opened.GetElementCount(), 1u);
+    auto* pRead = dynamic_cast<CGLBarcodeInfoConverter*>(opened.GetElements().front());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetTable(), pConverter->GetTable());
+    EXPECT_EQ(pRead->GetTableFileName(), file.strPath);
+    EXPECT_EQ(pRead->GetTargetField(), CGLBarcodeInfoConverter::FIELD_DESTINATION);
+    CTestSink sink;
+    pRead->m_pNextDevice = &sink;
+    CBASEWork load;
+    load.SetBarCode("Q7");
+    EXPECT_EQ(pRead->AddBox(&load), 1);
+    EXPECT_EQ(load.GetDestination(), "7");
+    pRead->m_pNextDevice = nullptr;
+    load.m_pParentDevice = nullptr;
+}
+
+// A new converter's type defaults: a missing profile file gets the section "Barcode Info
+// Converter" with the size and the first colour (times 255, cut at the point); a converter
+// placed later takes what the section says.
+using BarcodeConverterDefaults = CTypeDefaultsFileTest;
+TEST_F(BarcodeConverterDefaults, ItsSectionHoldsItsSizeAndFirstColour)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33608));
+    doc.ExecutePlacement();
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz :
+         {"[Barcode Info Converter]", "Length=0.300000", "Height=0.300000", "Width=0.300000",
+          "Color_1_Red=127", "Color_1_Green=153", "Color_1_Blue=178"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Color_2", 0), std::string::npos) << line;
+
+    WriteFile("[Barcode Info Converter]\r\nLength=0.500000\r\nHeight=0.400000\r\n"
+              "Width=0.700000\r\nColor_1_Red=255\r\nColor_1_Green=51\r\nColor_1_Blue=0\r\n");
+    ASSERT_TRUE(doc.OnCreationCommand(33608));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 2u);
+    CGLElement* pSecond = doc.GetElements().back();
+    EXPECT_FLOAT_EQ(pSecond->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(pSecond->GetHeight(), 0.4f);
+    EXPECT_FLOAT_EQ(pSecond->GetWidth(), 0.7f);
+    EXPECT_NEAR(pSecond->GetColor1R(), 1.0f, 1e-6f);
+    EXPECT_NEAR(pSecond->GetColor1G(), 0.2f, 1e-6f);
+    EXPECT_NEAR(pSecond->GetColor1B(), 0.0f, 1e-6f);
 }
 
 // The code texts 1 to 3 of a carton and of a carrier of loose goods are their Kubun 1, their

@@ -259,10 +259,18 @@ TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
     EXPECT_EQ(strName, "C");
     device.FindNextDeliveryDevice(strName);
     EXPECT_EQ(strName, "A");
+    // Stored, it starts at the first entry again.
+    {
+        CArchive out;
+        device.Serialize(out);
+    }
+    device.FindNextDeliveryDevice(strName);
+    EXPECT_EQ(strName, "A");
+    device.FindNextDeliveryDevice(strName);
+    EXPECT_EQ(strName, "C");
     RemoveNamedConnectionPair(OUTPUTS, &device, &a);
     RemoveNamedConnectionPair(OUTPUTS, &device, &c);
     EXPECT_EQ(device.FindNextDeliveryDevice(strName), 0);
-    // A stored device starts at the first entry again.
     CArchive out;
     device.Serialize(out);
     CGLPickupCheckDevice copy;
@@ -349,5 +357,37 @@ TEST(DeliveryChoiceMenus, ShowTheirSubmenuUnadapted)
         EXPECT_EQ(source.m_nPosition, c.nPosition);
         EXPECT_FALSE(source.m_bAdapted);
         doc.CloseDocument();
+    }
+}
+
+// A check device placed on another device leaves that device's children when it is deleted,
+// unless the whole model is closing.
+TEST(CGLPickupCheckDevice, ADeletedDeviceLeavesItsParentUnlessTheModelCloses)
+{
+    struct CNotingParent : CGLElement
+    {
+        void OnElementDeleted(CGLElement* p) override { m_Told.push_back(p); }
+        std::vector<CGLElement*> m_Told;
+    };
+    struct CClosingServices : CTestDocServices
+    {
+        bool IsClosing() const override { return true; }
+    };
+    CTestDocServices open;
+    CClosingServices closing;
+    for (CTestDocServices* pDoc :
+         {static_cast<CTestDocServices*>(&open), static_cast<CTestDocServices*>(&closing)})
+    {
+        CNotingParent parent;
+        auto* pDevice = new CGLPickupCheckDevice;
+        pDevice->m_pDocument = pDoc;
+        pDevice->SetParentDevice(&parent);
+        const CGLElement* pGone = pDevice;
+        delete pDevice;
+        ASSERT_EQ(parent.m_Told.size(), pDoc == &open ? 1u : 0u);
+        if (pDoc == &open)
+        {
+            EXPECT_EQ(parent.m_Told.front(), pGone);
+        }
     }
 }
