@@ -613,16 +613,17 @@ void CGLCarrousel::Serialize(CArchive& ar)
     if (!bStore)
     {
         ClearStrataObjects();
-        if (m_nStratumCount < 1 || m_nStratumCount > kMaxStrata || m_nStratumLevelCount < 1 ||
-            m_nStratumLevelCount > MAX_COUNT || m_nSpanCount < 1 || m_nSpanCellCount < 1 ||
-            m_nBayCount != m_nSpanCount * m_nSpanCellCount ||
-            m_nLevelCount != m_nStratumCount * m_nStratumLevelCount ||
-            m_SpanLengths.size() != static_cast<std::size_t>(m_nSpanCount) * m_nStratumCount ||
-            !(m_fLoopLength > 0.0f))
+        // The counts are stored as edited: the bays, levels and bins follow them only at the
+        // next refresh or reset, and every reader of them checks their bounds. A count beyond
+        // what a refresh allows is brought down to it; only a track of no length is damage.
+        m_nSpanCount = std::min(m_nSpanCount, MAX_COUNT);
+        m_nSpanCellCount = std::min(m_nSpanCellCount, MAX_COUNT);
+        m_nStratumCount = std::min(m_nStratumCount, kMaxStrata);
+        m_nStratumLevelCount = std::min(m_nStratumLevelCount, MAX_COUNT);
+        if (!(m_fLoopLength > 0.0f))
             throw CArchiveException(CArchiveException::generic,
                                     "CGLCarrousel " + m_strName +
-                                        ": its strata, bins and track do not agree (the record "
-                                        "is damaged)");
+                                        ": its track has no length (the record is damaged)");
     }
     if (nVer >= CARROUSEL_V3_STATES)
     {

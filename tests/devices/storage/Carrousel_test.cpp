@@ -692,6 +692,65 @@ TEST_F(CarrouselTest, AModelSavedBetweenAStrataEditAndTheResetOpensAgain)
     }
 }
 
+// Counts edited by name (as an outside link or a page sets them) and saved before the refresh that
+// makes the bays, levels and bins follow them are kept as edited: the model opens again with the
+// carrousel and the elements beside it, and the refresh then gives the carrousel the bays and
+// levels of the edited counts.
+TEST_F(CarrouselTest, CountsEditedAndSavedBeforeTheRefreshOpenAgainAsEdited)
+{
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/Edited.emu";
+    struct SEdit
+    {
+        const char* pszName;
+        int nValue, nBays, nLevels;
+    };
+    for (const SEdit& e : {SEdit{"SpanCount", 21, 21, 4}, SEdit{"SpanCellCount", 2, 40, 4},
+                           SEdit{"BayCount", 7, 20, 4}, SEdit{"LevelCount", 9, 20, 4},
+                           SEdit{"SpanCellCount", 0, 20, 4}})
+    {
+        SCOPED_TRACE(std::string(e.pszName) + " " + std::to_string(e.nValue));
+        CQoremuDoc doc;
+        int nId = 0;
+        const std::string strName = doc.NewElementName("ROTATE_RACK_", &nId);
+        auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &doc, nullptr);
+        doc.AddElement(pCar, true);
+        const std::size_t nElements = doc.GetElementCount();
+        CMessageParam value;
+        value.SetInt(e.nValue);
+        value.SetType(CMessageParam::TYPE_INTEGER);
+        ASSERT_TRUE(SetClassPropertyValue(pCar, e.pszName, value));
+        {
+            CArchive out;
+            out.SetFilePath(strPath);
+            doc.WriteModel(out);
+            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            ASSERT_TRUE(file.good());
+        }
+        CQoremuDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(strPath));
+        EXPECT_FALSE(again.IsPartlyRead());
+        EXPECT_EQ(again.GetElementCount(), nElements);
+        auto* pBack = dynamic_cast<CGLCarrousel*>(again.FindElement(strName));
+        ASSERT_NE(pBack, nullptr);
+        CMessageParam back;
+        ASSERT_TRUE(GetClassPropertyValue(pBack, e.pszName, back));
+        if (e.nValue > 0) // a count below one is raised to one
+        {
+            EXPECT_EQ(back.GetInt(), e.nValue);
+        }
+        again.RefreshAllElements();
+        EXPECT_EQ(pBack->GetBayCount(), e.nBays);
+        EXPECT_EQ(pBack->GetLevelCount(), e.nLevels);
+        again.OnSimulationReset();
+        EXPECT_EQ(pBack->GetBayCount(), e.nBays);
+        again.CloseDocument();
+        doc.CloseDocument();
+    }
+}
+
 // A carrousel's arrows only mark its in and out points: after the model is opened again each
 // shows the carrousel's arrow menu (kind 1) whatever kind it was saved with, takes no load, and
 // answers a room query with its own length.
@@ -954,8 +1013,7 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
         float fLoop;
     };
     for (const SCase& c :
-         std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
-                            {"no loop", 1, 1, 1, 0.0f},
+         std::vector<SCase>{{"no loop", 1, 1, 1, 0.0f},
                             {"stratum records beyond the bound", 1, 1, 1001, 25.0f},
                             {"negative count", 1, 1, -1, 25.0f}})
     {
