@@ -104,7 +104,8 @@ void CGLConveyer::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         DrawZoneMarks(1); // solid, as the rest of the conveyor
-        if (m_nShowMark1) // Arrow alone: the draw operation here carries no draw flag to force it
+        // The view draws every element forced while it shows the hidden ones: arrows show then.
+        if (m_nShowMark1 || IsShowingHiddenElements(pView))
             DrawArrow();
         if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) && m_fPusherReach > 0.0f)
             DrawPusher();

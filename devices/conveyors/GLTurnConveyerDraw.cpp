@@ -84,8 +84,8 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
             leg(W / 4.0 + E / 2.0, E - W / 2.0);
             glPopMatrix();
         }
-        // By the Arrow flag alone: the element's draw call carries no forced argument.
-        if (m_nShowMark1)
+        // The view draws every element forced while it shows the hidden ones: arrows show then.
+        if (m_nShowMark1 || IsShowingHiddenElements(pView))
         {
             SetCurveDrawColor(1.0f, 0.0f, 0.0f);
             const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;

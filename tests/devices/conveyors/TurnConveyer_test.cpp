@@ -141,6 +141,22 @@ TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue
     EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
 }
 
+// A new run starts with the pusher home, wherever the last one left it; the outside controller's
+// output stays as it drove it, so the next stroke starts from home.
+TEST(CGLTurnConveyer, ANewRunStartsWithThePusherHome)
+{
+    CConveyerModel model;
+    CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+    ASSERT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1);
+    model.Step(3);
+    ASSERT_NEAR(pTurn->m_fPusherPosition, 0.3f, kTurnTol);
+    model.m_doc.OnSimulationReset();
+    EXPECT_EQ(pTurn->m_fPusherPosition, 0.0f);
+    model.Step(1);
+    EXPECT_NEAR(pTurn->m_fPusherPosition, 0.1f, kTurnTol);
+    EXPECT_EQ(pTurn->GetPLCSignalBit(1000015), 0); // left home again
+}
+
 // Outside PLC drive mode the pusher stays home whatever its output says, and a load runs through
 // the corner at the belt speed; only the delay at the stop point (1.0, the turn point of the
 // default legs) makes it wait there, for the hold time.

@@ -1,0 +1,80 @@
+#include "document/QoremuDoc.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
+#include "views/QoremuView.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kArrowViewSize = 128;
+
+// Red pixels of the last frame, left and right of the window's middle.
+struct SArrowPixels
+{
+    int nLeft = 0, nRight = 0;
+};
+
+SArrowPixels CountArrowPixels()
+{
+    const auto aRgb = ReadBackBufferRgb(kArrowViewSize, kArrowViewSize);
+    SArrowPixels c;
+    for (int y = 0; y < kArrowViewSize; ++y)
+        for (int x = 0; x < kArrowViewSize; ++x)
+        {
+            const std::uint8_t* p = &aRgb[static_cast<std::size_t>(3 * (y * kArrowViewSize + x))];
+            if (p[0] > 150 && p[1] < 80 && p[2] < 80)
+                (x < kArrowViewSize / 2 ? c.nLeft : c.nRight) += 1;
+        }
+    return c;
+}
+} // namespace
+
+// A straight conveyor (left) and a turn conveyor (right), both with their Arrow switched off,
+// show no arrow; while the view shows the hidden elements it draws every element forced, and both
+// show their arrows then; switched back, the arrows go again unless Arrow is on.
+TEST(ConveyorArrowsViewed, ArrowsShowWhileTheViewShowsTheHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kArrowViewSize, kArrowViewSize));
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    doc.SetFixedPlacePoint(true, -1.8, 0.0, 0.0);
+    CGLElement* pStraight = doc.PlaceElementOfClass("CGLConveyer", "CONVEYER_");
+    doc.SetFixedPlacePoint(true, 1.8, 0.0, -0.3);
+    CGLElement* pTurn = doc.PlaceElementOfClass("CGLRightTurnConveyer", "TURN_");
+    ASSERT_NE(pStraight, nullptr);
+    ASSERT_NE(pTurn, nullptr);
+    pStraight->SetShowMark1(0);
+    pTurn->SetShowMark1(0);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnUpdate();
+    view.OnSize(kArrowViewSize, kArrowViewSize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(40.0f);
+    const auto Frame = [&]
+    {
+        view.PaintFrame(); // the floor's extent, which sets the far plane, is taken while it draws
+        view.PaintFrame();
+        glFinish();
+        return CountArrowPixels();
+    };
+
+    const SArrowPixels plain = Frame();
+    EXPECT_EQ(plain.nLeft, 0);
+    EXPECT_EQ(plain.nRight, 0);
+
+    ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+    const SArrowPixels shown = Frame();
+    EXPECT_GT(shown.nLeft, 0) << "the straight conveyor's arrow";
+    EXPECT_GT(shown.nRight, 0) << "the turn conveyor's arrow";
+
+    ASSERT_TRUE(view.OnCommand(32899));
+    pStraight->SetShowMark1(1);
+    const SArrowPixels switched = Frame();
+    EXPECT_GT(switched.nLeft, 0) << "Arrow on: the arrow stays";
+    EXPECT_EQ(switched.nRight, 0);
+}
