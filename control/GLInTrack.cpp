@@ -376,7 +376,7 @@ void CGLInTrack::SerializeInTrack(CArchive& ar, int nRecordVersion)
         {
             ClearSchedule();
             const std::uint32_t nTargets = ar.ReadCount();
-            ar.CheckCount(nTargets, 8);
+            ar.CheckCount(nTargets, 1 + 2); // a target name and its entry count at least
             for (std::uint32_t t = 0; t < nTargets; ++t)
             {
                 std::string strTarget;

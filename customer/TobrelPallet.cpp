@@ -1086,7 +1086,7 @@ void CTobrelMultiPallet::Serialize(CArchive& ar)
     }
     DeleteObjects();
     const std::uint32_t nCount = ar.ReadCount();
-    ar.CheckCount(nCount, 6); // a name's length and an object tag at least
+    ar.CheckCount(nCount, 1 + 2); // a name's length and an object tag at least
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         std::string strName;

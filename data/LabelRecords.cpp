@@ -267,7 +267,7 @@ void CMachineProcess::Serialize(CArchive& ar)
             if (nCount < 0)
                 throw CArchiveException(CArchiveException::badIndex,
                                         "a CMachineProcess record holds a negative step count.");
-            ar.CheckCount(static_cast<std::uint32_t>(nCount), 8); // a name and a value at least
+            ar.CheckCount(static_cast<std::uint32_t>(nCount), 1 + 4); // a name and a value at least
             nFirst = pSteps->size();
             pSteps->resize(nFirst + static_cast<std::size_t>(nCount));
         }

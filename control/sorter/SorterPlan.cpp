@@ -596,7 +596,7 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
         else
         {
             const std::uint32_t nTable = ar.ReadCount();
-            ar.CheckCount(nTable, 6);
+            ar.CheckCount(nTable, 1 + 2); // a key and a reference at least
             for (std::uint32_t i = 0; i < nTable; ++i)
             {
                 std::string strKey;
@@ -613,7 +613,7 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
             if (nProgress < 0)
                 throw CArchiveException(CArchiveException::badIndex,
                                         "CGLQUVSorterController: negative progress count");
-            ar.CheckCount(static_cast<std::uint32_t>(nProgress), 16);
+            ar.CheckCount(static_cast<std::uint32_t>(nProgress), 1 + 3 * 4); // a key, three counts
             for (std::int32_t i = 0; i < nProgress; ++i)
             {
                 std::string strKey;

@@ -350,7 +350,7 @@ void CGLInsertBelt::Serialize(CArchive& ar)
     ar >> nCount;
     if (nCount < 0)
         throw CArchiveException(CArchiveException::badIndex, "CGLInsertBelt: negative count");
-    ar.CheckCount(static_cast<std::uint32_t>(nCount), 6); // a text and a reference at least
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 1 + 2); // a text and a reference at least
     for (std::int32_t i = 0; i < nCount; ++i)
     {
         std::string strName;

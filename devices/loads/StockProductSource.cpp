@@ -428,7 +428,7 @@ void CGLStockProductSource::Serialize(CArchive& ar)
         throw CArchiveException(CArchiveException::badIndex,
                                 "The model file is damaged: a stock product source names " +
                                     std::to_string(nCount) + " related elements.");
-    ar.CheckCount(static_cast<std::uint32_t>(nCount), 6);
+    ar.CheckCount(static_cast<std::uint32_t>(nCount), 1 + 2); // a name and a reference at least
     for (std::int32_t i = 0; i < nCount; ++i)
     {
         std::string strName;

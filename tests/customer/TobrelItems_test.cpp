@@ -162,6 +162,10 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     multi.InitializeElement();
     multi.SetText("T");
     multi.Objects().emplace("A", new CMessage);
+    // Entries as short as the archive writes them (a one-letter name, no object) still read
+    // when they are the record's last bytes: none is taken for a damaged count.
+    for (int i = 0; i < 300; ++i)
+        multi.Objects().emplace("b", nullptr);
     ASSERT_TRUE(multi.AddItem(Dummy()));
     auto pMulti = RoundTripItem(multi);
     ASSERT_NE(pMulti, nullptr);
