@@ -381,3 +381,44 @@ TEST_F(PalletSourceBatches, ABatchWithoutItsGenerationFileUsesTheRowsReadBefore)
     EXPECT_EQ(doc.GetResultCode(), 1);
     EXPECT_TRUE(pNext->m_WorkList.empty());
 }
+
+// Deleting the batch operator takes its connection to the source along, and with it the drive:
+// the source makes pallets by its own settings again; undoing the deletion brings the drive
+// back. An operator that drives another source changes nothing when it goes.
+TEST(PalletSourceBatchRun, DeletingItsBatchOperatorEndsTheDriveAndUndoBringsItBack)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSink->SetInterval(100000.0f); // keeps what arrives
+    pSource->SetNextDevice(pSink);
+    pSource->SetInterval(2.0f);
+    auto* pOperator = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, pSource);
+    auto* pOther = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOther,
+                           AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_", 6.0f));
+    auto remove = [&doc](CGLElement* p)
+    {
+        const std::string strName = p->GetName();
+        doc.ClearSelection();
+        doc.SelectElement(p);
+        doc.OnDelete();
+        return doc.FindElementByName(strName) == nullptr;
+    };
+    ASSERT_TRUE(remove(pOther));
+    EXPECT_EQ(pSource->IsBatchDriven(), 1) << "another source's operator";
+    const std::string strOperator = pOperator->GetName();
+    ASSERT_TRUE(remove(pOperator));
+    EXPECT_EQ(pSource->IsBatchDriven(), 0);
+    PrepareRun(doc, 1.0, 1.0);
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    EXPECT_FALSE(pSink->m_WorkList.empty()) << "its own interval again";
+    doc.OnSimulationStartStop(); // the user stops the run
+    ASSERT_FALSE(doc.IsRunning());
+
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_NE(doc.FindElementByName(strOperator), nullptr);
+    EXPECT_EQ(pSource->IsBatchDriven(), 1);
+}
