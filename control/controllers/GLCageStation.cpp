@@ -35,6 +35,9 @@ enum : int
     STATION_V2_STATUS = 2,
     STATION_V3_PALLETIZE = 3,
     STATION_V4_BUSY = 4,
+    // Only a record that holds a cage is written so: the cage comes back with the element
+    // record, and the Destination it came with must come back with it.
+    STATION_V5_SAVED_DESTINATION = 5,
     STATION_VERSION = STATION_V4_BUSY,
 };
 constexpr float kRoom = 10.0f;
@@ -198,9 +201,10 @@ void CGLCageStation::OnElementDeleted(CGLElement* pGone)
 void CGLCageStation::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    // A newer record is refused: fields it adds after the busy mark would be read as the next
-    // record's.
-    const int nVer = ar.SerializeVersion(STATION_VERSION, "CGLCageStation");
+    // A newer record is refused: fields it adds would be read as the next record's.
+    const int nVer = ar.SerializeVersion(m_pHeldObject1 != nullptr ? STATION_V5_SAVED_DESTINATION
+                                                                   : STATION_VERSION,
+                                         STATION_V5_SAVED_DESTINATION, "CGLCageStation");
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;
     else
@@ -217,6 +221,7 @@ void CGLCageStation::Serialize(CArchive& ar)
     ar.Field(nVer, STATION_V2_STATUS, m_nStatus);
     ar.Field(nVer, STATION_V3_PALLETIZE, m_bDoPalletize);
     ar.Field(nVer, STATION_V4_BUSY, m_nBusyMark);
+    ar.Field(nVer, STATION_V5_SAVED_DESTINATION, m_strSavedDestination);
     m_nClassVersion = STATION_VERSION;
     if (ar.IsLoading())
     {

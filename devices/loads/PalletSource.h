@@ -41,9 +41,14 @@ public:
 
     // ---- Batches and orders ----
     // A batch operator (CGLBatchOperator) connecting under "ControlConnect2" makes the source
-    // batch driven; its disconnection ends that.
+    // batch driven; its disconnection ends that, and so does its deletion, which takes its
+    // connections along.
     void AddIncomingConnection(const std::string& strName, CGLElement* pElement) override;
     bool RemoveNeighbourEverywhere(CGLElement* pElement) override;
+    void RemoveIncomingConnectionsFrom(CGLElement* pElement) override;
+    // An undo or redo that brings the operator's connection back or takes it away does the same
+    // with the drive.
+    void RestoreUndoState(CElementUndoState& state) override;
     // Starts the batch file strPath (its title a batch file code "E" + 7 to 9 characters) when
     // the filters let it and none is active: 1; queued behind the active one or refused: 0.
     int ReceiveTextJob(const std::string& strText1, const std::string& strPath,

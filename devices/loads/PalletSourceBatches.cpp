@@ -45,6 +45,23 @@ bool CGLPalletSource::RemoveNeighbourEverywhere(CGLElement* pElement)
     return bRemoved;
 }
 
+void CGLPalletSource::RemoveIncomingConnectionsFrom(CGLElement* pElement)
+{
+    CGLElement::RemoveIncomingConnectionsFrom(pElement);
+    if (IsBatchOperator(pElement))
+        m_bBatchDriven = 0;
+}
+
+void CGLPalletSource::RestoreUndoState(CElementUndoState& state)
+{
+    CGLElement::RestoreUndoState(state);
+    CConnectionPos pos;
+    m_bBatchDriven = HasIncomingConnectionFromClass(this, RUNTIME_CLASS(CGLBatchOperator),
+                                                    ControlConnectName(2), pos)
+                         ? 1
+                         : 0;
+}
+
 void CGLPalletSource::SetPickingPattern(std::unique_ptr<CPickingPatternInfo> pPattern)
 {
     m_pPickingPattern = std::move(pPattern);

@@ -575,7 +575,9 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
     ASSERT_NE(copy.GetInputSection(), nullptr);
     EXPECT_EQ(copy.GetInputSection()->GetName(), "CAGE_INPUT_00001");
 
-    for (int nVersion : {1, 2, 3, 4, 5})
+    // Version 5 is the record of a station holding a cage (the model-file tests show it); 6 is
+    // newer than this program.
+    for (int nVersion : {1, 2, 3, 4, 6})
     {
         SCOPED_TRACE(nVersion);
         CArchive ar;
@@ -588,7 +590,7 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
             ar << static_cast<std::int32_t>(i == 3 ? 0 : 1);
         CGLCageStation old;
         CArchive read(ar.GetBuffer());
-        if (nVersion == 5)
+        if (nVersion == 6)
         {
             EXPECT_THROW(old.Serialize(read), CArchiveException);
             LeaveLoadedToTest(read);

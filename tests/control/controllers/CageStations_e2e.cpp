@@ -3,12 +3,14 @@
 #include "control/controllers/GLCageStation.h"
 #include "customer/TobrelPallet.h"
 #include "devices/conveyors/GLCageStation2.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -238,4 +240,49 @@ TEST(CGLCageStation, ACustomerCageSavedMidFillStaysACustomerCageAfterReopening)
     EXPECT_EQ(pReadCage->GetItemCount(), 2);
     EXPECT_EQ(pReadCage->GetProductCode(), "P1");
     EXPECT_EQ(pRead->GetPieceCount(), 2);
+}
+
+// A cage that stands at the filling station while the model is saved leaves it, after the model
+// is opened again, with the Destination it came with, as it does in the unsaved run: while it
+// stands there it carries the input section's name instead.
+TEST(CGLCageStation, ACageSavedMidFillLeavesWithTheDestinationItCameWith)
+{
+    for (bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CQoremuDoc doc;
+        ReadBuiltModel(doc, BuildCageStationsModel);
+        ASSERT_FALSE(HasFatalFailure());
+        CElementList stations, sources;
+        doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLCageStation));
+        doc.GetElementsOfClass(sources, RUNTIME_CLASS(CGLPalletSource));
+        ASSERT_EQ(stations.size(), 2u);
+        ASSERT_EQ(sources.size(), 1u);
+        sources[0]->SetDestination("SHOP1");
+        auto* pFill = static_cast<CGLCageStation*>(stations[0]);
+        PrepareRun(doc, 0.5, 0.1);
+        for (int i = 0; i < 2000 && (pFill->GetCage() == nullptr || pFill->GetCount() == 0); ++i)
+            doc.SimulationStep();
+        ASSERT_NE(pFill->GetCage(), nullptr);
+        ASSERT_GT(pFill->GetCount(), 0);
+        const std::string strCage = pFill->GetCage()->GetName();
+        EXPECT_EQ(pFill->GetCage()->GetDestination(), pFill->GetInputSection()->GetName());
+
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        if (bReopen)
+            opened.StartSimulation();
+        auto* pFillOn = dynamic_cast<CGLCageStation*>(pRun->FindElementByName(pFill->GetName()));
+        ASSERT_NE(pFillOn, nullptr);
+        for (int i = 0; i < 2000 && pFillOn->GetCage() != nullptr; ++i)
+            pRun->SimulationStep();
+        EXPECT_EQ(pFillOn->GetCage(), nullptr);
+        CGLElement* pLeft = pRun->FindElementByName(strCage);
+        ASSERT_NE(pLeft, nullptr);
+        EXPECT_EQ(pLeft->GetDestination(), "SHOP1");
+        if (bReopen)
+            opened.CloseDocument();
+    }
 }

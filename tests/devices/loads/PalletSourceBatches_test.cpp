@@ -336,3 +336,89 @@ TEST(PalletSourceBatchRun, AModelSavedMidBatchHandsOutTheKeysAsTheUnsavedOne)
         EXPECT_EQ(codes[1], codes[0]);
     }
 }
+
+// A batch whose generation file is not there keeps the rows read for the batch before and makes
+// its pallets from their first row again, counted from its own start; the first batch of a
+// source with no rows read stops the run at the next step.
+TEST_F(PalletSourceBatches, ABatchWithoutItsGenerationFileUsesTheRowsReadBefore)
+{
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    const std::string strFirst = m_folder.Write("E1234567.DAT", "K1\n");
+    m_folder.Write("G1234567.DAT", "1,1,1,P1,08:00:02\n");
+    const std::string strSecond = m_folder.Write("E1234568.DAT", "K2\n"); // no G1234568.DAT
+    std::vector<std::pair<int, std::string>> arrivals;
+    for (int s = 1; s <= 20; ++s)
+    {
+        if (s == 2)
+        {
+            ASSERT_EQ(Start(strFirst), 1); // at 1 s
+            EXPECT_EQ(Start(strSecond), 0);
+        }
+        if (s == 11)
+            m_pSource->OnBatchStarted(strFirst); // the second starts at 10 s
+        const std::size_t n = m_pNext->m_WorkList.size();
+        m_doc.SimulationStep();
+        for (std::size_t i = n; i < m_pNext->m_WorkList.size(); ++i)
+            arrivals.emplace_back(s, m_pNext->m_WorkList[i]->GetBarCode());
+    }
+    EXPECT_TRUE(m_doc.IsRunning());
+    EXPECT_EQ(m_pSource->GetActiveBatch(), strSecond);
+    EXPECT_EQ(arrivals, (std::vector<std::pair<int, std::string>>{{3, "P1"}, {12, "P1"}}));
+
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    doc.SetBatchRun(1);
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(pNext);
+    AddNamedConnectionPair("ControlConnect2", AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_"),
+                           pSource);
+    ASSERT_EQ(pSource->ReceiveTextJob("", strSecond, "", ""), 1);
+    for (int i = 0; i < 3 && doc.IsRunning(); ++i)
+        doc.SimulationStep();
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(doc.GetResultCode(), 1);
+    EXPECT_TRUE(pNext->m_WorkList.empty());
+}
+
+// Deleting the batch operator takes its connection to the source along, and with it the drive:
+// the source makes pallets by its own settings again; undoing the deletion brings the drive
+// back. An operator that drives another source changes nothing when it goes.
+TEST(PalletSourceBatchRun, DeletingItsBatchOperatorEndsTheDriveAndUndoBringsItBack)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSink->SetInterval(100000.0f); // keeps what arrives
+    pSource->SetNextDevice(pSink);
+    pSource->SetInterval(2.0f);
+    auto* pOperator = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, pSource);
+    auto* pOther = AddTo<CGLBatchOperator>(doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOther,
+                           AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_", 6.0f));
+    auto remove = [&doc](CGLElement* p)
+    {
+        const std::string strName = p->GetName();
+        doc.ClearSelection();
+        doc.SelectElement(p);
+        doc.OnDelete();
+        return doc.FindElementByName(strName) == nullptr;
+    };
+    ASSERT_TRUE(remove(pOther));
+    EXPECT_EQ(pSource->IsBatchDriven(), 1) << "another source's operator";
+    const std::string strOperator = pOperator->GetName();
+    ASSERT_TRUE(remove(pOperator));
+    EXPECT_EQ(pSource->IsBatchDriven(), 0);
+    PrepareRun(doc, 1.0, 1.0);
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    EXPECT_FALSE(pSink->m_WorkList.empty()) << "its own interval again";
+    doc.OnSimulationStartStop(); // the user stops the run
+    ASSERT_FALSE(doc.IsRunning());
+
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_NE(doc.FindElementByName(strOperator), nullptr);
+    EXPECT_EQ(pSource->IsBatchDriven(), 1);
+}
