@@ -33,7 +33,9 @@ int Done(int& nStarted)
     return W::LINE_ACCEPTED;
 }
 
-// The variable an output argument names: a variable reference, else the text as written.
+// The variable an output argument names: a variable reference, else the text as written. An
+// output left out of the line names none: the record and list answers then fail with their
+// message rather than store into a nameless variable.
 bool OutputName(W& w, const CMessage& line, const char* pszArg, std::string& strName)
 {
     if (w.GetVariableArgName(line, pszArg, strName))

@@ -928,6 +928,45 @@ TEST(WorkerQueries, OutputsAsWrittenAndACodeWithoutAnEntry)
     EXPECT_EQ(vars.GetString("@LOC"), "KEPT");
 }
 
+// The carried load's name and TRUE go only into variable references; a new empty list or label
+// record replaces what its variable held, under the name as written. A record answer whose
+// output is left out of the line fails it and the list stays as it was.
+TEST(WorkerQueries, ChildDeviceNamesTheLoadAndNewObjectsReplaceTheVariables)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CParametersOfILM& vars = w.GetVariables();
+    e.Carry("B1");
+    w.SetListVariable("@HELD", new CPickingInfo);
+    e.Queue({"GET_CHILD_DEVICE, @C, @S", "GET_CHILD_DEVICE, PLAIN_C, PLAIN_S",
+             "NEW_LABEL_INFO_LIST, @HELD", "GET_LIST_COUNT, @HELD, @N",
+             "NEW_LABEL_INFO_OF_ONE_HOME, @HOME", "NEW_PICKING_RESULT_LIST, RESULTS"});
+    e.Step();
+    EXPECT_TRUE(e.Idle()) << "every line ran in one sub-step";
+    EXPECT_TRUE(e.messages.GetMessages().empty());
+    EXPECT_EQ(vars.GetString("@C"), "BOX_B1");
+    EXPECT_TRUE(vars.GetBool("@S"));
+    Texts names;
+    vars.GetNames(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_C"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PLAIN_S"), 0);
+    auto* pHeld = dynamic_cast<CObList*>(vars.GetList("@HELD"));
+    ASSERT_NE(pHeld, nullptr) << "the record gave way to a list";
+    EXPECT_TRUE(pHeld->IsEmpty());
+    EXPECT_EQ(vars.GetInt("@N"), 0);
+    EXPECT_NE(dynamic_cast<CLabelInfoOfOneHome*>(vars.GetList("@HOME")), nullptr);
+    auto* pResults = dynamic_cast<CObList*>(vars.GetList("RESULTS"));
+    ASSERT_NE(pResults, nullptr);
+    EXPECT_TRUE(pResults->IsEmpty());
+
+    auto* pRecords = new CObList;
+    pRecords->AddTail(new CPickingInfo);
+    w.SetListVariable("@LIST", pRecords);
+    EXPECT_TRUE(FailsInCells(e, {"GET_HEAD_PICKING_INFO_LIST, @LIST"}));
+    EXPECT_EQ(vars.GetList("@LIST"), pRecords);
+    EXPECT_EQ(pRecords->GetCount(), 1u);
+}
+
 TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
 {
     for (const std::string strLine :
