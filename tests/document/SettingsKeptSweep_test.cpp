@@ -1,7 +1,7 @@
 // A setting changed by name or on an element's page is kept in the model file: for every element
-// class, every number and switch of its property lists that takes a changed value reads the same
-// from the saved model opened again, unless it is listed below as one no record holds, with the
-// reason. A listed setting that comes to be kept must leave the list.
+// class, every number, switch and text of its property lists that takes a changed value reads the
+// same from the saved model opened again, unless it is listed below as one no record holds, with
+// the reason. A listed setting that comes to be kept must leave the list.
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
@@ -44,6 +44,12 @@ constexpr SNotKept kNotKept[] = {
      "own part, with its division, is not kept"},
     {"CGLSupplyPalletJM", "CGLSupplyPalletJMVersion", "the element writes its own version"},
     {"CTobrelDummy", "OnewayWork", "the barrier block's record does not hold it"},
+    {"CGLAnimateMan", "DataFileName", "the figure's record holds no script file name"},
+    {"CGLBatchDeviceManager", "DataFileName", "the record holds the rows, not the file's name"},
+    {"CTobrelBox", "BatchID", "this box keeps only the element's part of a load's record"},
+    {"CTobrelBox", "Route", "this box keeps only the element's part of a load's record"},
+    {"CTobrelBox", "BranchCode", "this box keeps only the element's part of a load's record"},
+    {"CTobrelBox", "AssortCode", "this box keeps only the element's part of a load's record"},
 };
 
 const SNotKept* FindNotKept(const std::string& strClass, const std::string& strSetting)
@@ -68,6 +74,13 @@ void CollectKeptSettings(const CPropertyList& list, std::vector<CGLElementParamP
     }
 }
 
+// The same setting: a file named without its folder reads back with the folder it was found in.
+bool SameSetting(const std::string& strBack, const std::string& strTaken)
+{
+    return strBack == strTaken ||
+           (strBack.size() > strTaken.size() && strBack.ends_with("/" + strTaken));
+}
+
 // Another value of the same kind, or false for a kind this sweep leaves alone.
 bool ChangedSetting(const CMessageParam& now, CMessageParam& changed)
 {
@@ -80,6 +93,8 @@ bool ChangedSetting(const CMessageParam& now, CMessageParam& changed)
         changed.SetFloat(static_cast<float>(now.GetDouble()) + 0.25f);
     else if (strType == CMessageParam::TYPE_DOUBLE)
         changed.SetDouble(now.GetDouble() + 0.25);
+    else if (strType == CMessageParam::TYPE_STRING)
+        changed.SetString(now.GetString() + "Q7");
     else
         return false;
     changed.SetType(strType);
@@ -127,9 +142,11 @@ TEST(SettingsKeptSweep, EveryChangedNumberAndSwitchOfEveryClassReadsTheSameWhenR
                 ASSERT_TRUE(p->GetValueToParam(pBack, strSetting, back));
                 const SNotKept* pNotKept = FindNotKept(strClass, strSetting);
                 if (pNotKept != nullptr)
-                    hits[pNotKept] += back.GetString() != taken.GetString() ? 1 : 0;
+                    hits[pNotKept] += SameSetting(back.GetString(), taken.GetString()) ? 0 : 1;
                 else
-                    EXPECT_EQ(back.GetString(), taken.GetString()) << "the setting was not kept";
+                    EXPECT_TRUE(SameSetting(back.GetString(), taken.GetString()))
+                        << "the setting was not kept: set " << taken.GetString() << ", reads "
+                        << back.GetString();
                 reopened.CloseDocument();
             }
             doc.CloseDocument();
