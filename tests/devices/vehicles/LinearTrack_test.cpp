@@ -343,6 +343,37 @@ TEST_F(LinearTrackTest, ARetrievalWaitsAtThePointForRoomWithItsForkSetToExtend)
     EXPECT_EQ(m_System.m_Delivered[1], std::vector<CGLElement*>{pLoad});
 }
 
+// What the system asks of the shuttle for its in/out sections: a storage platform taking from a
+// section is approaching it; a platform on a retrieval for a section has a job for it, on the
+// platform of the level asked (the second one serving Level + 1).
+TEST_F(LinearTrackTest, TheSystemSeesWhichSectionAPlatformWorksFor)
+{
+    m_System.m_Points[1] = {Load("PALLET_1")};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_1", 0.5f));
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "queued, not started";
+    RunUntil([&] { return m_Track.GetPlatform(0).nState == CGLLinearTrack::PLATFORM_TAKING; });
+    EXPECT_TRUE(m_Track.IsApproachingSection("POINT"));
+    EXPECT_FALSE(m_Track.IsApproachingSection("OTHER"));
+    EXPECT_FALSE(m_Track.HasJobForSection(1, "POINT")) << "a storage job";
+    RunUntil([&] { return m_Track.GetPlatform(0).nState == CGLLinearTrack::PLATFORM_TO_DELIVERY; });
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "the load is taken";
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+
+    m_Track.SetDoubleMode(1);
+    CGLElement* pLoad = Load("STORED_1");
+    pLoad->SetBank(1);
+    m_System.m_Stored = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "STORED_1", 3.0f));
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "POINT")) << "queued, not started";
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_TRUE(m_Track.HasJobForSection(2, "POINT"));
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "OTHER"));
+    EXPECT_FALSE(m_Track.HasJobForSection(1, "POINT")) << "the first platform is idle";
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "a retrieval job";
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "POINT")) << "delivered";
+}
+
 TEST_F(LinearTrackTest, ResetReturnsQueuedWorkAndTheTakenPallets)
 {
     m_Track.SetDoubleMode(1);
