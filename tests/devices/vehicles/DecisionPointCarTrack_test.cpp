@@ -962,6 +962,55 @@ TEST(DecisionPointCarTrack, ARouteWithinThePieceCountsOnlyTheWayOnIt)
     }
 }
 
+// A route that passes the whole piece counts the way from its entry to the junction and the
+// lane of the exit it leaves by: forward from the track before it, and backward from an exit's
+// track to the one before it. The curves are made unlike each other so that a lane counted with
+// another lane's length shows.
+TEST(DecisionPointCarTrack, ARouteThroughThePieceCountsTheJunctionAndTheLaneOfItsExit)
+{
+    const double pi = std::numbers::pi;
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nExit;       // 0 main, 1 branch, 2 second branch
+        double dThrough; // the piece's share of the route
+    };
+    for (const SCase& c : {
+             SCase{"Y: base length, then the main curve", D::FORM_Y, 0, 0.8 + 0.75 * pi},
+             SCase{"Y: base length, then the branch curve", D::FORM_Y, 1, 0.8 + pi},
+             SCase{"right: half the length twice", D::FORM_RIGHT, 0, 1.0 + 1.0},
+             SCase{"right: half the length, then the branch curve", D::FORM_RIGHT, 1, 1.0 + pi},
+             SCase{"left: half the length, then the branch curve", D::FORM_LEFT, 1, 1.0 + pi},
+             SCase{"three-way: half the length twice", D::FORM_THREE_WAY, 0, 1.0 + 1.0},
+             SCase{"three-way: the branch curve", D::FORM_THREE_WAY, 1, 1.0 + pi},
+             SCase{"three-way: the main curve", D::FORM_THREE_WAY, 2, 1.0 + 0.75 * pi},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        for (const bool bForward : {true, false})
+        {
+            SCOPED_TRACE(bForward ? "forward" : "backward");
+            SFork fork(c.nForm);
+            auto* pPiece = static_cast<D*>(fork.pFork);
+            pPiece->SetBaseLength(0.8f);
+            pPiece->SetRadius(2.0f);
+            pPiece->SetMainRadius(1.5f);
+            CGLCarTrackBase* pExit = c.nExit == 0   ? fork.pMain
+                                     : c.nExit == 1 ? fork.pBranch
+                                                    : fork.pBranch2;
+            // 1 m of the track the car stands on and 1 m of the station's track are passed.
+            CGLCar* pCar =
+                fork.model.AddCar("CAR", bForward ? fork.pBefore : pExit, bForward ? 3.0f : 1.0f);
+            pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES);
+            auto* pOut = fork.model.Add(new CGLOutputSection(bForward ? 1.0f : 3.0f, 0.0f, 0.0f,
+                                                             "OUT", 0, &fork.model.m_doc,
+                                                             bForward ? pExit : fork.pBefore));
+            EXPECT_NEAR(pCar->RouteLengthTo(pOut, bForward ? 1 : -1), 2.0 + c.dThrough, 1e-5);
+        }
+    }
+}
+
 namespace
 {
 // The type defaults section of a piece, every key with its value, in the order written: the

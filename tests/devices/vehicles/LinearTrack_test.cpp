@@ -3,6 +3,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
@@ -342,6 +343,37 @@ TEST_F(LinearTrackTest, ARetrievalWaitsAtThePointForRoomWithItsForkSetToExtend)
     EXPECT_EQ(m_System.m_Delivered[1], std::vector<CGLElement*>{pLoad});
 }
 
+// What the system asks of the shuttle for its in/out sections: a storage platform taking from a
+// section is approaching it; a platform on a retrieval for a section has a job for it, on the
+// platform of the level asked (the second one serving Level + 1).
+TEST_F(LinearTrackTest, TheSystemSeesWhichSectionAPlatformWorksFor)
+{
+    m_System.m_Points[1] = {Load("PALLET_1")};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_1", 0.5f));
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "queued, not started";
+    RunUntil([&] { return m_Track.GetPlatform(0).nState == CGLLinearTrack::PLATFORM_TAKING; });
+    EXPECT_TRUE(m_Track.IsApproachingSection("POINT"));
+    EXPECT_FALSE(m_Track.IsApproachingSection("OTHER"));
+    EXPECT_FALSE(m_Track.HasJobForSection(1, "POINT")) << "a storage job";
+    RunUntil([&] { return m_Track.GetPlatform(0).nState == CGLLinearTrack::PLATFORM_TO_DELIVERY; });
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "the load is taken";
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+
+    m_Track.SetDoubleMode(1);
+    CGLElement* pLoad = Load("STORED_1");
+    pLoad->SetBank(1);
+    m_System.m_Stored = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(3, 2, "STORED_1", 3.0f));
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "POINT")) << "queued, not started";
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_TRUE(m_Track.HasJobForSection(2, "POINT"));
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "OTHER"));
+    EXPECT_FALSE(m_Track.HasJobForSection(1, "POINT")) << "the first platform is idle";
+    EXPECT_FALSE(m_Track.IsApproachingSection("POINT")) << "a retrieval job";
+    RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
+    EXPECT_FALSE(m_Track.HasJobForSection(2, "POINT")) << "delivered";
+}
+
 TEST_F(LinearTrackTest, ResetReturnsQueuedWorkAndTheTakenPallets)
 {
     m_Track.SetDoubleMode(1);
@@ -476,4 +508,146 @@ TEST_F(LinearTrackTest, AStorageLoadNamingItsCellIsStoredThere)
         EXPECT_EQ(m_Track.GetPlatform(0).nForkSide, c.nForkSide);
         RunUntil([&] { return m_Track.GetTrackState() == CGLLinearTrack::TRACK_IDLE; });
     }
+}
+
+// The shuttle's named settings as the export, the device parameters and a worker's line see
+// them: the element's common names (its Length, Height and Width bound to the carriage's), then
+// the shuttle's own; Form is not among them. Each name reaches its own field, and the speed and
+// fork times set by name reach the motion at once.
+TEST(LinearTrackFields, NamedSettingsListInTheirOrderAndReachTheCarriage)
+{
+    CGLLinearTrack track;
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : GetClassProperties(&track))
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+    const char* const aLines[] = {
+        "PositionX length",
+        "PositionY length",
+        "PositionZ length",
+        "RotationX float",
+        "RotationY float",
+        "RotationZ float",
+        "Length length",
+        "Height length",
+        "Width length",
+        "Power bool",
+        "Lock bool",
+        "Visible bool",
+        "Color1R float",
+        "Color1G float",
+        "Color1B float",
+        "Color2R float",
+        "Color2G float",
+        "Color2B float",
+        "Color3R float",
+        "Color3G float",
+        "Color3B float",
+        "Layer int",
+        "Speed speed",
+        "Acceleration speed",
+        "DoubleMode bool",
+        "PlatformLength length",
+        "RailLength length",
+        "RailHeight length",
+        "RailWidth length",
+        "RailPosition length",
+        "RailLevelPosition length",
+        "BarDiameter length",
+        "CellHeight length",
+        "TakeTime time",
+        "PutTime time",
+        "SlowLength length",
+        "SlowTime time",
+    };
+    EXPECT_EQ(JoinLines(lines), JoinLines(aLines));
+
+    FindPropertyByName(&track, "Length")->SetNumber(&track, 1.5);
+    FindPropertyByName(&track, "Width")->SetNumber(&track, 1.2);
+    FindPropertyByName(&track, "RailWidth")->SetNumber(&track, 1.4);
+    EXPECT_FLOAT_EQ(track.GetDoryLength(), 1.5f);
+    EXPECT_FLOAT_EQ(track.GetDoryWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(track.GetRailWidth(), 1.4f);
+    EXPECT_FLOAT_EQ(track.m_fLength, 1.0f) << "the element's own size stays 1 x 1 x 1";
+    EXPECT_FLOAT_EQ(track.m_fWidth, 1.0f);
+    FindPropertyByName(&track, "Speed")->SetNumber(&track, 0.0);
+    EXPECT_FLOAT_EQ(track.GetLinearTrackSpeed(), 0.5f);
+    EXPECT_DOUBLE_EQ(track.Motion().m_Profiles.GetMaxSpeed(0), 0.5);
+    FindPropertyByName(&track, "TakeTime")->SetNumber(&track, 2.0);
+    FindPropertyByName(&track, "PutTime")->SetNumber(&track, 4.0);
+    EXPECT_FLOAT_EQ(track.GetTakeSpeed(), 1.2f) << "2 x Width / TakeTime";
+    EXPECT_FLOAT_EQ(track.GetPutSpeed(), 0.6f);
+
+    // The property page: the carriage's and the rail's sizes first, the speeds after the colours.
+    CPropertyList standard;
+    track.GetStandardProperties(standard);
+    std::vector<std::string> page;
+    for (CGLElementParamProperty* p : standard)
+    {
+        std::string strLine = p->GetName();
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* pChild : pGroup->GetChildren())
+                strLine += " " + pChild->GetName();
+        page.push_back(strLine);
+    }
+    const char* const aPage[] = {
+        "Dimention Length Height Width PlatformLength BarDiameter CellHeight",
+        "Dimention-Rail Length Height Width Position LevelPosition",
+        "Position X Y Z",
+        "Rotate X Y Z",
+        "Color1 R G B",
+        "Color2 R G B",
+        "Color3 R G B",
+        "Speed LinearTrack Acceleration",
+        "Power",
+        "Lock",
+        "Visible",
+        "Layer",
+        "Floor",
+        "Translucent Enable AlphaValue",
+        "DoubleMode",
+    };
+    EXPECT_EQ(JoinLines(page), JoinLines(aPage));
+    auto* pRail = static_cast<CGLElementParamPropertyGroup*>(standard.GetAt(1));
+    pRail->GetChildren().GetAt(0)->SetNumber(&track, 24.0);
+    EXPECT_FLOAT_EQ(track.GetRailLength(), 24.0f);
+}
+
+namespace
+{
+// The shuttle's type-defaults section in a profile file of its own.
+class LinearTrackTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// The section holds the speeds in metres per minute and the colours as 0..255: a fresh file gets
+// every key in its order, a new shuttle takes the keys present and the absent ones are filled in.
+TEST_F(LinearTrackTypeDefaults, ANewShuttleTakesItsSpeedsAndColoursFromTheSection)
+{
+    {
+        CGLLinearTrack fresh;
+    }
+    const char* const aFresh[] = {
+        "[LinearTrack]",          "LinearTrackSpeed=260.000000",
+        "Acceleration=72.000000", "Color_1_Red=127",
+        "Color_1_Green=25",       "Color_1_Blue=127",
+        "Color_2_Red=25",         "Color_2_Green=204",
+        "Color_2_Blue=25",        "Color_3_Red=0",
+        "Color_3_Green=63",       "Color_3_Blue=0",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[LinearTrack]\r\nLinearTrackSpeed=120\r\nAcceleration=30\r\nColor_2_Red=255\r\n");
+    CGLLinearTrack track;
+    EXPECT_FLOAT_EQ(track.GetLinearTrackSpeed(), 2.0f);
+    EXPECT_DOUBLE_EQ(track.Motion().m_Profiles.GetMaxSpeed(0), 2.0) << "the motion follows";
+    EXPECT_FLOAT_EQ(track.GetAcceleration(), 0.5f);
+    EXPECT_FLOAT_EQ(track.GetColor2R(), 1.0f);
+    EXPECT_FLOAT_EQ(track.GetColor2G(), 0.8f);
+    const char* const aFilled[] = {
+        "[LinearTrack]",   "LinearTrackSpeed=120", "Acceleration=30",  "Color_2_Red=255",
+        "Color_1_Red=127", "Color_1_Green=25",     "Color_1_Blue=127", "Color_2_Green=204",
+        "Color_2_Blue=25", "Color_3_Red=0",        "Color_3_Green=63", "Color_3_Blue=0",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFilled));
 }
