@@ -10,6 +10,7 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
 
@@ -186,6 +187,36 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     // The same across the width (the view shows the width axis pointing down the window).
     ExpectPixel(32, 46, 102, 51, 255);
     ExpectPixel(32, 17, 0, 0, 255);
+}
+
+// A dummy box switched invisible stays unseen inside its parent, and shows while the view also
+// draws the hidden elements.
+TEST(CGLElementDraw, AHiddenDummyBoxShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    struct SDummyViewResolverScope
+    {
+        SDummyViewResolverScope() { SetElementViewServicesResolver(&ResolveRecordingView); }
+        ~SDummyViewResolverScope() { SetElementViewServicesResolver(nullptr); }
+    } scope;
+    CRecordingViewServices view;
+    CPlainElement pallet;
+    CDummyBox box;
+    box.SetParentDevice(&pallet);
+    box.SetColor1(0.0f, 1.0f, 0.0f);
+    box.SetSize(1.0f, 1.0f, 0.5f);
+    box.SetVisible(0);
+    for (const bool bShowHidden : {false, true})
+    {
+        view.m_bShowHidden = bShowHidden;
+        LookDown();
+        box.Draw(view.AsView());
+        if (bShowHidden)
+            ExpectPixel(32, 32, 0, 255, 0);
+        else
+            ExpectPixel(32, 32, 0, 0, 0);
+    }
 }
 
 // A model saved with a group selected through one of its members opens with the selection as it

@@ -152,3 +152,48 @@ TEST(IntelligentPoint, ABoxMadeWhileNoLineIsLinkedWaitsAndGoesOnOnceOneIs)
     EXPECT_GT(nAccepted, 0);
     EXPECT_EQ(doc.FindElementByName(strBox), nullptr) << strBox << " still in the model";
 }
+
+// A run reset clears the point's counters and whose turn it was: the first load of the new run
+// goes down the first line again, while the rule, the lines and the chosen next element stay.
+TEST(IntelligentPoint, ARunResetStartsTheTurnAgainAtTheFirstLineAndClearsTheCounters)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildIntelligentPointModel(doc);
+    CGLIntelligentPoint* pPoint = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
+            pPoint = pFound;
+    ASSERT_NE(pPoint, nullptr);
+    const std::vector<CGLElement*> lines = pPoint->GetNextDeviceMap().GetOrder();
+    ASSERT_EQ(lines.size(), 3u);
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    // Run a minute, then on until the first line has just taken a load: the second line's turn.
+    for (int i = 0; i < 60; ++i)
+        doc.SimulationStep();
+    for (int i = 0; i < 60 && pPoint->GetLastNextDeviceName() != lines[0]->m_strName; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pPoint->GetLastNextDeviceName(), lines[0]->m_strName);
+    const int nCountedBefore = pPoint->GetCounter(1);
+    ASSERT_GT(nCountedBefore, 10);
+    CGLElement* const pTarget = pPoint->GetNextTarget();
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pPoint->GetCounter(1), 0);
+    EXPECT_EQ(pPoint->GetLastNextDeviceName(), "");
+    EXPECT_EQ(pPoint->GetRules().GetCount(), 1u);
+    EXPECT_EQ(pPoint->GetNextDeviceMap().GetOrder(), lines);
+    EXPECT_EQ(pPoint->GetNextTarget(), pTarget);
+
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int i = 0; i < 60 && pPoint->GetLastNextDeviceName().empty(); ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pPoint->GetLastNextDeviceName(), lines[0]->m_strName);
+    EXPECT_GE(pPoint->GetCounter(1), 1);
+    EXPECT_LT(pPoint->GetCounter(1), nCountedBefore);
+}

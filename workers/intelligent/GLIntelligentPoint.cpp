@@ -791,7 +791,9 @@ void CGLIntelligentPoint::QueueRemoval(CGLElement* pLoad)
     if (m_pDocument == nullptr)
         return;
     m_pDocument->RemoveElementLater(pLoad);
-    m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3, this);
+    // The text is built only for a trace writer that wants it: a step builds no texts.
+    if (m_pDocument->IsTraceListening())
+        m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3, this);
 }
 
 int CGLIntelligentPoint::PassOn(CGLElement* pLoad, CGLElement* pTarget, bool bForward, bool bRetry)

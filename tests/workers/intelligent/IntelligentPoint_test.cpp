@@ -533,6 +533,19 @@ TEST(CGLIntelligentPoint, KeepsDeletesOrHoldsLoadsByItsOwnOperations)
     EXPECT_EQ(line.point.AddBox(pLoad2.get()), 1);
     ASSERT_EQ(line.doc.m_RemovedLater.size(), 1u);
     EXPECT_EQ(line.doc.m_RemovedLater[0], pLoad2.get());
+    // The deletion goes to the trace with severity 3 and kind 3, when a trace writer listens.
+    ASSERT_FALSE(line.doc.m_Trace.empty());
+    EXPECT_EQ(line.doc.m_Trace.back().m_strText, "L2 deleted from element list.");
+    EXPECT_EQ(line.doc.m_Trace.back().m_nSeverity, 3);
+    EXPECT_EQ(line.doc.m_Trace.back().m_nKind, 3);
+    EXPECT_EQ(line.doc.m_Trace.back().m_pElement, &line.point);
+    line.doc.m_bTraceListening = false;
+    line.doc.m_Trace.clear();
+    std::unique_ptr<CGLElement> pLoad3(MakeLoad("L3"));
+    line.point.GetFreeRoom(&line.src, pLoad3.get());
+    EXPECT_EQ(line.point.AddBox(pLoad3.get()), 1);
+    EXPECT_EQ(line.doc.m_RemovedLater.size(), 2u);
+    EXPECT_TRUE(line.doc.m_Trace.empty());
 }
 
 TEST(CGLIntelligentPoint, ARefusedLoadStaysWithItsHolderAndItsActionsApplyAtEachAttempt)
