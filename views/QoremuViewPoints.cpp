@@ -495,9 +495,10 @@ void CQoremuView::ForgetCamera(CGLElement* pCamera)
             ++it;
             continue;
         }
-        if (&*it == m_pLastApplied)
-            m_pLastApplied = nullptr;
-        if (&*it == m_pLastBlendTo)
+        // An erase moves the other entries too: a kept address into the list could name another
+        // viewpoint afterwards.
+        m_pLastApplied = nullptr;
+        if (m_pLastBlendTo != m_pTransitionTo.get())
             m_pLastBlendTo = nullptr;
         it = m_ViewPoints.erase(it);
         m_nViewPoint = -1;

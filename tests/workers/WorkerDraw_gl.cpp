@@ -376,12 +376,17 @@ TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)
     CGLInstructionListMan w;
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(104));
     ASSERT_NE(w.GetTexture(0), nullptr);
-    const CDib* pSecond = w.GetTexture(1);
-    ASSERT_NE(pSecond, nullptr);
-    // Form 100 takes its own first picture and keeps the second (357) it had.
+    ASSERT_NE(w.GetTexture(1), nullptr);
+    EXPECT_EQ(w.GetTexture(1)->GetWidth(), 64); // 357, 64 x 32
+    EXPECT_EQ(w.GetTexture(1)->GetHeight(), 32);
+    // Form 100 makes both of its own pictures: 357 and 360 (32 x 64), not the one it had.
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(100));
-    EXPECT_NE(w.GetTexture(0), nullptr);
-    EXPECT_EQ(w.GetTexture(1), pSecond);
+    ASSERT_NE(w.GetTexture(0), nullptr);
+    EXPECT_EQ(w.GetTexture(0)->GetWidth(), 64);
+    EXPECT_EQ(w.GetTexture(0)->GetHeight(), 32);
+    ASSERT_NE(w.GetTexture(1), nullptr);
+    EXPECT_EQ(w.GetTexture(1)->GetWidth(), 32);
+    EXPECT_EQ(w.GetTexture(1)->GetHeight(), 64);
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
     EXPECT_EQ(w.GetTexture(0), nullptr);
     EXPECT_EQ(w.GetTexture(1), nullptr);
