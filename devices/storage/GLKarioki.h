@@ -137,6 +137,9 @@ public:
     using CGLElement::IsFull;
     int IsReserveLimitReached();
     int HasLoads() { return GetWorkCount() > 0 ? 1 : 0; }
+    // What the station holds, as workers and other elements ask it: its loads only. A spot
+    // reserved for a load to come and the placeholder of a load taken keep places, not loads.
+    bool HoldsAnything() override { return HasLoads() != 0; }
     virtual int CountMarkedDummyBoxes();
     virtual void CountLoadsAndMarkedDummies(int* pLoads, int* pMarked);
     float GetFillRatio();

@@ -1059,6 +1059,7 @@ int CGLKarioki::ResetForRun()
     m_strDestination.clear();
     m_nRequestedWorkers = 0;
     m_fArrangeValue1 = m_fArrangeValue2 = 0.0f;
+    m_nArrangeCount = m_nArrangeKind = 0;
     m_fLoadVolume = 0.0f;
     ResetArrangement();
     delete m_pSpareDummy;

@@ -350,6 +350,25 @@ TEST(LoadQueryCommands, ALiftersFloorPointsAreNoLoads)
     EXPECT_EQ(job.Var("@c") + job.Var("st"), "TRUETRUE");
 }
 
+// A placement station's reserved spots and the placeholders of the loads taken off it keep
+// places, not loads: a worker asking what the station holds hears only of its loads.
+TEST(LoadQueryCommands, APlacementStationsReservedSpotsAreNoLoads)
+{
+    SLoadJob job;
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KR", 900, &job.doc);
+    job.doc.AddElement(pStation, true);
+    pStation->SetRearrange(0);
+    ASSERT_EQ(pStation->AddBox(job.AddLoad<CGLBox>("BX", "B1")), 1);
+    ASSERT_EQ(pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, KR, @none, @c", "CHECK_CASE_ON_DEVICE, KR, st"}));
+    EXPECT_EQ(job.Var("@c") + job.Var("st"), "TRUETRUE");
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(pStation->TakeNextLoad(&pTaken), 1);
+    ASSERT_EQ(pStation->GetWorkList().size(), 2u); // the load's placeholder and the reserved spot
+    ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, KR, @none, @c", "CHECK_CASE_ON_DEVICE, KR, st"}));
+    EXPECT_EQ(job.Var("@c") + job.Var("st"), "FALSEFALSE");
+}
+
 TEST(LoadChangeCommands, ChildCodesAreWrittenAndReadBack)
 {
     SLoadJob job;

@@ -408,8 +408,8 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
                 ar << nZero;
             for (int i = 0; i < 9; ++i)
                 ar << 0.0f;
-            ar << std::int32_t(4) << nZero;      // max count, reserved count
-            ar << 0.3f << 0.3f << 0.1f << nZero; // child size, arrange kind
+            ar << std::int32_t(4) << nZero;            // max count, reserved count
+            ar << 0.3f << 0.3f << 0.1f << m_nGridWord; // child size, arrange kind
             ar << std::string("GRP");
             ar << nZero;
             for (int i = 0; i < 6; ++i)
@@ -418,6 +418,7 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
             ar << std::string("WA") << std::string("WT");
             ar << std::int32_t(7);
         }
+        std::int32_t m_nGridWord = 0;
     } writer;
     const auto bytes = WriteRecordBytes(&writer);
     CArchive in(bytes);
@@ -437,6 +438,70 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
     EXPECT_EQ(pRead->GetMaxCountValue(), 4);
     EXPECT_EQ(pRead->GetReserveLimit(), 7);
     EXPECT_EQ(pRead->GetWorkType(), "WT");
+
+    // A run reset sets the old record's grid words to 0: saved again, the station writes what a
+    // station read from the same record without them writes.
+    auto savedAfterReset = [&writer](std::int32_t nGridWord)
+    {
+        writer.m_nGridWord = nGridWord;
+        const auto old = WriteRecordBytes(&writer);
+        CArchive inOld(old);
+        std::unique_ptr<CGLKarioki> p = ReadStation(inOld);
+        p->ResetForRun();
+        return WriteRecordBytes(p.get());
+    };
+    EXPECT_EQ(savedAfterReset(1), savedAfterReset(0));
+}
+
+// The run reset empties the station and forgets what the last run asked for: saved, it writes
+// the record it wrote before the run, and the next run asks for its loads and workers again.
+TEST_F(KariokiTest, ARunResetGivesBackTheStationOfBeforeTheRun)
+{
+    auto* pJobs = new CGLJobManager;
+    pJobs->m_strName = "JM_JOBS";
+    m_doc.AddElement(pJobs, true);
+    auto* pWorkers = new CGLJobManager;
+    pWorkers->m_strName = "JM_WORKERS";
+    m_doc.AddElement(pWorkers, true);
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJobs);
+    AddNamedConnectionPair("JobRequestConnect3", m_pStation, pWorkers);
+    m_pStation->m_bJobRequestKind[2] = 1;
+    m_pStation->m_listJobRequestTargets[2] = {"0"};
+    m_pStation->SetRearrange(0);
+    m_pStation->SetMaxCountValue(4);
+    const auto before = WriteRecordBytes(m_pStation);
+
+    // The run: two loads asked for, one taken (its placeholder stays), one spot reserved, two
+    // orders accepted, a destination and an indicator text set.
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
+    Step();
+    ASSERT_EQ(m_pStation->ReserveSpot(Box("C"), 0, 1, 0, 0, 0), 1);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
+    ASSERT_EQ(m_pStation->AcceptOrder("BATCH", "E9A1B2C3"), 1);
+    ASSERT_EQ(m_pStation->AcceptOrder("BATCH", "E9A1B2C4"), 0);
+    m_pStation->SetDestination("SHOP3");
+    m_pStation->SetIndicatorText("7");
+    Step();
+    ASSERT_EQ(pJobs->GetJobCount(), 2);
+    ASSERT_EQ(pWorkers->GetJobCount(), 5); // four, and one more for the load taken
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+    ASSERT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+    ASSERT_NE(WriteRecordBytes(m_pStation), before);
+
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_EQ(WriteRecordBytes(m_pStation), before);
+
+    // The next run: a load of a bar code asked for in the last run is asked for again, and the
+    // station asks for its four workers again.
+    ASSERT_EQ(pJobs->GetJobCount(), 0);
+    ASSERT_EQ(pWorkers->GetJobCount(), 0);
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    Step();
+    EXPECT_EQ(pJobs->GetJobCount(), 1);
+    EXPECT_EQ(pWorkers->GetJobCount(), 4);
 }
 
 // A record of version 1 has no stored reservation count: the reserving dummy boxes it holds give
