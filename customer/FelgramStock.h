@@ -58,6 +58,7 @@ public:
     void SetRotationY(float f) override;
     void MoveBy(float dx, float dz, float dy) override;
     void RotateBy(float rx, float rz, float ry) override;
+    void RecaptureFrame() override { UpdateLocalMatrix(); }
 
     // ---- Cells ----
     int GetBankCount() const { return static_cast<int>(m_fBankCount); }

@@ -758,6 +758,9 @@ public:
     virtual void OnDeletePalletCommand();
     virtual void OnCraneCycle();
     virtual void RotateBy(float rx, float rz, float ry);
+    // An element that keeps a frame taken from its placement takes it anew: what holds it (a
+    // group) has been placed, moved or turned. The others have nothing to take.
+    virtual void RecaptureFrame() {}
     virtual float GetSorterOffset();
     virtual int IsSelected() const;
     // The step and power gate every element's step passes first (in the header: each kind's step

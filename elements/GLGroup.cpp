@@ -475,6 +475,68 @@ void CGLGroup::MoveBy(float dx, float dz, float dy)
     SetLocalX(GetLocalX() + x);
     m_fPositionZ += dz;
     m_fPositionY += y;
+    RecaptureFrame();
+}
+
+void CGLGroup::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetPosition(float x, float z, float y)
+{
+    CGLElement::SetPosition(x, z, y);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetPositionX(float f)
+{
+    CGLElement::SetPositionX(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetPositionZ(float f)
+{
+    CGLElement::SetPositionZ(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetPositionY(float f)
+{
+    CGLElement::SetPositionY(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetRotation(float x, float z, float y)
+{
+    CGLElement::SetRotation(x, z, y);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetRotationX(float f)
+{
+    CGLElement::SetRotationX(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetRotationZ(float f)
+{
+    CGLElement::SetRotationZ(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::SetRotationY(float f)
+{
+    CGLElement::SetRotationY(f);
+    RecaptureFrame();
+}
+
+void CGLGroup::RecaptureFrame()
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && p->GetAttachedTo() == this)
+            p->RecaptureFrame();
 }
 
 int CGLGroup::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

@@ -58,7 +58,18 @@ public:
     int SetSelected(int bSelected) override;
     void InitializeElement() override;
     int AddBox(CGLElement* pElement) override { return AddMember(pElement); }
+    // The members stand in the group's frame: those keeping a frame of their own take it anew.
+    void SetPosition(float x, float z, float y) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
+    void SetRotation(float x, float z, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
     void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
+    void RecaptureFrame() override;
     int GetCoordinate() override { return m_bShowMarker; }
     void SetCoordinate(int nValue) override { m_bShowMarker = nValue; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

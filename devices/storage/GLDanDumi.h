@@ -99,6 +99,7 @@ public:
     void SetPositionXY(float x, float y) override;
     void MoveBy(float dx, float dz, float dy) override;
     void RotateBy(float rx, float rz, float ry) override;
+    void RecaptureFrame() override { CaptureFrame(); }
     const CLocalMatrixCalculator& GetPointFrame() const { return m_PointFrame; }
 
     // ---- Settings ----

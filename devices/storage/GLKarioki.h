@@ -111,6 +111,7 @@ public:
     void SetRotationY(float f) override;
     void MoveBy(float dx, float dz, float dy) override;
     void RotateBy(float rx, float rz, float ry) override;
+    void RecaptureFrame() override { CaptureFrame(); }
 
     // ---- Frame ----
     // The world point of the station-frame point (u along Length, v height, w across).

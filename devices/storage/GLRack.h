@@ -78,6 +78,7 @@ public:
     void SetRotation(float x, float z, float y) override;
     void MoveBy(float dx, float dz, float dy) override;
     void RotateBy(float rx, float rz, float ry) override;
+    void RecaptureFrame() override { UpdateLocalMatrix(); }
     void SetPositionX(float f) override;
     void SetPositionZ(float f) override;
     void SetPositionY(float f) override;

@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "tests/support/ElementClasses.h"
+#include "tests/support/RecordBytes.h"
 #include "views/QoremuView.h"
 
 #include <functional>
@@ -152,4 +153,58 @@ TEST(TurnUndoSweep, ATurnedStationAndStockFindTheirPointsInTheTurnedFrame)
     EXPECT_NEAR(c2.x, c0.x, 1e-5f);
     EXPECT_NEAR(c2.y, c0.y, 1e-5f);
     doc.CloseDocument();
+}
+
+// A member of a group stands in the group's frame: turned or raised with its group, and moved
+// back by the undo, every class is as one placed where it now stands.
+TEST(TurnUndoSweep, EveryClassTurnedOrRaisedWithItsGroupIsAsOnePlacedThere)
+{
+    auto expectAsPlaced = [](CGLElement* p, CQoremuDoc& doc, const char* pszWhen)
+    {
+        const std::vector<std::uint8_t> now = WriteRecordBytes(p, &doc);
+        p->SetPositionX(p->GetPositionX());
+        p->SetPositionZ(p->GetPositionZ());
+        p->SetPositionY(p->GetPositionY());
+        p->SetRotationX(p->GetRotationX());
+        p->SetRotationZ(p->GetRotationZ());
+        p->SetRotationY(p->GetRotationY());
+        EXPECT_TRUE(WriteRecordBytes(p, &doc) == now) << "its frame stayed behind " << pszWhen;
+    };
+    int nGrouped = 0;
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
+    {
+        const std::string strClass = pClass->m_lpszClassName;
+        SCOPED_TRACE(strClass);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CGLElement* pMember = doc.PlaceElementOfClass(strClass, "MEMBER_");
+        CGLElement* pCube = doc.PlaceElementOfClass("CGLCube", "CUBE_");
+        ASSERT_NE(pCube, nullptr);
+        if (pMember == nullptr || pMember->GetParentDevice() != nullptr)
+            continue;
+        doc.ClearSelection();
+        doc.SelectElement(pMember);
+        doc.SelectElement(pCube);
+        doc.OnGroup();
+        CGLElement* pGroup = pMember->GetAttachedTo();
+        if (pGroup == nullptr || !pGroup->IsGroup())
+            continue; // it joins no group
+        ++nGrouped;
+        doc.ClearSelection();
+        doc.SelectElement(pGroup);
+        ASSERT_TRUE(view.OnCommand(32793));
+        doc.ClearSelection();
+        expectAsPlaced(pMember, doc, "after the turn");
+        doc.SelectElement(pGroup);
+        ASSERT_TRUE(view.OnCommand(32845)); // height mode
+        view.OnMouseWheel(120, 0);
+        doc.ClearSelection();
+        expectAsPlaced(pMember, doc, "after the rise");
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_TRUE(doc.Undo());
+        doc.ClearSelection();
+        expectAsPlaced(pMember, doc, "after the undos");
+        doc.CloseDocument();
+    }
+    EXPECT_GT(nGrouped, 100);
 }
