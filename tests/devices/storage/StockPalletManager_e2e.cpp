@@ -1,5 +1,6 @@
 // The stock pallet manager on a builder model: its data file, the pallets it builds and how it
 // fills each kind of linked device, its commands and its location answers.
+#include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -1128,16 +1129,40 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
+}
 
-    // The order scheduler asks whether an order file is known.
+// An order scheduler that hands order files to the manager: a file the document's order-file
+// database holds is taken and done at once, so the manager's next order goes out in the same
+// step; a file it does not hold is refused.
+TEST(StockedInventory, AnOrderSchedulerFinishesTheManagersKnownOrderFilesAtOnce)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
     auto& pFiles = doc.GetRecord().m_pOrderFileDB;
     if (pFiles == nullptr)
         pFiles = std::make_unique<COrderFileDB>();
     auto* pInfo = new COrderInfo("ORD1", CDateTime(2026, 1, 5, 8, 0, 0), "", "", "");
-    pInfo->m_strFilePath = "orders.xml";
+    pInfo->m_strFilePath = "orders\\stock.xml";
     ASSERT_TRUE(static_cast<COrderFileDB*>(pFiles.get())->RegisterOrderFile(pInfo));
-    EXPECT_EQ(pManager->IsKnownOrderFile("orders.xml"), -1);
-    EXPECT_EQ(pManager->IsKnownOrderFile("other.xml"), 0);
+
+    auto* pScheduler = new CGLOrderScheduler;
+    pScheduler->m_strName = "ORDER_SCHEDULER";
+    pScheduler->SetDocument(&doc);
+    doc.AddElement(pScheduler, true);
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pManager);
+    pScheduler->AddOrder("orders\\stock.xml", pManager->m_strName);
+    pScheduler->AddOrder("orders\\other.xml", pManager->m_strName);
+    pScheduler->AddOrder("orders\\stock.xml", pManager->m_strName);
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    std::vector<int> states;
+    if (const auto* pEntries = pScheduler->GetEntries(pManager->m_strName))
+        for (const auto& pEntry : *pEntries)
+            states.push_back(pEntry->m_nNumber);
+    EXPECT_EQ(states,
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_FAILED,
+                                CGLOrderScheduler::ORDER_WAITING}));
 }
 
 // A linear track system linked to the manager takes the order lines of its area into the rack
