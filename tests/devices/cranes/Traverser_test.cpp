@@ -385,3 +385,26 @@ TEST(CGLTraverser, ACarLoadedAtTheResetRunsAtTheLoadedSpeed)
         EXPECT_NEAR(fTop, bLoaded ? 0.5f : 0.7f, 1e-3);
     }
 }
+
+// A load taken off the model while the car carries it is forgotten: the car is idle and takes
+// the next request. A station taken off the model is no longer one of the car's stations.
+TEST(CGLTraverser, ALoadOrStationRemovedFromTheModelLeavesTheCar)
+{
+    CTrack t;
+    CTestLoad* pLoad = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBox(pLoad), 1);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    t.pCar->ReceiveTransportInstruction(Request("IN2", 4.0f));
+    t.model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 0);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING);
+    EXPECT_EQ(t.pCar->GetDestination(), "IN2");
+
+    t.model.m_doc.RemoveElement(t.pOut2, 1);
+    EXPECT_EQ(t.pCar->FindStation("OUT2"), nullptr);
+    EXPECT_FLOAT_EQ(t.pCar->GetStationPosition("OUT2"), -1.0f);
+    EXPECT_EQ(t.pCar->GetOutputStations().size(), 1u);
+}
