@@ -162,6 +162,9 @@ public:
                                     CProgressWindow* pProgress = nullptr);
     // -1 when the document's order-file database holds a file under the key, else 0.
     int IsKnownOrderFile(const std::string& strKey);
+    // An order scheduler hands its order files over here: a known file is taken and done at
+    // once (its stock lines are placed by the simulation definition), an unknown one refused.
+    int GetBatchNo(const std::string& strKey) override { return IsKnownOrderFile(strKey); }
     // The initial stock of an InitializeSection of a simulation definition: its order lists
     // are placed into the linked devices.
     virtual void ApplyInitializeSection(const COrderSection& section,

@@ -435,3 +435,50 @@ TEST(TransferCarModel, ATurntableLineSavedMidRunMakesItsBoxesWhenTheUnsavedOneDo
         EXPECT_EQ(SourceOfferTimes(copy, nSaveAfter, kSteps), expected);
     }
 }
+
+// The traverser line with the car in DoubleMode, saved while the car fetches the second box with
+// the first on board, or while it carries both, runs on when opened again as the unsaved line
+// does: the car stands where the running one stands at every step until it has handed both
+// boxes to the output section and is idle again.
+TEST(TransferCarModel, ADoubleModeTraverserSavedWithTwoBoxesRunsOnAsTheUnsavedOneDoes)
+{
+    RegisterAllClasses();
+    for (const int nState : {CGLTraverser::STATE_FETCHING_SECOND, CGLTraverser::STATE_CARRYING})
+    {
+        SCOPED_TRACE(nState);
+        CQoremuDoc doc;
+        ReadBuilt(BuildTraverserLineModel, doc);
+        auto* pCar = FirstElementOf<CGLTraverser>(doc);
+        ASSERT_NE(pCar, nullptr);
+        pCar->SetDoubleMode(1);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        // Saved with a box on board; while carrying, with both on board and the car on its way.
+        int nSteps = 0;
+        for (; nSteps < 20 * 600 &&
+               !(pCar->GetTraverserState() == nState && pCar->m_pHeldObject2 != nullptr &&
+                 (nState != CGLTraverser::STATE_CARRYING ||
+                  (pCar->m_pHeldObject1 != nullptr && pCar->IsArrived() == 0)));
+             ++nSteps)
+            doc.SimulationStep();
+        ASSERT_LT(nSteps, 20 * 600) << "the car never held a box in state " << nState;
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = FirstElementOf<CGLTraverser>(copy);
+        ASSERT_NE(pCopied, nullptr);
+        EXPECT_EQ(pCopied->GetDoubleMode(), 1);
+        StartFixedStepRun(copy, 0.05, 0.05);
+        bool bCarried = nState == CGLTraverser::STATE_CARRYING;
+        int i = 0;
+        for (; i < 20 * 120 && !(bCarried && pCar->GetTraverserState() == 0); ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(pCopied->GetTraverserState(), pCar->GetTraverserState()) << i;
+            ASSERT_NEAR(pCopied->GetCarPosition(), pCar->GetCarPosition(), 1e-4) << i;
+            ASSERT_EQ(pCopied->GetWorkCount(), pCar->GetWorkCount()) << i;
+            bCarried |= pCar->GetTraverserState() == CGLTraverser::STATE_CARRYING;
+        }
+        ASSERT_LT(i, 20 * 120) << "the car never finished its delivery";
+        EXPECT_EQ(pCopied->GetWorkCount(), 0);
+    }
+}

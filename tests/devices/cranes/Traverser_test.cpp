@@ -1,8 +1,11 @@
 #include "devices/cranes/GLTraverser.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -300,4 +303,108 @@ TEST(CGLTraverser, ProfileCountWithoutResizingKeepsTheColumnsAndBadValuesAreRepl
     EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SLOW_END_TIME)[199], 1.0f);
     car.SetProfileIndex(150);
     EXPECT_FLOAT_EQ(car.GetHAcceleration(), 0.4f);
+}
+
+// A traverser placed in a model shows its dimensions and motion values in its property sheet in
+// this order, with the car in blue and the rails in purple and no third colour.
+TEST(CGLTraverser, APlacedTraverserShowsItsDefaultsInItsProperties)
+{
+    CQoremuDoc doc;
+    auto* pCar = dynamic_cast<CGLTraverser*>(doc.PlaceElementOfClass("CGLTraverser", "TRAVERSER_"));
+    ASSERT_NE(pCar, nullptr);
+    CPropertyList props;
+    pCar->AddClassProperties(props);
+    struct SShown
+    {
+        const char* pszName;
+        double dValue;
+    };
+    const SShown shown[] = {
+        {"DoubleMode", 0.0},
+        {"Speed", 0.7},
+        {"TraverserPlatformHeight", 0.1},
+        {"TraverserPlatformLength", 10.0},
+        {"TraverserPlatformWidth", 0.9},
+        {"TraverserHeight", 0.3},
+        {"TraverserLength", 1.1},
+        {"TraverserWidth", 1.1},
+        {"TraverserBarDiameter", 0.1},
+        {"HAcceleration", 0.4},
+        {"HSlowTime", 1.0},
+        {"HSlowLength", 0.05},
+    };
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : props)
+        names.push_back(p->GetName());
+    const std::size_t nOwn = std::size(shown);
+    ASSERT_GE(names.size(), nOwn);
+    for (std::size_t i = 0; i < nOwn; ++i)
+    {
+        SCOPED_TRACE(shown[i].pszName);
+        EXPECT_EQ(names[names.size() - nOwn + i], shown[i].pszName);
+        double d = -1.0;
+        ASSERT_TRUE(props.GetAt(props.Find(shown[i].pszName))->GetNumber(pCar, d));
+        EXPECT_NEAR(d, shown[i].dValue, 1e-6);
+    }
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str) { return str.rfind("Color3", 0) == 0; }),
+              0);
+    DeletePropertyList(props);
+    EXPECT_FLOAT_EQ(pCar->GetColor1R(), 0.5f);
+    EXPECT_FLOAT_EQ(pCar->GetColor1G(), 0.1f);
+    EXPECT_FLOAT_EQ(pCar->GetColor1B(), 0.5f);
+    EXPECT_FLOAT_EQ(pCar->GetColor2R(), 0.3f);
+    EXPECT_FLOAT_EQ(pCar->GetColor2G(), 0.3f);
+    EXPECT_FLOAT_EQ(pCar->GetColor2B(), 0.8f);
+    doc.CloseDocument();
+}
+
+// The car runs with the empty set of its motion table, or with the loaded set (0.5 m/s) when it
+// stood with a load on board at the reset.
+TEST(CGLTraverser, ACarLoadedAtTheResetRunsAtTheLoadedSpeed)
+{
+    for (const bool bLoaded : {false, true})
+    {
+        SCOPED_TRACE(bLoaded);
+        CTrack t;
+        if (bLoaded)
+        {
+            ASSERT_EQ(t.pCar->AddBox(t.Load("L1", "NOWHERE")), 1);
+        }
+        t.pCar->ResetForRun();
+        t.pCar->ReceiveTransportInstruction(Request("OUT", 8.0f));
+        float fTop = 0.0f;
+        float fLast = t.pCar->GetCarPosition();
+        for (int i = 0; i < 1000 && t.pCar->IsReadyForLoad() == 0; ++i)
+        {
+            t.pCar->TransferStep(0.05f, 0, nullptr);
+            fTop = std::max(fTop, (t.pCar->GetCarPosition() - fLast) / 0.05f);
+            fLast = t.pCar->GetCarPosition();
+        }
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 8.0f, 1e-4);
+        EXPECT_NEAR(fTop, bLoaded ? 0.5f : 0.7f, 1e-3);
+    }
+}
+
+// A load taken off the model while the car carries it is forgotten: the car is idle and takes
+// the next request. A station taken off the model is no longer one of the car's stations.
+TEST(CGLTraverser, ALoadOrStationRemovedFromTheModelLeavesTheCar)
+{
+    CTrack t;
+    CTestLoad* pLoad = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBox(pLoad), 1);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    t.pCar->ReceiveTransportInstruction(Request("IN2", 4.0f));
+    t.model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 0);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING);
+    EXPECT_EQ(t.pCar->GetDestination(), "IN2");
+
+    t.model.m_doc.RemoveElement(t.pOut2, 1);
+    EXPECT_EQ(t.pCar->FindStation("OUT2"), nullptr);
+    EXPECT_FLOAT_EQ(t.pCar->GetStationPosition("OUT2"), -1.0f);
+    EXPECT_EQ(t.pCar->GetOutputStations().size(), 1u);
 }

@@ -1,5 +1,6 @@
 // The stock pallet manager on a builder model: its data file, the pallets it builds and how it
 // fills each kind of linked device, its commands and its location answers.
+#include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -1128,16 +1129,40 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
+}
 
-    // The order scheduler asks whether an order file is known.
+// An order scheduler that hands order files to the manager: a file the document's order-file
+// database holds is taken and done at once, so the manager's next order goes out in the same
+// step; a file it does not hold is refused.
+TEST(StockedInventory, AnOrderSchedulerFinishesTheManagersKnownOrderFilesAtOnce)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
     auto& pFiles = doc.GetRecord().m_pOrderFileDB;
     if (pFiles == nullptr)
         pFiles = std::make_unique<COrderFileDB>();
     auto* pInfo = new COrderInfo("ORD1", CDateTime(2026, 1, 5, 8, 0, 0), "", "", "");
-    pInfo->m_strFilePath = "orders.xml";
+    pInfo->m_strFilePath = "orders\\stock.xml";
     ASSERT_TRUE(static_cast<COrderFileDB*>(pFiles.get())->RegisterOrderFile(pInfo));
-    EXPECT_EQ(pManager->IsKnownOrderFile("orders.xml"), -1);
-    EXPECT_EQ(pManager->IsKnownOrderFile("other.xml"), 0);
+
+    auto* pScheduler = new CGLOrderScheduler;
+    pScheduler->m_strName = "ORDER_SCHEDULER";
+    pScheduler->SetDocument(&doc);
+    doc.AddElement(pScheduler, true);
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pManager);
+    pScheduler->AddOrder("orders\\stock.xml", pManager->m_strName);
+    pScheduler->AddOrder("orders\\other.xml", pManager->m_strName);
+    pScheduler->AddOrder("orders\\stock.xml", pManager->m_strName);
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    std::vector<int> states;
+    if (const auto* pEntries = pScheduler->GetEntries(pManager->m_strName))
+        for (const auto& pEntry : *pEntries)
+            states.push_back(pEntry->m_nNumber);
+    EXPECT_EQ(states,
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_FAILED,
+                                CGLOrderScheduler::ORDER_WAITING}));
 }
 
 // A linear track system linked to the manager takes the order lines of its area into the rack
@@ -1212,6 +1237,121 @@ TEST(StockedInventory, OrderLinePalletsKeepTheLinesColourAndAnUnlimitedLineStays
             if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
                 quantities.push_back(pCarton->GetQuantity());
         EXPECT_EQ(quantities, c.quantities) << c.pszLocation;
+    }
+}
+
+// Each kind of order line becomes its own unit in the cell of its location, carrying the line's
+// fields: a pallet of loose goods (Form 1) with one carton of the line's quantity, a pallet of
+// cartons (Form 0) of the piece count of the line's Style, one carton of the Style's pack unit,
+// or a cage pallet (Form 3) of the product's loose size whose count bound is the line's quantity
+// and whose Destination is the line's To. The Option is read without regard to case.
+TEST(StockedInventory, OrderLineUnitsCarryTheFieldsOfTheirLines)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    auto* pItem = new CProductMaster;
+    pItem->SetUnitSize(0, 0.3f, 0.2f, 0.25f);
+    pItem->SetUnitSize(1, 0.4f, 0.3f, 0.35f);
+    pItem->SetUnitSize(2, 0.5f, 0.4f, 0.45f);
+    pItem->SetUnitCount(0, 1);
+    pItem->SetUnitCount(1, 5);
+    pItem->SetUnitCount(2, 20);
+    pMaster->AddProduct("ITEM1", pItem);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    struct SLineCase
+    {
+        const char* pszLocation;
+        const char* pszOption;
+        int nStyle, nQuantity;
+        int nForm;                   // of the unit placed
+        std::vector<int> quantities; // of the cartons on it (or of the carton itself)
+        const char* pszPackUnit;
+    };
+    const SLineCase cases[] = {
+        {"A1-01-01-01", "", 0, 7, 1, {7}, ""},
+        {"A1-01-02-01", "Normal", 1, 12, 0, {5, 5, 2}, "INNER"},
+        {"A1-01-01-02", "DIRECT", 2, 4, -1, {4}, "OUTER"},
+        {"A1-01-02-02", "Pallet_Kago2", 0, 6, 3, {}, ""},
+    };
+    CObList lines;
+    for (const SLineCase& c : cases)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = c.pszLocation;
+        p->m_strOption = c.pszOption;
+        p->m_strProductID = "ITEM1";
+        p->m_strProductIDExt = "EXT";
+        p->m_nStyle = c.nStyle;
+        p->m_nQuantity = c.nQuantity;
+        p->m_strBarCode = std::string("BC-") + c.pszLocation;
+        p->m_strDestination = "DEST";
+        p->m_strAssortCode = "ASSORT";
+        p->m_strRoute = "ROUTE";
+        p->m_strTo = "CAGE_TO";
+        lines.AddTail(p);
+    }
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    for (CObject* p : lines)
+        delete p;
+    std::map<std::string, CGLElement*> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed[std::to_string(pLoad->GetBay()) + "-" + std::to_string(pLoad->GetLevel())] =
+                pLoad;
+    ASSERT_EQ(placed.size(), std::size(cases));
+    for (const SLineCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLocation);
+        const std::string strLocation = c.pszLocation;
+        CGLElement* pUnit = placed[std::to_string(std::stoi(strLocation.substr(6, 2))) + "-" +
+                                   std::to_string(std::stoi(strLocation.substr(9, 2)))];
+        ASSERT_NE(pUnit, nullptr);
+        EXPECT_EQ(doc.FindElement(pUnit->GetName()), pUnit) << "in the model";
+        if (c.nForm == 3)
+        {
+            auto* pCage = dynamic_cast<CGLPallet*>(pUnit);
+            ASSERT_NE(pCage, nullptr);
+            EXPECT_EQ(pCage->GetForm(), 3);
+            EXPECT_EQ(pCage->GetMaxCount(), 6);
+            EXPECT_EQ(pCage->GetDestination(), "CAGE_TO");
+            EXPECT_FLOAT_EQ(pCage->GetLength(), 0.3f);
+            EXPECT_FLOAT_EQ(pCage->GetWidth(), 0.2f);
+            EXPECT_FLOAT_EQ(pCage->GetHeight(), 0.25f);
+            continue;
+        }
+        EXPECT_EQ(pUnit->m_strBarCode, "BC-" + strLocation);
+        EXPECT_EQ(pUnit->GetDestination(), "DEST");
+        EXPECT_EQ(pUnit->GetShiwakeCode(), "ASSORT");
+        EXPECT_EQ(pUnit->GetRoute(), "ROUTE");
+        std::vector<CGLBoxOfCarton*> cartons;
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
+            cartons.push_back(pCarton);
+        else
+        {
+            EXPECT_EQ(pUnit->GetForm(), c.nForm);
+            EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(pUnit) != nullptr, c.nForm == 1);
+            for (CGLElement* p : Units(pUnit))
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                    cartons.push_back(pCarton);
+        }
+        std::vector<int> quantities;
+        for (CGLBoxOfCarton* pCarton : cartons)
+        {
+            quantities.push_back(pCarton->GetQuantity());
+            EXPECT_EQ(pCarton->GetKeyText(), "EXT");
+            EXPECT_EQ(pCarton->GetLocationCode(), strLocation);
+            if (*c.pszPackUnit != '\0')
+            {
+                EXPECT_EQ(pCarton->GetPackUnit(), c.pszPackUnit);
+            }
+        }
+        EXPECT_EQ(quantities, c.quantities);
     }
 }
 
