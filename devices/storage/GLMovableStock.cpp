@@ -228,6 +228,12 @@ void CGLMovableStock::CreateRacks()
         pRack->SetBank(i + m_nFirstBank);
         pRack->SetParentLink(this);
         pRack->SetPlacedDevice(0); // it stands and moves in the stock's frame
+        // A rack made while the stock is selected or highlighted shows it from the start: the
+        // drawing only reads the racks' state.
+        if (m_bSelected)
+            pRack->SetSelected(m_bSelected);
+        if (GetHighlight() != 0)
+            pRack->SetHighlight(GetHighlight());
         m_WorkList.push_back(pRack);
     }
     m_WorkList.insert(m_WorkList.end(), given.begin(), given.end());
@@ -425,17 +431,10 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
         // The local frame is not captured here: the stock captures it whenever it is placed,
         // moved, turned, read or reset, so drawing reads the model only.
         glLoadName(static_cast<GLuint>(m_nId));
+        // The racks hold the stock's selection and highlight already: selecting, highlighting
+        // and making racks give it to them, so drawing changes nothing.
         for (CGLMovableRack* pRack : Racks())
         {
-            // Each rack it built shows the stock's selection and highlight, also one made anew
-            // while the stock stayed selected (a rack the document lists is selected on its own).
-            if (IsOwnRack(pRack))
-            {
-                if (pRack->m_bSelected != m_bSelected)
-                    pRack->SetSelected(m_bSelected);
-                if (pRack->GetHighlight() != GetHighlight())
-                    pRack->SetHighlight(GetHighlight());
-            }
             pRack->Draw(pView);
             // Each rack stands one gap further along than the one before it.
             glTranslatef(m_fSpace, 0.0f, 0.0f);
