@@ -447,8 +447,7 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
             glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             const CGLRack* pFirst = GetFirstRack();
-            const float fTop = pFirst != nullptr ? const_cast<CGLRack*>(pFirst)->GetTopLevelHeight()
-                                                 : m_fRackHeight;
+            const float fTop = pFirst != nullptr ? pFirst->GetTopLevelHeight() : m_fRackHeight;
             const float fWidth = m_pCalculator ? m_pCalculator->GetTotalWidth() : GetStockWidth();
             const float fRow = static_cast<float>(m_nBayCount) * m_fRackLength;
             if (m_bFrontWall)
