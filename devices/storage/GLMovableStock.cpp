@@ -237,6 +237,7 @@ void CGLMovableStock::CreateRacks()
         m_WorkList.push_back(pRack);
     }
     m_WorkList.insert(m_WorkList.end(), given.begin(), given.end());
+    m_fPlacedRackWidth = m_fRackWidth;
     m_bRacksPending = 1;
 }
 
@@ -297,8 +298,19 @@ void CGLMovableStock::Revalidate()
         m_nSpanCellCount != m_nBuiltSpanCellCount || m_nLevelCount != m_nBuiltLevelCount)
         CreateRacks();
     else
+    {
+        // Kept racks stand side by side as made ones do: with a new depth they would overlap
+        // or leave gaps where the cells are not.
+        const bool bNewWidth = m_fRackWidth != m_fPlacedRackWidth;
+        int i = 0;
         for (CGLMovableRack* pRack : Racks())
+        {
             pRack->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
+            if (bNewWidth)
+                pRack->SetLocalX(static_cast<float>(i++) * m_fRackWidth);
+        }
+        m_fPlacedRackWidth = m_fRackWidth;
+    }
     ConfigureRacks();
     m_fBuiltRackCount = m_fRackCount;
     m_nRackCount = static_cast<int>(m_fRackCount);
@@ -542,6 +554,7 @@ void CGLMovableStock::Serialize(CArchive& ar)
         m_nBuiltSpanCount = m_nSpanCount;
         m_nBuiltSpanCellCount = m_nSpanCellCount;
         m_nBuiltLevelCount = m_nLevelCount;
+        m_fPlacedRackWidth = m_fRackWidth;
     }
     BuildCalculator();
     m_nRackCount = static_cast<int>(m_fRackCount);

@@ -1062,6 +1062,24 @@ TEST_F(MovableStockTest, ThePropertySheetGroupsTheRackSettingsAndEditsEach)
     EXPECT_EQ(m_pStock->GetLevelCount(), 4);
 }
 
+// A new rack depth edited in the model (the document then refreshes every element) places the
+// racks side by side at the new depth, as when they were made; with the counts unchanged they
+// are the same racks.
+TEST_F(MovableStockTest, ANewRackDepthPlacesTheKeptRacksAtThatDepth)
+{
+    SetRacks(3.0f, 1);
+    ExpectFloats(RackXs(), {0.0f, 1.1f, 2.2f});
+    const CElementList before = m_pStock->GetWorkList();
+    m_pStock->SetRackWidth(1.5f);
+    m_doc.RefreshAllElements();
+    EXPECT_EQ(m_pStock->GetWorkList(), before) << "no count changed: the racks are kept";
+    ExpectFloats(RackXs(), {0.0f, 1.5f, 3.0f});
+    // Made anew for a new count, they stand at the depth as well.
+    m_pStock->SetRackCount(2.0f);
+    m_doc.RefreshAllElements();
+    ExpectFloats(RackXs(), {0.0f, 1.5f});
+}
+
 // A movable rack's location master rows name the job managers connected to its stock only: one
 // connected to the rack itself is not named.
 TEST_F(MovableStockTest, LocationRowsOfAMovableRackNameTheStocksJobManagersOnly)
