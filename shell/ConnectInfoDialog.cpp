@@ -289,7 +289,8 @@ bool CConnectInfoDialog::WriteTo(const std::string& strPath) const
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
-    // Every job manager's block in element order, an empty line between two blocks.
+    // Every job manager's block in element order, each followed by an empty line unless its
+    // manager is the last element.
     file << ConnectionInfoText(m_Doc.GetElements());
     return static_cast<bool>(file.flush());
 }

@@ -228,9 +228,16 @@ void CGLMovableStock::CreateRacks()
         pRack->SetBank(i + m_nFirstBank);
         pRack->SetParentLink(this);
         pRack->SetPlacedDevice(0); // it stands and moves in the stock's frame
+        // A rack made while the stock is selected or highlighted shows it from the start: the
+        // drawing only reads the racks' state.
+        if (m_bSelected)
+            pRack->SetSelected(m_bSelected);
+        if (GetHighlight() != 0)
+            pRack->SetHighlight(GetHighlight());
         m_WorkList.push_back(pRack);
     }
     m_WorkList.insert(m_WorkList.end(), given.begin(), given.end());
+    m_fPlacedRackWidth = m_fRackWidth;
     m_bRacksPending = 1;
 }
 
@@ -291,8 +298,19 @@ void CGLMovableStock::Revalidate()
         m_nSpanCellCount != m_nBuiltSpanCellCount || m_nLevelCount != m_nBuiltLevelCount)
         CreateRacks();
     else
+    {
+        // Kept racks stand side by side as made ones do: with a new depth they would overlap
+        // or leave gaps where the cells are not.
+        const bool bNewWidth = m_fRackWidth != m_fPlacedRackWidth;
+        int i = 0;
         for (CGLMovableRack* pRack : Racks())
+        {
             pRack->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
+            if (bNewWidth)
+                pRack->SetLocalX(static_cast<float>(i++) * m_fRackWidth);
+        }
+        m_fPlacedRackWidth = m_fRackWidth;
+    }
     ConfigureRacks();
     m_fBuiltRackCount = m_fRackCount;
     m_nRackCount = static_cast<int>(m_fRackCount);
@@ -425,17 +443,10 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
         // The local frame is not captured here: the stock captures it whenever it is placed,
         // moved, turned, read or reset, so drawing reads the model only.
         glLoadName(static_cast<GLuint>(m_nId));
+        // The racks hold the stock's selection and highlight already: selecting, highlighting
+        // and making racks give it to them, so drawing changes nothing.
         for (CGLMovableRack* pRack : Racks())
         {
-            // Each rack it built shows the stock's selection and highlight, also one made anew
-            // while the stock stayed selected (a rack the document lists is selected on its own).
-            if (IsOwnRack(pRack))
-            {
-                if (pRack->m_bSelected != m_bSelected)
-                    pRack->SetSelected(m_bSelected);
-                if (pRack->GetHighlight() != GetHighlight())
-                    pRack->SetHighlight(GetHighlight());
-            }
             pRack->Draw(pView);
             // Each rack stands one gap further along than the one before it.
             glTranslatef(m_fSpace, 0.0f, 0.0f);
@@ -448,8 +459,7 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
             glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             const CGLRack* pFirst = GetFirstRack();
-            const float fTop = pFirst != nullptr ? const_cast<CGLRack*>(pFirst)->GetTopLevelHeight()
-                                                 : m_fRackHeight;
+            const float fTop = pFirst != nullptr ? pFirst->GetTopLevelHeight() : m_fRackHeight;
             const float fWidth = m_pCalculator ? m_pCalculator->GetTotalWidth() : GetStockWidth();
             const float fRow = static_cast<float>(m_nBayCount) * m_fRackLength;
             if (m_bFrontWall)
@@ -544,6 +554,7 @@ void CGLMovableStock::Serialize(CArchive& ar)
         m_nBuiltSpanCount = m_nSpanCount;
         m_nBuiltSpanCellCount = m_nSpanCellCount;
         m_nBuiltLevelCount = m_nLevelCount;
+        m_fPlacedRackWidth = m_fRackWidth;
     }
     BuildCalculator();
     m_nRackCount = static_cast<int>(m_fRackCount);

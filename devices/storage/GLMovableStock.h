@@ -193,6 +193,8 @@ private:
     // the racks (and what their cells hold).
     float m_fBuiltRackCount = 2.0f;
     int m_nBuiltSpanCount = 0, m_nBuiltSpanCellCount = 0, m_nBuiltLevelCount = 0;
+    // The rack depth the racks were placed side by side with: kept racks move to a new one.
+    float m_fPlacedRackWidth = 1.1f;
     int m_bRacksPending = 0;       // racks made and not configured yet
     std::vector<float> m_aTargets; // kept between plans: no allocation per request
 };

@@ -538,6 +538,40 @@ TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
     }
 }
 
+// A retrieval whose exit is not ready yet waits in the queue. Where the crane is told that a
+// waiting instruction holds back those behind it, the storing instruction queued after it waits
+// too; otherwise the storing instruction runs first.
+TEST_F(CraneJobTest, AWaitingRetrievalHoldsBackTheQueueOnlyWhereTheCraneIsToldSo)
+{
+    Stored(1, 1, 1, "R");
+    Loose("L1");
+    m_out.m_bHandshake = 1;
+    m_crane.m_nJobSelectMode = 0;
+    for (const int nJobMode : {0, 1})
+    {
+        SCOPED_TRACE(nJobMode);
+        m_crane.m_nIOSectionJobMode = nJobMode;
+        m_out.m_bReady = 0;
+        CMessage* pRetrieval = Job(6, 1, 1, 1);
+        pRetrieval->SetStringParam("m_strIOSecitionName", "OUT");
+        m_crane.ReceiveTransportInstruction(pRetrieval);
+        CMessage* pStoring = Storing("L1");
+        m_crane.ReceiveTransportInstruction(pStoring);
+        std::vector<CMessage*> taken;
+        while (CMessage* p = m_crane.TakeNextJob())
+            taken.push_back(p);
+        EXPECT_EQ(taken, nJobMode == 1 ? std::vector<CMessage*>{} : std::vector{pStoring});
+        EXPECT_EQ(m_crane.GetJobQueue().size(), nJobMode == 1 ? 2u : 1u);
+        m_out.m_bReady = 1;
+        while (CMessage* p = m_crane.TakeNextJob())
+            taken.push_back(p);
+        EXPECT_EQ(taken, nJobMode == 1 ? (std::vector{pRetrieval, pStoring})
+                                       : (std::vector{pStoring, pRetrieval}));
+        for (CMessage* p : taken)
+            delete p;
+    }
+}
+
 // A storing instruction that leaves part of its location open (0 = any) waits while every cell
 // it allows is taken, and stores once one is free; open coordinates beside a bank the crane does
 // not serve are still an invalid location.

@@ -15,6 +15,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -986,6 +987,97 @@ TEST_F(MovableStockTest, PairLoadingReverseAndWallSetByName)
     m_pStock->SetFrontWall(1);
     m_pStock->SetBackWall(1);
     EXPECT_EQ(Get("Wall"), 1);
+}
+
+// The property sheet: the rack sizes under "Dimention" and its cell group, the two post colours
+// after the third colour, Form2 after the form, the counts under "Location", the two switches
+// last; no speed, bar code or visibility. Each entry edits its own setting.
+TEST_F(MovableStockTest, ThePropertySheetGroupsTheRackSettingsAndEditsEach)
+{
+    CPropertyList sheet;
+    m_pStock->GetStandardProperties(sheet);
+    std::vector<std::string> top;
+    for (int i = 0; i < sheet.GetCount(); ++i)
+        top.push_back(sheet.GetAt(i)->GetName());
+    for (const char* psz : {"Speed", "BarCode", "Visible"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
+    const auto after = [&top](const char* pszName)
+    {
+        const auto it = std::find(top.begin(), top.end(), pszName);
+        return it == top.end() || it + 1 == top.end() ? std::string("(none)") : *(it + 1);
+    };
+    EXPECT_EQ(after("Dimention"), "Dimention-RackCell");
+    EXPECT_EQ(after("Color3"), "Color4");
+    EXPECT_EQ(after("Color4"), "Color5");
+    EXPECT_EQ(after("Form"), "Form2");
+    ASSERT_GE(top.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(top.end() - 2, top.end()),
+              (std::vector<std::string>{"PalletVisible", "VisibleRackWall"}));
+    const auto group = [&sheet](const char* pszGroup) -> CPropertyList*
+    {
+        for (int i = 0; i < sheet.GetCount(); ++i)
+            if (auto* p = dynamic_cast<CGLElementParamPropertyGroup*>(sheet.GetAt(i));
+                p != nullptr && p->GetName() == pszGroup)
+                return &p->GetChildren();
+        return nullptr;
+    };
+    const std::pair<const char*, std::vector<std::string>> aGroups[] = {
+        {"Dimention",
+         {"RackSeparation length", "BarDiameter length", "Rack1stLevelHeight length",
+          "RackCount float", "Space length"}},
+        {"Dimention-RackCell", {"Length length", "Height length", "Width length"}},
+        {"Color4", {"R float", "G float", "B float"}},
+        {"Color5", {"R float", "G float", "B float"}},
+        {"Location", {"SpanCount int", "SpanCellCount int", "LevelCount int"}}};
+    for (const auto& [pszGroup, lines] : aGroups)
+    {
+        SCOPED_TRACE(pszGroup);
+        CPropertyList* pList = group(pszGroup);
+        ASSERT_NE(pList, nullptr);
+        std::vector<std::string> children;
+        for (int i = 0; i < pList->GetCount(); ++i)
+            children.push_back(pList->GetAt(i)->GetName() + " " +
+                               PropertyKindName(pList->GetAt(i)));
+        EXPECT_EQ(JoinLines(children), JoinLines(lines));
+        // Each entry a value of its own (counts 2, 3, 4): an entry bound to another setting
+        // shows.
+        const bool bCounts = std::string(pszGroup) == "Location";
+        for (int i = 0; i < pList->GetCount(); ++i)
+            EXPECT_TRUE(pList->GetAt(i)->SetNumber(m_pStock, bCounts ? 2 + i : 0.11 + 0.01 * i));
+    }
+    EXPECT_FLOAT_EQ(m_pStock->GetRackSeparation(), 0.11f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackBarDiameter(), 0.12f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRack1stLevelHeight(), 0.13f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackCount(), 0.14f);
+    EXPECT_FLOAT_EQ(m_pStock->GetSpace(), 0.15f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackLength(), 0.11f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackHeight(), 0.12f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackWidth(), 0.13f);
+    for (int k = 1; k <= 2; ++k)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(m_pStock->GetPostColor(k, i), 0.11f + 0.01f * static_cast<float>(i))
+                << k << " " << i;
+    EXPECT_EQ(m_pStock->GetSpanCount(), 2);
+    EXPECT_EQ(m_pStock->GetSpanCellCount(), 3);
+    EXPECT_EQ(m_pStock->GetLevelCount(), 4);
+}
+
+// A new rack depth edited in the model (the document then refreshes every element) places the
+// racks side by side at the new depth, as when they were made; with the counts unchanged they
+// are the same racks.
+TEST_F(MovableStockTest, ANewRackDepthPlacesTheKeptRacksAtThatDepth)
+{
+    SetRacks(3.0f, 1);
+    ExpectFloats(RackXs(), {0.0f, 1.1f, 2.2f});
+    const CElementList before = m_pStock->GetWorkList();
+    m_pStock->SetRackWidth(1.5f);
+    m_doc.RefreshAllElements();
+    EXPECT_EQ(m_pStock->GetWorkList(), before) << "no count changed: the racks are kept";
+    ExpectFloats(RackXs(), {0.0f, 1.5f, 3.0f});
+    // Made anew for a new count, they stand at the depth as well.
+    m_pStock->SetRackCount(2.0f);
+    m_doc.RefreshAllElements();
+    ExpectFloats(RackXs(), {0.0f, 1.5f});
 }
 
 // A movable rack's location master rows name the job managers connected to its stock only: one
