@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLInputSection.h"
 
 #include "devices/loads/Box.h"
+#include "devices/loads/PalletizingStation.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -395,13 +396,16 @@ bool CGLInputSection::AnswersRoomByItself() const
     return !HandsOverDirectly();
 }
 
-float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
+float CGLInputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     CGLElement* pTaker = nullptr;
     const float fRoom = RoomOrTaker(pTaker);
     if (pTaker == nullptr)
         return fRoom;
-    return pTaker->GetFreeRoom(this, pLoad) != 0.0f ? 1.0f : 0.0f;
+    // A direct hand-over goes only to a palletizing station (the one kind that answers
+    // IsPalletizer): its held pallet answers for the element that asks here.
+    auto* pStation = static_cast<CGLPalletizingStation*>(m_pParentDevice);
+    return pStation->HasPalletRoom(pFrom, pLoad) ? 1.0f : 0.0f;
 }
 
 float CGLInputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const

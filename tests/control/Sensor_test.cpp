@@ -606,3 +606,29 @@ TEST(CGLSensor, TheOnDelayWaitsWhileItsConveyorHasNoPower)
     line.model.Step(3);
     EXPECT_EQ(line.pSensor->IsPowered(), 1);
 }
+
+// A load deleted from the model while an ON sensor sees it: the sensor forgets it and, seeing
+// nothing in the next step, switches OFF with its request and shows the idle colour; a load put
+// in its place afterwards waits the whole delay as a new one.
+TEST(CGLSensor, ALoadDeletedUnderAnOnSensorSwitchesItOff)
+{
+    CSensorLine line(0.5f);
+    CTestLoad* pA = line.Put("A", 1.0f);
+    line.model.Step(20);
+    ASSERT_EQ(line.pSensor->IsPowered(), 1);
+    line.Take(pA);
+    line.model.m_doc.RemoveElement(pA, 0);
+    EXPECT_EQ(line.pSensor->GetSavedLoad(), nullptr);
+    line.model.Step(1);
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_EQ(line.pSensor->GetSensorState(), 0u);
+    EXPECT_EQ(line.Traces("Sensor Off"), 1);
+    EXPECT_EQ(line.pOff->m_Loads, std::vector<std::string>{"C1"});
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1G(), 0.7f); // the idle colour
+    line.Put("B", 1.0f);
+    line.model.Step(9); // 0.45 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_TRUE(line.ShowsColour3());
+    line.model.Step(2);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+}
