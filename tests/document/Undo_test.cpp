@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -238,11 +240,90 @@ TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
     e->Rename("F", 1);
     e->SetLock(1);
     doc.CommitUndoGroup();
-    EXPECT_EQ(p->GetName(), "RENAME,LOCK");
+    ASSERT_NE(p, nullptr);
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(e->GetName(), "E");
     EXPECT_EQ(e->GetLock(), 0);
-    EXPECT_EQ(p->GetName(), "RENAME,UNLOCK");
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(e->GetName(), "F");
+    EXPECT_EQ(e->GetLock(), 1);
+}
+
+namespace
+{
+// A document that keeps the lines its undo and redo trace.
+class CUndoTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceText(int nLevel, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        m_Lines.push_back(std::to_string(nLevel) + " " + std::to_string(nKind) + " " + strCategory +
+                          strText);
+    }
+    std::vector<std::string> TakeLines() { return std::exchange(m_Lines, {}); }
+    std::vector<std::string> m_Lines;
+};
+
+// The trace is written while the test runs and switched back after it.
+class CUndoTraceSwitch
+{
+public:
+    CUndoTraceSwitch() : m_bWas(CQoremuDoc::s_bTraceTexts) { CQoremuDoc::s_bTraceTexts = true; }
+    ~CUndoTraceSwitch() { CQoremuDoc::s_bTraceTexts = m_bWas; }
+    CUndoTraceSwitch(const CUndoTraceSwitch&) = delete;
+    CUndoTraceSwitch& operator=(const CUndoTraceSwitch&) = delete;
+
+private:
+    bool m_bWas;
+};
+} // namespace
+
+// Undo and redo trace each member with its element's name and the command's word; a property
+// change names what it changed on both sides, and a step that cannot be undone traces its
+// failing member alone.
+TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
+{
+    CUndoTraceSwitch traceOn;
+    CUndoTraceDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* m = AddTestElement(doc, "M", 2);
+    CTestElement* k = AddTestElement(doc, "K", 3);
+    k->SetLock(1);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(m, UNDO_MOVE);
+    doc.RecordUndoCommand(e, UNDO_PROPERTY);
+    doc.RecordUndoCommand(k, UNDO_PROPERTY);
+    m->SetPositionX(3.0f);
+    e->Rename("F", 1);
+    e->SetLock(1);
+    k->SetLock(0);
+    doc.CommitUndoGroup();
+    doc.TakeLines();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.TakeLines(), (std::vector<std::string>{
+                                   "0 12 DOCUMENT_CLASS Undo Element : K UNLOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : E RENAME,LOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : M MOVE.",
+                               }));
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.TakeLines(), (std::vector<std::string>{
+                                   "0 12 DOCUMENT_CLASS Redo Element : M MOVE.",
+                                   "0 12 DOCUMENT_CLASS Redo Element : F RENAME,LOCK.",
+                                   "0 12 DOCUMENT_CLASS Redo Element : K UNLOCK.",
+                               }));
+
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(m, UNDO_MOVE);
+    doc.RecordUndoCommand(e, UNDO_DELETE);
+    m->SetPositionX(5.0f);
+    doc.RemoveElement(e, 0);
+    doc.CommitUndoGroup();
+    AddTestElement(doc, "F", 9); // takes the deleted element's name
+    doc.TakeLines();
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(doc.TakeLines(),
+              std::vector<std::string>{"3 12 DOCUMENT_CLASS Undo Fail Element : F DELETE."});
 }
 
 TEST(UndoCommands, ASizeStepGivesBackTheSizesAndTheScales)
