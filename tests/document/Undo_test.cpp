@@ -324,6 +324,21 @@ TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
     EXPECT_EQ(doc.Undo(), 0);
     EXPECT_EQ(doc.TakeLines(),
               std::vector<std::string>{"3 12 DOCUMENT_CLASS Undo Fail Element : F DELETE."});
+
+    // A creation undone cannot be redone once another element has taken its name: the step
+    // goes, and the element only it kept goes with it.
+    bool bCreatedGone = false;
+    auto* c = new CWatchedElement("C", 20, &bCreatedGone);
+    doc.AddElement(c, true);
+    doc.RecordCreate(c);
+    ASSERT_TRUE(doc.Undo());
+    AddTestElement(doc, "C", 21);
+    doc.TakeLines();
+    EXPECT_EQ(doc.Redo(), 0);
+    EXPECT_EQ(doc.TakeLines(),
+              std::vector<std::string>{"3 12 DOCUMENT_CLASS Redo Fail Element : C CREATE."});
+    EXPECT_FALSE(doc.CanRedo());
+    EXPECT_TRUE(bCreatedGone);
 }
 
 TEST(UndoCommands, ASizeStepGivesBackTheSizesAndTheScales)
