@@ -1035,6 +1035,75 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
 
 namespace
 {
+// A group that reports its own destruction.
+class CWatchedUndoGroup : public CGLGroup
+{
+public:
+    CWatchedUndoGroup(const std::string& strName, int nId, CQoremuDoc* pDoc, bool* pGone)
+        : CGLGroup(0.0f, 0.0f, 0.0f, strName, nId, pDoc), m_pGone(pGone)
+    {
+    }
+    ~CWatchedUndoGroup() override { *m_pGone = true; }
+    bool* m_pGone;
+};
+
+// A group of A (at x 1) and B (at x 3), recorded as one grouping step.
+CWatchedUndoGroup* GroupForUndo(CQoremuDoc& doc, CGLElement* a, CGLElement* b, bool* pGone)
+{
+    auto* g = new CWatchedUndoGroup("G", 10, &doc, pGone);
+    doc.AddElement(g, true);
+    g->AddMember(a);
+    g->AddMember(b);
+    g->AttachMembers();
+    doc.RecordGroup(g);
+    return g;
+}
+} // namespace
+
+// A group that only a dropped step kept (grouping undone, then a new step; ungrouping pushed out
+// of the history) is deleted with it, and its members stay in the model where they stood.
+TEST(CGLGroup, AGroupOnlyADroppedStepKeptGoesAndItsMembersStay)
+{
+    bool bUndoneGone = false, bUngroupedGone = false;
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    a->SetPositionX(1.0f);
+    b->SetPositionX(3.0f);
+
+    GroupForUndo(doc, a, b, &bUndoneGone);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(bUndoneGone);
+    doc.RecordMove(AddTestElement(doc, "X", 3)); // drops the redo side
+    EXPECT_TRUE(bUndoneGone);
+    for (CGLElement* p : {static_cast<CGLElement*>(a), static_cast<CGLElement*>(b)})
+    {
+        EXPECT_TRUE(doc.IsInElementList(p));
+        EXPECT_FALSE(p->IsAttached());
+        EXPECT_EQ(p->GetAttachedTo(), nullptr);
+    }
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
+
+    doc.GetUndoManager()->SetMaxSteps(1);
+    CWatchedUndoGroup* g = GroupForUndo(doc, a, b, &bUngroupedGone);
+    g->MoveBy(1.0f, 0.0f, 0.0f);
+    doc.ClearSelection();
+    doc.SelectElement(g);
+    doc.OnUngroup();
+    EXPECT_FALSE(doc.IsInElementList(g));
+    EXPECT_FALSE(bUngroupedGone);
+    doc.RecordMove(a); // pushes the ungrouping out
+    EXPECT_TRUE(bUngroupedGone);
+    EXPECT_TRUE(doc.IsInElementList(a));
+    EXPECT_TRUE(doc.IsInElementList(b));
+    EXPECT_EQ(b->GetAttachedTo(), nullptr);
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 4.0f);
+}
+
+namespace
+{
 // A parent device that holds children at numbered places and takes groups when told to.
 class CHolder : public CTestElement
 {
