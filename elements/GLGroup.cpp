@@ -196,6 +196,8 @@ void CGLGroup::Dissolve()
     for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
     {
         CGLElement* p = *it;
+        // Only a member still in the group's frame is converted: one let go before (a second
+        // dissolve) already stands in the model's and would be moved twice.
         if (p->IsAttached() && p->GetAttachedTo() == this)
             ToModelFrame(p);
         p->SetAttached(0);
@@ -224,6 +226,8 @@ void CGLGroup::Regroup(CGLElement* pLeader)
     {
         for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
         {
+            // A member still attached is in the group's frame already: converting it again
+            // would move it.
             if (!((*it)->IsAttached() && (*it)->GetAttachedTo() == this))
                 ToGroupFrame(*it);
             AttachOne(*it);

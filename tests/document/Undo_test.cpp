@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -238,11 +240,105 @@ TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
     e->Rename("F", 1);
     e->SetLock(1);
     doc.CommitUndoGroup();
-    EXPECT_EQ(p->GetName(), "RENAME,LOCK");
+    ASSERT_NE(p, nullptr);
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(e->GetName(), "E");
     EXPECT_EQ(e->GetLock(), 0);
-    EXPECT_EQ(p->GetName(), "RENAME,UNLOCK");
+    EXPECT_TRUE(doc.Redo());
+    EXPECT_EQ(e->GetName(), "F");
+    EXPECT_EQ(e->GetLock(), 1);
+}
+
+namespace
+{
+// A document that keeps the lines its undo and redo trace.
+class CUndoTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceText(int nLevel, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        m_Lines.push_back(std::to_string(nLevel) + " " + std::to_string(nKind) + " " + strCategory +
+                          strText);
+    }
+    std::vector<std::string> TakeLines() { return std::exchange(m_Lines, {}); }
+    std::vector<std::string> m_Lines;
+};
+
+// The trace is written while the test runs and switched back after it.
+class CUndoTraceSwitch
+{
+public:
+    CUndoTraceSwitch() : m_bWas(CQoremuDoc::s_bTraceTexts) { CQoremuDoc::s_bTraceTexts = true; }
+    ~CUndoTraceSwitch() { CQoremuDoc::s_bTraceTexts = m_bWas; }
+    CUndoTraceSwitch(const CUndoTraceSwitch&) = delete;
+    CUndoTraceSwitch& operator=(const CUndoTraceSwitch&) = delete;
+
+private:
+    bool m_bWas;
+};
+} // namespace
+
+// Undo and redo trace each member with its element's name and the command's word; a property
+// change names what it changed on both sides, and a step that cannot be undone traces its
+// failing member alone.
+TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
+{
+    CUndoTraceSwitch traceOn;
+    CUndoTraceDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    CTestElement* m = AddTestElement(doc, "M", 2);
+    CTestElement* k = AddTestElement(doc, "K", 3);
+    k->SetLock(1);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(m, UNDO_MOVE);
+    doc.RecordUndoCommand(e, UNDO_PROPERTY);
+    doc.RecordUndoCommand(k, UNDO_PROPERTY);
+    m->SetPositionX(3.0f);
+    e->Rename("F", 1);
+    e->SetLock(1);
+    k->SetLock(0);
+    doc.CommitUndoGroup();
+    doc.TakeLines();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.TakeLines(), (std::vector<std::string>{
+                                   "0 12 DOCUMENT_CLASS Undo Element : K UNLOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : E RENAME,LOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : M MOVE.",
+                               }));
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.TakeLines(), (std::vector<std::string>{
+                                   "0 12 DOCUMENT_CLASS Redo Element : M MOVE.",
+                                   "0 12 DOCUMENT_CLASS Redo Element : F RENAME,LOCK.",
+                                   "0 12 DOCUMENT_CLASS Redo Element : K UNLOCK.",
+                               }));
+
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(m, UNDO_MOVE);
+    doc.RecordUndoCommand(e, UNDO_DELETE);
+    m->SetPositionX(5.0f);
+    doc.RemoveElement(e, 0);
+    doc.CommitUndoGroup();
+    AddTestElement(doc, "F", 9); // takes the deleted element's name
+    doc.TakeLines();
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(doc.TakeLines(),
+              std::vector<std::string>{"3 12 DOCUMENT_CLASS Undo Fail Element : F DELETE."});
+
+    // A creation undone cannot be redone once another element has taken its name: the step
+    // goes, and the element only it kept goes with it.
+    bool bCreatedGone = false;
+    auto* c = new CWatchedElement("C", 20, &bCreatedGone);
+    doc.AddElement(c, true);
+    doc.RecordCreate(c);
+    ASSERT_TRUE(doc.Undo());
+    AddTestElement(doc, "C", 21);
+    doc.TakeLines();
+    EXPECT_EQ(doc.Redo(), 0);
+    EXPECT_EQ(doc.TakeLines(),
+              std::vector<std::string>{"3 12 DOCUMENT_CLASS Redo Fail Element : C CREATE."});
+    EXPECT_FALSE(doc.CanRedo());
+    EXPECT_TRUE(bCreatedGone);
 }
 
 TEST(UndoCommands, ASizeStepGivesBackTheSizesAndTheScales)
@@ -935,6 +1031,75 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
     EXPECT_TRUE(doc.IsInElementList(g));
     EXPECT_EQ(b->GetAttachedTo(), g);
     EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+}
+
+namespace
+{
+// A group that reports its own destruction.
+class CWatchedUndoGroup : public CGLGroup
+{
+public:
+    CWatchedUndoGroup(const std::string& strName, int nId, CQoremuDoc* pDoc, bool* pGone)
+        : CGLGroup(0.0f, 0.0f, 0.0f, strName, nId, pDoc), m_pGone(pGone)
+    {
+    }
+    ~CWatchedUndoGroup() override { *m_pGone = true; }
+    bool* m_pGone;
+};
+
+// A group of A (at x 1) and B (at x 3), recorded as one grouping step.
+CWatchedUndoGroup* GroupForUndo(CQoremuDoc& doc, CGLElement* a, CGLElement* b, bool* pGone)
+{
+    auto* g = new CWatchedUndoGroup("G", 10, &doc, pGone);
+    doc.AddElement(g, true);
+    g->AddMember(a);
+    g->AddMember(b);
+    g->AttachMembers();
+    doc.RecordGroup(g);
+    return g;
+}
+} // namespace
+
+// A group that only a dropped step kept (grouping undone, then a new step; ungrouping pushed out
+// of the history) is deleted with it, and its members stay in the model where they stood.
+TEST(CGLGroup, AGroupOnlyADroppedStepKeptGoesAndItsMembersStay)
+{
+    bool bUndoneGone = false, bUngroupedGone = false;
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    a->SetPositionX(1.0f);
+    b->SetPositionX(3.0f);
+
+    GroupForUndo(doc, a, b, &bUndoneGone);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(bUndoneGone);
+    doc.RecordMove(AddTestElement(doc, "X", 3)); // drops the redo side
+    EXPECT_TRUE(bUndoneGone);
+    for (CGLElement* p : {static_cast<CGLElement*>(a), static_cast<CGLElement*>(b)})
+    {
+        EXPECT_TRUE(doc.IsInElementList(p));
+        EXPECT_FALSE(p->IsAttached());
+        EXPECT_EQ(p->GetAttachedTo(), nullptr);
+    }
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 3.0f);
+
+    doc.GetUndoManager()->SetMaxSteps(1);
+    CWatchedUndoGroup* g = GroupForUndo(doc, a, b, &bUngroupedGone);
+    g->MoveBy(1.0f, 0.0f, 0.0f);
+    doc.ClearSelection();
+    doc.SelectElement(g);
+    doc.OnUngroup();
+    EXPECT_FALSE(doc.IsInElementList(g));
+    EXPECT_FALSE(bUngroupedGone);
+    doc.RecordMove(a); // pushes the ungrouping out
+    EXPECT_TRUE(bUngroupedGone);
+    EXPECT_TRUE(doc.IsInElementList(a));
+    EXPECT_TRUE(doc.IsInElementList(b));
+    EXPECT_EQ(b->GetAttachedTo(), nullptr);
+    EXPECT_FLOAT_EQ(a->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(b->GetPositionX(), 4.0f);
 }
 
 namespace
