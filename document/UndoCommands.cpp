@@ -554,9 +554,9 @@ std::string CUndoElementProperty::GetName()
     {
         if (!strText.empty())
             strText += ",";
-        // The lock swaps as the command changes sides, and so does the flag: the word names
-        // the change the command made, on both sides, as "RENAME" does.
-        strText += (nLock != 0) == (m_bEnabled != 0) ? "LOCK" : "UNLOCK";
+        // The word names the lock the element has now: a command that locked reads "LOCK" on
+        // the undo side and "UNLOCK" on the redo side.
+        strText += nLock != 0 ? "LOCK" : "UNLOCK";
     }
     return strText;
 }

@@ -112,8 +112,8 @@ TEST(SettingsKeptSweep, EveryChangedNumberAndSwitchOfEveryClassReadsTheSameWhenR
         {
             CQoremuDoc doc;
             CGLElement* pElement = doc.PlaceElementOfClass(strClass, "KEPT_");
-            if (pElement == nullptr)
-                break;
+            if (pElement == nullptr || pElement->IsObsolete())
+                break; // an obsolete class is left out of every model read
             const std::string strName = pElement->GetName();
             CPropertyList list;
             if (bStandard)

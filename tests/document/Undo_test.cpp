@@ -241,9 +241,12 @@ TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
     e->SetLock(1);
     doc.CommitUndoGroup();
     ASSERT_NE(p, nullptr);
+    // A command that locked reads "LOCK" on the undo side and "UNLOCK" on the redo side.
+    EXPECT_EQ(p->GetName(), "RENAME,LOCK");
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(e->GetName(), "E");
     EXPECT_EQ(e->GetLock(), 0);
+    EXPECT_EQ(p->GetName(), "RENAME,UNLOCK");
     EXPECT_TRUE(doc.Redo());
     EXPECT_EQ(e->GetName(), "F");
     EXPECT_EQ(e->GetLock(), 1);
@@ -280,7 +283,7 @@ private:
 } // namespace
 
 // Undo and redo trace each member with its element's name and the command's word; a property
-// change names what it changed on both sides, and a step that cannot be undone traces its
+// change names the lock its element has once the member has run, and a step that cannot be undone traces its
 // failing member alone.
 TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
 {
@@ -302,8 +305,8 @@ TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
     doc.TakeLines();
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.TakeLines(), (std::vector<std::string>{
-                                   "0 12 DOCUMENT_CLASS Undo Element : K UNLOCK.",
-                                   "0 12 DOCUMENT_CLASS Undo Element : E RENAME,LOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : K LOCK.",
+                                   "0 12 DOCUMENT_CLASS Undo Element : E RENAME,UNLOCK.",
                                    "0 12 DOCUMENT_CLASS Undo Element : M MOVE.",
                                }));
     ASSERT_TRUE(doc.Redo());
