@@ -946,6 +946,7 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     EXPECT_EQ(pGen->GetWorkerNameTemplate(), "A_10");
     EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
     EXPECT_TRUE(IsConnectedAs(pGen, pMade, "WorkerLink"));
+    EXPECT_EQ(FindConnectionOfKind<CGLJobManager>(pMade, "WorkerLink", true), pGen);
     EXPECT_EQ(static_cast<CGLInstructionListMan*>(pMade)->GetWorkerLinkName(), "GEN");
     // Every digit of a long template counts to its width.
     pGen->SetWorkerNameTemplate("B_0000000000000042");
@@ -1150,6 +1151,10 @@ TEST(CGLJobManagerWorkers, AMadeWorkerJoinsWithTheManagersCodeAreaFormAndHome)
     EXPECT_EQ(pMade->GetJobProcess(), "PROC");
     EXPECT_EQ(pMade->GetForm(), 2);
     EXPECT_EQ(pMade->GetFloor(), pGen->GetFloor());
+    // It stands where its manager stands.
+    EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pMade->GetPositionZ(), 0.5f);
+    EXPECT_FLOAT_EQ(pMade->GetPositionY(), 2.0f);
     float x = 0, z = 0, y = 0, rx = 0, rz = 0, ry = 0;
     int nFloor = 0;
     pMade->GetHomePosition(x, z, y, rx, rz, ry, nFloor);
