@@ -132,6 +132,7 @@ int CGLShippingController2::StartWithBatchController(CGLElement* pController)
 
 int CGLShippingController2::ConnectControllers(int /*nFlag*/)
 {
+    // Found afresh: a controller disconnected since the last start is not asked again.
     m_pStockController = nullptr;
     m_pChute = nullptr;
     for (const auto& [strName, pElement] : m_NeighbourMap2)

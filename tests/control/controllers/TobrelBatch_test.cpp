@@ -512,6 +512,13 @@ TEST_F(TobrelBatchTest, RouteRangeInTheFirstElementsName)
     EXPECT_EQ(s.FindShippingRoute(1, 2, 3, "a", "b", "c"), nullptr);
     chute.m_strOutlet = "12";
     EXPECT_NE(s.FindShippingRoute(1, 2, 3, "a", "b", "c"), nullptr);
+    // A chute disconnected before the next start is not asked any more: every route of the keys
+    // answers, as without a chute.
+    s.RemoveNeighbour2("CHUTE");
+    ASSERT_TRUE(s.ConnectControllers(1));
+    EXPECT_EQ(s.GetChuteController(), nullptr);
+    chute.m_strOutlet = "";
+    EXPECT_NE(s.FindShippingRoute(1, 2, 3, "a", "b", "c"), nullptr);
 }
 
 TEST_F(TobrelBatchTest, ShippingControllerDrivesItsSourcesAndKeepsItsRecord)

@@ -946,6 +946,7 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     EXPECT_EQ(pGen->GetWorkerNameTemplate(), "A_10");
     EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
     EXPECT_TRUE(IsConnectedAs(pGen, pMade, "WorkerLink"));
+    EXPECT_EQ(FindConnectionOfKind<CGLJobManager>(pMade, "WorkerLink", true), pGen);
     EXPECT_EQ(static_cast<CGLInstructionListMan*>(pMade)->GetWorkerLinkName(), "GEN");
     // Every digit of a long template counts to its width.
     pGen->SetWorkerNameTemplate("B_0000000000000042");
@@ -1150,6 +1151,10 @@ TEST(CGLJobManagerWorkers, AMadeWorkerJoinsWithTheManagersCodeAreaFormAndHome)
     EXPECT_EQ(pMade->GetJobProcess(), "PROC");
     EXPECT_EQ(pMade->GetForm(), 2);
     EXPECT_EQ(pMade->GetFloor(), pGen->GetFloor());
+    // It stands where its manager stands.
+    EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pMade->GetPositionZ(), 0.5f);
+    EXPECT_FLOAT_EQ(pMade->GetPositionY(), 2.0f);
     float x = 0, z = 0, y = 0, rx = 0, rz = 0, ry = 0;
     int nFloor = 0;
     pMade->GetHomePosition(x, z, y, rx, rz, ry, nFloor);
@@ -1920,4 +1925,53 @@ TEST(CGLJobManagerChoice, AWorkerReleasedByGroupIsGivenAGroupThatFillsTheCountOr
         ASSERT_TRUE(pManager->AssignQueuedJob(pW2));
         EXPECT_EQ(LinesOf(*pW2), std::vector<std::string>{std::string("GOTO,") + c.pszGiven + ","});
     }
+}
+
+// A new manager dresses the workers it makes with its worker defaults.
+TEST(CGLJobManagerWorkers, AWorkerMadeByANewManagerHasTheWorkerDefaults)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pGen = AddManager(doc, "GEN");
+    pGen->SetManAutoGen(1);
+    pGen->GetCommandList(1)->push_back("WAIT,1");
+    pGen->RequestJob(MakeJob("R", "L"), false);
+    pGen->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pGen->GetBusyWorkers().size(), 1u);
+    auto* pW = dynamic_cast<CGLInstructionListMan*>(pGen->GetBusyWorkers()[0]);
+    ASSERT_NE(pW, nullptr);
+    const struct
+    {
+        const char* pszSetting;
+        float fValue, fDefault;
+    } aSettings[] = {
+        {"speed", pW->GetSpeed(), 1.1f},
+        {"quarter-turn time", pW->GetTurnTime(), 1.0f},
+        {"capacity", static_cast<float>(pW->GetPickingCapacity()), 1.0f},
+        {"fork pallet transfer speed", pW->GetForkPalletTransferSpeed(), 1.1f},
+        {"smoothing", static_cast<float>(pW->GetSmoothing()), 1.0f},
+        {"smoothing length", pW->GetSmoothingLength(), 1.2f},
+        {"pick-up time", pW->GetPickTime(), 1.0f},
+        {"deliver time", pW->GetDeliverTime(), 1.0f},
+        {"fork speed", pW->GetForkSpeed(), 1.3f},
+        {"running turn", static_cast<float>(pW->GetRunningTurn()), 1.0f},
+        {"penalty time", static_cast<float>(pW->GetUsePenaltyTime()), 0.0f},
+        {"street groups", static_cast<float>(pW->GetEnableStreetGroup()), 1.0f},
+        {"fork height", pW->GetForkHeight(), 2.0f},
+        {"x scale", pW->GetElementScaleX(), 1.0f},
+        {"y scale", pW->GetElementScaleY(), 1.0f},
+        {"z scale", pW->GetElementScaleZ(), 1.0f},
+        {"x length", pW->GetFigureLength(0), 0.0f},
+        {"y length", pW->GetFigureLength(1), 0.0f},
+        {"z length", pW->GetFigureLength(2), 0.0f},
+        {"avoidance length", pW->GetAvoidanceLength(), 0.64f},
+        {"HT", static_cast<float>(pW->GetHasHT()), 0.0f},
+        {"colour 4 red", pW->GetColour4R(), 0.9f},
+        {"colour 4 green", pW->GetColour4G(), 0.2f},
+        {"colour 4 blue", pW->GetColour4B(), 0.2f},
+        {"model", static_cast<float>(pW->GetUseModel()), 0.0f},
+    };
+    for (const auto& s : aSettings)
+        EXPECT_FLOAT_EQ(s.fValue, s.fDefault) << s.pszSetting;
+    EXPECT_EQ(pW->GetModel(), nullptr);
+    EXPECT_EQ(pGen->GetWorkerModelFile(), "man.3ds");
 }

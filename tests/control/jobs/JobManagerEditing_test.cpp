@@ -4,6 +4,7 @@
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/DocumentSettings.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GL3DSGraphic.h"
@@ -594,4 +595,85 @@ TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCartOrContainerStaysOverARunReset
         EXPECT_EQ(pAfter->GetName(), strName);
         EXPECT_EQ(doc.FindElementByName(strName), pAfter);
     }
+}
+
+// A joining worker's carrier has the manager's carrier size, the manager's second and third
+// colours and no barcode; a pallet of loose goods also takes the manager's destination, and in
+// loose-goods modes 1 and 2 the manager's own form.
+TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCarrierTakesTheManagersSizeColoursAndDestination)
+{
+    struct
+    {
+        int nCartForm;
+        bool bLooseGoods;
+        int nForm, nDeckStyle;
+    } const aCases[] = {{2, false, 3, 0}, {5, true, 0, 0}, {6, true, 7, 1}, {7, true, 7, 2}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCartForm);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "GEN");
+        pManager->SetManAutoGen(1);
+        pManager->SetWithCartMan(1);
+        pManager->SetCartForm(c.nCartForm);
+        pManager->SetCarrierLength(1.1f);
+        pManager->SetCarrierWidth(0.9f);
+        pManager->SetCarrierHeight(1.5f);
+        pManager->SetColor1(0.9f, 0.9f, 0.9f);
+        pManager->SetColor2(0.1f, 0.2f, 0.3f);
+        pManager->SetColor3(0.4f, 0.5f, 0.6f);
+        pManager->SetDestination("DOCK");
+        pManager->SetForm(7);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+        CGLElement* pCarrier = pW->GetHeldLoad();
+        ASSERT_NE(pCarrier, nullptr);
+        auto* pBara = dynamic_cast<CGLPalletOfBara*>(pCarrier);
+        EXPECT_EQ(pBara != nullptr, c.bLooseGoods);
+        if (pBara != nullptr)
+        {
+            EXPECT_EQ(pBara->GetDeckStyle(), c.nDeckStyle);
+        }
+        EXPECT_EQ(pCarrier->GetForm(), c.nForm);
+        EXPECT_EQ(pCarrier->GetDestination() == "DOCK", c.bLooseGoods);
+        EXPECT_EQ(pCarrier->GetBarCode(), "");
+        EXPECT_FLOAT_EQ(pCarrier->GetLength(), 1.1f);
+        EXPECT_FLOAT_EQ(pCarrier->GetWidth(), 0.9f);
+        EXPECT_FLOAT_EQ(pCarrier->GetHeight(), 1.5f);
+        EXPECT_FLOAT_EQ(pCarrier->GetColor1R(), 0.1f);
+        EXPECT_FLOAT_EQ(pCarrier->GetColor1B(), 0.3f);
+        EXPECT_FLOAT_EQ(pCarrier->GetColor2R(), 0.4f);
+        EXPECT_FLOAT_EQ(pCarrier->GetColor2B(), 0.6f);
+        EXPECT_FLOAT_EQ(pCarrier->GetPositionX(), 0.1f);
+        EXPECT_EQ(pCarrier->GetParentDevice(), pW);
+    }
+}
+
+// A carrier the worker asks for in the run is held when asked for in hand and carried among its
+// loads otherwise; unlike the carrier it joined with, it is gone after a reset of the run.
+TEST(CGLJobManagerCarrierKinds, CarriersAskedForInTheRunAreHeldOrCarriedAndGoWithTheReset)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "GEN");
+    CGLInstructionListMan* pHolder = AddWorker(doc, pManager, "W_HOLD");
+    CGLInstructionListMan* pCarrier = AddWorker(doc, pManager, "W_CARRY");
+    CGLElement* pHeld = pManager->CreateCarrierForWorker(pHolder, true, 8);
+    CGLElement* pCarried = pManager->CreateCarrierForWorker(pCarrier, false, 5);
+    ASSERT_NE(pHeld, nullptr);
+    ASSERT_NE(pCarried, nullptr);
+    EXPECT_EQ(pHolder->GetHeldLoad(), pHeld);
+    EXPECT_TRUE(pHolder->GetWorkList().empty());
+    EXPECT_EQ(pCarrier->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pCarrier->GetWorkList(), CElementList{pCarried});
+    const std::string strHeld = pHeld->GetName(), strCarried = pCarried->GetName();
+    EXPECT_EQ(strHeld.rfind("PICKING_CART_", 0), 0u) << strHeld;
+    EXPECT_EQ(strCarried.rfind("PALLET_OF_BARA_", 0), 0u) << strCarried;
+    doc.OnSimulationReset();
+    EXPECT_EQ(doc.FindElementByName(strHeld), nullptr);
+    EXPECT_EQ(doc.FindElementByName(strCarried), nullptr);
+    EXPECT_EQ(pHolder->GetHeldLoad(), nullptr);
+    EXPECT_TRUE(pCarrier->GetWorkList().empty());
 }
