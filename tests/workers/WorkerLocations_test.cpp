@@ -3906,6 +3906,7 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     ASSERT_TRUE(e.RunUntil([&] { return ProductCount(e.pWorker) > 0; }));
     EXPECT_EQ(ProductCount(e.pWorker), 6);
     EXPECT_EQ(e.pWorker->GetRequestCount(), 4) << "4 still requested";
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6) << "the pieces taken, not the whole request";
     EXPECT_TRUE(e.AtCell()) << "the worker stays at the device";
     e.Step();
     EXPECT_TRUE(e.AtCell()) << "nothing to pick yet: it waits";
@@ -3915,6 +3916,7 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_EQ(ProductCount(e.pWorker), 10);
     EXPECT_EQ(ProductCount(pSource), 6);
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 10) << "no piece counted twice";
 }
 
 // The IO-section form picks the order's product out of the section's load like the plain form,
