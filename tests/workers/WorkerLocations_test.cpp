@@ -5935,6 +5935,40 @@ TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
     }
 }
 
+// The time-logged product pick-ups trace their log line once, after the pick: LogNum, LogMes,
+// the manager, the device and, for a pick from a cell, the location the line gives.
+TEST(WorkerProductPickups, TimeLoggedPickupsTraceTheirLogLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_LOCATION_WITH_TIME_LOG, STOCK01, 01-03-02, 1, D, 0, 7, LOC",
+                   "7,LOC,LOGMAN_JM,STOCK01,01-03-02"},
+             SCase{"PICKUP_LOCATION2_WITH_TIME_LOG, STOCK01, 01-03-02, P, bara, 5, , 0, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,01-03-02"},
+             SCase{"PICKUP_XML_WITH_TIME_LOG, PSRC, @ORDER, 5, , 0, 8, XML",
+                   "8,XML,LOGMAN_JM,PSRC"},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        HoldOrder(e, "01-01-01", 5);
+        PalletWithCarton(e, "PSRC", 12, nullptr);
+        StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_FALSE(pWorker->GetErrorMarker());
+        EXPECT_FALSE(pWorker->GetWorkList().empty()) << "the pick is carried";
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
+    }
+}
+
 // A loose pick by product code from a cell of a stock that holds two pallets of loose goods (3
 // and 10 pieces of the product): the 5 pieces asked for come from both, and the line ends. Before,
 // the emptied first pallet gave nothing, and the worker walked back to the same cell for the rest
