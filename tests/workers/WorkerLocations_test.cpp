@@ -3985,6 +3985,18 @@ TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOn
     }
 }
 
+// A cell pick of a product at a device that holds no stock cells ends in a process error;
+// nothing is picked.
+TEST(WorkerProductPickups, ACellPickAtADeviceThatIsNoStockEndsInAProcessError)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLLifter, "LIFT");
+    EXPECT_TRUE(FailsInCells(e, {"PICKUP_LOCATION2, LIFT, 01-01-01, P, bara, 1, , 0"}));
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0);
+}
+
 // A pick that no carried load takes goes back into its source and counts as nothing delivered,
 // from a stock cell as from a device.
 TEST(WorkerProductPickups, APickPutBackForWantOfAReceiverIsNotCountedAsDelivered)
