@@ -844,7 +844,9 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
         return W::STEP_ERROR;
     }
     // Counted once the receiver holds it: a pick put back into its source was never delivered.
-    w.AddDeliveredCount(w.GetRequestCount());
+    // A part of the request counts the pieces it took, not the whole request: the rest is
+    // requested again and counted when it is picked.
+    w.AddDeliveredCount(bWhole ? w.GetRequestCount() : nPieces);
     nDone = 1;
     if (bWhole)
         w.SetState(W::ILM_STATE_LEAVE);

@@ -3906,6 +3906,7 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     ASSERT_TRUE(e.RunUntil([&] { return ProductCount(e.pWorker) > 0; }));
     EXPECT_EQ(ProductCount(e.pWorker), 6);
     EXPECT_EQ(e.pWorker->GetRequestCount(), 4) << "4 still requested";
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 6) << "the pieces taken, not the whole request";
     EXPECT_TRUE(e.AtCell()) << "the worker stays at the device";
     e.Step();
     EXPECT_TRUE(e.AtCell()) << "nothing to pick yet: it waits";
@@ -3915,6 +3916,7 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_EQ(ProductCount(e.pWorker), 10);
     EXPECT_EQ(ProductCount(pSource), 6);
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 10) << "no piece counted twice";
 }
 
 // The IO-section form picks the order's product out of the section's load like the plain form,
@@ -3981,6 +3983,18 @@ TEST(WorkerProductPickups, AModelSavedOnTheWayToAProductPickPicksAsTheLineSaidOn
             EXPECT_EQ(pPicked->GetPackUnitIndex(), c.nPackUnit);
         }
     }
+}
+
+// A cell pick of a product at a device that holds no stock cells ends in a process error;
+// nothing is picked.
+TEST(WorkerProductPickups, ACellPickAtADeviceThatIsNoStockEndsInAProcessError)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLLifter, "LIFT");
+    EXPECT_TRUE(FailsInCells(e, {"PICKUP_LOCATION2, LIFT, 01-01-01, P, bara, 1, , 0"}));
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0);
 }
 
 // A pick that no carried load takes goes back into its source and counts as nothing delivered,
@@ -5929,6 +5943,40 @@ TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
             e.Carry("B1");
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
+    }
+}
+
+// The time-logged product pick-ups trace their log line once, after the pick: LogNum, LogMes,
+// the manager, the device and, for a pick from a cell, the location the line gives.
+TEST(WorkerProductPickups, TimeLoggedPickupsTraceTheirLogLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_LOCATION_WITH_TIME_LOG, STOCK01, 01-03-02, 1, D, 0, 7, LOC",
+                   "7,LOC,LOGMAN_JM,STOCK01,01-03-02"},
+             SCase{"PICKUP_LOCATION2_WITH_TIME_LOG, STOCK01, 01-03-02, P, bara, 5, , 0, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,01-03-02"},
+             SCase{"PICKUP_XML_WITH_TIME_LOG, PSRC, @ORDER, 5, , 0, 8, XML",
+                   "8,XML,LOGMAN_JM,PSRC"},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        HoldOrder(e, "01-01-01", 5);
+        PalletWithCarton(e, "PSRC", 12, nullptr);
+        StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_FALSE(pWorker->GetErrorMarker());
+        EXPECT_FALSE(pWorker->GetWorkList().empty()) << "the pick is carried";
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
     }
 }
