@@ -95,6 +95,28 @@ TEST(FlowLinks, FifthConnectionIsRefusedAndTheSourceKeepsItsLink)
     EXPECT_EQ(pB->GetPreviousDevice2(), pSecond);
 }
 
+// A disconnection leaves a hole among B's previous places: the others keep their places and the
+// next connection fills the hole before the free place behind them.
+TEST(FlowLinks, AFreedPreviousPlaceIsFilledByTheNextConnection)
+{
+    CDocWith d;
+    CTestElement* pB = d.Add("B");
+    CTestElement* aFeeder[3] = {d.Add("P0"), d.Add("P1"), d.Add("P2")};
+    for (CTestElement* p : aFeeder)
+        ASSERT_TRUE(ConnectElementsSimple(p, pB, 0, 0));
+    ASSERT_TRUE(DisconnectElements(aFeeder[1], pB));
+    EXPECT_EQ(pB->GetPreviousDevice(), aFeeder[0]);
+    EXPECT_EQ(pB->GetPreviousDevice2(), nullptr);
+    EXPECT_EQ(pB->GetPreviousDevice3(), aFeeder[2]);
+
+    CTestElement* pLate = d.Add("LATE");
+    ASSERT_TRUE(ConnectElementsSimple(pLate, pB, 0, 0));
+    EXPECT_EQ(pB->GetPreviousDevice2(), pLate);
+    EXPECT_EQ(pB->GetPreviousDevice3(), aFeeder[2]);
+    EXPECT_EQ(pB->GetPreviousDevice4(), nullptr);
+    EXPECT_EQ(pB->IsSelected(), 0);
+}
+
 // Three plain links fill B's first places; the fourth link takes the last one, and only a plain
 // (next) link marks B selected there.
 TEST(FlowLinks, OnlyAPlainLinkIntoTheFourthPlaceMarksTheTarget)

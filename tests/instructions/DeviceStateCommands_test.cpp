@@ -197,6 +197,26 @@ TEST(DeviceStateCommands, OnlyANextLinkIntoTheFourthPlaceMarksTheTarget)
     }
 }
 
+// An in/out section has no numbered inlets: a link into its inlet 2 is refused before anything
+// is cut, so the source keeps the link it had; its plain inlet takes the link.
+TEST(DeviceStateCommands, ALinkIntoAMissingNumberedInletChangesNothing)
+{
+    SStateJob job;
+    auto* pA = job.Add<CGLConveyer>("A");
+    auto* pB = job.Add<CGLConveyer>("B");
+    auto* pSection = job.Add<CGLIOSection2>("IO");
+    ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, A, B, 0, 0"}));
+    job.RunAll({"CONNECT_DEVICE, NEXT, A, IO, 0, 2"});
+    EXPECT_EQ(pA->GetNextDevice(), static_cast<CGLElement*>(pB));
+    EXPECT_EQ(pB->GetPreviousDevice(), static_cast<CGLElement*>(pA));
+    EXPECT_EQ(pSection->GetPreviousDevice(), nullptr);
+
+    ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, A, IO, 0, 0"}));
+    EXPECT_EQ(pA->GetNextDevice(), static_cast<CGLElement*>(pSection));
+    EXPECT_EQ(pSection->GetPreviousDevice(), static_cast<CGLElement*>(pA));
+    EXPECT_EQ(pB->GetPreviousDevice(), nullptr);
+}
+
 TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
 {
     SStateJob job;
