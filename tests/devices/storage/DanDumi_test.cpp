@@ -674,3 +674,35 @@ TEST_F(DanDumiTest, ItsSheetCarriesItsOwnSettings)
     EXPECT_FLOAT_EQ(m_pDevice->GetSideBarHeight(), 1.2f);
     EXPECT_FLOAT_EQ(m_pDevice->GetSideBarWidth(), 0.05f);
 }
+
+// An arm speed of 0 entered on the sheet moves the arm at once instead of dividing by zero: each
+// lowering and each lift takes one step, the arm stops at its lowest place and at the pallet's
+// stacking height, and stacks still leave whole.
+TEST_F(DanDumiTest, AnArmSpeedOfZeroMovesTheArmInOneStep)
+{
+    CPropertyList list;
+    m_pDevice->GetStandardProperties(list);
+    const int nSpeed = list.Find("ArmSpeed");
+    ASSERT_GE(nSpeed, 0);
+    list.GetAt(nSpeed)->FromString(m_pDevice, "0", "");
+    ASSERT_FLOAT_EQ(m_pDevice->GetArmSpeed(), 0.0f);
+    m_pDevice->SetStackCount(2);
+    CGLElement* pFirst = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pFirst), 1);
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_LOWERING; });
+    m_pDevice->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ARM_DOWN);
+    EXPECT_FLOAT_EQ(m_pDevice->GetArmHeight(), 0.0f);
+    m_pDevice->TransferStep(0.05f, 0, nullptr); // the pallet goes to the arm
+    ASSERT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_RAISING);
+    m_pDevice->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ARM_UP);
+    EXPECT_FLOAT_EQ(m_pDevice->GetArmHeight(), pFirst->GetStackHeight());
+
+    CGLElement* pSecond = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pSecond), 1);
+    StepUntil([&] { return !m_pNext->m_WorkList.empty(); });
+    ASSERT_EQ(m_pNext->m_WorkList, (CElementList{pSecond}));
+    EXPECT_EQ(pSecond->m_WorkList, (CElementList{pFirst}));
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
+}
