@@ -538,8 +538,7 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
     if (nCarrierMode >= 0 &&
         w.FindWork(w.GetToChildLevel(), w.GetStatusText(TEXT_CHILD_BARCODE), 0, 0) == nullptr)
         w.AskManagerForCarriers(nCarrierMode, nCarriers);
-    // A line written without a picking type (the command's written form has none) picks loose.
-    if (!strType.empty() && strType != "BARA" && nCarrierMode < 0)
+    if (strType != "BARA" && nCarrierMode < 0)
         return W::STEP_ERROR;
     const auto* pList =
         dynamic_cast<const CObList*>(w.GetVariables().GetList(w.GetStatusText(TEXT_PICKING_LIST)));

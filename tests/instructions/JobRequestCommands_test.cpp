@@ -1,4 +1,5 @@
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "control/jobs/GLTaskMaster.h"
@@ -493,7 +494,16 @@ TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
         std::ofstream out(strPath, std::ios::binary);
         out << "K1,,S1,01-01,U1\r\nK2,,S2,01-02,U2\r\n";
     }
+    // A second manager is fed first by a plain router, which hears of no units, and only then
+    // by a picking router: the first router feeding it is the one told.
+    auto* pSecond = job.Add<CGLPickingHojyuuJM>("PH2");
+    pSecond->InitializeElement();
+    auto* pPlain = job.Add<CGLJobRequestRouter>("PLAIN");
+    auto* pLater = job.Add<CGLPickingJobRequestRouter>("PR2");
+    AddNamedConnectionPair("JobRequestConnect1", pPlain, pSecond);
+    AddNamedConnectionPair("JobRequestConnect1", pLater, pSecond);
     ASSERT_EQ(pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+    ASSERT_EQ(pLater->StartBatch("001", strPath, "P1", "T1"), 1);
     std::filesystem::remove(strPath);
     ASSERT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U1", "U2"}));
     ASSERT_TRUE(
@@ -501,6 +511,9 @@ TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
     EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH, "})) << "no unit key";
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PR, U2"})) << "not a picking manager";
+    EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
+    ASSERT_TRUE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH2, U1"}));
+    EXPECT_EQ(pLater->GetUnitList(), (std::vector<std::string>{"U1", "U2"}));
     EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
 }
 

@@ -408,6 +408,12 @@ TEST(LoadChangeCommands, DestinationsOfChildrenByTheirMissingMark)
     EXPECT_EQ(pMarked->GetDestination(), "D1");
     EXPECT_FALSE(job.RunAll({"SET_DESTINATION_TO_CHILDREN, @none, 0, D3, missing, @st"}));
     EXPECT_EQ(pMarked->GetDestination(), "D1");
+    // No visited load missing: nothing changes and the status turns FALSE again.
+    pMarked->m_bMissing = false;
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_TO_CHILDREN, @none, 0, D4, MISSING, @st"}));
+    EXPECT_EQ(job.Var("@st"), "FALSE");
+    EXPECT_EQ(pMarked->GetDestination() + pPlain->GetDestination(), "D1D2");
+    pMarked->m_bMissing = true;
 
     ASSERT_TRUE(job.RunAll({"SET_BARCODE_TO_CHILDREN, @none, 0, NEW"}));
     EXPECT_EQ(pMarked->GetBarCode() + pPlain->GetBarCode() + pInside->GetBarCode(), "NEWNEWBI");

@@ -1887,7 +1887,7 @@ TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
         pList->AddTail(pRecord);
         e.pWorker->SetListVariable("@PICK", pList);
         e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, ") + pszLocation +
-                 ", @NO_TYPE, 0, @NO_CODE, @PICK, @RESULT"});
+                 ", BARA, 0, @NO_CODE, @PICK, @RESULT"});
         ASSERT_TRUE(e.RunToIdle()) << pszLocation;
         auto* pResults = dynamic_cast<CObList*>(e.pWorker->GetVariables().GetList("@RESULT"));
         ASSERT_NE(pResults, nullptr) << pszLocation;
@@ -2936,7 +2936,7 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
     };
     for (const SCase& c : {
              SCase{"three cases of 4", "BARA", 3, {"KS1", "KS2", "KS3"}, {4, 4, 4}, 2},
-             SCase{"no type picks loose", "", 0, {"KB1", "KB2"}, {1, 1}, 12},
+             SCase{"a line without a picking type is refused", "", 0, {}, {}, 14},
              SCase{"a case type is refused", "FULL_CASE_ONLY", 3, {}, {}, 14},
          })
     {
