@@ -35,6 +35,7 @@ std::vector<std::uint8_t> Write(CQoremuDoc& doc)
     doc.WriteModel(out);
     return out.GetBuffer();
 }
+
 // Runs one instruction line, written as in a job text, on the worker.
 bool RunVariableLine(CGLInstructionListMan& worker, const std::vector<std::string>& words)
 {
@@ -177,11 +178,11 @@ TEST(ParametersOfILM, WorkersShareGlobalVariablesUntilTheResetEmptiesThem)
     ASSERT_TRUE(RunVariableLine(*pFirst, {"SET_INT_VALUE", "%count", "5"}));
     ASSERT_TRUE(RunVariableLine(*pFirst, {"SET_VALUE", "@own", "mine"}));
     ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_VALUE", "@copy", "%count"}));
-    ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_FLOAT_VALUE", "@half", "%count"}));
+    ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_FLOAT_VALUE", "@asFloat", "%count"}));
     ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_VALUE", "@other", "@own"}));
     CParametersOfILM& second = pSecond->GetVariables();
     EXPECT_EQ(second.GetString("@copy"), "5");
-    EXPECT_EQ(second.GetString("@half"), "5.000000");
+    EXPECT_EQ(second.GetString("@asFloat"), "5.000000");
     EXPECT_EQ(second.GetString("@other"), "");
     EXPECT_EQ(GlobalTable(doc).GetString("%count"), "5");
     std::vector<std::string> names;
