@@ -924,6 +924,45 @@ TEST_F(IOSection2Test, MultiPlaceSectionFillsItsPlacesAndRequestsForTheHead)
     EXPECT_EQ(m_Crane.m_Requests[0]->GetStringParam("m_strPalletName"), "A");
 }
 
+// The request of a full multi-place section describes its head load only, at the first place
+// of a section lying across the Y axis and at the section's own height: no X, no second load,
+// no storing mode and no priority, and the section's Y as the displacement.
+TEST_F(IOSection2Test, MultiPlaceRequestNamesTheHeadLoadAtTheFirstPlace)
+{
+    auto* p = Section<CGLIOSection3>(0, 0, 3);
+    p->m_fLength = 3.0f; // pitch 1.0: the first place lies one pitch before the middle
+    p->m_fPositionZ = 1.2f;
+    p->m_fPositionY = 2.0f;
+    p->SetRequestPriority(7);
+    CGLElement* pHead = Box("A");
+    pHead->m_strDestination = "D1";
+    pHead->m_nBank = 2;
+    pHead->m_nBay = 5;
+    pHead->m_nLevel = 3;
+    for (CGLElement* pLoad : {pHead, Box("B"), Box("C")})
+        ASSERT_EQ(p->AddBox(pLoad), 1);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    const CMessage& m = *m_Crane.m_Requests[0];
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination"), 1.0, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.2, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("ZDisplacement"), 2.0, 1e-5);
+    EXPECT_EQ(m.GetStringParam("m_strDestinationElementName"), p->m_strName);
+    EXPECT_EQ(m.GetIntParam("m_nMessageType"), 2);
+    EXPECT_EQ(m.GetStringParam("m_strPalletName"), "A");
+    EXPECT_NEAR(m.GetFloatParam("PalletSize"), p->ComputePalletSize(pHead), 1e-5);
+    EXPECT_EQ(m.GetStringParam("m_strWorkDestination"), "D1");
+    EXPECT_EQ(m.GetIntParam("m_nBank"), 2);
+    EXPECT_EQ(m.GetIntParam("m_nBay"), 5);
+    EXPECT_EQ(m.GetIntParam("m_nLevel"), 3);
+    EXPECT_EQ(m.GetStringParam("SectionType"), "IOSection3");
+    for (const char* pszAbsent :
+         {"m_fXDestination", "m_nNyuSyukoMode", "m_nPriority", "m_strPalletName2", "SectionType2"})
+        EXPECT_EQ(m.FindParam(pszAbsent), nullptr) << pszAbsent;
+    // The two ends a track system loads at: the first and the last place.
+    EXPECT_NEAR(p->GetEndPlaceY(false), 1.0f, 1e-5);
+    EXPECT_NEAR(p->GetEndPlaceY(true), 3.0f, 1e-5);
+}
+
 TEST_F(IOSection2Test, MultiPlaceConveyorCarriesLoadsToTheirPlaces)
 {
     auto* p = Section<CGLIOSection3>(3, 0, 3);

@@ -194,6 +194,17 @@ TEST(RunControlCommands, MessageBoxAnswersAndTypes)
     EXPECT_FALSE(job.RunAll({"MESSAGE_BOX, yes, m, @v"}));
     ASSERT_EQ(job.messages.GetCount(), 1u) << "the failure report only, no box";
     EXPECT_TRUE(job.messages.Contains("MESSAGE_BOX"));
+
+    // A variables window that cannot be made fails the line, which reports and stops the run.
+    CGLInstructionListMan::SetVariablesWindowFactory(
+        [](CGLInstructionListMan&) -> std::unique_ptr<CGLInstructionListMan::IVariablesWindow>
+        { return nullptr; });
+    job.messages.Clear();
+    EXPECT_FALSE(job.RunAll({"TRACE, here"}));
+    EXPECT_EQ(job.worker.GetVariablesWindow(), nullptr);
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_TRUE(job.messages.Contains("TRACE"));
+    CGLInstructionListMan::SetVariablesWindowFactory(nullptr);
 }
 
 TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)

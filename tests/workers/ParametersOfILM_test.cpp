@@ -1,7 +1,11 @@
 #include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/Message.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/ParametersOfILM.h"
 
 #include <algorithm>
@@ -30,6 +34,17 @@ std::vector<std::uint8_t> Write(CQoremuDoc& doc)
     CArchive out;
     doc.WriteModel(out);
     return out.GetBuffer();
+}
+
+// Runs one instruction line, written as in a job text, on the worker.
+bool RunVariableLine(CGLInstructionListMan& worker, const std::vector<std::string>& words)
+{
+    CMessage line;
+    line.SetCommand(words.front());
+    if (const CCommandSignature* p = FindCommandSignature(words.front()))
+        p->BindArgsToMessage(line, std::vector<std::string>(words.begin() + 1, words.end()));
+    CInstructionCommandTable table(worker);
+    return table.ExecuteLine(line);
 }
 } // namespace
 
@@ -149,4 +164,37 @@ TEST(ParametersOfILM, GlobalTableRoundTripsWithListsOfLists)
     const auto diff = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end());
     EXPECT_TRUE(diff.first == again.end() && diff.second == bytes.end())
         << "first difference at byte " << (diff.first - again.begin()) << " of " << bytes.size();
+}
+
+// Two workers of a model share what their lines write to "%" variables; each keeps its "@" ones.
+// A worker's run reset empties only its own table; the document's reset empties the global one.
+TEST(ParametersOfILM, WorkersShareGlobalVariablesUntilTheResetEmptiesThem)
+{
+    CQoremuDoc doc;
+    auto* pFirst = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN1", 1, &doc);
+    auto* pSecond = new CGLInstructionListMan(1.0f, 0.0f, 0.0f, "MAN2", 2, &doc);
+    doc.AddElement(pFirst, true);
+    doc.AddElement(pSecond, true);
+    ASSERT_TRUE(RunVariableLine(*pFirst, {"SET_INT_VALUE", "%count", "5"}));
+    ASSERT_TRUE(RunVariableLine(*pFirst, {"SET_VALUE", "@own", "mine"}));
+    ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_VALUE", "@copy", "%count"}));
+    ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_FLOAT_VALUE", "@asFloat", "%count"}));
+    ASSERT_TRUE(RunVariableLine(*pSecond, {"SET_VALUE", "@other", "@own"}));
+    CParametersOfILM& second = pSecond->GetVariables();
+    EXPECT_EQ(second.GetString("@copy"), "5");
+    EXPECT_EQ(second.GetString("@asFloat"), "5.000000");
+    EXPECT_EQ(second.GetString("@other"), "");
+    EXPECT_EQ(GlobalTable(doc).GetString("%count"), "5");
+    std::vector<std::string> names;
+    pFirst->GetVariables().GetNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"@own"})) << "a % name is not the worker's own";
+
+    pFirst->ResetForRun();
+    EXPECT_EQ(pFirst->GetVariables().GetString("@own"), "");
+    EXPECT_EQ(pFirst->GetVariables().GetString("%count"), "5");
+    doc.OnSimulationReset();
+    EXPECT_EQ(second.GetString("%count"), "");
+    EXPECT_EQ(second.GetString("@copy"), "");
+    GlobalTable(doc).GetNames(names);
+    EXPECT_TRUE(names.empty());
 }

@@ -537,6 +537,85 @@ TEST(SorterTerminal, ReleasesByMode)
     RemoveNamedConnectionPair("ControlConnect1", &ch.terminal, &second);
 }
 
+// A run reset empties the terminal, its fill account and its stopper state, and lets the next
+// full period ask for a worker again; a timed full state's countdown is left as it stood.
+TEST(SorterTerminal, ARunResetLowersTheStopperAndEmptiesTheAccountButKeepsTheCountdown)
+{
+    for (int bTimed : {0, 1})
+    {
+        SCOPED_TRACE(bTimed);
+        SChute ch;
+        CSorterJobSink stopperJobs{"STOPPER_JM"};
+        AddNamedConnectionPair("JobRequestConnect2", &ch.terminal, &stopperJobs);
+        ch.terminal.m_nFillMode = 1;
+        ch.terminal.SetCountLimit(1);
+        ch.terminal.m_bTimedFull = bTimed;
+        ch.terminal.m_fActivationTime = 5.0f;
+        ch.terminal.AddBox(ch.Carton(1, 0)); // a line mark raises the stopper
+        ch.terminal.TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(ch.terminal.RequestStopperJob(), 1);
+        ASSERT_EQ(ch.terminal.GetStopperUp(), 1);
+        ASSERT_EQ(ch.terminal.m_bStopperActionPending, 1);
+        ASSERT_EQ(ch.terminal.IsFull(), 1);
+        ASSERT_EQ(ch.terminal.m_bFullJobRequested, bTimed ? 0 : 1);
+
+        EXPECT_EQ(ch.terminal.ResetForRun(), 1);
+        EXPECT_EQ(ch.terminal.GetWorkCount(), 0);
+        EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+        EXPECT_EQ(ch.terminal.IsFull(), 0);
+        EXPECT_EQ(ch.terminal.GetStopperUp(), 0);
+        EXPECT_EQ(ch.terminal.m_bStopperActionPending, 0);
+        EXPECT_EQ(ch.terminal.m_bFullJobRequested, 0);
+        EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), 10.0f);
+        EXPECT_EQ(ch.terminal.m_bActivated, bTimed);
+        EXPECT_FLOAT_EQ(ch.terminal.m_fRemainingTime, bTimed ? 4.0f : 0.0f);
+        if (!bTimed)
+        {
+            ch.terminal.AddBox(ch.Carton(0, 0));
+            ch.terminal.TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(ch.fullJobs.m_Jobs.size(), 2u) << "the next full period asks again";
+        }
+        RemoveNamedConnectionPair("JobRequestConnect2", &ch.terminal, &stopperJobs);
+    }
+}
+
+// The three reference points a worker walks to: the top, and the sides the station's output and
+// input directions name, half the plate and 0.3 m out (the plate, not the frame standing on it).
+TEST(SorterTerminal, ReferencePointsLieBesideThePlateByTheDirections)
+{
+    CTestDocServices doc;
+    CGLQUVTerminal terminal(2.0f, 0.0f, 3.0f, "TERM", 1, &doc);
+    terminal.SetPlateLength(1.6f);
+    terminal.SetPlateWidth(1.0f);
+    terminal.SetPosition(2.0f, 0.0f, 3.0f);
+    float x = 0, z = 0, y = 0;
+    terminal.GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 2.0f, 1e-5f);
+    EXPECT_NEAR(z, 0.1f, 1e-5f);
+    EXPECT_NEAR(y, 3.0f, 1e-5f);
+    struct
+    {
+        int nDirection;
+        float x, y;
+    } const aCases[] = {{0, 2.0f - 1.1f, 3.0f}, {1, 2.0f, 3.0f + 0.8f}, {2, 2.0f, 3.0f - 0.8f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nDirection);
+        terminal.SetOutputDirection(c.nDirection);
+        terminal.SetInputDirection(2 - c.nDirection);
+        terminal.GetLabelPosition2(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+        terminal.SetInputDirection(c.nDirection);
+        terminal.SetOutputDirection(2 - c.nDirection);
+        terminal.GetEndPointA(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+    }
+}
+
 // The pack station's answers with a reservation only, a container, and a container too long for
 // the room behind it.
 TEST(SorterPackStation, AnswersByWhatItHolds)
