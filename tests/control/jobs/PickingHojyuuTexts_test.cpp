@@ -436,3 +436,47 @@ TEST(CGLPickingHojyuuJM, AWorkerGetsEachSectionsRecordsInTheirSortOrderWithTheir
     EXPECT_EQ(f.w->GetVariables().GetString("@_BFRecordDataId_9"), "");
     EXPECT_TRUE(f.m->GetPendingJobKeys().empty());
 }
+
+// Grouped sections reach the worker once per group, with the group's first record: per ID the
+// IDs a, b, a make two groups; grouped per ID within each location A (key code 5) the sorted
+// records a (1), b (2), a (3) make three, since a new location starts new groups.
+TEST(CGLPickingHojyuuJM, AWorkerGetsAGroupedSectionOncePerGroupWithItsFirstRecord)
+{
+    STextsFixture f;
+    f.pattern.m_Sections[0] = Section(0, 0, 0, 0, 1);
+    f.pattern.m_Sections[1] = Section(5, 0, 0, 0, 1);
+    f.m->SetPickingPattern(f.pattern);
+    SetJobData(*f.m,
+               {Record({{ID, "a"}, {JOB_KEY, "K1"}, {LOC_A, "3"}}),
+                Record({{ID, "b"}, {JOB_KEY, "K1"}, {LOC_A, "2"}}),
+                Record({{ID, "a"}, {JOB_KEY, "K1"}, {LOC_A, "1"}})},
+               JOB_KEY);
+    f.m->GetPendingJobKeys() = {"K1"};
+    for (int n : {0, 1})
+    {
+        f.m->GetSection(n) = {"GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataId",
+                              "GET_BATCH_RECORD_DATA,@@BFRecord,3,STRING,@@BFRecordDataLoc"};
+    }
+    f.m->JoinWorker(f.w);
+    CJobInfo* pJob = MakeJob("A", "");
+    pJob->m_nDetailType = 3;
+    f.m->RequestJob(pJob, false);
+    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    f.doc.ResetClock();
+    f.doc.SetFixedStep(0.5);
+    f.doc.SetMaxSubStep(0.5);
+    f.doc.StartSimulation();
+    f.doc.SimulationStep();
+    EXPECT_EQ(f.w->GetLinesStarted(), 10u);
+    const char* const aIds[] = {"a", "b", "a", "b", "a"};
+    const char* const aLocations[] = {"3", "2", "1", "2", "3"};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(f.w->GetVariables().GetString(qtext::Format("@_BFRecordDataId_%d", i + 1)),
+                  aIds[i]);
+        EXPECT_EQ(f.w->GetVariables().GetString(qtext::Format("@_BFRecordDataLoc_%d", i + 1)),
+                  aLocations[i]);
+    }
+    EXPECT_EQ(f.w->GetVariables().GetString("@_BFRecordDataId_6"), "");
+}

@@ -555,3 +555,62 @@ TEST_F(ElevatorTest, SavedMidRunItRunsOnAsTheUnsavedOneDoes)
         EXPECT_EQ(c->pLift->IsReadyForLoad(), 1);
     }
 }
+
+// The user places an elevator on five floors, selects it and adds sections by the editor's
+// commands: each side takes twenty, the sixth and later ones at the top floor's height, and a
+// twenty-first leaves the model as it was. Deleting the elevator takes its sections along, and
+// undoing the delete gives each one back its place.
+TEST(ElevatorCommands, SectionsAddedByTheCommandsTakeTheirPlacesAndGoWithTheElevator)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0, 9.0, 12.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33076));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pLift = dynamic_cast<CGLElevator*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    const auto add = [&](unsigned nCommand)
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pLift);
+        EXPECT_TRUE(doc.OnCreationCommand(nCommand));
+    };
+    for (int i = 0; i < 21; ++i)
+    {
+        add(32842); // an output section
+        add(32841); // an input section
+    }
+    EXPECT_EQ(doc.GetElementCount(), 41u);
+    for (bool bInput : {true, false})
+    {
+        SCOPED_TRACE(bInput ? "input" : "output");
+        for (int i = 0; i < 20; ++i)
+        {
+            CGLElement* p = bInput ? pLift->GetInputSection(i) : pLift->GetOutputSection(i);
+            ASSERT_NE(p, nullptr) << i;
+            EXPECT_EQ(p->GetParentDevice(), pLift);
+            EXPECT_FLOAT_EQ(p->GetLocalX(), bInput ? 1.3f : -1.3f);
+            EXPECT_FLOAT_EQ(p->m_fPositionY, 0.8f);
+            EXPECT_FLOAT_EQ(p->m_fPositionZ, 3.0f * static_cast<float>(std::min(i, 4))) << i;
+            EXPECT_FLOAT_EQ(p->m_fRotationZ, -90.0f);
+        }
+    }
+    CGLElement* pSixthOut = pLift->GetOutputSection(5);
+    const std::string strSixthOut = pSixthOut->m_strName;
+    const std::string strFirstIn = pLift->GetInputSection(0)->m_strName;
+
+    doc.ClearSelection();
+    doc.SelectElement(pLift);
+    doc.OnDelete();
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(doc.GetElementCount(), 41u);
+    auto* pBack = dynamic_cast<CGLElevator*>(doc.FindElementByName(pLift->m_strName));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetOutputSection(5), nullptr);
+    EXPECT_EQ(pBack->GetOutputSection(5)->m_strName, strSixthOut);
+    ASSERT_NE(pBack->GetInputSection(0), nullptr);
+    EXPECT_EQ(pBack->GetInputSection(0)->m_strName, strFirstIn);
+    EXPECT_EQ(pBack->GetInputSection(0)->GetParentDevice(), pBack);
+    doc.CloseDocument();
+}
