@@ -157,7 +157,7 @@ void CGLKarioki::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, do
 
 float CGLKarioki::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == 1 || nKind == 2)
-        return bUpper ? 100.0f : 1.0f;
+    if ((nKind == 1 || nKind == 2) && (bUpper == 0 || bUpper == 1))
+        return bUpper == 1 ? 100.0f : 1.0f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }

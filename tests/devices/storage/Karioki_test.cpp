@@ -2412,6 +2412,7 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     EXPECT_EQ(m_pStation->GetDimensionOffset(1, 0), 1.0f);
     EXPECT_EQ(m_pStation->GetDimensionOffset(2, 1), 100.0f);
     EXPECT_EQ(m_pStation->GetDimensionOffset(3, 1), -1.0f);
+    EXPECT_EQ(m_pStation->GetDimensionOffset(2, 2), -1.0f) << "other flags: the element's";
     pItem->SetParentDevice(nullptr);
 }
 
