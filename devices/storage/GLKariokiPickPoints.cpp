@@ -44,10 +44,12 @@ void StationPickPoints(CGLKarioki& station, CGLKarioki::SPickPoints& pts)
 
 void CGLKarioki::GetPickPointsByKey(const std::string& strKey, SPickPoints& points)
 {
-    // A spot reserved for the load (a marked dummy box labelled with its barcode) answers too:
-    // only the placeholders left where loads were taken are passed over.
+    // A spot reserved for the load (a marked dummy box labelled with its barcode) answers a key
+    // that names it; only the placeholders left where loads were taken are passed over. An
+    // empty key asks for the first load itself: no dummy box answers it.
     for (CGLElement* p : m_WorkList)
-        if (p != nullptr && !IsPlaceholder(p) && (strKey.empty() || p->m_strBarCode == strKey))
+        if (p != nullptr &&
+            (strKey.empty() ? !p->IsDummy() : !IsPlaceholder(p) && p->m_strBarCode == strKey))
             return LoadPickPoints(*this, p, points);
     StationPickPoints(*this, points);
 }
@@ -157,7 +159,7 @@ void CGLKarioki::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, do
 
 float CGLKarioki::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == 1 || nKind == 2)
-        return bUpper ? 100.0f : 1.0f;
+    if ((nKind == 1 || nKind == 2) && (bUpper == 0 || bUpper == 1))
+        return bUpper == 1 ? 100.0f : 1.0f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }

@@ -2412,7 +2412,27 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
     EXPECT_EQ(m_pStation->GetDimensionOffset(1, 0), 1.0f);
     EXPECT_EQ(m_pStation->GetDimensionOffset(2, 1), 100.0f);
     EXPECT_EQ(m_pStation->GetDimensionOffset(3, 1), -1.0f);
+    EXPECT_EQ(m_pStation->GetDimensionOffset(2, 2), -1.0f) << "other flags: the element's";
     pItem->SetParentDevice(nullptr);
+}
+
+// A worker asking for the first load (an empty key) is sent to a load, not to a spot reserved
+// for one still to come that stands before it in the list.
+TEST_F(KariokiTest, PickPointsByAnEmptyKeyPassOverAReservedSpotToTheFirstLoad)
+{
+    m_pStation->SetRearrange(0);
+    ASSERT_EQ(m_pStation->ReserveSpot(Box("M"), 1, 1, 0.4f, 1.0f, 0.2f), 1); // a row of its own
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    CGLElement* pSpot = m_pStation->GetWorkList().front();
+    ASSERT_TRUE(pSpot->IsDummy());
+    ASSERT_GT(std::fabs(pSpot->GetPositionY() - pA->GetPositionY()), 0.1f); // rows apart
+    CGLKarioki::SPickPoints points;
+    m_pStation->GetPickPointsByKey("", points);
+    EXPECT_NEAR(points.afReach[2], pA->GetPositionY(), 1e-5);
+    EXPECT_NEAR(points.afReach[1], pA->GetPositionZ(), 1e-5);
+    EXPECT_NEAR(points.afInput[2], pA->GetPositionY(), 1e-5);
 }
 
 // A station without loads answers every three-point query with its own points: the ends of the
