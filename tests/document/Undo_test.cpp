@@ -283,8 +283,8 @@ private:
 } // namespace
 
 // Undo and redo trace each member with its element's name and the command's word; a property
-// change names the lock its element has once the member has run, and a step that cannot be undone traces its
-// failing member alone.
+// change names the lock its element has once the member has run, and a step that cannot be undone
+// traces its failing member alone.
 TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
 {
     CUndoTraceSwitch traceOn;
