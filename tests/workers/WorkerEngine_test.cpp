@@ -945,9 +945,14 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         w.SetArmAngles(10.0f, 20.0f);
         e.Queue({"WAIT, 1"});
         w.SaveWorkContext();
+        w.SetViaPointName("BELT");
 
-        w.ResetForRun();
+        EXPECT_EQ(w.ResetForRun(), 1);
         e.doc.DrainRemovalQueue();
+        EXPECT_TRUE(w.GetPendingLines().empty()) << "the lines not yet run go with the run";
+        EXPECT_FLOAT_EQ(w.GetArmAngleA(), 150.0f) << "the arms are back at rest";
+        EXPECT_FLOAT_EQ(w.GetArmAngleB(), -70.0f);
+        EXPECT_EQ(w.GetViaPointName(), "");
         EXPECT_EQ(w.GetHeldLoad(), bKept ? pBox : nullptr);
         EXPECT_EQ(e.doc.FindElementByName("BOX") != nullptr, bKept);
         EXPECT_TRUE(w.IsStepping());
@@ -961,6 +966,16 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         EXPECT_EQ(w.GetWorkContextCount(), 0u);
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
     }
+    // A fork lift starts the run with its fork set to the side its setting names.
+    SEngine e(7);
+    W& w = *e.pWorker;
+    w.SetForkSideMode(2);
+    w.SetForkAngle(30.0f);
+    w.SetForkOffset(0.1f);
+    w.ResetForRun();
+    EXPECT_EQ(w.GetForkDirection(), 2);
+    EXPECT_FLOAT_EQ(w.GetForkAngle(), -90.0f);
+    EXPECT_FLOAT_EQ(w.GetForkOffset(), -0.6f);
 }
 
 // A stacking stock whose cells are busy while the test says so.
