@@ -603,9 +603,13 @@ TEST(UndoManager, OneStepKeepsTheFirstPositionOfAUnitMovedTwice)
     ASSERT_NE(doc.Redo(), 0);
     EXPECT_FLOAT_EQ(e->GetPositionX(), 2.0f);
 
-    // A new step drops what could be redone.
+    // A step in which nothing moved is no step: what could be redone stays.
     doc.Undo();
     EXPECT_TRUE(doc.CanRedo());
+    Step(doc, e, UNDO_MOVE);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_TRUE(doc.CanRedo());
+    // A new step drops what could be redone.
     doc.RecordMove(e);
     EXPECT_FALSE(doc.CanRedo());
 }

@@ -125,3 +125,91 @@ TEST(ConnectionLabels, OneWindowPerNamedPartnerAtItsProjectedPoint)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].strText, "目标3连接源:H");
 }
+
+// The labels come in the order of the connection kinds: the held target, job-request and control
+// connections, then the same received, then the reservation received before held, then the
+// take-job and help connections held before received; within one name, partner by partner.
+TEST(ConnectionLabels, LabelsFollowTheOrderOfTheConnectionKinds)
+{
+    CTestElement holder("H"), a("A"), b("B");
+    // Made in another order than the labels come in.
+    AddNamedConnectionPair("HelpConnect", &b, &holder);
+    AddNamedConnectionPair("HelpConnect", &holder, &a);
+    AddNamedConnectionPair("TakeJobConnect", &b, &holder);
+    AddNamedConnectionPair("TakeJobConnect", &holder, &a);
+    AddNamedConnectionPair("ReserveTargetConnect1", &holder, &a);
+    AddNamedConnectionPair("ReserveTargetConnect1", &b, &holder);
+    AddNamedConnectionPair("ControlConnect1", &b, &holder);
+    AddNamedConnectionPair("JobRequestConnect2", &b, &holder);
+    AddNamedConnectionPair("TargetDeviceConnect1", &b, &holder);
+    AddNamedConnectionPair("ControlConnect3", &holder, &a);
+    AddNamedConnectionPair("JobRequestConnect1", &holder, &a);
+    AddNamedConnectionPair("TargetDeviceConnect2", &holder, &b);
+    AddNamedConnectionPair("TargetDeviceConnect2", &holder, &a);
+    const char* const apszExpected[] = {
+        "目标2:B",           "目标2:A",       "作业要求1:A",        "控制3:A",    "目标1连接源:B",
+        "作业要求2连接源:B", "控制1连接源:B", "预约对象连接源:B",   "预约对象:A", "取得作业:A",
+        "取得作业连接源:B",  "连接支援者:A",  "连接支援者连接源:B",
+    };
+    std::vector<SShown> shown;
+    CConnectionLabels labels;
+    labels.ShowFor(
+        &holder,
+        [](CGLElement*, int& x, int& y)
+        {
+            x = y = 0;
+            return true;
+        },
+        [&shown] { return std::make_unique<CLabelWindow>(shown); });
+    ASSERT_EQ(shown.size(), std::size(apszExpected));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].strText, apszExpected[i]) << i;
+}
+
+namespace
+{
+// A label window the shell could not make: it shows nothing.
+class CRefusedConnectionLabel : public CNameLabel
+{
+public:
+    bool Show(int, int, const std::string&) override { return false; }
+    bool Hide() override { return true; }
+    bool IsActive() const override { return false; }
+    void SetDisplay(bool, float) override {}
+};
+} // namespace
+
+// A label whose window cannot be made does not count as shown, and the labels after it are still
+// made.
+TEST(ConnectionLabels, AWindowThatCannotBeMadeLeavesTheOthers)
+{
+    CTestElement holder("H"), a("A"), b("B");
+    AddNamedConnectionPair("TargetDeviceConnect1", &holder, &a);
+    AddNamedConnectionPair("TargetDeviceConnect2", &holder, &b);
+    const auto Project = [](CGLElement*, int& x, int& y)
+    {
+        x = y = 0;
+        return true;
+    };
+    for (const int nRefused : {1, 2})
+    {
+        SCOPED_TRACE(nRefused);
+        std::vector<SShown> shown;
+        int nMade = 0;
+        CConnectionLabels labels;
+        labels.ShowFor(&holder, Project,
+                       [&]() -> std::unique_ptr<CNameLabel>
+                       {
+                           if (nMade++ < nRefused)
+                               return std::make_unique<CRefusedConnectionLabel>();
+                           return std::make_unique<CLabelWindow>(shown);
+                       });
+        EXPECT_EQ(nMade, 2);
+        EXPECT_EQ(labels.IsShown(), nRefused < 2);
+        if (nRefused == 1)
+        {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].strText, "目标2:B");
+        }
+    }
+}

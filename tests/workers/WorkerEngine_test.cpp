@@ -945,9 +945,14 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         w.SetArmAngles(10.0f, 20.0f);
         e.Queue({"WAIT, 1"});
         w.SaveWorkContext();
+        w.SetViaPointName("BELT");
 
-        w.ResetForRun();
+        EXPECT_EQ(w.ResetForRun(), 1);
         e.doc.DrainRemovalQueue();
+        EXPECT_TRUE(w.GetPendingLines().empty()) << "the lines not yet run go with the run";
+        EXPECT_FLOAT_EQ(w.GetArmAngleA(), 150.0f) << "the arms are back at rest";
+        EXPECT_FLOAT_EQ(w.GetArmAngleB(), -70.0f);
+        EXPECT_EQ(w.GetViaPointName(), "");
         EXPECT_EQ(w.GetHeldLoad(), bKept ? pBox : nullptr);
         EXPECT_EQ(e.doc.FindElementByName("BOX") != nullptr, bKept);
         EXPECT_TRUE(w.IsStepping());
@@ -961,6 +966,16 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
         EXPECT_EQ(w.GetWorkContextCount(), 0u);
         EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
     }
+    // A fork lift starts the run with its fork set to the side its setting names.
+    SEngine e(7);
+    W& w = *e.pWorker;
+    w.SetForkSideMode(2);
+    w.SetForkAngle(30.0f);
+    w.SetForkOffset(0.1f);
+    w.ResetForRun();
+    EXPECT_EQ(w.GetForkDirection(), 2);
+    EXPECT_FLOAT_EQ(w.GetForkAngle(), -90.0f);
+    EXPECT_FLOAT_EQ(w.GetForkOffset(), -0.6f);
 }
 
 // A stacking stock whose cells are busy while the test says so.
@@ -2624,6 +2639,50 @@ TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
     }
 }
 
+// Every figure form walks to its own distance beyond the output point (6, 3) of a gate whose
+// reference point is (5, 3), and working sideways to its own distance along and to the side. The
+// scales differ (ScaleX 1, ScaleY 2, ScaleZ 3) so that each distance shows which one it takes.
+TEST(WorkerDeviceSides, EachFigureFormStandsOffTheOutputSideByItsOwnDistances)
+{
+    struct SCase
+    {
+        int nForm;
+        float fAlong;                        // straight on
+        float fSidewaysAlong, fSidewaysSide; // with SET_SIDEWAYS
+    } const cases[] = {
+        {1, 1.1f, 0.7f, -1.0f},   {2, 0.3f, 0.8f, 0.0f},     {3, 3.0f, 1.5f, -0.55f},
+        {4, 1.4f, 0.7f, -1.0f},   {5, 1.0f, 0.6f, -2.0f},    {6, 1.0f, 0.6f, -2.0f},
+        {7, 3.0f, 1.8f, -0.86f},  {8, 1.3f, 0.7f, -1.0f},    {9, 2.0f, 0.6f, 0.4f},
+        {100, 0.8f, 0.8f, 0.0f},  {101, 3.4f, 1.0f, -1.04f}, {102, 3.0f, 0.8f, -1.6f},
+        {103, 3.2f, 0.8f, -1.6f}, {104, 1.7f, 0.8f, -1.6f},  {50, 0.2f, 0.2f, 0.0f},
+    };
+    for (const SCase& c : cases)
+        for (const bool bSideways : {false, true})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "form " << c.nForm << (bSideways ? " sideways" : ""));
+            SEngine e(c.nForm);
+            auto* pGate = new CGateDevice("GATE", &e.doc);
+            e.doc.AddElement(pGate, true);
+            pGate->SetPosition(5.0f, 0.0f, 3.0f);
+            pGate->SetLength(2.0f);
+            W& w = *e.pWorker;
+            w.SetScaleX(1.0f);
+            w.SetScaleY(2.0f);
+            w.SetScaleZ(3.0f);
+            if (bSideways)
+                e.Queue({"SET_SIDEWAYS"});
+            e.Queue({"GOTO_AND_TURN, GATE"});
+            for (int i = 0; i < 20 && w.GetState() != W::ILM_STATE_WALK; ++i)
+                e.Step();
+            ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+            double x = 0.0, y = 0.0;
+            w.GetGotoAction().GetFinalTarget(x, y);
+            EXPECT_NEAR(x, 6.0 + (bSideways ? c.fSidewaysAlong : c.fAlong), 1e-4);
+            EXPECT_NEAR(y, 3.0 + (bSideways ? c.fSidewaysSide : 0.0f), 1e-4);
+        }
+}
+
 // The arms swing out to the output side's 180 / -20 from 150 / -70 at 2 x the swing / PickTime:
 // with PickTime 2 that takes 1 s; with PickTime 0 it is done in the sub-step the worker arrives.
 // A worker with the fixed-position setting swings its arms where it stands, facing as it was.
@@ -2671,5 +2730,44 @@ TEST(WorkerDeviceSides, TheOutputSideSwingTakesHalfThePickTime)
         {
             EXPECT_NEAR(w.GetPositionX(), 6.2f, 1e-4f); // 0.2 beyond the output end
         }
+    }
+}
+
+// Each side swings at its own pace: taking at the output side the arms reach 180 / -20 in half
+// the PickTime, putting at the input side they reach 140 / -20 in half the DeliverTime, whatever
+// the other time is.
+TEST(WorkerDeviceSides, EachSideSwingsTheArmsToItsOwnPoseInHalfItsOwnTime)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        float fPickTime, fDeliverTime;
+        float fArmA;
+    } const cases[] = {{"PICKUP, CV1", 2.0f, 6.0f, 180.0f}, {"DELIVER, CV1", 6.0f, 2.0f, 140.0f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SEngine e(0);
+        W& w = *e.pWorker;
+        w.SetPickTime(c.fPickTime);
+        w.SetDeliverTime(c.fDeliverTime);
+        w.SetPosition(-1.0f, 0.0f, 2.0f);
+        CGLConveyer* pDevice = e.Conveyor("CV1", 5.0f, 3.0f);
+        pDevice->SetLength(2.0f);
+        auto* pBox = new CGLBox;
+        pBox->m_strName = "B1";
+        e.doc.AddElement(pBox, true);
+        pDevice->AddBox(pBox);
+        e.Queue({c.pszLine});
+        int i = 0, nSwing = 0;
+        for (; i < 300 && (i == 0 || w.GetState() == W::ILM_STATE_WALK); ++i)
+            e.Step();
+        for (; i < 300 &&
+               (w.GetState() == W::ILM_STATE_TURN || w.GetState() == W::ILM_STATE_APPROACH);
+             ++i, ++nSwing)
+            e.Step();
+        EXPECT_FLOAT_EQ(w.GetArmTargets()[0], c.fArmA);
+        EXPECT_FLOAT_EQ(w.GetArmTargets()[1], -20.0f);
+        EXPECT_NEAR(nSwing * 0.1f, 1.0f, 0.1f + 1e-4f);
     }
 }
