@@ -377,3 +377,78 @@ TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
     EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
     std::filesystem::remove(script);
 }
+
+// A run reset in the middle of a carry: the figure stands idle with empty hands, and the next run
+// starts afresh. Playing a script, it has let go of the conveyor its DELIVER linked it to and
+// plays the script again from its first line; in its automatic mode it keeps its links, and the
+// source's questions send it out again.
+TEST(SelfDirectedFigure, AfterARunResetTheNextRunStartsAfreshInEitherMode)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_reset_figure_script.dat";
+    for (const bool bScript : {true, false})
+    {
+        SCOPED_TRACE(bScript ? "script" : "automatic");
+        CQoremuDoc doc;
+        BuildSelfDirectedFigureModel(doc);
+        CGLAnimateMan2* pMan = FigureOf(doc);
+        ASSERT_NE(pMan, nullptr);
+        CGLElement* pSource = nullptr;
+        CGLElement* pConveyor = nullptr;
+        CGLPartSink* pSink = nullptr;
+        for (CGLElement* p : doc.GetElements())
+        {
+            if (dynamic_cast<CGLPartSource*>(p) != nullptr)
+                pSource = p;
+            else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+                pSink = pK;
+            else if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+                pConveyor = p;
+        }
+        ASSERT_TRUE(pSource && pConveyor && pSink);
+        if (bScript)
+        {
+            std::ofstream file(script, std::ios::binary);
+            for (int i = 0; i < 3; ++i)
+                file << "PICKUP," << pSource->m_strName << "\r\nDELIVER," << pConveyor->m_strName
+                     << "\r\n";
+            file.close();
+            pMan->SetScriptFileName(script.string());
+        }
+        doc.ResetClock();
+        StartFixedStepRun(doc, 0.25, 0.05);
+        StepIntoTheWalk(doc, CGLAnimateMan2::STATE_WALKING_TO_TARGET);
+        ASSERT_NE(pMan->GetHeldLoad(), nullptr);
+        ASSERT_EQ(pMan->IsScriptMode(), bScript);
+        ASSERT_EQ(pMan->m_pNextDevice, pConveyor);
+
+        doc.OnSimulationReset();
+        EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+        EXPECT_EQ(pMan->GetHeldLoad(), nullptr);
+        EXPECT_FALSE(pMan->IsBusy());
+        EXPECT_FALSE(pMan->IsScriptMode());
+        EXPECT_FALSE(pMan->IsTurnStarted());
+        EXPECT_EQ(pMan->m_pNextDevice == pConveyor, !bScript);
+        EXPECT_EQ(pConveyor->m_pPreviousDevice == pMan, !bScript);
+        EXPECT_EQ(pSource->m_pNextDevice == pMan, !bScript);
+
+        const long long nBefore = pSink->GetAcceptedCount();
+        StartFixedStepRun(doc, 0.25, 0.05);
+        for (int i = 0; i < 4000; ++i) // 1000 s
+            doc.SimulationStep();
+        const long long nDelivered = pSink->GetAcceptedCount() - nBefore;
+        if (bScript)
+        {
+            // Its three rounds once more, and then it waits at the end of the script.
+            EXPECT_EQ(nDelivered, 3);
+            EXPECT_FALSE(pMan->IsBusy());
+            EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+        }
+        else
+        {
+            EXPECT_GE(nDelivered, 1000 / 20 - 3); // one box per 20 s: it keeps up again
+        }
+    }
+    std::filesystem::remove(script);
+}

@@ -378,6 +378,55 @@ TEST(CGLAnimateMan2, PickupAndDeliverTimesSetTheArmRates)
     }
 }
 
+// The figure's settings by name, as the property page and a parameter file reach them: the
+// pickup and deliver times (at least 0.001 s) give the arm rates, Length, Height and Width are
+// none of its settings, and the page shows Scale alone under "Dimention", the box offsets under
+// "BoxPosition" in the order X, Z, Y, each setting its own offset, and Form after Visible.
+TEST(CGLAnimateMan2, ItsTimesAndBoxOffsetsAreSetByTheirNames)
+{
+    Man man;
+    CMessageParam value;
+    value.SetFloat(0.5f);
+    ASSERT_TRUE(SetClassPropertyValue(&man, "PickUpTime", value));
+    value.SetFloat(0.0f);
+    ASSERT_TRUE(SetClassPropertyValue(&man, "DeliverTime", value));
+    EXPECT_FLOAT_EQ(man.GetPickTime(), 0.5f);
+    EXPECT_FLOAT_EQ(man.GetPickupRates().fShoulder, -40.0f); // (140 - 150) x 2 / 0.5
+    EXPECT_FLOAT_EQ(man.GetPickupRates().fElbow, 200.0f);    // (-20 - -70) x 2 / 0.5
+    EXPECT_FLOAT_EQ(man.GetDeliverTime(), 0.001f);
+    EXPECT_NEAR(man.GetDeliverRates().fElbow, 100000.0f, 0.1f);
+    for (const char* psz : {"Length", "Height", "Width"})
+        EXPECT_FALSE(GetClassPropertyValue(&man, psz, value)) << psz;
+
+    CPropertyList shown;
+    man.GetStandardProperties(shown);
+    EXPECT_EQ(shown.Find("BarCode"), -1);
+    EXPECT_EQ(shown.Find("Form"), shown.Find("Visible") + 1);
+    const auto groupOf = [&shown](const char* pszGroup) -> CPropertyList*
+    {
+        auto* pGroup =
+            dynamic_cast<CGLElementParamPropertyGroup*>(shown.GetAt(shown.Find(pszGroup)));
+        return pGroup != nullptr ? &pGroup->GetChildren() : nullptr;
+    };
+    const auto namesIn = [](const CPropertyList& list)
+    {
+        std::vector<std::string> names;
+        for (const CGLElementParamProperty* p : list)
+            names.push_back(p->GetName());
+        return names;
+    };
+    CPropertyList* pDimension = groupOf("Dimention");
+    CPropertyList* pBox = groupOf("BoxPosition");
+    ASSERT_TRUE(pDimension != nullptr && pBox != nullptr);
+    EXPECT_EQ(namesIn(*pDimension), std::vector<std::string>{"Scale"});
+    ASSERT_EQ(namesIn(*pBox), (std::vector<std::string>{"X", "Z", "Y"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pBox->GetAt(i)->SetNumber(&man, 0.1 * (i + 1)));
+    EXPECT_FLOAT_EQ(man.GetBoxXPosn(), 0.1f);
+    EXPECT_FLOAT_EQ(man.GetBoxZPosn(), 0.2f);
+    EXPECT_FLOAT_EQ(man.GetBoxYPosn(), 0.3f);
+}
+
 TEST(CGLAnimateMan2, RecordRoundTripsReadsOlderVersionsAndRefusesNewer)
 {
     CTestDocServices doc;
