@@ -980,6 +980,86 @@ TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
     }
 }
 
+// A deep retrieval by carriage 2 with a pallet in front: carriage 1 lifts the front pallet into
+// the cell carriage 2 empties, at that cell's travel and lift positions; carriage 2 retrieves
+// with the instruction's second half, its count and sorting code taken from the first half.
+// A single job from the second half carries that half's job under carriage 1's names.
+TEST_F(ZephPlanTest, JobMessagesFromTheInstructionsSecondHalf)
+{
+    m_pCrane->SetRackCellLength(1.5f);
+    CMessage s;
+    s.SetIntParam("m_nMessageType", 2);
+    s.SetIntParam("m_nMessageType2", 6);
+    for (const std::string strEnd : {"", "2"})
+    {
+        const std::string strTag = strEnd.empty() ? "ONE" : "TWO";
+        s.SetStringParam("m_strIOSecitionName" + strEnd, "SEC_" + strTag);
+        s.SetStringParam("m_strPalletName" + strEnd, "PAL_" + strTag);
+        s.SetStringParam("m_strDestination" + strEnd, "DEST_" + strTag);
+        s.SetStringParam("SeqID" + strEnd, "SEQ_" + strTag);
+        s.SetStringParam("m_strBunkiCode" + strEnd, "BUNKI_" + strTag);
+        s.SetFloatParam("m_fZDestination" + strEnd, strEnd.empty() ? 0.25f : 0.75f);
+        s.SetIntParam("m_nPurpose" + strEnd, strEnd.empty() ? 1 : 2);
+        s.SetIntParam("m_nDepalltizeCount" + strEnd, strEnd.empty() ? 3 : 4);
+        s.SetBoolParam("bBatchLast" + strEnd, strEnd.empty() ? 0 : 1);
+    }
+    s.SetIntParam("m_nCraneExitNO", 5);
+    s.SetStringParam("m_strWorkName", "W1");
+    s.SetStringParam("m_strWorkName2", "W2");
+    s.SetFloatParam("ZDisplacement", 0.5f);
+
+    std::unique_ptr<CMessage> m(m_pCrane->MakeFrontRelocationJob2({3, 6, 4}, &s));
+    EXPECT_EQ(m->GetIntParam("m_nNyuSyukoMode"), 5);
+    // Carriage 1: the front pallet (1, 6, 4) into the deep cell (3, 6, 4).
+    EXPECT_EQ(m->GetIntParam("m_nMessageType"), 9);
+    EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankOriginal"),
+                              m->GetIntParam("m_nCraneBayOriginal"),
+                              m->GetIntParam("m_nCraneLevelOriginal")),
+              std::make_tuple(1, 6, 4));
+    EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankDestination"),
+                              m->GetIntParam("m_nCraneBayDestination"),
+                              m->GetIntParam("m_nCraneLevelDestination")),
+              std::make_tuple(3, 6, 4));
+    EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fXDestination")), 9.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fYDestination")),
+                    m_pCrane->LevelPosition(4) - m_pCrane->GetCraneBaseHeight());
+    EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("m_fZDestination")), 0.75f);
+    EXPECT_EQ(m->GetStringParam("m_strPalletName"), "PAL_TWO");
+    // Carriage 2: the retrieval of the deep cell.
+    EXPECT_EQ(m->GetIntParam("m_nMessageType2"), 6);
+    EXPECT_EQ(std::make_tuple(m->GetIntParam("m_nCraneBankDestination2"),
+                              m->GetIntParam("m_nCraneBayDestination2"),
+                              m->GetIntParam("m_nCraneLevelDestination2")),
+              std::make_tuple(3, 6, 4));
+    EXPECT_EQ(m->GetStringParam("m_strIOSecitionName2"), "SEC_TWO");
+    EXPECT_EQ(m->GetStringParam("m_strDestination2"), "DEST_TWO");
+    EXPECT_EQ(m->GetStringParam("m_strPalletName2"), "PAL_TWO");
+    EXPECT_EQ(m->GetIntParam("m_nCraneExitNO"), 5);
+    EXPECT_EQ(m->GetIntParam("m_nDepalltizeCount2"), 3);
+    EXPECT_EQ(m->GetStringParam("m_strBunkiCode2"), "BUNKI_ONE");
+    for (const std::string strEnd : {"", "2"})
+    {
+        EXPECT_EQ(m->GetIntParam("m_nPurpose" + strEnd), 2) << strEnd;
+        EXPECT_EQ(m->GetStringParam("SeqID" + strEnd), "SEQ_TWO") << strEnd;
+        EXPECT_EQ(m->GetBoolParam("bBatchLast" + strEnd), 1) << strEnd;
+    }
+    EXPECT_EQ(m->GetStringParam("m_strWorkName2"), "W2");
+    EXPECT_FLOAT_EQ(static_cast<float>(m->GetFloatParam("ZDisplacement")), 0.5f);
+
+    std::unique_ptr<CMessage> single(m_pCrane->MakeSingleJobFromHalf2({2, 8, 1}, &s));
+    EXPECT_EQ(single->GetIntParam("m_nNyuSyukoMode"), 3);
+    EXPECT_EQ(single->GetIntParam("m_nMessageType"), 6);
+    EXPECT_EQ(single->GetIntParam("m_nCraneBayDestination"), 8);
+    EXPECT_EQ(single->GetStringParam("m_strIOSecitionName"), "SEC_TWO");
+    EXPECT_EQ(single->GetStringParam("m_strPalletName"), "PAL_TWO");
+    EXPECT_EQ(single->GetIntParam("m_nDepalltizeCount"), 4);
+    EXPECT_EQ(single->GetStringParam("m_strBunkiCode"), "BUNKI_TWO");
+    EXPECT_EQ(single->GetIntParam("m_nPurpose"), 2);
+    EXPECT_EQ(single->GetStringParam("m_strWorkName"), "W1");
+    EXPECT_EQ(single->FindParam("m_nMessageType2"), nullptr);
+    EXPECT_EQ(single->FindParam("m_strPalletName2"), nullptr);
+}
+
 TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
 {
     for (auto [nCarriage, nMark] : {std::pair{1, -1}, {0, 4}})
