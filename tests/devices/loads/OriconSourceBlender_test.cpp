@@ -1,6 +1,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSourceBlender.h"
+#include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
@@ -86,9 +87,18 @@ TEST_F(BlenderRun, ContainersOfOneBarcodeMergeIntoOneNewContainer)
             CGLOricon* pSame = Container("BC1", 1);
             pSame->SetLength(0.4f);
             EXPECT_FLOAT_EQ(m_pBlender->GetFreeRoom(nullptr, pSame), 1.4f);
+            // A picking cart is a folding container too: with the batch's barcode it is taken,
+            // whatever its size, and leaves the model as the others do.
+            auto* pCart = AddTo<CGLPickingCart>(m_doc, "PICKING_CART_");
+            pCart->SetBarCode("BC1");
+            pCart->SetLength(2.5f);
+            EXPECT_FLOAT_EQ(m_pBlender->GetFreeRoom(nullptr, pCart), 3.5f);
+            ASSERT_EQ(m_pBlender->AddBox(pCart), 1);
+            names.push_back(pCart->GetName());
         }
         m_doc.SimulationStep();
-        EXPECT_EQ(m_doc.FindElement(names.back()), nullptr); // gone at the end of its step
+        for (const std::string& strName : names)
+            EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName; // gone at the step's end
     }
     CGLElement* pNew = m_pBlender->GetHeldContainer();
     ASSERT_NE(pNew, nullptr);
@@ -691,7 +701,9 @@ TEST_F(BlenderRun, AfterTheRunResetTheBlenderStartsANewBatch)
         ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
         EXPECT_EQ(m_pNext->m_WorkList.front(), pNew);
         EXPECT_EQ(pNew->GetBarCode(), "BC2");
+        EXPECT_EQ(m_pBlender->GetCurrentGenerationCount(), 1);
         m_doc.OnSimulationReset();
+        EXPECT_EQ(m_pBlender->GetCurrentGenerationCount(), 0); // counted anew in each run
         m_pNext->m_WorkList.clear();
     }
 }
