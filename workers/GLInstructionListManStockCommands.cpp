@@ -410,6 +410,7 @@ int StartMoveLifter(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     std::erase(strFloor, 'F');
     int nFloor = 0;
+    // A floor text with no number before its "F" is refused with the box, not sent as floor 0.
     if (std::sscanf(strFloor.c_str(), "%d", &nFloor) != 1)
         return W::LINE_FAILED;
     pLifter->RequestFloor(nFloor);

@@ -63,6 +63,7 @@ CMapStringToOb* CopyAttrMap(const CMapStringToOb& from)
         if (const auto* pAttr = dynamic_cast<const COrderListAttr*>(pObject))
         {
             auto* pCopy = new COrderListAttr;
+            pCopy->m_nVersion = pAttr->m_nVersion;
             pCopy->m_strID = pAttr->m_strID;
             pCopy->m_strTo = pAttr->m_strTo;
             pCopy->m_strFrom = pAttr->m_strFrom;
@@ -82,7 +83,13 @@ CMapStringToOb* CopyLineMap(const CMapStringToOb& from)
             auto* pCopy = new CObList;
             for (const CObject* pLine : *pList)
                 if (const auto* pOrder = dynamic_cast<const COrderData*>(pLine))
-                    pCopy->AddTail(new COrderData(*pOrder));
+                {
+                    // The record holds the line as the database has it, BranchIn too.
+                    auto* pLineCopy = new COrderData(*pOrder);
+                    pLineCopy->m_strBranchIn = pOrder->m_strBranchIn;
+                    pLineCopy->m_nVersion = pOrder->m_nVersion;
+                    pCopy->AddTail(pLineCopy);
+                }
             pMap->SetAt(strKey, pCopy);
         }
     return pMap;
@@ -169,6 +176,7 @@ void CGLTaskMaster::ClearSection()
 {
     DeleteMap(m_pOrderListMap);
     DeleteMap(m_pOrderLineMap);
+    m_LiveSection.Set(nullptr);
     m_RowCache.clear();
 }
 
@@ -177,6 +185,35 @@ void CGLTaskMaster::TakeSection(const COrderSection& section)
     ClearSection();
     m_pOrderListMap = CopyAttrMap(section.m_Attrs);
     m_pOrderLineMap = CopyLineMap(section.m_Lists);
+    m_LiveSection.Set(&section);
+}
+
+void CGLTaskMaster::RefreshSectionCopies()
+{
+    const COrderSection* pLive = m_LiveSection.Get();
+    if (pLive == nullptr)
+        return;
+    DeleteMap(m_pOrderListMap);
+    DeleteMap(m_pOrderLineMap);
+    m_pOrderListMap = CopyAttrMap(pLive->m_Attrs);
+    m_pOrderLineMap = CopyLineMap(pLive->m_Lists);
+}
+
+const CMapStringToOb* CGLTaskMaster::CurrentLineMap() const
+{
+    if (const COrderSection* pLive = m_LiveSection.Get())
+        return &pLive->m_Lists;
+    return m_pOrderLineMap;
+}
+
+const COrderListAttr* CGLTaskMaster::FindListAttr(const std::string& strKey) const
+{
+    const COrderSection* pLive = m_LiveSection.Get();
+    const CMapStringToOb* pMap = pLive != nullptr ? &pLive->m_Attrs : m_pOrderListMap;
+    if (pMap == nullptr)
+        return nullptr;
+    CObject* const* pp = pMap->Find(strKey);
+    return pp != nullptr ? dynamic_cast<const COrderListAttr*>(*pp) : nullptr;
 }
 
 std::string CGLTaskMaster::GetExtraNumberText() const
@@ -216,6 +253,7 @@ void CGLTaskMaster::Serialize(CArchive& ar)
         }
         else
         {
+            RefreshSectionCopies(); // what a worker changed in the section since it was taken
             ar.WriteObject(m_pOrderListMap);
             ar.WriteObject(m_pOrderLineMap);
         }
@@ -289,10 +327,9 @@ int CGLTaskMaster::GetBatchNo(const std::string& strPath)
         for (const std::string& k : keys)
         {
             auto pJob = MakeOrderJob(strID, k);
-            if (bDestination && m_pOrderListMap != nullptr)
-                if (CObject* const* pp = m_pOrderListMap->Find(k))
-                    if (const auto* pAttr = dynamic_cast<const COrderListAttr*>(*pp))
-                        pJob->m_strDestination = pAttr->m_strTo;
+            if (bDestination)
+                if (const COrderListAttr* pAttr = FindListAttr(k))
+                    pJob->m_strDestination = pAttr->m_strTo;
             QueueJob(pJob, false);
         }
     };
@@ -343,10 +380,8 @@ void CGLTaskMaster::RescheduleRequest(const std::string& strFirstKey,
                                       const std::string& strSecondKey, int nPriority)
 {
     auto pJob = MakeOrderJob(strFirstKey, strSecondKey);
-    if (m_pOrderListMap != nullptr)
-        if (CObject* const* pp = m_pOrderListMap->Find(strSecondKey))
-            if (const auto* pAttr = dynamic_cast<const COrderListAttr*>(*pp))
-                pJob->m_strDestination = pAttr->m_strTo;
+    if (const COrderListAttr* pAttr = FindListAttr(strSecondKey))
+        pJob->m_strDestination = pAttr->m_strTo;
     pJob->m_nPriority = nPriority;
     QueueJob(pJob, false);
 }
@@ -368,25 +403,33 @@ const std::vector<CGLBypassPickingJM::CRow>* CGLTaskMaster::FindOrderRows(const 
             return nullptr;
         TakeSection(*pSection);
     }
-    if (const auto it = m_RowCache.find(k); it != m_RowCache.end())
-        return &it->second;
-    CObject* const* ppAttr = m_pOrderListMap->Find(k);
-    const auto* pAttr = ppAttr != nullptr ? dynamic_cast<const COrderListAttr*>(*ppAttr) : nullptr;
-    if (pAttr == nullptr || m_pOrderLineMap == nullptr)
+    const COrderListAttr* pAttr = FindListAttr(k);
+    const CMapStringToOb* pLineMap = CurrentLineMap();
+    if (pAttr == nullptr || pLineMap == nullptr)
         return nullptr;
-    CObject* const* ppLines = m_pOrderLineMap->Find(k);
+    CObject* const* ppLines = pLineMap->Find(k);
     const auto* pLines = ppLines != nullptr ? dynamic_cast<const CObList*>(*ppLines) : nullptr;
     if (pLines == nullptr)
         return nullptr;
-    std::vector<CRow>& rows = m_RowCache[k];
+    SOrderRows& made = m_RowCache[k];
+    const std::uint64_t nChanges = OrderListChanges();
+    if (made.bMade && made.nListChanges == nChanges && made.strFrom == pAttr->m_strFrom &&
+        made.strTo == pAttr->m_strTo)
+        return &made.rows;
+    made.bMade = true;
+    made.nListChanges = nChanges;
+    made.strFrom = pAttr->m_strFrom;
+    made.strTo = pAttr->m_strTo;
+    made.rows.clear();
     for (const CObject* p : *pLines)
         if (const auto* pLine = dynamic_cast<const COrderData*>(p))
-            rows.push_back({k, pAttr->m_strFrom, pAttr->m_strTo, std::string(), pLine->m_strFrom,
-                            pLine->m_strTo, pLine->m_strProductID, pLine->m_strProductIDExt,
-                            pLine->m_strLocation, qtext::Format("%d", pLine->m_nQuantity),
-                            StyleText(pLine->m_nStyle), pLine->m_strGroup, std::string(),
-                            std::string(), pLine->m_strTraceCode});
-    return &rows;
+            made.rows.push_back({k, pAttr->m_strFrom, pAttr->m_strTo, std::string(),
+                                 pLine->m_strFrom, pLine->m_strTo, pLine->m_strProductID,
+                                 pLine->m_strProductIDExt, pLine->m_strLocation,
+                                 qtext::Format("%d", pLine->m_nQuantity),
+                                 StyleText(pLine->m_nStyle), pLine->m_strGroup, std::string(),
+                                 std::string(), pLine->m_strTraceCode});
+    return &made.rows;
 }
 
 bool CGLTaskMaster::GetJobRows(CRowList& rows, const std::string& strKey)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "control/jobs/GLBypassPickingJM.h"
+#include "platform/CheckedLink.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class COrderListAttr;
 class COrderSection;
 
 // The job manager that works off order files: an order scheduler hands it the path of an order
@@ -16,8 +19,10 @@ class COrderSection;
 // gets the list's order lines as @@PickingList. Once its queue runs empty it tells its order
 // schedulers, which hand it the next file.
 //
-// The order lists of the current section are copies the task master owns: an order file
-// removed from the database, or a model read back, leaves it nothing that points elsewhere.
+// The current section is read in the order-file database while that section lives, so a list
+// a worker redirects there is handed out again with its new To. The task master also keeps
+// copies of the section's lists: they are what its record holds, and what it reads once the
+// database's section is gone (its order file read again or removed).
 class CGLTaskMaster : public CGLBypassPickingJM
 {
     DECLARE_SERIAL(CGLTaskMaster)
@@ -69,20 +74,36 @@ public:
     void SetTaskMasterRecordVersion(int n) { m_nTaskMasterRecordVersion = n; }
 
 private:
-    // The section's order lists and their attributes become the current ones (copies).
+    // The section's order lists and their attributes become the current ones.
     void TakeSection(const COrderSection& section);
     void ClearSection();
+    // The copies made again from the database's section, while it lives.
+    void RefreshSectionCopies();
+    const CMapStringToOb* CurrentLineMap() const;
+    // The attributes of an order list of the current section; none when it lacks the key.
+    const COrderListAttr* FindListAttr(const std::string& strKey) const;
     std::shared_ptr<CJobInfo> MakeOrderJob(const std::string& strID, const std::string& strKey);
-    // The rows of the key, made once per current section; none when the lists lack it.
+    // The rows of the key, kept until its list changes; none when the lists lack it.
     const std::vector<CRow>* FindOrderRows(const std::string& strKey);
 
     std::string m_strLogCode = "LOGCD000";
     std::string m_strProcessCode = "00";
-    CMapStringToOb* m_pOrderLineMap = nullptr; // owned: key -> CObList of COrderData
-    CMapStringToOb* m_pOrderListMap = nullptr; // owned: key -> COrderListAttr
+    CMapStringToOb* m_pOrderLineMap = nullptr; // owned copy: key -> CObList of COrderData
+    CMapStringToOb* m_pOrderListMap = nullptr; // owned copy: key -> COrderListAttr
     int m_nLogNumber = 1;
     int m_nTaskMasterVersion = TASK_MASTER_VERSION;
     int m_nTaskMasterRecordVersion = TASK_MASTER_VERSION; // not stored
-    std::map<std::string, std::vector<CRow>> m_RowCache;  // of the current section, not stored
+    // The database's section the copies were made from; not stored.
+    CCheckedLink<const COrderSection> m_LiveSection;
+    // The rows of a key, with what they were made from: made again when the lists changed or
+    // the list was redirected. Not stored.
+    struct SOrderRows
+    {
+        bool bMade = false;
+        std::uint64_t nListChanges = 0;
+        std::string strFrom, strTo;
+        std::vector<CRow> rows;
+    };
+    std::map<std::string, SOrderRows> m_RowCache;
     CCachedConnectionTest m_HasScheduler; // an order scheduler is connected, not stored
 };

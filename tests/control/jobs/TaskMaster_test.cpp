@@ -8,6 +8,8 @@
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "elements/TypeDefaults.h"
+#include "instructions/InstructionCommandTable.h"
+#include "kernel/SimError.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 
@@ -49,17 +51,17 @@ COrderSection* AddSection(COrderInfo& info, int nKind, const std::string& strTar
     for (const auto& [strKey, strTo] : lists)
     {
         auto* pList = new CObList;
+        auto* pAttr = new COrderListAttr;
+        pAttr->m_strFrom = "F-" + strKey;
+        pAttr->m_strTo = strTo;
         auto* pLine = new COrderData;
         pLine->m_strProductID = "P-" + strKey;
         pLine->m_strLocation = "D401-01-01";
         pLine->m_nQuantity = 4;
         pLine->m_nStyle = nStyle;
         pLine->m_strTraceCode = "TC";
-        pLine->SetLinks(&info, pSection, nullptr);
+        pLine->SetLinks(&info, pSection, pAttr);
         pList->AddTail(pLine);
-        auto* pAttr = new COrderListAttr;
-        pAttr->m_strFrom = "F-" + strKey;
-        pAttr->m_strTo = strTo;
         pSection->AddOrderList(strKey, pList, pAttr);
     }
     info.GetSectionList(nKind).AddTail(pSection);
@@ -535,4 +537,59 @@ TEST(CGLTaskMaster, AJobRunsTheCommandListOfItsNumber)
         EXPECT_EQ(p->GetPickingListValue(), c.nList == 1 ? "NULL" : "")
             << "no order list of that key: NULL";
     }
+}
+
+// A worker that redirects its order list in the order file (SET_GROUP_INFO_TO_XML) and asks
+// for the list again: the new job goes to the list's new To, the list's rows show it, and a
+// model saved then keeps it.
+TEST(CGLTaskMaster, AListARedirectedInTheOrderFileIsHandedOutAgainWithItsNewTo)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    for (const char* pszLine :
+         {"GET_XML_DATA, @@BatchID, @@PickingListNo, @list", "GET_LIST_HEAD, @list, @line",
+          "SET_GROUP_INFO_TO_XML, @line, @none, CV7, @none, @none",
+          "RESCHEDULE_REQUEST, TM, @@BatchID, @@PickingListNo, 0"})
+        p->GetCommandList(1)->push_back(pszLine);
+    CGLInstructionListMan* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers().size(), 1u);
+    EXPECT_EQ(p->GetPickingListValue(), "*A:F-A:CV1::::P-A::D401-01-01:4:Bara::::TC::");
+
+    // The worker runs its job's lines.
+    CInstructionCommandTable table{*pWorker};
+    for (int nGuard = 0; nGuard < 10 && !pWorker->GetPendingLines().empty(); ++nGuard)
+    {
+        std::unique_ptr<CMessage> pLine = std::move(pWorker->GetPendingLines().front());
+        pWorker->GetPendingLines().pop_front();
+        try
+        {
+            ASSERT_TRUE(table.ExecuteLine(*pLine)) << pLine->GetCommand();
+        }
+        catch (const SIM_ERR&)
+        {
+            FAIL() << "the line failed: " << CommandTextFromMessage(*pLine);
+        }
+    }
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strListNo, "A");
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strDestination, "CV7");
+
+    CArchive out;
+    out.WriteObject(p);
+    p->ReportReturnHome(pWorker);
+    EXPECT_EQ(p->GetPickingListValue(), "*A:F-A:CV7::::P-A::D401-01-01:4:Bara::::TC::");
+
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLTaskMaster> pCopy(
+        dynamic_cast<CGLTaskMaster*>(in.ReadObject(RUNTIME_CLASS(CGLJobManager))));
+    LeaveLoadedToTest(in, {pCopy.get()});
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->BuildPickingListText("A"), "*A:F-A:CV7::::P-A::D401-01-01:4:Bara::::TC::");
 }
