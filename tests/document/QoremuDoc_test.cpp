@@ -6,8 +6,10 @@
 #include "elements/FlowLinks.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "kernel/DeviceMessage.h"
 #include "kernel/TimerManager.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1482,6 +1484,25 @@ TEST(CQoremuDocViews, FloorOfHeightAndViewCount)
     EXPECT_EQ(views.m_strLog, "close3;close2;");
     doc.SetViewCount(3);
     EXPECT_EQ(views.m_nViews, 3);
+}
+
+// A device that stops the run with a message brings its floor into view: the document's floor
+// and the floor the views are asked to show become the element's.
+TEST(CQoremuDocViews, ADeviceMessageSwitchesToTheFloorOfTheElementThatSentIt)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    doc.SetFloorCount(3);
+    CRecordingViewHost views;
+    doc.SetViewHost(&views);
+    CTestElement* pLift = AddTestElement(doc, "LIFT", 1);
+    pLift->SetDocument(&doc);
+    pLift->SetFloor(3); // counted from 1: the third floor, index 2
+    ReportDeviceMessage(pLift, 0, 1, "%s", "waits");
+    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(doc.GetCurrentFloor(), 2);
+    EXPECT_EQ(views.m_nFloor, 2);
+    doc.SetViewHost(nullptr);
 }
 
 TEST(CQoremuDocServices, StartStopCommandText)

@@ -696,3 +696,39 @@ TEST(GLCamera, ItsDataFileIsItsModelAtAThousandthOfTheModelScale)
     EXPECT_FLOAT_EQ(camera.m_pModel->m_fRotationZ, 90.0f);
     EXPECT_FLOAT_EQ(camera.m_pModel->GetLocalX(), 0.5f);
 }
+
+// Stepping through the cameras starts at the asked number and wraps round past empty places: of
+// five numbered cameras only 2 and 5 are left.
+TEST(GLCamera, TheNextCameraWrapsRoundPastTheNumbersOfRemovedCameras)
+{
+    CQoremuDoc doc;
+    std::vector<CGLElement*> cameras;
+    for (int i = 0; i < 5; ++i)
+    {
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        cameras.push_back(pGate->GetSlotObject(1));
+        ASSERT_NE(cameras.back(), nullptr);
+    }
+    for (int nGone : {0, 2, 3})
+        doc.RemoveElement(cameras[static_cast<std::size_t>(nGone)], 1);
+    ASSERT_EQ(doc.GetCameraArray().size(), 5u);
+    struct SCase
+    {
+        int nStart, nIndex;
+        CGLElement* pCamera;
+    };
+    for (const SCase& c :
+         {SCase{3, 5, cameras[4]}, SCase{6, 2, cameras[1]}, SCase{2, 2, cameras[1]},
+          SCase{5, 5, cameras[4]}, SCase{0, 2, cameras[1]}})
+    {
+        int nIndex = -1;
+        EXPECT_EQ(doc.FindNextCamera(c.nStart, nIndex), c.pCamera) << "from " << c.nStart;
+        EXPECT_EQ(nIndex, c.nIndex) << "from " << c.nStart;
+    }
+    for (int nLeft : {1, 4})
+        doc.RemoveElement(cameras[static_cast<std::size_t>(nLeft)], 1);
+    int nIndex = -1;
+    EXPECT_EQ(doc.FindNextCamera(1, nIndex), nullptr);
+    EXPECT_EQ(nIndex, 0);
+}
