@@ -695,6 +695,48 @@ TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
     doc.CloseDocument();
 }
 
+// A whole job as the trace shows it: the dispatcher sends the car, the car stops at the input
+// section, takes the box, drives on, stops at the output section, delivers the box and is free
+// again; each line with its kind.
+TEST(Car, AJobIsTracedFromItsDispatchToTheDelivery)
+{
+    CScopedMessageRecorder messages;
+    CCarModelOf<CTraceKeepingDoc> model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    auto* pIn = model.Add(new CGLInputSection(4.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    auto* pOut = model.Add(new CGLOutputSection(7.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachOutStation(pOut), 1);
+    auto* pDispatcher =
+        model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+    pDispatcher->SetAssignMode(1);
+    AddNamedConnectionPair(ControlConnectName(1), pDispatcher, pIn);
+    AddNamedConnectionPair(ControlConnectName(2), pDispatcher, pOut);
+    AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    model.m_doc.m_Lines.clear();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    for (int i = 0; i < 200 && pOut->GetHeldObject1() != pLoad; ++i)
+        model.Step();
+    ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+
+    std::vector<std::pair<int, std::string>> carLines;
+    for (const auto& line : model.m_doc.m_Lines)
+        if (line.nKind >= 38 && line.nKind <= 43)
+        {
+            EXPECT_EQ(line.nSeverity, 0);
+            carLines.emplace_back(line.nKind, line.strText);
+        }
+    const std::vector<std::pair<int, std::string>> wanted = {
+        {42, "Dispatch Job."}, {38, " Car Start."}, {39, " Car Stop."},  {40, "Pickup BOX"},
+        {38, " Car Start."},   {39, " Car Stop."},  {41, "Deliver BOX"}, {38, " Car Start."}};
+    EXPECT_EQ(carLines, wanted);
+}
+
 TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
 {
     CScopedMessageRecorder messages;
