@@ -434,18 +434,26 @@ TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)
 
 // A car that has delivered its load takes over the pickup of a car of its dispatcher that is
 // still on its way there when its own route to that pickup is shorter; the other car gives the
-// job up. When the other car is nearer, nothing is taken over.
+// job up and, when its dispatcher sends cars itself, returns home or parks as its flags say.
+// When the other car is nearer, nothing is taken over.
 TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
 {
     struct SCase
     {
         float fOtherX; // where on the second track the car on its way to IN stands
         bool bTakeOver;
+        int nOtherFlags = 0;
+        int nAssignMode = 0;
+        int nOtherState = CGLCar::JOB_IDLE; // after giving the job up
     };
     // A ring of two tracks of 10 m: the delivery at 3 on the first, IN at 2 on the second.
-    for (const SCase& c : {SCase{5.0f, true}, SCase{1.0f, false}})
+    for (const SCase& c :
+         {SCase{5.0f, true}, SCase{1.0f, false},
+          SCase{5.0f, true, CGLCar::CAR_RETURN_HOME, 1, CGLCar::JOB_RETURNING},
+          SCase{5.0f, true, CGLCar::CAR_PARK, 1, CGLCar::JOB_PARKED},
+          SCase{5.0f, true, CGLCar::CAR_PARK | CGLCar::CAR_RETURN_HOME, 0, CGLCar::JOB_IDLE}})
     {
-        SCOPED_TRACE(c.fOtherX);
+        SCOPED_TRACE(c.fOtherX * 1000 + c.nOtherFlags * 10 + c.nAssignMode);
         CScopedMessageRecorder messages;
         CDispatchModel m;
         m.model.m_doc.SetFixedStep(0.25);
@@ -467,6 +475,9 @@ TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
             p->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
         }
         pDelivering->SetFlag(CGLCar::CAR_TAKE_OVER, true);
+        pOther->SetFlag(c.nOtherFlags, true);
+        pOther->CaptureHome();
+        m.pDispatcher->SetAssignMode(c.nAssignMode);
         m.model.Start();
         pOther->StartJobTo("IN");
         ASSERT_TRUE(pOther->IsGoingToPickup());
@@ -482,8 +493,9 @@ TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
         {
             EXPECT_TRUE(pDelivering->IsGoingToPickup());
             EXPECT_EQ(pDelivering->m_strDestination, "IN");
-            EXPECT_EQ(pOther->GetJobState(), CGLCar::JOB_IDLE);
+            EXPECT_EQ(pOther->GetJobState(), c.nOtherState);
             EXPECT_EQ(pOther->m_strDestination, "BASE");
+            EXPECT_FALSE(messages.Contains(LoadResourceString(750)));
         }
         else
         {
