@@ -358,6 +358,62 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
 }
 
+// Of two cars the nearer is sent only while it is free: idle, parked, evading, or returning home
+// when it says a returning car is free; and only when it serves the input section's
+// JobRequestGroup. Otherwise the farther one goes.
+TEST(AGVcontroller, TheNearerCarIsSentOnlyWhenItIsFreeAndOfTheSectionsGroup)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        std::vector<int> inputs; // brings the nearer car into its job state
+        int nFlags;
+        const char* pszGroup; // of the nearer car; the input section's and the farther car's is "A"
+        bool bNearerSent;
+    };
+    const int nBoth = CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES;
+    const int nReturningFree = nBoth | CGLCar::CAR_RETURNING_AVAILABLE;
+    for (const SCase& c :
+         {SCase{"idle", {}, nBoth, "A", true}, SCase{"parked", {7}, nBoth, "A", true},
+          SCase{"evading", {7, 12}, nBoth, "A", true},
+          SCase{"returning, free", {0, 16}, nReturningFree, "A", true},
+          SCase{"returning", {0, 16}, nBoth, "A", false},
+          SCase{"to its pickup", {0}, nReturningFree, "A", false},
+          SCase{"at its pickup", {0, 4}, nReturningFree, "A", false},
+          SCase{"delivering", {0, 4, 5}, nReturningFree, "A", false},
+          SCase{"of another group", {}, nBoth, "B", false},
+          SCase{"of no group", {}, nBoth, "", false}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CScopedMessageRecorder messages;
+        CDispatchModel m;
+        m.pDispatcher->SetAssignMode(1);
+        CGLInputSection* pIn = m.AddInput("IN");
+        pIn->SetJobRequestGroupText("A");
+        CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+        pTrack->m_fLength = 20.0f;
+        pIn->SetLocalX(10.0f);
+        m.AddOutput("OUT");
+        CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
+        CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
+        pFar->SetFlags(nBoth);
+        pFar->SetJobRequestGroup("A");
+        pNear->SetFlags(c.nFlags);
+        pNear->SetJobRequestGroup(c.pszGroup);
+        for (const int nInput : c.inputs)
+            pNear->FireJob(nInput);
+        const int nNearState = pNear->GetJobState();
+        for (CGLCar* p : {pFar, pNear})
+            AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, p);
+        m.Wait(pIn, "L", "OUT");
+        m.StepDispatcher();
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_EQ(pNear->GetJobState(), c.bNearerSent ? CGLCar::JOB_TO_PICKUP : nNearState);
+        EXPECT_EQ(pFar->GetJobState(), c.bNearerSent ? CGLCar::JOB_IDLE : CGLCar::JOB_TO_PICKUP);
+        EXPECT_EQ((c.bNearerSent ? pNear : pFar)->m_strDestination, "IN");
+    }
+}
+
 // Asked through the element base for a linked element by name, the dispatcher answers its
 // input sections and destinations; its cars and unlinked elements are not found.
 TEST(AGVcontroller, TheElementLookupByNameFindsInputsAndDestinations)
