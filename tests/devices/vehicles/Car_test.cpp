@@ -402,6 +402,34 @@ TEST(Car, ASentCarWithoutARouteKeepsItsJobUntilTheSectionIsGone)
     EXPECT_EQ(pCar->m_strDestination, "BASE");
 }
 
+// A Destination set in the car's properties during its job is the car's target from then on:
+// a name the model does not hold ends the job in the next sub-step, an element's name keeps it.
+TEST(Car, ADestinationSetDuringTheJobIsWhatTheCarLooksFor)
+{
+    for (const char* pszDestination : {"NOWHERE", "OUT"})
+    {
+        SCOPED_TRACE(pszDestination);
+        CScopedMessageRecorder messages;
+        CCarModel model;
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        auto* pIn = model.Add(new CGLInputSection(6.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+        ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+        AddOutStation(model, pTrack, 7.0f);
+        model.Start();
+        pCar->StartJobTo("IN");
+        model.Step(2);
+        ASSERT_EQ(pCar->GetJobState(), C::JOB_TO_PICKUP);
+        CGLElementParamProperty* pProperty = FindPropertyByName(pCar, "Destination");
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->FromString(pCar, pszDestination, "");
+        model.Step();
+        const bool bKnown = std::string(pszDestination) == "OUT";
+        EXPECT_EQ(pCar->GetJobState(), bKnown ? C::JOB_TO_PICKUP : C::JOB_IDLE);
+        EXPECT_EQ(pCar->m_strDestination, bKnown ? "OUT" : "BASE");
+    }
+}
+
 TEST(Car, RefusesALoadItCannotTakeToItsDestination)
 {
     CScopedMessageRecorder messages;
