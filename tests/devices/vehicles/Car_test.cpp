@@ -430,6 +430,64 @@ TEST(Car, ADestinationSetDuringTheJobIsWhatTheCarLooksFor)
     }
 }
 
+// What a car says when it cannot go on: no dispatcher linked (at the run reset, with the car's
+// name), no way home after a delivery, no way to the place it would make way to.
+TEST(Car, SaysWhyItCannotGoOn)
+{
+    {
+        CScopedMessageRecorder messages;
+        CCarModel model;
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        model.AddCar("CAR_7", pTrack, 1.0f);
+        model.Reset();
+        EXPECT_TRUE(messages.Contains("请连接上与平板车(CAR_7)相对应的转车轨道控制器"));
+    }
+    {
+        // Home lies on a track no route reaches.
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        model.AddTrack("FAR", 6.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        pCar->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_RETURN_HOME);
+        pCar->SetHomeTrack("FAR");
+        pCar->SetHomeLane(0);
+        auto* pDispatcher =
+            model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+        pDispatcher->SetAssignMode(1);
+        AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
+        messages.Clear();
+        for (int i = 0; i < 20 && pOut->GetHeldObject1() != pLoad; ++i)
+            model.Step();
+        ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pCar->GetJobState(), C::JOB_RETURNING);
+        EXPECT_TRUE(messages.Contains("找不到去初始位置的路径"));
+    }
+    {
+        // Parked, it would make way to its home, which no route reaches.
+        CScopedMessageRecorder messages;
+        CCarModel model(0.1);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 12.0f);
+        model.AddTrack("FAR", 6.0f);
+        C* pParked = model.AddCar("P", pTrack, 3.0f);
+        pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_EVADE);
+        model.AddCar("A", pTrack, 0.0f);
+        model.Reset();
+        pParked->SetEvadeMode(1);
+        pParked->SetHomeTrack("FAR");
+        pParked->SetHomeLane(0);
+        messages.Clear();
+        for (int i = 0; i < 20 && !messages.Contains("没有通向目的地的路径"); ++i)
+            model.Step();
+        EXPECT_TRUE(messages.Contains("没有通向目的地的路径"));
+        EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    }
+}
+
 TEST(Car, RefusesALoadItCannotTakeToItsDestination)
 {
     CScopedMessageRecorder messages;
