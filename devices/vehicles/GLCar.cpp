@@ -340,6 +340,11 @@ void CGLCar::Serialize(CArchive& ar)
         return;
     if (nJob >= 0 && nJob < JOB_STATE_COUNT)
         m_pJobState = &m_JobStates[nJob];
+    // The record has no arrived flag: a car waiting at its input section without a load stands
+    // where its track stopped it. Without the flag the section would hand it no load and the
+    // car would drive off empty.
+    if (GetJobState() == JOB_AT_PICKUP && m_pHeldObject1 == nullptr)
+        m_bArrived = 1;
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
     // A car under way plans its route again once the whole model is read (an evading one finds

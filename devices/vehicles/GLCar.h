@@ -80,6 +80,7 @@ public:
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    void SetDestination(const std::string& strDestination) override;
     CGLElement* Create() override;
 
     // ---- Options and values ----

@@ -93,6 +93,16 @@ void CGLCar::ResetJob()
     ClearTransfer();
 }
 
+void CGLCar::SetDestination(const std::string& strDestination)
+{
+    CGLElement::SetDestination(strDestination);
+    // The step asks for the element of Destination through m_pTarget: a Destination set from
+    // outside (its property) names the new target, and a name the model lacks none.
+    m_pTarget = m_pDocument != nullptr && strDestination != kBase
+                    ? m_pDocument->FindElementByName(strDestination)
+                    : nullptr;
+}
+
 // ---- Trace ----
 
 void CGLCar::TraceStart()

@@ -367,3 +367,49 @@ TEST(CarTrackModel, ADeletedTrackTakesItsStationsAndCarAlongAndUndoBringsThemBac
     EXPECT_EQ(pBack->GetWorkList().front()->GetName(), strCar);
     EXPECT_EQ(pBack->GetOccupancyState(), CGLCarTrackBase::OCC_ONE_FORWARD);
 }
+
+// A model saved while a car waits at the input section for its box, reopened, runs on as the
+// running one: the car takes the box there and delivers it.
+TEST(CarTrackModel, AModelSavedWhileACarWaitsForItsBoxRunsOnAsTheRunningOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildCarTrackModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    StartFixedStepRun(doc, 0.1, 0.1);
+    auto waiting = [](CQoremuDoc& d)
+    {
+        std::vector<std::string> names;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pCar = dynamic_cast<CGLCar*>(p))
+                if (pCar->GetJobState() == CGLCar::JOB_AT_PICKUP &&
+                    pCar->GetHeldObject1() == nullptr)
+                    names.push_back(pCar->GetName() + " at " + pCar->GetDestination());
+        return names;
+    };
+    for (int i = 0; i < 3000 && waiting(doc).empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_FALSE(waiting(doc).empty());
+
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    StartFixedStepRun(copy, 0.1, 0.1);
+    EXPECT_EQ(waiting(copy), waiting(doc));
+    auto sunk = [](CQoremuDoc& d)
+    {
+        int n = 0;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                n += pSink->GetAcceptedCount();
+        return n;
+    };
+    const int nBefore = sunk(doc);
+    for (int i = 1; i <= 3000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    EXPECT_GT(sunk(doc), nBefore);
+    EXPECT_EQ(sunk(copy), sunk(doc));
+}

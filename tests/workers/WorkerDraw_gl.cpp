@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/instructions/InstructionJob.h"
+#include "tests/support/GlFeedback.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
@@ -400,6 +401,29 @@ TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)
     EXPECT_NE(w.GetMeshParts()[0]->GetMesh().m_aVertices, body20);
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(7));
     EXPECT_EQ(w.CountMeshParts(), 0);
+}
+
+// A click on the person of Form 20 or 21, on its body or any part of its arms, picks the
+// worker and nothing else.
+TEST(WorkerDraw, TheMeshPersonIsPickedAsTheWorker)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterBuiltInMeshes();
+    for (const int nForm : {20, 21})
+    {
+        SCOPED_TRACE(nForm);
+        CGLInstructionListMan w;
+        w.m_nId = 55;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(nForm));
+        w.ApplySettings();
+        ASSERT_EQ(w.CountMeshParts(), 5);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2, 2, -0.5, 3.5, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        EXPECT_EQ(CapturePickNames([&] { w.Draw(nullptr); }), std::set<unsigned>{55u});
+    }
 }
 
 // The coordinates marker (axes of 1 m in pale green along x and z) shows with the element's

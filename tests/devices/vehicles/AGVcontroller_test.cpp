@@ -358,6 +358,62 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
 }
 
+// Of two cars the nearer is sent only while it is free: idle, parked, evading, or returning home
+// when it says a returning car is free; and only when it serves the input section's
+// JobRequestGroup. Otherwise the farther one goes.
+TEST(AGVcontroller, TheNearerCarIsSentOnlyWhenItIsFreeAndOfTheSectionsGroup)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        std::vector<int> inputs; // brings the nearer car into its job state
+        int nFlags;
+        const char* pszGroup; // of the nearer car; the input section's and the farther car's is "A"
+        bool bNearerSent;
+    };
+    const int nBoth = CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_BACKWARD_ROUTES;
+    const int nReturningFree = nBoth | CGLCar::CAR_RETURNING_AVAILABLE;
+    for (const SCase& c :
+         {SCase{"idle", {}, nBoth, "A", true}, SCase{"parked", {7}, nBoth, "A", true},
+          SCase{"evading", {7, 12}, nBoth, "A", true},
+          SCase{"returning, free", {0, 16}, nReturningFree, "A", true},
+          SCase{"returning", {0, 16}, nBoth, "A", false},
+          SCase{"to its pickup", {0}, nReturningFree, "A", false},
+          SCase{"at its pickup", {0, 4}, nReturningFree, "A", false},
+          SCase{"delivering", {0, 4, 5}, nReturningFree, "A", false},
+          SCase{"of another group", {}, nBoth, "B", false},
+          SCase{"of no group", {}, nBoth, "", false}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CScopedMessageRecorder messages;
+        CDispatchModel m;
+        m.pDispatcher->SetAssignMode(1);
+        CGLInputSection* pIn = m.AddInput("IN");
+        pIn->SetJobRequestGroupText("A");
+        CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+        pTrack->m_fLength = 20.0f;
+        pIn->SetLocalX(10.0f);
+        m.AddOutput("OUT");
+        CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
+        CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
+        pFar->SetFlags(nBoth);
+        pFar->SetJobRequestGroup("A");
+        pNear->SetFlags(c.nFlags);
+        pNear->SetJobRequestGroup(c.pszGroup);
+        for (const int nInput : c.inputs)
+            pNear->FireJob(nInput);
+        const int nNearState = pNear->GetJobState();
+        for (CGLCar* p : {pFar, pNear})
+            AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, p);
+        m.Wait(pIn, "L", "OUT");
+        m.StepDispatcher();
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_EQ(pNear->GetJobState(), c.bNearerSent ? CGLCar::JOB_TO_PICKUP : nNearState);
+        EXPECT_EQ(pFar->GetJobState(), c.bNearerSent ? CGLCar::JOB_IDLE : CGLCar::JOB_TO_PICKUP);
+        EXPECT_EQ((c.bNearerSent ? pNear : pFar)->m_strDestination, "IN");
+    }
+}
+
 // Asked through the element base for a linked element by name, the dispatcher answers its
 // input sections and destinations; its cars and unlinked elements are not found.
 TEST(AGVcontroller, TheElementLookupByNameFindsInputsAndDestinations)
@@ -434,18 +490,26 @@ TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)
 
 // A car that has delivered its load takes over the pickup of a car of its dispatcher that is
 // still on its way there when its own route to that pickup is shorter; the other car gives the
-// job up. When the other car is nearer, nothing is taken over.
+// job up and, when its dispatcher sends cars itself, returns home or parks as its flags say.
+// When the other car is nearer, nothing is taken over.
 TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
 {
     struct SCase
     {
         float fOtherX; // where on the second track the car on its way to IN stands
         bool bTakeOver;
+        int nOtherFlags = 0;
+        int nAssignMode = 0;
+        int nOtherState = CGLCar::JOB_IDLE; // after giving the job up
     };
     // A ring of two tracks of 10 m: the delivery at 3 on the first, IN at 2 on the second.
-    for (const SCase& c : {SCase{5.0f, true}, SCase{1.0f, false}})
+    for (const SCase& c :
+         {SCase{5.0f, true}, SCase{1.0f, false},
+          SCase{5.0f, true, CGLCar::CAR_RETURN_HOME, 1, CGLCar::JOB_RETURNING},
+          SCase{5.0f, true, CGLCar::CAR_PARK, 1, CGLCar::JOB_PARKED},
+          SCase{5.0f, true, CGLCar::CAR_PARK | CGLCar::CAR_RETURN_HOME, 0, CGLCar::JOB_IDLE}})
     {
-        SCOPED_TRACE(c.fOtherX);
+        SCOPED_TRACE(c.fOtherX * 1000 + c.nOtherFlags * 10 + c.nAssignMode);
         CScopedMessageRecorder messages;
         CDispatchModel m;
         m.model.m_doc.SetFixedStep(0.25);
@@ -467,6 +531,9 @@ TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
             p->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
         }
         pDelivering->SetFlag(CGLCar::CAR_TAKE_OVER, true);
+        pOther->SetFlag(c.nOtherFlags, true);
+        pOther->CaptureHome();
+        m.pDispatcher->SetAssignMode(c.nAssignMode);
         m.model.Start();
         pOther->StartJobTo("IN");
         ASSERT_TRUE(pOther->IsGoingToPickup());
@@ -482,8 +549,9 @@ TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
         {
             EXPECT_TRUE(pDelivering->IsGoingToPickup());
             EXPECT_EQ(pDelivering->m_strDestination, "IN");
-            EXPECT_EQ(pOther->GetJobState(), CGLCar::JOB_IDLE);
+            EXPECT_EQ(pOther->GetJobState(), c.nOtherState);
             EXPECT_EQ(pOther->m_strDestination, "BASE");
+            EXPECT_FALSE(messages.Contains(LoadResourceString(750)));
         }
         else
         {

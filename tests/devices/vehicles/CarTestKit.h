@@ -6,11 +6,13 @@
 
 #include <string>
 
-// A headless model of car tracks and cars, stepped in fixed sub-steps.
-class CCarModel : public CConveyerModel
+// A headless model of car tracks and cars, stepped in fixed sub-steps, in a document of TDoc.
+template <class TDoc = CQoremuDoc> class CCarModelOf : public CConveyerModelOf<TDoc>
 {
 public:
-    explicit CCarModel(double dt = 0.1) : CConveyerModel(dt) {}
+    explicit CCarModelOf(double dt = 0.1) : CConveyerModelOf<TDoc>(dt) {}
+    using CConveyerModelOf<TDoc>::Add;
+    using CConveyerModelOf<TDoc>::m_doc;
 
     CGLCarTrackBase* AddTrack(const std::string& strName, float fLength = 2.0f)
     {
@@ -40,3 +42,4 @@ public:
         b->m_pPreviousDevice = a;
     }
 };
+using CCarModel = CCarModelOf<>;

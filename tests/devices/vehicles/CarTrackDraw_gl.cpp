@@ -1,5 +1,6 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "tests/devices/conveyors/TopViewKit.h"
@@ -276,4 +277,31 @@ TEST_F(CarTrackDraw, AStationOfACurveStandsOnTheArc)
     // Screen y is the negative of the floor's Y: the point (1.41, 1.59) is at screen -1.59.
     EXPECT_GT(view.CountIn('R', 1.0, 1.8, -2.0, -1.2), 0);
     EXPECT_EQ(view.CountIn('R', 1.0, 1.8, -0.9, -0.3), 0) << "not in the model's frame";
+}
+
+// The dispatcher is a box of its size standing on its base, with a second box from the middle of
+// the first reaching its Length, 0.4 of its Height and its Width along the positive axes.
+TEST_F(CarTrackDraw, TheDispatcherIsABoxWithASecondBoxFromItsMiddle)
+{
+    CGLAGVcontroller dispatcher(0.0f, 0.0f, 0.0f, "D", 0, nullptr);
+    dispatcher.SetColor1(1.0f, 0.0f, 0.0f);
+    dispatcher.m_fLength = 1.0f;
+    dispatcher.m_fWidth = 0.6f;
+    dispatcher.m_fHeight = 1.0f;
+    const CTopView view(1.5);
+    view.Render(dispatcher);
+    EXPECT_EQ(view.At(0.0, 0.0), 'R');
+    EXPECT_EQ(view.At(-0.45, 0.25), 'R') << "the first box is centred";
+    EXPECT_EQ(view.At(0.9, -0.55), 'R') << "the second box reaches Length and Width";
+    EXPECT_EQ(view.At(1.1, -0.3), 'K');
+    EXPECT_EQ(view.At(0.3, -0.65), 'K');
+    EXPECT_EQ(view.At(0.8, 0.2), 'K') << "nothing to the negative side of the middle";
+    EXPECT_EQ(view.At(-0.4, -0.45), 'K');
+    view.RenderSide(dispatcher);
+    EXPECT_EQ(view.At(-0.4, 0.95), 'R') << "the first box is its Height tall on its base";
+    EXPECT_EQ(view.At(-0.4, -0.05), 'K');
+    EXPECT_EQ(view.At(0.8, 0.55), 'R') << "the second box starts at half the Height";
+    EXPECT_EQ(view.At(0.8, 0.85), 'R');
+    EXPECT_EQ(view.At(0.8, 0.45), 'K');
+    EXPECT_EQ(view.At(0.8, 0.95), 'K') << "and is 0.4 of it tall";
 }

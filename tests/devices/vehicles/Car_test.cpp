@@ -402,6 +402,92 @@ TEST(Car, ASentCarWithoutARouteKeepsItsJobUntilTheSectionIsGone)
     EXPECT_EQ(pCar->m_strDestination, "BASE");
 }
 
+// A Destination set in the car's properties during its job is the car's target from then on:
+// a name the model does not hold ends the job in the next sub-step, an element's name keeps it.
+TEST(Car, ADestinationSetDuringTheJobIsWhatTheCarLooksFor)
+{
+    for (const char* pszDestination : {"NOWHERE", "OUT"})
+    {
+        SCOPED_TRACE(pszDestination);
+        CScopedMessageRecorder messages;
+        CCarModel model;
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        auto* pIn = model.Add(new CGLInputSection(6.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+        ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+        AddOutStation(model, pTrack, 7.0f);
+        model.Start();
+        pCar->StartJobTo("IN");
+        model.Step(2);
+        ASSERT_EQ(pCar->GetJobState(), C::JOB_TO_PICKUP);
+        CGLElementParamProperty* pProperty = FindPropertyByName(pCar, "Destination");
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->FromString(pCar, pszDestination, "");
+        model.Step();
+        const bool bKnown = std::string(pszDestination) == "OUT";
+        EXPECT_EQ(pCar->GetJobState(), bKnown ? C::JOB_TO_PICKUP : C::JOB_IDLE);
+        EXPECT_EQ(pCar->m_strDestination, bKnown ? "OUT" : "BASE");
+    }
+}
+
+// What a car says when it cannot go on: no dispatcher linked (at the run reset, with the car's
+// name), no way home after a delivery, no way to the place it would make way to.
+TEST(Car, SaysWhyItCannotGoOn)
+{
+    {
+        CScopedMessageRecorder messages;
+        CCarModel model;
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        model.AddCar("CAR_7", pTrack, 1.0f);
+        model.Reset();
+        EXPECT_TRUE(messages.Contains("请连接上与平板车(CAR_7)相对应的转车轨道控制器"));
+    }
+    {
+        // Home lies on a track no route reaches.
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        model.AddTrack("FAR", 6.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        pCar->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_RETURN_HOME);
+        pCar->SetHomeTrack("FAR");
+        pCar->SetHomeLane(0);
+        auto* pDispatcher =
+            model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+        pDispatcher->SetAssignMode(1);
+        AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
+        messages.Clear();
+        for (int i = 0; i < 20 && pOut->GetHeldObject1() != pLoad; ++i)
+            model.Step();
+        ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pCar->GetJobState(), C::JOB_RETURNING);
+        EXPECT_TRUE(messages.Contains("找不到去初始位置的路径"));
+    }
+    {
+        // Parked, it would make way to its home, which no route reaches.
+        CScopedMessageRecorder messages;
+        CCarModel model(0.1);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 12.0f);
+        model.AddTrack("FAR", 6.0f);
+        C* pParked = model.AddCar("P", pTrack, 3.0f);
+        pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_EVADE);
+        model.AddCar("A", pTrack, 0.0f);
+        model.Reset();
+        pParked->SetEvadeMode(1);
+        pParked->SetHomeTrack("FAR");
+        pParked->SetHomeLane(0);
+        messages.Clear();
+        for (int i = 0; i < 20 && !messages.Contains("没有通向目的地的路径"); ++i)
+            model.Step();
+        EXPECT_TRUE(messages.Contains("没有通向目的地的路径"));
+        EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    }
+}
+
 TEST(Car, RefusesALoadItCannotTakeToItsDestination)
 {
     CScopedMessageRecorder messages;
@@ -693,6 +779,48 @@ TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
     EXPECT_EQ(pNew->GetAutoReverse(), 0);
     pByName.reset();
     doc.CloseDocument();
+}
+
+// A whole job as the trace shows it: the dispatcher sends the car, the car stops at the input
+// section, takes the box, drives on, stops at the output section, delivers the box and is free
+// again; each line with its kind.
+TEST(Car, AJobIsTracedFromItsDispatchToTheDelivery)
+{
+    CScopedMessageRecorder messages;
+    CCarModelOf<CTraceKeepingDoc> model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    auto* pIn = model.Add(new CGLInputSection(4.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    auto* pOut = model.Add(new CGLOutputSection(7.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachOutStation(pOut), 1);
+    auto* pDispatcher =
+        model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+    pDispatcher->SetAssignMode(1);
+    AddNamedConnectionPair(ControlConnectName(1), pDispatcher, pIn);
+    AddNamedConnectionPair(ControlConnectName(2), pDispatcher, pOut);
+    AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    model.m_doc.m_Lines.clear();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    for (int i = 0; i < 200 && pOut->GetHeldObject1() != pLoad; ++i)
+        model.Step();
+    ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+
+    std::vector<std::pair<int, std::string>> carLines;
+    for (const auto& line : model.m_doc.m_Lines)
+        if (line.nKind >= 38 && line.nKind <= 43)
+        {
+            EXPECT_EQ(line.nSeverity, 0);
+            carLines.emplace_back(line.nKind, line.strText);
+        }
+    const std::vector<std::pair<int, std::string>> wanted = {
+        {42, "Dispatch Job."}, {38, " Car Start."}, {39, " Car Stop."},  {40, "Pickup BOX"},
+        {38, " Car Start."},   {39, " Car Stop."},  {41, "Deliver BOX"}, {38, " Car Start."}};
+    EXPECT_EQ(carLines, wanted);
 }
 
 TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
