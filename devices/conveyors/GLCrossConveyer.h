@@ -256,8 +256,8 @@ protected:
     CPathFinderNode* AddRouteNodeOf(CPathFinderNodeList& list, int nKind);
     // Drawing.
     void DrawLoads(CQoremuView* pView) const;
-    void DrawSurfaces() const;
-    void DrawLaneSurface(float fLength, float fArrow) const;
+    void DrawSurfaces(bool bArrows) const;
+    void DrawLaneSurface(float fLength, float fArrow, bool bArrows) const;
     void DrawFrames() const;
     void DrawLegsAndBraces() const;
 

@@ -48,7 +48,8 @@ void CGLCrossConveyer::Draw(CQoremuView* pView) const
         if (bDrawShape && m_nForm != 6)
         {
             glLoadName(static_cast<GLuint>(m_nId));
-            DrawSurfaces();
+            // A view that also shows hidden elements asks for every lane's direction arrow.
+            DrawSurfaces(IsShowingHiddenElements(pView));
             if (m_nForm != 2)
             {
                 DrawFrames();
@@ -85,7 +86,7 @@ void CGLCrossConveyer::DrawLoads(CQoremuView* pView) const
     glPopMatrix();
 }
 
-void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
+void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow, bool bArrows) const
 {
     if (m_nForm2 == 2)
     {
@@ -98,8 +99,7 @@ void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
     {
         DrawBox(fLength, kPlate, m_fWidth, 1);
     }
-    // The view's draw passes no draw options to an element, so the Arrow flag alone shows it.
-    if (!m_nShowMark1 || fArrow <= 0.0f)
+    if ((!m_nShowMark1 && !bArrows) || fArrow <= 0.0f)
         return;
     static const float kRed[3] = {1.0f, 0.0f, 0.0f};
     SetDrawColor(*this, kRed);
@@ -109,7 +109,7 @@ void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
     glPopMatrix();
 }
 
-void CGLCrossConveyer::DrawSurfaces() const
+void CGLCrossConveyer::DrawSurfaces(bool bArrows) const
 {
     const float W = m_fWidth;
     const float fColor2[3] = {m_fColor2R, m_fColor2G, m_fColor2B};
@@ -117,7 +117,7 @@ void CGLCrossConveyer::DrawSurfaces() const
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
     SetDrawColor(*this, fColor2);
-    DrawLaneSurface(W, 0.0f); // the crossing square, no arrow
+    DrawLaneSurface(W, 0.0f, false); // the crossing square, no arrow
     // Each lane surface: colour, turn (its local X along the direction of travel), the side of
     // the centre it lies on along that axis (-1 inlet, 1 outlet), whether it answers picking with
     // the extra name 1 (the branch lane; the second inlet of the second form), and its lane.
@@ -149,7 +149,7 @@ void CGLCrossConveyer::DrawSurfaces() const
         SetDrawColor(*this, s.pColor);
         glRotatef(s.fTurn, 0.0f, 1.0f, 0.0f);
         glTranslatef(s.fSide * (fFull / 4.0f + W / 4.0f), 0.0f, 0.0f);
-        DrawLaneSurface(fFull / 2.0f - W / 2.0f, fFull / 4.0f);
+        DrawLaneSurface(fFull / 2.0f - W / 2.0f, fFull / 4.0f, bArrows);
         glPopMatrix();
         if (s.bSecondName)
             glPopName();

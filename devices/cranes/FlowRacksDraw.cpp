@@ -41,6 +41,9 @@ void CFlowRacks::DrawRackSide(const CGLCrane& crane, const CElementList& list, C
         }
         else if (nMode == 2 || (nMode == 3 && !p->m_bSelected))
         {
+            // A box is the crane's drawing: it picks as the crane, not as the chute or pallet
+            // drawn before it.
+            glLoadName(static_cast<GLuint>(crane.GetId()));
             SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * crane.m_fRackCellWidth, 0.9 * crane.LevelHeight(p->m_nLevel),
                           0.9 * fCell, 1);

@@ -4,6 +4,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -77,4 +78,78 @@ TEST(ConveyorArrowsViewed, ArrowsShowWhileTheViewShowsTheHiddenElements)
     const SArrowPixels switched = Frame();
     EXPECT_GT(switched.nLeft, 0) << "Arrow on: the arrow stays";
     EXPECT_EQ(switched.nRight, 0);
+}
+
+namespace
+{
+// Red pixels of the last frame in the four arms around the window's middle: left, right, up and
+// down of a square of half-size nGap pixels that leaves the crossing itself out.
+struct SCrossArmPixels
+{
+    int anArm[4] = {};
+};
+
+SCrossArmPixels CountCrossArmPixels(int nGap)
+{
+    const auto aRgb = ReadBackBufferRgb(kArrowViewSize, kArrowViewSize);
+    const int c = kArrowViewSize / 2;
+    SCrossArmPixels arms;
+    for (int y = 0; y < kArrowViewSize; ++y)
+        for (int x = 0; x < kArrowViewSize; ++x)
+        {
+            const std::uint8_t* p = &aRgb[static_cast<std::size_t>(3 * (y * kArrowViewSize + x))];
+            if (!(p[0] > 150 && p[1] < 80 && p[2] < 80))
+                continue;
+            const int dx = x - c, dy = y - c;
+            if (std::abs(dx) > nGap && std::abs(dy) <= nGap)
+                arms.anArm[dx < 0 ? 0 : 1] += 1;
+            else if (std::abs(dy) > nGap && std::abs(dx) <= nGap)
+                arms.anArm[dy < 0 ? 2 : 3] += 1;
+        }
+    return arms;
+}
+} // namespace
+
+// A cross conveyor of either form with its Arrow switched off shows no arrow; while the view shows
+// the hidden elements every one of its four lane surfaces shows its direction arrow.
+TEST(ConveyorArrowsViewed, EveryLaneOfACrossShowsItsArrowWhileTheViewShowsTheHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kArrowViewSize, kArrowViewSize));
+    for (const char* pszClass : {"CGLCrossConveyer", "CGLCrossConveyer2"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        CGLElement* pCross = doc.PlaceElementOfClass(pszClass, "CROSS_");
+        ASSERT_NE(pCross, nullptr);
+        pCross->SetShowMark1(0);
+        pCross->SetColor1(0.0f, 0.0f, 1.0f);
+        pCross->SetColor2(0.0f, 0.0f, 1.0f);
+        pCross->SetColor3(0.0f, 0.0f, 1.0f);
+        CQoremuView view(&doc);
+        view.InitializeContext();
+        view.OnUpdate();
+        view.OnSize(kArrowViewSize, kArrowViewSize);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 0.0f);
+        view.OnCommand(33296); // from above
+        view.SetDistance(8.0f);
+        const auto Frame = [&]
+        {
+            view.PaintFrame();
+            view.PaintFrame();
+            glFinish();
+            return CountCrossArmPixels(4);
+        };
+
+        const SCrossArmPixels plain = Frame();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(plain.anArm[k], 0) << "arm " << k;
+
+        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+        const SCrossArmPixels shown = Frame();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_GT(shown.anArm[k], 0) << "arm " << k;
+    }
 }

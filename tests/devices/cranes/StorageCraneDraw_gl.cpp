@@ -3,11 +3,13 @@
 #include "devices/cranes/GLGyrdCrane2.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "document/QoremuDoc.h"
+#include "tests/devices/cranes/CraneDrawView.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -145,6 +147,58 @@ TEST_F(GyrdCraneDraw, ChutesFollowTheRackSideVisibilityButNotThePalletBoxes)
         Render(*m_pCrane, EView::Top);
         EXPECT_EQ(Count('G', -3.4, -1.9, 0.2, 3.8) > 500, c.bSide1);
         EXPECT_EQ(Count('G', 1.9, 3.4, 0.2, 3.8) > 500, c.bSide2);
+    }
+}
+
+namespace
+{
+// A storage-system crane with flow racks on level 1 of both sides, seen as the plain crane's
+// drawing tests see theirs.
+class GyrdCranePicking : public CCraneDrawView<CGLGyrdCrane>
+{
+protected:
+    void SetUp() override
+    {
+        MakeCrane("GYRD_");
+        m_pCrane->SetFlowRackMode(1);
+        m_pCrane->SetFlowRackLevels(1);
+        ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    }
+    CGLElement* RackPallet(int nBay, int nLevel)
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(1, nBay, nLevel);
+        EXPECT_TRUE(m_pCrane->AddRackPallet1(p));
+        return p;
+    }
+};
+} // namespace
+
+// The boxes standing for rack pallets pick as the crane, also behind the chutes of its flow racks
+// and behind a pallet drawn in full; the pallet drawn in full picks as itself.
+TEST_F(GyrdCranePicking, PalletBoxesPickAsTheCraneAfterChutesAndFullPallets)
+{
+    CGLElement* pFull = RackPallet(2, 3);
+    RackPallet(4, 3);
+    m_doc.SelectElement(pFull); // draw mode 3 draws the selected pallet in full
+    const unsigned nCrane = static_cast<unsigned>(m_pCrane->GetId());
+    const unsigned nFull = static_cast<unsigned>(pFull->GetId());
+    const float fCell = m_pCrane->m_fRackCellLength;
+    // Side view: along the aisle to the middle of a bay, up into level 3.
+    const double dHeight = m_pCrane->LevelPosition(3) + 0.05;
+    struct SCase
+    {
+        const char* pszWhat;
+        int nDrawMode, nBay;
+        unsigned nName;
+    };
+    for (const SCase& c : {SCase{"a box after the chutes", 2, 4, nCrane},
+                           SCase{"a box after a pallet drawn in full", 3, 4, nCrane},
+                           SCase{"the pallet drawn in full", 3, 2, nFull}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        m_pCrane->m_nPalletDrawMode = c.nDrawMode;
+        EXPECT_EQ(PickNamesAt(false, (c.nBay - 0.5) * fCell, dHeight), std::set<unsigned>{c.nName});
     }
 }
 
