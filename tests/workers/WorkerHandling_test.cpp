@@ -2082,6 +2082,55 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
     EXPECT_EQ(pStation->m_Received, Texts{"L"});
 }
 
+// A folding container goes on to the conveyor of its next open station, the search wrapping to
+// the stations before the job area's; a container with nothing left goes to Device, and a job
+// area outside its marks names no station and fails the line.
+TEST(WorkerDelivery, UnloadToStationFollowsTheContainersNextOpenMark)
+{
+    struct SCase
+    {
+        const char* pszJobArea;
+        const char* pszMarks;
+        const char* pszSecondMarks;
+        const char* pszMarksAfter;
+        const char* pszTarget; // "" when the line fails
+    };
+    const SCase cases[] = {
+        {"3", "1010", "", "1000", "CONVEYER01"}, {"1", "1000", "", "0000", "DEV"},
+        {"2", "0110", "000", "0010", "DEV"},     {"", "0110", "", "0110", ""},
+        {"9", "0110", "", "0110", ""},           {"1", "1", "01", "0", "DEV"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszJobArea) + " " + c.pszMarks + "/" + c.pszSecondMarks);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("DEV", 2.0f);
+        for (const char* pszStation : {"CONVEYER01", "CONVEYER02", "CONVEYER03"})
+            e.Sink(pszStation, 3.0f);
+        auto* pContainer = e.Add(new CGLOricon(0, 0, 0, "O1", 51, &e.doc, nullptr));
+        pContainer->SetBranchCode(c.pszMarks);
+        pContainer->SetSecondBranchCode(c.pszSecondMarks);
+        w.GiveLoad(pContainer, 1);
+        w.SetJobArea(c.pszJobArea);
+        const std::string strLine = "UNLOAD_SP_WITH_TIME_LOG, DEV, , 0, 5, M";
+        if (*c.pszTarget == '\0')
+        {
+            EXPECT_TRUE(Fails(e, {strLine}));
+            EXPECT_EQ(pContainer->GetBranchCode(), c.pszMarksAfter);
+            continue;
+        }
+        e.Queue({strLine});
+        e.Step();
+        EXPECT_EQ(pContainer->GetBranchCode(), c.pszMarksAfter);
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        EXPECT_EQ(w.GetStatusText(36), std::string("5,M,JM,") + c.pszTarget + ",O1");
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    }
+}
+
 TEST(WorkerDelivery, DeliverChild2LogsTheDeviceLocationAndBothBarcodesAsTheLineGivesThem)
 {
     for (const char* pszLocation : {"", "01-02-03"})
