@@ -2082,6 +2082,53 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
     EXPECT_EQ(pStation->m_Received, Texts{"L"});
 }
 
+// From a load in hand, a pallet of loose goods or another carrier, DELIVER_CONTENTS_BY_BARCODE
+// hands over the one item BoxID names, to Device while the item has a station open, else to
+// Device2; the carrier and its other items stay in hand.
+TEST(WorkerDelivery, AContentsDeliveryFromTheHandHandsOverTheNamedItemOnly)
+{
+    struct SCase
+    {
+        bool bPalletOfBara;
+        const char* pszBoxID;
+        const char* pszTarget;
+        const char* pszKept;
+    };
+    const SCase cases[] = {{true, "BA", "D1", "BB"},
+                           {true, "BB", "D2", "BA"},
+                           {false, "BA", "D1", "BB"},
+                           {false, "BB", "D2", "BA"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.bPalletOfBara ? "pallet " : "box ") + c.pszBoxID);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* aTargets[] = {e.Sink("D1", 2.0f), e.Sink("D2", 4.0f)};
+        CGLElement* pCarrier =
+            c.bPalletOfBara ? static_cast<CGLElement*>(
+                                  e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 50, &e.doc, nullptr)))
+                            : e.Box("CASE", "C", 0.3f);
+        CGLBox* pOpen = e.Box("A", "BA");
+        pOpen->SetBranchCode("0100");
+        CGLBox* pDone = e.Box("B", "BB");
+        pDone->SetBranchCode("0000");
+        SHandling::Put(pCarrier, pOpen);
+        SHandling::Put(pCarrier, pDone);
+        w.GiveLoad(pCarrier, 1);
+        e.Queue({std::string("DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, ") + c.pszBoxID});
+        ASSERT_TRUE(e.RunToIdle());
+        for (CSinkDevice* pTarget : aTargets)
+        {
+            EXPECT_EQ(pTarget->m_Received,
+                      pTarget->GetName() == c.pszTarget ? Texts{c.pszBoxID} : Texts{})
+                << pTarget->GetName();
+        }
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier);
+        ASSERT_EQ(pCarrier->GetWorkList().size(), 1u);
+        EXPECT_EQ(pCarrier->GetWorkList()[0]->GetBarCode(), c.pszKept);
+    }
+}
+
 // A folding container goes on to the conveyor of its next open station, the search wrapping to
 // the stations before the job area's; a container with nothing left goes to Device, and a job
 // area outside its marks names no station and fails the line.
