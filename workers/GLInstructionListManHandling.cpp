@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
@@ -758,17 +759,20 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     const int n = qtext::Atoi(w.GetJobArea().c_str()) - 1;
     pLoad->SetMark(n);
-    const std::string strMarks = pLoad->GetBranchCode();
     CGLElement* pTarget = pDevice;
-    const std::size_t k = strMarks.find('1', n < 0 ? 0 : static_cast<std::size_t>(n) + 1);
-    const std::size_t kAny = strMarks.find('1');
-    if (HasOpenMark(pLoad) && kAny != std::string::npos)
+    if (HasOpenMark(pLoad))
     {
-        // The next marked station after n (numbered from 1); with open marks only before n the
-        // search wraps to the first of them, as the load still has to visit that station.
-        const std::size_t nIndex = k != std::string::npos ? k : kAny;
+        // The next marked station after n (numbered from 1), wrapping to the first one before
+        // it. A job area outside the marks names no station: there is no conveyor to go to.
+        // Plain loads are asked by the same rule on their marks, so they are routed as
+        // containers are rather than failing every line.
+        auto* pContainer = dynamic_cast<CGLOricon*>(pLoad);
+        const int k = pContainer != nullptr ? pContainer->GetNextBranch(n)
+                                            : NextFlaggedBranch(pLoad->GetBranchCode(), n);
+        if (k < 1)
+            return W::LINE_FAILED;
         char szName[32];
-        std::snprintf(szName, sizeof szName, "CONVEYER%02d", static_cast<int>(nIndex) + 1);
+        std::snprintf(szName, sizeof szName, "CONVEYER%02d", k);
         CElementDocServices* pDoc = w.GetDocument();
         pTarget = pDoc != nullptr ? pDoc->FindElementByName(szName) : nullptr;
         if (pTarget == nullptr)

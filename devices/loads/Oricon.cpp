@@ -139,21 +139,26 @@ bool CGLOricon::IsBranchRangeClear(int nStart, int nEnd)
            (!m_strSecondBranchCode.empty() && HoldsNoFlag(m_strSecondBranchCode));
 }
 
-int CGLOricon::GetNextBranch(int nCurrent)
+int NextFlaggedBranch(const std::string& strFlags, int nCurrent)
 {
-    if (IsBranchRangeClear(0, 0))
-        return -1;
-    const int n = static_cast<int>(m_strBranchCode.size());
+    const int n = static_cast<int>(strFlags.size());
     if (nCurrent >= n || nCurrent < 0 || n == 1)
         return -1;
     // The first flagged position after the current one, else the first one before it.
     for (int i = nCurrent + 1; i < n; ++i)
-        if (m_strBranchCode[static_cast<std::size_t>(i)] == '1')
+        if (strFlags[static_cast<std::size_t>(i)] == '1')
             return i + 1;
     for (int i = 0; i < nCurrent; ++i)
-        if (m_strBranchCode[static_cast<std::size_t>(i)] == '1')
+        if (strFlags[static_cast<std::size_t>(i)] == '1')
             return i + 1;
     return -1;
+}
+
+int CGLOricon::GetNextBranch(int nCurrent)
+{
+    if (IsBranchRangeClear(0, 0))
+        return -1;
+    return NextFlaggedBranch(m_strBranchCode, nCurrent);
 }
 
 // ---- Sizes and counts ----

@@ -5,6 +5,11 @@
 #include <functional>
 #include <string>
 
+// The 1-based position of the first '1' of strFlags after the 0-based current one, wrapping to
+// the first before it; -1 when there is none, when the current position is outside the text or
+// when the text has a single character.
+int NextFlaggedBranch(const std::string& strFlags, int nCurrent);
+
 // The folding container of picking: it carries cartons and loads as the carrier of loose goods
 // does, knows whether it holds full units of every product it carries, walks its branch flags
 // ('1' at position i: branch i + 1 is still to visit) and is tinted while work is pending.

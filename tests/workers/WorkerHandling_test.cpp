@@ -2082,6 +2082,102 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
     EXPECT_EQ(pStation->m_Received, Texts{"L"});
 }
 
+// From a load in hand, a pallet of loose goods or another carrier, DELIVER_CONTENTS_BY_BARCODE
+// hands over the one item BoxID names, to Device while the item has a station open, else to
+// Device2; the carrier and its other items stay in hand.
+TEST(WorkerDelivery, AContentsDeliveryFromTheHandHandsOverTheNamedItemOnly)
+{
+    struct SCase
+    {
+        bool bPalletOfBara;
+        const char* pszBoxID;
+        const char* pszTarget;
+        const char* pszKept;
+    };
+    const SCase cases[] = {{true, "BA", "D1", "BB"},
+                           {true, "BB", "D2", "BA"},
+                           {false, "BA", "D1", "BB"},
+                           {false, "BB", "D2", "BA"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.bPalletOfBara ? "pallet " : "box ") + c.pszBoxID);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* aTargets[] = {e.Sink("D1", 2.0f), e.Sink("D2", 4.0f)};
+        CGLElement* pCarrier =
+            c.bPalletOfBara ? static_cast<CGLElement*>(
+                                  e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 50, &e.doc, nullptr)))
+                            : e.Box("CASE", "C", 0.3f);
+        CGLBox* pOpen = e.Box("A", "BA");
+        pOpen->SetBranchCode("0100");
+        CGLBox* pDone = e.Box("B", "BB");
+        pDone->SetBranchCode("0000");
+        SHandling::Put(pCarrier, pOpen);
+        SHandling::Put(pCarrier, pDone);
+        w.GiveLoad(pCarrier, 1);
+        e.Queue({std::string("DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, ") + c.pszBoxID});
+        ASSERT_TRUE(e.RunToIdle());
+        for (CSinkDevice* pTarget : aTargets)
+        {
+            EXPECT_EQ(pTarget->m_Received,
+                      pTarget->GetName() == c.pszTarget ? Texts{c.pszBoxID} : Texts{})
+                << pTarget->GetName();
+        }
+        EXPECT_EQ(w.GetHeldLoad(), pCarrier);
+        ASSERT_EQ(pCarrier->GetWorkList().size(), 1u);
+        EXPECT_EQ(pCarrier->GetWorkList()[0]->GetBarCode(), c.pszKept);
+    }
+}
+
+// A folding container goes on to the conveyor of its next open station, the search wrapping to
+// the stations before the job area's; a container with nothing left goes to Device, and a job
+// area outside its marks names no station and fails the line.
+TEST(WorkerDelivery, UnloadToStationFollowsTheContainersNextOpenMark)
+{
+    struct SCase
+    {
+        const char* pszJobArea;
+        const char* pszMarks;
+        const char* pszSecondMarks;
+        const char* pszMarksAfter;
+        const char* pszTarget; // "" when the line fails
+    };
+    const SCase cases[] = {
+        {"3", "1010", "", "1000", "CONVEYER01"}, {"1", "1000", "", "0000", "DEV"},
+        {"2", "0110", "000", "0010", "DEV"},     {"", "0110", "", "0110", ""},
+        {"9", "0110", "", "0110", ""},           {"1", "1", "01", "0", "DEV"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszJobArea) + " " + c.pszMarks + "/" + c.pszSecondMarks);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Sink("DEV", 2.0f);
+        for (const char* pszStation : {"CONVEYER01", "CONVEYER02", "CONVEYER03"})
+            e.Sink(pszStation, 3.0f);
+        auto* pContainer = e.Add(new CGLOricon(0, 0, 0, "O1", 51, &e.doc, nullptr));
+        pContainer->SetBranchCode(c.pszMarks);
+        pContainer->SetSecondBranchCode(c.pszSecondMarks);
+        w.GiveLoad(pContainer, 1);
+        w.SetJobArea(c.pszJobArea);
+        const std::string strLine = "UNLOAD_SP_WITH_TIME_LOG, DEV, , 0, 5, M";
+        if (*c.pszTarget == '\0')
+        {
+            EXPECT_TRUE(Fails(e, {strLine}));
+            EXPECT_EQ(pContainer->GetBranchCode(), c.pszMarksAfter);
+            continue;
+        }
+        e.Queue({strLine});
+        e.Step();
+        EXPECT_EQ(pContainer->GetBranchCode(), c.pszMarksAfter);
+        ASSERT_NE(w.GetTargetDevice(), nullptr);
+        EXPECT_EQ(w.GetTargetDevice()->GetName(), c.pszTarget);
+        EXPECT_EQ(w.GetStatusText(36), std::string("5,M,JM,") + c.pszTarget + ",O1");
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    }
+}
+
 TEST(WorkerDelivery, DeliverChild2LogsTheDeviceLocationAndBothBarcodesAsTheLineGivesThem)
 {
     for (const char* pszLocation : {"", "01-02-03"})

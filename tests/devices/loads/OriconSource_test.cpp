@@ -1,3 +1,5 @@
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSource.h"
@@ -136,6 +138,34 @@ TEST(CGLOriconSource, BatchTriplesDressTheContainersAndEachOnePostsAJobRequest)
     EXPECT_EQ(Codes({pNext->m_WorkList[5], pNext->m_WorkList[6]}),
               (std::vector<std::string>{"B2/R2/S2", "B1/R1/S1"}));
     EXPECT_EQ(pSource->GetBatchList(), (std::vector<std::string>{"B2", "R2", "S2"}));
+}
+
+// A job manager under JobRequestConnect1 is asked for one job per container handed over: a job
+// of kind 1 for that container, requested by the source. A container still waiting for room
+// asks for nothing.
+TEST(CGLOriconSource, EachContainerHandedOverQueuesAJobAtTheJobManager)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLOriconSource* pSource = Line(doc, &pNext);
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JOB_MANAGER_00001";
+    doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect1", pSource, pManager);
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    pNext->m_bAccept = false;
+    doc.SimulationStep();
+    ASSERT_NE(pSource->GetPendingContainer(), nullptr);
+    const auto& queue = pManager->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    for (std::size_t i = 0; i < queue.size(); ++i)
+    {
+        EXPECT_EQ(queue[i]->m_nJobKind, 1);
+        EXPECT_EQ(queue[i]->m_strLoadName, pNext->m_WorkList[i]->GetName());
+        EXPECT_EQ(queue[i]->m_strRequesterName, pSource->GetName());
+    }
 }
 
 TEST(CGLOriconSource, FormsMakeCartsOrTubeContainers)
