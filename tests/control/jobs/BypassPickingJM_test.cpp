@@ -862,3 +862,74 @@ TEST(CGLBypassPickingJM, AModelSavedWhileAShortSetWaitsGivesItAtTheSameTime)
         EXPECT_TRUE(pM->GetJobQueue().empty()) << "both jobs went together";
     }
 }
+
+namespace
+{
+// The low mark comes only with a stored model; set here on the manager that is then saved.
+class CBypassWithStoredMark : public CGLBypassPickingJM
+{
+public:
+    void SetLowMark(int b) { m_bShowMark0 = b; }
+};
+} // namespace
+
+// A model brings a picking-area table whose row for the manager's JobArea names D4 twice and
+// D5 once. Opened, the manager serves those areas: the router is given the table's areas (the
+// mark is on), and a picking list's D4 pick is in the worker's tour once for each time the
+// table names D4, its D5 pick once, its D6 pick not at all. The reset-file command empties the
+// table and gives the file name back: then the manager serves none of them.
+TEST(CGLBypassPickingJM, AStoredAreaTableChoosesTheRowsAndAreasServedUntilTheFilesAreReset)
+{
+    RegisterAllClasses();
+    const std::string strPath = TempPath("table.csv");
+    std::ofstream(strPath) << "L1,,,D401-02-03,S1,0,2,0,,1\nL1,,,D501-02-04,S1,0,2,0,,1\n"
+                              "L1,,,D601-02-05,S1,0,2,0,,1\n";
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CBypassWithStoredMark>(doc, "PT");
+    p->CGLJobManager::InitializeElement();
+    p->CGLBypassPickingJM::InitializeElement();
+    p->SetLowMark(1);
+    p->SetUsePickingAreaTable(1);
+    p->SetDirectBatchMode(1);
+    p->SetData1Filename("Areas.dat");
+    p->GetPickingAreaTable().AddRow({"99", "D4", "D5", "D4"});
+    p->GetPickingAreaTable().AddRow({"98", "D6"});
+    p->GetPickingAreaTable().GroupRows(0);
+    AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* q = dynamic_cast<CGLBypassPickingJM*>(opened.FindElementByName("PT"));
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("W1"));
+    ASSERT_TRUE(q != nullptr && pWorker != nullptr);
+
+    std::vector<std::string> areas;
+    q->GetPickingAreaNumbers(areas);
+    EXPECT_EQ(areas, (std::vector<std::string>{"D4", "D5", "D4"}));
+    EXPECT_TRUE(q->TestTextList({"D6", "D5"}));
+    EXPECT_FALSE(q->TestTextList({"D6", "99"}));
+
+    q->ResetForRun();
+    ASSERT_EQ(q->StartBatch("7", strPath, "D4", ""), 1);
+    q->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(q->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    std::string strPicks;
+    for (const std::string& s : LinesOf(*pWorker))
+        if (s.rfind("PICKUP_LOCATION_WITH_TIME_LOG", 0) == 0)
+            strPicks += s.substr(s.find("STOCK"), 16) + ";";
+    EXPECT_EQ(strPicks, "STOCKD4,01-02-03;STOCKD4,01-02-03;STOCKD5,01-02-04;");
+
+    opened.SelectElement(q);
+    ASSERT_TRUE(opened.OnCreationCommand(33685));
+    EXPECT_EQ(q->GetData1Filename(), "PickingArea.dat");
+    areas.clear();
+    q->GetPickingAreaNumbers(areas);
+    EXPECT_TRUE(areas.empty());
+    EXPECT_FALSE(q->TestTextList({"D4", "D5"}));
+    CGLBypassPickingJM::CRowList rows;
+    ASSERT_TRUE(q->GetJobRows(rows, "L1"));
+    EXPECT_TRUE(rows.empty()) << "no row of L1 is in area 99";
+    std::filesystem::remove(strPath);
+}

@@ -207,6 +207,32 @@ TEST(CGLNizumiDevice, BatchCodesFiltersAndTheQueue)
     EXPECT_EQ(s.pDevice->GetBatchID(), "2");
 }
 
+// The batch queued behind the running one starts when the operator's notice ends the running
+// one; the device then announces it to its operator, whose record of it comes to wait, so that
+// the next batch end starts that record and its notice ends the queued batch in turn.
+TEST(CGLNizumiDevice, AQueuedBatchThatStartsIsAnnouncedToTheOperatorAndEndsByItsRecord)
+{
+    SDevice s;
+    auto* pOperator = AddTo<CGLBatchOperator>(s.doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect1", pOperator, s.pDevice);
+    const std::string strFirst = s.folder.Write("E1990101.csv", Row("S", "C1", 1, 0));
+    const std::string strSecond = s.folder.Write("E2990101.csv", Row("T", "C2", 1, 0));
+    pOperator->AddBatchRecord(strFirst, "08:00");
+    pOperator->AddBatchRecord(strSecond, "08:10");
+    pOperator->AnnounceBatchFile(strFirst, nullptr);
+    ASSERT_EQ(s.pDevice->StartBatchFile(strFirst), 1);
+    ASSERT_EQ(s.pDevice->StartBatchFile(strSecond), 0);
+    EXPECT_EQ(pOperator->GetStatus(1), 1);
+    s.Pass("C1");
+    EXPECT_EQ(pOperator->GetStatus(0), 3);
+    EXPECT_EQ(s.pDevice->GetActiveBatch(), strSecond);
+    EXPECT_EQ(pOperator->GetStatus(1), 2) << "announced by the device";
+    EXPECT_EQ(s.pDevice->GetBatchID(), "2");
+    EXPECT_EQ(ContentOf(*s.Pass("C2")).cartons, (std::vector<std::string>{"T_B1=1"}));
+    EXPECT_EQ(pOperator->GetStatus(1), 3);
+    EXPECT_TRUE(s.pDevice->GetActiveBatch().empty());
+}
+
 // The loads a record makes carry its codes: a carton its location, product, classification
 // texts and sorting code, one piece per inner case, handling code "2", the device's carton size
 // and colour 3; a container the device's container size, its colour 2 and the codes of the
