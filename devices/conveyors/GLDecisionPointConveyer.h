@@ -289,8 +289,8 @@ protected:
     // Drawing.
     void FreeDisplayLists(); // with the first view's context current
     void TurnToBranch(int k) const;
-    double MainLineEnd() const; // the main line's drawn end ahead of the branch point
-    void DrawDecks() const;
+    double MainLineEnd() const;         // the main line's drawn end ahead of the branch point
+    void DrawDecks(bool bForced) const; // bForced: the view forces the main deck's arrow
     void DrawFrames() const;
     void DrawLegs() const;
     void DrawPusherPlate() const;

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/MergeDrawing.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "geometry/ConveyorLists.h"
 #include "geometry/GLSolids.h"
 
@@ -74,7 +75,7 @@ void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
         return;
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
-    DrawDecks();
+    DrawDecks(IsShowingHiddenElements(pView));
     if (m_nForm != 2)
         DrawFrames();
     glPopMatrix();
@@ -122,29 +123,32 @@ void CGLDecisionPointConveyer::FreeDisplayLists()
     m_nDisplayList = 0;
 }
 
-void CGLDecisionPointConveyer::DrawDecks() const
+void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
 {
     const double W = m_fWidth;
-    const bool bArrow = m_nShowMark1 != 0; // Arrow alone: the draw call carries no flag to force it
-    auto deck = [&](double x0, double x1)
+    const bool bArrow = m_nShowMark1 != 0;
+    auto deck = [&](double x0, double x1, bool bWithArrow)
     {
         SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawDeck(x0, x1, W, m_nForm2, bArrow);
+        DrawDeck(x0, x1, W, m_nForm2, bWithArrow);
     };
+    // The main deck's arrow shows also while the view forces it (showing the hidden elements);
+    // a branch deck's only by the Arrow flag.
+    const bool bMainArrow = bArrow || bForced;
     if (m_nRightLeft == SIDE_T)
     {
         // The inlet part up to the far edge of the junction, then the two arms of the T.
-        deck(-m_fBranchPosition, W / 2.0);
+        deck(-m_fBranchPosition, W / 2.0, bMainArrow);
         for (int k : {1, 2})
         {
             glPushMatrix();
             TurnToBranch(k);
-            deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchPosition2);
+            deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchPosition2, bArrow);
             glPopMatrix();
         }
         return;
     }
-    deck(-m_fBranchPosition, MainLineEnd());
+    deck(-m_fBranchPosition, MainLineEnd(), bMainArrow);
     const bool bPusherBed = m_nForm == FORM_SIDE_PUSHER;
     if (bPusherBed)
     {
@@ -157,7 +161,7 @@ void CGLDecisionPointConveyer::DrawDecks() const
         glPopMatrix();
         glPushMatrix();
         glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
-        deck(-W / 2.0, m_fBranchLength);
+        deck(-W / 2.0, m_fBranchLength, bArrow);
         glPopMatrix();
     }
     // Only branch 1 is pushed: the cross form's branch 2 leaves turned in every form, as its
@@ -166,7 +170,7 @@ void CGLDecisionPointConveyer::DrawDecks() const
     {
         glPushMatrix();
         TurnToBranch(k);
-        deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchLength2);
+        deck(W / 2.0, k == 1 ? m_fBranchLength : m_fBranchLength2, bArrow);
         glPopMatrix();
     }
 }

@@ -235,7 +235,7 @@ public:
 protected:
     // The head load on its way through the section (a berth draws it turning into its spur).
     virtual void DrawLoad(int nForm, CQoremuView* pView) const;
-    void DrawArms(int nForm) const;
+    void DrawArms(int nForm, bool bArrows) const; // bArrows: the view forces the arrows
     void DrawDeck(float fLength) const;
     void DrawArrow(float fLength) const;
     void DrawFrameAndLegs(int nForm) const;

@@ -296,7 +296,7 @@ void CGLSectionConveyer::DrawForm(int nForm, CQoremuView* pView) const
         if (bDrawShape)
         {
             glLoadName(static_cast<GLuint>(m_nId));
-            DrawArms(nForm);
+            DrawArms(nForm, IsShowingHiddenElements(pView));
             if (m_nForm2 != 2)
                 DrawFrameAndLegs(nForm);
             if (m_nForm2 != 1 && m_nForm2 != 2) // the bare styles leave the extras out too
@@ -330,7 +330,7 @@ void CGLSectionConveyer::DrawArrow(float fLength) const
     glPopMatrix();
 }
 
-void CGLSectionConveyer::DrawArms(int nForm) const
+void CGLSectionConveyer::DrawArms(int nForm, bool bArrows) const
 {
     const float L = m_fLength, W = m_fWidth;
     const float fArm = (L - W) / 2.0f;
@@ -358,8 +358,8 @@ void CGLSectionConveyer::DrawArms(int nForm) const
             glPopName();
         glPopMatrix();
     }
-    // The view's draw passes no draw options to an element, so the Arrow flag alone shows them.
-    if (m_nShowMark1)
+    // The view draws every element forced while it shows the hidden ones: arrows show then.
+    if (m_nShowMark1 || bArrows)
     {
         // Arrows along the direction of travel: towards the centre on inlet arms, away from it
         // on exit arms.

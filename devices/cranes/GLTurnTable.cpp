@@ -584,9 +584,9 @@ void CGLTurnTable::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         glPopMatrix();
-        // The arrow last: its lines leave the lighting on. Arrow alone decides: the draw
-        // operation here carries no flag to force it.
-        if (GetShowMark1())
+        // The arrow last: its lines leave the lighting on. It shows also while the view draws
+        // every element forced (showing the hidden ones).
+        if (GetShowMark1() || IsShowingHiddenElements(pView))
         {
             glPushMatrix();
             glTranslated(0.0, H + 0.026666667, 0.0);

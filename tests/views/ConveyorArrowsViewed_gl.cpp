@@ -153,3 +153,42 @@ TEST(ConveyorArrowsViewed, EveryLaneOfACrossShowsItsArrowWhileTheViewShowsTheHid
             EXPECT_GT(shown.anArm[k], 0) << "arm " << k;
     }
 }
+
+// A section conveyor, a decision point and a turntable with their Arrow switched off show no
+// arrow; while the view shows the hidden elements each shows its direction arrow.
+TEST(ConveyorArrowsViewed, SectionsDecisionPointsAndTurntablesShowTheirArrowsWithTheHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kArrowViewSize, kArrowViewSize));
+    for (const char* pszClass : {"CGLSectionConveyer", "CGLDecisionPointConveyer", "CGLTurnTable"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        CGLElement* pElement = doc.PlaceElementOfClass(pszClass, "ARROWED_");
+        ASSERT_NE(pElement, nullptr);
+        pElement->SetShowMark1(0);
+        pElement->SetColor1(0.0f, 0.0f, 1.0f);
+        pElement->SetColor2(0.0f, 0.0f, 1.0f);
+        pElement->SetColor3(0.0f, 0.0f, 1.0f);
+        CQoremuView view(&doc);
+        view.InitializeContext();
+        view.OnUpdate();
+        view.OnSize(kArrowViewSize, kArrowViewSize);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 0.0f);
+        view.OnCommand(33296); // from above
+        view.SetDistance(8.0f);
+        const auto Red = [&]
+        {
+            view.PaintFrame();
+            view.PaintFrame();
+            glFinish();
+            const SArrowPixels c = CountArrowPixels();
+            return c.nLeft + c.nRight;
+        };
+        EXPECT_EQ(Red(), 0);
+        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+        EXPECT_GT(Red(), 0);
+    }
+}
