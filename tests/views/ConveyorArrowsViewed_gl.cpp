@@ -30,6 +30,40 @@ SArrowPixels CountArrowPixels()
         }
     return c;
 }
+
+// The view from above over the model's origin, grid off on black, at the distance given.
+void SetUpArrowView(CQoremuView& view, float fDistance)
+{
+    view.InitializeContext();
+    view.OnUpdate();
+    view.OnSize(kArrowViewSize, kArrowViewSize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(fDistance);
+}
+
+// A frame drawn to the end; the first takes the floor's extent, which sets the far plane.
+void PaintArrowFrame(CQoremuView& view)
+{
+    view.PaintFrame();
+    view.PaintFrame();
+    glFinish();
+}
+
+// An element placed at the origin with its Arrow off and all its colours blue.
+CGLElement* PlaceBlueWithoutArrow(CQoremuDoc& doc, const char* pszClass, const char* pszPrefix)
+{
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    CGLElement* p = doc.PlaceElementOfClass(pszClass, pszPrefix);
+    if (p == nullptr)
+        return nullptr;
+    p->SetShowMark1(0);
+    p->SetColor1(0.0f, 0.0f, 1.0f);
+    p->SetColor2(0.0f, 0.0f, 1.0f);
+    p->SetColor3(0.0f, 0.0f, 1.0f);
+    return p;
+}
 } // namespace
 
 // A straight conveyor (left) and a turn conveyor (right), both with their Arrow switched off,
@@ -49,18 +83,10 @@ TEST(ConveyorArrowsViewed, ArrowsShowWhileTheViewShowsTheHiddenElements)
     pStraight->SetShowMark1(0);
     pTurn->SetShowMark1(0);
     CQoremuView view(&doc);
-    view.InitializeContext();
-    view.OnUpdate();
-    view.OnSize(kArrowViewSize, kArrowViewSize);
-    view.OnCommand(32804); // grid off
-    view.SetBackground(0.0f, 0.0f, 0.0f);
-    view.OnCommand(33296); // from above
-    view.SetDistance(40.0f);
+    SetUpArrowView(view, 40.0f);
     const auto Frame = [&]
     {
-        view.PaintFrame(); // the floor's extent, which sets the far plane, is taken while it draws
-        view.PaintFrame();
-        glFinish();
+        PaintArrowFrame(view);
         return CountArrowPixels();
     };
 
@@ -120,26 +146,12 @@ TEST(ConveyorArrowsViewed, EveryLaneOfACrossShowsItsArrowWhileTheViewShowsTheHid
         SCOPED_TRACE(pszClass);
         CQoremuDoc doc;
         doc.GetFloorRecord(0)->m_bPlate = 0;
-        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
-        CGLElement* pCross = doc.PlaceElementOfClass(pszClass, "CROSS_");
-        ASSERT_NE(pCross, nullptr);
-        pCross->SetShowMark1(0);
-        pCross->SetColor1(0.0f, 0.0f, 1.0f);
-        pCross->SetColor2(0.0f, 0.0f, 1.0f);
-        pCross->SetColor3(0.0f, 0.0f, 1.0f);
+        ASSERT_NE(PlaceBlueWithoutArrow(doc, pszClass, "CROSS_"), nullptr);
         CQoremuView view(&doc);
-        view.InitializeContext();
-        view.OnUpdate();
-        view.OnSize(kArrowViewSize, kArrowViewSize);
-        view.OnCommand(32804); // grid off
-        view.SetBackground(0.0f, 0.0f, 0.0f);
-        view.OnCommand(33296); // from above
-        view.SetDistance(8.0f);
+        SetUpArrowView(view, 8.0f);
         const auto Frame = [&]
         {
-            view.PaintFrame();
-            view.PaintFrame();
-            glFinish();
+            PaintArrowFrame(view);
             return CountCrossArmPixels(4);
         };
 
@@ -164,26 +176,12 @@ TEST(ConveyorArrowsViewed, SectionsDecisionPointsAndTurntablesShowTheirArrowsWit
         SCOPED_TRACE(pszClass);
         CQoremuDoc doc;
         doc.GetFloorRecord(0)->m_bPlate = 0;
-        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
-        CGLElement* pElement = doc.PlaceElementOfClass(pszClass, "ARROWED_");
-        ASSERT_NE(pElement, nullptr);
-        pElement->SetShowMark1(0);
-        pElement->SetColor1(0.0f, 0.0f, 1.0f);
-        pElement->SetColor2(0.0f, 0.0f, 1.0f);
-        pElement->SetColor3(0.0f, 0.0f, 1.0f);
+        ASSERT_NE(PlaceBlueWithoutArrow(doc, pszClass, "ARROWED_"), nullptr);
         CQoremuView view(&doc);
-        view.InitializeContext();
-        view.OnUpdate();
-        view.OnSize(kArrowViewSize, kArrowViewSize);
-        view.OnCommand(32804); // grid off
-        view.SetBackground(0.0f, 0.0f, 0.0f);
-        view.OnCommand(33296); // from above
-        view.SetDistance(8.0f);
+        SetUpArrowView(view, 8.0f);
         const auto Red = [&]
         {
-            view.PaintFrame();
-            view.PaintFrame();
-            glFinish();
+            PaintArrowFrame(view);
             const SArrowPixels c = CountArrowPixels();
             return c.nLeft + c.nRight;
         };

@@ -29,6 +29,19 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
+// Writes the document's model to the file, as the save command does.
+bool WriteCarrouselModel(CQoremuDoc& doc, const std::string& strPath)
+{
+    CArchive out;
+    out.SetFilePath(strPath);
+    doc.WriteModel(out);
+    const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return file.good();
+}
+
 // A document with one default carrousel (20 bins of one cell, one stratum of four levels).
 class CarrouselTest : public ::testing::Test
 {
@@ -310,16 +323,7 @@ TEST_F(CarrouselTest, AnEditThatWouldLeaveNoLoopKeepsTheCarrouselInTheSavedModel
         m_doc.RefreshAllElements();
         EXPECT_GT(m_pCar->GetBinPitch(), 0.0f);
         EXPECT_GT(m_pCar->GetLoopLength(), 0.0f);
-        {
-            CArchive out;
-            out.SetFilePath(strPath);
-            m_doc.WriteModel(out);
-            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-            ASSERT_TRUE(file.good());
-        }
+        ASSERT_TRUE(WriteCarrouselModel(m_doc, strPath));
         CQoremuDoc again;
         ASSERT_TRUE(again.OnOpenDocument(strPath));
         EXPECT_FALSE(again.IsPartlyRead());
@@ -658,16 +662,7 @@ TEST_F(CarrouselTest, AModelSavedBetweenAStrataEditAndTheResetOpensAgain)
         m_pCar->SetStratumCount(nEdited);
         m_doc.RefreshAllElements();
         ASSERT_EQ(m_pCar->GetServedStratumCount(), nServed); // until the reset
-        {
-            CArchive out;
-            out.SetFilePath(strPath);
-            m_doc.WriteModel(out);
-            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-            ASSERT_TRUE(file.good());
-        }
+        ASSERT_TRUE(WriteCarrouselModel(m_doc, strPath));
         CQoremuDoc again;
         ASSERT_TRUE(again.OnOpenDocument(strPath));
         EXPECT_FALSE(again.IsPartlyRead());
@@ -719,16 +714,7 @@ TEST_F(CarrouselTest, CountsEditedAndSavedBeforeTheRefreshOpenAgainAsEdited)
         value.SetInt(e.nValue);
         value.SetType(CMessageParam::TYPE_INTEGER);
         ASSERT_TRUE(SetClassPropertyValue(pCar, e.pszName, value));
-        {
-            CArchive out;
-            out.SetFilePath(strPath);
-            doc.WriteModel(out);
-            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-            ASSERT_TRUE(file.good());
-        }
+        ASSERT_TRUE(WriteCarrouselModel(doc, strPath));
         CQoremuDoc again;
         ASSERT_TRUE(again.OnOpenDocument(strPath));
         EXPECT_FALSE(again.IsPartlyRead());
