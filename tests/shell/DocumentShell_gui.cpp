@@ -784,6 +784,51 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
             << c.dSpacing << c.pszUnit;
 }
 
+// A model in feet with a grid of one foot: the sheet's preview draws its grid lines from pixel 2
+// on, 7 pixels apart (300.48 x 25 x 0.001 = 7.512, cut to 7), across and down, in the grid
+// colour on the background colour.
+TEST(CFloorPropertyPage1, APreviewOfAOneFootGridInFeetHasALineEverySevenPixels)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetUnits(4, 0, 0);
+    pDoc->GetGrid().m_dSpacing = 0.305; // one foot of the display unit
+    pDoc->GetGrid().m_fColorR = 1.0f;
+    pDoc->GetGrid().m_fColorG = 1.0f;
+    pDoc->GetGrid().m_fColorB = 1.0f;
+    pDoc->SetBackground(0.0f, 0.0f, 0.0f);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSheet));
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("1856")->text(), "1");
+    EXPECT_EQ(pSheet->findChild<QLabel*>("1887")->text(), "feet");
+    const QImage image = pSheet->GetPage1()->GetPreview()->grab().toImage();
+    ASSERT_GT(image.width(), 40);
+    ASSERT_GT(image.height(), 40);
+    const QColor grid(255, 255, 255), back(0, 0, 0);
+    std::string strColumns, strRows;
+    for (int i = 0; i < 31; ++i)
+    {
+        // Row 5 and column 5 lie between two lines of the other direction.
+        strColumns += image.pixelColor(i, 5) == grid   ? '|'
+                      : image.pixelColor(i, 5) == back ? '.'
+                                                       : '?';
+        strRows += image.pixelColor(5, i) == grid   ? '-'
+                   : image.pixelColor(5, i) == back ? '.'
+                                                    : '?';
+    }
+    EXPECT_EQ(strColumns, "..|......|......|......|......|");
+    EXPECT_EQ(strRows, "..-......-......-......-......-");
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // A colour shows, and goes to the chooser, as its components times 255 cut to whole bytes:
 // 0.3 is 76 and 0.25 is 63, not the rounded 77 and 64.
 TEST(CColorSwatch, ShowsAndOffersTheColourInBytesCutNotRounded)
