@@ -1942,3 +1942,42 @@ TEST_F(IOSection2Test, ADoubleCarriageCraneInPairedModeTakesBothLoadsInOneSubSte
     EXPECT_FLOAT_EQ(b->GetLocalRotationZ(), 0.0f);
     p->SetParentLink(&m_Crane);
 }
+
+// Whether the crane wants an empty automatic input section as an output: with alternation state
+// 1 always, with 2 never, otherwise when the section's request priority is negative. A wanted
+// section answers not ready yet and turns to output 5 s later; the others stay inputs.
+TEST_F(IOSection2Test, TheCranesAlternationAndTheRequestPriorityDecideTheTurnToOutput)
+{
+    const struct
+    {
+        int nSelectMode, nToggle; // alternation state: 0 with mode 0, else 1 (toggle 0) or 2
+        int nPriority;
+        int bWanted;
+    } kCases[] = {
+        {0, 1, 0, 0},  {0, 1, -1, 1}, {0, 1, 2, 0}, {1, 0, 0, 1}, {1, 0, 3, 1},
+        {1, 0, -2, 1}, {1, 1, -1, 0}, {1, 1, 4, 0}, {1, 1, 0, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        m_Crane.m_nJobSelectMode = c.nSelectMode;
+        m_Crane.m_nJobSelectToggle = c.nToggle;
+        SCOPED_TRACE(testing::Message() << "alternation " << m_Crane.GetJobSelectKind()
+                                        << " priority " << c.nPriority);
+        CGLIOSection2* p = Section(0, 0);
+        p->SetRequestPriority(c.nPriority);
+        p->SetMode(2);
+        p->SetDirection(0);
+        int nReady = 9;
+        EXPECT_EQ(p->CanTakeRetrieval(&nReady), c.bWanted);
+        EXPECT_EQ(nReady, 0);
+        Steps(p, 51);
+        EXPECT_EQ(p->GetDirection(), c.bWanted);
+        if (c.bWanted)
+        {
+            EXPECT_EQ(p->CanTakeRetrieval(&nReady), 1);
+            EXPECT_EQ(nReady, 1) << "an output now";
+        }
+    }
+    m_Crane.m_nJobSelectMode = 0;
+    m_Crane.m_nJobSelectToggle = 1;
+}

@@ -570,6 +570,61 @@ TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The database button's dialog offers "工程表.mdb" with the mdb and all-files filters, the
+// drawing button's "*.DXF" with the DXF and all-files filters; cancelled, neither changes the
+// sheet.
+TEST(CFLoorPropertySheet, TheFileDialogsOfferTheirNameAndFilters)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    struct SOffered
+    {
+        std::string strName, strSuffix;
+        QStringList filters;
+    };
+    const auto CancelNextDialog = [](SOffered& offered)
+    {
+        OnNextModal<QFileDialog>(
+            [&offered](QFileDialog* pDialog)
+            {
+                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                    offered.strName = pName->text().toStdString();
+                offered.strSuffix = pDialog->defaultSuffix().toStdString();
+                offered.filters = pDialog->nameFilters();
+                pDialog->reject();
+            });
+    };
+    SOffered database;
+    CancelNextDialog(database);
+    pSheet->GetPage4()->ChooseFile(); // the button's own action; the page is shown disabled
+    EXPECT_EQ(database.strName, "工程表.mdb");
+    EXPECT_EQ(database.strSuffix, "mdb");
+    EXPECT_EQ(database.filters, (QStringList{"mdb file (*.mdb)", "All Files (*.*)"}));
+    EXPECT_FALSE(pSheet->findChild<QCheckBox*>("1835")->isChecked());
+    EXPECT_TRUE(pSheet->findChild<QLineEdit*>("1837")->text().isEmpty());
+
+    SOffered drawing;
+    CancelNextDialog(drawing);
+    CFloorPropertyPage2::SetFileChooser({}); // the file dialog itself
+    pSheet->GetPage2()->ToggleDrawingFile();
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    EXPECT_EQ(drawing.strName, "*.DXF");
+    EXPECT_EQ(drawing.strSuffix, "DXF");
+    EXPECT_EQ(drawing.filters, (QStringList{"DXF files (*.DXF)", "All Files (*.*)"}));
+    EXPECT_TRUE(pSheet->GetPage2()->GetFloor(0).m_Drawing.m_strFileName.empty());
+    EXPECT_EQ(pSheet->findChild<QPushButton*>("1883")->text().toStdString(), "读取 DXF");
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The centre taken from the drawing's header, once applied, puts the loaded drawing in the
 // middle of the floor: a red line that runs 10 m along the drawing's y lies half in front of
 // the floor's centre and half behind it.
@@ -782,6 +837,51 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
     for (const auto& c : kCases)
         EXPECT_EQ(CFloorPropertyPage1::PreviewStep(c.dSpacing, c.pszUnit), c.nPixels)
             << c.dSpacing << c.pszUnit;
+}
+
+// A model in feet with a grid of one foot: the sheet's preview draws its grid lines from pixel 2
+// on, 7 pixels apart (300.48 x 25 x 0.001 = 7.512, cut to 7), across and down, in the grid
+// colour on the background colour.
+TEST(CFloorPropertyPage1, APreviewOfAOneFootGridInFeetHasALineEverySevenPixels)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetUnits(4, 0, 0);
+    pDoc->GetGrid().m_dSpacing = 0.305; // one foot of the display unit
+    pDoc->GetGrid().m_fColorR = 1.0f;
+    pDoc->GetGrid().m_fColorG = 1.0f;
+    pDoc->GetGrid().m_fColorB = 1.0f;
+    pDoc->SetBackground(0.0f, 0.0f, 0.0f);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSheet));
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("1856")->text(), "1");
+    EXPECT_EQ(pSheet->findChild<QLabel*>("1887")->text(), "feet");
+    const QImage image = pSheet->GetPage1()->GetPreview()->grab().toImage();
+    ASSERT_GT(image.width(), 40);
+    ASSERT_GT(image.height(), 40);
+    const QColor grid(255, 255, 255), back(0, 0, 0);
+    std::string strColumns, strRows;
+    for (int i = 0; i < 31; ++i)
+    {
+        // Row 5 and column 5 lie between two lines of the other direction.
+        strColumns += image.pixelColor(i, 5) == grid   ? '|'
+                      : image.pixelColor(i, 5) == back ? '.'
+                                                       : '?';
+        strRows += image.pixelColor(5, i) == grid   ? '-'
+                   : image.pixelColor(5, i) == back ? '.'
+                                                    : '?';
+    }
+    EXPECT_EQ(strColumns, "..|......|......|......|......|");
+    EXPECT_EQ(strRows, "..-......-......-......-......-");
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 // A colour shows, and goes to the chooser, as its components times 255 cut to whole bytes:
