@@ -214,6 +214,45 @@ TEST(CGLJobManagerChoice, AJobThatFindsNoRoomAtTheStationGoesBackToTheHeadOfTheQ
     EXPECT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
+// With the placement check a job is selectable only while the load-size target is of its group
+// (or one of them has none) and a station of its group, or of none, has room for that size.
+TEST(CGLJobManagerChoice, ThePlacementCheckAsksTheTargetsOfTheJobsGroup)
+{
+    struct
+    {
+        const char *pszSizeGroup, *pszStationGroup;
+        std::vector<std::string> selectable;
+    } const aCases[] = {
+        {"g1", "g1", {"J1"}},     // the job without group finds no station of its own
+        {"g1", "", {"J0", "J1"}}, // g2 is not the size target's group
+        {"", "g2", {"J2"}},       // a station of g2 takes only g2
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszSizeGroup << "/" << c.pszStationGroup);
+        CQoremuDoc doc;
+        auto* pManager = AddNamedElement<CPlacementCheckingManager>(doc, "TM");
+        pManager->InitializeElement();
+        pManager->CheckPlacementFirst();
+        auto* pSize = AddNamedElement<CGroupElement>(doc, "SIZE");
+        pSize->SetSize(0.3f, 0.3f, 0.3f);
+        pSize->m_strGroup = c.pszSizeGroup;
+        auto* pStation = AddNamedElement<CGLKarioki>(doc, "ST");
+        pStation->SetReserveLimit(1);
+        pStation->SetJobRequestGrp(c.pszStationGroup);
+        AddNamedConnectionPair("TargetDeviceConnect2", pManager, pSize);
+        AddNamedConnectionPair("TargetDeviceConnect1", pManager, pStation);
+        for (const char* psz : {"2", "0", "1"})
+            pManager->QueueJob(CGLJobManager::JobPtr(
+                                   MakeJob("R", std::string("J") + psz, 0,
+                                           *psz == '0' ? std::string() : std::string("g") + psz)),
+                               false);
+        CGLJobManager::CJobList list;
+        pManager->CollectSelectableJobs(list);
+        EXPECT_EQ(Locations(list), c.selectable);
+    }
+}
+
 TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
 {
     struct
@@ -537,6 +576,71 @@ TEST(CGLJobManagerChoice, AJobHandedStraightToAWorkerIsInNoOtherQueue)
         EXPECT_TRUE(LinesOf(*pOther).empty()) << "the job is carried out once";
         RemoveNamedConnectionPair("TakeJobConnect", pC, pA);
     }
+}
+
+// Along a chain of takers (B takes from A, C from B) a job reaches all three queues; whichever
+// end hands it out, it leaves every queue, and no other manager carries it out again.
+TEST(CGLJobManagerChoice, AJobHandedOutAtEitherEndOfAChainOfTakersLeavesEveryQueue)
+{
+    for (const bool bLastHandsOut : {true, false})
+    {
+        SCOPED_TRACE(bLastHandsOut ? "C hands it out" : "A hands it out");
+        CQoremuDoc doc;
+        CGLJobManager* pA = AddManager(doc, "A");
+        CGLJobManager* pB = AddManager(doc, "B");
+        CGLJobManager* pC = AddManager(doc, "C");
+        AddNamedConnectionPair("TakeJobConnect", pB, pA);
+        AddNamedConnectionPair("TakeJobConnect", pC, pB);
+        const std::vector<CGLJobManager*> managers{pA, pB, pC};
+        std::vector<CGLInstructionListMan*> workers;
+        for (CGLJobManager* p : managers)
+        {
+            p->GetCommandList(1)->push_back("GOTO,@@Location");
+            workers.push_back(AddWorker(doc, p, "W" + p->GetName()));
+        }
+        pA->RequestJob(MakeJob("R", "L"), false);
+        for (CGLJobManager* p : managers)
+            ASSERT_EQ(p->GetJobQueue().size(), 1u) << p->GetName();
+        CGLJobManager* pGiver = bLastHandsOut ? pC : pA;
+        CGLInstructionListMan* pGets = bLastHandsOut ? workers[2] : workers[0];
+        ASSERT_TRUE(pGiver->AssignQueuedJob(pGets));
+        EXPECT_EQ(LinesOf(*pGets), std::vector<std::string>{"GOTO,L,"});
+        for (CGLJobManager* p : managers)
+            EXPECT_TRUE(p->GetJobQueue().empty()) << p->GetName();
+        for (std::size_t i = 0; i < managers.size(); ++i)
+            if (workers[i] != pGets)
+            {
+                EXPECT_FALSE(managers[i]->AssignQueuedJob(workers[i])) << managers[i]->GetName();
+                EXPECT_TRUE(LinesOf(*workers[i]).empty()) << "the job is carried out once";
+            }
+    }
+}
+
+// A job taken from another manager names that manager's target devices for the job's group;
+// a job asked of the taker itself names the taker's own.
+TEST(CGLJobManagerChoice, ATakenJobNamesTheTargetDevicesOfTheManagerItWasAskedOf)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pA = AddManager(doc, "A");
+    CGLJobManager* pC = AddManager(doc, "C");
+    AddNamedConnectionPair("TakeJobConnect", pC, pA);
+    for (const char* psz : {"X", "Y"})
+    {
+        auto* pDock = AddNamedElement<CGroupElement>(doc, std::string("DOCK_") + psz);
+        pDock->m_strGroup = psz;
+        AddNamedConnectionPair("TargetDeviceConnect1", pA, pDock);
+    }
+    AddNamedConnectionPair("TargetDeviceConnect1", pC,
+                           AddNamedElement<CGroupElement>(doc, "DOCK_C"));
+    pC->GetCommandList(1)->push_back("GOTO,@@TargetDeviceName1");
+    CGLInstructionListMan* pW1 = AddWorker(doc, pC, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, pC, "W2");
+    pA->RequestJob(MakeJob("R", "L", 0, "Y"), false);
+    ASSERT_TRUE(pC->AssignQueuedJob(pW1));
+    EXPECT_EQ(LinesOf(*pW1), std::vector<std::string>{"GOTO,DOCK_Y,"});
+    pC->RequestJob(MakeJob("R", "M", 0, "Y"), false);
+    ASSERT_TRUE(pC->AssignQueuedJob(pW2));
+    EXPECT_EQ(LinesOf(*pW2), std::vector<std::string>{"GOTO,DOCK_C,"});
 }
 
 // A taking manager of another class takes the job as its own requests come in: a bypass

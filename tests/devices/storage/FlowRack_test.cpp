@@ -260,6 +260,34 @@ TEST_F(FlowRackTest, ContinuousLanesSlideToTheFrontAtTheirSpeed)
     EXPECT_NEAR(Places()[0], 0.3f, 1e-5);
 }
 
+// A continuous lane is measured by the ends of its loads: a load of 0.8 m stored at the back
+// (centre 6.2) blocks the next store until its back end has left the back slot (5.5 m, after 37
+// sub-steps of 0.1 s at 0.3 m/s), and it can be taken once its front end is in the front slot
+// (1.1 m, after 157 sub-steps). A refused store moves nothing.
+TEST_F(FlowRackTest, AContinuousLaneIsReadyByTheEndsOfItsLoads)
+{
+    MakeRack(6, 0);
+    m_doc.StartSimulation();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(0.8f), 1, 1), 1);
+    EXPECT_NEAR(Places()[0], 6.2f, 1e-5);
+    EXPECT_EQ(m_pRack->StoreLoadInLane(Box(0.8f), 1, 1), 0);
+    EXPECT_EQ(Places().size(), 1u);
+    EXPECT_NEAR(Places()[0], 6.2f, 1e-5) << "the refused store shifts nothing";
+    int nStoreReady = 0, nTakeReady = 0;
+    for (int nStep = 1; nStep <= 200 && nTakeReady == 0; ++nStep)
+    {
+        m_pRack->TransferStep(0.1f, 0, nullptr);
+        if (nStoreReady == 0 && m_pStock->ExecuteFlowRackCommand(0, "1-1-1") == 1)
+            nStoreReady = nStep;
+        if (m_pStock->ExecuteFlowRackCommand(1, "1-1-1") == 1)
+            nTakeReady = nStep;
+    }
+    EXPECT_EQ(nStoreReady, 37);
+    EXPECT_EQ(nTakeReady, 157);
+    EXPECT_NEAR(Places()[0], 6.2f - 157 * 0.03f, 1e-3);
+    EXPECT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0) << "still sliding to the front";
+}
+
 TEST_F(FlowRackTest, PickingWalksTheLaneAndTheLastTakeEmptiesTheCell)
 {
     MakeRack(6, 1);
