@@ -60,6 +60,39 @@ TEST(CGLNewManager, ALoopIsReportedAndChangesNothing)
     EXPECT_TRUE(recorder.Contains("JobManager[B]"));
 }
 
+// A ring that the walk meets without coming back to where it started ends the walk all the
+// same: behind A the links run round B and C, so A's chain has no first manager; ahead of a
+// first manager a ring is walked once.
+TEST(CGLNewManager, ARingBehindOrAheadOfTheManagerEndsTheWalk)
+{
+    {
+        CScopedMessageRecorder recorder;
+        SChain chain;
+        AddNamedConnectionPair("ControlConnect2", chain.pB, chain.pC);
+        AddNamedConnectionPair("ControlConnect2", chain.pC, chain.pB);
+        AddNamedConnectionPair("ControlConnect2", chain.pC, chain.pA);
+        EXPECT_EQ(chain.pA->GetChainWorkProcessName(), "");
+        chain.pA->SetChainWorkProcessName("x");
+        EXPECT_EQ(chain.pA->GetWorkProcessName(), "receiving");
+        EXPECT_EQ(chain.pB->GetWorkProcessName(), "未定義作業プロセス");
+        EXPECT_EQ(chain.pC->GetWorkProcessName(), "未定義作業プロセス");
+        ASSERT_EQ(recorder.GetCount(), 2u);
+        EXPECT_EQ(recorder.GetMessages()[0].m_strText, "JobManager[B]的连接处于循环状态。");
+    }
+    {
+        CScopedMessageRecorder recorder;
+        SChain chain;
+        AddNamedConnectionPair("ControlConnect2", chain.pA, chain.pB);
+        AddNamedConnectionPair("ControlConnect2", chain.pB, chain.pC);
+        AddNamedConnectionPair("ControlConnect2", chain.pC, chain.pB);
+        EXPECT_EQ(chain.pC->GetChainWorkProcessName(), "receiving");
+        chain.pC->SetChainWorkProcessName("picking");
+        for (CGLNewManager* p : {chain.pA, chain.pB, chain.pC})
+            EXPECT_EQ(p->GetWorkProcessName(), "picking") << p->GetName();
+        EXPECT_EQ(recorder.GetCount(), 0u);
+    }
+}
+
 TEST(CGLNewManager, DefaultsAndRecord)
 {
     SChain chain;
