@@ -276,6 +276,14 @@ void CConveyerConnector::TakeSourceLevel(CGLElement* p)
     p->SetPositionZ(m_pSource->GetPositionZ());
 }
 
+void CConveyerConnector::Register(CGLElement* p)
+{
+    m_pDocument->AddNewElement(p);
+    // Registering puts an element on the document's current floor: the pieces stay on the floor
+    // of the conveyors they join.
+    p->SetFloorField(m_pSource->GetFloorField());
+}
+
 CGLElement* CConveyerConnector::NewStraight(double x, double y)
 {
     std::string strName;
@@ -307,7 +315,7 @@ CGLElement* CConveyerConnector::MakeStraight(SPoint q, SPoint p, double a, int s
     pPiece->SetPositionXY(static_cast<float>(q.x + s * std::cos((a + 180.0) * kDegToRad) * L / 2),
                           static_cast<float>(q.y + s * std::sin(a * kDegToRad) * L / 2));
     pPiece->SetSpeed(m_pSource->GetSpeed());
-    m_pDocument->AddNewElement(pPiece);
+    Register(pPiece);
     return pPiece;
 }
 
@@ -323,7 +331,7 @@ CGLElement* CConveyerConnector::MakeCurve(bool bRight, SPoint o, SPoint t, doubl
     p->OnParametersChanged(); // its length follows the new radius and angle
     p->InitializeDeviceLink();
     p->SetSpeed(m_pSource->GetSpeed());
-    m_pDocument->AddNewElement(p);
+    Register(p);
     return p;
 }
 
@@ -466,7 +474,7 @@ void CConveyerConnector::MakeSBend(const SRoute& r)
         RotateIntoModel(p, r.ref);
     }
     for (CGLElement* p : aPieces)
-        m_pDocument->AddNewElement(p);
+        Register(p);
     RecordUndo(aPieces, 4, true);
 }
 
@@ -593,7 +601,7 @@ void CConveyerConnector::ConnectByTurns()
     for (int i = 0; i < nCount; ++i)
     {
         RotateIntoModel(aPieces[i], r.ref);
-        m_pDocument->AddNewElement(aPieces[i]);
+        Register(aPieces[i]);
     }
     RecordUndo(aPieces, nCount, false);
 }

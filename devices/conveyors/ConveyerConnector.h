@@ -84,6 +84,8 @@ private:
     CGLElement* MakeCurve(bool bRight, SPoint centre, SPoint tangent, double dSweep,
                           double dRotation);
     void TakeSourceLevel(CGLElement* pPiece);
+    // Adds a new piece to the document, on the source's floor.
+    void Register(CGLElement* pPiece);
     void RotateIntoModel(CGLElement* pPiece, double dRef);
     // Source -> pieces -> target, with the source's outlet and the target's inlet.
     void LinkChain(CGLElement* const* pPieces, int nCount);

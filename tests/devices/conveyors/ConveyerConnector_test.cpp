@@ -518,6 +518,59 @@ TEST_F(ConveyerConnector, AnOutletOnAModelAxisIsTurnedLikeAnyOtherPoint)
     EXPECT_FLOAT_EQ(route[3]->GetLength(), 3.5f);
 }
 
+// Curve routes are laid on the source's floor and at its height position and take its width; the
+// corner and U-turn pieces run at its speed, while the S-bend's four pieces take its conveyor
+// height and keep the speed a new piece has.
+TEST_F(ConveyerConnector, CurvePiecesTakeTheSourcesLevelWidthAndWhereTheyApplyItsSpeed)
+{
+    const float fNewStraightSpeed = CGLConveyer().GetSpeed();
+    const float fNewCurveSpeed = CGLTurnCurveConveyer().GetSpeed();
+    struct SCase
+    {
+        const char* pszRoute;
+        float hS, x2, y2;
+        std::size_t nPieces;
+        bool bSourceSpeed;
+    };
+    const SCase aCases[] = {
+        {"S-bend", 0.0f, 10.0f, 3.0f, 4, false},
+        {"corner", 90.0f, 10.0f, 0.0f, 2, true},
+        {"U-turn", 180.0f, 2.0f, 4.0f, 2, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszRoute);
+        Place(c.hS, c.x2, c.y2);
+        if (c.hS == 90.0f)
+            m_pS->SetPositionXY(5.0f, 8.0f);
+        m_pS->SetFloorField(2);
+        m_pS->SetPositionZ(1.5f);
+        m_pS->SetHeight(0.35f);
+        m_pS->m_fSpeed = 0.7f;
+        m_pT->SetPositionZ(1.5f);
+        ASSERT_TRUE(Check(3));
+        Build(3);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), c.nPieces);
+        for (CGLElement* p : route)
+        {
+            SCOPED_TRACE(p->GetName());
+            EXPECT_EQ(p->GetFloorField(), 2);
+            EXPECT_FLOAT_EQ(p->GetPositionZ(), 1.5f);
+            EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+            const bool bCurve = dynamic_cast<CGLTurnCurveConveyer*>(p) != nullptr;
+            EXPECT_FLOAT_EQ(p->GetSpeed(), c.bSourceSpeed ? 0.7f
+                                           : bCurve       ? fNewCurveSpeed
+                                                          : fNewStraightSpeed);
+            if (!c.bSourceSpeed)
+            {
+                EXPECT_FLOAT_EQ(p->GetHeight(), 0.35f);
+            }
+        }
+        m_Model.m_doc.Undo();
+    }
+}
+
 TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)
 {
     struct SCase
@@ -615,7 +668,7 @@ TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
 // A target turned a quarter: the turn is laid out along its inflow and turned back into the model.
 // Source headings a whole turn off (-360, 540) still make the quarter turns -90 and 90.
 TEST_F(ConveyerConnector,
-       ATurnIntoATurnedTargetTakesTheSourcesHeightWidthAndSpeedAndIsUndoneInOneStep)
+       ATurnIntoATurnedTargetTakesTheSourcesFloorHeightWidthAndSpeedAndIsUndoneInOneStep)
 {
     struct SCase
     {
@@ -635,6 +688,7 @@ TEST_F(ConveyerConnector,
         m_pT->SetRotationZ(90.0f);
         m_pT->SetPositionXY(c.xT, c.yT);
         m_pS->SetPositionZ(1.5f);
+        m_pS->SetFloorField(1);
         m_pS->SetSpeed(0.7f);
         ASSERT_TRUE(Check(2));
         Build(2);
@@ -649,6 +703,7 @@ TEST_F(ConveyerConnector,
         EXPECT_FLOAT_EQ(p->GetStartLength(), 2.0f);
         EXPECT_FLOAT_EQ(p->GetEndLength(), 3.0f);
         EXPECT_FLOAT_EQ(p->GetPositionZ(), 1.5f);
+        EXPECT_EQ(p->GetFloorField(), 1);
         EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
         EXPECT_FLOAT_EQ(p->GetSpeed(), 0.7f);
 

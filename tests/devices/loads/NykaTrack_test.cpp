@@ -2,8 +2,11 @@
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -131,4 +134,54 @@ TEST(CGLNykaTrack, ReadsEveryVersionAndRefusesANewerOne)
     ASSERT_NE(pCopy, nullptr);
     EXPECT_FLOAT_EQ(pCopy->GetSpareValue(), 3.0f);
     EXPECT_FLOAT_EQ(pCopy->GetTruckWidth(), 3.5f);
+}
+
+// The truck's type defaults live in the section "Track": the body units (not the displayed size),
+// the scale and the colours times 255 as whole numbers. A new file gets the whole section; a new
+// truck takes what the file holds and fills in what it lacks, unless Ctrl is held.
+using NykaTrackDefaults = CTypeDefaultsFileTest;
+TEST_F(NykaTrackDefaults, ANewTruckWritesAndReadsTheTrackSection)
+{
+    {
+        CGLNykaTrack first;
+        const std::vector<std::string> lines = FileLines();
+        const std::vector<std::string> aExpected = {
+            "[Track]",           "Length=2.000000",  "Height=0.100000",   "Width=1.000000",
+            "Scale=1.000000",    "Color_1_Red=25",   "Color_1_Green=204", "Color_1_Blue=204",
+            "Color_2_Red=51",    "Color_2_Green=51", "Color_2_Blue=51",   "Color_3_Red=102",
+            "Color_3_Green=127", "Color_3_Blue=204"};
+        auto it = lines.begin();
+        for (const std::string& strLine : aExpected)
+        {
+            it = std::find(it, lines.end(), strLine);
+            EXPECT_NE(it, lines.end()) << strLine << " in its place:\n" << JoinLines(lines);
+            if (it == lines.end())
+                it = lines.begin();
+        }
+    }
+
+    WriteFile("[Track]\r\nLength=4\r\nScale=2\r\nColor_1_Red=255\r\n");
+    CGLNykaTrack fromFile;
+    EXPECT_NEAR(fromFile.GetTruckLength(), 10.72f, 1e-4);
+    EXPECT_FLOAT_EQ(fromFile.GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(fromFile.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(fromFile.GetTruckWidth(), 1.75f);
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Height=0.100000"), lines.end())
+        << "an absent key is written back:\n"
+        << JoinLines(lines);
+
+    // Saving the truck's settings as the defaults writes its body units.
+    fromFile.SetTruckWidth(3.5f);
+    fromFile.ExchangeProfileDefaults(1);
+    CGLNykaTrack saved;
+    EXPECT_NEAR(saved.GetTruckWidth(), 3.5f, 1e-4);
+    EXPECT_NEAR(saved.GetWidth(), 2.0f, 1e-5);
+
+    const auto previous = SetCtrlKeyStateProvider([] { return true; });
+    CGLNykaTrack withCtrl;
+    SetCtrlKeyStateProvider(previous);
+    EXPECT_FLOAT_EQ(withCtrl.GetLength(), 2.0f);
+    EXPECT_FLOAT_EQ(withCtrl.GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(withCtrl.GetScale(), 1.0f);
 }
