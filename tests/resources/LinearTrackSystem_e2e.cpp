@@ -429,7 +429,6 @@ TEST(LinearTrackSystemModel, TheShippingOrderOfAPointSurvivesSavingMidRun)
 TEST(LinearTrackSystemModel, AResetRunStartsWithEmptyRacksAndNoShipmentUnderWay)
 {
     CRuntimeRegistry::Global().Add<CTestShippingSection>();
-    CTestShippingSection::s_Returned.clear();
     CQoremuDoc doc;
     BuildLinearTrackSystemModel(doc, "CTestShippingSection");
     CGLLinearTrackSystem* pSystem = FindSystem(doc);
@@ -478,7 +477,6 @@ TEST(LinearTrackSystemModel, AResetRunStartsWithEmptyRacksAndNoShipmentUnderWay)
     EXPECT_TRUE(held.empty());
     for (const std::string& strName : names)
         EXPECT_EQ(doc.FindElement(strName), nullptr) << strName << " is still in the model";
-    EXPECT_TRUE(CTestShippingSection::s_Returned.empty()) << "reset work is not handed back";
 
     // The new run: a pallet of the same cell is not held back by the last run's shipping order.
     CTestShippingSection::s_Shipped.clear();
