@@ -421,3 +421,82 @@ TEST(LinearTrackSystemModel, TheShippingOrderOfAPointSurvivesSavingMidRun)
     doc.CloseDocument();
     copy.CloseDocument();
 }
+
+// A run reset leaves nothing of the last run in the system: the stored pallets and those on
+// their way out leave the model, waiting work and the shipping order of the points are gone,
+// and automatic shipping counts its interval afresh. A pallet stored in the new run then ships
+// in keep-order mode as the first of its point.
+TEST(LinearTrackSystemModel, AResetRunStartsWithEmptyRacksAndNoShipmentUnderWay)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+    CGLLinearTrackSystem* pSystem = FindSystem(doc);
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetAutoMode(0);
+    pSystem->SetShipInOrder(1);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    const auto shipWork = [pSystem](int nBank, int nLevel)
+    {
+        auto* pWork = new CMessage;
+        pWork->SetCommand("SHIP_PALLET");
+        pWork->SetSenderName("NOBODY");
+        pWork->SetIntParam("Bank", nBank);
+        pWork->SetIntParam("Bay", 5);
+        pWork->SetIntParam("Level", nLevel);
+        pSystem->ReceiveTransportInstruction(pWork);
+    };
+    for (int nLevel : {1, 2})
+    {
+        PutRackPallet(pSystem, 1, 5, nLevel);
+        shipWork(1, nLevel);
+    }
+    PutRackPallet(pSystem, 2, 5, 1);
+    doc.SimulationStep();
+    ASSERT_EQ(pSystem->GetShippingList(1).size(), 2u) << "both shipments under way";
+    shipWork(2, 1);
+    ASSERT_EQ(pSystem->GetShipWorkList().size(), 1u);
+    std::vector<std::string> names;
+    for (int nBank : {1, 2})
+        for (const CElementList* pList :
+             {&pSystem->GetShippingList(nBank), &pSystem->GetRackList(nBank)})
+            for (CGLElement* p : *pList)
+                names.push_back(p->GetName());
+    ASSERT_GE(names.size(), 3u);
+
+    doc.StopSimulation(1, 0);
+    doc.OnSimulationReset();
+    for (int nBank : {1, 2})
+    {
+        EXPECT_TRUE(pSystem->GetRackList(nBank).empty()) << nBank;
+        EXPECT_TRUE(pSystem->GetShippingList(nBank).empty()) << nBank;
+    }
+    EXPECT_TRUE(pSystem->GetShipWorkList().empty());
+    CElementList held;
+    pSystem->GetRackArray()->CollectLoads(held);
+    EXPECT_TRUE(held.empty());
+    for (const std::string& strName : names)
+        EXPECT_EQ(doc.FindElement(strName), nullptr) << strName << " is still in the model";
+
+    // The new run: a pallet of the same cell is not held back by the last run's shipping order.
+    CTestShippingSection::s_Shipped.clear();
+    StartFixedStepRun(doc, 0.1, 0.1);
+    PutRackPallet(pSystem, 1, 5, 1);
+    ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
+    const std::string strNew = pSystem->GetRackList(1).front()->GetName();
+    shipWork(1, 1);
+    for (int i = 0; i < 3000 && CTestShippingSection::s_Shipped.empty(); ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(CTestShippingSection::s_Shipped, std::vector<std::string>{strNew});
+
+    // Automatic shipping counts from 0 again after a reset, not from where the last run stopped.
+    pSystem->SetAutoMode(1);
+    pSystem->SetShippingStartTime(0.0f);
+    for (int i = 0; i < 20; ++i)
+        doc.SimulationStep();
+    EXPECT_GT(pSystem->GetShippingTimer(), 0.0f);
+    doc.StopSimulation(1, 0);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pSystem->GetShippingTimer(), 0.0f);
+    doc.CloseDocument();
+}
