@@ -105,14 +105,15 @@ EDevice KindOf(const CGLElement* p)
 
 // The load at a location of a crane, stock or temporary-placement station; a non-zero mask
 // refuses a load that has any of its bits and sets them on the one found. A stock's location
-// codes carry its JobArea, its cells answer to its LocationPrefix; a station's code is "station
-// name,bar code".
+// codes carry its JobArea, its cells answer to its LocationPrefix; a station answers its own
+// code, "station name,bar code".
 CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank, int nBay,
                            int nLevel, unsigned nMask)
 {
     switch (KindOf(p))
     {
     case EDevice::crane:
+    case EDevice::station:
         return p->FindCellObject(strName, nBank, nBay, nLevel, static_cast<int>(nMask));
     case EDevice::stock:
     {
@@ -121,27 +122,6 @@ CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank,
                    ? pStock->FindCellObject(pStock->GetLocationPrefix(), nBank, nBay, nLevel,
                                             static_cast<int>(nMask))
                    : nullptr;
-    }
-    case EDevice::station:
-    {
-        const std::size_t nComma = strName.find(',');
-        if (nComma == std::string::npos || strName.compare(0, nComma, p->m_strName) != 0 ||
-            nComma != p->m_strName.size())
-            return nullptr;
-        const std::string strCode = strName.substr(nComma + 1);
-        for (CGLElement* pLoad : p->m_WorkList)
-        {
-            if (pLoad == nullptr || pLoad->IsDummy() || pLoad->m_strBarCode != strCode)
-                continue;
-            if (nMask != 0)
-            {
-                if ((pLoad->GetFlagWord(0) & nMask) != 0)
-                    continue;
-                pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | nMask);
-            }
-            return pLoad;
-        }
-        return nullptr;
     }
     default:
         return nullptr;

@@ -634,6 +634,24 @@ TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
     EXPECT_EQ(WaitForRunMarker(10), "");
 }
 
+// An assignment refused for its data has already reset the homes (39, free and inactive), while
+// the running batch and its station stay: the batch still ends for that station.
+TEST_F(ShooterLink, ARefusedAssignmentHasResetTheHomesAndKeepsTheBatch)
+{
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "007" + Padded("a.txt", 30)), 1);
+    ASSERT_EQ(Host("DCALLGO ", "007"), 1);
+    ASSERT_EQ(m_shooter.GetActiveHomeNoOfCode("1234"), "05");
+    EXPECT_EQ(Host("DCASSORT", "007" + Padded("a.txt", 29)), 0);
+    ASSERT_EQ(m_shooter.GetHomes().size(), 39u);
+    EXPECT_EQ(Codes(Home("05"))[0], "0000");
+    EXPECT_EQ(Home("05")->m_bActive, 0);
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("1234"), "99"); // the batch runs, no home holds it
+    EXPECT_EQ(m_shooter.IsBatchActive(), 1);
+    EXPECT_EQ(m_shooter.GetStationNo(), "007");
+    EXPECT_EQ(Host("DCALLEND", "007"), 1);
+}
+
 // The batch end runs the model's batch file (by default SHOOTER.BAT) from the script folder,
 // with no parameters, after writing the upload script.
 TEST_F(ShooterLink, TheBatchEndRunsTheBatchFile)

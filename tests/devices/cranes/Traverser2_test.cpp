@@ -1000,6 +1000,7 @@ TEST(CGLTraverser2, AResetEmptiesTheCarAndStandsItAtItsHomeStation)
         t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
         ASSERT_TRUE(t.pCar->SelectNextRequest()) << nForm;
         EXPECT_FALSE(t.pCar->GetRoundRobin().empty()) << nForm;
+        ASSERT_EQ(t.pCar->GetCurrentSection(), "SRC") << nForm;
         CTestLoad* pCarried = t.Load("C", "HOME");
         ASSERT_EQ(t.pCar->AddBoxFrom(pCarried, pSource), 1) << nForm;
         t.pCar->SetHomeSection("HOME");
@@ -1010,6 +1011,7 @@ TEST(CGLTraverser2, AResetEmptiesTheCarAndStandsItAtItsHomeStation)
         EXPECT_TRUE(t.pCar->GetReservingSections().empty()) << nForm;
         EXPECT_TRUE(t.pCar->GetRoundRobin().empty()) << nForm;
         EXPECT_TRUE(t.pCar->GetDeliveryTarget().empty()) << nForm;
+        EXPECT_TRUE(t.pCar->GetCurrentSection().empty()) << nForm;
         EXPECT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_NONE) << nForm;
         const float fExpected = nForm == 0 ? 4.0f : 2.0f + 0.5f - 0.3f - 0.013333334f;
         EXPECT_NEAR(t.pCar->GetCarPosition(), fExpected, 1e-5) << nForm;

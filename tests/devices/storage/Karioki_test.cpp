@@ -2720,6 +2720,10 @@ TEST_F(KariokiTest, ADeletedLoadLeavesItsPlaceholderOrClosesTheRow)
             EXPECT_FLOAT_EQ(pHolder->GetPositionX(), afPlace[0]);
             EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), afPlace[1]);
             EXPECT_FLOAT_EQ(pHolder->GetPositionY(), afPlace[2]);
+            // Drawn in the placeholders' own blue.
+            EXPECT_FLOAT_EQ(pHolder->GetColor1R(), 0.0f);
+            EXPECT_FLOAT_EQ(pHolder->GetColor1G(), 0.0f);
+            EXPECT_FLOAT_EQ(pHolder->GetColor1B(), 0.8f);
         }
         else if (pStays != nullptr)
         {
