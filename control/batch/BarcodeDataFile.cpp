@@ -130,13 +130,15 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
 
 bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
 {
+    // The name is the model's, which may write it with backslashes and a drive letter.
+    const std::string strNative = qpath::ToNativePath(strPath);
     std::error_code ec;
-    const std::uintmax_t nSize = std::filesystem::file_size(strPath, ec);
+    const std::uintmax_t nSize = std::filesystem::file_size(strNative, ec);
     const bool bExists = !ec;
     long long nTime = 0;
     if (bExists)
     {
-        const auto t = std::filesystem::last_write_time(strPath, ec);
+        const auto t = std::filesystem::last_write_time(strNative, ec);
         nTime = static_cast<long long>(t.time_since_epoch().count());
     }
     const bool bSameColumns = std::equal(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
@@ -149,7 +151,7 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     m_nTime = nTime;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened.
     std::string strBytes;
-    m_bOpened = bExists && qpath::ReadWholeFile(strPath, strBytes, nullptr, kMaxBarcodeFileBytes);
+    m_bOpened = bExists && qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBarcodeFileBytes);
     if (!m_bOpened)
     {
         m_Rows.clear();
@@ -159,7 +161,7 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
         m_bReadError = false;
         if (bExists)
             if (std::FILE* pOpened =
-                    qpath::OpenRegularFile(strPath, std::numeric_limits<std::uint64_t>::max()))
+                    qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max()))
             {
                 std::fclose(pOpened);
                 m_bReadError = true;
