@@ -1271,3 +1271,52 @@ TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
     EXPECT_NEAR(a->m_dWaitingOut, 2.0, 1e-9);
     EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
 }
+
+// A barcode file that is not there: the device says so with the file's name, takes the
+// configured factors and packs with its own container settings. It says so once for the name,
+// not at every load and container that looks the barcode up.
+TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfiguredValuesServe)
+{
+    RegisterAllClasses();
+    CTestDocServices doc;
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_pDocument = &doc;
+    const std::string strMissing =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu_ipd_missing_" + std::to_string(::getpid())) / "codes.dat")
+            .string();
+    d->m_strBarcodeFileName = strMissing;
+    d->m_bUseBarcodeFile = 1;
+    d->SetPropConvertIn(3.0);
+    d->SetPropConvertOut(2.0);
+    d->ResetForRun();
+    CTaker source("SRC"), out("OUT");
+    Link(&source, d.get());
+    Link(d.get(), &out);
+    CGLBoxOfCarton carton;
+    carton.SetQuantity(2);
+    carton.m_strBarCode = "P1";
+    carton.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&carton), 1);
+    EXPECT_DOUBLE_EQ(d->GetInWork(), 6.0); // 2 pieces at the configured 3
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(out.m_WorkList.size(), 3u);
+    EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.3f);
+    EXPECT_EQ(D::CountLoadPieces(out.m_WorkList[0]), 2);
+    std::vector<CTestDocServices::STrace> said;
+    for (const auto& t : doc.m_Trace)
+        if (t.m_strText.find("codes.dat") != std::string::npos)
+            said.push_back(t);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].m_strText, strMissing + " is not specified.");
+    EXPECT_EQ(said[0].m_nSeverity, 1);
+    EXPECT_EQ(said[0].m_nKind, 5);
+    // The model owns what the device made; the stand-in does not.
+    std::vector<CGLElement*> made;
+    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+        for (CGLElement* p : doc.m_Elements)
+            if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                made.push_back(p);
+    for (CGLElement* p : made)
+        delete p;
+}
