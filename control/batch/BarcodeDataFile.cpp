@@ -2,6 +2,7 @@
 #include "control/batch/BarcodeDataFile.h"
 
 #include "instructions/CommandSignatures.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -47,6 +48,12 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
     const int nRequired = RequiredFields(pColumns);
     std::string strBarCode;
     std::vector<std::string> fields;
+    // The file's bytes are CP932, or UTF-8 after a byte-order mark; a piece is cut in the bytes
+    // and then decoded, so barcodes and destinations compare with the model's texts.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool bUtf8 = strText.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (bUtf8)
+        strText.remove_prefix(kByteOrderMark.size());
     std::string_view rest; // what is left of a long line after its first pieces
     while (!strText.empty() || !rest.empty())
     {
@@ -73,7 +80,8 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
             rest = std::string_view();
         // Split as a command line: blanks around a field go, double quotes keep a comma in
         // a field, and the fields end at the first empty one; a comment line is no row.
-        if (!SplitCommandAndArgs(std::string(line), ",", strBarCode, fields))
+        if (!SplitCommandAndArgs(bUtf8 ? Utf8FromFile(line) : Cp932ToUtf8(line), ",", strBarCode,
+                                 fields))
             continue;
         SRow row;
         row.strBarCode = strBarCode;

@@ -40,8 +40,8 @@ public:
 
     // Fields a line needs after its barcode with these column switches.
     static int RequiredFields(const int* pColumns);
-    // Splits the text into rows (the whole file held in memory); lines that are too short keep
-    // their barcode and are marked, so that a look-up of them reports it.
+    // Splits the file's bytes into rows (the whole file held in memory); lines that are too
+    // short keep their barcode and are marked, so that a look-up of them reports it.
     void Parse(std::string_view strText, const int* pColumns);
     // Reads the file when it is not the one read last or changed since; false when it cannot be
     // opened (the rows are then empty).

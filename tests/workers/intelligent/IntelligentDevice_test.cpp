@@ -13,6 +13,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/NameLists.h"
@@ -1319,4 +1320,57 @@ TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfigur
                 made.push_back(p);
     for (CGLElement* p : made)
         delete p;
+}
+
+// The barcode file is written as the system writes its data files, in CP932, or in UTF-8 after a
+// byte-order mark: a barcode and a destination in Japanese match and reach the containers as
+// the model's own texts.
+TEST(CGLIntelligentDevice2, BarcodeFilesInCp932OrMarkedUtf8MatchTheModelsTexts)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_ipd_cp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strLine = "製品A,0.5,0.4,0.3,1,0,0,0,出荷口,8,2,1,10\n";
+    std::string strCp932;
+    ASSERT_TRUE(Utf8ToCp932(strLine, strCp932));
+    const struct
+    {
+        const char* pszFile;
+        std::string strBytes;
+    } aFiles[] = {{"cp932.dat", strCp932}, {"utf8.dat", "\xEF\xBB\xBF" + strLine}};
+    for (const auto& f : aFiles)
+    {
+        SCOPED_TRACE(f.pszFile);
+        const std::string strFile = (dir / f.pszFile).string();
+        std::ofstream(strFile, std::ios::binary) << f.strBytes;
+        CTestDocServices doc;
+        auto d = Device("D", D::TYPE_FLOW, 10.0);
+        d->m_pDocument = &doc;
+        d->m_strBarcodeFileName = strFile;
+        d->m_bUseBarcodeFile = 1;
+        d->ResetForRun();
+        CTaker source("SRC"), out("OUT");
+        Link(&source, d.get());
+        Link(d.get(), &out);
+        CGLBoxOfCarton carton;
+        carton.SetQuantity(1);
+        carton.m_strBarCode = "製品A";
+        carton.SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(&carton), 1);
+        EXPECT_DOUBLE_EQ(d->GetInWork(), 2.0); // the row's input factor
+        d->TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(out.m_WorkList.size(), 2u);
+        EXPECT_EQ(out.m_WorkList[0]->m_strDestination, "出荷口");
+        EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.5f);
+        EXPECT_TRUE(doc.m_Trace.empty());
+        std::vector<CGLElement*> made;
+        for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+            for (CGLElement* p : doc.m_Elements)
+                if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                    made.push_back(p);
+        for (CGLElement* p : made)
+            delete p;
+    }
+    std::filesystem::remove_all(dir);
 }
