@@ -1274,8 +1274,8 @@ TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
 }
 
 // A barcode file that is not there: the device says so with the file's name, takes the
-// configured factors and packs with its own container settings. It says so once for the name,
-// not at every load and container that looks the barcode up.
+// configured factors and packs with its own container settings. It says so once a run, not at
+// every load and container that looks the barcode up.
 TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfiguredValuesServe)
 {
     RegisterAllClasses();
@@ -1312,6 +1312,14 @@ TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfigur
     EXPECT_EQ(said[0].m_strText, strMissing + " is not specified.");
     EXPECT_EQ(said[0].m_nSeverity, 1);
     EXPECT_EQ(said[0].m_nKind, 5);
+    // The next run says it again.
+    d->ResetForRun();
+    carton.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&carton), 1);
+    std::size_t nSaid = 0;
+    for (const auto& t : doc.m_Trace)
+        nSaid += t.m_strText == strMissing + " is not specified." ? 1 : 0;
+    EXPECT_EQ(nSaid, 2u);
     // The model owns what the device made; the stand-in does not.
     std::vector<CGLElement*> made;
     for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
