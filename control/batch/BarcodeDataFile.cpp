@@ -138,8 +138,14 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
 
 bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
 {
-    // The name is the model's, which may write it with backslashes and a drive letter.
-    const std::string strNative = qpath::ToNativePath(strPath);
+    // The name is the model's, which may write it with backslashes and a drive letter; it is
+    // converted when it changes, not at every look-up of a step.
+    if (strPath != m_strNamed)
+    {
+        m_strNamed = strPath;
+        m_strNative = qpath::ToNativePath(strPath);
+    }
+    const std::string& strNative = m_strNative;
     std::error_code ec;
     const std::uintmax_t nSize = std::filesystem::file_size(strNative, ec);
     const bool bExists = !ec;

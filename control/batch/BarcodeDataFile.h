@@ -56,6 +56,7 @@ private:
     std::vector<SRow> m_Rows;
     std::vector<bool> m_Short;
     std::string m_strPath;
+    std::string m_strNamed, m_strNative; // the name last asked for and its path on this machine
     std::uintmax_t m_nSize = 0;
     long long m_nTime = 0;
     int m_aColumns[COLUMN_COUNT] = {1, 1, 1, 1, 1, 1, 1};
