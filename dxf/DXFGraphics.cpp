@@ -255,11 +255,13 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     // Only a regular file within the limit is read; a pipe or a device is refused unopened with
     // a message that says which file and why. A missing drawing is simply not drawn, and is told
     // to the caller as not read rather than as an empty drawing read.
+    // A model names the file as the system writes paths (backslashes, a drive letter).
+    const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes, strReason;
-    if (!qpath::ReadWholeFile(strPath, strBytes, &strReason, MAX_DXF_FILE_BYTES))
+    if (!qpath::ReadWholeFile(strNative, strBytes, &strReason, MAX_DXF_FILE_BYTES))
     {
         std::error_code ec;
-        if (std::filesystem::exists(strPath, ec))
+        if (std::filesystem::exists(strNative, ec))
             ShowMessageBox(strReason);
         return 0;
     }

@@ -2,6 +2,7 @@
 #include "control/batch/BarcodeDataFile.h"
 
 #include "instructions/CommandSignatures.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -47,6 +48,12 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
     const int nRequired = RequiredFields(pColumns);
     std::string strBarCode;
     std::vector<std::string> fields;
+    // The file's bytes are CP932, or UTF-8 after a byte-order mark; a piece is cut in the bytes
+    // and then decoded, so barcodes and destinations compare with the model's texts.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool bUtf8 = strText.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (bUtf8)
+        strText.remove_prefix(kByteOrderMark.size());
     std::string_view rest; // what is left of a long line after its first pieces
     while (!strText.empty() || !rest.empty())
     {
@@ -73,7 +80,8 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
             rest = std::string_view();
         // Split as a command line: blanks around a field go, double quotes keep a comma in
         // a field, and the fields end at the first empty one; a comment line is no row.
-        if (!SplitCommandAndArgs(std::string(line), ",", strBarCode, fields))
+        if (!SplitCommandAndArgs(bUtf8 ? Utf8FromFile(line) : Cp932ToUtf8(line), ",", strBarCode,
+                                 fields))
             continue;
         SRow row;
         row.strBarCode = strBarCode;
@@ -130,13 +138,21 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
 
 bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
 {
+    // The name is the model's, which may write it with backslashes and a drive letter; it is
+    // converted when it changes, not at every look-up of a step.
+    if (strPath != m_strNamed)
+    {
+        m_strNamed = strPath;
+        m_strNative = qpath::ToNativePath(strPath);
+    }
+    const std::string& strNative = m_strNative;
     std::error_code ec;
-    const std::uintmax_t nSize = std::filesystem::file_size(strPath, ec);
+    const std::uintmax_t nSize = std::filesystem::file_size(strNative, ec);
     const bool bExists = !ec;
     long long nTime = 0;
     if (bExists)
     {
-        const auto t = std::filesystem::last_write_time(strPath, ec);
+        const auto t = std::filesystem::last_write_time(strNative, ec);
         nTime = static_cast<long long>(t.time_since_epoch().count());
     }
     const bool bSameColumns = std::equal(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
@@ -149,7 +165,7 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     m_nTime = nTime;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened.
     std::string strBytes;
-    m_bOpened = bExists && qpath::ReadWholeFile(strPath, strBytes, nullptr, kMaxBarcodeFileBytes);
+    m_bOpened = bExists && qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBarcodeFileBytes);
     if (!m_bOpened)
     {
         m_Rows.clear();
@@ -159,7 +175,7 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
         m_bReadError = false;
         if (bExists)
             if (std::FILE* pOpened =
-                    qpath::OpenRegularFile(strPath, std::numeric_limits<std::uint64_t>::max()))
+                    qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max()))
             {
                 std::fclose(pOpened);
                 m_bReadError = true;

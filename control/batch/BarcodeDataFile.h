@@ -40,8 +40,8 @@ public:
 
     // Fields a line needs after its barcode with these column switches.
     static int RequiredFields(const int* pColumns);
-    // Splits the text into rows (the whole file held in memory); lines that are too short keep
-    // their barcode and are marked, so that a look-up of them reports it.
+    // Splits the file's bytes into rows (the whole file held in memory); lines that are too
+    // short keep their barcode and are marked, so that a look-up of them reports it.
     void Parse(std::string_view strText, const int* pColumns);
     // Reads the file when it is not the one read last or changed since; false when it cannot be
     // opened (the rows are then empty).
@@ -56,6 +56,7 @@ private:
     std::vector<SRow> m_Rows;
     std::vector<bool> m_Short;
     std::string m_strPath;
+    std::string m_strNamed, m_strNative; // the name last asked for and its path on this machine
     std::uintmax_t m_nSize = 0;
     long long m_nTime = 0;
     int m_aColumns[COLUMN_COUNT] = {1, 1, 1, 1, 1, 1, 1};

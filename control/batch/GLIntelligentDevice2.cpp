@@ -232,6 +232,7 @@ int CGLIntelligentDevice2::ResetForRun()
     m_dCountdown = 0.0;
     m_nPreviousSwitch = m_nNextSwitch = 0;
     m_strLastBarCode.clear();
+    m_strFailedFile.clear(); // each run says again that its barcode file is missing
     return 1;
 }
 
@@ -896,8 +897,8 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
             TraceFileReadError(this, m_strBarcodeFileName);
             return nullptr;
         }
-        // The name of the file that failed is remembered, so a missing file is traced once
-        // and not at every load and container that looks it up.
+        // The name of the file that failed is remembered, so a missing file is traced once a
+        // run and not at every load and container that looks it up.
         if (m_strFailedFile != m_strBarcodeFileName && m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextNotSpecified(m_strBarcodeFileName), 1, 5, this);
         m_strFailedFile = m_strBarcodeFileName;

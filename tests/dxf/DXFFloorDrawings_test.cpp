@@ -1,5 +1,8 @@
+#include "document/DocumentSettings.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFFloorDrawings.h"
+#include "platform/Paths.h"
 
 #include <cstdio>
 #include <fstream>
@@ -102,5 +105,36 @@ TEST(DXFFloorDrawings, SectionsTheFileHoldsMakeTheirMapsEvenWhenEmpty)
         EXPECT_EQ(pData->m_pMLineStyleMap != nullptr, c.bTables || c.bObjects);
         EXPECT_EQ(pData->m_arrLTypes.m_aObjects.size(), c.bTables ? 6u : 0u);
     }
+    std::remove(strPath.c_str());
+}
+
+// The environment sheet switches a floor's underlay on whose drawing the model names as the
+// system writes paths, with a drive and backslashes: the drawing is read; switched off again, it
+// is dropped.
+TEST(DXFFloorDrawings, AnUnderlayNamedWithADriveAndBackslashesIsReadWhenSwitchedOn)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_floor_named.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1000\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    CQoremuDoc doc;
+    CDXFFloorDrawings drawings;
+    doc.SetFloorDrawingLoader(&drawings);
+    CEnvironmentSettings s;
+    doc.FillEnvironmentSettings(s);
+    const std::string strNamed = "C:" + qpath::ToSystemPath(strPath);
+    s.m_aFloors[1].m_Drawing.m_strFileName = strNamed;
+    s.m_aFloors[1].m_bUnderlay = 1;
+    doc.ApplyOptions(s);
+    EXPECT_EQ(doc.GetDrawingDataEntry(1)->m_bLoaded, 1);
+    const CDXFDataEntry* pData = drawings.GetDrawing(1);
+    ASSERT_NE(pData, nullptr);
+    EXPECT_FALSE(pData->m_listEntityGroups.IsEmpty());
+    EXPECT_EQ(doc.GetDrawingDataEntry(1)->m_strFileName, strNamed) << "the model keeps its name";
+
+    s.m_aFloors[1].m_bUnderlay = 0;
+    doc.ApplyOptions(s);
+    EXPECT_EQ(doc.GetDrawingDataEntry(1)->m_bLoaded, 0);
+    EXPECT_EQ(drawings.GetDrawing(1), nullptr);
+    doc.SetFloorDrawingLoader(nullptr);
     std::remove(strPath.c_str());
 }

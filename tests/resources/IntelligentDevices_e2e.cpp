@@ -8,6 +8,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 
 #include <filesystem>
@@ -129,6 +130,11 @@ TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachThe
     EXPECT_EQ(filed.nPacked, 3);
     EXPECT_GT(filed.nContainers, 285);
     EXPECT_LE(filed.nContainers, 300);
+    // A model names the file as the system writes paths, with a drive and backslashes.
+    const SIntelligentRun named = RunIntelligentModel(bytes, "C:" + qpath::ToSystemPath(strFile));
+    EXPECT_FLOAT_EQ(named.fContainerLength, 0.45f);
+    EXPECT_EQ(named.nPacked, 3);
+    EXPECT_EQ(named.nContainers, filed.nContainers);
     std::filesystem::remove_all(dir);
 }
 

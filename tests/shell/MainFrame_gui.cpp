@@ -9,6 +9,7 @@
 #include "document/UndoManager.h"
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
+#include "elements/GLGroup.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Clock.h"
@@ -1262,6 +1263,95 @@ TEST(CMainFrame, AddCommandsGiveTheSelectedElementABoxAPalletASensorAndAStopper)
     const CElementList elements = pDoc->GetElements();
     EXPECT_NE(dynamic_cast<CGLSensor*>(elements[elements.size() - 3]), nullptr);
     EXPECT_NE(dynamic_cast<CGLStopperDevice*>(elements.back()), nullptr);
+    // Both stand halfway along their conveyor and as wide as it; the sensor on top of it by its
+    // own height, the stopper at the conveyor's height.
+    for (std::size_t nChild : {elements.size() - 3, elements.size() - 1})
+    {
+        CGLElement* pChild = elements[nChild];
+        SCOPED_TRACE(pChild->GetName());
+        const CGLElement* pHolder = pChild->GetParentDevice();
+        ASSERT_NE(pHolder, nullptr);
+        EXPECT_FLOAT_EQ(pChild->GetPositionX(), 1.5f);
+        EXPECT_FLOAT_EQ(pChild->GetWidth(), pHolder->GetWidth());
+        const bool bSensor = dynamic_cast<CGLSensor*>(pChild) != nullptr;
+        EXPECT_FLOAT_EQ(pChild->GetPositionZ(),
+                        pHolder->GetHeight() + (bSensor ? pChild->GetHeight() : 0.0f));
+        EXPECT_EQ(pChild->IsPlacedDevice(), 0);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Grouping through the frame: one device alone makes no group; two make one group holding both,
+// and the selection is emptied. Ungrouping leaves a group alone while it is a member of another
+// group or locked, and takes a free one apart.
+TEST(CMainFrame, GroupAndUngroupCommandsGroupTwoOrMoreAndFreeOnlyOutermostGroups)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    std::vector<CGLConveyer*> belts;
+    for (int i = 1; i <= 3; ++i)
+    {
+        belts.push_back(new CGLConveyer(2.0f * static_cast<float>(i), 0.0f, 0.0f,
+                                        "CONVEYER_0000" + std::to_string(i), i, pDoc));
+        pDoc->AddElement(belts.back(), true);
+    }
+    const auto groupOf = [](CGLElement* p) { return dynamic_cast<CGLGroup*>(p->GetAttachedTo()); };
+
+    pDoc->SelectElement(belts[0]);
+    EXPECT_TRUE(pFrame->OnCommand(32870));
+    EXPECT_EQ(pDoc->GetElementCount(), 3u);
+    EXPECT_EQ(belts[0]->IsAttached(), 0);
+
+    pDoc->SelectElement(belts[1]);
+    EXPECT_TRUE(pFrame->OnCommand(32870));
+    ASSERT_EQ(pDoc->GetElementCount(), 4u);
+    CGLGroup* pInner = groupOf(belts[0]);
+    ASSERT_NE(pInner, nullptr);
+    EXPECT_EQ(pInner->GetName().rfind("GROUP_", 0), 0u) << pInner->GetName();
+    EXPECT_EQ(pInner->GetWorkList(), (CElementList{belts[0], belts[1]}));
+    EXPECT_TRUE(pDoc->GetSelectionList().empty());
+
+    pDoc->SelectElement(pInner);
+    pDoc->SelectElement(belts[2]);
+    EXPECT_TRUE(pFrame->OnCommand(32870));
+    ASSERT_EQ(pDoc->GetElementCount(), 5u);
+    CGLGroup* pOuter = groupOf(pInner);
+    ASSERT_NE(pOuter, nullptr);
+    EXPECT_EQ(groupOf(belts[2]), pOuter);
+
+    // The inner group is attached to the outer one: it stays as it is.
+    pDoc->ClearSelection();
+    pDoc->GetSelectionList().push_back(pInner);
+    EXPECT_TRUE(pFrame->OnCommand(32871));
+    EXPECT_TRUE(pDoc->IsInElementList(pInner));
+    EXPECT_EQ(groupOf(pInner), pOuter);
+    EXPECT_EQ(groupOf(belts[0]), pInner);
+
+    pOuter->SetLock(1);
+    pDoc->ClearSelection();
+    pDoc->GetSelectionList().push_back(pOuter);
+    EXPECT_TRUE(pFrame->OnCommand(32871));
+    EXPECT_TRUE(pDoc->IsInElementList(pOuter));
+    EXPECT_EQ(groupOf(belts[2]), pOuter);
+
+    pOuter->SetLock(0);
+    pDoc->GetSelectionList().push_back(pOuter);
+    EXPECT_TRUE(pFrame->OnCommand(32871));
+    EXPECT_FALSE(pDoc->IsInElementList(pOuter));
+    EXPECT_EQ(pInner->IsAttached(), 0);
+    EXPECT_EQ(belts[2]->IsAttached(), 0);
+    EXPECT_EQ(groupOf(belts[0]), pInner);
+    EXPECT_TRUE(pDoc->GetSelectionList().empty());
+    // Ungrouping is one step: the undo puts the outer group back around both.
+    EXPECT_TRUE(pFrame->OnCommand(57643));
+    EXPECT_TRUE(pDoc->IsInElementList(pOuter));
+    EXPECT_EQ(groupOf(belts[2]), pOuter);
+    EXPECT_EQ(groupOf(pInner), pOuter);
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/NameLists.h"
@@ -1270,4 +1271,114 @@ TEST(CGLIntelligentDevice2, ASwitchBetweenOutletsFeedsOnlyTheSelectedOne)
     round();
     EXPECT_NEAR(a->m_dWaitingOut, 2.0, 1e-9);
     EXPECT_NEAR(b->m_dWaitingOut, 2.0, 1e-9);
+}
+
+// A barcode file that is not there: the device says so with the file's name, takes the
+// configured factors and packs with its own container settings. It says so once a run, not at
+// every load and container that looks the barcode up.
+TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfiguredValuesServe)
+{
+    RegisterAllClasses();
+    CTestDocServices doc;
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_pDocument = &doc;
+    const std::string strMissing =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu_ipd_missing_" + std::to_string(::getpid())) / "codes.dat")
+            .string();
+    d->m_strBarcodeFileName = strMissing;
+    d->m_bUseBarcodeFile = 1;
+    d->SetPropConvertIn(3.0);
+    d->SetPropConvertOut(2.0);
+    d->ResetForRun();
+    CTaker source("SRC"), out("OUT");
+    Link(&source, d.get());
+    Link(d.get(), &out);
+    CGLBoxOfCarton carton;
+    carton.SetQuantity(2);
+    carton.m_strBarCode = "P1";
+    carton.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&carton), 1);
+    EXPECT_DOUBLE_EQ(d->GetInWork(), 6.0); // 2 pieces at the configured 3
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(out.m_WorkList.size(), 3u);
+    EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.3f);
+    EXPECT_EQ(D::CountLoadPieces(out.m_WorkList[0]), 2);
+    std::vector<CTestDocServices::STrace> said;
+    for (const auto& t : doc.m_Trace)
+        if (t.m_strText.find("codes.dat") != std::string::npos)
+            said.push_back(t);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].m_strText, strMissing + " is not specified.");
+    EXPECT_EQ(said[0].m_nSeverity, 1);
+    EXPECT_EQ(said[0].m_nKind, 5);
+    // The next run says it again.
+    d->ResetForRun();
+    carton.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&carton), 1);
+    std::size_t nSaid = 0;
+    for (const auto& t : doc.m_Trace)
+        nSaid += t.m_strText == strMissing + " is not specified." ? 1 : 0;
+    EXPECT_EQ(nSaid, 2u);
+    // The model owns what the device made; the stand-in does not.
+    std::vector<CGLElement*> made;
+    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+        for (CGLElement* p : doc.m_Elements)
+            if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                made.push_back(p);
+    for (CGLElement* p : made)
+        delete p;
+}
+
+// The barcode file is written as the system writes its data files, in CP932, or in UTF-8 after a
+// byte-order mark: a barcode and a destination in Japanese match and reach the containers as
+// the model's own texts.
+TEST(CGLIntelligentDevice2, BarcodeFilesInCp932OrMarkedUtf8MatchTheModelsTexts)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_ipd_cp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strLine = "製品A,0.5,0.4,0.3,1,0,0,0,出荷口,8,2,1,10\n";
+    std::string strCp932;
+    ASSERT_TRUE(Utf8ToCp932(strLine, strCp932));
+    const struct
+    {
+        const char* pszFile;
+        std::string strBytes;
+    } aFiles[] = {{"cp932.dat", strCp932}, {"utf8.dat", "\xEF\xBB\xBF" + strLine}};
+    for (const auto& f : aFiles)
+    {
+        SCOPED_TRACE(f.pszFile);
+        const std::string strFile = (dir / f.pszFile).string();
+        std::ofstream(strFile, std::ios::binary) << f.strBytes;
+        CTestDocServices doc;
+        auto d = Device("D", D::TYPE_FLOW, 10.0);
+        d->m_pDocument = &doc;
+        d->m_strBarcodeFileName = strFile;
+        d->m_bUseBarcodeFile = 1;
+        d->ResetForRun();
+        CTaker source("SRC"), out("OUT");
+        Link(&source, d.get());
+        Link(d.get(), &out);
+        CGLBoxOfCarton carton;
+        carton.SetQuantity(1);
+        carton.m_strBarCode = "製品A";
+        carton.SetParentLink(&source);
+        ASSERT_EQ(d->AddBox(&carton), 1);
+        EXPECT_DOUBLE_EQ(d->GetInWork(), 2.0); // the row's input factor
+        d->TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(out.m_WorkList.size(), 2u);
+        EXPECT_EQ(out.m_WorkList[0]->m_strDestination, "出荷口");
+        EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.5f);
+        EXPECT_TRUE(doc.m_Trace.empty());
+        std::vector<CGLElement*> made;
+        for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+            for (CGLElement* p : doc.m_Elements)
+                if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                    made.push_back(p);
+        for (CGLElement* p : made)
+            delete p;
+    }
+    std::filesystem::remove_all(dir);
 }
