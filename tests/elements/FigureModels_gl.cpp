@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,53 @@ TEST_F(FigureModels, WithoutTheSolidFlagTheFigureIsOutlinesAndTheHeadAWireSphere
             [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, 40, 20, &m_element, bPose); });
         // filled: a fan of 20 triangles at each pole, 6 bands of 20 quadrilaterals between
         EXPECT_EQ(onHead(aSolid, SFeedbackPrim::polygon), 2u * 20 + 6u * 20 * 2);
+    }
+}
+
+// The corners the drawing has at a few heights (x, z, each pair once): the legs' top rings lean
+// inwards to 0.02 off the middle under the hips, the torso widens from the hips to the shoulders
+// with the neck standing on it (the arms, held straight up, have no corner at these heights).
+TEST_F(FigureModels, TheLegsLeanInwardsAndTheTorsoWidensToItsShoulders)
+{
+    const Prims aFigure = CGlFeedback::Capture(
+        [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, 0, 0, nullptr, 0); });
+    using Corners = std::set<std::pair<long, long>>; // in tenths of a millimetre
+    const auto cornersAt = [&](double y)
+    {
+        Corners corners;
+        for (const auto& prim : aFigure)
+            for (const auto& v : prim.m_aVertices)
+                if (std::fabs(v.p[1] - y) < 1e-4)
+                    corners.insert({std::lround(v.p[0] * 1e4), std::lround(v.p[2] * 1e4)});
+        return corners;
+    };
+    // the four corners (±x, ±z) of a ring centred on the figure's axis
+    const auto ring = [](Corners& corners, double x0, double x1, double z)
+    {
+        for (double x : {x0, x1})
+            for (double s : {-1.0, 1.0})
+                corners.insert({std::lround(x * 1e4), std::lround(s * z * 1e4)});
+    };
+    struct
+    {
+        const char* pWhat;
+        double y;
+        std::vector<std::array<double, 3>> aRings; // x from, x to, half depth; mirrored in x
+    } const aCases[] = {
+        {"legs' tops", 0.79, {{-0.21, -0.02, 0.12}}},
+        {"hips' top, torso's foot", 0.95, {{-0.21, 0.21, 0.12}, {-0.2, 0.2, 0.11}}},
+        {"torso's top, neck's foot", 1.55, {{-0.25, 0.25, 0.13}, {-0.06, 0.06, 0.06}}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pWhat);
+        Corners expected;
+        for (const auto& r : c.aRings)
+        {
+            ring(expected, r[0], r[1], r[2]);
+            ring(expected, -r[0], -r[1], r[2]);
+        }
+        EXPECT_EQ(cornersAt(c.y), expected);
     }
 }
 

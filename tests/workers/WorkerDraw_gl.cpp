@@ -10,6 +10,7 @@
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -469,6 +470,53 @@ TEST(WorkerDraw, TheWalkingFigureHoldsItsTerminal)
     view.Render(w);
     const int nBlankWith = view.CountIn('K', -1.0, 1.0, -1.0, 1.0);
     EXPECT_LT(nBlankWith + 20, nBlankWithout);
+}
+
+// Seen from the front, the walking figure wears its element's colours, its skin, shoes and
+// terminal in their own fixed colours; a worker lit up because its next line edits a location
+// shows the highlight colour on every part, the terminal included.
+TEST(WorkerDraw, TheWalkingFigureShowsItsColoursAndTakesTheHighlightOnEveryPart)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const double dHalf = 2.0;
+    const CTopView view(dHalf);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    w.SetColor1(0.0f, 0.0f, 1.0f);
+    w.SetColor3(0.0f, 1.0f, 0.0f);
+    w.SetHasHT(1);
+    using Rgb = std::array<int, 3>;
+    const auto pixel = [&](double x, double y)
+    {
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(static_cast<int>((x + dHalf) / (2 * dHalf) * kTopViewSize),
+                                  static_cast<int>((y + dHalf) / (2 * dHalf) * kTopViewSize), ab);
+        return Rgb{ab[0], ab[1], ab[2]};
+    };
+    struct
+    {
+        const char* pPart;
+        double x, y; // model x and height, seen from +z
+        Rgb colour;
+    } const aParts[] = {
+        {"shirt", 0.0, 1.2, {0, 0, 255}},
+        {"cap", 0.0, 1.85, {0, 0, 255}},
+        {"trousers", 0.15, 0.4, {0, 255, 0}},
+        {"shoe, its negative blue clamped", 0.15, 0.03, {204, 153, 0}},
+        {"face", 0.0, 1.7, {255, 158, 158}},
+        {"terminal at the -x hand", -0.2, 1.45, {227, 232, 184}},
+    };
+    view.RenderSide(w);
+    for (const auto& c : aParts)
+        EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.pPart;
+
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("EDIT_LOCATION");
+    w.GetPendingLines().push_back(std::move(pLine));
+    view.RenderSide(w);
+    for (const auto& c : aParts)
+        EXPECT_EQ(pixel(c.x, c.y), (Rgb{255, 0, 255})) << c.pPart;
+    glDisable(GL_DEPTH_TEST);
 }
 
 // The route preview is drawn in the route colour, and in the highlight colour while the worker
