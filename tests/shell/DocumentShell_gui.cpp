@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1353,7 +1355,16 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     Link(pManagerA, "WorkerLink", pRequester);   // no worker: not shown
     Link(pManagerB, "TargetDeviceConnect1", pTarget);
 
-    pFrame->OnCommand(33906);
+    // The file menu's item gives the command; the status bar shows its prompt.
+    QAction* pItem = nullptr;
+    for (QAction* pTop : pFrame->menuBar()->actions())
+        if (pTop->text() == QString::fromUtf8("文件(&F)") && pTop->menu() != nullptr)
+            for (QAction* pEntry : pTop->menu()->actions())
+                if (pEntry->data().toUInt() == 33906)
+                    pItem = pEntry;
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->statusTip().toStdString(), "输出作业管理器的连接信息");
+    pItem->trigger();
     CConnectInfoDialog* pDialog = pShell->GetConnectInfoDialog();
     ASSERT_NE(pDialog, nullptr);
     EXPECT_TRUE(pDialog->isVisible());
@@ -1375,6 +1386,28 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_EQ(Children(pRootA->child(1)), std::vector<std::string>{"CUBE_T"});
     EXPECT_EQ(Children(pRootA->child(2)), std::vector<std::string>{"MAN_1"});
     EXPECT_EQ(Children(pRootA->child(3)), std::vector<std::string>{"CUBE_H"});
+    // The collapse-all and expand-all buttons close and open every root and group.
+    auto* pCollapse = pDialog->findChild<QPushButton*>(QStringLiteral("4"));
+    auto* pExpand = pDialog->findChild<QPushButton*>(QStringLiteral("2219"));
+    ASSERT_NE(pCollapse, nullptr);
+    ASSERT_NE(pExpand, nullptr);
+    const auto EveryRootAndGroupIs = [pTop](bool bExpanded)
+    {
+        for (int r = 0; r < pTop->childCount(); ++r)
+        {
+            if (pTop->child(r)->isExpanded() != bExpanded)
+                return false;
+            for (int g = 0; g < pTop->child(r)->childCount(); ++g)
+                if (pTop->child(r)->child(g)->isExpanded() != bExpanded)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(EveryRootAndGroupIs(true)) << "a root and a group open as they get a leaf";
+    pCollapse->click();
+    EXPECT_TRUE(EveryRootAndGroupIs(false));
+    pExpand->click();
+    EXPECT_TRUE(EveryRootAndGroupIs(true));
 
     // The export: a block per job manager in element-list order, each followed by an empty
     // line unless its manager is the last element (here cubes follow the last manager).
