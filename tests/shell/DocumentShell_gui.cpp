@@ -1504,6 +1504,14 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     pDoc->AddNewElement(pManagerD);
     ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_D"}));
     EXPECT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
+    // A load linked to nothing that leaves the model, as a run's loads do by the thousand, takes
+    // no leaf away, not even one of the same name.
+    const CRuntimeClass* pBox = CRuntimeRegistry::Global().Find("CGLBox");
+    ASSERT_NE(pBox, nullptr);
+    CGLElement* pLoad = MakeNamed(*pDoc, pBox, "CUBE_H");
+    pDoc->RemoveElement(pLoad, 1);
+    ASSERT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
+    EXPECT_EQ(Children(pTop->child(2)->child(0)), std::vector<std::string>{"CUBE_H"});
 
     // Cancel closes the window; the document no longer reports to it.
     pDialog->reject();
