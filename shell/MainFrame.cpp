@@ -119,7 +119,6 @@ const SCommandDef kCommands[] = {
     {33822, "可以用鼠标操作使用中的摄像机", ""},
     {33825, "切换摄像机", ""},
     {33840, "Qoremu Web", ""},
-    {33906, "作业管理器的连接信息(&J)...", ""},
     {33942, "视点目录栏(&W)", ""},
     {57600, "New", "Ctrl+N"},
     {57601, "Open", "Ctrl+O"},
@@ -155,10 +154,9 @@ const std::vector<SMenuDef>& FrameMenu() // 128
 const std::vector<SMenuDef>& DocumentMenu() // 129
 {
     // The view's anti-aliasing (32936) and viewpoint time editor (33271) have no bar button or
-    // key of their own, so these menus carry them, and stereo (33270, F5) beside anti-aliasing;
-    // the file menu carries the job managers' connection window (33906), which writes a file.
+    // key of their own, so these menus carry them, and stereo (33270, F5) beside anti-aliasing.
     static const std::vector<SMenuDef> menu = {
-        {"文件(&F)", {33906, 0, 57665}},
+        {"文件(&F)", {57665}},
         {"表示(&V)", {59392, 59393, 106, 32985, 33942, 0, 32936, 33270}},
         {"模拟(&S)", {32772, 32875, 0, 33632, 33633, 0, 32898}},
         {"环境(&R)", {33293, 0, 33294, 33295, 33296, 33298, 33300, 33299, 0, 33077, 33637}},

@@ -33,8 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1355,19 +1353,13 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     Link(pManagerA, "WorkerLink", pRequester);   // no worker: not shown
     Link(pManagerB, "TargetDeviceConnect1", pTarget);
 
-    // The file menu's item gives the command; the status bar shows its prompt.
-    QAction* pItem = nullptr;
-    for (QAction* pTop : pFrame->menuBar()->actions())
-        if (pTop->text() == QString::fromUtf8("文件(&F)") && pTop->menu() != nullptr)
-            for (QAction* pEntry : pTop->menu()->actions())
-                if (pEntry->data().toUInt() == 33906)
-                    pItem = pEntry;
-    ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->statusTip().toStdString(), "输出作业管理器的连接信息");
-    pItem->trigger();
+    // No menu item or button carries the command; its prompt names the window it opens.
+    EXPECT_EQ(LoadResourceString(33906), "输出作业管理器的连接信息");
+    pFrame->OnCommand(33906);
     CConnectInfoDialog* pDialog = pShell->GetConnectInfoDialog();
     ASSERT_NE(pDialog, nullptr);
     EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->windowTitle().toStdString(), "输出作业管理器的连接信息");
     EXPECT_FALSE(pDialog->isModal());
     pFrame->OnCommand(33906);
     EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog) << "the command brings the same window";
