@@ -480,13 +480,14 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     CElementList linked;
     if (!bLoad)
         CollectLinkedElements(*pElement, linked);
-    if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
-        pSink->RemoveElement(pElement);
     // Most loads that leave (a run absorbs them by the ten thousand) are linked to nothing: the
-    // calls that cut links would each find nothing to cut.
+    // calls that cut links would each find nothing to cut, and the connection window, whose
+    // names are those of linked elements, nothing to take away.
     const bool bLinks = !bLoad || !LinksNoElement(*pElement);
     if (bLinks)
     {
+        if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
+            pSink->RemoveElement(pElement);
         pElement->HighlightNeighbours(0);
         pElement->DisconnectNext(nullptr);
         pElement->DisconnectPrevious(nullptr);

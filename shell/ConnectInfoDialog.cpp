@@ -78,7 +78,7 @@ QTreeWidgetItem* InsertSorted(QTreeWidgetItem* pParent, const QString& strText)
 CConnectInfoDialog::CConnectInfoDialog(CQoremuDoc& doc, QWidget* pParent)
     : QDialog(pParent), m_Doc(doc)
 {
-    setWindowTitle(QString::fromUtf8("输出作业管理器的连接信息"));
+    setWindowTitle(QString::fromStdString(LoadResourceString(33906))); // the command's prompt
     setModal(false);
     auto* pLayout = new QVBoxLayout(this);
     m_pTree = new QTreeWidget(this);

@@ -1453,10 +1453,13 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     Link(pManagerA, "WorkerLink", pRequester);   // no worker: not shown
     Link(pManagerB, "TargetDeviceConnect1", pTarget);
 
+    // No menu item or button carries the command; its prompt names the window it opens.
+    EXPECT_EQ(LoadResourceString(33906), "输出作业管理器的连接信息");
     pFrame->OnCommand(33906);
     CConnectInfoDialog* pDialog = pShell->GetConnectInfoDialog();
     ASSERT_NE(pDialog, nullptr);
     EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->windowTitle().toStdString(), "输出作业管理器的连接信息");
     EXPECT_FALSE(pDialog->isModal());
     pFrame->OnCommand(33906);
     EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog) << "the command brings the same window";
@@ -1475,6 +1478,28 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_EQ(Children(pRootA->child(1)), std::vector<std::string>{"CUBE_T"});
     EXPECT_EQ(Children(pRootA->child(2)), std::vector<std::string>{"MAN_1"});
     EXPECT_EQ(Children(pRootA->child(3)), std::vector<std::string>{"CUBE_H"});
+    // The collapse-all and expand-all buttons close and open every root and group.
+    auto* pCollapse = pDialog->findChild<QPushButton*>(QStringLiteral("4"));
+    auto* pExpand = pDialog->findChild<QPushButton*>(QStringLiteral("2219"));
+    ASSERT_NE(pCollapse, nullptr);
+    ASSERT_NE(pExpand, nullptr);
+    const auto EveryRootAndGroupIs = [pTop](bool bExpanded)
+    {
+        for (int r = 0; r < pTop->childCount(); ++r)
+        {
+            if (pTop->child(r)->isExpanded() != bExpanded)
+                return false;
+            for (int g = 0; g < pTop->child(r)->childCount(); ++g)
+                if (pTop->child(r)->child(g)->isExpanded() != bExpanded)
+                    return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(EveryRootAndGroupIs(true)) << "a root and a group open as they get a leaf";
+    pCollapse->click();
+    EXPECT_TRUE(EveryRootAndGroupIs(false));
+    pExpand->click();
+    EXPECT_TRUE(EveryRootAndGroupIs(true));
 
     // The export: a block per job manager in element-list order, each followed by an empty
     // line unless its manager is the last element (here cubes follow the last manager).
@@ -1571,6 +1596,14 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     pDoc->AddNewElement(pManagerD);
     ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_D"}));
     EXPECT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
+    // A load linked to nothing that leaves the model, as a run's loads do by the thousand, takes
+    // no leaf away, not even one of the same name.
+    const CRuntimeClass* pBox = CRuntimeRegistry::Global().Find("CGLBox");
+    ASSERT_NE(pBox, nullptr);
+    CGLElement* pLoad = MakeNamed(*pDoc, pBox, "CUBE_H");
+    pDoc->RemoveElement(pLoad, 1);
+    ASSERT_EQ(Children(pTop->child(2)), std::vector<std::string>{"TargetDevice2"});
+    EXPECT_EQ(Children(pTop->child(2)->child(0)), std::vector<std::string>{"CUBE_H"});
 
     // Cancel closes the window; the document no longer reports to it.
     pDialog->reject();
