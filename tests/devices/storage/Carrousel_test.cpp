@@ -11,6 +11,7 @@
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
@@ -1267,4 +1268,54 @@ TEST_F(CarrouselTest, ArrowsStandOnTheTrackOfAMovedCarrousel)
     ASSERT_NE(pRead, nullptr);
     ASSERT_NE(pRead->GetInArrow(1), nullptr);
     EXPECT_EQ(pRead->GetInArrow(1)->IsPlacedDevice(), 0);
+}
+
+// The save-defaults command on a selected carrousel writes its "Carrousel" section key by key in
+// the file's own units: the speed in m/min, counts as whole numbers, colours 0..255 and the
+// switches as TRUE or FALSE.
+TEST(CarrouselDefaults, SavingDefaultsWritesTheSectionInTheFilesUnits)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+        doc.ClearSelection();
+        doc.SelectElement(pStock);
+        ASSERT_TRUE(doc.OnCreationCommand(33649));
+        auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+        ASSERT_NE(pCar, nullptr);
+        pCar->SetSpeed(0.25f);
+        pCar->SetTrackWidth(5.0f);
+        pCar->SetSpanCount(12);
+        pCar->SetStratumCount(2);
+        pCar->SetHAcceleration(0.3f);
+        pCar->SetArrow(1);
+        pCar->SetAutoArrow(0);
+        pCar->SetColor1(1.0f, 0.0f, 0.6f);
+        doc.ClearSelection();
+        doc.SelectElement(pCar);
+        ASSERT_TRUE(doc.OnCreationCommand(32769));
+        doc.ClearSelection();
+        FlushProfileCache();
+        doc.CloseDocument();
+    }
+    std::ifstream file(strProfile);
+    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    strText.erase(std::remove(strText.begin(), strText.end(), '\r'), strText.end()); // CR LF
+    const std::size_t nAt = strText.find("[Carrousel]\n");
+    ASSERT_NE(nAt, std::string::npos);
+    const std::size_t nEnd = strText.find('[', nAt + 1);
+    EXPECT_EQ(strText.substr(nAt, nEnd == std::string::npos ? nEnd : nEnd - nAt),
+              "[Carrousel]\nSpeed=15.000000\nWidth=5.000000\nRack1stLevelHeight=0.050000\n"
+              "SpanPartition=0.050000\nStratumPartition=0.100000\nSpanCount=12\n"
+              "SpanCellCount=1\nStratumCount=2\nStratumLevelCount=4\nHAcceleration=0.300000\n"
+              "Color_1_Red=255\nColor_1_Green=0\nColor_1_Blue=153\nColor_2_Red=127\n"
+              "Color_2_Green=127\nColor_2_Blue=127\nColor_3_Red=204\nColor_3_Green=204\n"
+              "Color_3_Blue=153\nPalletVisible=TRUE\nArrow=TRUE\nReverseCellOrder=FALSE\n"
+              "AutoArrow=FALSE\n");
+    SetProfileFileName("");
+    FlushProfileCache();
 }
