@@ -11,6 +11,7 @@
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
@@ -1267,4 +1268,138 @@ TEST_F(CarrouselTest, ArrowsStandOnTheTrackOfAMovedCarrousel)
     ASSERT_NE(pRead, nullptr);
     ASSERT_NE(pRead->GetInArrow(1), nullptr);
     EXPECT_EQ(pRead->GetInArrow(1)->IsPlacedDevice(), 0);
+}
+
+// The save-defaults command on a selected carrousel writes its "Carrousel" section key by key in
+// the file's own units: the speed in m/min, counts as whole numbers, colours 0..255 and the
+// switches as TRUE or FALSE.
+TEST(CarrouselDefaults, SavingDefaultsWritesTheSectionInTheFilesUnits)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+        doc.ClearSelection();
+        doc.SelectElement(pStock);
+        ASSERT_TRUE(doc.OnCreationCommand(33649));
+        auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+        ASSERT_NE(pCar, nullptr);
+        pCar->SetSpeed(0.25f);
+        pCar->SetTrackWidth(5.0f);
+        pCar->SetSpanCount(12);
+        pCar->SetStratumCount(2);
+        pCar->SetHAcceleration(0.3f);
+        pCar->SetArrow(1);
+        pCar->SetAutoArrow(0);
+        pCar->SetColor1(1.0f, 0.0f, 0.6f);
+        doc.ClearSelection();
+        doc.SelectElement(pCar);
+        ASSERT_TRUE(doc.OnCreationCommand(32769));
+        doc.ClearSelection();
+        FlushProfileCache();
+        doc.CloseDocument();
+    }
+    std::ifstream file(strProfile);
+    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    strText.erase(std::remove(strText.begin(), strText.end(), '\r'), strText.end()); // CR LF
+    const std::size_t nAt = strText.find("[Carrousel]\n");
+    ASSERT_NE(nAt, std::string::npos);
+    const std::size_t nEnd = strText.find('[', nAt + 1);
+    EXPECT_EQ(strText.substr(nAt, nEnd == std::string::npos ? nEnd : nEnd - nAt),
+              "[Carrousel]\nSpeed=15.000000\nWidth=5.000000\nRack1stLevelHeight=0.050000\n"
+              "SpanPartition=0.050000\nStratumPartition=0.100000\nSpanCount=12\n"
+              "SpanCellCount=1\nStratumCount=2\nStratumLevelCount=4\nHAcceleration=0.300000\n"
+              "Color_1_Red=255\nColor_1_Green=0\nColor_1_Blue=153\nColor_2_Red=127\n"
+              "Color_2_Green=127\nColor_2_Blue=127\nColor_3_Red=204\nColor_3_Green=204\n"
+              "Color_3_Blue=153\nPalletVisible=TRUE\nArrow=TRUE\nReverseCellOrder=FALSE\n"
+              "AutoArrow=FALSE\n");
+    SetProfileFileName("");
+    FlushProfileCache();
+}
+
+namespace
+{
+std::vector<std::string> CarrouselSheetNames(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (const CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    return names;
+}
+
+const CPropertyList* CarrouselSheetGroup(const CPropertyList& list, const std::string& strName)
+{
+    for (CGLElementParamProperty* p : list)
+        if (p->IsPropertyGroup())
+        {
+            const CPropertyList& children =
+                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
+            if (p->GetName() == strName)
+                return &children;
+            if (const CPropertyList* q = CarrouselSheetGroup(children, strName))
+                return q;
+        }
+    return nullptr;
+}
+} // namespace
+
+// The carrousel's sheet: the track width and the gaps under the dimensions, the cell sizes in
+// their own group, the four counts under the location and the four switches at the end; no
+// barcode, visibility, form or layer. Counts typed there take effect at the document's refresh,
+// a count below 1 raised to 1.
+TEST_F(CarrouselTest, TheSheetShowsTheTrackSettingsAndItsEditsTakeEffectAtTheRefresh)
+{
+    CPropertyList list;
+    m_pCar->GetStandardProperties(list);
+    const std::vector<std::string> top = CarrouselSheetNames(list);
+    for (const char* psz : {"BarCode", "Visible", "Form", "Layer"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Dimention"), 1);
+    // The cell sizes stand right under the dimensions.
+    const auto itDim = std::find(top.begin(), top.end(), "Dimention");
+    ASSERT_NE(itDim, top.end());
+    ASSERT_NE(itDim + 1, top.end());
+    EXPECT_EQ(*(itDim + 1), "Dimention-RackCell");
+    ASSERT_GE(top.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(top.end() - 4, top.end()),
+        (std::vector<std::string>{"PalletVisible", "Arrow", "ReverseCellOrder", "AutoArrow"}));
+    for (const auto& [pszGroup, names] :
+         {std::pair{"Dimention",
+                    std::vector<std::string>{"Width", "BarDiameter", "Rack1stLevelHeight",
+                                             "SpanPartition", "StratumPartition"}},
+          std::pair{"Dimention-RackCell", std::vector<std::string>{"Length", "Height", "Width"}},
+          std::pair{"Location", std::vector<std::string>{"SpanCount", "SpanCellCount",
+                                                         "StratumCount", "StratumLevelCount"}}})
+    {
+        const CPropertyList* pGroup = CarrouselSheetGroup(list, pszGroup);
+        ASSERT_NE(pGroup, nullptr) << pszGroup;
+        EXPECT_EQ(CarrouselSheetNames(*pGroup), names) << pszGroup;
+    }
+
+    // Width under the dimensions is the track's; the cell's depth is the one of the cell group.
+    for (const auto& [pszGroup, pszName, pszText] :
+         {std::tuple{"Dimention", "Width", "5"}, std::tuple{"Location", "SpanCount", "10"},
+          std::tuple{"Location", "StratumCount", "2"},
+          std::tuple{"Location", "StratumLevelCount", "0"}})
+    {
+        CGLElementParamProperty* pEdit = FindListedProperty(list, pszGroup, pszName);
+        ASSERT_NE(pEdit, nullptr) << pszName;
+        pEdit->FromString(m_pCar, pszText, "");
+    }
+    DeletePropertyList(list);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 4) << "the setters only store";
+    m_doc.RefreshAllElements();
+    EXPECT_EQ(m_pCar->GetStratumLevelCount(), 1);
+    EXPECT_EQ(m_pCar->GetLevelCount(), 2);
+    EXPECT_EQ(m_pCar->GetBayCount(), 10);
+    EXPECT_FLOAT_EQ(m_pCar->GetCellWidth(), 1.1f);
+    EXPECT_NEAR(m_pCar->GetTrackRadius(), 1.4f, 1e-6);
+    EXPECT_FLOAT_EQ(m_pCar->GetLoopLength(), 12.5f);
+    const float S = (12.5f - kPi * 2.8f) / 2.0f;
+    EXPECT_NEAR(m_pCar->GetFirstStraightEnd(), S, 1e-5);
+    EXPECT_NEAR(m_pCar->GetLength(), S + 5.0f, 1e-5);
 }
