@@ -148,7 +148,9 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
     const float fConveyorLength = m_pParentDevice ? m_pParentDevice->m_fLength : 0.0f;
     // No world position is recorded here: drawing reads the model only, and the tray's place
     // comes from its frame chain wherever it is asked for.
-    if (bBody)
+    // The plate is drawn filled only: with the frames-only switch on the chain shows no trays,
+    // only the loads riding on them.
+    if (bBody && DrawnSolid(1) != 0)
     {
         glLoadName(static_cast<GLuint>(m_pParentDevice ? m_pParentDevice->m_nId : m_nId));
         SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
@@ -161,7 +163,6 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
         const float h = m_fHeight / 2.0f, w = m_fWidth / 2.0f;
         auto half = [&](float x0, float x1, float fEdge)
         {
-            const COutlineFaces outline; // outlined while the Frames switch is on
             glBegin(GL_QUADS);
             glNormal3f(0.0f, 1.0f, 0.0f);
             glVertex3f(x0, h, -w);
