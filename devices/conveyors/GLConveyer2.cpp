@@ -147,7 +147,7 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    const int nPass = DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     const float fConveyorLength = m_pParentDevice ? m_pParentDevice->m_fLength : 0.0f;
     // No world position is recorded here: drawing reads the model only, and the tray's place
     // comes from its frame chain wherever it is asked for.
@@ -194,7 +194,9 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
         if (bRear)
             half(-m_fLength / 2.0f, 0.0f, -m_fLength / 2.0f);
     }
-    if (bLoads && bBody && m_pHeldObject1 != nullptr)
+    // A translucent tray's plate waits for the translucent pass, which draws no loads: its load
+    // is drawn now, or it would not be seen at all.
+    if (bLoads && (bBody || nPass == ELEMENT_PASS_HELD_BACK) && m_pHeldObject1 != nullptr)
         m_pHeldObject1->Draw(pView);
     glPopMatrix();
 }

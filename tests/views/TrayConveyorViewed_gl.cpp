@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
@@ -11,10 +12,11 @@ namespace
 {
 constexpr int kTrayViewSize = 128;
 
-// Pixels of the last frame that are pure red, bright or dimmed to a third or less.
+// Pixels of the last frame that are pure red, bright or dimmed to a third or less, and the
+// green ones.
 struct STrayRedPixels
 {
-    int nBright = 0, nDim = 0;
+    int nBright = 0, nDim = 0, nGreen = 0;
 };
 
 STrayRedPixels CountTrayRedPixels()
@@ -23,6 +25,8 @@ STrayRedPixels CountTrayRedPixels()
     STrayRedPixels c;
     for (std::size_t i = 0; i + 2 < aRgb.size(); i += 3)
     {
+        if (aRgb[i + 1] > 100 && aRgb[i] < 60 && aRgb[i + 2] < 60)
+            ++c.nGreen;
         if (aRgb[i + 1] > 20 || aRgb[i + 2] > 20)
             continue;
         if (aRgb[i] > 150)
@@ -35,7 +39,7 @@ STrayRedPixels CountTrayRedPixels()
 } // namespace
 
 // A tray conveyor made translucent shows its trays through as it shows itself: dimmed over the
-// black background, not as solid plates.
+// black background, not as solid plates; the load riding on a tray stays in sight.
 TEST(TrayConveyorViewed, ATranslucentTrayConveyorsTraysAreTranslucentToo)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
@@ -51,6 +55,10 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorsTraysAreTranslucentToo)
     pTrays->SetColor2(0.0f, 0.0f, 0.0f);
     for (CGLConveyerBlock* p : pTrays->GetTrays())
         p->SetColor1(1.0f, 0.0f, 0.0f);
+    auto* pBox = new CGLBox(0.0f, 0.0f, 0.0f, "BOX_00001", "b", 200, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f,
+                            0.0f, nullptr);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pTrays->GetTrays()[5]->AddBox(pBox), 1);
     CQoremuView view(&doc);
     view.InitializeContext();
     view.OnUpdate();
@@ -68,9 +76,11 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorsTraysAreTranslucentToo)
     };
     const STrayRedPixels opaque = Frame();
     EXPECT_GT(opaque.nBright, 50);
+    EXPECT_GT(opaque.nGreen, 50);
 
     pTrays->SetTranslucency(1, 0.3f);
     const STrayRedPixels translucent = Frame();
     EXPECT_EQ(translucent.nBright, 0);
     EXPECT_GT(translucent.nDim, 50);
+    EXPECT_GT(translucent.nGreen, 50);
 }
