@@ -14,15 +14,15 @@ constexpr int kTrayViewSize = 128;
 
 // Pixels of the last frame that are pure red, bright or dimmed to a third or less, and the
 // green ones.
-struct STrayRedPixels
+struct STrayPixels
 {
     int nBright = 0, nDim = 0, nGreen = 0;
 };
 
-STrayRedPixels CountTrayRedPixels()
+STrayPixels CountTrayPixels()
 {
     const auto aRgb = ReadBackBufferRgb(kTrayViewSize, kTrayViewSize);
-    STrayRedPixels c;
+    STrayPixels c;
     for (std::size_t i = 0; i + 2 < aRgb.size(); i += 3)
     {
         if (aRgb[i + 1] > 100 && aRgb[i] < 60 && aRgb[i + 2] < 60)
@@ -40,7 +40,7 @@ STrayRedPixels CountTrayRedPixels()
 
 // A tray conveyor made translucent shows its trays through as it shows itself: dimmed over the
 // black background, not as solid plates; the load riding on a tray stays in sight.
-TEST(TrayConveyorViewed, ATranslucentTrayConveyorsTraysAreTranslucentToo)
+TEST(TrayConveyorViewed, ATranslucentTrayConveyorShowsItsTraysTranslucentAndItsLoadsInSight)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
     CQoremuDoc doc;
@@ -72,14 +72,14 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorsTraysAreTranslucentToo)
         view.PaintFrame();
         view.PaintFrame();
         glFinish();
-        return CountTrayRedPixels();
+        return CountTrayPixels();
     };
-    const STrayRedPixels opaque = Frame();
+    const STrayPixels opaque = Frame();
     EXPECT_GT(opaque.nBright, 50);
     EXPECT_GT(opaque.nGreen, 50);
 
     pTrays->SetTranslucency(1, 0.3f);
-    const STrayRedPixels translucent = Frame();
+    const STrayPixels translucent = Frame();
     EXPECT_EQ(translucent.nBright, 0);
     EXPECT_GT(translucent.nDim, 50);
     EXPECT_GT(translucent.nGreen, 50);
