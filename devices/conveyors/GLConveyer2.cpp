@@ -52,10 +52,13 @@ double SpansOver(float fDistance, float fSpan)
     return std::fabs(r - rWhole) <= 1e-6 * std::max(1.0, rWhole) ? rWhole : std::ceil(r);
 }
 
-void SetDrawColor(float r, float g, float b)
+// The tray's colour as its element colour gives it: with the tray's alpha while the conveyor
+// made it translucent.
+void SetDrawColor(const CGLElement& tray, float r, float g, float b)
 {
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
+    const bool bTranslucent = (tray.m_Flags[0] & ELEMENT_FLAG_TRANSLUCENT) != 0;
+    const GLfloat af[4] = {r, g, b, bTranslucent ? tray.m_fAlphaValue : 1.0f};
+    tray.SetGLColor(r, g, b);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
 }
 } // namespace
@@ -100,19 +103,19 @@ void CGLConveyerBlock::ApplyColor() const
         return;
     if (pConveyor->IsSelected())
     {
-        SetDrawColor(0.8f, 0.8f, 0.8f);
+        SetDrawColor(*this, 0.8f, 0.8f, 0.8f);
         return;
     }
     switch (pConveyor->GetHighlight())
     {
     case 2:
-        SetDrawColor(1.0f, 1.0f, 0.0f);
+        SetDrawColor(*this, 1.0f, 1.0f, 0.0f);
         break;
     case 3:
-        SetDrawColor(0.0f, 1.0f, 1.0f);
+        SetDrawColor(*this, 0.0f, 1.0f, 1.0f);
         break;
     case 4:
-        SetDrawColor(1.0f, 0.0f, 1.0f);
+        SetDrawColor(*this, 1.0f, 0.0f, 1.0f);
         break;
     default:
         break;
@@ -144,14 +147,16 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
-    DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    const int nPass = DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     const float fConveyorLength = m_pParentDevice ? m_pParentDevice->m_fLength : 0.0f;
     // No world position is recorded here: drawing reads the model only, and the tray's place
     // comes from its frame chain wherever it is asked for.
-    if (bBody)
+    // The plate is drawn filled only: with the frames-only switch on the chain shows no trays,
+    // only the loads riding on them.
+    if (bBody && DrawnSolid(1) != 0)
     {
         glLoadName(static_cast<GLuint>(m_pParentDevice ? m_pParentDevice->m_nId : m_nId));
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         // A tray is drawn only where it lies on the conveyor: each half of the plate while it
         // is between the ends, so the chain seems to turn under at both ends.
@@ -161,7 +166,6 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
         const float h = m_fHeight / 2.0f, w = m_fWidth / 2.0f;
         auto half = [&](float x0, float x1, float fEdge)
         {
-            const COutlineFaces outline; // outlined while the Frames switch is on
             glBegin(GL_QUADS);
             glNormal3f(0.0f, 1.0f, 0.0f);
             glVertex3f(x0, h, -w);
@@ -182,7 +186,7 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
             glVertex3f(fEdge, h, w);
             glEnd();
             glEnable(GL_LIGHTING);
-            SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyColor();
         };
         if (bFront)
@@ -190,7 +194,9 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
         if (bRear)
             half(-m_fLength / 2.0f, 0.0f, -m_fLength / 2.0f);
     }
-    if (bLoads && bBody && m_pHeldObject1 != nullptr)
+    // A translucent tray's plate waits for the translucent pass, which draws no loads: its load
+    // is drawn now, or it would not be seen at all.
+    if (bLoads && (bBody || nPass == ELEMENT_PASS_HELD_BACK) && m_pHeldObject1 != nullptr)
         m_pHeldObject1->Draw(pView);
     glPopMatrix();
 }

@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLConveyer2.h"
+#include "geometry/GLSolids.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -71,4 +72,24 @@ TEST_F(TrayDraw, TheChainIsDrawnWhateverTheConveyorsForm)
         EXPECT_EQ(m_view.At(-0.25, 0.0), 'R');
     }
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, usual);
+}
+
+TEST_F(TrayDraw, WithOnlyFramesShownTheTraysGoAndTheirLoadsStay)
+{
+    CGLConveyerBlock* pTray = m_pTrays->GetTrays()[0];
+    pTray->SetLocalX(0.5f); // covers x -0.5 to 0
+    ASSERT_EQ(pTray->AddBox(m_model.AddLoad("L", 0.2f)), 1);
+    const GLfloat full[4] = {1.0f, 1.0f, 1.0f, 1.0f}, usual[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
+    auto onTray = [this](char c) { return m_view.CountIn(c, -0.52, 0.02, -0.22, 0.22); };
+    m_view.Render(*m_pTrays);
+    EXPECT_GT(onTray('R'), 0);
+    EXPECT_GT(onTray('Y'), 0); // the plate's edge lines
+    SetOutlineDisplay(true);
+    m_view.Render(*m_pTrays);
+    SetOutlineDisplay(false);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, usual);
+    EXPECT_EQ(onTray('R'), 0);
+    EXPECT_EQ(onTray('Y'), 0);
+    EXPECT_GT(onTray('G'), 0);
 }

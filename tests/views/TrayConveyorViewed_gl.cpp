@@ -1,0 +1,86 @@
+#include "devices/conveyors/GLConveyer2.h"
+#include "devices/loads/Box.h"
+#include "document/QoremuDoc.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
+#include "views/QoremuView.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kTrayViewSize = 128;
+
+// Pixels of the last frame that are pure red, bright or dimmed to a third or less, and the
+// green ones.
+struct STrayPixels
+{
+    int nBright = 0, nDim = 0, nGreen = 0;
+};
+
+STrayPixels CountTrayPixels()
+{
+    const auto aRgb = ReadBackBufferRgb(kTrayViewSize, kTrayViewSize);
+    STrayPixels c;
+    for (std::size_t i = 0; i + 2 < aRgb.size(); i += 3)
+    {
+        if (aRgb[i + 1] > 100 && aRgb[i] < 60 && aRgb[i + 2] < 60)
+            ++c.nGreen;
+        if (aRgb[i + 1] > 20 || aRgb[i + 2] > 20)
+            continue;
+        if (aRgb[i] > 150)
+            ++c.nBright;
+        else if (aRgb[i] > 25 && aRgb[i] < 110)
+            ++c.nDim;
+    }
+    return c;
+}
+} // namespace
+
+// A tray conveyor made translucent shows its trays through as it shows itself: dimmed over the
+// black background, not as solid plates; the load riding on a tray stays in sight.
+TEST(TrayConveyorViewed, ATranslucentTrayConveyorShowsItsTraysTranslucentAndItsLoadsInSight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    auto* pTrays =
+        dynamic_cast<CGLConveyer2*>(doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(pTrays, nullptr);
+    ASSERT_FALSE(pTrays->GetTrays().empty());
+    pTrays->SetShowMark1(0);
+    pTrays->SetColor1(0.0f, 0.0f, 0.0f);
+    pTrays->SetColor2(0.0f, 0.0f, 0.0f);
+    for (CGLConveyerBlock* p : pTrays->GetTrays())
+        p->SetColor1(1.0f, 0.0f, 0.0f);
+    auto* pBox = new CGLBox(0.0f, 0.0f, 0.0f, "BOX_00001", "b", 200, 0.5f, 0.5f, 0.5f, 0.0f, 1.0f,
+                            0.0f, nullptr);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pTrays->GetTrays()[5]->AddBox(pBox), 1);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnUpdate();
+    view.OnSize(kTrayViewSize, kTrayViewSize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(30.0f);
+    const auto Frame = [&view]
+    {
+        view.PaintFrame();
+        view.PaintFrame();
+        glFinish();
+        return CountTrayPixels();
+    };
+    const STrayPixels opaque = Frame();
+    EXPECT_GT(opaque.nBright, 50);
+    EXPECT_GT(opaque.nGreen, 50);
+
+    pTrays->SetTranslucency(1, 0.3f);
+    const STrayPixels translucent = Frame();
+    EXPECT_EQ(translucent.nBright, 0);
+    EXPECT_GT(translucent.nDim, 50);
+    EXPECT_GT(translucent.nGreen, 50);
+}
