@@ -409,9 +409,10 @@ void CPolygonListEntry::Serialize(CArchive& ar)
     };
     for (const auto& list : aLists)
         if (nVer >= list.m_nSince)
+        {
             OwnedList(ar, *list.m_pList, list.m_pClass);
-    DropEmptyEntries(ar, m_MLines);
-    DropEmptyEntries(ar, m_Splines);
+            DropEmptyEntries(ar, *list.m_pList);
+        }
 }
 
 void FillPolyfaceVertexArray(CPolylineListEntry& polyline)

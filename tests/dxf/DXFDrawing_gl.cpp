@@ -1404,14 +1404,19 @@ TEST(DXFDrawing, EmptyEntriesOfAStoredSplineAndMultilineAreLeftOut)
     ASSERT_GT(nIntact, 3u); // the three element lines and the curve
     static_cast<CSplineEntry*>(group.m_Splines.GetHead())->m_ControlPoints.AddTail(nullptr);
     static_cast<CMLineEntry*>(group.m_MLines.GetHead())->m_Vertices.AddTail(nullptr);
-    group.m_Splines.AddTail(nullptr);
-    group.m_MLines.AddTail(nullptr);
+    // Every list of entities of the group may hold an empty entry in a damaged record.
+    CObList* const apLists[] = {&group.m_Splines, &group.m_MLines,    &group.m_Lines,
+                                &group.m_Arcs,    &group.m_Polylines, &group.m_LWPolylines,
+                                &group.m_Faces,   &group.m_Traces,    &group.m_Ellipses,
+                                &group.m_Solids};
+    for (CObList* pList : apLists)
+        pList->AddTail(nullptr);
     std::unique_ptr<CDXFDataEntry> pStored = WrittenAndReadBack(read);
     ASSERT_NE(pStored, nullptr);
     EXPECT_EQ(LineSegments(Draw(*pStored)).size(), nIntact);
     // The entries added here are the test's: the drawing it read deletes only its own.
-    std::erase(group.m_Splines.m_aObjects, nullptr);
-    std::erase(group.m_MLines.m_aObjects, nullptr);
+    for (CObList* pList : apLists)
+        std::erase(pList->m_aObjects, nullptr);
     std::erase(static_cast<CSplineEntry*>(group.m_Splines.GetHead())->m_ControlPoints.m_aObjects,
                nullptr);
     std::erase(static_cast<CMLineEntry*>(group.m_MLines.GetHead())->m_Vertices.m_aObjects, nullptr);
