@@ -3,6 +3,8 @@
 #include "dxf/DXFArchiveHelpers.h"
 #include "dxf/DXFTableRecords.h"
 
+#include <vector>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CVertex, CObject, VERSIONABLE_SCHEMA | 1)
@@ -121,6 +123,14 @@ void OwnedList(CArchive& ar, CObList& list, const CRuntimeClass* pClass)
     if (ar.IsLoading())
         DeleteObListObjects(list);
     SerializeOwnedObList(ar, list, pClass);
+}
+
+// A damaged record may hold empty entries in a list of points or entities that carry nothing;
+// they are left out, so that drawing the rest never reaches one.
+void DropEmptyEntries(CArchive& ar, CObList& list)
+{
+    if (ar.IsLoading())
+        std::erase(list.m_aObjects, nullptr);
 }
 
 void NewCorners(CObList& corners)
@@ -319,6 +329,7 @@ void CMLineEntry::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(m_nVersion, "CMLineEntry");
     OwnedList(ar, m_Vertices, RUNTIME_CLASS(CMLineVertex));
+    DropEmptyEntries(ar, m_Vertices);
     dxfar::Colour(ar, m_nColour);
     ar.Field(m_nLayerIndex);
     ar.Field(m_fScale);
@@ -345,6 +356,8 @@ void CSplineEntry::Serialize(CArchive& ar)
     ar.Field(m_nLayerIndex);
     OwnedList(ar, m_ControlPoints, RUNTIME_CLASS(CVertex));
     OwnedList(ar, m_FitPoints, RUNTIME_CLASS(CVertex));
+    DropEmptyEntries(ar, m_ControlPoints);
+    DropEmptyEntries(ar, m_FitPoints);
     dxfar::Values(ar, m_aKnots);
     for (std::int32_t* pn : {&m_nDegree, &m_nFitCount, &m_nControlCount, &m_nKnotCount, &m_nFlags})
         ar.Field(*pn);
@@ -396,7 +409,10 @@ void CPolygonListEntry::Serialize(CArchive& ar)
     };
     for (const auto& list : aLists)
         if (nVer >= list.m_nSince)
+        {
             OwnedList(ar, *list.m_pList, list.m_pClass);
+            DropEmptyEntries(ar, *list.m_pList);
+        }
 }
 
 void FillPolyfaceVertexArray(CPolylineListEntry& polyline)

@@ -14,6 +14,7 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -222,6 +223,8 @@ void CGLAnchorPoint::Serialize(CArchive& ar)
     }
     DeleteRules();
     ar.ReadOwnedObjectList(m_Rules);
+    // A damaged table may hold empty entries; they carry no rule and are left out.
+    std::erase(m_Rules, nullptr);
 }
 
 void CGLAnchorPoint::GetStandardProperties(CPropertyList& list)

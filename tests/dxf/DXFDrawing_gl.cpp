@@ -1382,3 +1382,42 @@ TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
     Read(dotted, DOTTED_LINE, DOTTED_TABLES);
     EXPECT_EQ(PickHits(dotted), 1);
 }
+
+// A stored drawing whose record is damaged by empty entries in its spline and multiline lists
+// (the curves, their control points, the multiline's vertices) draws what the intact one draws.
+TEST(DXFDrawing, EmptyEntriesOfAStoredSplineAndMultilineAreLeftOut)
+{
+    Lines aEntities = MLINE_100;
+    aEntities.insert(aEntities.end(),
+                     {"0",  "SPLINE", "71", "3",  "72", "8",  "73", "4",  "40", "0",
+                      "40", "0",      "40", "0",  "40", "0",  "40", "1",  "40", "1",
+                      "40", "1",      "40", "1",  "10", "0",  "20", "0",  "10", "0",
+                      "20", "50",     "10", "50", "20", "50", "10", "50", "20", "0"});
+    CDXFDataEntry read;
+    ReadWithObjects(
+        read, {"0", "MLINESTYLE", "2", "R", "70", "0", "71", "3", "49", "1", "49", "0", "49", "-1"},
+        aEntities);
+    const std::size_t nIntact = LineSegments(Draw(read)).size();
+    auto& group = *static_cast<CPolygonListEntry*>(read.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Splines.GetCount(), 1u);
+    ASSERT_EQ(group.m_MLines.GetCount(), 1u);
+    ASSERT_GT(nIntact, 3u); // the three element lines and the curve
+    static_cast<CSplineEntry*>(group.m_Splines.GetHead())->m_ControlPoints.AddTail(nullptr);
+    static_cast<CMLineEntry*>(group.m_MLines.GetHead())->m_Vertices.AddTail(nullptr);
+    // Every list of entities of the group may hold an empty entry in a damaged record.
+    CObList* const apLists[] = {&group.m_Splines, &group.m_MLines,    &group.m_Lines,
+                                &group.m_Arcs,    &group.m_Polylines, &group.m_LWPolylines,
+                                &group.m_Faces,   &group.m_Traces,    &group.m_Ellipses,
+                                &group.m_Solids};
+    for (CObList* pList : apLists)
+        pList->AddTail(nullptr);
+    std::unique_ptr<CDXFDataEntry> pStored = WrittenAndReadBack(read);
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(LineSegments(Draw(*pStored)).size(), nIntact);
+    // The entries added here are the test's: the drawing it read deletes only its own.
+    for (CObList* pList : apLists)
+        std::erase(pList->m_aObjects, nullptr);
+    std::erase(static_cast<CSplineEntry*>(group.m_Splines.GetHead())->m_ControlPoints.m_aObjects,
+               nullptr);
+    std::erase(static_cast<CMLineEntry*>(group.m_MLines.GetHead())->m_Vertices.m_aObjects, nullptr);
+}

@@ -183,3 +183,25 @@ TEST(CGLAnchorPoint, ItsFrameFollowsItWhenMovedOrTurned)
     EXPECT_NEAR(p[0], 5.0, 1e-5);
     EXPECT_NEAR(std::abs(p[2] - 3.0), 1.0, 1e-5); // a quarter turn about the vertical
 }
+
+// A damaged model file whose rule table holds an empty entry: the anchor reads the rest and
+// still answers its default instead of failing when a worker asks it.
+TEST(CGLAnchorPoint, AnEmptyRuleEntryOfADamagedRecordIsLeftOut)
+{
+    CGLAnchorPoint source;
+    source.AddRule("K", "A", 0);
+    CArchive head;
+    source.CGLElement::Serialize(head);
+    const std::vector<std::uint8_t> aGood = StoreRecord(source);
+    const std::size_t nTable = head.GetBuffer().size() + 16;
+    // The table's count of two, an empty entry, then the one rule as the good record holds it.
+    std::vector<std::uint8_t> aBytes(aGood.begin(), aGood.begin() + nTable);
+    for (const std::uint8_t b : {2, 0, 0, 0})
+        aBytes.push_back(b);
+    aBytes.insert(aBytes.end(), aGood.begin() + nTable + 2, aGood.end());
+    CAnchorFixture f;
+    EXPECT_EQ(LoadRecord(f.anchor, aBytes), 0u);
+    EXPECT_EQ(f.anchor.GetRuleCount(), 1u);
+    EXPECT_STREQ(f.Next("K"), "A");
+    EXPECT_STREQ(f.Next("OTHER"), "DEFAULT");
+}
