@@ -161,6 +161,29 @@ TEST_F(ViewWiring, TheFirstBitInTheFixedOrderDecidesTheLink)
     EXPECT_EQ(m_Doc.m_Added.back(), "TargetDeviceConnect3");
 }
 
+// The flow commands: 33102 and 32948 link to the next element, 32824 from the first branch
+// outlet and 32994 from the second.
+TEST_F(ViewWiring, EachFlowCommandLinksFromItsOwnOutlet)
+{
+    struct SCase
+    {
+        unsigned nId;
+        int nOutlet; // 0 next, 1 branch, 2 second branch
+    };
+    for (const SCase& c : {SCase{33102, 0}, SCase{32948, 0}, SCase{32824, 1}, SCase{32994, 2}})
+    {
+        SCOPED_TRACE(c.nId);
+        CGLConveyer* pS = AddConveyer(0, 4.0f * static_cast<float>(m_nConveyers), 0);
+        CGLConveyer* pT = AddConveyer(5, 4.0f * static_cast<float>(m_nConveyers), 0);
+        m_View.OnCommand(c.nId);
+        Range({pS}, {pT});
+        EXPECT_EQ(pS->m_pNextDevice == pT, c.nOutlet == 0);
+        EXPECT_EQ(pS->m_pBranchNextDevice == pT, c.nOutlet == 1);
+        EXPECT_EQ(pS->m_pBranchNextDevice2 == pT, c.nOutlet == 2);
+    }
+    EXPECT_EQ(m_Doc.m_Added.size(), 4u);
+}
+
 TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
 {
     // A compact-sorter link between plain elements and a pair of one element are refused.

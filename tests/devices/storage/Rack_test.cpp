@@ -134,6 +134,20 @@ TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
     ASSERT_NE(pMarked->AddBox(pLast), 0);
     EXPECT_EQ(m_pRack->GetCellState(5, 1), 0);
 
+    // A pallet of loose goods is 3 until a carton carrying the closing mark comes onto it in its
+    // cell, then 4; it counts as a pallet of its bay.
+    auto* pLoose = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    ASSERT_EQ(m_pRack->AddBoxToCell(pLoose, 6, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->GetCellState(6, 1), 3);
+    EXPECT_EQ(m_pRack->CountPalletsInCell(6, 1), 1);
+    CGLBoxOfCarton* pClosing = Carton("Q", 1);
+    pClosing->SetBay(6);
+    pClosing->SetLevel(1);
+    pClosing->SetLoadMark2(1);
+    ASSERT_NE(pLoose->AddBox(pClosing), 0);
+    EXPECT_EQ(m_pRack->GetCellFlags(6, 1), 4);
+    EXPECT_EQ(m_pRack->GetCellState(6, 1), 4);
+
     // Taking clears the take bits and the counter.
     m_pRack->AddCellReservation(2, 1);
     EXPECT_EQ(m_pRack->ClearTakeFlags(2, 1), 1);
