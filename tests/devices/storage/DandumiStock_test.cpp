@@ -18,6 +18,7 @@
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
 
 #include <algorithm>
@@ -530,6 +531,70 @@ TEST_F(DandumiStockTest, OldStockRecordsGiveTheStackHeightAndPassOverTheOldBlock
         pRack->SetDocument(nullptr);
         pOld->SetDocument(nullptr);
     }
+}
+
+// The property sheet: no speed, bar code, second and third colours or form; the stock's width and
+// length under "Dimention" (which heads every sheet), the rack sizes in its "Dimention-Rack"
+// group, and last the delete time and the front switch. The class list adds the stock's five
+// settings and drops the two colours and the form. Each entry edits its own setting.
+TEST_F(DandumiStockTest, ThePropertySheetShowsTheStockAndRackSizesAndTheReplenishmentSettings)
+{
+    CPropertyList sheet;
+    m_pStock->GetStandardProperties(sheet);
+    std::vector<std::string> top;
+    for (int i = 0; i < sheet.GetCount(); ++i)
+        top.push_back(sheet.GetAt(i)->GetName());
+    for (const char* psz : {"Speed", "BarCode", "Color2", "Color3", "Form"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Dimention"), 1);
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(top.front(), "Dimention");
+    EXPECT_EQ(std::vector<std::string>(top.end() - 2, top.end()),
+              (std::vector<std::string>{"DeleteTime", "FrontOfLocation"}));
+    const auto lines = [](CPropertyList& list)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetName() + " " + PropertyKindName(list.GetAt(i)));
+        return JoinLines(out);
+    };
+    EXPECT_EQ(PropertyKindName(sheet.GetAt(sheet.GetCount() - 2)), std::string("time"));
+    EXPECT_EQ(PropertyKindName(sheet.GetAt(sheet.GetCount() - 1)), std::string("bool"));
+    auto* pDim = dynamic_cast<CGLElementParamPropertyGroup*>(sheet.GetAt(0));
+    ASSERT_NE(pDim, nullptr);
+    EXPECT_EQ(lines(pDim->GetChildren()),
+              JoinLines({"Width length", "Length length", "Dimention-Rack group"}));
+    auto* pRack = dynamic_cast<CGLElementParamPropertyGroup*>(pDim->GetChildren().GetAt(2));
+    ASSERT_NE(pRack, nullptr);
+    EXPECT_EQ(lines(pRack->GetChildren()),
+              JoinLines({"Count float", "Length length", "Height length", "Width length",
+                         "Separation length", "BarDiameter length"}));
+
+    // Each entry a value of its own: one bound to another setting shows.
+    EXPECT_TRUE(pDim->GetChildren().GetAt(0)->SetNumber(m_pStock, 7.0));
+    EXPECT_TRUE(pDim->GetChildren().GetAt(1)->SetNumber(m_pStock, 8.0));
+    for (int i = 0; i < pRack->GetChildren().GetCount(); ++i)
+        EXPECT_TRUE(pRack->GetChildren().GetAt(i)->SetNumber(m_pStock, 2.0 + 0.1 * i));
+    EXPECT_TRUE(sheet.GetAt(sheet.GetCount() - 2)->SetNumber(m_pStock, 3.5));
+    EXPECT_FLOAT_EQ(m_pStock->GetStockWidth(), 7.0f);
+    EXPECT_FLOAT_EQ(m_pStock->GetStockLength(), 8.0f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackCount(), 2.0f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackLength(), 2.1f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackHeight(), 2.2f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackWidth(), 2.3f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackSeparation(), 2.4f);
+    EXPECT_FLOAT_EQ(m_pStock->GetRackBarDiameter(), 2.5f);
+    EXPECT_FLOAT_EQ(m_pStock->GetEmptyPalletDeleteAfterReplenishmentTime(), 3.5f);
+
+    const std::vector<std::string> names = PropertyNames(*m_pStock);
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    const std::vector<std::string> own{
+        "FrontOfLocation", "DefaultZaikoMin", "AutoTsumikaeHojyuuRequest",
+        "EmptyPalletDeleteAfterReplenishment", "EmptyPalletDeleteAfterReplenishmentTime"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(names.end() - 5, names.end())), JoinLines(own));
 }
 
 TEST(DandumiStockDefaults, PalletDeleteTimeIsWrittenWhole)
