@@ -1840,3 +1840,41 @@ TEST(MergeFiles, AMergeSavedMidMergeRunsOnAsTheUnsavedOne)
         EXPECT_EQ(model.m_doc.FindElementByName(psz)->GetParentDevice(), pOut) << psz;
     again.CloseDocument();
 }
+
+// A route from a feeder of either branch of a two-sided merge runs through the merge to its next
+// conveyor over that branch's own length; one from the main feeder over the main length.
+TEST(CGLMergeConveyer, ARouteFromEachInletsFeederCrossesItsOwnInletLength)
+{
+    CConveyerModel model;
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 3, &model.m_doc));
+    pMerge->m_fMainLength = 1.5f;
+    pMerge->m_fBranchLength = 1.25f;
+    pMerge->m_fBranchLength2 = 0.75f;
+    pMerge->UpdateGeometry();
+    CGLConveyer* pMain = model.AddConveyer("MAIN");
+    CGLConveyer* pBranch = model.AddConveyer("BRANCH");
+    CGLConveyer* pSecond = model.AddConveyer("SECOND");
+    CGLConveyer* pOut = model.AddConveyer("OUT");
+    ASSERT_TRUE(ConnectElementsSimple(pMain, pMerge, 0, 0));
+    ASSERT_TRUE(ConnectElementsSimple(pBranch, pMerge, 0, 1));
+    ASSERT_TRUE(ConnectElementsSimple(pSecond, pMerge, 0, 2));
+    ASSERT_TRUE(ConnectElementsSimple(pMerge, pOut, 0, 0));
+    ASSERT_EQ(pMerge->IsInputOf(pSecond), 2);
+    struct
+    {
+        CGLConveyer* pFrom;
+        double dInlet;
+    } const aCases[] = {{pMain, 1.5}, {pBranch, 1.25}, {pSecond, 0.75}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pFrom->GetName());
+        CPathFinder finder;
+        CRouteList route;
+        double dDistance = -1.0;
+        ASSERT_TRUE(finder.FindRoute(c.pFrom, pOut, false, dDistance, route));
+        EXPECT_EQ(route, (CRouteList{c.pFrom, pMerge, pOut}));
+        // From the feeder's middle to its end, over the inlet and the outlet (1), to the middle
+        // of the next conveyor.
+        EXPECT_NEAR(dDistance, 1.0 + c.dInlet + 1.0 + 1.0, 1e-6);
+    }
+}
