@@ -2,6 +2,7 @@
 // stop and sensor marks, and its loads. Drawing reads the model only.
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/MergeDrawing.h"
+#include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -47,9 +48,11 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
             DrawBox(fLength, kMergeBelt, m_fWidth, 1);
         }
     };
-    auto arrow = [this](float fLength)
+    // The view draws every element forced while it shows the hidden ones: arrows show then.
+    const bool bArrows = m_nShowMark1 != 0 || IsShowingHiddenElements(pView);
+    auto arrow = [bArrows](float fLength)
     {
-        if (!m_nShowMark1 && !m_bSelected) // a selected merge shows its direction
+        if (!bArrows)
             return;
         SetMergeDrawColor(1.0f, 0.0f, 0.0f);
         glPushMatrix();

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -166,12 +167,13 @@ TEST(ConveyorArrowsViewed, EveryLaneOfACrossShowsItsArrowWhileTheViewShowsTheHid
     }
 }
 
-// A section conveyor, a decision point and a turntable with their Arrow switched off show no
-// arrow; while the view shows the hidden elements each shows its direction arrow.
+// A section conveyor, a decision point, a turntable and a merging conveyor with their Arrow
+// switched off show no arrow; while the view shows the hidden elements each shows its arrow.
 TEST(ConveyorArrowsViewed, SectionsDecisionPointsAndTurntablesShowTheirArrowsWithTheHiddenElements)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kArrowViewSize, kArrowViewSize));
-    for (const char* pszClass : {"CGLSectionConveyer", "CGLDecisionPointConveyer", "CGLTurnTable"})
+    for (const char* pszClass :
+         {"CGLSectionConveyer", "CGLDecisionPointConveyer", "CGLTurnTable", "CGLMergeConveyer"})
     {
         SCOPED_TRACE(pszClass);
         CQoremuDoc doc;
@@ -185,8 +187,13 @@ TEST(ConveyorArrowsViewed, SectionsDecisionPointsAndTurntablesShowTheirArrowsWit
             const SArrowPixels c = CountArrowPixels();
             return c.nLeft + c.nRight;
         };
-        EXPECT_EQ(Red(), 0);
+        // The merge's stop and sensor marks are red too: the arrows add to them.
+        const int nPlain = Red();
+        if (std::string(pszClass) != "CGLMergeConveyer")
+        {
+            EXPECT_EQ(nPlain, 0);
+        }
         ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
-        EXPECT_GT(Red(), 0);
+        EXPECT_GT(Red(), nPlain + 10);
     }
 }

@@ -364,9 +364,10 @@ TEST(MergeArrows, StartWhereTheirSegmentsPlaceThem)
     EXPECT_TRUE(HasShaft(yShafts, {-0.3, 0.0, -0.8, 0.0}));
 }
 
-// A merging conveyor shows its direction arrows when Arrow is set or while it is selected: one
-// along the main line, half its total length, and one on each branch belt.
-TEST(MergeArrows, ShowWithTheArrowSettingOrWhileSelected)
+// A merging conveyor shows its direction arrows when Arrow is set, selected or not: one along the
+// main line, half its total length, and one on each branch belt (with the view showing the
+// hidden elements they show too, as the view's test states).
+TEST(MergeArrows, ShowWithTheArrowSetting)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     struct Case
@@ -374,8 +375,8 @@ TEST(MergeArrows, ShowWithTheArrowSettingOrWhileSelected)
         int nSide, nArrow, bSelected;
         std::size_t nShafts;
     };
-    for (const Case& c : {Case{1, 0, 0, 0u}, Case{1, 1, 0, 2u}, Case{1, 0, 1, 2u},
-                          Case{3, 0, 1, 3u}, Case{3, 0, 0, 0u}})
+    for (const Case& c : {Case{1, 0, 0, 0u}, Case{1, 1, 0, 2u}, Case{1, 0, 1, 0u},
+                          Case{3, 1, 1, 3u}, Case{3, 0, 1, 0u}, Case{3, 0, 0, 0u}})
     {
         SCOPED_TRACE(::testing::Message()
                      << "side " << c.nSide << " Arrow " << c.nArrow << " selected " << c.bSelected);
