@@ -417,6 +417,17 @@ CGLElement* InstructionListManLocationsFindByName(W& w, const std::string& strNa
     return pDoc != nullptr ? pDoc->FindElementByName(strName) : nullptr;
 }
 
+// The load a rack-location delivery puts into the cell: the hand's, else the last of the first
+// carried list (the top of the stack), else the first of the second.
+CGLElement* RackDeliveryLoad(W& w)
+{
+    if (CGLElement* pHeld = w.GetHeldLoad())
+        return pHeld;
+    if (!w.GetWorkList().empty())
+        return w.GetWorkList().back();
+    return !w.GetWorkList2().empty() ? w.GetWorkList2().front() : nullptr;
+}
+
 // DELIVER_RACK_LOCATION: the cell and device come from the worker's Location variable.
 int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
 {
@@ -425,7 +436,10 @@ int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     line.SetStringParam("Device", strDevice);
     w.SetStatusText(W::TEXT_TARGET_DEVICE, strDevice);
-    CGLElement* pWork = w.GetCurrentWork();
+    // The cell and the destination go to the load the arrival delivers: given to the current
+    // work (the first carried load) they would leave the delivered one without its cell, and it
+    // would be refused and retried once for nothing.
+    CGLElement* pWork = RackDeliveryLoad(w);
     // The walk needs the device: a name that names none fails here rather than at the cell.
     CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pWork == nullptr || pDevice == nullptr)
@@ -877,23 +891,16 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pDevice = InstructionListManLocationsFindByName(w, strDevice);
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    CGLElement* pLoad = w.GetHeldLoad();
+    CGLElement* pLoad = RackDeliveryLoad(w);
     if (pLoad == nullptr)
+        return W::STEP_ERROR;
+    if (pLoad != w.GetHeldLoad())
     {
         CElementList& list1 = w.GetWorkList();
-        CElementList& list2 = w.GetWorkList2();
         if (!list1.empty())
-        {
-            pLoad = list1.back();
             list1.pop_back();
-        }
-        else if (!list2.empty())
-        {
-            pLoad = list2.front();
-            list2.erase(list2.begin());
-        }
-        if (pLoad == nullptr)
-            return W::STEP_ERROR;
+        else
+            w.GetWorkList2().erase(w.GetWorkList2().begin());
         pLoad->SetParentLink(nullptr);
         w.GiveLoad(pLoad, 1);
     }

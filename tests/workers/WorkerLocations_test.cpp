@@ -668,6 +668,35 @@ TEST(WorkerLocations, ARackLocationOfCellZeroGoesIntoTheCellTheStockChooses)
     EXPECT_TRUE(w.GetWorkList().empty());
 }
 
+// With several loads carried, the load that goes into the cell is the top of the stack (the
+// last carried): it gets the cell and the destination, and it is stored at the first arrival;
+// the loads below stay carried as they were.
+TEST(WorkerLocations, ARackLocationDeliveryOfSeveralCarriedLoadsStoresTheTopOneAtOnce)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.pRack->SetAutoPalletGeneration(2);
+    CGLBox* pBelow = e.Carry("B1");
+    pBelow->SetDestination("KEPT");
+    CGLBox* pTop = e.Carry("B2");
+    w.GetVariables().SetString("Location", "01-02-02-STOCK01");
+    e.Queue({"DELIVER_RACK_LOCATION, @Location"});
+    e.Step(); // the line starts
+    bool bRetried = false;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            bRetried = bRetried || !w.GetPendingLines().empty();
+            return e.Idle();
+        }));
+    EXPECT_FALSE(bRetried) << "stored at the first arrival";
+    EXPECT_EQ(e.CellCodes(2, 2), Texts{"B2"});
+    EXPECT_EQ(pTop->GetDestination(), "01-02-02-STOCK01");
+    EXPECT_EQ(Codes(w.GetWorkList()), Texts{"B1"});
+    EXPECT_EQ(pBelow->GetDestination(), "KEPT");
+    EXPECT_EQ(pBelow->GetBay(), 0);
+}
+
 TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
 {
     SCells e;
