@@ -46,7 +46,14 @@ protected:
 
 TEST(CGLGyrdCrane2, ANewCraneHasThreeSpansOfFourBays)
 {
-    CGLGyrdCrane2 crane;
+    // Placed as the user places it, through the document's creation command.
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33867));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pPlaced = dynamic_cast<CGLGyrdCrane2*>(doc.GetElements().front());
+    ASSERT_NE(pPlaced, nullptr);
+    CGLGyrdCrane2& crane = *pPlaced;
     EXPECT_EQ(crane.GetBayCount(), 12);
     EXPECT_EQ(crane.GetCellCount(), 2 * 12 * 5);
     EXPECT_EQ(crane.GetTrackMode(), 1);
@@ -124,6 +131,28 @@ TEST(CGLGyrdCrane2, RecordsKeepTheTwelveValuesAndIgnoreTheVersionWord)
         pRead->RebuildBaySections();
         EXPECT_EQ(pRead->GetBaySections(), (std::vector<float>(2, 6 * 1.1f)));
     }
+}
+
+// The run reset is the double-carriage crane's, then the storage-system crane's: the fork stands
+// out on side 1 over an empty platform; the settings and spans stay.
+TEST_F(GyrdCrane2Test, ARunResetPutsTheForkOutOnSideOneAndKeepsTheSettings)
+{
+    CGLGyrdCrane2& c = *m_pCrane;
+    c.SetFlowRackMode(1);
+    c.SetSpanCount(2);
+    c.m_bForkExtended = 0;
+    c.m_nForkSide = 2;
+    c.m_fPlatformLoadLength = 1.5f;
+    c.m_bEndBay1 = 1;
+    c.m_nTargetBay2 = 7;
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(c.m_bForkExtended, 1);
+    EXPECT_EQ(c.m_nForkSide, 1);
+    EXPECT_FLOAT_EQ(c.m_fPlatformLoadLength, 0.0f);
+    EXPECT_EQ(c.m_bEndBay1, 0);
+    EXPECT_EQ(c.m_nTargetBay2, 0);
+    EXPECT_EQ(c.GetFlowRackMode(), 1);
+    EXPECT_EQ(c.GetSpanCount(), 2);
 }
 
 TEST_F(GyrdCrane2Test, CarriageJobsByTypeAndTransfersOfCarriageOne)
