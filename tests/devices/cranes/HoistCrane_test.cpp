@@ -1320,3 +1320,67 @@ TEST(CGLHoistCrane, AVersionSevenRecordFillsEachMotionColumnFromItsPlace)
     EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_Z).at(1), 20.0f);
     EXPECT_FLOAT_EQ(old.Bounds(H::AXIS_HOIST).at(1), 30.0f);
 }
+
+// A crane just placed shows its defaults on the property page, waits 5 s at either end, works
+// between points 5 m before and 5 m past its centre and offers size bounds of 1 m to 50 m
+// (10 m for the height).
+TEST(CGLHoistCrane, ANewCraneShowsItsDefaultValuesAndWorkPoints)
+{
+    CGLHoistCrane crane(2.0f, 0.0f, 1.0f, "HOIST_CRANE_1", 1, nullptr);
+    const struct
+    {
+        const char* pszName;
+        double dValue;
+    } aValues[] = {
+        {"PreviousSensorPosition", -1.0},
+        {"CraneVerticalSpeed", 0.7},
+        {"VAcceleration", 0.4},
+        {"VSlowLength", 0.05},
+        {"VSlowTime", 1.0},
+        {"CraneXAxisSpeed", 0.7},
+        {"XAcceleration", 0.4},
+        {"XSlowLength", 0.05},
+        {"XSlowTime", 1.0},
+        {"CraneZAxisSpeed", 0.7},
+        {"ZAcceleration", 0.4},
+        {"ZSlowLength", 0.05},
+        {"ZSlowTime", 1.0},
+        {"HoistBase", 3.5},
+    };
+    for (const auto& v : aValues)
+    {
+        CGLElementParamProperty* p = FindPropertyByName(&crane, v.pszName);
+        ASSERT_NE(p, nullptr) << v.pszName;
+        double d = 0.0;
+        ASSERT_TRUE(p->GetNumber(&crane, d)) << v.pszName;
+        EXPECT_NEAR(d, v.dValue, 1e-6) << v.pszName;
+    }
+    EXPECT_FLOAT_EQ(crane.GetHeight(), 4.0f);
+    EXPECT_FLOAT_EQ(crane.GetPickTime(), 5.0f);
+    EXPECT_FLOAT_EQ(crane.GetDeliverTime(), 5.0f);
+    EXPECT_EQ(crane.GetTargetMode(), 1);
+    EXPECT_FLOAT_EQ(crane.GetColor1R(), 0.5f);
+    EXPECT_FLOAT_EQ(crane.GetColor1G(), 0.25f);
+    EXPECT_FLOAT_EQ(crane.GetColor1B(), 0.25f);
+    EXPECT_FLOAT_EQ(crane.GetColor2R(), 0.1f);
+    EXPECT_FLOAT_EQ(crane.GetColor2G(), 0.5f);
+    EXPECT_FLOAT_EQ(crane.GetColor2B(), 0.0f);
+
+    float x = 0, z = 0, y = 0;
+    crane.GetBoxMin(&x, &z, &y); // where loads come in
+    EXPECT_NEAR(x, -3.0f, 1e-5);
+    EXPECT_NEAR(z, 0.0f, 1e-5);
+    EXPECT_NEAR(y, 1.0f, 1e-5);
+    crane.GetBoxMax(&x, &z, &y); // where they go out
+    EXPECT_NEAR(x, 7.0f, 1e-5);
+    EXPECT_NEAR(y, 1.0f, 1e-5);
+    crane.GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 2.0f, 1e-5);
+    EXPECT_NEAR(y, 1.0f, 1e-5);
+
+    for (int nKind = 1; nKind <= 3; ++nKind)
+    {
+        EXPECT_FLOAT_EQ(crane.GetDimensionOffset(nKind, 0), 1.0f) << nKind;
+        EXPECT_FLOAT_EQ(crane.GetDimensionOffset(nKind, 1), nKind == 3 ? 10.0f : 50.0f) << nKind;
+    }
+}
