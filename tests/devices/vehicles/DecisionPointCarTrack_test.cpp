@@ -1244,3 +1244,25 @@ TEST(DecisionPointCarTrack, ACarReversesAtALaneEndWithoutExitAndLeavesByTheEntry
         EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_EMPTY);
     }
 }
+
+// Deleting the piece deletes the car standing on it, on whichever lane it is.
+TEST(DecisionPointCarTrack, DeletingThePieceDeletesItsCarOnAnyLane)
+{
+    for (int nLane : {0, 1, 2})
+    {
+        SCOPED_TRACE(nLane);
+        SFork fork(D::FORM_THREE_WAY);
+        auto* pCar =
+            fork.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &fork.model.m_doc, nullptr));
+        pCar->SetLength(1.2f);
+        ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
+        pCar->SetLocalX(1.0f);
+        CQoremuDoc& doc = fork.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(fork.pFork);
+        doc.OnDelete();
+        EXPECT_EQ(doc.FindElement("DP"), nullptr);
+        EXPECT_EQ(doc.FindElement("CAR_1"), nullptr);
+        EXPECT_NE(doc.FindElement("BEFORE"), nullptr);
+    }
+}
