@@ -1204,3 +1204,65 @@ TEST(DecisionPointCarTrack, OutletWorldPointsFollowThePieceWhenMoved)
     }
 }
 } // namespace
+
+// A lane end without a track after it: a car that may reverse stops at the very end, turns
+// there in the next sub-step and runs back over the piece to the track before its entry.
+TEST(DecisionPointCarTrack, ACarReversesAtALaneEndWithoutExitAndLeavesByTheEntry)
+{
+    struct SEndCase
+    {
+        int nLane;
+        float x;
+        double dEnd;
+        bool bBranchMachine;
+    };
+    for (const SEndCase& c :
+         {SEndCase{0, 1.5f, 2.0707963, false}, SEndCase{1, 1.0f, kQuarter, true}})
+    {
+        SCOPED_TRACE(c.nLane);
+        SFork fork(D::FORM_Y);
+        fork.pFork->m_pNextDevice = nullptr;
+        fork.pFork->m_pBranchNextDevice = nullptr;
+        CGLCar* pCar = fork.Put(c.nLane, c.x);
+        ASSERT_TRUE(pCar->GetAutoReverse());
+        auto state = [&] {
+            return c.bBranchMachine ? fork.pFork->GetBranchState()
+                                    : fork.pFork->GetOccupancyState();
+        };
+        int nSteps = 0;
+        while (state() == T::OCC_ONE_FORWARD && nSteps++ < 20)
+            fork.model.Step();
+        ASSERT_EQ(state(), T::OCC_ONE_BACKWARD);
+        EXPECT_NEAR(pCar->GetLocalX(), c.dEnd, 1e-5) << "turned at the lane end";
+        EXPECT_FALSE(pCar->IsForward());
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), c.nLane);
+        for (int i = 0; i < 60 && pCar->m_pParentDevice == fork.pFork; ++i)
+            fork.model.Step();
+        EXPECT_EQ(pCar->m_pParentDevice, fork.pBefore);
+        EXPECT_EQ(fork.pFork->GetWorkCount(), 0);
+        EXPECT_EQ(fork.pFork->GetOccupancyState(), T::OCC_EMPTY);
+        EXPECT_EQ(fork.pFork->GetBranchState(), T::OCC_EMPTY);
+    }
+}
+
+// Deleting the piece deletes the car standing on it, on whichever lane it is.
+TEST(DecisionPointCarTrack, DeletingThePieceDeletesItsCarOnAnyLane)
+{
+    for (int nLane : {0, 1, 2})
+    {
+        SCOPED_TRACE(nLane);
+        SFork fork(D::FORM_THREE_WAY);
+        auto* pCar =
+            fork.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &fork.model.m_doc, nullptr));
+        pCar->SetLength(1.2f);
+        ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
+        pCar->SetLocalX(1.0f);
+        CQoremuDoc& doc = fork.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(fork.pFork);
+        doc.OnDelete();
+        EXPECT_EQ(doc.FindElement("DP"), nullptr);
+        EXPECT_EQ(doc.FindElement("CAR_1"), nullptr);
+        EXPECT_NE(doc.FindElement("BEFORE"), nullptr);
+    }
+}
