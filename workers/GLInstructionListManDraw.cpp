@@ -34,6 +34,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    const bool bModel = m_nUseModel != 0 && m_pModel != nullptr;
     // No drawing matrix is captured here: a draw writes nothing of the worker, and the point a
     // load is put back at is recorded when the load is taken (RecordCarriedReference).
     if (bLoads || bBody)
@@ -59,7 +60,6 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 DrawSegmentedCircle(r, 3.0, 32, 0);
             glPopAttrib();
         }
-        const bool bModel = m_nUseModel != 0 && m_pModel != nullptr;
         if (!bModel)
             glScalef(m_fXScale, m_fZScale, m_fYScale);
         glLoadName(static_cast<GLuint>(m_nId));
@@ -125,7 +125,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                         glPopMatrix();
                     }
                 }
-                // Loads put back at their reference point are drawn as elements of their own.
+                // Loads left at their reference point are drawn after the figure, where they stand.
                 if (!bLoads || m_nCarryingMarker != 0)
                     break;
                 if (m_pHeldObject1 != nullptr)
@@ -222,6 +222,28 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
             glPixelTransferi(GL_MAP_COLOR, 0);
     }
     glPopMatrix();
+    // With the carrying marker the walking figure and the model leave the held load, or else the
+    // carried loads, at the recorded reference point. The view leaves held elements to their
+    // holder, so they are drawn here, in the frame the worker stands in.
+    if (bLoads && m_nCarryingMarker != 0 &&
+        (bModel || m_nForm == 0 || m_nForm == 20 || m_nForm == 21))
+    {
+        auto drawAtReference = [&](CGLElement* pLoad)
+        {
+            glPushMatrix();
+            glTranslatef(m_aFloatSettings[15] - pLoad->GetLocalX(),
+                         m_aFloatSettings[16] - pLoad->m_fPositionZ,
+                         m_aFloatSettings[17] - pLoad->m_fPositionY);
+            pLoad->Draw(pView);
+            glPopMatrix();
+        };
+        if (m_pHeldObject1 != nullptr)
+            drawAtReference(m_pHeldObject1);
+        else
+            for (CGLElement* pLoad : GetWorkList())
+                if (pLoad != nullptr)
+                    drawAtReference(pLoad);
+    }
     // The route preview, in world coordinates half a metre above the floor.
     if (bBody && !m_pRouteMaker->GetRoutes().empty())
     {

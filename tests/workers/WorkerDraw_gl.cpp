@@ -197,6 +197,57 @@ TEST(WorkerDraw, TheWalkingFigureShowsTheLoadInItsHandsOnly)
     carried.SetParentDevice(nullptr);
 }
 
+// With the carrying marker a load taken by the walking figure or a model worker stays where it
+// stood, still shown there; without it the load goes to the worker.
+TEST(WorkerDraw, WithTheCarryingMarkerATakenLoadStaysInSightWhereItStood)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    struct SCase
+    {
+        const char* pszName;
+        bool bModel, bMarker;
+        const char* pszKeyword;
+    };
+    for (const SCase& c :
+         {SCase{"figure", false, true, "PICKUP"}, SCase{"figure in hand", false, true, "LOAD"},
+          SCase{"model", true, true, "PICKUP"}, SCase{"figure, no marker", false, false, "PICKUP"}})
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+        if (c.bModel)
+            w.SetModel(new CGL3DSGraphic, "empty.3ds", 1, {});
+        w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, c.pszKeyword);
+        w.SetCarryingMarker(c.bMarker ? 1 : 0);
+        CGLBox box;
+        box.SetColor1(1.0f, 1.0f, 0.0f);
+        box.SetLength(0.6f);
+        box.SetWidth(0.6f);
+        box.SetHeight(0.4f);
+        box.SetPosition(2.0f, 0.0f, 2.0f);
+        auto atWorker = [&view] { return view.CountIn('Y', -1.0, 1.0, -1.0, 1.0); };
+        view.Render(w);
+        const int nFigure = atWorker(); // the figure's own yellow
+        ASSERT_EQ(w.AddBox(&box), 1);
+        view.Render(w);
+        const int nThere = view.CountIn('Y', 1.5, 2.5, -2.5, -1.5);
+        const int nAtWorker = atWorker();
+        if (c.bMarker)
+        {
+            EXPECT_GT(nThere, 20);
+            EXPECT_EQ(nAtWorker, nFigure);
+        }
+        else
+        {
+            EXPECT_EQ(nThere, 0);
+            EXPECT_GT(nAtWorker, nFigure + 20);
+        }
+        w.OnElementDeleted(&box);
+        std::erase(w.GetWorkList(), &box);
+    }
+}
+
 // The load offset of a worker (SET_WORK_OFFSET: sideways, forward, up) moves the load it
 // carries or holds where the walking figures and a model draw it; a lift truck carries its
 // load on its forks, which the offset does not move.
