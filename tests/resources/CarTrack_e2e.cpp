@@ -66,6 +66,26 @@ SCarTrackRun RunCarTrackModel(CQoremuDoc& doc, int nSeconds)
     }
     return run;
 }
+// Run on side by side for 300 s, the model and its reopened copy sink more loads, and as many.
+void ExpectTheReopenedModelSinksAlike(CQoremuDoc& doc, CQoremuDoc& copy)
+{
+    auto sunk = [](CQoremuDoc& d)
+    {
+        int n = 0;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                n += pSink->GetAcceptedCount();
+        return n;
+    };
+    const int nBefore = sunk(doc);
+    for (int i = 1; i <= 3000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    EXPECT_GT(sunk(doc), nBefore);
+    EXPECT_EQ(sunk(copy), sunk(doc));
+}
 } // namespace
 
 TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
@@ -225,22 +245,7 @@ TEST(CarTrackModel, AModelSavedWhileACarDeliversRunsOnAsTheRunningOne)
     ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
     StartFixedStepRun(copy, 0.1, 0.1);
     EXPECT_EQ(delivering(copy), delivering(doc));
-    auto sunk = [](CQoremuDoc& d)
-    {
-        int n = 0;
-        for (CGLElement* p : d.GetElements())
-            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
-                n += pSink->GetAcceptedCount();
-        return n;
-    };
-    const int nBefore = sunk(doc);
-    for (int i = 1; i <= 3000; ++i)
-    {
-        doc.SimulationStep();
-        copy.SimulationStep();
-    }
-    EXPECT_GT(sunk(doc), nBefore);
-    EXPECT_EQ(sunk(copy), sunk(doc));
+    ExpectTheReopenedModelSinksAlike(doc, copy);
     EXPECT_EQ(delivering(copy), delivering(doc));
 }
 
@@ -396,20 +401,5 @@ TEST(CarTrackModel, AModelSavedWhileACarWaitsForItsBoxRunsOnAsTheRunningOne)
     ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
     StartFixedStepRun(copy, 0.1, 0.1);
     EXPECT_EQ(waiting(copy), waiting(doc));
-    auto sunk = [](CQoremuDoc& d)
-    {
-        int n = 0;
-        for (CGLElement* p : d.GetElements())
-            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
-                n += pSink->GetAcceptedCount();
-        return n;
-    };
-    const int nBefore = sunk(doc);
-    for (int i = 1; i <= 3000; ++i)
-    {
-        doc.SimulationStep();
-        copy.SimulationStep();
-    }
-    EXPECT_GT(sunk(doc), nBefore);
-    EXPECT_EQ(sunk(copy), sunk(doc));
+    ExpectTheReopenedModelSinksAlike(doc, copy);
 }

@@ -91,6 +91,29 @@ protected:
         p->SetFloatParam("PalletSize", 1.0f);
         return p;
     }
+    // The output section "OUT" the crane delivers to, attached in the retrieval direction.
+    CGLIOSection2* AddOutSection()
+    {
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(2);
+        m_pCrane->AttachIOSection(pOut);
+        return pOut;
+    }
+    // A single retrieval from the cell.
+    static CMessage* Retrieval(int nBank, int nBay, int nLevel)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetIntParam("m_nCraneBankDestination", nBank);
+        p->SetIntParam("m_nCraneBayDestination", nBay);
+        p->SetIntParam("m_nCraneLevelDestination", nLevel);
+        return p;
+    }
     // The run queue as (mode, source cell, target cell) per message.
     std::vector<std::tuple<int, Cell, Cell>> RunQueue() const
     {
@@ -1438,13 +1461,7 @@ TEST_F(MultiCraneTest, TheQueueHoldsAtMost201AndPairingWaitsForItsTimer)
 // twice) ends with it: the next round collects the job queued after it, which then starts.
 TEST_F(MultiCraneTest, APairingRoundWhoseOnlyCandidateIsDroppedLetsTheNextRoundStart)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetDirection(1);
-    pOut->SetMode(2);
-    m_pCrane->AttachIOSection(pOut);
+    AddOutSection();
     Pallet(1, 4, 3);
     Pallet(2, 4, 3);
     m_pCrane->m_bPairingMode = 1;
@@ -2898,25 +2915,14 @@ TEST_F(MultiCraneTest, ARunResetDuringAPowerOffTimeSwitchesTheCraneBackOn)
 // retrievals first, whatever their order in the queue.
 TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetDirection(1);
-    pOut->SetMode(2);
-    m_pCrane->AttachIOSection(pOut);
+    AddOutSection();
     Pallet(2, 4, 1);
     for (const int bRetrievalFirst : {0, 1})
     {
         SCOPED_TRACE(bRetrievalFirst);
         m_pCrane->ResetForRun();
         m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
-        auto* pRetrieval = new CMessage;
-        pRetrieval->SetIntParam("m_nMessageType", 3);
-        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
-        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
-        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
-        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        CMessage* pRetrieval = Retrieval(2, 4, 1);
         // The retrieval waits ahead of the storing job in the queue.
         m_pCrane->ReceiveTransportInstruction(pRetrieval);
         m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
@@ -2933,25 +2939,14 @@ TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
 // and once the time is over the job that carried the request starts first.
 TEST_F(MultiCraneTest, APowerOffRequestStartsNoJobOfTheOtherKindWhileItHolds)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetDirection(1);
-    pOut->SetMode(2);
-    m_pCrane->AttachIOSection(pOut);
+    AddOutSection();
     Pallet(2, 4, 1);
     for (const int bRetrievalFirst : {0, 1})
     {
         SCOPED_TRACE(bRetrievalFirst);
         m_pCrane->ResetForRun();
         m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
-        auto* pRetrieval = new CMessage;
-        pRetrieval->SetIntParam("m_nMessageType", 3);
-        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
-        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
-        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
-        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        CMessage* pRetrieval = Retrieval(2, 4, 1);
         CMessage* pStoring = Storing(1, 2, 2);
         (bRetrievalFirst ? pRetrieval : pStoring)->SetFloatParam("m_fPowerOffTimer", 30.0f);
         m_pCrane->ReceiveTransportInstruction(pStoring);
@@ -3127,13 +3122,7 @@ TEST(CGLMultiCraneJobs, ARetrievalWhoseExitIsTakenWhenItStartsGoesBackToTheQueue
 // pallet's cell for retrieval and leaves no escape pending.
 TEST_F(MultiCraneTest, PairingCandidatesDropAPairTheRackCannotServeAndMarkTheFrontCell)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetDirection(1);
-    pOut->SetMode(2);
-    m_pCrane->AttachIOSection(pOut);
+    AddOutSection();
     m_pCrane->m_bPairingMode = 1;
     Pallet(2, 4, 1);
     m_pCrane->ReceiveTransportInstruction(PairRetrieval({2, 4, 1}, {2, 5, 1}));
