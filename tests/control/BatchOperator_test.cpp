@@ -399,11 +399,10 @@ TEST_F(BatchOperatorDefaults, ANewFileTakesItsSectionAndAZeroSizeIsReadAsTheOper
     const std::vector<std::string> lines = FileLines();
     const auto at = std::find(lines.begin(), lines.end(), "[CGLBatchOperator]");
     ASSERT_NE(at, lines.end());
-    for (const char* psz :
-         {"Length=", "Height=", "Width=", "Color_1_Red=", "Color_1_Green=", "Color_1_Blue="})
-        EXPECT_TRUE(std::any_of(at, lines.end(),
-                                [psz](const std::string& line) { return line.rfind(psz, 0) == 0; }))
-            << psz;
+    // The element's own sizes and colour, as "%-f" texts and colour parts of 255.
+    for (const char* psz : {"Length=1.000000", "Height=1.000000", "Width=1.000000",
+                            "Color_1_Red=255", "Color_1_Green=255", "Color_1_Blue=0"})
+        EXPECT_NE(std::find(at, lines.end(), psz), lines.end()) << psz;
 
     CArchive out;
     out.WriteObject(&first);
