@@ -256,7 +256,8 @@ void CGLBatchOperator::CopyScheduleRows(const std::vector<std::vector<std::strin
 
 void CGLBatchOperator::SetStatus(int i, int nStatus)
 {
-    if (!In(i) || Info(i).m_nStatus >= 2 || nStatus > 1)
+    const int nNow = In(i) ? Info(i).m_nStatus : 0;
+    if (!In(i) || nNow == 2 || nNow == 3 || nStatus > 1)
         return;
     Info(i).m_nStatus = nStatus;
     // An edit made after loading is what the next reset returns to.

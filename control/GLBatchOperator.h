@@ -98,7 +98,7 @@ public:
             Info(i).m_bStartTimeEnabled = b;
     }
     virtual int GetStatus(int i) { return In(i) ? Info(i).m_nStatus : 0; }
-    // Only a record not yet announced takes a status, and only one up to 1.
+    // A record waiting or started (2, 3) keeps its status; others take one up to 1.
     virtual void SetStatus(int i, int nStatus);
     const std::vector<CGLBatchOperatorInfo*>& GetBatchInfoList() const { return m_BatchInfoList; }
     const std::vector<CStringArray*>& GetRows() const { return m_RowList; }

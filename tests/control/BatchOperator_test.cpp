@@ -1,11 +1,16 @@
 #include "control/GLBatchOperator.h"
+#include "control/batch/GLBatchDeviceManager.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -165,6 +170,12 @@ TEST(CGLBatchOperator, StartsAnnouncedBatchesByTheirKeysAndPassesTheirPathsOn)
     s.op.SetStatus(1, -1);
     EXPECT_EQ(s.op.GetStatus(1), -1);
     s.op.SetStatus(7, 0); // outside the records
+    // Only waiting and started records keep theirs: one outside the table, as a damaged file
+    // may bring, is made ready again.
+    s.op.GetBatchInfoList()[1]->m_nStatus = 4;
+    s.op.SetStatus(1, 1);
+    EXPECT_EQ(s.op.GetStatus(1), 1);
+    s.op.SetStatus(1, -1);
 
     // The run reset puts every record back as it was read or edited since, and resets
     // ControlConnect1.
@@ -325,4 +336,85 @@ TEST(CGLBatchOperator, ListsItsPropertiesAndKeepsTheWorldPositionWritten)
         ASSERT_TRUE(GetClassPropertyValue(&op, c.pszName, back));
         EXPECT_DOUBLE_EQ(back.GetDouble(), c.fValue) << c.pszName;
     }
+}
+
+namespace
+{
+std::vector<std::string> OperatorResultLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+// Under a real schedule manager: the operator keeps the manager's rows, and each started batch
+// writes the row of its own index to the result file, with the record's start time and the
+// moment it started; a batch held back writes nothing, and the one after it still writes its
+// own row.
+TEST(CGLBatchOperator, AStartedBatchWritesItsRowToTheScheduleManagersResults)
+{
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchopresults");
+    CTestDocServices doc;
+    doc.m_SimulationTime = CDateTime(2004, 1, 15, 8, 30, 0);
+    CGLBatchDeviceManager manager;
+    manager.m_pDocument = &doc;
+    manager.SetDataFileName((folder / "Plan.csv").string());
+    manager.SetRows({{"B1", "OPERATOR", "x", "01/15/2004 08:00:00", "01/15/2004 09:00:00"},
+                     {"B2", "OPERATOR", "x", "01/15/2004 09:00:00", "01/15/2004 10:00:00"},
+                     {"B3", "OPERATOR", "x", "01/15/2004 10:00:00", "01/15/2004 11:00:00"}});
+    CGLBatchOperator op;
+    op.m_pDocument = &doc;
+    op.m_strName = "OPERATOR";
+    for (const char* psz : {"X\\E1234567.csv", "X\\E2234567.csv", "X\\E3234567.csv"})
+        op.AddBatchRecord(psz, "01/15/2004 07:45:00");
+    AddNamedConnectionPair("BatchScheduleControl", &manager, &op);
+    manager.DistributeRows("BatchScheduleControl");
+    ASSERT_EQ(op.GetRows().size(), 3u);
+
+    CNamedClassElement jm(&kHojyuuClass, "JM1"), other(&kHojyuuClass, "JM2");
+    op.AnnounceBatchFile("X\\E2234567.csv", &jm);
+    op.AnnounceBatchFile("X\\E3234567.csv", nullptr);
+    op.StartMatchingBatches("2", "23", "45", "67", &other); // JM1 has not asked yet
+    op.StartMatchingBatches("3", "23", "45", "67", &other);
+    EXPECT_EQ(op.GetStatus(1), 2);
+    EXPECT_EQ(op.GetStatus(2), 3);
+    manager.CloseResultFile();
+    const std::vector<std::string> lines = OperatorResultLines(folder / "Plan01.csv");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3],
+              "B3,OPERATOR,,04/01/15 07:45,04/01/15 08:30,,,04/01/15 10:00,04/01/15 11:00");
+    RemoveNamedConnectionPair("BatchScheduleControl", &manager, &op);
+    std::filesystem::remove_all(folder);
+}
+
+// The operator's size and colour defaults, and the sizes a record without them takes.
+using BatchOperatorDefaults = CTypeDefaultsFileTest;
+TEST_F(BatchOperatorDefaults, ANewFileTakesItsSectionAndAZeroSizeIsReadAsTheOperatorsOwn)
+{
+    CGLBatchOperator first; // writes the section of a new file
+    first.SetSize(0.0f, 0.0f, 0.0f);
+    const std::vector<std::string> lines = FileLines();
+    const auto at = std::find(lines.begin(), lines.end(), "[CGLBatchOperator]");
+    ASSERT_NE(at, lines.end());
+    // The element's own sizes and colour, as "%-f" texts and colour parts of 255.
+    for (const char* psz : {"Length=1.000000", "Height=1.000000", "Width=1.000000",
+                            "Color_1_Red=255", "Color_1_Green=255", "Color_1_Blue=0"})
+        EXPECT_NE(std::find(at, lines.end(), psz), lines.end()) << psz;
+
+    CArchive out;
+    out.WriteObject(&first);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchOperator)));
+    auto* pCopy = dynamic_cast<CGLBatchOperator*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ((std::vector<float>{pCopy->GetLength(), pCopy->GetHeight(), pCopy->GetWidth()}),
+              (std::vector<float>{0.8f, 1.0f, 1.0f}));
+
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(first.Create(), nullptr);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "CGLBatchOperator::Create() not implemented!");
 }
