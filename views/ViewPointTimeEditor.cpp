@@ -363,11 +363,11 @@ bool CViewPointTimeEditor::HasChanges(std::string& strError)
         return true;
     if (m_List.empty())
         return false;
-    // The repeat flag counts on the newest viewpoint only, as OK would give it the check box: the
-    // take-back gives every row of the page the check box too, and older viewpoints that kept
+    // The repeat flag counts on the newest viewpoint only, where the check box came from: the
+    // take-back gives every row of the page the check box, and older viewpoints that kept
     // another flag would ask about a change the user never made.
     CViewPoint newest = m_List.front();
-    newest.m_nRepeat = m_nMode == MODE_DIFFERENCE && m_bRepeat ? 1 : 0;
+    newest.m_nRepeat = m_bRepeat ? 1 : 0;
     if (!SameViewPoint(newest, viewList.front()))
         return true;
     const auto SameButRepeat = [](CViewPoint a, const CViewPoint& b)
