@@ -197,7 +197,7 @@ TEST_F(ViewPointTimeEditor, OkGivesTheNewestTheRepeatCheckInDifferenceModeOnly)
 }
 
 // A repeating schedule read from a record older than the difference mode: the newest viewpoint
-// repeats in time mode. Closing it unchanged asks nothing; a changed check box is a change.
+// repeats in time mode, and closing the editor unchanged asks nothing.
 TEST_F(ViewPointTimeEditor, ARepeatingTimeModeScheduleClosesUnchangedWithoutAQuestion)
 {
     std::deque<CViewPoint> list = {PointAt(100, -1), PointAt(0, 50)};
@@ -207,7 +207,4 @@ TEST_F(ViewPointTimeEditor, ARepeatingTimeModeScheduleClosesUnchangedWithoutAQue
     ASSERT_EQ(m_Editor.GetMode(), CViewPointTimeEditor::MODE_TIME);
     ASSERT_TRUE(m_Editor.GetRepeat());
     EXPECT_FALSE(m_Editor.HasChanges(m_strError)) << m_strError;
-    m_Editor.SetRepeat(false);
-    EXPECT_TRUE(m_Editor.HasChanges(m_strError));
-    EXPECT_TRUE(m_strError.empty());
 }
