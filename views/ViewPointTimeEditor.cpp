@@ -359,6 +359,21 @@ bool CViewPointTimeEditor::HasChanges(std::string& strError)
     if (!TakePageBack(strError))
         return true;
     const auto& viewList = m_pView->GetViewPoints();
-    return !std::equal(m_List.begin(), m_List.end(), viewList.begin(), viewList.end(),
-                       SameViewPoint);
+    if (m_List.size() != viewList.size())
+        return true;
+    if (m_List.empty())
+        return false;
+    // The repeat flag counts on the newest viewpoint only, where the check box came from: the
+    // take-back gives every row of the page the check box, and older viewpoints that kept
+    // another flag would ask about a change the user never made.
+    CViewPoint newest = m_List.front();
+    newest.m_nRepeat = m_bRepeat ? 1 : 0;
+    if (!SameViewPoint(newest, viewList.front()))
+        return true;
+    const auto SameButRepeat = [](CViewPoint a, const CViewPoint& b)
+    {
+        a.m_nRepeat = b.m_nRepeat;
+        return SameViewPoint(a, b);
+    };
+    return !std::equal(m_List.begin() + 1, m_List.end(), viewList.begin() + 1, SameButRepeat);
 }

@@ -7,6 +7,7 @@
 #include "views/qt/ViewPointTimeDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,55 @@ TEST(ViewPointTimeDialog, TypedTimesAreReadInEveryFormTheProgramReadsDateTimesIn
             EXPECT_EQ(view.GetViewPoints().front().m_StartTime.Format("%m/%d/%Y %H:%M:%S"),
                       c.pszStart);
         }
+    }
+    doc.CloseDocument();
+}
+
+// A repeating schedule set up in difference mode, then one more viewpoint saved with 32889: the
+// older viewpoints keep their repeat flag while the check box now shows the newest one's (off).
+// Opening and closing the window asks nothing; ticking the check box and closing does.
+TEST(ViewPointTimeDialog, ClosingUnchangedAsksNothingWhenOlderViewPointsKeptTheirRepeatFlag)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    {
+        CModelGLWidget widget(&doc);
+        CQoremuView& view = widget.GetView();
+        for (int i = 0; i < 3; ++i)
+            view.AddViewPointNow();
+        ASSERT_TRUE(view.OnCommand(33271));
+        CViewPointTimeDialog* pDialog = widget.GetViewPointDialog();
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        auto* pRepeat =
+            qobject_cast<QCheckBox*>(pDialog->GetControl(CViewPointTimeDialog::IDC_REPEAT));
+        ASSERT_NE(pRepeat, nullptr);
+        Click(*pDialog, CViewPointTimeDialog::IDC_MODE);
+        ASSERT_TRUE(pRepeat->isEnabled());
+        pRepeat->setChecked(true);
+        Click(*pDialog, 1);
+        ASSERT_FALSE(pDialog->isVisible());
+        ASSERT_EQ(view.GetViewPoints().front().m_nRepeat, 1);
+        ASSERT_TRUE(view.OnCommand(32889));
+        ASSERT_EQ(view.GetViewPoints().size(), 4u);
+
+        ASSERT_TRUE(view.OnCommand(33271));
+        EXPECT_FALSE(pRepeat->isChecked());
+        pDialog->close();
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(recorder.GetCount(), 0u);
+
+        // In difference mode the tick is a change of the newest viewpoint: closing asks, and No
+        // leaves the view's schedule as it was.
+        ASSERT_TRUE(view.OnCommand(33271));
+        Click(*pDialog, CViewPointTimeDialog::IDC_MODE);
+        pRepeat->setChecked(true);
+        recorder.QueueAnswer(IDNO);
+        pDialog->close();
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_TRUE(recorder.Contains("更新视点清单？"));
+        EXPECT_EQ(view.GetViewPoints().front().m_nRepeat, 0);
     }
     doc.CloseDocument();
 }

@@ -195,3 +195,16 @@ TEST_F(ViewPointTimeEditor, OkGivesTheNewestTheRepeatCheckInDifferenceModeOnly)
         EXPECT_EQ(m_View.GetViewPoints().back().m_nRepeat, 1) << "a row takes the check as it is";
     }
 }
+
+// A repeating schedule read from a record older than the difference mode: the newest viewpoint
+// repeats in time mode, and closing the editor unchanged asks nothing.
+TEST_F(ViewPointTimeEditor, ARepeatingTimeModeScheduleClosesUnchangedWithoutAQuestion)
+{
+    std::deque<CViewPoint> list = {PointAt(100, -1), PointAt(0, 50)};
+    list.front().m_nRepeat = 1;
+    m_View.SetViewPointList(std::move(list));
+    m_Editor.Fill(&m_View, kBase);
+    ASSERT_EQ(m_Editor.GetMode(), CViewPointTimeEditor::MODE_TIME);
+    ASSERT_TRUE(m_Editor.GetRepeat());
+    EXPECT_FALSE(m_Editor.HasChanges(m_strError)) << m_strError;
+}
