@@ -466,8 +466,13 @@ void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, flo
     auto* pWorker = CachedCast<CGLInstructionListMan>(pDevice);
     if (pWorker == nullptr)
         return;
-    // The carry height is counted from the worker's own floor: the point is already there.
-    float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+    // The worker is given the point's height over its own floor and answers the step from there
+    // to where it carries the load, so a hand-carried load is met at the hand, however high the
+    // point was asked.
+    const double dFloor =
+        m_pDocument != nullptr ? m_pDocument->GetFloorElevation(pWorker->m_nFloor) : 0.0;
+    float fX = 0.0f, fDepth = 0.0f;
+    float fHeight = static_cast<float>(y - dFloor);
     pWorker->GetCarryPoint(fX, fHeight, fDepth);
     x += fX;
     y += fHeight;
