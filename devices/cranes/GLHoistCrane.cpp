@@ -762,8 +762,11 @@ void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, floa
         return;
     if (bWorker && pDevice != nullptr)
     {
+        // The height is the worker's: with its own height added first, the worker is asked
+        // from the point's true height over its floor.
+        y += pDevice->m_fPositionZ;
         AdjustForWorker(pDevice, x, y, z);
-        ToCraneFrame(x, y + pDevice->m_fPositionZ, z, local);
+        ToCraneFrame(x, y, z, local);
     }
     QueueJob(pDevice, pLoad, local[0], local[1], local[2]);
 }

@@ -96,7 +96,7 @@ TEST(HoistCraneCommands, CommandsHomeAndStateTest)
 TEST(HoistCraneCommands, AnOffsetPickUpMeetsTheWorkersHandWhateverHeightTheLineGives)
 {
     SHoistJob job;
-    for (const char* pszName : {"L2", "L3"})
+    for (const char* pszName : {"L2", "L3", "L4"})
     {
         auto* pLoad = new CGLElement;
         pLoad->m_strName = pszName;
@@ -125,4 +125,11 @@ TEST(HoistCraneCommands, AnOffsetPickUpMeetsTheWorkersHandWhateverHeightTheLineG
         EXPECT_NEAR(pick.GetFloatParam("InputYpos"), cases[i].dHeight, 1e-5);
         EXPECT_NEAR(pick.GetFloatParam("InputZpos"), cases[i].dDepth, 1e-5);
     }
+
+    // The same worker standing on the second floor (3 m up): the hand is 3 m higher.
+    job.worker.m_nFloor = 1;
+    job.worker.m_fPositionZ = 3.0f;
+    ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,HOIST_1,ME,L4,1.0,0.5,0.8,OffSet"}));
+    ASSERT_EQ(job.pCrane->GetJobs().size(), 4u);
+    EXPECT_NEAR(job.pCrane->GetJobs()[3]->GetFloatParam("InputYpos"), 3.0 + fHand + dLoad, 1e-5);
 }
