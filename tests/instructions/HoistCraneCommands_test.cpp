@@ -90,7 +90,8 @@ TEST(HoistCraneCommands, CommandsHomeAndStateTest)
 }
 
 // A pick-up for the worker with the offset option meets the load at the worker's hand: the
-// worker is asked from the height the line gives, so every line gives the same hook height.
+// worker is asked from the height the line gives, so every line gives the same hook height, on
+// whichever floor the worker stands; a delivery to the worker goes down to its hand as well.
 // Without the option the crane goes to the point as given: X, then the height (ZPos), then the
 // depth (YPos).
 TEST(HoistCraneCommands, AnOffsetPickUpMeetsTheWorkersHandWhateverHeightTheLineGives)
@@ -132,4 +133,11 @@ TEST(HoistCraneCommands, AnOffsetPickUpMeetsTheWorkersHandWhateverHeightTheLineG
     ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,HOIST_1,ME,L4,1.0,0.5,0.8,OffSet"}));
     ASSERT_EQ(job.pCrane->GetJobs().size(), 4u);
     EXPECT_NEAR(job.pCrane->GetJobs()[3]->GetFloatParam("InputYpos"), 3.0 + fHand + dLoad, 1e-5);
+    // Delivering to it there, the hook goes down to its hand too, with the load below the hook.
+    ASSERT_TRUE(job.RunAll({"SET_PICKUP_POSITION,HOIST_1,ME,2.0,0.5,1.2"}));
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    job.pCrane->GetTarget(&x, &h, &z);
+    EXPECT_NEAR(h, 3.0 + fHand + dLoad, 1e-5);
+    EXPECT_NEAR(x, 2.0 + fX, 1e-5);
+    EXPECT_NEAR(z, 0.5 + fDepth, 1e-5);
 }
