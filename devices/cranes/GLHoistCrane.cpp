@@ -762,8 +762,8 @@ void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, floa
         return;
     if (bWorker && pDevice != nullptr)
     {
-        // The height is the worker's: with its own height added first, the worker is asked
-        // from the point's true height over its floor.
+        // The line's height is counted from the worker: its own height is added before it is
+        // asked, so that it is asked from the point's height over its floor.
         y += pDevice->m_fPositionZ;
         AdjustForWorker(pDevice, x, y, z);
         ToCraneFrame(x, y, z, local);
