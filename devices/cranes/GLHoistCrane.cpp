@@ -466,8 +466,13 @@ void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, flo
     auto* pWorker = CachedCast<CGLInstructionListMan>(pDevice);
     if (pWorker == nullptr)
         return;
-    // The carry height is counted from the worker's own floor: the point is already there.
-    float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+    // The worker is given the point's height over its own floor and answers the step from there
+    // to where it carries the load, so a hand-carried load is met at the hand, however high the
+    // point was asked.
+    const double dFloor =
+        m_pDocument != nullptr ? m_pDocument->GetFloorElevation(pWorker->m_nFloor) : 0.0;
+    float fX = 0.0f, fDepth = 0.0f;
+    float fHeight = static_cast<float>(y - dFloor);
     pWorker->GetCarryPoint(fX, fHeight, fDepth);
     x += fX;
     y += fHeight;
@@ -757,8 +762,11 @@ void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, floa
         return;
     if (bWorker && pDevice != nullptr)
     {
+        // The line's height is counted from the worker: its own height is added before it is
+        // asked, so that it is asked from the point's height over its floor.
+        y += pDevice->m_fPositionZ;
         AdjustForWorker(pDevice, x, y, z);
-        ToCraneFrame(x, y + pDevice->m_fPositionZ, z, local);
+        ToCraneFrame(x, y, z, local);
     }
     QueueJob(pDevice, pLoad, local[0], local[1], local[2]);
 }

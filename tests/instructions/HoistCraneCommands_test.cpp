@@ -88,3 +88,56 @@ TEST(HoistCraneCommands, CommandsHomeAndStateTest)
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_FALSE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,FLYING"}));
 }
+
+// A pick-up for the worker with the offset option meets the load at the worker's hand: the
+// worker is asked from the height the line gives, so every line gives the same hook height, on
+// whichever floor the worker stands; a delivery to the worker goes down to its hand as well.
+// Without the option the crane goes to the point as given: X, then the height (ZPos), then the
+// depth (YPos).
+TEST(HoistCraneCommands, AnOffsetPickUpMeetsTheWorkersHandWhateverHeightTheLineGives)
+{
+    SHoistJob job;
+    for (const char* pszName : {"L2", "L3", "L4"})
+    {
+        auto* pLoad = new CGLElement;
+        pLoad->m_strName = pszName;
+        pLoad->m_nId = pszName[1] - '0' + 2;
+        job.doc.AddElement(pLoad, true);
+    }
+    ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,HOIST_1,ME,L1,1.0,0.5,0.8,OffSet",
+                            "SET_DELIVER_POSITION,HOIST_1,ME,L2,1.0,0.5,1.6,offset",
+                            "SET_DELIVER_POSITION,HOIST_1,ME,L3,1.0,0.5,0.8"}));
+    ASSERT_EQ(job.pCrane->GetJobs().size(), 3u);
+    float fX = 0.0f, fHand = 0.0f, fDepth = 0.0f;
+    job.worker.GetCarryPoint(fX, fHand, fDepth); // from the floor itself: the hand's height
+    const double dLoad = CGLHoistCrane::GetLoadHeight(job.pLoad);
+    struct Case
+    {
+        double dX, dHeight, dDepth;
+    };
+    const Case cases[] = {{1.0 + fX, fHand + dLoad, 0.5 + fDepth},
+                          {1.0 + fX, fHand + dLoad, 0.5 + fDepth},
+                          {1.0, 0.8 + dLoad, 0.5}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMessage& pick = *job.pCrane->GetJobs()[i];
+        EXPECT_NEAR(pick.GetFloatParam("InputXpos"), cases[i].dX, 1e-5);
+        EXPECT_NEAR(pick.GetFloatParam("InputYpos"), cases[i].dHeight, 1e-5);
+        EXPECT_NEAR(pick.GetFloatParam("InputZpos"), cases[i].dDepth, 1e-5);
+    }
+
+    // The same worker standing on the second floor (3 m up): the hand is 3 m higher.
+    job.worker.m_nFloor = 1;
+    job.worker.m_fPositionZ = 3.0f;
+    ASSERT_TRUE(job.RunAll({"SET_DELIVER_POSITION,HOIST_1,ME,L4,1.0,0.5,0.8,OffSet"}));
+    ASSERT_EQ(job.pCrane->GetJobs().size(), 4u);
+    EXPECT_NEAR(job.pCrane->GetJobs()[3]->GetFloatParam("InputYpos"), 3.0 + fHand + dLoad, 1e-5);
+    // Delivering to it there, the hook goes down to its hand too, with the load below the hook.
+    ASSERT_TRUE(job.RunAll({"SET_PICKUP_POSITION,HOIST_1,ME,2.0,0.5,1.2"}));
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    job.pCrane->GetTarget(&x, &h, &z);
+    EXPECT_NEAR(h, 3.0 + fHand + dLoad, 1e-5);
+    EXPECT_NEAR(x, 2.0 + fX, 1e-5);
+    EXPECT_NEAR(z, 0.5 + fDepth, 1e-5);
+}

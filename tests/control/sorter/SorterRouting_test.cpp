@@ -175,3 +175,46 @@ TEST(SorterRouting, RoutesHeldLoadsWithoutHandingThemOver)
     EXPECT_EQ(p2->IsLoadMark2(), 1);
     EXPECT_TRUE(r.next.m_Taken.empty());
 }
+
+// A chute whose boxes are all full still takes the load, without the line-complete mark:
+// priority-first empties the box texts and closes the group, counter-first writes the texts of
+// the chute's last box and leaves the group open while its sorting class has pieces to sort.
+TEST(SorterRouting, AChuteWithEveryBoxFullTakesTheLoadWithoutALineMark)
+{
+    struct SCase
+    {
+        const char* pszMode;
+        const char *pszId, *pszRoute, *pszClass, *pszSagyo;
+        int nGroup;
+    };
+    for (const SCase& c : {SCase{"", "", "", "", "", 1}, SCase{"2", "B2", "R2", "K1", "4", 0}})
+    {
+        SCOPED_TRACE(c.pszMode);
+        SRouted r(c.pszMode);
+        r.s.Chute("1,05,K1,1");
+        r.s.Sorter("1,ID,0,3,A,K1,20,9,1");
+        r.s.Box("1,B1,05,K1,1,2,3");
+        r.s.Box("1,B2,05,K1,1,2,4");
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            r.s.ctrl.m_BatchRows[i]->SetIntParam("Counter", 2);
+            r.s.ctrl.m_BatchRows[i]->SetStringParam("Route", i == 0 ? "R1" : "R2");
+        }
+        std::unique_ptr<CGLBoxOfCarton> pCarton(NewCarton("A"));
+        pCarton->SetRecordID("OLD");
+        pCarton->SetRoute("OLD");
+        pCarton->SetShiwakeCode("OLD");
+        pCarton->SetLoadMark2(1);
+        EXPECT_EQ(r.s.ctrl.AddBox(pCarton.get()), 1);
+        EXPECT_EQ(pCarton->GetDestination(), "05");
+        EXPECT_EQ(pCarton->IsLoadMark2(), 0);
+        EXPECT_EQ(pCarton->IsLoadMark1(), c.nGroup);
+        EXPECT_EQ(pCarton->GetRecordID(), c.pszId);
+        EXPECT_EQ(pCarton->GetRoute(), c.pszRoute);
+        EXPECT_EQ(pCarton->GetShiwakeCode(), c.pszClass);
+        EXPECT_EQ(pCarton->GetAttributeText(2), c.pszSagyo);
+        EXPECT_EQ(pCarton->GetPackKubun(), "9");
+        EXPECT_EQ(r.s.ctrl.GetSorterRows()[0]->GetIntParam("Counter"), 1);
+        EXPECT_EQ(r.s.ctrl.GetBatchRows()[1]->GetIntParam("Counter"), 2) << "no box counts it";
+    }
+}
