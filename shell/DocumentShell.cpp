@@ -372,7 +372,7 @@ void CLightSettingsDialog::Apply()
     ReadEdits();
     for (int i = 0; i < 9; ++i)
         SetSliderFromValue(i);
-    ShowEdits();
+    ShowEdits(); // the edits show the limited values that are applied, not what was typed
     ApplyToView();
 }
 
@@ -554,11 +554,14 @@ bool CQtDocumentShell::ChooseOpenFile(const std::string& strDefaultExt,
 
 void CQtDocumentShell::OpenLightDialog(CQoremuDoc& doc)
 {
+    CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr;
+    // Owned by the view it was opened for: closing that view closes it.
     if (!m_pLight)
-        m_pLight = new CLightSettingsDialog(doc, m_pFrame);
+        m_pLight = new CLightSettingsDialog(
+            doc, pView != nullptr ? static_cast<QWidget*>(pView) : static_cast<QWidget*>(m_pFrame));
     SLightRecord light = doc.GetLightRecord();
     int nShadeModel = 1;
-    if (CModelGLWidget* pView = m_pFrame != nullptr ? m_pFrame->GetActiveView() : nullptr)
+    if (pView != nullptr)
     {
         pView->GetView().GetLights(light);
         nShadeModel = pView->GetView().GetShadeModel();

@@ -15,6 +15,7 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -588,7 +589,7 @@ int CGLReserver::TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection)
     if (nLevel < 0 || m_pExitSection == nullptr)
         return 0;
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(pLoad->m_strName + " arrived at here.", 2, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     m_fLoadOffset = pSection != nullptr ? pSection->GetLocalX() : 0.0f;
     m_pHeldObject2 = pLoad;
     // The load's own place follows it across and up the platform (drawing and the load's world

@@ -93,6 +93,104 @@ TEST(Mesh3DS, CubeSplitsEveryCornerIntoOneVertexPerSideWithAxisNormalsAroundItsC
     }
 }
 
+namespace
+{
+Bytes MeshFloatColor(float r, float g, float b)
+{
+    Bytes rgb;
+    for (float f : {r, g, b})
+        PutFloat(rgb, f);
+    return Chunk(0x0010, {rgb});
+}
+
+// One triangle object; texture coordinates and a matrix only when given.
+Bytes MeshTriangleObject(const std::string& strName, const std::vector<float>& aPoints, SFace face,
+                         const std::string& strMaterial, const std::vector<float>& aTexCoords = {},
+                         const std::vector<float>& aMatrix = {})
+{
+    Bytes name, points, faces, group, tex, matrix;
+    PutName(name, strName);
+    PutU16(points, 3);
+    for (float f : aPoints)
+        PutFloat(points, f);
+    PutU16(faces, 1);
+    for (unsigned n : {face.a, face.b, face.c, 0u})
+        PutU16(faces, n);
+    PutName(group, strMaterial);
+    PutU16(group, 1);
+    PutU16(group, 0);
+    PutU16(tex, static_cast<unsigned>(aTexCoords.size() / 2));
+    for (float f : aTexCoords)
+        PutFloat(tex, f);
+    for (float f : aMatrix)
+        PutFloat(matrix, f);
+    return Chunk(0x4000,
+                 {name, Chunk(0x4100, {Chunk(0x4110, {points}),
+                                       Chunk(0x4120, {faces, Chunk(0x4130, {group})}),
+                                       aTexCoords.empty() ? Bytes{} : Chunk(0x4140, {tex}),
+                                       aMatrix.empty() ? Bytes{} : Chunk(0x4160, {matrix})})});
+}
+} // namespace
+
+// The objects' points form one vertex array in file order, each object's faces counted from
+// its own first vertex; every face group fills the material it names, wherever the file lists
+// that material; texture coordinates go with their points; the mesh matrix is not applied.
+TEST(Mesh3DS, ObjectsShareOneVertexArrayAndTheirGroupsFillTheNamedMaterials)
+{
+    Bytes redName, blueName, mapName;
+    PutName(redName, "Red");
+    PutName(blueName, "Blue");
+    PutName(mapName, "red.bmp");
+    Bytes white;
+    white.insert(white.end(), {255, 255, 255});
+    const Bytes red =
+        Chunk(0xAFFF, {Chunk(0xA000, {redName}), Chunk(0xA010, {MeshFloatColor(0.1f, 0.2f, 0.3f)}),
+                       Chunk(0xA020, {Chunk(0x0011, {white}), MeshFloatColor(0.9f, 0.0f, 0.0f)}),
+                       Chunk(0xA030, {MeshFloatColor(0.5f, 0.5f, 0.5f)}),
+                       Chunk(0xA200, {Chunk(0xA300, {mapName})})});
+    const Bytes blue = Chunk(
+        0xAFFF, {Chunk(0xA000, {blueName}), Chunk(0xA020, {MeshFloatColor(0.0f, 0.0f, 1.0f)})});
+    const Bytes objectA = MeshTriangleObject("A", {0, 0, 0, 2, 0, 0, 0, 2, 0}, {0, 1, 2}, "Blue");
+    const Bytes objectB = MeshTriangleObject("B", {0, 0, 4, 2, 0, 4, 0, 2, 4}, {0, 2, 1}, "Red",
+                                             {0.25f, 0.5f, 0.75f, 0.5f, 0.25f, 1.0f},
+                                             {1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 100, 100});
+    const S3DSMeshData mesh =
+        Load3DSMesh(Chunk(0x4D4D, {Chunk(0x3D3D, {red, objectA, objectB, blue})}));
+
+    ASSERT_EQ(mesh.m_aMaterials.size(), 2u);
+    const S3DSMaterial& r = mesh.m_aMaterials[0];
+    const S3DSMaterial& b = mesh.m_aMaterials[1];
+    EXPECT_EQ(r.m_strName, "Red");
+    EXPECT_EQ(b.m_strName, "Blue");
+    const float aAmbient[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    const float aDiffuse[4] = {0.9f, 0.0f, 0.0f, 1.0f}; // the later colour chunk wins
+    const float aSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_FLOAT_EQ(r.m_aAmbient[k], aAmbient[k]) << k;
+        EXPECT_FLOAT_EQ(r.m_aDiffuse[k], aDiffuse[k]) << k;
+        EXPECT_FLOAT_EQ(r.m_aSpecular[k], aSpecular[k]) << k;
+    }
+    EXPECT_EQ(r.m_strTextureName, "red.bmp");
+    EXPECT_EQ(r.m_nTwoSided, 0);
+    EXPECT_EQ(b.m_aIndices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(r.m_aIndices, (std::vector<std::uint32_t>{3, 5, 4}));
+
+    // Centred on the mean of the six points as read: (2/3, 2/3, 2).
+    ASSERT_EQ(mesh.GetVertexCount(), 6);
+    const float c = 2.0f / 3.0f;
+    const float aExpected[6][8] = {
+        {0, 0, 0, 0, 1, -c, -c, -2},           {0, 0, 0, 0, 1, 2 - c, -c, -2},
+        {0, 0, 0, 0, 1, -c, 2 - c, -2},        {0.25f, 0.5f, 0, 0, -1, -c, -c, 2},
+        {0.75f, 0.5f, 0, 0, -1, 2 - c, -c, 2}, {0.25f, 1.0f, 0, 0, -1, -c, 2 - c, 2},
+    };
+    for (int v = 0; v < 6; ++v)
+        for (int k = 0; k < MESH_VERTEX_FLOATS; ++k)
+            EXPECT_NEAR(mesh.m_aVertices[static_cast<std::size_t>(v * MESH_VERTEX_FLOATS + k)],
+                        aExpected[v][k], 1e-6)
+                << "vertex " << v << " float " << k;
+}
+
 TEST(Mesh3DS, TwoSidedTriangleDoublesItsFacesAndKeepsItsSidesApart)
 {
     const S3DSModel model = Read3DSModel(MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Paint", true)));

@@ -1334,6 +1334,8 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     ASSERT_NE(pDialog, nullptr);
     EXPECT_TRUE(pDialog->isVisible());
     EXPECT_FALSE(pDialog->isModal());
+    EXPECT_EQ(pDialog->windowTitle(), QString::fromUtf8("光源设置"));
+    EXPECT_EQ(LoadResourceString(33774), "光源设置\n光源设置");
 
     // 1.5 typed and left: 1, the slider at its end.
     pDialog->GetEdit(3)->setText("1.5");
@@ -1394,6 +1396,21 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     EXPECT_FLOAT_EQ(inSecond.m_fAmbient[0], 0.25f);
     EXPECT_FLOAT_EQ(inSecond.m_fSpecular[2], 0.5f);
     EXPECT_EQ(second.GetShadeModel(), 0);
+
+    // The dialog belongs to the view it was opened for: closing that view closes it, and the
+    // command opens it again for the view that is active then.
+    pDoc->OnLightSettings();
+    ASSERT_EQ(pShell->GetLightDialog(), pDialog);
+    pViews->CloseView(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(pViews->GetFrames().size(), 1u);
+    EXPECT_EQ(pShell->GetLightDialog(), nullptr);
+    ASSERT_TRUE(pFrame->OnCommand(33774));
+    pDialog = pShell->GetLightDialog();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->GetEdit(8)->text(), "0.5");
+    EXPECT_TRUE(pDialog->GetShadeButton(0)->isChecked());
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 

@@ -165,6 +165,31 @@ TEST_F(ReserverTest, ALoadGoesToTheSectionItNamesOnEitherSideOrToTheOtherSideInT
     pIn->m_WorkList.clear();
 }
 
+// The platform tells the document of each load it takes, as an arrival for information; a load
+// it refuses is not told.
+TEST_F(ReserverTest, EachLoadTakenOntoThePlatformIsTracedAsAnArrival)
+{
+    CReserverSection* pIn = Section("IN", 0);
+    CReserverSection* pOut = Section("OUT", 1);
+    pOut->m_fRoom = 0.0f;
+    CGLElement* pRefused = Load("");
+    pRefused->m_strName = "BOX_1";
+    EXPECT_EQ(Deliver(pIn, pRefused), nullptr);
+    EXPECT_TRUE(m_doc.m_Trace.empty());
+    pIn->m_WorkList.clear();
+
+    pOut->m_fRoom = 2.0f;
+    CGLElement* pTaken = Load("");
+    pTaken->m_strName = "BOX_2";
+    ASSERT_EQ(Deliver(pIn, pTaken), pOut);
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, "BOX_2 arrived at here.");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nSeverity, 0);
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 1);
+    EXPECT_EQ(m_doc.m_Trace[0].m_pElement, &m_reserver);
+    pOut->m_WorkList.clear();
+}
+
 // The load crosses onto the platform at PlatformWidth / TakeTime and off it at PlatformWidth /
 // PutTime (100 m/s for a time of 0), and is handed over turned by 180 degrees less its exit
 // section's turn.
