@@ -324,6 +324,43 @@ TEST_F(DecisionDraw, DisplayListsKeepTheEffectiveBranchLength)
     }
 }
 
+// The frame list of a one-sided decision point runs a full side frame along the side without the
+// branch; with branches on both sides (the T and the cross forms) there is no such side, and
+// each side keeps only its pieces before and after the branch mouth.
+TEST_F(DecisionDraw, FrameListsOfBothBranchesLeaveOutTheFullSideFrames)
+{
+    struct Case
+    {
+        int nSide;
+        int nFullFrames, nPiecesBefore;
+    };
+    const double L = 2.1, W = 0.4;
+    for (const Case c : {Case{CGLDecisionPointConveyer::SIDE_RIGHT, 1, 1},
+                         Case{CGLDecisionPointConveyer::SIDE_LEFT, 1, 1},
+                         Case{CGLDecisionPointConveyer::SIDE_T, 0, 2},
+                         Case{CGLDecisionPointConveyer::SIDE_CROSS, 0, 2}})
+    {
+        SCOPED_TRACE(c.nSide);
+        m_dp.SetRightLeft2(c.nSide);
+        m_dp.RebuildDisplayLists(0, 1);
+        const GLuint nBase = m_dp.m_nDisplayList;
+        ASSERT_NE(nBase, 0u);
+        const auto boxes =
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([nBase] { glCallList(nBase + 11); })));
+        int nFull = 0, nBefore = 0;
+        for (const SBoxBounds& box : boxes)
+        {
+            const double dAlong = box.hi[0] - box.lo[0];
+            nFull += std::fabs(dAlong - L) < 1e-4 ? 1 : 0;
+            nBefore += std::fabs(dAlong - (L / 2.0 - W / 2.0)) < 1e-4 ? 1 : 0;
+        }
+        EXPECT_EQ(nFull, c.nFullFrames);
+        EXPECT_EQ(nBefore, c.nPiecesBefore);
+        glDeleteLists(nBase, 12);
+        m_dp.m_nDisplayList = 0;
+    }
+}
+
 // A T form at 60 degrees: a load 0.3 past the branch point is drawn turned by the angle about the
 // branch point, and by the angle less 90 degrees while it waits there.
 TEST_F(DecisionDraw, ATFormLoadWaitingAtTheBranchPointIsTurnedByTheAngleLessNinety)
