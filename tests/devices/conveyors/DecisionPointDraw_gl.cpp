@@ -329,7 +329,7 @@ TEST_F(DecisionDraw, DisplayListsKeepTheEffectiveBranchLength)
 // branch: the T form branches to the right as the right form does. The cross form branches to
 // both sides, so it has no such side, and each side keeps only its pieces before and after the
 // branch mouth.
-TEST_F(DecisionDraw, FrameListsOfTheCrossFormLeaveOutTheFullSideFrames)
+TEST_F(DecisionDraw, FrameListsRunAFullSideFrameOnlyOppositeASingleBranch)
 {
     std::map<int, double> fullFrameAcross; // by form: where the full side frame stands
     struct Case
