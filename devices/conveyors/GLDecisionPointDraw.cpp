@@ -104,8 +104,10 @@ void CGLDecisionPointConveyer::RebuildDisplayLists(int nForceArrow, int nSolid)
     params.form = m_nForm;
     params.arrow = m_nShowMark1;
     params.legs = m_bLegs;
-    // Bit 0 a branch to the right (+Z), bit 1 one to the left.
-    const int nSides = m_nRightLeft == SIDE_RIGHT ? 1 : m_nRightLeft == SIDE_LEFT ? 2 : 3;
+    // The form value read as the builder's side bits: bit 0 a branch to the right (+Z), bit 1
+    // one to the left. The cross form (3) branches to both sides; the T form (5) to the right
+    // only, where its own drawing lays its branch deck.
+    const int nSides = m_nRightLeft;
     // Kept apart from BranchLength: the lanes the loads run on keep their stored length.
     BuildDecisionPointLists(m_nDisplayList, params, nSides, nForceArrow, nSolid,
                             m_fListBranchLength);

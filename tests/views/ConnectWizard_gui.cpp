@@ -144,6 +144,21 @@ TEST_F(ConnectWizard, ARefusedCheckKeepsTheWizardOpen)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
 
+    // Turned 45 degrees from the first, the second cannot be reached by turns: the box tells
+    // why, and the wizard still waits on its second page.
+    m_pSecond->SetPositionXY(4.0f, 4.0f);
+    m_pSecond->SetRotationZ(45.0f);
+    Click(dialog, CConnectWizardDialog::IDC_BACK);
+    Click(dialog, CConnectWizardDialog::IDC_TURN);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    Click(dialog, CConnectWizardDialog::IDC_NEXT);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12415));
+    EXPECT_EQ(recorder.GetMessages()[1].m_strCaption, "ERROR");
+    EXPECT_EQ(dialog.GetPage(), 2);
+    EXPECT_EQ(dialog.result(), 0);
+    m_pSecond->SetRotationZ(0.0f);
+
     // Straight ahead the straight kind passes and closes with OK.
     m_pSecond->SetPositionXY(6.0f, 0.0f);
     Click(dialog, CConnectWizardDialog::IDC_BACK);

@@ -436,8 +436,8 @@ TEST_F(CurveDraw, OutlinedListsCloseBothWallsAtTheInlet)
 }
 
 // The curve's frame list stands on leg pairs every 2.5 segments up to 12.5 when built solid;
-// built as outlines it stands on the pairs at the inlet and the outlet only, whatever its form.
-TEST_F(CurveDraw, OutlinedListsStandOnTheEndLegsOnlyInEveryForm)
+// built as outlines, or in form 1, it stands on the pairs at the inlet and the outlet only.
+TEST_F(CurveDraw, ListsStandOnTheEndLegsOnlyWhenOutlinedOrInFormOne)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // The software GL's list compiler reads past a buffer of its own while it takes these lists.
@@ -447,7 +447,7 @@ TEST_F(CurveDraw, OutlinedListsStandOnTheEndLegsOnlyInEveryForm)
     {
         int nForm, nSolid;
         bool bEvery; // legs every 2.5 segments, else at segments 0 and 13
-    } const aCases[] = {{0, 0, false}, {1, 0, false}, {3, 0, false}, {0, 1, true}};
+    } const aCases[] = {{0, 0, false}, {1, 0, false}, {3, 0, false}, {0, 1, true}, {1, 1, false}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << "form " << c.nForm << ", solid " << c.nSolid);

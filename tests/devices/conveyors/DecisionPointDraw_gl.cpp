@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -322,6 +323,52 @@ TEST_F(DecisionDraw, DisplayListsKeepTheEffectiveBranchLength)
         glDeleteLists(nBase, 12);
         m_dp.m_nDisplayList = 0;
     }
+}
+
+// The frame list of a one-sided decision point runs a full side frame along the side without the
+// branch: the T form branches to the right as the right form does. The cross form branches to
+// both sides, so it has no such side, and each side keeps only its pieces before and after the
+// branch mouth.
+TEST_F(DecisionDraw, FrameListsRunAFullSideFrameOnlyOppositeASingleBranch)
+{
+    std::map<int, double> fullFrameAcross; // by form: where the full side frame stands
+    struct Case
+    {
+        int nSide;
+        int nFullFrames, nPiecesBefore;
+    };
+    const double L = 2.1, W = 0.4;
+    for (const Case c : {Case{CGLDecisionPointConveyer::SIDE_RIGHT, 1, 1},
+                         Case{CGLDecisionPointConveyer::SIDE_LEFT, 1, 1},
+                         Case{CGLDecisionPointConveyer::SIDE_T, 1, 1},
+                         Case{CGLDecisionPointConveyer::SIDE_CROSS, 0, 2}})
+    {
+        SCOPED_TRACE(c.nSide);
+        m_dp.SetRightLeft2(c.nSide);
+        m_dp.RebuildDisplayLists(0, 1);
+        const GLuint nBase = m_dp.m_nDisplayList;
+        ASSERT_NE(nBase, 0u);
+        const auto boxes =
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([nBase] { glCallList(nBase + 11); })));
+        int nFull = 0, nBefore = 0;
+        for (const SBoxBounds& box : boxes)
+        {
+            const double dAlong = box.hi[0] - box.lo[0];
+            if (std::fabs(dAlong - L) < 1e-4)
+            {
+                ++nFull;
+                fullFrameAcross[c.nSide] = (box.lo[2] + box.hi[2]) / 2.0;
+            }
+            nBefore += std::fabs(dAlong - (L / 2.0 - W / 2.0)) < 1e-4 ? 1 : 0;
+        }
+        EXPECT_EQ(nFull, c.nFullFrames);
+        EXPECT_EQ(nBefore, c.nPiecesBefore);
+        glDeleteLists(nBase, 12);
+        m_dp.m_nDisplayList = 0;
+    }
+    using D = CGLDecisionPointConveyer;
+    EXPECT_NEAR(fullFrameAcross[D::SIDE_T], fullFrameAcross[D::SIDE_RIGHT], 1e-4);
+    EXPECT_GT(std::fabs(fullFrameAcross[D::SIDE_LEFT] - fullFrameAcross[D::SIDE_RIGHT]), W / 2.0);
 }
 
 // A T form at 60 degrees: a load 0.3 past the branch point is drawn turned by the angle about the
