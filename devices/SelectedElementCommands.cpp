@@ -1,6 +1,8 @@
 #include "devices/SelectedElementCommands.h"
 
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
@@ -30,6 +32,16 @@ enum class EHand
     box,
 };
 
+// Builds a child with its class's placing constructor: at the origin, named, owned by the parent.
+using ChildMaker = CGLElement* (*)(CQoremuDoc& doc, const std::string& strName, int nId,
+                                   CGLElement* pParent);
+
+template <class T>
+CGLElement* MakePlaced(CQoremuDoc& doc, const std::string& strName, int nId, CGLElement* pParent)
+{
+    return new T(0.0f, 0.0f, 0.0f, strName, nId, &doc, pParent);
+}
+
 struct SChildRow
 {
     unsigned m_nCommand;
@@ -41,20 +53,27 @@ struct SChildRow
     float m_fMinRoom;       // the parent must report more room than this for a load (< 0: no test)
     bool m_bTestHandResult; // false: the child stays whatever the parent answers
     bool m_bHandFirst;      // handed to the parent before it joins the model
+    // null: made by class name. A section is made by its placing constructor, which gives it its
+    // hand-over time and the type defaults the user saved for its kind.
+    ChildMaker m_pfnMake;
 };
 
 const SChildRow kChildRows[] = {
-    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true, false},
-    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true, false},
-    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true, false},
-    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true, false},
-    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true, false},
-    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true, false},
-    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true, false},
-    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false, false},
-    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false, true},
-    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true,
-     false},
+    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true, false, nullptr},
+    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true, false, nullptr},
+    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true, false,
+     nullptr},
+    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true, false,
+     nullptr},
+    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true, false,
+     &MakePlaced<CGLInputSection>},
+    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true, false,
+     &MakePlaced<CGLOutputSection>},
+    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true, false, nullptr},
+    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false, false, nullptr},
+    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false, true, nullptr},
+    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true, false,
+     nullptr},
 };
 
 bool IsOfClass(CGLElement* p, const char* pszClass)
@@ -105,7 +124,10 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
         return nullptr;
     std::string strName;
     const int nId = doc.NewElementName(row.m_pszPrefix, strName);
-    CGLElement* pChild = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    CGLElement* pChild =
+        row.m_pfnMake != nullptr
+            ? row.m_pfnMake(doc, strName, nId, pParent)
+            : CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     if (pChild == nullptr)
         return nullptr;
     pChild->SetParentDevice(pParent);

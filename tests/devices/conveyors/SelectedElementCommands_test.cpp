@@ -437,8 +437,8 @@ TEST(SelectedElementCommands, SavingTypeDefaultsWritesEverySelectedKindThatKeeps
     std::filesystem::remove_all(dir);
 }
 
-// The save-defaults command writes the type defaults of a selected input section, and a section
-// placed afterwards takes them.
+// The save-defaults command writes the type defaults of a selected input section, and the next
+// section the add command makes takes them.
 TEST(SelectedElementCommands, SavingTypeDefaultsOfAnInputSectionWritesItsSection)
 {
     const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_input_defaults_");
@@ -457,17 +457,21 @@ TEST(SelectedElementCommands, SavingTypeDefaultsOfAnInputSectionWritesItsSection
         FlushProfileCache();
         EXPECT_EQ(GetProfileString(strFile, "InputSection", "BarLength", "<absent>"), "2.500000");
         EXPECT_EQ(GetProfileString(strFile, "InputSection", "DoubleMode", "<absent>"), "TRUE");
-        CGLInputSection next(0.0f, 0.0f, 0.0f, "INPUT_SECTION_00001", 1, nullptr, nullptr);
-        EXPECT_FLOAT_EQ(next.GetBarLength(), 2.5f);
-        EXPECT_EQ(next.GetDoubleMode(), 1);
+        Command(doc, Add<CGLTraverser>(doc, "TRAVERSER_"), 32841);
+        auto* pNext = dynamic_cast<CGLInputSection*>(doc.GetLastElement());
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pSection);
+        EXPECT_FLOAT_EQ(pNext->GetBarLength(), 2.5f);
+        EXPECT_EQ(pNext->GetDoubleMode(), 1);
+        EXPECT_FLOAT_EQ(pNext->GetCycleTime(), 2.0f);
     }
     SetProfileFileName({});
     FlushProfileCache();
     std::filesystem::remove_all(dir);
 }
 
-// The save-defaults command writes the type defaults of a selected output section too, and a
-// section placed afterwards takes them.
+// The save-defaults command writes the type defaults of a selected output section too, and the
+// next section the add command makes takes them.
 TEST(SelectedElementCommands, SavingTypeDefaultsOfAnOutputSectionWritesItsSection)
 {
     const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_output_defaults_");
@@ -495,10 +499,13 @@ TEST(SelectedElementCommands, SavingTypeDefaultsOfAnOutputSectionWritesItsSectio
             SCOPED_TRACE(k.pszKey);
             EXPECT_EQ(GetProfileString(strFile, "OutputSection", k.pszKey, "<absent>"), k.pszValue);
         }
-        CGLOutputSection next(0.0f, 0.0f, 0.0f, "OUTPUT_SECTION_00001", 1, nullptr, nullptr);
-        EXPECT_FLOAT_EQ(next.GetBarLength(), 2.5f);
-        EXPECT_EQ(next.GetDeckForm(), 2);
-        EXPECT_EQ(next.GetShowMark1(), 0);
+        Command(doc, Add<CGLTraverser>(doc, "TRAVERSER_"), 32842);
+        auto* pNext = dynamic_cast<CGLOutputSection*>(doc.GetLastElement());
+        ASSERT_NE(pNext, nullptr);
+        ASSERT_NE(pNext, pSection);
+        EXPECT_FLOAT_EQ(pNext->GetBarLength(), 2.5f);
+        EXPECT_EQ(pNext->GetDeckForm(), 2);
+        EXPECT_EQ(pNext->GetShowMark1(), 0);
     }
     SetProfileFileName({});
     FlushProfileCache();
