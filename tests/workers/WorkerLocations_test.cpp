@@ -2309,6 +2309,57 @@ TEST(WorkerLocationXml, DeliveryWritesTheStoredLoadIntoTheWorkTexts)
     EXPECT_TRUE(bInCell) << strName;
 }
 
+// The loads an order line picks from its cell or makes for it take the line's destination, route
+// and bar code: the picked load the worker carries off, the loads stored into the cell.
+TEST(WorkerLocationXml, OrderLineLoadsTakeTheLinesDestinationRouteAndBarcode)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bPickup;
+    } const cases[] = {
+        {"PICKUP_LOCATION_XML, @ORDER, 5, , 0", true},
+        {"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0", true},
+        {"DELIVER_LOCATION_XML, @ORDER, 5", false},
+        {"TRY_DELIVER_LOCATION_XML, @ORDER, 5", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        COrderData& order = HoldOrder(e, "01-02-01", 5);
+        order.m_strDestination = "DEST7";
+        order.m_strRoute = "R-7";
+        order.m_strBarCode = "ORDER-BC";
+        if (c.bPickup)
+            StoreCarton(e, Carton(e, "C1", 12), 2, 1);
+        else
+        {
+            CGLBoxOfCarton* pCarried = Carton(e, "CARRIED", 10);
+            e.pWorker->GetWorkList().push_back(pCarried);
+            pCarried->SetParentDevice(e.pWorker);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        std::vector<CGLElement*> loads;
+        if (c.bPickup)
+            loads = e.pWorker->GetWorkList();
+        else if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* p : *pCell)
+                for (CGLElement* pLoad : p->IsPallet() ? p->GetWorkList() : CElementList{p})
+                    loads.push_back(pLoad);
+        ASSERT_FALSE(loads.empty());
+        for (CGLElement* pLoad : loads)
+        {
+            EXPECT_EQ(pLoad->GetDestination(), "DEST7") << pLoad->GetName();
+            EXPECT_EQ(pLoad->GetRoute(), "R-7") << pLoad->GetName();
+            EXPECT_EQ(pLoad->GetBarCode(), "ORDER-BC") << pLoad->GetName();
+        }
+    }
+}
+
 // GET_CART_LOCATION takes the device's first load into the hand at (0, 0, 0), out of the
 // device; RELEASE_CART_LOCATION hands the load in hand to the other device. A load already in
 // hand when the cart is taken stays with the worker, behind the loads it carries.
