@@ -2309,6 +2309,37 @@ TEST(WorkerLocationXml, DeliveryWritesTheStoredLoadIntoTheWorkTexts)
     EXPECT_TRUE(bInCell) << strName;
 }
 
+// A trying pick that takes the whole quantity marks the order file's line it was copied from as
+// picked (its status bit 1), so that the line is not handed out again; one the cell cannot
+// supply leaves the line open.
+TEST(WorkerLocationXml, ATryingPickOfTheWholeQuantityMarksItsSourceLinePicked)
+{
+    for (const int nStored : {12, 5})
+    {
+        SCOPED_TRACE(nStored);
+        COrderSection section; // outlives the worker's copy of its line
+        auto* pSource = new COrderData;
+        pSource->m_strListID = "L1";
+        pSource->m_strFrom = "STOCK01";
+        pSource->m_strLocation = "01-02-03";
+        pSource->m_strProductID = "P";
+        pSource->m_nQuantity = 7;
+        pSource->SetLinks(nullptr, &section, nullptr);
+        auto* pLines = new CObList;
+        pLines->AddTail(pSource);
+        section.AddOrderList("L1", pLines, new COrderListAttr);
+        SCells e;
+        AddProducts(e);
+        StoreCarton(e, Carton(e, "C1", nStored), 2, 3);
+        e.pWorker->GetVariables().SetList("@ORDER", new COrderData(*pSource));
+        e.pWorker->SetConditionResult(nStored < 7);
+        e.Queue({"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(e.pWorker->GetConditionResult(), nStored >= 7);
+        EXPECT_EQ(pSource->m_nStatus & 1, nStored >= 7 ? 1 : 0);
+    }
+}
+
 // The loads an order line picks from its cell or makes for it take the line's destination, route
 // and bar code: the picked load the worker carries off, the loads stored into the cell.
 TEST(WorkerLocationXml, OrderLineLoadsTakeTheLinesDestinationRouteAndBarcode)
