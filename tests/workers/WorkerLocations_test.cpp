@@ -2309,6 +2309,55 @@ TEST(WorkerLocationXml, DeliveryWritesTheStoredLoadIntoTheWorkTexts)
     EXPECT_TRUE(bInCell) << strName;
 }
 
+// An order-line pick whose receiver is missing (no carried load of the DestBarcode) or refuses
+// the picked load tells so with its device message (614, 616); the load is not lost but goes
+// back into the cell, and the worker waits there with nothing taken.
+TEST(WorkerLocationXml, AnOrderLinePickWithoutATakingReceiverTellsSoAndPutsTheLoadBack)
+{
+    struct CRefusingCarrier : CGLPalletOfBara
+    {
+        using CGLPalletOfBara::CGLPalletOfBara;
+        int AddBox(CGLElement* /*pLoad*/) override { return 0; } // takes nothing
+    };
+    struct SCase
+    {
+        const char* pszLine;
+        bool bCarrier;
+        int nMessage;
+    } const cases[] = {
+        {"PICKUP_LOCATION_XML, @ORDER, 5, NOPE, 2", false, 614},
+        {"PICKUP_LOCATION_XML, @ORDER, 5, , 0", true, 616},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        HoldOrder(e, "01-02-03", 5);
+        CGLBoxOfCarton* pStored = Carton(e, "C1", 12);
+        StoreCarton(e, pStored, 2, 3);
+        if (c.bCarrier)
+        {
+            auto* pCarrier = new CRefusingCarrier(0, 0, 0, "CARRIER", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pCarrier, true);
+            e.pWorker->GiveLoad(pCarrier, 1);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        EXPECT_TRUE(e.messages.Contains(LoadResourceString(c.nMessage)));
+        EXPECT_TRUE(e.AtCell()) << "the worker waits at the cell";
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+        int nPieces = 0;
+        if (const CElementList* pCell = e.Cell(2, 3))
+            for (CGLElement* p : *pCell)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                    nPieces += pCarton->GetQuantity();
+        EXPECT_EQ(nPieces, 12) << "every piece is back in the cell";
+    }
+}
+
 // A trying pick that takes the whole quantity marks the order file's line it was copied from as
 // picked (its status bit 1), so that the line is not handed out again; one the cell cannot
 // supply leaves the line open.
@@ -4209,6 +4258,8 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
             EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
         }
         EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
+        // Carrying too little is told with device message 616.
+        EXPECT_EQ(e.messages.Contains(LoadResourceString(616)), !c.bStored) << c.nCarried;
         // 7 pieces are one outer case of 6 and one loose piece.
         std::vector<int> stored;
         if (const CElementList* pCell = e.Cell(2, 1))
