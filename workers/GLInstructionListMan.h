@@ -1258,6 +1258,9 @@ public:
     // A load made for an order line takes the line's route, list ID as batch ID, destination,
     // sorting code and trace code; its bar code becomes its own name.
     static void CopyLoadAttributes(CGLElement* pLoad, const COrderData& order);
+    // A load picked or made for an order line takes the destination, route and bar code the
+    // line gives; a field the line leaves empty keeps the load's own.
+    static void ApplyOrderToLoad(CGLElement* pLoad, const COrderData& order);
 
     // ---- What the repacking and missing-piece procedures ask of the worker ----
     // The rows of missing pieces the worker still has to pick (owned), or none.

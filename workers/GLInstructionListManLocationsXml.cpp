@@ -178,12 +178,7 @@ CGLBoxOfCarton* MakeOrderLoad(W& w, const COrderData& order, int nQuantity, int 
     pDoc->AddElement(pCarton);
     pCarton->SetPackUnitKind(nUnit);
     pCarton->SetQuantity(nQuantity);
-    if (!order.m_strDestination.empty())
-        pCarton->SetDestination(order.m_strDestination);
-    if (!order.m_strRoute.empty())
-        pCarton->SetRoute(order.m_strRoute);
-    if (!order.m_strBarCode.empty())
-        pCarton->SetBarCode(order.m_strBarCode);
+    W::ApplyOrderToLoad(pCarton, order);
     return pCarton;
 }
 
@@ -343,10 +338,7 @@ bool HandPicked(W& w, CGLElement* pDevice, const int* c, CGLElement* pLoad, cons
         std::string strValue = w.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE);
         pLoad->GetAttributeValue(1, strAttribute, strValue);
     }
-    if (!order.m_strDestination.empty())
-        pLoad->SetDestination(order.m_strDestination);
-    if (!order.m_strBarCode.empty())
-        pLoad->SetBarCode(order.m_strBarCode);
+    W::ApplyOrderToLoad(pLoad, order);
     w.StorePickupInformation(pLoad);
     w.ApplyPickupSettings(pLoad);
     CGLElement* pReceiver =

@@ -559,6 +559,18 @@ int CGLInstructionListMan::TakePiecesFromHeld(const std::string& strProduct,
     return pHeld->TakePieceFromLoad(strProduct, n);
 }
 
+void CGLInstructionListMan::ApplyOrderToLoad(CGLElement* pLoad, const COrderData& order)
+{
+    if (pLoad == nullptr)
+        return;
+    if (!order.m_strDestination.empty())
+        pLoad->SetDestination(order.m_strDestination);
+    if (!order.m_strRoute.empty())
+        pLoad->SetRoute(order.m_strRoute);
+    if (!order.m_strBarCode.empty())
+        pLoad->SetBarCode(order.m_strBarCode);
+}
+
 void CGLInstructionListMan::CopyLoadAttributes(CGLElement* pLoad, const COrderData& order)
 {
     if (pLoad == nullptr)

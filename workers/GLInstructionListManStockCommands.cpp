@@ -816,14 +816,7 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
     if (bOrder)
     {
         if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
-        {
-            if (!pOrder->m_strDestination.empty())
-                pLoad->SetDestination(pOrder->m_strDestination);
-            if (!pOrder->m_strRoute.empty())
-                pLoad->SetRoute(pOrder->m_strRoute);
-            if (!pOrder->m_strBarCode.empty())
-                pLoad->SetBarCode(pOrder->m_strBarCode);
-        }
+            W::ApplyOrderToLoad(pLoad, *pOrder);
     }
     else if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
         pCarton->SetPackUnitKind(w.GetPackUnit());

@@ -2309,6 +2309,137 @@ TEST(WorkerLocationXml, DeliveryWritesTheStoredLoadIntoTheWorkTexts)
     EXPECT_TRUE(bInCell) << strName;
 }
 
+// An order-line pick whose receiver is missing (no carried load of the DestBarcode) or refuses
+// the picked load tells so with its device message (614, 616); the load is not lost but goes
+// back into the cell, and the worker waits there with nothing taken.
+TEST(WorkerLocationXml, AnOrderLinePickWithoutATakingReceiverTellsSoAndPutsTheLoadBack)
+{
+    struct CRefusingCarrier : CGLPalletOfBara
+    {
+        using CGLPalletOfBara::CGLPalletOfBara;
+        int AddBox(CGLElement* /*pLoad*/) override { return 0; } // takes nothing
+    };
+    struct SCase
+    {
+        const char* pszLine;
+        bool bCarrier;
+        int nMessage;
+    } const cases[] = {
+        {"PICKUP_LOCATION_XML, @ORDER, 5, NOPE, 2", false, 614},
+        {"PICKUP_LOCATION_XML, @ORDER, 5, , 0", true, 616},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        HoldOrder(e, "01-02-03", 5);
+        CGLBoxOfCarton* pStored = Carton(e, "C1", 12);
+        StoreCarton(e, pStored, 2, 3);
+        if (c.bCarrier)
+        {
+            auto* pCarrier = new CRefusingCarrier(0, 0, 0, "CARRIER", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pCarrier, true);
+            e.pWorker->GiveLoad(pCarrier, 1);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+        for (int i = 0; i < 3; ++i)
+            e.Step();
+        EXPECT_TRUE(e.messages.Contains(LoadResourceString(c.nMessage)));
+        EXPECT_TRUE(e.AtCell()) << "the worker waits at the cell";
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+        int nPieces = 0;
+        if (const CElementList* pCell = e.Cell(2, 3))
+            for (CGLElement* p : *pCell)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                    nPieces += pCarton->GetQuantity();
+        EXPECT_EQ(nPieces, 12) << "every piece is back in the cell";
+    }
+}
+
+// A trying pick that takes the whole quantity marks the order file's line it was copied from as
+// picked (its status bit 1), so that the line is not handed out again; one the cell cannot
+// supply leaves the line open.
+TEST(WorkerLocationXml, ATryingPickOfTheWholeQuantityMarksItsSourceLinePicked)
+{
+    for (const int nStored : {12, 5})
+    {
+        SCOPED_TRACE(nStored);
+        COrderSection section; // outlives the worker's copy of its line
+        auto* pSource = new COrderData;
+        pSource->m_strListID = "L1";
+        pSource->m_strFrom = "STOCK01";
+        pSource->m_strLocation = "01-02-03";
+        pSource->m_strProductID = "P";
+        pSource->m_nQuantity = 7;
+        pSource->SetLinks(nullptr, &section, nullptr);
+        auto* pLines = new CObList;
+        pLines->AddTail(pSource);
+        section.AddOrderList("L1", pLines, new COrderListAttr);
+        SCells e;
+        AddProducts(e);
+        StoreCarton(e, Carton(e, "C1", nStored), 2, 3);
+        e.pWorker->GetVariables().SetList("@ORDER", new COrderData(*pSource));
+        e.pWorker->SetConditionResult(nStored < 7);
+        e.Queue({"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(e.pWorker->GetConditionResult(), nStored >= 7);
+        EXPECT_EQ(pSource->m_nStatus & 1, nStored >= 7 ? 1 : 0);
+    }
+}
+
+// The loads an order line picks from its cell or makes for it take the line's destination, route
+// and bar code: the picked load the worker carries off, the loads stored into the cell.
+TEST(WorkerLocationXml, OrderLineLoadsTakeTheLinesDestinationRouteAndBarcode)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bPickup;
+    } const cases[] = {
+        {"PICKUP_LOCATION_XML, @ORDER, 5, , 0", true},
+        {"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0", true},
+        {"DELIVER_LOCATION_XML, @ORDER, 5", false},
+        {"TRY_DELIVER_LOCATION_XML, @ORDER, 5", false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        COrderData& order = HoldOrder(e, "01-02-01", 5);
+        order.m_strDestination = "DEST7";
+        order.m_strRoute = "R-7";
+        order.m_strBarCode = "ORDER-BC";
+        if (c.bPickup)
+            StoreCarton(e, Carton(e, "C1", 12), 2, 1);
+        else
+        {
+            CGLBoxOfCarton* pCarried = Carton(e, "CARRIED", 10);
+            e.pWorker->GetWorkList().push_back(pCarried);
+            pCarried->SetParentDevice(e.pWorker);
+        }
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        std::vector<CGLElement*> loads;
+        if (c.bPickup)
+            loads = e.pWorker->GetWorkList();
+        else if (const CElementList* pCell = e.Cell(2, 1))
+            for (CGLElement* p : *pCell)
+                for (CGLElement* pLoad : p->IsPallet() ? p->GetWorkList() : CElementList{p})
+                    loads.push_back(pLoad);
+        ASSERT_FALSE(loads.empty());
+        for (CGLElement* pLoad : loads)
+        {
+            EXPECT_EQ(pLoad->GetDestination(), "DEST7") << pLoad->GetName();
+            EXPECT_EQ(pLoad->GetRoute(), "R-7") << pLoad->GetName();
+            EXPECT_EQ(pLoad->GetBarCode(), "ORDER-BC") << pLoad->GetName();
+        }
+    }
+}
+
 // GET_CART_LOCATION takes the device's first load into the hand at (0, 0, 0), out of the
 // device; RELEASE_CART_LOCATION hands the load in hand to the other device. A load already in
 // hand when the cart is taken stays with the worker, behind the loads it carries.
@@ -4127,6 +4258,8 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
             EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
         }
         EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
+        // Carrying too little is told with device message 616.
+        EXPECT_EQ(e.messages.Contains(LoadResourceString(616)), !c.bStored) << c.nCarried;
         // 7 pieces are one outer case of 6 and one loose piece.
         std::vector<int> stored;
         if (const CElementList* pCell = e.Cell(2, 1))

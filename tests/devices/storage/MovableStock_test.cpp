@@ -752,6 +752,68 @@ TEST_F(MovableStockTest, AnAisleInPlaceOpensAtOnceAndOneForAMissingWorkerIsPasse
     EXPECT_EQ(m_pStock->GetOpenRequests().size(), 1u);
 }
 
+namespace
+{
+// A document that keeps the trace entries the stock writes, as "kind text".
+class CAisleTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int /*nSeverity*/, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == "MS")
+            m_Entries.push_back(std::to_string(nKind) + " " + strText);
+    }
+    std::vector<std::string> m_Entries;
+};
+} // namespace
+
+// The stock traces (kind 14) when it takes a request and when the aisle opens, with the local
+// bank. A step that does both writes the opening onto the text of the taking, with the bank as
+// the word after its "Stock Condition is".
+TEST(MovableStockTrace, TakingARequestAndOpeningTheAisleAreTracedWithTheLocalBank)
+{
+    CAisleTraceDoc doc;
+    std::string strNumbered;
+    auto* pStock =
+        new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", doc.NewElementName("MS_", strNumbered), &doc);
+    doc.AddElement(pStock, true);
+    pStock->SetRackCount(6.0f);
+    pStock->SetPair(0);
+    pStock->Revalidate();
+    pStock->SetFirstBank(4);
+    std::vector<CGLInstructionListMan*> workers;
+    for (const char* psz : {"MAN_A", "MAN_B"})
+    {
+        auto* p = new CGLInstructionListMan;
+        p->m_strName = psz;
+        p->m_nId = doc.NewElementName("MAN_", strNumbered);
+        doc.AddElement(p, true);
+        workers.push_back(p);
+    }
+
+    // Bank 6 is the stock's third rack: the racks travel, and the aisle opens in a later step.
+    pStock->RequestOpen(workers[0], 6);
+    pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(doc.m_Entries, (std::vector<std::string>{"14 :Stock Condition is STOCK_MOVING 3"}));
+    for (int i = 0; i < 200 && pStock->GetAisleState() != CGLMovableStock::AISLE_OPEN; ++i)
+        pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pStock->GetAisleState(), CGLMovableStock::AISLE_OPEN);
+    EXPECT_EQ(doc.m_Entries, (std::vector<std::string>{"14 :Stock Condition is STOCK_MOVING 3",
+                                                       "14 :Stock Condition is 3"}));
+
+    // The racks already stand for the next worker's bank: taken and opened in one step.
+    pStock->ReleaseStock(workers[0], 0, 0);
+    doc.m_Entries.clear();
+    pStock->RequestOpen(workers[1], 6);
+    pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pStock->GetOpenBank(workers[1]), 6);
+    EXPECT_EQ(doc.m_Entries, (std::vector<std::string>{
+                                 "14 :Stock Condition is STOCK_MOVING 3",
+                                 "14 :Stock Condition is STOCK_MOVING 3:Stock Condition is 33"}));
+}
+
 // A reset while the racks move closes them up from x = 0 and forgets the request: later steps
 // move nothing and tell nobody.
 TEST_F(MovableStockTest, AResetDuringAMoveClosesTheRacksAndForgetsTheRequest)
