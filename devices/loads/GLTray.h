@@ -27,6 +27,7 @@ public:
     }
     float GetSpeed() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // The element's move answers nothing here: no caller asks whether a move was swallowed.
     void MoveBy(float dx, float dz, float dy) override;
     void SetPositionXY(float x, float y) override;
     void OnElementDeleted(CGLElement* pGone) override;

@@ -68,8 +68,8 @@ void CGLOricon::InitializeElement()
     // number could call another element's list that happens to hold it.
 }
 
-// A duplicate of a container is a container (a pallet of loose goods in its place would lose
-// its form, its branch codes and its tint flags).
+// A duplicate of a container is a container, as the copy command makes every element's copy of
+// its own kind: a pallet of loose goods in its place would neither draw nor answer as one.
 CGLOricon* CGLOricon::Create()
 {
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);

@@ -1,7 +1,9 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/loads/GLTray.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,6 +23,7 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     EXPECT_EQ(pLoad->GetParentDevice(), pTray);
     EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
     EXPECT_FLOAT_EQ(pLoad->m_fPositionY, 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->m_fPositionZ, 0.0f);
     EXPECT_EQ(pTray->GetDestination(), "CMPTCT_OUTPUT_00001");
     CTestLoad* pSecond = model.AddLoad("B2");
     EXPECT_FLOAT_EQ(pTray->GetFreeRoom(nullptr, pSecond), 0.0f);
@@ -37,6 +40,42 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
     EXPECT_EQ(pTray->IsStopped(), 1) << "the run reset keeps the stop flag";
     EXPECT_EQ(model.m_doc.FindElementByName("B2"), nullptr);
+}
+
+// A tray the add-tray command puts on the selected sorter section, and one made by class as a
+// model file makes it, start alike: 0.192 long, 0.332 wide, 0.04 high, red with a grey mat,
+// putting its load off at 0.58 m/s, not stopped and level; its sheet shows its speed and its
+// barcode only.
+TEST(CGLTray, ANewTrayStartsAtItsDefaultsAndShowsOnlyItsSpeedAndBarcode)
+{
+    CConveyerModel model;
+    auto* pSection = model.Add(new CGLCompactSorter);
+    pSection->m_pDocument = &model.m_doc;
+    pSection->SetLength(2.0f);
+    model.m_doc.SelectElement(pSection);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
+    ASSERT_EQ(pSection->m_WorkList.size(), 1u);
+    auto* pMade = dynamic_cast<CGLTray*>(pSection->m_WorkList[0]);
+    ASSERT_NE(pMade, nullptr);
+    CGLTray byClass;
+    for (CGLTray* t : {pMade, &byClass})
+    {
+        SCOPED_TRACE(t == pMade ? "by the command" : "by class");
+        EXPECT_FLOAT_EQ(t->m_fScale, 1.0f);
+        EXPECT_FLOAT_EQ(t->m_fLength, 0.192f);
+        EXPECT_FLOAT_EQ(t->m_fWidth, 0.332f);
+        EXPECT_FLOAT_EQ(t->m_fHeight, 0.04f);
+        EXPECT_EQ((std::vector<float>{t->GetColor1R(), t->GetColor1G(), t->GetColor1B()}),
+                  (std::vector<float>{1.0f, 0.0f, 0.0f}));
+        EXPECT_EQ((std::vector<float>{t->GetColor2R(), t->GetColor2G(), t->GetColor2B()}),
+                  (std::vector<float>{0.5f, 0.5f, 0.5f}));
+        EXPECT_FLOAT_EQ(t->GetPuttingSpeed(), 0.58f);
+        EXPECT_EQ(t->IsStopped(), 0);
+        EXPECT_FLOAT_EQ(t->GetCarrierRotationX(), 0.0f);
+        EXPECT_FLOAT_EQ(t->GetCarrierRotationZ(), 0.0f);
+        EXPECT_FLOAT_EQ(t->GetCarrierRotationY(), 0.0f);
+        EXPECT_EQ(PropertyNames(*t), (std::vector<std::string>{"Speed", "BarCode"}));
+    }
 }
 
 TEST(CGLTray, TheStopFlagSwallowsExactlyOneMove)

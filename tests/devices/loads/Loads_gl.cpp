@@ -557,6 +557,50 @@ TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
     EXPECT_EQ(CountOf(0), 0);
 }
 
+// The box form is tinted only while the flagged kind of work is pending: pending items in
+// Color2's red alone, a pending state in Color2's blue alone. A flag without its work, or work
+// without its flag, leaves the box in Color1 (green here).
+TEST_F(LoadDrawing, FoldingContainerBoxIsTintedOnlyForTheFlaggedPendingWork)
+{
+    struct Row
+    {
+        const char* pszCase;
+        int bShowItems, bItems, bShowState, nState;
+        float afColor2[3];
+        int nColour; // 0 red, 1 green, 2 blue
+    } const rows[] = {
+        {"items shown and pending", 1, 1, 0, 0, {1.0f, 0.0f, 0.0f}, 0},
+        {"state shown and pending", 0, 1, 1, 2, {0.0f, 0.0f, 1.0f}, 2},
+        {"both shown, nothing pending", 1, 0, 1, 0, {1.0f, 0.0f, 1.0f}, 1},
+        {"both pending, neither shown", 0, 1, 0, 1, {1.0f, 0.0f, 1.0f}, 1},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszCase);
+        CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+        container.SetSize(1.0f, 0.7f, 0.6f);
+        container.SetForm(0);
+        container.SetColor1(0.0f, 1.0f, 0.0f);
+        container.SetColor2(r.afColor2[0], r.afColor2[1], r.afColor2[2]);
+        container.SetShowPendingItems(r.bShowItems);
+        container.SetShowPendingState(r.bShowState);
+        container.SetOrderIndex(r.nState);
+        if (r.bItems)
+            container.SetPendingItems(new std::vector<CObject*>{new CStringArray});
+        BeginView(64, 64, 1.0);
+        container.Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountOf(r.nColour), 200);
+        for (int c = 0; c < 3; ++c)
+        {
+            if (c != r.nColour)
+            {
+                EXPECT_EQ(CountOf(c), 0) << "colour " << c;
+            }
+        }
+    }
+}
+
 // A folding container draws its mesh in place of its form; a drawing record that holds nothing
 // leaves the form drawn.
 TEST_F(LoadDrawing, FoldingContainerDrawsItsMeshAndItsFormUnderAnEmptyDrawing)
