@@ -712,7 +712,8 @@ public:
     // walkers must avoid; the elements that added any are remembered with their placement.
     void RebuildObstacleMaps();
     // Once per step, after the sub-steps: the maps are built again when an element that adds
-    // obstacles came, went, moved, turned or changed size since they were built.
+    // obstacles came, went, moved, turned or changed size since they were built; otherwise the
+    // obstacles that gave way to a walker in the step grow back, as in a map built anew.
     void UpdateObstacleMaps();
     SFloorDrawing* GetDrawingDataEntry(int nFloor); // null outside the floors
     void DeleteDrawingEntries();

@@ -123,6 +123,10 @@ void CQoremuDoc::UpdateObstacleMaps()
     }
     if (bChanged)
         RebuildObstacleMaps();
+    else
+        for (const std::unique_ptr<CObstacleMap>& pMap : m_ObstacleMaps)
+            if (pMap)
+                pMap->RegrowObstaclesThatGaveWay();
 }
 
 double CQoremuDoc::GetFloorElevation(int nFloor) const

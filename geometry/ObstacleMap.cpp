@@ -62,6 +62,7 @@ void CObstacleMap::DeleteAllObstacles()
     // The working set and the passages only point into the owned arrays.
     m_aWorkingSet.clear();
     m_aPassages.clear();
+    m_aGaveWay.clear();
     DeleteObstacleArray(m_aObstacles);
     DeleteObstacleArray(m_aGroups);
 }
@@ -230,6 +231,8 @@ void CObstacleMap::PlanRoute(const CPoint2D& from, const CPoint2D& to, CPoint2DL
         for (CObstacleRect* pObstacle : m_aWorkingSet)
             if (!pObstacle->IsPassage())
             {
+                if (pObstacle->ContainsPoint(from) || pObstacle->ContainsPoint(to))
+                    m_aGaveWay.push_back(pObstacle);
                 pObstacle->ExcludePoint(from);
                 pObstacle->ExcludePoint(to);
             }
@@ -442,6 +445,13 @@ void CObstacleMap::ConnectPassages()
         CVisibilityNode* pExit = m_graph.GetOrAddNode(pPassage->GetGrownPoint(5));
         pEntry->AddEdge(pExit, Distance2D(pPassage->GetGrownPoint(4), pPassage->GetGrownPoint(5)));
     }
+}
+
+void CObstacleMap::RegrowObstaclesThatGaveWay()
+{
+    for (CObstacleRect* pObstacle : m_aGaveWay)
+        pObstacle->SetClearance(pObstacle->GetClearance(), true);
+    m_aGaveWay.clear(); // keeps its room: no allocation from step to step
 }
 
 void CObstacleMap::ChamferPath(CPoint2DList& list, float d)

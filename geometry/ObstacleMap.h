@@ -39,6 +39,10 @@ public:
                    CPoint2DList* pSpareNodes = nullptr);
     // Cuts the corners of a point list in place by d; the first and last points stay.
     void ChamferPath(CPoint2DList& list, float d);
+    // Grows the obstacles that gave way to a start or goal inside them back to their clearance,
+    // as a map built anew holds them. The document keeps a settled floor's map from step to step
+    // instead of building it again, and calls this in its place.
+    void RegrowObstaclesThatGaveWay();
 
     const std::vector<CObstacleRect*>& GetObstacles() const { return m_aObstacles; }
     const std::vector<CObstacleRect*>& GetGroups() const { return m_aGroups; }
@@ -65,6 +69,7 @@ private:
     std::vector<CObstacleRect*> m_aWorkingSet; // not owned; emptied after each planning
     std::vector<CObstacleRect*> m_aObstacles;  // kind '0', owned
     std::vector<CObstacleRect*> m_aGroups;     // kind '1', owned with their members
+    std::vector<CObstacleRect*> m_aGaveWay;    // grown corners moved aside by a planning
     // While the graph is built: running maxima over the working set of the grown max x and
     // min x, and the running minima of min x from the end, so that the blocking scans can
     // leave out the obstacles whose bounds alone say that they answer 0 or -1.

@@ -74,3 +74,37 @@ TEST(FloorObstacleMaps, FollowTheElementsThatAddObstaclesOncePerStep)
     delete pSecond;
     doc.CloseDocument();
 }
+
+// A walker that sets out from within an obstacle's clearance pushes the obstacle's grown edge
+// aside for its own planning. The next step builds the floor's map as new: a later walker along
+// that margin goes round the obstacle again instead of through the gap the first one left.
+TEST(FloorObstacleMaps, AnObstacleThatGaveWayIsWholeAgainAfterTheStep)
+{
+    CScopedTestClock clock;
+    CQoremuDoc doc;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.05);
+    doc.SetMaxSubStep(0.05);
+    doc.SetEndTime(0);
+    auto* pPillar = new CPillar;
+    pPillar->m_strName = "P1";
+    pPillar->SetPosition(2.0f, 0.0f, 0.0f); // 1.5..2.5 by -0.5..0.5, grown by 0.5: y up to 1
+    doc.AddElement(pPillar, true);
+    doc.StartSimulation();
+    doc.SimulationStep();
+
+    CGotoAction first;
+    first.PlanPath(doc.GetObstacleMap(0), 0, 2.0f, 0.9f, 6.0f, 0.9f, 0.5f, 0);
+    EXPECT_EQ(first.GetPath().size(), 1u); // the pillar gave way to a start inside its margin
+
+    // In the same step the map still has the gap.
+    CGotoAction second;
+    second.PlanPath(doc.GetObstacleMap(0), 0, 0.0f, 0.95f, 6.0f, 0.95f, 0.5f, 0);
+    EXPECT_EQ(second.GetPath().size(), 1u);
+
+    doc.SimulationStep();
+    CGotoAction later;
+    later.PlanPath(doc.GetObstacleMap(0), 0, 0.0f, 0.95f, 6.0f, 0.95f, 0.5f, 0);
+    EXPECT_GT(later.GetPath().size(), 1u) << "round the whole margin again";
+    doc.CloseDocument();
+}
