@@ -3031,8 +3031,8 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
 }
 
 // A line whose TakeBarcode is written as a literal keeps the barcode of its item in no
-// variable: the variable an earlier line named keeps that line's item (it was overwritten with
-// the later item's barcode).
+// variable: the variable an earlier line named keeps that line's item rather than being
+// overwritten with the later item's barcode.
 TEST(WorkerPickup, AnItemTakenWithALiteralTakeBarcodeLeavesTheEarlierLinesVariableAlone)
 {
     SHandling e;
