@@ -429,6 +429,8 @@ void CGLElevator4::Copy(CGLElement* pTarget)
     p->m_fLoopPosition = 0.0f;
     p->SetNumOfFloors(m_nNumOfFloors);
     p->m_pHeldObject1 = nullptr;
+    // The loop now stands at its start: trays keeping the floors of their old place would pass
+    // a floor without a stop.
     p->ComputeNextStations();
 }
 

@@ -3030,6 +3030,31 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
     }
 }
 
+// A line whose TakeBarcode is written as a literal keeps the barcode of its item in no
+// variable: the variable an earlier line named keeps that line's item rather than being
+// overwritten with the later item's barcode.
+TEST(WorkerPickup, AnItemTakenWithALiteralTakeBarcodeLeavesTheEarlierLinesVariableAlone)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    auto* pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
+    pCase->SetBarCode("K1");
+    SHandling::Put(pStation, pCase);
+    SHandling::Put(pCase, e.Box("I1", "C5"));
+    SHandling::Put(pCase, e.Box("I2", "C7"));
+    auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+    pCarrier->SetBarCode("T1");
+    w.GiveLoad(pCarrier, 1);
+    e.Queue({"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C7, T1, @first",
+             "PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C5, T1, taken"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(pCarrier->GetWorkList().size(), 2u) << "both items taken";
+    EXPECT_TRUE(pCase->GetWorkList().empty());
+    EXPECT_EQ(w.GetVariables().GetString("@first"), "C7");
+    EXPECT_EQ(w.GetVariables().GetString("taken"), "");
+}
+
 // At a temporary placement station the whole contents of a pallet of loose goods are handed
 // out by the station; what the worker cannot take stays on the pallet.
 TEST(WorkerPickup, AStationHandsOutTheWholeContentsOfItsPalletOfLooseGoods)

@@ -174,6 +174,12 @@ TEST_F(Elevator4Test, CopyCarriesTheSizesAndRecordsRoundTrip)
     EXPECT_FLOAT_EQ(copy.GetPlatformWidth(), 1.2f);
     EXPECT_FLOAT_EQ(copy.m_fWidth, 1.1f);
     EXPECT_FLOAT_EQ(copy.GetLoopPosition(), 0.0f);
+    // Standing at the loop's start, each tray of the copy knows the next floor above it from
+    // there (not from a new lift's 0.85 m), so no descending tray passes a floor unserved.
+    CGLElevator4 atStart;
+    atStart.SetLoopPosition(0.0f);
+    for (int t = 0; t < copy.GetPlatformCount(); ++t)
+        EXPECT_EQ(copy.GetNextStation(t), atStart.GetNextStation(t)) << t;
 
     // The in/out section class is not stored yet, so the record holds no stations here.
     CGLElevator4 lift;
@@ -404,4 +410,44 @@ TEST(Elevator4Record, AVersionOneRecordIsReadFieldByFieldInItsStoredOrder)
     EXPECT_NEAR(station.m_fPositionZ, 0.25f + 0.45f - 0.2f, 1e-5f);
     EXPECT_NEAR(station.m_fPositionY, (0.78f + 2.0f * 0.65f + 0.55f - 0.16f / 2.0f + 0.25f) / 2.0f,
                 1e-5f);
+}
+
+// Run backwards (a negative VerticalSpeed), the trays climb the stations' side and come down the
+// other: a load fed into the fifth floor's station is fetched by an empty tray reaching that
+// floor from below and handed to the second floor's station it names as its tray climbs past
+// that floor on a later lap, after that station's 1 s process time.
+TEST(Elevator4Run, RunBackwardsTheTraysServeTheStationsAsTheyClimbPastThem)
+{
+    SElevatorModel m;
+    m.pLift->SetVerticalSpeed(-0.2f);
+    CGLIOSection* pFifth = m.stations[4];
+    CGLIOSection* pSecond = m.stations[1];
+    CGLElement* pBox = m.doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pSecond->m_strName);
+    ASSERT_TRUE(pFifth->AddBox(pBox));
+
+    m.doc.StartSimulation();
+    int nSteps = 0;
+    while (pBox->m_pParentDevice == pFifth && nSteps++ < 8000)
+        m.doc.SimulationStep();
+    ASSERT_EQ(pBox->m_pParentDevice, m.pLift) << "taken onto a tray";
+    int nTray = -1;
+    for (int t = 0; t < m.pLift->GetPlatformCount(); ++t)
+        if (m.pLift->GetTrayLoad(t) == pBox)
+            nTray = t;
+    ASSERT_GE(nTray, 0);
+    bool bFalling = false;
+    const float fTaken = m.pLift->LoopHeight(m.pLift->TrayLoopCoordinate(nTray), &bFalling);
+    EXPECT_TRUE(bFalling) << "taken on the stations' side";
+    EXPECT_NEAR(fTaken, m.pLift->FloorHeight(4), 0.05f);
+    int nStoppedAtSecond = 0;
+    while (pSecond->GetOutputLoad() != pBox && nSteps++ < 16000)
+    {
+        m.doc.SimulationStep();
+        nStoppedAtSecond += m.pLift->GetStopPlatform(1) >= 0 ? 1 : 0;
+    }
+    ASSERT_EQ(pSecond->GetOutputLoad(), pBox) << "handed to the station it names";
+    EXPECT_EQ(m.pLift->GetLoadsOnBoard(), 0);
+    EXPECT_NEAR(nStoppedAtSecond * 0.05, 1.05, 0.11);
 }
