@@ -11,6 +11,7 @@
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/ObstacleMap.h"
 #include "kernel/LogText.h"
@@ -1236,7 +1237,13 @@ CGLElement* CQoremuDoc::MakeBox()
 CGLElement* CQoremuDoc::MakePallet(const char* pszBarCode)
 {
     static const std::string s_strPrefix = "PALLET_";
-    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", s_strPrefix);
+    // Made as the pallet's run-time constructor makes it: without the type defaults that a
+    // pallet placed by the user takes.
+    CGLElement* pPallet = nullptr;
+    {
+        const CNoTypeDefaults noDefaults;
+        pPallet = CreateLoadOfClass("CGLPallet", s_strPrefix);
+    }
     if (pPallet == nullptr)
         return nullptr;
     pPallet->SetBarCode(pszBarCode);

@@ -258,8 +258,23 @@ bool OpenProfileFile(const std::string& strFile, bool bCreate)
     return true;
 }
 
+namespace
+{
+int g_nNoTypeDefaults = 0; // CNoTypeDefaults standing
+} // namespace
+
+CNoTypeDefaults::CNoTypeDefaults()
+{
+    ++g_nNoTypeDefaults;
+}
+
+CNoTypeDefaults::~CNoTypeDefaults()
+{
+    --g_nNoTypeDefaults;
+}
+
 void LoadTypeDefaults(CGLElement* pElement)
 {
-    if (pElement && !IsCtrlKeyHeld())
+    if (pElement && g_nNoTypeDefaults == 0 && !IsCtrlKeyHeld())
         pElement->ExchangeProfileDefaults(0);
 }

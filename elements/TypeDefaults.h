@@ -183,5 +183,18 @@ using CProfileSectionIO =
 void ExchangeProfileSection(int bWrite, const std::string& strSection,
                             const CProfileSectionIO& write, const CProfileSectionIO& read);
 
-// Element initialisation: the element takes its type defaults unless Ctrl is held.
+// Element initialisation: the element takes its type defaults unless Ctrl is held or a
+// CNoTypeDefaults stands.
 void LoadTypeDefaults(CGLElement* pElement);
+
+// While one stands, the elements made take no type defaults: a load the document makes for a
+// device or a message is made as its run-time constructor makes it, which reads none (and a run
+// neither reads nor writes the profile file for it).
+class CNoTypeDefaults
+{
+public:
+    CNoTypeDefaults();
+    ~CNoTypeDefaults();
+    CNoTypeDefaults(const CNoTypeDefaults&) = delete;
+    CNoTypeDefaults& operator=(const CNoTypeDefaults&) = delete;
+};

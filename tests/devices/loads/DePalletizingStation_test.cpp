@@ -8,6 +8,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -179,6 +182,45 @@ TEST(CGLDePalletizingStation, APeersAddCommandsPutNewLoadsOnOrRemoveThem)
     EXPECT_EQ(line.m_doc.GetRemovalQueue()[0]->GetBarCode(), "B-1");
     line.Run(0.1);
     EXPECT_EQ(line.m_doc.FindElement(strBox), nullptr);
+}
+
+// A pallet a peer's "AddPallet" asks for is made as the pallet's run-time constructor makes it,
+// 1.0 long, wide and high in form 0: the type defaults that a pallet placed by the user takes are
+// not read, and the run leaves the type-defaults file as it is.
+TEST(CGLDePalletizingStation, APeersPalletTakesNoTypeDefaultsAndLeavesTheirFileAlone)
+{
+    CDepalletLine line(0);
+    CTempFolder folder;
+    const std::string strDefaults = "[Pallet]\nLength=1.600000\nWidth=1.100000\nForm_1=4\n";
+    const std::string strFile = folder.Write("types.ini", strDefaults);
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    auto* pAdd = new CMessage;
+    pAdd->SetCommand("AddPallet");
+    pAdd->SetStringParam("BarCode", "P-1");
+    line.pStation->ExecuteCommand(pAdd);
+    FlushProfileCache();
+    std::ifstream file(strFile, std::ios::binary);
+    const std::string strAfter{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
+    CGLElement* pPlaced = line.m_doc.PlaceElementOfClass("CGLPallet", "PALLET_");
+    SetProfileFileName({});
+    FlushProfileCache();
+
+    ASSERT_EQ(line.pStation->m_WorkList.size(), 1u);
+    auto* pPallet = dynamic_cast<CGLPallet*>(line.pStation->m_WorkList.front());
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pPallet->GetBarCode(), "P-1");
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetHeight(), 1.0f);
+    EXPECT_EQ(pPallet->GetForm(), 0);
+    EXPECT_EQ(strAfter, strDefaults);
+    // The user's pallet does take them.
+    ASSERT_NE(pPlaced, nullptr);
+    EXPECT_FLOAT_EQ(pPlaced->GetLength(), 1.6f);
+    EXPECT_FLOAT_EQ(pPlaced->GetWidth(), 1.1f);
+    EXPECT_EQ(pPlaced->GetForm(), 3);
 }
 
 // The user deletes a station: its input and output sections go with it, and an undo brings the
