@@ -125,16 +125,15 @@ bool CDimloSerialLink::Poll(std::vector<CGLBoxOfCarton*>& queue)
     }
     if (!m_Port.Read(m_strRead))
     {
-        // An empty queue keeps the port's error text empty (it was cleared by the open): an
-        // empty poll stays silent. A failed read is reported once, like a failed open, and the
-        // port is closed so that the next poll opens it again.
-        const std::string strError = m_Port.GetErrorText();
-        if (!strError.empty())
+        // An empty poll stays silent, even while the port still holds the text of a failed
+        // reply. A failed read is reported once, like a failed open, and the port is closed so
+        // that the next poll opens it again.
+        if (m_Port.LastReadFailed())
         {
             if (!m_bReadFailureReported)
             {
                 m_bReadFailureReported = true;
-                ReportPortError(strError);
+                ReportPortError(m_Port.GetErrorText());
             }
             m_Port.Close();
         }

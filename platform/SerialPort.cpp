@@ -166,6 +166,7 @@ bool CSerialPort::Close()
 bool CSerialPort::Read(std::string& strText)
 {
     strText.clear();
+    m_bReadFailed = false;
     if (!IsOpen())
         return false;
     char buffer[kReadBuffer];
@@ -181,7 +182,10 @@ bool CSerialPort::Read(std::string& strText)
         return true;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    {
         SetError(12393);
+        m_bReadFailed = true;
+    }
     return false;
 }
 

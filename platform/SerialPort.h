@@ -39,6 +39,9 @@ public:
     bool Read(std::string& strText);
     // All bytes into the output queue; false on a failure or a short write (a full queue).
     bool Write(const std::string& strText);
+    // Whether the last Read failed rather than found nothing queued. The error text cannot tell
+    // the two apart: it keeps an earlier failure (a write's, say) until the next open or close.
+    bool LastReadFailed() const { return m_bReadFailed; }
     std::string GetErrorText() const { return m_strLastError; }
     int GetSystemError() const { return m_nSystemError; }
 
@@ -55,5 +58,6 @@ private:
     int m_nHandle = -1;
     std::string m_strLastError;
     int m_nSystemError = 0;
+    bool m_bReadFailed = false;
     const bool m_bEightBits;
 };

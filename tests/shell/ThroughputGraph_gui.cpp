@@ -109,7 +109,11 @@ TEST(CGraphDraw, BandsAlternateFromTheBottomAndSeriesAreCutAtTheXCount)
         ASSERT_FALSE(IsBlack(image, xx, y)) << xx;
 }
 
-TEST(CThroughputGraphPage, NoDeviceGivesScaleOneAndTheComboSetsTheKind)
+// What the page paints for each figure kind chosen in its combo box: the graph with margins 30,
+// 30, 30, 300, scaled to the record count and the selected devices' largest value, the x label
+// 821 at (-60, 5), and at (-10, -20) the y label 822 for the counts (kinds 1 to 3) or 823 for
+// the ratios (kinds 4 and 5), then the selected device's series.
+TEST(CThroughputGraphPage, EachFigureKindOfTheComboPaintsTheGraphWithItsYLabel)
 {
     App();
     CThroughPutRecorder rec;
@@ -117,36 +121,34 @@ TEST(CThroughputGraphPage, NoDeviceGivesScaleOneAndTheComboSetsTheKind)
     CThroughputGraphPage page(&rec);
     page.resize(700, 300);
     EXPECT_EQ(page.GetDeviceList()->count(), 2);
-    // No device selected: the maximum query answers -1 and the y scale is 1.
-    QImage image(page.size(), QImage::Format_RGB32);
-    CGraphDraw graph(&image);
-    graph.SetScale(rec.GetRecordCount(),
-                   static_cast<int>(rec.GetMaxForDevices(page.GetFigureKind(), {})));
-    EXPECT_DOUBLE_EQ(graph.GetYMaximum(), 1.0);
-    for (int nIndex : {0, 2, 3, 4})
-    {
-        page.GetFigureCombo()->setCurrentIndex(nIndex);
-        EXPECT_EQ(page.GetFigureKind(), nIndex + 1);
-    }
-    for (int nKind = 1; nKind <= 5; ++nKind)
-        EXPECT_EQ(CThroughputGraphPage::YLabelFor(nKind), nKind <= 3 ? 822u : 823u);
-    graph.SetLabels(821, -60, 5, CThroughputGraphPage::YLabelFor(4), -10, -20);
-    EXPECT_EQ(graph.GetXLabel(), LoadResourceString(821));
-    EXPECT_EQ(graph.GetYLabel(), LoadResourceString(823));
-
-    page.GetFigureCombo()->setCurrentIndex(0);
     page.GetDeviceList()->item(0)->setSelected(true);
-    EXPECT_EQ(page.GetSelectedNames(), std::vector<std::string>{"C1"});
-    image.fill(Qt::white);
-    page.PaintGraph(image);
-    // A rising series of five values up to 5 on a y scale of 6: black inside the plot.
-    CGraphDraw layout(&image);
-    layout.SetMargins(30, 30, 30, 300);
-    int nBlack = 0;
-    for (int x = layout.GetLeftX() + 2; x < layout.GetRightX() - 1; ++x)
-        for (int y = layout.GetTopY() + 2; y < layout.GetBottomY() - 1; ++y)
-            nBlack += IsBlack(image, x, y) ? 1 : 0;
-    EXPECT_GT(nBlack, 50);
+    ASSERT_EQ(page.GetSelectedNames(), std::vector<std::string>{"C1"});
+    auto expected = [&rec](int nKind, unsigned nYLabel)
+    {
+        QImage image = WhiteImage(700, 300);
+        CGraphDraw graph(&image);
+        graph.SetMargins(30, 30, 30, 300);
+        graph.SetScale(5, static_cast<int>(rec.GetMaxForDevices(nKind, {"C1"})));
+        graph.SetLabels(821, -60, 5, nYLabel, -10, -20);
+        QPainter painter(&image);
+        graph.Draw(painter);
+        std::vector<double> aValues;
+        rec.GetSeries(nKind, "C1", aValues);
+        graph.DrawSeries(painter, aValues);
+        return image;
+    };
+    // The two y labels paint apart, so each kind's picture names its label.
+    ASSERT_TRUE(expected(1, 822) != expected(1, 823));
+    for (int nIndex : {3, 1, 4, 2, 0})
+    {
+        const int nKind = nIndex + 1;
+        SCOPED_TRACE(nKind);
+        page.GetFigureCombo()->setCurrentIndex(nIndex);
+        EXPECT_EQ(page.GetFigureKind(), nKind);
+        QImage painted = WhiteImage(700, 300);
+        page.PaintGraph(painted);
+        EXPECT_TRUE(painted == expected(nKind, nKind <= 3 ? 822u : 823u));
+    }
 }
 
 // The page paints the selected device's series point by point: on a 700 x 300 page (margins 30,

@@ -38,6 +38,9 @@ public:
     {
         EXPECT_EQ(::write(m_nMaster, str.data(), str.size()), static_cast<ssize_t>(str.size()));
     }
+    // Stops (or lets go on) the port's output, as a device that holds the line: a write of the
+    // port then finds its queue full.
+    void HoldOutput(bool bHold) { EXPECT_EQ(::tcflow(m_nSlave, bHold ? TCOOFF : TCOON), 0); }
     std::string Receive()
     {
         std::string str;

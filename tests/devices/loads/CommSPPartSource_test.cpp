@@ -453,3 +453,43 @@ TEST(CGLCommSPPartSource, FramesWithoutAnAnswerStaySilentAndTheLogHoldsWhatCross
                       "R 12:00:00 " +
                           kStart + "\nS 12:00:00 " + kB15 + "\n");
 }
+
+// A reply the port cannot write is reported once; the polls that follow find nothing queued and
+// stay silent, with the port kept open, so the device's next record still comes in.
+TEST(CGLCommSPPartSource, AFailedReplyIsReportedOnceAndTheEmptyPollsAfterItStaySilent)
+{
+    CScopedTestClock clock(39115.5); // 2 February, 12:00:00
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    s.host.HoldOutput(true);
+    s.host.Send(kStart);
+    s.Step();
+    const std::string strWriteError = "向COM43的写入失败了";
+    EXPECT_EQ(s.messages.GetCount(), 1u);
+    EXPECT_TRUE(s.messages.Contains(strWriteError));
+    EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_ANNOUNCED);
+    EXPECT_FALSE(s.doc.IsRunning());
+
+    s.doc.StartSimulation();
+    for (int i = 0; i < 3; ++i)
+        s.Step();
+    EXPECT_EQ(s.messages.GetCount(), 1u);
+    EXPECT_TRUE(s.doc.IsRunning());
+    EXPECT_TRUE(link.GetPort().IsOpen());
+
+    s.host.HoldOutput(false);
+    s.host.Send(ProductRecord("PRD", "001", '1', "010001000100"));
+    s.Step();
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
+    EXPECT_EQ(s.messages.GetCount(), 1u);
+    EXPECT_EQ(s.host.Receive(), "");
+
+    // The log holds the one error, and the reply as sent all the same.
+    std::ifstream in(std::filesystem::path(s.folder) / (s.pSource->GetName() + "_0202.log"),
+                     std::ios::binary);
+    const std::string strLog{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(strLog, "R 12:00:00 " + kStart + "\nE 12:00:00 " + strWriteError + "\nS 12:00:00 " +
+                          kB15 + "\nR 12:00:00 " +
+                          ProductRecord("PRD", "001", '1', "010001000100") + "\n");
+}
