@@ -232,6 +232,9 @@ public:
     int MakeStoringJobFor(CMessage* pMessage, int nCarriage);
     virtual int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage);
     virtual int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage);
+    // The section a carriage's retrieval with return goes to, by the name its job gives.
+    virtual CGLElement* FindReturnSection(int nCarriage, const std::string& strName,
+                                          CMessage* pMessage);
     int MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nState);
     int MakeStoringJob(CMessage* pMessage) override { return MakeStoringJobFor(pMessage, 0); }
     // The makers by their own names are this class's, whatever a derived crane makes of the

@@ -600,8 +600,8 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     if (const std::string& str = TextParam(m, qmulticrane::CParamName("m_strGroup", s));
         !str.empty())
         p->SetLoadText2(str);
-    CGLElement* pTarget =
-        FindJobIOSection(TextParam(m, qmulticrane::CParamName("m_strIOSecitionName", s)), pMessage);
+    CGLElement* pTarget = FindReturnSection(
+        nCarriage, TextParam(m, qmulticrane::CParamName("m_strIOSecitionName", s)), pMessage);
     (b2 ? m_pJobTarget2 : m_pJobTarget) = pTarget;
     if (pTarget == nullptr)
         return 0;
@@ -610,6 +610,18 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
     (b2 ? m_nCraneMode2 : m_nCraneMode) = 13;
     SetRetrievalReserved(nBank, nBay, nLevel, 1);
     return 1;
+}
+
+CGLElement* CGLMultiCrane::FindReturnSection(int nCarriage, const std::string& strName,
+                                             CMessage* pMessage)
+{
+    // The crane's own choice of a section gives carriage 1's job state: carriage 2's leaves it as
+    // carriage 1's job has it, or a front pallet carriage 1 moves aside would go out as well.
+    const int nState1 = m_nCraneMode;
+    CGLElement* pSection = FindJobIOSection(strName, pMessage);
+    if (nCarriage == 1)
+        m_nCraneMode = nState1;
+    return pSection;
 }
 
 int CGLMultiCrane::MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nState)

@@ -168,6 +168,9 @@ public:
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
     // The retrieval with return of either carriage, with its pallet's texts and batch values.
     int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage) override;
+    // Without a name, the crane's round-robin choice of a free exit, for the carriage's own job.
+    CGLElement* FindReturnSection(int nCarriage, const std::string& strName,
+                                  CMessage* pMessage) override;
     void BuildSingleActionList2();
     void BuildActionListZ(const CMessage* pMessage);
     void BuildActionList(const CMessage* pMessage) override { BuildActionListZ(pMessage); }

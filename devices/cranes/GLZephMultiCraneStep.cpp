@@ -168,8 +168,8 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCa
     // The pick gives the pallet this count.
     (nCarriage == 0 ? m_nPalletMark1 : m_nPalletMark2) =
         pMessage->GetIntParam(CParamName("m_nDepalltizeCount", s));
-    // The pallet takes its texts and batch attributes before the section is chosen: a job
-    // that finds no section still leaves them on the pallet it found.
+    // A job that finds no section still leaves its texts and batch attributes on the pallet it
+    // found.
     (nCarriage == 0 ? m_pJobPallet : m_pJobPallet2) = nullptr;
     const int bStarted = CGLMultiCrane::MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
     CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
@@ -193,6 +193,15 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCa
         }
     ApplyBatchAttributes(pPallet, batch);
     return bStarted;
+}
+
+CGLElement* CGLZephMultiCrane::FindReturnSection(int nCarriage, const std::string& strName,
+                                                 CMessage* pMessage)
+{
+    if (!strName.empty())
+        return CGLMultiCrane::FindReturnSection(nCarriage, strName, pMessage);
+    return ChooseOutputSection(m_nOutputNo, nCarriage == 1 ? m_nCraneMode2 : m_nCraneMode,
+                               m_nNextOutputNo);
 }
 
 // ---- The step ----

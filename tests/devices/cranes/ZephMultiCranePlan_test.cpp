@@ -1660,6 +1660,43 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWithoutASectionNameGoesToTheExitTheCran
     }
 }
 
+// A retrieval with return that names no section takes the crane's free exits in turn, and the
+// choice for carriage 2 leaves carriage 1 on the move it was given.
+TEST_F(ZephPlanTest, ARetrievalWithReturnWithoutASectionNameTakesTheExitsInTurn)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    auto* pOut2 = new CGLIOSection2;
+    pOut2->m_strName = "OUT2";
+    pOut2->SetDocument(&m_doc);
+    m_doc.AddElement(pOut2, true);
+    pOut2->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut2));
+    Pallet(1, 2, 1, "FRONT");
+    Pallet(2, 4, 3, "RET");
+    CMessage escape;
+    escape.SetIntParam("m_nMessageType", 9);
+    escape.SetIntParam("m_nCraneBankOriginal", 1);
+    escape.SetIntParam("m_nCraneBayOriginal", 2);
+    escape.SetIntParam("m_nCraneLevelOriginal", 1);
+    CMessage m;
+    m.SetIntParam("m_nMessageType2", 6);
+    m.SetIntParam("m_nCraneBankDestination2", 2);
+    m.SetIntParam("m_nCraneBayDestination2", 4);
+    m.SetIntParam("m_nCraneLevelDestination2", 3);
+    for (CGLIOSection2* pExpected : {pOut, static_cast<CGLIOSection2*>(pOut2), pOut})
+    {
+        SCOPED_TRACE(pExpected->m_strName);
+        ASSERT_EQ(m_pCrane->ReceiveCarriageJob(&escape, 0), 1);
+        ASSERT_EQ(m_pCrane->ReceiveCarriageJob(&m, 1), 1);
+        EXPECT_EQ(m_pCrane->m_pJobTarget2, pExpected);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), 15);
+        EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
+        m_pCrane->SetRetrievalReserved(2, 4, 3, 0);
+        m_pCrane->ClearJob1();
+        m_pCrane->ClearJob2();
+    }
+}
+
 // A full queue takes a new instruction in place of its oldest retrieval: the queue keeps its
 // length, and the next step still plans the new one.
 TEST_F(ZephPlanTest, AnInstructionTakingTheOldestsPlaceIsPlannedInTheNextStep)
@@ -2266,6 +2303,43 @@ TEST_F(ZephPlanTest, APairWithAFrontPalletAndNoEscapeCellSetsItAside)
     for (const CMessage* p : m_pCrane->m_RunQueue)
         EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 5);
     EXPECT_EQ(m_pCrane->GetCellFlags(2, 9, 4), CRANE_CELL_ESCAPE);
+}
+
+// The same set-aside for a pair of retrievals with return to the section the crane chooses in
+// turn: the choice for carriage 2 leaves carriage 1 on its move of the front pallet, which stays
+// in the rack while the deep pallet goes out.
+TEST_F(ZephPlanTest, ASetAsideBesideARetrievalWithReturnKeepsTheFrontPalletInTheRack)
+{
+    CGLIOSection2* pOut = AttachOutSection();
+    auto* p = new CMessage;
+    p->SetIntParam("m_nNyuSyukoMode", 7);
+    for (const auto& [s, c] :
+         {std::pair{std::string(), Cell{3, 5, 2}}, std::pair{std::string("2"), Cell{4, 7, 2}}})
+    {
+        p->SetIntParam("m_nMessageType" + s, 6);
+        p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(c));
+        p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(c));
+        p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(c));
+        p->SetStringParam("m_strIOSecitionName" + s, "CMD:ROUND_ROBIN");
+    }
+    p->SetStringParam("m_strDestinationElementName", "OUT");
+    Pallet(3, 5, 2, "DEEP1");
+    Pallet(1, 5, 2, "FRONT1");
+    Pallet(4, 7, 2, "DEEP2");
+    m_pCrane->ReceiveTransportInstruction(p);
+    for (int i = 0; i < 10 && m_pCrane->m_bEscapeOut == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_bEscapeOut, 5);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 15);
+    EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
+    for (int i = 0; i < 20000 && pOut->m_WorkList.empty(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+    EXPECT_EQ(pOut->m_WorkList.front()->m_strName, "DEEP1");
+    for (int i = 0; i < 20000 && m_pCrane->GetCell(3, 5, 2) == nullptr; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_NE(m_pCrane->GetCell(3, 5, 2), nullptr);
+    EXPECT_EQ(m_pCrane->GetCell(3, 5, 2)->m_strName, "FRONT1");
 }
 
 // A transfer between a rack cell and a chute (types 7 and 8) is no instruction for a crane
