@@ -3082,6 +3082,97 @@ TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheReq
     }
 }
 
+// The case type decides what the cases of a pick go into: an item folding container IC of the
+// line's item-case size on the worker (which, for ORICON_AND_BARA_INTO_ITEM_ORICON, also takes
+// the category texts and sorting code of the cases; for BARA_INTO_ORICON is its own destination
+// pallet), or a pallet IC. Every case KS1 to KS3 is a folding container of the line's case size
+// with the picked carton's category texts and sorting code. An item container the worker already
+// carries is used, not made again.
+TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCaseType)
+{
+    struct SCase
+    {
+        const char* pszCaseType;
+        bool bCarried;       // the worker already carries a folding container IC
+        bool bPallet;        // the item container is a pallet
+        const char* pszDest; // the item container's destination pallet barcode
+        bool bTakesTexts;    // the item container takes the cases' texts
+    };
+    for (const SCase& c : {
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "", true},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", true, false, "", true},
+             SCase{"BARA_INTO_ORICON", false, false, "IC", false},
+             SCase{"ORICON_AND_BARA_INTO_PALLET", false, true, "", false},
+         })
+    {
+        SCOPED_TRACE(std::string(c.pszCaseType) + (c.bCarried ? " carried" : ""));
+        SCells e;
+        CGLBoxOfCarton* pStored = Carton(e, "C1", 14);
+        pStored->SetKubun(1, "K1");
+        pStored->SetKubun(2, "K2");
+        pStored->SetKubun(3, "K3");
+        StoreCarton(e, pStored, 2, 1);
+        CGLElement* pCarried = nullptr;
+        if (c.bCarried)
+        {
+            pCarried = e.doc.CreateOricon();
+            pCarried->SetBarCode("IC");
+            ASSERT_NE(e.pWorker->AddBox(pCarried), 0);
+        }
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 12;
+        pRecord->m_nOuterCount = 3;
+        pRecord->m_strCaseID = "K";
+        pRecord->m_strShiwakeCode = "SW";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        e.pWorker->ReceiveTransportInstruction(SignatureLine(
+            {"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0", "UNKNOWN", "@PICK", "@RESULT",
+             c.pszCaseType, "0.4", "0.3", "0.2", "0.1", "0.1", "0.1", "IC", "0.7", "0.8", "0.9"}));
+        ASSERT_TRUE(e.RunToIdle());
+
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+        CGLElement* pItem = e.pWorker->GetWorkList().front();
+        if (c.bCarried)
+            EXPECT_EQ(pItem, pCarried) << "the carried container is used";
+        else
+        {
+            EXPECT_FLOAT_EQ(pItem->GetLength(), 0.7f);
+            EXPECT_FLOAT_EQ(pItem->GetWidth(), 0.8f);
+            EXPECT_FLOAT_EQ(pItem->GetHeight(), 0.9f);
+        }
+        EXPECT_EQ(pItem->GetBarCode(), "IC");
+        EXPECT_EQ(dynamic_cast<CGLPallet*>(pItem) != nullptr, c.bPallet);
+        EXPECT_EQ(dynamic_cast<CGLOricon*>(pItem) != nullptr, !c.bPallet);
+        auto* pItemWork = dynamic_cast<CBASEWork*>(pItem);
+        ASSERT_NE(pItemWork, nullptr);
+        EXPECT_EQ(pItemWork->GetDestBarCode(), c.pszDest);
+        EXPECT_EQ(pItem->GetShiwakeCode(), c.bTakesTexts ? "SW" : "");
+        EXPECT_EQ(pItem->GetTextByKind(2), c.bTakesTexts ? "K2" : "");
+
+        std::map<std::string, int> cases;
+        for (const CElementList* pLoads : {&pItem->GetWorkList(), &pItem->GetWorkList2()})
+            for (CGLElement* pCase : *pLoads)
+            {
+                const std::string strCode = pCase->GetBarCode();
+                cases[strCode] += PiecesOf(pCase);
+                EXPECT_NE(dynamic_cast<CGLOricon*>(pCase), nullptr) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetLength(), 0.4f) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetWidth(), 0.3f) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetHeight(), 0.2f) << strCode;
+                EXPECT_EQ(pCase->GetShiwakeCode(), "SW") << strCode;
+                EXPECT_EQ(pCase->GetTextByKind(1) + pCase->GetTextByKind(2) +
+                              pCase->GetTextByKind(3),
+                          "K1K2K3")
+                    << strCode;
+            }
+        EXPECT_EQ(cases, (std::map<std::string, int>{{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}));
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 2);
+    }
+}
+
 TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
 {
     struct SCase
@@ -3117,6 +3208,35 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
             EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
         }
     }
+}
+
+// A cell that refuses what is delivered fails the line, and every piece is still offered to it
+// and comes back to the worker: the loose pieces KB1 and KB2, for an empty cell that makes no
+// pallet of its own, both stay with the worker and the line ends in the failure report.
+TEST(WorkerStockCommands, DeliverStockEx1RefusedByTheCellFailsAndKeepsEveryPiece)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(0);
+    for (const char* pszCode : {"KB1", "KB2"})
+    {
+        CGLBoxOfCarton* pPiece = Carton(e, pszCode, 1);
+        pPiece->SetBarCode(pszCode);
+        ASSERT_NE(e.pWorker->AddBox(pPiece), 0);
+    }
+    auto* pList = new CObList;
+    pList->AddTail(Delivery("K", 2, 0));
+    e.pWorker->SetListVariable("@DELIVER", pList);
+    EXPECT_TRUE(
+        FailsInCells(e, {"DELIVER_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @DELIVER"}));
+    EXPECT_EQ(PiecesInCell(e, 2, 1), 0);
+    Texts carried;
+    for (CGLElement* p : e.pWorker->GetWorkList())
+    {
+        carried.push_back(p->GetBarCode());
+        EXPECT_EQ(p->GetParentDevice(), e.pWorker) << p->GetBarCode();
+    }
+    EXPECT_EQ(carried, (Texts{"KB1", "KB2"}));
 }
 
 // "00-00-00" lets the stock choose the cell: a free one, reserved for the delivery while the
