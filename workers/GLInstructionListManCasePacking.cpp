@@ -2,7 +2,6 @@
 // pick by product code.
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -80,6 +79,8 @@ public:
     {
         const std::string& strCode = m_packing.strItemCaseBarCode;
         CGLElement* pFound = pReceiver->FindWork(1, strCode, 0, 0);
+        // The barcode must match: for an empty one the search would answer whatever load
+        // comes first, and the pieces would go into a load that is no container of theirs.
         if (pFound != nullptr && pFound != pReceiver && pFound->GetBarCode() == strCode)
             return pFound;
         if (m_pDoc == nullptr)
@@ -138,9 +139,8 @@ public:
     {
         auto copy = [pCarton](CGLElement* p)
         {
-            if (auto* c = dynamic_cast<CGLPalletOfBara*>(p))
-                for (int k = 1; k <= 3; ++k)
-                    c->SetKubun(k, pCarton->GetKubun(k));
+            for (int k = 1; k <= 3; ++k)
+                p->SetTextByKind(k, pCarton->GetKubun(k));
             p->SetShiwakeCode(pCarton->GetShiwakeCode());
         };
         copy(pCase);
@@ -190,6 +190,7 @@ public:
         if (nCases == 1)
         {
             CGLElement* pExisting = pContainer->FindWork(1, strCode, 0, 0);
+            // As for the item container: only a load that bears the case barcode is the case.
             if (pExisting != nullptr && pExisting != pContainer &&
                 pExisting->GetBarCode() == strCode)
             {
