@@ -68,9 +68,21 @@ void SetDestPallet(CGLElement* p, const std::string& strCode)
 class CPacker
 {
 public:
-    CPacker(CGLInstructionListMan& w, const SCasePacking& packing)
-        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocument()))
+    CPacker(CGLInstructionListMan& w, const SCasePacking& packing, CGLElement* pReceiver)
+        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocument())), m_pReceiver(pReceiver)
     {
+    }
+
+    // A load its holder refuses goes to the receiver, else stays with the worker: a case or a
+    // piece made here is in no list of the caller's, and held by nobody it would be lost.
+    void Give(CGLElement* pHolder, CGLElement* pLoad)
+    {
+        if (pHolder->AddBox(pLoad) != 0)
+            return;
+        if (pHolder != m_pReceiver && m_pReceiver != &m_w && m_pReceiver->AddBox(pLoad) != 0)
+            return;
+        if (m_w.AddBox(pLoad) == 0)
+            m_w.KeepLoad(pLoad);
     }
 
     // The item container or pallet of the receiver with the item-case barcode, made when there
@@ -95,7 +107,7 @@ public:
             SetDestPallet(pNew, strCode);
         else if (m_packing.nBase > 0)
             SetDestPallet(pNew, m_packing.strBaseDestPallet);
-        pReceiver->AddBox(pNew);
+        Give(pReceiver, pNew);
         return pNew;
     }
 
@@ -153,7 +165,7 @@ public:
         pPiece->SetBarCode(strName);
         if (m_packing.nBase > 0)
             SetDestPallet(pPiece, m_packing.strBaseDestPallet);
-        pContainer->AddBox(pPiece);
+        Give(pContainer, pPiece);
     }
 
     // nPieces loose pieces named "<code>B<i0 + 1>" on; the carton itself is the first when given.
@@ -194,16 +206,16 @@ public:
             if (pExisting != nullptr && pExisting != pContainer &&
                 pExisting->GetBarCode() == strCode)
             {
-                pExisting->AddBox(pCarton);
+                Give(pExisting, pCarton);
                 return true;
             }
             CGLElement* pCase = MakeCase();
             if (pCase == nullptr)
                 return false;
             pCase->SetBarCode(strCode);
-            pCase->AddBox(pCarton);
+            Give(pCase, pCarton);
             TakeOverTexts(pCase, pCarton, pContainer);
-            pContainer->AddBox(pCase);
+            Give(pContainer, pCase);
             return true;
         }
         const int i0 = m_packing.nBase > 0 ? nRequested - m_packing.nBase : 0;
@@ -213,7 +225,7 @@ public:
             {
                 pCarton->SetQuantity(1);
                 pCarton->SetBarCode(strCode);
-                pContainer->AddBox(pCarton);
+                Give(pContainer, pCarton);
                 return true;
             }
             PackLoose(pCarton, true, nPicked, i0, strCode, pContainer);
@@ -255,9 +267,9 @@ public:
             if (pPart == nullptr)
                 return false;
             pCase->SetBarCode(qtext::Format("%sS%d", strCode.c_str(), nIndex + 1));
-            pCase->AddBox(pPart);
+            Give(pCase, pPart);
             TakeOverTexts(pCase, pPart, pContainer);
-            pContainer->AddBox(pCase);
+            Give(pContainer, pCase);
             ++nIndex;
             nLeft -= n;
             nTake = p;
@@ -271,6 +283,7 @@ private:
     CGLInstructionListMan& m_w;
     const SCasePacking& m_packing;
     CQoremuDoc* m_pDoc;
+    CGLElement* m_pReceiver;
 };
 } // namespace
 
@@ -280,7 +293,7 @@ bool PackPickedCartons(CGLInstructionListMan& w, const SCasePacking& packing,
     CGLElement* pReceiver = FindReceiver(w, packing.nReceiverLevel, packing.strReceiverKey);
     if (pReceiver == nullptr)
         return true;
-    CPacker packer(w, packing);
+    CPacker packer(w, packing, pReceiver);
     CGLElement* pContainer = pReceiver;
     const std::string& strType = packing.strCaseType;
     if (strType == "ORICON_AND_BARA_INTO_ITEM_ORICON")

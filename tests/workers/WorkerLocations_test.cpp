@@ -3173,6 +3173,44 @@ TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCa
     }
 }
 
+// A case the item container refuses is not lost: it stays with the worker. The worker carries a
+// pallet IC that takes one load; of the cases KS1 to KS3 of 4 pieces, KS1 goes onto IC and the
+// other two stay with the worker, so all 12 picked pieces are still carried.
+TEST(WorkerStockCommands, PickupStockEx1KeepsTheCasesAFullItemContainerRefuses)
+{
+    SCells e;
+    StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+    auto* pRecord = new CPickingInfo;
+    pRecord->m_strProductCode = "P";
+    pRecord->m_nPickingCount = 12;
+    pRecord->m_nOuterCount = 3;
+    pRecord->m_strCaseID = "K";
+    auto* pList = new CObList;
+    pList->AddTail(pRecord);
+    e.pWorker->SetListVariable("@PICK", pList);
+    auto* pItem = dynamic_cast<CGLPallet*>(e.doc.CreatePallet());
+    ASSERT_NE(pItem, nullptr);
+    pItem->SetBarCode("IC");
+    pItem->SetMaxCount(1);
+    ASSERT_NE(e.pWorker->AddBox(pItem), 0);
+    e.pWorker->ReceiveTransportInstruction(
+        SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0", "UNKNOWN", "@PICK",
+                       "@RESULT", "ORICON_AND_BARA_INTO_PALLET", "0.4", "0.3", "0.2", "0.1", "0.1",
+                       "0.1", "IC", "0.7", "0.8", "0.9"}));
+    ASSERT_TRUE(e.RunToIdle());
+    std::map<std::string, int> onItem, carried;
+    for (CGLElement* p : pItem->GetWorkList())
+        onItem[p->GetBarCode()] += PiecesOf(p);
+    for (CGLElement* p : e.pWorker->GetWorkList())
+        if (p != pItem)
+        {
+            EXPECT_EQ(p->GetParentDevice(), e.pWorker) << p->GetBarCode();
+            carried[p->GetBarCode()] += PiecesOf(p);
+        }
+    EXPECT_EQ(onItem, (std::map<std::string, int>{{"KS1", 4}}));
+    EXPECT_EQ(carried, (std::map<std::string, int>{{"KS2", 4}, {"KS3", 4}}));
+}
+
 TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
 {
     struct SCase
