@@ -3248,6 +3248,57 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
     }
 }
 
+// Where the pieces of a delivery record come from follows the case type: with
+// ORICON_AND_BARA_INTO_PALLET the carried case K goes whole (and the worker keeps nothing), with
+// ORICON_AND_BARA_INTO_ITEM_ORICON the case K is sought inside the item container IC the line
+// names, and when no carried case bears the name the pieces come out of another folding
+// container into a new case. Each time the 4 pieces reach the cell.
+TEST(WorkerStockCommands, DeliverStockEx1FindsTheCaseByTheCaseType)
+{
+    struct SCase
+    {
+        const char* pszCaseType;
+        const char* pszCarried; // the bar code of the carried case holding the 4 pieces
+        bool bInItem;           // that case travels inside the item container IC
+        Texts carried;          // bar codes the worker still carries
+    };
+    for (const SCase& c : {
+             SCase{"ORICON_AND_BARA_INTO_PALLET", "K", false, {}},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", "K", true, {"IC"}},
+             SCase{"ORICON_AND_BARA", "OTHER", false, {"OTHER"}},
+         })
+    {
+        SCOPED_TRACE(c.pszCaseType);
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(1);
+        CGLElement* pCase = CarryCase(e, c.pszCarried, 4);
+        if (c.bInItem)
+        {
+            CGLElement* pItem = e.doc.CreateOricon();
+            pItem->SetBarCode("IC");
+            e.pWorker->GetWorkList().clear();
+            pCase->SetParentLink(nullptr);
+            ASSERT_NE(pItem->AddBox(pCase), 0);
+            ASSERT_NE(e.pWorker->AddBox(pItem), 0);
+        }
+        auto* pList = new CObList;
+        pList->AddTail(Delivery("K", 4, 1));
+        e.pWorker->SetListVariable("@DELIVER", pList);
+        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @DELIVER, ") +
+                 c.pszCaseType + ", 0.4, 0.3, 0.2, 0.1, 0.1, 0.1, IC"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 4);
+        Texts carried;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+        {
+            carried.push_back(p->GetBarCode());
+            EXPECT_EQ(PiecesOf(p), 0) << p->GetBarCode();
+        }
+        EXPECT_EQ(carried, c.carried);
+    }
+}
+
 // A cell that refuses what is delivered fails the line, and every piece is still offered to it
 // and comes back to the worker: the loose pieces KB1 and KB2, for an empty cell that makes no
 // pallet of its own, both stay with the worker and the line ends in the failure report.
