@@ -3007,7 +3007,8 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
 }
 
 // The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
-// loose piece B1; one loose piece keeps the case barcode itself. A request record asking for 4
+// loose piece B1; one loose piece keeps the case barcode itself, two are B1 and B2 (also when
+// fewer are asked for than cases: then no case is whole). A request record asking for 4
 // more (numbering base 4) continues the line: 10 pieces in cases of 5 have 6 packed, so the 4
 // picked fill the rest of the second case S2 (12 in cases of 4 with 6 packed: 2 end S2, 4 make
 // S3); loose they are B7 to B10 and carry the record's destination pallet.
@@ -3031,6 +3032,9 @@ TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheReq
                    {3, 3, 3, 1},
                    ""},
              SCase{"one loose piece", 1, 0, nullptr, {"K"}, {1}, ""},
+             SCase{"two loose pieces", 2, 0, nullptr, {"KB1", "KB2"}, {1, 1}, ""},
+             // Fewer asked for than cases: no whole case, every piece goes loose.
+             SCase{"fewer pieces than cases", 2, 3, nullptr, {"KB1", "KB2"}, {1, 1}, ""},
              SCase{"the base continues the second case", 10, 2, "4", {"KS2"}, {4}, ""},
              SCase{"the rest of a case, then a whole one", 12, 3, "6", {"KS2", "KS3"}, {2, 4}, ""},
              SCase{"the base numbers loose pieces on",
