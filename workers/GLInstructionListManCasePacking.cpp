@@ -25,6 +25,7 @@ bool IsWildcard(const std::string& strKey)
 
 CGLElement* FirstWithBarCode(CElementList& list, const std::string& strKey)
 {
+    // A placeholder carried to address a lifter holds no pieces: it is never the receiver.
     for (CGLElement* p : list)
         if (p != nullptr && !p->IsDummy() && (IsWildcard(strKey) || p->GetBarCode() == strKey))
             return p;

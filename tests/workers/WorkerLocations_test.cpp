@@ -3088,10 +3088,10 @@ TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheReq
 
 // The case type decides what the cases of a pick go into: an item folding container IC of the
 // line's item-case size on the worker (which, for ORICON_AND_BARA_INTO_ITEM_ORICON, also takes
-// the category texts and sorting code of the cases; for BARA_INTO_ORICON is its own destination
-// pallet), or a pallet IC. Every case KS1 to KS3 is a folding container of the line's case size
-// with the picked carton's category texts and sorting code. An item container the worker already
-// carries is used, not made again.
+// the category texts and sorting code of the cases and, with a request record, its destination
+// pallet DP; for BARA_INTO_ORICON is always its own destination pallet), or a pallet IC. Every case
+// KS1 to KS3 is a folding container of the line's case size with the picked carton's category texts
+// and sorting code. An item container the worker already carries is used, not made again.
 TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCaseType)
 {
     struct SCase
@@ -3101,15 +3101,19 @@ TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCa
         bool bPallet;        // the item container is a pallet
         const char* pszDest; // the item container's destination pallet barcode
         bool bTakesTexts;    // the item container takes the cases' texts
+        bool bBase;          // a request record still asks for all 12 pieces, for pallet DP
     };
     for (const SCase& c : {
-             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "", true},
-             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", true, false, "", true},
-             SCase{"BARA_INTO_ORICON", false, false, "IC", false},
-             SCase{"ORICON_AND_BARA_INTO_PALLET", false, true, "", false},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "", true, false},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", true, false, "", true, false},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "DP", true, true},
+             SCase{"BARA_INTO_ORICON", false, false, "IC", false, false},
+             SCase{"BARA_INTO_ORICON", false, false, "IC", false, true},
+             SCase{"ORICON_AND_BARA_INTO_PALLET", false, true, "", false, false},
          })
     {
-        SCOPED_TRACE(std::string(c.pszCaseType) + (c.bCarried ? " carried" : ""));
+        SCOPED_TRACE(std::string(c.pszCaseType) + (c.bCarried ? " carried" : "") +
+                     (c.bBase ? " base" : ""));
         SCells e;
         CGLBoxOfCarton* pStored = Carton(e, "C1", 14);
         pStored->SetKubun(1, "K1");
@@ -3132,9 +3136,19 @@ TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCa
         auto* pList = new CObList;
         pList->AddTail(pRecord);
         e.pWorker->SetListVariable("@PICK", pList);
-        e.pWorker->ReceiveTransportInstruction(SignatureLine(
-            {"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0", "UNKNOWN", "@PICK", "@RESULT",
-             c.pszCaseType, "0.4", "0.3", "0.2", "0.1", "0.1", "0.1", "IC", "0.7", "0.8", "0.9"}));
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0",
+                                    "UNKNOWN", "@PICK", "@RESULT", c.pszCaseType, "0.4", "0.3",
+                                    "0.2", "0.1", "0.1", "0.1", "IC", "0.7", "0.8", "0.9"});
+        if (c.bBase)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[0] = "DP";
+            pRow->m_aTexts[25] = "12";
+            e.pWorker->SetListVariable("@BF", pRow);
+            pLine->SetStringParam("BFRecord", "@BF");
+        }
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
         ASSERT_TRUE(e.RunToIdle());
 
         ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
