@@ -2,7 +2,6 @@
 // pick by product code.
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
@@ -26,6 +25,7 @@ bool IsWildcard(const std::string& strKey)
 
 CGLElement* FirstWithBarCode(CElementList& list, const std::string& strKey)
 {
+    // A placeholder carried to address a lifter holds no pieces: it is never the receiver.
     for (CGLElement* p : list)
         if (p != nullptr && !p->IsDummy() && (IsWildcard(strKey) || p->GetBarCode() == strKey))
             return p;
@@ -69,9 +69,21 @@ void SetDestPallet(CGLElement* p, const std::string& strCode)
 class CPacker
 {
 public:
-    CPacker(CGLInstructionListMan& w, const SCasePacking& packing)
-        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocument()))
+    CPacker(CGLInstructionListMan& w, const SCasePacking& packing, CGLElement* pReceiver)
+        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocument())), m_pReceiver(pReceiver)
     {
+    }
+
+    // A load its holder refuses goes to the receiver, else stays with the worker: a case or a
+    // piece made here is in no list of the caller's, and held by nobody it would be lost.
+    void Give(CGLElement* pHolder, CGLElement* pLoad)
+    {
+        if (pHolder->AddBox(pLoad) != 0)
+            return;
+        if (pHolder != m_pReceiver && m_pReceiver != &m_w && m_pReceiver->AddBox(pLoad) != 0)
+            return;
+        if (m_w.AddBox(pLoad) == 0)
+            m_w.KeepLoad(pLoad);
     }
 
     // The item container or pallet of the receiver with the item-case barcode, made when there
@@ -80,6 +92,8 @@ public:
     {
         const std::string& strCode = m_packing.strItemCaseBarCode;
         CGLElement* pFound = pReceiver->FindWork(1, strCode, 0, 0);
+        // The barcode must match: for an empty one the search would answer whatever load
+        // comes first, and the pieces would go into a load that is no container of theirs.
         if (pFound != nullptr && pFound != pReceiver && pFound->GetBarCode() == strCode)
             return pFound;
         if (m_pDoc == nullptr)
@@ -94,7 +108,7 @@ public:
             SetDestPallet(pNew, strCode);
         else if (m_packing.nBase > 0)
             SetDestPallet(pNew, m_packing.strBaseDestPallet);
-        pReceiver->AddBox(pNew);
+        Give(pReceiver, pNew);
         return pNew;
     }
 
@@ -138,9 +152,8 @@ public:
     {
         auto copy = [pCarton](CGLElement* p)
         {
-            if (auto* c = dynamic_cast<CGLPalletOfBara*>(p))
-                for (int k = 1; k <= 3; ++k)
-                    c->SetKubun(k, pCarton->GetKubun(k));
+            for (int k = 1; k <= 3; ++k)
+                p->SetTextByKind(k, pCarton->GetKubun(k));
             p->SetShiwakeCode(pCarton->GetShiwakeCode());
         };
         copy(pCase);
@@ -153,7 +166,7 @@ public:
         pPiece->SetBarCode(strName);
         if (m_packing.nBase > 0)
             SetDestPallet(pPiece, m_packing.strBaseDestPallet);
-        pContainer->AddBox(pPiece);
+        Give(pContainer, pPiece);
     }
 
     // nPieces loose pieces named "<code>B<i0 + 1>" on; the carton itself is the first when given.
@@ -190,19 +203,20 @@ public:
         if (nCases == 1)
         {
             CGLElement* pExisting = pContainer->FindWork(1, strCode, 0, 0);
+            // As for the item container: only a load that bears the case barcode is the case.
             if (pExisting != nullptr && pExisting != pContainer &&
                 pExisting->GetBarCode() == strCode)
             {
-                pExisting->AddBox(pCarton);
+                Give(pExisting, pCarton);
                 return true;
             }
             CGLElement* pCase = MakeCase();
             if (pCase == nullptr)
                 return false;
             pCase->SetBarCode(strCode);
-            pCase->AddBox(pCarton);
+            Give(pCase, pCarton);
             TakeOverTexts(pCase, pCarton, pContainer);
-            pContainer->AddBox(pCase);
+            Give(pContainer, pCase);
             return true;
         }
         const int i0 = m_packing.nBase > 0 ? nRequested - m_packing.nBase : 0;
@@ -212,7 +226,7 @@ public:
             {
                 pCarton->SetQuantity(1);
                 pCarton->SetBarCode(strCode);
-                pContainer->AddBox(pCarton);
+                Give(pContainer, pCarton);
                 return true;
             }
             PackLoose(pCarton, true, nPicked, i0, strCode, pContainer);
@@ -254,9 +268,9 @@ public:
             if (pPart == nullptr)
                 return false;
             pCase->SetBarCode(qtext::Format("%sS%d", strCode.c_str(), nIndex + 1));
-            pCase->AddBox(pPart);
+            Give(pCase, pPart);
             TakeOverTexts(pCase, pPart, pContainer);
-            pContainer->AddBox(pCase);
+            Give(pContainer, pCase);
             ++nIndex;
             nLeft -= n;
             nTake = p;
@@ -270,6 +284,7 @@ private:
     CGLInstructionListMan& m_w;
     const SCasePacking& m_packing;
     CQoremuDoc* m_pDoc;
+    CGLElement* m_pReceiver;
 };
 } // namespace
 
@@ -279,7 +294,7 @@ bool PackPickedCartons(CGLInstructionListMan& w, const SCasePacking& packing,
     CGLElement* pReceiver = FindReceiver(w, packing.nReceiverLevel, packing.strReceiverKey);
     if (pReceiver == nullptr)
         return true;
-    CPacker packer(w, packing);
+    CPacker packer(w, packing, pReceiver);
     CGLElement* pContainer = pReceiver;
     const std::string& strType = packing.strCaseType;
     if (strType == "ORICON_AND_BARA_INTO_ITEM_ORICON")

@@ -144,6 +144,8 @@ private:
         if (pCarton == nullptr)
             return;
         const float* s = m_w.GetBaraMeasures();
+        // A line without a piece size leaves the carton its own: one of no size would take no
+        // room in the cell and not be seen.
         if (s[0] > 0.0f && s[1] > 0.0f && s[2] > 0.0f)
         {
             pCarton->SetSize(s[0], s[1], s[2]);
@@ -233,7 +235,7 @@ private:
             return true;
         }
         const float* s = m_w.GetCaseMeasures();
-        if (s[0] > 0.0f && s[1] > 0.0f && s[2] > 0.0f)
+        if (s[0] > 0.0f && s[1] > 0.0f && s[2] > 0.0f) // as for the pieces: no size, its own
             pNew->SetSize(s[0], s[1], s[2]);
         pNew->SetBarCode(strName);
         for (CGLElement* p : pieces)

@@ -3138,7 +3138,8 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
 }
 
 // The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
-// loose piece B1; one loose piece keeps the case barcode itself. A request record asking for 4
+// loose piece B1; one loose piece keeps the case barcode itself, two are B1 and B2 (also when
+// fewer are asked for than cases: then no case is whole). A request record asking for 4
 // more (numbering base 4) continues the line: 10 pieces in cases of 5 have 6 packed, so the 4
 // picked fill the rest of the second case S2 (12 in cases of 4 with 6 packed: 2 end S2, 4 make
 // S3); loose they are B7 to B10 and carry the record's destination pallet.
@@ -3162,6 +3163,9 @@ TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheReq
                    {3, 3, 3, 1},
                    ""},
              SCase{"one loose piece", 1, 0, nullptr, {"K"}, {1}, ""},
+             SCase{"two loose pieces", 2, 0, nullptr, {"KB1", "KB2"}, {1, 1}, ""},
+             // Fewer asked for than cases: no whole case, every piece goes loose.
+             SCase{"fewer pieces than cases", 2, 3, nullptr, {"KB1", "KB2"}, {1, 1}, ""},
              SCase{"the base continues the second case", 10, 2, "4", {"KS2"}, {4}, ""},
              SCase{"the rest of a case, then a whole one", 12, 3, "6", {"KS2", "KS3"}, {2, 4}, ""},
              SCase{"the base numbers loose pieces on",
@@ -3213,6 +3217,149 @@ TEST(WorkerStockCommands, PickupStockEx1NamesTheCasesAndPiecesByTheLineAndTheReq
     }
 }
 
+// The case type decides what the cases of a pick go into: an item folding container IC of the
+// line's item-case size on the worker (which, for ORICON_AND_BARA_INTO_ITEM_ORICON, also takes
+// the category texts and sorting code of the cases and, with a request record, its destination
+// pallet DP; for BARA_INTO_ORICON is always its own destination pallet), or a pallet IC. Every case
+// KS1 to KS3 is a folding container of the line's case size with the picked carton's category texts
+// and sorting code. An item container the worker already carries is used, not made again.
+TEST(WorkerStockCommands, PickupStockEx1PacksTheCasesIntoTheItemContainerOfTheCaseType)
+{
+    struct SCase
+    {
+        const char* pszCaseType;
+        bool bCarried;       // the worker already carries a folding container IC
+        bool bPallet;        // the item container is a pallet
+        const char* pszDest; // the item container's destination pallet barcode
+        bool bTakesTexts;    // the item container takes the cases' texts
+        bool bBase;          // a request record still asks for all 12 pieces, for pallet DP
+    };
+    for (const SCase& c : {
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "", true, false},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", true, false, "", true, false},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", false, false, "DP", true, true},
+             SCase{"BARA_INTO_ORICON", false, false, "IC", false, false},
+             SCase{"BARA_INTO_ORICON", false, false, "IC", false, true},
+             SCase{"ORICON_AND_BARA_INTO_PALLET", false, true, "", false, false},
+         })
+    {
+        SCOPED_TRACE(std::string(c.pszCaseType) + (c.bCarried ? " carried" : "") +
+                     (c.bBase ? " base" : ""));
+        SCells e;
+        CGLBoxOfCarton* pStored = Carton(e, "C1", 14);
+        pStored->SetKubun(1, "K1");
+        pStored->SetKubun(2, "K2");
+        pStored->SetKubun(3, "K3");
+        StoreCarton(e, pStored, 2, 1);
+        CGLElement* pCarried = nullptr;
+        if (c.bCarried)
+        {
+            pCarried = e.doc.CreateOricon();
+            pCarried->SetBarCode("IC");
+            ASSERT_NE(e.pWorker->AddBox(pCarried), 0);
+        }
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 12;
+        pRecord->m_nOuterCount = 3;
+        pRecord->m_strCaseID = "K";
+        pRecord->m_strShiwakeCode = "SW";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0",
+                                    "UNKNOWN", "@PICK", "@RESULT", c.pszCaseType, "0.4", "0.3",
+                                    "0.2", "0.1", "0.1", "0.1", "IC", "0.7", "0.8", "0.9"});
+        if (c.bBase)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts.resize(26);
+            pRow->m_aTexts[0] = "DP";
+            pRow->m_aTexts[25] = "12";
+            e.pWorker->SetListVariable("@BF", pRow);
+            pLine->SetStringParam("BFRecord", "@BF");
+        }
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+        CGLElement* pItem = e.pWorker->GetWorkList().front();
+        if (c.bCarried)
+            EXPECT_EQ(pItem, pCarried) << "the carried container is used";
+        else
+        {
+            EXPECT_FLOAT_EQ(pItem->GetLength(), 0.7f);
+            EXPECT_FLOAT_EQ(pItem->GetWidth(), 0.8f);
+            EXPECT_FLOAT_EQ(pItem->GetHeight(), 0.9f);
+        }
+        EXPECT_EQ(pItem->GetBarCode(), "IC");
+        EXPECT_EQ(dynamic_cast<CGLPallet*>(pItem) != nullptr, c.bPallet);
+        EXPECT_EQ(dynamic_cast<CGLOricon*>(pItem) != nullptr, !c.bPallet);
+        auto* pItemWork = dynamic_cast<CBASEWork*>(pItem);
+        ASSERT_NE(pItemWork, nullptr);
+        EXPECT_EQ(pItemWork->GetDestBarCode(), c.pszDest);
+        EXPECT_EQ(pItem->GetShiwakeCode(), c.bTakesTexts ? "SW" : "");
+        EXPECT_EQ(pItem->GetTextByKind(2), c.bTakesTexts ? "K2" : "");
+
+        std::map<std::string, int> cases;
+        for (const CElementList* pLoads : {&pItem->GetWorkList(), &pItem->GetWorkList2()})
+            for (CGLElement* pCase : *pLoads)
+            {
+                const std::string strCode = pCase->GetBarCode();
+                cases[strCode] += PiecesOf(pCase);
+                EXPECT_NE(dynamic_cast<CGLOricon*>(pCase), nullptr) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetLength(), 0.4f) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetWidth(), 0.3f) << strCode;
+                EXPECT_FLOAT_EQ(pCase->GetHeight(), 0.2f) << strCode;
+                EXPECT_EQ(pCase->GetShiwakeCode(), "SW") << strCode;
+                EXPECT_EQ(pCase->GetTextByKind(1) + pCase->GetTextByKind(2) +
+                              pCase->GetTextByKind(3),
+                          "K1K2K3")
+                    << strCode;
+            }
+        EXPECT_EQ(cases, (std::map<std::string, int>{{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}));
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 2);
+    }
+}
+
+// A case the item container refuses is not lost: it stays with the worker. The worker carries a
+// pallet IC that takes one load; of the cases KS1 to KS3 of 4 pieces, KS1 goes onto IC and the
+// other two stay with the worker, so all 12 picked pieces are still carried.
+TEST(WorkerStockCommands, PickupStockEx1KeepsTheCasesAFullItemContainerRefuses)
+{
+    SCells e;
+    StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+    auto* pRecord = new CPickingInfo;
+    pRecord->m_strProductCode = "P";
+    pRecord->m_nPickingCount = 12;
+    pRecord->m_nOuterCount = 3;
+    pRecord->m_strCaseID = "K";
+    auto* pList = new CObList;
+    pList->AddTail(pRecord);
+    e.pWorker->SetListVariable("@PICK", pList);
+    auto* pItem = dynamic_cast<CGLPallet*>(e.doc.CreatePallet());
+    ASSERT_NE(pItem, nullptr);
+    pItem->SetBarCode("IC");
+    pItem->SetMaxCount(1);
+    ASSERT_NE(e.pWorker->AddBox(pItem), 0);
+    e.pWorker->ReceiveTransportInstruction(
+        SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "BARA", "0", "UNKNOWN", "@PICK",
+                       "@RESULT", "ORICON_AND_BARA_INTO_PALLET", "0.4", "0.3", "0.2", "0.1", "0.1",
+                       "0.1", "IC", "0.7", "0.8", "0.9"}));
+    ASSERT_TRUE(e.RunToIdle());
+    std::map<std::string, int> onItem, carried;
+    for (CGLElement* p : pItem->GetWorkList())
+        onItem[p->GetBarCode()] += PiecesOf(p);
+    for (CGLElement* p : e.pWorker->GetWorkList())
+        if (p != pItem)
+        {
+            EXPECT_EQ(p->GetParentDevice(), e.pWorker) << p->GetBarCode();
+            carried[p->GetBarCode()] += PiecesOf(p);
+        }
+    EXPECT_EQ(onItem, (std::map<std::string, int>{{"KS1", 4}}));
+    EXPECT_EQ(carried, (std::map<std::string, int>{{"KS2", 4}, {"KS3", 4}}));
+}
+
 TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
 {
     struct SCase
@@ -3248,6 +3395,86 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
             EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
         }
     }
+}
+
+// Where the pieces of a delivery record come from follows the case type: with
+// ORICON_AND_BARA_INTO_PALLET the carried case K goes whole (and the worker keeps nothing), with
+// ORICON_AND_BARA_INTO_ITEM_ORICON the case K is sought inside the item container IC the line
+// names, and when no carried case bears the name the pieces come out of another folding
+// container into a new case. Each time the 4 pieces reach the cell.
+TEST(WorkerStockCommands, DeliverStockEx1FindsTheCaseByTheCaseType)
+{
+    struct SCase
+    {
+        const char* pszCaseType;
+        const char* pszCarried; // the bar code of the carried case holding the 4 pieces
+        bool bInItem;           // that case travels inside the item container IC
+        Texts carried;          // bar codes the worker still carries
+    };
+    for (const SCase& c : {
+             SCase{"ORICON_AND_BARA_INTO_PALLET", "K", false, {}},
+             SCase{"ORICON_AND_BARA_INTO_ITEM_ORICON", "K", true, {"IC"}},
+             SCase{"ORICON_AND_BARA", "OTHER", false, {"OTHER"}},
+         })
+    {
+        SCOPED_TRACE(c.pszCaseType);
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(1);
+        CGLElement* pCase = CarryCase(e, c.pszCarried, 4);
+        if (c.bInItem)
+        {
+            CGLElement* pItem = e.doc.CreateOricon();
+            pItem->SetBarCode("IC");
+            e.pWorker->GetWorkList().clear();
+            pCase->SetParentLink(nullptr);
+            ASSERT_NE(pItem->AddBox(pCase), 0);
+            ASSERT_NE(e.pWorker->AddBox(pItem), 0);
+        }
+        auto* pList = new CObList;
+        pList->AddTail(Delivery("K", 4, 1));
+        e.pWorker->SetListVariable("@DELIVER", pList);
+        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @DELIVER, ") +
+                 c.pszCaseType + ", 0.4, 0.3, 0.2, 0.1, 0.1, 0.1, IC"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 4);
+        Texts carried;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+        {
+            carried.push_back(p->GetBarCode());
+            EXPECT_EQ(PiecesOf(p), 0) << p->GetBarCode();
+        }
+        EXPECT_EQ(carried, c.carried);
+    }
+}
+
+// A cell that refuses what is delivered fails the line, and every piece is still offered to it
+// and comes back to the worker: the loose pieces KB1 and KB2, for an empty cell that makes no
+// pallet of its own, both stay with the worker and the line ends in the failure report.
+TEST(WorkerStockCommands, DeliverStockEx1RefusedByTheCellFailsAndKeepsEveryPiece)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(0);
+    for (const char* pszCode : {"KB1", "KB2"})
+    {
+        CGLBoxOfCarton* pPiece = Carton(e, pszCode, 1);
+        pPiece->SetBarCode(pszCode);
+        ASSERT_NE(e.pWorker->AddBox(pPiece), 0);
+    }
+    auto* pList = new CObList;
+    pList->AddTail(Delivery("K", 2, 0));
+    e.pWorker->SetListVariable("@DELIVER", pList);
+    EXPECT_TRUE(
+        FailsInCells(e, {"DELIVER_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, UNKNOWN, @DELIVER"}));
+    EXPECT_EQ(PiecesInCell(e, 2, 1), 0);
+    Texts carried;
+    for (CGLElement* p : e.pWorker->GetWorkList())
+    {
+        carried.push_back(p->GetBarCode());
+        EXPECT_EQ(p->GetParentDevice(), e.pWorker) << p->GetBarCode();
+    }
+    EXPECT_EQ(carried, (Texts{"KB1", "KB2"}));
 }
 
 // "00-00-00" lets the stock choose the cell: a free one, reserved for the delivery while the
