@@ -2,7 +2,9 @@
 #include "devices/loads/Box.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -463,4 +466,43 @@ TEST(CGLKarioki, ReportsRegisteredChangesToItsRecorderInItsNextStep)
     EXPECT_EQ(barcodes.front(), "held");
     EXPECT_EQ(barcodes.back(), "held, changed");
     EXPECT_EQ(pStation->m_WorkList.size(), 1u);
+}
+
+// The first recorder made with no profile file starts the file's "Work Recorder" section with
+// its own size and colours; a later recorder takes what the user changed there.
+TEST(CGLWorkRecorder, ANewRecorderStartsItsProfileSectionAndLaterOnesReadIt)
+{
+    const std::string strFile =
+        (fs::temp_directory_path() / ("qoremu_recorder_" + std::to_string(::getpid()) + ".ini"))
+            .string();
+    fs::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    {
+        CGLWorkRecorder first;
+    }
+    const struct
+    {
+        const char* pszKey;
+        const char* pszValue;
+    } aKeys[] = {
+        {"Length", "0.900000"}, {"Height", "0.200000"},   {"Width", "0.600000"},
+        {"Color_1_Red", "76"},  {"Color_1_Green", "178"}, {"Color_1_Blue", "76"},
+        {"Color_2_Red", "102"}, {"Color_2_Green", "102"}, {"Color_2_Blue", "178"},
+        {"Color_3_Red", "25"},  {"Color_3_Green", "25"},  {"Color_3_Blue", "25"},
+    };
+    for (const auto& k : aKeys)
+        EXPECT_EQ(GetProfileString(strFile, "Work Recorder", k.pszKey, "(none)"), k.pszValue)
+            << k.pszKey;
+    WriteProfileString(strFile, "Work Recorder", "Length", "1.500000");
+    WriteProfileString(strFile, "Work Recorder", "Color_2_Red", "255");
+    {
+        CGLWorkRecorder later;
+        EXPECT_FLOAT_EQ(later.GetLength(), 1.5f);
+        EXPECT_FLOAT_EQ(later.GetWidth(), 0.6f);
+        EXPECT_NEAR(later.GetColor2R(), 1.0f, 1e-6f);
+        EXPECT_NEAR(later.GetColor1G(), 0.7f, 1.0f / 255.0f);
+    }
+    SetProfileFileName(strOld);
+    fs::remove(strFile);
 }
