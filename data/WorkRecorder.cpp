@@ -26,7 +26,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLWorkRecorder, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLWorkRecorder, CGLElement, 1)
 IMPLEMENT_SERIAL(WorkProcRecord, CObject, 1)
 
 void RegisterWorkRecorderClasses(CRuntimeRegistry& reg)

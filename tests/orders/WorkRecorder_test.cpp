@@ -322,6 +322,26 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
         RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc, true));
     EXPECT_EQ(pRecording->GetMode(), 1);
     pRecording->SetMode(0);
+
+    // The record is of schema 1; a record of another schema is refused, not misread.
+    CArchive out;
+    out.WriteObject(rig.pRecorder);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[2] | (bytes[3] << 8), 1);
+    bytes[2] = 2;
+    CArchive in(bytes);
+    in.m_pElementDocument = &rig.doc;
+    try
+    {
+        delete in.ReadObject(RUNTIME_CLASS(CGLWorkRecorder));
+        ADD_FAILURE() << "a record of schema 2 was read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("\"CGLWorkRecorder\" in schema 2"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
