@@ -1,6 +1,7 @@
 #include "data/WorkRecorder.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
@@ -525,4 +526,19 @@ TEST(CGLWorkRecorder, ANewRecorderStartsItsProfileSectionAndLaterOnesReadIt)
     }
     SetProfileFileName(strOld);
     fs::remove(strFile);
+}
+
+// A right click on a recorder shows popup 9 of the stocks' menu at the cursor.
+TEST(CGLWorkRecorder, ARightClickShowsItsPopupAtTheCursor)
+{
+    SRecorderRig rig;
+    CScopedMenuRecorder menus;
+    menus.SetCursorPos(7, 8);
+    rig.pRecorder->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMenuRecorder::STracked& shown = menus.GetTracked().back();
+    EXPECT_EQ(shown.m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(shown.m_pMenu->GetSource().m_nPosition, 9);
+    EXPECT_EQ(shown.m_nX, 7);
+    EXPECT_EQ(shown.m_nY, 8);
 }
