@@ -6,6 +6,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/FromFilePartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/Paths.h"
 
 #include <benchmark/benchmark.h>
@@ -19,11 +20,12 @@ namespace
 {
 constexpr int kLoads = 10000;
 
-// Takes every load and keeps none.
+// Takes every load (or, with m_bTake cleared, none) and keeps none.
 class CBenchTaker : public CGLElement
 {
 public:
-    int AddBox(CGLElement*) override { return 1; }
+    int AddBox(CGLElement*) override { return m_bTake ? 1 : 0; }
+    bool m_bTake = true;
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
     float m_fRoom = 100.0f;
 };
@@ -155,8 +157,33 @@ void BM_WaitingSteps(benchmark::State& state)
         nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
     pSource->SetNextDevice(nullptr);
 }
+
+// A due record whose target, reached through the recorder's target connection, refuses it: the
+// record is offered again at every step.
+void BM_WaitingForTarget(benchmark::State& state)
+{
+    SRecorderBench bench(CDateTime(2026, 1, 5, 8, 0, 0));
+    bench.RecordPair(2);
+    bench.pRecorder->SetNextDevice(nullptr);
+    bench.pTaker->m_bTake = false;
+    AddNamedConnectionPair("RecorderTargetDeviceConnect", bench.pRecorder, bench.pTaker);
+    bench.pRecorder->SetMode(2);
+    long long nSubSteps = 0;
+    const long long nBefore = AllocationCount();
+    for (auto _ : state)
+    {
+        bench.pRecorder->TransferStep(0.05f, 0, nullptr);
+        ++nSubSteps;
+    }
+    const long long nAllocations = AllocationCount() - nBefore;
+    state.counters["allocs_per_substep"] =
+        nSubSteps ? static_cast<double>(nAllocations) / static_cast<double>(nSubSteps) : 0.0;
+    if (bench.pRecorder->GetPendingLoad() == nullptr)
+        state.SkipWithError("the record was delivered");
+}
 } // namespace
 
 BENCHMARK(BM_RecordLoads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplayLoads)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WaitingSteps)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_WaitingForTarget)->Unit(benchmark::kNanosecond);

@@ -26,7 +26,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLWorkRecorder, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLWorkRecorder, CGLElement, 1)
 IMPLEMENT_SERIAL(WorkProcRecord, CObject, 1)
 
 void RegisterWorkRecorderClasses(CRuntimeRegistry& reg)
@@ -41,7 +41,8 @@ namespace
 constexpr std::int32_t WORK_RECORDER_VERSION = 1;
 
 const char* const SECTION = "Work Recorder";
-const char* const TARGET_CONNECT = "RecorderTargetDeviceConnect";
+// Made once: a replay step that waits for its target looks it up without building the name.
+const std::string TARGET_CONNECT = "RecorderTargetDeviceConnect";
 const char* const ADD_BOX = "ADD_BOX";
 const char* const UPDATE_BOX = "UPDATE_BOX";
 // The links of a load that point out of it: none of them is written with a record, so a record

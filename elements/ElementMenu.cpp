@@ -692,8 +692,9 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         AddDisplayItems(output);
         return pMenu;
     }
-    case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods
-        return BuildCaptionMenu(3);
+    case 461: // the pallets: popup 0 on a crane, popup 2 for a carrier of loose goods, popups 3
+              // and 4 for a customer pallet on its own and on a device
+        return BuildCaptionMenu(5);
     case 462:
         return BuildCaptionMenu(1);
     case 441: // popup 3 the slip manager's: it is wired by named connections

@@ -2,10 +2,13 @@
 #include "customer/TobrelProducts.h"
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelBox.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -849,4 +852,51 @@ TEST(TobrelItems, APalletGivesItsProductToUnknownItemsAndCountsOtherItemsAsOne)
     ASSERT_EQ(target.GetItemCount(), 1);
     EXPECT_EQ(pLater->GetBatchNo(), "B1");
     EXPECT_EQ(pLater->GetText15(), "");
+}
+
+// A right click shows the pallet's own popup of the pallets' menu at the cursor: popup 3 for a
+// pallet on its own, popup 4 for one on a device. Duplicating it or copying it into another says
+// that it makes no copy and leaves the model as it was. It moves at its speed only while powered
+// and on its own.
+TEST(TobrelItems, APalletShowsItsOwnPopupMakesNoCopyAndMovesOnlyOnItsOwn)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    const int nId = doc.NewElementName("PALLET2_", strName);
+    auto* pPallet = new CTobrelPallet(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pPallet, true);
+    CTobrelPallet carrier;
+
+    CScopedMenuRecorder menus;
+    menus.SetCursorPos(5, 6);
+    for (CGLElement* pParent :
+         {static_cast<CGLElement*>(nullptr), static_cast<CGLElement*>(&carrier)})
+    {
+        pPallet->m_pParentDevice = pParent;
+        const std::size_t nBefore = menus.GetTracked().size();
+        pPallet->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), nBefore + 1) << (pParent ? "on a device" : "alone");
+        const CMenuRecorder::STracked& shown = menus.GetTracked().back();
+        EXPECT_EQ(shown.m_pMenu->GetSource().m_nMenuId, 461u);
+        EXPECT_EQ(shown.m_pMenu->GetSource().m_nPosition, pParent ? 4 : 3);
+        EXPECT_EQ(shown.m_nX, 5);
+        EXPECT_EQ(shown.m_nY, 6);
+    }
+
+    pPallet->SetSpeed(0.5f);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f); // on a device
+    pPallet->m_pParentDevice = nullptr;
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.5f);
+    pPallet->SetPower(0);
+    EXPECT_FLOAT_EQ(pPallet->GetSpeed(), 0.0f);
+
+    CScopedMessageRecorder messages;
+    const std::size_t nElements = doc.GetElementCount();
+    doc.ReplaceByCopy(pPallet);
+    pPallet->Copy(&carrier);
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "CTobrelPallet::Create() not implemented!");
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "CTobrelPallet::Copy() not implemented!");
+    EXPECT_EQ(doc.GetElementCount(), nElements);
+    EXPECT_EQ(doc.FindElement(strName), pPallet);
 }

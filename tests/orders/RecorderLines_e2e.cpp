@@ -60,28 +60,45 @@ std::vector<std::string> RunToSink(CQoremuDoc& doc, int nSteps)
     }
     return arrivals;
 }
+
+// The pair a recording line's recorder wrote while its source's three loads (BC-1 to BC-3 in
+// the folder's "partsource.dat") ran to its sink, and their arrivals there.
+struct SRecording
+{
+    std::vector<std::string> arrivals;
+    std::string strData, strLog;
+};
+
+void RecordTheLine(const fs::path& dir, SRecording& rec)
+{
+    CQoremuDoc a;
+    ReadBuilt(
+        a, [&](CQoremuDoc& d) { BuildRecordingLineModel(d, (dir / "partsource.dat").string()); },
+        dir / "A.emu");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    PrepareRun(a, 0.25, 0.25);
+    auto* pRecA = FindFirst<CGLWorkRecorder>(a);
+    ASSERT_NE(pRecA, nullptr);
+    ASSERT_TRUE(pRecA->SetMode(1));
+    rec.arrivals = RunToSink(a, 200); // 50 s
+    ASSERT_EQ(rec.arrivals.size(), 3u);
+    EXPECT_EQ(pRecA->GetRecordCount(), 3);
+    rec.strData = pRecA->GetRecordingDataName();
+    rec.strLog = pRecA->GetRecordingTimeLogName();
+    pRecA->SetMode(0);
+}
 } // namespace
 
 TEST(RecorderLinesRun, ReplayLineReceivesTheRecordedLoadsAtTheRecordedTimes)
 {
     CTempFolder folder;
     const fs::path dir = fs::path(folder.Write("partsource.dat", "BC-1\nBC-2\nBC-3")).parent_path();
-
-    CQoremuDoc a;
-    ReadBuilt(
-        a, [&](CQoremuDoc& d) { BuildRecordingLineModel(d, (dir / "partsource.dat").string()); },
-        dir / "A.emu");
+    SRecording rec;
+    RecordTheLine(dir, rec);
     ASSERT_FALSE(HasFatalFailure());
-    PrepareRun(a, 0.25, 0.25);
-    auto* pRecA = FindFirst<CGLWorkRecorder>(a);
-    ASSERT_NE(pRecA, nullptr);
-    ASSERT_TRUE(pRecA->SetMode(1));
-    const std::vector<std::string> recorded = RunToSink(a, 200); // 50 s
-    ASSERT_EQ(recorded.size(), 3u);
-    EXPECT_EQ(pRecA->GetRecordCount(), 3);
-    const std::string strData = pRecA->GetRecordingDataName();
-    const std::string strLog = pRecA->GetRecordingTimeLogName();
-    pRecA->SetMode(0);
+    const std::vector<std::string>& recorded = rec.arrivals;
+    const std::string& strData = rec.strData;
+    const std::string& strLog = rec.strLog;
 
     CQoremuDoc b;
     ReadBuilt(b, BuildReplayLineModel, dir / "B.emu");
@@ -123,4 +140,43 @@ TEST(RecorderLinesRun, ReplayLineReceivesTheRecordedLoadsAtTheRecordedTimes)
         EXPECT_LE(std::abs(seconds(replayed[i]) - seconds(recorded[i])), 1) << replayed[i];
     }
     EXPECT_EQ(pRecB->GetMode(), 0); // the replay ended with its files
+}
+
+// The replay line's model file, stored while its recorder was replaying, opens replaying: the
+// opened model feeds its sink with the loads of the recording in their order.
+TEST(RecorderLinesRun, AReplayLineOpenedFromItsFileReplaysTheRecording)
+{
+    CTempFolder folder;
+    const fs::path dir = fs::path(folder.Write("partsource.dat", "BC-1\nBC-2\nBC-3")).parent_path();
+    SRecording rec;
+    RecordTheLine(dir, rec);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const fs::path modelPath = dir / "B.emu";
+    {
+        CQoremuDoc built;
+        BuildReplayLineModel(built);
+        built.SetPathName(modelPath.string());
+        auto* pRec = FindFirst<CGLWorkRecorder>(built);
+        ASSERT_NE(pRec, nullptr);
+        pRec->UpdateFileNames();
+        fs::copy_file(rec.strData, pRec->GetDataFilePath());
+        fs::copy_file(rec.strLog, pRec->GetTimeLogPath());
+        ASSERT_TRUE(pRec->SetMode(2));
+        built.OnSimulationReset(); // nothing replayed yet, still replaying
+        ASSERT_EQ(pRec->GetMode(), 2);
+        WriteModelFile(WriteModelBytes(built, modelPath.string()), modelPath.string());
+        pRec->SetMode(0);
+    }
+    CQoremuDoc b;
+    ASSERT_TRUE(b.OnOpenDocument(modelPath.string()));
+    auto* pRecB = FindFirst<CGLWorkRecorder>(b);
+    ASSERT_NE(pRecB, nullptr);
+    EXPECT_EQ(pRecB->GetMode(), 2);
+    PrepareRun(b, 0.25, 0.25);
+    const std::vector<std::string> replayed = RunToSink(b, 200);
+    ASSERT_EQ(replayed.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(replayed[i].substr(9), "BC-" + std::to_string(i + 1));
+    EXPECT_EQ(pRecB->GetMode(), 0);
 }

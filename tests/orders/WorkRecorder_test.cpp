@@ -1,8 +1,11 @@
 #include "data/WorkRecorder.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -14,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -319,6 +323,26 @@ TEST(CGLWorkRecorder, RecordKeepsNamesAndAppliesTheModeOnReading)
         RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc, true));
     EXPECT_EQ(pRecording->GetMode(), 1);
     pRecording->SetMode(0);
+
+    // The record is of schema 1; a record of another schema is refused, not misread.
+    CArchive out;
+    out.WriteObject(rig.pRecorder);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[2] | (bytes[3] << 8), 1);
+    bytes[2] = 2;
+    CArchive in(bytes);
+    in.m_pElementDocument = &rig.doc;
+    try
+    {
+        delete in.ReadObject(RUNTIME_CLASS(CGLWorkRecorder));
+        ADD_FAILURE() << "a record of schema 2 was read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("\"CGLWorkRecorder\" in schema 2"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(CGLWorkRecorder, ReplaySeedsRunToTheirEndWithoutHarm)
@@ -463,4 +487,58 @@ TEST(CGLKarioki, ReportsRegisteredChangesToItsRecorderInItsNextStep)
     EXPECT_EQ(barcodes.front(), "held");
     EXPECT_EQ(barcodes.back(), "held, changed");
     EXPECT_EQ(pStation->m_WorkList.size(), 1u);
+}
+
+// The first recorder made with no profile file starts the file's "Work Recorder" section with
+// its own size and colours; a later recorder takes what the user changed there.
+TEST(CGLWorkRecorder, ANewRecorderStartsItsProfileSectionAndLaterOnesReadIt)
+{
+    const std::string strFile =
+        (fs::temp_directory_path() / ("qoremu_recorder_" + std::to_string(::getpid()) + ".ini"))
+            .string();
+    fs::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    {
+        CGLWorkRecorder first;
+    }
+    const struct
+    {
+        const char* pszKey;
+        const char* pszValue;
+    } aKeys[] = {
+        {"Length", "0.900000"}, {"Height", "0.200000"},   {"Width", "0.600000"},
+        {"Color_1_Red", "76"},  {"Color_1_Green", "178"}, {"Color_1_Blue", "76"},
+        {"Color_2_Red", "102"}, {"Color_2_Green", "102"}, {"Color_2_Blue", "178"},
+        {"Color_3_Red", "25"},  {"Color_3_Green", "25"},  {"Color_3_Blue", "25"},
+    };
+    for (const auto& k : aKeys)
+        EXPECT_EQ(GetProfileString(strFile, "Work Recorder", k.pszKey, "(none)"), k.pszValue)
+            << k.pszKey;
+    WriteProfileString(strFile, "Work Recorder", "Length", "1.500000");
+    WriteProfileString(strFile, "Work Recorder", "Color_2_Red", "255");
+    {
+        CGLWorkRecorder later;
+        EXPECT_FLOAT_EQ(later.GetLength(), 1.5f);
+        EXPECT_FLOAT_EQ(later.GetWidth(), 0.6f);
+        EXPECT_NEAR(later.GetColor2R(), 1.0f, 1e-6f);
+        EXPECT_NEAR(later.GetColor1G(), 0.7f, 1.0f / 255.0f);
+    }
+    SetProfileFileName(strOld);
+    fs::remove(strFile);
+}
+
+// A right click on a recorder shows popup 9 of the stocks' menu at the cursor.
+TEST(CGLWorkRecorder, ARightClickShowsItsPopupAtTheCursor)
+{
+    SRecorderRig rig;
+    CScopedMenuRecorder menus;
+    menus.SetCursorPos(7, 8);
+    rig.pRecorder->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMenuRecorder::STracked& shown = menus.GetTracked().back();
+    EXPECT_EQ(shown.m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(shown.m_pMenu->GetSource().m_nPosition, 9);
+    EXPECT_EQ(shown.m_nX, 7);
+    EXPECT_EQ(shown.m_nY, 8);
 }
