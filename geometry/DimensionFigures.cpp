@@ -54,6 +54,12 @@ void DrawArcBand(double R, double t, const std::vector<double>& phi, const std::
     { v[k * 3] = x, v[k * 3 + 1] = y, v[k * 3 + 2] = z; };
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
+    // A mesh drawn before may have left its texture-coordinate (or colour) array enabled, pointing
+    // into vertices that are shorter than this band or gone: the band reads only its own two.
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
     for (int nStrip = 0; nStrip < 4; ++nStrip)
     {
         for (std::size_t i = 0; i < nStations; ++i)

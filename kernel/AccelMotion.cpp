@@ -234,7 +234,7 @@ void CAccelMotion::StartMove(double dTarget)
     const double vm = m_Profiles.GetMaxSpeed(p);
     const double a = m_Profiles.GetAcceleration(p);
     const double d = m_Profiles.GetDeceleration(p);
-    const double D = dSlowStart + dSlowEnd;
+    const double D = m_Profiles.GetSlowDistance(p);
     const double dA = GetSpeedChangeDistance(s0, vm, a);
     const double dD = GetSpeedChangeDistance(s1, vm, d);
 

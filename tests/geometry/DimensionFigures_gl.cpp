@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -160,4 +162,28 @@ TEST(DimensionFigures, TheBandEndsHalfAnArrowheadShortOfEachArrowheadsTip)
         EXPECT_NEAR(dLow, c.dFrom, 1e-3) << c.pszName;
         EXPECT_NEAR(dHigh, c.dTo, 1e-3) << c.pszName;
     }
+}
+
+// A mesh drawn before leaves its interleaved arrays (texture coordinates, normals, positions)
+// enabled. When its vertices end where their memory ends, an arc band drawn next must read none
+// of them: reading on would run into the page behind.
+TEST(DimensionFigures, AnArcDrawnAfterAMeshReadsNoneOfTheMeshsArrays)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const std::size_t nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* pMap =
+        mmap(nullptr, 2 * nPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pMap, MAP_FAILED);
+    char* pBytes = static_cast<char*>(pMap);
+    ASSERT_EQ(mprotect(pBytes + nPage, nPage, PROT_NONE), 0);
+    // One vertex, the last bytes before the page that may not be read.
+    float* pVertex = reinterpret_cast<float*>(pBytes + nPage - 8 * sizeof(float));
+    std::fill(pVertex, pVertex + 8, 0.5f);
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, pVertex);
+
+    const double R = 2.0, t = 0.05;
+    const auto prims = CGlFeedback::Capture([&] { DrawDimensionArc(R, 90.0, 0.1, t, 1); });
+    EXPECT_EQ(CountStations(prims, R, t), 20); // int(90 x 0.2 + 1) = 19 segments
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    munmap(pMap, 2 * nPage);
 }

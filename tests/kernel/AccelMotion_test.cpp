@@ -62,8 +62,9 @@ TEST(CAccelMotion, AdvanceReachesTheTargetAndLeavesTheRest)
     float fBudget = 100.0f;
     EXPECT_EQ(m.Advance(&fBudget), 1);
     EXPECT_DOUBLE_EQ(m.m_dPosition, 10.0);
-    EXPECT_GT(fBudget, 80.0f);
-    EXPECT_LT(fBudget, 100.0f);
+    // Slow start 0.5 / 0.5 = 1 s, 0.5 to 2 at 1 in 1.5 s over 1.875, cruise over 10 - 1 - 2 x
+    // 1.875 = 5.25 at 2 in 2.625 s, braking 1.5 s, slow end 1 s: 7.625 s of the 100 are used.
+    EXPECT_NEAR(fBudget, 100.0f - 7.625f, 1e-4);
 
     // In sub-steps the position only grows and the budget runs out in every step but the last.
     CAccelMotion s;
