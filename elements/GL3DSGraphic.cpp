@@ -409,6 +409,10 @@ void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
                            static_cast<GLsizei>(material.m_aIndices.size()), GL_UNSIGNED_INT,
                            material.m_aIndices.data());
         }
+        // The interleaved form switched on the texture coordinates, which no other drawing gives:
+        // left on, a later array drawing would read them from these vertices, or after the mesh
+        // is gone.
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glShadeModel(GL_FLAT);
         glDisable(GL_NORMALIZE);
         glEnable(GL_COLOR_MATERIAL);

@@ -50,6 +50,8 @@ TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh
         for (const SFeedbackVertex& v : prim.m_aVertices)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(std::fabs(v.p[k]), 1.0, 1e-4); // the unit cube, centred, doubled
+    // No array of the mesh's own stays on to be read by a later array drawing.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
 
     CGL3DSGraphic empty;
     EXPECT_TRUE(CGlFeedback::Capture([&] { empty.Draw(nullptr); }).empty());
