@@ -363,14 +363,16 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
 }
 
-// A source held by an order scheduler and by a plain in-track: the end of each batch of order
-// lines is told to the scheduler, which moves on to the next file, while the in-track's released
-// entry stays released (the source did no work of the in-track's).
-TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+// A source held by an order scheduler and by a plain in-track works off two order files: the
+// end of each batch of order lines is told to the scheduler, which moves on to the next file,
+// while the in-track's released entry stays released (the source did no work of the in-track's).
+template <class TSource> void ExpectBatchEndsToldToTheSchedulerOnly(const char* pszPrefix)
 {
     CQoremuDoc doc;
-    CRoomElement* pNext = nullptr;
-    CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSource = AddTo<TSource>(doc, pszPrefix);
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(pNext);
     const std::string strName = pSource->GetName();
     auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
     auto* pInTrack = AddTo<CGLInTrack>(doc, "IN_TRACK_");
@@ -392,7 +394,7 @@ TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
         return states;
     };
     std::vector<std::string> codes;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 20; ++i)
     {
         const std::size_t nBefore = pNext->m_WorkList.size();
         doc.SimulationStep();
@@ -404,6 +406,16 @@ TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
     EXPECT_EQ(States(pScheduler), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE}));
     EXPECT_EQ(States(pInTrack),
               (std::vector<int>{CGLInTrack::ENTRY_RELEASED, CGLInTrack::ENTRY_WAITING}));
+}
+
+TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+{
+    ExpectBatchEndsToldToTheSchedulerOnly<CGLPalletOfBaraSource>("PALLET_OF_BARA_SOUECE_");
+}
+
+TEST(CGLOriconSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+{
+    ExpectBatchEndsToldToTheSchedulerOnly<CGLOriconSource>("ORICON_SOURCE_");
 }
 
 // A model saved while an order scheduler drives the source, with order lines queued and half an
