@@ -363,6 +363,8 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
 }
 
+namespace
+{
 // A source held by an order scheduler and by a plain in-track works off two order files: the
 // end of each batch of order lines is told to the scheduler, which moves on to the next file,
 // while the in-track's released entry stays released (the source did no work of the in-track's).
@@ -407,6 +409,7 @@ template <class TSource> void ExpectBatchEndsToldToTheSchedulerOnly(const char* 
     EXPECT_EQ(States(pInTrack),
               (std::vector<int>{CGLInTrack::ENTRY_RELEASED, CGLInTrack::ENTRY_WAITING}));
 }
+} // namespace
 
 TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
 {
