@@ -1,6 +1,5 @@
 #include "devices/loads/OriconSource.h"
 
-#include "control/GLInTrack.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
@@ -200,8 +199,9 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_fElapsed = 0.0f;
     if (m_bBatchOperation && m_BatchList.size() > 2)
         TakeBatchTriple(pContainer);
+    // As for pallets of loose goods: only the order schedulers hear of a finished batch.
     if (bOrders && ApplyOrderLine(pContainer, m_OrderLines, this))
-        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
+        NotifyConnectedOrderSchedulers(this);
     SendJobRequest("JobRequestConnect1", this, pContainer, 0, std::string(), false);
     return 1;
 }

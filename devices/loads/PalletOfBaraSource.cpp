@@ -1,6 +1,5 @@
 #include "devices/loads/PalletOfBaraSource.h"
 
-#include "control/GLInTrack.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -198,8 +197,10 @@ int CGLPalletOfBaraSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     SetTransparency(pLoad, m_fLoadTransparency);
     m_pDocument->AddElement(pLoad);
     m_fElapsed = 0.0f;
+    // A batch of order lines is the work of an order scheduler: a plain in-track that also
+    // holds the source released no such work and is not told.
     if (bOrders && ApplyOrderLine(pLoad, m_OrderLines, this))
-        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
+        NotifyConnectedOrderSchedulers(this);
     return 1;
 }
 

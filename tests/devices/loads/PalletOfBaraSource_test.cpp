@@ -1,3 +1,4 @@
+#include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -360,6 +361,64 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
     EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
+}
+
+namespace
+{
+// A source held by an order scheduler and by a plain in-track works off two order files: the
+// end of each batch of order lines is told to the scheduler, which moves on to the next file,
+// while the in-track's released entry stays released (the source did no work of the in-track's).
+template <class TSource> void ExpectBatchEndsToldToTheSchedulerOnly(const char* pszPrefix)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.5, 0.5);
+    auto* pSource = AddTo<TSource>(doc, pszPrefix);
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(pNext);
+    const std::string strName = pSource->GetName();
+    auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+    auto* pInTrack = AddTo<CGLInTrack>(doc, "IN_TRACK_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    AddNamedConnectionPair("ControlConnect1", pInTrack, pSource);
+    pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), "d\\a.dat", strName);
+    pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), "d\\b.dat", strName);
+    AddOrderFile(doc, "o\\a", "A", {{strName, "01"}},
+                 {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
+    AddOrderFile(doc, "o\\b", "B", {{strName, "01"}}, {NewOrder("B3", "", 0)});
+    pScheduler->AddOrder("o\\a", strName);
+    pScheduler->AddOrder("o\\b", strName);
+
+    const auto States = [&strName](const CGLInTrack* pTrack)
+    {
+        std::vector<int> states;
+        for (const auto& pEntry : *pTrack->GetEntries(strName))
+            states.push_back(pEntry->m_nNumber);
+        return states;
+    };
+    std::vector<std::string> codes;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::size_t nBefore = pNext->m_WorkList.size();
+        doc.SimulationStep();
+        if (pNext->m_WorkList.size() != nBefore)
+            codes.push_back(pNext->m_WorkList.back()->GetBarCode());
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"B1", "B2", "B3"}));
+    using S = CGLOrderScheduler;
+    EXPECT_EQ(States(pScheduler), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE}));
+    EXPECT_EQ(States(pInTrack),
+              (std::vector<int>{CGLInTrack::ENTRY_RELEASED, CGLInTrack::ENTRY_WAITING}));
+}
+} // namespace
+
+TEST(CGLPalletOfBaraSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+{
+    ExpectBatchEndsToldToTheSchedulerOnly<CGLPalletOfBaraSource>("PALLET_OF_BARA_SOUECE_");
+}
+
+TEST(CGLOriconSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+{
+    ExpectBatchEndsToldToTheSchedulerOnly<CGLOriconSource>("ORICON_SOURCE_");
 }
 
 // A model saved while an order scheduler drives the source, with order lines queued and half an
