@@ -1,5 +1,4 @@
 // The generation step of the pallet source and its data files.
-#include "control/GLInTrack.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/GenerationFile.h"
 #include "devices/loads/HeldLoad.h"
@@ -100,8 +99,9 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             }
             pPallet->SetBarCode(strKey);
         }
+        // A batch of order lines is an order scheduler's work: only the schedulers hear of it.
         if (m_bOrderDriven && ApplyOrderLine(pPallet, m_OrderLines, this))
-            NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
+            NotifyConnectedOrderSchedulers(this);
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
         m_bRecordValid = 0;

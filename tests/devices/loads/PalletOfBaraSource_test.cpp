@@ -421,6 +421,11 @@ TEST(CGLOriconSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
     ExpectBatchEndsToldToTheSchedulerOnly<CGLOriconSource>("ORICON_SOURCE_");
 }
 
+TEST(CGLPalletSource, TheEndOfABatchIsToldToTheOrderSchedulerOnly)
+{
+    ExpectBatchEndsToldToTheSchedulerOnly<CGLPalletSource>("PALLET_SOURCE_");
+}
+
 // A model saved while an order scheduler drives the source, with order lines queued and half an
 // interval spent, goes on as the unsaved one does: the same bar codes at the same sub-steps, and
 // the scheduler hears of each finished file at the same time.
