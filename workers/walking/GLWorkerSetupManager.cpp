@@ -3,6 +3,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -61,7 +62,9 @@ void CGLWorkerSetupManager::ShowContextMenu()
 
 void CGLWorkerSetupManager::Draw(CQoremuView* pView) const
 {
-    if (!IsSelected() && !m_bVisible)
+    // A hidden manager that reaches its drawing (the view shows hidden devices) is drawn, but
+    // not in the view's outline display.
+    if (DrawnSolid(1) == 0 && !m_bVisible)
         return;
     glPushMatrix();
     ApplyElementPlacement(this);
