@@ -562,7 +562,7 @@ TEST(CGLCompactSorter, OutletsAreKeptInTheOrderOfTheirPlaceAlongTheSection)
 
 // A tray placed beyond a section's end lands on the section after it, at what is left over,
 // and rides with that section's putting speed; past the open end of the chain it is refused,
-// and an element after the chain that is no section takes it as its own load.
+// and an element after the chain that is no section takes it as its own load, or refuses it.
 TEST(CGLCompactSorter, ATrayPlacedPastTheEndGoesOnToTheNextSection)
 {
     CSorterChain chain({1.0f, 1.0f}, false);
@@ -590,6 +590,11 @@ TEST(CGLCompactSorter, ATrayPlacedPastTheEndGoesOnToTheNextSection)
     EXPECT_EQ(chain.sections[0]->PlaceTray(pBeyond, 2.5f), 1);
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(pSink->m_Arrived[0], pBeyond);
+    // One that element refuses is not placed either, so that its maker does not keep it.
+    pSink->m_bAccept = false;
+    CGLTray* pRefused = tray("REFUSED");
+    EXPECT_EQ(chain.sections[0]->PlaceTray(pRefused, 2.5f), 0);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
 // The run reset lets a chain that stopped at its open end take items again.
