@@ -6,6 +6,7 @@
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
+#include "kernel/LogText.h"
 
 #include <algorithm>
 
@@ -205,9 +206,7 @@ void CGLSectionConveyer::TakeLoad(CGLElement* pLoad)
     if (CGLElement* pFrom = pLoad->GetParentDevice())
         RemoveRequester(pFrom);
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetLocalRotationY(0.0f);
