@@ -476,6 +476,32 @@ TEST(CGLSectionConveyer, ALoadTravelsThroughTheCentreAndLeavesByItsExit)
     EXPECT_GT(pC->GetLocalX(), p->m_fLength / 2.0f);
 }
 
+// A load handed over starts at the section's entry end, level, held by the section: a pallet that
+// comes in tilted off an inclined feeder, released for leaving and standing on its own is taken
+// level, no longer released and as a load of the section.
+TEST(CGLSectionConveyer, ATakenPalletStartsLevelAtTheEntryAndNoLongerReleased)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 0);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    p->m_pNextDevice = model.Add(new CTestSink("MAIN"));
+    CGLElement* pPallet = model.m_doc.CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    pPallet->m_pParentDevice = pFeeder;
+    pPallet->SetLocalX(0.9f);
+    pPallet->SetLocalY(0.05f);
+    pPallet->SetLocalRotationY(5.0f);
+    pPallet->SetReleaseMark(1);
+    pPallet->SetPlacedDevice(1);
+    ASSERT_TRUE(Offer(p, pFeeder, pPallet));
+    EXPECT_EQ(pPallet->GetParentDevice(), p);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 0.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalY(), 0.0f);
+    EXPECT_FLOAT_EQ(pPallet->m_fRotationY, 0.0f);
+    EXPECT_EQ(pPallet->GetReleaseMark(), 0);
+    EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
+}
+
 // Every route a load takes turns it at the centre by the form's table, once; other routes leave
 // it as it came.
 TEST(CGLSectionConveyer, ALoadTurnsAtTheCentreByItsFormAndRoute)
