@@ -679,6 +679,42 @@ TEST(CGLSectionConveyer, RequestersAreServedInTurn)
     }
 }
 
+// Two feeding conveyors that keep loads coming: the first to ask is served until its load has
+// arrived, then the other, in either priority mode. A load takes longer than the 1 s timeout to
+// pass the section; in mode 1 that time does not count against the feeder that waits at the head
+// of the list, whose load stands ready and is taken as soon as the section is free.
+TEST(CGLSectionConveyer, TwoFeedersThatKeepLoadsComingAreServedInTurn)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_nPriorityMode = nMode;
+        CGLConveyer* pA = model.AddConveyer("A", 3.0f);
+        CGLConveyer* pB = model.AddConveyer("B", 3.0f);
+        ASSERT_TRUE(ConnectElementsSimple(pA, p, 0, 0));
+        ASSERT_TRUE(ConnectElementsSimple(pB, p, 0, 1));
+        auto* pSink = model.Add(new CTestSink("SINK"));
+        ConnectElementsSimple(p, pSink, 0, 0);
+        model.m_doc.OnSimulationReset();
+        int nLoads = 0;
+        for (int i = 0; i < 300; ++i) // 30 s
+        {
+            for (CGLConveyer* pFeeder : {pA, pB})
+                if (pFeeder->m_WorkList.empty() || pFeeder->m_WorkList.back()->GetLocalX() > 0.6f)
+                    pFeeder->AddBox(model.AddLoad(pFeeder->GetName() + std::to_string(++nLoads)));
+            model.Step();
+        }
+        std::string strFrom;
+        for (CGLElement* pLoad : pSink->m_Arrived)
+            strFrom += pLoad->GetName().substr(0, 1);
+        ASSERT_GE(strFrom.size(), 10u);
+        for (std::size_t n = 0; n < strFrom.size(); ++n)
+            EXPECT_EQ(strFrom[n], n % 2 == 0 ? 'A' : 'B') << strFrom;
+    }
+}
+
 // Priority mode 1 with two feeding conveyors and no outlet: the head feeder's load has moved
 // since it was given the turn, so the head keeps it while its load waits at the feeder's end. A
 // model saved then and opened again goes on the same way: forgetting the priority load, the
