@@ -360,11 +360,9 @@ int CGLCompactSorter::PlaceTray(CGLTray* pTray, float fPos)
             return 0;
         fPos -= pHere->m_fLength;
         CGLCompactSorter* pSorter = AsSorter(pNext);
+        // A refusal is said as well: a tray that no element holds would be left in the model.
         if (pSorter == nullptr)
-        {
-            pNext->AddBox(pTray);
-            return 1;
-        }
+            return pNext->AddBox(pTray) ? 1 : 0;
         pHere = pSorter;
     }
     if (pHere->m_pDocument)

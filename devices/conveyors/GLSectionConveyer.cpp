@@ -503,7 +503,12 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (pGone == nullptr)
         return;
     if (ListErase(m_WorkList, pGone))
+    {
         WithdrawRequestDownstream(this, pGone);
+        // Its wait at the centre goes with it (a delete or the run reset mid-hold): the next
+        // load that turns here waits the whole hold time.
+        m_fHoldTime = 0.0f;
+    }
     RemoveRequester(pGone);
     // Nor does a deleted priority load or side feeder stay behind in a list of this section.
     if (m_pPriorityLoad == pGone)

@@ -6,6 +6,7 @@
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
+#include "kernel/LogText.h"
 
 #include <algorithm>
 
@@ -99,6 +100,7 @@ bool CGLSectionConveyer::IsRequesterServed(CGLElement* pFrom)
     CTimerManager* pTimers = m_nPriorityMode == 1 ? Timers() : nullptr;
     if (pTimers)
     {
+        pTimers->StartTimer(this, m_nPriorityTimerId, 0.0, 1); // runs on after a pause
         if (m_pPriorityLoad && m_pPriorityLoad->GetLocalX() != m_dPriorityLoadX)
         {
             pTimers->ResetTimer(this, m_nPriorityTimerId);
@@ -145,6 +147,12 @@ int CGLSectionConveyer::AddBox(CGLElement* pLoad)
         return 0;
     if (pLoad == m_pPriorityLoad)
         SetPriorityLoad(nullptr);
+    // The turn's timeout counts only while the section is free to take the head's load: paused
+    // here, it runs on from the first request after the load has left. Counted on, a load that
+    // took longer than the timeout to pass would cost the waiting head its turn the moment the
+    // section is free, and the feeder behind it would be served every time.
+    if (CTimerManager* pTimers = m_nPriorityMode == 1 ? Timers() : nullptr)
+        pTimers->StopTimer(this, m_nPriorityTimerId, 1);
     GetFormObject().Accept(pLoad);
     return 1;
 }
@@ -205,9 +213,7 @@ void CGLSectionConveyer::TakeLoad(CGLElement* pLoad)
     if (CGLElement* pFrom = pLoad->GetParentDevice())
         RemoveRequester(pFrom);
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetLocalRotationY(0.0f);

@@ -94,6 +94,46 @@ TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
     EXPECT_NEAR(pFirst->GetLocalX(), fFirstAt + 0.2f, 1e-6);
 }
 
+namespace
+{
+// An element after the sorter that refuses what it is offered until told otherwise, and counts
+// the offers.
+struct CRefusingUntilTold : CTestSink
+{
+    int AddBox(CGLElement* pLoad) override
+    {
+        ++m_nOffers;
+        return CTestSink::AddBox(pLoad);
+    }
+    int m_nOffers = 0;
+};
+} // namespace
+
+// A tray that the element after the sorter refuses stays where it was and is offered again in
+// every later sub-step, each time once; taken at last, it lands there at what it had run past the
+// end. The chain does not stop for it, and the tray behind it rides on.
+TEST(CGLCompactSorter, ARefusedTrayWaitsAtItsPlaceAndIsOfferedInEverySubStep)
+{
+    CSorterChain chain({1.0f}, false);
+    auto* pAfter = chain.model.Add(new CRefusingUntilTold);
+    pAfter->m_bAccept = false;
+    chain.sections[0]->SetNextDevice(pAfter);
+    CGLTray* pHead = chain.AddTray(0, 0.95f);
+    CGLTray* pBehind = chain.AddTray(0, 0.0f);
+    chain.model.Step(5); // 0.2 m a sub-step
+    EXPECT_EQ(pAfter->m_nOffers, 5);
+    EXPECT_NEAR(pHead->GetLocalX(), 0.95f, 1e-6);
+    EXPECT_EQ(pHead->GetParentDevice(), chain.sections[0]);
+    EXPECT_NEAR(pBehind->GetLocalX(), 1.0f, 1e-5); // up to the end, not past it
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
+    pAfter->m_bAccept = true;
+    chain.model.Step();
+    ASSERT_EQ(pAfter->m_Arrived.size(), 2u);
+    EXPECT_EQ(pAfter->m_Arrived[0], pHead);
+    EXPECT_NEAR(pAfter->m_ArrivedX[0], 0.15f, 1e-5); // 0.95 + 0.2 - 1.0
+    EXPECT_NEAR(pAfter->m_ArrivedX[1], 0.2f, 1e-5);
+}
+
 // Deleting a tray of a stopped chain starts the chain again and takes the load it held out of the
 // model with it.
 TEST(CGLCompactSorter, DeletingATrayReleasesTheStoppedChainAndItsLoad)
@@ -562,7 +602,7 @@ TEST(CGLCompactSorter, OutletsAreKeptInTheOrderOfTheirPlaceAlongTheSection)
 
 // A tray placed beyond a section's end lands on the section after it, at what is left over,
 // and rides with that section's putting speed; past the open end of the chain it is refused,
-// and an element after the chain that is no section takes it as its own load.
+// and an element after the chain that is no section takes it as its own load, or refuses it.
 TEST(CGLCompactSorter, ATrayPlacedPastTheEndGoesOnToTheNextSection)
 {
     CSorterChain chain({1.0f, 1.0f}, false);
@@ -590,6 +630,11 @@ TEST(CGLCompactSorter, ATrayPlacedPastTheEndGoesOnToTheNextSection)
     EXPECT_EQ(chain.sections[0]->PlaceTray(pBeyond, 2.5f), 1);
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(pSink->m_Arrived[0], pBeyond);
+    // One that element refuses is not placed either, so that its maker does not keep it.
+    pSink->m_bAccept = false;
+    CGLTray* pRefused = tray("REFUSED");
+    EXPECT_EQ(chain.sections[0]->PlaceTray(pRefused, 2.5f), 0);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
 // The run reset lets a chain that stopped at its open end take items again.

@@ -476,6 +476,32 @@ TEST(CGLSectionConveyer, ALoadTravelsThroughTheCentreAndLeavesByItsExit)
     EXPECT_GT(pC->GetLocalX(), p->m_fLength / 2.0f);
 }
 
+// A load handed over starts at the section's entry end, level, held by the section: a pallet that
+// comes in tilted off an inclined feeder, released for leaving and standing on its own is taken
+// level, no longer released and as a load of the section.
+TEST(CGLSectionConveyer, ATakenPalletStartsLevelAtTheEntryAndNoLongerReleased)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 0);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    p->m_pNextDevice = model.Add(new CTestSink("MAIN"));
+    CGLElement* pPallet = model.m_doc.CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    pPallet->m_pParentDevice = pFeeder;
+    pPallet->SetLocalX(0.9f);
+    pPallet->SetLocalY(0.05f);
+    pPallet->SetLocalRotationY(5.0f);
+    pPallet->SetReleaseMark(1);
+    pPallet->SetPlacedDevice(1);
+    ASSERT_TRUE(Offer(p, pFeeder, pPallet));
+    EXPECT_EQ(pPallet->GetParentDevice(), p);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 0.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalY(), 0.0f);
+    EXPECT_FLOAT_EQ(pPallet->m_fRotationY, 0.0f);
+    EXPECT_EQ(pPallet->GetReleaseMark(), 0);
+    EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
+}
+
 // Every route a load takes turns it at the centre by the form's table, once; other routes leave
 // it as it came.
 TEST(CGLSectionConveyer, ALoadTurnsAtTheCentreByItsFormAndRoute)
@@ -650,6 +676,42 @@ TEST(CGLSectionConveyer, RequestersAreServedInTurn)
         }
         EXPECT_TRUE(bPassed);
         EXPECT_EQ(p->GetRequesters().front(), pB);
+    }
+}
+
+// Two feeding conveyors that keep loads coming: the first to ask is served until its load has
+// arrived, then the other, in either priority mode. A load takes longer than the 1 s timeout to
+// pass the section; in mode 1 that time does not count against the feeder that waits at the head
+// of the list, whose load stands ready and is taken as soon as the section is free.
+TEST(CGLSectionConveyer, TwoFeedersThatKeepLoadsComingAreServedInTurn)
+{
+    for (int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_nPriorityMode = nMode;
+        CGLConveyer* pA = model.AddConveyer("A", 3.0f);
+        CGLConveyer* pB = model.AddConveyer("B", 3.0f);
+        ASSERT_TRUE(ConnectElementsSimple(pA, p, 0, 0));
+        ASSERT_TRUE(ConnectElementsSimple(pB, p, 0, 1));
+        auto* pSink = model.Add(new CTestSink("SINK"));
+        ConnectElementsSimple(p, pSink, 0, 0);
+        model.m_doc.OnSimulationReset();
+        int nLoads = 0;
+        for (int i = 0; i < 300; ++i) // 30 s
+        {
+            for (CGLConveyer* pFeeder : {pA, pB})
+                if (pFeeder->m_WorkList.empty() || pFeeder->m_WorkList.back()->GetLocalX() > 0.6f)
+                    pFeeder->AddBox(model.AddLoad(pFeeder->GetName() + std::to_string(++nLoads)));
+            model.Step();
+        }
+        std::string strFrom;
+        for (CGLElement* pLoad : pSink->m_Arrived)
+            strFrom += pLoad->GetName().substr(0, 1);
+        ASSERT_GE(strFrom.size(), 10u);
+        for (std::size_t n = 0; n < strFrom.size(); ++n)
+            EXPECT_EQ(strFrom[n], n % 2 == 0 ? 'A' : 'B') << strFrom;
     }
 }
 

@@ -196,3 +196,69 @@ TEST(CGLPalDepalSectionRun, ATurningPalletWaitsAtTheCentreForTheHoldTime)
             pCopy->CloseDocument();
     }
 }
+
+// A load taken away in the middle of its wait at the centre, by the run reset or by the user
+// deleting it, takes its wait with it: the next turning load waits the whole hold time again,
+// as long as the first one did.
+TEST(CGLSectionConveyerRun, ALoadTakenAwayMidHoldLeavesTheNextOneTheWholeHold)
+{
+    for (const bool bReset : {true, false})
+    {
+        SCOPED_TRACE(bReset ? "run reset" : "deleted");
+        RegisterAllClasses();
+        CQoremuDoc doc;
+        CModelBuilder b(doc, 20.0, 20.0);
+        // As above: a form-0 section that turns every load to its branch and holds it for 1 s.
+        CGLElement* pFeeder = AddStraightConveyor(b, 4.0f, 5.0f, 2.0);
+        auto* pSection =
+            b.CreateAs<CGLSectionConveyer>("CGLSectionConveyer", "SECTION_CONVEYER_", 5.5f, 5.0f);
+        std::vector<std::string> created;
+        pSection->GetCreatedNames(created);
+        pSection->m_nDefaultExit = SECTION_END_MINUS_Z;
+        pSection->m_bHoldAtCentre = 1;
+        pSection->OnParametersChanged();
+        b.Connect(pFeeder, pSection);
+        CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.5f, 3.7f);
+        ASSERT_TRUE(ConnectElementsSimple(pSection, pSink, 1, 0));
+        auto sendBox = [&]
+        {
+            CGLElement* pBox = doc.CreateBox();
+            pBox->SetSize(0.4f, 0.3f, 0.3f);
+            pBox->SetBarCode("BOX");
+            EXPECT_EQ(pFeeder->AddBox(pBox), 1);
+            return pBox->GetName();
+        };
+        // Steps of 0.25 s in which the load stands at the centre; nStop > 0 ends the count there.
+        auto stepsAtCentre = [&](const std::string& strBox, int nStop)
+        {
+            int nAt = 0;
+            for (int i = 0; i < 60; ++i)
+            {
+                doc.SimulationStep();
+                CGLElement* pBox = doc.FindElement(strBox);
+                if (pBox == nullptr || pBox->GetParentDevice() == pSink)
+                    break;
+                if (pBox->GetParentDevice() == pSection &&
+                    std::fabs(pBox->GetLocalX() - 0.5f) < 1e-4f && ++nAt == nStop)
+                    break;
+            }
+            return nAt;
+        };
+        StartFixedStepRun(doc, 0.25, 0.05);
+        const int nWhole = stepsAtCentre(sendBox(), 0);
+        EXPECT_GE(nWhole * 0.25, 1.0); // more than the 1 s hold
+
+        const std::string strTaken = sendBox();
+        ASSERT_EQ(stepsAtCentre(strTaken, 2), 2); // half of its wait is over
+        if (bReset)
+        {
+            doc.OnSimulationReset();
+            StartFixedStepRun(doc, 0.25, 0.05);
+        }
+        else
+            doc.RemoveElement(doc.FindElement(strTaken), 1);
+        ASSERT_EQ(doc.FindElement(strTaken), nullptr);
+        EXPECT_EQ(stepsAtCentre(sendBox(), 0), nWhole);
+        doc.CloseDocument();
+    }
+}

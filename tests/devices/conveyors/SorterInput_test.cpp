@@ -78,6 +78,36 @@ TEST(CGLSorterInputSection, AConveyorLoadWaitsForAnEmptyTrayAndRidesOnIt)
     EXPECT_EQ(loop.pInlet->GetReceiver(), nullptr);
 }
 
+// A conveyor-fed inlet takes an empty tray only while the load, pushed across at the putting
+// speed, still lands on it: with the inlet's 0.4 m, a 0.8 m tray and a 0.2 m wide load the tray
+// must be past 1.0 - 0.32 and short of 1.0 + 0.32 - 0.2 m/s x (0.2 / 0.58) s, about 1.251.
+// Outside that window the feeder is answered the half length it waits with.
+TEST(CGLSorterInputSection, AConveyorFedInletTakesOnlyATrayInItsPushWindow)
+{
+    CInletLoop loop;
+    ASSERT_NEAR(loop.pInlet->GetLength(), 0.4f, 1e-5f);
+    CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+    pLoad->m_fWidth = 0.2f;
+    ASSERT_EQ(loop.pFeeder->AddBox(pLoad), 1);
+    loop.model.Step(60); // at the conveyor's end
+    ASSERT_EQ(pLoad->GetParentDevice(), loop.pFeeder);
+    CGLTray* pTray = loop.AddTray(0.0f);
+    for (const auto& [x, bTaken] : {std::pair{0.67f, false}, std::pair{0.69f, true},
+                                    std::pair{1.24f, true}, std::pair{1.26f, false}})
+    {
+        SCOPED_TRACE(x);
+        pTray->SetPositionXY(x, 0.0f);
+        EXPECT_FLOAT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), bTaken ? 1.4f : 0.2f);
+    }
+    // Two empty trays in the window: the one furthest along takes the load.
+    pTray->SetPositionXY(1.1f, 0.0f);
+    CGLTray* pSecond = loop.AddTray(0.8f);
+    EXPECT_FLOAT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 1.4f);
+    ASSERT_EQ(loop.pInlet->AddBox(pLoad), 1);
+    EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pSecond->GetHeldObject1(), nullptr);
+}
+
 TEST(CGLSorterInputSection, WorkerInletsAndInletsOffASorterGiveNoRoom)
 {
     CInletLoop loop;
