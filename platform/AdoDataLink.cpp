@@ -326,23 +326,31 @@ bool CAdoDatabase::HasTable(const std::string& strTable) const
 
 bool CAdoDatabase::HasColumn(const std::string& strTable, const std::string& strColumn) const
 {
+    return GetColumnKind(strTable, strColumn) != SAdoValue::KIND_EMPTY;
+}
+
+SAdoValue::EKind CAdoDatabase::GetColumnKind(const std::string& strTable,
+                                             const std::string& strColumn) const
+{
     if (!HasTable(strTable))
-        return false;
+        return SAdoValue::KIND_EMPTY;
     SAuthorizer auth;
     auth.m_bInternal = true;
     sqlite3_set_authorizer(m_pDb, Authorize, &auth);
     sqlite3_stmt* pStmt = nullptr;
-    bool bFound = false;
-    if (sqlite3_prepare_v2(m_pDb, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2", -1, &pStmt,
-                           nullptr) == SQLITE_OK)
+    SAdoValue::EKind eKind = SAdoValue::KIND_EMPTY;
+    if (sqlite3_prepare_v2(m_pDb, "SELECT type FROM pragma_table_info(?1) WHERE name = ?2", -1,
+                           &pStmt, nullptr) == SQLITE_OK)
     {
         sqlite3_bind_text(pStmt, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(pStmt, 2, strColumn.c_str(), -1, SQLITE_TRANSIENT);
-        bFound = sqlite3_step(pStmt) == SQLITE_ROW;
+        if (sqlite3_step(pStmt) == SQLITE_ROW)
+            eKind =
+                KindOf(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0)), SQLITE_TEXT);
     }
     sqlite3_finalize(pStmt);
     sqlite3_set_authorizer(m_pDb, nullptr, nullptr);
-    return bFound;
+    return eKind;
 }
 
 // ---- Recordset ----
@@ -766,10 +774,44 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
         return false;
     }
     const std::string strTable = m_pRecordset->GetTable();
-    if (strTable.empty() || !m_Database.HasColumn(strTable, strField) ||
-        !m_Database.HasColumn(strTable, strKeyField))
+    const SAdoValue::EKind eFieldKind =
+        strTable.empty() ? SAdoValue::KIND_EMPTY : m_Database.GetColumnKind(strTable, strField);
+    if (eFieldKind == SAdoValue::KIND_EMPTY || !m_Database.HasColumn(strTable, strKeyField))
     {
         m_strError = "no field " + strField + " in the table of the query";
+        return false;
+    }
+    // The value goes as text, as the field's kind reads it; a text that kind cannot read is
+    // refused as a typed database refuses it, rather than stored in a field that would then
+    // read it as 0 or as false.
+    SAdoValue value;
+    value.m_eKind = SAdoValue::KIND_TEXT;
+    value.m_strText = strValue;
+    double dNumber = 0.0;
+    bool bTruth = false;
+    CDateTime date;
+    bool bReadable = true;
+    switch (eFieldKind)
+    {
+    case SAdoValue::KIND_INTEGER:
+    case SAdoValue::KIND_REAL:
+    case SAdoValue::KIND_CURRENCY:
+        bReadable = ReadNumber(strValue, dNumber);
+        break;
+    case SAdoValue::KIND_BOOLEAN:
+        bReadable = ReadBoolean(strValue, bTruth);
+        value.m_eKind = SAdoValue::KIND_BOOLEAN; // stored as the truth it names
+        value.m_nValue = bTruth ? 1 : 0;
+        break;
+    case SAdoValue::KIND_DATE:
+        bReadable = ReadDate(strValue, date);
+        break;
+    default:
+        break;
+    }
+    if (!bReadable)
+    {
+        m_strError = strValue + " is no value for the field " + strField;
         return false;
     }
     // The key's type is read from a record, as a look-up reads it: after a walk that ended at
@@ -789,9 +831,7 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
     }
     const std::string strSql =
         "UPDATE " + Quoted(strTable) + " SET " + Quoted(strField) + " = ?1 WHERE rowid = ?2";
-    SAdoValue value, rowId;
-    value.m_eKind = SAdoValue::KIND_TEXT;
-    value.m_strText = strValue;
+    SAdoValue rowId;
     rowId.m_eKind = SAdoValue::KIND_INTEGER;
     // All the matching records change, or none: one failing leaves the table as it was.
     if (!m_Database.Execute("SAVEPOINT update_field"))

@@ -60,6 +60,9 @@ public:
 
     bool HasTable(const std::string& strTable) const;
     bool HasColumn(const std::string& strTable, const std::string& strColumn) const;
+    // The kind of value a column holds, by its declared type (a column declared without a type
+    // holds any value, as text); KIND_EMPTY when the table has no such column.
+    SAdoValue::EKind GetColumnKind(const std::string& strTable, const std::string& strColumn) const;
     sqlite3* GetHandle() const { return m_pDb; }
     void SetError(const std::string& strError) { m_strError = strError; }
 
@@ -162,7 +165,8 @@ public:
                             const std::string& strResultField);
     std::string GetFirstValue(const std::string& strField) const;
     // Writes strValue into strField of the open query's records that match the key. False
-    // with GetErrorText when the query reads no single table, the field is no column of it or
+    // with GetErrorText when the query reads no single table, the field is no column of it,
+    // the value is none the field can hold (a text that is no number for a number field) or
     // the statement fails.
     bool UpdateField(const std::string& strKeyField, const std::string& strKey,
                      const std::string& strField, const std::string& strValue);

@@ -33,7 +33,9 @@ struct SDatabaseJob : SJob
                              "CREATE TABLE Empty(id INTEGER, name TEXT);"
                              "CREATE TABLE Nulls(id INTEGER, name TEXT);"
                              "INSERT INTO Nulls VALUES(NULL, 'X');"
-                             "INSERT INTO Nulls VALUES(1, 'Y');";
+                             "INSERT INTO Nulls VALUES(1, 'Y');"
+                             "CREATE TABLE Flags(name TEXT, ok BOOLEAN, day DATE);"
+                             "INSERT INTO Flags VALUES('A', 0, '2024/03/05');";
         EXPECT_EQ(sqlite3_exec(pDb, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(pDb);
         doc.SetDatabase(1, m_strPath);
@@ -184,6 +186,23 @@ TEST(DatabaseCommands, AnUpdateAfterANarrowedQueryWritesEveryRecordOfItsKey)
     EXPECT_EQ(job.doc.GetDataLink().GetRecordset(), nullptr);
     EXPECT_EQ(job.Column("code"), "x;7;x;9;") << "both records of id 1, no other";
     EXPECT_EQ(job.Names(), "A;B;C;D;");
+}
+
+// A field takes only what its kind can hold: a text that is no number leaves a number field as
+// it was, a truth word is stored as that truth, and the run goes on without a report.
+TEST(DatabaseCommands, AnUpdateWritesOnlyValuesTheFieldCanHold)
+{
+    SDatabaseJob job;
+    ASSERT_TRUE(job.RunAll({"UPDATE_DB, T, name, B, id, abc", "UPDATE_DB, T, name, C, id, 12"}));
+    EXPECT_EQ(job.Column("id"), "1;2;12;8;");
+    ASSERT_TRUE(
+        job.RunAll({"UPDATE_DB, Flags, name, A, ok, TRUE", "UPDATE_DB, Flags, name, A, day, soon",
+                    "QUERY_DB, Flags, name, A, ok, @ok", "QUERY_DB, Flags, name, A, day, @day",
+                    "QUERY_DB, Flags, ok, True, name, @name"}));
+    EXPECT_EQ(job.Var("@ok"), "True");
+    EXPECT_EQ(job.Var("@day"), "2024/03/05");
+    EXPECT_EQ(job.Var("@name"), "A");
+    EXPECT_EQ(job.messages.GetCount(), 0u);
 }
 
 TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)
