@@ -91,6 +91,14 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 1u);
     EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+    // The two refused pallets used up their names, which are not given back; nothing selected
+    // names nothing.
+    Command(doc, pCrane, 32838);
+    ASSERT_EQ(doc.GetElementCount(), 4u);
+    const auto number = [](const CGLElement* p) { return std::stoi(p->GetName().substr(7)); };
+    EXPECT_EQ(number(doc.GetLastElement()), number(pPallet) + 3);
+    EXPECT_EQ(doc.GetLastElement()->m_nBank, 1);
+    EXPECT_EQ(pCrane->CountRackPallets(1), 1);
 }
 
 // A depalletizing station placed by its command takes one input and one output section by the
