@@ -59,11 +59,12 @@ struct SChildRow
 
 const SChildRow kChildRows[] = {
     // Any selected element is offered the pallet: only cranes have racks 1 and 2, only
-    // two-carriage cranes racks 3 and 4, and a pallet refused leaves the model again.
-    {32838, "CGLPallet", "PALLET_", EHand::rack1, true, -1.0f, true, false, nullptr},
-    {32839, "CGLPallet", "PALLET_", EHand::rack2, true, -1.0f, true, false, nullptr},
-    {33757, "CGLPallet", "PALLET_", EHand::rack3, true, -1.0f, true, false, nullptr},
-    {33758, "CGLPallet", "PALLET_", EHand::rack4, true, -1.0f, true, false, nullptr},
+    // two-carriage cranes racks 3 and 4, and a pallet refused leaves the model again. A rack
+    // pallet is made by the pallet's run-time constructor, which reads no type defaults.
+    {32838, "CGLPallet", "PALLET_", EHand::rack1, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {32839, "CGLPallet", "PALLET_", EHand::rack2, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {33757, "CGLPallet", "PALLET_", EHand::rack3, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {33758, "CGLPallet", "PALLET_", EHand::rack4, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
     {32841, "CGLInputSection", "INPUT_", EHand::input, true, -1.0f, true, false,
      &MakePlaced<CGLInputSection>},
     {32842, "CGLOutputSection", "OUTPUT_", EHand::output, false, -1.0f, true, false,

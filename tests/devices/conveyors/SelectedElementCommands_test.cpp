@@ -101,6 +101,37 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(pCrane->CountRackPallets(1), 1);
 }
 
+// The pallets the rack commands put into a crane are made as run-time pallets: the type defaults
+// the user saved for pallets are not read, so each such pallet has the class's own size.
+TEST(SelectedElementCommands, RackPalletsTakeNoSavedTypeDefaults)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_rack_pallet_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    ASSERT_TRUE(WriteProfileString(strFile, "Pallet", "Length", "2.500000"));
+    FlushProfileCache();
+    {
+        const CGLPallet plain(0.0f, 0.0f, 0.0f, "PLAIN", 0, nullptr, nullptr);
+        ASSERT_NE(plain.m_fLength, 2.5f);
+        CQoremuDoc doc;
+        auto* pCrane = Add<CGLMultiCrane>(doc, "CRANE_");
+        for (unsigned nCommand : {32838u, 32839u, 33757u, 33758u})
+        {
+            SCOPED_TRACE(nCommand);
+            const std::size_t nBefore = doc.GetElementCount();
+            Command(doc, pCrane, nCommand);
+            ASSERT_EQ(doc.GetElementCount(), nBefore + 1);
+            auto* pPallet = dynamic_cast<CGLPallet*>(doc.GetLastElement());
+            ASSERT_NE(pPallet, nullptr);
+            EXPECT_FLOAT_EQ(pPallet->m_fLength, plain.m_fLength);
+        }
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
+}
+
 // A depalletizing station placed by its command takes one input and one output section by the
 // section commands; a second of either kind is refused and leaves the model. A pallet arriving
 // then is addressed to the output section and runs up to it.
