@@ -47,7 +47,6 @@ struct SChildRow
     unsigned m_nCommand;
     const char* m_pszClass;
     const char* m_pszPrefix;
-    const char* m_pszParentClass; // null: any element; another kind would refuse the child anyway
     EHand m_hand;
     bool m_bCarried;        // the parent carries it: picking and moving go to the parent
     float m_fMinRoom;       // the parent must report more room than this for a load (< 0: no test)
@@ -59,30 +58,23 @@ struct SChildRow
 };
 
 const SChildRow kChildRows[] = {
-    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true, false, nullptr},
-    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true, false, nullptr},
-    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true, false,
-     nullptr},
-    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true, false,
-     nullptr},
-    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true, false,
+    // Any selected element is offered the pallet: only cranes have racks 1 and 2, only
+    // two-carriage cranes racks 3 and 4, and a pallet refused leaves the model again. A rack
+    // pallet is made by the pallet's run-time constructor, which reads no type defaults.
+    {32838, "CGLPallet", "PALLET_", EHand::rack1, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {32839, "CGLPallet", "PALLET_", EHand::rack2, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {33757, "CGLPallet", "PALLET_", EHand::rack3, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {33758, "CGLPallet", "PALLET_", EHand::rack4, true, -1.0f, true, false, &MakePlaced<CGLPallet>},
+    {32841, "CGLInputSection", "INPUT_", EHand::input, true, -1.0f, true, false,
      &MakePlaced<CGLInputSection>},
-    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true, false,
+    {32842, "CGLOutputSection", "OUTPUT_", EHand::output, false, -1.0f, true, false,
      &MakePlaced<CGLOutputSection>},
-    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true, false, nullptr},
-    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false, false, nullptr},
-    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false, true, nullptr},
-    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true, false,
+    {33116, "CGLIOSection", "IOSECTION_", EHand::io, false, -1.0f, true, false, nullptr},
+    {33192, "CGLOricon", "ORICON_BOX_", EHand::box, true, 0.3f, false, false, nullptr},
+    {33065, "CTobrelPallet", "PALLET2_", EHand::box, true, -1.0f, false, true, nullptr},
+    {33894, "CGLDePalletizingStation2", "OUTPUT_", EHand::output, true, -1.0f, true, false,
      nullptr},
 };
-
-bool IsOfClass(CGLElement* p, const char* pszClass)
-{
-    if (pszClass == nullptr)
-        return true;
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
-    return pClass != nullptr && p->IsKindOf(pClass);
-}
 
 int Hand(CGLElement& parent, CGLElement* pChild, EHand hand)
 {
@@ -115,7 +107,8 @@ int Hand(CGLElement& parent, CGLElement* pChild, EHand hand)
 CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
 {
     CGLElement* pParent = doc.GetSelectedElement();
-    if (pParent == nullptr || !IsOfClass(pParent, row.m_pszParentClass))
+    // Any element is offered the child: a parent of another kind refuses it.
+    if (pParent == nullptr)
         return nullptr;
     if (row.m_fMinRoom >= 0.0f && !(pParent->GetFreeRoom(nullptr, nullptr) > row.m_fMinRoom))
         return nullptr;

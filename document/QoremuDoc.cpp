@@ -1299,6 +1299,7 @@ CGLElement* CQoremuDoc::CreateBoxOfCarton()
     p->InitializeElement();
     p->m_strName = strName;
     p->m_nId = nId;
+    p->m_strBarCode.clear(); // made with empty texts: no bar code until its maker gives one
     p->SetColor1(0.7f, 0.8f, 0.1f);
     p->SetSize(0.2f, 0.2f, 0.2f);
     p->SetDocument(this);

@@ -339,6 +339,8 @@ bool CQoremuDoc::CollectBlockingWorkers(CElementList& list)
                 if (pY == nullptr ||
                     (pY->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK))
                     continue;
+                // A worker in the way of two members is listed once: the marks and the answer
+                // come out the same, and the list stays as short as the chain.
                 if (QoremuDocListsHolds(list, y) || QoremuDocListsHolds(added, y))
                     continue;
                 if (pY->StandsInWayOf(x))

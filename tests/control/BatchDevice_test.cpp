@@ -4,6 +4,9 @@
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
 #include "customer/FelgramFork.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
@@ -1034,6 +1037,47 @@ TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
     EXPECT_EQ(kept.dev.GetNextDeviceMap().GetOrder(), (CElementList{&kept.a, &kept.c}));
     EXPECT_EQ(pToB->m_TrueBranch.m_pTarget, nullptr);
     EXPECT_EQ(kept.doc.m_Trace.back().m_strText, "RULE1 からデバイス B が削除されました");
+}
+
+// A device the batch device hands loads to is renamed in the property sheet (one undo step); the
+// undo and the redo of that step take the batch device's device lists along: after the redo the
+// next and previous devices are found under their new names, in the order they were linked.
+TEST(CGLBatchDevice, UndoneAndRedoneRenamesCarryTheDeviceListsAlong)
+{
+    CQoremuDoc doc;
+    auto add = [&doc](CGLElement* p, const char* pszName, int nId)
+    {
+        p->m_strName = pszName;
+        p->m_nId = nId;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto* pDevice = static_cast<CGLBatchDevice*>(add(new CGLBatchDevice, "BATCH", 1));
+    CGLElement* pFirst = add(new CGLConveyer, "FIRST", 2);
+    CGLElement* pSecond = add(new CGLConveyer, "SECOND", 3);
+    CGLElement* pFeeder = add(new CGLConveyer, "FEEDER", 4);
+    pDevice->SetNextDevice(pFirst);
+    pDevice->SetNextDevice(pSecond);
+    pDevice->SetPreviousDevice(pFeeder);
+
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(pFirst, UNDO_PROPERTY);
+    doc.RecordUndoCommand(pFeeder, UNDO_PROPERTY);
+    pFirst->Rename("FIRST2", 1);
+    pFeeder->Rename("FEEDER2", 1);
+    doc.CommitUndoGroup();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pFirst->GetName(), "FIRST");
+    EXPECT_EQ(pDevice->GetNextDeviceMap().Lookup("FIRST"), pFirst);
+    EXPECT_EQ(pDevice->GetPreviousDeviceMap().Lookup("FEEDER"), pFeeder);
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_EQ(pFirst->GetName(), "FIRST2");
+    EXPECT_EQ(pDevice->GetNextDeviceMap().Lookup("FIRST2"), pFirst);
+    EXPECT_EQ(pDevice->GetNextDeviceMap().Lookup("FIRST"), nullptr);
+    EXPECT_EQ(pDevice->GetNextDeviceMap().GetOrder(), (CElementList{pFirst, pSecond}));
+    EXPECT_EQ(pDevice->GetPreviousDeviceMap().Lookup("FEEDER2"), pFeeder);
+    EXPECT_EQ(pDevice->GetPreviousDeviceMap().Lookup("FEEDER"), nullptr);
 }
 
 TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)

@@ -351,9 +351,10 @@ class CTestNameMap : public CTestElement, public CNameMapClient
 {
 public:
     CTestNameMap(const CRuntimeClass* pClass) : CTestElement("MAP", 0, pClass) {}
-    void RenameKeys(const std::string& strOld, const std::string& strNew) override
+    // The device finds the renamed element under the old name itself: only that name counts.
+    void RenameKeys(const std::string& strOld, const std::string&) override
     {
-        m_strLog += strOld + ">" + strNew + ";";
+        m_strLog += strOld + ";";
     }
     void DropElementReferences() override { ++m_nDropped; }
     std::string m_strLog;
@@ -427,7 +428,7 @@ TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
     auto* pPoint = Add(doc, new CTestNameMap(&kIntelligentPoint));
     auto* pPlain = Add(doc, new CTestNameMap(nullptr));
     doc.OnElementNameChanged("OLD");
-    EXPECT_EQ(pPoint->m_strLog, "OLD>MAP;");
+    EXPECT_EQ(pPoint->m_strLog, "OLD;");
     EXPECT_EQ(pPlain->m_strLog, ""); // other classes are not told
     doc.RemoveElement(pPoint, 0);
     EXPECT_EQ(pPlain->m_nDropped, 0);

@@ -4,6 +4,7 @@
 #include "devices/cameras/GLCameraGate.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "document/ViewHost.h"
 #include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
@@ -295,6 +296,43 @@ TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(pNew->GetOwnerName(), pTarget->m_strName);
     EXPECT_EQ(pNew->GetLocalCameraNo(), 1);
+}
+
+// The add-camera command given five times on one element: four cameras in its four places, each
+// one camera height above and 90 degrees on from the one before, aimed at the element and
+// numbered 1 to 4 in the model, each an undo step of its own; the fifth adds nothing.
+TEST(CameraSwitching, FiveAddCameraCommandsGiveOneElementFourStackedTurnedCameras)
+{
+    SViewFixture f;
+    auto* pCarrier = new CGLBox;
+    pCarrier->m_strName = "CARRIER";
+    pCarrier->SetHeight(0.8f);
+    f.doc.AddElement(pCarrier, true);
+    f.doc.SelectElement(pCarrier);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(f.view.OnCommand(32902)) << i;
+    EXPECT_EQ(pCarrier->CountSlotObjects(), 4);
+    EXPECT_EQ(f.doc.GetElementCount(), 5u);
+    EXPECT_EQ(f.doc.GetUndoManager()->GetUndoList().size(), 4u);
+    for (int n = 1; n <= 4; ++n)
+    {
+        SCOPED_TRACE(n);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pCarrier->GetSlotObject(n));
+        ASSERT_NE(pCamera, nullptr);
+        const float h = pCamera->GetHeight();
+        EXPECT_EQ(pCamera->GetLocalCameraNo(), n);
+        EXPECT_EQ(pCamera->GetCameraNo(), n);
+        EXPECT_EQ(pCamera->GetTargetName(), "CARRIER");
+        EXPECT_FLOAT_EQ(pCamera->m_fPositionZ, 0.8f + static_cast<float>(n - 1) * h + 0.5f * h);
+        EXPECT_FLOAT_EQ(pCamera->m_fRotationZ, 90.0f * static_cast<float>(n - 1));
+    }
+    // The last camera goes with one undo, and its place takes the next command's camera again.
+    ASSERT_TRUE(f.doc.Undo());
+    EXPECT_EQ(pCarrier->CountSlotObjects(), 3);
+    f.doc.ClearSelection();
+    f.doc.SelectElement(pCarrier);
+    ASSERT_TRUE(f.view.OnCommand(32902));
+    EXPECT_NE(dynamic_cast<CGLCamera*>(pCarrier->GetSlotObject(4)), nullptr);
 }
 
 // The camera's two parameter edits (33815, 33823) wait for the next press only with a camera

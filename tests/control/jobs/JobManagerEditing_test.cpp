@@ -429,6 +429,17 @@ TEST(CGLJobManagerEditing, AddWorkerOffsetsRunDiagonallyAndWrapPastFourMetres)
     }
     ASSERT_EQ(offsets.size(), 9u);
     ASSERT_TRUE(messages.Contains(LoadResourceString(469)));
+    // The offset is shared by the whole session, so the run starts wherever an earlier command
+    // left it; every offset is still one of 0.9, 1.4 ... 3.9 (the first round) or 0.7, 1.2 ...
+    // 3.7 (every round after the wrap).
+    for (const float d : offsets)
+    {
+        bool bListed = false;
+        for (int k = 0; k < 7; ++k)
+            bListed = bListed || std::fabs(d - (0.9f + 0.5f * static_cast<float>(k))) < 1e-4f ||
+                      std::fabs(d - (0.7f + 0.5f * static_cast<float>(k))) < 1e-4f;
+        EXPECT_TRUE(bListed) << d;
+    }
     for (std::size_t i = 1; i < offsets.size(); ++i)
     {
         const float fNext = offsets[i - 1] + 0.5f > 4.0f ? 0.7f : offsets[i - 1] + 0.5f;

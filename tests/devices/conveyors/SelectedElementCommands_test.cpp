@@ -91,6 +91,45 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 1u);
     EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+    // The two refused pallets used up their names, which are not given back; nothing selected
+    // names nothing.
+    Command(doc, pCrane, 32838);
+    ASSERT_EQ(doc.GetElementCount(), 4u);
+    const auto number = [](const CGLElement* p) { return std::stoi(p->GetName().substr(7)); };
+    EXPECT_EQ(number(doc.GetLastElement()), number(pPallet) + 3);
+    EXPECT_EQ(doc.GetLastElement()->m_nBank, 1);
+    EXPECT_EQ(pCrane->CountRackPallets(1), 1);
+}
+
+// The pallets the rack commands put into a crane are made as run-time pallets: the type defaults
+// the user saved for pallets are not read, so each such pallet has the class's own size.
+TEST(SelectedElementCommands, RackPalletsTakeNoSavedTypeDefaults)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_rack_pallet_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    ASSERT_TRUE(WriteProfileString(strFile, "Pallet", "Length", "2.500000"));
+    FlushProfileCache();
+    {
+        const CGLPallet plain(0.0f, 0.0f, 0.0f, "PLAIN", 0, nullptr, nullptr);
+        ASSERT_NE(plain.m_fLength, 2.5f);
+        CQoremuDoc doc;
+        auto* pCrane = Add<CGLMultiCrane>(doc, "CRANE_");
+        for (unsigned nCommand : {32838u, 32839u, 33757u, 33758u})
+        {
+            SCOPED_TRACE(nCommand);
+            const std::size_t nBefore = doc.GetElementCount();
+            Command(doc, pCrane, nCommand);
+            ASSERT_EQ(doc.GetElementCount(), nBefore + 1);
+            auto* pPallet = dynamic_cast<CGLPallet*>(doc.GetLastElement());
+            ASSERT_NE(pPallet, nullptr);
+            EXPECT_FLOAT_EQ(pPallet->m_fLength, plain.m_fLength);
+        }
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
 }
 
 // A depalletizing station placed by its command takes one input and one output section by the

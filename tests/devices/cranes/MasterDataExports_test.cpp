@@ -11,6 +11,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Cp932.h"
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/ServerFrame.h"
@@ -518,6 +519,34 @@ TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfThe
                 strCode + ",default,default,,," + strCategoryNow + "," + strCategoryNow};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows, expected);
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// A file that cannot be created (its folder is missing): every export command tells the user,
+// writes nothing and leaves the model as it was.
+TEST(MasterDataExports, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    ASSERT_NE(Add(doc, "CGLCrane", "CRANE_"), nullptr);
+    doc.SetModifiedFlag(false);
+    const std::size_t nElements = doc.GetElementCount();
+    shell.m_strPath = strFolder + "/missing/master.csv";
+    for (const unsigned nCommand : {33761u, 33766u, 33767u, 33768u, 33769u, 33770u, 33691u})
+    {
+        SCOPED_TRACE(nCommand);
+        const std::size_t nBefore = messages.GetCount();
+        ASSERT_TRUE(doc.OnCreationCommand(nCommand));
+        EXPECT_EQ(messages.GetCount(), nBefore + 1);
+        EXPECT_TRUE(messages.Contains(shell.m_strPath));
+    }
+    EXPECT_FALSE(std::filesystem::exists(strFolder + "/missing"));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetElementCount(), nElements);
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }

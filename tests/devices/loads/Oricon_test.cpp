@@ -256,6 +256,8 @@ TEST(CGLOricon, TheDocumentMakesContainersAndCartonsUnderNamesOfTheirOwn)
     EXPECT_FLOAT_EQ(pCarton->m_fLength, 0.2f);
     EXPECT_FLOAT_EQ(pCarton->m_fWidth, 0.2f);
     EXPECT_FLOAT_EQ(pCarton->m_fHeight, 0.2f);
+    // Made with empty texts, the carton has no bar code until its maker gives it one.
+    EXPECT_EQ(pCarton->GetBarCode(), "");
 }
 
 // The sheet of a container is the one of the carrier of loose goods without the third colour,
