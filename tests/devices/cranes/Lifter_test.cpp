@@ -182,6 +182,32 @@ TEST_F(LifterTest, OnTheSecondFloorItServesFloorsTwoToFour)
     EXPECT_EQ(pLifter->GetCurrentFloor(), 2);
 }
 
+// The run reset stops a lifter that stands on the second floor wherever it was, at that floor:
+// idle, unlocked, its platform at the floor's stored height, with floor points of its own floors
+// only.
+TEST_F(LifterTest, ARunResetStopsTheLifterAtItsOwnFloorAndReleasesItsLock)
+{
+    CGLLifter* pLifter = Place(1);
+    ASSERT_TRUE(pLifter->Lock());
+    ASSERT_TRUE(pLifter->RequestFloor(4));
+    for (int i = 0; i < 30; ++i)
+        pLifter->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_MOVING);
+    const std::size_t nElements = m_doc.GetElementCount();
+
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_IDLE);
+    EXPECT_EQ(pLifter->IsLocked(), 0);
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 2);
+    EXPECT_EQ(pLifter->GetTargetFloor(), 2);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{3.0f, 6.0f, 9.0f}));
+    EXPECT_EQ(m_doc.GetElementCount(), nElements) << "the old floor points are gone";
+    EXPECT_EQ(pLifter->Lock(), 1);
+    pLifter->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+}
+
 TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
 {
     CGLLifter* pLifter = Place(0);
