@@ -3,12 +3,15 @@
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -206,6 +209,65 @@ TEST_F(LifterTest, ARunResetStopsTheLifterAtItsOwnFloorAndReleasesItsLock)
     EXPECT_EQ(pLifter->Lock(), 1);
     pLifter->TransferStep(0.1f, 0, nullptr);
     EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+}
+
+// A lifter's type defaults are the "Lifter" section of the profile file. The first lifter placed
+// with no such file writes its values there (the speed in metres per minute, the colour in 0 to
+// 255, the switches as TRUE or FALSE; the column diameter is not kept); the next one placed takes
+// what the user wrote there.
+TEST_F(LifterTest, ALiftersTypeDefaultsAreTheLifterSectionOfTheProfile)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_lifter_profile.ini").string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    auto place = [this]() -> CGLLifter*
+    {
+        const std::size_t nBefore = m_doc.GetElementCount();
+        EXPECT_TRUE(m_doc.OnCreationCommand(33607));
+        m_doc.ExecutePlacement();
+        CGLLifter* pPlaced = nullptr;
+        for (CGLElement* p : m_doc.GetElements())
+            if (auto* pLifter = dynamic_cast<CGLLifter*>(p))
+                pPlaced = pLifter;
+        EXPECT_EQ(m_doc.GetElementCount(), nBefore + 5) << "the lifter and its four floor points";
+        return pPlaced;
+    };
+    CGLLifter* pFirst = place();
+    ASSERT_NE(pFirst, nullptr);
+    FlushProfileCache();
+    struct SKey
+    {
+        const char* pszKey;
+        const char* pszValue;
+    };
+    for (const SKey& k :
+         {SKey{"LifterSpeed", "42.000000"}, SKey{"LifterHeight", "5.000000"},
+          SKey{"LifterPlatformLength", "1.200000"}, SKey{"LifterPlatformHeight", "0.050000"},
+          SKey{"LifterPlatformWidth", "1.100000"}, SKey{"Color_1_Red", "127"},
+          SKey{"Color_1_Green", "127"}, SKey{"Color_1_Blue", "25"}, SKey{"ColumnVisible", "TRUE"},
+          SKey{"IOMarkVisible", "TRUE"}, SKey{"LifterColumnDiameter", "-1"}})
+        EXPECT_EQ(GetProfileString(strFile, "Lifter", k.pszKey, "-1"), k.pszValue) << k.pszKey;
+
+    WriteProfileString(strFile, "Lifter", "LifterSpeed", "30");
+    WriteProfileString(strFile, "Lifter", "LifterPlatformWidth", "1.5");
+    WriteProfileString(strFile, "Lifter", "Color_1_Blue", "255");
+    WriteProfileString(strFile, "Lifter", "ColumnVisible", "FALSE");
+    FlushProfileCache();
+    CGLLifter* pNext = place();
+    ASSERT_NE(pNext, nullptr);
+    ASSERT_NE(pNext, pFirst);
+    EXPECT_FLOAT_EQ(pNext->GetVerticalSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(pNext->GetPlatformWidth(), 1.5f);
+    EXPECT_FLOAT_EQ(pNext->GetColor1B(), 1.0f);
+    EXPECT_EQ(pNext->GetColumnVisible(), 0);
+    EXPECT_EQ(pNext->IsIOMarkVisible(), 1);
+    EXPECT_FLOAT_EQ(pNext->GetLifterHeight(), 5.0f);
+    SetProfileFileName(strOld);
+    FlushProfileCache();
+    std::filesystem::remove(strFile);
 }
 
 TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
