@@ -2,11 +2,13 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
@@ -540,4 +542,68 @@ TEST_F(LifterTest, AFloorsJobRequestNamesTheLifterAndItsLoadAndAFloorWithoutOneS
     }
     EXPECT_EQ(pManager->m_Jobs[0].strLoad, pBox->GetName());
     EXPECT_EQ(pManager->m_Jobs[1].strLoad, "");
+}
+
+// The property view of a lifter: the standard list without the element's own size, speed, bar
+// code, second and third colour and form; the column height under "Dimention", the platform's
+// sizes in a group of their own after it, the vertical speed after Color1 and the two display
+// switches last. Its class properties add the six sizes and the speed, each bound to its own value.
+TEST_F(LifterTest, ThePropertyViewShowsTheLiftersOwnSizesSpeedAndSwitches)
+{
+    CGLLifter lifter;
+    lifter.SetVerticalSpeed(0.25f);
+    lifter.SetPlatformLength(1.25f);
+    lifter.SetPlatformHeight(0.125f);
+    lifter.SetPlatformWidth(1.5f);
+    lifter.SetLifterHeight(4.5f);
+    lifter.SetLifterColumnDiameter(0.2f);
+    lifter.SetColumnVisible(0);
+    CPropertyList list;
+    lifter.GetStandardProperties(list);
+    std::vector<std::string> page;
+    for (CGLElementParamProperty* p : list)
+    {
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* c : pGroup->GetChildren())
+                page.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c) + " " +
+                               c->ToString(&lifter, -1));
+        else
+            page.push_back(p->GetName() + " " + PropertyKindName(p) + " " +
+                           p->ToString(&lifter, -1));
+    }
+    DeletePropertyList(list);
+    EXPECT_EQ(page, (std::vector<std::string>{
+                        "Dimention/Height length 4.5",
+                        "Dimention-Platform/Length length 1.25",
+                        "Dimention-Platform/Height length 0.125",
+                        "Dimention-Platform/Width length 1.5",
+                        "Position/X length 0",
+                        "Position/Y length 0",
+                        "Position/Z length 0",
+                        "Rotate/X float 0",
+                        "Rotate/Y float 0",
+                        "Rotate/Z float 0",
+                        "Color1/R float 0.5",
+                        "Color1/G float 0.5",
+                        "Color1/B float 0.1",
+                        "Speed speed 0.25",
+                        "Power bool TRUE",
+                        "Lock bool FALSE",
+                        "Visible bool TRUE",
+                        "Layer int 00000001",
+                        "Floor int 1",
+                        "Translucent/Enable bool FALSE",
+                        "Translucent/AlphaValue float 1",
+                        "ColumnVisible bool FALSE",
+                        "IOMarkVisible bool TRUE",
+                    }));
+    std::vector<std::string> own;
+    for (CGLElementParamProperty* p : GetClassProperties(&lifter))
+        own.push_back(p->GetName() + " " + PropertyKindName(p) + " " + p->ToString(&lifter, -1));
+    ASSERT_GE(own.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(own.end() - 6, own.end()),
+        (std::vector<std::string>{"VerticalSpeed speed 0.25", "PlatformLength length 1.25",
+                                  "PlatformHeight length 0.125", "PlatformWidth length 1.5",
+                                  "LifterHeight length 4.5", "LifterColumnDiameter length 0.2"}));
 }
