@@ -433,14 +433,17 @@ void CGLLifter::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bParts = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
-    if ((bParts || bBody) && bParts && m_bIOMarkVisible)
+    // A view showing the hidden elements shows every part of the lifter: the marks and columns
+    // its switches hide, and the floor points above its columns.
+    const bool bAll = IsShowingHiddenElements(pView);
+    if (bParts && (m_bIOMarkVisible || bAll))
     {
         int nDrawn = 0;
         for (CGLElement* p : m_WorkList)
         {
             if (p == nullptr || nDrawn++ >= m_nFloorCount)
                 break;
-            if (p->m_fPositionZ <= m_fLifterHeight)
+            if (bAll || p->m_fPositionZ <= m_fLifterHeight)
                 p->Draw(pView);
         }
     }
@@ -458,7 +461,7 @@ void CGLLifter::Draw(CQoremuView* pView) const
         glPopMatrix();
     }
     glPopMatrix();
-    if (bBody && m_bColumnVisible)
+    if (bBody && (m_bColumnVisible || bAll))
     {
         const float w = 0.5f * m_fPlatformWidth, l = 0.5f * m_fPlatformLength;
         ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);

@@ -18,10 +18,14 @@ public:
     explicit CTopView(double dHalf, double dStretchX = 1.0) : m_dHalf(dHalf), m_dStretch(dStretchX)
     {
     }
-    void Render(CGLElement& element) const { RenderFrom(element, true); }
+    // pView: the view the element draws for (none: drawn as without a view).
+    void Render(CGLElement& element, CQoremuView* pView = nullptr) const
+    {
+        RenderFrom(element, true, pView);
+    }
     // Looks at the element from the side instead: screen x = model x, screen y = height.
     void RenderSide(CGLElement& element) const { RenderFrom(element, false); }
-    void RenderFrom(CGLElement& element, bool bFromAbove) const
+    void RenderFrom(CGLElement& element, bool bFromAbove, CQoremuView* pView = nullptr) const
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -35,7 +39,7 @@ public:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        element.Draw(nullptr);
+        element.Draw(pView);
         glFinish();
     }
     // 'K' black, 'Y' yellow, 'B' blue, 'G' green, 'R' red, '?' anything else.

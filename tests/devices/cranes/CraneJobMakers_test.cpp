@@ -268,6 +268,46 @@ TEST_F(CraneJobTest, AnyPalletRetrievalDrawsFromTheFullerSide)
     EXPECT_EQ(drawn, side2);
 }
 
+// With the automatic location a retrieval's cell is what the crane's retrieval rule finds within
+// the bank, bay and level the message gives (0 = any): the first pallet of bank 2 by level, then
+// bay. Without it the message's cell is taken as given, and bank 2 alone names no pallet.
+TEST_F(CraneJobTest, TheAutomaticLocationFindsTheRetrievalsCellWithinTheGivenOne)
+{
+    Stored(1, 1, 1, "A");
+    CGLElement* pLow = Stored(2, 6, 3, "B");
+    Stored(2, 2, 4, "C");
+    Traced();
+    struct Case
+    {
+        int nAutoLocation, nBank, nBay, nLevel;
+        const CGLElement* pPallet; // none: refused
+    };
+    for (const Case& c : {Case{1, 2, 0, 0, pLow}, Case{1, 0, 2, 0, m_pallets[2].get()},
+                          Case{1, 0, 0, 0, m_pallets[0].get()}, Case{0, 2, 0, 0, nullptr}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nAutoLocation << " " << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        m_crane.SetCraneMode(0);
+        m_crane.m_nAutoLocation = c.nAutoLocation;
+        std::unique_ptr<CMessage> pJob(Job(3, c.nBank, c.nBay, c.nLevel));
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), c.pPallet ? 1 : 0);
+        EXPECT_EQ(m_crane.GetJobPallet(), c.pPallet);
+        if (c.pPallet != nullptr)
+        {
+            EXPECT_EQ(
+                std::vector<int>({m_crane.m_nJobBank, m_crane.m_nJobBay, m_crane.m_nJobLevel}),
+                std::vector<int>({c.pPallet->m_nBank, c.pPallet->m_nBay, c.pPallet->m_nLevel}));
+            EXPECT_EQ(Traced(), std::vector<std::string>{});
+            m_crane.SetRetrievalReserved(m_crane.m_nJobBank, m_crane.m_nJobBay, m_crane.m_nJobLevel,
+                                         0);
+        }
+        else
+            EXPECT_EQ(Traced(), std::vector<std::string>{"SC1 No Shipping Pallet  at "
+                                                         "GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+        m_out.SetRetrievalPending(0);
+    }
+}
+
 TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
 {
     auto* pPallet = static_cast<CGLPallet*>(Stored(2, 3, 2, "R"));

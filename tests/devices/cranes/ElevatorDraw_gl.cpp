@@ -6,6 +6,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -102,6 +103,52 @@ TEST_F(ElevatorDraw, LifterPlatformColumnsAndItsIOMarks)
     EXPECT_EQ(view.At(0.0, 0.9), 'R');
     lifter.GetWorkList().clear();
     delete pPoint;
+}
+
+// The lifter's column and mark switches hide those parts, and a floor point above its columns is
+// not drawn; a view that shows the hidden elements shows them all.
+TEST_F(ElevatorDraw, AViewShowingHiddenElementsShowsTheLiftersHiddenParts)
+{
+    CGLLifter lifter;
+    lifter.SetColor1(0.0f, 0.0f, 1.0f);
+    auto* pLow = new CGLLifterIOPoint;  // floor 1 at the base: its marks on the -x side
+    auto* pHigh = new CGLLifterIOPoint; // floor 2 above the 5 m columns: on the +x side
+    for (CGLLifterIOPoint* p : {pLow, pHigh})
+    {
+        p->SetColor1(1.0f, 0.0f, 0.0f);
+        p->SetParentLink(&lifter);
+        lifter.GetWorkList().push_back(p);
+    }
+    pLow->SetFloorField(0);
+    pHigh->SetFloorField(1);
+    pHigh->SetPosition(0.0f, 6.0f, 0.0f);
+    for (int k = 0; k < 2; ++k)
+        lifter.CycleFloorIOMark(2);
+    CRecordingViewServices services;
+    SetElementViewServicesResolver(ResolveRecordingView);
+    struct SCase
+    {
+        int bColumns, bMarks;
+        bool bShowHidden;
+        char cColumn, cLowMark, cHighMark;
+    };
+    for (const SCase& c : {SCase{1, 1, false, 'B', 'R', 'K'}, SCase{0, 0, false, 'K', 'K', 'K'},
+                           SCase{0, 0, true, 'B', 'R', 'R'}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.bColumns << c.bMarks << c.bShowHidden);
+        lifter.SetColumnVisible(c.bColumns);
+        lifter.SetIOMarkVisible(c.bMarks);
+        services.m_bShowHidden = c.bShowHidden;
+        const CTopView view(2.0);
+        view.Render(lifter, services.AsView());
+        EXPECT_EQ(view.At(0.6, 0.65), c.cColumn);
+        EXPECT_EQ(view.At(-0.85, 0.0), c.cLowMark);
+        EXPECT_EQ(view.At(0.85, 0.0), c.cHighMark);
+    }
+    SetElementViewServicesResolver(nullptr);
+    lifter.GetWorkList().clear();
+    delete pLow;
+    delete pHigh;
 }
 
 TEST_F(ElevatorDraw, CirculatingFrameAndPlatformsOnBothRuns)

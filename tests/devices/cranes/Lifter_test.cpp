@@ -2,13 +2,18 @@
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -180,6 +185,91 @@ TEST_F(LifterTest, OnTheSecondFloorItServesFloorsTwoToFour)
     pLifter->ResetForRun();
     EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{3.0f, 6.0f, 9.0f}));
     EXPECT_EQ(pLifter->GetCurrentFloor(), 2);
+}
+
+// The run reset stops a lifter that stands on the second floor wherever it was, at that floor:
+// idle, unlocked, its platform at the floor's stored height, with floor points of its own floors
+// only.
+TEST_F(LifterTest, ARunResetStopsTheLifterAtItsOwnFloorAndReleasesItsLock)
+{
+    CGLLifter* pLifter = Place(1);
+    ASSERT_TRUE(pLifter->Lock());
+    ASSERT_TRUE(pLifter->RequestFloor(4));
+    for (int i = 0; i < 30; ++i)
+        pLifter->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_MOVING);
+    const std::size_t nElements = m_doc.GetElementCount();
+
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_IDLE);
+    EXPECT_EQ(pLifter->IsLocked(), 0);
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 2);
+    EXPECT_EQ(pLifter->GetTargetFloor(), 2);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+    EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{3.0f, 6.0f, 9.0f}));
+    EXPECT_EQ(m_doc.GetElementCount(), nElements) << "the old floor points are gone";
+    EXPECT_EQ(pLifter->Lock(), 1);
+    pLifter->TransferStep(0.1f, 0, nullptr);
+    EXPECT_FLOAT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+}
+
+// A lifter's type defaults are the "Lifter" section of the profile file. The first lifter placed
+// with no such file writes its values there (the speed in metres per minute, the colour in 0 to
+// 255, the switches as TRUE or FALSE; the column diameter is not kept); the next one placed takes
+// what the user wrote there.
+TEST_F(LifterTest, ALiftersTypeDefaultsAreTheLifterSectionOfTheProfile)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_lifter_profile.ini").string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    auto place = [this]() -> CGLLifter*
+    {
+        const std::size_t nBefore = m_doc.GetElementCount();
+        EXPECT_TRUE(m_doc.OnCreationCommand(33607));
+        m_doc.ExecutePlacement();
+        CGLLifter* pPlaced = nullptr;
+        for (CGLElement* p : m_doc.GetElements())
+            if (auto* pLifter = dynamic_cast<CGLLifter*>(p))
+                pPlaced = pLifter;
+        EXPECT_EQ(m_doc.GetElementCount(), nBefore + 5) << "the lifter and its four floor points";
+        return pPlaced;
+    };
+    CGLLifter* pFirst = place();
+    ASSERT_NE(pFirst, nullptr);
+    FlushProfileCache();
+    struct SKey
+    {
+        const char* pszKey;
+        const char* pszValue;
+    };
+    for (const SKey& k :
+         {SKey{"LifterSpeed", "42.000000"}, SKey{"LifterHeight", "5.000000"},
+          SKey{"LifterPlatformLength", "1.200000"}, SKey{"LifterPlatformHeight", "0.050000"},
+          SKey{"LifterPlatformWidth", "1.100000"}, SKey{"Color_1_Red", "127"},
+          SKey{"Color_1_Green", "127"}, SKey{"Color_1_Blue", "25"}, SKey{"ColumnVisible", "TRUE"},
+          SKey{"IOMarkVisible", "TRUE"}, SKey{"LifterColumnDiameter", "-1"}})
+        EXPECT_EQ(GetProfileString(strFile, "Lifter", k.pszKey, "-1"), k.pszValue) << k.pszKey;
+
+    WriteProfileString(strFile, "Lifter", "LifterSpeed", "30");
+    WriteProfileString(strFile, "Lifter", "LifterPlatformWidth", "1.5");
+    WriteProfileString(strFile, "Lifter", "Color_1_Blue", "255");
+    WriteProfileString(strFile, "Lifter", "ColumnVisible", "FALSE");
+    FlushProfileCache();
+    CGLLifter* pNext = place();
+    ASSERT_NE(pNext, nullptr);
+    ASSERT_NE(pNext, pFirst);
+    EXPECT_FLOAT_EQ(pNext->GetVerticalSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(pNext->GetPlatformWidth(), 1.5f);
+    EXPECT_FLOAT_EQ(pNext->GetColor1B(), 1.0f);
+    EXPECT_EQ(pNext->GetColumnVisible(), 0);
+    EXPECT_EQ(pNext->IsIOMarkVisible(), 1);
+    EXPECT_FLOAT_EQ(pNext->GetLifterHeight(), 5.0f);
+    SetProfileFileName(strOld);
+    FlushProfileCache();
+    std::filesystem::remove(strFile);
 }
 
 TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
@@ -452,4 +542,68 @@ TEST_F(LifterTest, AFloorsJobRequestNamesTheLifterAndItsLoadAndAFloorWithoutOneS
     }
     EXPECT_EQ(pManager->m_Jobs[0].strLoad, pBox->GetName());
     EXPECT_EQ(pManager->m_Jobs[1].strLoad, "");
+}
+
+// The property view of a lifter: the standard list without the element's own size, speed, bar
+// code, second and third colour and form; the column height under "Dimention", the platform's
+// sizes in a group of their own after it, the vertical speed after Color1 and the two display
+// switches last. Its class properties add the six sizes and the speed, each bound to its own value.
+TEST_F(LifterTest, ThePropertyViewShowsTheLiftersOwnSizesSpeedAndSwitches)
+{
+    CGLLifter lifter;
+    lifter.SetVerticalSpeed(0.25f);
+    lifter.SetPlatformLength(1.25f);
+    lifter.SetPlatformHeight(0.125f);
+    lifter.SetPlatformWidth(1.5f);
+    lifter.SetLifterHeight(4.5f);
+    lifter.SetLifterColumnDiameter(0.2f);
+    lifter.SetColumnVisible(0);
+    CPropertyList list;
+    lifter.GetStandardProperties(list);
+    std::vector<std::string> page;
+    for (CGLElementParamProperty* p : list)
+    {
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* c : pGroup->GetChildren())
+                page.push_back(p->GetName() + "/" + c->GetName() + " " + PropertyKindName(c) + " " +
+                               c->ToString(&lifter, -1));
+        else
+            page.push_back(p->GetName() + " " + PropertyKindName(p) + " " +
+                           p->ToString(&lifter, -1));
+    }
+    DeletePropertyList(list);
+    EXPECT_EQ(page, (std::vector<std::string>{
+                        "Dimention/Height length 4.5",
+                        "Dimention-Platform/Length length 1.25",
+                        "Dimention-Platform/Height length 0.125",
+                        "Dimention-Platform/Width length 1.5",
+                        "Position/X length 0",
+                        "Position/Y length 0",
+                        "Position/Z length 0",
+                        "Rotate/X float 0",
+                        "Rotate/Y float 0",
+                        "Rotate/Z float 0",
+                        "Color1/R float 0.5",
+                        "Color1/G float 0.5",
+                        "Color1/B float 0.1",
+                        "Speed speed 0.25",
+                        "Power bool TRUE",
+                        "Lock bool FALSE",
+                        "Visible bool TRUE",
+                        "Layer int 00000001",
+                        "Floor int 1",
+                        "Translucent/Enable bool FALSE",
+                        "Translucent/AlphaValue float 1",
+                        "ColumnVisible bool FALSE",
+                        "IOMarkVisible bool TRUE",
+                    }));
+    std::vector<std::string> own;
+    for (CGLElementParamProperty* p : GetClassProperties(&lifter))
+        own.push_back(p->GetName() + " " + PropertyKindName(p) + " " + p->ToString(&lifter, -1));
+    ASSERT_GE(own.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(own.end() - 6, own.end()),
+        (std::vector<std::string>{"VerticalSpeed speed 0.25", "PlatformLength length 1.25",
+                                  "PlatformHeight length 0.125", "PlatformWidth length 1.5",
+                                  "LifterHeight length 4.5", "LifterColumnDiameter length 0.2"}));
 }
