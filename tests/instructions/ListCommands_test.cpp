@@ -278,3 +278,33 @@ TEST(ListCommands, AWalkSavedHalfwayGoesOnInTheReopenedModel)
         EXPECT_EQ(w.GetVariables().GetString("@text"), "c") << pszWhich;
     }
 }
+
+// A list named with "%" is still the worker's own: another worker of the model does not see it.
+// A position named with "%" is the model's shared variable: the other worker reads it.
+TEST(ListCommands, APercentListStaysWithItsWorkerWhileAPercentPositionIsShared)
+{
+    CQoremuDoc doc;
+    auto* pFirst = new CGLInstructionListMan;
+    auto* pSecond = new CGLInstructionListMan;
+    for (auto [pWorker, pszName] : {std::pair{pFirst, "ILM_1"}, std::pair{pSecond, "ILM_2"}})
+    {
+        pWorker->m_strName = pszName;
+        pWorker->SetDocument(&doc);
+        doc.AddElement(pWorker, true);
+    }
+    CInstructionCommandTable first{*pFirst};
+    CInstructionCommandTable second{*pSecond};
+    for (const char* pszLine :
+         {"NEW_STRINGLIST, %shared", "ADD_LIST_TAIL, %shared, a", "IS_NOT_EMPTY_LIST, %shared"})
+        ASSERT_TRUE(RunLine(first, pszLine)) << pszLine;
+    EXPECT_TRUE(pFirst->GetConditionResult());
+    pSecond->SetConditionResult(true);
+    ASSERT_TRUE(RunLine(second, "IS_NOT_EMPTY_LIST, %shared"));
+    EXPECT_FALSE(pSecond->GetConditionResult()) << "the list is the first worker's own";
+    EXPECT_FALSE(RunLine(second, "REMOVE_LIST_HEAD, %shared, @e"));
+
+    ASSERT_TRUE(RunLine(first, "REMOVE_LIST_HEAD, %shared, @e"));
+    ASSERT_TRUE(RunLine(first, "GET_LIST_TAIL_POSITION, %shared, %pos")); // empty: -1
+    ASSERT_TRUE(RunLine(second, "IS_POSITION_VALID, %pos"));
+    EXPECT_FALSE(pSecond->GetConditionResult()) << "the position -1 is read by every worker";
+}

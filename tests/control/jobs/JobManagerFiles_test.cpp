@@ -107,6 +107,14 @@ TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
             EXPECT_TRUE(doc.m_Traces.empty()) << "ends the read without a word";
             EXPECT_EQ(messages.GetCount(), 0u);
         }
+        if (std::string(c.pszName) == "lower case")
+        {
+            // A keyword no command has: traced and shown to the user with the line.
+            const std::string strError = "Command error [include,B.dat].";
+            EXPECT_TRUE(doc.HasTrace(10, strError));
+            ASSERT_EQ(messages.GetCount(), 1u);
+            EXPECT_EQ(messages.GetMessages()[0].m_strText, strError);
+        }
         if (std::string(c.pszName) == "comment in the include")
         {
             EXPECT_TRUE(doc.HasTrace(5, "B.dat //c is not specified."));

@@ -1,6 +1,7 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/GLRobot2.h"
 #include "kernel/Message.h"
+#include "tests/support/NameLists.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,12 @@ TEST(CGLRobot2, ResetForRunEmptiesTheQueueWithATraceEach)
     EXPECT_FLOAT_EQ(cell.robot.GetMovement(), 0.0f);
     EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_IDLE);
     ASSERT_EQ(cell.doc.m_Trace.size(), 2u);
-    EXPECT_EQ(cell.doc.m_Trace[0].m_strText, " This Device Reset. ");
-    EXPECT_EQ(cell.doc.m_Trace[0].m_nKind, 11);
+    for (const auto& trace : cell.doc.m_Trace)
+    {
+        EXPECT_EQ(trace.m_strText, " This Device Reset. ");
+        EXPECT_EQ(trace.m_nSeverity, 3);
+        EXPECT_EQ(trace.m_nKind, 11);
+    }
 }
 
 TEST(CGLRobot2, RecordKeepsThePickQueueAndReadsVersionOneWithoutTheMode)
@@ -225,4 +230,49 @@ TEST(CGLRobot2, ProfileSectionHoldsTheTypeDefaults)
     CGLRobot2 second;
     EXPECT_FLOAT_EQ(second.GetCycleTime(), 6.5f);
     EXPECT_FLOAT_EQ(second.m_fColor1G, 0.0f);
+}
+
+// The robot's settings in the element dialog: the element's own without the size and the third
+// colour, its form word in the place of the element's Form, then its four others. Each row set by
+// name (as a model file or the dialog does) reaches its own setting; the form word leaves the
+// drawing's Form alone.
+TEST(CGLRobot2, TheDialogRowsEachReachTheirOwnSetting)
+{
+    CGLRobot2 robot;
+    EXPECT_EQ(JoinLines(PropertyNames(robot)),
+              "PositionX\nPositionY\nPositionZ\nRotationX\nRotationY\nRotationZ\nPower\nLock\n"
+              "Visible\nColor1R\nColor1G\nColor1B\nColor2R\nColor2G\nColor2B\nForm\nLayer\n"
+              "CycleTime\nScale\nPreviousSensorPosition\nHomeRotation\n");
+    const std::pair<const char*, const char*> aSettings[] = {
+        {"Form", "3"},          {"CycleTime", "6"},
+        {"Scale", "1.5"},       {"PreviousSensorPosition", "0.5"},
+        {"HomeRotation", "30"},
+    };
+    for (const auto& [pszName, pszValue] : aSettings)
+    {
+        CGLElementParamProperty* pProperty = FindPropertyByName(&robot, pszName);
+        ASSERT_NE(pProperty, nullptr) << pszName;
+        pProperty->FromString(&robot, pszValue, "");
+    }
+    EXPECT_EQ(robot.GetFormWord(), 3);
+    EXPECT_EQ(robot.GetForm(), 0);
+    EXPECT_FALSE(robot.GetMeshes().Complete());
+    EXPECT_FLOAT_EQ(robot.GetCycleTime(), 6.0f);
+    EXPECT_FLOAT_EQ(robot.GetScale(), 1.5f);
+    EXPECT_FLOAT_EQ(robot.GetSensorPosition(), 0.5f);
+    robot.ResetForRun();
+    EXPECT_FLOAT_EQ(robot.GetCurrentTurn(), 30.0f);
+
+    // The standard sheet: the size group holds only the scale; the cycle time is "Time"; the
+    // robot has no speed and no bar code there.
+    CPropertyList standard;
+    robot.GetStandardProperties(standard);
+    const auto* pSize =
+        dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find("Dimention")));
+    ASSERT_NE(pSize, nullptr);
+    ASSERT_EQ(pSize->GetChildren().GetCount(), 1);
+    EXPECT_EQ(pSize->GetChildren().GetAt(0)->GetName(), "Scale");
+    EXPECT_GE(standard.Find("Time"), 0);
+    EXPECT_LT(standard.Find("Speed"), 0);
+    EXPECT_LT(standard.Find("BarCode"), 0);
 }
