@@ -16,6 +16,7 @@
 #include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/FlowLinks.h"
 #include "elements/GL3DText.h"
 #include "elements/GLGroup.h"
@@ -24,6 +25,7 @@
 #include "geometry/ObstacleMap.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -1955,6 +1957,29 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
         EXPECT_NEAR(q.x, pAt == pFirst ? 11.0 : 9.0, 1e-4);
         EXPECT_NEAR(q.z, pAt == pFirst ? 5.0 : 6.0, 1e-4);
     }
+}
+
+// A size set by the stock's property, as a device parameter file or a remote client sets it,
+// moves the outline in use with it: the workers' area is the new rectangle, not the old one.
+TEST_F(StockTest, TheOutlineFollowsASizeSetThroughItsProperties)
+{
+    m_pStock->SetAreaOutline(1);
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f); // its length now runs along the world's z
+    ASSERT_TRUE(m_pStock->ContainsPoint(10.0, 5.0 + 7.0));
+    CMessageParam param;
+    for (const char* pszName : {"Length", "Width"})
+    {
+        param.SetFloat(4.0f);
+        ASSERT_TRUE(SetClassPropertyValue(m_pStock, pszName, param)) << pszName;
+    }
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0, 5.0 + 7.0));
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0 + 3.0, 5.0));
+    EXPECT_TRUE(m_pStock->ContainsPoint(10.0 + 1.9, 5.0 + 1.9));
+    EXPECT_TRUE(m_pStock->ContainsPoint(10.0 - 1.9, 5.0 - 1.9));
+    // Corner 0 is the local (+Length/2, +Width/2), turned a quarter round.
+    EXPECT_NEAR(m_pStock->GetOutlineX()[0], 10.0 + 2.0, 1e-4);
+    EXPECT_NEAR(m_pStock->GetOutlineZ()[0], 5.0 - 2.0, 1e-4);
 }
 
 // The centre of the stock's layout: half the racks' widths and whole separations between pairs
