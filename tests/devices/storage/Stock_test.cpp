@@ -2570,6 +2570,68 @@ TEST_F(StockTest, SelectingAnInOutPointLightsItsRackAndTheRestOfTheGroup)
     EXPECT_EQ(rackLights(), std::vector<int>({0, 0, 0}));
 }
 
+// The same choice on the stock's own walks, straight on an empty floor: from (0, 0) to (12, 0)
+// the first point's walks are 10 and 4 long, the second's 6 and 9, so the first wins although
+// the second is nearer; of two points with equal walks the earlier in the list stays chosen.
+TEST_F(StockTest, EntryAndExitPointsByTheStocksOwnWalks)
+{
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK_R", 95, &m_doc);
+    m_doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    pRack->SetGroupName("G");
+    std::vector<CGLStockIOpoint*> points;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* p = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO_R" + std::to_string(i), 96 + i, &m_doc);
+        m_doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
+        points.push_back(p);
+    }
+    // Puts the point's back end (where a walker enters) or front end (where one leaves) at the
+    // floor point (x, z).
+    const auto placeEnd = [](CGLStockIOpoint* p, bool bBack, double x, double z)
+    {
+        p->SetPosition(0.0f, 0.0f, 0.0f);
+        float ex = 0, ey = 0, ez = 0;
+        bBack ? p->GetBackEnd(&ex, &ey, &ez) : p->GetFrontEnd(&ex, &ey, &ez);
+        p->SetPosition(static_cast<float>(x - ex), 0.0f, static_cast<float>(z - ez));
+        bBack ? p->GetBackEnd(&ex, &ey, &ez) : p->GetFrontEnd(&ex, &ey, &ez);
+        EXPECT_NEAR(ex, x, 1e-4);
+        EXPECT_NEAR(ez, z, 1e-4);
+    };
+    const double ax = 9.5, az = std::sqrt(100.0 - ax * ax);
+    const double bx = 99.0 / 24.0, bz = std::sqrt(36.0 - bx * bx);
+    ASSERT_NEAR(std::hypot(12.0 - ax, az), 4.0, 1e-9);
+    ASSERT_NEAR(std::hypot(12.0 - bx, bz), 9.0, 1e-9);
+    for (const bool bEntry : {true, false})
+    {
+        SCOPED_TRACE(bEntry ? "entry" : "exit");
+        const auto choose = [&](float* pX, float* pZ)
+        {
+            return bEntry ? pStock->ChooseEntryPoint("G", 0, 0, 12, 0, pX, pZ)
+                          : pStock->ChooseExitPoint("G", 0, 0, 12, 0, pX, pZ);
+        };
+        placeEnd(points[0], bEntry, ax, az);
+        placeEnd(points[1], bEntry, bx, bz);
+        float x = 99.0f, z = 99.0f;
+        EXPECT_EQ(choose(&x, &z), points[0]); // 14 < 15
+        EXPECT_NEAR(x, ax, 1e-4);
+        EXPECT_NEAR(z, az, 1e-4);
+        placeEnd(points[1], bEntry, 6.0, 1.0); // 6.1 + 6.1
+        EXPECT_EQ(choose(&x, &z), points[1]);
+        EXPECT_NEAR(x, 6.0, 1e-4);
+        placeEnd(points[1], bEntry, ax, az); // the same walks as the first
+        EXPECT_EQ(choose(&x, &z), points[0]);
+        std::swap(pRack->m_WorkList2[0], pRack->m_WorkList2[1]);
+        EXPECT_EQ(choose(&x, &z), points[1]);
+        std::swap(pRack->m_WorkList2[0], pRack->m_WorkList2[1]);
+    }
+    for (CGLStockIOpoint* p : points)
+        p->SetParentLink(nullptr);
+    pRack->m_WorkList2.clear();
+}
+
 TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
 {
     auto* pStock = new CWalkStock(0.0f, 0.0f, 0.0f, "STOCK_W", 90, &m_doc);
