@@ -101,14 +101,14 @@ void CGLStock::SetStockLength(float f)
 {
     m_fStockLength = m_fLength = f;
     if (m_bAreaOutline)
-        RecomputeOutline();
+        UpdateLocalMatrix(); // the frame too: a stock never placed has none captured yet
 }
 
 void CGLStock::SetStockWidth(float f)
 {
     m_fStockWidth = m_fWidth = f;
     if (m_bAreaOutline)
-        RecomputeOutline();
+        UpdateLocalMatrix(); // the frame too: a stock never placed has none captured yet
 }
 
 void CGLStock::RecomputeOutline()
