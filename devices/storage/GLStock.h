@@ -394,11 +394,12 @@ public:
     // ---- Settings ----
     virtual void ValidateParameters();
     float GetStockLength() const { return m_fStockLength; }
-    void SetStockLength(float f) { m_fStockLength = m_fLength = f; }
+    // The outline in use follows a new size at once, as it follows every move.
+    void SetStockLength(float f);
     float GetStockHeight() const { return m_fStockHeight; }
     void SetStockHeight(float f) { m_fStockHeight = m_fHeight = f; }
     float GetStockWidth() const { return m_fStockWidth; }
-    void SetStockWidth(float f) { m_fStockWidth = m_fWidth = f; }
+    void SetStockWidth(float f);
     float GetStockGridWidth() const { return m_fStockGridWidth; }
     void SetStockGridWidth(float f) { m_fStockGridWidth = f; }
     float GetRackSpace() const { return m_fRackSpace; }

@@ -78,6 +78,5 @@ float CGLStock::GetDimensionOffset2(int bWrite, int nKind, float fValue)
     if (bWrite == 0)
         return bLength ? m_fStockLength : m_fStockWidth;
     bLength ? SetStockLength(fValue) : SetStockWidth(fValue);
-    UpdateLocalMatrix();
     return 0.0f;
 }

@@ -97,6 +97,20 @@ void CGLStock::SetRotationY(float f)
     UpdateLocalMatrix();
 }
 
+void CGLStock::SetStockLength(float f)
+{
+    m_fStockLength = m_fLength = f;
+    if (m_bAreaOutline)
+        UpdateLocalMatrix(); // the frame too: a stock never placed has none captured yet
+}
+
+void CGLStock::SetStockWidth(float f)
+{
+    m_fStockWidth = m_fWidth = f;
+    if (m_bAreaOutline)
+        UpdateLocalMatrix(); // the frame too: a stock never placed has none captured yet
+}
+
 void CGLStock::RecomputeOutline()
 {
     double cx = 0, cy = 0, cz = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0, y = 0;

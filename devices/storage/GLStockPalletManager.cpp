@@ -207,12 +207,15 @@ void CGLStockPalletManager::Draw(CQoremuView* pView) const
     // Drawing only shows the manager: the load the SetZaiko commands prepared runs after the
     // step (AfterStepUpdate), or before the frame while the run is stopped, so a run without
     // views loads the same stock.
+    // Hidden, it draws nothing at all, its axes marker neither, unless the view shows hidden
+    // elements; then it shows (and is picked) as a visible one.
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    // Hidden, it still shows (and is picked) while the view shows hidden elements.
-    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
+    if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

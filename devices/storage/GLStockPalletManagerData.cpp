@@ -455,8 +455,10 @@ CGLElement* CGLStockPalletManager::BuildStockRecordPallet(const CGLStockPalletIn
         delete pPallet;
         return nullptr;
     }
-    const float l = pPallet->GetLength() * 0.2f, w = pPallet->GetWidth() * 0.2f,
-                h = pPallet->GetHeight() * 0.2f;
+    // A fifth of the pallet's own sizes: its footprint accessors answer in the holder's axes,
+    // crosswise for the quarter turn every such pallet gets, and the carton stands on the pallet.
+    const float l = pPallet->m_fLength * 0.2f, w = pPallet->m_fWidth * 0.2f,
+                h = pPallet->m_fHeight * 0.2f;
     int nId = 0;
     const std::string strName = m_pDocument != nullptr
                                     ? m_pDocument->NewElementName("BOX_OF_CARTON_", &nId)

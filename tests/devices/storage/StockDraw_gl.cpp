@@ -1,5 +1,6 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
@@ -214,5 +215,52 @@ TEST(StockIOpointDraw, AHiddenPointShowsOnlyWhileTheViewShowsHiddenElements)
             EXPECT_EQ(PointColours(point, view.AsView())[3] > 0, bShowHidden)
                 << "show hidden " << bShowHidden << ", selected " << bSelected;
         }
+    SetElementViewServicesResolver(nullptr);
+}
+
+// The initial-inventory manager draws its box, and a camera's target marker over it, only while
+// it is visible or the view shows hidden elements: hidden, it leaves the frame empty.
+TEST(StockPalletManagerDraw, AHiddenManagerDrawsNothingUnlessTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPointViewSize, kPointViewSize));
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CGLStockPalletManager manager;
+    manager.SetFlag20(); // marked as a camera's target: its axes show with their labels
+    struct SCase
+    {
+        int bVisible;
+        bool bShowHidden, bSeen;
+    };
+    for (const SCase& c : {SCase{1, false, true}, SCase{0, false, false}, SCase{0, true, true}})
+    {
+        manager.SetVisible(c.bVisible);
+        view.m_bShowHidden = c.bShowHidden;
+        view.m_aLabels.clear();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2.0, 2.0, -2.0, 2.0, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        manager.Draw(view.AsView());
+        glFinish();
+        int nLit = 0;
+        for (int y = 0; y < kPointViewSize; ++y)
+            for (int x = 0; x < kPointViewSize; ++x)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(x, y, rgb);
+                nLit += rgb[0] > 100 || rgb[1] > 100 || rgb[2] > 100 ? 1 : 0;
+            }
+        SCOPED_TRACE("visible " + std::to_string(c.bVisible) + ", show hidden " +
+                     std::to_string(c.bShowHidden));
+        // The 0.8 x 1.0 box alone covers a twentieth of the 4 x 4 m frame.
+        EXPECT_EQ(nLit > kPointViewSize * kPointViewSize / 25, c.bSeen) << nLit;
+        EXPECT_EQ(view.m_aLabels.size(), c.bSeen ? 3u : 0u);
+    }
     SetElementViewServicesResolver(nullptr);
 }

@@ -5,9 +5,11 @@
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
@@ -658,6 +660,132 @@ TEST_F(StockPalletManagerTest, LooseUnitsTakeTheInnerSizesOnlyWhenAllAreSet)
         CGLElement* pBox = Units(m_pCrane->GetWorkList().front()).front();
         ASSERT_EQ(Units(pBox).size(), 1u);
         EXPECT_FLOAT_EQ(Units(pBox).front()->GetLength(), fLength) << pszSizes;
+    }
+}
+
+// Every pallet of a data-file line takes the manager's pallet size and its second colour and
+// raises the last pallet ID of the linked pallet-ID manager; a stock line's one carton is a fifth
+// of the pallet each way, in the fixed unit colour, carrying the manager's own bar code.
+TEST_F(StockPalletManagerTest, DataFilePalletsTakeTheManagersSizeAndColourAndRaiseThePalletID)
+{
+    m_pManager->SetPalletLength(1.2f);
+    m_pManager->SetPalletWidth(0.9f);
+    m_pManager->SetPalletHeight(0.15f);
+    m_pManager->SetColor2(0.1f, 0.2f, 0.3f);
+    m_pManager->m_strBarCode = "MGR";
+    auto* pIDs = new CGLPalletIDManager;
+    pIDs->m_strName = "PALLET_IDS";
+    m_doc.AddElement(pIDs, true);
+    m_pManager->AddConnection("IDManagerConnect", pIDs);
+    pIDs->SetLastPalletID("100");
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({StockLine("A1-02-02-01", "150", 7),
+                               CraneLine("B1-01-01-01", "170", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               StockLine("A1-01-01-01", "120", 2)}));
+    EXPECT_EQ(pIDs->GetLastPalletID(), "170");
+    ASSERT_EQ(StockLoads().size(), 2u);
+    ASSERT_EQ(CraneLoads(1), 1u);
+    for (CGLElement* pPallet : {StockLoads()[0], StockLoads()[1], m_pCrane->GetWorkList()[0]})
+    {
+        SCOPED_TRACE(pPallet->m_strBarCode);
+        EXPECT_EQ(std::make_tuple(pPallet->m_fLength, pPallet->m_fWidth, pPallet->m_fHeight),
+                  std::make_tuple(1.2f, 0.9f, 0.15f));
+        EXPECT_EQ(
+            std::make_tuple(pPallet->GetColor1R(), pPallet->GetColor1G(), pPallet->GetColor1B()),
+            std::make_tuple(0.1f, 0.2f, 0.3f));
+        EXPECT_FLOAT_EQ(pPallet->GetRotationZ(), 90.0f);
+    }
+    CGLElement* pPallet =
+        StockLoads()[0]->m_strBarCode == "150" ? StockLoads()[0] : StockLoads()[1];
+    EXPECT_EQ(pPallet->GetForm(), 1); // a pallet of loose goods
+    ASSERT_EQ(Units(pPallet).size(), 1u);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(Units(pPallet).front());
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(pCarton->m_strBarCode, "MGR");
+    EXPECT_EQ(std::make_tuple(pCarton->GetColor1R(), pCarton->GetColor1G(), pCarton->GetColor1B()),
+              std::make_tuple(0.7f, 0.8f, 0.0f));
+    float l = 0, w = 0, h = 0;
+    for (int nUnit = 0; nUnit < 3; ++nUnit)
+    {
+        (nUnit == 0   ? pCarton->GetBaraSize(l, w, h)
+         : nUnit == 1 ? pCarton->GetInnerSize(l, w, h)
+                      : pCarton->GetOuterSize(l, w, h));
+        EXPECT_NEAR(l, 0.24f, 1e-6f) << nUnit;
+        EXPECT_NEAR(w, 0.18f, 1e-6f) << nUnit;
+        EXPECT_NEAR(h, 0.03f, 1e-6f) << nUnit;
+    }
+    EXPECT_NEAR(pCarton->m_fLength, 0.24f, 1e-6f);
+    EXPECT_EQ(pCarton->GetInnersPerOuter(), 1);
+    EXPECT_EQ(pCarton->GetInnerPieces(), 1);
+    EXPECT_EQ(pCarton->GetHandlingCode(), "1");
+    EXPECT_EQ(pCarton->GetPackUnit(), "OUTER");
+    EXPECT_EQ(pCarton->GetQuantity(), 7);
+    EXPECT_EQ(pCarton->GetLocationCode(), "A1020201");
+    EXPECT_EQ(std::make_tuple(pCarton->GetBank(), pCarton->GetBay(), pCarton->GetLevel()),
+              std::make_tuple(2, 2, 1));
+    // A smaller ID read later leaves the last one.
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "90", 2)}, "b.dat"));
+    EXPECT_EQ(pIDs->GetLastPalletID(), "170");
+}
+
+// The units of a crane line take the manager's outer, inner and loose colours; an inner carton
+// holds its share of an outer unit's pieces and knows the case it came in.
+TEST_F(StockPalletManagerTest, CraneUnitsTakeTheirLevelsColourAndAnInnerCartonItsCase)
+{
+    const float aOuter[3] = {1.0f, 0.0f, 0.0f}, aInner[3] = {0.0f, 1.0f, 0.0f},
+                aLoose[3] = {0.0f, 0.0f, 1.0f};
+    m_pManager->SetUnitColors(aOuter, aInner, aLoose);
+    // Bay 1: one outer pallet of 6 pieces holding two inner cartons of 3. Bay 2: the same with
+    // folding containers as inner units, each holding one loose box.
+    m_pManager->SetDataFile(
+        "DataFile",
+        WriteFile({CraneLine("B1-01-01-01", "K8", 6, 4, "0.1,0.12,0.05", 3, 2, 0, 1, 6),
+                   CraneLine("B1-01-02-01", "K9", 6, 4, "0.1,0.12,0.05", 3, 3, 1, 1, 6)}));
+    ASSERT_EQ(CraneLoads(1), 2u);
+    const auto colour = [](CGLElement* p)
+    { return std::make_tuple(p->GetColor1R(), p->GetColor1G(), p->GetColor1B()); };
+    const auto size = [](CGLElement* p)
+    { return std::make_tuple(p->m_fLength, p->m_fWidth, p->m_fHeight); };
+    for (CGLElement* pPallet : m_pCrane->GetWorkList())
+    {
+        const bool bCartons = pPallet->m_strBarCode == "K8";
+        SCOPED_TRACE(pPallet->m_strBarCode);
+        ASSERT_EQ(Units(pPallet).size(), 1u);
+        CGLElement* pOuter = Units(pPallet).front();
+        ASSERT_NE(dynamic_cast<CGLPallet*>(pOuter), nullptr);
+        EXPECT_EQ(pOuter->GetForm(), 2);
+        EXPECT_EQ(colour(pOuter), std::make_tuple(1.0f, 0.0f, 0.0f));
+        EXPECT_EQ(size(pOuter), std::make_tuple(0.3f, 0.2f, 0.1f));
+        EXPECT_EQ(pOuter->m_strBarCode, pPallet->m_strBarCode);
+        ASSERT_EQ(Units(pOuter).size(), 2u);
+        for (CGLElement* pInner : Units(pOuter))
+        {
+            EXPECT_EQ(size(pInner), std::make_tuple(0.1f, 0.12f, 0.05f));
+            if (!bCartons)
+            {
+                ASSERT_NE(dynamic_cast<CGLOricon*>(pInner), nullptr);
+                ASSERT_EQ(Units(pInner).size(), 1u);
+                CGLElement* pLoose = Units(pInner).front();
+                ASSERT_NE(dynamic_cast<CGLBox*>(pLoose), nullptr);
+                EXPECT_EQ(colour(pLoose), std::make_tuple(0.0f, 0.0f, 1.0f));
+                EXPECT_EQ(size(pLoose), std::make_tuple(0.1f, 0.12f, 0.05f)); // the inner size
+                continue;
+            }
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pInner);
+            ASSERT_NE(pCarton, nullptr);
+            EXPECT_EQ(colour(pCarton), std::make_tuple(0.0f, 1.0f, 0.0f));
+            EXPECT_EQ(pCarton->m_strBarCode, "K8");
+            EXPECT_EQ(pCarton->GetPackUnit(), "INNER");
+            EXPECT_EQ(pCarton->GetQuantity(), 3);
+            float l = 0, w = 0, h = 0;
+            pCarton->GetOuterSize(l, w, h);
+            EXPECT_EQ(std::make_tuple(l, w, h), std::make_tuple(0.3f, 0.2f, 0.1f));
+            EXPECT_EQ(pCarton->GetInnersPerOuter(), 2);
+            EXPECT_EQ(pCarton->GetInnerPieces(), 3);
+            EXPECT_EQ(pCarton->GetHandlingCode(), "1");
+            EXPECT_EQ(pCarton->GetProductCode(), "PQRSTU");
+            EXPECT_EQ(pCarton->GetLocationCode(), "B1010101");
+        }
     }
 }
 

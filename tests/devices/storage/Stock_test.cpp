@@ -16,6 +16,7 @@
 #include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/FlowLinks.h"
 #include "elements/GL3DText.h"
 #include "elements/GLGroup.h"
@@ -24,6 +25,7 @@
 #include "geometry/ObstacleMap.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -1957,6 +1959,29 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     }
 }
 
+// A size set by the stock's property, as a device parameter file or a remote client sets it,
+// moves the outline in use with it: the workers' area is the new rectangle, not the old one.
+TEST_F(StockTest, TheOutlineFollowsASizeSetThroughItsProperties)
+{
+    m_pStock->SetAreaOutline(1);
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pStock->SetRotation(0.0f, 90.0f, 0.0f); // its length now runs along the world's z
+    ASSERT_TRUE(m_pStock->ContainsPoint(10.0, 5.0 + 7.0));
+    CMessageParam param;
+    for (const char* pszName : {"Length", "Width"})
+    {
+        param.SetFloat(4.0f);
+        ASSERT_TRUE(SetClassPropertyValue(m_pStock, pszName, param)) << pszName;
+    }
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0, 5.0 + 7.0));
+    EXPECT_FALSE(m_pStock->ContainsPoint(10.0 + 3.0, 5.0));
+    EXPECT_TRUE(m_pStock->ContainsPoint(10.0 + 1.9, 5.0 + 1.9));
+    EXPECT_TRUE(m_pStock->ContainsPoint(10.0 - 1.9, 5.0 - 1.9));
+    // Corner 0 is the local (+Length/2, +Width/2), turned a quarter round.
+    EXPECT_NEAR(m_pStock->GetOutlineX()[0], 10.0 + 2.0, 1e-4);
+    EXPECT_NEAR(m_pStock->GetOutlineZ()[0], 5.0 - 2.0, 1e-4);
+}
+
 // The centre of the stock's layout: half the racks' widths and whole separations between pairs
 // across, half its bays along, in the world.
 TEST_F(StockTest, TheLayoutCentreLiesHalfwayAcrossTheRacksAndAlongTheBays)
@@ -2543,6 +2568,68 @@ TEST_F(StockTest, SelectingAnInOutPointLightsItsRackAndTheRestOfTheGroup)
     EXPECT_EQ(rackLights(), std::vector<int>({6, 4, 0}));
     HighlightElementLinks(pPoint, 0);
     EXPECT_EQ(rackLights(), std::vector<int>({0, 0, 0}));
+}
+
+// The same choice on the stock's own walks, straight on an empty floor: from (0, 0) to (12, 0)
+// the first point's walks are 10 and 4 long, the second's 6 and 9, so the first wins although
+// the second is nearer; of two points with equal walks the earlier in the list stays chosen.
+TEST_F(StockTest, EntryAndExitPointsByTheStocksOwnWalks)
+{
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK_R", 95, &m_doc);
+    m_doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    pRack->SetGroupName("G");
+    std::vector<CGLStockIOpoint*> points;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* p = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO_R" + std::to_string(i), 96 + i, &m_doc);
+        m_doc.AddElement(p, true);
+        p->SetParentLink(pRack);
+        pRack->m_WorkList2.push_back(p);
+        points.push_back(p);
+    }
+    // Puts the point's back end (where a walker enters) or front end (where one leaves) at the
+    // floor point (x, z).
+    const auto placeEnd = [](CGLStockIOpoint* p, bool bBack, double x, double z)
+    {
+        p->SetPosition(0.0f, 0.0f, 0.0f);
+        float ex = 0, ey = 0, ez = 0;
+        bBack ? p->GetBackEnd(&ex, &ey, &ez) : p->GetFrontEnd(&ex, &ey, &ez);
+        p->SetPosition(static_cast<float>(x - ex), 0.0f, static_cast<float>(z - ez));
+        bBack ? p->GetBackEnd(&ex, &ey, &ez) : p->GetFrontEnd(&ex, &ey, &ez);
+        EXPECT_NEAR(ex, x, 1e-4);
+        EXPECT_NEAR(ez, z, 1e-4);
+    };
+    const double ax = 9.5, az = std::sqrt(100.0 - ax * ax);
+    const double bx = 99.0 / 24.0, bz = std::sqrt(36.0 - bx * bx);
+    ASSERT_NEAR(std::hypot(12.0 - ax, az), 4.0, 1e-9);
+    ASSERT_NEAR(std::hypot(12.0 - bx, bz), 9.0, 1e-9);
+    for (const bool bEntry : {true, false})
+    {
+        SCOPED_TRACE(bEntry ? "entry" : "exit");
+        const auto choose = [&](float* pX, float* pZ)
+        {
+            return bEntry ? pStock->ChooseEntryPoint("G", 0, 0, 12, 0, pX, pZ)
+                          : pStock->ChooseExitPoint("G", 0, 0, 12, 0, pX, pZ);
+        };
+        placeEnd(points[0], bEntry, ax, az);
+        placeEnd(points[1], bEntry, bx, bz);
+        float x = 99.0f, z = 99.0f;
+        EXPECT_EQ(choose(&x, &z), points[0]); // 14 < 15
+        EXPECT_NEAR(x, ax, 1e-4);
+        EXPECT_NEAR(z, az, 1e-4);
+        placeEnd(points[1], bEntry, 6.0, 1.0); // 6.1 + 6.1
+        EXPECT_EQ(choose(&x, &z), points[1]);
+        EXPECT_NEAR(x, 6.0, 1e-4);
+        placeEnd(points[1], bEntry, ax, az); // the same walks as the first
+        EXPECT_EQ(choose(&x, &z), points[0]);
+        std::swap(pRack->m_WorkList2[0], pRack->m_WorkList2[1]);
+        EXPECT_EQ(choose(&x, &z), points[1]);
+        std::swap(pRack->m_WorkList2[0], pRack->m_WorkList2[1]);
+    }
+    for (CGLStockIOpoint* p : points)
+        p->SetParentLink(nullptr);
+    pRack->m_WorkList2.clear();
 }
 
 TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
