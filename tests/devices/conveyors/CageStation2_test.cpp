@@ -9,6 +9,8 @@
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/NameLists.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -632,4 +634,123 @@ TEST(CGLCageStation2, AResetTakesItsCageOutOfTheModelAndTheNextCageIsTaken)
     ASSERT_EQ(pStation->AddBox(pNext), 1);
     EXPECT_EQ(pStation->GetCage(), pNext);
     doc.CloseDocument();
+}
+
+// A station placed by its command makes its sections and its cage from its own sizes: each
+// section a fifth of its length at four tenths of it either side, as wide and high as the
+// station and in its second or third colour; the cage six tenths of its length and width, four
+// tenths of its length high, in the cage colour and of form 5.
+TEST(CGLCageStation2, APlacedStationMakesItsSectionsAndCageFromItsOwnSizes)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33240));
+    doc.ExecutePlacement();
+    ASSERT_FALSE(doc.GetElements().empty());
+    auto* pStation = dynamic_cast<CGLCageStation2*>(doc.GetElements().front());
+    ASSERT_NE(pStation, nullptr);
+    EXPECT_EQ(pStation->GetName().rfind("CAGE_STATION2_", 0), 0u);
+    EXPECT_FLOAT_EQ(pStation->GetLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pStation->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(pStation->GetHeight(), 0.05f);
+    struct
+    {
+        CGLElement* pSection;
+        float fX, r, g, b;
+    } const aSections[] = {{pStation->GetInputSection(), -0.48f, 0.6f, 0.5f, 0.6f},
+                           {pStation->GetOutputSection(), 0.48f, 0.5f, 0.6f, 0.6f}};
+    for (const auto& c : aSections)
+    {
+        ASSERT_NE(c.pSection, nullptr);
+        SCOPED_TRACE(c.pSection->GetName());
+        EXPECT_EQ(c.pSection->GetParentDevice(), pStation);
+        EXPECT_FLOAT_EQ(c.pSection->GetLocalX(), c.fX);
+        EXPECT_FLOAT_EQ(c.pSection->GetLength(), 0.24f);
+        EXPECT_FLOAT_EQ(c.pSection->GetWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(c.pSection->GetHeight(), 0.05f);
+        EXPECT_EQ((std::vector<float>{c.pSection->m_fColor1R, c.pSection->m_fColor1G,
+                                      c.pSection->m_fColor1B}),
+                  (std::vector<float>{c.r, c.g, c.b}));
+    }
+    const CTobrelPallet* pCage = pStation->GetCage();
+    ASSERT_NE(pCage, nullptr);
+    EXPECT_EQ(pCage->GetParentDevice(), pStation);
+    EXPECT_FLOAT_EQ(pCage->GetLength(), 0.72f);
+    EXPECT_FLOAT_EQ(pCage->GetWidth(), 0.72f);
+    EXPECT_FLOAT_EQ(pCage->GetHeight(), 0.48f);
+    EXPECT_EQ((std::vector<float>{pCage->m_fColor1R, pCage->m_fColor1G, pCage->m_fColor1B}),
+              (std::vector<float>{0.1f, 0.6f, 0.1f}));
+    EXPECT_EQ(pCage->GetForm(), 5);
+    for (const CGLElement* p : {static_cast<const CGLElement*>(pStation->GetInputSection()),
+                                static_cast<const CGLElement*>(pStation->GetOutputSection()),
+                                static_cast<const CGLElement*>(pCage)})
+        EXPECT_EQ(doc.FindElementByName(p->GetName()), p) << p->GetName();
+    doc.CloseDocument();
+}
+
+// The cage a station takes, the one it makes or one that arrives later, is traced as arrived
+// at the station.
+TEST(CGLCageStation2, ACageTakenIsTracedAsArrivedAtTheStation)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLElement>> made; // outlives the station that made them
+    auto pStation = std::make_unique<CGLCageStation2>(0.0f, 0.0f, 0.0f, "ST", 1, &doc);
+    std::vector<std::string> names;
+    pStation->GetCreatedNames(names);
+    for (CGLElement* p : doc.m_Elements)
+        made.emplace_back(p);
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, names[2] + " arrived at here.");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 0);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, pStation.get());
+
+    // In way 1 a station whose cage has gone takes the next cage offered.
+    pStation->SetNyukoFunction(1);
+    pStation->OnElementDeleted(pStation->GetCage());
+    CTobrelPallet next;
+    next.m_strName = "NEXT_CAGE";
+    ASSERT_EQ(pStation->AddBox(&next), 1);
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_EQ(doc.m_Trace[1].m_strText, "NEXT_CAGE arrived at here.");
+    EXPECT_EQ(doc.m_Trace[1].m_pElement, pStation.get());
+    pStation->OnElementDeleted(&next);
+}
+
+// The property page shows the element's settings but the second and third colours, which the
+// sections take, then PalletForm, Arrow, DePalletCount and NyukoFunction; a capacity below 2
+// given there is ignored.
+TEST(CGLCageStation2, ItsPropertiesLeaveOutTheSectionColoursAndKeepACapacityOfTwoOrMore)
+{
+    CGLElement plain;
+    std::vector<std::string> expected;
+    for (const std::string& strName : PropertyNames(plain))
+        if (strName.rfind("Color2", 0) != 0 && strName.rfind("Color3", 0) != 0)
+            expected.push_back(strName);
+    ASSERT_LT(expected.size(), PropertyNames(plain).size());
+    for (const char* psz : {"PalletForm", "Arrow", "DePalletCount", "NyukoFunction"})
+        expected.push_back(psz);
+    CGLCageStation2 station;
+    EXPECT_EQ(JoinLines(PropertyNames(station)), JoinLines(expected));
+
+    CMessageParam param;
+    struct
+    {
+        int nGiven, nCapacity;
+    } const aCapacities[] = {{1, 5}, {0, 5}, {-3, 5}, {2, 2}, {8, 8}};
+    for (const auto& c : aCapacities)
+    {
+        param.SetInt(c.nGiven);
+        ASSERT_TRUE(SetClassPropertyValue(&station, "DePalletCount", param));
+        EXPECT_EQ(station.GetDePalletCount(), c.nCapacity) << c.nGiven;
+    }
+    param.SetInt(1);
+    ASSERT_TRUE(SetClassPropertyValue(&station, "NyukoFunction", param));
+    EXPECT_EQ(station.GetNyukoFunction(), 1);
+    param.SetInt(4);
+    ASSERT_TRUE(SetClassPropertyValue(&station, "PalletForm", param));
+    EXPECT_EQ(station.GetPalletForm(), 4);
+    param.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(&station, "Arrow", param));
+    EXPECT_EQ(station.GetShowMark1(), 1);
 }

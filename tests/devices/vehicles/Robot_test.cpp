@@ -1,8 +1,11 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/GLRobot.h"
 #include "devices/vehicles/GLRobotPose.h"
+#include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
+#include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -193,4 +196,65 @@ TEST(CGLRobot, RecordOfVersionOneTurnsTheRobotBack)
     CGLRobot old;
     EXPECT_EQ(LoadRecord(old, aBytes), 0u);
     EXPECT_FLOAT_EQ(old.m_fRotationZ, -210.0f);
+}
+
+// A robot placed by its command has its own defaults, and its property page shows the element's
+// settings but the sizes and the third colour, then Form, CycleTime, Scale and MovementRotation.
+TEST(CGLRobot, APlacedRobotHasItsDefaultsAndShowsItsFourOwnSettings)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(32857));
+    doc.ExecutePlacement();
+    ASSERT_FALSE(doc.GetElements().empty());
+    auto* pRobot = dynamic_cast<CGLRobot*>(doc.GetElements().front());
+    ASSERT_NE(pRobot, nullptr);
+    EXPECT_EQ(pRobot->GetName().rfind("ROBOT_", 0), 0u);
+    EXPECT_FLOAT_EQ(pRobot->GetScale(), 1.0f);
+    EXPECT_EQ((std::vector<float>{pRobot->m_fColor1R, pRobot->m_fColor1G, pRobot->m_fColor1B,
+                                  pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B}),
+              (std::vector<float>{0.8f, 0.8f, 0.0f, 0.2f, 0.2f, 0.2f}));
+    EXPECT_FLOAT_EQ(pRobot->GetLength(), 1.3f);
+    EXPECT_FLOAT_EQ(pRobot->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(pRobot->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pRobot->GetCycleTime(), 4.0f);
+    EXPECT_FLOAT_EQ(pRobot->GetMovementRotation(), -180.0f);
+    EXPECT_EQ(pRobot->GetFormWord(), 0);
+    EXPECT_EQ(pRobot->GetState(), CGLRobot::STATE_READY);
+    EXPECT_FLOAT_EQ(pRobot->GetElapsed(), 0.0f);
+
+    // The form word takes the place of the element's Form; the other three follow the list.
+    CGLElement plain;
+    std::vector<std::string> expected;
+    for (const std::string& strName : PropertyNames(plain))
+        if (strName != "Length" && strName != "Width" && strName != "Height" &&
+            strName.rfind("Color3", 0) != 0)
+            expected.push_back(strName);
+    for (const char* psz : {"CycleTime", "Scale", "MovementRotation"})
+        expected.push_back(psz);
+    EXPECT_EQ(JoinLines(PropertyNames(*pRobot)), JoinLines(expected));
+    std::vector<std::string> own;
+    for (CGLElementParamProperty* p : GetClassProperties(pRobot))
+        for (const char* psz : {"Form", "CycleTime", "Scale", "MovementRotation"})
+            if (p->GetName() == psz)
+                own.push_back(p->GetName() + " " + PropertyKindName(p));
+    const char* const aOwn[] = {"Form int", "CycleTime time", "Scale float",
+                                "MovementRotation float"};
+    EXPECT_EQ(JoinLines(own), JoinLines(aOwn));
+    CMessageParam param;
+    param.SetInt(2);
+    ASSERT_TRUE(SetClassPropertyValue(pRobot, "Form", param));
+    EXPECT_EQ(pRobot->GetFormWord(), 2);
+    EXPECT_EQ(pRobot->GetForm(), 0);
+    param.SetFloat(-90.0f);
+    ASSERT_TRUE(SetClassPropertyValue(pRobot, "MovementRotation", param));
+    EXPECT_FLOAT_EQ(pRobot->GetMovementRotation(), -90.0f);
+
+    // The copy takes the element's settings and the form word along.
+    pRobot->SetFormWord(3);
+    pRobot->SetColor1(0.1f, 0.2f, 0.3f);
+    CGLRobot copy;
+    pRobot->Copy(&copy);
+    EXPECT_EQ(copy.GetFormWord(), 3);
+    EXPECT_FLOAT_EQ(copy.m_fColor1B, 0.3f);
+    doc.CloseDocument();
 }
