@@ -437,6 +437,8 @@ bool CQoremuView::OnEditCommand(unsigned nId)
     case 32932:
         m_bDrawAll = !m_bDrawAll;
         return true;
+    case 32934: // no action in this edition; its menu state stays off
+        return true;
     case 33213:
         ShowMessageBox("Obsolute func");
         return true;
@@ -511,6 +513,9 @@ bool CQoremuView::GetEditCommandState(unsigned nId, SCommandState& state) const
         return true;
     case 32932:
         return Check(m_bDrawAll);
+    case 32934:
+        state.m_bEnabled = false;
+        return Check(false);
     case 33213:
     case 32938:
     case 32940:

@@ -71,8 +71,11 @@ bool CQoremuView::OnCommand(unsigned nId)
 {
     if (const int nKind = DimensionValueKindOfCommand(nId); nKind != 0)
     {
-        // The value-kind menu of a dimension: the selected dimension measures that kind.
-        CGLElement* pSelected = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
+        // The value-kind menu of a dimension: the one selected dimension measures that kind;
+        // with more elements selected nothing changes.
+        CGLElement* pSelected = m_pDoc != nullptr && m_pDoc->CountSelectedElements() == 1
+                                    ? m_pDoc->GetSelectedElement()
+                                    : nullptr;
         if (auto* pDimension = dynamic_cast<CGL3DDimension*>(pSelected))
             pDimension->SetValueKind(nKind);
         Redraw();

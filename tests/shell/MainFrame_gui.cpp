@@ -1380,6 +1380,12 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
     EXPECT_EQ(pFrame->GetCommandState(32932).m_nCheck, 1);
     EXPECT_TRUE(pFrame->OnCommand(32932));
     EXPECT_EQ(pFrame->GetCommandState(32932).m_nCheck, 0);
+    // Its neighbour 32934 does nothing and shows unchecked and disabled.
+    EXPECT_FALSE(pFrame->GetCommandState(32934).m_bEnabled);
+    EXPECT_EQ(pFrame->GetCommandState(32934).m_nCheck, 0);
+    EXPECT_TRUE(pFrame->OnCommand(32934));
+    EXPECT_FALSE(pFrame->GetCommandState(32934).m_bEnabled);
+    EXPECT_EQ(pFrame->GetCommandState(32932).m_nCheck, 0);
 
     // The truck dispatch of old: a message, nothing else.
     EXPECT_TRUE(pFrame->GetCommandState(33213).m_bEnabled);

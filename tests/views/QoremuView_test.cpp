@@ -476,6 +476,12 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
         EXPECT_EQ(pDimension->GetValueKind(), aKinds[i]);
     }
     EXPECT_FALSE(view.OnCommand(33859)); // the creation command is the document's
+    // With a second element selected the dimension keeps its kind.
+    doc.SelectElement(pBox);
+    ASSERT_EQ(doc.GetSelectedElement(), pDimension);
+    EXPECT_TRUE(view.OnCommand(33846));
+    EXPECT_EQ(pDimension->GetValueKind(), 16);
+    doc.ClearSelection();
 
     // The document's location-edit commands change the selected box only.
     doc.OnSetLocationEditFlag(0);

@@ -400,3 +400,39 @@ TEST(CGLSorterInputSection, SavedMidRunTheInletFillsTheTraysAsTheUnsavedOneDoes)
             << pszName;
     again.CloseDocument();
 }
+
+// An inlet added to the selected section by its command starts small and blue, square to the
+// section, with a cycle time and speed of 2, fed by workers, with a 30-degree wedge angle for a
+// later conveyor feed and no tray chosen yet.
+TEST(CGLSorterInputSection, AnAddedInletStartsWithItsOwnSettings)
+{
+    CTempProfile profile; // no type defaults of an earlier test
+    CConveyerModel model;
+    auto* pSection = model.Add(new CGLCompactSorter);
+    pSection->m_pDocument = &model.m_doc;
+    model.m_doc.SelectElement(pSection);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33219));
+    CGLSorterInputSection* pInlet = nullptr;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLSorterInputSection*>(p))
+            pInlet = pFound;
+    ASSERT_NE(pInlet, nullptr);
+    const CGLSorterInputSection& inlet = *pInlet;
+    EXPECT_EQ(inlet.GetParentDevice(), pSection);
+    const std::vector<std::pair<const char*, float>> values = {
+        {"RotationX", inlet.m_fRotationX},   {"RotationZ", inlet.m_fRotationZ},
+        {"RotationY", inlet.m_fRotationY},   {"Length", inlet.m_fLength},
+        {"Width", inlet.m_fWidth},           {"Height", inlet.m_fHeight},
+        {"cycle time", inlet.m_fCycleTime},  {"Speed", inlet.m_fSpeed},
+        {"elapsed", inlet.GetElapsedTime()}, {"InputAngle", inlet.GetInputAngle()},
+    };
+    const std::vector<float> want = {0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f, 2.0f, 2.0f, 0.0f, 30.0f};
+    ASSERT_EQ(values.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_FLOAT_EQ(values[i].second, want[i]) << values[i].first;
+    EXPECT_NEAR(inlet.m_fColor1R, 0.4f, 0.5f / 255.0f);
+    EXPECT_NEAR(inlet.m_fColor1G, 0.4f, 0.5f / 255.0f);
+    EXPECT_NEAR(inlet.m_fColor1B, 0.9f, 0.5f / 255.0f);
+    EXPECT_EQ(inlet.GetInputMode(), CGLSorterInputSection::MODE_WORKERS);
+    EXPECT_EQ(inlet.GetReceiver(), nullptr);
+}
