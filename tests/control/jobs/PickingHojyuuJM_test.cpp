@@ -147,6 +147,33 @@ TEST(CGLPickingHojyuuJM, ANewManagerHasItsDefaultsAndProperties)
     EXPECT_EQ(list.Find("SaveMultiAreaEnable"), static_cast<int>(list.GetCount()) - 1);
 }
 
+// A manager placed by its creation command: its size and the names of its table files, and a
+// hand-out that waits at most 10 s for further jobs.
+TEST(CGLPickingHojyuuJM, APlacedManagerHasItsSizeTableFileNamesAndHandOutLimit)
+{
+    RegisterPickingHojyuuClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33323));
+    doc.ExecutePlacement();
+    P* p = nullptr;
+    for (CGLElement* pElement : doc.GetElements())
+        if (auto* pManager = dynamic_cast<P*>(pElement))
+            p = pManager;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_strName.rfind("PICKING_HOJYUU_JM_", 0), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    EXPECT_EQ(p->GetPickingTimeFile(), "pickingtime.dat");
+    EXPECT_EQ(p->GetKenpinKonpouTimeFile(), "kenpinkonpoutime.dat");
+    EXPECT_EQ(p->GetHojyuuTimeFile(), "hojyuutime.dat");
+    EXPECT_EQ(p->GetPickingLocationFile(), "pickinglocation.dat");
+    EXPECT_EQ(p->GetPickingAreaFile(), "PickingArea.dat");
+    EXPECT_DOUBLE_EQ(p->GetHandOutTimer().GetLimit(), 10.0);
+    EXPECT_EQ(p->GetSortByLocation(), 0);
+    EXPECT_EQ(p->GetSaveMultiAreaEnable(), 0);
+}
+
 // TimeOut, SortByLocation and SaveMultiAreaEnable are set and read back through the property
 // sheet; a saved model keeps the first two and opens with SaveMultiAreaEnable 0.
 TEST(CGLPickingHojyuuJM, ThreeStoredPropertiesReadBackAndOneIsNotSaved)
