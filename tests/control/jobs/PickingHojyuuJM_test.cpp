@@ -700,8 +700,9 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
     EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
-// A run reset forgets what the last run collected: held and waiting requests, arrivals, the job
-// data and its key tables, the pattern and the sorter data. The next run then goes as the first.
+// A run reset forgets what the last run collected: held, waiting and pack requests, open units,
+// arrivals, the job data and its key tables, the pattern and the sorter data. The next run then
+// goes as the first.
 TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
 {
     CQoremuDoc doc;
@@ -750,6 +751,8 @@ TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
     ASSERT_EQ(p->GetHeldRequests().size(), 1u);
     Fill(p->GetSorterData(), {{"S1", "1"}}, 0);
     p->GetWaitingRequests().push_back(P::JobPtr(MakeJob("CV", "x")));
+    p->GetPackRequests().push_back(P::JobPtr(MakeJob("CV", "pack")));
+    p->GetShortageRecords().push_back(P::JobPtr(MakeJob("CV", "unit")));
 
     doc.OnSimulationReset();
     EXPECT_EQ(p->IsStarted(), 0);
@@ -757,6 +760,8 @@ TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
     EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_TRUE(p->GetHeldRequests().empty());
     EXPECT_TRUE(p->GetWaitingRequests().empty());
+    EXPECT_TRUE(p->GetPackRequests().empty());
+    EXPECT_TRUE(p->GetShortageRecords().empty());
     EXPECT_TRUE(p->GetArrivedKeys().IsEmpty());
     EXPECT_TRUE(p->GetJobToKeys().IsEmpty());
     EXPECT_TRUE(p->GetKeyToJobs().IsEmpty());
