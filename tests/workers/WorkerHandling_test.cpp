@@ -3297,6 +3297,75 @@ TEST(WorkerPickup, ALoosePiecePickAtAnIOSectionTakesTheSmallestCasesAndKeepsThei
     }
 }
 
+// Cases standing on pallets on an IO section (from-child level 1). Two whole cases are taken
+// from the pallet with the fewest complete cases first: its only one, then the first of the
+// pallet with three. A loose pick of 3 pieces into a case splits them off the 5-piece case
+// into a new case; the old one keeps its other 2 pieces on the pallet.
+TEST(WorkerPickup, APickAtAnIOSectionFromPalletsTakesTheFewestFirstOrSplitsOffANewCase)
+{
+    auto addCase = [](SHandling& e, CGLPallet* pPallet, int nPieces)
+    {
+        auto* pCase = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P");
+        pCarton->SetQuantity(nPieces);
+        pCarton->SetInnersPerOuter(1);
+        pCarton->SetInnerPieces(nPieces);
+        pCase->SetSize(0.5f, 0.4f, 0.3f);
+        pCase->AddBox(pCarton);
+        pPallet->AddBox(pCase);
+        return pCase;
+    };
+    auto addPallet = [](SHandling& e, CGLIOSection2* pSection, const char* pszName, int nNumber)
+    {
+        auto* pPallet = e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, pszName, nNumber, &e.doc, nullptr));
+        pPallet->SetSize(3.0f, 3.0f, 1.0f);
+        SHandling::Put(pSection, pPallet);
+        return pPallet;
+    };
+    {
+        SCOPED_TRACE("FULL_CASE_ONLY");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        CGLPallet* pThree = addPallet(e, pSection, "PAL3", 60);
+        CGLPallet* pOne = addPallet(e, pSection, "PAL1", 61);
+        CGLOricon* pFirstOfThree = addCase(e, pThree, 4);
+        addCase(e, pThree, 4);
+        addCase(e, pThree, 4);
+        CGLOricon* pOnly = addCase(e, pOne, 4);
+        e.Queue({"PICKUP_BY_SYOUHIN_CODE, IO, FULL_CASE_ONLY, , D, , P, 2, 0, 1, 0, , @O, @N"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetVariables().GetString("@O"), "2");
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "8");
+        ASSERT_EQ(w.GetWorkList().size(), 2u);
+        EXPECT_EQ(w.GetWorkList()[0], pOnly);
+        EXPECT_EQ(w.GetWorkList()[1], pFirstOfThree);
+        EXPECT_EQ(pOne->CountCompleteContainersWithProduct("P"), 0);
+        EXPECT_EQ(pThree->CountCompleteContainersWithProduct("P"), 2);
+    }
+    {
+        SCOPED_TRACE("BARA_INTO_CASE");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        CGLPallet* pPallet = addPallet(e, pSection, "PAL", 60);
+        CGLOricon* pSource = addCase(e, pPallet, 5);
+        e.Queue({"PICKUP_BY_SYOUHIN_CODE, IO, BARA_INTO_CASE, , D, , P, 0, 3, 1, 0, , @O, @N"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetVariables().GetString("@O"), "0");
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "3");
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        auto* pNew = dynamic_cast<CGLOricon*>(w.GetWorkList()[0]);
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_NE(pNew, pSource);
+        EXPECT_EQ(pNew->m_strName.rfind("ORICON_BOX_", 0), 0u);
+        EXPECT_EQ(pNew->GetProductQuantity("P"), 3);
+        EXPECT_EQ(pSource->GetProductQuantity("P"), 2);
+        EXPECT_EQ(pSource->GetParentDevice(), pPallet);
+    }
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})

@@ -147,6 +147,33 @@ TEST(CGLPickingHojyuuJM, ANewManagerHasItsDefaultsAndProperties)
     EXPECT_EQ(list.Find("SaveMultiAreaEnable"), static_cast<int>(list.GetCount()) - 1);
 }
 
+// A manager placed by its creation command: its size and the names of its table files, and a
+// hand-out that waits at most 10 s for further jobs.
+TEST(CGLPickingHojyuuJM, APlacedManagerHasItsSizeTableFileNamesAndHandOutLimit)
+{
+    RegisterPickingHojyuuClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33323));
+    doc.ExecutePlacement();
+    P* p = nullptr;
+    for (CGLElement* pElement : doc.GetElements())
+        if (auto* pManager = dynamic_cast<P*>(pElement))
+            p = pManager;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_strName.rfind("PICKING_HOJYUU_JM_", 0), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    EXPECT_EQ(p->GetPickingTimeFile(), "pickingtime.dat");
+    EXPECT_EQ(p->GetKenpinKonpouTimeFile(), "kenpinkonpoutime.dat");
+    EXPECT_EQ(p->GetHojyuuTimeFile(), "hojyuutime.dat");
+    EXPECT_EQ(p->GetPickingLocationFile(), "pickinglocation.dat");
+    EXPECT_EQ(p->GetPickingAreaFile(), "PickingArea.dat");
+    EXPECT_DOUBLE_EQ(p->GetHandOutTimer().GetLimit(), 10.0);
+    EXPECT_EQ(p->GetSortByLocation(), 0);
+    EXPECT_EQ(p->GetSaveMultiAreaEnable(), 0);
+}
+
 // TimeOut, SortByLocation and SaveMultiAreaEnable are set and read back through the property
 // sheet; a saved model keeps the first two and opens with SaveMultiAreaEnable 0.
 TEST(CGLPickingHojyuuJM, ThreeStoredPropertiesReadBackAndOneIsNotSaved)
@@ -673,8 +700,9 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
     EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
-// A run reset forgets what the last run collected: held and waiting requests, arrivals, the job
-// data and its key tables, the pattern and the sorter data. The next run then goes as the first.
+// A run reset forgets what the last run collected: held, waiting and pack requests, open units,
+// arrivals, the job data and its key tables, the pattern and the sorter data. The next run then
+// goes as the first.
 TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
 {
     CQoremuDoc doc;
@@ -723,6 +751,8 @@ TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
     ASSERT_EQ(p->GetHeldRequests().size(), 1u);
     Fill(p->GetSorterData(), {{"S1", "1"}}, 0);
     p->GetWaitingRequests().push_back(P::JobPtr(MakeJob("CV", "x")));
+    p->GetPackRequests().push_back(P::JobPtr(MakeJob("CV", "pack")));
+    p->GetShortageRecords().push_back(P::JobPtr(MakeJob("CV", "unit")));
 
     doc.OnSimulationReset();
     EXPECT_EQ(p->IsStarted(), 0);
@@ -730,6 +760,8 @@ TEST(CGLPickingHojyuuJM, ARunResetLetsTheNextRunCollectItsJobKeyAfresh)
     EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_TRUE(p->GetHeldRequests().empty());
     EXPECT_TRUE(p->GetWaitingRequests().empty());
+    EXPECT_TRUE(p->GetPackRequests().empty());
+    EXPECT_TRUE(p->GetShortageRecords().empty());
     EXPECT_TRUE(p->GetArrivedKeys().IsEmpty());
     EXPECT_TRUE(p->GetJobToKeys().IsEmpty());
     EXPECT_TRUE(p->GetKeyToJobs().IsEmpty());
