@@ -115,6 +115,8 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(row.m_pszClass);
     if (pClass == nullptr)
         return nullptr;
+    // What the child makes for itself (a platform's edit arrow) is undone and redone with it.
+    const CElementList before = doc.GetElements();
     std::string strName;
     const int nId = doc.NewElementName(row.m_pszPrefix, strName);
     CGLElement* pChild =
@@ -132,11 +134,19 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
     }
     if (row.m_bCarried)
         pChild->SetPlacedDevice(0);
-    if (!row.m_bHandFirst)
+    // The child's own set-up runs once it is in the model, as for an element placed by a click:
+    // an unloading platform makes its edit arrow, which leads its unloaded loads on.
+    const auto join = [&doc, pChild]
+    {
         doc.AddNewElement(pChild);
+        std::vector<std::string> created;
+        pChild->GetCreatedNames(created);
+    };
+    if (!row.m_bHandFirst)
+        join();
     const int nTaken = Hand(*pParent, pChild, row.m_hand);
     if (row.m_bHandFirst)
-        doc.AddNewElement(pChild);
+        join();
     if (nTaken == 0)
     {
         if (row.m_bTestHandResult)
@@ -151,7 +161,7 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
     }
     else if (fTurn != 0.0f)
         pChild->SetRotationZ(pChild->GetRotationZ() + fTurn);
-    doc.RecordCreate(pChild);
+    doc.RecordCreatedSince(before);
     doc.SetModifiedFlag(true);
     return pChild;
 }

@@ -395,16 +395,23 @@ void CDib::Serialize(CArchive& ar)
         bBits && bSides
             ? static_cast<std::uint64_t>(RowStride(h.biWidth, h.biBitCount)) * h.biHeight
             : 0;
+    // Writers that compute the image size without the rows' padding (width x height x 3 from 24
+    // bits on, else width x height) store less than the padded rows of a narrow bitmap: such a
+    // model opens, its missing bytes are zero and it is written back as it was read.
+    const std::uint64_t nUnpadded = static_cast<std::uint64_t>(std::max(h.biWidth, 0)) *
+                                    static_cast<std::uint64_t>(std::max(h.biHeight, 0)) *
+                                    (h.biBitCount >= 24 ? 3u : 1u);
     // An image size beyond the rows is what a loaded file may have said: the archive must hold
     // those bytes, which bounds the block, and a model that stored such a bitmap opens again.
     if (h.biSize < kInfoHeaderSize || h.biSize > kMaxHeaderSize || h.biClrUsed > 256 || !bBits ||
-        !bSides || h.biSizeImage < nNeeded)
+        !bSides || h.biSizeImage < nUnpadded)
         throw CArchiveException(CArchiveException::generic,
                                 "The bitmap stored in the model is damaged.");
     ar.CheckCount(static_cast<std::uint64_t>(h.biSizeImage) + 4ull * h.biClrUsed + 4u, 1);
 
     m_Header = h;
-    m_aBlock.assign(h.biSize + 4ull * h.biClrUsed + h.biSizeImage, 0);
+    m_aBlock.assign(h.biSize + 4ull * h.biClrUsed + std::max<std::uint64_t>(h.biSizeImage, nNeeded),
+                    0);
     m_nColorTableOffset = h.biSize;
     m_nPixelOffset = m_nColorTableOffset + 4ull * h.biClrUsed;
     ar.ReadExact(m_aBlock.data() + m_nPixelOffset, h.biSizeImage);

@@ -12,6 +12,7 @@
 #include "elements/BASEWork.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/DateTime.h"
@@ -163,10 +164,10 @@ int CGLLinearTrackSystem::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
 {
     if (pSection == nullptr)
         return 0;
+    if (pLoad == nullptr)
+        return CanTakeLoad(pSection, this, nullptr) ? 1 : 0;
     const float fRoom =
         std::min(pSection->GetFreeRoom(this, pLoad), pSection->GetFreeRoomThrough(this, pLoad));
-    if (pLoad == nullptr)
-        return fRoom > 0.0f;
     // A room just the load's length is enough: a section one pallet long offers exactly that
     // while empty, and a strictly larger room would leave its shipments waiting for good.
     return fRoom >= pLoad->m_fLength;

@@ -379,3 +379,45 @@ TEST(DibArchive, DamagedRecordsAreRefusedBeforeAnythingIsAllocated)
         EXPECT_TRUE(dib.IsEmpty());
     }
 }
+
+// A narrow bitmap whose stored image size leaves out the rows' padding (2 x 2 at 24 bits: 12
+// bytes where the padded rows take 16), as a writer that multiplies width, height and 3 stores
+// it: the model opens, the bitmap's rows lie within its block, and it is written back unchanged.
+// One byte less than even that is refused.
+TEST(DibArchive, ANarrowBitmapStoredWithoutRowPaddingOpensAndIsWrittenBackAsRead)
+{
+    auto Record = [](std::uint32_t nImage)
+    {
+        CArchive ar;
+        ar << std::int32_t(1) << std::uint32_t(40) << std::int32_t(2) << std::int32_t(2)
+           << std::uint32_t(0) << nImage << std::uint16_t(24) << std::uint32_t(0)
+           << std::uint32_t(0) << std::uint16_t(1) << std::int32_t(2835) << std::int32_t(2835);
+        for (std::uint32_t i = 0; i < nImage; ++i)
+            ar << static_cast<std::uint8_t>(i + 1);
+        ar << std::uint32_t(0);
+        return ar.GetBuffer();
+    };
+    const std::vector<std::uint8_t> aStored = Record(12);
+    CArchive in(aStored);
+    CDib dib;
+    ASSERT_NO_THROW(dib.Serialize(in));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_FALSE(dib.IsEmpty());
+    EXPECT_EQ(dib.GetWidth(), 2);
+    EXPECT_EQ(dib.GetHeight(), 2);
+    EXPECT_EQ(dib.GetImageSize(), 12u);
+    ASSERT_EQ(dib.GetRowStride(), 8u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(dib.GetPixels()[i], i + 1) << i;
+    for (int i = 12; i < 16; ++i)
+        EXPECT_EQ(dib.GetPixels()[i], 0) << "the rows' missing tail reads as zero";
+
+    CArchive out;
+    dib.Serialize(out);
+    EXPECT_EQ(out.GetBuffer(), aStored);
+
+    CArchive shortIn(Record(11));
+    CDib shortDib;
+    EXPECT_THROW(shortDib.Serialize(shortIn), CArchiveException);
+    EXPECT_TRUE(shortDib.IsEmpty());
+}

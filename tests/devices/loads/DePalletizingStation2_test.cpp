@@ -685,6 +685,14 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     EXPECT_EQ(pStation->GetParentDevice(), pTrack);
     EXPECT_FLOAT_EQ(pStation->GetRotationZ(), -90.0f);
     EXPECT_FALSE(pStation->HoldsLoad());
+    // The platform comes with its edit arrow, before any run: the arrow is what the user links
+    // to the device that takes the unloaded loads.
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetName().rfind("EDIT_OUT_ARROW_", 0), 0u);
+    EXPECT_EQ(pArrow->GetParentDevice(), pStation);
+    EXPECT_TRUE(model.m_doc.IsInElementList(pArrow));
+    EXPECT_FLOAT_EQ(pArrow->GetLocalY(), 1.0f);
     // A move along x on the track turned by 90 degrees goes along the track's y.
     pStation->MoveBy(1.0f, 0.5f, 0.0f);
     EXPECT_NEAR(pStation->GetLocalX(), 0.0f, 1e-6);
@@ -693,10 +701,39 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
     EXPECT_FLOAT_EQ(pStation->GetPositionX(),
                     static_cast<float>(pTrack->GetStationPosition(pStation)));
     // A track that has its output station refuses a second one: nothing is left behind.
+    const std::size_t nElements = model.m_doc.GetElements().size();
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
     stations.clear();
     model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
     EXPECT_EQ(stations.size(), 1u);
+    EXPECT_EQ(model.m_doc.GetElements().size(), nElements); // no arrow of the refused one
+}
+
+// The platform's creation is one undo step with its arrow: undone, both leave the model; redone,
+// both are back and still paired, so a run start makes no second arrow.
+TEST(CGLDePalletizingStation2, AnUnloadingPlatformIsUndoneAndRedoneWithItsArrow)
+{
+    CQoremuDoc doc;
+    auto* pTrack = AddTo<CGLCarTrackBase>(doc, "CAR_TRACK_");
+    doc.SelectElement(pTrack);
+    ASSERT_TRUE(doc.OnCreationCommand(33894));
+    CElementList stations;
+    doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CDepalletizer2*>(stations.front());
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    const std::size_t nElements = doc.GetElements().size();
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.IsInElementList(pStation));
+    EXPECT_FALSE(doc.IsInElementList(pArrow));
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_TRUE(doc.IsInElementList(pStation));
+    EXPECT_TRUE(doc.IsInElementList(pArrow));
+    EXPECT_EQ(pStation->GetArrowElement(), pArrow);
+    EXPECT_EQ(pArrow->GetParentDevice(), pStation);
+    EXPECT_EQ(doc.GetElements().size(), nElements);
 }
 
 // A carton on the deck is unloaded piece by piece as cartons the product master makes: one

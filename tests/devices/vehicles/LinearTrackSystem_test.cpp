@@ -387,6 +387,40 @@ TEST_F(LinearTrackSystemTest, AShipmentStartsOnlyWhenTheSectionAndWhatLiesBeyond
     EXPECT_EQ(m_System.GetShipWorkList().front()->GetIntParam("Level"), 2);
 }
 
+// A shipping section that reports no room is passed over, however near the cell it stands: the
+// shipment goes to the farther section that has room.
+TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
+{
+    class CFullSection : public CTestPointSection
+    {
+    public:
+        float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+    };
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement* pPallet = Pallet(1, 2, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    const float fPos = -m_System.GetRackArray()->GetCellPosition(
+        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    auto pFull = std::make_unique<CFullSection>();
+    pFull->m_strName = "OUT_FULL";
+    pFull->m_fPositionY = fPos;
+    m_System.AttachPointSection(1, 1, pFull.get());
+    m_Sections.push_back(std::move(pFull));
+    m_System.Point(3).nMode = CGLLinearTrackSystem::POINT_SHIPPING;
+    auto pFar = std::make_unique<CTestPointSection>();
+    pFar->m_strName = "OUT_FAR";
+    pFar->m_fPositionY = fPos - 3.0f;
+    m_System.AttachPointSection(3, 1, pFar.get());
+    m_Sections.push_back(std::move(pFar));
+    m_System.ReceiveTransportInstruction(
+        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(Jobs(1), 1);
+    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
+              "OUT_FAR");
+}
+
 // Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
 // the shipment, even when the other one's loading place at its far end lies nearer.
 TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
