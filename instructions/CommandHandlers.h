@@ -67,7 +67,7 @@ void RegisterPickingManagerCommands(CCommandHandlerMap& map);
 void RegisterWorkLogCommands(CCommandHandlerMap& map);
 
 // The resolved stock and cell of a line's "Device" and "Location"; fails the command when the
-// arguments do not resolve or name no stock.
+// arguments do not resolve, name no stock or give no location.
 struct SStockCell
 {
     CGLStock* pStock = nullptr;

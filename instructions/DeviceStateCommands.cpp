@@ -93,8 +93,6 @@ void OneCell(CInstructionCommandTable& table, CMessage& line, ECellAction eActio
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const SStockCell cell = ResolveStockCell(table, line);
-    if (DeviceStateCommandsArg(worker, line, "Location").empty())
-        FailCommand();
     const std::array<float, 3> colour =
         eAction == ECellAction::LIGHT_ON ? ReadLightColor(worker, line) : std::array<float, 3>{};
     ApplyToCell(*cell.pStock, cell.nBank, cell.nBay, cell.nLevel, eAction, colour);

@@ -162,29 +162,15 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
 
 namespace
 {
-// The element named and the cell of a location text; fails the line when no element has the
-// name. The lamp and cover commands take the stock resolver alone.
+// The element and the cell of a line's "Device" and "Location", through the worker's device
+// resolution: the element becomes the worker's target, and one on another floor first puts a
+// stairway climb before the line. Fails the line when no element has the name.
 struct SElementCell
 {
     CGLElement* pElement = nullptr;
     int nBank = 0, nBay = 0, nLevel = 0;
 };
 
-SElementCell ResolveElementCell(CInstructionCommandTable& table, const CMessage& line)
-{
-    std::string strDevice, strLocation;
-    if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
-        FailCommand();
-    SElementCell cell;
-    cell.pElement = FindByName(table.GetWorker(), strDevice);
-    if (cell.pElement == nullptr)
-        FailCommand();
-    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
-    return cell;
-}
-
-// The same through the worker's device resolution: the element becomes the worker's target,
-// and one on another floor first puts a stairway climb before the line.
 SElementCell ResolveElementCellOnFloor(CGLInstructionListMan& worker, const CMessage& line)
 {
     SElementCell cell;
@@ -231,10 +217,15 @@ SStockCell ResolveStockCellOnFloor(CGLInstructionListMan& worker, const CMessage
 
 SStockCell ResolveStockCell(CInstructionCommandTable& table, const CMessage& line)
 {
-    const SElementCell found = ResolveElementCell(table, line);
-    SStockCell cell{dynamic_cast<CGLStock*>(found.pElement), found.nBank, found.nBay, found.nLevel};
-    if (cell.pStock == nullptr)
+    std::string strDevice, strLocation;
+    if (!table.ResolveStockLocation(line, strDevice, strLocation, 0))
         FailCommand();
+    // The stock and the location are checked before the cell is read from the location, so a
+    // line that names no stock fails without a location-format message first.
+    SStockCell cell{dynamic_cast<CGLStock*>(FindByName(table.GetWorker(), strDevice))};
+    if (cell.pStock == nullptr || strLocation.empty())
+        FailCommand();
+    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
     return cell;
 }
 

@@ -115,7 +115,14 @@ void WriteKey(const std::string& s, const std::string& f, const CGLJobManager::S
 void CGLJobManager::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
     for (const SProfileKey& k : WorkerProfileKeys(false))
-        WriteKey(strSection, strFile, k);
+    {
+        // The writer gives the floats in the manager's own float form.
+        if (static_cast<EKey>(k.nKind) == EKey::Float)
+            WriteProfileText(strSection, strFile, k.pszKey,
+                             FormatFloat(*static_cast<const float*>(k.pValue)));
+        else
+            WriteKey(strSection, strFile, k);
+    }
 }
 
 void CGLJobManager::ReadProfile(const std::string& strSection, const std::string& strFile)

@@ -263,6 +263,12 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     }
     job.Add<CGLBox>("BOX1");
     EXPECT_FALSE(job.RunAll({"LIGHT_ON, BOX1, A1-01-02-01"})) << "not a stock";
+    // A line naming no stock fails before its location is read: the user sees the failed line's
+    // report alone, no complaint about the location's form.
+    job.messages.Clear();
+    EXPECT_FALSE(job.RunAll({"COVER_OPEN, BOX1, 12-3"}));
+    EXPECT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_TRUE(job.messages.Contains("不能正常执行命令(COVER_OPEN)。"));
     EXPECT_FALSE(job.RunAll({"LIGHT_ON, STOCKA1, @none, 0.1, 0.2, 0.3"})) << "no location";
 
     // No device: STOCK and the area name a stock-pallet manager, whose stock of the area holds

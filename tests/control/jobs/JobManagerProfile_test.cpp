@@ -71,6 +71,7 @@ TEST(CGLJobManagerProfile, KeysReadBackIntoTheWorkerSettings)
     WriteProfileString(file.strPath, s, "WorkerColor_2_Green", "255");
     WriteProfileString(file.strPath, s, "WorkerCapacity", "3.7");
     WriteProfileString(file.strPath, s, "ManAutoDel", "true");
+    WriteProfileString(file.strPath, s, "Worker90RotationTime", "2.5");
     CQoremuDoc doc;
     CGLJobManager* pManager = AddManager(doc, "TM");
     pManager->ReadProfile(s, file.strPath);
@@ -82,6 +83,8 @@ TEST(CGLJobManagerProfile, KeysReadBackIntoTheWorkerSettings)
     EXPECT_EQ(GetProfileString(file.strPath, "Copy", "WorkerColor_2_Green", "?"), "255");
     EXPECT_EQ(GetProfileString(file.strPath, "Copy", "WorkerSpeed", "?"), "60.000000");
     EXPECT_EQ(GetProfileString(file.strPath, "Copy", "ManAutoDel", "?"), "TRUE");
+    EXPECT_EQ(GetProfileString(file.strPath, "Copy", "Worker90RotationTime", "?"), "2.500000");
+    EXPECT_EQ(GetProfileString(file.strPath, "Copy", "WorkerAvoidanceLength", "?"), "0.640000");
     EXPECT_EQ(pManager->FormatFloat(0.5f), "0.500000");
 }
 
