@@ -64,6 +64,13 @@ enum : int
 constexpr int UNIT_COUNT = 3;
 const char* const UNIT_TEXTS[UNIT_COUNT] = {"BARA", "INNER", "OUTER"};
 
+// The unit a pack unit text names, in any case: 2 OUTER, 1 INNER, 0 anything else (BARA).
+int PackUnitIndexOf(const std::string& strUnit)
+{
+    const std::string strUpper = qtext::ToUpper(strUnit);
+    return strUpper == "OUTER" ? 2 : strUpper == "INNER" ? 1 : 0;
+}
+
 // The pillow forms travel as 1000 and 1001 in the element record.
 int BoxOfCartonFormToStored(int nForm)
 {
@@ -195,8 +202,7 @@ void CGLBoxOfCarton::SetUnitForm(int nUnit, int nForm, int nDivision)
 
 void CGLBoxOfCarton::SetPackUnit(const std::string& strUnit)
 {
-    const std::string strUpper = qtext::ToUpper(strUnit);
-    const int nIndex = strUpper == "OUTER" ? 2 : strUpper == "INNER" ? 1 : 0;
+    const int nIndex = PackUnitIndexOf(strUnit);
     m_strPackUnit = UNIT_TEXTS[nIndex];
     SetPackUnitKind(nIndex);
 }
@@ -539,7 +545,13 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     ar.Field(m_strProductCode);
     ar.Field(m_strPackUnit);
     if (!bStoring && v < CARTON_V26_INDEX)
-        SetPackUnit(m_strPackUnit);
+    {
+        // An older record names its unit by the text alone. The unit entries are not read yet
+        // (all zero), so the carton keeps the size and form its element record gave rather than
+        // taking that unit's entry, which would leave it with no size at all.
+        m_nPackUnitIndex = PackUnitIndexOf(m_strPackUnit);
+        m_strPackUnit = UNIT_TEXTS[m_nPackUnitIndex];
+    }
     ar.Field<std::int32_t>(m_nQuantity);
     ar.Field<std::int32_t>(m_aUnitPieces[1]);
     ar.Field<std::int32_t>(m_nInnersPerOuter);

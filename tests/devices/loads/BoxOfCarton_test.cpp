@@ -358,9 +358,13 @@ TEST_F(CartonTest, RecordRoundTripKeepsEveryEntryAndThePillowForm)
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
 }
 
+// A carton saved before the record held its unit index shows what its element record holds: the
+// size and form it was saved with, under the unit its text names.
 TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
 {
     CCartonRecordWriter writer;
+    writer.SetSize(0.3f, 0.2f, 0.1f);
+    writer.SetForm(2);
     writer.m_fields = [](CArchive& ar)
     {
         using I = std::int32_t;
@@ -408,6 +412,16 @@ TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
     EXPECT_EQ(p->m_nPurpose, 5);
     EXPECT_EQ(p->m_nAuxNumber, 9);
     EXPECT_EQ(p->GetLocationCode(), "ST010203");
+    EXPECT_EQ((std::vector<float>{p->m_fLength, p->m_fWidth, p->m_fHeight}),
+              (std::vector<float>{0.3f, 0.2f, 0.1f}));
+    EXPECT_EQ(p->GetForm(), 2);
+    // Written again, it keeps that size and its unit.
+    CArchive again;
+    again.WriteObject(p.get());
+    auto pAgain = ReadCarton(again.GetBuffer());
+    EXPECT_FLOAT_EQ(pAgain->m_fLength, 0.3f);
+    EXPECT_EQ(pAgain->GetPackUnitIndex(), 1);
+    EXPECT_EQ(pAgain->GetPackUnit(), "INNER");
     p->SetPackUnit("outer");
     EXPECT_EQ(p->GetForm(), 5);
     EXPECT_EQ(p->GetDivision(), 10);
