@@ -3,10 +3,12 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 
 #include <cstring>
@@ -544,4 +546,31 @@ TEST_F(CartonTest, ANewCartonsDefaultsAndTheAnswersOfItsUnitKindAndHolder)
     p->SetSelected(1);
     p->ResetForRun();
     EXPECT_FALSE(p->IsSelected());
+}
+
+// The carton's sheet is the load's without the second and third colour and without Power, then
+// its bar code, destination, pack classification and division; the division it takes through
+// the sheet is kept within 3..24.
+TEST(CGLBoxOfCarton, PropertiesFollowTheLoadsThenItsOwnFour)
+{
+    CBASEWork load;
+    std::vector<std::string> expected;
+    for (CGLElementParamProperty* p : GetClassProperties(&load))
+    {
+        const std::string str = p->GetName();
+        if (str.rfind("Color2", 0) != 0 && str.rfind("Color3", 0) != 0 && str != "Power")
+            expected.push_back(str + " " + PropertyKindName(p));
+    }
+    for (const char* psz : {"BarCode text", "Destination text", "PackKubun text", "Division int"})
+        expected.push_back(psz);
+    CGLBoxOfCarton carton;
+    CPropertyList& list = GetClassProperties(&carton);
+    std::vector<std::string> got;
+    for (CGLElementParamProperty* p : list)
+        got.push_back(p->GetName() + " " + PropertyKindName(p));
+    EXPECT_EQ(JoinLines(got), JoinLines(expected));
+    ASSERT_TRUE(list.GetAt(list.Find("Division"))->SetNumber(&carton, 2.0));
+    EXPECT_EQ(carton.GetDivision(), 3);
+    list.GetAt(list.Find("PackKubun"))->FromString(&carton, "PK", "");
+    EXPECT_EQ(carton.GetKubun(2), "PK");
 }
