@@ -432,9 +432,10 @@ void CGLBoxOfCarton::RepackByUnit(const std::string& strUnit, std::vector<CGLEle
             nUnit = i;
     if (nUnit < 0)
         return;
-    // A unit of no pieces would never use the quantity up: reported like a negative count.
+    // A unit of no pieces would never use the quantity up: reported like a negative count (an
+    // empty carton makes no unit either way and is not reported).
     const int nPerUnit = m_aUnitPieces[nUnit];
-    if (nPerUnit <= 0)
+    if (nPerUnit < 0 || (nPerUnit == 0 && m_nQuantity > 0))
     {
         ReportDeviceMessage(this, 0, 1, "%s", LoadResourceString(442 + nUnit).c_str());
         return;

@@ -232,6 +232,8 @@ TEST_F(CartonTest, RepackByUnitMakesUnitsOrReportsBadCounts)
         {10, 4, "outer", {10}, 0}, // 12 per outer
         {-1, 4, "inner", {-1}, 0},
         {10, 0, "bara", {}, 1},  // a unit of no pieces would never end
+        {0, 0, "bara", {}, 0},   // an empty carton makes no unit and is no fault
+        {0, -2, "bara", {}, 1},  // a negative count is reported all the same
         {10, -2, "bara", {}, 1}, // a negative count
         {-3, 4, "bara", {}, 1},  // a quantity below unlimited
         {10, 4, "BARA", {}, 0},  // the unit text is compared exactly
