@@ -548,8 +548,8 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     if (!bStoring && v < CARTON_V26_INDEX)
     {
         // An older record names its unit by the text alone. The unit entries are not read yet
-        // (all zero), so the carton keeps the size and form its element record gave rather than
-        // taking that unit's entry, which would leave it with no size at all.
+        // (a new carton's are zero), so the carton keeps the size and form its element record gave
+        // rather than taking that unit's entry, which would leave it with no size at all.
         m_nPackUnitIndex = PackUnitIndexOf(m_strPackUnit);
         m_strPackUnit = UNIT_TEXTS[m_nPackUnitIndex];
     }
