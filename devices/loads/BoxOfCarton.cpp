@@ -64,6 +64,13 @@ enum : int
 constexpr int UNIT_COUNT = 3;
 const char* const UNIT_TEXTS[UNIT_COUNT] = {"BARA", "INNER", "OUTER"};
 
+// The unit a pack unit text names, in any case: 2 OUTER, 1 INNER, 0 anything else (BARA).
+int PackUnitIndexOf(const std::string& strUnit)
+{
+    const std::string strUpper = qtext::ToUpper(strUnit);
+    return strUpper == "OUTER" ? 2 : strUpper == "INNER" ? 1 : 0;
+}
+
 // The pillow forms travel as 1000 and 1001 in the element record.
 int BoxOfCartonFormToStored(int nForm)
 {
@@ -195,8 +202,7 @@ void CGLBoxOfCarton::SetUnitForm(int nUnit, int nForm, int nDivision)
 
 void CGLBoxOfCarton::SetPackUnit(const std::string& strUnit)
 {
-    const std::string strUpper = qtext::ToUpper(strUnit);
-    const int nIndex = strUpper == "OUTER" ? 2 : strUpper == "INNER" ? 1 : 0;
+    const int nIndex = PackUnitIndexOf(strUnit);
     m_strPackUnit = UNIT_TEXTS[nIndex];
     SetPackUnitKind(nIndex);
 }
@@ -426,9 +432,10 @@ void CGLBoxOfCarton::RepackByUnit(const std::string& strUnit, std::vector<CGLEle
             nUnit = i;
     if (nUnit < 0)
         return;
-    // A unit of no pieces would never use the quantity up: reported like a negative count.
+    // A unit of no pieces would never use the quantity up: reported like a negative count (an
+    // empty carton makes no unit either way and is not reported).
     const int nPerUnit = m_aUnitPieces[nUnit];
-    if (nPerUnit <= 0)
+    if (nPerUnit < 0 || (nPerUnit == 0 && m_nQuantity > 0))
     {
         ReportDeviceMessage(this, 0, 1, "%s", LoadResourceString(442 + nUnit).c_str());
         return;
@@ -539,7 +546,13 @@ void CGLBoxOfCarton::Serialize(CArchive& ar)
     ar.Field(m_strProductCode);
     ar.Field(m_strPackUnit);
     if (!bStoring && v < CARTON_V26_INDEX)
-        SetPackUnit(m_strPackUnit);
+    {
+        // An older record names its unit by the text alone. The unit entries are not read yet
+        // (a new carton's are zero), so the carton keeps the size and form its element record gave
+        // rather than taking that unit's entry, which would leave it with no size at all.
+        m_nPackUnitIndex = PackUnitIndexOf(m_strPackUnit);
+        m_strPackUnit = UNIT_TEXTS[m_nPackUnitIndex];
+    }
     ar.Field<std::int32_t>(m_nQuantity);
     ar.Field<std::int32_t>(m_aUnitPieces[1]);
     ar.Field<std::int32_t>(m_nInnersPerOuter);

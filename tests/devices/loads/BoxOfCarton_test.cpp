@@ -3,10 +3,12 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 
 #include <cstring>
@@ -230,6 +232,8 @@ TEST_F(CartonTest, RepackByUnitMakesUnitsOrReportsBadCounts)
         {10, 4, "outer", {10}, 0}, // 12 per outer
         {-1, 4, "inner", {-1}, 0},
         {10, 0, "bara", {}, 1},  // a unit of no pieces would never end
+        {0, 0, "bara", {}, 0},   // an empty carton makes no unit and is no fault
+        {0, -2, "bara", {}, 1},  // a negative count is reported all the same
         {10, -2, "bara", {}, 1}, // a negative count
         {-3, 4, "bara", {}, 1},  // a quantity below unlimited
         {10, 4, "BARA", {}, 0},  // the unit text is compared exactly
@@ -358,9 +362,13 @@ TEST_F(CartonTest, RecordRoundTripKeepsEveryEntryAndThePillowForm)
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
 }
 
+// A carton saved before the record held its unit index shows what its element record holds: the
+// size and form it was saved with, under the unit its text names.
 TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
 {
     CCartonRecordWriter writer;
+    writer.SetSize(0.3f, 0.2f, 0.1f);
+    writer.SetForm(2);
     writer.m_fields = [](CArchive& ar)
     {
         using I = std::int32_t;
@@ -408,6 +416,16 @@ TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
     EXPECT_EQ(p->m_nPurpose, 5);
     EXPECT_EQ(p->m_nAuxNumber, 9);
     EXPECT_EQ(p->GetLocationCode(), "ST010203");
+    EXPECT_EQ((std::vector<float>{p->m_fLength, p->m_fWidth, p->m_fHeight}),
+              (std::vector<float>{0.3f, 0.2f, 0.1f}));
+    EXPECT_EQ(p->GetForm(), 2);
+    // Written again, it keeps that size and its unit.
+    CArchive again;
+    again.WriteObject(p.get());
+    auto pAgain = ReadCarton(again.GetBuffer());
+    EXPECT_FLOAT_EQ(pAgain->m_fLength, 0.3f);
+    EXPECT_EQ(pAgain->GetPackUnitIndex(), 1);
+    EXPECT_EQ(pAgain->GetPackUnit(), "INNER");
     p->SetPackUnit("outer");
     EXPECT_EQ(p->GetForm(), 5);
     EXPECT_EQ(p->GetDivision(), 10);
@@ -530,4 +548,31 @@ TEST_F(CartonTest, ANewCartonsDefaultsAndTheAnswersOfItsUnitKindAndHolder)
     p->SetSelected(1);
     p->ResetForRun();
     EXPECT_FALSE(p->IsSelected());
+}
+
+// The carton's sheet is the load's without the second and third colour and without Power, then
+// its bar code, destination, pack classification and division; the division it takes through
+// the sheet is kept within 3..24.
+TEST(CGLBoxOfCarton, PropertiesFollowTheLoadsThenItsOwnFour)
+{
+    CBASEWork load;
+    std::vector<std::string> expected;
+    for (CGLElementParamProperty* p : GetClassProperties(&load))
+    {
+        const std::string str = p->GetName();
+        if (str.rfind("Color2", 0) != 0 && str.rfind("Color3", 0) != 0 && str != "Power")
+            expected.push_back(str + " " + PropertyKindName(p));
+    }
+    for (const char* psz : {"BarCode text", "Destination text", "PackKubun text", "Division int"})
+        expected.push_back(psz);
+    CGLBoxOfCarton carton;
+    CPropertyList& list = GetClassProperties(&carton);
+    std::vector<std::string> got;
+    for (CGLElementParamProperty* p : list)
+        got.push_back(p->GetName() + " " + PropertyKindName(p));
+    EXPECT_EQ(JoinLines(got), JoinLines(expected));
+    ASSERT_TRUE(list.GetAt(list.Find("Division"))->SetNumber(&carton, 2.0));
+    EXPECT_EQ(carton.GetDivision(), 3);
+    list.GetAt(list.Find("PackKubun"))->FromString(&carton, "PK", "");
+    EXPECT_EQ(carton.GetKubun(2), "PK");
 }
