@@ -799,10 +799,9 @@ bool GivesUp(W& w)
 // The worker takes a load out of a cell; one it cannot take goes back into the cell.
 bool TakeIntoWorker(W& w, CGLElement* pDevice, CGLElement* pLoad, const int* c)
 {
-    const std::string& strDest = w.GetStatusText(TEXT_DEST_ID);
-    // An empty DestID keeps the load's own destination: a line naming none would wipe it.
-    if (!strDest.empty())
-        pLoad->SetDestination(strDest);
+    // The line's DestID is the destination of every load taken, an empty one as well: the job
+    // text says where the load goes next.
+    pLoad->SetDestination(w.GetStatusText(TEXT_DEST_ID));
     pLoad->SetParentLink(nullptr);
     if (w.AddBox(pLoad) != 0)
         return true;

@@ -663,9 +663,8 @@ int PickupProductsAtCell(W& w, const std::string& strProduct, const std::string&
                             : pDevice->QueryCellObject(c[0], c[1], c[2]);
     if (pLoad == nullptr)
         return InstructionListManStockCommandsWait(nDone);
-    if (!w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE).empty())
-        pLoad->SetDestination(
-            w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE));
+    // The kept DestID is the load's destination, an empty one as well.
+    pLoad->SetDestination(w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE));
     if (bLabel)
         pLoad->SetBarCode(pLoad->GetName());
     pLoad->SetParentLink(nullptr);

@@ -4225,6 +4225,34 @@ TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPicku
     EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker);
 }
 
+// The pieces taken from a cell are bound for the line's DestID; a line without one leaves them
+// bound for no destination, not for the one a new carton starts with.
+TEST(WorkerStockCommands, CellPickupsBindTheLoadForTheLinesDestIDAnEmptyOneToo)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszDestination;
+    };
+    for (const SCase& c : {SCase{"PICKUP_LOCATION, STOCK01, 01-02-01, 5, D9", "D9"},
+                           SCase{"PICKUP_LOCATION, STOCK01, 01-02-01, 5", ""},
+                           SCase{"PICKUP_LOCATION_WITH_TIME_LOG, STOCK01, 01-02-01, 5", ""},
+                           SCase{"PICKUP_LOCATION_WITH_LABELING, STOCK01, 01-02-01, 5, D9", "D9"},
+                           SCase{"PICKUP_LOCATION_WITH_LABELING, STOCK01, 01-02-01, 5", ""}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        ASSERT_NE(StoredLoosePallet(e), nullptr);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+        CGLElement* pLoad = e.pWorker->GetWorkList().front();
+        EXPECT_EQ(ProductCount(pLoad), 5);
+        EXPECT_EQ(pLoad->GetDestination(), c.pszDestination);
+    }
+}
+
 // The place (the load of the station's work list with the line's barcode) gives the pieces
 // asked for; fewer are a process error and stay on the place. A pallet of loose goods gives a
 // carton of its own, product master or not.
