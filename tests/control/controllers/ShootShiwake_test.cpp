@@ -429,6 +429,42 @@ TEST(CGLShootShiwake, OneMessageAStepCagesFollowAndFewPathsFail)
     standby.SetSortingStation(nullptr);
 }
 
+// The timetable comes from the class-wide HotenSyuko file when the plans load. Its first entry
+// goes once the run has passed its time, its batch has come and the cages have had the release
+// delay since the station was attached; one entry a step.
+TEST(CGLShootShiwake, TheTimetableLetsItsFirstEntryGoOnceItsTimeAndBatchHaveCome)
+{
+    CPlanned p;
+    const std::string strHeld = CTobrelController::GetFile(CTobrelController::FILE_HOTEN_SYUKO);
+    // Lines of another shooter are not this station's.
+    CTobrelController::SetFile(CTobrelController::FILE_HOTEN_SYUKO,
+                               WritePlanFile("qoremu_tt_step.txt", "1\t0:00:02\t1\t0\n"
+                                                                   "2\t0:00:01\t3\t0\n"
+                                                                   "3\t0:00:00\t0\t4\n"));
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    CTobrelController::SetFile(CTobrelController::FILE_HOTEN_SYUKO, strHeld);
+    ASSERT_EQ(p.station.GetTimetable().size(), 2u);
+    p.station.SetCurrentBatch("001");
+    // Not attached yet: the cage time starts at 0 and has not passed the 30 s release delay.
+    for (int i = 0; i < 10; ++i)
+        p.station.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(p.station.GetTimetable().size(), 2u);
+
+    p.station.ResolveLinks(); // running time 0, cage time 30
+    p.station.TransferStep(1.0f, 0, nullptr);
+    p.station.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(p.station.GetTimetable().size(), 2u); // 2 s is not below the running time yet
+    p.station.TransferStep(0.5f, 0, nullptr);
+    ASSERT_EQ(p.station.GetTimetable().size(), 1u);
+    EXPECT_EQ(p.station.GetTimetable()[0].m_nFirst, 2);
+    // The next entry's time has passed, but its batch 3 is beyond the current one.
+    p.station.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(p.station.GetTimetable().size(), 1u);
+    p.station.SetCurrentBatch("003");
+    p.station.TransferStep(0.5f, 0, nullptr);
+    EXPECT_TRUE(p.station.GetTimetable().empty());
+}
+
 // Creation asks every element to set up its device link; the station, unlike the other
 // controllers of its family, answers that it has none.
 TEST(CGLShootShiwake, AnswersThatItHasNoDeviceLinkToSetUp)
@@ -575,6 +611,52 @@ TEST(CGLShootShiwake, ACageFillIsReportedOnceTheActiveCagesHoldItsPlan)
     cage.OnElementDeleted(&pallet);
     cage.SetSortingStation(nullptr);
     p.station.RemoveNeighbour2("C1");
+}
+
+// Each finished batch counts the batches of the cage fill down; the fill's last one empties the
+// planned quantity, so the fill waiting for its 12 pieces is reported with an empty plan.
+TEST(CGLShootShiwake, TheLastBatchOfACageFillEmptiesItsPlan)
+{
+    struct SCase
+    {
+        int nBatchesPerFill;
+        bool bReported;
+    };
+    for (const SCase& c : {SCase{1, true}, SCase{2, false}})
+    {
+        SCOPED_TRACE(c.nBatchesPerFill);
+        CPlanned p;
+        CGLCageStation cage;
+        cage.SetStatus(1);
+        p.station.AddNeighbour2("C1", &cage);
+        p.station.SetBatchesPerCageFill(c.nBatchesPerFill);
+        p.station.SetBatchController(&p.batch);
+        p.station.ResolveLinks();
+        p.station.SetCurrentBatch("001");
+        ASSERT_TRUE(p.station.LoadPlans(p.paths));
+        p.station.TransferStep(0.1f, 0, nullptr); // batch 001 joins the fill: 12 pieces
+        EXPECT_EQ(p.batch.m_nPending, 5);
+        auto* pFinish = new CMessage;
+        pFinish->SetCommand("FINISH_BATCH");
+        p.station.ReceiveTransportInstruction(pFinish);
+        p.station.TransferStep(0.1f, 0, nullptr);
+        const std::size_t nTraces = p.doc.m_Trace.size();
+        p.station.TransferStep(0.1f, 0, nullptr);
+        if (c.bReported)
+        {
+            EXPECT_EQ(p.batch.m_nPending, 0);
+            ASSERT_EQ(p.doc.m_Trace.size(), nTraces + 1);
+            EXPECT_EQ(p.doc.m_Trace.back().m_strText,
+                      " (QUV to Karioki Area) Batch 001 Plan 0 Cage 0");
+        }
+        else
+        {
+            EXPECT_EQ(p.batch.m_nPending, 5);
+            EXPECT_EQ(p.doc.m_Trace.size(), nTraces);
+        }
+        cage.SetSortingStation(nullptr);
+        p.station.RemoveNeighbour2("C1");
+    }
 }
 
 // A pallet is named like a box, its second destination taking the shoot input; a load the plan
