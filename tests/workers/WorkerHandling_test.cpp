@@ -2983,6 +2983,34 @@ TEST(WorkerDeviceActions, RaiseStopperLinesEndTheChutesStopperRequest)
     }
 }
 
+namespace
+{
+// A placement station holding case K1 with items C5 (I1) and C7 (I2), and the worker carrying
+// the pallet of loose goods T1 to take items onto.
+struct SItemStation
+{
+    CGLKarioki* pStation = nullptr;
+    CGLPalletOfBara* pCase = nullptr;
+    CGLPalletOfBara* pCarrier = nullptr;
+};
+
+SItemStation AddItemStation(SHandling& e)
+{
+    SItemStation s;
+    s.pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    // The station hands items out of its pallets of loose goods.
+    s.pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
+    s.pCase->SetBarCode("K1");
+    SHandling::Put(s.pStation, s.pCase);
+    SHandling::Put(s.pCase, e.Box("I1", "C5"));
+    SHandling::Put(s.pCase, e.Box("I2", "C7"));
+    s.pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
+    s.pCarrier->SetBarCode("T1");
+    e.pWorker->GiveLoad(s.pCarrier, 1);
+    return s;
+}
+} // namespace
+
 TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
 {
     struct SCase
@@ -3000,17 +3028,10 @@ TEST(WorkerPickup, OneItemOutOfAStationsCaseGoesOntoTheCarrierInHand)
     {
         SHandling e;
         W& w = *e.pWorker;
-        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        const SItemStation item = AddItemStation(e);
         e.Conveyor("BELT", 5.0f);
-        // The station hands items out of its pallets of loose goods.
-        auto* pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
-        pCase->SetBarCode("K1");
-        SHandling::Put(pStation, pCase);
-        SHandling::Put(pCase, e.Box("I1", "C5"));
-        SHandling::Put(pCase, e.Box("I2", "C7"));
-        auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
-        pCarrier->SetBarCode("T1");
-        w.GiveLoad(pCarrier, 1);
+        CGLKarioki* pStation = item.pStation;
+        CGLPalletOfBara *pCase = item.pCase, *pCarrier = item.pCarrier;
         pStation->m_tableJobRequests.AddPairType("C7", "K1", 64, 1);
         if (*c.pszTaken == 0)
         {
@@ -3037,15 +3058,8 @@ TEST(WorkerPickup, AnItemTakenWithALiteralTakeBarcodeLeavesTheEarlierLinesVariab
 {
     SHandling e;
     W& w = *e.pWorker;
-    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
-    auto* pCase = e.Add(new CGLPalletOfBara(0, 0, 0, "CASE", 53, &e.doc, nullptr));
-    pCase->SetBarCode("K1");
-    SHandling::Put(pStation, pCase);
-    SHandling::Put(pCase, e.Box("I1", "C5"));
-    SHandling::Put(pCase, e.Box("I2", "C7"));
-    auto* pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
-    pCarrier->SetBarCode("T1");
-    w.GiveLoad(pCarrier, 1);
+    const SItemStation item = AddItemStation(e);
+    CGLPalletOfBara *pCase = item.pCase, *pCarrier = item.pCarrier;
     e.Queue({"PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C7, T1, @first",
              "PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE, ST, K1, C5, T1, taken"});
     ASSERT_TRUE(e.RunToIdle());
