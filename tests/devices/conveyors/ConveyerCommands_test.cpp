@@ -435,6 +435,59 @@ TEST(CGLConveyerCommands, ReportsCarryTheConveyorsValuesOrTheArrivedLoads)
     EXPECT_EQ(pReport->GetStringParam("ArrivedElementName"), "C");
 }
 
+// An arrival report reads the arrived load's basic values under their names, each as its kind of
+// value: sizes and colour as decimals with six places, location and form as integers, names, bar
+// code and destination as texts. A name the vocabulary does not read stays as the subscriber
+// sent it.
+TEST(CGLConveyerCommands, ArrivalReportsReadTheLoadsValuesByName)
+{
+    CCommandModel model;
+    CMessage* pArrival = NewMessage("SetReportEvent", "PARTNER", "ArrivedBox");
+    const struct
+    {
+        const char* pszName;
+        const char* pszType;
+        const char* pszText;
+    } aValues[] = {
+        {"BoxLength", CMessageParam::TYPE_FLOAT, "0.450000"},
+        {"BoxHeight", CMessageParam::TYPE_FLOAT, "0.300000"},
+        {"BoxWidth", CMessageParam::TYPE_FLOAT, "0.350000"},
+        {"BoxName", CMessageParam::TYPE_STRING, "L7"},
+        {"PalletName", CMessageParam::TYPE_STRING, "L7"},
+        {"Red", CMessageParam::TYPE_FLOAT, "0.250000"},
+        {"Green", CMessageParam::TYPE_FLOAT, "0.500000"},
+        {"Blue", CMessageParam::TYPE_FLOAT, "0.750000"},
+        {"BarCode", CMessageParam::TYPE_STRING, "BC_L7"},
+        {"Bank", CMessageParam::TYPE_INTEGER, "2"},
+        {"Bay", CMessageParam::TYPE_INTEGER, "14"},
+        {"Level", CMessageParam::TYPE_INTEGER, "3"},
+        {"Form", CMessageParam::TYPE_INTEGER, "5"},
+        {"Destination", CMessageParam::TYPE_STRING, "OUT-4"},
+        {"Speed", CMessageParam::TYPE_VARIABLE, ""}, // written by messages, never read
+    };
+    for (const auto& v : aValues)
+        pArrival->SetVariableParam(v.pszName);
+    model.m_pConv->ExecuteCommand(pArrival);
+    CTestLoad* pLoad = model.AddLoad("L7", 0.45f);
+    pLoad->SetWidth(0.35f);
+    pLoad->SetColor1(0.25f, 0.5f, 0.75f);
+    pLoad->SetLocation(2, 14, 3);
+    pLoad->SetForm(5);
+    pLoad->SetDestination("OUT-4");
+    ASSERT_TRUE(model.m_pConv->AddBox(pLoad));
+    ASSERT_EQ(model.m_pConv->ReportEvent("ArrivedBox", pLoad), 1);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    const CMessage* pReport = model.m_pPartner->m_Received[0];
+    for (const auto& v : aValues)
+    {
+        SCOPED_TRACE(v.pszName);
+        const CMessageParam* p = pReport->FindParam(v.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetType(), v.pszType);
+        EXPECT_EQ(p->GetString(), v.pszText);
+    }
+}
+
 // An empty conveyor answers its whole length as the room left at its end and empty texts for the
 // head load's values; setting them changes nothing and is no error.
 TEST(CGLConveyerCommands, AnEmptyConveyorAnswersItsLengthAndEmptyHeadValues)
