@@ -84,6 +84,33 @@ TEST(MessageValues, DisplacementsMoveAlongTheirAxes)
     ApplyAttributeMessage(nullptr, &e, message);
     EXPECT_FLOAT_EQ(e.GetPositionZ(), 2.5f); // height
     EXPECT_FLOAT_EQ(e.GetPositionY(), 1.5f);
+
+    // Each placement name moves or turns the element about its own axis alone: the message's Y
+    // is the height axis, its Z the third one.
+    const struct
+    {
+        const char* pszName;
+        float (CGLElement::*pGet)() const;
+    } aPlacements[] = {
+        {"XDisplacement", &CGLElement::GetPositionX}, {"YDisplacement", &CGLElement::GetPositionZ},
+        {"ZDisplacement", &CGLElement::GetPositionY}, {"XRotation", &CGLElement::GetRotationX},
+        {"YRotation", &CGLElement::GetRotationZ},     {"ZRotation", &CGLElement::GetRotationY},
+    };
+    const std::pair<float (CGLElement::*)() const, const char*> aAll[] = {
+        {&CGLElement::GetPositionX, "X"},  {&CGLElement::GetPositionY, "Y"},
+        {&CGLElement::GetPositionZ, "Z"},  {&CGLElement::GetRotationX, "RX"},
+        {&CGLElement::GetRotationY, "RY"}, {&CGLElement::GetRotationZ, "RZ"},
+    };
+    for (const auto& c : aPlacements)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestElement moved("M");
+        CMessage one;
+        one.SetStringParam(c.pszName, "12.5");
+        ApplyAttributeMessage(nullptr, &moved, one);
+        for (const auto& [pGet, pszAxis] : aAll)
+            EXPECT_FLOAT_EQ((moved.*pGet)(), pGet == c.pGet ? 12.5f : 0.0f) << pszAxis;
+    }
 }
 
 // The program runs under the user's locale; numbers in messages keep their decimal point.

@@ -263,6 +263,78 @@ TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForR
     EXPECT_TRUE(model.m_doc.GetRemovalQueue().empty());
 }
 
+// A new load takes what the message says of it: sizes, colour, bar code, location, form and
+// destination. A pallet's box list puts that many boxes of each "AddBox" item on it, each sized
+// and named by its item; an item without a count or of another command adds none.
+TEST(CGLConveyerCommands, NewLoadsTakeTheMessagesAttributesAndAPalletItsBoxList)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CRuntimeRegistry::Global().Add(&testclasses::kPallet);
+    CCommandModel model;
+    model.Start();
+    CMessage* pAdd = NewMessage("AddBox");
+    const struct
+    {
+        const char* pszName;
+        const char* pszValue;
+    } aValues[] = {{"BoxLength", "0.45"}, {"BoxHeight", "0.3"}, {"BoxWidth", "0.35"},
+                   {"Red", "0.25"},       {"Green", "0.5"},     {"Blue", "0.75"},
+                   {"BarCode", "BC-77"},  {"Bank", "2"},        {"Bay", "14"},
+                   {"Level", "3"},        {"Form", "5"},        {"Destination", "OUT-4"},
+                   {"BoxName", "IGNORED"}};
+    for (const auto& v : aValues)
+        pAdd->SetStringParam(v.pszName, v.pszValue);
+    model.m_pConv->ExecuteCommand(pAdd);
+    ASSERT_EQ(model.m_pConv->m_WorkList.size(), 1u);
+    CGLElement* pBox = model.m_pConv->m_WorkList.front();
+    EXPECT_FLOAT_EQ(pBox->GetLength(), 0.45f);
+    EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.35f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1R(), 0.25f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1G(), 0.5f);
+    EXPECT_FLOAT_EQ(pBox->GetColor1B(), 0.75f);
+    EXPECT_EQ(pBox->GetBarCode(), "BC-77");
+    EXPECT_EQ(pBox->GetBank(), 2);
+    EXPECT_EQ(pBox->GetBay(), 14);
+    EXPECT_EQ(pBox->GetLevel(), 3);
+    EXPECT_EQ(pBox->GetForm(), 5);
+    EXPECT_EQ(pBox->GetDestination(), "OUT-4");
+    EXPECT_EQ(pBox->GetName().rfind("BOX_", 0), 0u); // the name is the document's, not written
+
+    CGLConveyer* pPalletLine = model.AddConveyer("P");
+    const auto NewItem = [](const char* pszCommand, int nCount, const char* pszDestination)
+    {
+        CMessage sub;
+        sub.SetCommand(pszCommand);
+        if (nCount >= 0)
+            sub.SetIntParam("Count", nCount);
+        sub.SetStringParam("BoxLength", "0.3");
+        sub.SetStringParam("Destination", pszDestination);
+        auto* pItem = new CMessageParam;
+        pItem->SetType(CMessageParam::TYPE_SUBMESSAGE);
+        EXPECT_TRUE(pItem->SetSubMessage(&sub));
+        return pItem;
+    };
+    CMessage* pPallet = NewMessage("AddPallet");
+    pPallet->AddListParamItem("AddBoxList", "Item1", NewItem("AddBox", 3, "D3"));
+    pPallet->AddListParamItem("AddBoxList", "Item2", NewItem("AddBox", -1, "NONE"));
+    pPallet->AddListParamItem("AddBoxList", "Item3", NewItem("Move", 2, "NONE"));
+    pPallet->AddListParamItem("AddBoxList", "Item4", NewItem("AddBox", 1, "D1"));
+    pPallet->FindParam("AddBoxList")->SetType(CMessageParam::TYPE_LIST);
+    pPalletLine->ExecuteCommand(pPallet);
+    ASSERT_EQ(pPalletLine->m_WorkList.size(), 1u);
+    CGLElement* pLoaded = pPalletLine->m_WorkList.front();
+    EXPECT_EQ(pLoaded->GetName().rfind("PALLET_", 0), 0u);
+    std::string strBoxes;
+    for (CGLElement* p : pLoaded->GetWorkList())
+    {
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.3f);
+        strBoxes += p->GetDestination() + ";";
+    }
+    EXPECT_EQ(strBoxes, "D3;D3;D3;D1;");
+    EXPECT_TRUE(model.m_doc.GetRemovalQueue().empty());
+}
+
 // The last product code follows the arriving cartons and folding containers, as the instruction
 // commands GET_LAST_SYOUHIN_CODE and GET_LAST_BOX_INFO read it: a carton gives its own code (an
 // empty one too), a folding container the first product it holds, an empty one or any other
@@ -361,6 +433,59 @@ TEST(CGLConveyerCommands, ReportsCarryTheConveyorsValuesOrTheArrivedLoads)
     EXPECT_EQ(pReport->GetSenderName(), "C");
     EXPECT_EQ(pReport->GetStringParam("Destination"), "D-12");
     EXPECT_EQ(pReport->GetStringParam("ArrivedElementName"), "C");
+}
+
+// An arrival report reads the arrived load's basic values under their names, each as its kind of
+// value: sizes and colour as decimals with six places, location and form as integers, names, bar
+// code and destination as texts. A name the vocabulary does not read stays as the subscriber
+// sent it.
+TEST(CGLConveyerCommands, ArrivalReportsReadTheLoadsValuesByName)
+{
+    CCommandModel model;
+    CMessage* pArrival = NewMessage("SetReportEvent", "PARTNER", "ArrivedBox");
+    const struct
+    {
+        const char* pszName;
+        const char* pszType;
+        const char* pszText;
+    } aValues[] = {
+        {"BoxLength", CMessageParam::TYPE_FLOAT, "0.450000"},
+        {"BoxHeight", CMessageParam::TYPE_FLOAT, "0.300000"},
+        {"BoxWidth", CMessageParam::TYPE_FLOAT, "0.350000"},
+        {"BoxName", CMessageParam::TYPE_STRING, "L7"},
+        {"PalletName", CMessageParam::TYPE_STRING, "L7"},
+        {"Red", CMessageParam::TYPE_FLOAT, "0.250000"},
+        {"Green", CMessageParam::TYPE_FLOAT, "0.500000"},
+        {"Blue", CMessageParam::TYPE_FLOAT, "0.750000"},
+        {"BarCode", CMessageParam::TYPE_STRING, "BC_L7"},
+        {"Bank", CMessageParam::TYPE_INTEGER, "2"},
+        {"Bay", CMessageParam::TYPE_INTEGER, "14"},
+        {"Level", CMessageParam::TYPE_INTEGER, "3"},
+        {"Form", CMessageParam::TYPE_INTEGER, "5"},
+        {"Destination", CMessageParam::TYPE_STRING, "OUT-4"},
+        {"Speed", CMessageParam::TYPE_VARIABLE, ""}, // written by messages, never read
+    };
+    for (const auto& v : aValues)
+        pArrival->SetVariableParam(v.pszName);
+    model.m_pConv->ExecuteCommand(pArrival);
+    CTestLoad* pLoad = model.AddLoad("L7", 0.45f);
+    pLoad->SetWidth(0.35f);
+    pLoad->SetColor1(0.25f, 0.5f, 0.75f);
+    pLoad->SetLocation(2, 14, 3);
+    pLoad->SetForm(5);
+    pLoad->SetDestination("OUT-4");
+    ASSERT_TRUE(model.m_pConv->AddBox(pLoad));
+    ASSERT_EQ(model.m_pConv->ReportEvent("ArrivedBox", pLoad), 1);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    const CMessage* pReport = model.m_pPartner->m_Received[0];
+    for (const auto& v : aValues)
+    {
+        SCOPED_TRACE(v.pszName);
+        const CMessageParam* p = pReport->FindParam(v.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetType(), v.pszType);
+        EXPECT_EQ(p->GetString(), v.pszText);
+    }
 }
 
 // An empty conveyor answers its whole length as the room left at its end and empty texts for the
