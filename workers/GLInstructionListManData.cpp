@@ -378,11 +378,11 @@ void CGLInstructionListMan::ApplyForm()
 
 void CGLInstructionListMan::LoadFormTextures()
 {
-    int nFirst = 0, nSecond = 0; // 0: none
+    int nFirst = 0, nSecond = 0; // 0: none; -1: the second picture stays as it is
     switch (m_nForm)
     {
     case 100:
-        nFirst = 357, nSecond = 360;
+        nFirst = 357, nSecond = -1;
         break;
     case 101:
         nFirst = 358, nSecond = 360;
@@ -414,7 +414,8 @@ void CGLInstructionListMan::LoadFormTextures()
     load(nFirst, m_pTexture1, m_afMap1);
     // The second picture gets the colour maps of its own palette: drawn through the first's it
     // would show another bitmap's colours.
-    load(nSecond, m_pTexture2, m_afMap2);
+    if (nSecond >= 0)
+        load(nSecond, m_pTexture2, m_afMap2);
 }
 
 void CGLInstructionListMan::ApplyMeshColours()

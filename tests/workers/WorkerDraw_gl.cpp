@@ -107,6 +107,39 @@ TEST(WorkerDraw, AStyleSetByALineRebuildsTheFigure)
     EXPECT_EQ(job.worker.GetTexture(1), nullptr);
 }
 
+// The vehicle pictures by style, told apart by their sizes: 356 and 358 are 64 x 16, 357 and 359
+// 64 x 32, 360 32 x 64. Form 100 has a first picture of its own and leaves the second as the
+// previous style left it.
+TEST(WorkerDraw, TheSecondPictureOfTheVehicleStylesAndForm100KeepingIt)
+{
+    RegisterVehiclePictures();
+    SJob job;
+    auto size = [&job](int i)
+    {
+        const CDib* p = job.worker.GetTexture(i);
+        return p != nullptr ? std::pair{p->GetWidth(), p->GetHeight()} : std::pair{0, 0};
+    };
+    const struct
+    {
+        int nStyle;
+        std::pair<int, int> first, second;
+    } steps[] = {
+        {100, {64, 32}, {0, 0}},   // a fresh worker has no second picture to keep
+        {104, {64, 16}, {64, 32}}, // 356 and 357
+        {100, {64, 32}, {64, 32}}, // 357, and 357 kept
+        {101, {64, 16}, {32, 64}}, // 358 and 360
+        {102, {64, 32}, {32, 64}}, // 359 and 360
+        {100, {64, 32}, {32, 64}}, // 357, and 360 kept
+        {1, {0, 0}, {0, 0}},       // a forklift without pictures frees both
+    };
+    for (const auto& s : steps)
+    {
+        job.Run({"SET_STYLE, " + std::to_string(s.nStyle)});
+        EXPECT_EQ(size(0), s.first) << s.nStyle;
+        EXPECT_EQ(size(1), s.second) << s.nStyle;
+    }
+}
+
 // A load keeps its own size in the hands of a worker drawn stretched (ScaleZ 3 along its x),
 // and in the hands of one drawn by its model, which carries its own scale.
 TEST(WorkerDraw, ALoadInHandKeepsItsSizeWhateverTheWorkersScale)
@@ -432,14 +465,16 @@ TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)
     ASSERT_NE(w.GetTexture(1), nullptr);
     EXPECT_EQ(w.GetTexture(1)->GetWidth(), 64); // 357, 64 x 32
     EXPECT_EQ(w.GetTexture(1)->GetHeight(), 32);
-    // Form 100 makes both of its own pictures: 357 and 360 (32 x 64), not the one it had.
+    // Form 100 makes its first picture, 357, and keeps the second it had: 357 again, not 360
+    // (32 x 64).
+    const CDib* pSecond = w.GetTexture(1);
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(100));
     ASSERT_NE(w.GetTexture(0), nullptr);
     EXPECT_EQ(w.GetTexture(0)->GetWidth(), 64);
     EXPECT_EQ(w.GetTexture(0)->GetHeight(), 32);
-    ASSERT_NE(w.GetTexture(1), nullptr);
-    EXPECT_EQ(w.GetTexture(1)->GetWidth(), 32);
-    EXPECT_EQ(w.GetTexture(1)->GetHeight(), 64);
+    EXPECT_EQ(w.GetTexture(1), pSecond);
+    EXPECT_EQ(w.GetTexture(1)->GetWidth(), 64);
+    EXPECT_EQ(w.GetTexture(1)->GetHeight(), 32);
     w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
     EXPECT_EQ(w.GetTexture(0), nullptr);
     EXPECT_EQ(w.GetTexture(1), nullptr);
