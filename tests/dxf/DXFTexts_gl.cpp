@@ -219,6 +219,57 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     EXPECT_NEAR(pVertical->m_fScale1, 1.25, 1e-4);
 }
 
+// An aligned text (j = 3) between points 1.25 baselines apart, and a middle one (j = 4) whose
+// middle point lies 0.625 baselines on, grow by 1.25 along the baseline and in height alike:
+// the letters keep their shape and stay as thin on the drawing plane as a plain text's.
+TEST(DXFTexts, AnAlignedTextGrowsInLengthAndHeightAlikeAndStaysThin)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    float fAdvance = 0.0f, fY = 0.0f;
+    Fonts().MeasureText("DejaVu Sans", 0, "HIH", &fAdvance, &fY);
+    ASSERT_GT(fAdvance, 0.0f);
+    const double w = fAdvance * 20.0 * 1.2;
+    auto Thickness = [](const std::vector<SFeedbackPrim>& aPrims)
+    {
+        double z0 = 1e9, z1 = -1e9;
+        for (const SFeedbackPrim& prim : aPrims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                z0 = std::min(z0, v.p[2]);
+                z1 = std::max(z1, v.p[2]);
+            }
+        return z1 - z0;
+    };
+    CDXFDataEntry plain;
+    ReadWithStyles(plain, Text("HIH"));
+    const auto aPlain = DrawWithFonts(plain);
+    const SExtent plainExtent = Glyphs(aPlain);
+    const double dPlainThickness = Thickness(aPlain);
+    ASSERT_GT(plainExtent.nPolygons, 0);
+    ASSERT_GT(dPlainThickness, 0.0);
+
+    struct SCase
+    {
+        const char* pszJustify;
+        double dPoint; // the second alignment point along x, in baselines
+    };
+    for (const SCase& c : {SCase{"3", 1.25}, SCase{"4", 0.625}})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data,
+                       Text("HIH", "DEJA",
+                            {"72", c.pszJustify, "11", std::to_string(c.dPoint * w), "21", "0"}));
+        const auto aPrims = DrawWithFonts(data);
+        const SExtent e = Glyphs(aPrims);
+        const auto* pText = static_cast<const CTextEntry*>(data.m_listTexts.GetHead());
+        EXPECT_NEAR(pText->m_fScale1, 1.25, 1e-4) << c.pszJustify;
+        EXPECT_NEAR(pText->m_fScale2, 1.25, 1e-4) << c.pszJustify;
+        EXPECT_NEAR(e.Width() / plainExtent.Width(), 1.25, 0.01) << c.pszJustify;
+        EXPECT_NEAR(e.Height() / plainExtent.Height(), 1.25, 0.01) << c.pszJustify;
+        EXPECT_NEAR(Thickness(aPrims), dPlainThickness, 1e-4) << c.pszJustify;
+    }
+}
+
 TEST(DXFTexts, UnderlinesRotationAndCodes)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
