@@ -100,10 +100,9 @@ public:
     // The record of a customer box (a dummy box) or pallet (a dummy pallet, with its items),
     // the item queued for removal from the model; null for any other item. The caller owns it.
     CTobrelDummyBox* MakeRecord(CGLElement& item);
-    // Empties the product table (every controller does so when it goes).
-    virtual void ClearEntries() { ClearProducts(); }
 
     const CTobrelProduct* FindProduct(const std::string& strCode) const;
+    // Empties the product table (every controller does so when it goes).
     void ClearProducts();
     // The pallets made for the quantity of the product (0 for an unknown product).
     int MakeLoadsForProduct(CElementDocServices* pDocument, const std::string& strCode,

@@ -70,7 +70,7 @@ CTobrelController::CTobrelController()
 
 CTobrelController::~CTobrelController()
 {
-    TobrelDummyMaker().ClearEntries();
+    TobrelDummyMaker().ClearProducts();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     if (m_pHeldObject1 != nullptr)

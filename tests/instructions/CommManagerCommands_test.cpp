@@ -210,11 +210,15 @@ TEST(CommManagerCommands, ReportsHandOverAndWait)
 {
     SCommJob job;
     job.worker.SetEmployeeCode("E1");
+    job.worker.SetJobArea("A2");
+    job.worker.SetJobType("T3");
+    job.worker.SetJobProcess("P4");
     ASSERT_TRUE(job.RunAll({"REPORT_ENTRY_COMPLETE, HOST, P7, A1-01-01-01", "REPORT_TANTOU, HOST",
                             "REPORT_PICKING_COMPLETE3, HOST", "REPORT_PICKING_COMPLETE2, HOST",
                             "REPORT_PICKING_COMPLETE, HOST"}));
     EXPECT_EQ(job.pHost->m_Calls[0], "entered:ILM_1:A1-01-01-01");
-    EXPECT_EQ(job.pHost->m_Calls[1].rfind("tantou:ILM_1:E1", 0), 0u);
+    // The worker's employee code, job area, job type and job process, in this order.
+    EXPECT_EQ(job.pHost->m_Calls[1], "tantou:ILM_1:E1A2T3P4");
     // Each picking-complete report has its own operation.
     EXPECT_EQ(job.pHost->m_Calls[2], "complete:ILM_1:3");
     EXPECT_EQ(job.pHost->m_Calls[3], "complete:ILM_1:2");

@@ -403,11 +403,18 @@ TEST(DeviceInfoCommands, AShippingControllersMaxCountIsItsMaximumOrderCount)
 TEST(DeviceInfoCommands, CraneAndBlockQueries)
 {
     SDeviceJob job;
-    job.Add<CGLCrane>("CRANE1");
+    auto* pCrane = job.Add<CGLCrane>("CRANE1");
     job.Add<CGLBox>("BOX1");
     job.worker.SetConditionResult(false);
     ASSERT_TRUE(job.RunAll({"IS_DEVICE_FREE, CRANE1"}));
     EXPECT_TRUE(job.worker.GetConditionResult()) << "an idle crane";
+    for (int nMode : {1, 7})
+    {
+        pCrane->SetCraneMode(nMode); // a job in hand
+        ASSERT_TRUE(job.RunAll({"IS_DEVICE_FREE, CRANE1"}));
+        EXPECT_FALSE(job.worker.GetConditionResult()) << "a crane in state " << nMode;
+    }
+    pCrane->SetCraneMode(0);
     EXPECT_FALSE(job.RunAll({"IS_DEVICE_FREE, BOX1"}));
     ASSERT_TRUE(job.RunAll({"SET_VALUE, @id, old", "GET_BLOCK_ID, BOX1, @id"}));
     EXPECT_FALSE(job.worker.GetConditionResult());

@@ -757,3 +757,31 @@ TEST(TobrelControllerLife, ADeletedControllerTakesItsHeldLoadOutOfTheModel)
         EXPECT_EQ(doc.FindElementByName("HELD"), nullptr) << strClass;
     }
 }
+
+// Whichever controller is deleted, the customer's product table is emptied with it: loads can no
+// longer be made for a product that was known before.
+TEST(TobrelControllerLife, ADeletedControllerEmptiesTheProductTable)
+{
+    const std::function<CTobrelController*()> makers[] = {
+        [] { return new CGLShootShiwake; }, [] { return new CGLMasterBatchController; },
+        [] { return new CTobrelBatchController; }, [] { return new CTobrelTrackController; }};
+    for (const auto& make : makers)
+    {
+        CQoremuDoc doc;
+        CTobrelController* pController = make();
+        doc.AddElement(pController, true);
+        const std::string strClass = pController->GetRuntimeClass()->m_lpszClassName;
+        CTobrelProduct product;
+        product.m_strCode = "P1";
+        product.m_nPiecesPerBox = 4;
+        AddTobrelProduct(product);
+        CTobrelDummyMaker& maker = TobrelDummyMaker();
+        std::vector<CTobrelPallet*> pallets;
+        ASSERT_EQ(maker.MakeLoadsForProduct(&doc, "P1", 8, pallets), 2) << strClass;
+
+        doc.RemoveElement(pController, 1);
+        EXPECT_EQ(maker.FindProduct("P1"), nullptr) << strClass;
+        EXPECT_EQ(maker.MakeLoadsForProduct(&doc, "P1", 8, pallets), 0) << strClass;
+        EXPECT_EQ(pallets.size(), 2u) << strClass;
+    }
+}
