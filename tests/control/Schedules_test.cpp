@@ -15,6 +15,7 @@
 #include "kernel/SimError.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
@@ -549,6 +550,58 @@ TEST(CGLOrderScheduler, ANewSchedulerStartsItsProfileSectionWithItsOwnDefaults)
         EXPECT_FLOAT_EQ(track.GetWidth(), 1.0f) << c.pszProfile;
         SetProfileFileName("");
     }
+}
+
+// An in-track placed by its command is named "IN_TRACK_..." and has the in-track's own size,
+// colours and bar code; it starts an empty "InTrack" section with them (colours as 0 to 255
+// without fraction), and the next one placed takes what the section then holds.
+TEST(CGLInTrack, APlacedInTrackHasItsOwnDefaultsAndStartsItsProfileSection)
+{
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    FlushProfileCache();
+    SetProfileFileName(strProfile);
+    auto placeInTrack = [](CQoremuDoc& doc) -> CGLElement*
+    {
+        if (!doc.OnCreationCommand(33101))
+            return nullptr;
+        doc.ExecutePlacement();
+        return doc.GetElementCount() == 1 ? doc.GetElements().front() : nullptr;
+    };
+    {
+        CQoremuDoc doc;
+        CGLElement* p = placeInTrack(doc);
+        ASSERT_NE(dynamic_cast<CGLInTrack*>(p), nullptr);
+        EXPECT_EQ(p->GetName().rfind("IN_TRACK_", 0), 0u) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.1f);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 0.1f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetColor1B(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetColor2R(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetColor2G(), 0.1f);
+        EXPECT_FLOAT_EQ(p->GetColor2B(), 0.1f);
+        EXPECT_EQ(p->GetBarCode(), "barcode001");
+    }
+    const std::pair<const char*, const char*> written[] = {
+        {"Length", "2.000000"}, {"Height", "0.100000"},   {"Width", "1.000000"},
+        {"Color_1_Red", "25"},  {"Color_1_Green", "204"}, {"Color_1_Blue", "204"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(GetProfileString(strProfile, "InTrack", pszKey, ""), pszValue) << pszKey;
+    WriteProfileString(strProfile, "InTrack", "Length", "3.5");
+    WriteProfileString(strProfile, "InTrack", "Color_1_Green", "0");
+    {
+        CQoremuDoc doc;
+        CGLElement* p = placeInTrack(doc);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetLength(), 3.5f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.0f);
+    }
+    SetProfileFileName("");
+    FlushProfileCache();
 }
 
 TEST(CGLInTrack, ADeletedScheduleTellsTheDeviceHoldingIt)

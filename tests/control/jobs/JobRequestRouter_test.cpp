@@ -231,22 +231,42 @@ TEST(CGLJobRequestRouter, BatchComparisonAndForcedRouting)
     }
 }
 
-TEST(CGLJobRequestRouter, ABusyManagerWithWaitingWorkersIsNoCandidateUnlessTheModeSaysSo)
+// A holds a job ready to hand out, B nothing. Whether A takes one more depends on the document's
+// operation mode and on whether a worker waits at it; forced routing gives it the job regardless.
+TEST(CGLJobRequestRouter, ABusyManagerIsACandidateAsTheModeAndItsWaitingWorkersSay)
 {
-    for (int nMode : {0, 1})
+    struct
     {
-        SCOPED_TRACE(nMode);
+        int nMode;
+        bool bWorkerWaits;
+        int bForce;
+        const char* pszReceiver;
+    } const aCases[] = {
+        {0, true, 0, "B"},  {1, true, 0, "A"}, {0, false, 0, "A"},
+        {1, false, 0, "B"}, {0, true, 1, "A"}, {1, false, 1, "A"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + (c.bWorkerWaits ? " waiting" : " none") +
+                     (c.bForce ? " forced" : ""));
         SRouterLine line({"A", "B"});
-        line.doc.GetRecord().m_nDocSetting = nMode;
+        line.doc.GetRecord().m_nDocSetting = c.nMode;
+        line.pRouter->SetForceRoutingMode(c.bForce);
         CGLJobManager* pA = line.managers[0];
-        AddWorker(line.doc, pA, "W1");
-        pA->ResetForRun(); // the worker waits
-        ASSERT_EQ(pA->GetWaitingWorkers().size(), 1u);
+        if (c.bWorkerWaits)
+            AddWorker(line.doc, pA, "W1");
+        pA->ResetForRun(); // its worker, if it has one, waits
+        ASSERT_EQ(pA->GetWaitingWorkers().size(), c.bWorkerWaits ? 1u : 0u);
         pA->QueueJob(CGLJobManager::JobPtr(MakeJob("REQ", "held")), false);
         ASSERT_GT(pA->CountReadyJobs(""), 0);
         line.pRouter->RequestJob(MakeJob("REQ", "L"), false);
         line.Step();
-        EXPECT_EQ(line.managers[1]->GetJobQueue().size(), nMode == 1 ? 0u : 1u);
+        std::string strReceiver;
+        if (pA->GetJobQueue().size() == 2u)
+            strReceiver += "A";
+        if (line.managers[1]->GetJobQueue().size() == 1u)
+            strReceiver += "B";
+        EXPECT_EQ(strReceiver, c.pszReceiver);
     }
 }
 
