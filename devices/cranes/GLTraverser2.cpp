@@ -1343,6 +1343,9 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    // The body and what the car carries follow their own answers: a car whose body waits for
+    // the translucent pass still shows its loads in the opaque one, and that pass draws the body
+    // alone.
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
@@ -1378,6 +1381,9 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
             }
         }
         glPopMatrix();
+    }
+    if (bShape || bChildren)
+    {
         glPushMatrix();
         // The horizontal car stands on the floor between its rails.
         if (m_nForm == 1)
@@ -1392,15 +1398,15 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
                 p->Draw(pView);
                 glPopMatrix();
             }
-        if (m_nForm == 1)
+        if (bShape)
         {
+            glLoadName(static_cast<GLuint>(m_nId));
             Traverser2PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
-        }
-        else
-        {
-            Traverser2PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawCarBody(this, pView, 1, m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth);
+            if (m_nForm == 1)
+                DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
+            else
+                DrawCarBody(this, pView, 1, m_fTraverserLength, m_fTraverserHeight,
+                            m_fTraverserWidth);
         }
         if (bChildren)
         {

@@ -191,3 +191,33 @@ TEST(TransferCarDraw, RequestTraverserCarStandsOnTheFloorAndTheShaftColumnsAreTh
     EXPECT_EQ(top.At(0.9 + 0.25, 0.0), 'Y');
     EXPECT_EQ(top.At(-0.9 - 0.25, 0.0), 'Y');
 }
+
+// A translucent car keeps its body for the translucent pass, which draws no loads: the loads it
+// carries are drawn in the opaque pass, at the car, with neither rails nor body around them.
+TEST(TransferCarDraw, ATranslucentRequestTraverserStillShowsItsLoads)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTraverser2 car;
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetColor3(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetPosition(-2.0f, 0.0f, 0.0f);
+    car.SetCarPosition(2.0f);
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(car.AddBox(&load), 1);
+    car.SetTranslucent(true);
+    CTopView view(2.5);
+    view.Render(car);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G') << "the load on the car";
+    EXPECT_EQ(view.At(0.4, 0.4), 'K') << "the body waits for the translucent pass";
+    EXPECT_EQ(view.At(-1.5, 0.45), 'K') << "so do the rails";
+
+    car.SetForm(1); // the lift form alike, its car raised at the element's place
+    car.SetPosition(0.0f, 0.0f, 0.0f);
+    car.SetCarPosition(0.5f);
+    view.Render(car);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    car.m_pHeldObject1 = nullptr;
+    load.SetParentLink(nullptr);
+}
