@@ -2,6 +2,7 @@
 // and the waiting and request queues. The step walks each load list once and allocates nothing.
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/loads/Box.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
@@ -10,19 +11,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
+// A load's length along the inlet: a pallet or carton turned on the merge answers its turned
+// footprint. A plain box keeps the element's own length, read without the call through the class
+// table.
+float MergeLoadLength(const CGLElement* p)
+{
+    return &typeid(*p) == &typeid(CGLBox) ? p->CGLElement::GetLength() : p->GetLength();
+}
+
 float Front(CGLElement* p)
 {
-    return p->GetLocalX() + p->m_fLength / 2.0f;
+    return p->GetLocalX() + MergeLoadLength(p) / 2.0f;
 }
 
 float MergeConveyerStepRear(CGLElement* p)
 {
-    return p->GetLocalX() - p->m_fLength / 2.0f;
+    return p->GetLocalX() - MergeLoadLength(p) / 2.0f;
 }
 } // namespace
 
@@ -105,7 +115,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     CGLElement* pSender = pLoad->GetParentDevice();
     const int k = InletOf(pSender);
     CElementList& list = *m_pInlets[k];
-    const float fHalf = pLoad->m_fLength / 2.0f;
+    const float fHalf = MergeLoadLength(pLoad) / 2.0f;
     if (m_bControlMode && m_nCapacity == 0)
     {
         if (!list.empty())
@@ -217,7 +227,7 @@ float CGLMergeConveyer::CheckStopPoint(int k, CGLElement* pLoad, float fStep)
     const float fFront = Front(pLoad);
     // Summed as the next step's front will be, from the moved centre: a front that stops just on
     // the sensor point is then either queued now or still short of it next time, never neither.
-    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + MergeLoadLength(pLoad) / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront >= fSensor && fFront < fSensor)
         EnqueueAtSensor(pLoad);
@@ -365,8 +375,9 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
         const float x = pLoad->GetLocalX();
         const float fLimit = m_fMergeX[k] + GetOutletRoom(pLoad);
         float fStep = fDt * m_fSpeed;
-        if (x + fStep + pLoad->m_fLength / 2.0f + m_fGap >= fLimit)
-            fStep = std::max(0.0f, fLimit - x - pLoad->m_fLength / 2.0f - m_fGap);
+        const float fHalf = MergeLoadLength(pLoad) / 2.0f;
+        if (x + fStep + fHalf + m_fGap >= fLimit)
+            fStep = std::max(0.0f, fLimit - x - fHalf - m_fGap);
         if (x + fStep >= fHold)
         {
             if (x < fHold)
@@ -423,8 +434,8 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
             {
                 // The outlet stands: main-inlet loads close up from the input end.
                 const float fEnd = GetTotalWorkLength(this, m_fGap, &m_WorkList);
-                fStep =
-                    std::min(fDt * m_fSpeed, fEnd - pLoad->m_fLength / 2.0f - pLoad->GetLocalX());
+                fStep = std::min(fDt * m_fSpeed,
+                                 fEnd - MergeLoadLength(pLoad) / 2.0f - pLoad->GetLocalX());
                 fStep = std::max(0.0f, fStep);
                 // The closing-up never pushes the head onto a load of the standing outlet.
                 fStep = std::min(fStep, StepToLimit(fDt, pLoad, m_fMergeX[k] + fRoom));
@@ -483,7 +494,8 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
         if (bOneAtATime)
         {
             const float fHold = m_fMergeX[INLET_MAIN] + (m_fLength - m_fMergeX[INLET_MAIN]) / 2.0f;
-            if (x + fStep >= fHold && (m_pNextDevice == nullptr || !(fRoom > pLoad->m_fLength)))
+            if (x + fStep >= fHold &&
+                (m_pNextDevice == nullptr || !(fRoom > MergeLoadLength(pLoad))))
                 fStep = std::max(0.0f, fHold - x);
         }
         const bool bAtEnd = bOneAtATime
