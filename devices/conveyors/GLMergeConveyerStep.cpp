@@ -157,7 +157,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     // that comes up to the point from short of it (a 1.2 m pallet on a merge of the defaults).
     if (m_bControlMode && m_nCapacity == 0)
         EnqueueAtSensor(pLoad);
-    else if (fHalf >= SensorPoint(k))
+    else if (Front(pLoad) >= SensorPoint(k)) // by the footprint it has once turned
         EnqueueAtSensor(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;

@@ -1671,6 +1671,23 @@ TEST(CGLMergeConveyer, TurnedPalletsKeepTheGapByTheirFootprint)
         EXPECT_EQ(pSink->m_Arrived[i], pallets[i]);
 }
 
+// A pallet whose turn on arrival makes it long enough to reach past the sensor point joins the
+// waiting queue as it arrives, and so passes its stop point and goes on.
+TEST(CGLMergeConveyer, APalletLongOnceTurnedOnArrivalJoinsTheQueueAndGoesOn)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.SetInputRotation(1);
+    m.SetInputRotationAngle(90.0f);
+    auto* pPallet = model.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "P", 0, &model.m_doc, nullptr));
+    pPallet->SetSize(0.3f, 1.4f, 0.2f); // its front at 0.7 once turned, the sensor point at 0.6
+    pPallet->m_pParentDevice = model.m_pMainFeeder;
+    ASSERT_EQ(m.AddBox(pPallet), 1);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pPallet});
+    model.Step(120);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"P"}));
+}
+
 // Each placing command builds its merge with the kind, turn and settings of its side; every
 // merge starts from the same sizes, speeds, points and colours.
 TEST(CGLMergeConveyer, APlacedMergeStartsWithTheSettingsOfItsSide)
