@@ -2,7 +2,6 @@
 // and the waiting and request queues. The step walks each load list once and allocates nothing.
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
-#include "devices/loads/Box.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
@@ -11,18 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <typeinfo>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 // A load's length along the inlet: a pallet or carton turned on the merge answers its turned
-// footprint. A plain box keeps the element's own length, read without the call through the class
-// table.
+// footprint.
 float MergeLoadLength(const CGLElement* p)
 {
-    return &typeid(*p) == &typeid(CGLBox) ? p->CGLElement::GetLength() : p->GetLength();
+    return p->GetLength();
 }
 
 float Front(CGLElement* p)
