@@ -15,14 +15,21 @@
 
 namespace
 {
+// A load's length along the inlet: a pallet or carton turned on the merge answers its turned
+// footprint.
+float MergeLoadLength(const CGLElement* p)
+{
+    return p->GetLength();
+}
+
 float Front(CGLElement* p)
 {
-    return p->GetLocalX() + p->m_fLength / 2.0f;
+    return p->GetLocalX() + MergeLoadLength(p) / 2.0f;
 }
 
 float MergeConveyerStepRear(CGLElement* p)
 {
-    return p->GetLocalX() - p->m_fLength / 2.0f;
+    return p->GetLocalX() - MergeLoadLength(p) / 2.0f;
 }
 } // namespace
 
@@ -105,7 +112,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     CGLElement* pSender = pLoad->GetParentDevice();
     const int k = InletOf(pSender);
     CElementList& list = *m_pInlets[k];
-    const float fHalf = pLoad->m_fLength / 2.0f;
+    const float fHalf = MergeLoadLength(pLoad) / 2.0f;
     if (m_bControlMode && m_nCapacity == 0)
     {
         if (!list.empty())
@@ -147,7 +154,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     // that comes up to the point from short of it (a 1.2 m pallet on a merge of the defaults).
     if (m_bControlMode && m_nCapacity == 0)
         EnqueueAtSensor(pLoad);
-    else if (fHalf >= SensorPoint(k))
+    else if (Front(pLoad) >= SensorPoint(k)) // by the footprint it has once turned
         EnqueueAtSensor(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
@@ -217,7 +224,7 @@ float CGLMergeConveyer::CheckStopPoint(int k, CGLElement* pLoad, float fStep)
     const float fFront = Front(pLoad);
     // Summed as the next step's front will be, from the moved centre: a front that stops just on
     // the sensor point is then either queued now or still short of it next time, never neither.
-    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + MergeLoadLength(pLoad) / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront >= fSensor && fFront < fSensor)
         EnqueueAtSensor(pLoad);
@@ -365,8 +372,9 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
         const float x = pLoad->GetLocalX();
         const float fLimit = m_fMergeX[k] + GetOutletRoom(pLoad);
         float fStep = fDt * m_fSpeed;
-        if (x + fStep + pLoad->m_fLength / 2.0f + m_fGap >= fLimit)
-            fStep = std::max(0.0f, fLimit - x - pLoad->m_fLength / 2.0f - m_fGap);
+        const float fHalf = MergeLoadLength(pLoad) / 2.0f;
+        if (x + fStep + fHalf + m_fGap >= fLimit)
+            fStep = std::max(0.0f, fLimit - x - fHalf - m_fGap);
         if (x + fStep >= fHold)
         {
             if (x < fHold)
@@ -423,8 +431,8 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
             {
                 // The outlet stands: main-inlet loads close up from the input end.
                 const float fEnd = GetTotalWorkLength(this, m_fGap, &m_WorkList);
-                fStep =
-                    std::min(fDt * m_fSpeed, fEnd - pLoad->m_fLength / 2.0f - pLoad->GetLocalX());
+                fStep = std::min(fDt * m_fSpeed,
+                                 fEnd - MergeLoadLength(pLoad) / 2.0f - pLoad->GetLocalX());
                 fStep = std::max(0.0f, fStep);
                 // The closing-up never pushes the head onto a load of the standing outlet.
                 fStep = std::min(fStep, StepToLimit(fDt, pLoad, m_fMergeX[k] + fRoom));
@@ -483,7 +491,8 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
         if (bOneAtATime)
         {
             const float fHold = m_fMergeX[INLET_MAIN] + (m_fLength - m_fMergeX[INLET_MAIN]) / 2.0f;
-            if (x + fStep >= fHold && (m_pNextDevice == nullptr || !(fRoom > pLoad->m_fLength)))
+            if (x + fStep >= fHold &&
+                (m_pNextDevice == nullptr || !(fRoom > MergeLoadLength(pLoad))))
                 fStep = std::max(0.0f, fHold - x);
         }
         const bool bAtEnd = bOneAtATime

@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "devices/loads/Pallet.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
@@ -1618,6 +1619,73 @@ TEST(CGLMergeConveyer, LoadsTurnOnArrivalAndBranchLoadsAtTheMergePoint)
         EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), bOn ? -150.0f : 10.0f);
         EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? -160.0f : -150.0f);
     }
+}
+
+// A pallet turned on arrival takes its turned footprint along the inlet: a line of them fed by a
+// conveyor keeps the gap between their turned sides on the inlet and on the outlet while the next
+// element refuses, and all of them go on once it takes them.
+TEST(CGLMergeConveyer, TurnedPalletsKeepTheGapByTheirFootprint)
+{
+    CConveyerModel model;
+    CGLConveyer* pFeed = model.AddConveyer("FEED", 2.0f);
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc));
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    CConveyerModel::Link(pFeed, pMerge);
+    pMerge->m_pNextDevice = pSink;
+    pMerge->SetInputRotation(1);
+    pMerge->SetInputRotationAngle(90.0f);
+    pSink->m_bAccept = false;
+    std::vector<CGLPallet*> pallets;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* p = model.Add(
+            new CGLPallet(0.0f, 0.0f, 0.0f, "P" + std::to_string(i), 0, &model.m_doc, nullptr));
+        p->SetSize(0.3f, 0.6f, 0.2f); // 0.3 along the feeder, 0.6 once turned
+        pallets.push_back(p);
+    }
+    std::size_t nFed = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        if (nFed < pallets.size() && pFeed->m_WorkList.empty() && pFeed->AddBox(pallets[nFed]))
+            ++nFed;
+        model.Step();
+    }
+    ASSERT_EQ(nFed, pallets.size());
+    ASSERT_EQ(pMerge->GetWorkCount(), 3);
+    // Along the main axis, head first: the outlet's loads, then the main inlet's.
+    std::vector<CGLElement*> line(pMerge->m_WorkList2.begin(), pMerge->m_WorkList2.end());
+    line.insert(line.end(), pMerge->m_WorkList.begin(), pMerge->m_WorkList.end());
+    ASSERT_EQ(line.size(), 3u);
+    EXPECT_NEAR(line[0]->GetLocalX(), 2.0f, 0.04f) << "the refused head at the outlet end";
+    for (std::size_t i = 1; i < line.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(line[i]->GetLength(), 0.6f);
+        const float fRear = line[i - 1]->GetLocalX() - line[i - 1]->GetLength() / 2.0f;
+        const float fFront = line[i]->GetLocalX() + line[i]->GetLength() / 2.0f;
+        EXPECT_NEAR(fRear - fFront, 0.03f, 1e-4f) << line[i]->m_strName;
+    }
+    pSink->m_bAccept = true;
+    model.Step(200);
+    ASSERT_EQ(pSink->m_Arrived.size(), 3u);
+    for (std::size_t i = 0; i < pallets.size(); ++i)
+        EXPECT_EQ(pSink->m_Arrived[i], pallets[i]);
+}
+
+// A pallet whose turn on arrival makes it long enough to reach past the sensor point joins the
+// waiting queue as it arrives, and so passes its stop point and goes on.
+TEST(CGLMergeConveyer, APalletLongOnceTurnedOnArrivalJoinsTheQueueAndGoesOn)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.SetInputRotation(1);
+    m.SetInputRotationAngle(90.0f);
+    auto* pPallet = model.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "P", 0, &model.m_doc, nullptr));
+    pPallet->SetSize(0.3f, 1.4f, 0.2f); // its front at 0.7 once turned, the sensor point at 0.6
+    pPallet->m_pParentDevice = model.m_pMainFeeder;
+    ASSERT_EQ(m.AddBox(pPallet), 1);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pPallet});
+    model.Step(120);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"P"}));
 }
 
 // Each placing command builds its merge with the kind, turn and settings of its side; every
