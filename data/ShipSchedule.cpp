@@ -20,8 +20,8 @@ constexpr unsigned IDS_SHIP_FILE_FORMAT = 584;
 constexpr unsigned IDS_SHIP_FILE_UNREADABLE = 585;
 constexpr unsigned IDS_NO_SHIP_DATA = 586;
 
-// Slips count in 16 bits: a larger quantity would wrap.
-constexpr int MAX_SLIP_QUANTITY = 32767;
+// A slip counts in unsigned 16 bits: a larger planned quantity would wrap.
+constexpr int MAX_SLIP_QUANTITY = 65535;
 
 constexpr std::int32_t SCHEDULE_DISPATCHED = 1;
 

@@ -297,8 +297,8 @@ TEST(ShipScheduleFile, FailureRows)
          file("<ProductData ProductID=\"A\" Quantity=\"0\"/>"),
          {ResourceMessage(589, "Quantity"), s584, s585}},
         {"quantity beyond a slip",
-         file("<ProductData ProductID=\"A\" Quantity=\"30000\"/>"
-              "<ProductData ProductID=\"A\" Quantity=\"3000\"/>"),
+         file("<ProductData ProductID=\"A\" Quantity=\"60000\"/>"
+              "<ProductData ProductID=\"A\" Quantity=\"6000\"/>"),
          {ResourceMessage(589, "Quantity"), s584, s585}},
         {"not XML", "<ShipSchedule>", {"XML Read Error!\n\nFileName: ships.xml\nLine: 1", s585}},
     };
@@ -311,6 +311,54 @@ TEST(ShipScheduleFile, FailureRows)
         EXPECT_EQ(RecordedTexts(rec), row.aMessages) << row.pszWhat;
         EXPECT_TRUE(db.m_Schedules.empty()) << row.pszWhat;
     }
+}
+
+// A slip holds up to 65535 of a product: a truck of 40000 pieces reads and is completed by them.
+// A truck that fails the read leaves those read before it in the schedule.
+TEST(ShipScheduleFile, LargeQuantitiesReadAndTrucksBeforeAFailureStay)
+{
+    CScopedMessageRecorder rec;
+    CQoremuDoc doc;
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    for (const char* pszProduct : {"A", "B"})
+        pMaster->AddProduct(pszProduct, new CProductMaster);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    CTrackInfoDB db;
+    db.SetDocument(&doc);
+    EXPECT_FALSE(db.ReadShipScheduleFile(
+        WriteTempSchedule("<ShipSchedule>"
+                          "<ShipData ID=\"S1\"><Route>R1</Route><Berth>K1</Berth>"
+                          "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"30000\"/>"
+                          "<ProductData ProductID=\"B\" Quantity=\"1\"/></ShipmentInfo>"
+                          "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"10000\"/>"
+                          "</ShipmentInfo></ShipData>"
+                          "<ShipData ID=\"S2\"><Route>R2</Route>"
+                          "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"0\"/>"
+                          "</ShipmentInfo></ShipData></ShipSchedule>"),
+        DEFAULT_TIME));
+    EXPECT_EQ(RecordedTexts(rec),
+              (std::vector<std::string>{ResourceMessage(589, "Quantity"), ResourceMessage(584),
+                                        ResourceMessage(585)}));
+    ASSERT_EQ(db.m_Schedules.size(), 1u);
+    EXPECT_EQ(db.m_Schedules[0]->m_strId, "S1");
+    EXPECT_EQ(db.FindScheduleByRoute("R2"), nullptr);
+
+    rec.Clear();
+    auto carton = [&doc](const char* pszProduct, int n)
+    {
+        auto* p = AddNamed<CGLBoxOfCarton>(doc, std::string("C") + pszProduct);
+        p->SetProductCode(pszProduct);
+        p->SetRoute("R1");
+        p->SetQuantity(n);
+        return p;
+    };
+    std::string strBerth;
+    EXPECT_FALSE(db.BookShippedLoad(carton("B", 1), strBerth));
+    EXPECT_FALSE(db.BookShippedLoad(carton("A", 39999), strBerth));
+    EXPECT_TRUE(db.BookShippedLoad(carton("A", 1), strBerth));
+    EXPECT_EQ(strBerth, "K1");
+    EXPECT_EQ(rec.GetCount(), 0u);
 }
 
 TEST(InTrackScheduleInfo, ReadsEveryVersionAndCopies)

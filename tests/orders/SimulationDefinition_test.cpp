@@ -132,6 +132,41 @@ TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersIt
     EXPECT_EQ(Orders().m_Files.GetCount(), 0u);
 }
 
+// The ship schedules a definition names give a truck without a ship time the definition's start
+// time; they are kept over the definition's own reset, read afresh by its next reading (not
+// added twice) and cleared by the document's reset.
+TEST_F(SimulationDefinition, ShipSchedulesTakeItsStartTimeAndLastUntilTheDocumentsReset)
+{
+    CScopedMessageRecorder rec;
+    const std::string strPath =
+        Write("<initialize time=\"12/14/2026 07:30:00\"/><file type=\"Ship_Schedule\" path=\"" +
+              Data("ships/equal_times_and_defaults.xml") + "\"/>");
+    auto& ships = *dynamic_cast<CTrackInfoDB*>(m_doc.GetRecord().m_pTrackInfoDB.get());
+    auto trucks = [&ships]
+    {
+        std::vector<std::string> a;
+        for (const CTrackScheduleData* p : ships.m_Schedules)
+            a.push_back(p->m_strId);
+        return a;
+    };
+    for (int nRead = 1; nRead <= 2; ++nRead)
+    {
+        SCOPED_TRACE(nRead);
+        ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
+            << ::testing::PrintToString(RecordedTexts(rec));
+        EXPECT_TRUE(ClockWasReset());
+        // S4 has no ship time and S5 none that reads: both leave at the start, in file order.
+        EXPECT_EQ(trucks(), (std::vector<std::string>{"S4", "S5", "S3", "S1", "S2"}));
+        EXPECT_EQ(ships.FindScheduleByRoute("R4")->m_ShipTime, CDateTime(2026, 12, 14, 7, 30, 0));
+        EXPECT_TRUE(ships.HasDueSchedule());
+    }
+    EXPECT_EQ(rec.GetCount(), 0u);
+
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(ships.m_Schedules.empty());
+    EXPECT_FALSE(ships.HasDueSchedule());
+}
+
 // A definition clears the order files before it reads them, so it reads again; one that names
 // the same order file twice fails on the file's repeated ID and applies nothing.
 TEST_F(SimulationDefinition, ReadsAgainButNotTheSameOrderFileTwice)
