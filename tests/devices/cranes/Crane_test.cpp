@@ -1083,8 +1083,8 @@ TEST_F(CraneTest, OldRecordsFillTheFieldsTheyLackByTheirVersionRules)
 }
 
 // A crane saved before it had a pallet draw mode drew its stored pallets while its PalletVisible
-// switch was on: reopened, it draws them in full with the switch on and not at all with it off,
-// whether the crane itself was shown or hidden.
+// switch was on: reopened, its pallets draw themselves (mode 1) with the switch on and are not
+// drawn (mode 0) with it off, whether the crane itself was shown or hidden.
 TEST_F(CraneTest, AnOldRecordDrawsItsPalletsAsItsPalletVisibleSwitchSaid)
 {
     struct Case
