@@ -650,8 +650,9 @@ void CGLCrane::Serialize(CArchive& ar)
     ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pReferenceIOSection);
     ar.Field(nVer, CRANE_V37_REFERENCE_SECTION, m_pJobTarget);
     run(CRANE_RUN_DRAW_MODE);
+    // Before the draw mode, the pallets were drawn while the PalletVisible switch was on.
     if (nVer < CRANE_V38_PALLET_DRAW_MODE)
-        m_nPalletDrawMode = m_bVisible ? 1 : 0;
+        m_nPalletDrawMode = m_nShowMark1 ? 1 : 0;
     if (nVer >= CRANE_V39_TIMER)
     {
         m_Timer.Serialize(ar);

@@ -801,13 +801,14 @@ namespace
 // A crane record of version v written field by field as that version stored it, every plain
 // field with a value of its own (numbered from 101), so a field read from another's place or
 // under another version shows in what the crane keeps. The rack is 2 x 10 x 5 cells with cell
-// 42 disabled, one motion band, storing rule 2 and one queued message.
-std::vector<std::uint8_t> NumberedCraneRecord(int v)
+// 42 disabled, one motion band, storing rule 2 and one queued message. The element's own part
+// is that of a new crane, or of the given one.
+std::vector<std::uint8_t> NumberedCraneRecord(int v, CGLCrane* pElementPart = nullptr)
 {
     CGLCrane crane;
     CNumberedFields w;
     CArchive& ar = w.Archive();
-    crane.CGLElement::Serialize(ar);
+    (pElementPart != nullptr ? *pElementPart : crane).CGLElement::Serialize(ar);
     auto floats = [&](std::size_t nSize)
     {
         std::vector<float> a(nSize);
@@ -1078,6 +1079,46 @@ TEST_F(CraneTest, OldRecordsFillTheFieldsTheyLackByTheirVersionRules)
             for (auto [nAxis, nValue] : {std::pair{1, 1}, {1, 3}, {1, 2}, {0, 1}, {0, 3}, {0, 2}})
                 EXPECT_FLOAT_EQ(band0(nAxis, nValue), fStart + k * i++) << nAxis << " " << nValue;
         }
+    }
+}
+
+// A crane saved before it had a pallet draw mode drew its stored pallets while its PalletVisible
+// switch was on: reopened, its pallets draw themselves (mode 1) with the switch on and are not
+// drawn (mode 0) with it off, whether the crane itself was shown or hidden.
+TEST_F(CraneTest, AnOldRecordDrawsItsPalletsAsItsPalletVisibleSwitchSaid)
+{
+    struct Case
+    {
+        int v, nPalletVisible, bVisible, nDrawMode;
+    };
+    for (const Case& c :
+         {Case{37, 1, 1, 1}, Case{37, 0, 1, 0}, Case{37, 1, 0, 1}, Case{20, 0, 0, 0}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.v << " " << c.nPalletVisible << " " << c.bVisible);
+        CGLCrane saved;
+        saved.SetShowMark1(c.nPalletVisible);
+        saved.SetVisible(c.bVisible);
+        CArchive in(NumberedCraneRecord(c.v, &saved));
+        CGLCrane crane;
+        crane.Serialize(in);
+        std::vector<std::unique_ptr<CObject>> loaded;
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                loaded.emplace_back(o);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(crane.m_nPalletDrawMode, c.nDrawMode);
+
+        // Saved again, the crane keeps the mode it was given.
+        CArchive out;
+        crane.Serialize(out);
+        CArchive again(out.GetBuffer());
+        CGLCrane reread;
+        reread.Serialize(again);
+        std::vector<std::unique_ptr<CObject>> loadedAgain;
+        for (CObject* o : again.GetLoadedObjects())
+            if (!again.IsClaimed(o))
+                loadedAgain.emplace_back(o);
+        EXPECT_EQ(reread.m_nPalletDrawMode, c.nDrawMode);
     }
 }
 
