@@ -1045,7 +1045,9 @@ TEST(CGLPickingHojyuuJM, AWaitingWorkerReportingHomeWithNoBuildableJobStaysListe
     EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
-TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
+// Jobs handed out together whose instruction list cannot be built are dropped, as a single one
+// is: the worker goes back to wait and the hand-out time starts afresh with the next request.
+TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutDropsItsJobsAndReturnsTheWorker)
 {
     CTraceDoc doc;
     P* p = AddPicking(doc);
@@ -1061,12 +1063,20 @@ TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
         pJob->m_nDetailType = 1;
         p->RequestJob(pJob, false);
     }
-    const auto before = p->GetJobQueue();
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    ASSERT_TRUE(p->GetHandOutTimer().IsRunning());
     p->TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(p->GetJobQueue(), before) << "nothing lost, the order kept";
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_FALSE(p->GetHandOutTimer().IsRunning()) << "reset once the queue is empty";
     EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW}) << "handed back";
     EXPECT_FALSE(p->GetCurrentJob());
-    EXPECT_TRUE(doc.HasTrace(13, "jobs for W1 put back: no instruction list."));
+    EXPECT_TRUE(doc.HasTrace(13, "jobs for W1 dropped: no instruction list."));
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    // Nothing fails again at the later steps.
+    for (int i = 0; i < 3; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
 TEST(CGLPickingHojyuuJM, TheBatchEndIsReportedOnceWithTheFileNameParts)
@@ -1549,7 +1559,8 @@ TEST(CGLPickingHojyuuJM, ARestedWorkerWithNothingReadyIsLentOrGetsTheEmptyJob)
 }
 
 // A worker whose rest ends while its home manager is gone, and whose multi-job hand-out fails,
-// stays with the manager it rested at, listed once, in every next-job mode; the jobs wait.
+// stays with the manager it rested at, listed once, in every next-job mode; the jobs that
+// cannot be built are dropped.
 TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
 {
     for (int nMode : {0, 1, 2})
@@ -1583,7 +1594,7 @@ TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
         }
         EXPECT_EQ(pW->GetRestFlag(), 0) << nMode;
         EXPECT_EQ(pW->GetWorkerLinkName(), "PH") << nMode;
-        EXPECT_EQ(p->GetJobQueue().size(), 2u) << nMode;
+        EXPECT_TRUE(p->GetJobQueue().empty()) << nMode;
     }
 }
 
