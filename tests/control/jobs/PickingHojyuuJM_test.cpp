@@ -505,7 +505,11 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     STempFile file("f1.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
     EXPECT_EQ(p->StartBatch("7", file.strPath, "", ""), 0) << "no kind";
     EXPECT_EQ(p->IsStarted(), 0);
-    ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", ""), 1);
+    p->SetWorkText("WT");
+    EXPECT_EQ(p->StartBatch("7", file.strPath, "F1", "OTHER"), 0) << "another work text";
+    EXPECT_EQ(p->IsStarted(), 0);
+    EXPECT_EQ(p->GetWaitingRequests().size(), 3u);
+    ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", "WT"), 1);
     EXPECT_TRUE(p->GetWaitingRequests().empty());
     ASSERT_EQ(p->GetJobQueue().size(), 3u);
     EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName, "A");
@@ -513,9 +517,9 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
 
     // While the batch runs, the next file waits; another kind is refused.
-    EXPECT_EQ(p->StartBatch("8", "next.csv", "F1", ""), 0);
+    EXPECT_EQ(p->StartBatch("8", "next.csv", "F1", "WT"), 0);
     EXPECT_EQ(p->GetBatchFileQueue(), (std::vector<std::string>{"next.csv"}));
-    EXPECT_EQ(p->StartBatch("9", "other.csv", "F2", ""), 0);
+    EXPECT_EQ(p->StartBatch("9", "other.csv", "F2", "WT"), 0);
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
@@ -559,7 +563,7 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     auto* pStation = AddNamedElement<CCountingStation>(doc, "ST");
     AddLoad(doc, "L1", "C1");
     AddLoad(doc, "L2", "C2");
-    AddLoad(doc, "L9", "C9");
+    pStation->GetWorkList().push_back(AddLoad(doc, "L9", "C9"));
     STempFile file("f4.csv", JobFileText({PickingRecord("C1", "01-01-01-01", "K1"),
                                           PickingRecord("C2", "01-01-01-02", "K1")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
@@ -585,7 +589,7 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     // A container that no job holds is counted off at its station, and nothing is queued.
     request("L9");
     EXPECT_EQ(p->GetJobQueue().size(), 1u);
-    (void)pStation;
+    EXPECT_EQ(pStation->m_Returns, (std::vector<std::string>{"C9/PH"}));
 }
 
 // A model saved after the first of a key's two containers arrived opens still waiting for the
