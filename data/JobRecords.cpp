@@ -57,13 +57,13 @@ CJobInfo::CJobInfo(CGLElement* pRequester, CGLElement* pLoad, const std::string&
 CJobInfo::CJobInfo(const CJobInfo& other)
     : CObject(), m_strTag(other.m_strTag), m_strRequesterName(other.m_strRequesterName),
       m_strLocation(other.m_strLocation), m_nJobKind(other.m_nJobKind),
-      m_nWorkValue(other.m_nWorkValue), m_strBatchID(other.m_strBatchID),
-      m_strListNo(other.m_strListNo), m_strNote(other.m_strNote), m_nPriority(other.m_nPriority),
-      m_strLoadName(other.m_strLoadName), m_strReserveDeviceName(other.m_strReserveDeviceName),
-      m_strExtraText(other.m_strExtraText), m_strJobRequestGroup(other.m_strJobRequestGroup),
-      m_nQuantity(other.m_nQuantity), m_nDetailType(other.m_nDetailType),
-      m_strParentBarCode(other.m_strParentBarCode), m_strDestination(other.m_strDestination),
-      m_strShiwakeCode(other.m_strShiwakeCode), m_strBarCode(other.m_strBarCode)
+      m_nWorkValue(other.m_nWorkValue), m_strListNo(other.m_strListNo), m_strNote(other.m_strNote),
+      m_nPriority(other.m_nPriority), m_strLoadName(other.m_strLoadName),
+      m_strReserveDeviceName(other.m_strReserveDeviceName), m_strExtraText(other.m_strExtraText),
+      m_strJobRequestGroup(other.m_strJobRequestGroup), m_nQuantity(other.m_nQuantity),
+      m_nDetailType(other.m_nDetailType), m_strParentBarCode(other.m_strParentBarCode),
+      m_strDestination(other.m_strDestination), m_strShiwakeCode(other.m_strShiwakeCode),
+      m_strBarCode(other.m_strBarCode)
 {
     std::copy(std::begin(other.m_strTargetDeviceName), std::end(other.m_strTargetDeviceName),
               std::begin(m_strTargetDeviceName));

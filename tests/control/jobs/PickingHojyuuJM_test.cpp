@@ -571,7 +571,6 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     {
         CJobInfo* pJob = MakeJob("ST", "at");
         pJob->m_strLoadName = pszLoad;
-        pJob->m_strBatchID = "B7";
         p->RequestJob(pJob, false);
     };
     request("L1");
@@ -583,7 +582,6 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     ASSERT_EQ(p->GetJobQueue().size(), 1u);
     EXPECT_EQ(p->GetJobQueue()[0]->m_strTag, "K1") << "the job key is the job's first text";
     EXPECT_EQ(p->GetJobQueue()[0]->m_strLoadName, "L2");
-    EXPECT_EQ(p->GetJobQueue()[0]->m_strBatchID, "B7") << "the request's batch stays with it";
     EXPECT_TRUE(p->GetJobToKeys().IsEmpty());
     request("L2");
     EXPECT_EQ(p->GetJobQueue().size(), 1u) << "a second arrival makes no second job";
