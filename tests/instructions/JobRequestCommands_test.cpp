@@ -142,6 +142,7 @@ TEST(JobRequestCommands, APickingManagerPutsOnlyRequestsWithRowsAtTheHead)
     }));
     EXPECT_EQ(Requesters(*pManager), "R3 R1 R2 R4 ");
     const auto& queue = pManager->GetJobQueue();
+    ASSERT_EQ(queue.size(), 4u);
     EXPECT_EQ(queue[0]->m_bHasRecordList, 1);
     EXPECT_EQ(queue[1]->m_bHasRecordList, 0);
     EXPECT_EQ(queue[3]->m_bHasRecordList, 1);
