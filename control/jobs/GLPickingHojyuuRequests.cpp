@@ -339,15 +339,12 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         {
             if (bReturnOnFailure)
                 ReturnWorker(pWorker, false);
-            // Jobs that could not be given go back to the head of the queue in their order:
-            // nothing is lost and nothing runs twice.
+            // Jobs whose instruction list cannot be built are dropped, as a single job is: put
+            // back, they would fail again at every step and hold up the jobs queued behind them.
+            // They are traced so that they do not vanish unseen.
             if (!jobs.empty())
-            {
-                for (auto it = jobs.rbegin(); it != jobs.rend(); ++it)
-                    m_JobQueue.insert(m_JobQueue.begin(), *it);
-                TraceText("jobs for " + pWorker->GetName() + " put back: no instruction list.", 1,
+                TraceText("jobs for " + pWorker->GetName() + " dropped: no instruction list.", 1,
                           13);
-            }
         }
         if (m_pCurrentJob && std::find(jobs.begin(), jobs.end(), m_pCurrentJob) != jobs.end())
             m_pCurrentJob.reset();

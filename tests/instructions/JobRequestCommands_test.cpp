@@ -1,3 +1,4 @@
+#include "control/GLBatchOperator.h"
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
@@ -118,6 +119,47 @@ TEST(JobRequestCommands, RequestsQueueAtTheHeadOnlyForAddHead)
     ASSERT_TRUE(job.RunAll({"SET_JOBREQUEST_FILTER, JM1, B2", "SET_JOBREQUEST_FILTER, JM1, B1"}));
     EXPECT_EQ(pManager->GetJobRequestFilterList(), (std::vector<std::string>{"B1", "B2"}));
     EXPECT_EQ(pManager->GetJobRequestFilterMode(), 2);
+}
+
+// A picking manager files a request at the head only when it brings record rows; a request
+// without rows joins the tail whatever the line asks. Before its batch starts, every request
+// waits in the order the lines ask for, keeping its rows.
+TEST(JobRequestCommands, APickingManagerPutsOnlyRequestsWithRowsAtTheHead)
+{
+    SRequestJob job;
+    auto* pManager = job.Add<CGLPickingHojyuuJM>("PH");
+    pManager->InitializeElement();
+    auto* pRows = new CObList;
+    auto* pRow = new CStringArray;
+    pRow->m_aTexts.push_back("P1");
+    pRows->AddTail(pRow);
+    job.worker.SetListVariable("@rows", pRows);
+    ASSERT_TRUE(job.RunAll({
+        "JOB_REQUEST, PH, R1, L1, @none, ADD_TAIL, 0",
+        "JOB_REQUEST, PH, R2, L2, @none, ADD_HEAD, 0",
+        "JOB_REQUEST, PH, R3, L3, @none, ADD_HEAD, 0, LOG_ON, @rows",
+        "JOB_REQUEST, PH, R4, L4, @none, ADD_TAIL, 0, LOG_ON, @rows",
+    }));
+    EXPECT_EQ(Requesters(*pManager), "R3 R1 R2 R4 ");
+    const auto& queue = pManager->GetJobQueue();
+    ASSERT_EQ(queue.size(), 4u);
+    EXPECT_EQ(queue[0]->m_bHasRecordList, 1);
+    EXPECT_EQ(queue[1]->m_bHasRecordList, 0);
+    EXPECT_EQ(queue[3]->m_bHasRecordList, 1);
+    EXPECT_TRUE(pManager->GetHandOutTimer().IsRunning()) << "restarted by the requests";
+
+    auto* pOperator = job.Add<CGLBatchOperator>("OP");
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    ASSERT_TRUE(job.RunAll({
+        "JOB_REQUEST, PH, R5, L5, @none, ADD_TAIL, 0, LOG_ON, @rows",
+        "JOB_REQUEST, PH, R6, L6, @none, ADD_HEAD, 0",
+        "JOB_REQUEST, PH, R7, L7, @none, ADD_HEAD, 0, LOG_ON, @rows",
+    }));
+    EXPECT_EQ(queue.size(), 4u) << "nothing filed before the batch starts";
+    std::string strWaiting;
+    for (const auto& pJob : pManager->GetWaitingRequests())
+        strWaiting += pJob->m_strRequesterName + (pJob->m_bHasRecordList != 0 ? "+rows " : " ");
+    EXPECT_EQ(strWaiting, "R7+rows R6 R5+rows ");
 }
 
 TEST(JobRequestCommands, NextJobAndTargetDevices)

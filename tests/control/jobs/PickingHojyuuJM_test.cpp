@@ -505,7 +505,11 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     STempFile file("f1.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
     EXPECT_EQ(p->StartBatch("7", file.strPath, "", ""), 0) << "no kind";
     EXPECT_EQ(p->IsStarted(), 0);
-    ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", ""), 1);
+    p->SetWorkText("WT");
+    EXPECT_EQ(p->StartBatch("7", file.strPath, "F1", "OTHER"), 0) << "another work text";
+    EXPECT_EQ(p->IsStarted(), 0);
+    EXPECT_EQ(p->GetWaitingRequests().size(), 3u);
+    ASSERT_EQ(p->StartBatch("7", file.strPath, "F1", "WT"), 1);
     EXPECT_TRUE(p->GetWaitingRequests().empty());
     ASSERT_EQ(p->GetJobQueue().size(), 3u);
     EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName, "A");
@@ -513,9 +517,9 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K1"}));
 
     // While the batch runs, the next file waits; another kind is refused.
-    EXPECT_EQ(p->StartBatch("8", "next.csv", "F1", ""), 0);
+    EXPECT_EQ(p->StartBatch("8", "next.csv", "F1", "WT"), 0);
     EXPECT_EQ(p->GetBatchFileQueue(), (std::vector<std::string>{"next.csv"}));
-    EXPECT_EQ(p->StartBatch("9", "other.csv", "F2", ""), 0);
+    EXPECT_EQ(p->StartBatch("9", "other.csv", "F2", "WT"), 0);
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
@@ -559,7 +563,7 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     auto* pStation = AddNamedElement<CCountingStation>(doc, "ST");
     AddLoad(doc, "L1", "C1");
     AddLoad(doc, "L2", "C2");
-    AddLoad(doc, "L9", "C9");
+    pStation->GetWorkList().push_back(AddLoad(doc, "L9", "C9"));
     STempFile file("f4.csv", JobFileText({PickingRecord("C1", "01-01-01-01", "K1"),
                                           PickingRecord("C2", "01-01-01-02", "K1")}));
     ASSERT_EQ(p->StartBatch("1", file.strPath, "F4", ""), 1);
@@ -585,7 +589,7 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     // A container that no job holds is counted off at its station, and nothing is queued.
     request("L9");
     EXPECT_EQ(p->GetJobQueue().size(), 1u);
-    (void)pStation;
+    EXPECT_EQ(pStation->m_Returns, (std::vector<std::string>{"C9/PH"}));
 }
 
 // A model saved after the first of a key's two containers arrived opens still waiting for the
@@ -1045,7 +1049,9 @@ TEST(CGLPickingHojyuuJM, AWaitingWorkerReportingHomeWithNoBuildableJobStaysListe
     EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
-TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
+// Jobs handed out together whose instruction list cannot be built are dropped, as a single one
+// is: the worker goes back to wait and the hand-out time starts afresh with the next request.
+TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutDropsItsJobsAndReturnsTheWorker)
 {
     CTraceDoc doc;
     P* p = AddPicking(doc);
@@ -1061,12 +1067,20 @@ TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
         pJob->m_nDetailType = 1;
         p->RequestJob(pJob, false);
     }
-    const auto before = p->GetJobQueue();
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    ASSERT_TRUE(p->GetHandOutTimer().IsRunning());
     p->TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(p->GetJobQueue(), before) << "nothing lost, the order kept";
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_FALSE(p->GetHandOutTimer().IsRunning()) << "reset once the queue is empty";
     EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW}) << "handed back";
     EXPECT_FALSE(p->GetCurrentJob());
-    EXPECT_TRUE(doc.HasTrace(13, "jobs for W1 put back: no instruction list."));
+    EXPECT_TRUE(doc.HasTrace(13, "jobs for W1 dropped: no instruction list."));
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    // Nothing fails again at the later steps.
+    for (int i = 0; i < 3; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
 TEST(CGLPickingHojyuuJM, TheBatchEndIsReportedOnceWithTheFileNameParts)
@@ -1549,7 +1563,8 @@ TEST(CGLPickingHojyuuJM, ARestedWorkerWithNothingReadyIsLentOrGetsTheEmptyJob)
 }
 
 // A worker whose rest ends while its home manager is gone, and whose multi-job hand-out fails,
-// stays with the manager it rested at, listed once, in every next-job mode; the jobs wait.
+// stays with the manager it rested at, listed once, in every next-job mode; the jobs that
+// cannot be built are dropped.
 TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
 {
     for (int nMode : {0, 1, 2})
@@ -1583,7 +1598,7 @@ TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
         }
         EXPECT_EQ(pW->GetRestFlag(), 0) << nMode;
         EXPECT_EQ(pW->GetWorkerLinkName(), "PH") << nMode;
-        EXPECT_EQ(p->GetJobQueue().size(), 2u) << nMode;
+        EXPECT_TRUE(p->GetJobQueue().empty()) << nMode;
     }
 }
 
