@@ -1117,6 +1117,74 @@ TEST_F(CQoremuDocStep, BatchRunStopRecordsResultAndIgnoresLaterTicks)
     EXPECT_EQ(m_views.m_nRenders, nRenders); // no redraw either
 }
 
+// A device that reports a message in its step: the box names it and gives the reason, it is
+// shown selected on its floor, and the run stops, at once (the rest of the step is skipped) or,
+// when it asks to go on, at the end of the step. A batch run shows only errors, keeps the text
+// and finishes with the error flag as its result code.
+TEST_F(CQoremuDocStep, ADeviceMessageInAStepStopsTheRunAtOnceOrAtTheEndOfTheStep)
+{
+    struct
+    {
+        int bError, bContinue, bBatch;
+        int nSubStepsRun; // of the step's five
+        bool bBox;
+    } const aCases[] = {
+        {1, 0, 0, 2, true}, {1, 1, 0, 5, true},  {0, 1, 0, 5, true},
+        {1, 0, 1, 2, true}, {0, 1, 1, 5, false}, {0, 0, 1, 2, false},
+    };
+    const std::string strReason = LoadResourceString(513) + "X not found.";
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bError << c.bContinue << c.bBatch);
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        doc.SetFloorCount(3);
+        CTestElement* pDevice = AddTestElement(doc, "CONVEYER_00001", 1);
+        pDevice->m_bSteps = true;
+        doc.UnregisterElement(pDevice);
+        doc.RegisterElement(pDevice, false);
+        pDevice->SetDocument(&doc);
+        pDevice->SetFloor(2); // counted from 1: index 1
+        bool bReturned = false;
+        pDevice->m_onStep = [&](CTestElement& self)
+        {
+            if (self.m_nSteps != 2)
+                return;
+            ReportDeviceMessage(&self, c.bError, c.bContinue, "%s not found.", "X");
+            bReturned = true;
+        };
+        doc.SetBatchRun(c.bBatch);
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.5); // 5 sub-steps of 0.1
+        doc.StartSimulation();
+        doc.SimulationStep();
+
+        const std::string strText =
+            (c.bError ? "DEVICE ERROR:" : "DEVICE :") + std::string("CONVEYER_00001\n") + strReason;
+        EXPECT_EQ(bReturned, c.bContinue != 0);
+        EXPECT_EQ(pDevice->m_nSteps, c.nSubStepsRun);
+        EXPECT_FALSE(doc.IsRunning());
+        if (c.bBox)
+        {
+            ASSERT_EQ(messages.GetCount(), 1u);
+            EXPECT_EQ(messages.GetMessages()[0].m_strText, strText);
+            EXPECT_EQ(messages.GetMessages()[0].m_nType & MB_BUTTONMASK, unsigned{MB_OK});
+        }
+        else
+            EXPECT_EQ(messages.GetCount(), 0u);
+        EXPECT_EQ(doc.GetLastMessage(), c.bBatch ? strText : std::string());
+        EXPECT_EQ(doc.IsRunFinished(), c.bBatch);
+        EXPECT_EQ(doc.GetResultCode(), c.bBatch ? c.bError : 0);
+        EXPECT_TRUE(pDevice->IsSelected());
+        EXPECT_EQ(doc.GetSelectionCount(), 0); // selected on its floor, not added to the list
+        EXPECT_EQ(doc.GetCurrentFloor(), 1);
+
+        // No further step runs.
+        doc.SimulationStep();
+        EXPECT_EQ(pDevice->m_nSteps, c.nSubStepsRun);
+    }
+}
+
 TEST_F(CQoremuDocStep, TimingFiguresForTheTimingBar)
 {
     m_doc.SetFixedStepMode(true);

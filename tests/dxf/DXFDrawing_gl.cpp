@@ -820,6 +820,17 @@ TEST(DXFDrawing, BlockReferences)
          {}, aBlocks);
     EXPECT_TRUE(Near(LineSegments(Draw(turned))[0][1], {0, 2, 0}));
 
+    // A block inserted at its own base point, height included, draws its records where they
+    // are: on an element, which keeps their heights, too.
+    CDXFDataEntry atBase;
+    Read(atBase, {"0", "INSERT", "2", "H", "10", "10", "20", "20", "30", "5"}, {},
+         {"0",  "BLOCK", "2",  "H",  "10", "10", "20", "20", "30", "5",  "0", "LINE", "10",
+          "10", "20",    "20", "30", "5",  "11", "11", "21", "20", "31", "5", "0",    "ENDBLK"});
+    CGLElement element;
+    const auto aAtBase = LineSegments(Draw(atBase, &element));
+    ASSERT_EQ(aAtBase.size(), 1u);
+    EXPECT_TRUE(HasSegment(aAtBase, {10, 20, 5}, {11, 20, 5}));
+
     // An unknown block draws nothing; blocks that hold each other stop at the block that is
     // already open.
     CDXFDataEntry unknown, cycle;
