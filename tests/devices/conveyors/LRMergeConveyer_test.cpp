@@ -122,12 +122,13 @@ template <class TMerge> void ExpectTurnedPalletsQueueAndStopByTheirFootprint()
     struct Case
     {
         const char* pszCase;
-        float fWidth;         // the pallet's length once turned
-        bool bDelay;          // the branch load waits out the merge delay at the merge point
-        const char* pszFirst; // the load the sink takes first
+        float fWidth;          // the pallet's length once turned
+        bool bQueuedOnArrival; // the pallet is the merge queue's only load once accepted
+        bool bDelay;           // the branch load waits out the merge delay at the merge point
+        const char* pszFirst;  // the load the sink takes first
     };
-    for (const Case& c : {Case{"past the sensor on arrival", 1.4f, false, "P"},
-                          Case{"held at the stop point", 0.6f, true, "A"}})
+    for (const Case& c : {Case{"past the sensor on arrival", 1.4f, true, false, "P"},
+                          Case{"held at the stop point", 0.6f, false, true, "A"}})
     {
         SCOPED_TRACE(c.pszCase);
         CConveyerModel model;
@@ -141,7 +142,7 @@ template <class TMerge> void ExpectTurnedPalletsQueueAndStopByTheirFootprint()
         CGLPallet* pPallet = AddLRTestPallet(model, "P", 0.3f, c.fWidth);
         pPallet->m_pParentDevice = line.m_pFeed;
         ASSERT_EQ(m.AddBox(pPallet), 1);
-        EXPECT_EQ(m.GetMergeQueue().size(), c.bDelay ? 0u : 1u);
+        EXPECT_EQ(m.GetMergeQueue(), c.bQueuedOnArrival ? CElementList{pPallet} : CElementList{});
         if (c.bDelay)
         {
             model.Step(30); // the branch load waits at the merge point from the 14th step on
