@@ -48,9 +48,16 @@ enum : unsigned int
     LOAD_MAY_PASS = MERGE_LOAD_MAY_PASS,
 };
 
+// A load's length along its segment: a pallet or carton turned on the merge answers its turned
+// footprint.
+float LoadLength(const CGLElement* p)
+{
+    return p->GetLength();
+}
+
 float Rear(CGLElement* p)
 {
-    return p->GetLocalX() - p->m_fLength / 2.0f;
+    return p->GetLocalX() - LoadLength(p) / 2.0f;
 }
 
 using M = CGLMergeConveyer;
@@ -540,7 +547,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     CGLElement* pSender = pLoad->GetParentDevice();
     const int k = pSender && M::Contains(m_BranchFeeders[0], pSender) ? 1 : 0;
     CElementList& list = InletList(k);
-    const float fHalf = pLoad->m_fLength / 2.0f;
+    const float fHalf = LoadLength(pLoad) / 2.0f; // the room test: as offered, before its turn
     if (IsOneAtATime())
     {
         if (!list.empty())
@@ -573,8 +580,9 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     list.push_back(pLoad);
     // Where unqueued loads are held at the stop point, a front that arrives just on the sensor
     // point joins now: the step queues only a front that comes up to the point from short of it.
+    const float fFront = LoadLength(pLoad) / 2.0f; // by the footprint it has once turned
     const bool bPastSensor =
-        HoldsUnqueuedLoads() ? fHalf >= SensorPoint(k) : fHalf > SensorPoint(k);
+        HoldsUnqueuedLoads() ? fFront >= SensorPoint(k) : fFront > SensorPoint(k);
     if (IsOneAtATime() || (bPastSensor && QueuesAtSensor()))
         JoinMergeQueue(k, pLoad);
     ReportEvent("ConditionChange", nullptr);
@@ -681,7 +689,7 @@ float CGLLRMergeConveyer::ApplyStopPoint(int k, CGLElement* pLoad, float fFront,
 {
     // Summed as the next step's front will be, from the moved centre: a front that stops just on
     // the sensor point is then either queued now or still short of it next time, never neither.
-    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + LoadLength(pLoad) / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront < fSensor)
         return fStep;
@@ -706,7 +714,7 @@ bool CGLLRMergeConveyer::MoveHead(int k, CGLElement* pLoad, float fDt, float fRo
 {
     const float L = m_fInletLength[k];
     const float x = pLoad->GetLocalX();
-    const float fHalf = pLoad->m_fLength / 2.0f;
+    const float fHalf = LoadLength(pLoad) / 2.0f;
     float fStep = fDt * m_fSpeed;
     // An empty outlet never cuts a head's step short of the merge point: bounded by the length
     // of the inlet opposite alone, a load longer than that would wait there for ever.
@@ -770,7 +778,7 @@ bool CGLLRMergeConveyer::PassMergePoint(int k, CGLElement* pLoad, float fDt)
 void CGLLRMergeConveyer::MoveFollower(int k, CGLElement* pLoad, CGLElement* pAhead, float fDt)
 {
     const float x = pLoad->GetLocalX();
-    const float fHalf = pLoad->m_fLength / 2.0f;
+    const float fHalf = LoadLength(pLoad) / 2.0f;
     float fStep = fDt * m_fSpeed;
     if (pAhead && !(x + fStep + fHalf + m_fLoadGap < Rear(pAhead)))
         fStep = std::max(0.0f, Rear(pAhead) - m_fLoadGap - fHalf - x);
@@ -790,7 +798,7 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
     {
         CGLElement* pLoad = m_ChildList[i];
         const float x = pLoad->GetLocalX();
-        const float fHalf = pLoad->m_fLength / 2.0f;
+        const float fHalf = LoadLength(pLoad) / 2.0f;
         float fStep = fDt * m_fSpeed;
         if (pAhead)
         {
@@ -805,7 +813,7 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
         if (x + fStep + fHalf + m_fLoadGap >= fRoom + L3)
             fStep = std::max(0.0f, fRoom + L3 - x - fHalf - m_fLoadGap);
         if (bOneAtATime && x + fStep >= L3 / 2.0f &&
-            (m_pNextDevice == nullptr || !(fRoom > pLoad->m_fLength)))
+            (m_pNextDevice == nullptr || !(fRoom > LoadLength(pLoad))))
             fStep = std::max(0.0f, L3 / 2.0f - x);
         const bool bOffer =
             m_pNextDevice && x + fStep > L3 && (bOneAtATime || x + fStep + fHalf >= L3);

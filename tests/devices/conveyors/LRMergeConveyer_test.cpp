@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/loads/Pallet.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -32,6 +33,150 @@ struct CLRModel : CMergeModelOf<CGLLRMergeConveyer>
         m_pMerge->AddFeeder(m_pBranchFeeder, 0, 1);
     }
 };
+
+// A pallet of the given length along its feeder and width, which it takes along the merge once
+// turned by 90 degrees on arrival.
+CGLPallet* AddLRTestPallet(CConveyerModel& model, const std::string& strName, float fLength,
+                           float fWidth)
+{
+    auto* p = model.Add(new CGLPallet(0.0f, 0.0f, 0.0f, strName, 0, &model.m_doc, nullptr));
+    p->SetSize(fLength, fWidth, 0.2f);
+    return p;
+}
+
+// A merge of either form, fed on its main inlet by a conveyor, turning its main-inlet loads by
+// 90 degrees, and handing its loads to a sink.
+template <class TMerge> struct CLRTurningLine
+{
+    explicit CLRTurningLine(CConveyerModel& model)
+    {
+        m_pFeed = model.AddConveyer("FEED", 2.0f);
+        m_pMerge = model.Add(new TMerge);
+        m_pMerge->m_strName = "LR";
+        m_pMerge->SetDocument(&model.m_doc);
+        m_pSink = model.Add(new CTestSink("SINK"));
+        m_pBranchFeeder = model.Add(new CTestSink("BRANCH_FEEDER"));
+        CConveyerModel::Link(m_pFeed, m_pMerge);
+        m_pMerge->m_pNextDevice = m_pSink;
+        m_pMerge->AddFeeder(m_pBranchFeeder, 0, 1);
+        m_pMerge->SetInputRotation(1);
+        m_pMerge->m_fInputRotationAngle = 90.0f;
+    }
+    CGLConveyer* m_pFeed;
+    TMerge* m_pMerge;
+    CTestSink* m_pSink;
+    CTestSink* m_pBranchFeeder;
+};
+
+// A line of pallets turned on arrival keeps the gap between their turned sides on the main inlet
+// and the outlet while the next element refuses; all of them go on in order once it takes them.
+template <class TMerge> void ExpectTurnedPalletsKeepTheirGap()
+{
+    CConveyerModel model;
+    CLRTurningLine<TMerge> line(model);
+    line.m_pSink->m_bAccept = false;
+    std::vector<CGLPallet*> pallets;
+    for (int i = 0; i < 3; ++i)
+        pallets.push_back(AddLRTestPallet(model, "P" + std::to_string(i), 0.3f, 0.6f));
+    std::size_t nFed = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        if (nFed < pallets.size() && line.m_pFeed->m_WorkList.empty() &&
+            line.m_pFeed->AddBox(pallets[nFed]))
+            ++nFed;
+        model.Step();
+    }
+    ASSERT_EQ(nFed, pallets.size());
+    TMerge& m = *line.m_pMerge;
+    ASSERT_EQ(m.GetWorkCount(), 3);
+    // Head first along the line through the merge point, the outlet's loads measured from the
+    // main inlet's start.
+    std::vector<std::pair<CGLElement*, float>> along;
+    for (CGLElement* p : m.m_ChildList)
+        along.emplace_back(p, m.m_fMainInletLength + p->GetLocalX());
+    for (CGLElement* p : m.m_WorkList)
+        along.emplace_back(p, p->GetLocalX());
+    ASSERT_EQ(along.size(), 3u);
+    for (std::size_t i = 1; i < along.size(); ++i)
+    {
+        CGLElement* p = along[i].first;
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.6f);
+        const float fRear = along[i - 1].second - along[i - 1].first->GetLength() / 2.0f;
+        const float fFront = along[i].second + p->GetLength() / 2.0f;
+        EXPECT_NEAR(fRear - fFront, 0.03f, 1e-4f) << p->m_strName;
+    }
+    line.m_pSink->m_bAccept = true;
+    model.Step(200);
+    ASSERT_EQ(line.m_pSink->m_Arrived.size(), 3u);
+    for (std::size_t i = 0; i < pallets.size(); ++i)
+        EXPECT_EQ(line.m_pSink->m_Arrived[i], pallets[i]);
+}
+
+// Whether a pallet turned on arrival has reached its sensor and stop points is judged by its
+// turned footprint: one that reaches past the sensor point once turned is queued as it arrives,
+// ahead of a branch load that reaches its sensor point in the first step; a shorter one, queued
+// behind that branch load, waits with its turned front at the stop point (1 - 0.2) while the
+// branch load is held at the merge point.
+template <class TMerge> void ExpectTurnedPalletsQueueAndStopByTheirFootprint()
+{
+    struct Case
+    {
+        const char* pszCase;
+        float fWidth;          // the pallet's length once turned
+        bool bQueuedOnArrival; // the pallet is the merge queue's only load once accepted
+        bool bDelay;           // the branch load waits out the merge delay at the merge point
+        const char* pszFirst;  // the load the sink takes first
+    };
+    for (const Case& c : {Case{"past the sensor on arrival", 1.4f, true, false, "P"},
+                          Case{"held at the stop point", 0.6f, false, true, "A"}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model;
+        CLRTurningLine<TMerge> line(model);
+        TMerge& m = *line.m_pMerge;
+        m.m_bMergeDelay = c.bDelay ? 1 : 0;
+        CTestLoad* pA = model.AddLoad("A", 0.2f);
+        pA->m_pParentDevice = line.m_pBranchFeeder;
+        ASSERT_EQ(m.AddBox(pA), 1);
+        pA->SetLocalX(0.47f); // its front 0.03 short of the sensor point
+        CGLPallet* pPallet = AddLRTestPallet(model, "P", 0.3f, c.fWidth);
+        pPallet->m_pParentDevice = line.m_pFeed;
+        ASSERT_EQ(m.AddBox(pPallet), 1);
+        EXPECT_EQ(m.GetMergeQueue(), c.bQueuedOnArrival ? CElementList{pPallet} : CElementList{});
+        if (c.bDelay)
+        {
+            model.Step(30); // the branch load waits at the merge point from the 14th step on
+            ASSERT_EQ(m.InletList(1), CElementList{pA});
+            EXPECT_NEAR(pPallet->GetLocalX() + pPallet->GetLength() / 2.0f, m.StopPoint(0), 1e-4f);
+        }
+        model.Step(200);
+        ASSERT_EQ(line.m_pSink->m_Arrived.size(), 2u);
+        EXPECT_EQ(line.m_pSink->m_Arrived[0]->m_strName, c.pszFirst);
+    }
+}
+
+// One load at a time, a pallet turned on arrival waits in the middle of the outlet while the next
+// element's room is no longer than its turned length (0.6), though longer than its length along
+// the feeder; given more, it goes on.
+template <class TMerge> void ExpectATurnedPalletWaitsMidOutletForItsFootprint()
+{
+    CConveyerModel model;
+    CLRTurningLine<TMerge> line(model);
+    TMerge& m = *line.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 0;
+    line.m_pSink->m_fRoom = 0.6f;
+    CGLPallet* pPallet = AddLRTestPallet(model, "P", 0.3f, 0.6f);
+    pPallet->m_pParentDevice = line.m_pFeed;
+    ASSERT_EQ(m.AddBox(pPallet), 1);
+    model.Step(80);
+    ASSERT_EQ(m.m_ChildList, CElementList{pPallet});
+    EXPECT_NEAR(pPallet->GetLocalX(), m.m_fOutletLength / 2.0f, 1e-5f);
+    line.m_pSink->m_fRoom = 0.61f;
+    model.Step(40);
+    EXPECT_TRUE(m.m_ChildList.empty());
+    EXPECT_EQ(line.m_pSink->m_Arrived, CElementList{pPallet});
+}
 } // namespace
 
 TEST(CGLLRMergeConveyer, ClearancesStopAndSensorPoints)
@@ -1038,5 +1183,41 @@ TEST(CGLLRMergeConveyer, TheRoomAnInletOffersFollowsTheControlMode)
         CTestLoad* pNext = model.AddLoad("NEXT", 0.2f);
         EXPECT_FLOAT_EQ(m.GetFreeRoom(nullptr, pNext), c.fMainRoom);
         EXPECT_FLOAT_EQ(m.GetFreeRoom(model.m_pBranchFeeder, pNext), c.fBranchRoom);
+    }
+}
+
+TEST(CGLLRMergeConveyer, TurnedPalletsKeepTheGapByTheirFootprint)
+{
+    {
+        SCOPED_TRACE("T merge");
+        ExpectTurnedPalletsKeepTheirGap<CGLLRMergeConveyer>();
+    }
+    {
+        SCOPED_TRACE("Y merge");
+        ExpectTurnedPalletsKeepTheirGap<CGLLRMergeConveyer2>();
+    }
+}
+
+TEST(CGLLRMergeConveyer, TurnedPalletsQueueAndStopByTheirFootprint)
+{
+    {
+        SCOPED_TRACE("T merge");
+        ExpectTurnedPalletsQueueAndStopByTheirFootprint<CGLLRMergeConveyer>();
+    }
+    {
+        SCOPED_TRACE("Y merge");
+        ExpectTurnedPalletsQueueAndStopByTheirFootprint<CGLLRMergeConveyer2>();
+    }
+}
+
+TEST(CGLLRMergeConveyer, OneAtATimeATurnedPalletWaitsMidOutletForRoomForItsFootprint)
+{
+    {
+        SCOPED_TRACE("T merge");
+        ExpectATurnedPalletWaitsMidOutletForItsFootprint<CGLLRMergeConveyer>();
+    }
+    {
+        SCOPED_TRACE("Y merge");
+        ExpectATurnedPalletWaitsMidOutletForItsFootprint<CGLLRMergeConveyer2>();
     }
 }
