@@ -527,6 +527,7 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
 
 void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std::string& strProduct)
 {
+    // A home's labels hang under its product entries, which hold the product text for them.
     for (CObject* p : labels)
         if (auto* pHome = dynamic_cast<CLabelInfoOfOneHome*>(p))
             for (CObject* q : pHome->m_Products)

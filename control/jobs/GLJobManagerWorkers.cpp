@@ -408,11 +408,15 @@ CGLElement* CGLJobManager::MakeWorkerCarrier(CGLElement* pWorker, bool bInHand, 
     m_pDocument->AddElement(pLoad);
     pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | nFlags);
     // In hand it is simply held, as a worker holds a load it is given: no "Loaded." trace and no
-    // carrying turn, which belong to a load the worker takes up. A worker whose hands are full
-    // gets it among its loads rather than in none of its places.
+    // carrying turn, which belong to a load the worker takes up. It still takes the values the
+    // worker set for its next load and reports its own, as a carried one does. A worker whose
+    // hands are full gets it among its loads rather than in none of its places.
     auto* pW = dynamic_cast<CGLInstructionListMan*>(pWorker);
     if (bInHand && pW != nullptr && pW->GetHeldObject1() == nullptr)
+    {
         pW->GiveLoad(pLoad, 1);
+        pW->ApplyLoadTakingSettings(pLoad);
+    }
     else
         pWorker->AddBox(pLoad);
     pLoad->SetPositionX(0.1f);

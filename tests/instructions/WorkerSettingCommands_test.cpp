@@ -132,6 +132,29 @@ TEST(WorkerSettingCommands, TheSameCarrierIsTheCarrierOfTheManagersCartForm)
     }
 }
 
+// A carrier the manager makes for a worker is the worker's next load whether it goes into the
+// hands or among the carried loads: it takes the values set for that load and gives its own.
+TEST(WorkerSettingCommands, ACarrierMadeForTheWorkerTakesAndGivesThePickupValues)
+{
+    for (const bool bInHand : {false, true})
+    {
+        SCOPED_TRACE(bInHand ? "in hand" : "carried");
+        SSettingJob job;
+        auto* pManager = job.Add<CGLJobManager>("JM1");
+        pManager->InitializeElement();
+        ASSERT_TRUE(job.RunAll(
+            {"SET_INFO_AT_PICKUP, BARCODE, CART7", "GET_INFO_AT_PICKUP, ROUTE, @route"}));
+        job.worker.GetVariables().SetString("@route", "none yet");
+        CGLElement* pCarrier = pManager->CreateCarrierForWorker(&job.worker, bInHand, 8);
+        ASSERT_NE(pCarrier, nullptr);
+        EXPECT_EQ(job.worker.GetHeldLoad() == pCarrier, bInHand);
+        EXPECT_EQ(pCarrier->GetBarCode(), "CART7");
+        EXPECT_EQ(job.Var("@route"), pCarrier->GetRoute());
+        EXPECT_EQ(job.worker.GetPickupSettingsMask(), 0u) << "used by this carrier";
+        EXPECT_EQ(job.worker.GetPickupInformationMask(), 0u);
+    }
+}
+
 // The asking worker's own style: whether it pushes a carrier and the carrier's code, a pallet
 // by its Form (a Form without a code has a carrier but the code -1); without a carrier FALSE.
 TEST(WorkerSettingCommands, AWorkersOwnStyleNamesTheCodeOfTheCarrierItPushes)

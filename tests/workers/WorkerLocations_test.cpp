@@ -4,6 +4,7 @@
 #include "control/service/GLPickupCheckDevice.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
+#include "data/JobRecords.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
@@ -1348,6 +1349,71 @@ TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
         EXPECT_EQ(pResult->m_nValue2, c.nPicked) << "picked";
         EXPECT_EQ(pResult->m_nValue3, 10 - c.nPicked) << "stock after the pick";
     }
+}
+
+// A PICKUP_STOCK_EX1 line in the JOB_REQUEST mode whose cell cannot give the count asks the
+// stock's pick-job manager for the rest: 12 wanted of 10 in the cell, 3 outer cases of 4 pieces,
+// so 2 pieces and no whole case are missing. The worker goes on with what the cell gave.
+TEST(WorkerStockPick, AShortPickupStockLineAsksTheStocksManagerForTheMissingPieces)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLJobManager* pManager = e.Manager(6);
+    for (int nPieces : {6, 4})
+    {
+        auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber, 0.3f,
+                                     0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetProductCode("P");
+        p->SetQuantity(nPieces);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
+    }
+    auto* pList = new CObList;
+    auto* pRecord = new CPickingInfo;
+    pRecord->m_strLocation = "01-02-01";
+    pRecord->m_strProductCode = "P";
+    pRecord->m_nPickingCount = 12;
+    pRecord->m_nStockCount = 10;
+    pRecord->m_nOuterCount = 3;
+    pRecord->m_strCaseID = "CASE1";
+    pRecord->m_nPickingTime = 5;
+    pRecord->m_strKubun1 = "K1";
+    pRecord->m_strShiwakeCode = "S9";
+    pList->AddTail(pRecord);
+    w.GetVariables().SetList("@LIST", pList);
+    e.Queue(
+        {"PICKUP_STOCK_EX1, STOCK01, 01-02-01, BARA, 0, , @LIST, @RESULT, , , , , , , , , , , , "
+         "JOB_REQUEST"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_TRUE(e.messages.GetMessages().empty());
+
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    const CJobInfo& job = *pManager->GetJobQueue().front();
+    EXPECT_EQ(job.m_nDetailType, 1) << "a pick job";
+    EXPECT_EQ(job.m_strLocation, "01-02-01");
+    EXPECT_EQ(job.m_strExtraText, "P");
+    EXPECT_EQ(job.m_nQuantity, 2) << "the pieces missing";
+    ASSERT_NE(job.m_pRecordData, nullptr);
+    const std::vector<std::string>& row = job.m_pRecordData->m_aTexts;
+    ASSERT_EQ(row.size(), 26u);
+    const std::map<std::size_t, std::string> expected = {
+        {0, "CASE1"}, {2, "S9"},  {6, "5.000000"}, {8, "P"},  {9, "12"},
+        {10, "3"},    {11, "K1"}, {24, "0"},       {25, "2"},
+    };
+    for (const auto& [nColumn, strText] : expected)
+        EXPECT_EQ(row[nColumn], strText) << "column " << nColumn;
+
+    auto* pResults = dynamic_cast<CObList*>(w.GetVariables().GetList("@RESULT"));
+    ASSERT_NE(pResults, nullptr);
+    ASSERT_EQ(pResults->GetCount(), 1u);
+    auto* pResult = dynamic_cast<CPickingResultInfo*>(pResults->GetHead());
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_EQ(pResult->m_nValue1, 12) << "requested";
+    EXPECT_EQ(pResult->m_nValue2, 10) << "picked";
+    EXPECT_EQ(pResult->m_nValue3, 0) << "stock after the pick";
+    EXPECT_EQ(pResult->m_strText3, "CASE1");
 }
 
 // ---- Stock, replenishment, signal and product pick-up commands ----
