@@ -280,3 +280,29 @@ TEST(TransferCarDraw, ATranslucentLiftStillShowsTheLoadOnItsCar)
     lift.m_pHeldObject1 = nullptr;
     load.SetParentLink(nullptr);
 }
+
+// A translucent hoist keeps its gantry, trolley and hook for the translucent pass; the load on
+// the hook is drawn in the opaque pass, still under the hook at the hoist's height.
+TEST(TransferCarDraw, ATranslucentHoistStillShowsTheLoadOnItsHook)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLHoistCrane crane; // Height 4: girders from 4 to 4.2
+    crane.SetColor1(1.0f, 1.0f, 0.0f);
+    crane.SetColor2(0.0f, 0.0f, 1.0f);
+    crane.SetHoistBase(3.0f);
+    crane.ResetForRun(); // the hook at its home height, 3 m
+    crane.Motion(CGLHoistCrane::AXIS_X).m_dPosition = 1.0;
+    CTestLoad load("L", 0.4f);
+    crane.m_pHeldObject1 = &load;
+    CTopView view(6.0);
+    view.RenderSide(crane);
+    ASSERT_EQ(view.At(-2.0, 4.1), 'Y');
+    ASSERT_EQ(view.At(1.0, 4.3), 'Y') << "the cross beam over the trolley";
+    crane.SetTranslucent(true);
+    view.RenderSide(crane);
+    EXPECT_EQ(view.At(1.18, 2.85), 'G') << "the load, 0.3 high, under the hook at x 1";
+    EXPECT_EQ(view.At(1.18, 3.15), 'K');
+    EXPECT_EQ(view.At(-2.0, 4.1), 'K') << "the girders wait for the translucent pass";
+    EXPECT_EQ(view.At(1.0, 4.3), 'K') << "so do the beam and the trolley";
+    crane.m_pHeldObject1 = nullptr;
+}
