@@ -633,7 +633,7 @@ void CGLElevator3::DeleteHeldObjects()
 
 // ---- Drawing ----
 
-void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren) const
+void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bBody, int bChildren) const
 {
     const float D = m_fCraneColumnDiameter;
     const float fLift = D / 2.0f + m_fCraneBaseHeight;
@@ -647,8 +647,13 @@ void CGLElevator3::DrawPlatforms(CQoremuView* pView, int bChildren) const
         glPushMatrix();
         glTranslatef(0.0f, fLift + h - m_fPlatformHeight / 2.0f,
                      D / 2.0f + b - m_fCraneLength / 2.0f);
-        ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        if (bBody)
+        {
+            // Named again: the load of the platform before named itself.
+            glLoadName(static_cast<GLuint>(m_nId));
+            ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        }
         if (bChildren)
             if (CGLElement* pLoad = At(m_apPlatformLoad, p))
             {
@@ -707,8 +712,11 @@ void CGLElevator3::Draw(CQoremuView* pView) const
                     glPopMatrix();
                 }
         }
-        DrawPlatforms(pView, bChildren);
     }
+    // The platforms follow the body answer and their loads the children answer: an elevator
+    // whose body waits for the translucent pass still shows its loads in the opaque one.
+    if (bBody || bChildren)
+        DrawPlatforms(pView, bBody, bChildren);
     // No redraw mark is passed on to the stations: nothing of theirs reads it.
     if (bChildren)
         for (int r = 0; r < STATION_ROWS; ++r)

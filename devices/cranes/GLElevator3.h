@@ -153,7 +153,7 @@ private:
     void EndTransfer(int nRow, int nPlace, int p);
     bool AnyUncoveredWaitingStation() const;
     void ClearStops();
-    void DrawPlatforms(CQoremuView* pView, int bChildren) const;
+    void DrawPlatforms(CQoremuView* pView, int bBody, int bChildren) const;
 
     int m_nNumOfFloors = 2;
     float m_fHeightPer1Floor = 3.0f;

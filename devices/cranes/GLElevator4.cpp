@@ -436,7 +436,7 @@ void CGLElevator4::Copy(CGLElement* pTarget)
 
 // ---- Drawing ----
 
-void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
+void CGLElevator4::DrawTrays(CQoremuView* pView, int bBody, int bChildren) const
 {
     const float g = StraightRun(), s = HalfTurn(), e = m_fTurnDiameter;
     const float fBottom = m_fBottomOffset;
@@ -484,8 +484,13 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
             continue;
         }
         glTranslatef(0.0f, -m_fPlatformHeight / 2.0f, fOutward * m_fPlatformLength / 2.0f);
-        ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        if (bBody)
+        {
+            // Named again: the load of the platform before named itself.
+            glLoadName(static_cast<GLuint>(m_nId));
+            ElevatorParts::SetColour(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            DrawBox(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
+        }
         if (bChildren)
             if (CGLElement* pLoad = At(m_apTrayLoad, t))
             {
@@ -504,10 +509,10 @@ void CGLElevator4::Draw(CQoremuView* pView) const
     if (bChildren)
         DrawAll(pView, m_apStations);
     glLoadName(static_cast<GLuint>(m_nId));
+    glPushMatrix();
+    glTranslatef(0.0f, -m_fPitDepth, 0.0f);
     if (bBody)
     {
-        glPushMatrix();
-        glTranslatef(0.0f, -m_fPitDepth, 0.0f);
         const float D = m_fCraneColumnDiameter;
         ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (float x : {-(m_fPlatformWidth + D) / 2.0f, (m_fPlatformWidth + D) / 2.0f})
@@ -528,9 +533,12 @@ void CGLElevator4::Draw(CQoremuView* pView) const
                 DrawBox(D + 0.02f, m_fMarkerHeight, D + 0.02f, 1);
                 glPopMatrix();
             }
-        DrawTrays(pView, bChildren);
-        glPopMatrix();
     }
+    // The trays follow the body answer and their loads the children answer: an elevator whose
+    // body waits for the translucent pass still shows its loads in the opaque one.
+    if (bBody || bChildren)
+        DrawTrays(pView, bBody, bChildren);
+    glPopMatrix();
     glPopMatrix();
 }
 

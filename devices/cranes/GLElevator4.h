@@ -86,7 +86,7 @@ private:
     std::span<CGLElement*> PlatformLoads() override { return m_apTrayLoad; }
     std::span<CGLElement* const> PlatformLoads() const override { return m_apTrayLoad; }
     bool AnyStationWaiting(bool bUncoveredOnly) const;
-    void DrawTrays(CQoremuView* pView, int bChildren) const;
+    void DrawTrays(CQoremuView* pView, int bBody, int bChildren) const;
 
     int m_bRandomLoading = 0;
     int m_nNumOfFloors = 11;

@@ -160,6 +160,11 @@ void CGLElevator5::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         glPopMatrix();
+    }
+    // The car and what it carries follow their own answers: a lift whose body waits for the
+    // translucent pass still shows its loads in the opaque one, and that pass draws the car alone.
+    if (bShape || bChildren)
+    {
         glPushMatrix();
         glTranslated(0.0, m_fCarPosition, 0.0);
         if (bChildren)
@@ -170,9 +175,13 @@ void CGLElevator5::Draw(CQoremuView* pView) const
                 p->Draw(pView);
                 glPopMatrix();
             }
-        // The car's length runs the way its loads move on and off.
-        ElevatorParts::SetColour(this, m_fColor3R, m_fColor3G, m_fColor3B);
-        DrawBoxOnBase(m_fTraverserWidth, m_fTraverserHeight, m_fTraverserLength, 1);
+        if (bShape)
+        {
+            glLoadName(static_cast<GLuint>(m_nId));
+            // The car's length runs the way its loads move on and off.
+            ElevatorParts::SetColour(this, m_fColor3R, m_fColor3G, m_fColor3B);
+            DrawBoxOnBase(m_fTraverserWidth, m_fTraverserHeight, m_fTraverserLength, 1);
+        }
         if (bChildren)
         {
             glTranslated(0.0, m_fTraverserHeight, 0.0);

@@ -1243,6 +1243,7 @@ void CGLHoistCrane::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
+        glPushMatrix();
         glLoadName(static_cast<GLuint>(m_nId));
         const double L = m_fLength, W = m_fWidth, H = m_fHeight;
         const double x = m_Motions[AXIS_X].m_dPosition, z = m_Motions[AXIS_Z].m_dPosition;
@@ -1273,11 +1274,19 @@ void CGLHoistCrane::Draw(CQoremuView* pView) const
         }
         glTranslated(0.0, -0.15, 0.0);
         DrawBoxOnBase(0.05, 0.15, 0.15, 1); // hook
-        if (bChildren && m_pHeldObject1 != nullptr)
-        {
-            glTranslated(0.0, -GetLoadHeight(m_pHeldObject1), 0.0);
-            m_pHeldObject1->Draw(pView);
-        }
+        glPopMatrix();
+    }
+    // The load on the hook follows the children answer, apart from the gantry: a crane whose
+    // gantry waits for the translucent pass still shows its load in the opaque one. The hook's
+    // underside is at the hoist position.
+    if (bChildren && m_pHeldObject1 != nullptr)
+    {
+        glPushMatrix();
+        glTranslated(m_Motions[AXIS_X].m_dPosition,
+                     m_Motions[AXIS_HOIST].m_dPosition - GetLoadHeight(m_pHeldObject1),
+                     m_Motions[AXIS_Z].m_dPosition);
+        m_pHeldObject1->Draw(pView);
+        glPopMatrix();
     }
     glPopMatrix();
 }

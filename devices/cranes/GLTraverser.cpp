@@ -549,25 +549,34 @@ void CGLTraverser::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
+    const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
-        const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
         TraverserPaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
         DrawCornerBoxPair(L, H, D, 0.0, 0.0, W, 1); // the two rails, W apart across the track
+    }
+    // The body and the loads on the car follow their own answers: a car whose body waits for
+    // the translucent pass still shows its loads in the opaque one, and that pass draws the body
+    // alone.
+    if (bShape || bChildren)
+    {
         glPushMatrix();
         glTranslated(m_fCarPosition, H, (W + D) / 2.0);
-        TraverserPaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
-        // The body stands on the rails rather than centred at their top, so that a load drawn
-        // at the body's height rests on it.
-        DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
-        if (m_nDoubleMode)
+        if (bShape)
         {
-            glPushMatrix();
-            glTranslated(m_fTraverserLength, 0.0, 0.0);
+            TraverserPaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+            // The body stands on the rails rather than centred at their top, so that a load
+            // drawn at the body's height rests on it.
             DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
-            glPopMatrix();
+            if (m_nDoubleMode)
+            {
+                glPushMatrix();
+                glTranslated(m_fTraverserLength, 0.0, 0.0);
+                DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
+                glPopMatrix();
+            }
         }
         if (bChildren)
         {

@@ -505,30 +505,35 @@ void CGLWemb::Serialize(CArchive& ar)
 
 // ---- Drawing ----
 
-void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView) const
+void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView, int bBody, int bLoads) const
 {
     const float fSide = (nBank == 1 ? -1.0f : 1.0f) * m_fRackSeperation / 2.0f;
-    const float fRow = static_cast<float>(m_nBayCount) * m_fRackCellLength;
-    const float fTop = m_LevelPositions.empty() ? m_fHeight : m_LevelPositions.back();
     glPushMatrix();
     glTranslatef(fSide, 0.0f, 0.0f);
-    WembSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
-    // Posts every five bays, beams at every level.
-    for (int nBay = 0; nBay <= m_nBayCount; nBay += 5)
+    if (bBody)
     {
-        glPushMatrix();
-        glTranslatef(0.0f, 0.0f, -static_cast<float>(nBay) * m_fRackCellLength);
-        DrawBoxOnBase(m_fRackCellWidth, fTop, 0.04, 1);
-        glPopMatrix();
+        const float fRow = static_cast<float>(m_nBayCount) * m_fRackCellLength;
+        const float fTop = m_LevelPositions.empty() ? m_fHeight : m_LevelPositions.back();
+        glLoadName(static_cast<GLuint>(m_nId)); // the lift and cars drawn before named themselves
+        WembSetDrawColor(m_Color4[0], m_Color4[1], m_Color4[2]);
+        // Posts every five bays, beams at every level.
+        for (int nBay = 0; nBay <= m_nBayCount; nBay += 5)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, 0.0f, -static_cast<float>(nBay) * m_fRackCellLength);
+            DrawBoxOnBase(m_fRackCellWidth, fTop, 0.04, 1);
+            glPopMatrix();
+        }
+        for (float fLevel : m_LevelPositions)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, fLevel - m_fBeamHeight, -fRow / 2.0f);
+            DrawBoxOnBase(m_fRackCellWidth, m_fBeamHeight, fRow, 1);
+            glPopMatrix();
+        }
     }
-    for (float fLevel : m_LevelPositions)
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, fLevel - m_fBeamHeight, -fRow / 2.0f);
-        DrawBoxOnBase(m_fRackCellWidth, m_fBeamHeight, fRow, 1);
-        glPopMatrix();
-    }
-    DrawRackPallets(nBank == 1 ? m_WorkList : m_WorkList2, pView);
+    if (bLoads)
+        DrawRackPallets(nBank == 1 ? m_WorkList : m_WorkList2, pView);
     glPopMatrix();
 }
 
@@ -550,8 +555,10 @@ void CGLWemb::Draw(CQoremuView* pView) const
         for (CGLElement* p : m_AttachedCars)
             if (p != nullptr && p->m_nBank == nBank)
                 p->Draw(pView);
-        if (bBody)
-            DrawRackSide(nBank, pView);
+        // The frame follows the body answer and the stored loads the loads answer: a rack whose
+        // frame waits for the translucent pass still shows its loads in the opaque one.
+        if (bBody || bLoads)
+            DrawRackSide(nBank, pView, bBody, bLoads);
     }
     glPopMatrix();
 }

@@ -89,7 +89,7 @@ private:
     void SetWembDefaults();
     void RebuildCarTable();
     void ForgetCar(CGLElement* pGone);
-    void DrawRackSide(int nBank, CQoremuView* pView) const;
+    void DrawRackSide(int nBank, CQoremuView* pView, int bBody, int bLoads) const;
 
     CTimer m_RetrievalTimer{RETRIEVAL_PERIOD};
     CElementList m_AttachedCars;

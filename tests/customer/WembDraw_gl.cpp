@@ -139,3 +139,28 @@ TEST(CGLWembDraw, ATransferCarCarriesItsBatchToTheFarEnd)
     EXPECT_GT(CountWembPixels('R', 4.9, 6.6, 0.0, 0.4), 20);
     EXPECT_EQ(CountWembPixels('R', -1.0, 4.6, -1.0, 15.0), 0);
 }
+
+// A translucent rack keeps its frame for the translucent pass and still shows its stored loads
+// in the opaque one.
+TEST(CGLWembDraw, ATranslucentRackStillShowsItsLoads)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kWembViewSize, kWembViewSize));
+    CQoremuDoc doc;
+    auto* pRack = new CGLWemb;
+    pRack->m_strName = "WEMB_1";
+    pRack->m_pDocument = &doc;
+    doc.AddElement(pRack, true);
+    pRack->SetBayCount(10);
+    pRack->SetLevelCount(4);
+    pRack->NormaliseRackCounts();
+    CGLElement* pLoad = doc.CreateBox();
+    pLoad->SetSize(0.3f, 0.3f, 0.3f);
+    pLoad->SetColor1(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(pRack->AddRackPallet(pLoad, 2, 6, 2));
+    RenderWemb(*pRack);
+    ASSERT_GT(CountWembPixels('*', 0.0, 2.3, 1.0, 3.75), 10) << "the frame, beside the load";
+    pRack->SetTranslucent(true);
+    RenderWemb(*pRack);
+    EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4) << "the load in bay 6 on level 2";
+    EXPECT_EQ(CountWembPixels('*', 0.0, 2.3, 1.0, 3.75), 0) << "the frame waits";
+}

@@ -1,8 +1,10 @@
+#include "control/GLIOSection.h"
 #include "devices/cranes/GLElevator.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLLifter.h"
+#include "document/QoremuDoc.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
@@ -10,6 +12,8 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -18,6 +22,60 @@ class ElevatorDraw : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize)); }
 };
+
+// Adds an in/out section to the document and attaches it to the loop lift.
+CGLIOSection* AttachDrawnLoopStation(CQoremuDoc& doc, CGLLoopLift& lift)
+{
+    auto* p = new CGLIOSection;
+    int nId = 0;
+    p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+    p->m_nId = nId;
+    p->m_fLength = 1.0f;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return lift.AttachIOSection(p) ? p : nullptr;
+}
+
+// A green load fed into the station, run through the document's step until the loop lift has
+// taken it onto a platform; null when it is not taken.
+CGLElement* FeedLoopLoad(CQoremuDoc& doc, CGLIOSection& from, const std::string& strTo,
+                         const CGLElement& lift)
+{
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetColor1(0.0f, 1.0f, 0.0f);
+    pBox->SetDestination(strTo);
+    if (!from.AddBox(pBox))
+        return nullptr;
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    for (int i = 0; i < 8000 && pBox->m_pParentDevice != &lift; ++i)
+        doc.SimulationStep();
+    doc.StopSimulation(1, 0);
+    return pBox->m_pParentDevice == &lift ? pBox : nullptr;
+}
+
+// Renders the lift from above opaque and then translucent: the translucent lift's opaque pass
+// draws neither the frame (yellow) nor the platforms (blue), and still the load on its platform.
+void ExpectTranslucentLoopLiftShowsItsLoad(CGLElement& lift,
+                                           const std::vector<CGLIOSection*>& stations)
+{
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor2(0.0f, 0.0f, 1.0f);
+    const CTopView view(4.0);
+    // The stations are made translucent too, so that from above they cover none of the lift.
+    for (CGLIOSection* p : stations)
+        p->SetTranslucent(true);
+    view.Render(lift);
+    ASSERT_GT(view.Count('Y'), 0);
+    ASSERT_GT(view.Count('B'), 0);
+    lift.SetTranslucent(true);
+    view.Render(lift);
+    EXPECT_GT(view.Count('G'), 20) << "the load is still drawn";
+    EXPECT_EQ(view.Count('Y'), 0) << "the frame waits for the translucent pass";
+    EXPECT_EQ(view.Count('B'), 0) << "so do the platforms";
+    lift.SetTranslucent(false);
+}
 } // namespace
 
 TEST_F(ElevatorDraw, ColumnsPlatformAndTheCarriedLoad)
@@ -206,5 +264,47 @@ TEST_F(ElevatorDraw, TrayElevatorTraysTurnWithTheChainThroughTheHalfCircles)
         view.Render(lift);
         EXPECT_EQ(view.At(0.0, c.dOut), 'B');
         EXPECT_EQ(view.At(0.0, 0.05), 'K');
+    }
+}
+
+// Both loop lifts draw the load a platform carries with their children, apart from the platform:
+// a translucent lift still shows it.
+TEST_F(ElevatorDraw, ATranslucentLoopLiftStillShowsTheLoadsOnItsPlatforms)
+{
+    {
+        SCOPED_TRACE("circulating elevator");
+        CQoremuDoc doc;
+        doc.SetFloorElevations({0.0, 3.0, 6.0});
+        ASSERT_TRUE(doc.OnCreationCommand(33228));
+        doc.ExecutePlacement();
+        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        CGLIOSection* pIn = AttachDrawnLoopStation(doc, *pLift);
+        CGLIOSection* pOut = AttachDrawnLoopStation(doc, *pLift);
+        ASSERT_NE(pIn, nullptr);
+        ASSERT_NE(pOut, nullptr);
+        ASSERT_NE(FeedLoopLoad(doc, *pIn, pOut->m_strName, *pLift), nullptr);
+        ExpectTranslucentLoopLiftShowsItsLoad(*pLift, {pIn, pOut});
+        doc.CloseDocument();
+    }
+    {
+        SCOPED_TRACE("tray elevator");
+        CQoremuDoc doc;
+        auto* pLift = new CGLElevator4;
+        int nId = 0;
+        pLift->m_strName = doc.NewElementName("ELEVATOR_", &nId);
+        pLift->m_nId = nId;
+        pLift->SetDocument(&doc);
+        doc.AddElement(pLift, true);
+        pLift->OnPlaced();
+        std::vector<CGLIOSection*> stations;
+        for (int i = 0; i < 5; ++i)
+        {
+            stations.push_back(AttachDrawnLoopStation(doc, *pLift));
+            ASSERT_NE(stations.back(), nullptr);
+        }
+        ASSERT_NE(FeedLoopLoad(doc, *stations[4], stations[1]->m_strName, *pLift), nullptr);
+        ExpectTranslucentLoopLiftShowsItsLoad(*pLift, stations);
+        doc.CloseDocument();
     }
 }

@@ -221,3 +221,88 @@ TEST(TransferCarDraw, ATranslucentRequestTraverserStillShowsItsLoads)
     car.m_pHeldObject1 = nullptr;
     load.SetParentLink(nullptr);
 }
+
+// The plain traverser alike: a translucent car's body and rails wait for the translucent pass,
+// and the load it holds is drawn in the opaque pass, at the car, on both places of a double car.
+TEST(TransferCarDraw, ATranslucentTraverserStillShowsItsLoads)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTraverser car;
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetPosition(-2.0f, 0.0f, -0.5f);
+    car.SetCarPosition(2.0f); // the car centred at the origin
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(car.AddBox(&load), 1);
+    car.SetTranslucent(true);
+    CTopView view(2.5);
+    view.Render(car);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G') << "the load on the car";
+    EXPECT_EQ(view.At(0.4, 0.4), 'K') << "the body waits for the translucent pass";
+    EXPECT_EQ(view.At(-1.5, 0.45), 'K') << "so do the rails";
+
+    car.m_pHeldObject2 = nullptr;
+    load.SetParentLink(nullptr);
+    car.SetDoubleMode(1);
+    CTestLoad first("F", 0.4f), second("S", 0.4f);
+    ASSERT_EQ(car.AddBox(&first), 1);
+    ASSERT_EQ(car.AddBox(&second), 1); // on the second place, one car length along the track
+    view.Render(car);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(1.1, 0.0), 'G');
+    EXPECT_EQ(view.At(1.1, 0.4), 'K') << "the second body waits too";
+    car.m_pHeldObject1 = nullptr;
+    car.m_pHeldObject2 = nullptr;
+    first.SetParentLink(nullptr);
+    second.SetParentLink(nullptr);
+}
+
+// The lift on the request-queue car: a translucent lift shows the load on its car in the opaque
+// pass, without the columns or the car around it.
+TEST(TransferCarDraw, ATranslucentLiftStillShowsTheLoadOnItsCar)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLElevator5 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor3(0.0f, 0.0f, 1.0f);
+    CTestLoad load("L", 0.4f);
+    ASSERT_EQ(lift.AddBox(&load), 1);
+    CTopView view(1.5);
+    view.Render(lift);
+    ASSERT_EQ(view.At(0.0, 0.0), 'G') << "opaque: the load on the car";
+    ASSERT_EQ(view.At(0.3, 0.3), 'B');
+    lift.SetTranslucent(true);
+    view.Render(lift);
+    EXPECT_EQ(view.At(0.0, 0.0), 'G');
+    EXPECT_EQ(view.At(0.3, 0.3), 'K') << "the car waits for the translucent pass";
+    EXPECT_EQ(view.At(0.6, 0.0), 'K') << "so do the columns";
+    lift.m_pHeldObject1 = nullptr;
+    load.SetParentLink(nullptr);
+}
+
+// A translucent hoist keeps its gantry, trolley and hook for the translucent pass; the load on
+// the hook is drawn in the opaque pass, still under the hook at the hoist's height.
+TEST(TransferCarDraw, ATranslucentHoistStillShowsTheLoadOnItsHook)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLHoistCrane crane; // Height 4: girders from 4 to 4.2
+    crane.SetColor1(1.0f, 1.0f, 0.0f);
+    crane.SetColor2(0.0f, 0.0f, 1.0f);
+    crane.SetHoistBase(3.0f);
+    crane.ResetForRun(); // the hook at its home height, 3 m
+    crane.Motion(CGLHoistCrane::AXIS_X).m_dPosition = 1.0;
+    CTestLoad load("L", 0.4f);
+    crane.m_pHeldObject1 = &load;
+    CTopView view(6.0);
+    view.RenderSide(crane);
+    ASSERT_EQ(view.At(-2.0, 4.1), 'Y');
+    ASSERT_EQ(view.At(1.0, 4.3), 'Y') << "the cross beam over the trolley";
+    crane.SetTranslucent(true);
+    view.RenderSide(crane);
+    EXPECT_EQ(view.At(1.18, 2.85), 'G') << "the load, 0.3 high, under the hook at x 1";
+    EXPECT_EQ(view.At(1.18, 3.15), 'K');
+    EXPECT_EQ(view.At(-2.0, 4.1), 'K') << "the girders wait for the translucent pass";
+    EXPECT_EQ(view.At(1.0, 4.3), 'K') << "so do the beam and the trolley";
+    crane.m_pHeldObject1 = nullptr;
+}
