@@ -123,9 +123,12 @@ void CBatchDataFile::AddLine(const std::string& strLine, std::string& strPrevKey
         m_Groups.push_back(std::move(pGroup));
     }
     strPrevKey = pRecord->m_strKey;
-    const std::string strKey = pRecord->m_strKey, strCol2 = pRecord->m_strCol2;
-    m_Groups.back()->m_Records.push_back(std::move(pRecord));
-    CountDistinct(strKey, strCol2);
+    const std::string strCol2 = pRecord->m_strCol2;
+    CBatchDataGroup& group = *m_Groups.back();
+    group.m_Records.push_back(std::move(pRecord));
+    // Counted under the name of the group it joined, which a nameless first line of a later
+    // reading does not share.
+    CountDistinct(group.m_strName, strCol2);
 }
 
 const CBatchDataRecord* CBatchDataFile::GetRecord(const std::string& strGroup, int nIndex) const
@@ -151,16 +154,21 @@ int CBatchDataFile::GetDistinctCount(const std::string& strGroup) const
 
 void CBatchDataFile::CountDistinct(const std::string& strGroup, const std::string& strCol2)
 {
-    for (auto& pGroup : m_Groups)
+    // Only the group a line joins, the last of its name, counts it: an earlier group of the
+    // same name does not hold the line, and counting it there too would give that group more
+    // different texts than its records have.
+    for (auto it = m_Groups.rbegin(); it != m_Groups.rend(); ++it)
     {
-        if (pGroup->m_strName != strGroup)
+        CBatchDataGroup& group = **it;
+        if (group.m_strName != strGroup)
             continue;
         int nSame = 0;
-        for (const auto& pRecord : pGroup->m_Records)
+        for (const auto& pRecord : group.m_Records)
             if (pRecord->m_strCol2 == strCol2)
                 ++nSame;
         if (nSame == 1)
-            ++pGroup->m_nDistinctCount;
+            ++group.m_nDistinctCount;
+        return;
     }
 }
 

@@ -43,6 +43,8 @@ public:
     // Null for an unknown group or an index outside the group.
     virtual const CBatchDataRecord* GetRecord(const std::string& strGroup, int nIndex) const;
     virtual int GetDistinctCount(const std::string& strGroup) const;
+    // Called for each line read with the name of the group it joined: the last group of that
+    // name counts the text when it now holds it once; earlier groups of the name are left alone.
     virtual void CountDistinct(const std::string& strGroup, const std::string& strCol2);
     // The sum of the matching records' counts, exact for any number of 32-bit counts.
     virtual std::int64_t SumValue(const std::string& strGroup, const std::string& strCol2,

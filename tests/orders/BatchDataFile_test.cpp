@@ -84,10 +84,10 @@ TEST(CBatchDataFile, GroupsCountDistinctSecondColumnsAndAnswerLookUps)
     EXPECT_EQ(table.GetRecordCount(), 0);
 }
 
-// Each line read counts its column-2 text in every group of its name that now holds it exactly
-// once: lines standing together count the different texts of their group; a name that comes
-// back later counts in its first group as well.
-TEST(CBatchDataFile, EachLineCountsItsSecondColumnInEveryGroupOfItsName)
+// A group's distinct count is the number of different column-2 texts among its own lines: a
+// name that comes back later starts a group that counts its lines for itself, and the first
+// group, the one the look-ups answer, keeps the count of what it holds.
+TEST(CBatchDataFile, EachGroupCountsTheDifferentSecondColumnsOfItsOwnLines)
 {
     struct Case
     {
@@ -97,7 +97,8 @@ TEST(CBatchDataFile, EachLineCountsItsSecondColumnInEveryGroupOfItsName)
     };
     for (const Case& c :
          {Case{"A\tx\nA\tx\n", 1, 1}, Case{"A\tx\nA\tx\nA\ty\n", 2, 1},
-          Case{"A\tx\n // not a comment\nA\tx\n", 2, 3}, Case{"A\tx\nB\tz\nA\tx\n", 2, 3}})
+          Case{"A\tx\n // not a comment\nA\tx\n", 1, 3}, Case{"A\tx\nB\tz\nA\tx\n", 1, 3},
+          Case{"A\tx\nB\tz\nA\ty\nA\tw\n", 1, 3}, Case{"A\tx\nA\ty\nB\tz\nA\tx\n", 2, 3}})
     {
         SCOPED_TRACE(c.pszText);
         CBatchDataFile table;
@@ -105,4 +106,10 @@ TEST(CBatchDataFile, EachLineCountsItsSecondColumnInEveryGroupOfItsName)
         EXPECT_EQ(table.GetDistinctCount("A"), c.nDistinct);
         EXPECT_EQ(table.GetGroupCount(), c.nGroups);
     }
+    // A nameless first line of a second reading joins the group read last and counts there.
+    CBatchDataFile joined;
+    ASSERT_EQ(joined.ReadFile(WriteFile("qoremu_bdf_distinct.txt", "A\tx\n")), 1);
+    ASSERT_EQ(joined.ReadFile(WriteFile("qoremu_bdf_joined.txt", "\ty\n\tx\n")), 1);
+    EXPECT_EQ(joined.GetGroupCount(), 1);
+    EXPECT_EQ(joined.GetDistinctCount("A"), 2);
 }
