@@ -8,17 +8,27 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// A car of either traverser seen from above: yellow rails, blue body, a 4 m platform whose car
+// stands centred at the origin, the rails at z -0.45 and 0.45.
+template <class TCar> void PaintTopViewCar(TCar& car, float fZ)
+{
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetPosition(-2.0f, 0.0f, fZ);
+    car.SetCarPosition(2.0f);
+}
+} // namespace
+
 // Seen from above (model +Z at screen y -1): rails and legs yellow, the car and the disc blue,
 // loads green, the turntable's arrow red.
 TEST(TransferCarDraw, TraverserRailsCarAndLoad)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     CGLTraverser car;
-    car.SetColor1(1.0f, 1.0f, 0.0f);
-    car.SetColor2(0.0f, 0.0f, 1.0f);
-    car.SetTraverserPlatformLength(4.0f);
-    car.SetPosition(-2.0f, 0.0f, -0.5f); // rails at z -0.45 and 0.45
-    car.SetCarPosition(2.0f);            // the car centred at the origin
+    PaintTopViewCar(car, -0.5f);
     CTestLoad load("L", 0.4f);
     ASSERT_EQ(car.AddBox(&load), 1); // no station of its destination: it stays on the car
     CTopView view(2.5);
@@ -114,12 +124,8 @@ TEST(TransferCarDraw, RequestTraverserTrackCarAndLoadAndTheLiftsShaft)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     CGLTraverser2 car;
-    car.SetColor1(1.0f, 1.0f, 0.0f);
-    car.SetColor2(0.0f, 0.0f, 1.0f);
+    PaintTopViewCar(car, 0.0f);
     car.SetColor3(0.0f, 0.0f, 1.0f);
-    car.SetTraverserPlatformLength(4.0f);
-    car.SetPosition(-2.0f, 0.0f, 0.0f); // rails at z -0.45 and 0.45
-    car.SetCarPosition(2.0f);           // the car centred at the origin
     CTestLoad load("L", 0.4f);
     ASSERT_EQ(car.AddBox(&load), 1); // no station of its destination: it waits on the car
     CTopView view(2.5);
@@ -198,12 +204,8 @@ TEST(TransferCarDraw, ATranslucentRequestTraverserStillShowsItsLoads)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     CGLTraverser2 car;
-    car.SetColor1(1.0f, 1.0f, 0.0f);
-    car.SetColor2(0.0f, 0.0f, 1.0f);
+    PaintTopViewCar(car, 0.0f);
     car.SetColor3(0.0f, 0.0f, 1.0f);
-    car.SetTraverserPlatformLength(4.0f);
-    car.SetPosition(-2.0f, 0.0f, 0.0f);
-    car.SetCarPosition(2.0f);
     CTestLoad load("L", 0.4f);
     ASSERT_EQ(car.AddBox(&load), 1);
     car.SetTranslucent(true);
@@ -228,11 +230,7 @@ TEST(TransferCarDraw, ATranslucentTraverserStillShowsItsLoads)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
     CGLTraverser car;
-    car.SetColor1(1.0f, 1.0f, 0.0f);
-    car.SetColor2(0.0f, 0.0f, 1.0f);
-    car.SetTraverserPlatformLength(4.0f);
-    car.SetPosition(-2.0f, 0.0f, -0.5f);
-    car.SetCarPosition(2.0f); // the car centred at the origin
+    PaintTopViewCar(car, -0.5f);
     CTestLoad load("L", 0.4f);
     ASSERT_EQ(car.AddBox(&load), 1);
     car.SetTranslucent(true);
