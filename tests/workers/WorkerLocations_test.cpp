@@ -1247,6 +1247,25 @@ TEST(WorkerStockPick, AShortPickTracesTheMissingPiecesAtItsMoment)
     }
 }
 
+namespace
+{
+// Cartons of product P, C6 of 6 pieces and C4 of 4, in the cell 01-02-01 of the fixture's rack.
+void PutCartonsOfSixAndFour(SCells& e)
+{
+    for (int nPieces : {6, 4})
+    {
+        auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber, 0.3f,
+                                     0.2f, 0.3f, 1, 0, 0, nullptr);
+        p->SetDocument(&e.doc);
+        e.doc.AddElement(p, true);
+        p->SetProductCode("P");
+        p->SetQuantity(nPieces);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
+    }
+}
+} // namespace
+
 // A PICKUP_STOCK_EX1 line picks its list's record out of the cell it names: a count the first
 // carton does not fill is made up from the next carton, never more than the record asks for,
 // and the rest stays in the cell. A request record (BFRecord) with a shortage column sets the
@@ -1275,17 +1294,9 @@ TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
         SCells e;
         W& w = *e.pWorker;
         e.pStock->SetMissingProductMode(1);
-        for (int nPieces : {6, 4})
-        {
-            auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber,
-                                         0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
-            p->SetDocument(&e.doc);
-            e.doc.AddElement(p, true);
-            p->SetProductCode("P");
-            p->SetQuantity(nPieces);
-            int bMerged = 0;
-            ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
-        }
+        PutCartonsOfSixAndFour(e);
+        if (HasFatalFailure())
+            return;
         auto* pList = new CObList;
         auto* pRecord = new CPickingInfo;
         pRecord->m_strLocation = "01-02-01";
@@ -1359,17 +1370,8 @@ TEST(WorkerStockPick, AShortPickupStockLineAsksTheStocksManagerForTheMissingPiec
     SCells e;
     W& w = *e.pWorker;
     CGLJobManager* pManager = e.Manager(6);
-    for (int nPieces : {6, 4})
-    {
-        auto* p = new CGLBoxOfCarton(0, 0, 0, "C" + std::to_string(nPieces), "c", ++e.nNumber, 0.3f,
-                                     0.2f, 0.3f, 1, 0, 0, nullptr);
-        p->SetDocument(&e.doc);
-        e.doc.AddElement(p, true);
-        p->SetProductCode("P");
-        p->SetQuantity(nPieces);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(p, 2, 1, &bMerged), 1);
-    }
+    PutCartonsOfSixAndFour(e);
+    ASSERT_FALSE(HasFatalFailure());
     auto* pList = new CObList;
     auto* pRecord = new CPickingInfo;
     pRecord->m_strLocation = "01-02-01";
