@@ -306,4 +306,15 @@ TEST_F(SorterGeneratorDialogs, UnreadableFieldsAndAPitchPastTheChainChangeNothin
     EXPECT_EQ(outlets.Generate(), 0);
     EXPECT_TRUE(m_Messages.Contains("Please enter an integer."));
     EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
+    // The count per group is read only with grouping on; without it the count is ignored.
+    Type(outlets, COutletGeneratorDialog::IDC_CAPACITY, QStringLiteral("10"));
+    Click(outlets, COutletGeneratorDialog::IDC_GROUPED);
+    Type(outlets, COutletGeneratorDialog::IDC_PER_GROUP, QStringLiteral("three"));
+    m_Messages.Clear();
+    EXPECT_EQ(outlets.Generate(), 0);
+    EXPECT_TRUE(m_Messages.Contains("Please enter an integer."));
+    EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
+    Click(outlets, COutletGeneratorDialog::IDC_GROUPED);
+    EXPECT_NE(outlets.Generate(), 0);
+    EXPECT_NE(pStraight->GetOutlet(0), nullptr);
 }

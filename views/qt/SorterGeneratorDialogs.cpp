@@ -167,15 +167,17 @@ int CTrayGeneratorDialog::Generate()
 {
     double dPitchShown = 0.0, dWidthShown = 0.0, dLengthShown = 0.0, dPutting = 0.0,
            dConveyer = 0.0, dHeightShown = 0.0;
+    // The pitch field counts only while the pitch list's text is empty.
+    const QString strChoice = m_pPitchChoice->currentText().trimmed();
     if (!ReadNumber(m_pWidth, dWidthShown) || !ReadNumber(m_pLength, dLengthShown) ||
-        !ReadNumber(m_pPitch, dPitchShown) || !ReadNumber(m_pPuttingSpeed, dPutting) ||
-        !ReadNumber(m_pConveyerSpeed, dConveyer) || !ReadNumber(m_pHeight, dHeightShown))
+        (strChoice.isEmpty() && !ReadNumber(m_pPitch, dPitchShown)) ||
+        !ReadNumber(m_pPuttingSpeed, dPutting) || !ReadNumber(m_pConveyerSpeed, dConveyer) ||
+        !ReadNumber(m_pHeight, dHeightShown))
         return 0;
     // A pitch text such as "750 [mm]" gives its leading number in millimetres; a text without
     // the bracket gives 0.
     // The pitch stays in the display unit as computed, not as its shown text: the tray count is
     // worked out from it.
-    const QString strChoice = m_pPitchChoice->currentText().trimmed();
     if (!strChoice.isEmpty())
     {
         // The leading number as the C library reads it: "600 mm [typed]" is 600.
@@ -278,8 +280,12 @@ int COutletGeneratorDialog::Generate()
     int nPerGroup = 0, nCapacity = 0;
     if (!ReadNumber(m_pFirstOffset, dOffsetShown) || !ReadNumber(m_pGroupGap, dGapShown) ||
         !ReadNumber(m_pWidth, dWidthShown) || !ReadNumber(m_pLength, dLengthShown) ||
-        !ReadNumber(m_pTilt, dTilt) || !ReadInteger(m_pPerGroup, nPerGroup) ||
-        !ReadInteger(m_pCapacity, nCapacity))
+        !ReadNumber(m_pTilt, dTilt) || !ReadInteger(m_pCapacity, nCapacity))
+        return 0;
+    // Without grouping the count per group is ignored, so its (disabled) field is not checked.
+    if (!m_pGrouped->isChecked())
+        nPerGroup = m_pPerGroup->text().trimmed().toInt();
+    else if (!ReadInteger(m_pPerGroup, nPerGroup))
         return 0;
     const int bLeft = m_pLeft->isChecked() ? 1 : 0;
     const int bRight = m_pRight->isChecked() ? 1 : 0;
