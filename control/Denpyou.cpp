@@ -81,9 +81,9 @@ bool CDenpyou::CountDone(const std::string& strItem, int nCount, bool& bComplete
 
 bool CDenpyou::AddLoad(CGLElement* pLoad, bool& bComplete)
 {
-    // A carton's item code is its product code, the key its slips are built with.
+    // A carton's item code is its group text, the key a part source builds its slips with.
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-        return CountDone(pCarton->GetProductCode(), pCarton->CountPieces(), bComplete);
+        return CountDone(pCarton->GetLoadText2(), pCarton->CountPieces(), bComplete);
     if (pLoad == nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)))
         return false;
     return CountDone(pLoad->GetShiwakeCode(), pLoad->CountPieces(), bComplete);

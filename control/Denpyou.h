@@ -29,8 +29,8 @@ public:
     // Adds to the done count; true when the slip is complete. bComplete reports that this item
     // reached its plan exactly. An unknown item and a count past the plan are reported.
     bool CountDone(const std::string& strItem, int nCount, bool& bComplete);
-    // Counts a carton by its product code and a pallet by its sorting code, each with its
-    // pieces; other loads do not count.
+    // Counts a carton by its item code (its group text) and a pallet by its sorting code, each
+    // with its pieces; other loads do not count.
     bool AddLoad(CGLElement* pLoad, bool& bComplete);
     // Whether every item's count at nIndex (0 planned, 1 done) reaches its plan.
     bool IsComplete(int nIndex) const;

@@ -230,6 +230,8 @@ enum : unsigned int
     ID_CONNECTION_MENU = 33709,
     ID_REFERENCE_CONNECT = 32906, // the view's link mode for a referenced device
     ID_ADD_TRAY = 33218,
+    ID_GENERATE_TRAYS = 33222,
+    ID_GENERATE_OUTLETS = 33225,
     ID_CYCLE_PALDEPAL_MODE = 33727,
     ID_ADD_RACK = 33171,
     ID_ADD_FLOW_RACK = 33287,
@@ -440,7 +442,8 @@ std::unique_ptr<CMemoryMenu> BuildSolidsMenu()
 // 446, 455 and 459: the devices' popups, each with the caption submenu, the display switches and
 // the clipboard. 446's popup 5 is the stock's and adds racks to it (33171, 33287, 33877); 455's
 // popup 5 is the flow controller's and opens the connection menu; popup 6 is the compact sorter's
-// and adds a tray to it (33218); 459's popups 4 and 5 are the input and output sections'.
+// and adds a tray to it (33218) or opens its tray and outlet generators (33222, 33225); 459's
+// popups 4 and 5 are the input and output sections'.
 std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
 {
     auto pMenu = BuildCaptionMenu(10);
@@ -448,7 +451,11 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
     {
         CMemoryMenu& popup = *pMenu->GetSubMenu(i);
         if (nMenuId == 455 && i == 6)
+        {
             popup.AppendItem(ID_ADD_TRAY, "添加平托盘");
+            popup.AppendItem(ID_GENERATE_TRAYS, "自动生成货盘");
+            popup.AppendItem(ID_GENERATE_OUTLETS, "自动生成输出部件");
+        }
         if (nMenuId == 446 && i == 5)
         {
             popup.AppendItem(ID_ADD_RACK, "添加货箱");

@@ -253,7 +253,9 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
             throw CModelBuildError("the pick face A1 could not be set up");
         auto pSlip = std::make_unique<CDenpyou>();
         pSlip->SetKey(strLot);
-        pSlip->AddCount(kPickCells[k].pszProduct, anLot[k]);
+        // A slip counts a carton under its group text; the pieces picked off a pallet carry
+        // none, so the lot's pieces are planned under the empty item.
+        pSlip->AddCount("", anLot[k]);
         if (pSlips->RegisterSlip(pSlip.get()))
             pSlip.release();
     }

@@ -84,7 +84,7 @@ TEST(Denpyou, LoadsCountWithTheirCodesAndPieces)
 
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
     ASSERT_NE(pCarton, nullptr);
-    pCarton->SetProductCode("ITEM");
+    pCarton->SetProductCode("PRD"); // a carton counts by its group, not its product
     pCarton->SetLoadText2("ITEM");
     pCarton->SetQuantity(4);
     bComplete = false;

@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewStateRecord.h"
+#include "elements/ElementMenu.h"
 #include "elements/GL3DText.h"
 #include "elements/GLGroup.h"
 #include "elements/SharedFunctions.h"
@@ -1083,6 +1084,58 @@ TEST(CMainFrame, SorterGeneratorCommandsActOnExactlyOneSelectedSection)
         EXPECT_EQ(opened, c.dialog);
         EXPECT_EQ(recorder.Contains(LoadResourceString(590)), c.bMessage590);
     }
+}
+
+// A section's own context menu is where the user finds the two generators: the item chosen
+// goes to the frame, as the menu host sends it, and opens that dialog for the selected section.
+TEST(CMainFrame, TheSorterSectionsMenuOpensItsGenerators)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    auto* pSection = new CGLCompactSorter;
+    pSection->m_strName = "SORTER_A";
+    pSection->SetDocument(pDoc);
+    pDoc->AddElement(pSection, true);
+    pSection->SetLength(4.0f);
+    pDoc->SelectElement(pSection);
+    CScopedMenuRecorder menus;
+    pSection->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    struct SCase
+    {
+        const char* pszItem;
+        const char* pszDialog;
+    };
+    for (const SCase& c : {SCase{"自动生成货盘", "CTrayGeneratorDialog"},
+                           SCase{"自动生成输出部件", "COutletGeneratorDialog"}})
+    {
+        SCOPED_TRACE(c.pszItem);
+        unsigned nId = 0;
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            if (menu.GetItemText(i) == c.pszItem)
+                nId = menu.GetItemId(i);
+        ASSERT_NE(nId, 0u);
+        std::string strOpened;
+        QTimer::singleShot(0, pFrame,
+                           [&strOpened]
+                           {
+                               if (auto* p =
+                                       qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                               {
+                                   strOpened = p->metaObject()->className();
+                                   p->reject();
+                               }
+                           });
+        EXPECT_TRUE(pFrame->OnCommand(nId));
+        QApplication::processEvents();
+        EXPECT_EQ(strOpened, c.pszDialog);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBack)

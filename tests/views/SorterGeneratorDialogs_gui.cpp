@@ -250,3 +250,71 @@ TEST_F(SorterGeneratorDialogs, OutletDialogWithGroupingOffMakesOneOutletAGroup)
     EXPECT_NEAR(pSection->GetOutlet(1)->GetLocalX(), 1.95f, 1e-5);
     EXPECT_EQ(Count(RUNTIME_CLASS(CGLSorterOutputSection)), 13); // 0.5 + 0.2 each in 9 m
 }
+
+// What cannot be read is refused before the sorter changes: a text that is no number in a
+// length or speed field, no whole number for the capacity, and a pitch longer than the whole
+// chain, which leaves no even spacing.
+TEST_F(SorterGeneratorDialogs, UnreadableFieldsAndAPitchPastTheChainChangeNothing)
+{
+    using D = CTrayGeneratorDialog;
+    std::vector<CGLCompactSorter*> chain = {AddSection(4.0f), AddSection(3.0f), AddSection(3.0f)};
+    for (std::size_t i = 0; i < 3; ++i)
+        ConnectElementsSimple(chain[i], chain[(i + 1) % 3], 0, 0);
+    chain[0]->SetPuttingSpeed(0.5f);
+    chain[0]->SetSpeed(0.6f);
+    const std::string strIncomplete = LoadResourceString(432);
+    struct SCase
+    {
+        int nField;
+        const char* pszText;
+        const char* pszPitch; // of the pitch list's edit
+        const char* pszMessage;
+    };
+    for (const SCase& c :
+         {SCase{D::IDC_CONVEYER_SPEED, "1,5", "750 [mm]", "Please enter a number."},
+          SCase{D::IDC_TRAY_HEIGHT, "", "750 [mm]", "Please enter a number."},
+          SCase{D::IDC_TRAY_WIDTH, "wide", "750 [mm]", "Please enter a number."},
+          SCase{D::IDC_PUTTING_SPEED, "0.9", "20000 [mm]", strIncomplete.c_str()}})
+    {
+        SCOPED_TRACE(c.pszText);
+        m_Messages.Clear();
+        D dialog(m_Doc, *chain[0]);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Type(dialog, c.nField, QString::fromUtf8(c.pszText));
+        static_cast<QComboBox*>(dialog.GetControl(D::IDC_PITCH_CHOICE))
+            ->setEditText(QString::fromUtf8(c.pszPitch));
+        Click(dialog, D::IDC_SIDE + 0);
+        Click(dialog, D::IDC_GENERATE);
+        EXPECT_EQ(m_Messages.GetCount(), 1u);
+        EXPECT_TRUE(m_Messages.Contains(c.pszMessage));
+        EXPECT_EQ(Count(RUNTIME_CLASS(CGLTray)), 0);
+        EXPECT_FLOAT_EQ(chain[0]->GetPuttingSpeed(), 0.5f);
+        EXPECT_FLOAT_EQ(chain[0]->GetSpeed(), 0.6f);
+        EXPECT_EQ(chain[0]->GetAttachSide(), 1);
+    }
+
+    CGLCompactSorter* pStraight = AddSection(10.0f);
+    COutletGeneratorDialog outlets(m_Doc, *pStraight);
+    outlets.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outlets));
+    Click(outlets, COutletGeneratorDialog::IDC_LEFT);
+    TypeLength(outlets, COutletGeneratorDialog::IDC_STATION_WIDTH, 0.5);
+    TypeLength(outlets, COutletGeneratorDialog::IDC_STATION_LENGTH, 1.0);
+    Type(outlets, COutletGeneratorDialog::IDC_CAPACITY, QStringLiteral("ten"));
+    m_Messages.Clear();
+    EXPECT_EQ(outlets.Generate(), 0);
+    EXPECT_TRUE(m_Messages.Contains("Please enter an integer."));
+    EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
+    // The count per group is read only with grouping on; without it the count is ignored.
+    Type(outlets, COutletGeneratorDialog::IDC_CAPACITY, QStringLiteral("10"));
+    Click(outlets, COutletGeneratorDialog::IDC_GROUPED);
+    Type(outlets, COutletGeneratorDialog::IDC_PER_GROUP, QStringLiteral("three"));
+    m_Messages.Clear();
+    EXPECT_EQ(outlets.Generate(), 0);
+    EXPECT_TRUE(m_Messages.Contains("Please enter an integer."));
+    EXPECT_EQ(pStraight->GetOutlet(0), nullptr);
+    Click(outlets, COutletGeneratorDialog::IDC_GROUPED);
+    EXPECT_NE(outlets.Generate(), 0);
+    EXPECT_NE(pStraight->GetOutlet(0), nullptr);
+}

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cmath>
+
 #include "platform/Safeguards.h"
 
 namespace
@@ -37,9 +39,30 @@ QLineEdit* NumberEdit(int nId, double dValue)
     return Named(new QLineEdit(QString::number(dValue)), nId);
 }
 
-double Number(const QLineEdit* p)
+// A field read as the dialog's data exchange reads it: a text that is no number is refused with
+// the standard message and the field gets the focus, before anything changes.
+bool ReadNumber(QLineEdit* p, double& dValue)
 {
-    return p->text().trimmed().toDouble();
+    bool bOk = false;
+    dValue = p->text().trimmed().toDouble(&bOk);
+    if (bOk && std::isfinite(dValue))
+        return true;
+    ShowMessageBox("Please enter a number.", MB_OK | MB_ICONWARNING);
+    p->setFocus();
+    p->selectAll();
+    return false;
+}
+
+bool ReadInteger(QLineEdit* p, int& nValue)
+{
+    bool bOk = false;
+    nValue = p->text().trimmed().toInt(&bOk);
+    if (bOk)
+        return true;
+    ShowMessageBox("Please enter an integer.", MB_OK | MB_ICONWARNING);
+    p->setFocus();
+    p->selectAll();
+    return false;
 }
 
 // A row of the dialog's grid: a caption, the control and, for lengths, the unit label.
@@ -84,6 +107,7 @@ CTrayGeneratorDialog::CTrayGeneratorDialog(CQoremuDoc& doc, CGLCompactSorter& so
     m_pLength = NumberEdit(IDC_TRAY_LENGTH, 0.0);
     m_pPitchChoice = Named(new QComboBox, IDC_PITCH_CHOICE);
     m_pPitchChoice->setEditable(true);
+    m_pPitchChoice->setInsertPolicy(QComboBox::NoInsert); // a typed pitch joins no list
     for (int nMillimetres : {320, 420, 640, 750})
         m_pPitchChoice->addItem(QString::number(nMillimetres) + QStringLiteral(" [mm]"),
                                 nMillimetres);
@@ -141,12 +165,19 @@ void CTrayGeneratorDialog::ShowPitchOfChoice()
 
 int CTrayGeneratorDialog::Generate()
 {
+    double dPitchShown = 0.0, dWidthShown = 0.0, dLengthShown = 0.0, dPutting = 0.0,
+           dConveyer = 0.0, dHeightShown = 0.0;
+    // The pitch field counts only while the pitch list's text is empty.
+    const QString strChoice = m_pPitchChoice->currentText().trimmed();
+    if (!ReadNumber(m_pWidth, dWidthShown) || !ReadNumber(m_pLength, dLengthShown) ||
+        (strChoice.isEmpty() && !ReadNumber(m_pPitch, dPitchShown)) ||
+        !ReadNumber(m_pPuttingSpeed, dPutting) || !ReadNumber(m_pConveyerSpeed, dConveyer) ||
+        !ReadNumber(m_pHeight, dHeightShown))
+        return 0;
     // A pitch text such as "750 [mm]" gives its leading number in millimetres; a text without
     // the bracket gives 0.
     // The pitch stays in the display unit as computed, not as its shown text: the tray count is
     // worked out from it.
-    double dPitchShown = Number(m_pPitch);
-    const QString strChoice = m_pPitchChoice->currentText().trimmed();
     if (!strChoice.isEmpty())
     {
         // The leading number as the C library reads it: "600 mm [typed]" is 600.
@@ -156,9 +187,22 @@ int CTrayGeneratorDialog::Generate()
         dPitchShown = m_Doc.ToDisplayUnits(dMetres);
         m_pPitch->setText(QString::number(dPitchShown));
     }
-    const double dWidth = m_Doc.FromDisplayUnits(Number(m_pWidth));
-    const double dLength = m_Doc.FromDisplayUnits(Number(m_pLength));
+    const double dWidth = m_Doc.FromDisplayUnits(dWidthShown);
+    const double dLength = m_Doc.FromDisplayUnits(dLengthShown);
     if (!(dPitchShown > 0.0) || !(dWidth > 0.0) || !(dLength > 0.0))
+    {
+        ShowMessageBox(IDS_INPUT_INCOMPLETE);
+        return 0;
+    }
+    // As many trays as whole pitches fit the chain, both lengths in the display unit. A chain
+    // of exactly n pitches may divide to an ulp under n: the slack, far below the six digits
+    // the lengths are shown with, counts it as n.
+    const double dChainShown = m_Doc.ToDisplayUnits(m_Sorter.GetChainLength());
+    const double dPitches = dChainShown / dPitchShown;
+    const int nTrays = static_cast<int>(dPitches + dPitches * 1e-9);
+    // A pitch longer than the chain leaves no even spacing: refused as incomplete, and like any
+    // refusal it changes nothing.
+    if (nTrays <= 0)
     {
         ShowMessageBox(IDS_INPUT_INCOMPLETE);
         return 0;
@@ -167,16 +211,10 @@ int CTrayGeneratorDialog::Generate()
     for (int i = 0; i < 4; ++i)
         if (m_apSide[i]->isChecked())
             nSide = i;
-    m_Sorter.SetPuttingSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pPuttingSpeed))));
-    m_Sorter.SetSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(Number(m_pConveyerSpeed))));
-    // As many trays as whole pitches fit the chain, both lengths in the display unit. A chain
-    // of exactly n pitches may divide to an ulp under n: the slack, far below the six digits
-    // the lengths are shown with, counts it as n.
-    const double dChainShown = m_Doc.ToDisplayUnits(m_Sorter.GetChainLength());
-    const double dPitches = dChainShown / dPitchShown;
-    const int nTrays = static_cast<int>(dPitches + dPitches * 1e-9);
+    m_Sorter.SetPuttingSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(dPutting)));
+    m_Sorter.SetSpeed(static_cast<float>(m_Doc.FromDisplaySpeed(dConveyer)));
     const int nMade = m_Sorter.FillChainWithTrays(nTrays, dWidth, dLength,
-                                                  m_Doc.FromDisplayUnits(Number(m_pHeight)), nSide);
+                                                  m_Doc.FromDisplayUnits(dHeightShown), nSide);
     if (nMade > 0)
     {
         // The pitch that divides the chain evenly.
@@ -238,22 +276,31 @@ void COutletGeneratorDialog::UpdateEnabling()
 
 int COutletGeneratorDialog::Generate()
 {
+    double dOffsetShown = 0.0, dGapShown = 0.0, dWidthShown = 0.0, dLengthShown = 0.0, dTilt = 0.0;
+    int nPerGroup = 0, nCapacity = 0;
+    if (!ReadNumber(m_pFirstOffset, dOffsetShown) || !ReadNumber(m_pGroupGap, dGapShown) ||
+        !ReadNumber(m_pWidth, dWidthShown) || !ReadNumber(m_pLength, dLengthShown) ||
+        !ReadNumber(m_pTilt, dTilt) || !ReadInteger(m_pCapacity, nCapacity))
+        return 0;
+    // Without grouping the count per group is ignored, so its (disabled) field is not checked.
+    if (!m_pGrouped->isChecked())
+        nPerGroup = m_pPerGroup->text().trimmed().toInt();
+    else if (!ReadInteger(m_pPerGroup, nPerGroup))
+        return 0;
     const int bLeft = m_pLeft->isChecked() ? 1 : 0;
     const int bRight = m_pRight->isChecked() ? 1 : 0;
-    const double dGap = m_Doc.FromDisplayUnits(Number(m_pGroupGap));
-    const double dWidth = m_Doc.FromDisplayUnits(Number(m_pWidth));
-    const double dLength = m_Doc.FromDisplayUnits(Number(m_pLength));
-    const int nCapacity = m_pCapacity->text().trimmed().toInt();
+    const double dGap = m_Doc.FromDisplayUnits(dGapShown);
+    const double dWidth = m_Doc.FromDisplayUnits(dWidthShown);
+    const double dLength = m_Doc.FromDisplayUnits(dLengthShown);
     if (!(dGap >= 0.0) || !(dLength > 0.0) || !(dWidth > 0.0) || nCapacity <= 0 ||
         (bLeft == 0 && bRight == 0))
     {
         ShowMessageBox(IDS_INPUT_INCOMPLETE);
         return 0;
     }
-    const int nDone =
-        m_Sorter.CreateOutlets(bLeft, bRight, m_Doc.FromDisplayUnits(Number(m_pFirstOffset)), dGap,
-                               dWidth, dLength, Number(m_pTilt), m_pGrouped->isChecked() ? 1 : 0,
-                               nCapacity, m_pPerGroup->text().trimmed().toInt());
+    const int nDone = m_Sorter.CreateOutlets(bLeft, bRight, m_Doc.FromDisplayUnits(dOffsetShown),
+                                             dGap, dWidth, dLength, dTilt,
+                                             m_pGrouped->isChecked() ? 1 : 0, nCapacity, nPerGroup);
     if (nDone == 0)
         ShowMessageBox(IDS_OUTLETS_FAILED);
     else

@@ -96,7 +96,7 @@ struct CSlipModel
             m_pPallet->SetParentLink(m_pDevice);
         }
         auto* p = Add(new CGLBoxOfCarton, "C" + std::to_string(++m_nLoads));
-        p->SetProductCode(strItem);
+        p->SetProductCode("PRD"); // the slip's items are the cartons' groups, not products
         p->SetQuantity(nPieces);
         p->SetLoadText2(strItem);
         p->SetBatchID(strBatch);

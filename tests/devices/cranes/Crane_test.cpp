@@ -462,6 +462,42 @@ TEST(LocationSortData, OrdersEachLevelOutwardAndMergesByDistance)
     }
 }
 
+// The record: format word 1, the reference along and height, its name and the cell list. A
+// list is written without its cells, which have no record of their own; the format word read
+// plays no part, and a stored list with cells is refused with an archive error.
+TEST(LocationSortData, RecordHoldsTheReferenceAndReadsAnyFormatWord)
+{
+    CLocationSortData data;
+    data.MakeSortedList(2.5f, 1.25f, "IO_1", 3, 2, 1.0f, 0.0f, {0.0f, 1.0f});
+    ASSERT_EQ(data.GetCells().size(), 6u);
+    CArchive out;
+    data.Serialize(out);
+    CArchive expected;
+    expected << std::int32_t{1} << 2.5f << 1.25f << std::string("IO_1");
+    expected.WriteCount(0);
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
+    for (std::int32_t nFormat : {1, 7})
+    {
+        CArchive record;
+        record << nFormat << 4.0f << 0.5f << std::string("IO_2");
+        record.WriteCount(0);
+        CArchive in(record.GetBuffer());
+        CLocationSortData read;
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.GetName(), "IO_2");
+        EXPECT_FLOAT_EQ(read.GetAlong(), 4.0f);
+        EXPECT_FLOAT_EQ(read.GetHeight(), 0.5f);
+    }
+    CArchive withCells;
+    withCells << std::int32_t{1} << 4.0f << 0.5f << std::string("IO_2");
+    withCells.WriteCount(1);
+    CArchive in(withCells.GetBuffer());
+    CLocationSortData read;
+    EXPECT_THROW(read.Serialize(in), CArchiveException);
+}
+
 TEST_F(CraneTest, LevelTableAndLocationServices)
 {
     const std::vector<float> expected = {0.275f, 1.475f, 2.675f, 3.875f, 5.075f, 6.275f};

@@ -9,6 +9,7 @@
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/NykaTrack.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/storage/GLStock.h"
@@ -635,6 +636,39 @@ TEST(CGLSpecialPartSource, DeviceOrdersFillTheSlipOfTheirManagerByItsItemKeyMode
         EXPECT_TRUE(p->GetAttributeValue(0, "Root", strRoot));
         EXPECT_EQ(strShop + " " + strRoot, "G DEST");
     }
+}
+
+// The order's cartons count against its slip as the source puts them on a pallet of a device
+// that the slip manager controls: a carton's item code is the list's group, not its product, so
+// the 30 planned pieces are met in full and nothing is reported.
+TEST(CGLSpecialPartSource, TheCartonsOfAnOrderCompleteItsSlipOnAPalletOfAControlledDevice)
+{
+    CScopedMessageRecorder messages;
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    auto* pManager = AddTo<CGLDenpyouKanriMgr>(s.doc, "DENPYOU_");
+    AddNamedConnectionPair("ControlConnect2", pManager, s.pSource);
+    AddNamedConnectionPair("ControlConnect1", pManager, s.pNext);
+    auto* pPallet = AddTo<CGLPallet>(s.doc, "PALLET_");
+    pPallet->SetSize(3.0f, 3.0f, 1.0f);
+    pPallet->SetParentLink(s.pNext);
+    s.pSource->SetNextDevice(pPallet);
+    AddOrderFileOfKind(s.doc, "o\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(),
+                       {{"SHORT", {OrderLine("PRD", 25, 1), OrderLine("PRD", 5, 1)}}});
+    ASSERT_EQ(s.pSource->GetBatchNo("o\\in.xml"), 1);
+    ASSERT_EQ(PlannedCount(*pManager, "ORDER1", "GROUP"), 30);
+    for (int i = 0; i < 10 && !s.pSource->GetCartonQueue().empty(); ++i)
+        s.doc.SimulationStep();
+    EXPECT_TRUE(s.pSource->GetCartonQueue().empty());
+    EXPECT_EQ(pPallet->CountPieces(), 30);
+    const CDenpyou* pSlip = pManager->FindSlip("ORDER1");
+    ASSERT_NE(pSlip, nullptr);
+    CObject* const* pp = pSlip->m_Items.Find("GROUP");
+    ASSERT_NE(pp, nullptr);
+    EXPECT_EQ(static_cast<const CWordArray*>(*pp)->m_aValues[1], 30);
+    EXPECT_TRUE(pSlip->IsComplete(1));
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
 
 // An arrival order's cartons take the line's second location and its own attributes, each only
