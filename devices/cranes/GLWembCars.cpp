@@ -871,8 +871,10 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                     if (!pCar->AddBox(pLoad))
                         return 1;
                     m_WorkList.erase(m_WorkList.begin());
-                    pLoad->SetLocalX(pCar->GetCarPosition() + pCar->GetTraverserLength() / 2.0f -
-                                     fOnLift);
+                    // The car takes loads only at rest and carries them along its carriage,
+                    // whose own X is 0 there: measured from its travel position they would
+                    // hang past its end.
+                    pLoad->SetLocalX(pCar->GetTraverserLength() / 2.0f - fOnLift);
                 }
                 m_nArmState = ARM_RETRACT;
                 m_nExtraFlag = 0;

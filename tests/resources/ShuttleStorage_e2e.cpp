@@ -159,3 +159,34 @@ TEST(ShuttleStorageModel, ARunResetMidwayStartsTheLiftAndCarsAfresh)
     EXPECT_EQ(run.nMostStored, 10);
     EXPECT_EQ(run.nSunk, 10);
 }
+
+// The lift hands its batch to a level's transfer car in the order it holds it: the loads lie on
+// the car's carriage, one lift slot pitch apart, the batch centred on the carriage.
+TEST(ShuttleStorageModel, ABatchHandedToATransferCarLiesOnItsCarriage)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildShuttleStorageModel(built, 1, 3, 10);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLWemb* pRack = FindShuttleRack(doc);
+    ASSERT_NE(pRack, nullptr);
+    CGLWembReserverOutput* pCar = pRack->FindTransferCar(1, 1);
+    ASSERT_NE(pCar, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 4000 && pCar->GetLoadsOnCar().size() < 5u; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pCar->GetLoadsOnCar().size(), 5u);
+
+    // A lift of 2.68 m holds five slots 0.528 m apart, the first 1.056 m ahead of its middle;
+    // on the 2.88 m carriage that first load lies 1.44 - 1.056 m from its start.
+    const CElementList& loads = pCar->GetLoadsOnCar();
+    for (std::size_t a = 0; a < loads.size(); ++a)
+    {
+        SCOPED_TRACE(a);
+        const CGLElement* pLoad = loads[a];
+        EXPECT_NEAR(pLoad->GetLocalX(), 0.384f + 0.528f * static_cast<float>(a), 1e-4f);
+        EXPECT_GE(pLoad->GetLocalX() - pLoad->m_fLength / 2.0f, 0.0f);
+        EXPECT_LE(pLoad->GetLocalX() + pLoad->m_fLength / 2.0f, pCar->GetTraverserLength());
+    }
+}

@@ -3454,3 +3454,72 @@ TEST_F(MultiCraneTest, APairingRoundSavedWhileItWaitsEndsAtItsTimeAfterAReopen)
         EXPECT_EQ(p->m_bPairHasStoring, 0);
     }
 }
+
+// A fork that comes back empty stops the crane's move and says so, except carriage 1's in a job
+// of both carriages: there carriage 2's stop is the one traced.
+TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
+{
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
+    for (int nTrackMode : {1, 2})
+        for (int nMode : {5, 1})
+        {
+            SCOPED_TRACE(::testing::Message() << "track mode " << nTrackMode << ", mode " << nMode);
+            CCellTraceDoc doc;
+            doc.m_strCategory = "MULTI_S";
+            auto* pCrane = new CGLMultiCrane;
+            pCrane->m_strName = "MULTI_S";
+            pCrane->SetDocument(&doc);
+            doc.AddElement(pCrane, true);
+            pCrane->SetDoubleRack(1);
+            pCrane->SetTrackMode(nTrackMode);
+            auto pallet = [&](int nBay, const char* pszName)
+            {
+                CGLElement* p = doc.CreatePallet();
+                p->m_strName = pszName;
+                p->SetLocation(1, nBay, 2);
+                EXPECT_TRUE(pCrane->AddRackPalletN(p, 1));
+                return p;
+            };
+            CGLElement* pFirst = pallet(6, "FIRST");
+            CGLElement* pSecond = pallet(5, "SECOND");
+            auto* pJob = new CMessage;
+            pJob->SetIntParam("m_nNyuSyukoMode", nMode);
+            const std::tuple<const char*, Cell, Cell> halves[] = {{"", {1, 6, 2}, {3, 2, 1}},
+                                                                  {"2", {1, 5, 2}, {3, 1, 1}}};
+            for (const auto& [s, from, to] : halves)
+            {
+                const std::string strEnd = s;
+                pJob->SetIntParam("m_nMessageType" + strEnd, 9);
+                pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(from));
+                pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(from));
+                pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(from));
+                pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(to));
+                pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(to));
+                pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(to));
+            }
+            pCrane->m_RunQueue.push_back(pJob);
+            for (int i = 0; i < 40000; ++i)
+            {
+                pCrane->TransferStep(0.05f, 0, nullptr);
+                if (pCrane->m_RunQueue.empty() && pCrane->m_ActionList.empty() &&
+                    pCrane->GetCraneMode() == 0 && pCrane->GetCraneMode2() == 0 &&
+                    pCrane->m_bActionDone == 0)
+                    break;
+            }
+            // The stop is traced once, when the fork of the job's last put comes back empty.
+            if (doc.m_Events.size() < 2)
+            {
+                ADD_FAILURE() << "too few traces";
+                continue;
+            }
+            const std::vector<std::string> ends(doc.m_Events.end() - 2, doc.m_Events.end());
+            EXPECT_EQ(std::count(doc.m_Events.begin(), doc.m_Events.end(), "0 9  Crane Stop."), 1);
+            EXPECT_EQ(ends, (std::vector<std::string>{nMode == 5 ? "0 17  Put down SECOND"
+                                                                 : "0 17  Put down FIRST",
+                                                      "0 9  Crane Stop."}));
+            EXPECT_EQ(pCrane->GetCell(3, 2, 1), pFirst);
+            EXPECT_EQ(pCrane->GetCell(3, 1, 1), nMode == 5 ? pSecond : nullptr);
+        }
+    CQoremuDoc::s_bTraceTexts = bWas;
+}
