@@ -1,6 +1,7 @@
 #include "kernel/Message.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,64 @@ TEST(CMessageText, WorkedExampleBothWays)
     EXPECT_EQ(read.FindParam("Count")->GetType(), "INTEGER");
     EXPECT_EQ(read.GetStringParam("Count"), "3");
     EXPECT_EQ(read.ToText(), kExample);
+}
+
+// Lengths count the bytes the texts have in the model files' code page, where a kana or kanji
+// takes two bytes and a half-width kana one, so a text form written or read by another program
+// of the format has the same pieces.
+TEST(CMessageText, LengthsCountCodePageBytes)
+{
+    const std::string strForm = "     8コンベヤ"
+                                "     1B"
+                                "     0     0     0     0"
+                                "    26"
+                                "     1"
+                                "     4行先"
+                                "     4 5ｱｲ"
+                                "     6"
+                                "     0";
+    CMessage msg;
+    msg.SetOriginName("コンベヤ");
+    msg.SetSenderName("B");
+    msg.SetStringParam("行先", "ｱｲ");
+    EXPECT_EQ(msg.ToText(), strForm);
+
+    // Carried as a sub-message, and read back from that text.
+    CMessage outer;
+    ASSERT_TRUE(outer.SetSubMessageParam("ControlMessage", &msg));
+    EXPECT_EQ(outer.FindParam("ControlMessage")->GetString(), strForm);
+    std::unique_ptr<CMessage> pRead = outer.GetSubMessageParam("ControlMessage");
+    ASSERT_TRUE(pRead);
+    EXPECT_EQ(pRead->GetOriginName(), "コンベヤ");
+    EXPECT_EQ(pRead->GetSenderName(), "B");
+    EXPECT_EQ(pRead->GetStringParam("行先"), "ｱｲ");
+
+    // A list item and a condition count the same way, inside and out.
+    CMessage nested;
+    nested.SetCommand("出庫");
+    auto* pItem = new CMessageParam;
+    pItem->SetString("棚");
+    nested.AddListParamItem("一覧", "品目", pItem);
+    nested.AddStringReportCondition("状態", "==", "満");
+    EXPECT_EQ(nested.ToText(), "     0     0     0     4出庫     0     0"
+                               "    50     1     4一覧    28 7     1     4品目     4 5棚"
+                               "    31     1    19  4状態  2==  4 5満");
+    CMessage again;
+    EXPECT_EQ(again.FromText(nested.ToText()), 1);
+    EXPECT_EQ(again.ToText(), nested.ToText());
+
+    // A text the code page cannot hold keeps its own bytes and still reads back whole.
+    CMessage wide;
+    wide.SetOriginName("简体");
+    wide.SetSenderName("コンベヤ");
+    wide.SetStringParam("行先", "ｱｲ");
+    const std::string strWide = wide.ToText();
+    CMessage wideRead;
+    EXPECT_EQ(wideRead.FromText(strWide), 1);
+    EXPECT_EQ(wideRead.GetOriginName(), "简体");
+    EXPECT_EQ(wideRead.GetSenderName(), "コンベヤ");
+    EXPECT_EQ(wideRead.GetStringParam("行先"), "ｱｲ");
+    EXPECT_EQ(wideRead.ToText(), strWide);
 }
 
 TEST(CMessageText, TruncatedTextKeepsWhatWasRead)
