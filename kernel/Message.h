@@ -143,6 +143,13 @@ private:
     CMessageParam* BindWatched(std::string_view strName, std::string_view strNewType);
     void AddBoundCondition(std::unique_ptr<CMessageReportCondition> pCondition,
                            std::string_view strNewType);
+    // The text form in the bytes its writer or reader chose (code-page bytes or the text's own).
+    bool ToTextIn(std::string& strText, bool bCodePage) const;
+    bool ParamsToTextIn(std::string& strOut, bool bCodePage) const;
+    bool ConditionsToTextIn(std::string& strOut, bool bCodePage) const;
+    int FromTextIn(std::string_view strText, bool bCodePage);
+    int ParamsFromTextIn(std::string_view strBlock, bool bCodePage);
+    int ConditionsFromTextIn(std::string_view strBlock, bool bCodePage);
     void ClearIteration();
     void SetTablesReading(bool bReading);
     void WriteLists(CArchive& ar) const;

@@ -2,6 +2,7 @@
 
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 #include "platform/Text.h"
 
 #include <array>
@@ -106,6 +107,43 @@ long long ReadField(std::string_view strText, std::size_t nAt, int nWidth)
     for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i)
         n = n * 10 + (f[i] - '0'); // at most six digits: no overflow
     return bNegative ? -n : n;
+}
+
+bool InCodePage(std::string_view strText, std::string& strBytes)
+{
+    bool bAscii = true;
+    for (char c : strText)
+        bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
+    if (bAscii)
+        return false; // the same bytes either way
+    // Exactly: a text that would not come back the same keeps its own bytes, losing nothing.
+    return Utf8ToCp932(strText, strBytes) && Cp932ToUtf8(strBytes) == strText;
+}
+
+void AssignPiece(std::string& strField, std::string_view piece, bool bCodePage)
+{
+    if (bCodePage)
+        strField = Cp932ToUtf8(piece); // half a character cut off stays its byte
+    else
+        strField.assign(piece);
+}
+
+void AppendBytes(std::string& strOut, std::string_view strText, bool bCodePage)
+{
+    if (!bCodePage)
+    {
+        strOut += strText;
+        return;
+    }
+    std::string strBytes;
+    Utf8ToCp932(strText, strBytes);
+    strOut += strBytes;
+}
+
+void ReplaceFromCodePage(std::string& strOut, std::size_t nAt, const std::string& strForm)
+{
+    strOut.resize(nAt);
+    strOut += Cp932ToUtf8(strForm);
 }
 } // namespace msgtext
 
@@ -359,24 +397,33 @@ std::string CMessageParam::ToText() const
 
 bool CMessageParam::AppendText(std::string& strOut) const
 {
+    return msgtext::WriteForm(strOut, [this](std::string& strForm, bool bCodePage)
+                              { return AppendTextIn(strForm, bCodePage); });
+}
+
+bool CMessageParam::AppendTextIn(std::string& strOut, bool bCodePage) const
+{
     const int nCode = TypeCodeOf(m_strType);
     if (nCode == 0)
         return true; // an unknown or empty type has an empty value text
     msgtext::AppendField(strOut, nCode, 2);
     if (nCode != 7)
     {
-        strOut += m_strValue;
+        msgtext::AppendBytes(strOut, m_strValue, bCodePage);
         return true;
     }
     if (!msgtext::AppendField(strOut, static_cast<long long>(m_aItems.size()), 6))
         return false;
+    std::string strName;
     for (const auto& pItem : m_aItems)
     {
-        if (!msgtext::AppendField(strOut, static_cast<long long>(pItem->m_strItemName.size()), 6))
+        strName.clear();
+        msgtext::AppendBytes(strName, pItem->m_strItemName, bCodePage);
+        if (!msgtext::AppendField(strOut, static_cast<long long>(strName.size()), 6))
             return false;
-        strOut += pItem->m_strItemName;
+        strOut += strName;
         const std::size_t nAt = msgtext::ReserveField(strOut, 6);
-        if (!pItem->AppendText(strOut))
+        if (!pItem->AppendTextIn(strOut, bCodePage))
             return false;
         if (!msgtext::FillField(strOut, nAt, static_cast<long long>(strOut.size() - nAt - 6), 6))
             return false;
@@ -386,10 +433,16 @@ bool CMessageParam::AppendText(std::string& strOut) const
 
 int CMessageParam::FromText(std::string_view strText)
 {
-    return FromTextAt(strText, 0);
+    return msgtext::ReadForm(strText, [this](std::string_view strForm, bool bCodePage)
+                             { return FromTextIn(strForm, bCodePage); });
 }
 
-int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
+int CMessageParam::FromTextIn(std::string_view strText, bool bCodePage)
+{
+    return FromTextAt(strText, 0, bCodePage);
+}
+
+int CMessageParam::FromTextAt(std::string_view strText, int nDepth, bool bCodePage)
 {
     const long long nCode = msgtext::ReadField(strText, 0, 2);
     if (nCode < 1 || nCode > 8)
@@ -400,7 +453,7 @@ int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
     const std::size_t L = strText.size();
     if (nCode != 7)
     {
-        m_strValue.assign(L > 2 ? strText.substr(2) : std::string_view());
+        msgtext::AssignPiece(m_strValue, L > 2 ? strText.substr(2) : std::string_view(), bCodePage);
         return 1;
     }
     const long long nCount = msgtext::ReadField(strText, 2, 6);
@@ -421,11 +474,11 @@ int CMessageParam::FromTextAt(std::string_view strText, int nDepth)
     {
         const long long n = msgtext::ReadField(strText, p, 6);
         auto pItem = std::make_unique<CMessageParam>();
-        pItem->m_strItemName = piece(p + 6, n);
+        msgtext::AssignPiece(pItem->m_strItemName, piece(p + 6, n), bCodePage);
         p += 6 + static_cast<std::size_t>(n > 0 ? n : 0);
         const long long m = msgtext::ReadField(strText, p, 6);
         p += 6;
-        pItem->FromTextAt(piece(p, m), nDepth + 1);
+        pItem->FromTextAt(piece(p, m), nDepth + 1, bCodePage);
         m_aItems.push_back(std::move(pItem));
         p += static_cast<std::size_t>(m > 0 ? m : 0);
     }

@@ -78,6 +78,10 @@ public:
     std::string ToText() const;                 // empty when a piece is too long
     bool AppendText(std::string& strOut) const; // false when a piece is too long
     int FromText(std::string_view strText);     // FALSE only for an unknown type code
+    // The same inside a text form that its writer or reader has taken into code-page bytes
+    // (bCodePage) or keeps in its own.
+    bool AppendTextIn(std::string& strOut, bool bCodePage) const;
+    int FromTextIn(std::string_view strText, bool bCodePage);
 
     // Where an element's class found the value last read into this parameter: the class, and
     // the property that answered, or none and the name (up to 15 characters) none answered.
@@ -97,7 +101,7 @@ public:
 private:
     void AssignText(std::string_view strNew); // sets the value and the changed flag
     void SerializeAt(CArchive& ar, int nDepth);
-    int FromTextAt(std::string_view strText, int nDepth);
+    int FromTextAt(std::string_view strText, int nDepth, bool bCodePage);
 
     std::string m_strValue;
     int m_bChanged = 0;
@@ -118,4 +122,39 @@ std::size_t ReserveField(std::string& strOut, int nWidth);
 bool FillField(std::string& strOut, std::size_t nAt, long long nValue, int nWidth);
 // Reads a field as a decimal integer (leading blanks skipped, optional sign); 0 without digits.
 long long ReadField(std::string_view strText, std::size_t nAt, int nWidth);
+
+// The lengths of the text form count the bytes the text has in its code page, as model files and
+// other readers of the form count them. A text beyond ASCII that the code page holds exactly is
+// therefore read and written in those bytes (strBytes); any other text in its own bytes.
+bool InCodePage(std::string_view strText, std::string& strBytes);
+// A piece of the form into a field, and a field into the form, in the form's bytes.
+void AssignPiece(std::string& strField, std::string_view piece, bool bCodePage);
+void AppendBytes(std::string& strOut, std::string_view strText, bool bCodePage);
+// Replaces what strOut holds from nAt on by the form written in code-page bytes.
+void ReplaceFromCodePage(std::string& strOut, std::size_t nAt, const std::string& strForm);
+
+// Runs write(strOut, bCodePage), which appends a text form, in the text's own bytes and, when the
+// form it gave is held by the code page, again in code-page bytes.
+template <class FWrite> bool WriteForm(std::string& strOut, FWrite&& write)
+{
+    const std::size_t nAt = strOut.size();
+    if (!write(strOut, false))
+        return false;
+    std::string strBytes;
+    if (!InCodePage(std::string_view(strOut).substr(nAt), strBytes))
+        return true;
+    std::string strForm;
+    if (!write(strForm, true))
+        return false;
+    ReplaceFromCodePage(strOut, nAt, strForm);
+    return true;
+}
+// Runs read(text, bCodePage) on the text in the bytes its lengths count.
+template <class FRead> int ReadForm(std::string_view strText, FRead&& read)
+{
+    std::string strBytes;
+    if (InCodePage(strText, strBytes))
+        return read(std::string_view(strBytes), true);
+    return read(strText, false);
+}
 } // namespace msgtext

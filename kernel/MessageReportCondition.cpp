@@ -154,19 +154,32 @@ std::string CMessageReportCondition::ToText() const
 
 bool CMessageReportCondition::AppendText(std::string& strOut) const
 {
-    if (!msgtext::AppendField(strOut, static_cast<long long>(m_strParamName.size()), 3))
-        return false;
-    strOut += m_strParamName;
-    if (!msgtext::AppendField(strOut, static_cast<long long>(m_strOperator.size()), 3))
-        return false;
-    strOut += m_strOperator;
+    return msgtext::WriteForm(strOut, [this](std::string& strForm, bool bCodePage)
+                              { return AppendTextIn(strForm, bCodePage); });
+}
+
+bool CMessageReportCondition::AppendTextIn(std::string& strOut, bool bCodePage) const
+{
+    for (const std::string* pText : {&m_strParamName, &m_strOperator})
+    {
+        const std::size_t nAt = msgtext::ReserveField(strOut, 3);
+        msgtext::AppendBytes(strOut, *pText, bCodePage);
+        if (!msgtext::FillField(strOut, nAt, static_cast<long long>(strOut.size() - nAt - 3), 3))
+            return false;
+    }
     const std::size_t nAt = msgtext::ReserveField(strOut, 3);
-    if (!m_Value.AppendText(strOut))
+    if (!m_Value.AppendTextIn(strOut, bCodePage))
         return false;
     return msgtext::FillField(strOut, nAt, static_cast<long long>(strOut.size() - nAt - 3), 3);
 }
 
 int CMessageReportCondition::FromText(std::string_view strText)
+{
+    return msgtext::ReadForm(strText, [this](std::string_view strForm, bool bCodePage)
+                             { return FromTextIn(strForm, bCodePage); });
+}
+
+int CMessageReportCondition::FromTextIn(std::string_view strText, bool bCodePage)
 {
     const long long L = static_cast<long long>(strText.size());
     if (L < 3)
@@ -174,21 +187,24 @@ int CMessageReportCondition::FromText(std::string_view strText)
     const long long a = msgtext::ReadField(strText, 0, 3);
     if (a < 0 || L < 3 + a)
         return 0;
-    m_strParamName = strText.substr(3, static_cast<std::size_t>(a));
+    msgtext::AssignPiece(m_strParamName, strText.substr(3, static_cast<std::size_t>(a)), bCodePage);
     if (L < a + 6)
         return 0;
     const long long b = msgtext::ReadField(strText, static_cast<std::size_t>(a + 3), 3);
     if (b < 0)
         return 0;
     // The operator is taken as far as the text reaches.
-    m_strOperator = strText.substr(static_cast<std::size_t>(a + 6), static_cast<std::size_t>(b));
+    msgtext::AssignPiece(
+        m_strOperator, strText.substr(static_cast<std::size_t>(a + 6), static_cast<std::size_t>(b)),
+        bCodePage);
     if (L < a + b + 9)
         return 0;
     const long long c = msgtext::ReadField(strText, static_cast<std::size_t>(a + b + 6), 3);
     if (c < 0 || L < a + b + 9 + c)
         return 0;
-    m_Value.FromText(
-        strText.substr(static_cast<std::size_t>(a + b + 9), static_cast<std::size_t>(c)));
+    m_Value.FromTextIn(
+        strText.substr(static_cast<std::size_t>(a + b + 9), static_cast<std::size_t>(c)),
+        bCodePage);
     m_strValueType = m_Value.GetType();
     return 1;
 }

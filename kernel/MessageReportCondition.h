@@ -41,6 +41,9 @@ public:
     std::string ToText() const;                 // empty when a piece is too long
     bool AppendText(std::string& strOut) const; // false when a piece is too long
     int FromText(std::string_view strText);
+    // The same inside a message's text form, in the bytes its writer or reader chose.
+    bool AppendTextIn(std::string& strOut, bool bCodePage) const;
+    int FromTextIn(std::string_view strText, bool bCodePage);
 
 private:
     std::string m_strValueType;

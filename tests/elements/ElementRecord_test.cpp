@@ -348,6 +348,187 @@ TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30UnlessTheElementMovedInThe
     }
 }
 
+// A record whose every item holds a value of its own (its place in the record): each lands in
+// its own field, the links in theirs, and the element writes the very same bytes back.
+TEST_F(ElementRecordTest, EachItemIsReadIntoItsOwnFieldAndWrittenBackInPlace)
+{
+    const auto f = [](int nItem) { return static_cast<float>(nItem) + 0.25f; };
+    CFixtureWriter w;
+    // The elements the links refer to, stored before the element, each named for its item.
+    const int aLinkItems[] = {46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 87, 88};
+    std::map<int, std::uint32_t> partnerIndex;
+    for (int nItem : aLinkItems)
+    {
+        SFixtureElement partner;
+        partner.m_strName = "L" + std::to_string(nItem);
+        partnerIndex[nItem] = w.BeginObject("CGLElement");
+        WriteElementRecord(w, ELEMENT_VERSION, partner);
+    }
+    const auto link = [&](int nItem) { w.BackReference(partnerIndex.at(nItem)); };
+    const auto list = [&](int nItem)
+    {
+        w.m_ar.WriteCount(1);
+        link(nItem);
+    };
+
+    w.BeginObject("CGLElement");
+    w.Int(30);
+    w.m_ar.WriteCount(2);
+    w.m_ar << static_cast<std::uint32_t>(0x44) << static_cast<std::uint32_t>(0x1002);
+    w.Text("item 3");
+    for (int n = 4; n <= 8; ++n)
+        w.Int(n);
+    for (int n = 10; n <= 13; ++n)
+        w.Int(n);
+    w.Float(f(14));
+    w.Float(f(15));
+    w.Text("item 64"); // both copies of the name alike, so that the record writes back alike
+    w.Float(f(17));
+    w.Int(18);
+    for (int n = 19; n <= 33; ++n)
+        w.Float(f(n));
+    w.Int(34);
+    w.Int(35);
+    for (int n = 36; n <= 38; ++n)
+        w.Float(f(n));
+    for (int n = 39; n <= 45; ++n)
+        w.Int(n);
+    for (int n : {46, 47, 48, 49})
+        link(n);
+    w.Int(50);
+    for (int n = 51; n <= 57; ++n)
+        link(n);
+    w.Float(f(59));
+    w.Int(60);
+    w.Int(74); // both copies of the selection alike
+    w.Int(62);
+    for (int n = 63; n <= 65; ++n)
+        w.Text("item " + std::to_string(n));
+    for (int n = 67; n <= 73; ++n)
+        w.Float(f(n));
+    w.Int(74);
+    for (int i = 0; i < 6; ++i)
+        w.Float(75.0f + static_cast<float>(i) / 8.0f);
+    for (int i = 0; i < 12; ++i)
+        w.Int(7601 + i);
+    for (int i = 0; i < 3; ++i)
+        w.Float(77.0f + static_cast<float>(i) / 8.0f);
+    w.EmptyList();
+    w.EmptyList();
+    w.Text("item 80");
+    w.Int(81);
+    w.Float(f(82));
+    for (int i = 0; i < 3; ++i)
+        w.Float(83.0f + static_cast<float>(i) / 8.0f);
+    w.NullObject();
+    w.NullObject();
+    for (int i = 0; i < 3; ++i)
+        w.Float(86.0f + static_cast<float>(i) / 8.0f);
+    link(87);
+    link(88);
+    w.NullObject();
+    w.NullObject();
+    w.Int(91);
+    for (int i = 0; i < 6; ++i)
+        w.Float(93.0f + static_cast<float>(i) / 8.0f);
+    w.Float(f(94));
+    w.m_ar << static_cast<std::uint32_t>(0); // no access points
+    w.Int(98);
+    w.Int(99);
+    for (int n : {46, 47, 48, 49, 51}) // the five lists, one element each
+        list(n);
+    const Bytes bytes = w.Bytes();
+
+    CArchive in(bytes);
+    CLoaded guard{in};
+    std::vector<CGLElement*> read;
+    for (std::size_t i = 0; i <= std::size(aLinkItems); ++i)
+        read.push_back(static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement))));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    const CGLElement& e = *read.back();
+    const auto nameOf = [](const CGLElement* p) { return p ? p->m_strName : std::string("none"); };
+
+    EXPECT_EQ(e.m_nStoredVersion, 30);
+    EXPECT_EQ(e.m_Flags[0], 0x44u);
+    EXPECT_EQ(e.m_Flags[1], 0x1002u);
+    EXPECT_EQ(e.m_strBarCode, "item 3");
+    EXPECT_EQ(
+        (std::vector<int>{e.m_nLinkWord, e.m_bLock, e.m_nSavedWord2, e.m_bAttached, e.m_nDoubleMode,
+                          e.m_bVisible, e.m_nShowMark1, e.m_nShowMark2, e.m_nShowMark3}),
+        (std::vector<int>{4, 5, 6, 7, 8, 10, 11, 12, 13}));
+    EXPECT_EQ((std::vector<float>{e.m_fColor1B, e.m_fFloorValue, e.m_fRoomLength}),
+              (std::vector<float>{f(14), f(15), f(17)}));
+    EXPECT_EQ(e.m_nExtraFlag, 18);
+    EXPECT_EQ(
+        (std::vector<float>{e.m_fColor2B, e.m_fColor3B, e.m_fColor2G, e.m_fColor3G, e.m_fColor2R,
+                            e.m_fColor3R, e.m_fSpeed, e.m_fCycleTime, e.m_fSavedFloat, e.m_fAux1,
+                            e.m_fAux2, e.m_fAux3, e.m_fOriginX, e.m_fOriginZ, e.m_fOriginY}),
+        (std::vector<float>{f(19), f(20), f(21), f(22), f(23), f(24), f(25), f(26), f(27), f(28),
+                            f(29), f(30), f(31), f(32), f(33)}));
+    EXPECT_EQ(e.m_nId, 34);
+    EXPECT_EQ(e.m_nPreviousId, 35);
+    EXPECT_EQ((std::vector<float>{e.m_fColor1G, e.m_fHeight, e.m_fLength}),
+              (std::vector<float>{f(36), f(37), f(38)}));
+    EXPECT_EQ((std::vector<int>{e.m_nBank, e.m_nBay, e.m_nLevel, e.m_nSavedWord3, e.m_nForm,
+                                e.m_nFloor, static_cast<int>(e.m_nLayers)}),
+              (std::vector<int>{39, 40, 41, 42, 43, 44, 45}));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            nameOf(e.m_pBranchNextDevice), nameOf(e.m_pHeldObject1), nameOf(e.m_pHeldObject2),
+            nameOf(e.m_pNextDevice), nameOf(e.m_pParentDevice), nameOf(e.m_pPreviousBranchDevice),
+            nameOf(e.m_pPreviousDevice), nameOf(e.m_pPreviousDevice2), nameOf(e.m_pPreviousDevice3),
+            nameOf(e.m_pPreviousDevice4), nameOf(e.m_pAttachedTo), nameOf(e.m_pBranchNextDevice2),
+            nameOf(e.m_pPreviousBranchDevice2)}),
+        (std::vector<std::string>{"L46", "L47", "L48", "L49", "L51", "L52", "L53", "L54", "L55",
+                                  "L56", "L57", "L87", "L88"}));
+    EXPECT_EQ(e.m_bPower, 50);
+    EXPECT_EQ(e.m_fColor1R, f(59));
+    EXPECT_EQ(e.m_bPlacedDevice, 60);
+    EXPECT_EQ(e.m_bSelected, 74);
+    EXPECT_EQ(e.m_nSavedWord, 62);
+    EXPECT_EQ(e.m_strDestination, "item 63");
+    EXPECT_EQ(e.m_strName, "item 64");
+    EXPECT_EQ(e.m_strPreviousName, "item 65");
+    EXPECT_EQ((std::vector<float>{e.m_fWidth, e.GetLocalX(), e.m_fRotationX, e.m_fPositionZ,
+                                  e.m_fRotationZ, e.m_fPositionY, e.m_fRotationY}),
+              (std::vector<float>{f(67), f(68), f(69), f(70), f(71), f(72), f(73)}));
+    EXPECT_EQ((std::vector<float>{e.m_fBoxMin[0], e.m_fBoxMin[1], e.m_fBoxMin[2], e.m_fBoxMax[0],
+                                  e.m_fBoxMax[1], e.m_fBoxMax[2]}),
+              (std::vector<float>{75.0f, 75.125f, 75.25f, 75.375f, 75.5f, 75.625f}));
+    for (int nRow = 0; nRow < 6; ++nRow)
+    {
+        EXPECT_EQ(e.m_nPairTable[nRow][0], 7601 + nRow) << nRow;
+        EXPECT_EQ(e.m_nPairTable[nRow][1], 7607 + nRow) << nRow;
+    }
+    EXPECT_EQ((std::vector<float>{e.m_RecordedWorldPosition[0], e.m_RecordedWorldPosition[1],
+                                  e.m_RecordedWorldPosition[2]}),
+              (std::vector<float>{77.0f, 77.125f, 77.25f}));
+    EXPECT_EQ(e.m_strExtraText, "item 80");
+    EXPECT_EQ(e.m_nMaxOfAccess, 81);
+    EXPECT_EQ(e.m_fScale, f(82));
+    EXPECT_EQ((std::vector<float>{e.GetDXFPositionX(), e.GetDXFPositionY(), e.GetDXFPositionZ()}),
+              (std::vector<float>{83.0f, 83.125f, 83.25f}));
+    EXPECT_EQ((std::vector<float>{e.m_fXScale, e.m_fYScale, e.m_fZScale}),
+              (std::vector<float>{86.0f, 86.125f, 86.25f}));
+    EXPECT_EQ(e.m_nCoordinate, 91);
+    EXPECT_EQ((std::vector<float>{e.m_fDXFOffsetX, e.m_fDXFOffsetY, e.m_fDXFOffsetZ,
+                                  e.m_fDXFRotationX, e.m_fDXFRotationY, e.m_fDXFRotationZ}),
+              (std::vector<float>{93.0f, 93.125f, 93.25f, 93.375f, 93.5f, 93.625f}));
+    EXPECT_EQ(e.m_fAlphaValue, f(94));
+    EXPECT_EQ(e.m_nExtra2, 98);
+    EXPECT_EQ(e.m_nExtra1, 99);
+    EXPECT_EQ((std::vector<std::string>{nameOf(e.m_WorkList.at(0)), nameOf(e.m_WorkList2.at(0)),
+                                        nameOf(e.m_ChildList.at(0)), nameOf(e.m_TargetList.at(0)),
+                                        nameOf(e.m_SourceList.at(0))}),
+              (std::vector<std::string>{"L46", "L47", "L48", "L49", "L51"}));
+
+    CArchive out;
+    for (CGLElement* p : read)
+        out.WriteObject(p);
+    EXPECT_TRUE(out.GetBuffer() == bytes); // not EXPECT_EQ: thousands of bytes print no help
+    read.back()->m_pAttachedTo = nullptr;  // the partners are deleted first
+}
+
 TEST_F(ElementRecordTest, NewerVersionIsRefusedWithBadIndex)
 {
     SFixtureElement fixture;

@@ -1,7 +1,9 @@
 #include "kernel/Message.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,64 @@ TEST(CMessageText, WorkedExampleBothWays)
     EXPECT_EQ(read.FindParam("Count")->GetType(), "INTEGER");
     EXPECT_EQ(read.GetStringParam("Count"), "3");
     EXPECT_EQ(read.ToText(), kExample);
+}
+
+// Lengths count the bytes the texts have in the model files' code page, where a kana or kanji
+// takes two bytes and a half-width kana one, so a text form written or read by another program
+// of the format has the same pieces.
+TEST(CMessageText, LengthsCountCodePageBytes)
+{
+    const std::string strForm = "     8コンベヤ"
+                                "     1B"
+                                "     0     0     0     0"
+                                "    26"
+                                "     1"
+                                "     4行先"
+                                "     4 5ｱｲ"
+                                "     6"
+                                "     0";
+    CMessage msg;
+    msg.SetOriginName("コンベヤ");
+    msg.SetSenderName("B");
+    msg.SetStringParam("行先", "ｱｲ");
+    EXPECT_EQ(msg.ToText(), strForm);
+
+    // Carried as a sub-message, and read back from that text.
+    CMessage outer;
+    ASSERT_TRUE(outer.SetSubMessageParam("ControlMessage", &msg));
+    EXPECT_EQ(outer.FindParam("ControlMessage")->GetString(), strForm);
+    std::unique_ptr<CMessage> pRead = outer.GetSubMessageParam("ControlMessage");
+    ASSERT_TRUE(pRead);
+    EXPECT_EQ(pRead->GetOriginName(), "コンベヤ");
+    EXPECT_EQ(pRead->GetSenderName(), "B");
+    EXPECT_EQ(pRead->GetStringParam("行先"), "ｱｲ");
+
+    // A list item and a condition count the same way, inside and out.
+    CMessage nested;
+    nested.SetCommand("出庫");
+    auto* pItem = new CMessageParam;
+    pItem->SetString("棚");
+    nested.AddListParamItem("一覧", "品目", pItem);
+    nested.AddStringReportCondition("状態", "==", "満");
+    EXPECT_EQ(nested.ToText(), "     0     0     0     4出庫     0     0"
+                               "    50     1     4一覧    28 7     1     4品目     4 5棚"
+                               "    31     1    19  4状態  2==  4 5満");
+    CMessage again;
+    EXPECT_EQ(again.FromText(nested.ToText()), 1);
+    EXPECT_EQ(again.ToText(), nested.ToText());
+
+    // A text the code page cannot hold keeps its own bytes and still reads back whole.
+    CMessage wide;
+    wide.SetOriginName("简体");
+    wide.SetSenderName("コンベヤ");
+    wide.SetStringParam("行先", "ｱｲ");
+    const std::string strWide = wide.ToText();
+    CMessage wideRead;
+    EXPECT_EQ(wideRead.FromText(strWide), 1);
+    EXPECT_EQ(wideRead.GetOriginName(), "简体");
+    EXPECT_EQ(wideRead.GetSenderName(), "コンベヤ");
+    EXPECT_EQ(wideRead.GetStringParam("行先"), "ｱｲ");
+    EXPECT_EQ(wideRead.ToText(), strWide);
 }
 
 TEST(CMessageText, TruncatedTextKeepsWhatWasRead)
@@ -135,6 +195,82 @@ TEST(CMessageText, ConditionBlockShorterThanItsCount)
     EXPECT_EQ(msg.GetConditionCount(), 1);
     EXPECT_EQ(msg.ConditionsFromText("     1     4  1B"), 1); // incomplete text: still added
     EXPECT_EQ(msg.GetConditionCount(), 2);
+}
+
+// A condition text is read piece by piece as far as it holds: the watched name, the operator as
+// far as the text reaches, and the comparison value only when its length field is kept. Every
+// condition joins the message, and one watched value per name serves all its conditions.
+TEST(CMessageText, ConditionTextsReadAsFarAsTheirPiecesReach)
+{
+    const auto field = [](std::size_t n, std::size_t nWidth)
+    {
+        std::string str = std::to_string(n);
+        return std::string(nWidth - str.size(), ' ') + str;
+    };
+    struct
+    {
+        const char* pszText;
+        const char* pszName;
+        const char* pszOperator;
+        const char* pszValueType; // of the comparison value and of the new watched value
+        const char* pszValue;
+    } const aCases[] = {
+        {"  1A  2>=  3 21", "A", ">=", "INTEGER", "1"},
+        {"  4 7 X  2!=  6 5 ab ", " 7 X", "!=", "STRING", " ab "},
+        {"  1A  5==", "A", "==", "", ""},       // the operator as far as the text reaches
+        {"  1A  2==  9 21", "A", "==", "", ""}, // the value promises more than there is
+        {"  1A  2==  3 91", "A", "==", "", ""}, // a type code not in the table
+        {"  1B", "B", "", "", ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        const std::string strText = c.pszText;
+        CMessage msg;
+        EXPECT_EQ(msg.ConditionsFromText(field(1, 6) + field(strText.size(), 6) + strText), 1);
+        ASSERT_EQ(msg.GetConditionCount(), 1);
+        MessagePos pos = msg.GetFirstConditionPosition();
+        std::string_view strName;
+        CMessageReportCondition* pCondition = nullptr;
+        msg.GetNextCondition(pos, strName, pCondition);
+        ASSERT_NE(pCondition, nullptr);
+        EXPECT_EQ(strName, c.pszName);
+        EXPECT_EQ(pCondition->GetOperator(), c.pszOperator);
+        EXPECT_EQ(pCondition->GetValue().GetType(), c.pszValueType);
+        EXPECT_EQ(pCondition->GetValueType(), c.pszValueType);
+        EXPECT_EQ(pCondition->GetValue().GetString(), c.pszValue);
+        ASSERT_NE(msg.FindWatched(c.pszName), nullptr);
+        EXPECT_EQ(pCondition->GetWatchedValue(), msg.FindWatched(c.pszName));
+        EXPECT_EQ(msg.FindWatched(c.pszName)->GetType(), c.pszValueType);
+    }
+
+    // A second condition on a name watches the value the first one entered, typed as the first.
+    const std::string strInt = "  5Count  1>  3 27";
+    const std::string strFloat = "  5Count  1< 10 30.500000";
+    CMessage msg;
+    EXPECT_EQ(msg.ConditionsFromText(field(2, 6) + field(strInt.size(), 6) + strInt +
+                                     field(strFloat.size(), 6) + strFloat),
+              1);
+    EXPECT_EQ(msg.GetConditionCount(), 2);
+    ASSERT_NE(msg.FindWatched("Count"), nullptr);
+    EXPECT_EQ(msg.FindWatched("Count")->GetType(), "INTEGER");
+    MessagePos pos = msg.GetFirstConditionPosition();
+    std::vector<std::string> aOperators;
+    while (pos != 0)
+    {
+        std::string_view strName;
+        CMessageReportCondition* pCondition = nullptr;
+        msg.GetNextCondition(pos, strName, pCondition);
+        ASSERT_NE(pCondition, nullptr);
+        EXPECT_EQ(pCondition->GetWatchedValue(), msg.FindWatched("Count"));
+        aOperators.push_back(pCondition->GetOperator());
+    }
+    EXPECT_EQ(aOperators, (std::vector<std::string>{">", "<"}));
+    // Written again, the conditions come out as they were read.
+    std::string strBlock;
+    ASSERT_TRUE(msg.ConditionsToText(strBlock));
+    EXPECT_EQ(strBlock, field(2, 6) + field(strInt.size(), 6) + strInt + field(strFloat.size(), 6) +
+                            strFloat);
 }
 
 TEST(CMessageText, PiecesTooLongForTheirFieldsGiveNoText)
