@@ -23,18 +23,32 @@ TEST(CGLSupplyPalletJM, DefaultsAndPropertyLists)
     EXPECT_EQ(p->GetJobProcess(), "14");
     EXPECT_EQ(p->GetManForm(), 1);
     EXPECT_EQ(p->GetClassVersion(), 1);
+    EXPECT_FLOAT_EQ(p->GetColor1R(), 0.4f);
+    EXPECT_FLOAT_EQ(p->GetColor1G(), 0.4f);
     EXPECT_FLOAT_EQ(p->GetColor1B(), 0.1f);
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.8f);
     EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
+    // Colour 2 is not among its own defaults: it keeps the base manager's.
+    EXPECT_FLOAT_EQ(p->GetColor2R(), 0.2f);
+    EXPECT_FLOAT_EQ(p->GetColor2G(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetColor2B(), 0.7f);
     CPropertyList base, own;
     static_cast<CGLJobManager*>(p)->CGLJobManager::AddClassProperties(base);
     p->AddClassProperties(own);
     ASSERT_EQ(own.GetCount(), base.GetCount() + 1) << "the base list and the version";
+    for (int i = 0; i < base.GetCount(); ++i)
+        EXPECT_EQ(own.GetAt(i)->GetName(), base.GetAt(i)->GetName()) << i;
     EXPECT_EQ(own.GetAt(own.GetCount() - 1)->GetName(), "CGLSupplyPalletJMVersion");
     CPropertyList standard;
     p->GetStandardProperties(standard);
+    EXPECT_EQ(standard.Find("Form"), standard.Find("Visible") + 1);
     EXPECT_EQ(standard.Find("Form2"), standard.Find("Form") + 1);
     EXPECT_GE(standard.Find("HansouKigu"), 0);
-    EXPECT_EQ(standard.Find("Speed"), -1);
+    EXPECT_GE(standard.Find("EmployeeCode"), 0);
+    EXPECT_GE(standard.Find("WithCartMan"), 0);
+    for (const char* psz : {"Speed", "BarCode", "DirectBatchMode"})
+        EXPECT_EQ(standard.Find(psz), -1) << psz;
 }
 
 TEST(CGLSupplyPalletJM, TheVersionPropertyIsWrittenAsSetAndNeverRefused)
