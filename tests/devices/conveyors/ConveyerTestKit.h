@@ -100,9 +100,11 @@ public:
     void RequestJob(CJobInfo* pJob, bool) override
     {
         m_Loads.push_back(pJob->m_strLoadName);
+        m_Requesters.push_back(pJob->m_strRequesterName);
+        m_Batches.push_back(pJob->m_strBatchID);
         delete pJob;
     }
-    std::vector<std::string> m_Loads;
+    std::vector<std::string> m_Loads, m_Requesters, m_Batches;
 };
 
 // A document that keeps what is traced to it.

@@ -463,6 +463,37 @@ TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)
     EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
 }
 
+// The job request for each set-aside carton names the marker as the one asking and carries the
+// carton's batch, taken over from the pallet before the requests go out.
+TEST(CGLPalDepalSectionConveyer, UnloadRequestsComeFromTheMarkerWithTheCartonsBatch)
+{
+    CDepalletLine line(2, LooseGoods(5));
+    line.model.Step(67);
+    const std::string strMarker = line.pSection->GetMarker()->GetName();
+    EXPECT_EQ(line.pBoxManager->m_Requesters, (std::vector<std::string>{strMarker, strMarker}));
+    EXPECT_EQ(line.pBoxManager->m_Batches, (std::vector<std::string>{"LOT7", "LOT7"}));
+    line.model.Step(40);
+    // The request about the emptied pallet comes from the section itself.
+    EXPECT_EQ(line.pPalletManager->m_Requesters, std::vector<std::string>{"MULTI_FUNCTION_ST_1"});
+}
+
+// In the second last-box mode the last box is marked only when its pallet carries the mark.
+TEST(CGLPalDepalSectionConveyer, TheLastBoxTakesThePalletsSecondMarkInTheSecondMode)
+{
+    for (const int bPalletMark : {0, 1})
+    {
+        CDepalletLine line(0);
+        line.pSection->m_nLastBoxMarkMode = 2;
+        dynamic_cast<CMarkedLoad*>(line.pLoad)->SetLoadMark2(bPalletMark);
+        line.model.Step(67 + 80);
+        ASSERT_EQ(line.pBoxes->m_Arrived.size(), 3u) << bPalletMark;
+        std::vector<int> marks;
+        for (CGLElement* pBox : line.pBoxes->m_Arrived)
+            marks.push_back(pBox->IsLoadMark2());
+        EXPECT_EQ(marks, (std::vector<int>{0, 0, bPalletMark})) << bPalletMark;
+    }
+}
+
 // With the count taken from the pallet, a pallet of loose goods gives as many cartons as it asks
 // for itself, whatever the section's own count.
 TEST(CGLPalDepalSectionConveyer, APalletsOwnUnloadCountRulesWhenTheSectionTakesIt)
