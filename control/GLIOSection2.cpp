@@ -265,6 +265,7 @@ void CGLIOSection2::SetLiftUpMax(float f)
 
 void CGLIOSection2::SetModeProperty(int n)
 {
+    // Only the three modes exist; another value from a page or a file would leave no direction.
     if (n >= 0 && n <= 2)
         SetMode(n);
 }

@@ -69,6 +69,8 @@ int CGLIOSection2::GetValue(const std::string& strName, CMessageParam& param)
         param.SetFloat(GetFreeRoom(nullptr, nullptr));
     else if (strName == "ChildCount")
         param.SetInt(static_cast<int>(m_WorkList.size()));
+    else if (strName == "Speed") // listed as readable but not among the class properties
+        param.SetFloat(GetConveyerSpeed());
     else
         return 0;
     return 1;
@@ -76,7 +78,13 @@ int CGLIOSection2::GetValue(const std::string& strName, CMessageParam& param)
 
 int CGLIOSection2::SetValue(const std::string& strName, CMessageParam& param)
 {
-    return SetClassPropertyValue(this, strName, param) ? 1 : 0;
+    if (SetClassPropertyValue(this, strName, param))
+        return 1;
+    // Listed as settable but not among the class properties.
+    if (strName != "Speed")
+        return 0;
+    SetConveyerSpeed(static_cast<float>(param.GetDouble()));
+    return 1;
 }
 
 void CGLIOSection2::GetValueList(std::vector<std::string>& list)

@@ -19,7 +19,9 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
@@ -771,6 +773,130 @@ TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
     EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
     SetProfileFileName("");
     std::remove(strFile.c_str());
+}
+
+// The dialogs' list: no third colour, bar code or layer; the sizes with the bar's, the deck
+// form after the form and the arrow switch last. A lift shows its own height there, so that
+// taking the page back does not raise it by its stroke.
+TEST_F(IOSection2Test, TheDialogListShowsTheSizesTheDeckFormAndTheArrow)
+{
+    CGLIOSection2* p = Section(4, 0);
+    p->m_fHeight = 0.3f;
+    p->SetLiftUpMax(0.5f);
+    CPropertyList list;
+    p->GetStandardProperties(list);
+    for (const char* psz : {"Color3", "BarCode", "Layer"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    ASSERT_GE(list.Find("Form"), 0);
+    EXPECT_EQ(list.Find("Form2"), list.Find("Form") + 1);
+    EXPECT_EQ(list.Find("Arrow"), list.GetCount() - 1);
+    const int nDim = list.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    const CPropertyList& dim =
+        static_cast<CGLElementParamPropertyGroup*>(list.GetAt(nDim))->GetChildren();
+    std::vector<std::string> names;
+    for (const auto& pProperty : dim)
+        names.push_back(pProperty->GetName());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Length", "Height", "Width", "BarLength", "BarDiameter"}));
+    CMessageParam param;
+    ASSERT_TRUE(dim.GetAt(1)->GetValueToParam(p, "Height", param));
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), 0.3f);
+    param.SetFloat(0.4f);
+    ASSERT_TRUE(dim.GetAt(1)->SetValueFromParam(p, "Height", param));
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.9f);
+}
+
+// Every value the section lists can be read by its name, the settable ones set by their name.
+TEST_F(IOSection2Test, TheListedValuesAnswerByTheirNames)
+{
+    CGLIOSection2* p = Section(0, 0);
+    std::vector<std::string> readable, settable;
+    p->GetValueList(readable);
+    p->GetSetValueList(settable);
+    EXPECT_EQ(readable, (std::vector<std::string>{"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL",
+                                                  "ChildCount,INTEGER"}));
+    EXPECT_EQ(settable, (std::vector<std::string>{"Speed,FLOAT", "Power,BOOL"}));
+    std::vector<std::string> texts;
+    ListSetValueTexts(p, texts);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("Speed : 0.8", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Power : ", 0), 0u) << texts[1];
+    CMessageParam param;
+    param.SetFloat(0.5f);
+    EXPECT_EQ(p->SetValue("Speed", param), 1);
+    EXPECT_FLOAT_EQ(p->GetSpeed(), 0.5f);
+    param.SetInt(0);
+    EXPECT_EQ(p->SetValue("Power", param), 1);
+    EXPECT_EQ(p->GetPower(), 0);
+    ASSERT_EQ(p->GetValue("Speed", param), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), 0.5f);
+    // The room and the load count are only read.
+    param.SetFloat(3.0f);
+    EXPECT_EQ(p->SetValue("EntrySpace", param), 0);
+    EXPECT_EQ(p->SetValue("ChildCount", param), 0);
+}
+
+// Right-clicked, an output served by a crane or a buffer shows the first popup of its menu,
+// every other section the second.
+TEST_F(IOSection2Test, TheContextMenuFollowsTheDirectionAndTheServingParent)
+{
+    CGLReserver reserver;
+    CGLTraverser2 car(0.0f, 0.0f, 0.0f, "TRAVERSER_00001", 1, nullptr);
+    struct SMenuCase
+    {
+        CGLElement* pParent;
+        int nMode;
+        int nPopup;
+    };
+    for (const SMenuCase& c :
+         {SMenuCase{&m_Crane, 1, 0}, SMenuCase{&m_Crane, 0, 1}, SMenuCase{&reserver, 1, 0},
+          SMenuCase{&reserver, 0, 1}, SMenuCase{&car, 1, 1}})
+    {
+        CGLIOSection2* p = Section(0, 0);
+        p->SetParentLink(c.pParent);
+        p->SetMode(c.nMode);
+        CScopedMenuRecorder menus;
+        p->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 438u);
+        EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, c.nPopup)
+            << c.nMode << " " << (c.pParent == &car);
+        p->SetParentLink(nullptr);
+    }
+}
+
+// The type defaults hold the speed per minute and the forms counted from 1; reading them back
+// gives the speed per second and the mechanism of the form read.
+TEST_F(IOSection2Test, TypeDefaultsKeepTheSpeedPerMinuteAndTheFormsFromOne)
+{
+    CGLIOSection2* p = Section(4, 0);
+    p->SetDeckForm(2);
+    p->SetShowMark1(1);
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection2_units.ini").string();
+    std::remove(strFile.c_str());
+    SetProfileFileName(strFile);
+    p->ExchangeProfileDefaults(1);
+    std::string strText;
+    double d = 0;
+    for (auto [pszKey, pszText] :
+         {std::pair{"Speed", "48.000000"}, {"Form_1", "5"}, {"Form_2", "3"}, {"Arrow", "TRUE"}})
+    {
+        ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, pszKey, strText, d)) << pszKey;
+        EXPECT_EQ(strText, pszText) << pszKey;
+    }
+    WriteProfileFloat("IOSection2", strFile, "Speed", 30.0);
+    WriteProfileWhole("IOSection2", strFile, "Form_1", 4);
+    WriteProfileBool("IOSection2", strFile, "Arrow", false);
+    p->ExchangeProfileDefaults(0);
+    SetProfileFileName("");
+    std::remove(strFile.c_str());
+    EXPECT_FLOAT_EQ(p->GetSpeed(), 0.5f);
+    EXPECT_EQ(p->GetForm(), 3);
+    EXPECT_EQ(p->GetSectionKind(), 3);
+    EXPECT_EQ(p->GetDeckForm(), 2);
+    EXPECT_EQ(p->GetShowMark1(), 0);
 }
 
 // Type defaults read from a file that lacks some keys: the present ones set the section, the
