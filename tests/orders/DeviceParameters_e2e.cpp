@@ -119,6 +119,15 @@ TEST(DeviceParameters, TheCommandsSaveTheSelectionOrEveryElementAndLoadTheChosen
     shell.m_strSavePath = strFolder + "/selected.xml";
     doc.OnSaveDeviceParameters();
     EXPECT_EQ(DeviceNames(shell.m_strSavePath), std::vector<std::string>{pConveyor->m_strName});
+    // Two selected: those two, and no other.
+    CGLElement* pOther =
+        doc.FindElement(all.back() != pConveyor->m_strName ? all.back() : all.front());
+    ASSERT_NE(pOther, nullptr);
+    doc.SelectElement(pOther);
+    shell.m_strSavePath = strFolder + "/two.xml";
+    doc.OnSaveDeviceParameters();
+    EXPECT_EQ(DeviceNames(shell.m_strSavePath),
+              (std::vector<std::string>{pConveyor->m_strName, pOther->m_strName}));
     doc.ClearSelection();
 
     const float fLength = pConveyor->GetLength();

@@ -984,6 +984,10 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
     EXPECT_FALSE(pStep->isEnabled());
     EXPECT_EQ(pFrame->GetCommandState(33632).m_nCheck, 1);
     EXPECT_EQ(pFrame->GetCommandState(33633).m_nCheck, 0);
+    // The menu shows the mark on real time only.
+    EXPECT_EQ(pFrame->FindAction(33632)->text(), QString::fromUtf8("现实时间(&T)"));
+    EXPECT_TRUE(pFrame->FindAction(33632)->isChecked());
+    EXPECT_FALSE(pFrame->FindAction(33633)->isChecked());
 
     // The option switch shows its state as the command's check mark.
     EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
