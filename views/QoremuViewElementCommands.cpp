@@ -117,7 +117,7 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
             if (m_pDoc != nullptr)
                 m_pDoc->UpdateStepObservers();
             if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(First()))
-                CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
+                pWorker->MakeRoutePreview(nId == 33863 ? 1 : 0);
             Redraw();
         };
     default:
