@@ -7,7 +7,6 @@
 #include "elements/GLElement.h"
 #include "views/QoremuView.h"
 #include "workers/GLInstructionListMan.h"
-#include "workers/LocationRouteMaker.h"
 
 #include "platform/Safeguards.h"
 

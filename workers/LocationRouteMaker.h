@@ -83,6 +83,7 @@ public:
     // Registers every stairway of the worker's document that joins two floors (and the flights
     // chained above it) with the worker's floor moves, both ways.
     static void RegisterStairways(CGLInstructionListMan& worker);
+
     const std::vector<CLocationRoutePoint*>& GetRoutes() const { return m_Routes; }
     void SetKeep(int b) { m_bKeep = b; }
     int GetKeep() const { return m_bKeep; }
