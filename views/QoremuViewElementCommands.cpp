@@ -7,7 +7,6 @@
 #include "elements/GLElement.h"
 #include "views/QoremuView.h"
 #include "workers/GLInstructionListMan.h"
-#include "workers/LocationRouteMaker.h"
 
 #include "platform/Safeguards.h"
 
@@ -117,7 +116,7 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
             if (m_pDoc != nullptr)
                 m_pDoc->UpdateStepObservers();
             if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(First()))
-                CLocationRouteMaker::RunRouteTool(*pWorker, nId == 33863 ? 1 : 0);
+                pWorker->MakeRoutePreview(nId == 33863 ? 1 : 0);
             Redraw();
         };
     default:

@@ -767,3 +767,12 @@ bool CGLInstructionListMan::ReceiveText(CGLElement* pFrom, const std::string& st
     AnswerText(strText);
     return FinishAnswer(true);
 }
+
+void CGLInstructionListMan::MakeRoutePreview(int nKind)
+{
+    ResetForRun();
+    m_pRouteMaker->SetKeep(1);
+    m_pRouteMaker->MakeLocationRouteFile(*this, nKind);
+    ResetForRun();
+    m_pRouteMaker->SetKeep(0);
+}

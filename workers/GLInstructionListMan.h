@@ -636,6 +636,9 @@ public:
     int GetDistanceCount() const;
     CPointListClimbAction& GetClimbAction() { return *m_pClimb; }
     CLocationRouteMaker& GetRouteMaker() { return *m_pRouteMaker; }
+    // The location route tool of the view commands (1 the storing list, else the retrieval
+    // list): the worker resets for run, keeps its new routes through the tool and resets again.
+    void MakeRoutePreview(int nKind);
     std::deque<std::string>& GetAnswerNames() { return m_AnswerNames; }
     CGLElement* GetChosenElement() const { return m_pChosen; }
     void SetChosenElement(CGLElement* p) { m_pChosen = p; }

@@ -439,13 +439,3 @@ bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, i
                                            LoadResourceString(12378) + strDefault, nColumns);
         });
 }
-
-void CLocationRouteMaker::RunRouteTool(CGLInstructionListMan& worker, int nDirection)
-{
-    worker.ResetForRun();
-    CLocationRouteMaker& maker = worker.GetRouteMaker();
-    maker.SetKeep(1);
-    maker.MakeLocationRouteFile(worker, nDirection);
-    worker.ResetForRun();
-    maker.SetKeep(0);
-}

@@ -83,9 +83,6 @@ public:
     // Registers every stairway of the worker's document that joins two floors (and the flights
     // chained above it) with the worker's floor moves, both ways.
     static void RegisterStairways(CGLInstructionListMan& worker);
-    // The view commands: the worker resets for run, keeps its new routes through the tool and
-    // resets again.
-    static void RunRouteTool(CGLInstructionListMan& worker, int nDirection);
 
     const std::vector<CLocationRoutePoint*>& GetRoutes() const { return m_Routes; }
     void SetKeep(int b) { m_bKeep = b; }

@@ -1794,7 +1794,7 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
 
     // Cancelled: no file and no routes.
     shell.m_strPath.clear();
-    CLocationRouteMaker::RunRouteTool(*pWorker, 0);
+    pWorker->MakeRoutePreview(0);
     EXPECT_EQ(shell.m_strProposed, "LRO_ILM_1.csv");
     EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
 
@@ -1802,7 +1802,7 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     // opens; nothing is written or kept.
     shell.m_strPath = strFolder + "/missing/out.csv";
     messages.Clear();
-    CLocationRouteMaker::RunRouteTool(*pWorker, 1);
+    pWorker->MakeRoutePreview(1);
     EXPECT_TRUE(messages.Contains(strFolder + "/missing/out.csv"));
     EXPECT_EQ(shell.m_nRange, 0) << "no progress window";
     EXPECT_FALSE(std::filesystem::exists(shell.m_strPath));
@@ -1810,7 +1810,7 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     EXPECT_EQ(pWorker->GetRouteMaker().GetKeep(), 0);
 
     shell.m_strPath = strFolder + "/out.csv";
-    CLocationRouteMaker::RunRouteTool(*pWorker, 1);
+    pWorker->MakeRoutePreview(1);
     EXPECT_EQ(shell.m_strProposed, "LRI_ILM_1.csv");
     EXPECT_EQ(shell.m_nRange, 4); // 2 banks x 2 bays
     EXPECT_EQ(shell.m_nSteps, 4);
@@ -1863,7 +1863,7 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     // A stock on a floor no stairway leads to is left out: here no cell remains.
     doc.FindElement("RACKS_A1")->SetFloorField(1);
     messages.Clear();
-    CLocationRouteMaker::RunRouteTool(*pWorker, 0);
+    pWorker->MakeRoutePreview(0);
     EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
@@ -1900,7 +1900,7 @@ TEST(LocationRouteList, EachListWalksToTheSideItsWalkWorksAFlowRackFrom)
     for (const int nDirection : {0, 1})
     {
         shell.m_strPath = strFolder + "/list" + std::to_string(nDirection) + ".csv";
-        CLocationRouteMaker::RunRouteTool(*pWorker, nDirection);
+        pWorker->MakeRoutePreview(nDirection);
         std::vector<std::vector<double>> routes;
         for (const CLocationRoutePoint* p : pWorker->GetRouteMaker().GetRoutes())
             routes.push_back(p->m_aPoints);
