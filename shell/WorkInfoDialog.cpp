@@ -38,10 +38,11 @@ CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
     m_pList->setObjectName(QString::number(IDC_LIST));
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Full-row selection; the rest of the list's look (grid lines among it) is the list
-    // control's own.
+    // Full-row selection, and grid lines between the cells of every row and column.
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setAllColumnsShowFocus(true);
+    m_pList->setStyleSheet("QTreeView::item { border-right: 1px solid #c0c0c0; "
+                           "border-bottom: 1px solid #c0c0c0; }");
     // The key text, quantity and location are edited in place; the product code is not.
     const unsigned anHeaders[4] = {832u, 833u, 834u, 835u};
     const int anWidths[4] = {80, 90, 50, 90};

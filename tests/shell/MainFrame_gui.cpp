@@ -638,6 +638,30 @@ TEST_F(ShownEmptyProgram, AViewGettingTheFocusShowsItsDocumentsTiming)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Typing "0" as the end time and leaving the field shows "∞" at once, and the bar's confirmation
+// then gives the document a run with no end.
+TEST_F(ShownEmptyProgram, AZeroEndTimeLeftByTheFocusShowsInfinityAndMeansNoEnd)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetEndTime(120);
+    pDoc->PushTimingToBar();
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+    auto* pEnd = qobject_cast<QLineEdit*>(pBar->GetControl(1060));
+    ASSERT_NE(pEnd, nullptr);
+    ASSERT_EQ(pEnd->text(), "120");
+    pEnd->setText("0");
+    // QEvent::FocusOut, by its number: the X headers of this file take the name.
+    QFocusEvent leave(static_cast<QEvent::Type>(9), Qt::TabFocusReason);
+    QApplication::sendEvent(pEnd, &leave);
+    EXPECT_EQ(pEnd->text(), "∞");
+    EXPECT_EQ(pBar->GetEndTime(), 0);
+    pFrame->OnCommand(1072);
+    EXPECT_EQ(pDoc->GetEndTime(), 0);
+    EXPECT_EQ(pEnd->text(), "∞");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST_F(ShownEmptyProgram, RealWindowRunsFiftyTicksAndDrawsTheView)
 {
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();

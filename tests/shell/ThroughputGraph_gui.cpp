@@ -291,3 +291,27 @@ TEST(CWorkInfoDialog, ClicksSortByBytesWithOneDirectionForAllColumns)
     dlg.OnColumnClick(1); // another column: opposite to the last sort, so ascending
     EXPECT_EQ(Column(dlg.GetList(), 1), (std::vector<std::string>{"1", "2", "3"}));
 }
+
+// The rows are parted by grid lines: the pixel row below a carton's row is drawn in the line
+// colour across the cells.
+TEST(CWorkInfoDialog, RowsAndColumnsArePartedByGridLines)
+{
+    App();
+    std::unique_ptr<CGLBoxOfCarton> a(Carton("P1", "k", 2, "L1")), b(Carton("P2", "", 5, "L2"));
+    CWorkInfoDialog dlg;
+    dlg.GetOwnList() = {a.get(), b.get()};
+    dlg.resize(400, 300);
+    dlg.show();
+    QTreeWidget* pList = dlg.GetList();
+    const QRect row = pList->visualItemRect(pList->topLevelItem(0));
+    ASSERT_TRUE(row.isValid());
+    const QImage image = pList->viewport()->grab().toImage();
+    const QColor line(0xc0, 0xc0, 0xc0);
+    // The last pixel row of the first row, in the middle of the quantity column.
+    const int nX = pList->header()->sectionViewportPosition(2) + 25;
+    EXPECT_EQ(image.pixelColor(nX, row.bottom()), line);
+    // The last pixel column of the product code cell, in the middle of the row.
+    const int nRight = pList->header()->sectionViewportPosition(0) + pList->columnWidth(0) - 1;
+    EXPECT_EQ(image.pixelColor(nRight, row.center().y()), line);
+    dlg.hide();
+}
