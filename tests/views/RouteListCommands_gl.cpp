@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "resources/generator/ModelBuilder.h"
+#include "shell/DocumentShell.h"
 #include "views/QoremuView.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
@@ -17,24 +18,19 @@
 
 namespace
 {
-// The user's answers to the save dialog and what the progress window was opened with.
-class CRouteListShell : public CDocumentShell
+// The program's own shell, with the user's answer to the save dialog and a progress window
+// that counts its steps.
+class CRouteListShell : public CQtDocumentShell
 {
 public:
-    class CStepCount : public CProgressWindow
-    {
-    public:
-        explicit CStepCount(int& nSteps) : m_nSteps(nSteps) {}
-        void Step(int nSteps) override { m_nSteps += nSteps; }
+    using CQtDocumentShell::CQtDocumentShell;
 
-    private:
-        int& m_nSteps;
+    struct SStepCount : CProgressWindow
+    {
+        void Step(int nSteps) override { *pSteps += nSteps; }
+        int* pSteps = nullptr;
     };
 
-    void OpenEnvironmentSheet(CQoremuDoc&, const CEnvironmentSettings&) override {}
-    bool ChooseUnits(int&, int&, int&) override { return false; }
-    bool EditMaxSubStep(double&) override { return false; }
-    bool EditStartDate(CDateTime&) override { return false; }
     bool ChooseSaveFile(const std::string& strExt, const std::string& strName,
                         const std::string& strFilter, std::string& strPath) override
     {
@@ -48,20 +44,9 @@ public:
                                                   int nRange) override
     {
         m_nRange = nRange;
-        return std::make_unique<CStepCount>(m_nSteps);
-    }
-    void OpenLightDialog(CQoremuDoc&) override {}
-    void ApplyLightToActiveView(const SLightRecord&) override {}
-    void OpenHomePage() override {}
-    void OpenJobManagerConnections(CQoremuDoc&) override {}
-    bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
-                             int) override
-    {
-        return false;
-    }
-    bool SendEndMessage(const std::string&, const std::string&, const std::string&) override
-    {
-        return false;
+        auto pWindow = std::make_unique<SStepCount>();
+        pWindow->pSteps = &m_nSteps;
+        return pWindow;
     }
 
     std::string m_strPath, m_strExt, m_strProposed, m_strFilter;
@@ -85,7 +70,7 @@ TEST(RouteListCommands, TheViewCommandsWriteTheListsOfTheSelectedWorker)
     CQoremuDoc doc;
     BuildInventoryModel(doc);
     CScopedMessageRecorder messages;
-    CRouteListShell shell;
+    CRouteListShell shell(nullptr); // no frame: nothing here is sent to a planning system
     doc.SetShell(&shell);
     CModelBuilder b(doc);
     auto* pWorker = static_cast<CGLInstructionListMan*>(

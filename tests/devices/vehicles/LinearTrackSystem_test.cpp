@@ -391,18 +391,20 @@ TEST_F(LinearTrackSystemTest, AShipmentStartsOnlyWhenTheSectionAndWhatLiesBeyond
 // shipment goes to the farther section that has room.
 TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
 {
-    class CFullSection : public CTestPointSection
-    {
-    public:
-        float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
-    };
     Build(1);
     m_System.SetAutoMode(0);
     CGLElement* pPallet = Pallet(1, 2, 1);
     ASSERT_TRUE(m_System.StoreInRack(pPallet));
     const float fPos = -m_System.GetRackArray()->GetCellPosition(
         pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
-    auto pFull = std::make_unique<CFullSection>();
+    // Full as a point section is full: it holds its two loads.
+    auto pFull = std::make_unique<CTestPointSection>();
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Loads.push_back(std::make_unique<CGLElement>());
+        ASSERT_EQ(pFull->AddBox(m_Loads.back().get()), 1);
+    }
+    ASSERT_EQ(pFull->GetFreeRoom(nullptr, nullptr), 0.0f);
     pFull->m_strName = "OUT_FULL";
     pFull->m_fPositionY = fPos;
     m_System.AttachPointSection(1, 1, pFull.get());
