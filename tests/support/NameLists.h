@@ -39,6 +39,31 @@ inline std::vector<std::string> PropertyNames(CGLElement& element)
     return names;
 }
 
+// The names of a property sheet's rows, groups as one row each.
+inline std::vector<std::string> SheetRowNames(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (const CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    return names;
+}
+
+// The rows of the sheet's group of that name, found at any depth; null when there is none.
+inline const CPropertyList* FindSheetGroup(const CPropertyList& list, const std::string& strName)
+{
+    for (CGLElementParamProperty* p : list)
+        if (p->IsPropertyGroup())
+        {
+            const CPropertyList& children =
+                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
+            if (p->GetName() == strName)
+                return &children;
+            if (const CPropertyList* q = FindSheetGroup(children, strName))
+                return q;
+        }
+    return nullptr;
+}
+
 // The kind of a property as a word: "group", "speed", "length", "time", "float", "bool", "int",
 // "text", or "other".
 inline const char* PropertyKindName(CGLElementParamProperty* p)

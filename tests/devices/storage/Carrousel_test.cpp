@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/RecordBytes.h"
 
@@ -1320,32 +1321,6 @@ TEST(CarrouselDefaults, SavingDefaultsWritesTheSectionInTheFilesUnits)
     FlushProfileCache();
 }
 
-namespace
-{
-std::vector<std::string> CarrouselSheetNames(const CPropertyList& list)
-{
-    std::vector<std::string> names;
-    for (const CGLElementParamProperty* p : list)
-        names.push_back(p->GetName());
-    return names;
-}
-
-const CPropertyList* CarrouselSheetGroup(const CPropertyList& list, const std::string& strName)
-{
-    for (CGLElementParamProperty* p : list)
-        if (p->IsPropertyGroup())
-        {
-            const CPropertyList& children =
-                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
-            if (p->GetName() == strName)
-                return &children;
-            if (const CPropertyList* q = CarrouselSheetGroup(children, strName))
-                return q;
-        }
-    return nullptr;
-}
-} // namespace
-
 // The carrousel's sheet: the track width and the gaps under the dimensions, the cell sizes in
 // their own group, the four counts under the location and the four switches at the end; no
 // barcode, visibility, form or layer. Counts typed there take effect at the document's refresh,
@@ -1354,7 +1329,7 @@ TEST_F(CarrouselTest, TheSheetShowsTheTrackSettingsAndItsEditsTakeEffectAtTheRef
 {
     CPropertyList list;
     m_pCar->GetStandardProperties(list);
-    const std::vector<std::string> top = CarrouselSheetNames(list);
+    const std::vector<std::string> top = SheetRowNames(list);
     for (const char* psz : {"BarCode", "Visible", "Form", "Layer"})
         EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
     EXPECT_EQ(std::count(top.begin(), top.end(), "Dimention"), 1);
@@ -1375,9 +1350,9 @@ TEST_F(CarrouselTest, TheSheetShowsTheTrackSettingsAndItsEditsTakeEffectAtTheRef
           std::pair{"Location", std::vector<std::string>{"SpanCount", "SpanCellCount",
                                                          "StratumCount", "StratumLevelCount"}}})
     {
-        const CPropertyList* pGroup = CarrouselSheetGroup(list, pszGroup);
+        const CPropertyList* pGroup = FindSheetGroup(list, pszGroup);
         ASSERT_NE(pGroup, nullptr) << pszGroup;
-        EXPECT_EQ(CarrouselSheetNames(*pGroup), names) << pszGroup;
+        EXPECT_EQ(SheetRowNames(*pGroup), names) << pszGroup;
     }
 
     // Width under the dimensions is the track's; the cell's depth is the one of the cell group.

@@ -8,6 +8,7 @@
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <algorithm>
@@ -724,31 +725,6 @@ TEST_F(FlowRackTest, TheObstacleOutlineCoversTheLanesDepthByTheBays)
     EXPECT_EQ(m_pRack->GetBarrierShape(pGroup), nullptr);
 }
 
-namespace
-{
-std::vector<std::string> SheetNames(const CPropertyList& list)
-{
-    std::vector<std::string> names;
-    for (const CGLElementParamProperty* p : list)
-        names.push_back(p->GetName());
-    return names;
-}
-const CPropertyList* SheetGroup(const CPropertyList& list, const std::string& strName)
-{
-    for (CGLElementParamProperty* p : list)
-        if (p->IsPropertyGroup())
-        {
-            const CPropertyList& children =
-                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
-            if (p->GetName() == strName)
-                return &children;
-            if (const CPropertyList* q = SheetGroup(children, strName))
-                return q;
-        }
-    return nullptr;
-}
-} // namespace
-
 // The flow settings of a stock set by name reach the racks added afterwards; the stock's own
 // barrier mark and depth follow at its next validation.
 TEST_F(FlowRackTest, FlowSettingsSetByNameReachRacksAddedAfterwards)
@@ -804,7 +780,7 @@ TEST_F(FlowRackTest, TheSheetsShowTheFlowSettings)
     MakeRack(6, 1);
     CPropertyList rack;
     m_pRack->GetStandardProperties(rack);
-    const std::vector<std::string> top = SheetNames(rack);
+    const std::vector<std::string> top = SheetRowNames(rack);
     for (const char* psz : {"Color3", "BarCode", "Layer"})
         EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
     const auto itColor2 = std::find(top.begin(), top.end(), "Color2");
@@ -827,21 +803,21 @@ TEST_F(FlowRackTest, TheSheetsShowTheFlowSettings)
           std::pair{"Location", std::vector<std::string>{"SpanCount", "SpanCellCount", "LevelCount",
                                                          "BayCount"}}})
     {
-        const CPropertyList* pGroup = SheetGroup(rack, pszGroup);
+        const CPropertyList* pGroup = FindSheetGroup(rack, pszGroup);
         ASSERT_NE(pGroup, nullptr) << pszGroup;
-        EXPECT_EQ(SheetNames(*pGroup), names) << pszGroup;
+        EXPECT_EQ(SheetRowNames(*pGroup), names) << pszGroup;
     }
 
     CPropertyList stock;
     m_pStock->GetStandardProperties(stock);
-    const std::vector<std::string> stockTop = SheetNames(stock);
+    const std::vector<std::string> stockTop = SheetRowNames(stock);
     for (const char* psz : {"PalletVisible", "ForcAccessLimit", "Color2", "Speed"})
         EXPECT_EQ(std::count(stockTop.begin(), stockTop.end(), psz), 0) << psz;
     EXPECT_EQ(std::count(stockTop.begin(), stockTop.end(), "EmptyPalletDeleteTime"), 1);
-    const CPropertyList* pDim = SheetGroup(stock, "Dimention");
+    const CPropertyList* pDim = FindSheetGroup(stock, "Dimention");
     ASSERT_NE(pDim, nullptr);
-    EXPECT_EQ(SheetNames(*pDim), (std::vector<std::string>{"Length", "Width", "RackSeparation",
-                                                           "BarDiameter", "SlopeHeight"}));
+    EXPECT_EQ(SheetRowNames(*pDim), (std::vector<std::string>{"Length", "Width", "RackSeparation",
+                                                              "BarDiameter", "SlopeHeight"}));
 }
 
 // The lane test a worker asks through the stock: the location text names bank, bay and level;
