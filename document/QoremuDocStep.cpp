@@ -74,8 +74,11 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         return;
     }
     // Not "greater than": the run stops on the first step that reaches the end time, before
-    // that step advances anything.
-    if (m_nEndTime != 0 && !(m_ElapsedSpan < m_EndSpan))
+    // that step advances anything. The elapsed span sums each step in days, which drifts below
+    // the end by rounding (five 1-second steps make less than 5 s); a microsecond short counts as
+    // reached, or such a run would take one step more than its end time allows.
+    static const CDateTimeSpan endTolerance(1e-6 / SECONDS_PER_DAY);
+    if (m_nEndTime != 0 && !(m_ElapsedSpan < m_EndSpan - endTolerance))
     {
         EndQuietStep();
         m_ElapsedSpan = CDateTimeSpan();

@@ -1060,6 +1060,38 @@ TEST_F(CQoremuDocStep, EndTimeStopsBeforeTheStepAdvances)
     EXPECT_EQ(m_views.m_strLog, "run;stop;");
 }
 
+// A run takes exactly end time / step time steps, also where the summed steps round below the
+// end time.
+TEST_F(CQoremuDocStep, EndTimeAllowsExactlyItsNumberOfSteps)
+{
+    struct Case
+    {
+        double dStep;
+        int nEnd;
+        int nSteps;
+    };
+    for (const Case& c : {Case{1.0, 5, 5}, Case{1.0, 31, 31}, Case{1.0, 47, 47},
+                          Case{0.05, 60, 1200}, Case{0.1, 3600, 36000}})
+    {
+        SCOPED_TRACE(testing::Message() << c.dStep << " s steps to " << c.nEnd << " s");
+        m_doc.OnSimulationReset();
+        m_doc.SetFixedStepMode(true);
+        m_doc.SetFixedStep(c.dStep);
+        m_doc.SetMaxSubStep(c.dStep);
+        m_doc.SetEndTime(c.nEnd);
+        m_doc.OnSimulationStartStop();
+        int nTaken = 0;
+        while (m_doc.IsRunning() && nTaken <= c.nSteps + 1)
+        {
+            const int nBefore = m_pStepper->m_nSteps;
+            m_doc.SimulationStep();
+            nTaken += m_pStepper->m_nSteps - nBefore;
+        }
+        EXPECT_FALSE(m_doc.IsRunning());
+        EXPECT_EQ(nTaken, c.nSteps);
+    }
+}
+
 TEST_F(CQoremuDocStep, StartOfRunOnceAfterConstructionAndEveryReset)
 {
     m_doc.SetFixedStepMode(true);
