@@ -610,7 +610,10 @@ void CGLCageStation::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // The cage and the two sections follow the children answer, the body box its own: a
+    // translucent station, whose box waits for the translucent pass, still shows the cage it
+    // holds and its sections in the opaque one.
+    if (bChildren)
     {
         if (CGLElement* pCage = m_pHeldObject1)
         {
@@ -620,13 +623,6 @@ void CGLCageStation::Draw(CQoremuView* pView) const
             pCage->Draw(pView);
             glPopMatrix();
         }
-        glLoadName(static_cast<GLuint>(m_nId));
-        glPushMatrix();
-        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-        glColor3fv(af);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-        DrawBoxOnBase(0.6 * m_fLength, m_fHeight, m_fWidth, 1);
-        glPopMatrix();
         // Each section's inner end against the end of the body.
         auto drawSection = [this, pView](CGLElement* pSection, float fSign)
         {
@@ -641,6 +637,16 @@ void CGLCageStation::Draw(CQoremuView* pView) const
             drawSection(m_pInputSection, 1.0f);
         if (m_pOutputSection)
             drawSection(m_pOutputSection, -1.0f);
+    }
+    if (bShape)
+    {
+        glLoadName(static_cast<GLuint>(m_nId));
+        glPushMatrix();
+        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+        DrawBoxOnBase(0.6 * m_fLength, m_fHeight, m_fWidth, 1);
+        glPopMatrix();
     }
     glPopMatrix();
 }

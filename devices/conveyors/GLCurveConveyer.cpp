@@ -281,13 +281,16 @@ void CGLArcConveyer::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (!bDrawShape || m_nForm == 7)
+    if (m_nForm == 7)
     {
         glPopMatrix();
         return;
     }
-    DrawLoads(pView);
-    if (m_nForm == 6)
+    // The loads follow the children answer, not the body's: a translucent curve, whose belt
+    // waits for the translucent pass, still shows what it carries in the opaque one.
+    if (bDrawChildren)
+        DrawLoads(pView);
+    if (!bDrawShape || m_nForm == 6)
     {
         glPopMatrix();
         return;

@@ -242,16 +242,18 @@ void CGLTray::Draw(CQoremuView* pView) const
     glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    // The body follows the body answer and the load the children answer: a translucent tray,
+    // whose body waits for the translucent pass, still shows its load in the opaque one.
+    glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
+    // Level against the section as it stands now: one turned in the editor, or a stopped chain's,
+    // tilts its standing trays with it before they move again.
+    const auto* pSorter = dynamic_cast<const CGLCompactSorter*>(m_pParentDevice);
+    glRotatef(-(pSorter ? pSorter->GetTrayTilt(GetLocalX()) : m_fCarrierRotationY), 0.0f, 0.0f,
+              1.0f);
+    glTranslatef(-m_fLength / 2.0f, -m_fHeight / 2.0f, 0.0f);
     if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
-        // Level against the section as it stands now: one turned in the editor, or a stopped
-        // chain's, tilts its standing trays with it before they move again.
-        const auto* pSorter = dynamic_cast<const CGLCompactSorter*>(m_pParentDevice);
-        glRotatef(-(pSorter ? pSorter->GetTrayTilt(GetLocalX()) : m_fCarrierRotationY), 0.0f, 0.0f,
-                  1.0f);
-        glTranslatef(-m_fLength / 2.0f, -m_fHeight / 2.0f, 0.0f);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         DrawCornerBox(m_fLength, m_fHeight, m_fWidth, 1);
@@ -271,13 +273,13 @@ void CGLTray::Draw(CQoremuView* pView) const
         if (bWings)
             DrawWing(1.0f);
         glTranslatef(-m_fLength, 0.0f, 0.0f);
-        if (m_pHeldObject1)
-        {
-            glPushMatrix();
-            glTranslatef(m_fLength / 2.0f, m_fHeight, m_fWidth / 2.0f);
-            m_pHeldObject1->Draw(pView);
-            glPopMatrix();
-        }
+    }
+    if (bLoads && m_pHeldObject1)
+    {
+        glPushMatrix();
+        glTranslatef(m_fLength / 2.0f, m_fHeight, m_fWidth / 2.0f);
+        m_pHeldObject1->Draw(pView);
+        glPopMatrix();
     }
     glPopMatrix();
 }

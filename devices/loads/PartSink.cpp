@@ -379,18 +379,20 @@ void CGLPartSink::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    // The loads follow the children answer, not the body's: a translucent sink, whose body waits
+    // for the translucent pass, still shows what it holds in the opaque one.
+    if (bChildren)
+        for (CGLElement* p : m_WorkList)
+        {
+            if (p == nullptr)
+                continue;
+            glPushMatrix();
+            glTranslatef(p->GetLength() / 2.0f, m_fHeight * 0.05f, p->GetWidth() / 2.0f);
+            p->Draw(pView);
+            glPopMatrix();
+        }
     if (bShape)
     {
-        if (bChildren)
-            for (CGLElement* p : m_WorkList)
-            {
-                if (p == nullptr)
-                    continue;
-                glPushMatrix();
-                glTranslatef(p->GetLength() / 2.0f, m_fHeight * 0.05f, p->GetWidth() / 2.0f);
-                p->Draw(pView);
-                glPopMatrix();
-            }
         glLoadName(static_cast<GLuint>(m_nId));
         if (DrawingDataHoldsData(m_pDXFData))
             DrawDrawingData(pView); // scaled to the sink's size

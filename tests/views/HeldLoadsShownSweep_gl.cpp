@@ -1,0 +1,97 @@
+// What an element holds stays in sight, for every element class: one element of each registered
+// class placed as the creation commands place it, given a load of the document's own as the
+// device before it hands one on, is drawn from above before and after the element is made
+// translucent. Where the load shows on the opaque element it shows on the translucent one too:
+// the body waits for the translucent pass, its loads do not. A new class joins the sweep by being
+// registered.
+#include "devices/RegisterAllClasses.h"
+#include "document/QoremuDoc.h"
+#include "elements/GLElement.h"
+#include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
+#include "tests/support/GlContext.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace heldsweep
+{
+constexpr int kSize = 256;
+
+// The pixels of the load's own colour (pure green, no lighting) seen from above over a square
+// of half side dHalf around the element's origin.
+int GreenSeenFromAbove(CGLElement& element, double dHalf)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-dHalf, dHalf, -dHalf, dHalf, -50.0, 50.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    element.Draw(nullptr);
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(kSize) * kSize * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int n = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        n += rgb[i] < 60 && rgb[i + 1] > 200 && rgb[i + 2] < 60 ? 1 : 0;
+    return n;
+}
+} // namespace heldsweep
+} // namespace
+
+TEST(HeldLoadsShownSweep, ATranslucentElementOfEveryClassStillShowsTheLoadItHolds)
+{
+    using namespace heldsweep;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    int nHolding = 0;
+    std::vector<std::string> hidden;
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
+    {
+        const std::string strClass = pClass->m_lpszClassName;
+        SCOPED_TRACE(strClass);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        CGLElement* pElement = doc.PlaceElementOfClass(strClass, "HOLDER_");
+        ASSERT_NE(pElement, nullptr);
+        const double dHalf = std::max({pElement->m_fLength, pElement->m_fWidth, 1.0f}) + 2.0;
+        const int nEmpty = GreenSeenFromAbove(*pElement, dHalf);
+        CGLElement* pLoad = doc.CreateBox();
+        ASSERT_NE(pLoad, nullptr);
+        pLoad->SetColor1(0.0f, 1.0f, 0.0f);
+        if (pElement->AddBox(pLoad) != 1)
+        {
+            delete pLoad;
+            doc.CloseDocument();
+            continue;
+        }
+        const int nHeld = GreenSeenFromAbove(*pElement, dHalf);
+        if (nHeld > nEmpty)
+        {
+            ++nHolding;
+            pElement->SetTranslucent(true);
+            const int nTranslucent = GreenSeenFromAbove(*pElement, dHalf);
+            if (nTranslucent == 0)
+                hidden.push_back(strClass);
+            EXPECT_GT(nTranslucent, 0)
+                << "the load held, " << nHeld - nEmpty << " pixels on the opaque element, is gone";
+        }
+        doc.CloseDocument();
+    }
+    std::printf("classes whose held load shows: %d\n", nHolding);
+    for (const std::string& str : hidden)
+        std::printf("translucent and its load gone: %s\n", str.c_str());
+}
