@@ -22,19 +22,28 @@
 namespace
 {
 
-// A job manager that keeps what it is sent: "requester location note" per request.
+// A job manager that keeps what it is sent: "requester location note" per request, the rest of
+// each request as "kind priority [load][group] head|tail", and its own name in a log that the
+// job managers of one model may share (the order in which they were asked).
 class CJobSink : public CGLElement, public CJobRequestReceiver
 {
 public:
     const CRuntimeClass* GetRuntimeClass() const override { return &testclasses::kJobManager; }
     using CGLElement::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool) override
+    void RequestJob(CJobInfo* pJob, bool bAtHead) override
     {
         m_aJobs.push_back(pJob->m_strRequesterName + " " + pJob->m_strLocation + " " +
                           pJob->m_strNote);
+        m_aDetails.push_back(std::to_string(pJob->m_nJobKind) + " " +
+                             std::to_string(pJob->m_nPriority) + " [" + pJob->m_strLoadName + "][" +
+                             pJob->m_strJobRequestGroup + "] " + (bAtHead ? "head" : "tail"));
+        if (m_pSharedLog != nullptr)
+            m_pSharedLog->push_back(m_strName);
         delete pJob;
     }
     std::vector<std::string> m_aJobs;
+    std::vector<std::string> m_aDetails;
+    std::vector<std::string>* m_pSharedLog = nullptr;
 };
 
 CDenpyou* Slip(const std::string& strKey, std::vector<std::pair<std::string, int>> aItems)
@@ -69,6 +78,8 @@ struct CSlipModel
         m_pSlipJobs = Add(new CJobSink, "JM2");
         AddNamedConnectionPair("JobRequestConnect1", m_pManager, m_pItemJobs);
         AddNamedConnectionPair("JobRequestConnect2", m_pManager, m_pSlipJobs);
+        m_pItemJobs->m_pSharedLog = &m_aAskedJobManagers;
+        m_pSlipJobs->m_pSharedLog = &m_aAskedJobManagers;
     }
     template <class T> T* Add(T* p, const std::string& strName)
     {
@@ -113,6 +124,7 @@ struct CSlipModel
     CJobSink* m_pSlipJobs = nullptr;
     CGLPallet* m_pPallet = nullptr;
     int m_nLoads = 0;
+    std::vector<std::string> m_aAskedJobManagers; // both job managers, in the order asked
 };
 } // namespace
 
@@ -138,12 +150,19 @@ TEST(CGLDenpyouKanriMgr, CompletedItemsAndSlipsAskForTheirLocations)
               (std::vector<std::string>{strStock + " 01-01-01 B1", strStock + " 01-02-01 B1",
                                         strStock + " 01-04-01 B1"}));
     EXPECT_TRUE(m.m_pSlipJobs->m_aJobs.empty());
+    m.m_aAskedJobManagers.clear();
     m.Arrive("ITEM-B", "B1", 2); // the slip is complete too
     EXPECT_EQ(m.m_pSlipJobs->m_aJobs,
               (std::vector<std::string>{strStock + " 01-01-01 B1", strStock + " 01-02-01 B1",
                                         strStock + " 01-03-02 B1"}));
     EXPECT_EQ(m.m_pItemJobs->m_aJobs.size(), 4u);
     EXPECT_EQ(m.m_pItemJobs->m_aJobs.back(), strStock + " 01-03-02 B1");
+    // The slip's requests go out before those of the item that completed it.
+    EXPECT_EQ(m.m_aAskedJobManagers, (std::vector<std::string>{"JM2", "JM2", "JM2", "JM1"}));
+    // Every request is one of kind 1 for no load, priority 0, no group, queued at the tail.
+    for (const CJobSink* pSink : {m.m_pItemJobs, m.m_pSlipJobs})
+        for (const std::string& strDetails : pSink->m_aDetails)
+            EXPECT_EQ(strDetails, "1 0 [][] tail");
     EXPECT_EQ(messages.GetCount(), 0u);
     // The stock it controls leaves retrievals to it.
     EXPECT_TRUE(IsControlledBySlipManager(m.m_pStock));
@@ -301,6 +320,8 @@ TEST(CGLDenpyouKanriMgr, ContextMenuOffersTheConnections)
     manager.ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     const CMemoryMenu& popup = *menus.GetTracked()[0].m_pMenu;
+    EXPECT_EQ(popup.GetSource().m_nMenuId, 441u);
+    EXPECT_EQ(popup.GetSource().m_nPosition, 3);
     bool bConnections = false;
     for (int i = 0; i < popup.GetItemCount(); ++i)
         bConnections = bConnections || popup.GetItemId(i) == 33709u;

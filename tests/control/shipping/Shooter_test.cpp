@@ -142,6 +142,8 @@ TEST_F(ShooterTables, CodesLoadsAndMarksTheLoadThatCompletesItsGroup)
     EXPECT_EQ(m_shooter.GetBatchNo(m_strKey), -1);
     // B5 listed again with another chute: box 506, the first row stays.
     EXPECT_TRUE(messages.Contains("B5"));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "同一条形码(B5)不能设定相同的滑梯口、分配站。");
 
     struct
     {
@@ -363,6 +365,21 @@ TEST(CGLShooter, PropertiesAndTypeDefaults)
     EXPECT_FLOAT_EQ(made.m_fLength, 0.5f);
     SetProfileFileName(strProfile);
     FlushProfileCache();
+}
+
+// The shooter takes no room or time of its own: the device before it is answered by the one
+// after it, and with none after it there is nothing to give.
+TEST(CGLShooter, AnswersForTheRoomOfTheNextDevice)
+{
+    CGLElement before;
+    CTestSink after("AFTER", 2.5f);
+    CGLShooter shooter;
+    CProductBox box("B1", "F", 1);
+    EXPECT_FLOAT_EQ(shooter.GetFreeRoom(&before, &box), 0.0f);
+    EXPECT_FLOAT_EQ(shooter.PeekFreeRoom(&before), 0.0f);
+    shooter.SetNextDevice(&after);
+    EXPECT_FLOAT_EQ(shooter.GetFreeRoom(&before, &box), 2.5f);
+    EXPECT_FLOAT_EQ(shooter.PeekFreeRoom(&before), 2.5f);
 }
 
 // Only what a load carries counts: a load without any of its barcode's products completes
