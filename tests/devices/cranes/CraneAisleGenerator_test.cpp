@@ -555,3 +555,103 @@ TEST(CCraneAisleGenerator, ALevelTheCraneHasNoRoomForBuildsNothing)
         }
     EXPECT_EQ(Of<CGLIOSection2>(doc).size(), 256u);
 }
+
+// The layout's widths and lengths reach every piece: the piece width, the junctions' branch
+// length (half the width and the in/out length), the return pieces' branch length (the width and
+// the branch length), the gap between cranes, the distance between the lines and the turns'
+// legs, placed through the command in both loop directions.
+TEST(CCraneAisleGenerator, TheLayoutsWidthsAndLengthsReachEveryPiece)
+{
+    for (const int nTurn : {1, 0})
+    {
+        SCOPED_TRACE(nTurn);
+        SCraneAisleParameters v = Layout(2, 1, nTurn);
+        v.m_dIOWidth = 1.0;
+        v.m_dIOLength = 0.4;
+        v.m_dBranchLength = 0.7;
+        v.m_dCraneSpace = 0.5;
+        v.m_dConveyerDistance = 4.0;
+        v.m_Heights = {0.9};
+        CQoremuDoc doc;
+        PlaceByCommand(doc, v, 1.0f, -3.0f);
+
+        const auto cranes = Of<CGLCrane>(doc);
+        ASSERT_EQ(cranes.size(), 2u);
+        const float fPitch = 3 * cranes[0]->GetWidth() + 0.2f;
+        EXPECT_NEAR(cranes[1]->GetPositionX(), 1.0f + 0.5f + fPitch, 1e-5);
+
+        const auto stations = Of<CGLIOSection2>(doc);
+        ASSERT_EQ(stations.size(), 4u);
+        const float yL = -3.0f + 0.8f + stations[0]->GetLength() / 2 + 0.9f;
+        const float yReturn = yL + 1.0f + 4.0f;
+        for (CGLElement* p : doc.GetElements())
+        {
+            if (dynamic_cast<CGLCrane*>(p) != nullptr)
+                continue;
+            SCOPED_TRACE(p->m_strName);
+            EXPECT_NEAR(p->GetWidth(), 1.0f, 1e-6);
+            EXPECT_NEAR(p->m_fHeight, 0.9f, 1e-6);
+        }
+
+        // Crane line: per crane a merge and a decision point with the junction branch length,
+        // a straight of 2.6 - w between them, and one connector after the first crane.
+        const auto merges = Of<CGLMergeConveyer>(doc);
+        ASSERT_EQ(merges.size(), 3u);
+        std::vector<CGLDecisionPointConveyer*> points;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(p))
+                points.push_back(pPoint);
+        ASSERT_EQ(points.size(), 3u);
+        for (CGLElement* p :
+             {static_cast<CGLElement*>(merges[0]), static_cast<CGLElement*>(merges[1]),
+              static_cast<CGLElement*>(points[0]), static_cast<CGLElement*>(points[1])})
+        {
+            SCOPED_TRACE(p->m_strName);
+            EXPECT_NEAR(p->GetPositionY(), yL, 1e-5);
+            EXPECT_NEAR(p->GetLength(), 1.0f, 1e-6);
+        }
+        EXPECT_NEAR(merges[0]->GetBranchLength(), 0.9f, 1e-6);
+        EXPECT_NEAR(merges[1]->GetBranchLength(), 0.9f, 1e-6);
+        EXPECT_NEAR(points[0]->GetBranchLength(), 0.9f, 1e-6);
+        EXPECT_NEAR(points[1]->GetBranchLength(), 0.9f, 1e-6);
+        const auto straights = Of<CGLConveyer>(doc);
+        ASSERT_EQ(straights.size(), 3u); // two straights and a connector
+        std::vector<float> lengths;
+        for (CGLConveyer* p : straights)
+            lengths.push_back(p->GetLength());
+        std::sort(lengths.begin(), lengths.end());
+        const float fConnector = fPitch - 2.6f - 1.0f + 0.5f;
+        EXPECT_NEAR(lengths[0], std::min(fConnector, 1.6f), 1e-5);
+        EXPECT_NEAR(lengths[2], std::max(fConnector, 1.6f), 1e-5);
+
+        // Return line: one merge and one decision point of half the outgoing line, with the
+        // width and the branch length as their branch length.
+        const float d = (fConnector + 2 * (2.6f + 1.0f)) / 2;
+        for (CGLElement* p :
+             {static_cast<CGLElement*>(merges[2]), static_cast<CGLElement*>(points[2])})
+        {
+            SCOPED_TRACE(p->m_strName);
+            EXPECT_NEAR(p->GetPositionY(), yReturn, 1e-4);
+            EXPECT_NEAR(p->GetLength(), d, 1e-5);
+        }
+        EXPECT_NEAR(merges[2]->GetBranchLength(), 1.7f, 1e-6);
+        EXPECT_NEAR(points[2]->GetBranchLength(), 1.7f, 1e-6);
+        EXPECT_NEAR(points[2]->GetBranchPosition(), d / 2, 1e-5);
+
+        // The turns' legs: w/2 + 1.5 along the lines, (distance + w)/2 across.
+        std::vector<CGLTurnConveyer*> turns;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pTurn = dynamic_cast<CGLTurnConveyer*>(p))
+                turns.push_back(pTurn);
+        ASSERT_EQ(turns.size(), 4u);
+        for (std::size_t i = 0; i < turns.size(); ++i)
+        {
+            SCOPED_TRACE(turns[i]->m_strName);
+            // Forward turns take the short leg first at the first and the third turn; reverse
+            // turns, which run the loop the other way, at the second and the fourth.
+            const bool bShortFirst = (i % 2 == 0) == (nTurn != 0);
+            EXPECT_NEAR(turns[i]->GetStartLength(), bShortFirst ? 2.0f : 2.5f, 1e-6);
+            EXPECT_NEAR(turns[i]->GetEndLength(), bShortFirst ? 2.5f : 2.0f, 1e-6);
+        }
+    }
+}
