@@ -354,15 +354,17 @@ bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int 
     if (m_pReferenceIOSection == nullptr && !m_IOSectionList.empty())
         m_pReferenceIOSection = m_IOSectionList.front();
     float fAlong = 0.0f, fHeight = 0.0f;
-    std::string strName;
     if (CGLElement* p = m_pReferenceIOSection)
     {
         auto* pSection = dynamic_cast<CGLIOSection2*>(p);
         const float fOffset = pSection != nullptr ? pSection->GetPickOffset(1, 0.0) : 0.0f;
         fAlong = fOffset + m_fCranePlatformLength / 2 - p->m_fPositionY;
         fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
-        strName = p->m_strName;
     }
+    // The reference's own name, not a copy made at every search.
+    static const std::string kNoName;
+    const std::string& strName =
+        m_pReferenceIOSection != nullptr ? m_pReferenceIOSection->m_strName : kNoName;
     // Any list made from the same reference point and the same rack (counts, cell length, level
     // table) serves again, as a new one would order the cells alike, so sections taking turns
     // do not rebuild theirs; a new one replaces the list made for the same name.

@@ -514,7 +514,8 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
     const bool b2 = nCarriage == 1;
     if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
         return false;
-    const std::string strEnd = kZephMultiCraneExitAny + (b2 ? "2" : "");
+    // The texts are made only for a refusal: a look-up that finds its pallet writes none.
+    auto endText = [b2] { return kZephMultiCraneExitAny + (b2 ? "2" : ""); };
     // A refusal ends the carriage's job: the state and section the choice above gave it go.
     auto refuse = [&](const std::string& strText)
     {
@@ -524,7 +525,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return false;
     };
     if (IsOutsideRack(*pBank, *pBay, *pLevel))
-        return refuse(m_strName + kZephMultiCraneCraneError + strEnd);
+        return refuse(m_strName + kZephMultiCraneCraneError + endText());
     if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
         return true;
     auto take = [&](const CGLElement* p)
@@ -534,20 +535,21 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         *pLevel = p->m_nLevel;
         return true;
     };
-    const std::string strCode = pMessage->GetStringParam(b2 ? "m_strBarcode2" : "m_strBarcode");
+    const std::string& strCode = TextParam(*pMessage, b2 ? "m_strBarcode2" : "m_strBarcode");
     if (IsGivenBarCode(strCode))
     {
         if (const CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
-        return refuse(m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + strEnd);
+        return refuse(m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + endText());
     }
-    const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
+    auto noPalletText = [this]
+    { return m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny; };
     // A pallet reserved for another job is not drawn. The one drawn gets no reservation mark:
     // the look-up may settle on another cell below, and a marked pallet left behind would never
     // be drawn again.
     const CGLElement* p = DrawRackPallet(true, false);
     if (p == nullptr)
-        return refuse(strNoPallet);
+        return refuse(noPalletText());
     take(p);
     // Carriage 1 does not dig a deep pallet out from behind another: it takes the first pallet
     // of the rack that stands free instead.
@@ -561,7 +563,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
                     if (TestDeepCell(b, y, l, pBank, pBay, pLevel, 1))
                         return true;
         // Every occupied cell is marked: no cell inside the rack to give, so the job is refused.
-        return refuse(strNoPallet);
+        return refuse(noPalletText());
     }
     if (IsCellUnmarked(p->m_nBank, p->m_nBay, p->m_nLevel))
         return true;
@@ -569,7 +571,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return take(pOther);
     if (FindAnyClearPalletCell(pBank, pBay, pLevel))
         return true;
-    return refuse(strNoPallet);
+    return refuse(noPalletText());
 }
 
 bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const

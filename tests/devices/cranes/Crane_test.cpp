@@ -196,6 +196,39 @@ TEST_F(CraneTest, NearestCellRuleMeasuresTheRackAsItIsNow)
     EXPECT_EQ(storeOne(), 3);
 }
 
+// Rule 5 measures the height from the top of the first IO section, over the crane's base: the
+// nearest cells lie on the level nearest that top, in the bay nearest along the aisle. A top a
+// little below halfway between levels 3 and 4 is nearer level 3, one a little above nearer 4.
+TEST_F(CraneTest, NearestCellRuleMeasuresFromTheTopOfTheSection)
+{
+    auto* pSection = new CGLIOSection2;
+    pSection->m_strName = "IO";
+    pSection->SetDocument(&m_doc);
+    m_doc.AddElement(pSection, true);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pSection));
+    pSection->m_fPositionY = -5.3f;
+    pSection->m_fHeight = 1.0f;
+    m_pCrane->SetStoreSearchRule(5);
+    const float fHalf = (m_pCrane->LevelPosition(4) - m_pCrane->LevelPosition(3)) / 2;
+    ASSERT_GT(m_pCrane->GetCraneBaseHeight(), 0.1f);
+    struct SCase
+    {
+        float fAboveLevel3; // of the section's top
+        int nLevel;
+    };
+    for (const SCase& c : {SCase{fHalf - 0.05f, 3}, SCase{fHalf + 0.05f, 4},
+                           SCase{-fHalf + 0.05f, 3}, SCase{-fHalf - 0.05f, 2}})
+    {
+        SCOPED_TRACE(c.fAboveLevel3);
+        pSection->m_fPositionZ = m_pCrane->LevelPosition(3) + c.fAboveLevel3 - pSection->m_fHeight;
+        CGLElement* p = Pallet(0, 0, 0);
+        ASSERT_TRUE(m_pCrane->AddRackPallet1(p));
+        EXPECT_EQ(std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}),
+                  std::vector<int>({1, 5, c.nLevel}));
+        m_pCrane->ClearRack();
+    }
+}
+
 // Two entries taking turns under the nearest-cell rule: each keeps the cell order made for it,
 // newest first, and one whose list is already made uses it again rather than building anew.
 TEST_F(CraneTest, EntriesTakingTurnsKeepTheirNearestCellOrders)

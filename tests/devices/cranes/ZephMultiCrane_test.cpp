@@ -936,6 +936,74 @@ TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
     crane.m_IOSectionList.clear();
 }
 
+// A pallet drawn for any retrieval whose cell another job has promised gives way to a pallet of
+// the fuller rack side whose cell is free of marks, then to any unmarked pallet of the rack; with
+// every pallet's cell promised the job is refused with the same text for both carriages.
+TEST(CGLZephMultiCraneRetrieval, ADrawnPalletWhoseCellIsPromisedGivesWayToAFreeOne)
+{
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetMode(1);
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLZephMultiCrane crane;
+    crane.m_strName = "Z1";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    ASSERT_TRUE(crane.AttachIOSection(&out));
+    for (const Cell& c : {Cell{1, 3, 2}, Cell{1, 5, 1}, Cell{2, 6, 4}})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        auto [b, y, l] = c;
+        pallets.back()->SetLocation(b, y, l);
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
+    }
+    auto lookUp = [&](int nCarriage, Cell& found)
+    {
+        CMessage m;
+        m.SetStringParam(nCarriage == 0 ? "m_strBarcode" : "m_strBarcode2", "UNKOWN");
+        auto& [b, y, l] = found;
+        b = y = l = 0;
+        return nCarriage == 0 ? crane.FindRetrievalPallet1(&b, &y, &l, &m, 0)
+                              : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0);
+    };
+    struct SStage
+    {
+        Cell promised; // marked for another job's retrieval before the look-ups
+        Cell expected;
+    };
+    const SStage stages[] = {
+        {{1, 3, 2}, {1, 5, 1}}, // side 1 is fuller: its unmarked pallet, whichever is drawn
+        {{1, 5, 1}, {2, 6, 4}}, // side 1 all promised: the first unmarked pallet of the rack
+    };
+    for (const SStage& s : stages)
+    {
+        auto [pb, py, pl] = s.promised;
+        crane.SetRetrievalReserved(pb, py, pl, 1);
+        for (int nCarriage : {0, 1})
+            for (int i = 0; i < 16; ++i)
+            {
+                SCOPED_TRACE(testing::Message() << pb << py << pl << " " << nCarriage << " " << i);
+                Cell found;
+                ASSERT_TRUE(lookUp(nCarriage, found));
+                EXPECT_EQ(found, s.expected);
+            }
+    }
+    crane.SetRetrievalReserved(2, 6, 4, 1);
+    for (int nCarriage : {0, 1})
+    {
+        SCOPED_TRACE(nCarriage);
+        doc.m_Trace.clear();
+        Cell found;
+        EXPECT_FALSE(lookUp(nCarriage, found));
+        EXPECT_EQ(nCarriage == 0 ? crane.GetCraneMode() : crane.GetCraneMode2(), 0);
+        ASSERT_EQ(doc.m_Trace.size(), 1u);
+        EXPECT_EQ(doc.m_Trace[0].m_strText,
+                  "Z1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY");
+    }
+    crane.m_IOSectionList.clear();
+}
+
 // A wished deep cell whose front cell holds a pallet: while no empty cell carries a mark 1, 2 or
 // 4 (for carriage 2: at most one) and a free escape cell exists, the cell is taken as it is;
 // otherwise it is taken as a job whose front pallet must first move aside.
