@@ -366,7 +366,7 @@ void CGLLinearTrackSystem::DrawRackRow(int nBank) const
     const double row = static_cast<double>(m_nBayCount) * m_fCellLength;
     const double top = static_cast<double>(m_nLevelCount) * m_fCellHeight + m_fFirstLevelHeight;
     // Rows run along -z from the origin. Uprights stand at both ends of the row (its bays, which
-    // need not fill the spans) and at every span boundary inside it.
+    // need not fill the spans) and at every boundary between two spans.
     const auto upright = [&](double z)
     {
         LinearTrackSystemDrawBoxAt(fOuter, 0.0, z - d / 2.0, d, top, d);
