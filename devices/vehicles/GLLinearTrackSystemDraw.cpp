@@ -365,13 +365,17 @@ void CGLLinearTrackSystem::DrawRackRow(int nBank) const
     const double span = static_cast<double>(m_nSpanCellCount) * m_fCellLength;
     const double row = static_cast<double>(m_nBayCount) * m_fCellLength;
     const double top = static_cast<double>(m_nLevelCount) * m_fCellHeight + m_fFirstLevelHeight;
-    // Rows run along -z from the origin.
-    for (int j = 0; j <= m_nSpanCount; ++j)
+    // Rows run along -z from the origin. Uprights stand at both ends of the row (its bays, which
+    // need not fill the spans) and at every boundary between two spans.
+    const auto upright = [&](double z)
     {
-        const double z = -static_cast<double>(j) * span;
         LinearTrackSystemDrawBoxAt(fOuter, 0.0, z - d / 2.0, d, top, d);
         LinearTrackSystemDrawBoxAt(fAisle, 0.0, z - d / 2.0, d, top, d);
-    }
+    };
+    upright(0.0);
+    upright(-row);
+    for (int j = 1; j < m_nSpanCount; ++j)
+        upright(-static_cast<double>(j) * span);
     for (int l = 0; l <= m_nLevelCount; ++l)
     {
         const double h = top - static_cast<double>(l) * m_fCellHeight;

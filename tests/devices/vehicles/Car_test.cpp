@@ -12,6 +12,7 @@
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <cmath>
@@ -84,8 +85,9 @@ TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
     EXPECT_EQ(pCar->GetParentDevice(), pHome);
     EXPECT_FLOAT_EQ(pLost->GetLocalX(), 4.0f);
     EXPECT_EQ(pLost->GetParentDevice(), pOther);
-    // No dispatcher is linked to either car.
-    EXPECT_TRUE(messages.Contains("C1"));
+    // No dispatcher is linked to either car: each reset asks for one, naming the car.
+    EXPECT_TRUE(messages.Contains("请连接上与平板车(C1)相对应的转车轨道控制器"));
+    EXPECT_TRUE(messages.Contains("请连接上与平板车(C2)相对应的转车轨道控制器"));
 
     // A home on another track: the car moves over to it.
     pCar->SetParentLink(pOther);
@@ -779,6 +781,79 @@ TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
     EXPECT_EQ(pNew->GetAutoReverse(), 0);
     pByName.reset();
     doc.CloseDocument();
+}
+
+// The type defaults hold each key once, in the order the profile section has always had: sizes
+// and load place as decimals, colour components as whole 255ths (cut, not rounded), the form
+// counted from 1, AutoReverse as a word; lines end as the profile file always had them.
+TEST(Car, TypeDefaultsAreWrittenKeyByKeyInTheirOrder)
+{
+    CTempProfile profile;
+    C car; // a fresh file gets the new car's values
+    car.SetForm(2);
+    car.SetBoxZPosition(0.25f);
+    car.SetArmGreen(1.0f);
+    car.ExchangeProfileDefaults(1);
+    EXPECT_EQ(profile.Read(), "[Car]\r\n"
+                              "Speed=60.000000\r\n"
+                              "Length=1.200000\r\n"
+                              "Height=0.300000\r\n"
+                              "Width=1.200000\r\n"
+                              "BoxXPosn=0.000000\r\n"
+                              "BoxYPosn=0.000000\r\n"
+                              "BoxZPosn=0.250000\r\n"
+                              "Color_1_Red=102\r\n"
+                              "Color_1_Green=102\r\n"
+                              "Color_1_Blue=229\r\n"
+                              "Color_2_Red=178\r\n"
+                              "Color_2_Green=127\r\n"
+                              "Color_2_Blue=127\r\n"
+                              "Color_3_Red=51\r\n"
+                              "Color_3_Green=76\r\n"
+                              "Color_3_Blue=76\r\n"
+                              "Color_4_Red=127\r\n"
+                              "Color_4_Green=255\r\n"
+                              "Color_4_Blue=127\r\n"
+                              "Form_1=3\r\n"
+                              "AutoReverse=TRUE\r\n");
+    C next; // reads them back
+    EXPECT_EQ(next.GetForm(), 2);
+    EXPECT_FLOAT_EQ(next.GetBoxZPosition(), 0.25f);
+    EXPECT_FLOAT_EQ(next.GetArmGreen(), 1.0f);
+    EXPECT_NEAR(next.m_fColor1B, 229.0f / 255.0f, 1e-6f);
+}
+
+// The car's own rows of its property table follow the common ones in this order. PutTime is
+// shown and typed in the length unit, as users have always entered it.
+TEST(Car, ItsPropertiesFollowTheCommonOnesAndPutTimeUsesTheLengthUnit)
+{
+    C car;
+    const std::vector<std::string> names = PropertyNames(car);
+    const std::vector<std::string> own = {
+        "Speed",   "Destination", "BoxXPosition", "BoxYPosition", "BoxZPosition",
+        "PutTime", "AutoReverse", "Arm",          "ArmRed",       "ArmGreen",
+        "ArmBlue", "ForkLength",  "ForkHeight",
+    };
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(own.size()),
+                                       names.end()),
+              own);
+    struct SRow
+    {
+        const char* pszName;
+        const char* pszText; // as shown, lengths in millimetres
+    };
+    for (const SRow& r : {SRow{"Destination", "BASE"}, SRow{"PutTime", "1000"},
+                          SRow{"BoxXPosition", "0"}, SRow{"Arm", "1.2"}, SRow{"ArmRed", "0.5"},
+                          SRow{"ForkLength", "0.8"}, SRow{"ForkHeight", "1"}})
+    {
+        SCOPED_TRACE(r.pszName);
+        CGLElementParamProperty* p = FindPropertyByName(&car, r.pszName);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->ToString(&car, 0), r.pszText);
+    }
+    FindPropertyByName(&car, "PutTime")->FromString(&car, "2500", "mm");
+    EXPECT_FLOAT_EQ(car.GetPutTime(), 2.5f);
 }
 
 // A whole job as the trace shows it: the dispatcher sends the car, the car stops at the input

@@ -674,6 +674,36 @@ TEST(DecisionPointCarTrack, AnUndoneDeleteOfACarPutsItBackOnItsLane)
     }
 }
 
+// A run reset brings a car whose home is a lane of a decision point back into that lane at its
+// home X. The piece holds one car: a second car at home there stays where it stood.
+TEST(DecisionPointCarTrack, ARunResetPutsACarBackIntoItsHomeLaneWhileThePieceHasRoom)
+{
+    CScopedMessageRecorder messages;
+    SFork fork(D::FORM_THREE_WAY);
+    CGLCar* pCar = fork.Put(2, 1.8f);
+    pCar->CaptureHome();
+    ASSERT_EQ(pCar->GetHomeTrack(), "DP");
+    ASSERT_EQ(pCar->GetHomeLane(), 2);
+    fork.pFork->RemoveCar(pCar); // driven off onto MAIN
+    pCar->SetParentLink(fork.pMain);
+    fork.pMain->GetWorkList().push_back(pCar);
+    fork.pMain->RecomputeOccupancy();
+    pCar->SetLocalX(3.0f);
+    CGLCar* pSecond = fork.model.AddCar("C2", fork.pBefore, 2.0f);
+    pSecond->SetHomeTrack("DP");
+    pSecond->SetHomeLane(1);
+    pSecond->SetHomePosition(0.5f, 0.0f, 0.0f);
+    fork.model.Reset();
+    EXPECT_EQ(pCar->GetParentDevice(), fork.pFork);
+    EXPECT_EQ(fork.pFork->GetCarLane(pCar), 2);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 1.8f);
+    EXPECT_EQ(fork.pMain->GetWorkCount(), 0);
+    EXPECT_EQ(pSecond->GetParentDevice(), fork.pBefore);
+    EXPECT_FLOAT_EQ(pSecond->GetLocalX(), 2.0f);
+    EXPECT_EQ(fork.pFork->GetWorkCount(), 1);
+    EXPECT_TRUE(fork.model.m_doc.IsInElementList(pSecond));
+}
+
 // A car whose job is given up returns home to the second branch of a three-way piece. Its route
 // ends on the piece, so past the entry it has none: the piece turns it in by its home lane and
 // it is home at its home X. A right piece has no second branch: the same home lane goes straight

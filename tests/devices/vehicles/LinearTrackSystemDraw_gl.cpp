@@ -82,3 +82,23 @@ TEST_F(LinearTrackSystemDraw, MixedModeDrawsABoxWhileAPalletsLoadIsNotHeld)
     m_System.ClearRacks(1);
     pallet.SetParentLink(nullptr);
 }
+
+// Seen from the side along the aisle, a row whose bays outrun its spans (the span count was
+// lowered and the bay count kept) has uprights at its two ends and at the boundary of its two
+// spans, none where a third span would have ended.
+TEST_F(LinearTrackSystemDraw, UprightsStandAtTheRowsEndsAndItsSpanBoundaries)
+{
+    m_System.m_fPositionY = 0.0f;
+    m_System.m_fRotationZ = 90.0f; // the 12 m rows run from x 6 to x -6
+    m_System.SetLocalX(6.0f);
+    m_System.SetSpanCount(2);
+    ASSERT_EQ(m_System.GetBayCount(), 12);
+    const CTopView view(7.0);
+    view.RenderSide(m_System);
+    const double h = 0.75; // between the beams of levels 1 and 2
+    EXPECT_EQ(view.At(6.0, h), 'Y') << "the near end";
+    EXPECT_EQ(view.At(2.0, h), 'Y') << "the boundary of the two spans";
+    EXPECT_EQ(view.At(-2.0, h), 'K') << "no third span";
+    EXPECT_EQ(view.At(-6.0, h), 'Y') << "the far end of the bays";
+    EXPECT_EQ(view.At(-6.0, 0.25), 'Y') << "the outer face's beam runs the whole row";
+}
