@@ -16,7 +16,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
-    CGLElement* Create() override;
+    CGLElement* Create() override; // a copy in place stays a lift, not the car it derives from
     int AttachIOSection(CGLElement* pSection) override;
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;

@@ -284,7 +284,10 @@ int CGLStockProductSource::AddEntry(const std::string& strProduct, const CStockP
                 if (pBox == nullptr)
                     return -1;
                 m_pOpenPallet->CopyIdentity(*pBox);
-                m_pOpenPallet->AddDummyBox(std::move(pBox));
+                // A pallet stacked to its height limit takes no more: the entry fails rather
+                // than drop the cases left over.
+                if (!m_pOpenPallet->AddDummyBox(std::move(pBox)))
+                    return -1;
                 if (m_pOpenPallet->GetCaseTotal() == m_nPalletCapacity)
                 {
                     FlushPallet();

@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
@@ -861,6 +862,77 @@ TEST(CGLElevator5, APlacedLiftKeepsItsOwnFormOverTheCarsTypeDefaults)
     }
     SetProfileFileName(strOld);
     std::filesystem::remove(strFile);
+}
+
+// The user places a lift and adds its stations with the input and output commands on a model of
+// two floors: each side fills the floors from the first and puts any further station on the
+// last floor, beyond the columns; the output side's stations turn round to face the car. With
+// no home station a run reset brings the car floor to its own thickness, and the saved model
+// opens as a lift with its stations where they stood.
+TEST(CGLElevator5, StationsAddedByTheCommandsStandAtTheFloorsAndTheSavedLiftStaysVertical)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33949));
+    doc.ExecutePlacement();
+    auto* pLift = FirstElementOf<CGLElevator5>(doc);
+    ASSERT_NE(pLift, nullptr);
+    const auto addStation = [&](unsigned nCommand) -> CGLIOSection2*
+    {
+        doc.SelectElement(pLift);
+        const std::size_t nBefore = pLift->GetStations().size();
+        if (!doc.OnCreationCommand(nCommand) || pLift->GetStations().size() != nBefore + 1)
+            return nullptr;
+        return dynamic_cast<CGLIOSection2*>(pLift->GetStations().front());
+    };
+    struct SStation
+    {
+        unsigned nCommand;
+        float fHeight;
+        int nSide;   // -1 the input side, 1 the output side
+        float fTurn; // from the way a new station stands
+    };
+    const SStation aStations[] = {{33332, 0.0f, -1, 0.0f},
+                                  {33332, 3.0f, -1, 0.0f},
+                                  {33332, 3.0f, -1, 0.0f},
+                                  {33590, 0.0f, 1, 180.0f}};
+    std::vector<std::string> names;
+    float fNewTurn = 0.0f;
+    for (const SStation& c : aStations)
+    {
+        SCOPED_TRACE(names.size());
+        CGLIOSection2* pStation = addStation(c.nCommand);
+        ASSERT_NE(pStation, nullptr);
+        names.push_back(pStation->GetName());
+        EXPECT_EQ(pStation->GetParentDevice(), pLift);
+        EXPECT_FLOAT_EQ(pStation->GetLocalX(), 0.0f);
+        EXPECT_FLOAT_EQ(pStation->m_fPositionZ, c.fHeight);
+        const float d = (pStation->m_fLength + 1.2f) / 2.0f + 0.15f;
+        EXPECT_FLOAT_EQ(pStation->m_fPositionY, static_cast<float>(c.nSide) * d);
+        if (names.size() == 1)
+            fNewTurn = pStation->m_fRotationZ;
+        EXPECT_FLOAT_EQ(pStation->m_fRotationZ, std::fmod(fNewTurn + c.fTurn, 360.0f));
+    }
+    pLift->SetCarPosition(2.0f);
+    doc.OnSimulationReset();
+    EXPECT_FLOAT_EQ(pLift->GetCarPosition(), 0.05f);
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    auto* pRead = FirstElementOf<CGLElevator5>(opened);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetForm(), 0);
+    EXPECT_EQ(pRead->GetTripForm(), 1);
+    ASSERT_EQ(pRead->GetStations().size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        CGLElement* pStation = pRead->FindIOSection(names[i]);
+        ASSERT_NE(pStation, nullptr) << names[i];
+        EXPECT_FLOAT_EQ(pStation->m_fPositionZ, aStations[i].fHeight) << names[i];
+    }
+    doc.CloseDocument();
+    opened.CloseDocument();
 }
 
 TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)

@@ -210,6 +210,28 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
     EXPECT_EQ(p.pSource->m_WorkList.size(), 3u);
 }
 
+// The open pallet lies in the model, where its height limit can be switched on: once it is
+// stacked that high, the entry fails and what was stacked stays, with no case counted that is
+// not on the pallet.
+TEST(CGLStockProductSource, AnEntryThatOutgrowsTheOpenPalletsHeightFails)
+{
+    SStockSource s;
+    s.pSource->SetMode(2);
+    s.pSource->SetPalletCapacity(500);
+    CStockProductEntry entry{"1", "A", "T", "S1", "N", 1};
+    ASSERT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), 499);
+    CTobrelPallet* pOpen = s.pSource->GetOpenPallet();
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->SetLimit(1);
+    entry.m_nCases = 400;
+    EXPECT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), -1);
+    EXPECT_EQ(s.pSource->GetOpenPallet(), pOpen);
+    EXPECT_TRUE(s.pSource->m_WorkList.empty());
+    EXPECT_GT(pOpen->GetCaseTotal(), 1);
+    EXPECT_LT(pOpen->GetCaseTotal(), 401);
+    EXPECT_EQ(pOpen->GetCaseTotal(), pOpen->GetDummyBoxCount());
+}
+
 TEST(CGLStockProductSource, AnOpenPalletTheResetTakesOutIsForgotten)
 {
     SStockSource s;
