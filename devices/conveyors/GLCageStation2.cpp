@@ -451,7 +451,10 @@ void CGLCageStation2::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // The cage and the two sections follow the children answer, the body box its own: a
+    // translucent station, whose box waits for the translucent pass, still shows the cage it
+    // holds and its sections in the opaque one.
+    if (bChildren)
     {
         if (CTobrelPallet* pCage = GetCage())
         {
@@ -465,6 +468,9 @@ void CGLCageStation2::Draw(CQoremuView* pView) const
             m_pInputSection->Draw(pView);
         if (m_pOutputSection)
             m_pOutputSection->Draw(pView);
+    }
+    if (bShape)
+    {
         glLoadName(static_cast<GLuint>(m_nId));
         const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
         glColor3fv(af);

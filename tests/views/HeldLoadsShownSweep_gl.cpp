@@ -1,9 +1,12 @@
 // What the user asks to see stays in sight, for every element class, one element of each
-// registered class placed as the creation commands place it and drawn from above:
-// - given a load of the document's own as the device before it hands one on, before and after
+// registered class placed as the creation commands place it:
+// - drawn from above, given a load of the document's own as the device before it hands one on,
+// before and after
 //   the element is made translucent: where the load shows on the opaque element it shows on the
 //   translucent one too (the body waits for the translucent pass, its loads do not);
-// - hidden, by a view that shows the hidden elements: it shows as it does when not hidden.
+// - drawn from above and hidden, by a view that shows the hidden elements: it shows as it does when
+// not hidden;
+// - translucent, in the view's frame: every part of it that showed opaque still shows.
 // A new class joins the sweep by being registered.
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
@@ -57,6 +60,25 @@ int GreenSeenFromAbove(CGLElement& element, double dHalf)
     int n = 0;
     for (std::size_t i = 0; i < rgb.size(); i += 3)
         n += rgb[i] < 60 && rgb[i + 1] > 200 && rgb[i + 2] < 60 ? 1 : 0;
+    return n;
+}
+constexpr int kSizeT = 128;
+
+std::vector<unsigned char> PaintedFrame(CQoremuView& view)
+{
+    view.PaintFrame();
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(kSizeT) * kSizeT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSizeT, kSizeT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); i += 3)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] ? 1 : 0;
     return n;
 }
 } // namespace heldsweep
@@ -148,6 +170,42 @@ TEST(HeldLoadsShownSweep, AHiddenElementOfEveryClassShowsWhileTheViewShowsHidden
             EXPECT_FALSE(anyDrawn(hidden)) << "a hidden one is drawn";
         else
             EXPECT_TRUE(hidden == shown) << "drawn otherwise hidden than shown";
+        doc.CloseDocument();
+    }
+    EXPECT_GT(nDrawn, 100);
+}
+
+TEST(HeldLoadsShownSweep, ATranslucentElementOfEveryClassStillShowsItsBody)
+{
+    using namespace heldsweep;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSizeT, kSizeT));
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    int nDrawn = 0;
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
+    {
+        const std::string strClass = pClass->m_lpszClassName;
+        SCOPED_TRACE(strClass);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        CQoremuView view(&doc);
+        view.OnSize(kSizeT, kSizeT);
+        const std::vector<unsigned char> empty = PaintedFrame(view);
+        CGLElement* pElement = doc.PlaceElementOfClass(strClass, "SEEN_");
+        ASSERT_NE(pElement, nullptr);
+        PaintedFrame(view);
+        const int nOpaque = Differing(PaintedFrame(view), empty);
+        if (nOpaque == 0)
+        {
+            doc.CloseDocument();
+            continue;
+        }
+        ++nDrawn;
+        pElement->SetTranslucent(true);
+        PaintedFrame(view);
+        const int nTranslucent = Differing(PaintedFrame(view), empty);
+        // Blended over the floor, the translucent element covers every pixel the opaque one did.
+        EXPECT_EQ(nTranslucent, nOpaque);
         doc.CloseDocument();
     }
     EXPECT_GT(nDrawn, 100);
