@@ -254,10 +254,39 @@ TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
     EXPECT_FALSE(view.GetCommandState(12345).m_bHandled);
 }
 
+// The next (32890) and previous (32891) commands step through the view's viewpoints, newest at
+// the head: next starts at the oldest, previous at the newest, and each stays at its end.
 TEST(CQoremuView, ViewPointListStopsAtItsEnds)
 {
     CQoremuView view;
+    CQuietViewWindow window(false); // the commands' redraws are only asked for
+    view.SetWindow(&window);
     EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
+    EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+    view.SetDistance(7.0f);
+    ASSERT_TRUE(view.OnCommand(32890)); // an empty list: nothing
+    EXPECT_FLOAT_EQ(view.GetDistance(), 7.0f);
+
+    // A single entry: next stays enabled on it, previous never is.
+    CViewPoint only;
+    only.m_fDistance = 15.0f;
+    only.m_fTargetX = 3.0f;
+    only.m_fElevation = 40.0f;
+    only.m_fAzimuth = 20.0f;
+    view.AddViewPoint(only);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(view.GetCommandState(32890).m_bEnabled);
+        ASSERT_TRUE(view.OnCommand(32890));
+        EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+    }
+    EXPECT_FLOAT_EQ(view.GetDistance(), 15.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], 3.0f); // the target into the target copy at once
+    EXPECT_FLOAT_EQ(view.GetElevation(), 40.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 20.0f);
+    ASSERT_TRUE(view.OnCommand(32895));
+    EXPECT_FALSE(view.GetCommandState(32895).m_bEnabled);
+
     CViewPoint oldest, middle, newest;
     oldest.m_fDistance = 10.0f;
     middle.m_fDistance = 20.0f;
@@ -270,7 +299,7 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
                             30.0f}; // from the oldest to the newest, then stays
     for (float f : afNext)
     {
-        view.NextViewPoint();
+        ASSERT_TRUE(view.OnCommand(32890));
         EXPECT_FLOAT_EQ(view.GetDistance(), f);
     }
     EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
@@ -278,7 +307,7 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
     const float afPrevious[] = {20.0f, 10.0f, 10.0f};
     for (float f : afPrevious)
     {
-        view.PreviousViewPoint();
+        ASSERT_TRUE(view.OnCommand(32891));
         EXPECT_FLOAT_EQ(view.GetDistance(), f);
     }
     EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
