@@ -182,6 +182,61 @@ TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
     EXPECT_FLOAT_EQ(view.GetDistance(), 9.6f);
 }
 
+namespace
+{
+// A window that counts the redraws it is asked for and may stand in full-screen display.
+class CKeyCountingWindow : public CQuietViewWindow
+{
+public:
+    CKeyCountingWindow() : CQuietViewWindow(false) {}
+    void RequestRedraw() override { ++m_nRedraws; }
+    bool IsFullScreen() const override { return m_bFullScreen; }
+    int m_nRedraws = 0;
+    bool m_bFullScreen = false;
+};
+} // namespace
+
+// Space and Q only redraw, the keypad plus only in full-screen display, a key the view has no
+// use for not at all; Enter starts and stops the run only in full-screen display, F4 always.
+TEST(CQoremuView, KeysRedrawOnlyWhereTheyMayChangeThePictureAndEnterRunsInFullScreen)
+{
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CKeyCountingWindow window;
+    view.SetWindow(&window);
+    struct
+    {
+        EViewKey key;
+        bool bFullScreen;
+        int nRedraws;
+    } const aCases[] = {
+        {VIEW_KEY_SPACE, false, 1}, {VIEW_KEY_Q, false, 1},      {VIEW_KEY_ADD, false, 0},
+        {VIEW_KEY_ADD, true, 1},    {VIEW_KEY_LEFT, false, 0},   {VIEW_KEY_RIGHT, false, 0},
+        {VIEW_KEY_OTHER, false, 0}, {VIEW_KEY_OTHER, true, 0},   {VIEW_KEY_DELETE, false, 1},
+        {VIEW_KEY_UP, false, 1},    {VIEW_KEY_RETURN, false, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.key << (c.bFullScreen ? " full screen" : ""));
+        window.m_bFullScreen = c.bFullScreen;
+        window.m_nRedraws = 0;
+        view.OnKeyDown(c.key);
+        EXPECT_EQ(window.m_nRedraws, c.nRedraws);
+    }
+    EXPECT_FALSE(doc.IsRunning()) << "Enter outside full-screen display";
+    window.m_bFullScreen = true;
+    view.OnKeyDown(VIEW_KEY_RETURN);
+    EXPECT_TRUE(doc.IsRunning());
+    view.OnKeyDown(VIEW_KEY_RETURN);
+    EXPECT_FALSE(doc.IsRunning());
+    window.m_bFullScreen = false;
+    view.OnKeyDown(VIEW_KEY_F4);
+    EXPECT_TRUE(doc.IsRunning());
+    view.OnKeyDown(VIEW_KEY_F4);
+    EXPECT_FALSE(doc.IsRunning());
+    view.SetWindow(nullptr);
+}
+
 TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
 {
     CQoremuView view;
