@@ -276,6 +276,42 @@ TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
     view.OnLButtonUp(56, 57, 0);
 }
 
+// A drag with both the left and the right button down zooms a tenth of a wheel notch per move:
+// x 0.96 when the larger part of the move goes right or up, x 1.04 otherwise.
+TEST(CQoremuView, ADragWithBothButtonsZoomsByATenthOfANotch)
+{
+    CQoremuView view;
+    CQuietViewWindow window(false);
+    view.SetWindow(&window);
+    view.OnSize(300, 300);
+    view.SetDistance(10.0f);
+    view.OnLButtonDown(100, 100, VIEW_LBUTTON);
+    view.OnRButtonDown(100, 100, VIEW_LBUTTON | VIEW_RBUTTON);
+    struct
+    {
+        int x, y;
+        float fFactor;
+    } const aMoves[] = {
+        {105, 100, 0.96f}, // right
+        {105, 94, 0.96f},  // up
+        {101, 95, 1.04f},  // left, more than up
+        {106, 97, 0.96f},  // right, more than down
+        {108, 101, 1.04f}, // down, more than right
+    };
+    float fExpected = 10.0f;
+    for (const auto& m : aMoves)
+    {
+        SCOPED_TRACE(testing::Message() << m.x << "," << m.y);
+        view.OnMouseMove(m.x, m.y, VIEW_LBUTTON | VIEW_RBUTTON);
+        fExpected *= m.fFactor;
+        EXPECT_NEAR(view.GetDistance(), fExpected, 1e-4f);
+        EXPECT_FLOAT_EQ(view.GetElevation(), 90.0f) << "no orbit";
+    }
+    view.OnRButtonUp(108, 101, VIEW_LBUTTON);
+    view.OnLButtonUp(108, 101, 0);
+    view.SetWindow(nullptr);
+}
+
 TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
 {
     CQoremuView view;
