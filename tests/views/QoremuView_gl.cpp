@@ -886,6 +886,101 @@ TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
     }
 }
 
+// Each continuous motion moves its value by one step a frame with the default rates (0.05 m,
+// 1.5 degrees, zoom factor 0.98); its opposite command takes its place instead of cancelling it
+// out, and given again stops it. Fly-through moves the target a hundredth of the distance a frame
+// along the line of sight, and centring on the origin puts the eye back to its plan pose.
+TEST(CQoremuView, ContinuousMotionsStepOnceAFrameAndTheOppositeCommandReplacesThem)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CPaintedByTheTest window;
+    view.SetWindow(&window);
+    view.OnSize(64, 64);
+    enum EWhat
+    {
+        TARGET_X,
+        TARGET_Z,
+        AZIMUTH,
+        DISTANCE
+    };
+    const auto Value = [&view](EWhat what)
+    {
+        switch (what)
+        {
+        case TARGET_X:
+            return view.GetTargetCopy()[0];
+        case TARGET_Z:
+            return view.GetTargetCopy()[2];
+        case AZIMUTH:
+            return view.GetAzimuth();
+        default:
+            return view.GetDistance();
+        }
+    };
+    struct
+    {
+        unsigned nCommand, nOpposite;
+        EWhat what;
+        float fAfterOneFrame; // from x 1, z 2, azimuth 10, distance 20
+    } const aCases[] = {
+        {32915, 32916, TARGET_X, 1.05f}, {32916, 32915, TARGET_X, 0.95f},
+        {32922, 32923, TARGET_Z, 2.05f}, {32923, 32922, TARGET_Z, 1.95f},
+        {32914, 32913, AZIMUTH, 11.5f},  {32913, 32914, AZIMUTH, 8.5f},
+        {32919, 32921, DISTANCE, 19.6f}, {32921, 32919, DISTANCE, 20.0f / 0.98f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        view.SetTargetCopy(1.0f, 0.0f, 2.0f);
+        view.SetAngles(45.0f, 10.0f);
+        view.SetDistance(20.0f);
+        view.PaintFrame();
+        const float fStart = Value(c.what);
+
+        ASSERT_TRUE(view.OnCommand(c.nCommand));
+        EXPECT_EQ(view.GetCommandState(c.nCommand).m_nCheck, 1);
+        view.PaintFrame();
+        EXPECT_NEAR(Value(c.what), c.fAfterOneFrame, 1e-4f);
+
+        // The opposite replaces it: one frame back to the start, not standing still.
+        ASSERT_TRUE(view.OnCommand(c.nOpposite));
+        EXPECT_EQ(view.GetCommandState(c.nCommand).m_nCheck, 0);
+        EXPECT_EQ(view.GetCommandState(c.nOpposite).m_nCheck, 1);
+        view.PaintFrame();
+        EXPECT_NEAR(Value(c.what), fStart, 1e-4f);
+
+        ASSERT_TRUE(view.OnCommand(c.nOpposite));
+        EXPECT_EQ(view.GetCommandState(c.nOpposite).m_nCheck, 0);
+        view.PaintFrame();
+        EXPECT_NEAR(Value(c.what), fStart, 1e-4f) << "stopped";
+    }
+
+    // Fly-through at elevation 60, azimuth 90 and distance 20: each frame 20 x cos 60 / 100 =
+    // 0.1 m towards -X, the way the eye looks.
+    view.SetTargetCopy(1.0f, 0.0f, 2.0f);
+    view.SetAngles(60.0f, 90.0f);
+    view.SetDistance(20.0f);
+    ASSERT_TRUE(view.OnCommand(32901));
+    EXPECT_EQ(view.GetCommandState(32901).m_nCheck, 1);
+    view.PaintFrame();
+    view.PaintFrame();
+    EXPECT_NEAR(view.GetTargetCopy()[0], 0.8f, 1e-4f);
+    EXPECT_NEAR(view.GetTargetCopy()[2], 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f);
+    ASSERT_TRUE(view.OnCommand(32901));
+
+    // Centre on the origin: target 0, 0, 0, looking straight down from 25 m.
+    ASSERT_TRUE(view.OnCommand(32779));
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], 0.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[1], 0.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], 0.0f);
+    EXPECT_FLOAT_EQ(view.GetElevation(), 90.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 0.0f);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 25.0f);
+}
+
 // An eye nearer than the minimum distance (2 m) is drawn from the minimum: the projection and
 // the eye of the frame both take it, in a perspective and in an orthographic view alike.
 TEST(CQoremuView, AnEyeNearerThanTheMinimumDistanceIsDrawnFromIt)

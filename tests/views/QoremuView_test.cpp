@@ -182,6 +182,61 @@ TEST(CQoremuView, WheelAndArrowZoomRespectTheirLimits)
     EXPECT_FLOAT_EQ(view.GetDistance(), 9.6f);
 }
 
+namespace
+{
+// A window that counts the redraws it is asked for and may stand in full-screen display.
+class CKeyCountingWindow : public CQuietViewWindow
+{
+public:
+    CKeyCountingWindow() : CQuietViewWindow(false) {}
+    void RequestRedraw() override { ++m_nRedraws; }
+    bool IsFullScreen() const override { return m_bFullScreen; }
+    int m_nRedraws = 0;
+    bool m_bFullScreen = false;
+};
+} // namespace
+
+// Space and Q only redraw, the keypad plus only in full-screen display, a key the view has no
+// use for not at all; Enter starts and stops the run only in full-screen display, F4 always.
+TEST(CQoremuView, KeysRedrawOnlyWhereTheyMayChangeThePictureAndEnterRunsInFullScreen)
+{
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CKeyCountingWindow window;
+    view.SetWindow(&window);
+    struct
+    {
+        EViewKey key;
+        bool bFullScreen;
+        int nRedraws;
+    } const aCases[] = {
+        {VIEW_KEY_SPACE, false, 1}, {VIEW_KEY_Q, false, 1},      {VIEW_KEY_ADD, false, 0},
+        {VIEW_KEY_ADD, true, 1},    {VIEW_KEY_LEFT, false, 0},   {VIEW_KEY_RIGHT, false, 0},
+        {VIEW_KEY_OTHER, false, 0}, {VIEW_KEY_OTHER, true, 0},   {VIEW_KEY_DELETE, false, 1},
+        {VIEW_KEY_UP, false, 1},    {VIEW_KEY_RETURN, false, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.key << (c.bFullScreen ? " full screen" : ""));
+        window.m_bFullScreen = c.bFullScreen;
+        window.m_nRedraws = 0;
+        view.OnKeyDown(c.key);
+        EXPECT_EQ(window.m_nRedraws, c.nRedraws);
+    }
+    EXPECT_FALSE(doc.IsRunning()) << "Enter outside full-screen display";
+    window.m_bFullScreen = true;
+    view.OnKeyDown(VIEW_KEY_RETURN);
+    EXPECT_TRUE(doc.IsRunning());
+    view.OnKeyDown(VIEW_KEY_RETURN);
+    EXPECT_FALSE(doc.IsRunning());
+    window.m_bFullScreen = false;
+    view.OnKeyDown(VIEW_KEY_F4);
+    EXPECT_TRUE(doc.IsRunning());
+    view.OnKeyDown(VIEW_KEY_F4);
+    EXPECT_FALSE(doc.IsRunning());
+    view.SetWindow(nullptr);
+}
+
 TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
 {
     CQoremuView view;
@@ -221,6 +276,42 @@ TEST(CQoremuView, OrbitStepsAreWholeDegreesAboveTheThreshold)
     view.OnLButtonUp(56, 57, 0);
 }
 
+// A drag with both the left and the right button down zooms a tenth of a wheel notch per move:
+// x 0.96 when the larger part of the move goes right or up, x 1.04 otherwise.
+TEST(CQoremuView, ADragWithBothButtonsZoomsByATenthOfANotch)
+{
+    CQoremuView view;
+    CQuietViewWindow window(false);
+    view.SetWindow(&window);
+    view.OnSize(300, 300);
+    view.SetDistance(10.0f);
+    view.OnLButtonDown(100, 100, VIEW_LBUTTON);
+    view.OnRButtonDown(100, 100, VIEW_LBUTTON | VIEW_RBUTTON);
+    struct
+    {
+        int x, y;
+        float fFactor;
+    } const aMoves[] = {
+        {105, 100, 0.96f}, // right
+        {105, 94, 0.96f},  // up
+        {101, 95, 1.04f},  // left, more than up
+        {106, 97, 0.96f},  // right, more than down
+        {108, 101, 1.04f}, // down, more than right
+    };
+    float fExpected = 10.0f;
+    for (const auto& m : aMoves)
+    {
+        SCOPED_TRACE(testing::Message() << m.x << "," << m.y);
+        view.OnMouseMove(m.x, m.y, VIEW_LBUTTON | VIEW_RBUTTON);
+        fExpected *= m.fFactor;
+        EXPECT_NEAR(view.GetDistance(), fExpected, 1e-4f);
+        EXPECT_FLOAT_EQ(view.GetElevation(), 90.0f) << "no orbit";
+    }
+    view.OnRButtonUp(108, 101, VIEW_LBUTTON);
+    view.OnLButtonUp(108, 101, 0);
+    view.SetWindow(nullptr);
+}
+
 TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
 {
     CQoremuView view;
@@ -254,10 +345,39 @@ TEST(CQoremuView, ProjectionCommandsSetAnglesAndOrthographicToggleRestoresThem)
     EXPECT_FALSE(view.GetCommandState(12345).m_bHandled);
 }
 
+// The next (32890) and previous (32891) commands step through the view's viewpoints, newest at
+// the head: next starts at the oldest, previous at the newest, and each stays at its end.
 TEST(CQoremuView, ViewPointListStopsAtItsEnds)
 {
     CQoremuView view;
+    CQuietViewWindow window(false); // the commands' redraws are only asked for
+    view.SetWindow(&window);
     EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
+    EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+    view.SetDistance(7.0f);
+    ASSERT_TRUE(view.OnCommand(32890)); // an empty list: nothing
+    EXPECT_FLOAT_EQ(view.GetDistance(), 7.0f);
+
+    // A single entry: next stays enabled on it, previous never is.
+    CViewPoint only;
+    only.m_fDistance = 15.0f;
+    only.m_fTargetX = 3.0f;
+    only.m_fElevation = 40.0f;
+    only.m_fAzimuth = 20.0f;
+    view.AddViewPoint(only);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(view.GetCommandState(32890).m_bEnabled);
+        ASSERT_TRUE(view.OnCommand(32890));
+        EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);
+    }
+    EXPECT_FLOAT_EQ(view.GetDistance(), 15.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], 3.0f); // the target into the target copy at once
+    EXPECT_FLOAT_EQ(view.GetElevation(), 40.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 20.0f);
+    ASSERT_TRUE(view.OnCommand(32895));
+    EXPECT_FALSE(view.GetCommandState(32895).m_bEnabled);
+
     CViewPoint oldest, middle, newest;
     oldest.m_fDistance = 10.0f;
     middle.m_fDistance = 20.0f;
@@ -270,7 +390,7 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
                             30.0f}; // from the oldest to the newest, then stays
     for (float f : afNext)
     {
-        view.NextViewPoint();
+        ASSERT_TRUE(view.OnCommand(32890));
         EXPECT_FLOAT_EQ(view.GetDistance(), f);
     }
     EXPECT_FALSE(view.GetCommandState(32890).m_bEnabled);
@@ -278,7 +398,7 @@ TEST(CQoremuView, ViewPointListStopsAtItsEnds)
     const float afPrevious[] = {20.0f, 10.0f, 10.0f};
     for (float f : afPrevious)
     {
-        view.PreviousViewPoint();
+        ASSERT_TRUE(view.OnCommand(32891));
         EXPECT_FLOAT_EQ(view.GetDistance(), f);
     }
     EXPECT_FALSE(view.GetCommandState(32891).m_bEnabled);

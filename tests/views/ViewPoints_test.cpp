@@ -250,6 +250,39 @@ TEST(CameraSwitching, CyclesCamerasAndLetsGoOfADeletedOne)
     EXPECT_FLOAT_EQ(f.view.GetDistance(), 33.0f);
 }
 
+// Camera view (32903) without a camera in the model changes nothing; with one, switching it off
+// gives back the whole orbit pose of before: distance, target, elevation and azimuth.
+TEST(CameraSwitching, LeavingCameraViewGivesBackTheWholeOrbitPose)
+{
+    SViewFixture f;
+    f.view.SetDistance(33.0f);
+    f.view.SetTargetCopy(4.0f, 0.5f, -3.0f);
+    f.view.SetAngles(35.0f, 70.0f);
+    ASSERT_TRUE(f.view.OnCommand(32903));
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_EQ(f.view.GetCommandState(32903).m_nCheck, 0);
+
+    CGLCamera* pCamera = f.AddCamera(8.0f);
+    ASSERT_TRUE(f.view.OnCommand(32903));
+    ASSERT_EQ(f.view.GetLookCamera(), pCamera);
+    EXPECT_EQ(f.view.GetCameraNumber(), 1);
+    EXPECT_EQ(f.view.GetCommandState(32903).m_nCheck, 1);
+    // While the camera is looked through, the orbit fields may be anything.
+    f.view.SetDistance(5.0f);
+    f.view.SetTargetCopy(0.0f, 0.0f, 0.0f);
+    f.view.SetAngles(0.0f, 0.0f);
+
+    ASSERT_TRUE(f.view.OnCommand(32903));
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_EQ(f.view.GetCameraNumber(), 0);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 33.0f);
+    EXPECT_FLOAT_EQ(f.view.GetTargetCopy()[0], 4.0f);
+    EXPECT_FLOAT_EQ(f.view.GetTargetCopy()[1], 0.5f);
+    EXPECT_FLOAT_EQ(f.view.GetTargetCopy()[2], -3.0f);
+    EXPECT_FLOAT_EQ(f.view.GetElevation(), 35.0f);
+    EXPECT_FLOAT_EQ(f.view.GetAzimuth(), 70.0f);
+}
+
 TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
 {
     SViewFixture f;
