@@ -246,6 +246,41 @@ TEST(CMessageParam, ListsCopyWithNamesAndArchiveWithout)
     EXPECT_EQ(r2->GetString(), "two");
 }
 
+// A copy goes after the items the target already holds and leaves the target's changed flag;
+// a parameter made a list keeps the value text it had.
+TEST(CMessageParam, CopyAppendsAfterExistingItemsAndLeavesTheChangedFlag)
+{
+    CMessageParam source;
+    source.SetString("old"); // changed 1
+    auto* pItem = new CMessageParam;
+    pItem->SetDouble(2.5);
+    EXPECT_EQ(source.AddListItem("B", pItem), 1);
+    EXPECT_EQ(source.GetType(), "LIST");
+    EXPECT_EQ(source.GetString(), "old");
+    EXPECT_EQ(source.IsChanged(), 1);
+
+    CMessageParam target;
+    auto* pFirst = new CMessageParam;
+    pFirst->SetInt(7);
+    target.AddListItem("A", pFirst);
+    target.SetInt(1);
+    target.SetInt(1); // changed 0
+    target.CopyFrom(source);
+    EXPECT_EQ(target.GetType(), "LIST");
+    EXPECT_EQ(target.GetString(), "old");
+    EXPECT_EQ(target.IsChanged(), 0);
+    ASSERT_EQ(target.GetListCount(), 2);
+    MessagePos pos = target.GetFirstItemPosition();
+    const CMessageParam* p1 = target.GetNextItem(pos);
+    const CMessageParam* p2 = target.GetNextItem(pos);
+    EXPECT_EQ(p1->GetItemName(), "A");
+    EXPECT_EQ(p1->GetInt(), 7);
+    EXPECT_EQ(p2->GetItemName(), "B");
+    EXPECT_EQ(p2->GetType(), "DOUBLE");
+    EXPECT_EQ(p2->GetString(), "2.5000000000");
+    EXPECT_NE(p2, pItem); // a copy: the source keeps its own
+}
+
 TEST(CMessageParam, ArchiveReadsAnyVersionWordAlike)
 {
     // The record has one layout: reading passes over its version word without looking at it.

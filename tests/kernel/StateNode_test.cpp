@@ -25,6 +25,13 @@ void Redirect(CStateNode* pState, void* pContext)
     *static_cast<std::string*>(pContext) += "action;";
     pState->m_nLastInput = 1;
 }
+
+// Redirects to an input that the state has no transition for.
+void RedirectNowhere(CStateNode* pState, void* pContext)
+{
+    *static_cast<std::string*>(pContext) += "action;";
+    pState->m_nLastInput = 9;
+}
 } // namespace
 
 TEST(CStateNode, UnhandledInputStaysAndCallsOnlyOnUnhandled)
@@ -66,6 +73,13 @@ TEST(CStateNode, ActionMayRedirectTheTransition)
     a.SetTransition(1, &c);
     EXPECT_EQ(a.Fire(0, &strLog), &c);
     EXPECT_EQ(strLog, "exit a;action;enter c;");
+
+    // A redirect to an input without a transition keeps the transition the input chose.
+    strLog.clear();
+    a.SetTransition(2, &b, &RedirectNowhere);
+    EXPECT_EQ(a.Fire(2, &strLog), &b);
+    EXPECT_EQ(strLog, "exit a;action;enter b;");
+    EXPECT_EQ(a.m_nLastInput, 9);
 }
 
 TEST(CStateTransitionTable, GrowsBySixAndRemovesInPlace)
