@@ -111,8 +111,18 @@ TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
     pTop->SetRackCellLength(0.6f);
     pTop->SetColor1(0.1f, 0.2f, 0.3f);
     pTop->m_Color4[0] = 0.9f;
+    pTop->SetTranslucency(1, 0.4f);
+    pTop->SetSectionCellCount(1);
     CGLPlonCrane* pNew = m_pSystem->CreateTier();
     ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(pNew->IsTranslucent());
+    EXPECT_FLOAT_EQ(pNew->GetAlphaValue(), 0.4f);
+    // Its sections are as many cells long as the top tier's.
+    CGLIOSection3 section;
+    ASSERT_TRUE(pNew->AttachIOSection(&section));
+    EXPECT_NEAR(section.m_fLength, 0.6f, 1e-5);
+    section.SetParentLink(nullptr);
+    pNew->OnElementDeleted(&section);
     EXPECT_EQ(pNew->GetLevelCount(), 5);
     EXPECT_EQ(pNew->GetBayCount(), 20);
     EXPECT_FLOAT_EQ(pNew->GetRackCellLength(), 0.6f);
@@ -313,10 +323,12 @@ TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserve
     EXPECT_EQ(m_pSystem->ConnectNewReserver(), nullptr); // a second use makes none
 }
 
+// A system is placed as any element: on the floor the user works on.
 TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
 {
     CQoremuDoc doc;
     doc.SetFixedPlacePoint(true, 4.0, 0.0, -2.0);
+    doc.SetCurrentFloor(1);
     ASSERT_TRUE(doc.OnCreationCommand(33864));
     doc.ExecutePlacement();
     CGLPlonSystem* pSystem = nullptr;
@@ -326,6 +338,7 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
     ASSERT_NE(pSystem, nullptr);
     EXPECT_EQ(pSystem->m_strName.rfind("PLON_", 0), 0u);
     EXPECT_FLOAT_EQ(pSystem->GetLocalX(), 4.0f);
+    EXPECT_EQ(pSystem->GetFloorField(), 1);
     EXPECT_EQ(pSystem->GetTierCount(), 3);
     EXPECT_EQ(doc.GetElementCount(), 4u);
     doc.SelectElement(pSystem);
