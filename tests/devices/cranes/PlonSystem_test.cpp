@@ -659,3 +659,35 @@ TEST_F(PlonSystemTest, UndoingTheReserverCommandTakesAwayEverySectionAfterALoose
         EXPECT_EQ(dynamic_cast<CGLIOSection2*>(p), nullptr) << p->GetName();
     }
 }
+
+// A load put on a tier's input section in a run calls the tier crane, which travels to the
+// section's near place: half its platform less the place's distance along the aisle.
+TEST(PlonSystemRun, ATierCraneFetchesALoadInFrontOfItsSectionsNearPlace)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33864));
+    doc.ExecutePlacement();
+    auto* pSystem = FirstElementOf<CGLPlonSystem>(doc);
+    ASSERT_NE(pSystem, nullptr);
+    CGLPlonCrane* pTier = pSystem->GetTier(0);
+    doc.SelectElement(pTier);
+    ASSERT_TRUE(doc.OnCreationCommand(33332));
+    ASSERT_EQ(pTier->GetIOSectionList().size(), 1u);
+    auto* pSection = dynamic_cast<CGLIOSection3*>(pTier->GetIOSectionList().front());
+    ASSERT_NE(pSection, nullptr);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    CGLElement* pBox = doc.CreateBox();
+    pBox->SetSize(0.3f, 0.3f, 0.3f);
+    pBox->SetLocation(1, 3, 2);
+    ASSERT_EQ(pSection->AddBox(pBox), 1);
+    int nSteps = 0;
+    while (pTier->GetCraneMode() != 5 && nSteps++ < 400)
+        doc.SimulationStep();
+    ASSERT_EQ(pTier->GetCraneMode(), 5);
+    // Three cells of 0.546: the section stands 0.919 along the aisle, its near place one cell
+    // before that; the platform is 0.8 long.
+    EXPECT_NEAR(pTier->GetTravelTarget(), 0.4f - (0.919f - 0.546f), 1e-4);
+}
