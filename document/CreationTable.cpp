@@ -141,6 +141,7 @@ const SCreationRow g_aRows[] = {
     {33816, "CGLCameraGate", "CAMERA_GATE_", "制作添加、改变、回收摄像机的器械"},
     {33843, "CGLLRMergeConveyer", "LRMERGE_CONVEYER_", ""},
     {33859, "CGL3DDimension", "DIMENSION_", ""},
+    {33864, "CGLPlonSystem", "PLON_", ""},
     {33866, "CGLDimlo", "DIMLO_", ""},
     {33867, "CGLGyrdCrane2", "GYRD_", ""},
     {33868, "CGLCommRobot", "COMM_ROBOT_", ""},

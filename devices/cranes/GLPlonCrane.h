@@ -86,5 +86,5 @@ private:
     int m_nBaysPerSection = 5;
 };
 
-// Placing a tiered system (33864), adding a tier (33865), connecting a reserver (33755).
+// Adding a tier (33865), connecting a reserver (33755), adding a section (33332, 33590).
 void RegisterStorageSystemCommands();

@@ -1,6 +1,7 @@
-// The document commands of the tiered storage system: placing a system (its three first tiers
-// come with it), adding a tier on top of the selected system and connecting a reserver to it;
-// and adding an input or output section to the selected crane or reserver.
+// The document commands of the tiered storage system: adding a tier on top of the selected system
+// and connecting a reserver to it; and adding an input or output section to the selected crane or
+// reserver. A system is placed by its creation row, as any element is, and makes its three first
+// tiers itself.
 #include "control/GLIOSection3.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
@@ -17,33 +18,12 @@ namespace
 {
 enum : unsigned
 {
-    ID_PLACE_PLON_SYSTEM = 33864,
     ID_ADD_PLON_CRANE = 33865,
     ID_CONNECT_RESERVER = 33755,
     ID_ADD_INPUT_IO_SECTION = 33332,
     ID_ADD_OUTPUT_IO_SECTION = 33590,
     ID_ADD_LINEAR_TRACK = 33017,
 };
-
-// Placed as any element of its class would be, then it makes its three first tiers: the system
-// joins the model before them, so that the parent each tier names is in the model when it joins.
-void PlacePlonSystem(CQoremuDoc& doc)
-{
-    std::string strName;
-    const int nId = doc.NewElementName("PLON_", strName);
-    float x = 0.0f, h = 0.0f, y = 0.0f;
-    doc.GetPlacementPoint(x, h, y);
-    auto* pSystem = new CGLPlonSystem;
-    pSystem->SetPositionX(x);
-    pSystem->SetPositionZ(h);
-    pSystem->SetPositionY(y);
-    pSystem->m_strName = strName;
-    pSystem->m_nId = nId;
-    pSystem->SetDocument(&doc);
-    doc.AddNewElement(pSystem);
-    doc.RecordCreate(pSystem);
-    pSystem->OnPlaced();
-}
 
 // The selected element when it is a tiered system, or null; other selected elements do not
 // matter.
@@ -185,7 +165,6 @@ void AddOutputSection(CQoremuDoc& doc)
 
 void RegisterStorageSystemCommands()
 {
-    CQoremuDoc::RegisterPlacementCallback(ID_PLACE_PLON_SYSTEM, &PlacePlonSystem);
     RegisterSelectionCommand(ID_ADD_PLON_CRANE, &AddPlonCrane);
     RegisterSelectionCommand(ID_CONNECT_RESERVER, &ConnectReserver);
     RegisterSelectionCommand(ID_ADD_INPUT_IO_SECTION, &AddInputSection);

@@ -132,6 +132,13 @@ TEST_F(CraneDraw, RackFramesFollowTheFormTheVisibilityAndTheView)
         EXPECT_EQ(Count('G', -1.5, -0.8, 1.3, 2.0) > 0, c.bPallets1);
         EXPECT_EQ(Count('G', 0.8, 1.5, 3.5, 4.2) > 0, c.bPallets2);
     }
+    // Draw mode 0 draws no pallet, also in a view that shows everything.
+    m_pCrane->m_nForm = 0;
+    m_pCrane->m_nPalletDrawMode = 0;
+    view.m_bShowHidden = true;
+    Render(true, view.AsView());
+    EXPECT_GT(Count('W', -1.8, -0.6, 0.0, 1.0), 0);
+    EXPECT_EQ(Count('G', kViewLow, kViewHigh, kViewLow, kViewHigh), 0);
     SetElementViewServicesResolver(nullptr);
 }
 

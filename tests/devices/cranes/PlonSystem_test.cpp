@@ -111,8 +111,18 @@ TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
     pTop->SetRackCellLength(0.6f);
     pTop->SetColor1(0.1f, 0.2f, 0.3f);
     pTop->m_Color4[0] = 0.9f;
+    pTop->SetTranslucency(1, 0.4f);
+    pTop->SetSectionCellCount(1);
     CGLPlonCrane* pNew = m_pSystem->CreateTier();
     ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(pNew->IsTranslucent());
+    EXPECT_FLOAT_EQ(pNew->GetAlphaValue(), 0.4f);
+    // Its sections are as many cells long as the top tier's.
+    CGLIOSection3 section;
+    ASSERT_TRUE(pNew->AttachIOSection(&section));
+    EXPECT_NEAR(section.m_fLength, 0.6f, 1e-5);
+    section.SetParentLink(nullptr);
+    pNew->OnElementDeleted(&section);
     EXPECT_EQ(pNew->GetLevelCount(), 5);
     EXPECT_EQ(pNew->GetBayCount(), 20);
     EXPECT_FLOAT_EQ(pNew->GetRackCellLength(), 0.6f);
@@ -313,10 +323,12 @@ TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserve
     EXPECT_EQ(m_pSystem->ConnectNewReserver(), nullptr); // a second use makes none
 }
 
+// A system is placed as any element: on the floor the user works on.
 TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
 {
     CQoremuDoc doc;
     doc.SetFixedPlacePoint(true, 4.0, 0.0, -2.0);
+    doc.SetCurrentFloor(1);
     ASSERT_TRUE(doc.OnCreationCommand(33864));
     doc.ExecutePlacement();
     CGLPlonSystem* pSystem = nullptr;
@@ -326,6 +338,7 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
     ASSERT_NE(pSystem, nullptr);
     EXPECT_EQ(pSystem->m_strName.rfind("PLON_", 0), 0u);
     EXPECT_FLOAT_EQ(pSystem->GetLocalX(), 4.0f);
+    EXPECT_EQ(pSystem->GetFloorField(), 1);
     EXPECT_EQ(pSystem->GetTierCount(), 3);
     EXPECT_EQ(doc.GetElementCount(), 4u);
     doc.SelectElement(pSystem);
@@ -645,4 +658,36 @@ TEST_F(PlonSystemTest, UndoingTheReserverCommandTakesAwayEverySectionAfterALoose
         EXPECT_EQ(dynamic_cast<CGLReserver*>(p), nullptr) << p->GetName();
         EXPECT_EQ(dynamic_cast<CGLIOSection2*>(p), nullptr) << p->GetName();
     }
+}
+
+// A load put on a tier's input section in a run calls the tier crane, which travels to the
+// section's near place: half its platform less the place's distance along the aisle.
+TEST(PlonSystemRun, ATierCraneFetchesALoadInFrontOfItsSectionsNearPlace)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33864));
+    doc.ExecutePlacement();
+    auto* pSystem = FirstElementOf<CGLPlonSystem>(doc);
+    ASSERT_NE(pSystem, nullptr);
+    CGLPlonCrane* pTier = pSystem->GetTier(0);
+    doc.SelectElement(pTier);
+    ASSERT_TRUE(doc.OnCreationCommand(33332));
+    ASSERT_EQ(pTier->GetIOSectionList().size(), 1u);
+    auto* pSection = dynamic_cast<CGLIOSection3*>(pTier->GetIOSectionList().front());
+    ASSERT_NE(pSection, nullptr);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    CGLElement* pBox = doc.CreateBox();
+    pBox->SetSize(0.3f, 0.3f, 0.3f);
+    pBox->SetLocation(1, 3, 2);
+    ASSERT_EQ(pSection->AddBox(pBox), 1);
+    int nSteps = 0;
+    while (pTier->GetCraneMode() != 5 && nSteps++ < 400)
+        doc.SimulationStep();
+    ASSERT_EQ(pTier->GetCraneMode(), 5);
+    // Three cells of 0.546: the section stands 0.919 along the aisle, its near place one cell
+    // before that; the platform is 0.8 long.
+    EXPECT_NEAR(pTier->GetTravelTarget(), 0.4f - (0.919f - 0.546f), 1e-4);
 }

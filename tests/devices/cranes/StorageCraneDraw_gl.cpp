@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -263,4 +264,40 @@ TEST(PlonCraneDraw, TheTierCraneLeavesTheFramesToItsSystemAndShowsPalletsByPalle
     plain.m_fRackSeperation = 1.72f;
     Render(plain, EView::Top);
     EXPECT_GT(Count('W', -1.3, -0.4, 0.0, 3.0), 0);
+}
+
+// The system draws each tier's rack frames on top of the frames of the tier below: with three
+// tiers of one level each, the frames of rack side 1 reach the top of the stack.
+TEST(PlonSystemDraw, EachTiersRackFramesStandOnTheTierBelow)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CQoremuDoc doc;
+    auto* pSystem = new CGLPlonSystem;
+    pSystem->m_strName = "PLON_1";
+    pSystem->SetDocument(&doc);
+    doc.AddElement(pSystem, true);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pCrane = new CGLPlonCrane;
+        pCrane->m_strName = "PLON_Crane_" + std::to_string(i + 1);
+        pCrane->SetDocument(&doc);
+        PaintCraneDark(*pCrane);
+        pCrane->SetLevelCount(1);
+        pCrane->RebuildLevelTable();
+        doc.AddElement(pCrane, true);
+        ASSERT_TRUE(pSystem->AddCrane(pCrane));
+    }
+    const float fTier = pSystem->GetTier(0)->m_fHeight;
+    ASSERT_NEAR(pSystem->m_fHeight, 3.0f * fTier, 1e-5f);
+    ASSERT_LT(pSystem->m_fHeight, kHigh - 0.5);
+    Render(*pSystem, EView::Front);
+    // Rack side 1 at x = -0.86, rack side 2 at +0.86.
+    EXPECT_NEAR(TopOf('W', -0.86), pSystem->m_fHeight, 3 * kPixel);
+    EXPECT_NEAR(TopOf('W', 0.86), pSystem->m_fHeight, 3 * kPixel);
+    EXPECT_GT(Count('W', -1.1, -0.6, 2.2 * fTier, 2.8 * fTier), 0);
+    // Without the top tier's frames the stack ends at the top of the second tier.
+    pSystem->GetTier(2)->m_bRack1Visible = 0;
+    Render(*pSystem, EView::Front);
+    EXPECT_NEAR(TopOf('W', -0.86), 2.0f * fTier, 3 * kPixel);
+    EXPECT_NEAR(TopOf('W', 0.86), pSystem->m_fHeight, 3 * kPixel);
 }
