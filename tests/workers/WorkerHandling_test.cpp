@@ -2613,6 +2613,33 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
     EXPECT_EQ(w.CountItems("P", ""), -1);
 }
 
+// The pre-picking values go into the load taken: "::SELF_NAME" as the barcode is the load's own
+// name, and the key joins the load's key map (its trace codes) once, not its memo.
+TEST(WorkerShipment, PrePickingValuesGoIntoTheLoadTaken)
+{
+    for (const auto& [pszKey, pszKeys] : {std::pair{"T9", "OLD;T9;"}, {"OLD", "OLD;"}})
+    {
+        SCOPED_TRACE(pszKey);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pBox = e.Box("FIRST", "B1");
+        pBox->SetAttributeText("OLD");
+        SHandling::Put(pA, pBox);
+        e.Queue({std::string("SET_INFO_PREPIKING, D7, ::SELF_NAME, S3, ") + pszKey,
+                 "PICKUP_BY_BARCODE, A, B1",
+                 "GET_DEVICE_INFO_BY_NAME, FIRST, @dest, @code, @assort, @trace, @route"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList(), CElementList{pBox});
+        EXPECT_EQ(w.GetVariables().GetString("@code"), "FIRST");
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D7");
+        EXPECT_EQ(w.GetVariables().GetString("@assort"), "S3");
+        EXPECT_EQ(w.GetVariables().GetString("@trace"), pszKeys);
+        std::string strValue;
+        EXPECT_FALSE(pBox->GetAttributeValue(0, pszKey, strValue)) << "not a memo entry";
+    }
+}
+
 namespace
 {
 // A station that hands out the pieces it was given and takes nothing back.
