@@ -2501,6 +2501,7 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         pConveyor->m_strArea = "AREA1";
         auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "STATION", 40, &e.doc));
         pStation->SetWorkArea("AREA1");
+        w.GetVariables().SetString("@none", "OLD"); // an area without a device empties it
         e.Queue({"GET_DEVICE_BY_AREA, AREA1, @dev", "GET_NEXT_BUNKI_AREA, AREA1, @next",
                  "GET_DEVICE_BY_AREA, NONE, @none", "SET_DESTINATION, BELT, D9",
                  "GET_DESTINATION, BELT, @d", "WAIT, 1"});
