@@ -390,12 +390,9 @@ void CGLInstructionListMan::ApplyPrePickingSettings(CGLElement* pLoad)
         pLoad->SetDestination(m_aStatusTexts[TEXT_PREPICK_DESTINATION]);
     if (!m_aStatusTexts[TEXT_PREPICK_SORTING].empty())
         pLoad->SetShiwakeCode(m_aStatusTexts[TEXT_PREPICK_SORTING]);
+    // The key goes into the load's key map (its trace codes), which adds it once.
     if (!m_aStatusTexts[TEXT_PREPICK_KEY].empty())
-    {
-        std::string strValue;
-        if (!pLoad->GetAttributeValue(0, m_aStatusTexts[TEXT_PREPICK_KEY], strValue))
-            pLoad->GetAttributeValue(1, m_aStatusTexts[TEXT_PREPICK_KEY], strValue);
-    }
+        pLoad->SetAttributeText(m_aStatusTexts[TEXT_PREPICK_KEY]);
 }
 
 // The pre-picking values first: the pick-up's variables read the load as it is taken, and the

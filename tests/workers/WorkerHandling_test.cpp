@@ -2501,6 +2501,7 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         pConveyor->m_strArea = "AREA1";
         auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "STATION", 40, &e.doc));
         pStation->SetWorkArea("AREA1");
+        w.GetVariables().SetString("@none", "OLD"); // an area without a device empties it
         e.Queue({"GET_DEVICE_BY_AREA, AREA1, @dev", "GET_NEXT_BUNKI_AREA, AREA1, @next",
                  "GET_DEVICE_BY_AREA, NONE, @none", "SET_DESTINATION, BELT, D9",
                  "GET_DESTINATION, BELT, @d", "WAIT, 1"});
@@ -2611,6 +2612,33 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
     EXPECT_EQ(w.CountItems("P", ""), 6);
     w.AddBox(e.Carton("ENDLESS", "E", -1)); // answers -1: no limit
     EXPECT_EQ(w.CountItems("P", ""), -1);
+}
+
+// The pre-picking values go into the load taken: "::SELF_NAME" as the barcode is the load's own
+// name, and the key joins the load's key map (its trace codes) once, not its memo.
+TEST(WorkerShipment, PrePickingValuesGoIntoTheLoadTaken)
+{
+    for (const auto& [pszKey, pszKeys] : {std::pair{"T9", "OLD;T9;"}, {"OLD", "OLD;"}})
+    {
+        SCOPED_TRACE(pszKey);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pBox = e.Box("FIRST", "B1");
+        pBox->SetAttributeText("OLD");
+        SHandling::Put(pA, pBox);
+        e.Queue({std::string("SET_INFO_PREPIKING, D7, ::SELF_NAME, S3, ") + pszKey,
+                 "PICKUP_BY_BARCODE, A, B1",
+                 "GET_DEVICE_INFO_BY_NAME, FIRST, @dest, @code, @assort, @trace, @route"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList(), CElementList{pBox});
+        EXPECT_EQ(w.GetVariables().GetString("@code"), "FIRST");
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D7");
+        EXPECT_EQ(w.GetVariables().GetString("@assort"), "S3");
+        EXPECT_EQ(w.GetVariables().GetString("@trace"), pszKeys);
+        std::string strValue;
+        EXPECT_FALSE(pBox->GetAttributeValue(0, pszKey, strValue)) << "not a memo entry";
+    }
 }
 
 namespace
