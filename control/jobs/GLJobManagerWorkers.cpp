@@ -490,6 +490,7 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
                              m_WorkerStyle.fYScale * 0.001f);
         pModel->SetRotation(o[3], o[4], o[5]);
     }
+    // A carrier the worker already pushes stays with it; the new one goes where hands allow.
     if (m_bWithCartMan)
         CreateWorkerCarrier(pW);
 }

@@ -315,6 +315,19 @@ TEST(CAccelMotion, PhasesFromRest)
         EXPECT_DOUBLE_EQ(m.m_dSpeed, 0.5);
         EXPECT_EQ(m.GetCurrentPhase(), CAccelMotionPhase::ACCELERATE);
     }
+    {
+        SCOPED_TRACE("a cruising motion reset starts again from rest");
+        CAccelMotion m;
+        m.SetProfile(1.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0);
+        m.RunPhases(1.0, 10.0);
+        ASSERT_EQ(m.GetCurrentPhase(), CAccelMotionPhase::CRUISE);
+        m.Reset();
+        EXPECT_EQ(m.GetCurrentPhase(), CAccelMotionPhase::IDLE);
+        EXPECT_EQ(m.m_dSpeed, 0.0);
+        // Cruising on would cover 0.5 in this half second.
+        EXPECT_DOUBLE_EQ(m.RunPhases(0.5, 10.0), 0.125);
+        EXPECT_DOUBLE_EQ(m.m_dSpeed, 0.5);
+    }
 }
 
 // Each run of a motion driven by phases, call after call: the distance it covers, the phase it

@@ -26,6 +26,14 @@ CGLKenpinKonpouJM* AddKenpin(CQoremuDoc& doc)
     table.GroupRows(0);
     return p;
 }
+
+// The low mark comes only with a stored model; here it is set directly.
+class CKenpinShowingMark : public CGLKenpinKonpouJM
+{
+public:
+    void SetLowMark(int b) { m_bShowMark0 = b; }
+    int GetLowMark() const { return m_bShowMark0; }
+};
 } // namespace
 
 TEST(CGLKenpinKonpouJM, UnpackTimesComeFromTheFirstRowOfTheType)
@@ -166,4 +174,15 @@ TEST(CGLKenpinKonpouJM, ItsPropertiesAreTheBaseManagersInTheirOrder)
     EXPECT_EQ(own, names(*pBase));
     for (const char* pszName : {"EmployeeCode", "BatchID", "ManForm", "KagoType", "Floor"})
         EXPECT_EQ(std::count(own.begin(), own.end(), pszName), 1) << pszName;
+}
+
+// The reset-file command on the selected manager also puts out its low mark.
+TEST(CGLKenpinKonpouJM, TheResetFileCommandPutsOutTheLowMark)
+{
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CKenpinShowingMark>(doc, "KK");
+    p->SetLowMark(1);
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_EQ(p->GetLowMark(), 0);
 }

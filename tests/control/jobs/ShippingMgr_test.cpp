@@ -9,8 +9,11 @@
 #include "elements/ElementProperty.h"
 #include "elements/GL3DText.h"
 #include "elements/ManagerNotices.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -321,4 +324,43 @@ TEST(CGLShippingMgr, RecordKeepsItsVersionAndRefusesNewer)
         LeaveLoadedToTest(in, {pCopy.get()});
         EXPECT_NE(dynamic_cast<CGLShippingMgr*>(pCopy.get()), nullptr);
     }
+}
+
+// A placed manager fills a new profile file with its size under "Shipping Mgr" and takes the
+// size found there afterwards (an absent "-1" keeps its own); with Ctrl held it keeps its own.
+TEST(CGLShippingMgr, ItsSizeComesFromTheShippingMgrSection)
+{
+    RegisterShippingMgrClasses(CRuntimeRegistry::Global());
+    const std::string strDir = qpath::CreateTempFolder("shipping_mgr_profile");
+    const std::string strFile = strDir + "/types.ini";
+    FlushProfileCache();
+    SetProfileFileName(strFile);
+    CQoremuDoc doc;
+    auto place = [&doc]
+    {
+        EXPECT_TRUE(doc.OnCreationCommand(33760));
+        doc.ExecutePlacement();
+        return dynamic_cast<CGLShippingMgr*>(doc.GetElements().back());
+    };
+    ASSERT_NE(place(), nullptr);
+    for (const char* pszKey : {"Length", "Height", "Width"})
+        EXPECT_EQ(GetProfileString(strFile, "Shipping Mgr", pszKey, ""), "0.500000") << pszKey;
+    EXPECT_EQ(GetProfileString(strFile, "Shipping Mgr", "Color_1_Red", "none"), "none");
+    WriteProfileString(strFile, "Shipping Mgr", "Length", "2.5");
+    WriteProfileString(strFile, "Shipping Mgr", "Height", "-1");
+    WriteProfileString(strFile, "Shipping Mgr", "Width", "0.75");
+    const CGLShippingMgr* p = place();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.5f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.75f);
+    const auto previous = SetCtrlKeyStateProvider([] { return true; });
+    p = place();
+    SetCtrlKeyStateProvider(previous);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.5f);
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(strDir);
 }
