@@ -521,6 +521,44 @@ TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
     SetProfileFileName("");
 }
 
+// A stock of flow racks saved before its record held the slope and the mode (version 2) opens
+// with the slope of its type defaults and mode 1, as a new stock gets them, and keeps the depth
+// it stored; racks added to it afterwards take those values.
+TEST(FlowRackDefaults, AnOlderStockRecordTakesTheSlopeOfTheTypeDefaults)
+{
+    SetProfileFileName("");
+    std::vector<std::uint8_t> old;
+    {
+        CGLStockOfFlowRack saved;
+        saved.SetRackDepthCount(3);
+        saved.SetFlowRackMode(2);
+        saved.SetRackSlopeHeight(0.5f);
+        saved.ValidateParameters();
+        CArchive out;
+        out.WriteObject(&saved);
+        const std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The stock's own words close the record: version, depth, barrier, slope, mode.
+        old.assign(bytes.begin(), bytes.end() - 5 * 4);
+        for (const std::int32_t n : {2, 3})
+            old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                       reinterpret_cast<const std::uint8_t*>(&n) + 4);
+    }
+    CTempFolder folder;
+    SetProfileFileName(
+        folder.Write("qoremu.ini", "[StockOfFlowRack]\nRackSlopeHeight=0.3\nRackDepthCount=5\n"));
+    CArchive in(old);
+    std::unique_ptr<CGLStockOfFlowRack> pStock(
+        static_cast<CGLStockOfFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    LeaveLoadedToTest(in, {pStock.get()});
+    SetProfileFileName("");
+    ASSERT_NE(pStock, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pStock->GetRackDepthCount(), 3);
+    EXPECT_FLOAT_EQ(pStock->GetRackSlopeHeight(), 0.3f);
+    EXPECT_EQ(pStock->GetFlowRackMode(), 1);
+    EXPECT_EQ(pStock->GetFlowRackBarrier(), 0);
+}
+
 // A load handed to the rack itself (as a conveyor does) goes through the lane placement: while
 // running it enters at the back slot of the first lane with room.
 TEST_F(FlowRackTest, ALoadHandedToTheRackEntersALaneAtItsBack)
