@@ -521,6 +521,28 @@ TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
     SetProfileFileName("");
 }
 
+// A new stock of flow racks reads the stock's section first and its own after it: a key both
+// hold takes the own section's value, a key only the stock's section holds keeps what it read,
+// and the flow settings start from the stock of flow racks' own defaults (depth 6, level lanes)
+// whatever the stock's section says of them.
+TEST(FlowRackDefaults, TheStockOfFlowRacksSectionIsReadAfterTheStocks)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Stock]\nStockCellWidth=2.000000\n"
+                                                  "RackCellHeight=1.500000\nRackDepthCount=3\n"
+                                                  "RackSlopeHeight=0.700000\nForcAccessLimit=TRUE\n"
+                                                  "[StockOfFlowRack]\nStockCellWidth=3.000000\n"));
+    {
+        CGLStockOfFlowRack stock;
+        EXPECT_FLOAT_EQ(stock.GetStockWidth(), 3.0f);
+        EXPECT_FLOAT_EQ(stock.GetRackHeight(), 1.5f);
+        EXPECT_EQ(stock.GetForcAccessLimit(), 1);
+        EXPECT_EQ(stock.GetRackDepthCount(), 6);
+        EXPECT_FLOAT_EQ(stock.GetRackSlopeHeight(), 0.0f);
+    }
+    SetProfileFileName("");
+}
+
 // A stock of flow racks saved before its record held the slope and the mode (version 2) opens
 // with the slope of its type defaults and mode 1, as a new stock gets them, and keeps the depth
 // it stored; racks added to it afterwards take those values.
