@@ -73,22 +73,23 @@ void CGLKarioki::SetIndicatorText(const std::string& strText)
 
 void CGLKarioki::ClearIndicator()
 {
+    static const std::string s_strBlank(8, ' '); // the boards show eight blanks
     m_strIndicatorText.clear();
-    ShowOnIndicators("        ", 0);
+    ShowOnIndicators(s_strBlank, 0);
 }
 
 void CGLKarioki::ShowOnIndicators(const std::string& strText, int bVisible)
 {
     if (m_ConnectionList.empty())
         return;
-    CElementList boards, lamps;
-    CollectConnectionTargets(this, ControlConnectName(1), boards);
-    CollectConnectionTargets(this, ControlConnectName(2), lamps);
-    for (CGLElement* p : boards)
-        if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGL3DText)))
+    const std::string& strBoards = ControlConnectName(1);
+    for (CConnectionPos pos = FindConnection(this, strBoards); pos;)
+        if (CGLElement* p = GetNextConnection(strBoards, pos);
+            p != nullptr && p->IsKindOf(RUNTIME_CLASS(CGL3DText)))
             static_cast<CGL3DText*>(p)->SetText(strText);
-    for (CGLElement* p : lamps)
-        if (p != nullptr)
+    const std::string& strLamps = ControlConnectName(2);
+    for (CConnectionPos pos = FindConnection(this, strLamps); pos;)
+        if (CGLElement* p = GetNextConnection(strLamps, pos))
             p->SetVisible(bVisible);
 }
 

@@ -135,10 +135,10 @@ void CGLStockOfFlowRack::Serialize(CArchive& ar)
         m_nStockOfFlowRackVersion = STOCK_OF_FLOW_RACK_VERSION;
     ar.Field(nVer, SOFR_V2_DEPTH, m_nFlowDepthCount);
     ar.Field(nVer, SOFR_V3_BARRIER, m_bFlowBarrier);
-    // An older record reads the same everywhere: level lanes in slot mode, whatever slope the
-    // type defaults give a new stock.
-    ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_fFlowSlopeHeight, 0.0f);
-    ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_nFlowMode, 1);
+    // A field an older record lacks keeps the value the new stock was given: the slope its type
+    // default, the mode 1.
+    ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_fFlowSlopeHeight);
+    ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_nFlowMode);
     if (!bStore &&
         (m_nFlowDepthCount > CGLFlowRack::MAX_DEPTH || !std::isfinite(m_fFlowSlopeHeight)))
         throw CArchiveException(CArchiveException::generic,

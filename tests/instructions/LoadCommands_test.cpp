@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -1469,6 +1470,27 @@ TEST(ReservationCommands, AReservationBySortingCodePassesOverFullCagesToOneThatT
     EXPECT_TRUE(pNoRoom->GetWorkList().empty());
     ASSERT_EQ(pFree->GetWorkList().size(), 1u);
     EXPECT_EQ(pFree->GetWorkList().front()->GetBarCode(), "R1");
+    pStation->GetWorkList().clear();
+}
+
+// A load of the destination that is no pallet (a folding container) is the answer as it stands:
+// it takes no reservation, and a pallet of the destination behind it is not asked.
+TEST(ReservationCommands, AReservationBySortingCodeOnAContainerThatIsNoPalletLeavesNoPlaceholder)
+{
+    SLoadJob job;
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    pStation->m_mapDestinations["S1"] = "D1";
+    auto* pBox = job.AddLoad<CGLOricon>("OC", "OC1");
+    auto* pCage = job.AddLoad<CGLPallet>("CAGE", "KAGO1");
+    for (CGLElement* p : std::initializer_list<CGLElement*>{pBox, pCage})
+    {
+        p->SetDestination("D1");
+        SLoadJob::Put(*pStation, p);
+    }
+    ASSERT_TRUE(job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, KA, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
+    EXPECT_EQ(job.Var("@k") + job.Var("@e"), "OC1TRUE");
+    EXPECT_TRUE(pBox->GetWorkList().empty());
+    EXPECT_TRUE(pCage->GetWorkList().empty());
     pStation->GetWorkList().clear();
 }
 

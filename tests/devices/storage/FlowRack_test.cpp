@@ -521,6 +521,66 @@ TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
     SetProfileFileName("");
 }
 
+// A new stock of flow racks reads the stock's section first and its own after it: a key both
+// hold takes the own section's value, a key only the stock's section holds keeps what it read,
+// and the flow settings start from the stock of flow racks' own defaults (depth 6, level lanes)
+// whatever the stock's section says of them.
+TEST(FlowRackDefaults, TheStockOfFlowRacksSectionIsReadAfterTheStocks)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Stock]\nStockCellWidth=2.000000\n"
+                                                  "RackCellHeight=1.500000\nRackDepthCount=3\n"
+                                                  "RackSlopeHeight=0.700000\nForcAccessLimit=TRUE\n"
+                                                  "[StockOfFlowRack]\nStockCellWidth=3.000000\n"));
+    {
+        CGLStockOfFlowRack stock;
+        EXPECT_FLOAT_EQ(stock.GetStockWidth(), 3.0f);
+        EXPECT_FLOAT_EQ(stock.GetRackHeight(), 1.5f);
+        EXPECT_EQ(stock.GetForcAccessLimit(), 1);
+        EXPECT_EQ(stock.GetRackDepthCount(), 6);
+        EXPECT_FLOAT_EQ(stock.GetRackSlopeHeight(), 0.0f);
+    }
+    SetProfileFileName("");
+}
+
+// A stock of flow racks saved before its record held the slope and the mode (version 2) opens
+// with the slope of its type defaults and mode 1, as a new stock gets them, and keeps the depth
+// it stored; racks added to it afterwards take those values.
+TEST(FlowRackDefaults, AnOlderStockRecordTakesTheSlopeOfTheTypeDefaults)
+{
+    SetProfileFileName("");
+    std::vector<std::uint8_t> old;
+    {
+        CGLStockOfFlowRack saved;
+        saved.SetRackDepthCount(3);
+        saved.SetFlowRackMode(2);
+        saved.SetRackSlopeHeight(0.5f);
+        saved.ValidateParameters();
+        CArchive out;
+        out.WriteObject(&saved);
+        const std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The stock's own words close the record: version, depth, barrier, slope, mode.
+        old.assign(bytes.begin(), bytes.end() - 5 * 4);
+        for (const std::int32_t n : {2, 3})
+            old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
+                       reinterpret_cast<const std::uint8_t*>(&n) + 4);
+    }
+    CTempFolder folder;
+    SetProfileFileName(
+        folder.Write("qoremu.ini", "[StockOfFlowRack]\nRackSlopeHeight=0.3\nRackDepthCount=5\n"));
+    CArchive in(old);
+    std::unique_ptr<CGLStockOfFlowRack> pStock(
+        static_cast<CGLStockOfFlowRack*>(in.ReadObject(RUNTIME_CLASS(CGLStockOfFlowRack))));
+    LeaveLoadedToTest(in, {pStock.get()});
+    SetProfileFileName("");
+    ASSERT_NE(pStock, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pStock->GetRackDepthCount(), 3);
+    EXPECT_FLOAT_EQ(pStock->GetRackSlopeHeight(), 0.3f);
+    EXPECT_EQ(pStock->GetFlowRackMode(), 1);
+    EXPECT_EQ(pStock->GetFlowRackBarrier(), 0);
+}
+
 // A load handed to the rack itself (as a conveyor does) goes through the lane placement: while
 // running it enters at the back slot of the first lane with room.
 TEST_F(FlowRackTest, ALoadHandedToTheRackEntersALaneAtItsBack)

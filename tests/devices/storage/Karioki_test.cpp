@@ -1806,6 +1806,18 @@ TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
     EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
 }
 
+// A second table file read into the station adds its codes and replaces the destinations of the
+// codes it names again; the codes it does not name keep theirs.
+TEST_F(KariokiTest, ASecondSortingTableAddsToTheFirst)
+{
+    CTempFolder folder;
+    m_pStation->GetDataFileName("", folder.Write("first.csv", "A01,SHOP1\nA02,SHOP2\n"));
+    m_pStation->GetDataFileName("", folder.Write("second.csv", "A02,SHOP5\nB01,SHOP6\n"));
+    EXPECT_EQ(
+        m_pStation->m_mapDestinations,
+        (std::map<std::string, std::string>{{"A01", "SHOP1"}, {"A02", "SHOP5"}, {"B01", "SHOP6"}}));
+}
+
 // The sorting table outlives a run reset; the reset-file command on the selected station empties
 // it and names the default file again, reading nothing.
 TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
