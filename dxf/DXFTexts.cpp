@@ -490,8 +490,7 @@ void CMTextRun::Run(bool bDraw)
                     (*m_pColour)(s.m_nColour, m_Text.m_nLayerIndex);
             }
             else if (code == 'F' || code == 'f')
-                // the face before the style options ("|b0|i0...") that some writers add
-                s.m_Font.m_strFace = CachedFontName(std::string(v.substr(0, v.find('|'))));
+                s.m_Font.m_strFace = CachedFontName(std::string(v));
             else
             {
                 const std::string strValue(v);

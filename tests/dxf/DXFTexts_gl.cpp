@@ -532,6 +532,35 @@ TEST(DXFMTexts, WrappingAndAttachment)
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
 }
 
+// \F and \f set the font to the whole name up to the ";": a TrueType file of the installed fonts
+// draws in the family it holds, and the height factor follows the name exactly as written.
+TEST(DXFMTexts, FontCodesTakeTheNameUpToTheSemicolon)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // one more H adds one advance: its width in the font times the height 10 times 1.2
+    auto Advance = [](const std::string& strCode)
+    { return DrawMText(strCode + "HH").x1 - DrawMText(strCode + "H").x1; };
+    float fMono = 0.0f, fY = 0.0f;
+    Fonts().MeasureText("DejaVu Sans Mono", 0, "H", &fMono, &fY);
+    ASSERT_GT(std::fabs(fMono - Em("H")), 0.01);
+    for (const char* pszCode : {"\\FDejaVuSansMono.ttf;", "\\fDejaVuSansMono.ttf;"})
+        EXPECT_NEAR(Advance(pszCode), fMono * 12.0, 0.05) << pszCode;
+
+    // the stroke fonts stand 1.35 / 1.2 as high as any other name, all drawn in the same face
+    const double dOther = DrawMText("\\Fzz;H").Height();
+    ASSERT_GT(dOther, 0.0);
+    const struct
+    {
+        const char* pszCode;
+        double dFactor;
+    } aCases[] = {{"\\Ftxt;H", 1.35},
+                  {"\\fTXT;H", 1.35},
+                  {"\\FTxt;H", 1.2},
+                  {"\\Ftxt|c0;H", 1.2}}; // the options after "|" are part of the name
+    for (const auto& c : aCases)
+        EXPECT_NEAR(DrawMText(c.pszCode).Height() / dOther, c.dFactor / 1.2, 0.01) << c.pszCode;
+}
+
 // Width factor, tracking and oblique codes, the rotation (in radians) and the direction vector
 // of a multi-line text, and its under- and overlines.
 TEST(DXFMTexts, WidthTrackingObliqueTurnAndLines)
