@@ -532,6 +532,25 @@ TEST(DXFMTexts, WrappingAndAttachment)
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
 }
 
+// Escaped signs draw as the sign itself and \~ as a space, each taking its own advance before
+// the H that follows; a brace alone only groups, and \A changes nothing that is drawn.
+TEST(DXFMTexts, EscapedSignsDrawAndGroupingAlonePassesOver)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double dPlain = DrawMText("H").x1;
+    const struct
+    {
+        const char* pszText;
+        const char* pszSign; // what stands before the H, or none
+    } aCases[] = {{"\\{H", "{"},   {"\\}H", "}"},   {"\\\\H", "\\"},    {"\\~H", " "},
+                  {"{H", nullptr}, {"}H", nullptr}, {"\\A1;H", nullptr}};
+    for (const auto& c : aCases)
+    {
+        const double dSign = c.pszSign != nullptr ? Em(c.pszSign) * 12.0 : 0.0;
+        EXPECT_NEAR(DrawMText(c.pszText).x1 - dPlain, dSign, 0.05) << c.pszText;
+    }
+}
+
 // \F and \f set the font to the whole name up to the ";": a TrueType file of the installed fonts
 // draws in the family it holds, and the height factor follows the name exactly as written.
 TEST(DXFMTexts, FontCodesTakeTheNameUpToTheSemicolon)
