@@ -532,6 +532,25 @@ TEST(DXFMTexts, WrappingAndAttachment)
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
 }
 
+// The attachment's column shifts each line by that line's own width: a short red last line under
+// a long one is centred on the point with 2, 5 and 8 and ends there with 3, 6 and 9.
+TEST(DXFMTexts, EachLineIsShiftedByItsOwnWidth)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double w = Em("H") * 12.0;
+    const float afRed[3] = {1, 0, 0};
+    for (const char* pszAttach : {"1", "2", "3", "5", "6", "8", "9"})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, MText("HHHH\\P{\\C1;H}", "0", pszAttach));
+        const SExtent red = Glyphs(DrawWithFonts(data), afRed);
+        ASSERT_GT(red.nPolygons, 0) << pszAttach;
+        const int nColumn = (pszAttach[0] - '1') % 3;
+        const double dCentre = nColumn == 0 ? w / 2.0 : nColumn == 1 ? 0.0 : -w / 2.0;
+        EXPECT_NEAR((red.x0 + red.x1) / 2.0, dCentre, 0.3) << pszAttach;
+    }
+}
+
 // Escaped signs draw as the sign itself and \~ as a space, each taking its own advance before
 // the H that follows; a brace alone only groups, and \A changes nothing that is drawn.
 TEST(DXFMTexts, EscapedSignsDrawAndGroupingAlonePassesOver)
