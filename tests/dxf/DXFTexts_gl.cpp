@@ -570,9 +570,10 @@ TEST(DXFMTexts, EscapedSignsDrawAndGroupingAlonePassesOver)
     }
 }
 
-// \F and \f set the font to the whole name up to the ";": a TrueType file of the installed fonts
-// draws in the family it holds, and the height factor follows the name exactly as written.
-TEST(DXFMTexts, FontCodesTakeTheNameUpToTheSemicolon)
+// \F and \f set the font to the name before the style options ("|...") and the ";": a TrueType
+// file of the installed fonts draws in the family it holds, and the height factor follows the
+// name exactly as written.
+TEST(DXFMTexts, FontCodesTakeTheNameBeforeTheStyleOptions)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     // one more H adds one advance: its width in the font times the height 10 times 1.2
@@ -581,7 +582,8 @@ TEST(DXFMTexts, FontCodesTakeTheNameUpToTheSemicolon)
     float fMono = 0.0f, fY = 0.0f;
     Fonts().MeasureText("DejaVu Sans Mono", 0, "H", &fMono, &fY);
     ASSERT_GT(std::fabs(fMono - Em("H")), 0.01);
-    for (const char* pszCode : {"\\FDejaVuSansMono.ttf;", "\\fDejaVuSansMono.ttf;"})
+    for (const char* pszCode :
+         {"\\FDejaVuSansMono.ttf;", "\\fDejaVuSansMono.ttf;", "\\FDejaVuSansMono.ttf|b0|i0|c0;"})
         EXPECT_NEAR(Advance(pszCode), fMono * 12.0, 0.05) << pszCode;
 
     // the stroke fonts stand 1.35 / 1.2 as high as any other name, all drawn in the same face
@@ -594,7 +596,8 @@ TEST(DXFMTexts, FontCodesTakeTheNameUpToTheSemicolon)
     } aCases[] = {{"\\Ftxt;H", 1.35},
                   {"\\fTXT;H", 1.35},
                   {"\\FTxt;H", 1.2},
-                  {"\\Ftxt|c0;H", 1.2}}; // the options after "|" are part of the name
+                  {"\\Ftxt|c0;H", 1.35}, // the style options are no part of the name
+                  {"\\FDejaVuSansMono.ttf|b0|i0;H", 1.2}};
     for (const auto& c : aCases)
         EXPECT_NEAR(DrawMText(c.pszCode).Height() / dOther, c.dFactor / 1.2, 0.01) << c.pszCode;
 }
