@@ -490,7 +490,8 @@ void CMTextRun::Run(bool bDraw)
                     (*m_pColour)(s.m_nColour, m_Text.m_nLayerIndex);
             }
             else if (code == 'F' || code == 'f')
-                // the face before the style options ("|b0|i0...") that some writers add
+                // The face ends before the style options ("|b0|i0|c0|p34") that common writers
+                // add: the whole text names no font, and the text would lose its face.
                 s.m_Font.m_strFace = CachedFontName(std::string(v.substr(0, v.find('|'))));
             else
             {

@@ -947,6 +947,39 @@ TEST(DXFDrawing, LeaderHooksAndArrows)
     }
 }
 
+// On an element a dimension's block stands at the height of its point 12, its own base point
+// moving nothing, and a leader's line keeps its vertices' heights while its arrow lies at 0.
+TEST(DXFDrawing, ADimensionAndALeaderOnAnElementKeepTheirHeights)
+{
+    const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
+                           "41", "2.5",   "40", "4",        "77", "0",        "0", "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",    "*D1", "10", "50", "20", "50",    "30",
+                           "50", "0",     "LINE", "10",  "0",  "20", "0",  "30",    "0",
+                           "11", "10",    "21",   "0",   "31", "0",  "0",  "ENDBLK"};
+    CDXFDataEntry data;
+    Read(data,
+         {"0", "DIMENSION", "2", "*D1", "12", "100", "22", "0",  "32", "30", "0", "LEADER", "3",
+          "S", "10",        "0", "20",  "0",  "30",  "5",  "10", "40", "20", "0", "30",     "5"},
+         aTables, aBlocks);
+    CGLElement element;
+    const auto aPrims = Draw(data, &element);
+    const auto aSegments = LineSegments(aPrims);
+    EXPECT_EQ(aSegments.size(), 2u);
+    EXPECT_TRUE(HasSegment(aSegments, {100, 0, 30}, {110, 0, 30}));
+    EXPECT_TRUE(HasSegment(aSegments, {0, 0, 5}, {40, 0, 5}));
+    // the arrow, 10 long and 5 wide, each way round
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 10 * 5 / 2.0, 0.1);
+    for (const SFeedbackPrim& prim : aPrims)
+    {
+        if (prim.m_kind != SFeedbackPrim::polygon)
+            continue;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            EXPECT_NEAR(v.p[2], 0.0, 1e-3);
+        }
+    }
+}
+
 TEST(DXFDrawing, SplinesAndMultilines)
 {
     // A cubic with four control points and eight knots: one Bezier arc from the first point to

@@ -532,6 +532,76 @@ TEST(DXFMTexts, WrappingAndAttachment)
     EXPECT_NEAR(bottom.x1, top.x1 - 2.0 * w, 0.05);
 }
 
+// The attachment's column shifts each line by that line's own width: a short red last line under
+// a long one is centred on the point with 2, 5 and 8 and ends there with 3, 6 and 9.
+TEST(DXFMTexts, EachLineIsShiftedByItsOwnWidth)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double w = Em("H") * 12.0;
+    const float afRed[3] = {1, 0, 0};
+    for (const char* pszAttach : {"1", "2", "3", "5", "6", "8", "9"})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, MText("HHHH\\P{\\C1;H}", "0", pszAttach));
+        const SExtent red = Glyphs(DrawWithFonts(data), afRed);
+        ASSERT_GT(red.nPolygons, 0) << pszAttach;
+        const int nColumn = (pszAttach[0] - '1') % 3;
+        const double dCentre = nColumn == 0 ? w / 2.0 : nColumn == 1 ? 0.0 : -w / 2.0;
+        EXPECT_NEAR((red.x0 + red.x1) / 2.0, dCentre, 0.3) << pszAttach;
+    }
+}
+
+// Escaped signs draw as the sign itself and \~ as a space, each taking its own advance before
+// the H that follows; a brace alone only groups, and \A changes nothing that is drawn.
+TEST(DXFMTexts, EscapedSignsDrawAndGroupingAlonePassesOver)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const double dPlain = DrawMText("H").x1;
+    const struct
+    {
+        const char* pszText;
+        const char* pszSign; // what stands before the H, or none
+    } aCases[] = {{"\\{H", "{"},   {"\\}H", "}"},   {"\\\\H", "\\"},    {"\\~H", " "},
+                  {"{H", nullptr}, {"}H", nullptr}, {"\\A1;H", nullptr}};
+    for (const auto& c : aCases)
+    {
+        const double dSign = c.pszSign != nullptr ? Em(c.pszSign) * 12.0 : 0.0;
+        EXPECT_NEAR(DrawMText(c.pszText).x1 - dPlain, dSign, 0.05) << c.pszText;
+    }
+}
+
+// \F and \f set the font to the name before the style options ("|...") and the ";": a TrueType
+// file of the installed fonts draws in the family it holds, and the height factor follows the
+// name exactly as written.
+TEST(DXFMTexts, FontCodesTakeTheNameBeforeTheStyleOptions)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // one more H adds one advance: its width in the font times the height 10 times 1.2
+    auto Advance = [](const std::string& strCode)
+    { return DrawMText(strCode + "HH").x1 - DrawMText(strCode + "H").x1; };
+    float fMono = 0.0f, fY = 0.0f;
+    Fonts().MeasureText("DejaVu Sans Mono", 0, "H", &fMono, &fY);
+    ASSERT_GT(std::fabs(fMono - Em("H")), 0.01);
+    for (const char* pszCode :
+         {"\\FDejaVuSansMono.ttf;", "\\fDejaVuSansMono.ttf;", "\\FDejaVuSansMono.ttf|b0|i0|c0;"})
+        EXPECT_NEAR(Advance(pszCode), fMono * 12.0, 0.05) << pszCode;
+
+    // the stroke fonts stand 1.35 / 1.2 as high as any other name, all drawn in the same face
+    const double dOther = DrawMText("\\Fzz;H").Height();
+    ASSERT_GT(dOther, 0.0);
+    const struct
+    {
+        const char* pszCode;
+        double dFactor;
+    } aCases[] = {{"\\Ftxt;H", 1.35},
+                  {"\\fTXT;H", 1.35},
+                  {"\\FTxt;H", 1.2},
+                  {"\\Ftxt|c0;H", 1.35}, // the style options are no part of the name
+                  {"\\FDejaVuSansMono.ttf|b0|i0;H", 1.2}};
+    for (const auto& c : aCases)
+        EXPECT_NEAR(DrawMText(c.pszCode).Height() / dOther, c.dFactor / 1.2, 0.01) << c.pszCode;
+}
+
 // Width factor, tracking and oblique codes, the rotation (in radians) and the direction vector
 // of a multi-line text, and its under- and overlines.
 TEST(DXFMTexts, WidthTrackingObliqueTurnAndLines)
