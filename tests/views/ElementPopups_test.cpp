@@ -173,3 +173,40 @@ TEST(ElementPopups, PlainSolidsShowTheirPopupOfTheSolidsMenu)
         doc.CloseDocument();
     }
 }
+
+// Racks added to a stock by the add-rack commands show their own popups: a plain rack popup 1
+// of menu 440, a flow rack popup 0 of menu 462.
+TEST(ElementPopups, RacksAddedToAStockShowTheirPopups)
+{
+    struct SRackPopupCase
+    {
+        unsigned int nAddCommand;
+        const char* pPrefix;
+        unsigned int nMenuId;
+        int nPopup;
+    };
+    for (const SRackPopupCase& c : {SRackPopupCase{33171, "ZAIRAI_RACK_", 440, 1},
+                                    SRackPopupCase{33287, "FLOW_RACK_", 462, 0}})
+    {
+        SCOPED_TRACE(c.pPrefix);
+        CScopedMenuRecorder menus;
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CGLElement* pStock = doc.PlaceElementOfClass("CGLStock", "STOCK_");
+        ASSERT_NE(pStock, nullptr);
+        doc.ClearSelection();
+        doc.SelectElement(pStock);
+        ASSERT_TRUE(doc.OnCreationCommand(c.nAddCommand));
+        ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+        CGLElement* pRack = pStock->GetWorkList()[0];
+        EXPECT_EQ(pRack->GetName().rfind(c.pPrefix, 0), 0u) << pRack->GetName();
+        doc.ClearSelection();
+        doc.SelectElement(pRack);
+        ASSERT_TRUE(view.OnCommand(33303));
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, c.nMenuId);
+        EXPECT_EQ(source.m_nPosition, c.nPopup);
+        doc.CloseDocument();
+    }
+}

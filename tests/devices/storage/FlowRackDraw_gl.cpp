@@ -1,3 +1,4 @@
+#include "devices/loads/Pallet.h"
 #include "devices/storage/GLFlowRack.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
@@ -115,4 +116,42 @@ TEST_F(FlowRackDraw, TheBackPostsRiseWithTheSlopeUnlessTheTopLevelIsFlat)
         // Just inside the back post, half the slope above the top level's height.
         EXPECT_EQ(At(fDepth - fPost / 2.0 + 0.02, base + 0.5), cPost) << bFlat;
     }
+}
+
+// Modes 1 and 3 let the loads draw themselves on the tilted lane (a box 0.5 high), mode 2 draws
+// each as a block 0.9 of the cell high; in mode 3 only a load that carries loads is a block.
+TEST_F(FlowRackDraw, ModesOneAndThreeDrawTheLoadsThemselvesUnlessTheyCarryLoads)
+{
+    // The point dUp above the lane at a load's place, on the lane's incline.
+    const auto above = [this](const CGLElement* pLoad, double dUp)
+    {
+        const double a = m_pFlow->GetSlopeAngle() * M_PI / 180.0;
+        const double s = pLoad->GetLocalX();
+        return At(s * std::cos(a) - dUp * std::sin(a),
+                  m_pFlow->GetLevelBase(1) + s * std::sin(a) + dUp * std::cos(a));
+    };
+    const CGLElement* pBack = m_pFlow->GetCellList(1, 1)->back();
+    struct SModeCase
+    {
+        int nMode;
+        bool bBlock;
+    };
+    for (const SModeCase& c : {SModeCase{1, false}, SModeCase{2, true}, SModeCase{3, false}})
+    {
+        m_pFlow->SetLoadDrawMode(c.nMode);
+        Render();
+        EXPECT_EQ(above(pBack, 0.25), 'G') << "mode " << c.nMode;
+        EXPECT_EQ(above(pBack, 0.8) == 'G', c.bBlock) << "mode " << c.nMode;
+    }
+
+    // A pallet carrying a box, alone in the emptied lane: a block in mode 3.
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(m_pFlow->GetWorkList().size(), 0u);
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetColor1(0.0f, 1.0f, 0.0f);
+    ASSERT_NE(pPallet->AddBox(Box(0.1f)), 0);
+    ASSERT_EQ(m_pFlow->StoreLoadInLane(pPallet, 1, 1), 1);
+    m_pFlow->SetLoadDrawMode(3);
+    Render();
+    EXPECT_EQ(above(pPallet, 0.8), 'G');
 }

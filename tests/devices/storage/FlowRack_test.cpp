@@ -1078,3 +1078,66 @@ TEST_F(FlowRackTest, ALaneSavedWhileMovingRunsOnWhenOpenedAgain)
         EXPECT_EQ(pRack->IsLaneReady(1, 1, 1), 1);
     }
 }
+
+// The save-defaults command on a selected flow rack writes its section "FlowRack" key by key in
+// the file's forms (colour components 0..255, the form counted from 1), and the next flow rack
+// added to the stock starts with those settings.
+TEST_F(FlowRackTest, SavedDefaultsOfAFlowRackGoToTheNextOneAdded)
+{
+    MakeRack(3, 1);
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
+    m_pRack->SetBarrier(0);
+    m_pRack->SetRack1stLevelHeight(0.4f);
+    m_pRack->SetRackInputPosition(0.8f);
+    m_pRack->SetColor1(1.0f, 0.0f, 0.0f);
+    m_pRack->SetColor2(0.0f, 0.2f, 1.0f);
+    m_pRack->SetForm(2);
+    m_pRack->SetReverseCellOrder(1);
+    m_pRack->SetDisableMaxLevel(1);
+    m_doc.ClearSelection();
+    m_doc.SelectElement(m_pRack);
+    ASSERT_TRUE(m_doc.OnCreationCommand(32769));
+    m_doc.ClearSelection();
+    FlushProfileCache();
+
+    std::ifstream file(strProfile);
+    std::vector<std::string> section;
+    bool bIn = false;
+    for (std::string line; std::getline(file, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            bIn = line == "[FlowRack]";
+        else if (bIn && !line.empty())
+            section.push_back(line);
+    }
+    EXPECT_EQ(section,
+              (std::vector<std::string>{"Barrier=FALSE", "Rack1stLevelHeight=0.400000",
+                                        "RackInputPosition=0.800000", "Color_1_Red=255",
+                                        "Color_1_Green=0", "Color_1_Blue=0", "Color_2_Red=0",
+                                        "Color_2_Green=51", "Color_2_Blue=255", "Form_1=3",
+                                        "ReverseCellOrder=TRUE", "DisableMaxLevel=TRUE"}));
+
+    m_doc.SelectElement(m_pStock);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33287));
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 2u);
+    auto* pNext = dynamic_cast<CGLFlowRack*>(m_pStock->GetWorkList().back());
+    ASSERT_NE(pNext, nullptr);
+    EXPECT_EQ(pNext->GetBarrier(), 0);
+    EXPECT_FLOAT_EQ(pNext->GetRack1stLevelHeight(), 0.4f);
+    EXPECT_FLOAT_EQ(pNext->GetRackInputPosition(), 0.8f);
+    EXPECT_FLOAT_EQ(pNext->GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(pNext->GetColor2G(), 0.2f);
+    EXPECT_FLOAT_EQ(pNext->GetColor2B(), 1.0f);
+    EXPECT_EQ(pNext->GetForm(), 2);
+    EXPECT_EQ(pNext->GetReverseCellOrder(), 1);
+    EXPECT_EQ(pNext->GetDisableMaxLevel(), 1);
+    // The stock's lane settings still come from the stock.
+    EXPECT_EQ(pNext->GetRackDepthCount(), 3);
+    SetProfileFileName("");
+    FlushProfileCache();
+}
