@@ -411,6 +411,38 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     LeaveLoadedToTest(rd);
 }
 
+// The first records held one form code that also coded the surface: codes below 4 are the
+// Form, 4 and 5 a plain form with surface 1 or 2, and any larger code (the word is unsigned:
+// -1 is the largest) leaves both as they were.
+TEST(CGLDecisionPointConveyer, OldFormCodesOfTheFirstRecords)
+{
+    struct Case
+    {
+        std::int32_t nCode;
+        int nWantForm, nWantForm2;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{2, 2, 1}, Case{3, 3, 1}, Case{4, 0, 1}, Case{5, 0, 2},
+                          Case{6, 1, 1}, Case{9, 1, 1}, Case{-1, 1, 1}})
+    {
+        CGLElement plain;
+        plain.m_nForm = 1; // the element's own part gives Form 1 first
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << std::int32_t(6) << 0.5f << c.nCode;
+        ar << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(98) << std::int32_t(0)
+           << std::string("") << std::int32_t(0) << std::int32_t(0) << 0.0f;
+        ar << 90.0f << std::int32_t(0) << 0.0f << 0.0f << std::int32_t(0) << std::int32_t(2);
+        CGLDecisionPointConveyer old;
+        old.m_nForm2 = 1; // a surface the record does not name stays
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        LeaveLoadedToTest(rd);
+        EXPECT_EQ(old.m_nForm, c.nWantForm) << c.nCode;
+        EXPECT_EQ(old.m_nForm2, c.nWantForm2) << c.nCode;
+        EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nCode;
+    }
+}
+
 // A version-12 record: the old rule mode picks which plain condition becomes a row of
 // "Set1_1", and a finish-branch setting of 0 or 1 adds the "RuleBunkiKan1" row keyed by the two
 // finish branch numbers (when both are above 0). A turned branch reads as turned by 90 degrees.
