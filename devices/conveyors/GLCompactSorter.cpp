@@ -749,12 +749,11 @@ void CGLCompactSorter::DrawTrackBody(int bSolid) const
     glPopMatrix();
 }
 
-void CGLCompactSorter::DrawTrackAndArrow() const
+void CGLCompactSorter::DrawTrackAndArrow(bool bShowAll) const
 {
-    // Each by its display switch alone: the element's draw call carries no show-all argument.
-    if (m_nShowMark1)
+    if (m_nShowMark1 || bShowAll)
         DrawTrackBody(1);
-    if (m_nShowMark2)
+    if (m_nShowMark2 || bShowAll)
         DrawArrow(m_fHeight + 0.01f);
 }
 
@@ -778,7 +777,7 @@ void CGLCompactSorter::Draw(CQoremuView* pView) const
         // Color1, or the selection's or a highlight's colour over it.
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
-        DrawTrackAndArrow();
+        DrawTrackAndArrow(IsShowingHiddenElements(pView));
     }
     if (bLoads)
         DrawSectionChildren(pView);

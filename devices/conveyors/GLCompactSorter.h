@@ -197,8 +197,9 @@ protected:
     virtual float GetTrayTurn(float /*s*/) const { return 0.0f; }
     // Turns the element's frame so that the transport axis runs along the track's start.
     virtual void TurnTrackFrame() const {}
-    // The track in Color1 and the direction arrow, each when its display switch is on.
-    virtual void DrawTrackAndArrow() const;
+    // The track in Color1 and the direction arrow, each when its display switch is on or the
+    // view shows every element (bShowAll: its show-hidden-elements option).
+    virtual void DrawTrackAndArrow(bool bShowAll) const;
     // Draws the items (trays) of the section, each turned onto the track.
     void DrawItems(CQoremuView* pView) const;
     int DrawnAttachSide() const;

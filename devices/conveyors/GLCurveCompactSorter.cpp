@@ -231,14 +231,14 @@ float CCompactSorterCurve::GetTrayTurn(float s) const
     return m_nKind == KIND_DOWN ? -fTheta : 0.0f;
 }
 
-void CCompactSorterCurve::DrawTrackAndArrow() const
+void CCompactSorterCurve::DrawTrackAndArrow(bool bShowAll) const
 {
-    if (m_nShowMark2)
+    if (m_nShowMark2 || bShowAll)
         DrawArrow(m_fHeight + 0.01f);
     SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
     ApplyColor(); // the state's colour over Color1 again after the red arrow
     const int n = static_cast<int>(m_fAngle * 0.2f);
-    if (!m_nShowMark1 || n <= 0)
+    if ((!m_nShowMark1 && !bShowAll) || n <= 0)
         return;
     // n + 1 boxes along the arc, each tangent at a multiple of A / n: a first box from the start,
     // n - 1 boxes overlapping a little on the outside of the bend, a last box to the end, so that
@@ -282,10 +282,10 @@ void CGLVerticalCompactSorter::TurnTrackFrame() const
     glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // the transport axis points upwards
 }
 
-void CGLVerticalCompactSorter::DrawTrackAndArrow() const
+void CGLVerticalCompactSorter::DrawTrackAndArrow(bool bShowAll) const
 {
-    if (m_nShowMark1)
+    if (m_nShowMark1 || bShowAll)
         DrawTrackBody(1);
-    if (m_nShowMark2)
+    if (m_nShowMark2 || bShowAll)
         DrawArrow(0.01f, 0.33333334f); // a third of the standing section
 }

@@ -27,7 +27,7 @@ protected:
     CCompactSorterCurve(int nKind, float fRadius);
     void TurnOntoTrack(float s) const override;
     float GetTrayTurn(float s) const override;
-    void DrawTrackAndArrow() const override;
+    void DrawTrackAndArrow(bool bShowAll) const override;
     // Turns the frame about the arc's centre by the given degrees in the arc's sense.
     void TurnAboutCentre(float fDegrees) const;
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
@@ -81,5 +81,5 @@ public:
 protected:
     float GetTrayTurn(float) const override { return 90.0f; }
     void TurnTrackFrame() const override;
-    void DrawTrackAndArrow() const override;
+    void DrawTrackAndArrow(bool bShowAll) const override;
 };

@@ -521,6 +521,12 @@ TEST(CGLCompactSorter, PropertiesStoreWhatIsTypedAndAttachSideReadsBackInRange)
     EXPECT_EQ(section.GetAttachSide(), 1);
     pSide->FromString(&section, "2", "");
     EXPECT_EQ(section.GetAttachSide(), 2);
+    // Read through the property, a side of 7 answers 1 and leaves 1 stored: the saved record is
+    // that of a section given side 1.
+    CGLCompactSorter typed, onTop;
+    pSide->FromString(&typed, "7", "");
+    EXPECT_EQ(pSide->ToString(&typed, 0), "1");
+    EXPECT_EQ(StoreRecord(typed), StoreRecord(onTop));
     // The section's own setter still refuses a negative putting speed.
     EXPECT_EQ(section.SetPuttingSpeed(-5.0f), 0.0f);
     EXPECT_LT(section.GetPuttingSpeed(), 0.0f);

@@ -2,6 +2,7 @@
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
@@ -409,6 +410,38 @@ TEST(CGLDecisionPointConveyer, RecordsAtEveryVersion)
     CArchive rd(ar.GetBuffer());
     EXPECT_ANY_THROW(newer.Serialize(rd));
     LeaveLoadedToTest(rd);
+}
+
+// The first records held one form code that also coded the surface: codes below 4 are the
+// Form, 4 and 5 a plain form with surface 1 or 2, and any larger code (the word is unsigned:
+// -1 is the largest) leaves both as they were.
+TEST(CGLDecisionPointConveyer, OldFormCodesOfTheFirstRecords)
+{
+    struct Case
+    {
+        std::int32_t nCode;
+        int nWantForm, nWantForm2;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{2, 2, 1}, Case{3, 3, 1}, Case{4, 0, 1}, Case{5, 0, 2},
+                          Case{6, 1, 1}, Case{9, 1, 1}, Case{-1, 1, 1}})
+    {
+        CGLElement plain;
+        plain.m_nForm = 1; // the element's own part gives Form 1 first
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << std::int32_t(6) << 0.5f << c.nCode;
+        ar << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(98) << std::int32_t(0)
+           << std::string("") << std::int32_t(0) << std::int32_t(0) << 0.0f;
+        ar << 90.0f << std::int32_t(0) << 0.0f << 0.0f << std::int32_t(0) << std::int32_t(2);
+        CGLDecisionPointConveyer old;
+        old.m_nForm2 = 1; // a surface the record does not name stays
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        LeaveLoadedToTest(rd);
+        EXPECT_EQ(old.m_nForm, c.nWantForm) << c.nCode;
+        EXPECT_EQ(old.m_nForm2, c.nWantForm2) << c.nCode;
+        EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f) << c.nCode;
+    }
 }
 
 // A version-12 record: the old rule mode picks which plain condition becomes a row of
@@ -1422,6 +1455,99 @@ TEST(DecisionPointFile, AReopenedModelKeepsSettingsLoadsRulesTimersAndPlcPoints)
     pRead->GetPLCPoints(readPoints);
     EXPECT_EQ(readPoints, points);
     doc.CloseDocument();
+}
+
+// A newest record written field by field in the file's order reads each value into its own
+// setting, and the point writes its part of the record back byte for byte.
+TEST(DecisionPointFile, ANewestRecordReadsEachFieldInItsPlaceAndWritesTheSameBytes)
+{
+    CGLElement plain;
+    plain.m_fLength = 3.0f;
+    plain.m_fWidth = 0.4f;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << std::int32_t(24) << std::string("BC7") << 1.1f << std::int32_t(0) << std::int32_t(17)
+       << std::int32_t(1) << std::string("D7") << std::int32_t(1) << std::int32_t(1) << 2.5f
+       << 75.0f << std::int32_t(1) << 33.0f << 0.07f << std::int32_t(1) << std::int32_t(1);
+    // forms, dwell, load limit, gap, turning, edge offset in use, the weighted draw
+    ar << std::int32_t(2) << std::int32_t(3) << 0.25f << std::int32_t(1) << std::int32_t(4)
+       << std::int32_t(1) << 0.05f << std::int32_t(0) << 12.0f << std::int32_t(1) << std::int32_t(1)
+       << 0.2f << 0.3f << 0.5f;
+    ar.WriteCount(0); // no loads on branch 2
+    ar << std::int32_t(5) << std::int32_t(6) << std::int32_t(19) << std::int32_t(2) << 1.2f << 1.8f
+       << 0.9f << std::int32_t(1);
+    CBranchLogic().Serialize(ar);
+    ar << std::int32_t(8) << std::int32_t(3) << 0.6f << 1.4f << std::int32_t(0) << 0.3f
+       << std::int32_t(0);
+    CGLDecisionPointConveyer source; // its timer record (none) and its PLC points
+    CTimerManager().SerializeElementTimers(ar, &source);
+    source.m_pPLCInterface->Serialize(ar);
+    ar << std::int32_t(0) << std::int32_t(3);
+
+    CGLDecisionPointConveyer dp;
+    CArchive rd(ar.GetBuffer());
+    dp.Serialize(rd);
+    LeaveLoadedToTest(rd);
+    EXPECT_EQ(dp.m_strOldBarCode, "BC7");
+    EXPECT_FLOAT_EQ(dp.m_fBranchLength, 1.1f);
+    EXPECT_EQ(dp.m_bLegs, 0);
+    EXPECT_EQ(dp.m_nStationNumber, 17);
+    EXPECT_EQ(dp.m_bBarCodeFlag, 1);
+    EXPECT_EQ(dp.m_strOldDestination, "D7");
+    EXPECT_EQ(dp.m_bDestinationFlag, 1);
+    EXPECT_EQ(dp.m_bRotateBranchElementBox, 1);
+    EXPECT_FLOAT_EQ(dp.m_fBranchSetupTime, 2.5f);
+    EXPECT_FLOAT_EQ(dp.m_fKakudo, 75.0f);
+    EXPECT_EQ(dp.m_bInputRotation, 1);
+    EXPECT_FLOAT_EQ(dp.m_fInputRotationAngle, 33.0f);
+    EXPECT_FLOAT_EQ(dp.m_fEdgeOffset, 0.07f);
+    EXPECT_FLOAT_EQ(dp.m_fEdgeOffset2, 0.07f);
+    EXPECT_EQ(dp.m_bBranchFlag, 1);
+    EXPECT_EQ(dp.m_nBunkiKan, 1);
+    EXPECT_EQ(dp.m_nForm2, 2);
+    EXPECT_EQ(dp.m_nForm3, 3);
+    EXPECT_FLOAT_EQ(dp.m_fDwellElapsed, 0.25f);
+    EXPECT_EQ(dp.m_bDwellAtBranch, 1);
+    EXPECT_EQ(dp.m_nMaxLoadCount, 4);
+    EXPECT_EQ(dp.m_bLimitLoads, 1);
+    EXPECT_FLOAT_EQ(dp.m_fLoadGap, 0.05f);
+    EXPECT_EQ(dp.m_bTurnOnBranch, 0);
+    EXPECT_FLOAT_EQ(dp.m_fTurnedLengthAngle, 12.0f);
+    EXPECT_EQ(dp.m_bUseEdgeOffset, 1);
+    EXPECT_EQ(dp.m_bRandomBranch, 1);
+    EXPECT_FLOAT_EQ(dp.m_fMainRatio, 0.2f);
+    EXPECT_FLOAT_EQ(dp.m_fBranchRatio, 0.3f);
+    EXPECT_FLOAT_EQ(dp.m_fBranchRatio2, 0.5f);
+    EXPECT_EQ(dp.m_nFinishBranchNo1, 5);
+    EXPECT_EQ(dp.m_nFinishBranchNo2, 6);
+    EXPECT_EQ(dp.m_strFinishBranchKey, "5-6");
+    EXPECT_EQ(dp.m_nStationNumber2, 19);
+    EXPECT_EQ(dp.m_nOldRuleMode, 2);
+    EXPECT_EQ(dp.m_bOldArchive, 0);
+    EXPECT_FLOAT_EQ(dp.m_fBranchPosition, 1.2f);
+    EXPECT_FLOAT_EQ(dp.m_fBranchPosition2, 1.8f);
+    EXPECT_FLOAT_EQ(dp.m_fBranchLength2, 0.9f);
+    EXPECT_EQ(dp.m_bPlaceClearOfMain, 1);
+    EXPECT_TRUE(dp.m_pBranchLogic->GetRules(1).empty()); // the stored rules, not converted ones
+    EXPECT_EQ(dp.m_nDrawCache, 8);
+    EXPECT_EQ(dp.m_nMaxQueueBeforeBranch, 3);
+    EXPECT_FLOAT_EQ(dp.m_fPushStroke, 0.6f);
+    EXPECT_FLOAT_EQ(dp.m_fPushTime, 1.4f);
+    EXPECT_FLOAT_EQ(dp.m_fReturnTime, 0.3f);
+    EXPECT_EQ(dp.m_nPusherState, 3);
+    EXPECT_FLOAT_EQ(dp.m_fRoomLength, 1.5f); // half the length
+
+    // The point's own part comes back byte for byte (the element's part before it carries the
+    // spare length the reading set).
+    CArchive base;
+    plain.Serialize(base);
+    const std::size_t nOwn = base.GetBuffer().size();
+    CArchive out;
+    dp.Serialize(out);
+    const auto& written = out.GetBuffer();
+    const auto& read = ar.GetBuffer();
+    ASSERT_EQ(written.size(), read.size());
+    EXPECT_TRUE(std::equal(written.begin() + nOwn, written.end(), read.begin() + nOwn));
 }
 
 // A record from before the pusher had its timers gets the two timers a new decision point gets,

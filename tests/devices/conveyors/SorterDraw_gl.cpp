@@ -7,6 +7,7 @@
 #include "devices/loads/GLTray.h"
 #include "geometry/GLSolids.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -323,6 +324,61 @@ TEST(SorterDraw, TheTrackShowsTheSelectionAndHighlightColours)
         EXPECT_EQ(view.At(c.x, 0.0), '?'); // the selection's grey
         section.SetSelected(0);
     }
+}
+
+// With TrackVisible and ArrowVisible off a section shows neither its track nor its arrow, unless
+// the view shows every element (its show-hidden-elements option): then it shows both, the
+// curve as the straight section.
+TEST(SorterDraw, TrackAndArrowSwitchedOffShowWhileTheViewShowsEveryElement)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLCompactSorter straight;
+    straight.SetLength(2.0f);
+    straight.SetLocalX(-1.0f);
+    CGLLeftCurveCompactSorter curve; // radius 2, a quarter circle round (-1.5, -1)
+    curve.SetLocalX(-1.5f);
+    curve.m_fPositionY = 1.0f;
+    CRecordingViewServices services;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    // Lit as the program's views are: the curve draws its track after the arrow, which leaves
+    // lighting on.
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    struct SCase
+    {
+        const char* pszName;
+        CGLCompactSorter* pSection;
+        double x; // a point of the track beyond the arrow's reach
+    };
+    for (const SCase& c : {SCase{"straight", &straight, 0.5}, SCase{"left curve", &curve, 0.232}})
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLCompactSorter& section = *c.pSection;
+        section.SetColor1(0.0f, 0.0f, 1.0f);
+        CTopView view(2.5);
+        struct SShow
+        {
+            int bTrack, bArrow;
+            bool bShowAll, bTrackDrawn, bArrowDrawn;
+        };
+        for (const SShow& s : {SShow{0, 0, false, false, false}, SShow{0, 0, true, true, true},
+                               SShow{1, 0, false, true, false}, SShow{0, 1, false, false, true},
+                               SShow{1, 1, false, true, true}})
+        {
+            SCOPED_TRACE(::testing::Message() << "track " << s.bTrack << " arrow " << s.bArrow
+                                              << " show all " << s.bShowAll);
+            section.m_nShowMark1 = s.bTrack;
+            section.m_nShowMark2 = s.bArrow;
+            services.m_bShowHidden = s.bShowAll;
+            view.Render(section, services.AsView());
+            EXPECT_EQ(view.At(c.x, 0.0) == 'B', s.bTrackDrawn);
+            EXPECT_EQ(view.Count('R') > 0, s.bArrowDrawn);
+        }
+    }
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHT0);
+    SetElementViewServicesResolver(nullptr);
 }
 
 // The views cull back faces: both wings of a tray face outwards, so from above each shows its
