@@ -264,6 +264,16 @@ void CGLIntelligentCartRack::OpenFlap(int nPosition, int nShelf)
     SetFlapAngle(nPosition, nShelf, m_dFlapOpenAngle);
 }
 
+void CGLIntelligentCartRack::SetCellCoverState1(int /*nBank*/, int nBay, int nLevel)
+{
+    OpenFlap(nBay, nLevel); // the stock found this rack by the bank
+}
+
+void CGLIntelligentCartRack::SetCellCoverState2(int /*nBank*/, int nBay, int nLevel)
+{
+    CloseFlap(nBay, nLevel);
+}
+
 double CGLIntelligentCartRack::GetFlapAngle(int nPosition, int nShelf) const
 {
     const int n = GetCellIndex(1, nPosition, nShelf);
