@@ -119,6 +119,8 @@ CGLIntelligentCartRack::CGLIntelligentCartRack(float x, float fHeight, float y,
     if (const CGLStock* p = GetStock())
     {
         m_fCellLength = p->GetRackLength();
+        // The stock's cell height goes where every rack keeps it; the Width across the rack is
+        // the fixed position step, which the cart geometry below sets.
         m_fCellHeight = p->GetRackHeight();
         m_fRackSeparation = p->GetRackSeparation();
         m_fRackCount = p->GetRackScale();
