@@ -278,13 +278,16 @@ void CKowakePackRule::TakeInto(CGLOricon* pNew, const std::string& strProduct, i
     if (dynamic_cast<CGLPalletOfBara*>(pFrom) == nullptr &&
         dynamic_cast<CGLPallet*>(pFrom) == nullptr)
         return;
-    // The carried container itself while it is not complete, else the open ones on it.
+    // The carried container itself while it is not complete, else the open ones on it. A
+    // container a repack marked complete counts as complete, so that a later repack from the same
+    // load never breaks up what an earlier one packed.
+    const auto isOpen = [](CGLOricon* o) { return !o->IsClosed() && o->IsComplete() == 0; };
     std::vector<CGLOricon*> open;
-    if (auto* pSelf = dynamic_cast<CGLOricon*>(pFrom); pSelf != nullptr && !pSelf->IsComplete())
+    if (auto* pSelf = dynamic_cast<CGLOricon*>(pFrom); pSelf != nullptr && isOpen(pSelf))
         open.push_back(pSelf);
     else
         for (CGLElement* p : pFrom->GetWorkList())
-            if (auto* o = dynamic_cast<CGLOricon*>(p); o != nullptr && !o->IsComplete())
+            if (auto* o = dynamic_cast<CGLOricon*>(p); o != nullptr && isOpen(o))
                 open.push_back(o);
     for (CGLOricon* pSource : open)
     {

@@ -119,6 +119,8 @@ CGLIntelligentCartRack::CGLIntelligentCartRack(float x, float fHeight, float y,
     if (const CGLStock* p = GetStock())
     {
         m_fCellLength = p->GetRackLength();
+        // The stock's cell height goes where every rack keeps it; the Width across the rack is
+        // the fixed position step, which the cart geometry below sets.
         m_fCellHeight = p->GetRackHeight();
         m_fRackSeparation = p->GetRackSeparation();
         m_fRackCount = p->GetRackScale();
@@ -262,6 +264,16 @@ void CGLIntelligentCartRack::CloseFlap(int nPosition, int nShelf)
 void CGLIntelligentCartRack::OpenFlap(int nPosition, int nShelf)
 {
     SetFlapAngle(nPosition, nShelf, m_dFlapOpenAngle);
+}
+
+void CGLIntelligentCartRack::SetCellCoverState1(int /*nBank*/, int nBay, int nLevel)
+{
+    OpenFlap(nBay, nLevel); // the stock found this rack by the bank
+}
+
+void CGLIntelligentCartRack::SetCellCoverState2(int /*nBank*/, int nBay, int nLevel)
+{
+    CloseFlap(nBay, nLevel);
 }
 
 double CGLIntelligentCartRack::GetFlapAngle(int nPosition, int nShelf) const

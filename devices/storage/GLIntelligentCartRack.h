@@ -49,6 +49,10 @@ public:
     void OpenAllFlaps() override;
     void CloseFlap(int nPosition, int nShelf) override;
     void OpenFlap(int nPosition, int nShelf) override;
+    // A cell's cover is its flap: the stock's open look (COVER_OPEN) opens it, the closed look
+    // (COVER_CLOSE) closes it; the bay is the position and the level the shelf.
+    void SetCellCoverState1(int nBank, int nBay, int nLevel) override;
+    void SetCellCoverState2(int nBank, int nBay, int nLevel) override;
     // The current angle of the flap of (level 1, position, shelf); 0 for a cell outside.
     double GetFlapAngle(int nPosition, int nShelf) const;
     int GetFlapCount() const { return static_cast<int>(m_aFlapAngles.size()); }

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLIntelligentCartRack.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -215,6 +217,45 @@ TEST(DeviceStateCommands, ALinkIntoAMissingNumberedInletChangesNothing)
     EXPECT_EQ(pA->GetNextDevice(), static_cast<CGLElement*>(pSection));
     EXPECT_EQ(pSection->GetPreviousDevice(), static_cast<CGLElement*>(pA));
     EXPECT_EQ(pB->GetPreviousDevice(), nullptr);
+}
+
+// The covers of a cart rack's cells are its flaps: COVER_OPEN opens the flap of the cell's
+// position (bay) and shelf (level), COVER_CLOSE closes it; every other flap stays as it stood, and
+// a cell beyond the rack changes nothing.
+TEST(DeviceStateCommands, TheCoversOfACartRackAreItsFlaps)
+{
+    SStateJob job;
+    std::string strName;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCKC1",
+                                job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackSpanCount(2);
+    pStock->SetAreaName("C1");
+    job.doc.AddElement(pStock, true);
+    job.doc.ClearSelection();
+    job.doc.SelectElement(pStock);
+    ASSERT_TRUE(job.doc.OnCreationCommand(33877));
+    ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+    auto* pRack = dynamic_cast<CGLIntelligentCartRack*>(pStock->GetWorkList()[0]);
+    ASSERT_NE(pRack, nullptr);
+    const auto flaps = [pRack]
+    {
+        std::vector<double> v;
+        for (int nShelf = 1; nShelf <= 3; ++nShelf)
+            for (int nPosition = 1; nPosition <= 6; ++nPosition)
+                v.push_back(pRack->GetFlapAngle(nPosition, nShelf));
+        return v;
+    };
+    std::vector<double> expected(18, 0.0);
+    ASSERT_TRUE(
+        job.RunAll({"COVER_OPEN, STOCKC1, C1-01-05-03", "COVER_OPEN, STOCKC1, C1-01-02-01"}));
+    expected[2 * 6 + 4] = 90.0;
+    expected[0 * 6 + 1] = 90.0;
+    EXPECT_EQ(flaps(), expected);
+    ASSERT_TRUE(job.RunAll({"COVER_CLOSE, STOCKC1, C1-01-05-03"}));
+    expected[2 * 6 + 4] = 0.0;
+    EXPECT_EQ(flaps(), expected);
+    ASSERT_TRUE(job.RunAll({"COVER_OPEN, STOCKC1, C1-01-07-01"}));
+    EXPECT_EQ(flaps(), expected);
 }
 
 TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)

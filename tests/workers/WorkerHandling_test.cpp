@@ -3460,6 +3460,51 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
     }
 }
 
+// Repacking onto the carried pallet itself (ChildLevel 1) leaves the new container and the source
+// with its rest side by side; a second repack from that pallet takes its pieces out of the open
+// source only, never out of the container the first repack marked complete.
+TEST(WorkerPickup, ASecondKowakeNeverBreaksUpTheContainerTheFirstPacked)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    e.Conveyor("A", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+    pPallet->SetSize(1.2f, 1.0f, 1.0f);
+    auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+    ASSERT_NE(pSource, nullptr);
+    pSource->SetSize(0.5f, 0.4f, 0.3f);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(5);
+    pCarton->SetInnerPieces(6);
+    pCarton->SetInnersPerOuter(2);
+    pCarton->SetDestination("");
+    pSource->AddBox(pCarton);
+    pPallet->AddBox(pSource);
+    w.AddBox(pPallet);
+    const std::string strSource = pSource->GetName();
+    for (const auto& [pszList, nPieces] : {std::pair{"@first", 3}, std::pair{"@second", 2}})
+    {
+        auto* pPicks = new CObList;
+        auto* pPick = new CPickingInfo;
+        pPick->m_strProductCode = "A";
+        pPick->m_nPickingCount = nPieces;
+        pPicks->AddTail(pPick);
+        w.GetVariables().SetList(pszList, pPicks);
+    }
+    e.Queue({"KOWAKE, A, EACH, 1, @first, 0.6, 0.4, 0.3, FALSE, , D1, K1, BACK, @left",
+             "KOWAKE, A, EACH, 1, @second, 0.6, 0.4, 0.3, FALSE, , D2, K2, BACK, @left"});
+    ASSERT_TRUE(e.RunToIdle());
+    Texts got;
+    for (CGLElement* p : pPallet->GetWorkList())
+        if (auto* o = dynamic_cast<CGLOricon*>(p))
+            got.push_back(o->GetDestination() + " A" + std::to_string(o->GetProductQuantity("A")));
+    // The used-up source went into the second container and left the model.
+    EXPECT_EQ(got, (Texts{"D1 A3", "D2 A2"}));
+    EXPECT_EQ(e.doc.FindElementByName(strSource), nullptr);
+    EXPECT_FALSE(w.GetVariables().GetBool("@left"));
+}
+
 // The case measures KOWAKE keeps for its arrival go with the model: saved while the worker walks
 // to the device and reopened, the new container has the line's case size.
 TEST(WorkerPickup, KowakeSavedOnTheWayMakesItsContainersOfTheLinesCaseSizeOnceReopened)
