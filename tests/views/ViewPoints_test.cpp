@@ -150,6 +150,60 @@ TEST(ViewPointSchedule, RepeatsFromTheNewestEnd)
     EXPECT_FLOAT_EQ(g.view.GetDistance(), 7.0f);
 }
 
+// The walk from the earliest viewpoint goes on past those that have ended: it blends from the
+// last end to the next start, holds a viewpoint within its times, and stops at entries that
+// overlap or end before they start. Only holding the earliest viewpoint takes the view (-1), so
+// that a gate's normal switch and the camera cycling are refused only then.
+TEST(ViewPointSchedule, TheWalkGoesOnPastEndedViewpointsAndStopsAtOverlaps)
+{
+    struct SSchedule
+    {
+        const char* pszWhat;
+        std::vector<CViewPoint> points; // earliest first
+    };
+    const SSchedule aSchedules[] = {
+        {"one viewpoint", {Point(10.0f, 0.0f, 0, 10)}},
+        {"three", {Point(10.0f, 0.0f, 0, 10), Point(20.0f, 0.0f, 20, 30), Point(40.0f, 0.0f, 40)}},
+        {"overlapping", {Point(10.0f, 0.0f, 0, 20), Point(30.0f, 0.0f, 10)}},
+        {"ending before it starts",
+         {Point(10.0f, 0.0f, 0, 10), Point(30.0f, 0.0f, 30, 25), Point(50.0f, 0.0f, 40)}},
+    };
+    struct
+    {
+        int nSchedule, nSeconds;
+        float fDistance; // 99: the view is left alone
+        int nPriority;
+    } const aCases[] = {
+        {0, 5, 10.0f, -1}, {0, 15, 99.0f, 0}, // after the only end: nothing
+        {1, 5, 10.0f, -1}, {1, 15, 15.0f, 0}, {1, 25, 20.0f, 0},
+        {1, 35, 30.0f, 0}, // from B's end to C's start, half-way
+        {1, 60, 40.0f, 0}, {2, 5, 10.0f, -1}, {2, 25, 99.0f, 0},
+        {3, 35, 99.0f, 0}, {3, 45, 99.0f, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        const SSchedule& schedule = aSchedules[c.nSchedule];
+        SViewFixture f;
+        f.view.SetDistance(99.0f);
+        for (const CViewPoint& point : schedule.points)
+            f.view.AddViewPoint(point);
+        f.view.PlayViewPointSchedule(At(c.nSeconds), kStart);
+        EXPECT_FLOAT_EQ(f.view.GetDistance(), c.fDistance)
+            << schedule.pszWhat << " at " << c.nSeconds << " s";
+        EXPECT_EQ(f.view.GetSwitchPriority(), c.nPriority)
+            << schedule.pszWhat << " at " << c.nSeconds << " s";
+    }
+
+    // Held by its earliest viewpoint, the view refuses a gate's normal switch.
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(0.0f);
+    f.view.AddViewPoint(Point(10.0f, 0.0f, 0, 10));
+    f.view.PlayViewPointSchedule(At(5), kStart);
+    f.view.SwitchCameraView(pCamera, true, 0, 0.0);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FALSE(f.view.GetCommandState(33825).m_bEnabled);
+}
+
 TEST(ViewPointSchedule, StoringNowEndsTheNewestAndAGateHoldBlocksTheSchedule)
 {
     SViewFixture f;

@@ -622,4 +622,21 @@ TEST(SelectedElementCommands, ArrowAndCommandListCommandsReachOnlyTheirKinds)
     EXPECT_EQ(pManager->GetJobFileName1(), "Job1.dat");
     EXPECT_EQ(pManager->GetCommandList(2)->size(), 1u) << "only the first list";
     EXPECT_EQ(doc.GetElementCount(), 3u);
+
+    // The next three commands clear lists 2, 3 and 4, each only its own.
+    std::string (CGLJobManager::*const aFileName[])() = {
+        &CGLJobManager::GetJobFileName1, &CGLJobManager::GetJobFileName2,
+        &CGLJobManager::GetJobFileName3, &CGLJobManager::GetJobFileName4};
+    for (int n = 2; n <= 4; ++n)
+    {
+        for (int k = 1; k <= 4; ++k)
+            pManager->GetCommandList(k)->assign(1, "MOVE " + std::to_string(k));
+        messages.QueueAnswer(IDOK);
+        Command(doc, pManager, 33657u + static_cast<unsigned>(n));
+        EXPECT_TRUE(messages.Contains("清除命令清单" + std::to_string(n) + "。"));
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(pManager->GetCommandList(k)->size(), k == n ? 0u : 1u)
+                << "command " << 33657 + n << ", list " << k;
+        EXPECT_EQ((pManager->*aFileName[n - 1])(), "Job" + std::to_string(n) + ".dat");
+    }
 }
