@@ -16,6 +16,12 @@ int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX
 void ElementPointToReference(const CGLElement& element, double x, double y, double z, double& dX,
                              double& dY, double& dZ);
 
+class CMatrixStack;
+// Multiplies the element's placement as the views draw it onto the matrix: the frame of the group
+// it is attached to (or of a holder that draws it at a place of its own), then its position and
+// its turns about X, the height axis and Y. A point through it is where the element is seen.
+void AppendDrawnPlacement(const CGLElement& element, CMatrixStack& stack);
+
 // The place kind of a conveyor's own extra lane, beside the element base's places.
 constexpr int PLACE_OWN_LANE = 6;
 // Where the element holds the child: the base's places, else the lane as PLACE_OWN_LANE.

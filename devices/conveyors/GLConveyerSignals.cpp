@@ -2,6 +2,7 @@
 // World points come from the conveyor's own position and rotations (the same frame the drawing
 // uses), so a headless run answers the same points as one with views open.
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "geometry/MatrixStack.h"
 #include "geometry/Vect3f.h"
@@ -183,24 +184,7 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, d
 
 void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
 {
-    // A conveyor in a group stands in the group's frame, as it is drawn there.
-    if (m_bAttached && m_pAttachedTo)
-    {
-        double adGroup[16];
-        m_pAttachedTo->BuildFrameMatrix(adGroup);
-        stack.MultMatrix(adGroup);
-    }
-    else if (m_pParentDevice != nullptr && !m_bPlacedDevice)
-    {
-        // A holder that draws it at a place of its own (a rack stock's cell) stands it there.
-        double adHolder[16];
-        if (m_pParentDevice->GetHeldElementFrame(this, adHolder))
-            stack.MultMatrix(adHolder);
-    }
-    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
-    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    AppendDrawnPlacement(*this, stack);
 }
 
 int CGLConveyer::FindChildIndex(CGLElement* pChild, int* pIndex)

@@ -28,6 +28,12 @@ void Turn(CGLElement* pLoad)
 CGLPartTurn::CGLPartTurn()
 {
     CGLPartTurn::InitializeElement();
+    // Every turner the program makes (a placement click makes it by class) is this small green
+    // square; a model file's record sets its own size and colour over it.
+    m_fLength = 0.4f;
+    m_fWidth = 0.4f;
+    m_fHeight = 0.3f;
+    SetColor1(0.4f, 0.6f, 0.2f);
 }
 
 CGLPartTurn::CGLPartTurn(float x, float z, float y, const std::string& strName, int nNumber,
@@ -38,10 +44,6 @@ CGLPartTurn::CGLPartTurn(float x, float z, float y, const std::string& strName, 
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    m_fLength = 0.4f;
-    m_fWidth = 0.4f;
-    m_fHeight = 0.3f;
-    SetColor1(0.4f, 0.6f, 0.2f);
 }
 
 void CGLPartTurn::InitializeElement()
@@ -116,6 +118,8 @@ void CGLPartTurn::Draw(CQoremuView* pView) const
     {
         const float L = m_fLength, W = m_fWidth, H = m_fHeight;
         glLoadName(static_cast<GLuint>(m_nId));
+        // The first colour itself, then the selection or highlight colour over it.
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(L, H, W, 1);
         // A cross over the square: blocks at both sides and both ends.

@@ -1,6 +1,7 @@
 // Drawing and connection geometry of the section conveyor: the deck of the centre square and of
 // each arm the form has, arrows, frame, legs and braces, the load on its path, and the ends
 // that links attach to. Drawing reads the model only.
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -167,10 +168,7 @@ void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float*
                                              float* pY) const
 {
     CMatrixStack stack;
-    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
-    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    AppendDrawnPlacement(*this, stack);
     double gx = 0.0, gy = 0.0, gz = 0.0;
     stack.TransformPoint(x, m_fHeight, z, gx, gy, gz);
     if (pX)

@@ -350,6 +350,34 @@ TEST_F(ConveyerDraw, TurnerAndGuideArePickedByTheirIds)
     }
 }
 
+// Seen from above a turner is a cross over a square in its first colour: a block half as long as
+// the turner and a quarter as wide on each side, and one a quarter as long and half as wide at
+// each end.
+TEST_F(ConveyerDraw, TurnerIsACrossOverASquareSeenFromAbove)
+{
+    CGLPartTurn turn(0.0f, 0.0f, 0.0f, "PART_TURN_00007", 7, nullptr);
+    turn.SetSize(1.6f, 0.8f, 0.3f);
+    turn.SetColor1(0.0f, 1.0f, 0.0f);
+    Render(EView::Top, &turn);
+    struct Case
+    {
+        double x, y;
+        char c;
+    };
+    for (const Case& c : {Case{0.0, 0.0, 'G'}, Case{0.75, 0.35, 'G'},  // the square
+                          Case{0.9, 0.0, 'G'}, Case{-0.9, 0.0, 'G'},   // the end blocks
+                          Case{0.9, 0.3, 'K'}, Case{1.05, 0.0, 'K'},   // beside and past them
+                          Case{0.0, 0.45, 'G'}, Case{0.0, -0.45, 'G'}, // the side blocks
+                          Case{0.6, 0.45, 'K'}, Case{0.0, 0.55, 'K'}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.x << " " << c.y);
+        EXPECT_EQ(At(c.x, c.y), c.c);
+    }
+    turn.SetSelected(1); // selected, it shows in the selection's light grey
+    Render(EView::Top, &turn);
+    EXPECT_EQ(At(0.9, 0.0), 'W');
+}
+
 TEST_F(ConveyerDraw, ChuteDrawsTheLoadsThatFitAndLeavesOutTheRest)
 {
     CConveyerModel model;

@@ -621,6 +621,87 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
     LeaveLoadedToTest(rd);
 }
 
+namespace
+{
+// A newest-version cross record field by field, each setting given a value of its own so that two
+// fields read in each other's place show.
+void WriteDistinctCrossRecord(CFixtureWriter& w)
+{
+    CArchive& ar = w.m_ar;
+    ar << std::int32_t(6) << std::int32_t(0) << std::int32_t(0);          // version, no messages
+    ar << std::int32_t(0) << 3.5f << std::int32_t(2) << std::int32_t(1);  // legs, length, forms
+    ar << std::int32_t(1) << 0.25f << std::int32_t(1) << std::int32_t(5); // hold, held, one, max
+    ar << 0.07f << std::int32_t(1) << 30.0f << std::int32_t(1) << 60.0f;  // gap, inlet turns
+    ar << std::int32_t(1) << 45.0f << std::int32_t(2);                    // centre turn, priority
+    w.EmptyList();                                                        // crossing queue
+    ar << std::int32_t(1) << std::int32_t(2) << std::int32_t(77);         // blocked, finish, word
+    ar << std::string("BC9") << std::int32_t(1) << std::string("D7") << std::int32_t(1);
+    w.EmptyList();                                       // branch feeders
+    ar << std::int32_t(12) << std::int32_t(66);          // station number, word
+    for (float f : {0.1f, 0.2f, 0.3f, 0.6f, 0.5f, 0.4f}) // Color4, Color5
+        ar << f;
+    w.EmptyList(); // branch outlet lane
+    CBranchLogic rules;
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = "OWN";
+    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "X*", "true"});
+    rules.GetRules(1).push_back(pGroup);
+    rules.SetFirstInUse(true);
+    rules.Serialize(ar);
+    ar << std::int32_t(1); // mirrored
+}
+} // namespace
+
+// Every setting of the newest record lands in its own field, the rules are its own (no old-rule
+// row for its finish mode), and the record is written back as it was read.
+TEST(CGLCrossConveyer, TheNewestRecordReadsEachFieldInItsPlaceAndWritesItBackUnchanged)
+{
+    for (const char* pszClass : {"CGLCrossConveyer", "CGLCrossConveyer2"})
+    {
+        SCOPED_TRACE(pszClass);
+        const bool bSecond = std::string(pszClass) == "CGLCrossConveyer2";
+        CFixtureWriter w;
+        w.BeginObject(pszClass, bSecond ? 2 : 1);
+        CGLElement plain;
+        plain.m_fWidth = 0.4f;
+        plain.Serialize(w.m_ar);
+        WriteDistinctCrossRecord(w);
+        if (bSecond)
+            w.m_ar << std::int32_t(4); // the second form's own version word
+        CArchive rd(w.Bytes());
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CObject)));
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+        auto* p = dynamic_cast<CGLCrossConveyer*>(pObject.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::vector<int>(
+                      {p->m_bLegs, p->m_nForm2, p->m_nForm3, p->m_bTurnHold, p->m_bOneLoadPerInlet,
+                       p->m_nMaxLoadCount, p->m_bRotateMainInlet, p->m_bRotateBranchInlet,
+                       p->m_bBranchRotation, p->m_nPriorityInlet, p->m_nBlockedOutletMode,
+                       p->m_nFinishBranchMode, p->m_nReserved1, p->m_bBarCodeFlag,
+                       p->m_bDestinationFlag, p->m_nStationNumber, p->m_nReserved2, p->m_bReverse}),
+                  std::vector<int>({0, 2, 1, 1, 1, 5, 1, 1, 1, 2, 1, 2, 77, 1, 1, 12, 66, 1}));
+        EXPECT_EQ(std::vector<float>({p->m_fBranchLength, p->m_fTurnHoldElapsed, p->m_fLoadGap,
+                                      p->m_fMainInletAngle, p->m_fBranchInletAngle,
+                                      p->m_fBranchRotationAngle}),
+                  std::vector<float>({3.5f, 0.25f, 0.07f, 30.0f, 60.0f, 45.0f}));
+        EXPECT_EQ(std::vector<float>({p->m_Color4[0], p->m_Color4[1], p->m_Color4[2],
+                                      p->m_Color5[0], p->m_Color5[1], p->m_Color5[2]}),
+                  std::vector<float>({0.1f, 0.2f, 0.3f, 0.6f, 0.5f, 0.4f}));
+        EXPECT_EQ(p->m_strBarCode, "BC9");
+        EXPECT_EQ(p->m_strDestination, "D7");
+        EXPECT_FLOAT_EQ(p->m_fPositionY, 0.0f); // the newest origin is not moved
+        std::vector<CDepalRule*>& rules = p->BranchLogic().GetRules(1);
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(rules[0]->m_strName, "OWN");
+        EXPECT_EQ(rules[0]->GetRowCount(), 1);
+        EXPECT_TRUE(p->BranchLogic().IsFirstInUse());
+
+        CArchive out;
+        out.WriteObject(p);
+        EXPECT_EQ(out.GetBuffer(), w.Bytes());
+    }
+}
+
 TEST(CGLCrossConveyer, TypeDefaultsAndFeederLinks)
 {
     {

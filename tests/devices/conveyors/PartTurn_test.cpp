@@ -154,3 +154,28 @@ TEST(CGLPartTurn, ALoadOnALineRidesOnTurnedThroughTheTurner)
     EXPECT_EQ(pSink->m_Arrived, CElementList{pLoad});
     EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f); // no turn back on the way on
 }
+
+// The placement command puts a small green turner where the view was clicked, named from the
+// document's next number.
+TEST(CGLPartTurn, ThePlacementCommandPlacesASmallGreenNumberedTurner)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 4.0, 0.5, -2.0);
+    ASSERT_TRUE(doc.OnCreationCommand(32979));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLPartTurn*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName(), "PART_TURN_" + std::to_string(100000 + p->m_nId).substr(1));
+    EXPECT_EQ(std::vector<float>({p->GetPositionX(), p->GetPositionZ(), p->GetPositionY()}),
+              std::vector<float>({4.0f, 0.5f, -2.0f}));
+    EXPECT_EQ(std::vector<float>({p->GetLength(), p->GetWidth(), p->GetHeight()}),
+              std::vector<float>({0.4f, 0.4f, 0.3f}));
+    EXPECT_EQ(std::vector<float>({p->GetColor1R(), p->GetColor1G(), p->GetColor1B()}),
+              std::vector<float>({0.4f, 0.6f, 0.2f}));
+    const std::vector<std::uint8_t> aBytes = StoreRecord(*p);
+    ASSERT_GE(aBytes.size(), 4u);
+    EXPECT_EQ(std::vector<std::uint8_t>(aBytes.end() - 4, aBytes.end()),
+              std::vector<std::uint8_t>({1, 0, 0, 0})); // the class version word
+    doc.CloseDocument();
+}

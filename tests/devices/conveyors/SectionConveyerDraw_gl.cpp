@@ -205,3 +205,29 @@ TEST_F(SectionConveyerDraw, ArrowsLieAQuarterLengthOutOnEachArm)
         EXPECT_EQ(m_view.CountIn('R', -0.99, -0.93, -0.03, 0.03), 0); // past the shaft's end
     }
 }
+
+// Seen from the side: with Legs the posts stand under the deck (from 0 to the Height), or above
+// it in style 3; braces at a fifth of the Height join them except in styles 1 and 3; style 2 and
+// a section without Legs have neither.
+TEST_F(SectionConveyerDraw, PostsAndBracesFollowTheStyle)
+{
+    m_section.m_fWidth = 0.75f; // posts of a fifteenth of it, 0.05 thick
+    m_section.m_fHeight = 0.7f;
+    struct Case
+    {
+        int nForm2, bLegs;
+        char postBelow, postAbove, brace;
+    };
+    for (const Case& c :
+         {Case{0, 1, 'Y', 'K', 'Y'}, Case{1, 1, 'Y', 'K', 'K'}, Case{3, 1, 'K', 'Y', 'K'},
+          Case{2, 1, 'K', 'K', 'K'}, Case{0, 0, 'K', 'K', 'K'}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nForm2 << " legs " << c.bLegs);
+        m_section.SetForm2(c.nForm2);
+        m_section.SetLegs(c.bLegs);
+        m_view.RenderSide(m_section);
+        EXPECT_EQ(m_view.At(1.0, 0.35), c.postBelow); // the post at the front arm's end
+        EXPECT_EQ(m_view.At(1.0, 1.05), c.postAbove);
+        EXPECT_EQ(m_view.At(0.7, 0.14), c.brace); // along the front arm
+    }
+}

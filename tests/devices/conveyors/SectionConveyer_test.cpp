@@ -156,6 +156,51 @@ TEST(CGLSectionConveyer, TheOutputPointTowardANeighbourIsTheExitLeadingToIt)
     }
 }
 
+// Grouped with another element a section is drawn in the group's frame, and so are its connection
+// points: its exits stay where they are seen when the group forms and follow the group's turn.
+TEST(CGLSectionConveyer, AGroupedSectionsPointsAreWhereTheGroupShowsThem)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 5.0, 0.0, 7.0);
+    auto* p = dynamic_cast<CGLSectionConveyer*>(
+        doc.PlaceElementOfClass("CGLSectionConveyer", "SECTION_CONVEYER_"));
+    ASSERT_NE(p, nullptr);
+    p->SetLength(2.0f);
+    doc.SetFixedPlacePoint(true, 9.0, 0.0, 7.0);
+    CGLElement* pOther = doc.PlaceElementOfClass("CGLPartSink", "PART_SINK_");
+    ASSERT_NE(pOther, nullptr);
+    doc.ClearSelection();
+    doc.SelectElement(p);
+    doc.SelectElement(pOther);
+    doc.OnGroup();
+    ASSERT_TRUE(p->IsAttached());
+    CGLElement* pGroup = p->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    const float H = p->m_fHeight;
+    struct Case
+    {
+        float fTurn;
+        float fOutX, fOutY;   // the main exit (front end)
+        float fSideX, fSideY; // side inlet 1 (+Z end)
+    };
+    for (const Case& c : {Case{0.0f, 6.0f, 7.0f, 5.0f, 8.0f}, Case{90.0f, 5.0f, 6.0f, 6.0f, 7.0f}})
+    {
+        SCOPED_TRACE(c.fTurn);
+        pGroup->SetRotationZ(c.fTurn);
+        float x = 0, z = 0, y = 0;
+        ASSERT_EQ(p->GetPosition(0, &x, &z, &y), 1);
+        EXPECT_NEAR(x, c.fOutX, 1e-5f);
+        EXPECT_NEAR(y, c.fOutY, 1e-5f);
+        EXPECT_NEAR(z, H, 1e-5f);
+        ASSERT_EQ(p->GetEndPosition(1, &x, &z, &y), 1);
+        EXPECT_NEAR(x, c.fSideX, 1e-5f);
+        EXPECT_NEAR(y, c.fSideY, 1e-5f);
+        EXPECT_NEAR(p->GetPlacedPositionX(), c.fOutX, 1e-5f);
+        EXPECT_NEAR(p->GetPlacedPositionY(), c.fOutY, 1e-5f);
+    }
+    doc.CloseDocument();
+}
+
 // Where loads enter and leave, as robots, the job managers' nearest rules and the line builder
 // ask it, is at the section's ends: the input point is the main inlet's end, the output point
 // and its three coordinates the main exit's, and the links' input of a kind is that inlet's end
