@@ -30,6 +30,12 @@ int FreePreviousPlace(CGLElement* pTo)
     return -1;
 }
 
+bool HoldsPreviousPlace(const CGLElement* pTo, const CGLElement* pFrom)
+{
+    return pTo->m_pPreviousDevice == pFrom || pTo->m_pPreviousDevice2 == pFrom ||
+           pTo->m_pPreviousDevice3 == pFrom || pTo->m_pPreviousDevice4 == pFrom;
+}
+
 // A plain (next) link into the fourth place marks the target; a branch link does not.
 void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom, bool bPlain)
 {
@@ -261,11 +267,13 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
             pFrom->DisconnectNext(pTo);
             pTo->DisconnectPrevious(pFrom);
         }
-        // A source whose replaced link already goes into the target frees that place itself.
+        // A source whose replaced link already holds a previous place of the target frees that
+        // place itself; one fed into a numbered inlet holds none, and a full target stays full.
         CGLElement* const pReplaced = !bBranch            ? pFrom->GetNextDevice()
                                       : nBranchIndex == 0 ? pFrom->GetBranchNextDevice()
                                                           : pFrom->GetBranchNextDevice2();
-        const bool bPlace = FreePreviousPlace(pTo) >= 0 || pReplaced == pTo;
+        const bool bPlace =
+            FreePreviousPlace(pTo) >= 0 || (pReplaced == pTo && HoldsPreviousPlace(pTo, pFrom));
         if (bPlace && (!bBranch || nBranchIndex == 0 || nBranchIndex == 1))
         {
             // The old link goes only once the new one is sure to be made: a refused connection

@@ -95,6 +95,29 @@ TEST(FlowLinks, FifthConnectionIsRefusedAndTheSourceKeepsItsLink)
     EXPECT_EQ(pB->GetPreviousDevice2(), pSecond);
 }
 
+// A source fed into a numbered inlet of a target holds none of its previous places: linking it
+// plainly again into the full target is refused like any fifth connection, and the four
+// feeders keep their places.
+TEST(FlowLinks, ASourceOnANumberedInletTakesNoPlaceOfAFullTarget)
+{
+    CDocWith d;
+    auto* pB = new CInletElement("B", 1);
+    d.doc.AddElement(pB, true);
+    CTestElement* pSource = d.Add("S");
+    ASSERT_TRUE(ConnectElements(pSource, pB, false, 1, 0, true));
+    CGLElement* aFeeder[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        aFeeder[i] = d.Add("P" + std::to_string(i));
+        ASSERT_TRUE(ConnectElementsSimple(aFeeder[i], pB, 0, 0));
+    }
+    EXPECT_FALSE(ConnectElements(pSource, pB, false, 0, 0, false));
+    EXPECT_EQ(pSource->GetNextDevice(), pB);
+    EXPECT_EQ((std::vector<CGLElement*>{pB->GetPreviousDevice(), pB->GetPreviousDevice2(),
+                                        pB->GetPreviousDevice3(), pB->GetPreviousDevice4()}),
+              (std::vector<CGLElement*>{aFeeder[0], aFeeder[1], aFeeder[2], aFeeder[3]}));
+}
+
 // A disconnection leaves a hole among B's previous places: the others keep their places and the
 // next connection fills the hole before the free place behind them.
 TEST(FlowLinks, AFreedPreviousPlaceIsFilledByTheNextConnection)

@@ -1792,6 +1792,38 @@ TEST(CGLIntelligentPoint, RoutesPassThroughThePointWithoutListingItAndItListsIts
     b.SetPreviousDevice(nullptr);
 }
 
+// A flow path through a point follows the point's one next element, not its next link: with
+// a second next element the point no longer leads anywhere, and the path is empty.
+TEST(CGLIntelligentPoint, AFlowPathPassesThePointOnlyWhileItHasOneNextElement)
+{
+    CQoremuDoc doc;
+    CGLElement* aPart[4] = {new CGLElement, new CGLIntelligentPoint, new CGLElement,
+                            new CGLElement};
+    const char* const aName[4] = {"SRC", "IP", "A", "B"};
+    for (int i = 0; i < 4; ++i)
+    {
+        aPart[i]->m_strName = aName[i];
+        aPart[i]->m_nId = i + 1;
+        doc.AddElement(aPart[i], true);
+    }
+    CGLElement *pSrc = aPart[0], *pPoint = aPart[1], *pA = aPart[2], *pB = aPart[3];
+    ASSERT_TRUE(ConnectElementsSimple(pSrc, pPoint, 0, 0));
+    ASSERT_TRUE(ConnectElementsSimple(pPoint, pA, 0, 0));
+    CElementList path;
+    TraceFlowPath(pSrc, pA, path);
+    EXPECT_EQ(path, (CElementList{pSrc, pPoint, pA}));
+
+    ASSERT_TRUE(ConnectElementsSimple(pPoint, pB, 0, 0));
+    ASSERT_EQ(static_cast<CGLIntelligentPoint*>(pPoint)->GetNextDeviceMap().GetCount(), 2u);
+    for (CGLElement* pTo : {pA, pB})
+    {
+        SCOPED_TRACE(pTo->m_strName);
+        path.clear();
+        TraceFlowPath(pSrc, pTo, path);
+        EXPECT_TRUE(path.empty());
+    }
+}
+
 TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes)
 {
     CGLIntelligentPoint point;
