@@ -292,22 +292,28 @@ void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& liv
 void RemapMap(CElementMap& map, const std::vector<CGLElement*>& living,
               const CElementMap& substitutes, std::vector<CGLElement*>& removed)
 {
-    const CElementMap copy = map;
-    for (const auto& [strKey, p] : copy)
+    std::vector<CGLElement*> replaced;
+    for (auto it = map.begin(); it != map.end();)
     {
-        if (!Contains(living, p))
+        CGLElement* p = it->second;
+        if (p != nullptr && !Contains(living, p))
         {
-            map.erase(strKey);
             AddOnce(removed, p);
+            it = map.erase(it);
             continue;
         }
-        const auto it = substitutes.find(strKey);
-        if (it != substitutes.end() && it->second != nullptr)
+        const auto sub = substitutes.find(it->first);
+        if (sub == substitutes.end() || sub->second == nullptr)
         {
-            map.erase(strKey);
-            map[it->second->m_strName] = it->second;
+            ++it;
+            continue;
         }
+        replaced.push_back(sub->second);
+        it = map.erase(it);
     }
+    // Entered after the walk: a substitute's name may be a key the walk has not met yet.
+    for (CGLElement* p : replaced)
+        map[p->m_strName] = p;
 }
 
 bool AccessNamedTexts(CTextMap& map, int nOperation, const std::string& strKey,

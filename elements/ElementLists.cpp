@@ -42,12 +42,15 @@ bool IsKeptAttached(CElementRegistryServices* pReg, CGLElement* p)
 
 void SelectForDeletion(CElementDocServices* pDocument, CGLElement* pElement)
 {
-    if (pElement == nullptr)
+    // One already selected joins no second time, so holders that hold one another in a damaged
+    // model are walked once.
+    if (pDocument == nullptr || pElement == nullptr || pElement->IsSelected())
         return;
     pElement->SetSelected(1);
+    // Listed before what it holds: the selection is deleted from its end, so held loads leave
+    // first and their undo records still name their holder.
+    pDocument->AddToSelection(pElement);
     pElement->DeleteHeldObjects();
-    if (CElementRegistryServices* pReg = Registry(pDocument))
-        pReg->SelectElement(pElement);
 }
 
 void SelectListForDeletion(CElementDocServices* pDocument, const CElementList& list)

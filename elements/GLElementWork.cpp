@@ -1,5 +1,7 @@
 // Load hand-over, work lists and access points of the element base.
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 
@@ -361,13 +363,7 @@ void CGLElement::OnElementDeleted(CGLElement* pGone)
 
 void CGLElement::SelectHeldForDeletion(CGLElement* p)
 {
-    if (m_pDocument == nullptr || p == nullptr || p->IsSelected())
-        return;
-    p->SetSelected(1);
-    // Listed before what it holds: the selection is deleted from its end, so held loads
-    // leave first and their undo records still name their holder.
-    m_pDocument->AddToSelection(p);
-    p->DeleteHeldObjects();
+    SelectForDeletion(m_pDocument, p);
 }
 
 void CGLElement::SelectPlacedDevicesForDeletion()
@@ -441,27 +437,9 @@ void CGLElement::RebuildNameMaps(const CElementList& elements,
     for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pParentDevice})
         if (outside(*pp))
             *pp = nullptr;
+    // A neighbour that another element now stands for is replaced, under its current name.
     for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
-    {
-        std::erase_if(*pMap, [&outside](const auto& entry) { return outside(entry.second); });
-        // A neighbour that another element now stands for is replaced, under its current name.
-        if (substitutes.empty())
-            continue;
-        std::vector<CGLElement*> replaced;
-        for (auto it = pMap->begin(); it != pMap->end();)
-        {
-            const auto sub = substitutes.find(it->first);
-            if (sub == substitutes.end() || sub->second == nullptr)
-            {
-                ++it;
-                continue;
-            }
-            replaced.push_back(sub->second);
-            it = pMap->erase(it);
-        }
-        for (CGLElement* pNew : replaced)
-            (*pMap)[pNew->m_strName] = pNew;
-    }
+        RemapMap(*pMap, elements, substitutes, dropped);
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         std::erase_if(*pList,
                       [&outside](CLinkInfo* p)

@@ -495,16 +495,9 @@ void CGLCompactSorter::DeleteHeldObjects()
 {
     // The items, the second list, the held object and then the car track's vehicle places.
     CGLCarTrackBase::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
     for (const CElementList* pList : {&m_InletList, &m_OutletList})
-        for (CGLElement* p : *pList)
-            if (p != nullptr && !p->IsSelected())
-            {
-                p->SetSelected(1);
-                p->DeleteHeldObjects();
-                m_pDocument->AddToSelection(p);
-            }
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
 }
 
 // ---- Archive and properties ----

@@ -10,7 +10,6 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
-#include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -105,14 +104,8 @@ void CGLLift::Append(CElementList& list, std::span<CGLElement* const> slots)
 
 void CGLLift::MarkForDeletion(const CElementList& held)
 {
-    CElementRegistryServices* pRegistry = RegistryOf(this);
     for (CGLElement* p : held)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        if (pRegistry)
-            pRegistry->SelectElement(p);
-    }
+        SelectHeldForDeletion(p);
 }
 
 bool CGLLift::ForgetCarried(CGLElement* pGone)

@@ -498,12 +498,7 @@ void CGLCarTrackBase::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
     for (CGLElement* p : {m_pInStation, m_pOutStation})
-        if (p && m_pDocument)
-        {
-            p->SetSelected(1);
-            p->DeleteHeldObjects();
-            m_pDocument->AddToSelection(p);
-        }
+        SelectHeldForDeletion(p);
 }
 
 void CGLCarTrackBase::OnElementDeleted(CGLElement* pGone)

@@ -475,14 +475,8 @@ const std::string& CGLDecisionPointCarTrack::GetDestination()
 void CGLDecisionPointCarTrack::DeleteHeldObjects()
 {
     CGLCarTrackBase::DeleteHeldObjects();
-    if (m_pDocument == nullptr)
-        return;
-    for (CGLElement* p : m_Lane1)
-    {
-        p->SetSelected(1);
-        p->DeleteHeldObjects();
-        m_pDocument->AddToSelection(p);
-    }
+    for (CGLElement* p : CElementList(m_Lane1))
+        SelectHeldForDeletion(p);
 }
 
 void CGLDecisionPointCarTrack::OnElementDeleted(CGLElement* pGone)

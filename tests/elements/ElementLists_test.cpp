@@ -45,6 +45,34 @@ TEST(ElementLists, DeleteSelectionTakesHeldLoadsAndSparesLockedElements)
     EXPECT_EQ(doc.GetSelectionCount(), 0);
 }
 
+// A conveyor carrying a pallet that carries a box: the delete command takes all three, and one
+// undo puts the box back on the pallet and the pallet back on the conveyor, each in its place.
+TEST(ElementLists, DeleteCommandTakesLoadsOfLoadsAndOneUndoPutsEachBackOnItsHolder)
+{
+    CQoremuDoc doc;
+    CTestElement* pConveyor = Add(doc, "CONV");
+    CTestElement* pPallet = Add(doc, "PALLET", &testclasses::kPallet);
+    CTestElement* pBox = Add(doc, "BOX", &testclasses::kBox);
+    CTestElement* pOther = Add(doc, "OTHER");
+    pConveyor->GetWorkList() = {pPallet};
+    pPallet->SetParentDevice(pConveyor);
+    pPallet->GetWorkList() = {pBox};
+    pBox->SetParentDevice(pPallet);
+
+    doc.SelectElement(pConveyor);
+    doc.OnDelete();
+    EXPECT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_TRUE(doc.IsInElementList(pOther));
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 4u);
+    EXPECT_EQ(pConveyor->GetWorkList(), CElementList{pPallet});
+    EXPECT_EQ(pPallet->GetParentDevice(), pConveyor);
+    EXPECT_EQ(pPallet->GetWorkList(), CElementList{pBox});
+    EXPECT_EQ(pBox->GetParentDevice(), pPallet);
+}
+
 // A load held by the deleted conveyor that is attached and locked goes with it only when one of
 // its parent devices, followed upwards, is one the user chose; otherwise it is deselected and
 // stays.

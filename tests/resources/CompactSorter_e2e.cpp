@@ -149,3 +149,33 @@ TEST(CompactSorterLine, ATrayLetsItsLoadOffOnlyWhenTheWholeLoadFitsBehindTheOutl
         EXPECT_GT(nRiding, 0); // none lost: the rest of this outlet's boxes ride on
     }
 }
+
+// Deleting the sorter section takes its outlets and the box waiting on one; one undo puts the box
+// back on that outlet.
+TEST(CompactSorterLine, AnUndoneDeletePutsABoxWaitingOnAnOutletBackOnIt)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildCompactSorterModel(doc);
+    CGLCompactSorter* pSorter = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pSection = dynamic_cast<CGLCompactSorter*>(p);
+            pSection != nullptr && pSection->GetOutlet(0) != nullptr)
+            pSorter = pSection;
+    ASSERT_NE(pSorter, nullptr);
+    CGLElement* pOutlet = pSorter->GetOutlet(0);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->SetParentDevice(pOutlet);
+    pOutlet->m_WorkList.push_back(pBox);
+    const std::string strBox = pBox->GetName();
+
+    doc.ClearSelection();
+    doc.SelectElement(pSorter);
+    doc.OnDelete();
+    ASSERT_EQ(doc.FindElementByName(strBox), nullptr);
+    ASSERT_EQ(doc.FindElementByName(pOutlet->GetName()), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.FindElementByName(strBox), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), pOutlet);
+    EXPECT_EQ(pOutlet->m_WorkList, CElementList{pBox});
+}

@@ -188,6 +188,29 @@ TEST(Lifts, DeletedOrRemovedAloneALiftTakesItsStationsAndItsRidingLoadAlong)
         }
 }
 
+// A load waiting on a lift's station goes with the lift's delete, and one undo puts it back on
+// that station.
+TEST(Lifts, AnUndoneDeletePutsALoadWaitingOnAStationBackOnIt)
+{
+    for (const SLiftKind& kind : kLifts)
+    {
+        SCOPED_TRACE(kind.pszName);
+        SLoadedLift lift(kind);
+        CGLElement* pWaiting = lift.Add(lift.m_doc.CreateBox(), "BOX_");
+        pWaiting->SetParentDevice(lift.m_pSecond);
+        lift.m_pSecond->m_pHeldObject1 = pWaiting;
+        const std::string strWaiting = pWaiting->m_strName;
+
+        lift.m_doc.SelectElement(lift.m_pLift);
+        lift.m_doc.OnDelete();
+        ASSERT_EQ(lift.m_doc.FindElementByName(strWaiting), nullptr);
+        ASSERT_TRUE(lift.m_doc.Undo());
+        EXPECT_EQ(lift.m_doc.FindElementByName(strWaiting), pWaiting);
+        EXPECT_EQ(pWaiting->GetParentDevice(), lift.m_pSecond);
+        EXPECT_EQ(lift.m_pSecond->m_pHeldObject1, pWaiting);
+    }
+}
+
 TEST(Lifts, AStationOrLoadDeletedAloneLeavesTheLift)
 {
     for (const SLiftKind& kind : kLifts)

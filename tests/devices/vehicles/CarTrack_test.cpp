@@ -743,3 +743,30 @@ TEST(CarTrack, PlacedAtAStartAlongAnAngle)
     }
 }
 } // namespace
+
+namespace
+{
+// Deleting a track takes its stations and what they hold; one undo puts the load back on its
+// station and the station back on the track.
+TEST(CarTrack, DeletedWithItsStationsAndOneUndoPutsAStationsLoadBackOnIt)
+{
+    CCarModel model;
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    auto* pIn = model.Add(new CGLInputSection(1.5f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_TRUE(pTrack->AttachInStation(pIn));
+    CTestLoad* pLoad = model.AddLoad("LOAD");
+    ASSERT_TRUE(pIn->AddBox(pLoad));
+    ASSERT_EQ(pLoad->GetParentDevice(), pIn);
+
+    model.m_doc.SelectElement(pTrack);
+    model.m_doc.OnDelete();
+    EXPECT_FALSE(model.m_doc.IsInElementList(pTrack));
+    EXPECT_FALSE(model.m_doc.IsInElementList(pIn));
+    EXPECT_FALSE(model.m_doc.IsInElementList(pLoad));
+
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_TRUE(model.m_doc.IsInElementList(pLoad));
+    EXPECT_EQ(pTrack->GetInStation(), pIn);
+    EXPECT_EQ(pLoad->GetParentDevice(), pIn);
+}
+} // namespace

@@ -1275,7 +1275,8 @@ TEST(DecisionPointCarTrack, ACarReversesAtALaneEndWithoutExitAndLeavesByTheEntry
     }
 }
 
-// Deleting the piece deletes the car standing on it, on whichever lane it is.
+// Deleting the piece deletes the car standing on it, on whichever lane it is, with the load the
+// car carries; one undo puts the car back on its lane and the load back on the car.
 TEST(DecisionPointCarTrack, DeletingThePieceDeletesItsCarOnAnyLane)
 {
     for (int nLane : {0, 1, 2})
@@ -1287,12 +1288,23 @@ TEST(DecisionPointCarTrack, DeletingThePieceDeletesItsCarOnAnyLane)
         pCar->SetLength(1.2f);
         ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
         pCar->SetLocalX(1.0f);
+        // Carried as after a pickup.
+        CTestLoad* pLoad = fork.model.AddLoad("LOAD_1");
+        pCar->m_pHeldObject1 = pLoad;
+        pLoad->SetParentLink(pCar);
         CQoremuDoc& doc = fork.model.m_doc;
         doc.ClearSelection();
         doc.SelectElement(fork.pFork);
         doc.OnDelete();
         EXPECT_EQ(doc.FindElement("DP"), nullptr);
         EXPECT_EQ(doc.FindElement("CAR_1"), nullptr);
+        EXPECT_EQ(doc.FindElement("LOAD_1"), nullptr);
         EXPECT_NE(doc.FindElement("BEFORE"), nullptr);
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), nLane);
+        EXPECT_EQ(pCar->GetParentDevice(), fork.pFork);
+        EXPECT_EQ(doc.FindElement("LOAD_1"), pLoad);
+        EXPECT_EQ(pLoad->GetParentDevice(), pCar);
     }
 }
