@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
+#include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -856,6 +857,125 @@ TEST(CGLMergeConveyer, RecordsAtEveryVersion)
     LeaveLoadedToTest(rd);
 }
 
+// A two-sided merge's record written value by value in the order of the model file: each value
+// lands in its own setting, and the merge writes the same bytes back. Every value differs from
+// its neighbours and from the merge's initial one, so a value read from another's place shows.
+TEST(CGLMergeConveyer, ARecordOfEveryValueReadsIntoItsSettingsAndIsWrittenTheSame)
+{
+    CGLMergeConveyer shape; // the element's own record, as a two-sided merge of that size has it
+    shape.SetRightLeft(3);
+    CArchive ar;
+    shape.CGLElement::Serialize(ar);
+    ar << std::int32_t(12);                                      // version
+    ar << std::int32_t(0) << std::int32_t(0) << std::int32_t(0); // legs, no subscriptions
+    ar << std::int32_t(1) << 15.5f << std::int32_t(1) << 25.5f;  // the two turns on arrival
+    ar << -0.11f << -0.12f << -0.33f << -0.34f; // branch stop, main stop, main and branch sensor
+    ar << std::int32_t(7) << std::int32_t(1) << 45.5f;          // reserved, merge-point turn
+    ar << 1.35f << 70.0f << std::int32_t(3) << std::int32_t(3); // branch, angle, side, priority
+    ar << 0.45f;                                                // spacing
+    for (int i = 0; i < 4; ++i)
+        ar.WriteObjectList(CElementList{});   // queue and the three feeder lists
+    ar << std::int32_t(2) << std::int32_t(1); // Form2, Form3
+    ar << 0.35f << std::int32_t(1) << std::int32_t(4) << std::int32_t(1); // delay, capacity, mode
+    ar << 0.05f << std::int32_t(8);                                       // gap, reserved
+    ar.WriteObjectList(CElementList{});                                   // second branch loads
+    ar << 0.1f << 0.2f << 0.3f;                                           // Color4
+    ar << 1.25f << 0.75f << 1.55f;             // main and outlet length, BranchLength2
+    ar << -0.13f << -0.36f << std::int32_t(1); // second branch stop and sensor, no sensor queue
+    CPLCDeviceInterface plc;
+    CGLMergeConveyer::AddMergePlcPoints(plc);
+    plc.Serialize(ar);
+    ar << 2.5f << std::int32_t(9) << std::int32_t(2) << 0.625; // reserved, stall, priority X
+    ar.WriteObjectList(CElementList{});                        // request queue
+    ar << std::string("JOB_G");
+
+    CGLMergeConveyer m;
+    CArchive in(ar.GetBuffer());
+    m.Serialize(in);
+    LeaveLoadedToTest(in);
+    EXPECT_EQ(m.GetLegs(), 0);
+    EXPECT_EQ(m.GetInputRotation(), 1);
+    EXPECT_FLOAT_EQ(m.GetInputRotationAngle(), 15.5f);
+    EXPECT_EQ(m.GetBranchInputRotation(), 1);
+    EXPECT_FLOAT_EQ(m.GetBranchInputRotationAngle(), 25.5f);
+    EXPECT_FLOAT_EQ(m.GetBranchStopPosition(), -0.11f);
+    EXPECT_FLOAT_EQ(m.GetMainStopPosition(), -0.12f);
+    EXPECT_FLOAT_EQ(m.GetMainSensorPosition(), -0.33f);
+    EXPECT_FLOAT_EQ(m.GetBranchSensorPosition(), -0.34f);
+    EXPECT_EQ(m.GetMergePointRotation(), 1);
+    EXPECT_FLOAT_EQ(m.GetMergePointRotationAngle(), 45.5f);
+    EXPECT_FLOAT_EQ(m.GetBranchLength(), 1.35f);
+    EXPECT_FLOAT_EQ(m.GetBranchAngle2(), 70.0f);
+    EXPECT_EQ(m.GetRightLeft(), 3);
+    EXPECT_EQ(m.GetShapeKind(), 13);
+    EXPECT_EQ(m.GetMergePriority(), 3);
+    EXPECT_FLOAT_EQ(m.m_fSpacing, 0.45f);
+    EXPECT_EQ(m.GetForm2(), 2);
+    EXPECT_EQ(m.GetForm3(), 1);
+    EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.35f);
+    EXPECT_EQ(m.m_bMergeDelay, 1);
+    EXPECT_EQ(m.m_nCapacity, 4);
+    EXPECT_EQ(m.m_bControlMode, 1);
+    EXPECT_FLOAT_EQ(m.m_fGap, 0.05f);
+    EXPECT_FLOAT_EQ(m.GetColor4R(), 0.1f);
+    EXPECT_FLOAT_EQ(m.GetColor4G(), 0.2f);
+    EXPECT_FLOAT_EQ(m.GetColor4B(), 0.3f);
+    EXPECT_FLOAT_EQ(m.GetMainLength(), 1.25f);
+    EXPECT_FLOAT_EQ(m.GetOutletLength(), 0.75f);
+    EXPECT_FLOAT_EQ(m.m_fLength, 2.0f);
+    EXPECT_FLOAT_EQ(m.GetBranchLength2(), 1.55f);
+    EXPECT_FLOAT_EQ(m.GetBranchStopPosition2(), -0.13f);
+    EXPECT_FLOAT_EQ(m.GetBranchSensorPosition2(), -0.36f);
+    EXPECT_EQ(m.m_bNoSensorQueueing, 1);
+    EXPECT_EQ(m.m_Requests.m_nStallCounter, 2);
+    EXPECT_DOUBLE_EQ(m.m_Requests.m_dPriorityLoadX, 0.625);
+    EXPECT_EQ(m.GetJobRequestGroup(), "JOB_G");
+    // The merge points follow the lengths read: the merge ran its geometry after the read.
+    EXPECT_FLOAT_EQ(m.MergeX(0), 1.25f);
+    EXPECT_FLOAT_EQ(m.MergeX(1), 1.35f);
+    EXPECT_FLOAT_EQ(m.MergeX(2), 1.55f);
+
+    CArchive out;
+    m.Serialize(out);
+    EXPECT_EQ(out.GetBuffer(), ar.GetBuffer());
+}
+
+// A first-version record's form code set the frame form and, for the codes 4 and 5, the belt:
+// 0 to 3 are the frame form, 4 no belt, 5 rollers, both on the flat frame; any other code leaves
+// the frame form of the element's own record and the belt as they were.
+TEST(CGLMergeConveyer, AFirstVersionFormCodeSetsTheFrameAndTheBelt)
+{
+    struct SFormCode
+    {
+        std::int32_t nCode;
+        int nWantForm, nWantForm2;
+    };
+    for (const SFormCode& c :
+         {SFormCode{0, 0, 0}, SFormCode{2, 2, 0}, SFormCode{3, 3, 0}, SFormCode{4, 0, 1},
+          SFormCode{5, 0, 2}, SFormCode{6, 1, 0}, SFormCode{-1, 1, 0}})
+    {
+        SCOPED_TRACE(c.nCode);
+        CGLElement plain;
+        plain.m_nForm = 1;
+        CArchive ar;
+        plain.Serialize(ar);
+        ar << std::int32_t(1) << 0.5f << c.nCode; // version, speed, form code
+        ar << std::int32_t(1) << std::int32_t(0) << std::int32_t(0);
+        ar << std::int32_t(0) << 0.0f << std::int32_t(0) << 0.0f;
+        ar << 0.0f << 0.0f << -0.2f << -0.2f << std::int32_t(0) << std::int32_t(0) << 90.0f;
+        ar << 1.0f << 90.0f << std::int32_t(1) << std::int32_t(0) << 0.4f;
+        for (int i = 0; i < 4; ++i)
+            ar.WriteObjectList(CElementList{});
+        CGLMergeConveyer old;
+        CArchive rd(ar.GetBuffer());
+        old.Serialize(rd);
+        LeaveLoadedToTest(rd);
+        EXPECT_EQ(old.m_nForm, c.nWantForm);
+        EXPECT_EQ(old.GetForm2(), c.nWantForm2);
+        EXPECT_FLOAT_EQ(old.m_fSpeed, 0.5f);
+    }
+}
+
 TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
 {
     CTempProfile profile;
@@ -891,6 +1011,77 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
         CGLMergeConveyer read;
         EXPECT_FLOAT_EQ(read.GetBranchAngle2(), fWant) << pszAngle;
     }
+}
+
+// A merge for both sides placed by its command takes the keys of its own section in their file
+// forms (metres per minute, colours of 255, forms from 1, switches in any letter case) and lays
+// out its merge, stop and sensor points from the sizes read. A key holding -1 counts as missing
+// and is written back, with the others missing, from the merge's own value.
+TEST(CGLMergeConveyer, APlacedTwoSidedMergeTakesItsSectionAndLaysOutItsPointsFromIt)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[MergeConveyer]\n"
+                                        "Speed=30.000000\n"
+                                        "StartLength=1.5\n"
+                                        "EndLength=0.5\n"
+                                        "Height=-1\n"
+                                        "Width=0.6\n"
+                                        "BranchLength=1.25\n"
+                                        "BranchLength2=1.75\n"
+                                        "Main_StopPosition=-0.1\n"
+                                        "R_StopPosition=-0.15\n"
+                                        "L_StopPosition=-0.05\n"
+                                        "Main_SensorPosition=-0.3\n"
+                                        "R_SensorPosition=-0.35\n"
+                                        "L_SensorPosition=-0.25\n"
+                                        "BranchAngle=60\n"
+                                        "MergePointRotation=True\n"
+                                        "Color_3_Red=255\n"
+                                        "Color_4_Red=51\n"
+                                        "Color_4_Green=102\n"
+                                        "Color_4_Blue=153\n"
+                                        "Form_1=2\n"
+                                        "Form_2=3\n"
+                                        "Arrow=FALSE\n"
+                                        "Legs=false\n";
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(33655));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pMerge = dynamic_cast<CGLMergeConveyer*>(doc.GetElements().front());
+    ASSERT_NE(pMerge, nullptr);
+    const CGLMergeConveyer& m = *pMerge;
+    EXPECT_FLOAT_EQ(m.m_fSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(m.m_fLength, 2.0f); // main and outlet length as read
+    EXPECT_FLOAT_EQ(m.m_fHeight, 0.7f);
+    EXPECT_FLOAT_EQ(m.m_fWidth, 0.6f);
+    EXPECT_FLOAT_EQ(m.m_fBranchAngle, 60.0f);
+    EXPECT_EQ(m.m_bMergePointRotation, 1);
+    EXPECT_NEAR(m.m_fColor3R, 1.0f, 1e-6f);
+    EXPECT_NEAR(m.m_fColor4R, 0.2f, 1e-6f);
+    EXPECT_NEAR(m.m_fColor4G, 0.4f, 1e-6f);
+    EXPECT_NEAR(m.m_fColor4B, 0.6f, 1e-6f);
+    EXPECT_EQ(m.m_nForm, 1);
+    EXPECT_EQ(m.m_nForm2, 2);
+    EXPECT_EQ(m.m_nShowMark1, 0);
+    EXPECT_EQ(m.m_bLegs, 0);
+    // Width 0.6 at 60 degrees puts the edge of the merge area 0.5196 before each merge point;
+    // the stop and sensor points lie that much further back.
+    EXPECT_FLOAT_EQ(m.MergeX(0), 1.5f);
+    EXPECT_FLOAT_EQ(m.MergeX(1), 1.25f);
+    EXPECT_FLOAT_EQ(m.MergeX(2), 1.75f);
+    EXPECT_NEAR(m.StopPoint(0), 1.5f - 0.619615f, 1e-5f);
+    EXPECT_NEAR(m.SensorPoint(0), 1.5f - 0.819615f, 1e-5f);
+    EXPECT_NEAR(m.StopPoint(1), 1.25f - 0.669615f, 1e-5f);
+    EXPECT_NEAR(m.SensorPoint(1), 1.25f - 0.869615f, 1e-5f);
+    EXPECT_NEAR(m.StopPoint(2), 1.75f - 0.569615f, 1e-5f);
+    EXPECT_NEAR(m.SensorPoint(2), 1.75f - 0.769615f, 1e-5f);
+    const std::string strText = profile.Read();
+    const std::string strSection = strText.substr(strText.find("[MergeConveyer]"));
+    for (const char* psz : {"Height=0.700000", "Color_1_Red=204", "Color_3_Green=229", "Form_3=1"})
+        EXPECT_NE(strSection.find(psz), std::string::npos) << psz;
+    doc.CloseDocument();
 }
 
 // A feeding conveyor asks for the last (most upstream) load of the inlet it feeds, none when that
