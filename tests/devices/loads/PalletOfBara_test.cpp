@@ -1334,6 +1334,62 @@ TEST_F(PalletOfBaraTest, APackWithoutInnersPerOuterIsTheCartonsOwnUnitCount)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Pieces handed out by unit index 0, 1 or 2 come as a BARA, INNER or OUTER carton; a closed
+// carrier is open again afterwards (so no longer complete), and its number shows what is left of
+// its first product. Splitting pieces off through the product master reopens it too.
+TEST_F(PalletOfBaraTest, HandingPiecesOutByUnitReopensAClosedCarrier)
+{
+    struct Row
+    {
+        int nUnit;
+        const char* pszPackUnit;
+        int nTaken, nLeft; // nLeft -1: the source carton is gone
+    } const rows[] = {{0, "BARA", 20, -1}, {1, "INNER", 6, 14}, {2, "OUTER", 12, 8}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszPackUnit);
+        CGLPalletOfBara* pPallet = Pallet();
+        CGLBoxOfCarton* pSource = Carton("A", 20);
+        ASSERT_EQ(pPallet->AddBox(pSource), 1);
+        pPallet->SetClosed(true);
+        ASSERT_EQ(pPallet->IsComplete(), 1);
+        int nTaken = 0;
+        auto* pNew =
+            dynamic_cast<CGLBoxOfCarton*>(pPallet->TakeCartonOfUnit("A", r.nUnit, 30, nTaken));
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_EQ(nTaken, r.nTaken);
+        EXPECT_EQ(pNew->GetQuantity(), r.nTaken);
+        EXPECT_EQ(pNew->GetPackUnit(), r.pszPackUnit);
+        EXPECT_FALSE(pPallet->IsClosed());
+        EXPECT_EQ(pPallet->IsComplete(), 0);
+        if (r.nLeft < 0)
+        {
+            EXPECT_TRUE(pPallet->GetWorkList2().empty());
+            EXPECT_FALSE(m_doc.IsInElementList(pSource));
+        }
+        else
+        {
+            EXPECT_EQ(pSource->GetQuantity(), r.nLeft);
+            EXPECT_EQ(pPallet->GetDisplayNumber(), r.nLeft);
+        }
+    }
+
+    auto* pMaster = dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pMaster, nullptr);
+    pMaster->m_Products.SetAt("A", new CProductMaster);
+    CGLPalletOfBara* pPallet = Pallet();
+    CGLBoxOfCarton* pSource = Carton("A", 20);
+    ASSERT_EQ(pPallet->AddBox(pSource), 1);
+    pPallet->SetClosed(true);
+    int nTaken = 0;
+    auto* pSplit = dynamic_cast<CGLBoxOfCarton*>(pPallet->SplitOffCarton("A", "", 0, 5, nTaken));
+    ASSERT_NE(pSplit, nullptr);
+    EXPECT_EQ(nTaken, 5);
+    EXPECT_EQ(pSource->GetQuantity(), 15);
+    EXPECT_FALSE(pPallet->IsClosed());
+    EXPECT_EQ(pPallet->IsComplete(), 0);
+}
+
 // The available count of a product is that of the first carton of the store whose code, or
 // whose first 32 characters, are the product; the BARA size comes from the first matching
 // carton of either list.
