@@ -386,6 +386,40 @@ TEST(CGLPalletizingStation, WithACountOfMinusOneTheReleaseMarkCompletesThePallet
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING");
 }
 
+// The run reset takes the half-built pallet off the deck and out of the model, stops the wait
+// timer and starts the count afresh: the next pallet needs its whole five loads.
+TEST(CGLPalletizingStation, TheRunResetClearsTheDeckTheCountAndTheWaitTimer)
+{
+    CPalletizingLine line(true);
+    line.pStation->SetWaitRequest(1);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Settle();
+    ASSERT_TRUE(line.pStation->IsHeld());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    ASSERT_EQ(line.pStation->GetPalletizedCount(), 3);
+    ASSERT_TRUE(line.pStation->GetWaitTimer().IsRunning());
+    const std::string strPallet = line.pPallet->GetName();
+
+    line.m_doc.OnSimulationReset();
+    EXPECT_TRUE(line.pStation->m_WorkList.empty());
+    EXPECT_EQ(line.pStation->GetPalletizedCount(), 0);
+    EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+    EXPECT_EQ(line.m_doc.FindElement(strPallet), nullptr);
+    EXPECT_FLOAT_EQ(line.pStation->GetFreeRoom(nullptr, nullptr), 2.0f);
+
+    line.m_doc.StartSimulation();
+    CGLPallet* pNew = line.Pallet();
+    ASSERT_EQ(line.pStation->AddBox(pNew), 1);
+    line.Settle();
+    ASSERT_TRUE(line.pStation->IsHeld());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    EXPECT_TRUE(line.pManager->m_Loads.empty()) << "four loads do not complete it";
+    ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pNew->GetName()});
+}
+
 // With the input rotation on, an arriving load is turned by the angle and its turn brought into
 // -180..180 degrees; without it the load keeps its turn.
 TEST(CGLPalletizingStation, TheInputRotationTurnsEachArrivingLoad)

@@ -632,6 +632,33 @@ TEST(CGLRackProperties, ClassListAndPropertyPageInTheirOrder)
                               rack.GetRack1stLevelHeight(), rack.GetRackInputPosition()};
     for (std::size_t i = 1; i < std::size(aInOrder); ++i)
         EXPECT_LT(aInOrder[i - 1], aInOrder[i]) << i;
+    // Each switch and count of the list shows its own setting; the floor is shown from 1.
+    rack.SetBarrier(0);
+    rack.SetReverseCellOrder(1);
+    rack.SetSpanCount(2);
+    rack.SetSpanCellCount(5);
+    rack.SetLevelCount(7);
+    rack.SetBayCount(11);
+    rack.SetBank(3);
+    rack.SetStartBayNumber(13);
+    rack.SetStockKubun(17);
+    rack.SetAutoPalletGeneration(19);
+    rack.SetMaxOfAccess(23);
+    rack.SetFloorField(1);
+    const std::pair<const char*, const char*> aShown[] = {
+        {"Barrier", "FALSE"},  {"ReverseCellOrder", "TRUE"},
+        {"SpanCount", "2"},    {"SpanCellCount", "5"},
+        {"LevelCount", "7"},   {"BayCount", "11"},
+        {"Bank", "3"},         {"StartBayNumber", "13"},
+        {"StockKubun", "17"},  {"AutoPalletGeneration", "19"},
+        {"MaxOfAccess", "23"}, {"Floor", "2"},
+    };
+    for (const auto& [pszName, pszText] : aShown)
+    {
+        CGLElementParamProperty* p = FindPropertyByName(&rack, pszName);
+        ASSERT_NE(p, nullptr) << pszName;
+        EXPECT_EQ(p->ToString(&rack, -1), pszText) << pszName;
+    }
 
     CPropertyList page;
     rack.GetStandardProperties(page);
@@ -678,6 +705,55 @@ TEST(CGLRackProperties, ClassListAndPropertyPageInTheirOrder)
             children.push_back(list.GetAt(i)->GetName() + " " + PropertyKindName(list.GetAt(i)));
         EXPECT_EQ(JoinLines(children), JoinLines(names));
     }
+    // Each entry of the page shows the rack's own setting: what the class list shows under its
+    // own name for the settings both have, and the page's own switches and form.
+    rack.SetShowMark1(0);
+    rack.SetDisableMaxLevel(1);
+    rack.SetForkAccessLimit(1);
+    rack.SetForm2(4);
+    std::vector<std::pair<std::string, std::string>> aOnPage;
+    for (int i = 0; i < page.GetCount(); ++i)
+    {
+        CGLElementParamProperty* p = page.GetAt(i);
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (int k = 0; k < pGroup->GetChildren().GetCount(); ++k)
+            {
+                CGLElementParamProperty* c = pGroup->GetChildren().GetAt(k);
+                aOnPage.emplace_back(c->GetName(), c->ToString(&rack, -1));
+            }
+        else
+            aOnPage.emplace_back(p->GetName(), p->ToString(&rack, -1));
+    }
+    const auto shownOnPage = [&aOnPage](const std::string& strName)
+    {
+        for (const auto& [strEntry, strText] : aOnPage)
+            if (strEntry == strName)
+                return strText;
+        return std::string("<none>");
+    };
+    const std::pair<const char*, const char*> aSameAsList[] = {
+        {"RackSeparation", "RackSeparation"},
+        {"BarDiameter", "RackBarDiameter"},
+        {"Rack1stLevelHeight", "Rack1stLevelHeight"},
+        {"RackInputPosition", "RackInputPosition"},
+        {"Length", "Length"},
+        {"Height", "Height"},
+        {"Width", "Width"},
+        {"SpanCount", "SpanCount"},
+        {"SpanCellCount", "SpanCellCount"},
+        {"LevelCount", "LevelCount"},
+        {"BayCount", "BayCount"},
+        {"Barrier", "Barrier"},
+        {"ReverseCellOrder", "ReverseCellOrder"},
+        {"AutoPalletGenerate", "AutoPalletGeneration"},
+    };
+    for (const auto& [pszOnPage, pszInList] : aSameAsList)
+        EXPECT_EQ(shownOnPage(pszOnPage), FindPropertyByName(&rack, pszInList)->ToString(&rack, -1))
+            << pszOnPage;
+    EXPECT_EQ(shownOnPage("PalletVisible"), "FALSE");
+    EXPECT_EQ(shownOnPage("DisableMaxLevel"), "TRUE");
+    EXPECT_EQ(shownOnPage("ForkAccessLimit"), "TRUE");
+    EXPECT_EQ(shownOnPage("Form2"), "4");
 }
 
 // The selected rack's settings become the type defaults of every rack made after it (command
