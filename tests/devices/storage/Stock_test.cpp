@@ -272,6 +272,41 @@ TEST_F(StockTest, GroupedRacksOfAStockStayWhereTheyStoodAndAnswerForTheirBanks)
     expectBefore(*m_pStock);
 }
 
+// What a stock is offered as a child (the group command offers it the group it makes): a rack
+// takes the next bank, a group is held only while its mode is 0, anything else is refused.
+TEST_F(StockTest, AStockHoldsRacksAndGroupsOfModeZeroOnly)
+{
+    auto* pRack = new CGLRack(0.0f, 0.0f, 0.0f, "R", 90, &m_doc, m_pStock);
+    m_doc.AddElement(pRack, true);
+    auto group = [this](int nMode)
+    {
+        auto* p = new CGLGroup;
+        p->SetMoveMode(nMode);
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    CGLGroup* pHeld = group(0);
+    CGLGroup* pMoving = group(1);
+    CGLElement& stock = *m_pStock;
+    const struct
+    {
+        CGLElement* pOffered;
+        int nTaken;
+    } aCases[] = {{pRack, 1}, {pHeld, 1}, {pMoving, 0}, {Box(), 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pOffered->GetName());
+        EXPECT_EQ(stock.TakeChild(c.pOffered), c.nTaken);
+        int nKind = -1;
+        EXPECT_EQ(m_pStock->IsAttachedChild(c.pOffered, &nKind), c.nTaken == 1);
+        EXPECT_EQ(nKind, c.nTaken == 1 ? 0 : -1);
+    }
+    EXPECT_EQ(pRack->GetBank(), 1);
+    EXPECT_EQ(m_pStock->GetWorkList(), (CElementList{pRack, pHeld}));
+    EXPECT_FALSE(m_pStock->AttachChild(1, pMoving)); // only flag 0 attaches
+    EXPECT_EQ(m_pStock->GetWorkList().size(), 2u);
+}
+
 // A rack added to a stock takes the stock's rack cell sizes, counts and rows, whatever a rack made
 // alone would have, and its levels, spans and cells follow from them at once.
 TEST_F(StockTest, AddedRackTakesTheStocksRackSettings)
@@ -2439,6 +2474,49 @@ TEST(StockPlacement, AStackingStocksPendingRackIsAVirtualLaneRow)
         EXPECT_FLOAT_EQ(pRack->GetRotationZ(), bBankSide ? 0.0f : 180.0f);
     }
     EXPECT_EQ(pStacking->GetWorkList().size(), 2u);
+}
+
+// A stock the placement command makes, with no type defaults to read, starts with its own
+// colours, cycle time and floor plate, the cell and count settings it hands its racks, and the
+// switches it runs with.
+TEST(StockPlacement, APlacedStockStartsWithItsDefaults)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 3.0, 0.0, 4.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33124));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pStock = dynamic_cast<CGLStock*>(doc.GetElements().front());
+    ASSERT_NE(pStock, nullptr);
+    EXPECT_EQ(
+        std::vector<float>({pStock->GetColor1R(), pStock->GetColor1G(), pStock->GetColor1B(),
+                            pStock->GetColor2R(), pStock->GetColor2G(), pStock->GetColor2B()}),
+        std::vector<float>({1.0f, 0.25f, 0.5f, 0.4f, 0.8f, 0.3f}));
+    EXPECT_EQ(std::vector<float>({pStock->GetCycleTime(), pStock->GetLength(), pStock->GetWidth(),
+                                  pStock->GetHeight(), pStock->GetStockLength(),
+                                  pStock->GetStockWidth(), pStock->GetStockHeight()}),
+              std::vector<float>({5.0f, 15.1f, 15.1f, 0.02f, 15.1f, 15.1f, 0.02f}));
+    EXPECT_EQ(std::vector<float>({pStock->GetRackLength(), pStock->GetRackHeight(),
+                                  pStock->GetRackWidth(), pStock->GetRackSeparation(),
+                                  pStock->GetRackBarDiameter(), pStock->GetRackCount(),
+                                  pStock->GetRackScale(), pStock->GetEmptyPalletDeleteTime(),
+                                  pStock->GetRackSlopeHeight()}),
+              std::vector<float>({1.1f, 1.1f, 1.1f, 2.2f, 0.05f, 1.0f, 1.0f, 5.0f, 0.0f}));
+    EXPECT_EQ(std::vector<int>({pStock->GetRackSpanCount(), pStock->GetRackSpanCellCount(),
+                                pStock->GetRackLevelCount(), pStock->GetRackBayCount(),
+                                pStock->GetBayCountOfLayout(), pStock->GetRackStockKubun(),
+                                pStock->GetRackDepthCount(), pStock->GetFlowRackMode(),
+                                pStock->GetFlowRackBarrier(), pStock->GetLastRackNumber()}),
+              std::vector<int>({3, 4, 3, 12, 12, 1, 6, 1, 0, 0}));
+    EXPECT_EQ(std::vector<int>({pStock->GetStockPassThrough(), pStock->GetPalletVisible(),
+                                pStock->GetForcAccessLimit(), pStock->GetShowLoads(),
+                                pStock->GetDirectEmptyPalletDelete(), pStock->IsVirtualStockMode(),
+                                pStock->IsMissingProductMode(), pStock->GetAreaOutline(),
+                                pStock->GetAccessLimit(), pStock->GetInOutAnswer()}),
+              std::vector<int>({1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(pStock->GetLocationPrefix(), "");
+    EXPECT_EQ(pStock->GetJobRequestGrp(), "");
+    EXPECT_TRUE(pStock->GetWorkList().empty()); // the stock builds no rack by itself
 }
 
 namespace
