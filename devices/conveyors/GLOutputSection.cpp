@@ -402,9 +402,23 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
     {
         const double a = (fParentTurn + m_fRotationZ) * kOutputSectionDegToRad;
         const double d = m_fBarLength / 2.0 - m_fLength / 2.0;
-        x -= std::cos(a) * d;
-        y += std::sin(a) * d;
-        z += m_fBarDiameter;
+        double dx = -std::cos(a) * d, dz = 0.0, dy = std::sin(a) * d;
+        // On a parent in a group the bar points the group's turn further, as it is drawn.
+        CGLElement* pGroup = m_pParentDevice != nullptr && m_pParentDevice->IsAttached()
+                                 ? m_pParentDevice->GetAttachedTo()
+                                 : nullptr;
+        if (pGroup != nullptr)
+        {
+            double m[16];
+            pGroup->BuildFrameMatrix(m);
+            const double ax = dx, ay = dy;
+            dx = m[0] * ax + m[8] * ay;
+            dz = m[1] * ax + m[9] * ay;
+            dy = m[2] * ax + m[10] * ay;
+        }
+        x += dx;
+        y += dy;
+        z += dz + m_fBarDiameter;
     }
     *pX = static_cast<float>(x);
     *pZ = static_cast<float>(z + m_fHeight);

@@ -1,4 +1,5 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLOutputSection.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ struct GroupedTrackPoint
 // What the editor, the links and the cranes read off a track: its outlet points by GetPosition,
 // its inlet point by GetEndPosition, where the car it carries stands and the car's two ends.
 std::vector<GroupedTrackPoint> ReadGroupedTrack(CGLCarTrackBase& track, CGLCar* pCar,
-                                                const std::vector<int>& outlets)
+                                                const std::vector<int>& outlets,
+                                                CGLOutputSection* pOut)
 {
     std::vector<GroupedTrackPoint> points;
     for (int k : outlets)
@@ -34,6 +36,12 @@ std::vector<GroupedTrackPoint> ReadGroupedTrack(CGLCarTrackBase& track, CGLCar* 
     points.push_back({x, h, y});
     pCar->GetBoxMax(&x, &h, &y);
     points.push_back({x, h, y});
+    // Where a car hands its load to the track's out-station, at the end of its bar.
+    if (pOut != nullptr)
+    {
+        pOut->GetCarHandOverPoint(&x, &h, &y);
+        points.push_back({x, h, y});
+    }
     return points;
 }
 } // namespace
@@ -47,14 +55,12 @@ TEST(GroupedCarTracks, EndsAndCarsAreWhereTheGroupShowsThem)
     {
         const char* pszClass;
         std::vector<int> outlets;
+        bool bBarStation = false; // an out-station with a bar on the track
     };
     const std::vector<Case> cases = {
-        {"CGLCarTrackBase", {0}},
-        {"CGLLeftCurveCarTrackBase", {0}},
-        {"CGLDecisionPointCarTrack", {0, 1}},
-        {"CGLDecisionPointCarTrack3", {0, 1, 2}},
-        {"CGLLeftDecisionPointCarTrack", {0, 1}},
-        {"CGLRightDecisionPointCarTrack", {0, 1}},
+        {"CGLCarTrackBase", {0}, true},           {"CGLLeftCurveCarTrackBase", {0}},
+        {"CGLDecisionPointCarTrack", {0, 1}},     {"CGLDecisionPointCarTrack3", {0, 1, 2}},
+        {"CGLLeftDecisionPointCarTrack", {0, 1}}, {"CGLRightDecisionPointCarTrack", {0, 1}},
     };
     const float X0 = 5.0f, Y0 = 7.0f;
     for (const Case& c : cases)
@@ -67,7 +73,16 @@ TEST(GroupedCarTracks, EndsAndCarsAreWhereTheGroupShowsThem)
         ASSERT_NE(pTrack, nullptr);
         pTrack->SetRotationZ(30.0f); // its own turn, which the group's comes on top of
         CGLCar* pCar = model.AddCar("C", pTrack, 0.7f);
-        const std::vector<GroupedTrackPoint> before = ReadGroupedTrack(*pTrack, pCar, c.outlets);
+        CGLOutputSection* pOut = nullptr;
+        if (c.bBarStation)
+        {
+            pOut =
+                model.Add(new CGLOutputSection(1.5f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+            ASSERT_EQ(pTrack->AttachOutStation(pOut), 1);
+            pOut->SetAction(CGLOutputSection::ACTION_BAR);
+        }
+        const std::vector<GroupedTrackPoint> before =
+            ReadGroupedTrack(*pTrack, pCar, c.outlets, pOut);
         model.m_doc.SetFixedPlacePoint(true, 12.0, 0.0, 7.0);
         CGLElement* pOther = model.m_doc.PlaceElementOfClass("CGLPartSink", "PART_SINK_");
         ASSERT_NE(pOther, nullptr);
@@ -82,7 +97,8 @@ TEST(GroupedCarTracks, EndsAndCarsAreWhereTheGroupShowsThem)
         {
             SCOPED_TRACE(fTurn);
             pGroup->SetRotationZ(fTurn);
-            const std::vector<GroupedTrackPoint> after = ReadGroupedTrack(*pTrack, pCar, c.outlets);
+            const std::vector<GroupedTrackPoint> after =
+                ReadGroupedTrack(*pTrack, pCar, c.outlets, pOut);
             ASSERT_EQ(after.size(), before.size());
             // A turn about the height axis: +90 degrees takes the +X direction to -Y.
             const double a = fTurn * 3.14159265358979323846 / 180.0;
