@@ -17,6 +17,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -411,10 +412,7 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
         {
             double m[16];
             pGroup->BuildFrameMatrix(m);
-            const double ax = dx, ay = dy;
-            dx = m[0] * ax + m[8] * ay;
-            dz = m[1] * ax + m[9] * ay;
-            dy = m[2] * ax + m[10] * ay;
+            TurnByMatrix4(m, dx, dz, dy);
         }
         x += dx;
         y += dy;

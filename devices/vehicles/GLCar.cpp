@@ -10,6 +10,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/MatrixStack.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
@@ -151,10 +152,7 @@ void CGLCar::GetPointAlong(float fDistance, float* pX, float* pZ, float* pY)
     {
         double m[16];
         pTrack->GetAttachedTo()->BuildFrameMatrix(m);
-        const double ax = dx, ay = dy;
-        dx = m[0] * ax + m[8] * ay;
-        dz = m[1] * ax + m[9] * ay;
-        dy = m[2] * ax + m[10] * ay;
+        TurnByMatrix4(m, dx, dz, dy);
     }
     if (pX)
         *pX = x + static_cast<float>(dx);
