@@ -131,6 +131,14 @@ bool CMatrixStack::Pop()
     return true;
 }
 
+void TurnByMatrix4(const double m[16], double& x, double& y, double& z)
+{
+    const double ax = x, ay = y, az = z;
+    x = m[0] * ax + m[4] * ay + m[8] * az;
+    y = m[1] * ax + m[5] * ay + m[9] * az;
+    z = m[2] * ax + m[6] * ay + m[10] * az;
+}
+
 void CMatrixStack::TransformPoint(double x, double y, double z, double& dOutX, double& dOutY,
                                   double& dOutZ) const
 {

@@ -11,6 +11,8 @@ void MultiplyMatrix4(const double a[16], const double b[16], double adOut[16]);
 // The inverse of a frame of rotations and a translation: the rotation transposed, the
 // translation turned back; adOut may alias m.
 void InvertRigidMatrix4(const double m[16], double adOut[16]);
+// The direction (x, y, z, 0) through m: turned by its rotation, not moved by its translation.
+void TurnByMatrix4(const double m[16], double& x, double& y, double& z);
 
 // A software model-view matrix stack with the semantics of the GL matrix calls: each operation
 // multiplies the current matrix on the right (glTranslated, glRotated, glScaled,

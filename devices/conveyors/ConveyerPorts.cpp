@@ -30,10 +30,7 @@ void ElementPointToReference(const CGLElement& e, double x, double y, double z, 
                              double& dY, double& dZ)
 {
     CMatrixStack stack;
-    stack.Translate(e.GetLocalX(), e.m_fPositionZ, e.m_fPositionY);
-    stack.Rotate(e.m_fRotationX, 1.0, 0.0, 0.0);
-    stack.Rotate(e.m_fRotationZ, 0.0, 1.0, 0.0);
-    stack.Rotate(e.m_fRotationY, 0.0, 0.0, 1.0);
+    AppendDrawnPlacement(e, stack);
     stack.TransformPoint(x, y, z, dX, dY, dZ);
 }
 

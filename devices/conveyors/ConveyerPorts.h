@@ -11,8 +11,9 @@
 int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX, float* pZ,
                   float* pY, float* pTurn);
 
-// The point (x along, y up, z across) of the element's own frame in the reference frame: its
-// position, then its turns about X, the vertical axis and Y, as the drawing places it.
+// The point (x along, y up, z across) of the element's own frame in the reference frame, where
+// the element is seen: through its drawn placement (AppendDrawnPlacement below), so a member of a
+// group answers its points where the group shows it.
 void ElementPointToReference(const CGLElement& element, double x, double y, double z, double& dX,
                              double& dY, double& dZ);
 

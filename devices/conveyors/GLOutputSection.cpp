@@ -17,6 +17,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -402,9 +403,20 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
     {
         const double a = (fParentTurn + m_fRotationZ) * kOutputSectionDegToRad;
         const double d = m_fBarLength / 2.0 - m_fLength / 2.0;
-        x -= std::cos(a) * d;
-        y += std::sin(a) * d;
-        z += m_fBarDiameter;
+        double dx = -std::cos(a) * d, dz = 0.0, dy = std::sin(a) * d;
+        // On a parent in a group the bar points the group's turn further, as it is drawn.
+        CGLElement* pGroup = m_pParentDevice != nullptr && m_pParentDevice->IsAttached()
+                                 ? m_pParentDevice->GetAttachedTo()
+                                 : nullptr;
+        if (pGroup != nullptr)
+        {
+            double m[16];
+            pGroup->BuildFrameMatrix(m);
+            TurnByMatrix4(m, dx, dz, dy);
+        }
+        x += dx;
+        y += dy;
+        z += dz + m_fBarDiameter;
     }
     *pX = static_cast<float>(x);
     *pZ = static_cast<float>(z + m_fHeight);

@@ -10,6 +10,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/MatrixStack.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
@@ -145,12 +146,20 @@ void CGLCar::GetPointAlong(float fDistance, float* pX, float* pZ, float* pY)
     CGLCarTrackBase* pTrack = GetTrack();
     const double a =
         (pTrack != nullptr ? pTrack->GetCarHeading(this) + 90.0 : m_fRotationZ) * kCarDegToRad;
+    double dx = fDistance * std::cos(a), dz = 0.0, dy = -fDistance * std::sin(a);
+    // On a track in a group the heading is the group's turn on top, as the car is drawn.
+    if (pTrack != nullptr && pTrack->IsAttached() && pTrack->GetAttachedTo() != nullptr)
+    {
+        double m[16];
+        pTrack->GetAttachedTo()->BuildFrameMatrix(m);
+        TurnByMatrix4(m, dx, dz, dy);
+    }
     if (pX)
-        *pX = x + static_cast<float>(fDistance * std::cos(a));
+        *pX = x + static_cast<float>(dx);
     if (pZ)
-        *pZ = z;
+        *pZ = z + static_cast<float>(dz);
     if (pY)
-        *pY = y - static_cast<float>(fDistance * std::sin(a));
+        *pY = y + static_cast<float>(dy);
 }
 
 void CGLCar::GetBoxMin(float* pX, float* pZ, float* pY)

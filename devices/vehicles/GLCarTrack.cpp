@@ -377,6 +377,16 @@ void CGLCarTrackBase::PlaceAtEndOf(bool bHasAngle, float fAngle, float* pEndX, f
 void CGLCarTrackBase::TrackPointToWorld(float x, float y, float fHeight, float* pX, float* pZ,
                                         float* pY)
 {
+    // A track in a group is drawn in the group's frame, and so are its ends and the cars on it.
+    if (IsAttached() && GetAttachedTo() != nullptr)
+    {
+        CVect3f p(x, fHeight, y);
+        LocalToWorld(p);
+        *pX = static_cast<float>(p.x);
+        *pZ = static_cast<float>(p.y);
+        *pY = static_cast<float>(p.z);
+        return;
+    }
     const double r = m_fRotationZ * kDegToRad;
     *pX = GetLocalX() + static_cast<float>(x * std::cos(r) + y * std::sin(r));
     *pZ = m_fPositionZ + fHeight;
