@@ -329,7 +329,10 @@ bool CGLMultiCrane::SetSameStackOrder(CMessage* pMessage)
     // Retrieval: the front pallet leaves first; storing: the deep cell is filled first.
     const bool bFirstDeeper = c1.nBank > c2.nBank;
     pMessage->SetBoolParam("bChangeActionList", nMode == 7 ? bFirstDeeper : !bFirstDeeper);
-    return true;
+    // Only a deep cell and the cell in front of it are one stack, which the order alone serves.
+    // Cells on both sides of the aisle, or both deep, still need their front cells checked, or a
+    // deep pallet would be reached through the pallet standing before it.
+    return FrontBank(c1.nBank) == FrontBank(c2.nBank);
 }
 
 bool CGLMultiCrane::IsDifferentCell(const CMessage* pMessage) const

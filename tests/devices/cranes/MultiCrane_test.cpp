@@ -3064,6 +3064,152 @@ TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBa
         }
 }
 
+// Two cells of one bay and level on different sides of the aisle, or both deep, are no stack:
+// a pallet in front of either deep cell goes out and back around the pair as for cells of
+// different bays. Only a deep cell and the cell in front of it are one stack, which needs no
+// escape.
+TEST_F(MultiCraneTest, APairAtOneBayAndLevelButNotOneStackStillMovesItsBlockingPalletsOut)
+{
+    using Move = std::tuple<int, Cell, Cell, Cell, Cell>; // mode, from 1, to 1, from 2, to 2
+    const Cell none{0, 0, 0}, e1{3, 1, 1}, e2{3, 2, 1};
+    struct Case
+    {
+        const char* pszName;
+        int nMode; // 8 storing, 7 retrieval
+        Cell t1, t2;
+        std::vector<Cell> fronts; // pallets standing in front
+        std::vector<Move> queue;
+    };
+    const Case cases[] = {
+        {"storing, both deep",
+         8,
+         {3, 5, 2},
+         {4, 5, 2},
+         {{1, 5, 2}, {2, 5, 2}},
+         {{5, {1, 5, 2}, e1, {2, 5, 2}, e2},
+          {8, none, {3, 5, 2}, none, {4, 5, 2}},
+          {6, e1, {1, 5, 2}, e2, {2, 5, 2}}}},
+        {"storing, front of one side and deep of the other",
+         8,
+         {2, 5, 2},
+         {3, 5, 2},
+         {{1, 5, 2}},
+         {{1, {1, 5, 2}, e1, none, none},
+          {8, none, {2, 5, 2}, none, {3, 5, 2}},
+          {2, e1, {1, 5, 2}, none, none}}},
+        {"retrieval, both deep",
+         7,
+         {4, 5, 2},
+         {3, 5, 2},
+         {{1, 5, 2}, {2, 5, 2}},
+         {{5, {2, 5, 2}, e1, {1, 5, 2}, e2},
+          {7, none, {4, 5, 2}, none, {3, 5, 2}},
+          {6, e1, {2, 5, 2}, e2, {1, 5, 2}}}},
+        {"retrieval, one stack",
+         7,
+         {3, 5, 2},
+         {1, 5, 2},
+         {},
+         {{7, none, {3, 5, 2}, none, {1, 5, 2}}}},
+    };
+    auto cell = [](const CMessage* p, const std::string& a, const std::string& b,
+                   const std::string& c) {
+        return Cell{p->GetIntParam(a), p->GetIntParam(b), p->GetIntParam(c)};
+    };
+    AddOutSection();
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        m_pCrane->ClearRack();
+        std::fill(std::begin(m_pCrane->m_bEscapeCellInUse), std::end(m_pCrane->m_bEscapeCellInUse),
+                  0);
+        for (const auto& [b, y, l] : k.fronts)
+            Pallet(b, y, l);
+        CMessage* pJob = nullptr;
+        if (k.nMode == 8)
+        {
+            pJob = Storing(std::get<0>(k.t1), std::get<1>(k.t1), std::get<2>(k.t1));
+            pJob->SetIntParam("m_nMessageType2", 2);
+            pJob->SetIntParam("m_nNyuSyukoMode", 8);
+            pJob->SetIntParam("m_nBank2", std::get<0>(k.t2));
+            pJob->SetIntParam("m_nBay2", std::get<1>(k.t2));
+            pJob->SetIntParam("m_nLevel2", std::get<2>(k.t2));
+            pJob->SetStringParam("m_strDestinationElementName2", "IN");
+        }
+        else
+        {
+            for (const Cell& c : {k.t1, k.t2})
+                if (m_pCrane->GetCell(std::get<0>(c), std::get<1>(c), std::get<2>(c)) == nullptr)
+                    Pallet(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+            pJob = PairRetrieval(k.t1, k.t2);
+        }
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        ASSERT_TRUE(m_pCrane->PlanNextJob());
+        std::vector<Move> queue;
+        for (const CMessage* p : m_pCrane->m_RunQueue)
+        {
+            const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+            if (nMode == 8)
+                queue.emplace_back(nMode, none, cell(p, "m_nBank", "m_nBay", "m_nLevel"), none,
+                                   cell(p, "m_nBank2", "m_nBay2", "m_nLevel2"));
+            else if (nMode == 7)
+                queue.emplace_back(nMode, none,
+                                   cell(p, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                                        "m_nCraneLevelDestination"),
+                                   none,
+                                   cell(p, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
+                                        "m_nCraneLevelDestination2"));
+            else
+                queue.emplace_back(
+                    nMode,
+                    cell(p, "m_nCraneBankOriginal", "m_nCraneBayOriginal", "m_nCraneLevelOriginal"),
+                    cell(p, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                         "m_nCraneLevelDestination"),
+                    cell(p, "m_nCraneBankOriginal2", "m_nCraneBayOriginal2",
+                         "m_nCraneLevelOriginal2"),
+                    cell(p, "m_nCraneBankDestination2", "m_nCraneBayDestination2",
+                         "m_nCraneLevelDestination2"));
+        }
+        EXPECT_EQ(queue, k.queue);
+        if (k.nMode == 8)
+        {
+            // Run: the loads go into their cells, the pallets in front are back in theirs.
+            std::vector<CGLElement*> fronts;
+            for (const auto& [b, y, l] : k.fronts)
+                fronts.push_back(m_pCrane->GetCell(b, y, l));
+            std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+            const std::vector<CGLElement*> handed = loads;
+            for (int i = 0; i < 60000; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
+                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
+                    break;
+            }
+            EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+            EXPECT_EQ(m_pCrane->GetCell(std::get<0>(k.t1), std::get<1>(k.t1), std::get<2>(k.t1)),
+                      handed[0]);
+            EXPECT_EQ(m_pCrane->GetCell(std::get<0>(k.t2), std::get<1>(k.t2), std::get<2>(k.t2)),
+                      handed[1]);
+            for (std::size_t i = 0; i < fronts.size(); ++i)
+            {
+                const auto& [b, y, l] = k.fronts[i];
+                EXPECT_EQ(m_pCrane->GetCell(b, y, l), fronts[i]);
+            }
+            EXPECT_EQ(m_pCrane->GetCell(3, 1, 1), nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(3, 2, 1), nullptr);
+        }
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        m_pCrane->ResetForRun();
+    }
+}
+
 // A planned retrieval whose exit holds a load when the job starts is not refused: the carriage's
 // job is cleared and the instruction goes back to the end of the queue, behind the one waiting
 // there; the next step leaves no action of it behind.
