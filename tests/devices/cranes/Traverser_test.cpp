@@ -408,3 +408,164 @@ TEST(CGLTraverser, ALoadOrStationRemovedFromTheModelLeavesTheCar)
     EXPECT_FLOAT_EQ(t.pCar->GetStationPosition("OUT2"), -1.0f);
     EXPECT_EQ(t.pCar->GetOutputStations().size(), 1u);
 }
+
+namespace
+{
+// The motion values of one profile as the car runs with them: speed, slow-start time, slow-start
+// length, acceleration, deceleration, slow-end time, slow-end length (the file's column order).
+std::vector<double> TraverserProfileValues(CGLTraverser& car, int nProfile)
+{
+    const CAccelMotionValues& v = car.GetMotion().m_Profiles;
+    return {v.GetMaxSpeed(nProfile),          v.GetSlowStartTime(nProfile),
+            v.GetSlowStartDistance(nProfile), v.GetAcceleration(nProfile),
+            v.GetDeceleration(nProfile),      v.GetSlowEndTime(nProfile),
+            v.GetSlowEndDistance(nProfile)};
+}
+
+double TraverserShown(CGLTraverser& car, const char* pszProperty)
+{
+    CPropertyList props;
+    car.AddClassProperties(props);
+    double d = -1.0;
+    EXPECT_TRUE(props.GetAt(props.Find(pszProperty))->GetNumber(&car, d)) << pszProperty;
+    DeletePropertyList(props);
+    return d;
+}
+} // namespace
+
+// A record laid out item by item as a model file holds it, every value its own: each item comes
+// back in its place, the properties show the profile the file names, and after a reset the car
+// moves by the file's columns, the loaded ones while a load stands on it.
+TEST(CGLTraverser, ARecordIsReadItemByItemInItsStoredOrder)
+{
+    CGLTraverser plain;
+    CArchive ar;
+    plain.CGLElement::Serialize(ar);
+    ar << std::int32_t{5} << std::int32_t{1}; // version, trip toward larger positions
+    // Rail depth, car height, car length, rail height, track length, rail distance, car position.
+    for (float f : {0.12f, 0.35f, 1.3f, 0.15f, 12.0f, 0.8f, 3.5f})
+        ar << f;
+    ar << 1.2f << std::int32_t{1}; // car width, state: fetching
+    CAccelMotion motion;
+    motion.m_dPosition = 3.5;
+    motion.Serialize(ar);
+    // Two profiles; the empty car's seven columns, then the loaded car's, in the file's order.
+    const float aColumns[14][2] = {
+        {0.61f, 0.62f}, {1.1f, 1.2f},     {0.11f, 0.12f}, {0.31f, 0.32f},   {0.41f, 0.42f},
+        {2.1f, 2.2f},   {0.021f, 0.022f}, {0.51f, 0.52f}, {1.3f, 1.4f},     {0.13f, 0.14f},
+        {0.33f, 0.34f}, {0.43f, 0.44f},   {2.3f, 2.4f},   {0.023f, 0.024f},
+    };
+    for (const auto& a : aColumns)
+    {
+        ar.WriteCount(2);
+        ar << a[0] << a[1];
+    }
+    ar.WriteCount(3);
+    ar << 0.0f << 5.0f << 10.0f;              // profile distances
+    ar << std::int32_t{1} << std::int32_t{2}; // profile index, profile count
+    const std::vector<CMessage*> requests{Request("IN2", 4.0f)};
+    ar.WriteObjectList(requests);
+    delete requests[0];
+
+    CTestLoad load("L1");
+    load.SetDestination("NOWHERE");
+    {
+        CGLTraverser read;
+        ASSERT_EQ(LoadRecord(read, ar.GetBuffer()), 0u) << "every byte read";
+        EXPECT_FLOAT_EQ(read.GetTraverserBarDiameter(), 0.12f);
+        EXPECT_FLOAT_EQ(read.GetTraverserHeight(), 0.35f);
+        EXPECT_FLOAT_EQ(read.GetTraverserLength(), 1.3f);
+        EXPECT_FLOAT_EQ(read.GetTraverserPlatformHeight(), 0.15f);
+        EXPECT_FLOAT_EQ(read.GetTraverserPlatformLength(), 12.0f);
+        EXPECT_FLOAT_EQ(read.GetTraverserPlatformWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(read.GetTraverserWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(read.GetCarPosition(), 3.5f);
+        EXPECT_EQ(read.GetTraverserState(), CGLTraverser::STATE_FETCHING);
+        EXPECT_EQ(read.GetProfileCount(), 2);
+        EXPECT_EQ(read.ProfileDistances(), (std::vector<float>{0.0f, 5.0f, 10.0f}));
+        ASSERT_EQ(read.GetRequests().size(), 1u);
+        EXPECT_EQ(read.GetRequests()[0]->GetStringParam("m_strDestinationElementName"), "IN2");
+        // The sheet shows profile 1.
+        EXPECT_NEAR(TraverserShown(read, "Speed"), 0.62, 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HAcceleration"), 0.42, 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HSlowTime"), 2.2, 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HSlowLength"), 0.022, 1e-6);
+
+        for (const bool bLoaded : {false, true})
+        {
+            SCOPED_TRACE(bLoaded);
+            if (bLoaded)
+            {
+                ASSERT_EQ(read.AddBox(&load), 1);
+            }
+            read.ResetForRun();
+            for (int p = 0; p < 2; ++p)
+            {
+                SCOPED_TRACE(p);
+                const std::vector<double> values = TraverserProfileValues(read, p);
+                for (std::size_t c = 0; c < values.size(); ++c)
+                    EXPECT_NEAR(values[c], aColumns[c + (bLoaded ? 7 : 0)][p], 1e-6) << c;
+            }
+        }
+        read.m_pHeldObject2 = nullptr;
+    }
+    load.SetParentLink(nullptr);
+}
+
+// Older records hold the first profile only: version 1 one speed and no motion record, version 3
+// also the deceleration and slow-end values and the motion, version 4 also the acceleration and
+// slow-start values; before version 3 the car height did not include the rails, and the third
+// colour is put back to its default.
+TEST(CGLTraverser, AnOlderRecordFillsTheFirstProfile)
+{
+    struct Case
+    {
+        int nVersion;
+        float fHeight, fRailHeight, fColor3;
+        float afColumns[7]; // speed, slow-start time and length, acceleration, deceleration,
+                            // slow-end time and length
+    };
+    const Case aCases[] = {
+        {1, 0.4f, 0.4f * 0.33333334f, 0.6f, {0.6f, 0.0f, 0.0f, 0.4f, 0.4f, 1.0f, 0.05f}},
+        {3, 0.3f, 0.1f, 0.0f, {0.6f, 0.0f, 0.0f, 0.3f, 0.3f, 1.5f, 0.06f}},
+        {4, 0.3f, 0.1f, 0.0f, {0.6f, 0.8f, 0.07f, 0.25f, 0.3f, 1.5f, 0.06f}},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLTraverser plain;
+        plain.SetColor3(0.0f, 0.0f, 0.0f);
+        CArchive ar;
+        plain.CGLElement::Serialize(ar);
+        ar << std::int32_t{c.nVersion} << std::int32_t{0};
+        for (float f : {0.1f, 0.3f, 1.1f, 0.1f, 10.0f, 0.9f, 0.55f})
+            ar << f;
+        ar << 0.6f;                    // speed
+        ar << 1.1f << std::int32_t{0}; // car width, state
+        if (c.nVersion > 1)
+        {
+            ar << 0.3f << 0.06f << 1.5f; // deceleration, slow-end length, slow-end time
+            CAccelMotion motion;
+            motion.m_dPosition = 0.55;
+            motion.Serialize(ar);
+        }
+        if (c.nVersion == 4)
+            ar << 0.25f << 0.8f << 0.07f; // acceleration, slow-start time, slow-start length
+        ar.WriteCount(0);
+
+        CGLTraverser read;
+        ASSERT_EQ(LoadRecord(read, ar.GetBuffer()), 0u) << "every byte read";
+        EXPECT_FLOAT_EQ(read.GetTraverserHeight(), c.fHeight);
+        EXPECT_FLOAT_EQ(read.GetTraverserPlatformHeight(), c.fRailHeight);
+        EXPECT_FLOAT_EQ(read.GetColor3R(), c.fColor3);
+        EXPECT_FLOAT_EQ(read.GetTraverserWidth(), 1.1f);
+        EXPECT_NEAR(TraverserShown(read, "Speed"), c.afColumns[0], 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HAcceleration"), c.afColumns[4], 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HSlowTime"), c.afColumns[5], 1e-6);
+        EXPECT_NEAR(TraverserShown(read, "HSlowLength"), c.afColumns[6], 1e-6);
+        read.ResetForRun();
+        const std::vector<double> values = TraverserProfileValues(read, 0);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.afColumns[i], 1e-6) << i;
+    }
+}
