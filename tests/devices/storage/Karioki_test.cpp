@@ -313,6 +313,32 @@ TEST_F(KariokiTest, AStationReadBackAnswersItsShelfPointsWhereItStood)
     }
 }
 
+// Models saved before kept the station's captured origin in its world-position offsets, which
+// are added to its position: read back, it stands where it was placed and writes what a station
+// placed there writes.
+TEST_F(KariokiTest, AnEarlierRecordWithTheOriginInTheOffsetsReadsBackWhereItStood)
+{
+    m_pStation->SetPosition(4.0f, 0.5f, 2.0f);
+    const auto placed = WriteRecordBytes(m_pStation);
+    m_pStation->m_fOriginX = 4.0f;
+    m_pStation->m_fOriginZ = 0.5f;
+    m_pStation->m_fOriginY = 2.0f;
+    const auto earlier = WriteRecordBytes(m_pStation);
+    ASSERT_NE(earlier, placed);
+    CArchive in(earlier);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionZ(), 0.5f);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionY(), 2.0f);
+    double x = 0, h = 0, y = 0;
+    pRead->GetShelfPoint(0, 0, 0, &x, &h, &y);
+    EXPECT_NEAR(x, 4.0, 1e-5);
+    EXPECT_NEAR(h, 0.5, 1e-5);
+    EXPECT_NEAR(y, 2.0, 1e-5);
+    EXPECT_EQ(WriteRecordBytes(pRead.get()), placed);
+}
+
 // A station that does not rearrange goes on placing where it stood when it was saved: the next
 // load after a read lands beside the one it holds, not on top of it.
 TEST_F(KariokiTest, ARecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
