@@ -254,14 +254,16 @@ void CGLKarioki::CaptureFrame()
         m_matrixCalculator.LocalToReferenceF(nullptr, i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0,
                                              i == 2 ? 1.0 : 0.0, apOut[i][0], apOut[i][1],
                                              apOut[i][2]);
-    m_matrixCalculator.LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, m_fOriginX, m_fOriginZ,
-                                         m_fOriginY);
+    // The captured origin, not the world-position offsets: those are added to the position by
+    // every answer of where the element stands.
+    m_matrixCalculator.LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, m_fScreenX, m_fScreenY,
+                                         m_fScreenZ);
 }
 
 void CGLKarioki::GetShelfPoint(double u, double v, double w, double* pX, double* pHeight,
                                double* pY) const
 {
-    const double o[3] = {m_fOriginX, m_fOriginZ, m_fOriginY};
+    const double o[3] = {m_fScreenX, m_fScreenY, m_fScreenZ};
     double r[3];
     for (int i = 0; i < 3; ++i)
         r[i] = o[i] + u * (m_ptAxisX[i] - o[i]) + v * (m_ptAxisY[i] - o[i]) +
@@ -568,6 +570,10 @@ void CGLKarioki::Serialize(CArchive& ar)
         m_ReturnReads2.clear();
         m_nResolvedConnections = static_cast<std::size_t>(-1);
         RecomputeLoadVolume();
+        // The station has no world-position offsets of its own; models saved before kept its
+        // captured origin there, which placed it at twice its position wherever it was asked
+        // through its holder (a group).
+        m_fOriginX = m_fOriginZ = m_fOriginY = 0.0f;
         CaptureFrame();
     }
 }

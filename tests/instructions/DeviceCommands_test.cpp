@@ -189,6 +189,40 @@ TEST(PositionCommands, AGroupedConveyorsEndsAreWhereItStands)
     }
 }
 
+// A placement station grouped with another element is read where it stands in the world, as a
+// free-standing one is, also after the group is moved; its shelf origin is that same point.
+TEST(PositionCommands, AGroupedPlacementStationIsReadWhereItStands)
+{
+    SDeviceJob job;
+    auto* pStation = job.Add<CGLKarioki>("KARIOKI1");
+    auto* pConv = job.Add<CGLConveyer>("CONV1");
+    pStation->SetPosition(4.0f, 0.5f, 2.0f);
+    pConv->SetPosition(8.0f, 0.0f, 2.0f);
+    ASSERT_TRUE(job.RunAll({"GET_POSITION, KARIOKI1, @x, @y, @z"}));
+    EXPECT_NEAR(job.Float("@x"), 4.0f, 1e-4f);
+    EXPECT_NEAR(job.Float("@y"), 2.0f, 1e-4f);
+    EXPECT_NEAR(job.Float("@z"), 0.5f, 1e-4f);
+    job.doc.SelectElement(pStation);
+    job.doc.SelectElement(pConv);
+    job.doc.OnGroup();
+    CGLElement* pGroup = pStation->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    for (float fShift : {0.0f, 1.5f})
+    {
+        SCOPED_TRACE(fShift);
+        pGroup->MoveBy(fShift, 0.0f, 0.0f);
+        ASSERT_TRUE(job.RunAll({"GET_POSITION, KARIOKI1, @x, @y, @z"}));
+        EXPECT_NEAR(job.Float("@x"), 4.0f + fShift, 1e-4f);
+        EXPECT_NEAR(job.Float("@y"), 2.0f, 1e-4f);
+        EXPECT_NEAR(job.Float("@z"), 0.5f, 1e-4f);
+        double x = 0, h = 0, y = 0;
+        pStation->GetShelfPoint(0, 0, 0, &x, &h, &y);
+        EXPECT_NEAR(x, 4.0 + fShift, 1e-4);
+        EXPECT_NEAR(h, 0.5, 1e-4);
+        EXPECT_NEAR(y, 2.0, 1e-4);
+    }
+}
+
 // A device argument is read by value: a variable written there names the element, and an
 // empty variable means the command's default element.
 TEST(PositionCommands, AVariableNamesTheDevice)

@@ -210,3 +210,38 @@ TEST(ElementPopups, RacksAddedToAStockShowTheirPopups)
         doc.CloseDocument();
     }
 }
+
+// The placement station's connection command (33709) shows its job-request connections, popup 2
+// of menu 442; a sphere, which has no connection menu, shows none.
+TEST(ElementPopups, APlacementStationsConnectionMenuIsItsJobRequestConnections)
+{
+    CScopedMenuRecorder menus;
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CGLElement* pSphere = doc.PlaceElementOfClass("CGLSphere", "SPHERE_");
+    ASSERT_NE(pSphere, nullptr);
+    doc.ClearSelection();
+    doc.SelectElement(pSphere);
+    ASSERT_TRUE(view.OnCommand(33709));
+    EXPECT_TRUE(menus.GetTracked().empty());
+
+    ASSERT_TRUE(doc.OnCreationCommand(33262));
+    doc.ExecutePlacement();
+    CGLElement* pStation = doc.GetElements().back();
+    ASSERT_NE(pStation, pSphere);
+    doc.ClearSelection();
+    doc.SelectElement(pStation);
+    ASSERT_TRUE(view.OnCommand(33709));
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu& shown = *menus.GetTracked()[0].m_pMenu;
+    EXPECT_EQ(shown.GetSource().m_nMenuId, 442u);
+    EXPECT_EQ(shown.GetSource().m_nPosition, 2);
+    const unsigned int aIds[] = {33118, 33119, 33120, 33289, 33290, 33625, 33759};
+    ASSERT_EQ(shown.GetItemCount(), 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(shown.GetItemId(i), aIds[i]) << i;
+        EXPECT_EQ(shown.GetItemText(i), "JobRequestConnect" + std::to_string(i + 1)) << i;
+    }
+    doc.CloseDocument();
+}

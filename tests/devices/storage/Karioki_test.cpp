@@ -19,6 +19,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
@@ -277,6 +278,65 @@ TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
             if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
                 delete p;
     }
+}
+
+// A station read back from its record answers its shelf points where it stood when saved, moved
+// and turned, without being drawn first.
+TEST_F(KariokiTest, AStationReadBackAnswersItsShelfPointsWhereItStood)
+{
+    m_pStation->SetPosition(5.0f, 1.5f, -3.0f);
+    m_pStation->SetRotationZ(30.0f);
+    const double aPoints[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1.5, 0.2, -0.75}};
+    std::vector<double> saved;
+    for (const auto& pt : aPoints)
+    {
+        double x = 0, h = 0, y = 0;
+        m_pStation->GetShelfPoint(pt[0], pt[1], pt[2], &x, &h, &y);
+        saved.insert(saved.end(), {x, h, y});
+    }
+    // Turned, the station's x axis no longer runs along the world's.
+    ASSERT_GT(std::abs(saved[5] - saved[2]), 0.4);
+    const auto bytes = WriteRecordBytes(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    std::size_t i = 0;
+    for (const auto& pt : aPoints)
+    {
+        double x = 0, h = 0, y = 0;
+        pRead->GetShelfPoint(pt[0], pt[1], pt[2], &x, &h, &y);
+        SCOPED_TRACE(i / 3);
+        EXPECT_NEAR(x, saved[i], 1e-5);
+        EXPECT_NEAR(h, saved[i + 1], 1e-5);
+        EXPECT_NEAR(y, saved[i + 2], 1e-5);
+        i += 3;
+    }
+}
+
+// Models saved before kept the station's captured origin in its world-position offsets, which
+// are added to its position: read back, it stands where it was placed and writes what a station
+// placed there writes.
+TEST_F(KariokiTest, AnEarlierRecordWithTheOriginInTheOffsetsReadsBackWhereItStood)
+{
+    m_pStation->SetPosition(4.0f, 0.5f, 2.0f);
+    const auto placed = WriteRecordBytes(m_pStation);
+    m_pStation->m_fOriginX = 4.0f;
+    m_pStation->m_fOriginZ = 0.5f;
+    m_pStation->m_fOriginY = 2.0f;
+    const auto earlier = WriteRecordBytes(m_pStation);
+    ASSERT_NE(earlier, placed);
+    CArchive in(earlier);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionX(), 4.0f);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionZ(), 0.5f);
+    EXPECT_FLOAT_EQ(pRead->GetWorldPositionY(), 2.0f);
+    double x = 0, h = 0, y = 0;
+    pRead->GetShelfPoint(0, 0, 0, &x, &h, &y);
+    EXPECT_NEAR(x, 4.0, 1e-5);
+    EXPECT_NEAR(h, 0.5, 1e-5);
+    EXPECT_NEAR(y, 2.0, 1e-5);
+    EXPECT_EQ(WriteRecordBytes(pRead.get()), placed);
 }
 
 // A station that does not rearrange goes on placing where it stood when it was saved: the next
@@ -1950,6 +2010,95 @@ TEST(CGLKariokiDefaults, KeysMissingFromTheSectionAreWrittenAndKeepTheStationsVa
          {"Limit=FALSE", "Length=3.000000", "Width=4.5", "Color_2_Red=51", "Color_2_Green=255",
           "XGap=0.1", "YGap=0.000000", "HoseiOfDestination=TRUE"})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
+// The creation command places a station at the clicked point with the section's type defaults,
+// or with Ctrl held with its own; the area and the grid cover the plate it gets either way, and
+// its shelf points stand where it was placed before any view has drawn it.
+TEST(CGLKariokiDefaults, TheCreationCommandPlacesAStationWithItsTypeDefaultsUnlessCtrlIsHeld)
+{
+    CTempFolder folder;
+    SetProfileFileName(
+        folder.Write("qoremu.ini", "[Karioki]\nLength=4.5\nWidth=3.0\nXGap=0.1\nLimit=TRUE\n"));
+    struct
+    {
+        bool bCtrl;
+        float fLength, fWidth, fXGap;
+        int nLimit;
+    } const aCases[] = {{false, 4.5f, 3.0f, 0.1f, 1}, {true, 3.0f, 6.0f, 0.02f, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bCtrl ? "Ctrl held" : "Ctrl not held");
+        const bool bCtrl = c.bCtrl;
+        SetCtrlKeyStateProvider([bCtrl] { return bCtrl; });
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 4.0, 0.0, -2.0);
+        ASSERT_TRUE(doc.OnCreationCommand(33262));
+        doc.ExecutePlacement();
+        SetCtrlKeyStateProvider({});
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLKarioki*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("KARIOKI_", 0), 0u);
+        EXPECT_TRUE(doc.IsInPostStepList(p));
+
+        EXPECT_FLOAT_EQ(p->GetLength(), c.fLength);
+        EXPECT_FLOAT_EQ(p->GetWidth(), c.fWidth);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetXGap(), c.fXGap);
+        EXPECT_FLOAT_EQ(p->GetYGap(), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetZGap(), 0.02f);
+        EXPECT_EQ(p->GetLimit(), c.nLimit);
+        EXPECT_EQ(p->m_arrange.m_bHeightLimit, c.nLimit);
+        const float aColours[] = {p->GetColor1R(), p->GetColor1G(), p->GetColor1B(),
+                                  p->GetColor2R(), p->GetColor2G(), p->GetColor2B()};
+        const float aExpected[] = {0.1f, 0.6f, 0.5f, 1.0f, 1.0f, 1.0f};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(aColours[i], aExpected[i], 1e-6) << "colour value " << i;
+        EXPECT_FLOAT_EQ(p->GetChildLength(), 0.4f);
+        EXPECT_FLOAT_EQ(p->GetChildWidth(), 0.4f);
+        EXPECT_FLOAT_EQ(p->GetChildHeight(), 0.2f);
+        EXPECT_EQ(p->GetHoseiOfDestination(), 1);
+        EXPECT_EQ(p->GetRearrange(), 1);
+        EXPECT_EQ(p->GetDataFile(), ".\\shiwake_karioki1.csv");
+        EXPECT_EQ(p->GetAreaMode(), 0);
+        // The placing area lies a thirtieth of the plate in from its edges.
+        const float aArea[] = {p->m_fAreaMinX, p->m_fAreaMinY, p->m_fAreaMinZ,
+                               p->m_fAreaMaxX, p->m_fAreaMaxY, p->m_fAreaMaxZ};
+        const float aAreaExpected[] = {
+            c.fLength / 30.0f,          0.0f, c.fWidth / 30.0f, c.fLength - c.fLength / 30.0f, 1.0f,
+            c.fWidth - c.fWidth / 30.0f};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(aArea[i], aAreaExpected[i], 1e-6) << "area value " << i;
+
+        double x = 0, h = 0, y = 0;
+        p->GetShelfPoint(0, 0, 0, &x, &h, &y);
+        EXPECT_NEAR(x, 4.0, 1e-5);
+        EXPECT_NEAR(h, 0.0, 1e-5);
+        EXPECT_NEAR(y, -2.0, 1e-5);
+        p->GetShelfPoint(0.5, 2, 1, &x, &h, &y);
+        EXPECT_NEAR(x, 4.5, 1e-5);
+        EXPECT_NEAR(h, 2.0, 1e-5);
+        EXPECT_NEAR(y, -1.0, 1e-5);
+
+        // The first load goes to the grid's start corner on the plate it got, the second beside
+        // it with the gap it got.
+        CGLBox* aBoxes[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            aBoxes[i] = new CGLBox(0, 0, 0, "BOX_" + std::to_string(i), "A", 900 + i, 0.4f, 0.2f,
+                                   0.4f, 1, 0, 0, nullptr);
+            aBoxes[i]->SetDocument(&doc);
+            doc.AddElement(aBoxes[i], true);
+            ASSERT_EQ(p->AddBox(aBoxes[i]), 1);
+        }
+        EXPECT_NEAR(aBoxes[0]->GetLocalX(), -c.fLength / 2 + c.fLength / 30 + 0.2f, 1e-4);
+        EXPECT_NEAR(aBoxes[0]->m_fPositionY, -c.fWidth / 2 + c.fWidth / 30 + 0.2f, 1e-4);
+        EXPECT_NEAR(aBoxes[1]->GetLocalX() - aBoxes[0]->GetLocalX(), 0.4f + c.fXGap, 1e-4);
+        EXPECT_NEAR(aBoxes[1]->m_fPositionY, aBoxes[0]->m_fPositionY, 1e-4);
+        doc.CloseDocument();
+    }
     SetProfileFileName("");
 }
 
