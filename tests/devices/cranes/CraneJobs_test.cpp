@@ -292,6 +292,64 @@ TEST(CraneTravel, TrackModeZeroStoresOnArrivalAndDoubleModeWaitsForTheSecond)
     EXPECT_EQ(pCrane->GetCell(1, 2, 1), pB);
 }
 
+// One of two loads on the platform is deleted on the way to the rack: the other is still stored
+// in its own cell and the job ends; with both deleted the crane is idle at once. Either load
+// may be the one that goes, with a fork or without.
+TEST(CraneTravel, AStoringJobGoesOnWithTheLoadLeftWhenTheOtherIsDeleted)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        bool bDeleteFirst, bDeleteSecond;
+    };
+    for (const SCase& c : {SCase{0, true, false}, SCase{0, false, true}, SCase{1, true, false},
+                           SCase{1, false, true}, SCase{0, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", first "
+                                        << c.bDeleteFirst << ", second " << c.bDeleteSecond);
+        CQoremuDoc doc;
+        auto* pCrane = new CGLCrane;
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetTrackMode(c.nTrackMode);
+        pCrane->SetDoubleMode(1);
+        CGLElement* pA = doc.CreatePallet();
+        CGLElement* pB = doc.CreatePallet();
+        pA->SetLocation(1, 3, 2);
+        pB->SetLocation(2, 7, 4);
+        ASSERT_TRUE(pCrane->AddBox(pA));
+        ASSERT_TRUE(pCrane->AddBox(pB));
+        ASSERT_EQ(pCrane->GetCraneMode(), 6);
+        for (int i = 0; i < 5; ++i)
+            pCrane->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pCrane->GetCraneMode(), 6);
+
+        if (c.bDeleteFirst)
+            doc.RemoveElement(pA, 1);
+        if (c.bDeleteSecond)
+            doc.RemoveElement(pB, 1);
+        if (c.bDeleteFirst && c.bDeleteSecond)
+        {
+            EXPECT_EQ(pCrane->GetCraneMode(), 0);
+            EXPECT_FALSE(pCrane->HasPlatformLoad());
+            continue;
+        }
+        EXPECT_EQ(pCrane->GetCraneMode(), 6);
+        EXPECT_LT(RunUntilIdle(*pCrane, 0.1f, 2000), 2000);
+        EXPECT_FALSE(pCrane->HasPlatformLoad());
+        EXPECT_EQ(pCrane->GetWorkCount(), 1);
+        if (c.bDeleteFirst)
+            EXPECT_EQ(pCrane->GetCell(2, 7, 4), pB);
+        else
+            EXPECT_EQ(pCrane->GetCell(1, 3, 2), pA);
+        // The place the deleted load had takes the next load as an empty platform does.
+        CGLElement* pNext = doc.CreatePallet();
+        pNext->SetLocation(1, 1, 1);
+        EXPECT_TRUE(pCrane->AddBox(pNext));
+        EXPECT_EQ(pCrane->GetPlatformLoad(), pNext);
+    }
+}
+
 TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
 {
     CGLCrane crane;
