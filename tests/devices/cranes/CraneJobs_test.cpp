@@ -6,10 +6,12 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -597,4 +599,59 @@ TEST(CraneRack, ARepeatedIOSectionIsListedOnceWhenReopened)
     for (const std::unique_ptr<CObject>& o : loaded)
         if (auto* p = dynamic_cast<CGLElement*>(o.get()))
             p->SetParentLink(nullptr);
+}
+
+namespace
+{
+// Stores a pallet into cell (1, 3, 2) by a load handed onto the platform; answers the sub-steps
+// until idle and the farthest the fork reached.
+std::pair<int, float> StoreOneAndWatchFork(CQoremuDoc& doc, CGLCrane& crane)
+{
+    CGLElement* p = doc.CreatePallet();
+    p->SetLocation(1, 3, 2);
+    if (!crane.AddBox(p))
+        return {0, 0.0f};
+    float fReach = 0.0f;
+    int i = 0;
+    for (; i < 5000 && crane.GetCraneMode() != 0; ++i)
+    {
+        crane.TransferStep(0.05f, 0, nullptr);
+        fReach = std::max(fReach, std::fabs(crane.GetForkPosition()));
+    }
+    return {i, fReach};
+}
+} // namespace
+
+// A run reset while the fork is out (its extension done, the put-down under way) leaves the fork
+// retracted and ready to go out: the next run's first put-down makes the full stroke into the
+// rack and takes as long as a crane's that never ran.
+TEST(CraneTravel, ARunResetWhileTheForkIsOutStartsTheNextRunWithAFullStroke)
+{
+    CQoremuDoc doc;
+    auto* pFresh = new CGLCrane;
+    auto* pReset = new CGLCrane;
+    for (CGLCrane* p : {pFresh, pReset})
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        p->SetTrackMode(1);
+    }
+    CGLElement* pFirst = doc.CreatePallet();
+    pFirst->SetLocation(2, 5, 3);
+    ASSERT_TRUE(pReset->AddBox(pFirst));
+    int i = 0;
+    for (; i < 5000 && pReset->GetForkPosition() < 1.0f; ++i)
+        pReset->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 5000);
+    for (; i < 5000 && pReset->m_bForkExtended != 0; ++i)
+        pReset->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 5000);
+    pReset->ResetForRun();
+    EXPECT_EQ(pReset->GetForkPosition(), 0.0f);
+
+    const auto fresh = StoreOneAndWatchFork(doc, *pFresh);
+    const auto reset = StoreOneAndWatchFork(doc, *pReset);
+    EXPECT_NEAR(fresh.second, 1.15f, 1e-5); // half the rack separation
+    EXPECT_NEAR(reset.second, fresh.second, 1e-5);
+    EXPECT_EQ(reset.first, fresh.first);
 }
