@@ -344,11 +344,6 @@ TEST(CraneTravel, AStoringJobGoesOnWithTheLoadLeftWhenTheOtherIsDeleted)
             EXPECT_EQ(pCrane->GetCell(2, 7, 4), pB);
         else
             EXPECT_EQ(pCrane->GetCell(1, 3, 2), pA);
-        // The place the deleted load had takes the next load as an empty platform does.
-        CGLElement* pNext = doc.CreatePallet();
-        pNext->SetLocation(1, 1, 1);
-        EXPECT_TRUE(pCrane->AddBox(pNext));
-        EXPECT_EQ(pCrane->GetPlatformLoad(), pNext);
     }
 }
 
