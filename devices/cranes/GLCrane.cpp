@@ -346,9 +346,11 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
     // A platform load: the other place decides whether the job is over.
     if (pGone == m_pHeldObject1 || pGone == m_pHeldObject2)
     {
-        CGLElement*& pOwn = pGone == m_pHeldObject1 ? m_pHeldObject1 : m_pHeldObject2;
         CGLElement* pOther = pGone == m_pHeldObject1 ? m_pHeldObject2 : m_pHeldObject1;
-        pOwn = nullptr; // never used again
+        // The load left takes the first place: the job goes on with it as with a single load
+        // (left in the second place it would never be put down, the crane stuck at the rack).
+        m_pHeldObject2 = pOther;
+        m_pHeldObject1 = nullptr;
         // The job may still name the load it took: never keep a reference to a deleted element.
         if (m_pJobPallet == pGone)
             m_pJobPallet = nullptr;

@@ -90,6 +90,9 @@ int CGLCrane::ResetForRun()
     m_nForkState = 0;
     m_fForkPosition = 0.0f;
     m_fForkLift = 0.0f;
+    // The fork stands retracted: its next stroke goes out (left as a reset in mid-stroke found
+    // it, the first stroke of the next run would not go out at all).
+    m_bForkExtended = 1;
     m_bShowEditBoxes = 0;
     RemoveEditLocationBoxes();
     for (std::uint8_t& f : m_CellFlags)

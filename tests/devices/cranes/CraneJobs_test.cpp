@@ -6,10 +6,12 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -292,6 +294,59 @@ TEST(CraneTravel, TrackModeZeroStoresOnArrivalAndDoubleModeWaitsForTheSecond)
     EXPECT_EQ(pCrane->GetCell(1, 2, 1), pB);
 }
 
+// One of two loads on the platform is deleted on the way to the rack: the other is still stored
+// in its own cell and the job ends; with both deleted the crane is idle at once. Either load
+// may be the one that goes, with a fork or without.
+TEST(CraneTravel, AStoringJobGoesOnWithTheLoadLeftWhenTheOtherIsDeleted)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        bool bDeleteFirst, bDeleteSecond;
+    };
+    for (const SCase& c : {SCase{0, true, false}, SCase{0, false, true}, SCase{1, true, false},
+                           SCase{1, false, true}, SCase{0, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", first "
+                                        << c.bDeleteFirst << ", second " << c.bDeleteSecond);
+        CQoremuDoc doc;
+        auto* pCrane = new CGLCrane;
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetTrackMode(c.nTrackMode);
+        pCrane->SetDoubleMode(1);
+        CGLElement* pA = doc.CreatePallet();
+        CGLElement* pB = doc.CreatePallet();
+        pA->SetLocation(1, 3, 2);
+        pB->SetLocation(2, 7, 4);
+        ASSERT_TRUE(pCrane->AddBox(pA));
+        ASSERT_TRUE(pCrane->AddBox(pB));
+        ASSERT_EQ(pCrane->GetCraneMode(), 6);
+        for (int i = 0; i < 5; ++i)
+            pCrane->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pCrane->GetCraneMode(), 6);
+
+        if (c.bDeleteFirst)
+            doc.RemoveElement(pA, 1);
+        if (c.bDeleteSecond)
+            doc.RemoveElement(pB, 1);
+        if (c.bDeleteFirst && c.bDeleteSecond)
+        {
+            EXPECT_EQ(pCrane->GetCraneMode(), 0);
+            EXPECT_FALSE(pCrane->HasPlatformLoad());
+            continue;
+        }
+        EXPECT_EQ(pCrane->GetCraneMode(), 6);
+        EXPECT_LT(RunUntilIdle(*pCrane, 0.1f, 2000), 2000);
+        EXPECT_FALSE(pCrane->HasPlatformLoad());
+        EXPECT_EQ(pCrane->GetWorkCount(), 1);
+        if (c.bDeleteFirst)
+            EXPECT_EQ(pCrane->GetCell(2, 7, 4), pB);
+        else
+            EXPECT_EQ(pCrane->GetCell(1, 3, 2), pA);
+    }
+}
+
 TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
 {
     CGLCrane crane;
@@ -539,4 +594,59 @@ TEST(CraneRack, ARepeatedIOSectionIsListedOnceWhenReopened)
     for (const std::unique_ptr<CObject>& o : loaded)
         if (auto* p = dynamic_cast<CGLElement*>(o.get()))
             p->SetParentLink(nullptr);
+}
+
+namespace
+{
+// Stores a pallet into cell (1, 3, 2) by a load handed onto the platform; answers the sub-steps
+// until idle and the farthest the fork reached.
+std::pair<int, float> StoreOneAndWatchFork(CQoremuDoc& doc, CGLCrane& crane)
+{
+    CGLElement* p = doc.CreatePallet();
+    p->SetLocation(1, 3, 2);
+    if (!crane.AddBox(p))
+        return {0, 0.0f};
+    float fReach = 0.0f;
+    int i = 0;
+    for (; i < 5000 && crane.GetCraneMode() != 0; ++i)
+    {
+        crane.TransferStep(0.05f, 0, nullptr);
+        fReach = std::max(fReach, std::fabs(crane.GetForkPosition()));
+    }
+    return {i, fReach};
+}
+} // namespace
+
+// A run reset while the fork is out (its extension done, the put-down under way) leaves the fork
+// retracted and ready to go out: the next run's first put-down makes the full stroke into the
+// rack and takes as long as a crane's that never ran.
+TEST(CraneTravel, ARunResetWhileTheForkIsOutStartsTheNextRunWithAFullStroke)
+{
+    CQoremuDoc doc;
+    auto* pFresh = new CGLCrane;
+    auto* pReset = new CGLCrane;
+    for (CGLCrane* p : {pFresh, pReset})
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        p->SetTrackMode(1);
+    }
+    CGLElement* pFirst = doc.CreatePallet();
+    pFirst->SetLocation(2, 5, 3);
+    ASSERT_TRUE(pReset->AddBox(pFirst));
+    int i = 0;
+    for (; i < 5000 && pReset->GetForkPosition() < 1.0f; ++i)
+        pReset->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 5000);
+    for (; i < 5000 && pReset->m_bForkExtended != 0; ++i)
+        pReset->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 5000);
+    pReset->ResetForRun();
+    EXPECT_EQ(pReset->GetForkPosition(), 0.0f);
+
+    const auto fresh = StoreOneAndWatchFork(doc, *pFresh);
+    const auto reset = StoreOneAndWatchFork(doc, *pReset);
+    EXPECT_NEAR(fresh.second, 1.15f, 1e-5); // half the rack separation
+    EXPECT_NEAR(reset.second, fresh.second, 1e-5);
+    EXPECT_EQ(reset.first, fresh.first);
 }

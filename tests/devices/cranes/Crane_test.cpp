@@ -333,6 +333,41 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+// An IO section removed from the model leaves the crane's section list and every link of the
+// crane that named it; the links to the other section stay.
+TEST_F(CraneTest, ADeletedIOSectionLeavesTheListAndEveryLinkToIt)
+{
+    CGLIOSection2* pSections[2] = {};
+    for (CGLIOSection2*& p : pSections)
+    {
+        p = new CGLIOSection2;
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
+        p->m_nId = nId;
+        m_doc.AddElement(p, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(p));
+    }
+    CGLElement* pGone = pSections[0];
+    CGLElement* pKept = pSections[1];
+    CGLCrane& c = *m_pCrane;
+    std::vector<CGLElement**> links = {
+        &c.m_pInputSection1,    &c.m_pInputSection2,      &c.m_pOutputSection1,
+        &c.m_pOutputSection2,   &c.m_pFurtherLink1,       &c.m_pFurtherLink2,
+        &c.m_pJobTarget,        &c.m_pReferenceIOSection, &c.m_InputLinks[0][0],
+        &c.m_InputLinks[3][15], &c.m_OutputLinks[1][7],   &c.m_OutputLinks[3][15]};
+    for (CGLElement** pp : links)
+        *pp = pGone;
+    c.m_InputLinks[2][3] = c.m_OutputLinks[0][1] = pKept;
+
+    m_doc.RemoveElement(pGone, 1);
+    EXPECT_EQ(c.GetIOSectionList(), CElementList{pKept});
+    for (std::size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(*links[i], nullptr) << "link " << i;
+    EXPECT_EQ(c.m_InputLinks[2][3], pKept);
+    EXPECT_EQ(c.m_OutputLinks[0][1], pKept);
+    EXPECT_EQ(c.FindIOSectionOfKind(0), pKept);
+}
+
 // Removed from the model alone, a crane takes along what it holds: the pallets of both rack
 // sides, its IO sections and the loads on its platform, each once (the job pallet is also a
 // rack pallet).
