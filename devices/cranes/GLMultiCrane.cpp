@@ -222,6 +222,9 @@ int CGLMultiCrane::ResetForRun()
     m_fForkPosition = m_fForkLift = 0.0f;
     ClearJob2();
     m_fForkPosition2 = m_fForkLift2 = 0.0f;
+    // Both forks stand retracted: their next strokes go out (left as a reset in mid-stroke found
+    // them, the first stroke of the next run would not go out at all).
+    m_bForkExtended = m_bForkExtended2 = 1;
     m_bTravelStarted = m_bActionDone = m_nCurrentAction = m_bTravelDone = 0;
     m_pJobPallet = m_pJobPallet2 = nullptr;
     for (std::uint8_t& f : m_CellFlags)

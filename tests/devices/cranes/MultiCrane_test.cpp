@@ -320,6 +320,50 @@ TEST_F(MultiCraneTest, ActionListsFollowTheModeAndTheOrderSwitch)
     }
 }
 
+// A run reset while a fork is out leaves both forks retracted and ready to go out: the next
+// run's storing job makes as many strokes out as the crane's first one did (the take at the
+// entry and the put-down into the rack), each as far.
+TEST_F(MultiCraneTest, ARunResetWhileAForkIsOutStartsTheNextRunWithAFullStroke)
+{
+    // The strokes of one storing job: how far each went out (stopped once the first is out).
+    auto storeAndWatch = [this](int nBay, bool bStopWhenOut)
+    {
+        m_pCrane->ReceiveTransportInstruction(Storing(1, nBay, 2));
+        CGLElement* pLoad = m_doc.CreatePallet();
+        std::vector<float> strokes;
+        bool bOut = false;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (pLoad != nullptr && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+                pLoad = nullptr;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            const float f = std::fabs(m_pCrane->m_fForkPosition);
+            if (f > 0.01f && !bOut)
+                strokes.push_back(0.0f);
+            bOut = f > 0.01f;
+            if (bOut)
+                strokes.back() = std::max(strokes.back(), f);
+            if (bStopWhenOut && m_pCrane->m_bForkExtended == 0)
+                break;
+            if (pLoad == nullptr && m_pCrane->GetCraneMode() == 0 &&
+                m_pCrane->GetForkState() == 0 && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->m_RunQueue.empty())
+                break;
+        }
+        return strokes;
+    };
+    m_pCrane->SetTrackMode(1); // a crane with a fork
+    const std::vector<float> first = storeAndWatch(3, false);
+    ASSERT_GE(first.size(), 2u);
+    storeAndWatch(5, true);
+    ASSERT_EQ(m_pCrane->m_bForkExtended, 0) << "the fork is out";
+    m_pCrane->ResetForRun();
+    const std::vector<float> next = storeAndWatch(7, false);
+    ASSERT_EQ(next.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_FLOAT_EQ(next[i], first[i]) << "stroke " << i;
+}
+
 TEST_F(MultiCraneTest, AStoringJobRunsItsActionsAndClearsTheMarkInFront)
 {
     Pallet(1, 6, 2); // not in front of the target
