@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
@@ -251,9 +252,11 @@ TEST_F(ElevatorTest, RecordsReadByTheirVersionRulesAndNewerOnesAreRefused)
         int v;
         float fHeight, fRed;
         int nMoving;
+        float fDown; // a first-version record has none: the elevator keeps its own 1 m/s
     };
-    for (const Case& c : {Case{3, 7.0f, 0.25f, 0}, Case{6, 5.0f, 0.25f, 1}, Case{7, 5.0f, 0.7f, 1},
-                          Case{10, 5.0f, 0.7f, 1}})
+    for (const Case& c : {Case{1, 7.0f, 0.25f, 0, 1.0f}, Case{3, 7.0f, 0.25f, 0, 0.5f},
+                          Case{6, 5.0f, 0.25f, 1, 0.5f}, Case{7, 5.0f, 0.7f, 1, 0.5f},
+                          Case{10, 5.0f, 0.7f, 1, 0.5f}})
     {
         SCOPED_TRACE(c.v);
         CArchive in(OldElevatorRecord(c.v));
@@ -268,7 +271,7 @@ TEST_F(ElevatorTest, RecordsReadByTheirVersionRulesAndNewerOnesAreRefused)
         EXPECT_FLOAT_EQ(lift.m_fColor1R, c.fRed);
         EXPECT_EQ(lift.GetElevatorState(), 2);
         EXPECT_EQ(lift.IsMoving(), c.nMoving);
-        EXPECT_FLOAT_EQ(lift.GetDownwardSpeed(), 0.5f);
+        EXPECT_FLOAT_EQ(lift.GetDownwardSpeed(), c.fDown);
     }
     for (int v : {0, 11})
     {
@@ -383,6 +386,52 @@ TEST_F(ElevatorTest, TypeDefaultsAreWrittenInTheFileForms)
     SetProfileFileName({});
     FlushProfileCache();
     std::filesystem::remove_all(dir);
+}
+
+namespace
+{
+class NewElevatorTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// An elevator placed by its creation command starts with its own values, and the first one made
+// with no type-defaults file yet writes its whole section from them in the file's forms.
+TEST_F(NewElevatorTypeDefaults, APlacedElevatorStartsWithItsOwnValuesAndWritesThemToANewFile)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33076));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pLift = dynamic_cast<CGLElevator*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    EXPECT_FLOAT_EQ(pLift->GetUpwardSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(pLift->GetDownwardSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformHeight(), 0.05f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformWidth(), 1.1f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneColumnDiameter(), 0.15f);
+    EXPECT_FLOAT_EQ(pLift->m_fHeight, 5.0f);
+    EXPECT_FLOAT_EQ(pLift->m_fLength, 0.8f);
+    EXPECT_FLOAT_EQ(pLift->m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor1G, 0.7f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor1B, 0.2f);
+    EXPECT_EQ(pLift->GetReturnInput(), 0);
+    EXPECT_EQ(pLift->GetShowMark1(), 1);
+    EXPECT_EQ(pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(), 0.0f);
+    EXPECT_EQ(pLift->IsMovingUp(), 1);
+    EXPECT_EQ(pLift->IsMoving(), 0);
+    EXPECT_EQ(pLift->IsReadyForLoad(), 1);
+    FlushProfileCache();
+    EXPECT_EQ(FileLines(),
+              (std::vector<std::string>{
+                  "[Elevator]", "CraneUpSpeed=60.000000", "CraneDownSpeed=60.000000",
+                  "ReturnInpout=FALSE", "Height=5.000000", "PlatformLength=1.200000",
+                  "PlatformHeight=0.050000", "PlatformWidth=1.100000", "Color_1_Red=178",
+                  "Color_1_Green=178", "Color_1_Blue=51", "PalletVisible=TRUE"}));
+    doc.CloseDocument();
 }
 
 TEST_F(ElevatorTest, RemovedAloneItTakesItsSectionsAndLoadsWithIt)
