@@ -202,6 +202,47 @@ TEST(CGLTurnTable, RefusalsKeepTheLoadAndSwappingTurnsItsSize)
     EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL"}));
 }
 
+// The hand-over waits while half the load's Length is not less than the room the next element
+// offers; UnloadPos beyond the table's radius counts as room too. Unloading backward, the load
+// reaches the next element turned by 180 degrees, once, however often it was refused.
+TEST(CGLTurnTable, TheHandOverWaitsForRoomAndABackwardLoadArrivesTurnedOnce)
+{
+    struct Case
+    {
+        float fUnloadPos, fRoom;
+        bool bHanded;
+    };
+    for (const Case& c : {Case{0.7f, 0.35f, false}, Case{0.7f, 0.36f, true}, Case{1.0f, 0.1f, true},
+                          Case{1.0f, 0.04f, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.fUnloadPos) + " room " + std::to_string(c.fRoom));
+        CTableLine line(c.fRoom);
+        line.pTable->SetUnloadPos(c.fUnloadPos);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L", 0.7f)), 1);
+        line.pTable->TransferStep(10.0f, 0, nullptr);
+        line.pTable->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(line.pSink->m_Arrived.size(), c.bHanded ? 1u : 0u);
+        EXPECT_EQ(line.pTable->GetWorkCount(), c.bHanded ? 0 : 1);
+    }
+
+    CTableLine line;
+    line.pTable->SetUnloadBackward(1);
+    line.pSink->m_bAccept = false;
+    CTestLoad* pLoad = line.model.AddLoad("L", 0.4f);
+    pLoad->SetLocalRotationZ(10.0f);
+    ASSERT_EQ(line.pTable->AddBox(pLoad), 1);
+    line.pTable->TransferStep(10.0f, 0, nullptr);
+    ASSERT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_HAND_OVER);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), -0.7f);
+    for (int i = 0; i < 3; ++i)
+        line.pTable->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetWorkCount(), 1);
+    line.pSink->m_bAccept = true;
+    line.pTable->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 190.0f);
+}
+
 TEST(CGLTurnTable, ADeletionElsewhereLeavesTheLoadOnTheTableInItsCycle)
 {
     CTableLine line;
