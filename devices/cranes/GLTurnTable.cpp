@@ -413,6 +413,24 @@ void CGLTurnTable::GetLabelPosition(float* pX, float* pZ, float* pY)
     Put(m_aWorkPoints[1], pX, pZ, pY);
 }
 
+float CGLTurnTable::GetPlacedPositionX()
+{
+    UpdateWorkPoints();
+    return m_aWorkPoints[2][0];
+}
+
+float CGLTurnTable::GetPlacedPositionZ()
+{
+    UpdateWorkPoints();
+    return m_aWorkPoints[2][1];
+}
+
+float CGLTurnTable::GetPlacedPositionY()
+{
+    UpdateWorkPoints();
+    return m_aWorkPoints[2][2];
+}
+
 int CGLTurnTable::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
 {
     if (nIndex != 0)

@@ -55,6 +55,7 @@ public:
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
                        int nTag, CPathFinderNode*& pNode) override;
     bool CanRouteThrough(CPathFinderNodeList& list) override;
+    float GetCurrentSpeed() override { return m_fSpeed; } // loads move on and off at Speed
 
     // Values from outside
     void GetValueList(std::vector<std::string>& list) override;
@@ -69,6 +70,10 @@ public:
     int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    // Where a link to the next element starts: the output point (x, height, y).
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
 
     void Draw(CQoremuView* pView) const override;
 

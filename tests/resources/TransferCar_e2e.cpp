@@ -10,6 +10,7 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "kernel/MessageParam.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
@@ -401,6 +402,66 @@ TEST(TransferCarModel, ATurntableSavedInEachPhaseGoesOnAsTheUnsavedOne)
         EXPECT_LT(i, 20 * 20) << "the table never came back";
         EXPECT_EQ(pCopied->GetTurnState(), CGLTurnTable::PHASE_IDLE);
     }
+}
+
+// A reset while the table holds a box in its wait takes the box out of the model and brings the
+// table back to its start: empty, at 0 degrees, ready for the next box, which it then takes
+// through a whole cycle. ChildCount reads 1 from the step a box is taken until the conveyor
+// after the table has it.
+TEST(TransferCarModel, AResetDuringTheWaitTakesTheBoxAwayAndTheNextBoxGoesThroughAWholeCycle)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ReadBuilt(BuildTurnTableLineModel, doc);
+    auto* pTable = FirstElementOf<CGLTurnTable>(doc);
+    ASSERT_NE(pTable, nullptr);
+    auto childCount = [pTable]()
+    {
+        CMessageParam param;
+        EXPECT_EQ(pTable->GetValue("ChildCount", param), 1);
+        return param.GetInt();
+    };
+    StartFixedStepRun(doc, 0.05, 0.05);
+    for (int i = 0; i < 20 * 60 && pTable->GetTurnState() != CGLTurnTable::PHASE_WAIT; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pTable->GetTurnState(), CGLTurnTable::PHASE_WAIT);
+    ASSERT_NE(pTable->m_pHeldObject1, nullptr);
+    const std::string strBox = pTable->m_pHeldObject1->GetName();
+    EXPECT_EQ(childCount(), 1);
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pTable->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    EXPECT_FLOAT_EQ(pTable->GetTableAngle(), 0.0f);
+    EXPECT_EQ(childCount(), 0);
+    EXPECT_EQ(doc.FindElement(strBox), nullptr) << "the box stays in the model";
+
+    StartFixedStepRun(doc, 0.05, 0.05);
+    CGLElement* pOut = pTable->m_pNextDevice;
+    ASSERT_NE(pOut, nullptr);
+    std::vector<int> phases;
+    for (int i = 0; i < 20 * 60 && (phases.empty() || phases.back() != CGLTurnTable::PHASE_IDLE ||
+                                    phases.size() < 2);
+         ++i)
+    {
+        CGLElement* pHeld = pTable->m_pHeldObject1;
+        doc.SimulationStep();
+        const int nPhase = pTable->GetTurnState();
+        if (phases.empty() || phases.back() != nPhase)
+            phases.push_back(nPhase);
+        if (nPhase >= CGLTurnTable::PHASE_LOAD_IN && nPhase <= CGLTurnTable::PHASE_LOAD_OUT)
+        {
+            ASSERT_EQ(childCount(), 1) << "phase " << nPhase << ", step " << i;
+        }
+        else if (nPhase == CGLTurnTable::PHASE_IDLE)
+        {
+            ASSERT_EQ(childCount(), 0) << "step " << i;
+        }
+        if (pHeld != nullptr && pTable->m_pHeldObject1 == nullptr)
+        {
+            EXPECT_EQ(pHeld->GetParentDevice(), pOut) << "the box left the table for the conveyor";
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
 }
 
 // The turntable line saved while its source counts towards a box (in the middle of an interval,

@@ -5,11 +5,13 @@
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
+#include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -200,6 +202,47 @@ TEST(CGLTurnTable, RefusalsKeepTheLoadAndSwappingTurnsItsSize)
     EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL"}));
 }
 
+// The hand-over waits while half the load's Length is not less than the room the next element
+// offers; UnloadPos beyond the table's radius counts as room too. Unloading backward, the load
+// reaches the next element turned by 180 degrees, once, however often it was refused.
+TEST(CGLTurnTable, TheHandOverWaitsForRoomAndABackwardLoadArrivesTurnedOnce)
+{
+    struct Case
+    {
+        float fUnloadPos, fRoom;
+        bool bHanded;
+    };
+    for (const Case& c : {Case{0.7f, 0.35f, false}, Case{0.7f, 0.36f, true}, Case{1.0f, 0.1f, true},
+                          Case{1.0f, 0.04f, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.fUnloadPos) + " room " + std::to_string(c.fRoom));
+        CTableLine line(c.fRoom);
+        line.pTable->SetUnloadPos(c.fUnloadPos);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L", 0.7f)), 1);
+        line.pTable->TransferStep(10.0f, 0, nullptr);
+        line.pTable->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(line.pSink->m_Arrived.size(), c.bHanded ? 1u : 0u);
+        EXPECT_EQ(line.pTable->GetWorkCount(), c.bHanded ? 0 : 1);
+    }
+
+    CTableLine line;
+    line.pTable->SetUnloadBackward(1);
+    line.pSink->m_bAccept = false;
+    CTestLoad* pLoad = line.model.AddLoad("L", 0.4f);
+    pLoad->SetLocalRotationZ(10.0f);
+    ASSERT_EQ(line.pTable->AddBox(pLoad), 1);
+    line.pTable->TransferStep(10.0f, 0, nullptr);
+    ASSERT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_HAND_OVER);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), -0.7f);
+    for (int i = 0; i < 3; ++i)
+        line.pTable->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(line.pTable->GetWorkCount(), 1);
+    line.pSink->m_bAccept = true;
+    line.pTable->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 190.0f);
+}
+
 TEST(CGLTurnTable, ADeletionElsewhereLeavesTheLoadOnTheTableInItsCycle)
 {
     CTableLine line;
@@ -265,6 +308,52 @@ TEST(CGLTurnTable, RecordKeepsItsFieldsAndTheRoomFollowsLengthOnlyAfterReading)
     EXPECT_THROW(LoadRecord(bad2, phase), CArchiveException);
 }
 
+// A record of an earlier version ends before the fields that version did not have yet: the table
+// read from it keeps a new table's values for them and reads the record to its end; saved again,
+// it is written as the current version.
+TEST(CGLTurnTable, OlderRecordsLeaveTheFieldsTheyLackAtANewTablesValues)
+{
+    CGLTurnTable table(1.0f, 0.0f, 2.0f, "TURNTABLE_00001", 1, nullptr);
+    table.SetTurnNegative(1);
+    table.SetWaitTime(2.5f);
+    table.SetSwapLoadSize(1);
+    table.SetLegs(0);
+    table.SetTurnAngle(45.0f);
+    table.SetUnloadBackward(1);
+    table.SetRequestText("JOB_A");
+    table.SetLength(1.0f);
+    const std::vector<std::uint8_t> bytes = StoreRecord(table);
+    CArchive base;
+    table.CGLElement::Serialize(base);
+    const std::size_t nAt = base.GetBuffer().size(); // the version word
+    struct Case
+    {
+        int nVersion;
+        std::size_t nOwnBytes; // the turntable's own part of such a record
+        int bSwap, bLegs;
+    };
+    for (const Case& c : {Case{1, 36, 0, 1}, Case{2, 40, 1, 1}, Case{3, 44, 1, 0}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        std::vector<std::uint8_t> old(bytes.begin(),
+                                      bytes.begin() + static_cast<long>(nAt + c.nOwnBytes));
+        old[nAt] = static_cast<std::uint8_t>(c.nVersion);
+        CGLTurnTable copy;
+        EXPECT_EQ(LoadRecord(copy, old), 0u);
+        EXPECT_EQ(copy.GetTurnNegative(), 1);
+        EXPECT_FLOAT_EQ(copy.GetWaitTime(), 2.5f);
+        EXPECT_EQ(copy.GetSwapLoadSize(), c.bSwap);
+        EXPECT_EQ(copy.GetLegs(), c.bLegs);
+        EXPECT_FLOAT_EQ(copy.GetTurnAngle(), 90.0f);
+        EXPECT_EQ(copy.GetUnloadBackward(), 0);
+        EXPECT_EQ(copy.GetRequestText(), "");
+        EXPECT_FLOAT_EQ(copy.GetFreeRoom(nullptr, nullptr), 2.0f);
+        const std::vector<std::uint8_t> again = StoreRecord(copy);
+        ASSERT_GT(again.size(), nAt);
+        EXPECT_EQ(again[nAt], 4);
+    }
+}
+
 TEST(CGLTurnTable, TypeDefaultsSectionAndProperties)
 {
     CTempProfile profile;
@@ -301,6 +390,89 @@ TEST(CGLTurnTable, WorkPointsFollowTheFrameAndTheTurn)
     EXPECT_NEAR(std::abs(y - 3.0f), 0.7f, 1e-5); // a quarter turn: beside the centre
     EXPECT_EQ(table.GetPosition(1, &x, &z, &y), 0);
     EXPECT_EQ(table.GetEndPosition(1, &x, &z, &y), 0);
+}
+
+// A new table takes its kind's type defaults from the section: Speed per minute, the sizes,
+// LoadPos, both colours and the two switches. UnloadPos is written there but not read back, and
+// the room offered to a load stays what initialisation set, whatever Length the section gives.
+TEST(CGLTurnTable, ANewTableTakesItsTypeDefaultsButNotItsUnloadPos)
+{
+    CTempProfile profile;
+    const std::pair<const char*, const char*> keys[] = {
+        {"Speed", "30.000000"},   {"Length", "1.000000"},    {"Height", "0.800000"},
+        {"LoadPos", "0.900000"},  {"UnloadPos", "1.100000"}, {"Color_1_Red", "255"},
+        {"Color_1_Green", "0"},   {"Color_1_Blue", "51"},    {"Color_2_Red", "0"},
+        {"Color_2_Green", "255"}, {"Color_2_Blue", "0"},     {"Arrow", "TRUE"},
+        {"Legs", "FALSE"}};
+    for (const auto& [pszKey, pszValue] : keys)
+        ASSERT_TRUE(WriteProfileString(profile.m_strPath, "TurnTable", pszKey, pszValue));
+    CGLTurnTable table;
+    EXPECT_FLOAT_EQ(table.GetSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(table.GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(table.GetHeight(), 0.8f);
+    EXPECT_FLOAT_EQ(table.GetLoadPos(), 0.9f);
+    EXPECT_FLOAT_EQ(table.GetUnloadPos(), 0.7f);
+    EXPECT_FLOAT_EQ(table.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(table.GetColor1B(), 0.2f);
+    EXPECT_FLOAT_EQ(table.GetColor2G(), 1.0f);
+    EXPECT_FLOAT_EQ(table.GetColor2B(), 0.0f);
+    EXPECT_EQ(table.GetArrow(), 1);
+    EXPECT_EQ(table.GetLegs(), 0);
+    EXPECT_FLOAT_EQ(table.GetFreeRoom(nullptr, nullptr), 1.4f);
+}
+
+// The output point lies where a load leaves the table after its turn, at Length from the centre:
+// a quarter turn puts it beside the centre toward -y, the negative direction toward +y, and
+// unloading backward mirrors it through the centre. It turns with the table's own frame, as the
+// input point does, and the link to the next element starts from it.
+TEST(CGLTurnTable, TheOutputPointIsWhereTheLoadLeavesAfterTheTurn)
+{
+    const float L = 0.7f;
+    const float c45 = L * static_cast<float>(std::cos(3.14159265358979 / 4.0));
+    struct Case
+    {
+        float fAngle;
+        int bNegative, bBackward;
+        float fRotation;
+        float fOutX, fOutY, fInX, fInY;
+    };
+    for (const Case& c : {Case{90.0f, 0, 0, 0.0f, 2.0f, 3.0f - L, 2.0f - L, 3.0f},
+                          Case{90.0f, 1, 0, 0.0f, 2.0f, 3.0f + L, 2.0f - L, 3.0f},
+                          Case{90.0f, 0, 1, 0.0f, 2.0f, 3.0f + L, 2.0f - L, 3.0f},
+                          Case{90.0f, 1, 1, 0.0f, 2.0f, 3.0f - L, 2.0f - L, 3.0f},
+                          Case{45.0f, 0, 0, 0.0f, 2.0f + c45, 3.0f - c45, 2.0f - L, 3.0f},
+                          Case{180.0f, 0, 0, 0.0f, 2.0f - L, 3.0f, 2.0f - L, 3.0f},
+                          Case{90.0f, 0, 0, 90.0f, 2.0f - L, 3.0f, 2.0f, 3.0f + L}})
+    {
+        SCOPED_TRACE(std::to_string(c.fAngle) + (c.bNegative ? " negative" : "") +
+                     (c.bBackward ? " backward" : "") + " frame " + std::to_string(c.fRotation));
+        CGLTurnTable table(2.0f, 0.0f, 3.0f, "TURNTABLE_00001", 1, nullptr);
+        table.SetTurnAngle(c.fAngle);
+        table.SetTurnNegative(c.bNegative);
+        table.SetUnloadBackward(c.bBackward);
+        table.SetRotationZ(c.fRotation);
+        CGLElement& element = table;
+        float x = 0, z = 0, y = 0;
+        ASSERT_EQ(element.GetPosition(0, &x, &z, &y), 1);
+        EXPECT_NEAR(x, c.fOutX, 1e-5);
+        EXPECT_NEAR(z, 1.0f, 1e-5);
+        EXPECT_NEAR(y, c.fOutY, 1e-5);
+        EXPECT_NEAR(element.GetPlacedPositionX(), c.fOutX, 1e-5);
+        EXPECT_NEAR(element.GetPlacedPositionZ(), 1.0f, 1e-5);
+        EXPECT_NEAR(element.GetPlacedPositionY(), c.fOutY, 1e-5);
+        ASSERT_EQ(element.GetEndPosition(0, &x, &z, &y), 1);
+        EXPECT_NEAR(x, c.fInX, 1e-5);
+        EXPECT_NEAR(z, 1.0f, 1e-5);
+        EXPECT_NEAR(y, c.fInY, 1e-5);
+        element.GetLabelPosition(&x, &z, &y);
+        EXPECT_NEAR(x, 2.0f, 1e-5);
+        EXPECT_NEAR(z, 0.0f, 1e-5);
+        EXPECT_NEAR(y, 3.0f, 1e-5);
+    }
+    // Loads move on and off at Speed, which route searches read.
+    CGLTurnTable table;
+    table.SetSpeed(1.25f);
+    EXPECT_FLOAT_EQ(static_cast<CGLElement&>(table).GetCurrentSpeed(), 1.25f);
 }
 
 TEST(CGLTurnTable, SizeBoundsOfTheTableAndTheHoistCrane)
