@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/OpenedModel.h"
+#include "../../support/TestPartner.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -1220,4 +1222,61 @@ TEST(CGLLRMergeConveyer, OneAtATimeATurnedPalletWaitsMidOutletForRoomForItsFootp
         SCOPED_TRACE("Y merge");
         ExpectATurnedPalletWaitsMidOutletForItsFootprint<CGLLRMergeConveyer2>();
     }
+}
+
+// A partner subscribed to the merge's condition reports hears of each load the merge accepts,
+// counted with it (false with one load, true with two), and never of arrivals; the run reset
+// ends both subscription lists but keeps the loads where they stand and their queue, so they
+// go on in order and a later acceptance that changes the condition's result is not reported.
+TEST(CGLLRMergeConveyer, ItsPartnersHearOfEachLoadItTakesUntilTheRunIsReset)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1; // one load at a time: each accepted load joins the queue at once
+    m.m_nMaxLoadCount = 0;
+    auto* pPartner = model.Add(new CTestPartner("PARTNER"));
+    m.AddNeighbour("PARTNER", pPartner);
+    auto subscription = [](const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetOriginName("PARTNER");
+        p->SetEventName(pszEvent);
+        p->AddFloatReportCondition("ChildCount", ">=", 2.0f);
+        p->SetVariableParam("ChildCount");
+        return p;
+    };
+    m.ExecuteCommand(subscription("ArrivedBox"));
+    m.ExecuteCommand(subscription("ConditionChange"));
+    auto* pSecond = new CMessage;
+    pSecond->SetEventName("SECOND");
+    m.m_MessageQueue2.push_back(pSecond);
+
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    pB->m_pParentDevice = model.m_pBranchFeeder;
+    for (const auto& [pLoad, fCount, bValue] : {std::tuple{pA, 1.0, 0}, std::tuple{pB, 2.0, 1}})
+    {
+        SCOPED_TRACE(pLoad->m_strName);
+        const std::size_t nBefore = pPartner->m_Received.size();
+        ASSERT_EQ(m.AddBox(pLoad), 1);
+        ASSERT_EQ(pPartner->m_Received.size(), nBefore + 1);
+        const CMessage& report = *pPartner->m_Received.back();
+        EXPECT_EQ(report.GetCommand(), "ReportEvent");
+        EXPECT_EQ(report.GetEventName(), "ConditionChange");
+        EXPECT_EQ(report.GetSenderName(), "LR");
+        EXPECT_DOUBLE_EQ(report.GetFloatParam("ChildCount"), fCount);
+        EXPECT_EQ(report.GetBoolParam("ConditionValue"), bValue);
+    }
+
+    model.m_doc.OnSimulationReset();
+    EXPECT_TRUE(m.m_MessageQueue.empty());
+    EXPECT_TRUE(m.m_MessageQueue2.empty());
+    EXPECT_EQ(m.m_WorkList, CElementList{pA});
+    EXPECT_EQ(m.m_WorkList2, CElementList{pB});
+    EXPECT_EQ(m.GetMergeQueue(), (CElementList{pA, pB}));
+    model.Step(200);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(m.AddBox(model.AddLoad("C", 0.2f)), 1); // one load again: the result would change
+    EXPECT_EQ(pPartner->m_Received.size(), 2u);
 }
