@@ -253,6 +253,40 @@ TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
     }
 }
 
+// Two short loads following each other on one inlet and a load on the other inlet that crosses
+// its sensor point just before them, all three well short of their stop points (sensor points at
+// 0.3, stop points at 0.8): with no priority they pass in sensor order; when their inlet is the
+// favoured one, the second of them queues right behind the first, ahead of the other inlet's
+// load, so both pass first in their own order (queued before the first, it would wait behind it
+// for good).
+TEST(CGLLRMergeConveyer, APriorityInletsFollowingLoadQueuesRightBehindItsLeader)
+{
+    struct Case
+    {
+        int nPair; // the inlet of the two following loads
+        int nPriority;
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{1, 0, {"O", "P1", "P2"}}, Case{1, 2, {"P1", "P2", "O"}},
+                          Case{0, 0, {"O", "P1", "P2"}}, Case{0, 1, {"P1", "P2", "O"}}})
+    {
+        SCOPED_TRACE(testing::Message() << "pair on " << c.nPair << ", priority " << c.nPriority);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        m.SetMainSensorPosition(-0.5f);
+        m.SetBranchSensorPosition(-0.5f);
+        m.OnParametersChanged();
+        ASSERT_NEAR(m.SensorPoint(c.nPair), 0.3f, 1e-5f);
+        model.Place(1 - c.nPair, "O", 0.22f, 0.1f); // its front crosses in the first step
+        model.Place(c.nPair, "P1", 0.2f, 0.1f);     // in the second
+        model.Place(c.nPair, "P2", 0.07f, 0.1f);    // in the fifth, P1 still short of its stop
+        model.Step(200);
+        EXPECT_EQ(model.Arrivals(), c.order);
+        EXPECT_TRUE(m.GetMergeQueue().empty());
+    }
+}
+
 // Two loads that cross their sensor points in the same step queue in the order their heads are
 // handled: the one nearer the merge point first, the main inlet's on a tie. A branch load that
 // already holds its pass permission passes before a main-inlet load of priority 1 queued after it.
