@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/OpenedModel.h"
+#include "../../support/TestPartner.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -248,6 +250,40 @@ TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
         EXPECT_EQ(model.Arrivals(), c.order) << c.nPriority;
         EXPECT_TRUE(model.m_pMerge->GetMergeQueue().empty());
         EXPECT_EQ(model.m_pMerge->GetWorkCount(), 0);
+    }
+}
+
+// Two short loads following each other on one inlet and a load on the other inlet that crosses
+// its sensor point just before them, all three well short of their stop points (sensor points at
+// 0.3, stop points at 0.8): with no priority they pass in sensor order; when their inlet is the
+// favoured one, the second of them queues right behind the first, ahead of the other inlet's
+// load, so both pass first in their own order (queued before the first, it would wait behind it
+// for good).
+TEST(CGLLRMergeConveyer, APriorityInletsFollowingLoadQueuesRightBehindItsLeader)
+{
+    struct Case
+    {
+        int nPair; // the inlet of the two following loads
+        int nPriority;
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{1, 0, {"O", "P1", "P2"}}, Case{1, 2, {"P1", "P2", "O"}},
+                          Case{0, 0, {"O", "P1", "P2"}}, Case{0, 1, {"P1", "P2", "O"}}})
+    {
+        SCOPED_TRACE(testing::Message() << "pair on " << c.nPair << ", priority " << c.nPriority);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        m.SetMainSensorPosition(-0.5f);
+        m.SetBranchSensorPosition(-0.5f);
+        m.OnParametersChanged();
+        ASSERT_NEAR(m.SensorPoint(c.nPair), 0.3f, 1e-5f);
+        model.Place(1 - c.nPair, "O", 0.22f, 0.1f); // its front crosses in the first step
+        model.Place(c.nPair, "P1", 0.2f, 0.1f);     // in the second
+        model.Place(c.nPair, "P2", 0.07f, 0.1f);    // in the fifth, P1 still short of its stop
+        model.Step(200);
+        EXPECT_EQ(model.Arrivals(), c.order);
+        EXPECT_TRUE(m.GetMergeQueue().empty());
     }
 }
 
@@ -1220,4 +1256,61 @@ TEST(CGLLRMergeConveyer, OneAtATimeATurnedPalletWaitsMidOutletForRoomForItsFootp
         SCOPED_TRACE("Y merge");
         ExpectATurnedPalletWaitsMidOutletForItsFootprint<CGLLRMergeConveyer2>();
     }
+}
+
+// A partner subscribed to the merge's condition reports hears of each load the merge accepts,
+// counted with it (false with one load, true with two), and never of arrivals; the run reset
+// ends both subscription lists but keeps the loads where they stand and their queue, so they
+// go on in order and a later acceptance that changes the condition's result is not reported.
+TEST(CGLLRMergeConveyer, ItsPartnersHearOfEachLoadItTakesUntilTheRunIsReset)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1; // one load at a time: each accepted load joins the queue at once
+    m.m_nMaxLoadCount = 0;
+    auto* pPartner = model.Add(new CTestPartner("PARTNER"));
+    m.AddNeighbour("PARTNER", pPartner);
+    auto subscription = [](const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetOriginName("PARTNER");
+        p->SetEventName(pszEvent);
+        p->AddFloatReportCondition("ChildCount", ">=", 2.0f);
+        p->SetVariableParam("ChildCount");
+        return p;
+    };
+    m.ExecuteCommand(subscription("ArrivedBox"));
+    m.ExecuteCommand(subscription("ConditionChange"));
+    auto* pSecond = new CMessage;
+    pSecond->SetEventName("SECOND");
+    m.m_MessageQueue2.push_back(pSecond);
+
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    pB->m_pParentDevice = model.m_pBranchFeeder;
+    for (const auto& [pLoad, fCount, bValue] : {std::tuple{pA, 1.0, 0}, std::tuple{pB, 2.0, 1}})
+    {
+        SCOPED_TRACE(pLoad->m_strName);
+        const std::size_t nBefore = pPartner->m_Received.size();
+        ASSERT_EQ(m.AddBox(pLoad), 1);
+        ASSERT_EQ(pPartner->m_Received.size(), nBefore + 1);
+        const CMessage& report = *pPartner->m_Received.back();
+        EXPECT_EQ(report.GetCommand(), "ReportEvent");
+        EXPECT_EQ(report.GetEventName(), "ConditionChange");
+        EXPECT_EQ(report.GetSenderName(), "LR");
+        EXPECT_DOUBLE_EQ(report.GetFloatParam("ChildCount"), fCount);
+        EXPECT_EQ(report.GetBoolParam("ConditionValue"), bValue);
+    }
+
+    model.m_doc.OnSimulationReset();
+    EXPECT_TRUE(m.m_MessageQueue.empty());
+    EXPECT_TRUE(m.m_MessageQueue2.empty());
+    EXPECT_EQ(m.m_WorkList, CElementList{pA});
+    EXPECT_EQ(m.m_WorkList2, CElementList{pB});
+    EXPECT_EQ(m.GetMergeQueue(), (CElementList{pA, pB}));
+    model.Step(200);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(m.AddBox(model.AddLoad("C", 0.2f)), 1); // one load again: the result would change
+    EXPECT_EQ(pPartner->m_Received.size(), 2u);
 }
