@@ -1175,13 +1175,15 @@ TEST_F(LinearTrackSystemTest, ClaimsByMaskAndBarcodeSearchAnswerByGlobalBank)
     ASSERT_TRUE(m_System.StoreAtCell(pFar, 6, 2, 3));
     ASSERT_TRUE(m_System.StoreAtCell(pNear, 5, 4, 1));
 
-    EXPECT_EQ(m_System.ClaimLoadAt("B1", 6, 2, 3, 0), nullptr);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 5, 2, 3, 0), nullptr);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 0), pFar);
+    // Asked as any element is asked for the load at a cell.
+    CGLElement& element = m_System;
+    EXPECT_EQ(element.FindCellObject("B1", 6, 2, 3, 0), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 5, 2, 3, 0), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 0), pFar);
     EXPECT_EQ(pFar->GetFlagWord(0), 0u);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 6u), pFar);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 6), pFar);
     EXPECT_EQ(pFar->GetFlagWord(0), 6u);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 2u), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 2), nullptr);
     EXPECT_EQ(pFar->GetFlagWord(0), 6u);
 
     std::string strArea;
