@@ -1203,8 +1203,9 @@ TEST_F(LinearTrackSystemTest, ClaimsByMaskAndBarcodeSearchAnswerByGlobalBank)
     EXPECT_EQ(SCell(strArea, g, y, l), SCell("", 0, 0, 0));
 }
 
-// Stored pallets give their stock rows, completed with the system's area and the pallet's
-// global cell; a load without units gives none.
+// Stored pallets give their stock rows, completed with the system's area, the pallet's global
+// cell, its barcode, destination, sorting code and route, and its kind; a load without units
+// gives none.
 TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
 {
     Build();
@@ -1217,6 +1218,9 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
 
     CGLPallet pallet;
     pallet.m_strBarCode = "PB-1";
+    pallet.m_strDestination = "D-9";
+    pallet.SetShiwakeCode("S-3");
+    pallet.SetRoute("R-2");
     CGLBoxOfCarton carton;
     carton.SetProductCode("P01");
     carton.SetQuantity(7);
@@ -1228,8 +1232,8 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     EXPECT_EQ(rows[0][0], "P01");
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 3, rows[0].begin() + 7),
               (std::vector<std::string>{"A1", "04", "02", "03"}));
-    EXPECT_EQ(rows[0][8], "PB-1");
-    EXPECT_EQ(rows[0][12], "2");
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 8, rows[0].begin() + 13),
+              (std::vector<std::string>{"PB-1", "D-9", "S-3", "R-2", "2"}));
     m_System.OnElementDeleted(&pallet);
     pallet.SetParentLink(nullptr);
     pallet.m_WorkList.clear();
