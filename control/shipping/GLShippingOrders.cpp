@@ -103,16 +103,17 @@ EDevice KindOf(const CGLElement* p)
     return EDevice::none;
 }
 
-// The load at a location of a crane, stock or temporary-placement station; a non-zero mask
-// refuses a load that has any of its bits and sets them on the one found. A stock's location
-// codes carry its JobArea, its cells answer to its LocationPrefix; a station answers its own
-// code, "station name,bar code".
+// The load at a location of a crane, linear track system, stock or temporary-placement station;
+// a non-zero mask refuses a load that has any of its bits and sets them on the one found. A
+// stock's location codes carry its JobArea, its cells answer to its LocationPrefix; a station
+// answers its own code, "station name,bar code".
 CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank, int nBay,
                            int nLevel, unsigned nMask)
 {
     switch (KindOf(p))
     {
     case EDevice::crane:
+    case EDevice::track:
     case EDevice::station:
         return p->FindCellObject(strName, nBank, nBay, nLevel, static_cast<int>(nMask));
     case EDevice::stock:
@@ -365,10 +366,7 @@ CGLElement* CGLShippingController::ReserveAt(const std::string& strName, int nBa
     // be reserved would make the check fail for ever.
     for (CGLElement* p : m_TargetList)
     {
-        CGLElement* pLoad = KindOf(p) == EDevice::track
-                                ? static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(
-                                      strName, nBank, nBay, nLevel, 1)
-                                : LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u);
+        CGLElement* pLoad = LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u);
         if (pLoad != nullptr)
             return pLoad;
     }
@@ -379,13 +377,7 @@ void CGLShippingController::ReleaseAt(const std::string& strName, int nBank, int
 {
     for (CGLElement* p : m_TargetList)
     {
-        const EDevice kind = KindOf(p);
-        CGLElement* pLoad = nullptr;
-        if (kind == EDevice::track)
-            pLoad =
-                static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 0);
-        else
-            pLoad = LocationLoadOf(p, strName, nBank, nBay, nLevel, 0u);
+        CGLElement* pLoad = LocationLoadOf(p, strName, nBank, nBay, nLevel, 0u);
         if (pLoad != nullptr)
         {
             pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u);
@@ -597,11 +589,7 @@ bool CGLShippingController::MakeOrderMessage(COrderData& order, const std::strin
         pMessage->SetFloatParam("m_fPowerOffTimer", fTimer);
     if (pSection != nullptr)
     {
-        CGLElement* pLoad =
-            kind == EDevice::track
-                ? static_cast<CGLLinearTrackSystem*>(pDevice)->GetLoadAtGlobal(nBank, nBay, nLevel)
-                : LocationLoadOf(pDevice, strName, nBank, nBay, nLevel, 0u);
-        AnnounceOnRoute(pSection, pLoad);
+        AnnounceOnRoute(pSection, LocationLoadOf(pDevice, strName, nBank, nBay, nLevel, 0u));
     }
     QueueMessage(pDevice->m_strName, pMessage);
     return true;

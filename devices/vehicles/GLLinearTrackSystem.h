@@ -178,8 +178,8 @@ public:
                      float& fLength, float& fWidth, float& fHeight) override;
     // The load at a cell of the area; with a mask, none when any of its bits is set on the load,
     // else the bits are set.
-    CGLElement* ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
-                            unsigned int nMask);
+    CGLElement* FindCellObject(const std::string& strArea, int nGlobalBank, int nBay, int nLevel,
+                               int nMask) override;
     int ClaimCell(const std::string& strArea, int nGlobalBank, int nBay, int nLevel, int bReserve);
     int FindPalletByBarCode(const std::string& strBarCode, std::string* pArea, int* pGlobalBank,
                             int* pBay, int* pLevel, int bReserve);

@@ -227,17 +227,18 @@ bool CGLLinearTrackSystem::GetCellSize(const std::string& strArea, int nGlobalBa
     return true;
 }
 
-CGLElement* CGLLinearTrackSystem::ClaimLoadAt(const std::string& strArea, int nGlobalBank, int nBay,
-                                              int nLevel, unsigned int nMask)
+CGLElement* CGLLinearTrackSystem::FindCellObject(const std::string& strArea, int nGlobalBank,
+                                                 int nBay, int nLevel, int nMask)
 {
     if (strArea != m_strJobArea)
         return nullptr;
     CGLElement* p = GetLoadAtGlobal(nGlobalBank, nBay, nLevel);
-    if (p == nullptr || nMask == 0u)
+    const auto nBits = static_cast<unsigned int>(nMask);
+    if (p == nullptr || nBits == 0u)
         return p;
-    if ((p->GetFlagWord(0) & nMask) != 0u)
+    if ((p->GetFlagWord(0) & nBits) != 0u)
         return nullptr;
-    p->SetFlagWord(0, p->GetFlagWord(0) | nMask);
+    p->SetFlagWord(0, p->GetFlagWord(0) | nBits);
     return p;
 }
 

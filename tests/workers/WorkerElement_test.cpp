@@ -1,5 +1,6 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -508,6 +509,11 @@ TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
     pJob->m_strTag = "JOB_7";
     w.PushJob(pJob);
     w.SetHomePosition(3.0f, 0.0f, 4.0f, 0.0f, 90.0f, 0.0f, 1);
+    auto* pPattern = new CPickingPatternInfo;
+    pPattern->m_strPatternName = "PATTERN_1";
+    pPattern->m_nColumnPos[0] = 20;
+    pPattern->m_nDataColumnCount = 22;
+    w.SetPickingPattern(pPattern);
 
     CArchive out;
     out.WriteObject(&target);
@@ -548,6 +554,11 @@ TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
     ASSERT_TRUE(copy.HasJobs());
     EXPECT_EQ(copy.GetNameIndex().count("JOB_7"), 1u);
     EXPECT_FLOAT_EQ(copy.GetFloatSetting(29), 90.0f);
+    // The picking pattern is made anew for the worker read back, with the columns it set.
+    ASSERT_NE(copy.GetPickingPattern(), nullptr);
+    EXPECT_EQ(copy.GetPickingPattern()->m_strPatternName, "PATTERN_1");
+    EXPECT_EQ(copy.GetPickingPattern()->m_nDataColumnCount, 22);
+    EXPECT_EQ(copy.GetIndexTable()[0], 19);
 
     // Written again, the same bytes.
     CArchive again;

@@ -215,6 +215,52 @@ std::string ReadFile(const std::string& strPath)
 }
 } // namespace
 
+// A linear track system writes its cells by global bank, bay and level (level innermost); the
+// detailed form gives each cell one line per job manager it is linked to, in link order, and an
+// element of that link that is no job manager names none.
+TEST(MasterDataExports, ALinearTrackSystemWritesEachCellOncePerLinkedJobManager)
+{
+    CQoremuDoc doc;
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "MANAGER";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    auto* pTracks =
+        static_cast<CGLLinearTrackSystem*>(Add(doc, "CGLLinearTrackSystem", "LINEAR_TRACK_"));
+    ASSERT_NE(pTracks, nullptr);
+    pTracks->SetJobArea("L7");
+    pTracks->SetFirstBank(3);
+    pTracks->SetSpanCount(1);
+    pTracks->SetSpanCellCount(2);
+    pTracks->SetLevelCount(2);
+    pTracks->OnParametersChanged();
+    pManager->AddConnection("ControlConnect1", pTracks);
+
+    const std::vector<std::string> cells = {"03-01-01", "03-01-02", "03-02-01", "03-02-02",
+                                            "04-01-01", "04-01-02", "04-02-01", "04-02-02"};
+    std::vector<std::string> expected;
+    for (const std::string& strCell : cells)
+        expected.push_back("L7-" + strCell + ", MANAGER");
+    EXPECT_EQ(Lines(ExportLocationMaster(doc, false, kNow)), expected);
+
+    CGLElement* pJobsB = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    CGLElement* pConveyor = Add(doc, "CGLConveyer", "STRAIGHT_CONVEYER_");
+    CGLElement* pJobsA = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    ASSERT_TRUE(pJobsA != nullptr && pJobsB != nullptr && pConveyor != nullptr);
+    pTracks->AddConnection("ControlConnect8", pJobsB);
+    pTracks->AddConnection("ControlConnect8", pConveyor);
+    pTracks->AddConnection("ControlConnect8", pJobsA);
+    const std::string strStamp = "," + std::string(kNow) + "," + kNow;
+    expected.clear();
+    for (const std::string& strCell : cells)
+        for (const CGLElement* pJobs : {pJobsB, pJobsA})
+            expected.push_back(doc.GetModelCode() + ",L7-" + strCell + ",MANAGER," +
+                               pJobs->m_strName + ",01,1,0,0,0,1" + strStamp);
+    const std::vector<std::string> csv = Lines(ExportLocationMaster(doc, true, kNow));
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(std::vector<std::string>(csv.begin() + 1, csv.end()), expected);
+}
+
 // The two location-master commands as the menu gives them: the file the user picks gets the
 // stock's rack, the crane and the linear track system under the manager, every row with the one
 // time stamp of the file (the crane's rows too, which also name the crane's job manager).

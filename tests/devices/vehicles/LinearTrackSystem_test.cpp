@@ -1175,13 +1175,15 @@ TEST_F(LinearTrackSystemTest, ClaimsByMaskAndBarcodeSearchAnswerByGlobalBank)
     ASSERT_TRUE(m_System.StoreAtCell(pFar, 6, 2, 3));
     ASSERT_TRUE(m_System.StoreAtCell(pNear, 5, 4, 1));
 
-    EXPECT_EQ(m_System.ClaimLoadAt("B1", 6, 2, 3, 0), nullptr);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 5, 2, 3, 0), nullptr);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 0), pFar);
+    // Asked as any element is asked for the load at a cell.
+    CGLElement& element = m_System;
+    EXPECT_EQ(element.FindCellObject("B1", 6, 2, 3, 0), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 5, 2, 3, 0), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 0), pFar);
     EXPECT_EQ(pFar->GetFlagWord(0), 0u);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 6u), pFar);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 6), pFar);
     EXPECT_EQ(pFar->GetFlagWord(0), 6u);
-    EXPECT_EQ(m_System.ClaimLoadAt("A1", 6, 2, 3, 2u), nullptr);
+    EXPECT_EQ(element.FindCellObject("A1", 6, 2, 3, 2), nullptr);
     EXPECT_EQ(pFar->GetFlagWord(0), 6u);
 
     std::string strArea;
@@ -1201,8 +1203,9 @@ TEST_F(LinearTrackSystemTest, ClaimsByMaskAndBarcodeSearchAnswerByGlobalBank)
     EXPECT_EQ(SCell(strArea, g, y, l), SCell("", 0, 0, 0));
 }
 
-// Stored pallets give their stock rows, completed with the system's area and the pallet's
-// global cell; a load without units gives none.
+// Stored pallets give their stock rows, completed with the system's area, the pallet's global
+// cell, its barcode, destination, sorting code and route, and its kind; a load without units
+// gives none.
 TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
 {
     Build();
@@ -1215,6 +1218,9 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
 
     CGLPallet pallet;
     pallet.m_strBarCode = "PB-1";
+    pallet.m_strDestination = "D-9";
+    pallet.SetShiwakeCode("S-3");
+    pallet.SetRoute("R-2");
     CGLBoxOfCarton carton;
     carton.SetProductCode("P01");
     carton.SetQuantity(7);
@@ -1226,8 +1232,8 @@ TEST_F(LinearTrackSystemTest, StoredPalletsGiveStockRowsWithTheirCells)
     EXPECT_EQ(rows[0][0], "P01");
     EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 3, rows[0].begin() + 7),
               (std::vector<std::string>{"A1", "04", "02", "03"}));
-    EXPECT_EQ(rows[0][8], "PB-1");
-    EXPECT_EQ(rows[0][12], "2");
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 8, rows[0].begin() + 13),
+              (std::vector<std::string>{"PB-1", "D-9", "S-3", "R-2", "2"}));
     m_System.OnElementDeleted(&pallet);
     pallet.SetParentLink(nullptr);
     pallet.m_WorkList.clear();
