@@ -543,6 +543,38 @@ TEST_F(IOSection2Test, LiftRequestsAtTheTopAndPalletSizeFollowsTheTurn)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
 }
 
+// A storing conveyor of one place asks its crane only once the load has been conveyed to the
+// pick-up point, half a rack cell (1 m) short of the far end, and names that point: 0.15 m
+// beyond the section's middle, at the deck's height.
+TEST_F(IOSection2Test, AnInputConveyorAsksWhenItsLoadReachesThePickUpPoint)
+{
+    m_Crane.SetRackCellLength(1.0f);
+    CGLIOSection2* p = Section(3, 0);
+    p->SetPosition(2.0f, 1.0f, 3.0f);
+    p->m_fRotationZ = 0.0f;
+    p->SetRequestPriority(2);
+    CGLElement* a = Box("A", 0.4f);
+    ASSERT_EQ(p->AddBox(a), 1);
+    EXPECT_TRUE(m_Crane.m_Requests.empty()) << "not on arrival";
+    Steps(p, 9); // 0.72 m of the 0.8 m at 0.8 m/s
+    EXPECT_TRUE(m_Crane.m_Requests.empty()) << "still on its way";
+    Steps(p, 3);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.8f);
+    const CMessage& m = *m_Crane.m_Requests[0];
+    EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 4);
+    EXPECT_EQ(m.GetIntParam("m_nPriority"), 2);
+    EXPECT_EQ(m.GetStringParam("m_strPalletName"), "A");
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination"), 2.15, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination"), 3.0, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("PalletSize"), 0.3, 1e-5);
+    EXPECT_NEAR(m.GetFloatParam("ZDisplacement"), 3.0, 1e-6);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    Steps(p, 20);
+    EXPECT_EQ(m_Crane.m_Requests.size(), 1u) << "asked once";
+}
+
 // Under a real double-carriage crane with both forks the full plain section of two places sends
 // one request: the oldest load, the list's head, is load 1; load 2 (mode 8) lies a rack cell and
 // 1 % of its length further from the far end and 5 % of the section's height higher.

@@ -896,11 +896,21 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
                                             LoadResourceString(456) + "none.3ds");
     EXPECT_EQ(doc.m_Trace[1].m_strText, LoadResourceString(457) + LoadResourceString(455) + "D" +
                                             LoadResourceString(456) + "empty.3ds");
-    EXPECT_EQ(doc.m_Trace[0].m_nKind, 12);
+    for (const auto& t : doc.m_Trace)
+    {
+        EXPECT_EQ(t.m_nSeverity, 1) << t.m_strText;
+        EXPECT_EQ(t.m_nKind, 12) << t.m_strText;
+    }
+    // The record written still holds all three: the device read from it (a model opened)
+    // removes the two again and says so once more.
     CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &doc;
     std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
     auto* pCopy = dynamic_cast<D*>(pRead.get());
     ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(doc.m_Trace.size(), 4u);
+    EXPECT_EQ(doc.m_Trace[2].m_strText, doc.m_Trace[0].m_strText);
+    EXPECT_EQ(doc.m_Trace[3].m_strText, doc.m_Trace[1].m_strText);
     ASSERT_EQ(pCopy->m_Shapes3DS.size(), 1u);
     ASSERT_EQ(pCopy->m_ShapesDXF.size(), 1u);
     EXPECT_EQ(static_cast<CIntelligentShape3DS*>(pCopy->m_Shapes3DS[0])->m_strFileName, "good.3ds");
