@@ -259,7 +259,7 @@ TEST(CarTrack, TheLeadingCarTurnsAtADeadEndAndTheTrackGoesMixed)
         const int nAll = bBackward ? T::OCC_ALL_BACKWARD : T::OCC_ALL_FORWARD;
         ASSERT_EQ(pTrack->GetOccupancyState(), nAll);
         const float fSign = bBackward ? -1.0f : 1.0f;
-        model.Step(2); // the leader reaches the end, the other car keeps its 1.18 behind
+        model.Step(2); // the leader reaches the end, the other car runs freely behind it
         EXPECT_FLOAT_EQ(pLead->GetLocalX(), bBackward ? 0.0f : 4.0f);
         EXPECT_FLOAT_EQ(pOther->GetLocalX(), (bBackward ? 3.0f : 1.0f) + fSign * 1.0f);
         EXPECT_EQ(pTrack->GetOccupancyState(), nAll);
