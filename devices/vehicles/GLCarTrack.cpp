@@ -721,7 +721,7 @@ void CGLCarTrackBase::ReadProfile(const std::string& strSection, const std::stri
     SyncProfileFloat(strSection, strFile, "Height", pElement, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", pElement, &E::GetWidth, &E::SetWidth);
     SyncProfileColor1(strSection, strFile, this);
-    SyncProfileBool(strSection, strFile, "Arrow", this, &T::SetArrowShown, m_nShowMark2 != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", this, &T::SetArrowShown, true);
 }
 
 void CGLCarTrackBase::LoadTrackTypeDefaults()

@@ -409,9 +409,9 @@ TEST(CarTrack, AStoredStateOutsideTheSixLeavesTheTrackAsItWas)
     }
 }
 
-// Saved type defaults that lack a key: reading them leaves the track's own value and writes that
-// value back under the key, the arrow switched off as FALSE.
-TEST(CarTrack, AKeyMissingFromTheSavedDefaultsIsWrittenBackFromTheTrack)
+// Saved type defaults that lack a key: reading them leaves the track's own value; a size is
+// written back from the track, a missing switch with its fixed default (the arrow shown).
+TEST(CarTrack, AKeyMissingFromTheSavedDefaultsIsWrittenBack)
 {
     CTempProfile profile;
     T track;
@@ -427,8 +427,7 @@ TEST(CarTrack, AKeyMissingFromTheSavedDefaultsIsWrittenBackFromTheTrack)
     EXPECT_EQ(track.GetArrowShown(), 0);
     const std::string strText = profile.Read();
     EXPECT_NE(strText.find("Width=0.250000"), std::string::npos) << strText;
-    EXPECT_NE(strText.find("Arrow=FALSE"), std::string::npos) << strText;
-    EXPECT_EQ(strText.find("Arrow=TRUE"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("Arrow=TRUE"), std::string::npos) << strText;
 }
 
 TEST(CarTrack, TypeDefaultsSection)
