@@ -477,6 +477,49 @@ TEST(AGVcontroller, AnIdleCarEnteringATrackTakesItsQueuedCall)
 }
 } // namespace
 
+// A car the dispatcher sends for a load from another track is told to stop at the input section
+// when it enters the section's track, and only while the dispatcher still accepts a car for the
+// waiting load: in job order mode 2 it accepts none, and the car drives past the section.
+TEST(AGVcontroller, ASentCarEnteringTheSectionsTrackStopsThereWhileTheDispatcherAcceptsIt)
+{
+    for (const int nJobOrder : {0, 2})
+    {
+        SCOPED_TRACE(nJobOrder);
+        CScopedMessageRecorder messages;
+        CDispatchModel m;
+        m.pDispatcher->SetAssignMode(1);
+        m.pDispatcher->SetJobOrderMode(nJobOrder);
+        CGLInputSection* pIn = m.AddInput("IN");
+        CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+        m.AddOutput("OUT");
+        CGLCarTrackBase* pBefore = m.model.AddTrack("BEFORE", 6.0f);
+        CCarModel::Chain(pBefore, pTrack);
+        CGLCar* pCar = m.model.AddCar("CAR", pBefore, 3.0f);
+        AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+        m.Wait(pIn, "L", "OUT");
+        m.StepDispatcher();
+        ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+        ASSERT_EQ(pCar->IsStopOnTrackFlag(), 0) << "sent from another track";
+        const bool bAccepted = nJobOrder == 0;
+        for (int i = 0; i < 60 && !pCar->IsArrived() &&
+                        !(pCar->m_pParentDevice == pTrack && pCar->GetLocalX() > 1.5f);
+             ++i)
+            m.model.Step();
+        ASSERT_EQ(pCar->m_pParentDevice, pTrack);
+        EXPECT_EQ(pCar->IsArrived() != 0, bAccepted);
+        if (bAccepted)
+        {
+            EXPECT_NEAR(pCar->GetLocalX(), 1.0f - 0.001f, 1e-5);
+            EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_AT_PICKUP);
+        }
+        else
+        {
+            EXPECT_GT(pCar->GetLocalX(), 1.5f) << "drove past the section";
+            EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+        }
+    }
+}
+
 TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)
 {
     CGLAGVcontroller d(1.0f, 2.0f, 3.0f, "D", 0, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -199,6 +200,113 @@ TEST(CarTrack, DeletedCarsChangeTheOccupancy)
     }
 }
 
+// A car deleted from a track whose cars run both ways: the track keeps Mixed while both
+// directions remain, else runs on as the direction left (one car left: that one's state).
+TEST(CarTrack, ACarDeletedFromAMixedTrackLeavesTheDirectionsThatRemain)
+{
+    struct SCase
+    {
+        const char* pszCars; // front-most first: F forward, B backward
+        int nDelete;         // index in that order
+        int nState;
+        int nCount;
+    };
+    for (const SCase& c :
+         {SCase{"FBF", 1, T::OCC_ALL_FORWARD, 2}, SCase{"BFF", 2, T::OCC_MIXED, 2},
+          SCase{"BBF", 2, T::OCC_ALL_BACKWARD, 2}, SCase{"BF", 0, T::OCC_ONE_FORWARD, 1},
+          SCase{"FB", 0, T::OCC_ONE_BACKWARD, 1}})
+    {
+        SCOPED_TRACE(std::string(c.pszCars) + " without " + std::to_string(c.nDelete));
+        CCarModel model;
+        T* pTrack = model.AddTrack("T", 20.0f);
+        const std::string strCars = c.pszCars;
+        const int n = static_cast<int>(strCars.size());
+        for (int i = 0; i < n; ++i)
+        {
+            CGLCar* pCar = model.AddCar("C" + std::to_string(i), pTrack, 2.0f + 3.0f * (n - 1 - i));
+            if (strCars[i] == 'B')
+                pCar->SetBackward();
+        }
+        pTrack->RecomputeOccupancy();
+        ASSERT_EQ(pTrack->GetOccupancyState(), T::OCC_MIXED);
+        CGLElement* pGone = pTrack->GetWorkList()[c.nDelete];
+        model.m_doc.RemoveElement(pGone, 1);
+        EXPECT_EQ(pTrack->GetCarLane(static_cast<CGLCar*>(pGone)), -1);
+        EXPECT_EQ(pTrack->GetOccupancyState(), c.nState);
+        EXPECT_EQ(pTrack->GetCarCount(), c.nCount);
+    }
+}
+
+// Two cars run toward a dead end with AutoReverse set: the leading one (the front-most running
+// forward, the rearmost running backward) turns at the end in the sub-step after it got there,
+// stands still in that sub-step while the other car closes up, and the track goes Mixed.
+TEST(CarTrack, TheLeadingCarTurnsAtADeadEndAndTheTrackGoesMixed)
+{
+    for (const bool bBackward : {false, true})
+    {
+        SCOPED_TRACE(bBackward ? "backward" : "forward");
+        CCarModel model(0.5);
+        T* pTrack = model.AddTrack("T", 4.0f);
+        CGLCar* pLead = model.AddCar("LEAD", pTrack, bBackward ? 1.0f : 3.0f);
+        CGLCar* pOther = model.AddCar("OTHER", pTrack, bBackward ? 3.0f : 1.0f);
+        for (CGLCar* p : {pLead, pOther})
+        {
+            p->SetAutoReverse(1);
+            if (bBackward)
+                p->SetBackward();
+        }
+        pTrack->RecomputeOccupancy();
+        const int nAll = bBackward ? T::OCC_ALL_BACKWARD : T::OCC_ALL_FORWARD;
+        ASSERT_EQ(pTrack->GetOccupancyState(), nAll);
+        const float fSign = bBackward ? -1.0f : 1.0f;
+        model.Step(2); // the leader reaches the end, the other car runs freely behind it
+        EXPECT_FLOAT_EQ(pLead->GetLocalX(), bBackward ? 0.0f : 4.0f);
+        EXPECT_FLOAT_EQ(pOther->GetLocalX(), (bBackward ? 3.0f : 1.0f) + fSign * 1.0f);
+        EXPECT_EQ(pTrack->GetOccupancyState(), nAll);
+        model.Step();
+        EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_MIXED);
+        EXPECT_EQ(pLead->IsForward(), bBackward ? 1 : 0);
+        EXPECT_FLOAT_EQ(pLead->GetLocalX(), bBackward ? 0.0f : 4.0f) << "turned, not moved";
+        EXPECT_FLOAT_EQ(pOther->GetLocalX(), (bBackward ? 3.0f : 1.0f) + fSign * 1.5f);
+        EXPECT_EQ(pTrack->GetCarCount(), 2);
+    }
+}
+
+// A car reaching the end of its track with a dead-end piece of 0.5 beyond: running forward it may
+// run to that piece's very end and is handed on; running backward the piece offers only its own
+// length, so the car stops on its track where its margin (0.72) meets that room, at X 0.22.
+TEST(CarTrack, ADeadEndPieceTakesAForwardCarButNotABackwardOne)
+{
+    for (const bool bBackward : {false, true})
+    {
+        SCOPED_TRACE(bBackward ? "backward" : "forward");
+        CCarModel model(0.1);
+        T* pStub = model.AddTrack("STUB", 0.5f);
+        T* pTrack = model.AddTrack("T", 3.0f);
+        if (bBackward)
+            CCarModel::Chain(pStub, pTrack);
+        else
+            CCarModel::Chain(pTrack, pStub);
+        CGLCar* pCar = model.AddCar("C", pTrack, bBackward ? 2.0f : 1.0f);
+        pCar->SetAutoReverse(0); // stays at the stub's end
+        if (bBackward)
+            pCar->SetBackward();
+        pTrack->RecomputeOccupancy();
+        model.Step(40);
+        if (bBackward)
+        {
+            EXPECT_EQ(pCar->m_pParentDevice, pTrack);
+            EXPECT_NEAR(pCar->GetLocalX(), 0.22f, 1e-4);
+            EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_ONE_BACKWARD);
+            continue;
+        }
+        EXPECT_EQ(pCar->m_pParentDevice, pStub);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.5f);
+        EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_EMPTY);
+        EXPECT_EQ(pStub->GetOccupancyState(), T::OCC_ONE_FORWARD);
+    }
+}
+
 TEST(CarTrack, RecordsOfVersionOneAndFive)
 {
     CCarModel model;
@@ -269,6 +377,57 @@ TEST(CarTrack, AStoredStateOfOneCarWithoutTheCarRunsSafely)
         model.Step(3);
         EXPECT_EQ(pTrack->GetWorkCount(), 0);
     }
+}
+
+// A model file whose track names an occupancy state outside the six: the track keeps the state it
+// had (a new track's Empty) and runs without going astray.
+TEST(CarTrack, AStoredStateOutsideTheSixLeavesTheTrackAsItWas)
+{
+    for (const int nState : {6, -1, 1000})
+    {
+        SCOPED_TRACE(nState);
+        T empty;
+        empty.m_strName = "T";
+        CArchive out;
+        empty.CGLElement::Serialize(out);
+        out << std::int32_t(5) << 2.0f;
+        out.WriteObject(nullptr);
+        out.WriteObject(nullptr);
+        out << std::int32_t(0) << std::int32_t(nState) << std::int32_t(0) << 1.0f;
+        std::vector<std::string> calls{"IN"};
+        out.StringList(calls);
+        CArchive in(out.GetBuffer());
+        CCarModel model;
+        auto* pTrack = new T;
+        pTrack->Serialize(in);
+        model.Add(pTrack);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pTrack->GetOccupancyState(), T::OCC_EMPTY);
+        EXPECT_EQ(pTrack->GetCalls(), calls) << "the fields after it still read";
+        model.Step(3);
+        EXPECT_EQ(pTrack->GetWorkCount(), 0);
+    }
+}
+
+// Saved type defaults that lack a key: reading them leaves the track's own value; a size is
+// written back from the track, a missing switch with its fixed default (the arrow shown).
+TEST(CarTrack, AKeyMissingFromTheSavedDefaultsIsWrittenBack)
+{
+    CTempProfile profile;
+    T track;
+    {
+        std::ofstream file(profile.m_strPath);
+        file << "[CarTrackBase]\nLength=3.000000\n";
+    }
+    track.m_fWidth = 0.25f;
+    track.SetArrowShown(0);
+    track.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(track.m_fLength, 3.0f);
+    EXPECT_FLOAT_EQ(track.m_fWidth, 0.25f);
+    EXPECT_EQ(track.GetArrowShown(), 0);
+    const std::string strText = profile.Read();
+    EXPECT_NE(strText.find("Width=0.250000"), std::string::npos) << strText;
+    EXPECT_NE(strText.find("Arrow=TRUE"), std::string::npos) << strText;
 }
 
 TEST(CarTrack, TypeDefaultsSection)
