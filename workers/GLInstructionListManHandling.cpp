@@ -1351,6 +1351,18 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
     return Leave(w, nDone);
 }
 
+// The next load off a pallet of loose goods that is being emptied: the cartons of its store
+// first, whatever their barcodes, then the loads on its deck. Asked by an empty barcode alone
+// the pallet gives only the cartons that have none, so a carton with a barcode (a new carton's
+// "UnKnown" too) would stay on it while the worker left as if the pallet were empty.
+CGLElement* TakeNextOffPallet(CGLPalletOfBara* pPallet)
+{
+    const CElementList& store = pPallet->GetWorkList2();
+    if (!store.empty() && dynamic_cast<CGLBoxOfCarton*>(store.front()) != nullptr)
+        return TakeByBarCode(pPallet, store.front()->GetBarCode());
+    return TakeByBarCode(pPallet, std::string());
+}
+
 // DELIVER_CONTENTS_ALL_OF_CHILD: the pallet of loose goods the worker handles is emptied onto
 // the device piece by piece, each piece named after the pallet and its running number counted
 // down from the pieces on it.
@@ -1373,7 +1385,7 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         }
     const std::string strBase = pPallet->GetBarCode();
     char szSuffix[24];
-    while (CGLElement* pLoad = TakeByBarCode(pPallet, std::string()))
+    while (CGLElement* pLoad = TakeNextOffPallet(pPallet))
     {
         auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pCarton == nullptr)
@@ -1423,11 +1435,8 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         std::snprintf(szSuffix, sizeof szSuffix, "_%d", h);
         const std::string strOld = pCarton->GetBarCode();
         pCarton->SetBarCode(strBase + szSuffix);
-        // Waiting for room it takes its old BarCode back: the pallet hands out by an empty
-        // code only the cartons whose code is empty, so a renamed one would stay behind.
         if (!Fits(w, pDevice, pCarton, true))
         {
-            pCarton->SetBarCode(strOld);
             w.ReturnLoadTo(pPallet, pCarton);
             return W::STEP_END_TICK;
         }
