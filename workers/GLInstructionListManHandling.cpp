@@ -1280,6 +1280,32 @@ int ArriveDeliverBara(W& w, float& fTime, int& nDone)
     return W::STEP_END_TICK;
 }
 
+// The first product that pPallet still holds pieces of (n of them), among the cartons on
+// pHolder and inside the carriers and containers standing on it: the pallet keeps no product
+// map of its own, its cartons in their order stand for it, and those in a container count as
+// the pallet's own pieces do.
+bool FirstProductOn(CGLElement* pHolder, CGLPallet* pPallet, std::string& strProduct, int& n)
+{
+    for (const CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
+        for (CGLElement* pLoad : *pList)
+        {
+            if (pLoad == nullptr)
+                continue;
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            {
+                n = pPallet->CountProduct(pCarton->GetProductCode(), std::string());
+                if (n != 0)
+                {
+                    strProduct = pCarton->GetProductCode();
+                    return true;
+                }
+            }
+            else if (FirstProductOn(pLoad, pPallet, strProduct, n))
+                return true;
+        }
+    return false;
+}
+
 // A pallet's products piece by piece: each piece (made by the product master) is named after
 // itself and handed over while the device has room; a piece not taken goes back into a carton
 // of its product on the pallet, or onto the pallet when none is left. A product whose pieces
@@ -1304,26 +1330,9 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
     };
     for (;;)
     {
-        // The first product of the pallet's cartons that still has pieces: the pallet keeps no
-        // product map of its own, its cartons in their order stand for it.
         std::string strProduct;
         int n = 0;
-        for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
-        {
-            for (CGLElement* pLoad : *pList)
-                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-                {
-                    n = pPallet->CountProduct(pCarton->GetProductCode(), std::string());
-                    if (n != 0)
-                    {
-                        strProduct = pCarton->GetProductCode();
-                        break;
-                    }
-                }
-            if (n != 0)
-                break;
-        }
-        if (n == 0)
+        if (!FirstProductOn(pPallet, pPallet, strProduct, n))
             break;
         if (n < 0)
             return W::STEP_ERROR;

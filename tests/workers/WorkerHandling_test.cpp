@@ -3810,6 +3810,39 @@ TEST(WorkerDelivery, AllContentsOfAPalletGoAsSinglePiecesOfEachProduct)
     }
 }
 
+// The pieces in a folding container on a pallet are the pallet's pieces too: emptying the
+// pallet hands them over one by one with those of a carton standing on it, and the worker
+// leaves only once none is left.
+TEST(WorkerDelivery, AllContentsOfAPalletIncludeThePiecesOfAContainerOnIt)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    AddProductMaster(e);
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    auto* pPallet = e.Add(new CGLPallet(0, 0, 0, "PAL", 60, &e.doc, nullptr));
+    auto* pContainer = e.Add(new CGLOricon(0, 0, 0, "O1", 61, &e.doc, nullptr));
+    ASSERT_EQ(pContainer->AddBox(e.Carton("TWO", "C2", 2)), 1);
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    CGLBoxOfCarton* pOne = e.Carton("ONE", "C1", 1);
+    pOne->SetProductCode("Q");
+    ASSERT_EQ(pPallet->AddBox(pOne), 1);
+    ASSERT_EQ(pPallet->CountProduct("P", ""), 2);
+    w.GiveLoad(pPallet, 1);
+    e.Queue({"DELIVER_CONTENTS_ALL_OF_CHILD, B"});
+    ASSERT_TRUE(e.RunToIdle());
+    std::string strProducts;
+    for (CGLElement* p : pB->GetWorkList())
+    {
+        auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(p);
+        ASSERT_NE(pPiece, nullptr);
+        EXPECT_EQ(pPiece->GetQuantity(), 1);
+        strProducts += pPiece->GetProductCode();
+    }
+    std::sort(strProducts.begin(), strProducts.end());
+    EXPECT_EQ(strProducts, "PPQ");
+    EXPECT_EQ(pPallet->CountProduct("P", "") + pPallet->CountProduct("Q", ""), 0);
+}
+
 TEST(WorkerDeviceActions, InventoryCheckWaitsForTheStationsPalletAndTakesItsCheckTime)
 {
     SHandling e;
