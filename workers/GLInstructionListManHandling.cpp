@@ -1280,6 +1280,32 @@ int ArriveDeliverBara(W& w, float& fTime, int& nDone)
     return W::STEP_END_TICK;
 }
 
+// The first product that pPallet still holds pieces of (n of them), among the cartons on
+// pHolder and inside the carriers and containers standing on it: the pallet keeps no product
+// map of its own, its cartons in their order stand for it, and those in a container count as
+// the pallet's own pieces do.
+bool FirstProductOn(CGLElement* pHolder, CGLPallet* pPallet, std::string& strProduct, int& n)
+{
+    for (const CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
+        for (CGLElement* pLoad : *pList)
+        {
+            if (pLoad == nullptr)
+                continue;
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            {
+                n = pPallet->CountProduct(pCarton->GetProductCode(), std::string());
+                if (n != 0)
+                {
+                    strProduct = pCarton->GetProductCode();
+                    return true;
+                }
+            }
+            else if (FirstProductOn(pLoad, pPallet, strProduct, n))
+                return true;
+        }
+    return false;
+}
+
 // A pallet's products piece by piece: each piece (made by the product master) is named after
 // itself and handed over while the device has room; a piece not taken goes back into a carton
 // of its product on the pallet, or onto the pallet when none is left. A product whose pieces
@@ -1304,26 +1330,9 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
     };
     for (;;)
     {
-        // The first product of the pallet's cartons that still has pieces: the pallet keeps no
-        // product map of its own, its cartons in their order stand for it.
         std::string strProduct;
         int n = 0;
-        for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
-        {
-            for (CGLElement* pLoad : *pList)
-                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-                {
-                    n = pPallet->CountProduct(pCarton->GetProductCode(), std::string());
-                    if (n != 0)
-                    {
-                        strProduct = pCarton->GetProductCode();
-                        break;
-                    }
-                }
-            if (n != 0)
-                break;
-        }
-        if (n == 0)
+        if (!FirstProductOn(pPallet, pPallet, strProduct, n))
             break;
         if (n < 0)
             return W::STEP_ERROR;
@@ -1351,6 +1360,18 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
     return Leave(w, nDone);
 }
 
+// The next load off a pallet of loose goods that is being emptied: the cartons of its store
+// first, whatever their barcodes, then the loads on its deck. Asked by an empty barcode alone
+// the pallet gives only the cartons that have none, so a carton with a barcode (a new carton's
+// "UnKnown" too) would stay on it while the worker left as if the pallet were empty.
+CGLElement* TakeNextOffPallet(CGLPalletOfBara* pPallet)
+{
+    const CElementList& store = pPallet->GetWorkList2();
+    if (!store.empty() && dynamic_cast<CGLBoxOfCarton*>(store.front()) != nullptr)
+        return TakeByBarCode(pPallet, store.front()->GetBarCode());
+    return TakeByBarCode(pPallet, std::string());
+}
+
 // DELIVER_CONTENTS_ALL_OF_CHILD: the pallet of loose goods the worker handles is emptied onto
 // the device piece by piece, each piece named after the pallet and its running number counted
 // down from the pieces on it.
@@ -1373,7 +1394,7 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         }
     const std::string strBase = pPallet->GetBarCode();
     char szSuffix[24];
-    while (CGLElement* pLoad = TakeByBarCode(pPallet, std::string()))
+    while (CGLElement* pLoad = TakeNextOffPallet(pPallet))
     {
         auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pCarton == nullptr)
@@ -1423,11 +1444,8 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         std::snprintf(szSuffix, sizeof szSuffix, "_%d", h);
         const std::string strOld = pCarton->GetBarCode();
         pCarton->SetBarCode(strBase + szSuffix);
-        // Waiting for room it takes its old BarCode back: the pallet hands out by an empty
-        // code only the cartons whose code is empty, so a renamed one would stay behind.
         if (!Fits(w, pDevice, pCarton, true))
         {
-            pCarton->SetBarCode(strOld);
             w.ReturnLoadTo(pPallet, pCarton);
             return W::STEP_END_TICK;
         }

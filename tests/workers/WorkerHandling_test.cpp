@@ -1985,6 +1985,47 @@ TEST(WorkerDelivery, AllContentsNumberCartonPiecesFromThePalletsCountPastLooseIt
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
 }
 
+// Cartons put on a pallet of loose goods go into its store, and they carry barcodes (a new
+// carton's is "UnKnown"): emptying the pallet hands them over piece by piece all the same, then
+// the loose item, and the worker leaves only once the pallet is empty, also when the receiver
+// takes one piece per sub-step and the carton waits on the pallet with the pieces it has left.
+TEST(WorkerDelivery, AllContentsOfAPalletIncludeTheCartonsItsStoreHoldsWithTheirBarcodes)
+{
+    for (int nPerStep : {1000, 1})
+    {
+        SCOPED_TRACE(nPerStep);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        pB->m_nPerStep = nPerStep;
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("P");
+        CGLBoxOfCarton* pThree = e.Carton("THREE", "C1", 3);
+        CGLBoxOfCarton* pOne = e.Carton("ONE", "UnKnown", 1);
+        pOne->SetProductCode("Q");
+        ASSERT_EQ(pPallet->AddBox(pThree), 1);
+        ASSERT_EQ(pPallet->AddBox(pOne), 1);
+        ASSERT_EQ(pPallet->AddBox(e.Box("ITEM", "IT")), 1);
+        ASSERT_EQ(pPallet->GetWorkList2().size(), 2u) << "the cartons are in the store";
+        w.GiveLoad(pPallet, 1);
+        e.Queue({"DELIVER_CONTENTS_ALL_OF_CHILD, B"});
+        if (nPerStep == 1)
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return pB->m_Received.size() == 1; }));
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(pThree->GetQuantity(), 2);
+            EXPECT_EQ(pThree->GetParentDevice(), pPallet) << "the carton waits on the pallet";
+        }
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, (Texts{"P_5", "P_4", "P_3", "P_2", "IT"}));
+        EXPECT_EQ(pThree->GetBarCode(), "P_3");
+        EXPECT_EQ(pThree->GetQuantity(), 1);
+        EXPECT_EQ(pOne->GetBarCode(), "P_2");
+        EXPECT_TRUE(pPallet->GetWorkList().empty());
+        EXPECT_TRUE(pPallet->GetWorkList2().empty());
+    }
+}
+
 // The lines that need a load in hand, a lifter, a named station or the two targets of a
 // contents delivery fail at once without them; with them the worker sets off. The barcode
 // unloads and contents deliveries go without approach or leave motion also untimed.
@@ -3767,6 +3808,39 @@ TEST(WorkerDelivery, AllContentsOfAPalletGoAsSinglePiecesOfEachProduct)
         EXPECT_TRUE(pB->GetWorkList().empty());
         EXPECT_EQ(pCarton->GetQuantity(), nPieces);
     }
+}
+
+// The pieces in a folding container on a pallet are the pallet's pieces too: emptying the
+// pallet hands them over one by one with those of a carton standing on it, and the worker
+// leaves only once none is left.
+TEST(WorkerDelivery, AllContentsOfAPalletIncludeThePiecesOfAContainerOnIt)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    AddProductMaster(e);
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    auto* pPallet = e.Add(new CGLPallet(0, 0, 0, "PAL", 60, &e.doc, nullptr));
+    auto* pContainer = e.Add(new CGLOricon(0, 0, 0, "O1", 61, &e.doc, nullptr));
+    ASSERT_EQ(pContainer->AddBox(e.Carton("TWO", "C2", 2)), 1);
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    CGLBoxOfCarton* pOne = e.Carton("ONE", "C1", 1);
+    pOne->SetProductCode("Q");
+    ASSERT_EQ(pPallet->AddBox(pOne), 1);
+    ASSERT_EQ(pPallet->CountProduct("P", ""), 2);
+    w.GiveLoad(pPallet, 1);
+    e.Queue({"DELIVER_CONTENTS_ALL_OF_CHILD, B"});
+    ASSERT_TRUE(e.RunToIdle());
+    std::string strProducts;
+    for (CGLElement* p : pB->GetWorkList())
+    {
+        auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(p);
+        ASSERT_NE(pPiece, nullptr);
+        EXPECT_EQ(pPiece->GetQuantity(), 1);
+        strProducts += pPiece->GetProductCode();
+    }
+    std::sort(strProducts.begin(), strProducts.end());
+    EXPECT_EQ(strProducts, "PPQ");
+    EXPECT_EQ(pPallet->CountProduct("P", "") + pPallet->CountProduct("Q", ""), 0);
 }
 
 TEST(WorkerDeviceActions, InventoryCheckWaitsForTheStationsPalletAndTakesItsCheckTime)
