@@ -118,10 +118,10 @@ TEST_F(LinearTrackDraw, TheForkIsDrawnWhereItHasGotTo)
     pallet.SetParentLink(nullptr);
 }
 
-// A load fetched from its cell is drawn on the platform a quarter turn round, its length across
-// the rail and its base on the platform: a 1.0 x 0.3 box, 0.3 high, over z -0.5 .. 0.5 and up to
+// A load fetched from its cell is drawn on the platform a quarter turn round, its own length along
+// the rail, and standing on the platform: a 1.0 x 0.3 box, 0.3 high, over z -0.5 .. 0.5 and up to
 // 0.15 + 0.3 (rail level -0.1, rail 0.2, plate 0.05).
-TEST_F(LinearTrackDraw, AFetchedLoadLiesAcrossThePlatformOnItsBase)
+TEST_F(LinearTrackDraw, AFetchedLoadLiesAQuarterTurnRoundOnThePlatform)
 {
     CGLLinearTrackSystem system;
     CGLBox box;
