@@ -2851,3 +2851,53 @@ TEST_F(LinearTrackSystemTest, TheShuttleTracesItsJobsWithTheirSeverityAndKind)
     ASSERT_EQ(m_Sender.m_Back.size(), 1u);
     EXPECT_EQ(m_Sender.m_Back[0]->GetIntParam("Bank"), 2);
 }
+
+// A storing job that finds no free cell stays queued without a word, and a shipment queued after
+// it starts first; once a cell is free the storing job starts too.
+TEST_F(LinearTrackSystemTest, AStoringJobWithoutAFreeCellWaitsAndLaterWorkGoesFirst)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    CGLElement* pIn = m_Sections.emplace_back(std::make_unique<CTestPointSection>()).get();
+    pIn->m_strName = "IN_1";
+    pIn->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(0, 1, pIn);
+    CGLElement* pStored = Pallet(2, 4, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pStored));
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    pIn->AddBox(pLoad);
+    auto* pStore = new CMessage;
+    pStore->SetCommand("TRANSPORT");
+    pStore->SetSenderName("IN_1");
+    pStore->SetIntParam("m_nMessageType", 2);
+    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
+    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
+    pStore->SetFloatParam("m_fZDestination", -0.5f);
+    m_System.ReceiveTransportInstruction(pStore);
+    const std::size_t nTraces = m_doc.m_Trace.size();
+    for (int i = 0; i < 100; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    const CGLLinearTrack::SPlatform& p = track.GetPlatform(0);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_IDLE) << "no level is open to a cell search";
+    EXPECT_EQ(p.queue.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace.size(), nTraces);
+
+    // The waiting job counts against the shipping point's jobs: a point of three admits more.
+    m_System.Point(1).nCellCount = 3;
+    m_System.ReceiveTransportInstruction(ShipPallet(2, 4, 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    EXPECT_EQ(p.pRetrievalLoad, pStored);
+    ASSERT_EQ(p.queue.size(), 1u);
+    EXPECT_EQ(p.queue[0]->GetIntParam("m_nMessageType"), 2);
+
+    m_System.GetRackArray()->SetLevelFlag(1, 1);
+    for (int i = 0; i < 3000 && p.bStorage == 0; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(m_Sections[0]->GetWorkList(), CElementList{pStored}) << "the shipment went first";
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    EXPECT_TRUE(p.queue.empty());
+    m_Sections[0]->GetWorkList().clear();
+}
