@@ -198,6 +198,7 @@ void CGLLinearTrack::SetTakeTime(float f)
 
 void CGLLinearTrack::SetCarriagePosition(float f)
 {
+    // The motion stands there too: the next move starts where the carriage is drawn.
     m_fCarriagePosition = f;
     m_Motion.m_dPosition = f;
 }
@@ -598,7 +599,7 @@ int CGLLinearTrack::ResetForRun()
     AbortJob(0);
     AbortJob(1);
     SetCarriagePosition(0.0f);
-    m_Motion.StartMove(0.0);
+    m_Motion.StartMove(0.0); // no move of the last run is left planned
     for (SPlatform& p : m_Platforms)
     {
         std::vector<CMessage*> jobs;

@@ -6,6 +6,7 @@
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLRack.h"
+#include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -416,6 +417,45 @@ TEST(DeviceParameters, ALinearTrackSystemCountsItsBaysFromTheSpansItReadBack)
     ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
     EXPECT_EQ(pSystem->GetSpanCount(), 5);
     EXPECT_EQ(pSystem->GetBayCount(), 15);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// A shuttle read back fits its carriage to the cells it now has: the Height and CellHeight of the
+// file are only stored as they are read, and the read-back's end makes a carriage taller than a
+// cell a third of it; one switched to two platforms by the file, two thirds taller than a cell,
+// and it serves the level above.
+TEST(DeviceParameters, AShuttleFitsItsCarriageToTheCellsItReadBack)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    BuildLinearTrackSystemModel(doc, "CGLIOSection3");
+    CGLLinearTrackSystem* pSystem = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLLinearTrackSystem*>(p))
+            pSystem = pFound;
+    ASSERT_NE(pSystem, nullptr);
+    CGLLinearTrack* pFirst = pSystem->GetPlacedTrack(1);
+    CGLLinearTrack* pThird = pSystem->GetPlacedTrack(3);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pThird, nullptr);
+    const std::string strPath = Folder() + "/shuttles.xml";
+    std::ofstream(strPath)
+        << "<?xml version=\"1.0\"?><Vemto_Device_Parameter Format_Version=\"1.0\">"
+           "<Device Name=\""
+        << pFirst->m_strName
+        << "\"><Dimention>"
+           "<Height>0.7</Height><CellHeight>0.5</CellHeight></Dimention></Device>"
+           "<Device Name=\""
+        << pThird->m_strName
+        << "\"><Dimention>"
+           "<Height>0.2</Height><CellHeight>0.5</CellHeight></Dimention>"
+           "<DoubleMode>1</DoubleMode></Device>"
+           "</Vemto_Device_Parameter>";
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+    EXPECT_NEAR(pFirst->GetDoryHeight(), 0.5f / 3.0f, 1e-5);
+    EXPECT_NEAR(pThird->GetDoryHeight(), 0.5f * 4.0f / 3.0f, 1e-5);
+    EXPECT_EQ(pThird->GetDoubleModeFlag(), 1);
+    EXPECT_EQ(pSystem->GetServingTrack(4), pThird);
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 

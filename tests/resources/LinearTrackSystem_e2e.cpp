@@ -8,11 +8,13 @@
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,6 +65,20 @@ CGLLinearTrackSystem* FindSystem(CQoremuDoc& doc)
             return pSystem;
     return nullptr;
 }
+
+// A model document that keeps the texts its elements trace.
+class CShuttleTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Traces.push_back(strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Traces;
+};
 
 struct STrackRun
 {
@@ -499,4 +515,54 @@ TEST(LinearTrackSystemModel, AResetRunStartsWithEmptyRacksAndNoShipmentUnderWay)
     doc.OnSimulationReset();
     EXPECT_EQ(pSystem->GetShippingTimer(), 0.0f);
     doc.CloseDocument();
+}
+
+// A pallet deleted from the model while its shuttle fetches it, still in its cell or already on
+// the platform, ends the shipment with the reason traced; the shuttle is free at once and brings
+// the next pallet of its level out.
+TEST(LinearTrackSystemModel, APalletDeletedWhileItsShuttleFetchesItEndsTheShipmentOnly)
+{
+    CRuntimeRegistry::Global().Add<CTestShippingSection>();
+    struct SCase
+    {
+        int nDeleteAt;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {SCase{CGLLinearTrack::PLATFORM_TO_PICKUP, " Error! Ship1 Deleted."},
+                           SCase{CGLLinearTrack::PLATFORM_TO_DELIVERY, " Error! Child1 Deleted."}})
+    {
+        SCOPED_TRACE(c.pszTrace);
+        CTestShippingSection::s_Shipped.clear();
+        CShuttleTraceDoc doc;
+        BuildLinearTrackSystemModel(doc, "CTestShippingSection");
+        CGLLinearTrackSystem* pSystem = FindSystem(doc);
+        ASSERT_NE(pSystem, nullptr);
+        StartFixedStepRun(doc, 0.1, 0.1);
+        PutRackPallet(pSystem, 2, 5, 1);
+        PutRackPallet(pSystem, 2, 6, 1);
+        const CGLLinearTrack* pTrack = pSystem->GetServingTrack(1);
+        ASSERT_NE(pTrack, nullptr);
+        const CGLLinearTrack::SPlatform& p = pTrack->GetPlatform(0);
+        for (int i = 0; i < 3000 && p.nState != c.nDeleteAt; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(p.nState, c.nDeleteAt);
+        CGLElement* pGone = p.pRetrievalLoad;
+        ASSERT_NE(pGone, nullptr);
+        const std::string strGone = pGone->GetName();
+        doc.SelectElement(pGone);
+        DeleteSelection(&doc);
+        doc.SimulationStep();
+        EXPECT_FALSE(doc.IsInElementList(pGone));
+        EXPECT_EQ(std::count(doc.m_Traces.begin(), doc.m_Traces.end(), c.pszTrace), 1);
+        EXPECT_NE(std::find(doc.m_Traces.begin(), doc.m_Traces.end(), "Shipping Error. "),
+                  doc.m_Traces.end())
+            << "the shipment went back to the system";
+        EXPECT_EQ(pTrack->GetCarriedLoad(0), nullptr);
+        for (int i = 0; i < 600 && CTestShippingSection::s_Shipped.empty(); ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(CTestShippingSection::s_Shipped.size(), 1u);
+        EXPECT_NE(CTestShippingSection::s_Shipped[0], strGone);
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
 }

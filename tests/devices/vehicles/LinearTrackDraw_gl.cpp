@@ -1,3 +1,4 @@
+#include "devices/loads/Box.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "kernel/Message.h"
@@ -115,4 +116,48 @@ TEST_F(LinearTrackDraw, TheForkIsDrawnWhereItHasGotTo)
     m_Track.SetParentLink(nullptr);
     system.ClearRacks(1);
     pallet.SetParentLink(nullptr);
+}
+
+// A load fetched from its cell is drawn on the platform a quarter turn round, its own length along
+// the rail, and standing on the platform: a 1.0 x 0.3 box, 0.3 high, over z -0.5 .. 0.5 and up to
+// 0.15 + 0.3 (rail level -0.1, rail 0.2, plate 0.05).
+TEST_F(LinearTrackDraw, AFetchedLoadLiesAQuarterTurnRoundOnThePlatform)
+{
+    CGLLinearTrackSystem system;
+    CGLBox box;
+    box.m_strName = "B";
+    box.SetSize(1.0f, 0.3f, 0.3f);
+    box.SetColor1(0.0f, 0.0f, 1.0f);
+    box.SetBank(1);
+    box.SetBay(2);
+    box.SetLevel(1);
+    ASSERT_TRUE(system.StoreInRack(&box));
+    m_Track.SetParentLink(&system);
+    auto* pJob = new CMessage;
+    pJob->SetCommand("SHIPPING_FROM_RACK");
+    pJob->SetIntParam("m_nMessageType", 3);
+    pJob->SetIntParam("m_nLevel", 1);
+    pJob->SetStringParam("m_strInOutElementName", "POINT");
+    pJob->SetStringParam("m_strDestinationElementName", "B");
+    pJob->SetFloatParam("m_fZDestination", 0.0f);
+    m_Track.ReceiveTransportInstruction(pJob);
+    const CGLLinearTrack::SPlatform& p = m_Track.GetPlatform(0);
+    for (int i = 0; i < 500 && p.nState != CGLLinearTrack::PLATFORM_TO_DELIVERY; ++i)
+        m_Track.TransferStep(0.01f, 0, nullptr);
+    ASSERT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_DELIVERY);
+    ASSERT_EQ(m_Track.GetCarriedLoad(0), &box);
+
+    const CTopView view(2.5);
+    view.Render(m_Track);
+    EXPECT_EQ(view.At(0.0, 0.45), 'B') << "along the rail";
+    EXPECT_EQ(view.At(0.0, -0.45), 'B');
+    EXPECT_EQ(view.At(0.1, 0.0), 'B');
+    EXPECT_NE(view.At(0.3, 0.0), 'B') << "only 0.3 wide across it";
+    view.RenderSide(m_Track);
+    EXPECT_EQ(view.At(0.0, 0.4), 'B');
+    EXPECT_EQ(view.At(0.0, 0.5), 'K');
+
+    m_Track.OnElementDeleted(&box);
+    m_Track.SetParentLink(nullptr);
+    box.SetParentLink(nullptr);
 }

@@ -2709,3 +2709,201 @@ TEST_F(LinearTrackSystemTest, WorkWithoutAShuttleGoesBackAndAPalletAlreadyOutIsT
     EXPECT_TRUE(m_System.GetShipWorkList().empty());
     EXPECT_EQ(m_Sender.m_Back.size(), 1u);
 }
+
+// A run reset while a shuttle fetches a pallet: the started shipment goes back to the system,
+// which hands the work back to its sender; the pallet is stored again at the head of its rack
+// list, and the shuttle stands idle at the rail's start with no job, pallet or point left.
+TEST_F(LinearTrackSystemTest, AResetGivesAStartedShipmentBackAndLeavesTheShuttleEmpty)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    CGLElement* pPallet = Pallet(1, 6, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 6, 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    for (int i = 0; i < 50; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    const CGLLinearTrack::SPlatform& p = track.GetPlatform(0);
+    ASSERT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    ASSERT_EQ(p.pRetrievalLoad, pPallet);
+    ASSERT_EQ(track.GetTrackState(), CGLLinearTrack::TRACK_TRAVEL);
+    ASSERT_NE(track.GetCarriagePosition(), 0.0f);
+    ASSERT_EQ(m_System.GetShippingList(1), CElementList{pPallet});
+
+    track.ResetForRun();
+    EXPECT_EQ(track.GetTrackState(), CGLLinearTrack::TRACK_IDLE);
+    EXPECT_EQ(track.IsBusy(), 0);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_IDLE);
+    EXPECT_EQ(p.pJob, nullptr);
+    EXPECT_EQ(p.pRetrievalLoad, nullptr);
+    EXPECT_EQ(p.strPoint, "");
+    EXPECT_FLOAT_EQ(track.GetCarriagePosition(), 0.0f);
+    EXPECT_DOUBLE_EQ(track.Motion().m_dPosition, 0.0);
+    EXPECT_TRUE(HasTrace("Shipping Error. "));
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(m_Sender.m_Back[0]->GetIntParam("Bay"), 6);
+    EXPECT_TRUE(m_System.GetShippingList(1).empty());
+    EXPECT_EQ(m_System.GetRackList(1), CElementList{pPallet});
+    for (int i = 0; i < 50; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_FLOAT_EQ(track.GetCarriagePosition(), 0.0f) << "nothing is left to work";
+}
+
+// Taking a pallet out of its cell, the fork goes out at the put speed and comes home at the
+// take speed (2 x Width / time): with Width 1.1, PutTime 4 and TakeTime 2 the 0.99 m out take
+// 1.8 s and the way home 0.9 s; a bank-1 cell lies towards -x.
+TEST_F(LinearTrackSystemTest, TheForkReachesIntoTheCellAtThePutSpeedAndReturnsAtTheTakeSpeed)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    track.SetDoryWidth(1.1f);
+    track.SetTakeTime(2.0f);
+    track.SetPutTime(4.0f);
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 3, 1)));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 3, 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    const CGLLinearTrack::SPlatform& p = track.GetPlatform(0);
+    int nStep = 0, nOut = -1, nTaken = -1, nHome = -1;
+    float fReach = 0.0f;
+    for (; nStep < 3000 && nHome < 0; ++nStep)
+    {
+        track.TransferStep(0.01f, 0, nullptr);
+        if (nOut < 0 && p.nState == CGLLinearTrack::PLATFORM_TAKING)
+            nOut = nStep;
+        if (nTaken < 0 && nOut >= 0 && p.nForkPhase == 0)
+        {
+            nTaken = nStep;
+            fReach = p.fForkPosition;
+        }
+        if (nHome < 0 && p.nState == CGLLinearTrack::PLATFORM_TO_DELIVERY)
+            nHome = nStep;
+    }
+    ASSERT_GE(nHome, 0);
+    EXPECT_NEAR((nTaken - nOut) * 0.01, 1.8, 0.015);
+    EXPECT_NEAR((nHome - nTaken) * 0.01, 0.9, 0.015);
+    EXPECT_NEAR(fReach, -0.99f, 1e-5);
+    EXPECT_FLOAT_EQ(p.fForkPosition, 0.0f);
+}
+
+// What a shuttle traces of its jobs: a storing job's start (severity 3, kind 12), a shipment's
+// start (0, 1) and a shipment whose pallet was cleared from the racks before it started (1, 12),
+// which goes back to the system and so to the work's sender.
+TEST_F(LinearTrackSystemTest, TheShuttleTracesItsJobsWithTheirSeverityAndKind)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    CGLElement* pIn = m_Sections.emplace_back(std::make_unique<CTestPointSection>()).get();
+    pIn->m_strName = "IN_1";
+    pIn->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(0, 1, pIn);
+    m_System.GetRackArray()->SetLevelFlag(1, 1);
+    const auto traced = [this, &track](const std::string& strText, int nSeverity, int nKind)
+    {
+        return std::count_if(m_doc.m_Trace.begin(), m_doc.m_Trace.end(),
+                             [&](const auto& t)
+                             {
+                                 return t.m_strText == strText && t.m_nSeverity == nSeverity &&
+                                        t.m_nKind == nKind && t.m_pElement == &track;
+                             });
+    };
+    const auto run = [&]
+    {
+        for (int i = 0; i < 3000 && track.GetTrackState() != CGLLinearTrack::TRACK_IDLE; ++i)
+        {
+            m_System.TransferStep(0.01f, 0, nullptr);
+            track.TransferStep(0.01f, 0, nullptr);
+        }
+    };
+
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    pIn->AddBox(pLoad);
+    auto* pStore = new CMessage;
+    pStore->SetCommand("TRANSPORT");
+    pStore->SetSenderName("IN_1");
+    pStore->SetIntParam("m_nMessageType", 2);
+    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
+    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
+    pStore->SetFloatParam("m_fZDestination", -0.5f);
+    m_System.ReceiveTransportInstruction(pStore);
+    track.TransferStep(0.01f, 0, nullptr);
+    run();
+    ASSERT_EQ(pLoad->GetParentDevice(), &m_System);
+    EXPECT_EQ(traced(" : Entry From IN_1.", 3, 12), 1);
+
+    m_System.ReceiveTransportInstruction(ShipPallet(pLoad->GetBank(), pLoad->GetBay(), 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    track.TransferStep(0.01f, 0, nullptr);
+    run();
+    ASSERT_EQ(m_Sections[0]->GetWorkList(), CElementList{pLoad});
+    EXPECT_EQ(traced("OUT_1 arrived at here.", 0, 1), 1);
+    m_Sections[0]->GetWorkList().clear();
+
+    CGLElement* pGone = Pallet(2, 5, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pGone));
+    m_System.ReceiveTransportInstruction(ShipPallet(2, 5, 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    ASSERT_EQ(track.GetPlatform(0).queue.size(), 1u);
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_System.ExecuteCommand(pClear);
+    track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(traced(" Error! No Shipping Pallet.", 1, 12), 1);
+    EXPECT_EQ(track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_IDLE);
+    EXPECT_EQ(track.GetPlatform(0).pJob, nullptr);
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_EQ(m_Sender.m_Back[0]->GetIntParam("Bank"), 2);
+}
+
+// A storing job that finds no free cell stays queued without a word, and a shipment queued after
+// it starts first; once a cell is free the storing job starts too.
+TEST_F(LinearTrackSystemTest, AStoringJobWithoutAFreeCellWaitsAndLaterWorkGoesFirst)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    CGLElement* pIn = m_Sections.emplace_back(std::make_unique<CTestPointSection>()).get();
+    pIn->m_strName = "IN_1";
+    pIn->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(0, 1, pIn);
+    CGLElement* pStored = Pallet(2, 4, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pStored));
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    pIn->AddBox(pLoad);
+    auto* pStore = new CMessage;
+    pStore->SetCommand("TRANSPORT");
+    pStore->SetSenderName("IN_1");
+    pStore->SetIntParam("m_nMessageType", 2);
+    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
+    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
+    pStore->SetFloatParam("m_fZDestination", -0.5f);
+    m_System.ReceiveTransportInstruction(pStore);
+    const std::size_t nTraces = m_doc.m_Trace.size();
+    for (int i = 0; i < 100; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    const CGLLinearTrack::SPlatform& p = track.GetPlatform(0);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_IDLE) << "no level is open to a cell search";
+    EXPECT_EQ(p.queue.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace.size(), nTraces);
+
+    // The waiting job counts against the shipping point's jobs: a point of three admits more.
+    m_System.Point(1).nCellCount = 3;
+    m_System.ReceiveTransportInstruction(ShipPallet(2, 4, 1));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    EXPECT_EQ(p.pRetrievalLoad, pStored);
+    ASSERT_EQ(p.queue.size(), 1u);
+    EXPECT_EQ(p.queue[0]->GetIntParam("m_nMessageType"), 2);
+
+    m_System.GetRackArray()->SetLevelFlag(1, 1);
+    for (int i = 0; i < 3000 && p.bStorage == 0; ++i)
+        track.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(m_Sections[0]->GetWorkList(), CElementList{pStored}) << "the shipment went first";
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_PICKUP);
+    EXPECT_TRUE(p.queue.empty());
+    m_Sections[0]->GetWorkList().clear();
+}

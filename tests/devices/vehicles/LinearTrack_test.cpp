@@ -457,6 +457,72 @@ TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
     EXPECT_DOUBLE_EQ(old.Motion().m_dTarget, 4.0) << "the carriage resumes its move";
 }
 
+// Versions 2 and 3 of the record already hold both platforms, their forks and the motion; they
+// still carry the spare int after the version and the two spare floats after PutTime, and only
+// version 3 ends with the two current jobs.
+TEST(LinearTrackRecord, VersionsTwoAndThreeReadTheirOwnLayout)
+{
+    for (const std::int32_t nVersion : {2, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive ar;
+        CGLLinearTrack plain;
+        plain.CGLElement::Serialize(ar);
+        for (std::int32_t n : {nVersion, 0, 0, 1, 8, 0, 24})
+            ar << n;
+        CGLElement* pNone = nullptr;
+        ar << pNone;
+        for (float f : {4.5f, 0.1f, 24.0f, 0.2f, 0.9f, 0.2f, 1.2f, 0.6f, 0.05f, 1.1f, 3.0f, 2.0f,
+                        4.0f, 0.0f, 0.0f, 2.5f, -0.3f})
+            ar << f;
+        ar.WriteCount(0);
+        ar.WriteCount(0);
+        for (float f : {0.8f, 3.5f, 6.5f})
+            ar << f;
+        for (std::int32_t n : {1, 0, 1, 0})
+            ar << n;
+        ar << pNone;
+        for (std::int32_t n : {4, 0})
+            ar << n;
+        for (float f : {0.7f, 0.1f, 0.5f, 0.99f, 0.0f})
+            ar << f;
+        for (std::int32_t n : {1, 0})
+            ar << n;
+        ar << std::string("IN_A") << std::string("IN_B");
+        CAccelMotion motion;
+        motion.Serialize(ar);
+        if (nVersion > 2)
+        {
+            CMessage* pNoJob = nullptr;
+            ar << pNoJob << pNoJob;
+        }
+        CGLLinearTrack track;
+        EXPECT_EQ(LoadRecord(track, ar.GetBuffer()), 0u);
+        EXPECT_EQ(track.GetTrackState(), CGLLinearTrack::TRACK_HANDLING);
+        EXPECT_EQ(track.GetCellCount(), 24);
+        EXPECT_FLOAT_EQ(track.GetCarriagePosition(), 4.5f);
+        EXPECT_FLOAT_EQ(track.GetPutTime(), 4.0f);
+        EXPECT_FLOAT_EQ(track.GetRailPosition(), 2.5f);
+        EXPECT_FLOAT_EQ(track.GetRailLevelPosition(), -0.3f);
+        EXPECT_FLOAT_EQ(track.GetCellHeight(), 0.8f);
+        EXPECT_FLOAT_EQ(track.GetAcceleration(), 0.7f);
+        EXPECT_FLOAT_EQ(track.GetSlowTime(), 0.5f);
+        const CGLLinearTrack::SPlatform& p1 = track.GetPlatform(0);
+        const CGLLinearTrack::SPlatform& p2 = track.GetPlatform(1);
+        EXPECT_EQ(p1.bStorage, 1);
+        EXPECT_EQ(p2.bRetrieval, 1);
+        EXPECT_FLOAT_EQ(p1.fTarget, 3.5f);
+        EXPECT_FLOAT_EQ(p2.fTarget, 6.5f);
+        EXPECT_EQ(p1.nForkSide, 1);
+        EXPECT_EQ(p1.nState, CGLLinearTrack::PLATFORM_PUTTING);
+        EXPECT_FLOAT_EQ(p1.fForkPosition, 0.99f);
+        EXPECT_EQ(p1.nForkPhase, 1);
+        EXPECT_EQ(p1.strPoint, "IN_A");
+        EXPECT_EQ(p2.strPoint, "IN_B");
+        EXPECT_FLOAT_EQ(track.GetPutSpeed(), 0.55f) << "the motion settings follow the record";
+    }
+}
+
 // A fetched load deleted from the platform takes the job with it and leaves no reference behind:
 // a saved model names no vanished load.
 TEST_F(LinearTrackTest, AFetchedLoadDeletedFromThePlatformLeavesNoReference)
