@@ -207,12 +207,6 @@ public:
     virtual void BuildFrameMatrix(double* pMatrix) const;
     virtual void BuildInverseFrameMatrix(double* pMatrix);
     virtual void BuildFrameMatrixFrom(int nStart, double* pMatrix) const;
-    // The element whose frame this one's position refers to: the object it is attached to,
-    // none for a placed device (the model's frame), else its parent device.
-    const CGLElement* GetFrameHolder() const;
-    // The frame (into the model's) of the place where this holder draws pHeld, one of its held
-    // elements, before pHeld's own placement; false when pHeld's placement alone places it.
-    virtual bool GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const;
     virtual void ApplyFrameStep(double* pMatrix);
     virtual void ApplyFrameStepFrom(int nStart, double* pMatrix);
     virtual void ApplyInverseFrameStep(double* pMatrix);
@@ -758,9 +752,6 @@ public:
     virtual void OnDeletePalletCommand();
     virtual void OnCraneCycle();
     virtual void RotateBy(float rx, float rz, float ry);
-    // An element that keeps a frame taken from its placement takes it anew: what holds it (a
-    // group) has been placed, moved or turned. The others have nothing to take.
-    virtual void RecaptureFrame() {}
     virtual float GetSorterOffset();
     virtual int IsSelected() const;
     // The step and power gate every element's step passes first (in the header: each kind's step
@@ -1120,6 +1111,12 @@ public:
     virtual void GetUnlistedParts(std::vector<CGLElement*>& /*parts*/) const {}
     // Asks the document to tell the element of every deletion, as it has connection records.
     void HearOfDeletionsAsConnected();
+    // The frame (into the model's) of the place where this holder draws pHeld, one of its held
+    // elements, before pHeld's own placement; false when pHeld's placement alone places it.
+    virtual bool GetHeldElementFrame(const CGLElement* pHeld, double* pMatrix) const;
+    // An element that keeps a frame taken from its placement takes it anew: what holds it (a
+    // group) has been placed, moved or turned. The others have nothing to take.
+    virtual void RecaptureFrame() {}
     // Called on the holder before a held load's record is written. A holder that keeps part of
     // a held load's saved state in a table of its own (a rack counts down its empty pallets'
     // removal delays) puts it back into the load here; most holders keep nothing of it.
@@ -1127,6 +1124,9 @@ public:
 
     // ---- Non-virtual services ----
     CElementDocServices* GetDocument() const { return m_pDocument; }
+    // The element whose frame this one's position refers to: the object it is attached to,
+    // none for a placed device (the model's frame), else its parent device.
+    const CGLElement* GetFrameHolder() const;
     bool CollectWorks(CElementList& out, int nKind);
     void ReleasePreviousDevice();
     // Links this element behind the source (its next device); 0, and nothing changed, while the
