@@ -1215,6 +1215,44 @@ TEST_F(DandumiStockTest, ALaneCountsItsLastPalletsUnits)
     EXPECT_EQ(m_pRack->CountUnitsInBay(2), 0) << "an empty lane";
 }
 
+// A pallet's dummies are no loads: neither the place a picked box left on a pallet that keeps
+// its places, nor a place reserved for a case on its way. The lane's units are the boxes alone,
+// and the stock asks for replenishment once they are down to the lane's minimum.
+TEST_F(DandumiStockTest, APalletsKeptOrReservedPlacesAreNoUnitsOfTheLane)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect4");
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetDefaultZaikoMin(2);
+    m_pStock->ReloadVirtualRackMinimums();
+    for (const bool bReserved : {false, true})
+    {
+        SCOPED_TRACE(bReserved ? "a reserved place" : "a picked box's place");
+        m_pRack->ResetForRun();
+        pManager->m_Locations.clear();
+        ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(3), 1, 1, nullptr), 1);
+        auto* pLast = dynamic_cast<CGLPallet*>(Pallet(bReserved ? 2 : 3));
+        ASSERT_NE(pLast, nullptr);
+        pLast->SetCompactOnRemoval(0);
+        if (bReserved)
+        {
+            ASSERT_EQ(pLast->AddReservation(true, false, "COMING", 0, 0, 0), 1);
+        }
+        ASSERT_EQ(m_pRack->AddBoxToCell(pLast, 1, 1, nullptr), 1);
+        if (!bReserved)
+        {
+            m_pStock->TransferStep(0.1f, 0, nullptr);
+            EXPECT_TRUE(pManager->m_Locations.empty()) << "three boxes are above the minimum";
+            int nTaken = 0;
+            ASSERT_NE(m_pRack->PickProductFromCell(1, 1, "", "", 1, &nTaken), nullptr);
+        }
+        ASSERT_EQ(pLast->m_WorkList.size(), 3u) << "two boxes and a dummy";
+        EXPECT_EQ(m_pRack->CountUnitsInBay(1), 2);
+        EXPECT_EQ(m_pRack->NeedsReplenishment(1), 1);
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pManager->m_Locations, std::vector<std::string>{"01-01-01"});
+    }
+}
+
 // Rack records of each version: version 1 keeps the construction's Depth 6 and stack height 3,
 // version 2 carries Depth but not the stack height, version 3 both; versions 1 to 3 count the
 // lane capacity anew from what they give, version 4 keeps the one it stored.
