@@ -989,6 +989,50 @@ TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneTakesTheLaneAsItsLocation)
               std::vector<int>({m_pRack->GetBank(), 2, 1}));
 }
 
+// A case a worker stores into an occupied lane: stored as a load of its own (kind 3) it stands
+// behind the pallets while the lane has a place for one more, and is refused by a full lane
+// (16 pallets with FrontOfLocation); stored onto a pallet (kind 1) it goes onto the lane's last
+// one.
+TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneNeedsItsRoomOrGoesOntoTheLastPallet)
+{
+    const auto makeCase = [this]
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    struct SCase
+    {
+        int nPallets;
+        int nKind;
+        bool bTaken;
+        std::size_t nLaneAfter;
+    };
+    for (const SCase& c : {SCase{15, 3, true, 16}, SCase{16, 3, false, 16}, SCase{16, 1, true, 16}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nPallets << " pallets, kind " << c.nKind);
+        m_pRack->ResetForRun();
+        for (int i = 0; i < c.nPallets; ++i)
+            ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr), 1);
+        CGLElement* pLast = m_pRack->GetCellList(1, 1)->back();
+        CGLBox* pCase = makeCase();
+        EXPECT_EQ(m_pStock->AddBoxToCellAuto(pCase, m_pRack->GetBank(), 1, 1, c.nKind) != 0,
+                  c.bTaken);
+        EXPECT_EQ(LaneSize(), c.nLaneAfter);
+        if (c.bTaken)
+        {
+            EXPECT_EQ(pCase->GetParentDevice(), c.nKind == 3 ? m_pRack : pLast);
+        }
+        else
+        {
+            EXPECT_EQ(pCase->GetParentDevice(), nullptr) << "a refused case stays where it was";
+        }
+    }
+}
+
 // Timed replenishment of a lane of plain pallets: the boxes of the last pallet, which run low,
 // go onto the pallet before it; the emptied pallet leaves the model, its boxes do not.
 TEST_F(DandumiStockTest, TimedRestackingMovesAPalletsBoxesOntoThePalletBefore)
