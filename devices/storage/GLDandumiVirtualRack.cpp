@@ -408,8 +408,9 @@ int CGLDandumiVirtualRack::CountUnitsInBay(int nBay)
                 }
         return static_cast<int>(std::min<long long>(nSum, 99999999));
     }
+    // The loads on it: a place kept for a picked box or reserved for a case on its way is none.
     if (CachedCast<CGLPallet>(pLast) != nullptr)
-        return static_cast<int>(pLast->m_WorkList.size() + pLast->m_WorkList2.size());
+        return pLast->GetWorkCount();
     return 0;
 }
 

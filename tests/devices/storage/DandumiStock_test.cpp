@@ -989,6 +989,50 @@ TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneTakesTheLaneAsItsLocation)
               std::vector<int>({m_pRack->GetBank(), 2, 1}));
 }
 
+// A case a worker stores into an occupied lane: stored as a load of its own (kind 3) it stands
+// behind the pallets while the lane has a place for one more, and is refused by a full lane
+// (16 pallets with FrontOfLocation); stored onto a pallet (kind 1) it goes onto the lane's last
+// one.
+TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneNeedsItsRoomOrGoesOntoTheLastPallet)
+{
+    const auto makeCase = [this]
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    struct SCase
+    {
+        int nPallets;
+        int nKind;
+        bool bTaken;
+        std::size_t nLaneAfter;
+    };
+    for (const SCase& c : {SCase{15, 3, true, 16}, SCase{16, 3, false, 16}, SCase{16, 1, true, 16}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nPallets << " pallets, kind " << c.nKind);
+        m_pRack->ResetForRun();
+        for (int i = 0; i < c.nPallets; ++i)
+            ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(0), 1, 1, nullptr), 1);
+        CGLElement* pLast = m_pRack->GetCellList(1, 1)->back();
+        CGLBox* pCase = makeCase();
+        EXPECT_EQ(m_pStock->AddBoxToCellAuto(pCase, m_pRack->GetBank(), 1, 1, c.nKind) != 0,
+                  c.bTaken);
+        EXPECT_EQ(LaneSize(), c.nLaneAfter);
+        if (c.bTaken)
+        {
+            EXPECT_EQ(pCase->GetParentDevice(), c.nKind == 3 ? m_pRack : pLast);
+        }
+        else
+        {
+            EXPECT_EQ(pCase->GetParentDevice(), nullptr) << "a refused case stays where it was";
+        }
+    }
+}
+
 // Timed replenishment of a lane of plain pallets: the boxes of the last pallet, which run low,
 // go onto the pallet before it; the emptied pallet leaves the model, its boxes do not.
 TEST_F(DandumiStockTest, TimedRestackingMovesAPalletsBoxesOntoThePalletBefore)
@@ -1213,6 +1257,44 @@ TEST_F(DandumiStockTest, ALaneCountsItsLastPalletsUnits)
     EXPECT_EQ(m_pRack->CountUnitsInBay(1), 4);
     EXPECT_EQ(m_pRack->NeedsReplenishment(1), 1);
     EXPECT_EQ(m_pRack->CountUnitsInBay(2), 0) << "an empty lane";
+}
+
+// A pallet's dummies are no loads: neither the place a picked box left on a pallet that keeps
+// its places, nor a place reserved for a case on its way. The lane's units are the boxes alone,
+// and the stock asks for replenishment once they are down to the lane's minimum.
+TEST_F(DandumiStockTest, APalletsKeptOrReservedPlacesAreNoUnitsOfTheLane)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect4");
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetDefaultZaikoMin(2);
+    m_pStock->ReloadVirtualRackMinimums();
+    for (const bool bReserved : {false, true})
+    {
+        SCOPED_TRACE(bReserved ? "a reserved place" : "a picked box's place");
+        m_pRack->ResetForRun();
+        pManager->m_Locations.clear();
+        ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(3), 1, 1, nullptr), 1);
+        auto* pLast = dynamic_cast<CGLPallet*>(Pallet(bReserved ? 2 : 3));
+        ASSERT_NE(pLast, nullptr);
+        pLast->SetCompactOnRemoval(0);
+        if (bReserved)
+        {
+            ASSERT_EQ(pLast->AddReservation(true, false, "COMING", 0, 0, 0), 1);
+        }
+        ASSERT_EQ(m_pRack->AddBoxToCell(pLast, 1, 1, nullptr), 1);
+        if (!bReserved)
+        {
+            m_pStock->TransferStep(0.1f, 0, nullptr);
+            EXPECT_TRUE(pManager->m_Locations.empty()) << "three boxes are above the minimum";
+            int nTaken = 0;
+            ASSERT_NE(m_pRack->PickProductFromCell(1, 1, "", "", 1, &nTaken), nullptr);
+        }
+        ASSERT_EQ(pLast->m_WorkList.size(), 3u) << "two boxes and a dummy";
+        EXPECT_EQ(m_pRack->CountUnitsInBay(1), 2);
+        EXPECT_EQ(m_pRack->NeedsReplenishment(1), 1);
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pManager->m_Locations, std::vector<std::string>{"01-01-01"});
+    }
 }
 
 // Rack records of each version: version 1 keeps the construction's Depth 6 and stack height 3,
