@@ -46,7 +46,6 @@ static_assert(static_cast<int>(TASK_MASTER_V5_ORDER_MAPS) ==
 const char* const TASK_MASTER_SECTION = "XML TM";
 const char* const TASK_MASTER_WORKER_SECTION = "XML TM Worker";
 const std::string kTaskMasterEmpty;
-constexpr int ORDER_ID_TEXT = 38; // the worker's text slot of its order id
 
 const std::string& StyleText(int nStyle)
 {
@@ -549,7 +548,7 @@ bool CGLTaskMaster::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
         const std::string strKey = GetJobPickingListNo(*pJob);
         SetPickingListVariable(strKey);
         if (pMan != nullptr)
-            pMan->SetStatusText(ORDER_ID_TEXT, pJob->m_strBatchID);
+            pMan->SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, pJob->m_strBatchID);
     }
     if (nList >= 1 && nList <= 3)
     {
