@@ -508,7 +508,7 @@ int CGLTaskMaster::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bStarted != 0 && m_bBatchEndReported == 0 && m_JobQueue.empty())
     {
         // The order is finished for the schedulers once every job has left the queue. Marked
-        // before the notice: a scheduler may start its next order file here within it.
+        // before the notice, so that an order file started from within it is reported in turn.
         m_bBatchEndReported = 1;
         m_bLighten = 0;
         // Only order schedulers hear of a finished order file; a plain in-track's entries wait
