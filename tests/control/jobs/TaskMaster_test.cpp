@@ -690,3 +690,38 @@ TEST(CGLTaskMaster, ARecordWithSwappedOrderMapsIsRefused)
     LeaveLoadedToTest(in);
     EXPECT_FALSE(q.HasCurrentSection());
 }
+
+// An order with sections in all three lists: the jobs follow the lists' order (manual out,
+// picking, replenishing), and the first replenishing section for the task master ends up the
+// current one, so a list asked for again takes its To from there and the manual-out list's rows
+// are no longer found. An order with a replenishing section alone is taken too.
+TEST(CGLTaskMaster, TheReplenishingSectionComesLastAndStaysCurrent)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"M", "CV1"}});
+    AddSection(*pInfo, COrderInfo::Picking, "TM", "01", {{"P", "CV2"}});
+    AddSection(*pInfo, COrderInfo::Replenish, "", "01", {{"Q", "CV3"}});
+    AddSection(*pInfo, COrderInfo::Replenish, "TM", "03", {{"R", "CV4"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    p->RescheduleRequest("ORD1", "Q", 0);
+    p->RescheduleRequest("ORD1", "M", 0);
+    std::vector<std::pair<std::string, std::string>> jobs; // key, destination
+    for (const auto& pJob : p->GetJobQueue())
+        jobs.emplace_back(pJob->m_strListNo, pJob->m_strDestination);
+    EXPECT_EQ(jobs, (std::vector<std::pair<std::string, std::string>>{
+                        {"M", "CV1"}, {"P", ""}, {"R", ""}, {"Q", "CV3"}, {"M", ""}}));
+    EXPECT_EQ(p->BuildPickingListText("Q"), "*Q:F-Q:CV3::::P-Q::D401-01-01:4:Bara::::TC::");
+    EXPECT_EQ(p->BuildPickingListText("M"), "");
+
+    COrderInfo* pOnly = AddOrder(doc, "ORD2", "o\\2.xml");
+    AddSection(*pOnly, COrderInfo::Replenish, "TM", "01", {{"S", "CV5"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pOnly));
+    EXPECT_EQ(p->GetBatchNo("o\\2.xml"), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 6u);
+    EXPECT_EQ(p->GetJobQueue()[5]->m_strListNo, "S");
+    EXPECT_EQ(p->GetJobQueue()[5]->m_strBatchID, "ORD2");
+}
