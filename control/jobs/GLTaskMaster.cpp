@@ -46,7 +46,6 @@ static_assert(static_cast<int>(TASK_MASTER_V5_ORDER_MAPS) ==
 const char* const TASK_MASTER_SECTION = "XML TM";
 const char* const TASK_MASTER_WORKER_SECTION = "XML TM Worker";
 const std::string kTaskMasterEmpty;
-constexpr int ORDER_ID_TEXT = 38; // the worker's text slot of its order id
 
 const std::string& StyleText(int nStyle)
 {
@@ -509,7 +508,7 @@ int CGLTaskMaster::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bStarted != 0 && m_bBatchEndReported == 0 && m_JobQueue.empty())
     {
         // The order is finished for the schedulers once every job has left the queue. Marked
-        // before the notice: a scheduler may start its next order file here within it.
+        // before the notice, so that an order file started from within it is reported in turn.
         m_bBatchEndReported = 1;
         m_bLighten = 0;
         // Only order schedulers hear of a finished order file; a plain in-track's entries wait
@@ -549,7 +548,7 @@ bool CGLTaskMaster::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
         const std::string strKey = GetJobPickingListNo(*pJob);
         SetPickingListVariable(strKey);
         if (pMan != nullptr)
-            pMan->SetStatusText(ORDER_ID_TEXT, pJob->m_strBatchID);
+            pMan->SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, pJob->m_strBatchID);
     }
     if (nList >= 1 && nList <= 3)
     {

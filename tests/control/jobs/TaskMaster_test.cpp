@@ -330,19 +330,53 @@ TEST(CGLTaskMaster, RecordsKeepTheCurrentListsAndRefuseNewerVersions)
     LeaveLoadedToTest(back);
 }
 
-TEST(CGLTaskMaster, TheTypeDefaultsGoToTheXmlSections)
+// A task master placed by its command reads its own "XML TM" section after its defaults: what
+// the bypass manager's "Picking TM" section holds does not reach it, and a new file gets its
+// values in both XML sections.
+TEST(CGLTaskMaster, APlacedTaskMasterTakesItsTypeDefaultsFromTheXmlSections)
 {
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    RegisterTaskMasterClasses(CRuntimeRegistry::Global());
     const std::string strPath = (std::filesystem::temp_directory_path() /
                                  ("qoremu_xml_tm_" + std::to_string(::getpid()) + ".ini"))
                                     .string();
+    auto placeOne = [&strPath](CQoremuDoc& doc) -> CGLTaskMaster*
+    {
+        FlushProfileCache();
+        SetProfileFileName(strPath);
+        EXPECT_TRUE(doc.OnCreationCommand(33652));
+        doc.ExecutePlacement();
+        SetProfileFileName("");
+        FlushProfileCache();
+        return doc.GetElementCount() == 1u ? dynamic_cast<CGLTaskMaster*>(doc.GetElements().front())
+                                           : nullptr;
+    };
+
+    // No file yet: it is made, readable by its owner alone, with the task master's values.
     std::filesystem::remove(strPath);
-    FlushProfileCache();
-    CQoremuDoc doc;
-    auto* p = AddTaskMaster(doc);
-    p->ReadTypeDefaults("XML TM", strPath);
-    p->ReadProfile("XML TM Worker", strPath);
+    CQoremuDoc first;
+    CGLTaskMaster* p = placeOne(first);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::filesystem::status(strPath).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(GetProfileString(strPath, "XML TM", "Color_1_Green", "?"), "127");
+    EXPECT_EQ(GetProfileString(strPath, "XML TM", "Height", "?"), "0.800000");
+    EXPECT_EQ(GetProfileString(strPath, "XML TM", "DirectBatchMode", "?"), "FALSE");
     EXPECT_NE(GetProfileString(strPath, "XML TM Worker", "WorkerSpeed", "?"), "?");
+
+    // Its own section's values are taken; the bypass manager's are not.
+    WriteProfileString(strPath, "XML TM", "DirectBatchMode", "TRUE");
+    WriteProfileString(strPath, "XML TM", "Length", "1.500000");
+    WriteProfileString(strPath, "Picking TM", "Width", "2.500000");
+    FlushProfileCache();
+    CQoremuDoc second;
+    p = placeOne(second);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetDirectBatchMode(), 1);
+    EXPECT_FLOAT_EQ(p->GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.6f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
+    EXPECT_EQ(p->GetBatchKind(), "");
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }
@@ -592,4 +626,102 @@ TEST(CGLTaskMaster, AListARedirectedInTheOrderFileIsHandedOutAgainWithItsNewTo)
     LeaveLoadedToTest(in, {pCopy.get()});
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->BuildPickingListText("A"), "*A:F-A:CV7::::P-A::D401-01-01:4:Bara::::TC::");
+}
+
+// A worker given a job of an order list finds the job's texts in its lines: the task master as
+// the requester, the list's key as collect label and picking list, the order's ID as batch; the
+// order's ID is also the worker's order id, and the task master its manager.
+TEST(CGLTaskMaster, AnOrderJobHandedOutNamesItsListAndOrderInTheWorkersLines)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    for (const char* pszLine : {"GOTO,@@JobRequestDeviceName", "GOTO,@@CollectLabelNo",
+                                "GOTO,@@PickingListNo", "GOTO,@@BatchID"})
+        p->GetCommandList(1)->push_back(pszLine);
+    CGLInstructionListMan* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD7", "o\\7.xml");
+    AddSection(*pInfo, COrderInfo::Picking, "TM", "01", {{"L9", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\7.xml"), 1);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pWorker),
+              (std::vector<std::string>{"GOTO,TM,", "GOTO,L9,", "GOTO,L9,", "GOTO,ORD7,"}));
+    EXPECT_EQ(pWorker->GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID), "ORD7");
+    EXPECT_EQ(pWorker->GetManagerName(), "TM");
+}
+
+// A damaged record whose order-list map holds order lines (the two maps swapped) is refused
+// with an archive error that says so; nothing is read into the task master's current section.
+TEST(CGLTaskMaster, ARecordWithSwappedOrderMapsIsRefused)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTaskMaster(doc);
+    CArchive out;
+    pSource->CGLBypassPickingJM::Serialize(out);
+    out << static_cast<std::int32_t>(CGLTaskMaster::TASK_MASTER_VERSION);
+    std::string strLogCode = "LOGCD000", strProcess = "00";
+    out.Field(strLogCode);
+    out.Field(strProcess);
+    out << static_cast<std::int32_t>(1);
+    CMapStringToOb lines, attrs;
+    auto* pList = new CObList;
+    pList->AddTail(new COrderData);
+    lines.SetAt("A", pList);
+    attrs.SetAt("A", new COrderListAttr);
+    out.WriteObject(&lines); // where the order-list map belongs
+    out.WriteObject(&attrs);
+    DeleteMapObjectTrees(lines);
+    DeleteMapObjectTrees(attrs);
+
+    CArchive in(out.GetBuffer());
+    CGLTaskMaster q;
+    try
+    {
+        q.Serialize(in);
+        ADD_FAILURE() << "the record was taken";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+        EXPECT_NE(std::string(e.what()).find("order map"), std::string::npos) << e.what();
+    }
+    LeaveLoadedToTest(in);
+    EXPECT_FALSE(q.HasCurrentSection());
+}
+
+// An order with sections in all three lists: the jobs follow the lists' order (manual out,
+// picking, replenishing), and the first replenishing section for the task master ends up the
+// current one, so a list asked for again takes its To from there and the manual-out list's rows
+// are no longer found. An order with a replenishing section alone is taken too.
+TEST(CGLTaskMaster, TheReplenishingSectionComesLastAndStaysCurrent)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"M", "CV1"}});
+    AddSection(*pInfo, COrderInfo::Picking, "TM", "01", {{"P", "CV2"}});
+    AddSection(*pInfo, COrderInfo::Replenish, "", "01", {{"Q", "CV3"}});
+    AddSection(*pInfo, COrderInfo::Replenish, "TM", "03", {{"R", "CV4"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    p->RescheduleRequest("ORD1", "Q", 0);
+    p->RescheduleRequest("ORD1", "M", 0);
+    std::vector<std::pair<std::string, std::string>> jobs; // key, destination
+    for (const auto& pJob : p->GetJobQueue())
+        jobs.emplace_back(pJob->m_strListNo, pJob->m_strDestination);
+    EXPECT_EQ(jobs, (std::vector<std::pair<std::string, std::string>>{
+                        {"M", "CV1"}, {"P", ""}, {"R", ""}, {"Q", "CV3"}, {"M", ""}}));
+    EXPECT_EQ(p->BuildPickingListText("Q"), "*Q:F-Q:CV3::::P-Q::D401-01-01:4:Bara::::TC::");
+    EXPECT_EQ(p->BuildPickingListText("M"), "");
+
+    COrderInfo* pOnly = AddOrder(doc, "ORD2", "o\\2.xml");
+    AddSection(*pOnly, COrderInfo::Replenish, "TM", "01", {{"S", "CV5"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pOnly));
+    EXPECT_EQ(p->GetBatchNo("o\\2.xml"), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 6u);
+    EXPECT_EQ(p->GetJobQueue()[5]->m_strListNo, "S");
+    EXPECT_EQ(p->GetJobQueue()[5]->m_strBatchID, "ORD2");
 }
