@@ -731,3 +731,50 @@ TEST(CGLSensor, AnOffDelaySensorStaysOnWhileLoadsFollowEachOther)
     EXPECT_EQ(line.Traces("Sensor Off"), 1);
     EXPECT_EQ(line.Traces("Sensor On"), 1);
 }
+
+// A model saved while an off-delay sensor runs its delay after the load has gone opens with the
+// sensor still ON: it switches OFF when the rest of its delay has passed, not sooner and not a
+// whole delay later.
+TEST(CGLSensor, AnOffDelaySensorSavedMidDelaySwitchesOffWhenTheRestHasPassed)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    pConv->m_fSpeed = 0.0f;
+    auto* pSensor = model.Add(new CGLSensor);
+    pSensor->m_strName = "S1";
+    pSensor->SetPosition(1.0f, pConv->GetHeight() + pSensor->GetHeight(), 0.0f);
+    pSensor->SetParentDevice(pConv);
+    std::vector<std::string> created;
+    pSensor->GetCreatedNames(created);
+    pSensor->SetSpeed(1.0f);
+    pSensor->SetSensorType(1);
+    CGLElement* pBox = model.m_doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    pConv->AddBox(pBox);
+    pBox->SetLocalX(1.0f);
+    model.Step(1);
+    std::erase(pConv->GetWorkList(), pBox);
+    model.Step(10); // 0.5 s of its delay of 1 s
+    ASSERT_EQ(pSensor->IsPowered(), 1);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLSensor*>(again.FindElementByName("S1"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetSensorState(), SENSOR_STATE_OUTPUT | SENSOR_STATE_LATCH);
+    EXPECT_EQ(pBack->GetSavedLoad(), nullptr);
+    EXPECT_EQ(pBack->GetSensorType(), 1);
+    again.StartSimulation();
+    int nSteps = 0;
+    while (nSteps < 40 && pBack->IsPowered())
+    {
+        again.SimulationStep();
+        ++nSteps;
+    }
+    // The rest of the delay, give or take the step that counts it.
+    EXPECT_GE(nSteps, 9);
+    EXPECT_LE(nSteps, 11);
+    EXPECT_FLOAT_EQ(pBack->GetColor1G(), 0.7f); // the idle colour
+    again.CloseDocument();
+}
