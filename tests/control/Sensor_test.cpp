@@ -632,3 +632,149 @@ TEST(CGLSensor, ALoadDeletedUnderAnOnSensorSwitchesItOff)
     line.model.Step(2);
     EXPECT_EQ(line.pSensor->IsPowered(), 1);
 }
+
+// A sensor placed by the sensor command stands on top of its conveyor, as wide as it, a 2 cm
+// cube; with its delay of 3 s a load under it shows the waiting colour for 3 s, then the sensor
+// switches ON in its sensing colour, and back to the idle colour when the load has gone.
+TEST(CGLSensor, APlacedSensorWaitsItsThreeSecondsInItsOwnColours)
+{
+    CConveyerModelOf<CTracingDoc> model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    pConv->m_fSpeed = 0.0f;
+    pConv->SetWidth(0.7f);
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddSensor();
+    CGLSensor* pSensor = nullptr;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLSensor*>(p))
+            pSensor = pFound;
+    ASSERT_NE(pSensor, nullptr);
+    EXPECT_EQ(pSensor->GetName().rfind("SENSOR_", 0), 0u) << pSensor->GetName();
+    EXPECT_FLOAT_EQ(pSensor->m_fLength, 0.02f);
+    EXPECT_FLOAT_EQ(pSensor->m_fHeight, 0.02f);
+    EXPECT_FLOAT_EQ(pSensor->GetWidth(), 0.7f);
+    EXPECT_FLOAT_EQ(pSensor->GetPositionZ(), pConv->GetHeight() + 0.02f);
+    EXPECT_FLOAT_EQ(pSensor->GetSpeed(), 3.0f);
+
+    const auto colour = [pSensor] {
+        return std::vector<float>{pSensor->GetColor1R(), pSensor->GetColor1G(),
+                                  pSensor->GetColor1B()};
+    };
+    const std::vector<float> idle{0.0f, 0.7f, 0.0f}, waiting{0.8f, 0.5f, 0.0f},
+        sensing{0.9f, 0.0f, 0.0f};
+    EXPECT_EQ(colour(), idle);
+    CTestLoad* pLoad = model.AddLoad("A");
+    pConv->AddBox(pLoad);
+    pLoad->SetLocalX(pSensor->GetPositionX());
+    int nSteps = 0;
+    while (nSteps < 100 && !pSensor->IsPowered())
+    {
+        model.Step(1);
+        ++nSteps;
+        if (!pSensor->IsPowered())
+        {
+            EXPECT_EQ(colour(), waiting) << nSteps;
+        }
+    }
+    EXPECT_EQ(nSteps, 60); // 3 s of steps of 0.05 s
+    EXPECT_EQ(colour(), sensing);
+    std::erase(pConv->GetWorkList(), pLoad);
+    model.Step(1);
+    EXPECT_EQ(pSensor->IsPowered(), 0);
+    EXPECT_EQ(colour(), idle);
+}
+
+// Only types 0 and 1 switch: a sensor of any other type, as a model file may bring it, leaves its
+// state and its colour alone whatever it sees.
+TEST(CGLSensor, ASensorOfAnotherTypeDoesNothing)
+{
+    for (int nType : {2, -1})
+    {
+        SCOPED_TRACE(nType);
+        CSensorLine line(0.0f, nType);
+        line.pSensor->SetColorState(1);
+        line.Put("A", 1.0f);
+        line.model.Step(10);
+        EXPECT_EQ(line.pSensor->GetSensorState(), 0u);
+        EXPECT_EQ(line.pSensor->GetSavedLoad(), nullptr);
+        EXPECT_TRUE(line.ShowsColour3());
+        EXPECT_TRUE(line.pOn->m_Loads.empty());
+    }
+}
+
+// An off-delay sensor stays ON while one load follows another under it: it neither switches
+// OFF nor asks again; only when the last load has gone does its delay run, and then it switches
+// OFF once, in the idle colour.
+TEST(CGLSensor, AnOffDelaySensorStaysOnWhileLoadsFollowEachOther)
+{
+    CSensorLine line(0.5f, 1);
+    CTestLoad* pA = line.Put("A", 1.0f);
+    line.model.Step(1);
+    ASSERT_EQ(line.pSensor->IsPowered(), 1);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1R(), 0.9f);
+    line.Take(pA);
+    CTestLoad* pB = line.Put("B", 1.0f);
+    line.model.Step(20);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+    EXPECT_EQ(line.pSensor->GetSavedLoad(), pB);
+    EXPECT_EQ(line.pOn->m_Loads.size(), 1u);
+    EXPECT_TRUE(line.pOff->m_Loads.empty());
+    line.Take(pB);
+    line.model.Step(8); // 0.4 s
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1R(), 0.9f);
+    line.model.Step(3);
+    EXPECT_EQ(line.pSensor->IsPowered(), 0);
+    EXPECT_FLOAT_EQ(line.pSensor->GetColor1G(), 0.7f); // the idle colour
+    line.model.Step(10);
+    EXPECT_EQ(line.pOff->m_Loads.size(), 1u);
+    EXPECT_EQ(line.Traces("Sensor Off"), 1);
+    EXPECT_EQ(line.Traces("Sensor On"), 1);
+}
+
+// A model saved while an off-delay sensor runs its delay after the load has gone opens with the
+// sensor still ON: it switches OFF when the rest of its delay has passed, not sooner and not a
+// whole delay later.
+TEST(CGLSensor, AnOffDelaySensorSavedMidDelaySwitchesOffWhenTheRestHasPassed)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    pConv->m_fSpeed = 0.0f;
+    auto* pSensor = model.Add(new CGLSensor);
+    pSensor->m_strName = "S1";
+    pSensor->SetPosition(1.0f, pConv->GetHeight() + pSensor->GetHeight(), 0.0f);
+    pSensor->SetParentDevice(pConv);
+    std::vector<std::string> created;
+    pSensor->GetCreatedNames(created);
+    pSensor->SetSpeed(1.0f);
+    pSensor->SetSensorType(1);
+    CGLElement* pBox = model.m_doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    pConv->AddBox(pBox);
+    pBox->SetLocalX(1.0f);
+    model.Step(1);
+    std::erase(pConv->GetWorkList(), pBox);
+    model.Step(10); // 0.5 s of its delay of 1 s
+    ASSERT_EQ(pSensor->IsPowered(), 1);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLSensor*>(again.FindElementByName("S1"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetSensorState(), SENSOR_STATE_OUTPUT | SENSOR_STATE_LATCH);
+    EXPECT_EQ(pBack->GetSavedLoad(), nullptr);
+    EXPECT_EQ(pBack->GetSensorType(), 1);
+    again.StartSimulation();
+    int nSteps = 0;
+    while (nSteps < 40 && pBack->IsPowered())
+    {
+        again.SimulationStep();
+        ++nSteps;
+    }
+    // The rest of the delay, give or take the step that counts it.
+    EXPECT_GE(nSteps, 9);
+    EXPECT_LE(nSteps, 11);
+    EXPECT_FLOAT_EQ(pBack->GetColor1G(), 0.7f); // the idle colour
+    again.CloseDocument();
+}

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -642,5 +643,65 @@ TEST(BatchDevices, AReloadedScheduleStartsTheRunAtItsEarliestBatch)
     EXPECT_EQ(nOpenedAt, 302); // B2 at 00:10, five minutes and a second after the start
     EXPECT_EQ(pDevice->GetScheduleList()[0]->m_nState, 1); // B1 waits for 2004
     RemoveNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    std::filesystem::remove_all(folder);
+}
+
+// A reload reads the schedule, and the device takes its rows. In the run the device reports each
+// window it closes to the manager: the reports of one run go into one result file beside the
+// schedule, after the schedule's rows; the document's run reset closes it, and the next run's
+// reports go into the next numbered file.
+TEST(BatchDevices, EachRunsReportsGoIntoANewResultFileAfterTheRows)
+{
+    RegisterAllClasses();
+    const std::filesystem::path folder = qpath::CreateTempFolder("batchruns");
+    std::ofstream(folder / "ScheduleData.csv")
+        << "ID,DEVICE,X,START,END,A,B,C,D\n"
+           "B1,IP2_1,x,04/01/15 06:01,04/01/15 06:02,a,b,,\n"
+           "B2,IP2_1,x,04/01/15 06:04,04/01/15 06:05,a,b,,\n"
+           "B3,IP2_1,x,04/01/15 06:06,04/01/15 06:07,a,b,,\n";
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 8.0, 8.0);
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", 0.0f, 0.0f);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 2.0f, 0.0f);
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pDevice, nullptr);
+    NameElement(pDevice, "IP2_1");
+    AddNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+    pManager->SetDataFileName((folder / "ScheduleData.csv").string());
+    ASSERT_EQ(pManager->InitializeDeviceLink(), 1);
+    ASSERT_EQ(pDevice->GetScheduleList().size(), 3u);
+    EXPECT_EQ(doc.GetStartDate().Format("%Y-%m-%d %H:%M:%S"), "2004-01-15 06:01:00");
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(1.0);
+    const auto run = [&doc](int nSeconds)
+    {
+        doc.StartSimulation();
+        for (int i = 0; i < nSeconds; ++i)
+            doc.SimulationStep();
+    };
+    run(150); // B1's window, from 06:01 to 06:02
+    doc.OnSimulationReset();
+    run(420); // B2's and B3's
+    doc.OnSimulationReset();
+    RemoveNamedConnectionPair("BatchScheduleControl", pManager, pDevice);
+
+    const std::string strRows = "B1,IP2_1,x,04/01/15 06:01,04/01/15 06:02,a,b,,\n"
+                                "B2,IP2_1,x,04/01/15 06:04,04/01/15 06:05,a,b,,\n"
+                                "B3,IP2_1,x,04/01/15 06:06,04/01/15 06:07,a,b,,\n";
+    const auto read = [&folder](const char* pszName)
+    {
+        std::ifstream in(folder / pszName);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("ScheduleData01.csv"),
+              strRows +
+                  "B1,IP2_1,,04/01/15 06:01,04/01/15 06:02,a,b,04/01/15 06:01,04/01/15 06:02\n");
+    EXPECT_EQ(read("ScheduleData02.csv"),
+              strRows +
+                  "B2,IP2_1,,04/01/15 06:04,04/01/15 06:05,a,b,04/01/15 06:04,04/01/15 06:05\n"
+                  "B3,IP2_1,,04/01/15 06:06,04/01/15 06:07,a,b,04/01/15 06:06,04/01/15 06:07\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "ScheduleData03.csv"));
     std::filesystem::remove_all(folder);
 }
