@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -495,7 +496,30 @@ TEST(DecisionPointCarTrack, TwoCarsOnOneMachineAreReportedOncePerOccurrence)
     pFork->FireBranch(T::IN_FORWARD_ADDED);
     three.model.Step(2);
     EXPECT_EQ(messages.GetCount(), 2u);
-    EXPECT_TRUE(messages.Contains("Only one car is allowed"));
+    EXPECT_TRUE(messages.Contains("Only one car is allowed on the decision point car track."));
+
+    // Two cars left on one lane through a run reset: the new run tells of them again (the cars
+    // of this small model ask for their dispatcher at the reset too).
+    const auto reports = [&messages]
+    {
+        return std::count_if(messages.GetMessages().begin(), messages.GetMessages().end(),
+                             [](const SRecordedMessage& m)
+                             { return m.m_strText.starts_with("Only one car is allowed"); });
+    };
+    SFork again(D::FORM_THREE_WAY);
+    auto* pAgain = static_cast<CTestDecisionPoint*>(again.pFork);
+    again.Put(1, 1.0f);
+    auto* pBehind =
+        again.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "C3", 0, &again.model.m_doc, nullptr));
+    pBehind->SetParentLink(pAgain);
+    pAgain->Lane(1).push_back(pBehind);
+    pAgain->FireBranch(T::IN_FORWARD_ADDED);
+    again.model.Step(2);
+    EXPECT_EQ(reports(), 3);
+    again.model.Reset();
+    ASSERT_EQ(pAgain->GetBranchState(), T::OCC_ALL_FORWARD);
+    again.model.Step(2);
+    EXPECT_EQ(reports(), 4);
 }
 
 // The links of a node: (element or node, distance), next ones or previous ones.
