@@ -669,6 +669,72 @@ TEST(DecisionPointCarTrack, CarBeyondTheBranchSeesTheCarOnTheBranchBehindIt)
     EXPECT_EQ(pAhead->DetectApproach(), 0) << "it is going away";
 }
 
+// A car that watches for cars coming toward it sees a backward car over the piece: on the piece
+// measured from the entry (a branch lane's X starts at the junction), beyond it past the length
+// of the lane of each exit. Just short of the distance it sees none, just past it the car.
+TEST(DecisionPointCarTrack, ACarSeesABackwardCarComingOverThePiece)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nWatcherLane; // -1: on the track before the entry, at 3.0 (its front 0.4 before it)
+        int nComingLane;  // the lane of the piece the coming car is on, -1: on the branch track
+        double dDistance; // between the watcher's front and the coming car's rear
+    };
+    const double L1 = 0.5 + kQuarter; // the Y form's branch lane from the entry
+    for (const SCase& c : {
+             SCase{"behind the entry, the car on the branch lane", -1, 1, 0.4 + 0.5 + 0.5 - 0.6},
+             SCase{"behind the entry, the car beyond the branch", -1, -1, 0.4 + L1 + 0.4},
+             SCase{"on the main lane, the car beyond the branch", 0, -1, L1 - 0.8 + 0.4},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(D::FORM_Y);
+        CGLCar* pWatcher = c.nWatcherLane < 0 ? fork.model.AddCar("WATCH", fork.pBefore, 3.0f)
+                                              : fork.Put(c.nWatcherLane, 0.2f);
+        pWatcher->SetFlags(CGLCar::CAR_BACKWARD_ROUTES);
+        CGLCar* pComing = c.nComingLane < 0 ? fork.model.AddCar("COMING", fork.pBranch, 1.0f)
+                                            : fork.Put(c.nComingLane, 0.5f);
+        pComing->SetBackward();
+        pWatcher->SetApproachDistance(c.dDistance - 0.01);
+        EXPECT_EQ(pWatcher->DetectApproach(), 0);
+        pWatcher->SetApproachDistance(c.dDistance + 0.01);
+        EXPECT_EQ(pWatcher->DetectApproach(), -1);
+    }
+}
+
+// A car sent to a section on the piece stops once it has reached the section's X, where the
+// sub-step left it; a section nearer the end than one sub-step's way stops it that way before
+// the end (Length 2, a quarter metre per sub-step).
+TEST(DecisionPointCarTrack, ACarSentToASectionOnThePieceStopsWhereItReachesIt)
+{
+    struct SCase
+    {
+        float fSection;
+        float fStop;
+    };
+    for (const SCase& c : {SCase{1.5f, 1.5f}, SCase{1.9f, 1.75f}})
+    {
+        SCOPED_TRACE(c.fSection);
+        CScopedMessageRecorder messages;
+        SFork fork(D::FORM_RIGHT, 0.25);
+        auto* pIn = fork.model.Add(
+            new CGLInputSection(c.fSection, 0.0f, 0.0f, "IN", 0, &fork.model.m_doc, fork.pFork));
+        ASSERT_EQ(fork.pFork->AttachInputSection(pIn), 1);
+        CGLCar* pCar = fork.Put(0, 0.25f);
+        fork.model.Start();
+        pCar->StartJobTo("IN");
+        ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+        for (int i = 0; i < 20 && !pCar->IsArrived(); ++i)
+            fork.model.Step();
+        ASSERT_TRUE(pCar->IsArrived());
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), c.fStop);
+        fork.model.Step(2);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), c.fStop) << "it waits there";
+    }
+}
+
 // Deleting a car from any lane of a three-way piece and undoing the delete puts it back on the
 // same lane, and leaves the piece's stations as they were.
 TEST(DecisionPointCarTrack, AnUndoneDeleteOfACarPutsItBackOnItsLane)
