@@ -96,6 +96,8 @@ public:
     void Serialize(CArchive& ar) override;
     void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
+    // A new run tells again of two cars on one machine that are still there.
+    int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int AddBoxFromPrevious(CGLElement* pCar) override;
     int AddBoxToPrevious(CGLElement* pCar) override;

@@ -67,6 +67,12 @@ int CGLDecisionPointCarTrack::TransferStep(float fDt, int nFlag, CGLElement* pOr
     return 0;
 }
 
+int CGLDecisionPointCarTrack::ResetForRun()
+{
+    m_bLaneReported = m_bBranchReported = false;
+    return CGLCarTrackBase::ResetForRun();
+}
+
 // Once for each time a machine comes to count more than one car; its cars do not move. A modal
 // box in every sub-step would leave the user no way to stop the run.
 void CGLDecisionPointCarTrack::ReportTooManyCars(bool& bReported)

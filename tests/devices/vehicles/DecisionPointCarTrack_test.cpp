@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -495,7 +496,30 @@ TEST(DecisionPointCarTrack, TwoCarsOnOneMachineAreReportedOncePerOccurrence)
     pFork->FireBranch(T::IN_FORWARD_ADDED);
     three.model.Step(2);
     EXPECT_EQ(messages.GetCount(), 2u);
-    EXPECT_TRUE(messages.Contains("Only one car is allowed"));
+    EXPECT_TRUE(messages.Contains("Only one car is allowed on the decision point car track."));
+
+    // Two cars left on one lane through a run reset: the new run tells of them again (the cars
+    // of this small model ask for their dispatcher at the reset too).
+    const auto reports = [&messages]
+    {
+        return std::count_if(messages.GetMessages().begin(), messages.GetMessages().end(),
+                             [](const SRecordedMessage& m)
+                             { return m.m_strText.starts_with("Only one car is allowed"); });
+    };
+    SFork again(D::FORM_THREE_WAY);
+    auto* pAgain = static_cast<CTestDecisionPoint*>(again.pFork);
+    again.Put(1, 1.0f);
+    auto* pBehind =
+        again.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "C3", 0, &again.model.m_doc, nullptr));
+    pBehind->SetParentLink(pAgain);
+    pAgain->Lane(1).push_back(pBehind);
+    pAgain->FireBranch(T::IN_FORWARD_ADDED);
+    again.model.Step(2);
+    EXPECT_EQ(reports(), 3);
+    again.model.Reset();
+    ASSERT_EQ(pAgain->GetBranchState(), T::OCC_ALL_FORWARD);
+    again.model.Step(2);
+    EXPECT_EQ(reports(), 4);
 }
 
 // The links of a node: (element or node, distance), next ones or previous ones.
@@ -643,6 +667,72 @@ TEST(DecisionPointCarTrack, CarBeyondTheBranchSeesTheCarOnTheBranchBehindIt)
     EXPECT_EQ(pAhead->DetectApproach(), 1);
     pComing->SetBackward();
     EXPECT_EQ(pAhead->DetectApproach(), 0) << "it is going away";
+}
+
+// A car that watches for cars coming toward it sees a backward car over the piece: on the piece
+// measured from the entry (a branch lane's X starts at the junction), beyond it past the length
+// of the lane of each exit. Just short of the distance it sees none, just past it the car.
+TEST(DecisionPointCarTrack, ACarSeesABackwardCarComingOverThePiece)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nWatcherLane; // -1: on the track before the entry, at 3.0 (its front 0.4 before it)
+        int nComingLane;  // the lane of the piece the coming car is on, -1: on the branch track
+        double dDistance; // between the watcher's front and the coming car's rear
+    };
+    const double L1 = 0.5 + kQuarter; // the Y form's branch lane from the entry
+    for (const SCase& c : {
+             SCase{"behind the entry, the car on the branch lane", -1, 1, 0.4 + 0.5 + 0.5 - 0.6},
+             SCase{"behind the entry, the car beyond the branch", -1, -1, 0.4 + L1 + 0.4},
+             SCase{"on the main lane, the car beyond the branch", 0, -1, L1 - 0.8 + 0.4},
+         })
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(D::FORM_Y);
+        CGLCar* pWatcher = c.nWatcherLane < 0 ? fork.model.AddCar("WATCH", fork.pBefore, 3.0f)
+                                              : fork.Put(c.nWatcherLane, 0.2f);
+        pWatcher->SetFlags(CGLCar::CAR_BACKWARD_ROUTES);
+        CGLCar* pComing = c.nComingLane < 0 ? fork.model.AddCar("COMING", fork.pBranch, 1.0f)
+                                            : fork.Put(c.nComingLane, 0.5f);
+        pComing->SetBackward();
+        pWatcher->SetApproachDistance(c.dDistance - 0.01);
+        EXPECT_EQ(pWatcher->DetectApproach(), 0);
+        pWatcher->SetApproachDistance(c.dDistance + 0.01);
+        EXPECT_EQ(pWatcher->DetectApproach(), -1);
+    }
+}
+
+// A car sent to a section on the piece stops once it has reached the section's X, where the
+// sub-step left it; a section nearer the end than one sub-step's way stops it that way before
+// the end (Length 2, a quarter metre per sub-step).
+TEST(DecisionPointCarTrack, ACarSentToASectionOnThePieceStopsWhereItReachesIt)
+{
+    struct SCase
+    {
+        float fSection;
+        float fStop;
+    };
+    for (const SCase& c : {SCase{1.5f, 1.5f}, SCase{1.9f, 1.75f}})
+    {
+        SCOPED_TRACE(c.fSection);
+        CScopedMessageRecorder messages;
+        SFork fork(D::FORM_RIGHT, 0.25);
+        auto* pIn = fork.model.Add(
+            new CGLInputSection(c.fSection, 0.0f, 0.0f, "IN", 0, &fork.model.m_doc, fork.pFork));
+        ASSERT_EQ(fork.pFork->AttachInputSection(pIn), 1);
+        CGLCar* pCar = fork.Put(0, 0.25f);
+        fork.model.Start();
+        pCar->StartJobTo("IN");
+        ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+        for (int i = 0; i < 20 && !pCar->IsArrived(); ++i)
+            fork.model.Step();
+        ASSERT_TRUE(pCar->IsArrived());
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), c.fStop);
+        fork.model.Step(2);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), c.fStop) << "it waits there";
+    }
 }
 
 // Deleting a car from any lane of a three-way piece and undoing the delete puts it back on the
