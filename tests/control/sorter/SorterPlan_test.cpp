@@ -158,6 +158,36 @@ TEST(SorterPlan, LoadsThePlanFilesOfAnEntryCode)
     }
 }
 
+// A plan loaded while an earlier batch is still open adds its rows to the earlier ones; the
+// earlier plan's chute rows are gone by then, so a sorting class that both plans name joins the
+// chute of the later plan's own chute file.
+TEST(SorterPlan, ALaterPlanAddsItsRowsAndJoinsItsOwnChutes)
+{
+    CTempFolder folder;
+    SSorter s;
+    const std::string strFirst =
+        WritePlan(folder, "E1A2P1T1", "1,05,K1\n", "1,ID,0,1,A,K1,2,1,1\n", "1,B1,05,K1,1,2\n");
+    const std::string strSecond =
+        WritePlan(folder, "E2A3P2T2", "2,07,K1\n", "2,ID,0,1,A,K1,3,1,1\n", "2,B2,07,K1,1,3\n");
+    ASSERT_EQ(s.ctrl.LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    EXPECT_EQ(s.ctrl.LoadBatchFile("2", strSecond, "P2", "T2"), 0); // waits for the first
+    s.ctrl.OnBatchStarted(strFirst);
+    ASSERT_EQ(s.ctrl.m_strActivePlan, strSecond);
+
+    EXPECT_TRUE(s.ctrl.GetChuteRows().empty());
+    const auto& sorter = s.ctrl.GetSorterRows();
+    ASSERT_EQ(sorter.size(), 2u);
+    EXPECT_EQ(sorter[0]->GetStringParam("ChuteNo"), "05");
+    EXPECT_EQ(sorter[1]->GetStringParam("BatchNo"), "2");
+    EXPECT_EQ(sorter[1]->GetStringParam("ChuteNo"), "07");
+    EXPECT_EQ(sorter[1]->GetIntParam("YusenBangou"), 7);
+    EXPECT_EQ(s.ctrl.GetBatchRows().size(), 2u);
+    const auto& sums = s.ctrl.GetBatchSummaries();
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_EQ(Params(sums[1]), Sorted("BatchData BatchNo=2 AreaNo=A3 Pick=P2 Term=T2 ChuteNo=07 "
+                                      "Suryou=1 Counter=0"));
+}
+
 TEST(SorterPlan, ReadsLongLinesInPiecesAndReportsMissingFiles)
 {
     CTempFolder folder;

@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
+#include "platform/Messages.h"
 #include "platform/Profile.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
@@ -518,6 +519,52 @@ TEST(SorterRun, AnOrderWaitingForItsBatchIsAnnouncedWhenItsFirstPhaseStarts)
     element.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(ctrl.m_nState, 3);
     EXPECT_NE(op.GetStatus(0), nStatus); // announced
+}
+
+// The run reset forgets an order's settings with its plan: the next order that names no container
+// count is told so and packs one piece a box, one that names no chute mode routes by priority, and
+// no chute of the earlier order's table is carried over.
+TEST(SorterRun, TheRunResetForgetsTheOrderSettings)
+{
+    CQoremuDoc doc;
+    CTempFolder folder;
+    auto* pCtrl = AddTo<CGLQUVSorterController>(doc, "QUV_SORTER_CONTROLLER_");
+    const std::string strFirst = RegisterSorterOrder(doc, folder);
+    ASSERT_EQ(pCtrl->ProcessOrderFile(strFirst), -1);
+    ASSERT_EQ(pCtrl->m_nOriconCount, 5);
+    ASSERT_EQ(pCtrl->GetBatchRows().size(), 3u);
+
+    doc.OnSimulationReset();
+    EXPECT_TRUE(pCtrl->m_ChuteTable.empty());
+    EXPECT_TRUE(pCtrl->m_Progress.empty());
+    EXPECT_TRUE(pCtrl->m_strChuteMode.empty());
+    EXPECT_EQ(pCtrl->m_nOriconCount, 0);
+
+    const std::string strSecond =
+        folder.Write("order2.xml", "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                                   "<OrderFileInfo ID=\"8\" Purpose=\"Shipment\"/>"
+                                   "<QuvSection><OrderInfo OrderMasterDevice=\"SORTER\"/>"
+                                   "<OrderList ID=\"PRODUCT_TABLE\"><Order Destination=\"K1\" "
+                                   "ProductID=\"B\" Quantity=\"2\"/></OrderList></QuvSection>"
+                                   "</VemtoMind-DataFile>");
+    auto pOrders = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pOrders->ReadOrderFile(strSecond));
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+    CScopedMessageRecorder messages;
+    ASSERT_EQ(pCtrl->ProcessOrderFile(strSecond), -1);
+    EXPECT_TRUE(messages.Contains("ORICON_COUNT"));
+    EXPECT_EQ(pCtrl->m_strRouteMode, "");
+    EXPECT_TRUE(pCtrl->GetChuteRows().empty());
+    ASSERT_EQ(pCtrl->GetSorterRows().size(), 1u);
+    EXPECT_EQ(pCtrl->GetSorterRows()[0]->FindParam("ChuteNo"), nullptr);
+    ASSERT_EQ(pCtrl->GetBatchRows().size(), 2u);
+    for (const CMessage* p : pCtrl->GetBatchRows())
+    {
+        EXPECT_EQ(p->GetIntParam("Suryou"), 1);
+        EXPECT_EQ(p->GetStringParam("ChuteNo"), "");
+    }
+    EXPECT_EQ(pCtrl->m_Progress.size(), 1u);
+    EXPECT_EQ(pCtrl->m_Progress["8"][0], 2u);
 }
 
 // Type defaults: the section "Sorter Controller" gets the size and the first colour (whole
