@@ -5376,6 +5376,59 @@ TEST(WorkerProductCodePick, ACaseKindAtAStockTakesWholeLoadsAndRecordsTheSurplus
     }
 }
 
+// The planning queries read the cases of a stock cell when the location names the stock with
+// the bank, bay and level: "01-01-02-01" is cell 2-1 of STOCK01. The pallet there carries two
+// cases of 10 holding 4 and 10 pieces, with room for 6 of 25 pieces, so 19 more need two new
+// cases of 10; the empty case on the pallet of another cell does not count. A location whose
+// name has no stock finds no device.
+TEST(WorkerProductCodeQueries, ALocationWithAStockNameReadsTheCasesOfThatCell)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    std::map<int, CGLPallet*> pallets;
+    for (const int nBay : {2, 3})
+    {
+        auto* pPallet = new CGLPallet;
+        pPallet->m_strName = "PALLET_" + std::to_string(nBay);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, nBay, 1, &bMerged), 1);
+        pallets[nBay] = pPallet;
+    }
+    const struct
+    {
+        const char* pszName;
+        int nBay, nPieces;
+    } cases[] = {{"CASE_A", 2, 4}, {"CASE_B", 2, 10}, {"CASE_ELSEWHERE", 3, 0}};
+    for (const auto& c : cases)
+    {
+        auto* pCase = new CGLOricon(0, 0, 0, c.pszName, ++e.nNumber, &e.doc, nullptr);
+        pCase->SetDocument(&e.doc);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(10);
+        if (c.nPieces > 0)
+            pCase->AddBox(Carton(e, "PIECES", c.nPieces));
+        pallets[c.nBay]->GetWorkList().push_back(pCase);
+        pCase->SetParentDevice(pallets[c.nBay]);
+    }
+    e.Queue({"GET_REQUIRED_CASE_COUNT, , 01-01-02-01, 1, , COUNT, 25, 10, 0, @n",
+             "FIND_EMPTY_CASE_LIST, , 01-01-02-01, 1, , @names"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetVariables().GetInt("@n"), 2);
+    EXPECT_TRUE(w.GetConditionResult());
+    auto* pNames = dynamic_cast<CStringList*>(w.GetVariables().GetList("@names"));
+    ASSERT_NE(pNames, nullptr);
+    EXPECT_EQ(pNames->m_aTexts, (Texts{"CASE_A", "CASE_B"}));
+
+    for (const char* pszLine : {"GET_REQUIRED_CASE_COUNT, , 07-01-02-01, 1, , COUNT, 25, 10, 0, @m",
+                                "FIND_EMPTY_CASE_LIST, , 07-01-02-01, 1, , @none"})
+    {
+        SCells f;
+        EXPECT_TRUE(FailsInCells(f, {pszLine})) << pszLine;
+    }
+}
+
 // A delivery by product code to a stock walks to the cell the line names, or else to the one the
 // stock chooses, and works there.
 TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
