@@ -3205,6 +3205,47 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
     }
 }
 
+// A stock pick of the carrier form PICKUP_HANSOU_KIGU(2) has the worker's job manager make two
+// carriers when the worker carries nothing at ToChildLevel 1, and none when it carries one of
+// any barcode: the line's ToBarCode UNKNOWN does not make the carried one count as missing. The
+// two picked loose pieces go into the first carrier.
+TEST(WorkerStockCommands, PickupStockEx1MakesCarriersOnlyWhenTheWorkerCarriesNone)
+{
+    for (const bool bCarrying : {false, true})
+    {
+        SCOPED_TRACE(bCarrying ? "carrying a pallet" : "carrying nothing");
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pManager = AddElement(e, new CGLJobManager, "JM");
+        pManager->SetCartForm(5); // pallets of loose goods
+        if (bCarrying)
+            e.CarryContainer(false)->SetBarCode("CART1");
+        StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 2;
+        pRecord->m_strCaseID = "K";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        w.SetListVariable("@PICK", pList);
+        auto pLine =
+            SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "PICKUP_HANSOU_KIGU(2)", "1",
+                           "UNKNOWN", "@PICK", "@RESULT", "PLAIN", "0.4", "0.4", "0.4"});
+        w.ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), bCarrying ? 1u : 2u);
+        CGLElement* pFirst = w.GetWorkList().front();
+        EXPECT_NE(dynamic_cast<CGLPalletOfBara*>(pFirst), nullptr);
+        if (bCarrying)
+        {
+            EXPECT_EQ(pFirst->GetBarCode(), "CART1");
+        }
+        EXPECT_EQ(PiecesOf(pFirst), 2);
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 12);
+        w.GetWorkList().clear();
+    }
+}
+
 // The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
 // loose piece B1; one loose piece keeps the case barcode itself, two are B1 and B2 (also when
 // fewer are asked for than cases: then no case is whole). A request record asking for 4
