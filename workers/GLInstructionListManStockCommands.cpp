@@ -536,8 +536,9 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
     const std::string& strType = w.GetStatusText(W::TEXT_LOAD_STYLE);
     int nCarriers = 0;
     const int nCarrierMode = CarrierFormOf(strType, nCarriers);
-    if (nCarrierMode >= 0 &&
-        w.FindWork(w.GetToChildLevel(), w.GetStatusText(TEXT_CHILD_BARCODE), 0, 0) == nullptr)
+    // Any load at the level is a carrier: looked for by ToBarCode, the "UNKNOWN" most lines
+    // write would find none and have new carriers made on every pick.
+    if (nCarrierMode >= 0 && w.FindWork(w.GetToChildLevel(), std::string(), 0, 0) == nullptr)
         w.AskManagerForCarriers(nCarrierMode, nCarriers);
     if (strType != "BARA" && nCarrierMode < 0)
         return W::STEP_ERROR;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -298,4 +299,47 @@ TEST(OrderDataCommands, APickingRecordFillsEveryFieldInOrderAndShortRecordsStayS
     ASSERT_TRUE(job.RunAll({"GET_PICKING_LIST, @text, 4, " + strOutputs}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "no fourth record";
     EXPECT_EQ(job.Var("@o1"), "Y") << "nothing written";
+}
+
+// Only the sections of the line's scheduler, sub-device and kubun give their open lists; a
+// scheduler no section names gives an empty list, and the line still succeeds.
+TEST(OrderDataCommands, OpenOrderListsComeOnlyFromTheSectionsOfTheLinesDevicesAndKubun)
+{
+    SOrderJob job;
+    COrderInfo* pInfo = job.Orders().FindOrderInfoByID("J1");
+    ASSERT_NE(pInfo, nullptr);
+    for (const auto& [pszSub, pszKubun, pszList] :
+         {std::tuple{"S", "02", "L3"}, std::tuple{"T", "01", "L4"}, std::tuple{"S", "01", "L5"}})
+    {
+        auto* pSection = new COrderSection;
+        pSection->m_strOrderMasterDevice = "M";
+        pSection->m_strOrderSubDevice = pszSub;
+        pSection->m_strOrderKubun = pszKubun;
+        auto* pLines = new CObList;
+        auto* pLine = new COrderData;
+        pLine->SetLinks(pInfo, pSection, nullptr);
+        pLines->AddTail(pLine);
+        pSection->AddOrderList(pszList, pLines, new COrderListAttr);
+        pInfo->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+    }
+    const struct
+    {
+        const char* pszDevices; // scheduler, sub-device, kubun
+        std::vector<std::string> aLists;
+    } cases[] = {
+        {"M, S, 01", {"L1", "L5"}},
+        {"M, S, 02", {"L3"}},
+        {"M, T, 01", {"L4"}},
+        {"X, S, 01", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszDevices);
+        ASSERT_TRUE(job.RunAll(
+            {std::string("GET_ORDERLIST, J1, PickingSection, ") + c.pszDevices + ", @lists, @n"}));
+        EXPECT_EQ(job.Var("@n"), std::to_string(c.aLists.size()));
+        auto* pLists = dynamic_cast<CStringList*>(job.worker.GetVariables().GetList("@lists"));
+        ASSERT_NE(pLists, nullptr);
+        EXPECT_EQ(pLists->m_aTexts, c.aLists);
+    }
 }

@@ -3205,6 +3205,47 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
     }
 }
 
+// A stock pick of the carrier form PICKUP_HANSOU_KIGU(2) has the worker's job manager make two
+// carriers when the worker carries nothing at ToChildLevel 1, and none when it carries one of
+// any barcode: the line's ToBarCode UNKNOWN does not make the carried one count as missing. The
+// two picked loose pieces go into the first carrier.
+TEST(WorkerStockCommands, PickupStockEx1MakesCarriersOnlyWhenTheWorkerCarriesNone)
+{
+    for (const bool bCarrying : {false, true})
+    {
+        SCOPED_TRACE(bCarrying ? "carrying a pallet" : "carrying nothing");
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pManager = AddElement(e, new CGLJobManager, "JM");
+        pManager->SetCartForm(5); // pallets of loose goods
+        if (bCarrying)
+            e.CarryContainer(false)->SetBarCode("CART1");
+        StoreCarton(e, Carton(e, "C1", 14), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 2;
+        pRecord->m_strCaseID = "K";
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        w.SetListVariable("@PICK", pList);
+        auto pLine =
+            SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "PICKUP_HANSOU_KIGU(2)", "1",
+                           "UNKNOWN", "@PICK", "@RESULT", "PLAIN", "0.4", "0.4", "0.4"});
+        w.ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), bCarrying ? 1u : 2u);
+        CGLElement* pFirst = w.GetWorkList().front();
+        EXPECT_NE(dynamic_cast<CGLPalletOfBara*>(pFirst), nullptr);
+        if (bCarrying)
+        {
+            EXPECT_EQ(pFirst->GetBarCode(), "CART1");
+        }
+        EXPECT_EQ(PiecesOf(pFirst), 2);
+        EXPECT_EQ(PiecesInCell(e, 2, 1), 12);
+        w.GetWorkList().clear();
+    }
+}
+
 // The names and counts of what a pick packs: 10 pieces in 3 cases give three cases of 3 and one
 // loose piece B1; one loose piece keeps the case barcode itself, two are B1 and B2 (also when
 // fewer are asked for than cases: then no case is whole). A request record asking for 4
@@ -5373,6 +5414,59 @@ TEST(WorkerProductCodePick, ACaseKindAtAStockTakesWholeLoadsAndRecordsTheSurplus
         ASSERT_NE(pReturn, nullptr);
         EXPECT_EQ(pReturn->m_nValue1, c.nLast);
         EXPECT_EQ(pReturn->m_nValue2, c.nSurplus);
+    }
+}
+
+// The planning queries read the cases of a stock cell when the location names the stock with
+// the bank, bay and level: "01-01-02-01" is cell 2-1 of STOCK01. The pallet there carries two
+// cases of 10 holding 4 and 10 pieces, with room for 6 of 25 pieces, so 19 more need two new
+// cases of 10; the empty case on the pallet of another cell does not count. A location whose
+// name has no stock finds no device.
+TEST(WorkerProductCodeQueries, ALocationWithAStockNameReadsTheCasesOfThatCell)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    std::map<int, CGLPallet*> pallets;
+    for (const int nBay : {2, 3})
+    {
+        auto* pPallet = new CGLPallet;
+        pPallet->m_strName = "PALLET_" + std::to_string(nBay);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, nBay, 1, &bMerged), 1);
+        pallets[nBay] = pPallet;
+    }
+    const struct
+    {
+        const char* pszName;
+        int nBay, nPieces;
+    } cases[] = {{"CASE_A", 2, 4}, {"CASE_B", 2, 10}, {"CASE_ELSEWHERE", 3, 0}};
+    for (const auto& c : cases)
+    {
+        auto* pCase = new CGLOricon(0, 0, 0, c.pszName, ++e.nNumber, &e.doc, nullptr);
+        pCase->SetDocument(&e.doc);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(10);
+        if (c.nPieces > 0)
+            pCase->AddBox(Carton(e, "PIECES", c.nPieces));
+        pallets[c.nBay]->GetWorkList().push_back(pCase);
+        pCase->SetParentDevice(pallets[c.nBay]);
+    }
+    e.Queue({"GET_REQUIRED_CASE_COUNT, , 01-01-02-01, 1, , COUNT, 25, 10, 0, @n",
+             "FIND_EMPTY_CASE_LIST, , 01-01-02-01, 1, , @names"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetVariables().GetInt("@n"), 2);
+    EXPECT_TRUE(w.GetConditionResult());
+    auto* pNames = dynamic_cast<CStringList*>(w.GetVariables().GetList("@names"));
+    ASSERT_NE(pNames, nullptr);
+    EXPECT_EQ(pNames->m_aTexts, (Texts{"CASE_A", "CASE_B"}));
+
+    for (const char* pszLine : {"GET_REQUIRED_CASE_COUNT, , 07-01-02-01, 1, , COUNT, 25, 10, 0, @m",
+                                "FIND_EMPTY_CASE_LIST, , 07-01-02-01, 1, , @none"})
+    {
+        SCells f;
+        EXPECT_TRUE(FailsInCells(f, {pszLine})) << pszLine;
     }
 }
 
