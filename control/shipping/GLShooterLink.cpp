@@ -399,7 +399,10 @@ int CGLShooter::HandleHostTelegram2(const std::vector<std::string>& texts, int /
     std::string strBytes;
     if (!Utf8ToCp932(strData, strBytes))
         strBytes = strData;
-    auto field = [&](std::size_t nAt, std::size_t n) { return strBytes.substr(nAt, n); };
+    // Positions count the peer's bytes; each field cut from them is kept as text, so a station
+    // or home number compares and saves like the ones the host telegrams give.
+    auto field = [&](std::size_t nAt, std::size_t n)
+    { return Cp932ToUtf8(strBytes.substr(nAt, n)); };
     auto badLength = [&](std::size_t nWant)
     {
         if (strBytes.size() == nWant)
@@ -416,9 +419,9 @@ int CGLShooter::HandleHostTelegram2(const std::vector<std::string>& texts, int /
         std::size_t nPos = 0;
         for (std::size_t r = 0; r < HOME_RECORDS && nPos < m_listHomeNo.size(); ++r)
         {
-            const std::string strRecord = field(r * 62, 62);
+            const std::string strRecord = strBytes.substr(r * 62, 62);
             std::size_t nAt = 0;
-            CHomeNoInfo* pHome = FindHome(strRecord.substr(0, 2), nPos, &nAt);
+            CHomeNoInfo* pHome = FindHome(Cp932ToUtf8(strRecord.substr(0, 2)), nPos, &nAt);
             if (pHome == nullptr)
                 break;
             for (std::size_t i = 0; i < pHome->m_listCodes.size() && i < 15; ++i)
