@@ -986,7 +986,9 @@ TEST_F(ShooterLink, AHomeTakesFifteenCodesAndTheFirstHomeHoldingACodeAnswers)
 {
     {
         std::ofstream file(m_strFolder + "/full.txt");
-        file << "xxx032000000000000000\nxxx042000000000000000\n";
+        // Homes 1 to 20 take codes; 00 and 21 are no such homes, though a home 21 exists.
+        file << "xxx032000000000000000\nxxx042000000000000000\nxxx203000000000000000\n"
+             << "xxx213100000000000000\nxxx003200000000000000\n";
         for (int n = 1001; n <= 1016; ++n)
             file << "xxx05" << n << "000000000000\n";
     }
@@ -995,6 +997,8 @@ TEST_F(ShooterLink, AHomeTakesFifteenCodesAndTheFirstHomeHoldingACodeAnswers)
     for (int n = 1001; n <= 1015; ++n)
         fifteen.push_back(std::to_string(n));
     EXPECT_EQ(Codes(Home("05")), fifteen);
+    EXPECT_EQ(Codes(Home("20"))[0], "3000");
+    EXPECT_EQ(Codes(Home("21"))[0], "0000");
 
     // A socket batch start for home 04 alone: home 03, the first to hold 2000, stays inactive.
     m_doc.m_SimulationTime = CDateTime(1.25);
@@ -1003,6 +1007,7 @@ TEST_F(ShooterLink, AHomeTakesFifteenCodesAndTheFirstHomeHoldingACodeAnswers)
     EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("2000"), "");
     EXPECT_EQ(m_shooter.GetHomeNoOfCode("2000"), "03");
     EXPECT_EQ(m_shooter.GetHomeNoOfCode("1016"), "99"); // the sixteenth code found no place
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("3200"), "99");
     // The socket batch start made the station "07": the host's batch start for 007 is refused.
     EXPECT_EQ(m_shooter.GetStationNo(), "07");
     EXPECT_EQ(Host("DCALLGO ", "007"), 0);
@@ -1089,4 +1094,23 @@ TEST_F(ShooterLink, ASocketBatchStationReadsBackAfterASave)
     EXPECT_EQ(copy.GetHomes()[4]->m_bActive, 0);
     EXPECT_EQ(copy.HandleHostTelegram2(socketTexts("BATOWARI"), 0, "xx" + strStation), 1);
     EXPECT_EQ(copy.IsBatchActive(), 0);
+}
+
+// A result file that cannot be written does not stop the report: the upload script names it,
+// the batch file runs and the host gets the reply with its name.
+TEST_F(ShooterLink, AResultFileThatCannotBeWrittenStillEndsTheBatch)
+{
+    std::filesystem::create_directory(m_strFolder + "/DCALLENDCSB111100001");
+    WriteRunMarker("SHOOTER.BAT");
+    EXPECT_EQ(RunBatch(m_shooter, m_carrier), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    EXPECT_EQ(ReadFile(m_strFolder + "/FTPShooter.ini"),
+              "open 192.0.2.7\nuser turfo\nturfo\nprompt\n"
+              "put DCALLENDCSB111100001\nclose\nbye\n");
+    EXPECT_EQ(WaitForRunMarker(), "0\n");
+    m_carrier.HostReceive(); // the DCASSORT reply
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "CSB111100",
+                                        "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
+                                        "001" + Padded("DCALLENDCSB111100001", 30)}));
 }
