@@ -1114,3 +1114,20 @@ TEST_F(ShooterLink, AResultFileThatCannotBeWrittenStillEndsTheBatch)
                                         "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
                                         "001" + Padded("DCALLENDCSB111100001", 30)}));
 }
+
+// Both send operations hand every field to the element on SocketDeviceConnect and give its
+// answer; a shooter with nothing on that link sends nothing and gives 0.
+TEST_F(ShooterLink, SendingGoesToTheElementOnTheSocketLink)
+{
+    EXPECT_EQ(m_shooter.SendSocketMessage2({"R", "S", "T3", "T4", "TYPE5"}, 5, "data"), 1);
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"S", "R", "S", "T3", "T4", "TYPE5", "5", "data"}));
+    EXPECT_EQ(m_shooter.SendSocketMessage({"1", "2", "3", "4", "5", "6", "7", "8"}, 4, 1, "text"),
+              1);
+    EXPECT_EQ(m_carrier.HostReceive(), (std::vector<std::string>{"H", "1", "2", "3", "4", "5", "6",
+                                                                 "7", "8", "4", "1", "text"}));
+    CGLShooter unlinked;
+    EXPECT_EQ(unlinked.SendSocketMessage2({"R", "S", "T3", "T4", "TYPE5"}, 5, "data"), 0);
+    EXPECT_EQ(unlinked.SendSocketMessage({"1", "2", "3", "4", "5", "6", "7", "8"}, 4, 1, "text"),
+              0);
+}
