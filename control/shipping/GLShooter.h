@@ -119,6 +119,7 @@ public:
     const CMapStringToOb& GetSorterGroups() const { return m_mapSorterGroups; }
     int IsBatchActive() const { return m_bBatchActive; }
     const std::string& GetStationNo() const { return m_strStationNo; }
+    const CDateTime& GetBatchStart() const { return m_timeBatchStart; }
     int IsPlaced() const { return m_bPlaced; }
     const std::string& GetHostAddress() const { return m_strHostAddress; }
     void SetHostAddress(const std::string& str) { m_strHostAddress = str; }

@@ -397,9 +397,14 @@ int CGLShooter::HandleHostTelegram2(const std::vector<std::string>& texts, int /
     m_strTelegramField4 = texts[3];
     const std::string& strType = texts[4];
     std::string strBytes;
-    if (!Utf8ToCp932(strData, strBytes))
+    const bool bPeerBytes = Utf8ToCp932(strData, strBytes);
+    if (!bPeerBytes)
         strBytes = strData;
-    auto field = [&](std::size_t nAt, std::size_t n) { return strBytes.substr(nAt, n); };
+    // Positions count the peer's bytes; each field cut from them is kept as text, so a station
+    // or home number compares and saves like the ones the host telegrams give.
+    auto text = [&](const std::string& strPart)
+    { return bPeerBytes ? Cp932ToUtf8(strPart) : strPart; };
+    auto field = [&](std::size_t nAt, std::size_t n) { return text(strBytes.substr(nAt, n)); };
     auto badLength = [&](std::size_t nWant)
     {
         if (strBytes.size() == nWant)
@@ -416,14 +421,14 @@ int CGLShooter::HandleHostTelegram2(const std::vector<std::string>& texts, int /
         std::size_t nPos = 0;
         for (std::size_t r = 0; r < HOME_RECORDS && nPos < m_listHomeNo.size(); ++r)
         {
-            const std::string strRecord = field(r * 62, 62);
+            const std::string strRecord = strBytes.substr(r * 62, 62);
             std::size_t nAt = 0;
-            CHomeNoInfo* pHome = FindHome(strRecord.substr(0, 2), nPos, &nAt);
+            CHomeNoInfo* pHome = FindHome(text(strRecord.substr(0, 2)), nPos, &nAt);
             if (pHome == nullptr)
                 break;
             for (std::size_t i = 0; i < pHome->m_listCodes.size() && i < 15; ++i)
                 if (pHome->m_listCodes[i] != nullptr)
-                    pHome->m_listCodes[i]->m_strCode = Cp932ToUtf8(strRecord.substr(2 + 4 * i, 4));
+                    pHome->m_listCodes[i]->m_strCode = text(strRecord.substr(2 + 4 * i, 4));
             nPos = nAt + 1;
         }
         return 1;

@@ -979,3 +979,155 @@ TEST_F(ShooterLink, ABatchSavedWhileItRunsEndsInTheReopenedCopy)
                                         "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
                                         "007" + Padded("DCALLENDCSB111100007", 30)}));
 }
+
+// A home takes codes into its fifteen places only; a code held by several homes answers by the
+// first of them in home order, active or not, and a batch start takes the simulated time.
+TEST_F(ShooterLink, AHomeTakesFifteenCodesAndTheFirstHomeHoldingACodeAnswers)
+{
+    {
+        std::ofstream file(m_strFolder + "/full.txt");
+        // Homes 1 to 20 take codes; 00 and 21 are no such homes, though a home 21 exists.
+        file << "xxx032000000000000000\nxxx042000000000000000\nxxx203000000000000000\n"
+             << "xxx213100000000000000\nxxx003200000000000000\n";
+        for (int n = 1001; n <= 1016; ++n)
+            file << "xxx05" << n << "000000000000\n";
+    }
+    ASSERT_EQ(Host("DCASSORT", "007" + Padded("full.txt", 30)), 1);
+    std::vector<std::string> fifteen;
+    for (int n = 1001; n <= 1015; ++n)
+        fifteen.push_back(std::to_string(n));
+    EXPECT_EQ(Codes(Home("05")), fifteen);
+    EXPECT_EQ(Codes(Home("20"))[0], "3000");
+    EXPECT_EQ(Codes(Home("21"))[0], "0000");
+
+    // A socket batch start for home 04 alone: home 03, the first to hold 2000, stays inactive.
+    m_doc.m_SimulationTime = CDateTime(1.25);
+    ASSERT_EQ(Socket("BATKAISI", "xx0704" + std::string(38, '0')), 1);
+    EXPECT_EQ(m_shooter.GetBatchStart(), CDateTime(1.25));
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("2000"), "");
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("2000"), "03");
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("1016"), "99"); // the sixteenth code found no place
+    EXPECT_EQ(m_shooter.GetHomeNoOfCode("3200"), "99");
+    // The socket batch start made the station "07": the host's batch start for 007 is refused.
+    EXPECT_EQ(m_shooter.GetStationNo(), "07");
+    EXPECT_EQ(Host("DCALLGO ", "007"), 0);
+    EXPECT_EQ(m_shooter.GetActiveHomeNoOfCode("2000"), "");
+}
+
+// The run reset, as the document calls it before a run, rebuilds 39 free inactive homes and
+// empties the results and the stored homes, while the running batch, its station and its start
+// stay: the batch still ends for that station, now with no result lines.
+TEST_F(ShooterLink, TheRunResetRebuildsTheHomesAndKeepsTheBatch)
+{
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "007" + Padded("a.txt", 30)), 1);
+    m_doc.m_SimulationTime = CDateTime(2.5);
+    ASSERT_EQ(Host("DCALLGO ", "007"), 1);
+    auto* pRecord = new CStringArray;
+    pRecord->m_aTexts = {"007", "05", "1234", Padded("X", 15), "000000001"};
+    m_shooter.GetResults().SetAt("R1", pRecord);
+    m_shooter.GetStoredHomes().push_back(new CHomeNoInfo);
+    m_shooter.GetStoredHomes().back()->m_strHomeNo = "07";
+    m_shooter.GetStoredHomes().back()->m_listCodes.push_back(new CHomeNo("4321"));
+    ASSERT_EQ(m_shooter.GetStoredHomeNoOfCode("4321"), "07");
+
+    m_doc.m_SimulationTime = CDateTime(3.0);
+    EXPECT_EQ(m_shooter.ResetForRun(), 1);
+    ASSERT_EQ(m_shooter.GetHomes().size(), 39u);
+    for (std::size_t i = 0; i < m_shooter.GetHomes().size(); ++i)
+    {
+        const CHomeNoInfo* pHome = m_shooter.GetHomes()[i];
+        SCOPED_TRACE(pHome->m_strHomeNo);
+        EXPECT_EQ(pHome->m_strHomeNo, (i < 9 ? "0" : "") + std::to_string(i + 1));
+        EXPECT_EQ(pHome->m_bActive, 0);
+        EXPECT_TRUE(pHome->m_strText.empty());
+        EXPECT_EQ(Codes(pHome), std::vector<std::string>(15, "0000"));
+        for (const CHomeNo* pCode : pHome->m_listCodes)
+            EXPECT_EQ(pCode->m_nStatus, 0);
+    }
+    EXPECT_EQ(m_shooter.GetStoredHomeNoOfCode("4321"), "00");
+    EXPECT_TRUE(m_shooter.GetResults().IsEmpty());
+    EXPECT_EQ(m_shooter.IsBatchActive(), 1);
+    EXPECT_EQ(m_shooter.GetStationNo(), "007");
+    EXPECT_EQ(m_shooter.GetBatchStart(), CDateTime(2.5));
+
+    m_carrier.HostReceive(); // the DCASSORT reply
+    EXPECT_EQ(Host("DCALLEND", "007"), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/DCALLENDCSB111100007"));
+    EXPECT_EQ(ReadFile(m_strFolder + "/DCALLENDCSB111100007"), "");
+    const std::vector<std::string> reply = m_carrier.HostReceive();
+    ASSERT_GE(reply.size(), 9u);
+    EXPECT_EQ(reply[8], "DCALLEND");
+}
+
+// A socket batch started for a station of one double-byte character (its two places in the
+// peer's bytes) is saved with its station as text: the reopened copy closes a home and ends the
+// batch for that station.
+TEST_F(ShooterLink, ASocketBatchStationReadsBackAfterASave)
+{
+    const std::string strStation = "\u65e5";
+    const std::vector<std::string> texts = {"A", "B", "S3", "S4"};
+    auto socketTexts = [&](const char* pszType)
+    {
+        std::vector<std::string> v = texts;
+        v.push_back(pszType);
+        return v;
+    };
+    CGLShooter running;
+    running.m_pDocument = &m_doc;
+    ASSERT_EQ(running.HandleHostTelegram2(socketTexts("BATKAISI"), 0,
+                                          "xx" + strStation + "05" + std::string(38, '0')),
+              1);
+    EXPECT_EQ(running.GetStationNo(), strStation);
+    CArchive saved;
+    running.Serialize(saved);
+
+    CGLShooter copy;
+    CArchive in(saved.GetBuffer());
+    copy.Serialize(in);
+    ASSERT_EQ(in.GetBytesLeft(), 0u);
+    copy.m_pDocument = &m_doc;
+    EXPECT_EQ(copy.GetStationNo(), strStation);
+    ASSERT_EQ(copy.GetHomes().size(), 39u);
+    ASSERT_EQ(copy.GetHomes()[4]->m_bActive, 1);
+    EXPECT_EQ(copy.HandleHostTelegram2(socketTexts("SYTKANRY"), 0, "xx" + strStation + "05"), 1);
+    EXPECT_EQ(copy.GetHomes()[4]->m_bActive, 0);
+    EXPECT_EQ(copy.HandleHostTelegram2(socketTexts("BATOWARI"), 0, "xx" + strStation), 1);
+    EXPECT_EQ(copy.IsBatchActive(), 0);
+}
+
+// A result file that cannot be written does not stop the report: the upload script names it,
+// the batch file runs and the host gets the reply with its name.
+TEST_F(ShooterLink, AResultFileThatCannotBeWrittenStillEndsTheBatch)
+{
+    std::filesystem::create_directory(m_strFolder + "/DCALLENDCSB111100001");
+    WriteRunMarker("SHOOTER.BAT");
+    EXPECT_EQ(RunBatch(m_shooter, m_carrier), 1);
+    EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    EXPECT_EQ(ReadFile(m_strFolder + "/FTPShooter.ini"),
+              "open 192.0.2.7\nuser turfo\nturfo\nprompt\n"
+              "put DCALLENDCSB111100001\nclose\nbye\n");
+    EXPECT_EQ(WaitForRunMarker(), "0\n");
+    m_carrier.HostReceive(); // the DCASSORT reply
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "CSB111100",
+                                        "REPLY   ", " ", "  ", "DCALLEND", "33", "1",
+                                        "001" + Padded("DCALLENDCSB111100001", 30)}));
+}
+
+// Both send operations hand every field to the element on SocketDeviceConnect and give its
+// answer; a shooter with nothing on that link sends nothing and gives 0.
+TEST_F(ShooterLink, SendingGoesToTheElementOnTheSocketLink)
+{
+    EXPECT_EQ(m_shooter.SendSocketMessage2({"R", "S", "T3", "T4", "TYPE5"}, 5, "data"), 1);
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"S", "R", "S", "T3", "T4", "TYPE5", "5", "data"}));
+    EXPECT_EQ(m_shooter.SendSocketMessage({"1", "2", "3", "4", "5", "6", "7", "8"}, 4, 1, "text"),
+              1);
+    EXPECT_EQ(m_carrier.HostReceive(), (std::vector<std::string>{"H", "1", "2", "3", "4", "5", "6",
+                                                                 "7", "8", "4", "1", "text"}));
+    CGLShooter unlinked;
+    EXPECT_EQ(unlinked.SendSocketMessage2({"R", "S", "T3", "T4", "TYPE5"}, 5, "data"), 0);
+    EXPECT_EQ(unlinked.SendSocketMessage({"1", "2", "3", "4", "5", "6", "7", "8"}, 4, 1, "text"),
+              0);
+}
