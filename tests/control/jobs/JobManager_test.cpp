@@ -305,6 +305,25 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
     }
 }
 
+// A worker borrowed by another manager sits in that one's busy list; deleted, it leaves both
+// managers' lists.
+TEST(CGLJobManager, ADeletedBorrowedWorkerLeavesTheBorrowersListsToo)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    CGLJobManager* pBorrower = AddManager(doc, "TM");
+    pBorrower->GetCommandList(1)->push_back("WAIT,1");
+    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+    doc.OnSimulationReset();
+    ASSERT_EQ(pHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_TRUE(pBorrower->AssignJobToWorker(pW, CGLJobManager::JobPtr(MakeJob("R", "A"))));
+    ASSERT_EQ(pBorrower->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_EQ(pW->GetManagerName(), "TM");
+    doc.RemoveElement(pW, 1);
+    EXPECT_EQ(TimesListed(*pHome, pW), 0u);
+    EXPECT_EQ(TimesListed(*pBorrower, pW), 0u);
+}
+
 // The manager's Floor property shows its stored floor counted from 1 and reads and writes the
 // stored floor, which is its linked workers' floor too; an element it is linked to otherwise
 // keeps its own.
