@@ -154,6 +154,18 @@ void CGLJobManager::ResetMembers()
     m_nWorkerOption = 0;
     m_nWorkerParamOption = 0;
     ClearWorkerParamList();
+    // The value texts of the system variables start empty (the list names have their own).
+    m_strCommunicationManager.clear();
+    m_strJobRequestDeviceName.clear();
+    for (std::string& str : m_strTargetDeviceName)
+        str.clear();
+    for (std::string* p :
+         {&m_strLocation, &m_strPickingListNo, &m_strCollectLabelNo, &m_strBarCodeText,
+          &m_strParentBarCode, &m_strShiwakeCode, &m_strDestinationText, &m_strBoxLength,
+          &m_strBoxHeight, &m_strBoxWidth, &m_strMaxVolume, &m_strMaxCount,
+          &m_strReserveDeviceName1, &m_strTrueRequestDeviceName, &m_strPickingList,
+          &m_strPickupChildLevel, &m_strJobDetailType, &m_strBatchIDVar})
+        p->clear();
     m_pCurrentJob.reset();
     m_PendingLines.clear();
     delete m_pLabelHome;

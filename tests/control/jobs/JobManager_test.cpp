@@ -97,9 +97,11 @@ TEST(CGLJobManager, ANewManagerTakesItsOwnDefaultsAndResettingThemKeepsItsWork)
     ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
     ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
     ASSERT_EQ(QueueLocations(*pManager), std::vector<std::string>{"B"});
+    ASSERT_EQ(pManager->GetLocationValue(), "A") << "the handed-out job's location";
     pManager->SetColor1(1.0f, 1.0f, 1.0f);
     pManager->SetContinuousJobCount(3);
     pManager->InitializeElement();
+    EXPECT_EQ(pManager->GetLocationValue(), "") << "the value texts start empty again";
     EXPECT_FLOAT_EQ(m.GetColor1R(), 0.2f);
     EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
     EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
@@ -158,6 +160,51 @@ TEST(CGLJobManager, RunResetKeepsAWorkerWhoseNameAnotherElementAlsoCarries)
     doc.OnSimulationReset();
     EXPECT_TRUE(doc.IsInElementList(pW));
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
+// A reset between runs leaves nothing of the last one: not its started batch, its queued jobs,
+// its lists of work and batch files, its filter, its workers' last groups or the lines it was
+// building; every worker it links waits again, in link order, wherever it stood.
+TEST(CGLJobManager, ARunResetForgetsWhatTheLastRunLeftBehind)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,5");
+    CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
+    CGLInstructionListMan* pW3 = AddWorker(doc, pManager, "W3");
+    doc.OnSimulationReset();
+    pManager->ResetBatchState();
+    pManager->SetBatchKind("D1");
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    pManager->RequestJob(MakeJob("R", "B"), false);
+    pManager->ReturnWorker(pW2, false);
+    pManager->SetBatchKind("");
+    pManager->RequestJob(MakeJob("R", "C"), false);
+    pManager->AddJobRequestFilter(0, "B1");
+    pManager->GetBatchFileQueue().push_back("next.dat");
+    pManager->SetCurrentBatchFile("now.dat");
+    pManager->SetWorkerLastGroup("W1", "G");
+    ASSERT_TRUE(pManager->AppendCommandLines(1, true, false));
+    ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW1});
+    ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW2});
+    ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW3});
+    ASSERT_EQ(QueueLocations(*pManager), std::vector<std::string>{"C"});
+    ASSERT_EQ(pManager->IsStarted(), 1);
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pManager->IsStarted(), 0);
+    EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_TRUE(pManager->GetBusyWorkers().empty());
+    EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
+    EXPECT_EQ(pManager->GetWaitingWorkers(),
+              (CGLJobManager::CWorkerList{static_cast<CGLElement*>(pW1), pW2, pW3}));
+    EXPECT_TRUE(pManager->GetBatchFileQueue().empty());
+    EXPECT_EQ(pManager->GetCurrentBatchFile(), "");
+    EXPECT_TRUE(pManager->GetJobRequestFilterList().empty());
+    EXPECT_EQ(pManager->GetWorkerLastGroup("W1"), "");
+    EXPECT_EQ(pManager->GetPendingLineCount(), 0u);
+    EXPECT_FALSE(pManager->GetCurrentJob());
 }
 
 // A worker asking for its next job or reporting home is the one served, whatever other element
@@ -256,6 +303,25 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
         EXPECT_TRUE(pManager->GetBusyWorkers().empty());
         EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
     }
+}
+
+// A worker borrowed by another manager sits in that one's busy list; deleted, it leaves both
+// managers' lists.
+TEST(CGLJobManager, ADeletedBorrowedWorkerLeavesTheBorrowersListsToo)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    CGLJobManager* pBorrower = AddManager(doc, "TM");
+    pBorrower->GetCommandList(1)->push_back("WAIT,1");
+    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+    doc.OnSimulationReset();
+    ASSERT_EQ(pHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_TRUE(pBorrower->AssignJobToWorker(pW, CGLJobManager::JobPtr(MakeJob("R", "A"))));
+    ASSERT_EQ(pBorrower->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_EQ(pW->GetManagerName(), "TM");
+    doc.RemoveElement(pW, 1);
+    EXPECT_EQ(TimesListed(*pHome, pW), 0u);
+    EXPECT_EQ(TimesListed(*pBorrower, pW), 0u);
 }
 
 // The manager's Floor property shows its stored floor counted from 1 and reads and writes the
