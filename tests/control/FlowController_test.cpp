@@ -276,12 +276,15 @@ bool FlowListHas(const std::vector<std::string>& names, const char* psz)
 TEST(CGLFlowController, APlacedControllerShowsItsMarksCountAndState)
 {
     RegisterAllClasses();
-    const std::string strOldProfile = GetProfileFileName();
-    SetProfileFileName(""); // the class's own look, whatever a profile says
+    struct SNoFlowProfile // the class's own look, whatever a profile says
+    {
+        const std::string m_strOld = GetProfileFileName();
+        SNoFlowProfile() { SetProfileFileName(""); }
+        ~SNoFlowProfile() { SetProfileFileName(m_strOld); }
+    } const noProfile;
     CQoremuDoc doc;
     ASSERT_TRUE(doc.OnCreationCommand(33244));
     doc.ExecutePlacement();
-    SetProfileFileName(strOldProfile);
     const CElementList elements = doc.GetElements();
     ASSERT_EQ(elements.size(), 1u);
     auto* pFc = dynamic_cast<CGLFlowController*>(elements.front());
