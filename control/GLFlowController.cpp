@@ -196,7 +196,7 @@ void CGLFlowController::Draw(CQoremuView* pView) const
         const float g = m_bOpen ? m_fColor1G : m_fColor2G;
         const float b = m_bOpen ? m_fColor1B : m_fColor2B;
         SetGLColor(r, g, b);
-        ApplyStateColor(r, g, b);
+        ApplyColor();
         const float L = m_fLength, H = m_fHeight, W = m_fWidth;
         DrawBoxOnBase(L * 0.5, H * 0.25, W * 0.5, 1);
         glTranslatef(0.0f, H * 0.25f, 0.0f);

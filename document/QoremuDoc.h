@@ -759,7 +759,6 @@ public:
     void OnAddStopper();
     // 33594 (1) and 33595 (0): the edit flag of the selected location-edit box.
     void OnSetLocationEditFlag(int bFlag);
-    void OnAddFlowController(); // 33244
 
     // ---- Run mode, timing bar, display and parameter files ----
     void OnFixedStepMode(); // 33633

@@ -600,11 +600,6 @@ void CQoremuDoc::OnSetLocationEditFlag(int bFlag)
         pBox->SetEditFlag(bFlag);
 }
 
-void CQoremuDoc::OnAddFlowController()
-{
-    AddNewElement(CreateLoadOfClass("CGLFlowController", "FLOW_CONTROLLER_"));
-}
-
 // ---- Run mode and the timing bar ----
 
 void CQoremuDoc::OnFixedStepMode()

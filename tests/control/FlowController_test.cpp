@@ -1,4 +1,7 @@
 #include "control/GLFlowController.h"
+#include "devices/RegisterAllClasses.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -6,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,6 +184,28 @@ TEST(CGLFlowController, RecordsOfEveryVersionAndItsTypeDefaults)
     const std::string strOld = GetProfileFileName();
     SetProfileFileName(strFile);
     CGLFlowController first; // a missing file is made with the current values
+    {
+        // Nine keys in this order; sizes as "%-f", colour components as whole 255ths.
+        std::ifstream file(strFile, std::ios::binary);
+        const std::string strText{std::istreambuf_iterator<char>(file),
+                                  std::istreambuf_iterator<char>()};
+        std::size_t nAt = strText.find("[Flow Controller]");
+        EXPECT_NE(nAt, std::string::npos) << strText;
+        for (const char* psz : {"Length=1.000000", "Height=1.000000", "Width=1.000000",
+                                "Color_1_Red=0", "Color_1_Green=127", "Color_1_Blue=76",
+                                "Color_2_Red=204", "Color_2_Green=76", "Color_2_Blue=0"})
+        {
+            const std::string strLine = psz;
+            nAt = nAt == std::string::npos ? nAt : strText.find(strLine, nAt);
+            if (nAt == std::string::npos)
+            {
+                ADD_FAILURE() << psz << " in order in\n" << strText;
+                break;
+            }
+            nAt += strLine.size();
+            EXPECT_NE(std::string("\r\n").find(strText[nAt]), std::string::npos) << psz;
+        }
+    }
     WriteProfileFloat("Flow Controller", strFile, "Length", 2.5);
     WriteProfileColorComponent("Flow Controller", strFile, "Color_2_Red", 0.2f);
     CGLFlowController second;
@@ -225,4 +252,96 @@ TEST(CGLFlowController, ALineZoneHoldsNoMoreLoadsThanTheHighMark)
     EXPECT_EQ(pFc->GetFlowInTotal(), 6);
     EXPECT_EQ(pFc->GetFlowOutTotal(), 6);
     EXPECT_EQ(pFc->IsOpen(), 1);
+}
+
+namespace
+{
+std::vector<std::string> FlowPropertyNames(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    return names;
+}
+
+bool FlowListHas(const std::vector<std::string>& names, const char* psz)
+{
+    return std::find(names.begin(), names.end(), psz) != names.end();
+}
+} // namespace
+
+// Placed by its command, a controller starts open with the marks 20 and 15, green while open and
+// orange while closed; its own settings come last in its properties, and the values it offers
+// outside are the power and whether it is closed.
+TEST(CGLFlowController, APlacedControllerShowsItsMarksCountAndState)
+{
+    RegisterAllClasses();
+    struct SNoFlowProfile // the class's own look, whatever a profile says
+    {
+        const std::string m_strOld = GetProfileFileName();
+        SNoFlowProfile() { SetProfileFileName(""); }
+        ~SNoFlowProfile() { SetProfileFileName(m_strOld); }
+    } const noProfile;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33244));
+    doc.ExecutePlacement();
+    const CElementList elements = doc.GetElements();
+    ASSERT_EQ(elements.size(), 1u);
+    auto* pFc = dynamic_cast<CGLFlowController*>(elements.front());
+    ASSERT_NE(pFc, nullptr);
+    EXPECT_EQ(pFc->GetName().rfind("FLOW_CONTROLLER_", 0), 0u) << pFc->GetName();
+    EXPECT_EQ(pFc->GetName().size(), std::string("FLOW_CONTROLLER_").size() + 5);
+    EXPECT_EQ(pFc->IsOpen(), 1);
+    EXPECT_EQ(pFc->GetHighFlow(), 20);
+    EXPECT_EQ(pFc->GetLowFlow(), 15);
+    EXPECT_EQ(pFc->GetFlowCounter(), 0);
+    EXPECT_FLOAT_EQ(pFc->GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(pFc->GetColor1G(), 0.5f);
+    EXPECT_FLOAT_EQ(pFc->GetColor1B(), 0.3f);
+    EXPECT_FLOAT_EQ(pFc->GetColor2R(), 0.8f);
+    EXPECT_FLOAT_EQ(pFc->GetColor2G(), 0.3f);
+    EXPECT_FLOAT_EQ(pFc->GetColor2B(), 0.0f);
+
+    const std::vector<std::string> own = FlowPropertyNames(GetClassProperties(pFc));
+    ASSERT_GE(own.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(own.end() - 4, own.end()),
+              (std::vector<std::string>{"HighFlow", "LowFlow", "FlowCounter", "Busy"}));
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_FALSE(FlowListHas(own, psz)) << psz;
+    EXPECT_TRUE(FlowListHas(own, "Power"));
+    CPropertyList standard;
+    pFc->GetStandardProperties(standard);
+    const std::vector<std::string> shown = FlowPropertyNames(standard);
+    for (const char* psz : {"Speed", "BarCode", "Form", "Visible", "Color3"})
+        EXPECT_FALSE(FlowListHas(shown, psz)) << psz;
+    for (const char* psz : {"Dimention", "Color1", "Color2", "Power", "Lock"})
+        EXPECT_TRUE(FlowListHas(shown, psz)) << psz;
+
+    // The marks and the count are set through their properties; writing Busy does nothing.
+    CMessageParam param;
+    param.SetInt(2);
+    ASSERT_TRUE(SetClassPropertyValue(pFc, "HighFlow", param));
+    param.SetInt(3);
+    ASSERT_TRUE(SetClassPropertyValue(pFc, "FlowCounter", param));
+    param.SetBool(1);
+    SetClassPropertyValue(pFc, "Busy", param);
+    EXPECT_EQ(pFc->IsOpen(), 1);
+    ASSERT_EQ(pFc->GetValue("Busy", param), 1);
+    EXPECT_EQ(param.GetBool(), 0);
+    pFc->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pFc->GetValue("Busy", param), 1);
+    EXPECT_EQ(param.GetBool(), 1);
+    param.SetBool(0);
+    SetClassPropertyValue(pFc, "Busy", param);
+    EXPECT_EQ(pFc->IsOpen(), 0);
+    ASSERT_EQ(pFc->GetValue("FlowCounter", param), 1);
+    EXPECT_EQ(param.GetInt(), 3);
+    ASSERT_EQ(pFc->GetValue("Power", param), 1);
+    EXPECT_EQ(param.GetBool(), 1);
+
+    std::vector<std::string> values;
+    pFc->GetValueList(values);
+    EXPECT_EQ(values, (std::vector<std::string>{"Power,BOOL", "Busy,BOOL"}));
+    pFc->GetSetValueList(values);
+    EXPECT_EQ(values, std::vector<std::string>{"Power,BOOL"});
 }
