@@ -221,7 +221,7 @@ bool CGLIOSection::IsParentOpen()
     CGLElement* p = m_pParentDevice;
     if (p == nullptr || !p->IsReadyForLoad() || p->GetFreeRoom(this, m_pHeldObject1) == 0.0f)
         return false;
-    const std::string strDestination = p->GetDestination();
+    const std::string& strDestination = p->GetDestination(); // asked every step: no copy
     return strDestination == m_strName || strDestination == "NO CONDITION";
 }
 

@@ -235,6 +235,43 @@ TEST_F(IOSectionTest, AnArrivalReportNamesTheLoadOrNone)
     m_pSection->ExecuteCommand(pReset);
 }
 
+// A "GetValue" message is answered to the partner named as its origin, with the section's values
+// filled in; a question from a name the section does not know as a partner goes unanswered.
+TEST_F(IOSectionTest, AGetValueMessageIsAnsweredToItsOrigin)
+{
+    struct CAsker : CGLElement
+    {
+        ~CAsker() override
+        {
+            for (CMessage* p : m_Answers)
+                delete p;
+        }
+        void ExecuteCommand(CMessage* p) override { m_Answers.push_back(p); }
+        std::vector<CMessage*> m_Answers;
+    } asker;
+    m_pSection->AddNeighbour("ASKER", &asker);
+    m_Lift.m_bReady = 0; // the load stays
+    m_pSection->SetDoubleMode(1);
+    ASSERT_EQ(m_pSection->AddBox(Box("A")), 1);
+    m_pSection->TransferStep(0.1f, 0, nullptr); // A moves on to the front place
+    for (const char* pszOrigin : {"ASKER", "STRANGER"})
+    {
+        auto* pAsk = new CMessage;
+        pAsk->SetCommand("GetValue");
+        pAsk->SetOriginName(pszOrigin);
+        for (const char* pszName : {"EntrySpace", "ChildCount", "Time"})
+            pAsk->SetVariableParam(pszName);
+        m_pSection->ExecuteCommand(pAsk);
+    }
+    ASSERT_EQ(asker.m_Answers.size(), 1u);
+    const CMessage& answer = *asker.m_Answers[0];
+    EXPECT_EQ(answer.GetCommand(), "Answer(GetValue)");
+    EXPECT_EQ(answer.GetSenderName(), "IOSECTION_1");
+    EXPECT_EQ(answer.GetIntParam("ChildCount"), 1);
+    EXPECT_NEAR(answer.GetFloatParam("EntrySpace"), 1.3, 1e-6) << "the back place is free";
+    EXPECT_NEAR(answer.GetFloatParam("Time"), 2.0, 1e-6);
+}
+
 // A load the lift puts on the output place asks the job manager with priority 0: it is queued
 // behind the jobs that were asked for before it, not ahead of them.
 TEST_F(IOSectionTest, AnArrivingLoadQueuesItsJobBehindEarlierRequests)
