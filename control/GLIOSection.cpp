@@ -392,10 +392,21 @@ void CGLIOSection::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // The dwell was counted for the deleted load: the load that comes next waits its whole Time.
+    if (pGone == GetHeldLoad())
+        m_fSavedFloat = 0.0f;
     for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pOutputLoad, &m_pParentDevice})
         if (*pp == pGone)
             *pp = nullptr;
     CGLElement::OnElementDeleted(pGone);
+}
+
+int CGLIOSection::ResetForRun()
+{
+    // The dwell starts afresh with the run (kept, the next run's first load would leave early):
+    // the loads it was counting for leave the model with the reset, a kept one waits its Time.
+    m_fSavedFloat = 0.0f;
+    return CGLElement::ResetForRun();
 }
 
 void CGLIOSection::ShowContextMenu()

@@ -6,6 +6,7 @@
 #include "data/JobRecords.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
@@ -596,6 +597,49 @@ TEST(CGLIOSectionReopened, ALoadSavedMidDwellLeavesWhenTheRunningOneDoes)
     ASSERT_NE(pRead->m_pNextDevice->m_pHeldObject1, nullptr);
     EXPECT_EQ(pRead->m_pNextDevice->m_pHeldObject1->GetName(), strBox);
     reopened.CloseDocument();
+    doc.CloseDocument();
+}
+
+// A delivered load deleted by the user while it waits out its Time takes its waiting time along:
+// the next load delivered waits the whole Time, as the first one would have.
+TEST(CGLIOSectionDeleted, TheNextLoadWaitsItsWholeTimeAfterAWaitingOneIsDeleted)
+{
+    CQoremuDoc doc;
+    auto placeSection = [&doc]()
+    {
+        std::string strName;
+        const int n = doc.NewElementName("IOSECTION_", strName);
+        auto* p = new CGLIOSection(0.0f, 0.0f, 0.0f, strName, n, &doc, nullptr);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto placeBox = [&doc]()
+    {
+        std::string strName;
+        const int n = doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "B", n, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    CGLIOSection* pSection = placeSection();
+    CGLIOSection* pNext = placeSection();
+    pSection->m_pNextDevice = pNext;
+    CGLElement* pFirst = placeBox();
+    ASSERT_EQ(pSection->AcceptOutputLoad(pFirst), 1);
+    for (int i = 0; i < 15; ++i) // 1.5 s of the 2 s
+        pSection->TransferStep(0.1f, 0, nullptr);
+    doc.SelectElement(pFirst);
+    DeleteSelection(&doc);
+    ASSERT_EQ(pSection->GetOutputLoad(), nullptr);
+    CGLElement* pSecond = placeBox();
+    ASSERT_EQ(pSection->AcceptOutputLoad(pSecond), 1);
+    int nSteps = 0;
+    for (; pSection->GetOutputLoad() != nullptr && nSteps < 100; ++nSteps)
+        pSection->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pNext->m_pHeldObject1, pSecond);
+    EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+    EXPECT_LE(nSteps, 21);
     doc.CloseDocument();
 }
 
