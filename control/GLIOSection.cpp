@@ -182,6 +182,8 @@ int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
         pLoad->SetLocalRotationZ(a);
     }
     m_pOutputLoad = pLoad;
+    // The delivered load waits its whole Time: what the input side had counted is not its time.
+    m_fSavedFloat = 0.0f;
     if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     pLoad->SetParentDevice(this);
@@ -257,7 +259,9 @@ int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_pParentDevice->AddLoad(m_pHeldObject1))
     {
         m_pHeldObject1 = nullptr;
-        if (!m_nDoubleMode)
+        // The time is kept only for a second load that waited with this one, so that both go
+        // in this step; a load that comes later alone waits its whole Time.
+        if (!m_nDoubleMode || m_pHeldObject2 == nullptr)
             m_fSavedFloat = 0.0f;
     }
     if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)

@@ -102,6 +102,28 @@ TEST_F(IOSectionTest, DoubleModeHandsBothLoadsOverInOneStep)
     EXPECT_EQ(s.GetWorkCount(), 0);
 }
 
+// In double mode a load that arrives alone, after the one before has gone, waits the whole Time
+// too: the time is kept only for a second load that waited together with the first.
+TEST_F(IOSectionTest, DoubleModeLoadsArrivingOneByOneEachWaitTheirTime)
+{
+    CGLIOSection& s = *m_pSection;
+    s.SetDoubleMode(1);
+    for (const char* pszName : {"A", "B"})
+    {
+        SCOPED_TRACE(pszName);
+        const std::size_t nTaken = m_Lift.m_Taken.size();
+        ASSERT_EQ(s.AddBox(Box(pszName)), 1);
+        int nSteps = 0;
+        for (; m_Lift.m_Taken.size() == nTaken && nSteps < 100; ++nSteps)
+            s.TransferStep(0.1f, 0, nullptr);
+        EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+        EXPECT_LE(nSteps, 21);
+        for (int i = 0; i < 5; ++i) // the section stands empty for a while
+            s.TransferStep(0.1f, 0, nullptr);
+    }
+    EXPECT_EQ(m_Lift.m_Taken.size(), 2u);
+}
+
 // While the output place holds a load the input side waits; the output load leaves after Time
 // when the next device has room.
 TEST_F(IOSectionTest, TheOutputPlaceComesFirst)
@@ -123,6 +145,28 @@ TEST_F(IOSectionTest, TheOutputPlaceComesFirst)
     next.m_fRoomLength = 5.0f;
     s.m_pNextDevice = nullptr; // (the plain element would keep the load; hand it to nobody)
     s.ResetHolding();
+}
+
+// A load the lift delivers waits the whole Time on the output place, even when a load on the
+// input side had already waited part of its own time: that time is not the delivered load's.
+TEST_F(IOSectionTest, ADeliveredLoadWaitsItsWholeTimeWhatTheInputSideCounted)
+{
+    CGLIOSection& s = *m_pSection;
+    CGLIOSection next(0.0f, 0.0f, 0.0f, "IOSECTION_2", 2, nullptr, nullptr);
+    s.m_pNextDevice = &next;
+    ASSERT_EQ(s.AddBox(Box("IN")), 1);
+    for (int i = 0; i < 15; ++i) // the lift stands open for 1.5 s, then leaves
+        s.TransferStep(0.1f, 0, nullptr);
+    m_Lift.m_bReady = 0;
+    ASSERT_EQ(s.AcceptOutputLoad(Box("OUT")), 1);
+    int nSteps = 0;
+    for (; s.GetOutputLoad() != nullptr && nSteps < 100; ++nSteps)
+        s.TransferStep(0.1f, 0, nullptr);
+    EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+    EXPECT_LE(nSteps, 21);
+    EXPECT_EQ(next.GetWorkCount(), 1);
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    next.ResetHolding();
 }
 
 // The parent is open for this section by its name or for every section by "NO CONDITION".
