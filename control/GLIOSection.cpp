@@ -182,6 +182,8 @@ int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
         pLoad->SetLocalRotationZ(a);
     }
     m_pOutputLoad = pLoad;
+    // The delivered load waits its whole Time: what the input side had counted is not its time.
+    m_fSavedFloat = 0.0f;
     if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     pLoad->SetParentDevice(this);
@@ -221,7 +223,7 @@ bool CGLIOSection::IsParentOpen()
     CGLElement* p = m_pParentDevice;
     if (p == nullptr || !p->IsReadyForLoad() || p->GetFreeRoom(this, m_pHeldObject1) == 0.0f)
         return false;
-    const std::string strDestination = p->GetDestination();
+    const std::string& strDestination = p->GetDestination(); // asked every step: no copy
     return strDestination == m_strName || strDestination == "NO CONDITION";
 }
 
@@ -257,7 +259,9 @@ int CGLIOSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_pParentDevice->AddLoad(m_pHeldObject1))
     {
         m_pHeldObject1 = nullptr;
-        if (!m_nDoubleMode)
+        // The time is kept only for a second load that waited with this one, so that both go
+        // in this step; a load that comes later alone waits its whole Time.
+        if (!m_nDoubleMode || m_pHeldObject2 == nullptr)
             m_fSavedFloat = 0.0f;
     }
     if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr)
@@ -392,10 +396,21 @@ void CGLIOSection::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // The dwell was counted for the deleted load: the load that comes next waits its whole Time.
+    if (pGone == GetHeldLoad())
+        m_fSavedFloat = 0.0f;
     for (CGLElement** pp : {&m_pHeldObject1, &m_pHeldObject2, &m_pOutputLoad, &m_pParentDevice})
         if (*pp == pGone)
             *pp = nullptr;
     CGLElement::OnElementDeleted(pGone);
+}
+
+int CGLIOSection::ResetForRun()
+{
+    // The dwell starts afresh with the run (kept, the next run's first load would leave early):
+    // the loads it was counting for leave the model with the reset, a kept one waits its Time.
+    m_fSavedFloat = 0.0f;
+    return CGLElement::ResetForRun();
 }
 
 void CGLIOSection::ShowContextMenu()

@@ -41,6 +41,7 @@ public:
     int IsOccupied() override { return m_pOutputLoad != nullptr || m_pHeldObject1 != nullptr; }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int ResetForRun() override;
     bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override;
     void MoveBy(float dx, float dz, float dy) override;

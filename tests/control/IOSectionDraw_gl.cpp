@@ -189,6 +189,42 @@ TEST_F(IOSectionDraw, SimpleSectionCrossMembersSpanTheWidth)
     ExpectColour(0.1, 0.3, kPlate);
 }
 
+// Seen from the front, the simple section's Form decides its body: 0 the plate on posts at both
+// ends, 1 the posts at the input end only, 2 the plate alone, 3 no body at all.
+TEST_F(IOSectionDraw, SimpleSectionFormsKeepPlateAndPosts)
+{
+    const float kFrame[3] = {0.6f, 0.8f, 0.5f};
+    const float kPlate[3] = {0.4f, 0.4f, 0.9f};
+    struct SFormCase
+    {
+        int nForm;
+        const float* pPlate;
+        const float* pInputPost;
+        const float* pOutputPost;
+    };
+    const SFormCase cases[] = {
+        {0, kPlate, kFrame, kFrame},
+        {1, kPlate, kFrame, kBlack},
+        {2, kPlate, kBlack, kBlack},
+        {3, kBlack, kBlack, kBlack},
+    };
+    for (const SFormCase& c : cases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CGLIOSection s;
+        s.m_fRotationZ = 0.0f;
+        s.m_fLength = 0.8f;
+        s.m_fWidth = 0.9f; // posts 0.06 square
+        s.m_nShowMark1 = 0;
+        s.SetColor1(0.6f, 0.8f, 0.5f);
+        s.SetForm(c.nForm);
+        Render(s);
+        ExpectColour(0.0, 0.29, c.pPlate);
+        ExpectColour(-0.37, 0.1, c.pInputPost); // the input end is at -Length/2
+        ExpectColour(0.37, 0.1, c.pOutputPost);
+    }
+}
+
 // Drawing reads the section only: its record is the same before and after.
 TEST_F(IOSectionDraw, DrawingChangesNothingSaved)
 {

@@ -6,6 +6,7 @@
 #include "data/JobRecords.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
@@ -101,6 +102,28 @@ TEST_F(IOSectionTest, DoubleModeHandsBothLoadsOverInOneStep)
     EXPECT_EQ(s.GetWorkCount(), 0);
 }
 
+// In double mode a load that arrives alone, after the one before has gone, waits the whole Time
+// too: the time is kept only for a second load that waited together with the first.
+TEST_F(IOSectionTest, DoubleModeLoadsArrivingOneByOneEachWaitTheirTime)
+{
+    CGLIOSection& s = *m_pSection;
+    s.SetDoubleMode(1);
+    for (const char* pszName : {"A", "B"})
+    {
+        SCOPED_TRACE(pszName);
+        const std::size_t nTaken = m_Lift.m_Taken.size();
+        ASSERT_EQ(s.AddBox(Box(pszName)), 1);
+        int nSteps = 0;
+        for (; m_Lift.m_Taken.size() == nTaken && nSteps < 100; ++nSteps)
+            s.TransferStep(0.1f, 0, nullptr);
+        EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+        EXPECT_LE(nSteps, 21);
+        for (int i = 0; i < 5; ++i) // the section stands empty for a while
+            s.TransferStep(0.1f, 0, nullptr);
+    }
+    EXPECT_EQ(m_Lift.m_Taken.size(), 2u);
+}
+
 // While the output place holds a load the input side waits; the output load leaves after Time
 // when the next device has room.
 TEST_F(IOSectionTest, TheOutputPlaceComesFirst)
@@ -122,6 +145,28 @@ TEST_F(IOSectionTest, TheOutputPlaceComesFirst)
     next.m_fRoomLength = 5.0f;
     s.m_pNextDevice = nullptr; // (the plain element would keep the load; hand it to nobody)
     s.ResetHolding();
+}
+
+// A load the lift delivers waits the whole Time on the output place, even when a load on the
+// input side had already waited part of its own time: that time is not the delivered load's.
+TEST_F(IOSectionTest, ADeliveredLoadWaitsItsWholeTimeWhatTheInputSideCounted)
+{
+    CGLIOSection& s = *m_pSection;
+    CGLIOSection next(0.0f, 0.0f, 0.0f, "IOSECTION_2", 2, nullptr, nullptr);
+    s.m_pNextDevice = &next;
+    ASSERT_EQ(s.AddBox(Box("IN")), 1);
+    for (int i = 0; i < 15; ++i) // the lift stands open for 1.5 s, then leaves
+        s.TransferStep(0.1f, 0, nullptr);
+    m_Lift.m_bReady = 0;
+    ASSERT_EQ(s.AcceptOutputLoad(Box("OUT")), 1);
+    int nSteps = 0;
+    for (; s.GetOutputLoad() != nullptr && nSteps < 100; ++nSteps)
+        s.TransferStep(0.1f, 0, nullptr);
+    EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+    EXPECT_LE(nSteps, 21);
+    EXPECT_EQ(next.GetWorkCount(), 1);
+    EXPECT_TRUE(m_Lift.m_Taken.empty());
+    next.ResetHolding();
 }
 
 // The parent is open for this section by its name or for every section by "NO CONDITION".
@@ -233,6 +278,43 @@ TEST_F(IOSectionTest, AnArrivalReportNamesTheLoadOrNone)
     auto* pReset = new CMessage;
     pReset->SetCommand("ResetMessage");
     m_pSection->ExecuteCommand(pReset);
+}
+
+// A "GetValue" message is answered to the partner named as its origin, with the section's values
+// filled in; a question from a name the section does not know as a partner goes unanswered.
+TEST_F(IOSectionTest, AGetValueMessageIsAnsweredToItsOrigin)
+{
+    struct CAsker : CGLElement
+    {
+        ~CAsker() override
+        {
+            for (CMessage* p : m_Answers)
+                delete p;
+        }
+        void ExecuteCommand(CMessage* p) override { m_Answers.push_back(p); }
+        std::vector<CMessage*> m_Answers;
+    } asker;
+    m_pSection->AddNeighbour("ASKER", &asker);
+    m_Lift.m_bReady = 0; // the load stays
+    m_pSection->SetDoubleMode(1);
+    ASSERT_EQ(m_pSection->AddBox(Box("A")), 1);
+    m_pSection->TransferStep(0.1f, 0, nullptr); // A moves on to the front place
+    for (const char* pszOrigin : {"ASKER", "STRANGER"})
+    {
+        auto* pAsk = new CMessage;
+        pAsk->SetCommand("GetValue");
+        pAsk->SetOriginName(pszOrigin);
+        for (const char* pszName : {"EntrySpace", "ChildCount", "Time"})
+            pAsk->SetVariableParam(pszName);
+        m_pSection->ExecuteCommand(pAsk);
+    }
+    ASSERT_EQ(asker.m_Answers.size(), 1u);
+    const CMessage& answer = *asker.m_Answers[0];
+    EXPECT_EQ(answer.GetCommand(), "Answer(GetValue)");
+    EXPECT_EQ(answer.GetSenderName(), "IOSECTION_1");
+    EXPECT_EQ(answer.GetIntParam("ChildCount"), 1);
+    EXPECT_NEAR(answer.GetFloatParam("EntrySpace"), 1.3, 1e-6) << "the back place is free";
+    EXPECT_NEAR(answer.GetFloatParam("Time"), 2.0, 1e-6);
 }
 
 // A load the lift puts on the output place asks the job manager with priority 0: it is queued
@@ -559,6 +641,49 @@ TEST(CGLIOSectionReopened, ALoadSavedMidDwellLeavesWhenTheRunningOneDoes)
     ASSERT_NE(pRead->m_pNextDevice->m_pHeldObject1, nullptr);
     EXPECT_EQ(pRead->m_pNextDevice->m_pHeldObject1->GetName(), strBox);
     reopened.CloseDocument();
+    doc.CloseDocument();
+}
+
+// A delivered load deleted by the user while it waits out its Time takes its waiting time along:
+// the next load delivered waits the whole Time, as the first one would have.
+TEST(CGLIOSectionDeleted, TheNextLoadWaitsItsWholeTimeAfterAWaitingOneIsDeleted)
+{
+    CQoremuDoc doc;
+    auto placeSection = [&doc]()
+    {
+        std::string strName;
+        const int n = doc.NewElementName("IOSECTION_", strName);
+        auto* p = new CGLIOSection(0.0f, 0.0f, 0.0f, strName, n, &doc, nullptr);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto placeBox = [&doc]()
+    {
+        std::string strName;
+        const int n = doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "B", n, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    CGLIOSection* pSection = placeSection();
+    CGLIOSection* pNext = placeSection();
+    pSection->m_pNextDevice = pNext;
+    CGLElement* pFirst = placeBox();
+    ASSERT_EQ(pSection->AcceptOutputLoad(pFirst), 1);
+    for (int i = 0; i < 15; ++i) // 1.5 s of the 2 s
+        pSection->TransferStep(0.1f, 0, nullptr);
+    doc.SelectElement(pFirst);
+    DeleteSelection(&doc);
+    ASSERT_EQ(pSection->GetOutputLoad(), nullptr);
+    CGLElement* pSecond = placeBox();
+    ASSERT_EQ(pSection->AcceptOutputLoad(pSecond), 1);
+    int nSteps = 0;
+    for (; pSection->GetOutputLoad() != nullptr && nSteps < 100; ++nSteps)
+        pSection->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pNext->m_pHeldObject1, pSecond);
+    EXPECT_GE(nSteps, 20) << "2 s in steps of 0.1 s";
+    EXPECT_LE(nSteps, 21);
     doc.CloseDocument();
 }
 

@@ -312,3 +312,49 @@ TEST(FloorStationLineModel, DeletingASectionTakesItsBoxAndTheLiftForgetsIt)
     for (int i = 0; i < 600; ++i)
         doc.SimulationStep();
 }
+
+namespace
+{
+// Steps from the first box's arrival on the first floor's section until it leaves that section.
+int StepsTheFirstBoxWaitsOnItsSection(CQoremuDoc& doc, CGLIOSection& station)
+{
+    int i = 0;
+    for (; i < 1200 && station.GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    EXPECT_NE(station.GetHeldLoad(), nullptr);
+    int nWaited = 0;
+    while (station.GetHeldLoad() != nullptr && nWaited < 600)
+    {
+        doc.SimulationStep();
+        ++nWaited;
+    }
+    return nWaited;
+}
+} // namespace
+
+// A run reset while a box waits out its time on a section starts the section's time afresh: in
+// the next run the first box waits as long as in a run never reset.
+TEST(FloorStationLineModel, AResetMidWaitLetsTheNextRunsFirstBoxWaitItsWholeTime)
+{
+    CQoremuDoc fresh;
+    CGLElevator2* pLift = nullptr;
+    CGLIOSection* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenFloorStationLine(fresh, pLift, pStation));
+    StartFixedStepRun(fresh, 0.1, 0.1);
+    const int nFresh = StepsTheFirstBoxWaitsOnItsSection(fresh, *pStation);
+
+    CQoremuDoc doc;
+    ASSERT_NO_FATAL_FAILURE(OpenFloorStationLine(doc, pLift, pStation));
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 1200; ++i)
+    {
+        doc.SimulationStep();
+        if (pStation->GetHeldLoad() != nullptr && pStation->GetHoldingTime() > 1.0f)
+            break;
+    }
+    ASSERT_NE(pStation->GetHeldLoad(), nullptr);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pStation->GetHeldLoad(), nullptr) << "the box left the model with the reset";
+    StartFixedStepRun(doc, 0.1, 0.1);
+    EXPECT_EQ(StepsTheFirstBoxWaitsOnItsSection(doc, *pStation), nFresh);
+}
