@@ -624,9 +624,12 @@ TEST(SelectedElementCommands, ArrowAndCommandListCommandsReachOnlyTheirKinds)
     EXPECT_EQ(doc.GetElementCount(), 3u);
 
     // The next three commands clear lists 2, 3 and 4, each only its own.
-    std::string (CGLJobManager::*const aFileName[])() = {
-        &CGLJobManager::GetJobFileName1, &CGLJobManager::GetJobFileName2,
-        &CGLJobManager::GetJobFileName3, &CGLJobManager::GetJobFileName4};
+    const auto fileName = [pManager](int n)
+    {
+        return n == 2   ? pManager->GetJobFileName2()
+               : n == 3 ? pManager->GetJobFileName3()
+                        : pManager->GetJobFileName4();
+    };
     for (int n = 2; n <= 4; ++n)
     {
         for (int k = 1; k <= 4; ++k)
@@ -637,6 +640,6 @@ TEST(SelectedElementCommands, ArrowAndCommandListCommandsReachOnlyTheirKinds)
         for (int k = 1; k <= 4; ++k)
             EXPECT_EQ(pManager->GetCommandList(k)->size(), k == n ? 0u : 1u)
                 << "command " << 33657 + n << ", list " << k;
-        EXPECT_EQ((pManager->*aFileName[n - 1])(), "Job" + std::to_string(n) + ".dat");
+        EXPECT_EQ(fileName(n), "Job" + std::to_string(n) + ".dat");
     }
 }

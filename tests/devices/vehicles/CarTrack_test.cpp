@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -229,9 +230,11 @@ TEST(CarTrack, ACarDeletedFromAMixedTrackLeavesTheDirectionsThatRemain)
         }
         pTrack->RecomputeOccupancy();
         ASSERT_EQ(pTrack->GetOccupancyState(), T::OCC_MIXED);
-        CGLElement* pGone = pTrack->GetWorkList()[c.nDelete];
-        model.m_doc.RemoveElement(pGone, 1);
-        EXPECT_EQ(pTrack->GetCarLane(static_cast<CGLCar*>(pGone)), -1);
+        const CGLElement* const pGone = pTrack->GetWorkList()[c.nDelete];
+        model.m_doc.RemoveElement(pTrack->GetWorkList()[c.nDelete], 1);
+        // Only the address is compared: the car is gone.
+        const CElementList& cars = pTrack->GetWorkList();
+        EXPECT_EQ(std::count(cars.begin(), cars.end(), pGone), 0);
         EXPECT_EQ(pTrack->GetOccupancyState(), c.nState);
         EXPECT_EQ(pTrack->GetCarCount(), c.nCount);
     }
