@@ -1061,6 +1061,87 @@ TEST_F(ZephPlanTest, JobMessagesFromTheInstructionsSecondHalf)
     EXPECT_EQ(single->FindParam("m_strPalletName2"), nullptr);
 }
 
+// A storing of the second half behind a front pallet: carriage 1 stores with that half's job at
+// its destination as given, carriage 2 lifts the front pallet and sets it back into its cell (at
+// the deep cell's travel and lift positions); carriage 2's batch data are the first half's.
+TEST_F(ZephPlanTest, ASecondHalfsStoringBehindAPalletIsCarriageOnesWithCarriageTwoLifting)
+{
+    m_pCrane->SetRackCellLength(1.5f);
+    CMessage s;
+    for (const std::string strEnd : {"", "2"})
+    {
+        const bool b1 = strEnd.empty();
+        s.SetIntParam("m_nMessageType" + strEnd, 2);
+        s.SetFloatParam("m_fXDestination" + strEnd, b1 ? 14.0f : 15.0f);
+        s.SetFloatParam("m_fXDestinationOld" + strEnd, b1 ? 20.0f : 21.0f);
+        s.SetFloatParam("m_fYDestination" + strEnd, b1 ? 1.5f : 2.5f);
+        s.SetFloatParam("m_fZDestination" + strEnd, b1 ? 5.0f : 6.0f);
+        s.SetFloatParam("m_fZDestinationOld" + strEnd, b1 ? 7.0f : 8.0f);
+        s.SetFloatParam("PalletSize" + strEnd, b1 ? 1.25f : 1.75f);
+        s.SetStringParam("SectionType" + strEnd, b1 ? "S1" : "S2");
+        s.SetStringParam("m_strDestinationElementName" + strEnd, b1 ? "E1" : "E2");
+        s.SetStringParam("m_strPalletName" + strEnd, b1 ? "P1" : "P2");
+        s.SetStringParam("m_strWorkDestination" + strEnd, b1 ? "WD1" : "WD2");
+        s.SetIntParam("m_nDepalltizeCount" + strEnd, b1 ? 3 : 4);
+        s.SetIntParam("m_nPurpose" + strEnd, b1 ? 5 : 6);
+        s.SetStringParam("SeqID" + strEnd, b1 ? "Q1" : "Q2");
+        s.SetStringParam("BatchID" + strEnd, b1 ? "B1" : "B2");
+        s.SetStringParam("m_strBunkiCode" + strEnd, b1 ? "K1" : "K2");
+        s.SetBoolParam("bBatchLast" + strEnd, b1 ? 0 : 1);
+    }
+    s.SetStringParam("m_strWorkName", "W1");
+    s.SetStringParam("m_strWorkName2", "W2");
+    s.SetFloatParam("ZDisplacement", 0.5f);
+    s.SetIntParam("m_nPriority", 9);
+    std::unique_ptr<CMessage> m(m_pCrane->MakeFrontRelocationJob2({3, 6, 4}, &s));
+    CMessage e;
+    e.SetFloatParam("m_fXDestination", 21.0f);
+    e.SetFloatParam("m_fYDestination", 2.5f);
+    e.SetFloatParam("m_fZDestination", 8.0f);
+    e.SetFloatParam("PalletSize", 1.75f);
+    e.SetStringParam("SectionType", "S2");
+    e.SetStringParam("m_strDestinationElementName", "E2");
+    e.SetStringParam("m_strPalletName", "P2");
+    e.SetStringParam("m_strWorkDestination", "WD2");
+    e.SetIntParam("m_nMessageType", 2);
+    e.SetIntParam("m_nBank", 3);
+    e.SetIntParam("m_nBay", 6);
+    e.SetIntParam("m_nLevel", 4);
+    e.SetIntParam("m_nCraneBankOriginal2", 1);
+    e.SetIntParam("m_nCraneBayOriginal2", 6);
+    e.SetIntParam("m_nCraneLevelOriginal2", 4);
+    e.SetIntParam("m_nCraneBankDestination2", 1);
+    e.SetIntParam("m_nCraneBayDestination2", 6);
+    e.SetIntParam("m_nCraneLevelDestination2", 4);
+    e.SetFloatParam("m_fXDestination2", 9.0f);
+    e.SetFloatParam("m_fYDestination2",
+                    m_pCrane->LevelPosition(4) - m_pCrane->GetCraneBaseHeight());
+    e.SetFloatParam("m_fZDestination2", 6.0f);
+    e.SetFloatParam("PalletSize2", 1.75f);
+    e.SetStringParam("SectionType2", "S2");
+    e.SetStringParam("m_strDestinationElementName2", "E2");
+    e.SetStringParam("m_strPalletName2", "P2");
+    e.SetStringParam("m_strWorkDestination2", "WD2");
+    e.SetIntParam("m_nMessageType2", 9);
+    e.SetIntParam("m_nNyuSyukoMode", 5);
+    e.SetStringParam("m_strWorkName", "W1");
+    e.SetStringParam("m_strWorkName2", "W2");
+    e.SetFloatParam("ZDisplacement", 0.5f);
+    e.SetIntParam("m_nPurpose", 6);
+    e.SetStringParam("SeqID", "Q2");
+    e.SetStringParam("BatchID", "B2");
+    e.SetIntParam("m_nDepalltizeCount", 4);
+    e.SetStringParam("m_strBunkiCode", "K2");
+    e.SetBoolParam("bBatchLast", 1);
+    e.SetIntParam("m_nPurpose2", 5);
+    e.SetStringParam("SeqID2", "Q1");
+    e.SetStringParam("BatchID2", "B1");
+    e.SetIntParam("m_nDepalltizeCount2", 3);
+    e.SetStringParam("m_strBunkiCode2", "K1");
+    e.SetBoolParam("bBatchLast2", 0);
+    EXPECT_EQ(ParamLines(*m), ParamLines(e));
+}
+
 // An instruction that needs no split and no escape is planned as one job that carries both
 // halves' batch and sorting data and, for a section's destination, the place the instruction gave
 // in the model's frame (the step converts it into the crane's frame once, when the job starts).
