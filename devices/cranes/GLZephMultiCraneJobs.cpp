@@ -126,9 +126,10 @@ CMessage* CGLZephMultiCrane::MakeSingleFromHalf(SCell cell, const CMessage* pSou
         Put(*m, "m_nDepalltizeCount", s, CParamName("m_nDepalltizeCount", h));
         m->SetIntParam("m_nNyuSyukoMode", 4);
     }
-    else if (IsRetrievalType(nType) || IsTransferType(nType))
+    else if (IsRetrievalType(nType) || (IsTransferType(nType) && ServesChuteTransfers()))
     {
-        // A transfer to or from a chute names its rack cell and pallet as a retrieval does.
+        // On the variant with chutes, a transfer to or from a chute names its rack cell and
+        // pallet as a retrieval does; without chutes it is no job of this crane.
         PutCell(*m, "", cell, false);
         m->SetIntParam("m_nMessageType", nType);
         for (const char* psz : {"m_strIOSecitionName", "m_strBarcode", "m_strGroup"})

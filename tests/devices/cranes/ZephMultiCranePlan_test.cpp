@@ -888,8 +888,9 @@ TEST_F(ZephPlanTest, APairSavedDuringTheJointPutDownEndsTogetherAfterAReopen)
 TEST_F(ZephPlanTest, JobMessagesBuiltFromAnInstruction)
 {
     using SCell = CGLMultiCrane::SCell;
-    // No branch: a message without parameters.
-    for (int nType : {9, 10, 0})
+    // No branch: a message without parameters (a chute transfer is no job of a crane without
+    // chutes).
+    for (int nType : {7, 8, 9, 10, 0})
     {
         CMessage s;
         if (nType != 0)
@@ -1058,6 +1059,207 @@ TEST_F(ZephPlanTest, JobMessagesFromTheInstructionsSecondHalf)
     EXPECT_EQ(single->GetStringParam("m_strWorkName"), "W1");
     EXPECT_EQ(single->FindParam("m_nMessageType2"), nullptr);
     EXPECT_EQ(single->FindParam("m_strPalletName2"), nullptr);
+}
+
+// A storing of the second half behind a front pallet: carriage 1 stores with that half's job at
+// its destination as given, carriage 2 lifts the front pallet and sets it back into its cell (at
+// the deep cell's travel and lift positions); carriage 2's batch data are the first half's.
+TEST_F(ZephPlanTest, ASecondHalfsStoringBehindAPalletIsCarriageOnesWithCarriageTwoLifting)
+{
+    m_pCrane->SetRackCellLength(1.5f);
+    CMessage s;
+    for (const std::string strEnd : {"", "2"})
+    {
+        const bool b1 = strEnd.empty();
+        s.SetIntParam("m_nMessageType" + strEnd, 2);
+        s.SetFloatParam("m_fXDestination" + strEnd, b1 ? 14.0f : 15.0f);
+        s.SetFloatParam("m_fXDestinationOld" + strEnd, b1 ? 20.0f : 21.0f);
+        s.SetFloatParam("m_fYDestination" + strEnd, b1 ? 1.5f : 2.5f);
+        s.SetFloatParam("m_fZDestination" + strEnd, b1 ? 5.0f : 6.0f);
+        s.SetFloatParam("m_fZDestinationOld" + strEnd, b1 ? 7.0f : 8.0f);
+        s.SetFloatParam("PalletSize" + strEnd, b1 ? 1.25f : 1.75f);
+        s.SetStringParam("SectionType" + strEnd, b1 ? "S1" : "S2");
+        s.SetStringParam("m_strDestinationElementName" + strEnd, b1 ? "E1" : "E2");
+        s.SetStringParam("m_strPalletName" + strEnd, b1 ? "P1" : "P2");
+        s.SetStringParam("m_strWorkDestination" + strEnd, b1 ? "WD1" : "WD2");
+        s.SetIntParam("m_nDepalltizeCount" + strEnd, b1 ? 3 : 4);
+        s.SetIntParam("m_nPurpose" + strEnd, b1 ? 5 : 6);
+        s.SetStringParam("SeqID" + strEnd, b1 ? "Q1" : "Q2");
+        s.SetStringParam("BatchID" + strEnd, b1 ? "B1" : "B2");
+        s.SetStringParam("m_strBunkiCode" + strEnd, b1 ? "K1" : "K2");
+        s.SetBoolParam("bBatchLast" + strEnd, b1 ? 0 : 1);
+    }
+    s.SetStringParam("m_strWorkName", "W1");
+    s.SetStringParam("m_strWorkName2", "W2");
+    s.SetFloatParam("ZDisplacement", 0.5f);
+    s.SetIntParam("m_nPriority", 9);
+    std::unique_ptr<CMessage> m(m_pCrane->MakeFrontRelocationJob2({3, 6, 4}, &s));
+    CMessage e;
+    e.SetFloatParam("m_fXDestination", 21.0f);
+    e.SetFloatParam("m_fYDestination", 2.5f);
+    e.SetFloatParam("m_fZDestination", 8.0f);
+    e.SetFloatParam("PalletSize", 1.75f);
+    e.SetStringParam("SectionType", "S2");
+    e.SetStringParam("m_strDestinationElementName", "E2");
+    e.SetStringParam("m_strPalletName", "P2");
+    e.SetStringParam("m_strWorkDestination", "WD2");
+    e.SetIntParam("m_nMessageType", 2);
+    e.SetIntParam("m_nBank", 3);
+    e.SetIntParam("m_nBay", 6);
+    e.SetIntParam("m_nLevel", 4);
+    e.SetIntParam("m_nCraneBankOriginal2", 1);
+    e.SetIntParam("m_nCraneBayOriginal2", 6);
+    e.SetIntParam("m_nCraneLevelOriginal2", 4);
+    e.SetIntParam("m_nCraneBankDestination2", 1);
+    e.SetIntParam("m_nCraneBayDestination2", 6);
+    e.SetIntParam("m_nCraneLevelDestination2", 4);
+    e.SetFloatParam("m_fXDestination2", 9.0f);
+    e.SetFloatParam("m_fYDestination2",
+                    m_pCrane->LevelPosition(4) - m_pCrane->GetCraneBaseHeight());
+    e.SetFloatParam("m_fZDestination2", 6.0f);
+    e.SetFloatParam("PalletSize2", 1.75f);
+    e.SetStringParam("SectionType2", "S2");
+    e.SetStringParam("m_strDestinationElementName2", "E2");
+    e.SetStringParam("m_strPalletName2", "P2");
+    e.SetStringParam("m_strWorkDestination2", "WD2");
+    e.SetIntParam("m_nMessageType2", 9);
+    e.SetIntParam("m_nNyuSyukoMode", 5);
+    e.SetStringParam("m_strWorkName", "W1");
+    e.SetStringParam("m_strWorkName2", "W2");
+    e.SetFloatParam("ZDisplacement", 0.5f);
+    e.SetIntParam("m_nPurpose", 6);
+    e.SetStringParam("SeqID", "Q2");
+    e.SetStringParam("BatchID", "B2");
+    e.SetIntParam("m_nDepalltizeCount", 4);
+    e.SetStringParam("m_strBunkiCode", "K2");
+    e.SetBoolParam("bBatchLast", 1);
+    e.SetIntParam("m_nPurpose2", 5);
+    e.SetStringParam("SeqID2", "Q1");
+    e.SetStringParam("BatchID2", "B1");
+    e.SetIntParam("m_nDepalltizeCount2", 3);
+    e.SetStringParam("m_strBunkiCode2", "K1");
+    e.SetBoolParam("bBatchLast2", 0);
+    EXPECT_EQ(ParamLines(*m), ParamLines(e));
+}
+
+// An instruction that needs no split and no escape is planned as one job that carries both
+// halves' batch and sorting data and, for a section's destination, the place the instruction gave
+// in the model's frame (the step converts it into the crane's frame once, when the job starts).
+// Neither the priority nor, for a pair, the work names go with it.
+TEST_F(ZephPlanTest, APlainPlannedJobCarriesTheInstructionsHalves)
+{
+    m_pCrane->SetPosition(12.0f, 0.0f, 3.0f);
+    auto halves = [](CMessage* p, bool bPair)
+    {
+        for (const std::string strEnd : {"", "2"})
+        {
+            if (!bPair && !strEnd.empty())
+                continue;
+            const bool b1 = strEnd.empty();
+            p->SetFloatParam("m_fXDestination" + strEnd, b1 ? 14.0f : 15.0f);
+            p->SetFloatParam("m_fYDestination" + strEnd, b1 ? 1.5f : 2.5f);
+            p->SetFloatParam("m_fZDestination" + strEnd, b1 ? 5.0f : 6.0f);
+            p->SetFloatParam("PalletSize" + strEnd, b1 ? 1.25f : 1.75f);
+            p->SetStringParam("SectionType" + strEnd, b1 ? "IOSection2" : "OTHER");
+            p->SetStringParam("m_strPalletName" + strEnd, b1 ? "P1" : "P2");
+            p->SetStringParam("m_strPalletDestination" + strEnd, b1 ? "PD1" : "PD2");
+            p->SetIntParam("m_nDepalltizeCount" + strEnd, b1 ? 3 : 4);
+            p->SetIntParam("m_nPurpose" + strEnd, b1 ? 5 : 6);
+            p->SetStringParam("SeqID" + strEnd, b1 ? "Q1" : "Q2");
+            p->SetStringParam("BatchID" + strEnd, b1 ? "B1" : "B2");
+            p->SetStringParam("m_strBunkiCode" + strEnd, b1 ? "K1" : "K2");
+            p->SetBoolParam("bBatchLast" + strEnd, b1 ? 0 : 1);
+        }
+        p->SetIntParam("m_nPriority", 9);
+        p->SetStringParam("m_strWorkName", "W1");
+        p->SetStringParam("m_strWorkName2", "W2");
+        p->SetFloatParam("ZDisplacement", 0.5f);
+        p->SetBoolParam("bChangeActionList", 1);
+    };
+    CMessage* pPair = PairStoring({1, 5, 3}, {1, 6, 3});
+    halves(pPair, true);
+    m_pCrane->ReceiveTransportInstruction(pPair);
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 1u);
+    {
+        // Each half's destination as given (not the crane-frame values the plan worked with);
+        // the section type once; the batch data of both halves, the depalletizing counts twice.
+        CMessage e;
+        e.SetFloatParam("m_fXDestination", 14.0f);
+        e.SetFloatParam("m_fYDestination", 1.5f);
+        e.SetFloatParam("m_fZDestination", 5.0f);
+        e.SetFloatParam("PalletSize", 1.25f);
+        e.SetStringParam("SectionType", "IOSection2");
+        e.SetStringParam("m_strDestinationElementName", "IN");
+        e.SetStringParam("m_strPalletName", "P1");
+        e.SetStringParam("m_strWorkDestination", "");
+        e.SetIntParam("m_nMessageType", 2);
+        e.SetIntParam("m_nBank", 1);
+        e.SetIntParam("m_nBay", 5);
+        e.SetIntParam("m_nLevel", 3);
+        e.SetIntParam("m_nDepalltizeCount", 3);
+        e.SetFloatParam("m_fXDestination2", 15.0f);
+        e.SetFloatParam("m_fYDestination2", 2.5f);
+        e.SetFloatParam("m_fZDestination2", 6.0f);
+        e.SetFloatParam("PalletSize2", 1.75f);
+        e.SetStringParam("m_strDestinationElementName2", "IN");
+        e.SetStringParam("m_strPalletName2", "P2");
+        e.SetStringParam("m_strWorkDestination2", "");
+        e.SetIntParam("m_nMessageType2", 2);
+        e.SetIntParam("m_nBank2", 1);
+        e.SetIntParam("m_nBay2", 6);
+        e.SetIntParam("m_nLevel2", 3);
+        e.SetIntParam("m_nDepalltizeCount2", 4);
+        e.SetIntParam("m_nNyuSyukoMode", 8);
+        e.SetBoolParam("bChangeActionList", 1);
+        e.SetFloatParam("ZDisplacement", 0.5f);
+        e.SetIntParam("m_nPurpose", 5);
+        e.SetStringParam("SeqID", "Q1");
+        e.SetStringParam("BatchID", "B1");
+        e.SetStringParam("m_strBunkiCode", "K1");
+        e.SetBoolParam("bBatchLast", 0);
+        e.SetIntParam("m_nPurpose2", 6);
+        e.SetStringParam("SeqID2", "Q2");
+        e.SetStringParam("BatchID2", "B2");
+        e.SetStringParam("m_strBunkiCode2", "K2");
+        e.SetBoolParam("bBatchLast2", 1);
+        EXPECT_EQ(ParamLines(*m_pCrane->m_RunQueue.front()), ParamLines(e));
+    }
+    delete m_pCrane->m_RunQueue.front();
+    m_pCrane->m_RunQueue.clear();
+
+    // A single retrieval: the first half's retrieval fields at its own cell, without work names;
+    // its plan put the exit's place along the aisle into the instruction.
+    const CGLIOSection2* pOut = AttachOutSection();
+    Pallet(2, 4, 1, "P1");
+    CMessage* pSingle = RetrievalToOut({2, 4, 1});
+    halves(pSingle, false);
+    pSingle->SetIntParam("m_nCraneExitNO", 2);
+    m_pCrane->ReceiveTransportInstruction(pSingle);
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 1u);
+    CMessage e;
+    e.SetIntParam("m_nCraneBankDestination", 2);
+    e.SetIntParam("m_nCraneBayDestination", 4);
+    e.SetIntParam("m_nCraneLevelDestination", 1);
+    e.SetIntParam("m_nMessageType", 3);
+    e.SetStringParam("m_strIOSecitionName", "OUT");
+    e.SetStringParam("m_strBarcode", "");
+    e.SetStringParam("m_strGroup", "");
+    e.SetIntParam("m_nCraneExitNO", 2);
+    e.SetStringParam("m_strDestination", "");
+    e.SetStringParam("m_strPalletName", "P1");
+    e.SetStringParam("m_strPalletDestination", "PD1");
+    e.SetStringParam("m_strPalletReturnDestination", "");
+    e.SetIntParam("m_nDepalltizeCount", 3);
+    e.SetIntParam("m_nNyuSyukoMode", 3);
+    e.SetFloatParam("ZDisplacement", pOut->m_fPositionY);
+    e.SetIntParam("m_nPurpose", 5);
+    e.SetStringParam("SeqID", "Q1");
+    e.SetStringParam("BatchID", "B1");
+    e.SetStringParam("m_strBunkiCode", "K1");
+    e.SetBoolParam("bBatchLast", 0);
+    EXPECT_EQ(ParamLines(*m_pCrane->m_RunQueue.front()), ParamLines(e));
 }
 
 TEST_F(ZephPlanTest, ALiftedPalletTakesItsCarriagesDepalletizingCount)
