@@ -669,6 +669,237 @@ TEST(CGLElement, ResetForRunClearsExactlyTheRunStateBits)
 
 namespace
 {
+// A copy target that notes each setting as it arrives, then takes it as the base does.
+class CCopyRecorder : public CPlainElement
+{
+public:
+    void SetLength(float f) override
+    {
+        Note("Length", f);
+        CGLElement::SetLength(f);
+    }
+    void SetHeight(float f) override
+    {
+        Note("Height", f);
+        CGLElement::SetHeight(f);
+    }
+    void SetWidth(float f) override
+    {
+        Note("Width", f);
+        CGLElement::SetWidth(f);
+    }
+    void SetColor1R(float f) override
+    {
+        Note("1R", f);
+        CGLElement::SetColor1R(f);
+    }
+    void SetColor2R(float f) override
+    {
+        Note("2R", f);
+        CGLElement::SetColor2R(f);
+    }
+    void SetColor3R(float f) override
+    {
+        Note("3R", f);
+        CGLElement::SetColor3R(f);
+    }
+    void SetColor1G(float f) override
+    {
+        Note("1G", f);
+        CGLElement::SetColor1G(f);
+    }
+    void SetColor2G(float f) override
+    {
+        Note("2G", f);
+        CGLElement::SetColor2G(f);
+    }
+    void SetColor3G(float f) override
+    {
+        Note("3G", f);
+        CGLElement::SetColor3G(f);
+    }
+    void SetColor1B(float f) override
+    {
+        Note("1B", f);
+        CGLElement::SetColor1B(f);
+    }
+    void SetColor2B(float f) override
+    {
+        Note("2B", f);
+        CGLElement::SetColor2B(f);
+    }
+    void SetColor3B(float f) override
+    {
+        Note("3B", f);
+        CGLElement::SetColor3B(f);
+    }
+    void SetRotationX(float f) override
+    {
+        Note("RotationX", f);
+        CGLElement::SetRotationX(f);
+    }
+    void SetRotationZ(float f) override
+    {
+        Note("RotationZ", f);
+        CGLElement::SetRotationZ(f);
+    }
+    void SetRotationY(float f) override
+    {
+        Note("RotationY", f);
+        CGLElement::SetRotationY(f);
+    }
+    void SetPositionZ(float f) override
+    {
+        Note("PositionZ", f);
+        CGLElement::SetPositionZ(f);
+    }
+    void SetPositionXY(float x, float y) override
+    {
+        m_Notes.push_back("PositionXY " + Show(x) + " " + Show(y));
+        CGLElement::SetPositionXY(x, y);
+    }
+    void SetDocument(CElementDocServices* p) override
+    {
+        m_Notes.push_back("Document");
+        CGLElement::SetDocument(p);
+    }
+    void SetParentDevice(CGLElement* p) override
+    {
+        m_Notes.push_back("Parent");
+        CGLElement::SetParentDevice(p);
+    }
+    void SetPlacedDevice(int n) override
+    {
+        m_Notes.push_back("Placed " + Show(n));
+        CGLElement::SetPlacedDevice(n);
+    }
+    void SetBarCode(const std::string& s) override
+    {
+        m_Notes.push_back("BarCode " + s);
+        CGLElement::SetBarCode(s);
+    }
+    void SetBank(int n) override
+    {
+        Note("Bank", n);
+        CGLElement::SetBank(n);
+    }
+    void SetBay(int n) override
+    {
+        Note("Bay", n);
+        CGLElement::SetBay(n);
+    }
+    void SetLevel(int n) override
+    {
+        Note("Level", n);
+        CGLElement::SetLevel(n);
+    }
+
+    template <class T> void Note(const char* psz, T v)
+    {
+        m_Notes.push_back(std::string(psz) + " " + Show(v));
+    }
+    std::vector<std::string> m_Notes;
+};
+} // namespace
+
+// A copy takes the common settings in their order, the height position last; what is not among
+// them (name, destination, power, lock, layer, speed, form) stays the target's own.
+TEST(CGLElement, CopyHandsTheCommonSettingsOverInTheirOrderAndNothingElse)
+{
+    CTestDocServices doc;
+    CPlainElement parent, source;
+    source.SetDocument(&doc);
+    source.SetParentDevice(&parent);
+    source.SetSize(2.5f, 0.75f, 1.25f); // length, width, height
+    source.SetColor1(0.1f, 0.4f, 0.7f);
+    source.SetColor2(0.2f, 0.5f, 0.8f);
+    source.SetColor3(0.3f, 0.6f, 0.9f);
+    source.SetPosition(4.0f, 5.0f, 6.0f);
+    source.SetRotation(10.0f, 20.0f, 30.0f);
+    source.SetPlacedDevice(0);
+    source.SetBarCode("CODE");
+    source.SetLocation(7, 8, 9);
+    source.m_strName = "SOURCE_00001";
+    source.SetDestination("THERE");
+    source.SetPowerValue(0);
+    source.SetLock(1);
+    source.SetLayer(6u);
+    source.SetSpeed(1.5f);
+    source.SetForm(3);
+
+    CCopyRecorder target;
+    target.m_strName = "TARGET_00002";
+    source.Copy(&target);
+    const std::vector<std::string> expected = {
+        "Length 2.5",   "Height 1.25", "Width 0.75",     "1R 0.1",       "2R 0.2",
+        "3R 0.3",       "1G 0.4",      "2G 0.5",         "3G 0.6",       "1B 0.7",
+        "2B 0.8",       "3B 0.9",      "PositionXY 4 6", "RotationX 10", "RotationZ 20",
+        "RotationY 30", "Document",    "Parent",         "Placed 0",     "BarCode CODE",
+        "Bank 7",       "Bay 8",       "Level 9",        "PositionZ 5"};
+    EXPECT_EQ(target.m_Notes, expected);
+    EXPECT_EQ(target.GetDocument(), &doc);
+    EXPECT_EQ(target.GetParentDevice(), &parent);
+    EXPECT_FLOAT_EQ(target.GetPositionZ(), 5.0f);
+    EXPECT_FLOAT_EQ(target.GetColor3B(), 0.9f);
+
+    EXPECT_EQ(target.GetName(), "TARGET_00002");
+    EXPECT_EQ(target.GetDestination(), "UNKNOWN");
+    EXPECT_EQ(target.GetPower(), 1);
+    EXPECT_EQ(target.GetLock(), 0);
+    EXPECT_EQ(target.GetLayer(), 1u);
+    EXPECT_FLOAT_EQ(target.GetSpeed(), 0.0f);
+    EXPECT_EQ(target.GetForm(), 0);
+}
+
+namespace
+{
+// A document that records what an element's destruction asks of it; it may be closing.
+class CDestructionDoc : public CTestDocServices
+{
+public:
+    bool IsClosing() const override { return m_bClosing; }
+    void DeleteObject(CGLElement* p) override { m_AskedToDelete.push_back(p); }
+    bool m_bClosing = false;
+    CElementList m_AskedToDelete;
+};
+
+class CToldOfDeletion : public CPlainElement
+{
+public:
+    void OnElementDeleted(CGLElement* pGone) override { m_Told.push_back(pGone); }
+    CElementList m_Told;
+};
+} // namespace
+
+// A destroyed element has the document delete the objects in its numbered places (not while the
+// document itself closes and deletes everything), makes the history forget it and tells the
+// element it was attached to.
+TEST(CGLElement, DestroyedElementHandsItsPlacedObjectsToTheDocumentAndTellsItsHolder)
+{
+    for (const bool bClosing : {false, true})
+    {
+        SCOPED_TRACE(bClosing ? "closing document" : "open document");
+        CDestructionDoc doc;
+        doc.m_bClosing = bClosing;
+        CToldOfDeletion holder;
+        CPlainElement first, third;
+        auto* pElement = new CPlainElement;
+        pElement->SetDocument(&doc);
+        int nFirst = 1, nThird = 3;
+        ASSERT_EQ(pElement->AttachToSlot(&first, &nFirst), 1);
+        ASSERT_EQ(pElement->AttachToSlot(&third, &nThird), 1);
+        pElement->SetAttached(1);
+        pElement->SetAttachedTo(&holder);
+
+        delete pElement;
+        EXPECT_EQ(doc.m_AskedToDelete, bClosing ? CElementList{} : CElementList({&first, &third}));
+        EXPECT_EQ(doc.m_Forgotten, CElementList{pElement});
+        EXPECT_EQ(holder.m_Told, CElementList{pElement});
+    }
+}
+
+namespace
+{
 int CountNamed(const CLinkInfoList& list, const std::string& strName, const CGLElement* p)
 {
     int n = 0;
