@@ -2412,6 +2412,28 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
     }
 }
 
+// A move started again from where the worker stands (a rectify device left mid-walk) takes back
+// the via-point of a cell move, not that of a move to a device side. A worker on a fixed
+// position keeps the via-point once its walk is planned, so the name can be read afterwards.
+TEST(WorkerTiming, ARepeatedCellMoveTakesBackItsViaPointAndASideMoveDoesNot)
+{
+    for (const int nMode : {1, 0})
+    {
+        SCOPED_TRACE(nMode);
+        SEngine e;
+        W& w = *e.pWorker;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 6.0f, 4.0f);
+        pDevice->SetLength(4.0f);
+        w.SetFixedPosition(true);
+        w.SetViaPointName("GATE");
+        ASSERT_TRUE(w.StartMoveToDevice(nMode, nullptr, pDevice, "INPOS", 1, nullptr, 1, 2, 3));
+        w.SetViaPointName("");
+        ASSERT_TRUE(w.RestartStoredMove());
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_EQ(w.GetViaPointName(), nMode == 1 ? "GATE" : "");
+    }
+}
+
 // Beside a conveyor the worker stands half its width off the conveyor's line plus its clearance:
 // 0.2 for a walking figure with empty hands, 0.2 + 1.7 for a vehicle form.
 TEST(WorkerTiming, TheInsertPointKeepsTheWorkersClearanceFromTheConveyor)
