@@ -94,6 +94,53 @@ TEST(SorterTerminal, FillsByModeAndLimit)
     }
 }
 
+// Filling by floor area sums each load's length times width, filling by volume its length,
+// width and height; the terminal is full at the limit, a limit of 0 never fills, and the sum
+// never goes below 0 when more leaves than was counted.
+TEST(SorterTerminal, FillsByAreaAndByVolume)
+{
+    struct SCase
+    {
+        int nMode;
+        float fLimit;
+        int nLoads;
+        int bFull;
+    };
+    // Each load is 0.5 x 0.4 x 0.25: 0.2 m2 of floor, 0.05 m3.
+    const SCase cases[] = {{2, 0.4f, 1, 0}, {2, 0.4f, 2, 1}, {2, 0.0f, 5, 0},
+                           {3, 0.1f, 1, 0}, {3, 0.1f, 2, 1}, {3, 0.0f, 5, 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << "/" << c.fLimit << "/" << c.nLoads);
+        SChute ch;
+        ch.terminal.m_nFillMode = c.nMode;
+        ch.terminal.SetAreaLimit(c.nMode == 2 ? c.fLimit : 0.0f);
+        ch.terminal.SetVolumeLimit(c.nMode == 3 ? c.fLimit : 0.0f);
+        for (int i = 0; i < c.nLoads; ++i)
+        {
+            CGLBoxOfCarton* p = ch.Carton(0, 0);
+            p->SetLength(0.5f);
+            p->SetWidth(0.4f);
+            p->SetHeight(0.25f);
+            ASSERT_EQ(ch.terminal.AddBox(p), 1);
+        }
+        EXPECT_NEAR(c.nMode == 2 ? ch.terminal.m_fAreaSum : ch.terminal.m_fVolumeSum,
+                    (c.nMode == 2 ? 0.2f : 0.05f) * static_cast<float>(c.nLoads), 1e-5f);
+        EXPECT_EQ(ch.terminal.IsFull(), c.bFull);
+        EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), c.bFull ? 0.0f : 10.0f);
+        EXPECT_EQ(ch.feeder.m_bPower, c.bFull ? 0 : 1);
+        // Taken off by a worker: the chute is free again once below the limit.
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(ch.terminal.FindWorkByBarCode(&pTaken, ""), 1);
+        EXPECT_EQ(ch.terminal.IsFull(), 0);
+        EXPECT_EQ(ch.feeder.m_bPower, 1);
+        for (int i = 0; i < c.nLoads + 2; ++i)
+            ch.terminal.UpdateFill(ch.cartons[0].get(), false);
+        EXPECT_EQ(ch.terminal.m_fAreaSum, 0.0f);
+        EXPECT_EQ(ch.terminal.m_fVolumeSum, 0.0f);
+    }
+}
+
 // Released to the next device, a load leaves the fill account; one that the next device takes
 // while it is being accepted never enters it, so an empty terminal is never full.
 TEST(SorterTerminal, LoadsPassedOnLeaveTheFillAccount)
@@ -233,6 +280,30 @@ TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
     RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
 }
 
+// With the controller's full-report mode 1 a full terminal asks for no worker itself; the
+// controller asks it when the chute's conveyor is full, and a terminal whose stopper is up then
+// asks nothing.
+TEST(SorterTerminal, InFullMode1TheControllerAsksForTheFullJob)
+{
+    SChute ch;
+    ch.s.ctrl.m_nFullMode = 1;
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    ch.terminal.SetStopperUp(1);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.terminal.m_bFullJobRequested, 0);
+    ch.terminal.SetStopperUp(0);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.fullJobs.m_Jobs[0], "TERM||");
+}
+
 // The group a linked manager serves is read at every step: a manager whose group is edited to
 // serve the full terminal's gets the request, though its link stayed as it was.
 TEST(SorterTerminal, AFullTerminalAsksAManagerWhoseGroupWasEditedToServeIt)
@@ -318,6 +389,48 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     // The dropped cartons belong to the container now.
     ch.cartons[0].release();
     ch.cartons[1].release();
+}
+
+// A box that is complete but not the last of its group lets the chute's stopper down only at
+// the terminal's next drop when it drops automatically: the stopper that its line-complete
+// carton raised stays up while the container waits to be taken away, and goes down when the
+// next container has come. A terminal that does not drop lowers it at once.
+TEST(SorterTerminal, ACompleteBoxLowersTheStopperAtTheNextDrop)
+{
+    SChute ch;
+    for (const char* psz : {"1,B1,05,K1,1,2", "1,B2,05,K1,1,2", "1,B3,05,K1,1,2"})
+        ch.s.Box(psz);
+    ch.terminal.SetAutoDrop(1);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0));
+    ch.station.AddBox(pFirst.get());
+    ch.terminal.AddBox(ch.Carton(1, 0));
+    ASSERT_EQ(ch.terminal.GetStopperUp(), 1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.terminal.GetWorkCount(), 0);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 1);
+    ASSERT_EQ(ch.station.IsClosed(), 1);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 1);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 1);
+    EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(ch.station.FindWorkByBarCode(&pTaken, ""), 1);
+    std::unique_ptr<CGLOricon> pSecond(NewContainer("", 0));
+    ch.station.AddBox(pSecond.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 0);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 0);
+    EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), 10.0f);
+    ch.cartons[0].release(); // in the first container now
+    ch.station.m_WorkList.clear();
+
+    ch.terminal.SetAutoDrop(0);
+    ch.terminal.SetStopperUp(1);
+    ch.s.ctrl.ReportPackingComplete("05", 0);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 0);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 0);
 }
 
 // A dropped load that is neither a carton nor a container carries no marks of its own: the
