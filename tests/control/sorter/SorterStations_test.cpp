@@ -1,6 +1,7 @@
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementProperty.h"
 #include "elements/FlowLinks.h"
@@ -1509,6 +1510,44 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
         }
     }
     SetProfileFileName("");
+}
+
+// Placed by its creation command with no profile, a terminal has the sizes and colours of a new
+// one: a 1.0 x 1.0 plate 0.1 thick, a 0.8 x 0.8 frame with 0.2 m walls, a 0.5 m stopper, both
+// 0.01 thick, the stopper down, never full and dropping nothing by itself.
+TEST(SorterTerminal, APlacedTerminalStartsWithItsOwnSizesAndColours)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33281));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLQUVTerminal*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("QUV_TERMINAL_", 0), 0u) << p->GetName();
+    const std::pair<const char*, float> sizes[] = {{"plate length", p->GetPlateLength()},
+                                                   {"plate width", p->GetPlateWidth()},
+                                                   {"height", p->GetHeight()},
+                                                   {"frame length", p->GetFrameLength()},
+                                                   {"frame width", p->GetFrameWidth()},
+                                                   {"frame height", p->GetFrameHeight()},
+                                                   {"frame thickness", p->GetFrameThickness()},
+                                                   {"stopper height", p->GetStopperHeight()},
+                                                   {"stopper thickness", p->GetStopperThickness()}};
+    const float expected[] = {1.0f, 1.0f, 0.1f, 0.8f, 0.8f, 0.2f, 0.01f, 0.5f, 0.01f};
+    for (std::size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_FLOAT_EQ(sizes[i].second, expected[i]) << sizes[i].first;
+    EXPECT_FLOAT_EQ(p->GetFreeRoomThrough(nullptr, nullptr), 0.8f);
+    const std::vector<float> colours = {p->GetColor1R(), p->GetColor1G(), p->GetColor1B(),
+                                        p->GetColor2R(), p->GetColor2G(), p->GetColor2B(),
+                                        p->GetColor3R(), p->GetColor3G(), p->GetColor3B(),
+                                        p->GetColor4R(), p->GetColor4G(), p->GetColor4B()};
+    EXPECT_EQ(colours, (std::vector<float>{0.9f, 0.6f, 0.5f, 0.0f, 0.7f, 0.1f, 0.5f, 0.6f, 0.6f,
+                                           0.8f, 0.0f, 0.0f}));
+    EXPECT_EQ(p->GetStopperUp(), 0);
+    EXPECT_EQ(p->GetAutoDrop(), 0);
+    EXPECT_EQ(p->GetShootNo(), "");
+    EXPECT_EQ(p->IsFull(), 0);
+    EXPECT_EQ(p->GetFreeRoom(nullptr, nullptr), 10.0f);
 }
 
 // A terminal's type defaults are those of its own section: the plain station's section does not
