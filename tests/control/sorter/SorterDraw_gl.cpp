@@ -89,6 +89,42 @@ TEST(SorterDraw, TerminalStopperAndFullPlate)
     EXPECT_EQ(At(-0.3, 0.2), 'Y');
 }
 
+// The terminal from above: the frame (green) stands on the plate (red) with its walls by the
+// form, both long sides from form 1, the back from form 2, the front with form 3; while the
+// terminal is full the frame takes the full colour (yellow) too.
+TEST(SorterDraw, TerminalFrameWallsByForm)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLQUVTerminal terminal(0.0f, 0.0f, 0.0f, "TERM", 1, &doc);
+    terminal.SetColor1(1.0f, 0.0f, 0.0f);
+    terminal.SetColor2(0.0f, 1.0f, 0.0f);
+    terminal.SetColor3(0.0f, 0.0f, 1.0f);
+    terminal.m_fColor4[0] = terminal.m_fColor4[1] = 1.0f;
+    terminal.m_fColor4[2] = 0.0f;
+    // A 0.8 x 0.8 frame on the 1.0 x 1.0 plate, centred 0.01 ahead; walls 0.2 thick stand out
+    // half their thickness beyond its bottom.
+    terminal.SetFrameThickness(0.2f);
+    struct SCase
+    {
+        int nForm;
+        const char* pszSeen; // middle, long side, back, front
+    };
+    for (const SCase& c : {SCase{0, "GRRR"}, SCase{1, "GGRR"}, SCase{2, "GGGR"}, SCase{3, "GGGG"}})
+    {
+        SCOPED_TRACE(c.nForm);
+        terminal.SetForm(c.nForm);
+        Render(terminal, true);
+        EXPECT_EQ(std::string({At(0.0, 0.0), At(0.0, 0.45), At(-0.46, 0.0), At(0.46, 0.0)}),
+                  c.pszSeen);
+    }
+    terminal.m_nFillMode = 1;
+    terminal.SetCountLimit(1);
+    terminal.m_nFillCount = 1;
+    Render(terminal, true);
+    EXPECT_EQ(std::string({At(0.0, 0.0), At(0.0, 0.45), At(0.0, 0.48)}), "YYY");
+}
+
 // The pack station from above: its body (red), its back strip (blue) and the container it holds
 // (green).
 TEST(SorterDraw, PackStationWithItsContainer)

@@ -1,6 +1,7 @@
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementProperty.h"
 #include "elements/FlowLinks.h"
@@ -91,6 +92,53 @@ TEST(SorterTerminal, FillsByModeAndLimit)
         for (int i = 0; i < c.nLoads + 2; ++i)
             ch.terminal.UpdateFill(ch.cartons[0].get(), false);
         EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    }
+}
+
+// Filling by floor area sums each load's length times width, filling by volume its length,
+// width and height; the terminal is full at the limit, a limit of 0 never fills, and the sum
+// never goes below 0 when more leaves than was counted.
+TEST(SorterTerminal, FillsByAreaAndByVolume)
+{
+    struct SCase
+    {
+        int nMode;
+        float fLimit;
+        int nLoads;
+        int bFull;
+    };
+    // Each load is 0.5 x 0.4 x 0.25: 0.2 m2 of floor, 0.05 m3.
+    const SCase cases[] = {{2, 0.4f, 1, 0}, {2, 0.4f, 2, 1}, {2, 0.0f, 5, 0},
+                           {3, 0.1f, 1, 0}, {3, 0.1f, 2, 1}, {3, 0.0f, 5, 0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << "/" << c.fLimit << "/" << c.nLoads);
+        SChute ch;
+        ch.terminal.m_nFillMode = c.nMode;
+        ch.terminal.SetAreaLimit(c.nMode == 2 ? c.fLimit : 0.0f);
+        ch.terminal.SetVolumeLimit(c.nMode == 3 ? c.fLimit : 0.0f);
+        for (int i = 0; i < c.nLoads; ++i)
+        {
+            CGLBoxOfCarton* p = ch.Carton(0, 0);
+            p->SetLength(0.5f);
+            p->SetWidth(0.4f);
+            p->SetHeight(0.25f);
+            ASSERT_EQ(ch.terminal.AddBox(p), 1);
+        }
+        EXPECT_NEAR(c.nMode == 2 ? ch.terminal.m_fAreaSum : ch.terminal.m_fVolumeSum,
+                    (c.nMode == 2 ? 0.2f : 0.05f) * static_cast<float>(c.nLoads), 1e-5f);
+        EXPECT_EQ(ch.terminal.IsFull(), c.bFull);
+        EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), c.bFull ? 0.0f : 10.0f);
+        EXPECT_EQ(ch.feeder.m_bPower, c.bFull ? 0 : 1);
+        // Taken off by a worker: the chute is free again once below the limit.
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(ch.terminal.FindWorkByBarCode(&pTaken, ""), 1);
+        EXPECT_EQ(ch.terminal.IsFull(), 0);
+        EXPECT_EQ(ch.feeder.m_bPower, 1);
+        for (int i = 0; i < c.nLoads + 2; ++i)
+            ch.terminal.UpdateFill(ch.cartons[0].get(), false);
+        EXPECT_EQ(ch.terminal.m_fAreaSum, 0.0f);
+        EXPECT_EQ(ch.terminal.m_fVolumeSum, 0.0f);
     }
 }
 
@@ -233,6 +281,30 @@ TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
     RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
 }
 
+// With the controller's full-report mode 1 a full terminal asks for no worker itself; the
+// controller asks it when the chute's conveyor is full, and a terminal whose stopper is up then
+// asks nothing.
+TEST(SorterTerminal, InFullMode1TheControllerAsksForTheFullJob)
+{
+    SChute ch;
+    ch.s.ctrl.m_nFullMode = 1;
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    ch.terminal.SetStopperUp(1);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.terminal.m_bFullJobRequested, 0);
+    ch.terminal.SetStopperUp(0);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    ch.s.ctrl.ReportConveyorFull("05", 1);
+    ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.fullJobs.m_Jobs[0], "TERM||");
+}
+
 // The group a linked manager serves is read at every step: a manager whose group is edited to
 // serve the full terminal's gets the request, though its link stayed as it was.
 TEST(SorterTerminal, AFullTerminalAsksAManagerWhoseGroupWasEditedToServeIt)
@@ -318,6 +390,48 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     // The dropped cartons belong to the container now.
     ch.cartons[0].release();
     ch.cartons[1].release();
+}
+
+// A box that is complete but not the last of its group lets the chute's stopper down only at
+// the terminal's next drop when it drops automatically: the stopper that its line-complete
+// carton raised stays up while the container waits to be taken away, and goes down when the
+// next container has come. A terminal that does not drop lowers it at once.
+TEST(SorterTerminal, ACompleteBoxLowersTheStopperAtTheNextDrop)
+{
+    SChute ch;
+    for (const char* psz : {"1,B1,05,K1,1,2", "1,B2,05,K1,1,2", "1,B3,05,K1,1,2"})
+        ch.s.Box(psz);
+    ch.terminal.SetAutoDrop(1);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0));
+    ch.station.AddBox(pFirst.get());
+    ch.terminal.AddBox(ch.Carton(1, 0));
+    ASSERT_EQ(ch.terminal.GetStopperUp(), 1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.terminal.GetWorkCount(), 0);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 1);
+    ASSERT_EQ(ch.station.IsClosed(), 1);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 1);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 1);
+    EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), 0.0f);
+
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(ch.station.FindWorkByBarCode(&pTaken, ""), 1);
+    std::unique_ptr<CGLOricon> pSecond(NewContainer("", 0));
+    ch.station.AddBox(pSecond.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 0);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 0);
+    EXPECT_EQ(ch.terminal.GetFreeRoom(nullptr, nullptr), 10.0f);
+    ch.cartons[0].release(); // in the first container now
+    ch.station.m_WorkList.clear();
+
+    ch.terminal.SetAutoDrop(0);
+    ch.terminal.SetStopperUp(1);
+    ch.s.ctrl.ReportPackingComplete("05", 0);
+    EXPECT_EQ(ch.terminal.GetStopperUp(), 0);
+    EXPECT_EQ(ch.terminal.m_bStopperActionPending, 0);
 }
 
 // A dropped load that is neither a carton nor a container carries no marks of its own: the
@@ -1396,6 +1510,44 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
         }
     }
     SetProfileFileName("");
+}
+
+// Placed by its creation command with no profile, a terminal has the sizes and colours of a new
+// one: a 1.0 x 1.0 plate 0.1 thick, a 0.8 x 0.8 frame with 0.2 m walls, a 0.5 m stopper, both
+// 0.01 thick, the stopper down, never full and dropping nothing by itself.
+TEST(SorterTerminal, APlacedTerminalStartsWithItsOwnSizesAndColours)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33281));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLQUVTerminal*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("QUV_TERMINAL_", 0), 0u) << p->GetName();
+    const std::pair<const char*, float> sizes[] = {{"plate length", p->GetPlateLength()},
+                                                   {"plate width", p->GetPlateWidth()},
+                                                   {"height", p->GetHeight()},
+                                                   {"frame length", p->GetFrameLength()},
+                                                   {"frame width", p->GetFrameWidth()},
+                                                   {"frame height", p->GetFrameHeight()},
+                                                   {"frame thickness", p->GetFrameThickness()},
+                                                   {"stopper height", p->GetStopperHeight()},
+                                                   {"stopper thickness", p->GetStopperThickness()}};
+    const float expected[] = {1.0f, 1.0f, 0.1f, 0.8f, 0.8f, 0.2f, 0.01f, 0.5f, 0.01f};
+    for (std::size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_FLOAT_EQ(sizes[i].second, expected[i]) << sizes[i].first;
+    EXPECT_FLOAT_EQ(p->GetFreeRoomThrough(nullptr, nullptr), 0.8f);
+    const std::vector<float> colours = {p->GetColor1R(), p->GetColor1G(), p->GetColor1B(),
+                                        p->GetColor2R(), p->GetColor2G(), p->GetColor2B(),
+                                        p->GetColor3R(), p->GetColor3G(), p->GetColor3B(),
+                                        p->GetColor4R(), p->GetColor4G(), p->GetColor4B()};
+    EXPECT_EQ(colours, (std::vector<float>{0.9f, 0.6f, 0.5f, 0.0f, 0.7f, 0.1f, 0.5f, 0.6f, 0.6f,
+                                           0.8f, 0.0f, 0.0f}));
+    EXPECT_EQ(p->GetStopperUp(), 0);
+    EXPECT_EQ(p->GetAutoDrop(), 0);
+    EXPECT_EQ(p->GetShootNo(), "");
+    EXPECT_EQ(p->IsFull(), 0);
+    EXPECT_EQ(p->GetFreeRoom(nullptr, nullptr), 10.0f);
 }
 
 // A terminal's type defaults are those of its own section: the plain station's section does not
