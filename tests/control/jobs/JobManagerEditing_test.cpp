@@ -506,6 +506,93 @@ TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWor
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fXScale, 1.0f);
 }
 
+// Every setting a worker applies goes to the manager that links it, and the next worker that
+// manager makes for a job comes with the same value; the flags are set against their defaults.
+TEST(CGLJobManagerEditing, EverySettingAWorkerAppliesComesWithTheNextWorkerItsManagerMakes)
+{
+    using W = CGLInstructionListMan;
+    struct SSetting
+    {
+        const char* pszName;
+        float fValue;
+        void (*pSet)(W&, float);
+        float (*pGet)(W&);
+    };
+    const SSetting aSettings[] = {
+        {"quarter-turn time", 2.5f, [](W& w, float f) { w.SetTurnTime(f); },
+         [](W& w) { return w.GetTurnTime(); }},
+        {"running turn", 0.0f, [](W& w, float f) { w.SetRunningTurn(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetRunningTurn()); }},
+        {"penalty time", 1.0f, [](W& w, float f) { w.SetUsePenaltyTime(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetUsePenaltyTime()); }},
+        {"avoidance length", 0.9f, [](W& w, float f) { w.SetAvoidanceLength(f); },
+         [](W& w) { return w.GetAvoidanceLength(); }},
+        {"HT", 1.0f, [](W& w, float f) { w.SetHasHT(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetHasHT()); }},
+        {"smoothing", 0.0f, [](W& w, float f) { w.SetSmoothing(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetSmoothing()); }},
+        {"smoothing length", 1.7f, [](W& w, float f) { w.SetSmoothingLength(f); },
+         [](W& w) { return w.GetSmoothingLength(); }},
+        {"capacity", 4.0f, [](W& w, float f) { w.SetPickingCapacity(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetPickingCapacity()); }},
+        {"pick-up time", 3.5f, [](W& w, float f) { w.SetPickTime(f); },
+         [](W& w) { return w.GetPickTime(); }},
+        {"deliver time", 4.5f, [](W& w, float f) { w.SetDeliverTime(f); },
+         [](W& w) { return w.GetDeliverTime(); }},
+        {"speed", 0.7f, [](W& w, float f) { w.SetSpeed(f); }, [](W& w) { return w.GetSpeed(); }},
+        {"fork height", 2.6f, [](W& w, float f) { w.SetForkHeight(f); },
+         [](W& w) { return w.GetForkHeight(); }},
+        {"fork speed", 0.4f, [](W& w, float f) { w.SetForkSpeed(f); },
+         [](W& w) { return w.GetForkSpeed(); }},
+        {"fork pallet transfer speed", 0.6f, [](W& w, float f) { w.SetForkPalletTransferSpeed(f); },
+         [](W& w) { return w.GetForkPalletTransferSpeed(); }},
+        {"x length", 0.3f, [](W& w, float f) { w.SetFigureLength(0, f); },
+         [](W& w) { return w.GetFigureLength(0); }},
+        {"y length", 0.4f, [](W& w, float f) { w.SetFigureLength(1, f); },
+         [](W& w) { return w.GetFigureLength(1); }},
+        {"z length", 1.9f, [](W& w, float f) { w.SetFigureLength(2, f); },
+         [](W& w) { return w.GetFigureLength(2); }},
+        {"x scale", 1.5f, [](W& w, float f) { w.SetElementScaleX(f); },
+         [](W& w) { return w.GetElementScaleX(); }},
+        {"y scale", 1.25f, [](W& w, float f) { w.SetElementScaleY(f); },
+         [](W& w) { return w.GetElementScaleY(); }},
+        {"z scale", 0.75f, [](W& w, float f) { w.SetElementScaleZ(f); },
+         [](W& w) { return w.GetElementScaleZ(); }},
+        {"street groups", 0.0f, [](W& w, float f) { w.SetEnableStreetGroup(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetEnableStreetGroup()); }},
+        {"colour 1", 0.11f, [](W& w, float f) { w.SetColor1(f, 0.12f, 0.13f); },
+         [](W& w) { return w.GetColor1R() + w.GetColor1G() - 0.12f + w.GetColor1B() - 0.13f; }},
+        {"colour 2", 0.21f, [](W& w, float f) { w.SetColor2(0.22f, f, 0.23f); },
+         [](W& w) { return w.GetColor2G() + w.GetColor2R() - 0.22f + w.GetColor2B() - 0.23f; }},
+        {"colour 3", 0.31f, [](W& w, float f) { w.SetColor3(0.32f, 0.33f, f); },
+         [](W& w) { return w.GetColor3B() + w.GetColor3R() - 0.32f + w.GetColor3G() - 0.33f; }},
+        {"colour 4", 0.41f, [](W& w, float f) { w.SetColourTriple(f, 0.42f, 0.43f); },
+         [](W& w) { return w.GetColour4R() + w.GetColour4G() - 0.42f + w.GetColour4B() - 0.43f; }},
+    };
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "GEN");
+    CGLInstructionListMan* pFirst = AddWorker(doc, pManager, "W_1");
+    for (const SSetting& s : aSettings)
+        s.pSet(*pFirst, s.fValue);
+    pFirst->SetForm(5);
+    EXPECT_EQ(pFirst->ApplySettings(), 1);
+    EXPECT_EQ(pManager->GetManForm(), 5);
+
+    pManager->SetManAutoGen(1);
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+    auto* pMade = dynamic_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+    ASSERT_NE(pMade, nullptr);
+    ASSERT_NE(pMade, pFirst);
+    for (const SSetting& s : aSettings)
+        EXPECT_NEAR(s.pGet(*pMade), s.fValue, 1e-6f) << s.pszName;
+    EXPECT_EQ(pMade->GetForm(), 5);
+    // The walking action turns while walking only with the running turn on.
+    EXPECT_EQ(pMade->GetRunningTurn(), 0);
+}
+
 TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIsDressed)
 {
     struct
