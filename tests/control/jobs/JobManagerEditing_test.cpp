@@ -3,6 +3,7 @@
 // queued jobs, the help search's job counts and workers added by hand.
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/DocumentSettings.h"
@@ -14,6 +15,7 @@
 #include "platform/Profile.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -693,6 +695,40 @@ TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCartOrContainerStaysOverARunReset
         EXPECT_EQ(pAfter->GetName(), strName);
         EXPECT_EQ(doc.FindElementByName(strName), pAfter);
     }
+}
+
+// The carrier a worker joined with stays with it over a reset also in a model saved and opened
+// again, while one it was given in the run goes.
+TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCarrierStaysOverAResetOfAModelOpenedAgain)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "GEN");
+    pManager->SetManAutoGen(1);
+    pManager->SetWithCartMan(1);
+    pManager->SetCartForm(8);
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+    auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+    ASSERT_NE(pW->GetHeldLoad(), nullptr);
+    const std::string strWorker = pW->GetName(), strCart = pW->GetHeldLoad()->GetName();
+    CGLElement* pGiven = pManager->CreateCarrierForWorker(pW, false, 9);
+    ASSERT_NE(pGiven, nullptr);
+    const std::string strGiven = pGiven->GetName();
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    ASSERT_NE(opened.FindElementByName(strGiven), nullptr);
+    opened.OnSimulationReset();
+    auto* pAgain = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName(strWorker));
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_NE(pAgain->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pAgain->GetHeldLoad()->GetName(), strCart);
+    EXPECT_EQ(opened.FindElementByName(strCart), pAgain->GetHeldLoad());
+    EXPECT_EQ(opened.FindElementByName(strGiven), nullptr);
 }
 
 // A joining worker's carrier has the manager's carrier size, the manager's second and third
