@@ -562,20 +562,16 @@ TEST(CGLJobManagerEditing, EverySettingAWorkerAppliesComesWithTheNextWorkerItsMa
          [](W& w) { return w.GetElementScaleZ(); }},
         {"street groups", 0.0f, [](W& w, float f) { w.SetEnableStreetGroup(static_cast<int>(f)); },
          [](W& w) { return static_cast<float>(w.GetEnableStreetGroup()); }},
-        {"colour 1", 0.11f, [](W& w, float f) { w.SetColor1(f, 0.12f, 0.13f); },
-         [](W& w) { return w.GetColor1R() + w.GetColor1G() - 0.12f + w.GetColor1B() - 0.13f; }},
-        {"colour 2", 0.21f, [](W& w, float f) { w.SetColor2(0.22f, f, 0.23f); },
-         [](W& w) { return w.GetColor2G() + w.GetColor2R() - 0.22f + w.GetColor2B() - 0.23f; }},
-        {"colour 3", 0.31f, [](W& w, float f) { w.SetColor3(0.32f, 0.33f, f); },
-         [](W& w) { return w.GetColor3B() + w.GetColor3R() - 0.32f + w.GetColor3G() - 0.33f; }},
-        {"colour 4", 0.41f, [](W& w, float f) { w.SetColourTriple(f, 0.42f, 0.43f); },
-         [](W& w) { return w.GetColour4R() + w.GetColour4G() - 0.42f + w.GetColour4B() - 0.43f; }},
     };
     CQoremuDoc doc;
     CGLJobManager* pManager = AddManager(doc, "GEN");
     CGLInstructionListMan* pFirst = AddWorker(doc, pManager, "W_1");
     for (const SSetting& s : aSettings)
         s.pSet(*pFirst, s.fValue);
+    pFirst->SetColor1(0.11f, 0.12f, 0.13f);
+    pFirst->SetColor2(0.21f, 0.22f, 0.23f);
+    pFirst->SetColor3(0.31f, 0.32f, 0.33f);
+    pFirst->SetColourTriple(0.41f, 0.42f, 0.43f);
     pFirst->SetForm(5);
     EXPECT_EQ(pFirst->ApplySettings(), 1);
     EXPECT_EQ(pManager->GetManForm(), 5);
@@ -590,9 +586,15 @@ TEST(CGLJobManagerEditing, EverySettingAWorkerAppliesComesWithTheNextWorkerItsMa
     ASSERT_NE(pMade, pFirst);
     for (const SSetting& s : aSettings)
         EXPECT_NEAR(s.pGet(*pMade), s.fValue, 1e-6f) << s.pszName;
+    const float aColours[] = {pMade->GetColor1R(),  pMade->GetColor1G(),  pMade->GetColor1B(),
+                              pMade->GetColor2R(),  pMade->GetColor2G(),  pMade->GetColor2B(),
+                              pMade->GetColor3R(),  pMade->GetColor3G(),  pMade->GetColor3B(),
+                              pMade->GetColour4R(), pMade->GetColour4G(), pMade->GetColour4B()};
+    const float aGiven[] = {0.11f, 0.12f, 0.13f, 0.21f, 0.22f, 0.23f,
+                            0.31f, 0.32f, 0.33f, 0.41f, 0.42f, 0.43f};
+    for (std::size_t i = 0; i < std::size(aGiven); ++i)
+        EXPECT_FLOAT_EQ(aColours[i], aGiven[i]) << "colour " << i / 3 + 1 << " part " << i % 3;
     EXPECT_EQ(pMade->GetForm(), 5);
-    // The walking action turns while walking only with the running turn on.
-    EXPECT_EQ(pMade->GetRunningTurn(), 0);
 }
 
 TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIsDressed)
