@@ -37,6 +37,16 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
           "C", "ENDIF", "D"},
          {"C", "D"}},
         {{"IF", "SET, TRUE", "SET, FALSE", "THEN", "A", "ENDIF", "B"}, {"B"}},
+        // "IF" clears a NOT flag that a "NOT_IF" without a test left set.
+        {{"NOT_IF", "IF", "SET, TRUE", "THEN", "A", "ENDIF", "B"}, {"A", "B"}},
+        // A block nested in the taken branch keeps its own "ELSE" and "ENDIF" for its own
+        // "THEN"; one nested in a skipped branch goes whole, its "ELSE_IF" included.
+        {{"IF", "SET, TRUE", "THEN", "NOT_IF", "SET, TRUE", "THEN", "A", "ELSE", "B", "ENDIF", "C",
+          "ENDIF", "D"},
+         {"B", "C", "D"}},
+        {{"IF", "SET, FALSE", "THEN", "IF", "SET, TRUE", "THEN", "A", "ELSE_IF", "SET, TRUE",
+          "THEN", "B", "ENDIF", "ELSE", "C", "ENDIF", "D"},
+         {"C", "D"}},
         // Each "ELSE_IF" decides again while no branch was taken; after a taken branch the rest
         // of the block is skipped, a true "ELSE_IF" included.
         {{"IF", "SET, FALSE", "THEN", "A", "ELSE_IF", "SET, FALSE", "THEN", "B", "ELSE_IF",
@@ -52,6 +62,10 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
         {{"SET_INT_VALUE, @n, 3", "FOR", "DECREMENT, @n", "DO", "A", "ENDFOR", "B"},
          {"A", "A", "A", "B"}},
         {{"FOR", "SET, TRUE", "DO", "A", "BREAK_FOR", "C", "ENDFOR", "D"}, {"A", "D"}},
+        // A loop whose first test fails runs no pass; without its "ENDFOR" it takes the rest of
+        // the job with it.
+        {{"FOR", "SET, FALSE", "DO", "A", "ENDFOR", "B"}, {"B"}},
+        {{"FOR", "SET, FALSE", "DO", "A", "B"}, {}},
         {{"SET_INT_VALUE, @i, 2", "FOR", "DECREMENT, @i", "DO", "SET_INT_VALUE, @j, 2", "FOR",
           "DECREMENT, @j", "DO", "A", "ENDFOR", "B", "ENDFOR", "C"},
          {"A", "A", "B", "A", "A", "B", "C"}},

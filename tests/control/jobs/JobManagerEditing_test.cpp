@@ -3,6 +3,7 @@
 // queued jobs, the help search's job counts and workers added by hand.
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/DocumentSettings.h"
@@ -14,6 +15,7 @@
 #include "platform/Profile.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -506,6 +508,95 @@ TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWor
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fXScale, 1.0f);
 }
 
+// Every setting a worker applies goes to the manager that links it, and the next worker that
+// manager makes for a job comes with the same value; the flags are set against their defaults.
+TEST(CGLJobManagerEditing, EverySettingAWorkerAppliesComesWithTheNextWorkerItsManagerMakes)
+{
+    using W = CGLInstructionListMan;
+    struct SSetting
+    {
+        const char* pszName;
+        float fValue;
+        void (*pSet)(W&, float);
+        float (*pGet)(W&);
+    };
+    const SSetting aSettings[] = {
+        {"quarter-turn time", 2.5f, [](W& w, float f) { w.SetTurnTime(f); },
+         [](W& w) { return w.GetTurnTime(); }},
+        {"running turn", 0.0f, [](W& w, float f) { w.SetRunningTurn(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetRunningTurn()); }},
+        {"penalty time", 1.0f, [](W& w, float f) { w.SetUsePenaltyTime(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetUsePenaltyTime()); }},
+        {"avoidance length", 0.9f, [](W& w, float f) { w.SetAvoidanceLength(f); },
+         [](W& w) { return w.GetAvoidanceLength(); }},
+        {"HT", 1.0f, [](W& w, float f) { w.SetHasHT(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetHasHT()); }},
+        {"smoothing", 0.0f, [](W& w, float f) { w.SetSmoothing(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetSmoothing()); }},
+        {"smoothing length", 1.7f, [](W& w, float f) { w.SetSmoothingLength(f); },
+         [](W& w) { return w.GetSmoothingLength(); }},
+        {"capacity", 4.0f, [](W& w, float f) { w.SetPickingCapacity(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetPickingCapacity()); }},
+        {"pick-up time", 3.5f, [](W& w, float f) { w.SetPickTime(f); },
+         [](W& w) { return w.GetPickTime(); }},
+        {"deliver time", 4.5f, [](W& w, float f) { w.SetDeliverTime(f); },
+         [](W& w) { return w.GetDeliverTime(); }},
+        {"speed", 0.7f, [](W& w, float f) { w.SetSpeed(f); }, [](W& w) { return w.GetSpeed(); }},
+        {"fork height", 2.6f, [](W& w, float f) { w.SetForkHeight(f); },
+         [](W& w) { return w.GetForkHeight(); }},
+        {"fork speed", 0.4f, [](W& w, float f) { w.SetForkSpeed(f); },
+         [](W& w) { return w.GetForkSpeed(); }},
+        {"fork pallet transfer speed", 0.6f, [](W& w, float f) { w.SetForkPalletTransferSpeed(f); },
+         [](W& w) { return w.GetForkPalletTransferSpeed(); }},
+        {"x length", 0.3f, [](W& w, float f) { w.SetFigureLength(0, f); },
+         [](W& w) { return w.GetFigureLength(0); }},
+        {"y length", 0.4f, [](W& w, float f) { w.SetFigureLength(1, f); },
+         [](W& w) { return w.GetFigureLength(1); }},
+        {"z length", 1.9f, [](W& w, float f) { w.SetFigureLength(2, f); },
+         [](W& w) { return w.GetFigureLength(2); }},
+        {"x scale", 1.5f, [](W& w, float f) { w.SetElementScaleX(f); },
+         [](W& w) { return w.GetElementScaleX(); }},
+        {"y scale", 1.25f, [](W& w, float f) { w.SetElementScaleY(f); },
+         [](W& w) { return w.GetElementScaleY(); }},
+        {"z scale", 0.75f, [](W& w, float f) { w.SetElementScaleZ(f); },
+         [](W& w) { return w.GetElementScaleZ(); }},
+        {"street groups", 0.0f, [](W& w, float f) { w.SetEnableStreetGroup(static_cast<int>(f)); },
+         [](W& w) { return static_cast<float>(w.GetEnableStreetGroup()); }},
+    };
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "GEN");
+    CGLInstructionListMan* pFirst = AddWorker(doc, pManager, "W_1");
+    for (const SSetting& s : aSettings)
+        s.pSet(*pFirst, s.fValue);
+    pFirst->SetColor1(0.11f, 0.12f, 0.13f);
+    pFirst->SetColor2(0.21f, 0.22f, 0.23f);
+    pFirst->SetColor3(0.31f, 0.32f, 0.33f);
+    pFirst->SetColourTriple(0.41f, 0.42f, 0.43f);
+    pFirst->SetForm(5);
+    EXPECT_EQ(pFirst->ApplySettings(), 1);
+    EXPECT_EQ(pManager->GetManForm(), 5);
+
+    pManager->SetManAutoGen(1);
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+    auto* pMade = dynamic_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+    ASSERT_NE(pMade, nullptr);
+    ASSERT_NE(pMade, pFirst);
+    for (const SSetting& s : aSettings)
+        EXPECT_NEAR(s.pGet(*pMade), s.fValue, 1e-6f) << s.pszName;
+    const float aColours[] = {pMade->GetColor1R(),  pMade->GetColor1G(),  pMade->GetColor1B(),
+                              pMade->GetColor2R(),  pMade->GetColor2G(),  pMade->GetColor2B(),
+                              pMade->GetColor3R(),  pMade->GetColor3G(),  pMade->GetColor3B(),
+                              pMade->GetColour4R(), pMade->GetColour4G(), pMade->GetColour4B()};
+    const float aGiven[] = {0.11f, 0.12f, 0.13f, 0.21f, 0.22f, 0.23f,
+                            0.31f, 0.32f, 0.33f, 0.41f, 0.42f, 0.43f};
+    for (std::size_t i = 0; i < std::size(aGiven); ++i)
+        EXPECT_FLOAT_EQ(aColours[i], aGiven[i]) << "colour " << i / 3 + 1 << " part " << i % 3;
+    EXPECT_EQ(pMade->GetForm(), 5);
+}
+
 TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIsDressed)
 {
     struct
@@ -606,6 +697,40 @@ TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCartOrContainerStaysOverARunReset
         EXPECT_EQ(pAfter->GetName(), strName);
         EXPECT_EQ(doc.FindElementByName(strName), pAfter);
     }
+}
+
+// The carrier a worker joined with stays with it over a reset also in a model saved and opened
+// again, while one it was given in the run goes.
+TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCarrierStaysOverAResetOfAModelOpenedAgain)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "GEN");
+    pManager->SetManAutoGen(1);
+    pManager->SetWithCartMan(1);
+    pManager->SetCartForm(8);
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->RequestJob(MakeJob("R", "L"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+    auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+    ASSERT_NE(pW->GetHeldLoad(), nullptr);
+    const std::string strWorker = pW->GetName(), strCart = pW->GetHeldLoad()->GetName();
+    CGLElement* pGiven = pManager->CreateCarrierForWorker(pW, false, 9);
+    ASSERT_NE(pGiven, nullptr);
+    const std::string strGiven = pGiven->GetName();
+
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    ASSERT_NE(opened.FindElementByName(strGiven), nullptr);
+    opened.OnSimulationReset();
+    auto* pAgain = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName(strWorker));
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_NE(pAgain->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pAgain->GetHeldLoad()->GetName(), strCart);
+    EXPECT_EQ(opened.FindElementByName(strCart), pAgain->GetHeldLoad());
+    EXPECT_EQ(opened.FindElementByName(strGiven), nullptr);
 }
 
 // A joining worker's carrier has the manager's carrier size, the manager's second and third
