@@ -978,6 +978,42 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
     }
 }
 
+// A model file from before the priority timer was stored: the section read into a model gets a
+// new timer, not bound to power, with the default timeout, already running when its priority
+// mode rotates the turn. A later record brings its own timers and gets none added.
+TEST(CGLSectionConveyer, AnOldRecordReadIntoAModelGetsItsPriorityTimer)
+{
+    struct SCase
+    {
+        int nVersion;
+        bool bNewTimer, bRunning;
+    };
+    for (const SCase& c : {SCase{6, true, false}, SCase{7, true, true}, SCase{8, false, false}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        CConveyerModel model;
+        CArchive rd(OldSectionRecord(c.nVersion));
+        rd.m_pElementDocument = &model.m_doc;
+        auto* p =
+            dynamic_cast<CGLSectionConveyer*>(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
+        ASSERT_NE(p, nullptr);
+        model.Add(p);
+        CObList* pTimers = model.m_doc.GetTimerManager()->FindTimerList(p, 0);
+        if (!c.bNewTimer)
+        {
+            EXPECT_TRUE(pTimers == nullptr || pTimers->m_aObjects.empty());
+            continue;
+        }
+        ASSERT_NE(pTimers, nullptr);
+        ASSERT_EQ(pTimers->m_aObjects.size(), 1u);
+        const auto* pTimer = static_cast<const CTimer*>(pTimers->m_aObjects[0]);
+        EXPECT_EQ(pTimer->GetTimerID(), p->m_nPriorityTimerId);
+        EXPECT_EQ(pTimer->GetFlags(), 0);
+        EXPECT_DOUBLE_EQ(pTimer->GetLimit(), 1.0);
+        EXPECT_EQ(pTimer->IsRunning(), c.bRunning);
+    }
+}
+
 TEST(CGLSectionConveyer, RoundTripAndCopyWriteTheSideInlets)
 {
     CConveyerModel model;
