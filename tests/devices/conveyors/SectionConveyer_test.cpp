@@ -1,4 +1,5 @@
 #include "../../support/ModelFixtures.h"
+#include "../../support/NameLists.h"
 #include "../../support/OpenedModel.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
@@ -978,6 +979,42 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
     }
 }
 
+// A model file from before the priority timer was stored: the section read into a model gets a
+// new timer, not bound to power, with the default timeout, already running when its priority
+// mode rotates the turn. A later record brings its own timers and gets none added.
+TEST(CGLSectionConveyer, AnOldRecordReadIntoAModelGetsItsPriorityTimer)
+{
+    struct SCase
+    {
+        int nVersion;
+        bool bNewTimer, bRunning;
+    };
+    for (const SCase& c : {SCase{6, true, false}, SCase{7, true, true}, SCase{8, false, false}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        CConveyerModel model;
+        CArchive rd(OldSectionRecord(c.nVersion));
+        rd.m_pElementDocument = &model.m_doc;
+        auto* p =
+            dynamic_cast<CGLSectionConveyer*>(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
+        ASSERT_NE(p, nullptr);
+        model.Add(p);
+        CObList* pTimers = model.m_doc.GetTimerManager()->FindTimerList(p, 0);
+        if (!c.bNewTimer)
+        {
+            EXPECT_TRUE(pTimers == nullptr || pTimers->m_aObjects.empty());
+            continue;
+        }
+        ASSERT_NE(pTimers, nullptr);
+        ASSERT_EQ(pTimers->m_aObjects.size(), 1u);
+        const auto* pTimer = static_cast<const CTimer*>(pTimers->m_aObjects[0]);
+        EXPECT_EQ(pTimer->GetTimerID(), p->m_nPriorityTimerId);
+        EXPECT_EQ(pTimer->GetFlags(), 0);
+        EXPECT_DOUBLE_EQ(pTimer->GetLimit(), 1.0);
+        EXPECT_EQ(pTimer->IsRunning(), c.bRunning);
+    }
+}
+
 TEST(CGLSectionConveyer, RoundTripAndCopyWriteTheSideInlets)
 {
     CConveyerModel model;
@@ -1186,6 +1223,52 @@ TEST(CGLSectionConveyer, LimitsPriorityTimerAndLitFeedersOfAPlacedSection)
     p->HighlightLinks(0);
     EXPECT_EQ(pPlus->GetHighlight(), 0);
     EXPECT_EQ(pMinus->GetHighlight(), 0);
+}
+
+// The section's property sheet: no barcode row, its two extra arm colours after the third, its
+// drawing and deck styles after the form, and its arrow and legs switches; each row writes the
+// field the drawing reads.
+TEST(CGLSectionConveyer, ThePropertySheetShowsTheSectionsColoursStylesAndSwitches)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 0);
+    CPropertyList list;
+    p->GetStandardProperties(list);
+    EXPECT_EQ(list.Find("BarCode"), -1);
+    const int nColor3 = list.Find("Color3"), nForm = list.Find("Form");
+    ASSERT_GE(nColor3, 0);
+    ASSERT_GE(nForm, 0);
+    EXPECT_EQ(list.Find("Color4"), nColor3 + 1);
+    EXPECT_EQ(list.Find("Color5"), nColor3 + 2);
+    EXPECT_EQ(list.Find("Form2"), nForm + 1);
+    EXPECT_EQ(list.Find("Form3"), nForm + 2);
+    struct SColour
+    {
+        const char* pszGroup;
+        float* pField;
+    };
+    for (const SColour& c : {SColour{"Color4", p->m_Color4}, SColour{"Color5", p->m_Color5}})
+    {
+        SCOPED_TRACE(c.pszGroup);
+        const CPropertyList* pParts = GetChildProperties(list.GetAt(list.Find(c.pszGroup)));
+        ASSERT_NE(pParts, nullptr);
+        ASSERT_EQ(SheetRowNames(*pParts), (std::vector<std::string>{"R", "G", "B"}));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(pParts->GetAt(i)->SetNumber(p, 0.1 * (i + 1)));
+        EXPECT_FLOAT_EQ(c.pField[0], 0.1f);
+        EXPECT_FLOAT_EQ(c.pField[1], 0.2f);
+        EXPECT_FLOAT_EQ(c.pField[2], 0.3f);
+    }
+    ASSERT_TRUE(list.GetAt(list.Find("Form2"))->SetNumber(p, 2.0));
+    ASSERT_TRUE(list.GetAt(list.Find("Form3"))->SetNumber(p, 1.0));
+    EXPECT_EQ(p->m_nForm2, 2);
+    EXPECT_EQ(p->m_nForm3, 1);
+    ASSERT_GE(list.Find("Arrow"), 0);
+    ASSERT_GE(list.Find("Legs"), 0);
+    ASSERT_TRUE(list.GetAt(list.Find("Arrow"))->SetNumber(p, 0.0));
+    ASSERT_TRUE(list.GetAt(list.Find("Legs"))->SetNumber(p, 0.0));
+    EXPECT_EQ(p->GetShowMark1(), 0);
+    EXPECT_EQ(p->m_bLegs, 0);
 }
 
 // The type defaults' keys in the order they are written, with their conversions.
