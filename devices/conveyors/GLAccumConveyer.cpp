@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -217,7 +218,9 @@ float CGLAccumCurveConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 int CGLAccumCurveConveyer::InitializeDeviceLink()
 {
     AccumZones::CheckZoneCount(*this);
-    m_fLength = 3.14159265358979323846f * (m_fAngle * 0.0055555557f) * m_fRadius;
+    // Only the factor 1/180 is single precision: the length is the one the curve's own refresh
+    // computes from the same Angle and Radius.
+    m_fLength = static_cast<float>(std::numbers::pi * (m_fAngle * 0.0055555557f) * m_fRadius);
     return 1;
 }
 

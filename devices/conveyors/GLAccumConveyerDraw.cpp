@@ -16,7 +16,7 @@ void CGLAccumConveyer::DrawZoneMarks(int nMode) const
 {
     if (!m_bShowZoneMarks)
         return;
-    SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B); // with the element's translucency
     ApplyColor();
     const double z = AccumZones::ZoneLength(*this);
     glPushMatrix();
@@ -33,7 +33,7 @@ void CGLAccumCurveConveyer::DrawZoneMarks(int nMode) const
 {
     if (!m_bShowZoneMarks)
         return;
-    SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B); // with the element's translucency
     ApplyColor();
     // The belt's own centre radius: with a Climb the length is the helix's, and a radius taken
     // from it would put the marks beside the belt.

@@ -223,7 +223,7 @@ TEST(CGLAccumConveyer, ZoneCountBelowOneIsCorrectedByTheLayoutAndHarmlessInTheSt
 
     CScopedMessageRecorder messages;
     EXPECT_TRUE(pConv->InitializeDeviceLink());
-    EXPECT_TRUE(messages.Contains(LoadResourceString(12511)));
+    EXPECT_TRUE(messages.Contains("请将局部限制数指定为正整数"));
     EXPECT_EQ(pConv->GetBoxCountDef(), 1);
 }
 

@@ -146,6 +146,27 @@ TEST(ConveyerPlacement, APlacedCurveTakesTheStraightDefaultsAndThenThoseOfItsHan
     }
 }
 
+// A placed accumulation curve is a left-hand curve of three zones whose length follows the arc
+// of its type defaults: a quarter circle of radius 5, rounded to the float nearest to it.
+TEST(ConveyerPlacement, APlacedAccumulationCurveTakesItsLengthFromItsArc)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[LeftTurnCurveConveyer]\nRadius=5\n";
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(33909));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pCurve = dynamic_cast<CGLAccumCurveConveyer*>(doc.GetElements().front());
+    ASSERT_NE(pCurve, nullptr);
+    EXPECT_FALSE(pCurve->IsRightTurn());
+    EXPECT_EQ(pCurve->GetBoxCountDef(), 3);
+    EXPECT_FLOAT_EQ(pCurve->GetRadius(), 5.0f);
+    const long double dArc = std::numbers::pi_v<long double> * (90.0f * 0.0055555557f) * 5.0L;
+    EXPECT_EQ(pCurve->GetLength(), static_cast<float>(dArc));
+    doc.CloseDocument();
+}
+
 TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoad)
 {
     CQoremuDoc doc;

@@ -322,6 +322,22 @@ TEST_F(CurveDraw, AccumulationCurveMarksTheEndOfEveryZoneAlongTheArc)
     EXPECT_EQ(view.CountRuns('Y', 1000, alongCentreLine), 0);
 }
 
+TEST_F(CurveDraw, ZoneMarksOfATranslucentConveyorAreTranslucentToo)
+{
+    CGLAccumConveyer straight;
+    CGLAccumCurveConveyer curve;
+    for (CGLConveyer* p : {static_cast<CGLConveyer*>(&straight), static_cast<CGLConveyer*>(&curve)})
+    {
+        Paint(*p);
+        p->SetTranslucency(1, 0.4f);
+        glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+        p->DrawZoneMarks(1);
+        GLfloat af[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, af);
+        EXPECT_EQ(std::vector<float>(af, af + 4), std::vector<float>({1.0f, 1.0f, 0.0f, 0.4f}));
+    }
+}
+
 TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
 {
     CContextDoc doc;
