@@ -168,6 +168,15 @@ TEST(CGLPartSink, LimitGivesNoRoomOncePileReachesHeight)
     // The fourth load went on at 1.5 < 1.7; after it the pile is 2.0.
     EXPECT_EQ(aRooms, (std::vector<float>{FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}));
     EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), 0.0f);
+    // No room until the Interval has passed and the newest load is taken off the pile.
+    for (int t = 1; t < 5; ++t)
+    {
+        doc.SimulationStep();
+        EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), 0.0f) << t;
+    }
+    doc.SimulationStep();
+    EXPECT_FLOAT_EQ(pSink->GetPileHeight(), 1.5f);
+    EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), FLT_MAX);
 }
 
 TEST(CGLPartSink, PalletRaisesThePileByATenthOfItsHeight)
