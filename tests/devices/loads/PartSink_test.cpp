@@ -5,6 +5,7 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -166,6 +168,15 @@ TEST(CGLPartSink, LimitGivesNoRoomOncePileReachesHeight)
     // The fourth load went on at 1.5 < 1.7; after it the pile is 2.0.
     EXPECT_EQ(aRooms, (std::vector<float>{FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}));
     EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), 0.0f);
+    // No room until the Interval has passed and the newest load is taken off the pile.
+    for (int t = 1; t < 5; ++t)
+    {
+        doc.SimulationStep();
+        EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), 0.0f) << t;
+    }
+    doc.SimulationStep();
+    EXPECT_FLOAT_EQ(pSink->GetPileHeight(), 1.5f);
+    EXPECT_EQ(pSink->GetFreeRoom(nullptr, nullptr), FLT_MAX);
 }
 
 TEST(CGLPartSink, PalletRaisesThePileByATenthOfItsHeight)
@@ -435,4 +446,74 @@ TEST(CGLPartSink, AFlowControllerWatchingTheSinkCountsEachArrivalOut)
         ASSERT_EQ(pSink->AddBox(NewBox(doc, 0.1f)), 1);
     EXPECT_EQ(pFc->GetFlowCounter(), nBefore - 3);
     EXPECT_EQ(pFc->GetFlowOutTotal(), 3);
+}
+
+namespace
+{
+// A sink's record of stored version nVer: the element record of today, then the sink's own
+// fields that version held, with recognisable values.
+std::vector<std::uint8_t> SinkRecordOfVersion(int nVer)
+{
+    CGLPartSink sink;
+    CArchive out;
+    out.WriteObject(&sink);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    CArchive emptyText;
+    emptyText << std::string();
+    // Today's sink fields: version, eight floats, Limit, the group, four ints.
+    bytes.resize(bytes.size() - (4 + 8 * 4 + 4 + emptyText.GetBuffer().size() + 4 * 4));
+    CArchive tail;
+    tail << static_cast<std::int32_t>(nVer);
+    for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 7.5f, 1.25f})
+        tail << f;
+    tail << static_cast<std::int32_t>(1); // Limit
+    if (nVer >= 2)
+        tail << std::string("G7");
+    if (nVer >= 3)
+        tail << static_cast<std::int32_t>(3) << static_cast<std::int32_t>(1);
+    if (nVer >= 4)
+        tail << static_cast<std::int32_t>(20) << static_cast<std::int32_t>(6);
+    const std::vector<std::uint8_t>& t = tail.GetBuffer();
+    bytes.insert(bytes.end(), t.begin(), t.end());
+    return bytes;
+}
+} // namespace
+
+// Files of every version the sink has written still open: each reads the fields its version
+// held, in their order, and the fields it lacks keep their defaults.
+TEST(CGLPartSink, RecordsOfEachStoredVersionReadTheFieldsTheyHold)
+{
+    struct SCase
+    {
+        int nVer;
+        const char* pszGroup;
+        int nMark, nVisible, nCountLimit, nAccepted;
+    };
+    for (const SCase& c : {SCase{1, "", 0, 0, 0, 0}, SCase{2, "G7", 0, 0, 0, 0},
+                           SCase{3, "G7", 3, 1, 0, 0}, SCase{4, "G7", 3, 1, 20, 6}})
+    {
+        SCOPED_TRACE(c.nVer);
+        CArchive in(SinkRecordOfVersion(c.nVer));
+        std::unique_ptr<CGLPartSink> p(
+            static_cast<CGLPartSink*>(in.ReadObject(RUNTIME_CLASS(CGLPartSink))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(p->GetPileHeight(), 0.2f);
+        EXPECT_FLOAT_EQ(p->GetInterval(), 7.5f);
+        EXPECT_EQ(p->GetLimit(), 1);
+        EXPECT_EQ(p->GetJobRequestGroup(), c.pszGroup);
+        EXPECT_EQ(p->GetDirectionMark(), c.nMark);
+        EXPECT_EQ(p->IsIOMarkVisible(), c.nVisible);
+        EXPECT_EQ(p->GetCountLimit(), c.nCountLimit);
+        EXPECT_EQ(p->GetAcceptedCount(), c.nAccepted);
+        // Written again, it is a record of today's version.
+        CArchive again;
+        p->Serialize(again);
+        CGLPartSink copy;
+        CArchive back(again.GetBuffer());
+        copy.Serialize(back);
+        EXPECT_EQ(copy.GetJobRequestGroup(), c.pszGroup);
+        EXPECT_EQ(copy.GetCountLimit(), c.nCountLimit);
+        EXPECT_EQ(copy.IsIOMarkVisible(), c.nVisible);
+    }
 }
