@@ -3,6 +3,7 @@
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "platform/Messages.h"
 
 #include <GL/gl.h>
@@ -126,6 +127,15 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
     glPopMatrix();
 }
 } // namespace
+
+void TurnByAttachedFrame(const CGLElement* pElement, double& x, double& y, double& z)
+{
+    if (pElement == nullptr || !pElement->IsAttached() || pElement->GetAttachedTo() == nullptr)
+        return;
+    double m[16];
+    pElement->GetAttachedTo()->BuildFrameMatrix(m);
+    TurnByMatrix4(m, x, y, z);
+}
 
 bool IsElementGroupMember(const CGLElement* pElement)
 {

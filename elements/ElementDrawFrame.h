@@ -57,6 +57,9 @@ bool IsShowingHiddenElements(CQoremuView* pView);
 
 // Whether the element is attached to a group.
 bool IsElementGroupMember(const CGLElement* pElement);
+// Turns the direction (x along, height, across) by the frame of the element pElement is attached
+// to (its group), as it is drawn there; a direction of an element attached to none stays.
+void TurnByAttachedFrame(const CGLElement* pElement, double& x, double& y, double& z);
 
 // Whether GL renders for a pick (select mode). The software GL faults when it replays large
 // display lists in select mode: a load that shows a drawing stands as its plain shape there.

@@ -17,7 +17,6 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
-#include "geometry/MatrixStack.h"
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -405,15 +404,7 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
         const double d = m_fBarLength / 2.0 - m_fLength / 2.0;
         double dx = -std::cos(a) * d, dz = 0.0, dy = std::sin(a) * d;
         // On a parent in a group the bar points the group's turn further, as it is drawn.
-        CGLElement* pGroup = m_pParentDevice != nullptr && m_pParentDevice->IsAttached()
-                                 ? m_pParentDevice->GetAttachedTo()
-                                 : nullptr;
-        if (pGroup != nullptr)
-        {
-            double m[16];
-            pGroup->BuildFrameMatrix(m);
-            TurnByMatrix4(m, dx, dz, dy);
-        }
+        TurnByAttachedFrame(m_pParentDevice, dx, dz, dy);
         x += dx;
         y += dy;
         z += dz + m_fBarDiameter;

@@ -4,13 +4,13 @@
 
 #include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
-#include "geometry/MatrixStack.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
@@ -148,12 +148,7 @@ void CGLCar::GetPointAlong(float fDistance, float* pX, float* pZ, float* pY)
         (pTrack != nullptr ? pTrack->GetCarHeading(this) + 90.0 : m_fRotationZ) * kCarDegToRad;
     double dx = fDistance * std::cos(a), dz = 0.0, dy = -fDistance * std::sin(a);
     // On a track in a group the heading is the group's turn on top, as the car is drawn.
-    if (pTrack != nullptr && pTrack->IsAttached() && pTrack->GetAttachedTo() != nullptr)
-    {
-        double m[16];
-        pTrack->GetAttachedTo()->BuildFrameMatrix(m);
-        TurnByMatrix4(m, dx, dz, dy);
-    }
+    TurnByAttachedFrame(pTrack, dx, dz, dy);
     if (pX)
         *pX = x + static_cast<float>(dx);
     if (pZ)

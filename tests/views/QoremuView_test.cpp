@@ -188,7 +188,7 @@ namespace
 class CKeyCountingWindow : public CQuietViewWindow
 {
 public:
-    CKeyCountingWindow() : CQuietViewWindow(false) {}
+    using CQuietViewWindow::CQuietViewWindow;
     void RequestRedraw() override { ++m_nRedraws; }
     bool IsFullScreen() const override { return m_bFullScreen; }
     int m_nRedraws = 0;
@@ -202,7 +202,7 @@ TEST(CQoremuView, KeysRedrawOnlyWhereTheyMayChangeThePictureAndEnterRunsInFullSc
 {
     CQoremuDoc doc;
     CQoremuView view(&doc);
-    CKeyCountingWindow window;
+    CKeyCountingWindow window(false); // no context behind it: the redraws are only counted
     view.SetWindow(&window);
     struct
     {

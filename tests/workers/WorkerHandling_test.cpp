@@ -3449,6 +3449,45 @@ TEST(WorkerPickup, APickAtAnIOSectionFromPalletsTakesTheFewestFirstOrSplitsOffAN
     }
 }
 
+namespace
+{
+namespace kowake
+{
+// The worker carries the pallet of loose goods "CARRIED" holding one open container (0.5 x 0.4 x
+// 0.3) with n pieces of A, in inner packs of 6, 2 to an outer; the container is answered.
+CGLOricon* CarryContainerOfA(SHandling& e, int n)
+{
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
+    pPallet->SetSize(1.2f, 1.0f, 1.0f);
+    auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+    if (pSource == nullptr)
+        return nullptr;
+    pSource->SetSize(0.5f, 0.4f, 0.3f);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(n);
+    pCarton->SetInnerPieces(6);
+    pCarton->SetInnersPerOuter(2);
+    pCarton->SetDestination("");
+    pSource->AddBox(pCarton);
+    pPallet->AddBox(pSource);
+    e.pWorker->AddBox(pPallet);
+    return pSource;
+}
+
+// A picking list of one line, n pieces of A, in the worker's variable strName.
+void SetPicksOfA(W& w, const std::string& strName, int n)
+{
+    auto* pPicks = new CObList;
+    auto* pPick = new CPickingInfo;
+    pPick->m_strProductCode = "A";
+    pPick->m_nPickingCount = n;
+    pPicks->AddTail(pPick);
+    w.GetVariables().SetList(strName, pPicks);
+}
+} // namespace kowake
+} // namespace
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})
@@ -3457,29 +3496,10 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
         W& w = *e.pWorker;
         e.Conveyor("A", 2.0f);
         // The carried pallet holds one open container with 4 pieces of A.
-        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
-        pPallet->SetSize(1.2f, 1.0f, 1.0f);
-        auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        CGLOricon* pSource = kowake::CarryContainerOfA(e, 4);
         ASSERT_NE(pSource, nullptr);
-        pSource->SetSize(0.5f, 0.4f, 0.3f);
-        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
-        pCarton->SetProductCode("A");
-        pCarton->SetQuantity(4);
-        pCarton->SetInnerPieces(6);
-        pCarton->SetInnersPerOuter(2);
-        pCarton->SetDestination("");
-        pSource->AddBox(pCarton);
-        pPallet->AddBox(pSource);
-        w.AddBox(pPallet);
         if (bWithList)
-        {
-            auto* pPicks = new CObList;
-            auto* pPick = new CPickingInfo;
-            pPick->m_strProductCode = "A";
-            pPick->m_nPickingCount = 3;
-            pPicks->AddTail(pPick);
-            w.GetVariables().SetList("@picks", pPicks);
-        }
+            kowake::SetPicksOfA(w, "@picks", 3);
         const Texts line = {"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, "
                             "@left"};
         if (!bWithList)
@@ -3509,29 +3529,13 @@ TEST(WorkerPickup, ASecondKowakeNeverBreaksUpTheContainerTheFirstPacked)
     SHandling e;
     W& w = *e.pWorker;
     e.Conveyor("A", 2.0f);
-    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIED", 52, &e.doc, nullptr));
-    pPallet->SetSize(1.2f, 1.0f, 1.0f);
-    auto* pSource = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+    CGLOricon* pSource = kowake::CarryContainerOfA(e, 5);
     ASSERT_NE(pSource, nullptr);
-    pSource->SetSize(0.5f, 0.4f, 0.3f);
-    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
-    pCarton->SetProductCode("A");
-    pCarton->SetQuantity(5);
-    pCarton->SetInnerPieces(6);
-    pCarton->SetInnersPerOuter(2);
-    pCarton->SetDestination("");
-    pSource->AddBox(pCarton);
-    pPallet->AddBox(pSource);
-    w.AddBox(pPallet);
+    auto* pPallet = static_cast<CGLPalletOfBara*>(pSource->GetParentDevice());
     const std::string strSource = pSource->GetName();
     for (const auto& [pszList, nPieces] : {std::pair{"@first", 3}, std::pair{"@second", 2}})
     {
-        auto* pPicks = new CObList;
-        auto* pPick = new CPickingInfo;
-        pPick->m_strProductCode = "A";
-        pPick->m_nPickingCount = nPieces;
-        pPicks->AddTail(pPick);
-        w.GetVariables().SetList(pszList, pPicks);
+        kowake::SetPicksOfA(w, pszList, nPieces);
     }
     e.Queue({"KOWAKE, A, EACH, 1, @first, 0.6, 0.4, 0.3, FALSE, , D1, K1, BACK, @left",
              "KOWAKE, A, EACH, 1, @second, 0.6, 0.4, 0.3, FALSE, , D2, K2, BACK, @left"});
@@ -3563,12 +3567,7 @@ TEST(WorkerPickup, KowakeSavedOnTheWayMakesItsContainersOfTheLinesCaseSizeOnceRe
     pSource->AddBox(pCarton);
     pPallet->AddBox(pSource);
     w.AddBox(pPallet);
-    auto* pPicks = new CObList;
-    auto* pPick = new CPickingInfo;
-    pPick->m_strProductCode = "A";
-    pPick->m_nPickingCount = 3;
-    pPicks->AddTail(pPick);
-    w.GetVariables().SetList("@picks", pPicks);
+    kowake::SetPicksOfA(w, "@picks", 3);
     e.Queue({"KOWAKE, A, EACH, 0, @picks, 0.6, 0.4, 0.3, FALSE, , D1, K9, BACK, @left"});
     e.Step();
     ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);

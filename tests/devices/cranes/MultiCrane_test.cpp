@@ -56,6 +56,29 @@ struct CAnswerKeeper : CGLElement
     std::vector<CMessage*> m_Answers;
 };
 
+// A planned job of both carriages in the given mode, each moving a pallet out of the front row into
+// an escape cell: carriage 1's from (1, 6, 2) to (3, 2, 1), carriage 2's from (1, 5, 2) to
+// (3, 1, 1).
+CMessage* EscapePairJob(int nMode)
+{
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nNyuSyukoMode", nMode);
+    const std::tuple<const char*, Cell, Cell> halves[] = {{"", {1, 6, 2}, {3, 2, 1}},
+                                                          {"2", {1, 5, 2}, {3, 1, 1}}};
+    for (const auto& [s, from, to] : halves)
+    {
+        const std::string strEnd = s;
+        pJob->SetIntParam("m_nMessageType" + strEnd, 9);
+        pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(from));
+        pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(from));
+        pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(from));
+        pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(to));
+        pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(to));
+        pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(to));
+    }
+    return pJob;
+}
+
 // A retrieval of two pallets, carriage 1's from c1 and carriage 2's from c2.
 CMessage* PairRetrieval(Cell c1, Cell c2)
 {
@@ -436,22 +459,7 @@ TEST_F(MultiCraneTest, EachCarriagesEscapeLoadEndsWithItsForkHoldingThePallet)
         m_pCrane->SetTrackMode(nTrackMode);
         CGLElement* pFirst = Pallet(1, 6, 2, "FIRST");
         CGLElement* pSecond = Pallet(1, 5, 2, "SECOND");
-        auto* pJob = new CMessage;
-        pJob->SetIntParam("m_nNyuSyukoMode", 5);
-        const std::tuple<const char*, Cell, Cell> halves[] = {{"", {1, 6, 2}, {3, 2, 1}},
-                                                              {"2", {1, 5, 2}, {3, 1, 1}}};
-        for (const auto& [s, from, to] : halves)
-        {
-            const std::string strEnd = s;
-            pJob->SetIntParam("m_nMessageType" + strEnd, 9);
-            pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(from));
-            pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(from));
-            pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(from));
-            pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(to));
-            pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(to));
-            pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(to));
-        }
-        m_pCrane->m_RunQueue.push_back(pJob);
+        m_pCrane->m_RunQueue.push_back(EscapePairJob(5));
         std::vector<std::tuple<int, int, int>> ends; // (action, its fork state, escape-out)
         for (int i = 0; i < 40000 && ends.size() < 9; ++i)
         {
@@ -3673,22 +3681,7 @@ TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
             };
             CGLElement* pFirst = pallet(6, "FIRST");
             CGLElement* pSecond = pallet(5, "SECOND");
-            auto* pJob = new CMessage;
-            pJob->SetIntParam("m_nNyuSyukoMode", nMode);
-            const std::tuple<const char*, Cell, Cell> halves[] = {{"", {1, 6, 2}, {3, 2, 1}},
-                                                                  {"2", {1, 5, 2}, {3, 1, 1}}};
-            for (const auto& [s, from, to] : halves)
-            {
-                const std::string strEnd = s;
-                pJob->SetIntParam("m_nMessageType" + strEnd, 9);
-                pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(from));
-                pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(from));
-                pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(from));
-                pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(to));
-                pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(to));
-                pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(to));
-            }
-            pCrane->m_RunQueue.push_back(pJob);
+            pCrane->m_RunQueue.push_back(EscapePairJob(nMode));
             for (int i = 0; i < 40000; ++i)
             {
                 pCrane->TransferStep(0.05f, 0, nullptr);
