@@ -62,3 +62,65 @@ TEST(DeleteUndoSweep, EveryPlacedClassComesBackFromAnUndoneDeleteAsItWas)
         doc.CloseDocument();
     }
 }
+
+// A delete takes the loads an element holds along with it, and its undo gives them back to it:
+// for every element class placed by the user and given a load, no load is left behind held by
+// an element that is gone, and the undo brings the load back held where it was.
+TEST(DeleteUndoSweep, EveryPlacedClassHoldingALoadHoldsItAgainAfterAnUndoneDelete)
+{
+    int nHolding = 0;
+    for (const CRuntimeClass* pClass : RegisteredElementClasses())
+    {
+        const std::string strClass = pClass->m_lpszClassName;
+        SCOPED_TRACE(strClass);
+        if (strClass == "CDummyBox")
+            continue;
+        CQoremuDoc doc;
+        CGLElement* pElement = doc.PlaceElementOfClass(strClass, "ELEMENT_");
+        if (pElement == nullptr)
+            continue;
+        CGLElement* pLoad = doc.CreateBox();
+        ASSERT_NE(pLoad, nullptr);
+        int nKind = -1, nIndex = -1;
+        if (pElement->AddBox(pLoad) != 1 || pLoad->GetParentDevice() == nullptr ||
+            pLoad->GetParentDevice()->FindChildPlace(pLoad, &nKind, &nIndex) != 1)
+        {
+            doc.CloseDocument();
+            continue;
+        }
+        ++nHolding;
+        doc.ClearSelection();
+        const std::string strName = pElement->GetName(), strLoad = pLoad->GetName();
+        const std::string strHolder = pLoad->GetParentDevice()->GetName();
+        const std::size_t nElements = RecordsOfElements(doc).size();
+        doc.SelectElement(pElement);
+        doc.OnDelete();
+        doc.ClearSelection();
+        if (doc.FindElement(strName) != nullptr)
+        {
+            doc.CloseDocument();
+            continue; // it refuses to be deleted
+        }
+        if (CGLElement* pLeft = doc.FindElement(strLoad))
+        {
+            CGLElement* pParent = pLeft->GetParentDevice();
+            EXPECT_TRUE(pParent == nullptr || doc.FindElement(pParent->GetName()) == pParent)
+                << "the load is left held by an element that is gone";
+        }
+        ASSERT_TRUE(doc.Undo());
+        doc.ClearSelection();
+        EXPECT_EQ(RecordsOfElements(doc).size(), nElements);
+        CGLElement* pBack = doc.FindElement(strLoad);
+        ASSERT_NE(pBack, nullptr) << "the load is not back";
+        CGLElement* pParent = pBack->GetParentDevice();
+        ASSERT_NE(pParent, nullptr) << "the load is back held by nothing";
+        EXPECT_EQ(pParent->GetName(), strHolder) << "the load is back held elsewhere";
+        int nKindBack = -1, nIndexBack = -1;
+        EXPECT_EQ(pParent->FindChildPlace(pBack, &nKindBack, &nIndexBack), 1)
+            << "its holder does not hold it again";
+        EXPECT_EQ(nKindBack, nKind);
+        EXPECT_EQ(nIndexBack, nIndex);
+        doc.CloseDocument();
+    }
+    EXPECT_GT(nHolding, 50);
+}
