@@ -106,7 +106,8 @@ bool MakeRelative(std::string_view strPath, std::string_view strBaseFile, std::s
     std::string str = rel.generic_string();
     if (str == ".")
         str.clear();
-    if (str.rfind("..", 0) != 0)
+    // Only a step up begins with ".."; a name such as "..data" is a name in the folder.
+    if (str != ".." && !str.starts_with("../"))
         str = "./" + str;
     strResult = str;
     return true;

@@ -84,6 +84,7 @@ TEST(QPath, RelativePathsResolveBackToTheSameFile)
         {"/x/y.txt", "/m/sub/model.emu", "../../x/y.txt", "/x/y.txt"},
         {"c:\\M\\a.txt", "C:\\m\\model.emu", "../M/a.txt", "/M/a.txt"}, // names keep their case
         {"/m/./data/../a.txt", "/m/model.emu", "./a.txt", "/m/a.txt"},
+        {"/m/..data/a.txt", "/m/model.emu", "./..data/a.txt", "/m/..data/a.txt"},
     };
     for (const auto& c : aCases)
     {
