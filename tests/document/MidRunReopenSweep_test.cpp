@@ -190,6 +190,8 @@ TEST(MidRunReopenSweep, EverySeedModelSavedDuringARunGoesOnAsTheUnsavedOne)
         if (pDoc == nullptr)
             continue; // a damaged seed
         CScopedTestClock clock;
+        // Saved after an even number of sub-steps: the sub-step parity is no part of a model
+        // file, and a load made after the reopening starts with its step mark at 0 either way.
         RunSteps(*pDoc, clock, 30);
         const std::string strDiffer = GoesOnOtherwise(*pDoc, clock, 100);
         if (ReopenChange(strFile) != nullptr)
