@@ -819,8 +819,14 @@ int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, in
         if (pList == nullptr || pList->empty() ||
             (nLimit != 0 && static_cast<int>(pList->size()) < nLimit))
         {
-            int nRow = 0;
-            IndexToCell(static_cast<int>(n), &nRow, pOutBay, pOutLevel);
+            // Only a cell the rack holds is offered: the disabled top level (and a cell whose
+            // bay and level name another) would be a place no load can be stored in.
+            int nRow = 0, nFoundBay = 0, nFoundLevel = 0;
+            IndexToCell(static_cast<int>(n), &nRow, &nFoundBay, &nFoundLevel);
+            if (CellIndex(nFoundBay, nFoundLevel) != static_cast<int>(n))
+                continue;
+            *pOutBay = nFoundBay;
+            *pOutLevel = nFoundLevel;
             return 1;
         }
     }

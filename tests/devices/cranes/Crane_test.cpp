@@ -655,9 +655,17 @@ TEST_F(CraneTest, EditBoxesComeAndGoWithTheirNames)
     pBox->SetEditFlag(0);
     EXPECT_FALSE(m_pCrane->IsCellUsable(pBox->m_nBank, pBox->m_nBay, pBox->m_nLevel));
 
+    const CGLElement* pLast = m_pCrane->GetChildList().back();
+    const std::string strLast = pLast->m_strName;
+    const int nLastId = pLast->m_nId;
+
     m_pCrane->CreateEditLocationBoxes(0);
     EXPECT_TRUE(m_pCrane->GetChildList().empty());
     EXPECT_EQ(m_doc.FindElement(strFirst), nullptr);
+    // The names went back to the document: the last one issued is issued again.
+    std::string strNext;
+    EXPECT_EQ(m_doc.NewElementName("EDIT_", strNext), nLastId);
+    EXPECT_EQ(strNext, strLast);
 }
 
 // An edit box deleted from the model on its own tells its crane, which lets it go: hiding the

@@ -1408,6 +1408,28 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
 }
 
+// The room search offers only cells the rack holds: with the top level disabled, a rack whose
+// lower levels are full has no room, and the top level is never answered.
+TEST_F(RackTest, TheRoomSearchPassesOverADisabledTopLevel)
+{
+    m_pRack->SetDisableMaxLevel(1);
+    int bMerged = 0;
+    for (int nLevel = 1; nLevel <= 2; ++nLevel)
+        for (int nBay = 1; nBay <= 12; ++nBay)
+            ASSERT_EQ(m_pRack->AddBoxToCell(Carton("P", 1), nBay, nLevel, &bMerged), 1);
+    int nBay = -1, nLevel = -1;
+    EXPECT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 0);
+    EXPECT_EQ(m_pRack->FindCellWithRoom(1, 0, 0, &nBay, &nLevel), 0);
+    EXPECT_EQ(m_pRack->FindCellWithRoom(0, 4, 3, &nBay, &nLevel), 0);
+    // A limit of two loads finds the first cell holding one.
+    ASSERT_EQ(m_pRack->FindCellWithRoom(2, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    // Emptied, the last cell of level 2 is the first with room.
+    ASSERT_NE(m_pRack->TakeLoadFromCell(12, 2), nullptr);
+    ASSERT_EQ(m_pRack->FindCellWithRoom(1, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(12, 2));
+}
+
 // A take by product gives the load with the least of the product that still holds the minimum,
 // the first of equal ones, out of its cell and the rack's list, and clears the cell's take marks
 // (2, the storage request, stays); with none holding the minimum the cell is left as it was.
