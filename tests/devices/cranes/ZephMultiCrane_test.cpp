@@ -324,19 +324,35 @@ TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
     m_pCrane->SetCellMarks(3, 2, 1, CRANE_CELL_ESCAPE);
     m_pCrane->SetCellMarks(1, 5, 5, CRANE_CELL_DISABLED);
     m_pCrane->m_ActionList = {1, 8, 1, 9, 0};
+    m_pCrane->m_nReserved = 7;
+    m_pCrane->m_bUseEscapeCells = 1;
     CArchive out;
     out.WriteObject(m_pCrane);
+    {
+        // The record ends in the twelve values: reserved word, fork, select mode, checks,
+        // carriage order, escape state, escape search, both last-bay flags, both pallet marks,
+        // shared section.
+        const std::vector<std::uint8_t>& a = out.GetBuffer();
+        ASSERT_GE(a.size(), 48u);
+        std::vector<std::int32_t> tail;
+        for (std::size_t i = a.size() - 48; i < a.size(); i += 4)
+            tail.push_back(static_cast<std::int32_t>(a[i] | a[i + 1] << 8 | a[i + 2] << 16 |
+                                                     static_cast<std::uint32_t>(a[i + 3]) << 24));
+        EXPECT_EQ(tail, (std::vector<std::int32_t>{7, 1, 2, 1, 0, 2, 1, 0, 1, 4, -1, 1}));
+    }
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
     LeaveLoadedToTest(in, {pCopy.get()});
     auto* p = dynamic_cast<CGLZephMultiCrane*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->m_nReserved, 7);
     EXPECT_EQ(p->m_bDoubleFork, 1);
     EXPECT_EQ(p->m_nInstructionSelectMode, 2);
     EXPECT_EQ(p->m_bPairChecks, 1);
     EXPECT_EQ(p->m_nCarriageOrder, 0);
     EXPECT_EQ(p->m_nEscapeState, 2);
+    EXPECT_EQ(p->m_bUseEscapeCells, 1);
     EXPECT_EQ(p->m_bEndBay2, 1);
     EXPECT_EQ(p->m_nPalletMark1, 4);
     EXPECT_EQ(p->m_nPalletMark2, -1);
