@@ -517,12 +517,16 @@ std::vector<std::uint8_t> ModelWithOldZephRecord(CQoremuDoc& built, CGLZephMulti
     }
     const std::uint8_t aMark[8] = {0x01, 0xE0, 0xA7, 0x51, 0x02, 0xE0, 0xA7, 0x51};
     const auto itMark = std::search(a.begin(), a.end(), std::begin(aMark), std::end(aMark));
-    EXPECT_NE(itMark, a.end());
-    const std::size_t nEnd = static_cast<std::size_t>(itMark - a.begin()) + 12;
-    const std::size_t nTailAt = nEnd - nTail;
     const std::string strName = "CGLZephMultiCrane";
     const auto itName = std::search(a.begin(), a.end(), strName.begin(), strName.end());
-    EXPECT_NE(itName, a.end());
+    if (itMark == a.end() || itName == a.end() ||
+        static_cast<std::size_t>(itMark - a.begin()) + 12 < nTail)
+    {
+        ADD_FAILURE() << "the crane's record is not where the model file should hold it";
+        return {};
+    }
+    const std::size_t nEnd = static_cast<std::size_t>(itMark - a.begin()) + 12;
+    const std::size_t nTailAt = nEnd - nTail;
     a[static_cast<std::size_t>(itName - a.begin()) - 4] = 1; // the class's stored schema
 
     CFixtureWriter w;
