@@ -162,6 +162,9 @@ void CGLZephMultiCrane::Serialize(CArchive& ar)
 
 void CGLZephMultiCrane::ReadOldArchive(CArchive& ar)
 {
+    // The whole record is a read, the rebuild of the cells at its end too: the pallets and
+    // boxes that rebuild lets go are still named by the rest of the model file.
+    const CRecordPass pass(*this, true);
     CGLCrane::Serialize(ar);
     const int nSub = ar.SerializeVersion(OLD_SUB_VERSION, "CGLZephMultiCrane");
     if (nSub < OLD_SUB_V1)

@@ -108,6 +108,7 @@ TEST_F(ZephBoxTest, TheCraneMakesOneBoxPerCellShowingItsMarkAndTheCommandsMarkTh
     m_pCrane->SetCellMarks(2, 1, 1, 8);
     m_pCrane->SetCellMarks(4, 1, 1, 8);
     m_pCrane->SetCellMarks(1, 2, 3, 1);
+    m_pCrane->SetCellMarks(3, 4, 2, 9); // blocked and an escape cell: its box shows it blocked
     m_pCrane->CreateEditLocationBoxes(1);
     const int nCells =
         m_pCrane->GetBankCount() * m_pCrane->GetBayCount() * m_pCrane->GetLevelCount();
@@ -119,11 +120,9 @@ TEST_F(ZephBoxTest, TheCraneMakesOneBoxPerCellShowingItsMarkAndTheCommandsMarkTh
             ++nBoxes;
             EXPECT_EQ(pBox->m_strName.rfind("EDIT_", 0), 0u);
             EXPECT_EQ(pBox->GetParentDevice(), m_pCrane);
-            const int nWant = pBox->m_nBay == 1 && pBox->m_nLevel == 1 &&
-                                      (pBox->m_nBank == 2 || pBox->m_nBank == 4)
-                                  ? 8
-                              : pBox->m_nBank == 1 && pBox->m_nBay == 2 && pBox->m_nLevel == 3 ? 1
-                                                                                               : 0;
+            const auto at = [pBox](int b, int y, int l)
+            { return pBox->m_nBank == b && pBox->m_nBay == y && pBox->m_nLevel == l; };
+            const int nWant = at(2, 1, 1) || at(4, 1, 1) ? 8 : at(1, 2, 3) || at(3, 4, 2) ? 1 : 0;
             EXPECT_EQ(pBox->GetLocationState(), nWant);
             if (pBox->m_nBank == 2 && pBox->m_nBay == 5 && pBox->m_nLevel == 2)
                 pPlain = pBox;
@@ -131,6 +130,8 @@ TEST_F(ZephBoxTest, TheCraneMakesOneBoxPerCellShowingItsMarkAndTheCommandsMarkTh
     EXPECT_EQ(nBoxes, nCells);
     EXPECT_EQ(Mark(2, 1, 1), 8); // making the boxes changes no mark
     EXPECT_EQ(Mark(1, 2, 3), 1);
+    EXPECT_EQ(Mark(3, 4, 2), 9);
+    EXPECT_EQ(Mark(1, 4, 2), 0);
     EXPECT_EQ(Mark(3, 2, 3), 0);
     ASSERT_NE(pPlain, nullptr);
 

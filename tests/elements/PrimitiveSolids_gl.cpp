@@ -360,6 +360,60 @@ TEST(PrimitiveSolidsDraw, TexturedCubeSendsItsPictureByDepthAndNotWhenOutlined)
     std::filesystem::remove_all(dir);
 }
 
+// A textured cube of 2 x 1 x 3 keeps its box from its origin corner and shows the picture on the
+// faces its face mode chooses: mode 1 the top (y = Height) alone, mode 4 none. A face that carries
+// the picture gives its corners different texture coordinates; a plain one gives none of its own.
+TEST(PrimitiveSolidsDraw, TexturedCubeShowsThePictureOnTheFacesItsFaceModeChooses)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const auto dir = std::filesystem::temp_directory_path() / "qoremu_cube_faces";
+    std::filesystem::create_directories(dir);
+    CGLCube cube;
+    cube.SetSize(2.0f, 3.0f, 1.0f); // length, width, height
+    cube.SetBmpFilePath(WriteOneColourBmp(dir / "rgb.bmp", 24, 10, 200, 60));
+    cube.OnParametersChanged();
+    cube.SetTextureEnable(1);
+    ASSERT_TRUE(cube.GetTexture().IsDrawn());
+    for (int nMode : {1, 4})
+    {
+        SCOPED_TRACE(nMode);
+        cube.SetTextureType(nMode);
+        ExpectBounds(Bounds(Capture(cube)), {0, 0, 0}, {2, 1, 3});
+        const auto aPrims = CGlFeedback::Capture(
+            [&]
+            {
+                glTexCoord2d(9, 9);
+                cube.Draw(nullptr);
+            },
+            true);
+        ASSERT_FALSE(aPrims.empty());
+        int nTextured = 0;
+        for (const SFeedbackPrim& prim : aPrims)
+        {
+            const SFeedbackVertex& first = prim.m_aVertices.front();
+            const bool bVaries = std::any_of(prim.m_aVertices.begin(), prim.m_aVertices.end(),
+                                             [&first](const SFeedbackVertex& v) {
+                                                 return std::fabs(v.n[0] - first.n[0]) > 1e-6 ||
+                                                        std::fabs(v.n[1] - first.n[1]) > 1e-6;
+                                             });
+            if (!bVaries)
+                continue;
+            ++nTextured;
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                EXPECT_NEAR(v.p[1], 1.0, 1e-4) << "the picture lies on the top alone";
+        }
+        if (nMode == 1)
+        {
+            EXPECT_GT(nTextured, 0);
+        }
+        else
+        {
+            EXPECT_EQ(nTextured, 0);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Each solid is picked by its number, shows its axes marker in its second colour and its body in
 // its first when its axes switch is on, and no marker while it belongs to a group.
 TEST(PrimitiveSolidsDraw, SolidsArePickedByNumberAndShowTheMarkerInTheSecondColour)

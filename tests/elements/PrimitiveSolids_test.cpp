@@ -398,6 +398,58 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
     EXPECT_EQ(Key("Pyramid", "Height"), "0.600000");
 }
 
+// The cube by name and in its dialog: outside links and instructions reach its sizes and its
+// uniform scale, not its second and third colours, its form or its power; the dialog's list is
+// the common one without the second and third colours, speed, bar code and power, with the scale
+// group after the rotation, the axes switch, and the texture group last (Enable, Type). A new
+// cube starts its profile section with its keys in the order they are read.
+TEST_F(PrimitiveSolids, CubePropertiesAndItsProfileKeys)
+{
+    CGLCube cube;
+    CMessageParam param;
+    param.SetFloat(2.5f);
+    ASSERT_TRUE(SetClassPropertyValue(&cube, "Scale", param));
+    EXPECT_FLOAT_EQ(cube.GetScale(), 2.5f);
+    param.SetFloat(1.5f);
+    ASSERT_TRUE(SetClassPropertyValue(&cube, "Width", param));
+    EXPECT_FLOAT_EQ(cube.GetWidth(), 1.5f);
+    for (const char* psz : {"Color2R", "Color3B", "Form", "Power"})
+        EXPECT_FALSE(GetClassPropertyValue(&cube, psz, param)) << psz;
+
+    CPropertyList list;
+    cube.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Dimention", "Position", "Rotate", "Scale", "Color1",
+                                               "Lock", "Visible", "Form", "Layer", "Floor",
+                                               "Translucent", "Coordinate", "Texture"}));
+    ASSERT_TRUE(list.GetAt(list.GetCount() - 1)->IsPropertyGroup());
+    CPropertyList& texture =
+        static_cast<CGLElementParamPropertyGroup*>(list.GetAt(list.GetCount() - 1))->GetChildren();
+    ASSERT_EQ(texture.GetCount(), 2);
+    EXPECT_EQ(texture.GetAt(0)->GetName(), "Enable");
+    EXPECT_EQ(texture.GetAt(1)->GetName(), "Type");
+    EXPECT_TRUE(texture.GetAt(0)->SetNumber(&cube, 1));
+    EXPECT_TRUE(texture.GetAt(1)->SetNumber(&cube, 3));
+    EXPECT_EQ(cube.GetTextureEnable(), 1);
+    EXPECT_EQ(cube.GetTextureType(), 3);
+
+    SetProfileFileName(m_strFile);
+    CGLCube placed;
+    std::ifstream file(m_strFile);
+    std::vector<std::string> lines;
+    for (std::string strLine; std::getline(file, strLine);)
+        if (!strLine.empty())
+            lines.push_back(strLine.back() == '\r' ? strLine.substr(0, strLine.size() - 1)
+                                                   : strLine);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "[Cube]", "BmpFilePath=", "Length=0.500000", "Height=0.500000", "Width=0.500000",
+                  "XScale=1.000000", "YScale=1.000000", "ZScale=1.000000", "Color_1_Red=127",
+                  "Color_1_Green=153", "Color_1_Blue=204", "Form_1=1", "Texture=FALSE"}));
+}
+
 // A sphere placed by its command writes its type defaults into a new profile file in the
 // section's order, takes them from the section next time, and with Ctrl held starts from its
 // built-in defaults whatever the section says.

@@ -324,19 +324,35 @@ TEST_F(ZephCraneTest, RecordsReadBackWithTheTwelveValues)
     m_pCrane->SetCellMarks(3, 2, 1, CRANE_CELL_ESCAPE);
     m_pCrane->SetCellMarks(1, 5, 5, CRANE_CELL_DISABLED);
     m_pCrane->m_ActionList = {1, 8, 1, 9, 0};
+    m_pCrane->m_nReserved = 7;
+    m_pCrane->m_bUseEscapeCells = 1;
     CArchive out;
     out.WriteObject(m_pCrane);
+    {
+        // The record ends in the twelve values: reserved word, fork, select mode, checks,
+        // carriage order, escape state, escape search, both last-bay flags, both pallet marks,
+        // shared section.
+        const std::vector<std::uint8_t>& a = out.GetBuffer();
+        ASSERT_GE(a.size(), 48u);
+        std::vector<std::int32_t> tail;
+        for (std::size_t i = a.size() - 48; i < a.size(); i += 4)
+            tail.push_back(static_cast<std::int32_t>(a[i] | a[i + 1] << 8 | a[i + 2] << 16 |
+                                                     static_cast<std::uint32_t>(a[i + 3]) << 24));
+        EXPECT_EQ(tail, (std::vector<std::int32_t>{7, 1, 2, 1, 0, 2, 1, 0, 1, 4, -1, 1}));
+    }
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
     LeaveLoadedToTest(in, {pCopy.get()});
     auto* p = dynamic_cast<CGLZephMultiCrane*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(p->m_nReserved, 7);
     EXPECT_EQ(p->m_bDoubleFork, 1);
     EXPECT_EQ(p->m_nInstructionSelectMode, 2);
     EXPECT_EQ(p->m_bPairChecks, 1);
     EXPECT_EQ(p->m_nCarriageOrder, 0);
     EXPECT_EQ(p->m_nEscapeState, 2);
+    EXPECT_EQ(p->m_bUseEscapeCells, 1);
     EXPECT_EQ(p->m_bEndBay2, 1);
     EXPECT_EQ(p->m_nPalletMark1, 4);
     EXPECT_EQ(p->m_nPalletMark2, -1);
@@ -472,6 +488,131 @@ TEST(CGLZephMultiCraneArchive, OldRecordsKeepTheirFieldsBySubVersion)
         EXPECT_THROW(std::unique_ptr<CObject>(in.ReadObject(nullptr)), CArchiveException);
         LeaveLoadedToTest(in);
     }
+}
+
+namespace
+{
+// The model file of a document holding a double-deep double-carriage crane whose record is of
+// the first schema: the crane is written as it is now, and its record's part after the crane
+// base's is replaced by the old one (sub-version 2, no jobs, empty queues and lists).
+std::vector<std::uint8_t> ModelWithOldZephRecord(CQoremuDoc& built, CGLZephMultiCrane& crane)
+{
+    // The twelve values end the current record; two of them mark where it ends in the model.
+    constexpr std::int32_t MARK1 = 0x51A7E001, MARK2 = 0x51A7E002;
+    crane.m_nPalletMark1 = MARK1;
+    crane.m_nPalletMark2 = MARK2;
+    CArchive out;
+    built.WriteModel(out);
+    std::vector<std::uint8_t> a = out.GetBuffer();
+    // The length of the two-carriage crane's part and the twelve values: that of a crane of the
+    // same form with no loads, no boxes and no jobs, which holds no object of its own there.
+    std::size_t nTail = 0;
+    {
+        CGLZephMultiCrane plain;
+        plain.SetDoubleRack(1);
+        CArchive whole, base;
+        plain.Serialize(whole);
+        plain.CGLCrane::Serialize(base);
+        nTail = whole.GetBuffer().size() - base.GetBuffer().size();
+    }
+    const std::uint8_t aMark[8] = {0x01, 0xE0, 0xA7, 0x51, 0x02, 0xE0, 0xA7, 0x51};
+    const auto itMark = std::search(a.begin(), a.end(), std::begin(aMark), std::end(aMark));
+    const std::string strName = "CGLZephMultiCrane";
+    const auto itName = std::search(a.begin(), a.end(), strName.begin(), strName.end());
+    if (itMark == a.end() || itName == a.end() ||
+        static_cast<std::size_t>(itMark - a.begin()) + 12 < nTail)
+    {
+        ADD_FAILURE() << "the crane's record is not where the model file should hold it";
+        return {};
+    }
+    const std::size_t nEnd = static_cast<std::size_t>(itMark - a.begin()) + 12;
+    const std::size_t nTailAt = nEnd - nTail;
+    a[static_cast<std::size_t>(itName - a.begin()) - 4] = 1; // the class's stored schema
+
+    CFixtureWriter w;
+    w.Int(2);                        // sub-version
+    for (int n : {0, 0, 0, 0, 0, 0}) // fork bank, escape out, done, action, started, fork bank 2
+        w.Int(n);
+    w.NullObject(); // carriage 2's target
+    w.Int(0);       // carriage 2's mode
+    w.Int(1);       // double rack
+    w.EmptyList();
+    w.EmptyList();
+    w.NullObject(); // carriage 2's pallet
+    w.Int(0);       // pairing mode
+    w.Int(1);       // platform count
+    w.Float(0.0f);
+    w.Int(1);
+    w.Int(1);
+    w.Float(0.0f);
+    w.Float(0.0f);
+    w.Int(0);
+    w.Float(30.0f);
+    CTimer().Serialize(w.m_ar);
+    for (int i = 0; i < 5; ++i)
+        w.EmptyList();
+    for (int n : {0, 0, 0, 0, 1, 0}) // retrieval first, fork, select, checks, order, escape
+        w.Int(n);
+    w.m_ar.WriteCount(0); // the action list
+    const std::vector<std::uint8_t> aOld = w.Bytes();
+    std::vector<std::uint8_t> model(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(nTailAt));
+    model.insert(model.end(), aOld.begin(), aOld.end());
+    model.insert(model.end(), a.begin() + static_cast<std::ptrdiff_t>(nEnd), a.end());
+    return model;
+}
+} // namespace
+
+// A model whose double-carriage crane has a record of the first schema, saved while its cell
+// boxes showed and with a pallet listed at a bay the rack does not have, opens as a current one
+// does: the crane keeps its marks and its pallet, the stray pallet leaves the rack and then the
+// model, and the boxes, hidden by the rebuilt cells, go once the model is read. (They were
+// deleted while the model file still named them, and the model was read into freed elements.)
+TEST(CGLZephMultiCraneArchive, AnOldRecordInAModelLetsItsBoxesAndStrayPalletsGoAfterTheRead)
+{
+    std::vector<std::uint8_t> model;
+    {
+        CQoremuDoc built;
+        auto* pCrane = new CGLZephMultiCrane;
+        pCrane->m_strName = "ZEPH_OLD";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        pCrane->SetCellMarks(3, 2, 1, CRANE_CELL_ESCAPE);
+        pCrane->SetCellMarks(2, 5, 5, CRANE_CELL_DISABLED);
+        CGLElement* pKept = built.CreatePallet();
+        pKept->m_strName = "KEPT";
+        pKept->SetLocation(1, 4, 2);
+        ASSERT_TRUE(pCrane->AddRackPalletN(pKept, 1));
+        CGLElement* pStray = built.CreatePallet();
+        pStray->m_strName = "STRAY";
+        pStray->SetLocation(1, 11, 2);
+        pCrane->RackList(1).push_back(pStray);
+        pCrane->CreateEditLocationBoxes(1);
+        ASSERT_EQ(pCrane->m_ChildList.size(), 4u * 10u * 5u);
+        model = ModelWithOldZephRecord(built, *pCrane);
+        pCrane->RackList(1).pop_back();
+    }
+    CQoremuDoc doc;
+    CArchive in(model);
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLZephMultiCrane*>(doc.FindElementByName("ZEPH_OLD"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetCellCount(), 4 * 10 * 5);
+    EXPECT_EQ(pRead->GetCellMark(3, 2, 1), CRANE_CELL_ESCAPE);
+    EXPECT_EQ(pRead->GetCellMark(2, 5, 5), CRANE_CELL_DISABLED);
+    CGLElement* pKept = doc.FindElementByName("KEPT");
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_EQ(pRead->GetCell(1, 4, 2), pKept);
+    EXPECT_EQ(pRead->GetWorkCount(), 1);
+    EXPECT_TRUE(pRead->m_ChildList.empty());
+    for (CGLElement* p : doc.GetElements())
+        EXPECT_NE(p->m_strName.rfind("EDIT_", 0), 0u) << p->m_strName;
+    // The stray pallet goes with the removals of the first step.
+    doc.DrainRemovalQueue();
+    EXPECT_EQ(doc.FindElementByName("STRAY"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("KEPT"), pKept);
+    doc.CloseDocument();
 }
 
 TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
