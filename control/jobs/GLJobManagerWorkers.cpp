@@ -208,7 +208,7 @@ std::string CGLJobManager::MakeNextWorkerNameBesides(const CGLElement* pJoining)
          pos && !bAnyOther;)
     {
         const CGLElement* p = GetNextConnection(kJobManagerWorkersWorkerLink, pos);
-        bAnyOther = p == nullptr || p != pJoining;
+        bAnyOther = p == nullptr || p != pJoining; // an empty entry is a connection too
     }
     if (!bAnyOther)
         return m_strEmployeeCode;
