@@ -350,7 +350,10 @@ public:
     bool CanServeWorker(CGLElement* pWorker);
     bool JoinWorker(CGLInstructionListMan* pWorker);
     CGLElement* FindWorkerByName(const std::string& strName);
-    std::string MakeNextWorkerName();
+    std::string MakeNextWorkerName() { return MakeNextWorkerNameBesides(nullptr); }
+    // The same, the joining worker itself left out of the walk: already linked, as a worker
+    // placed by hand is, its empty code would count as a code taken.
+    std::string MakeNextWorkerNameBesides(const CGLElement* pJoining);
     // Deletes every object of the list and empties it.
     static void DeleteListObjects(std::vector<CObject*>& list);
     // Deletes every record of the worker parameter list and empties it.

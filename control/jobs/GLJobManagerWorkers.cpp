@@ -175,7 +175,7 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
     pW->SetWorkerLinkName(m_strName);
     pW->SetManagerName(m_strName);
     m_WaitingWorkerList.push_back(pW);
-    pW->SetEmployeeCode(MakeNextWorkerName());
+    pW->SetEmployeeCode(MakeNextWorkerNameBesides(pW));
     pW->SetJobArea(m_strJobArea);
     pW->SetJobType(m_strJobType);
     pW->SetJobProcess(m_strJobProcess);
@@ -201,15 +201,22 @@ CGLElement* CGLJobManager::FindWorkerByName(const std::string& strName)
     return nullptr;
 }
 
-std::string CGLJobManager::MakeNextWorkerName()
+std::string CGLJobManager::MakeNextWorkerNameBesides(const CGLElement* pJoining)
 {
-    if (HasNoConnectionNamed(this, kJobManagerWorkersWorkerLink))
+    bool bAnyOther = false;
+    for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersWorkerLink);
+         pos && !bAnyOther;)
+    {
+        const CGLElement* p = GetNextConnection(kJobManagerWorkersWorkerLink, pos);
+        bAnyOther = p == nullptr || p != pJoining; // an empty entry is a connection too
+    }
+    if (!bAnyOther)
         return m_strEmployeeCode;
     int n = LastThreeDigits(m_strEmployeeCode);
     for (CConnectionPos pos = FindConnection(this, kJobManagerWorkersWorkerLink); pos;)
     {
-        auto* pW = dynamic_cast<CGLInstructionListMan*>(
-            GetNextConnection(kJobManagerWorkersWorkerLink, pos));
+        CGLElement* p = GetNextConnection(kJobManagerWorkersWorkerLink, pos);
+        auto* pW = p != pJoining ? dynamic_cast<CGLInstructionListMan*>(p) : nullptr;
         if (pW == nullptr)
             continue;
         const int v = LastThreeDigits(pW->GetEmployeeCode());

@@ -1541,6 +1541,31 @@ TEST(CGLJobManagerWorkers, AMadeWorkerTakesTheManagersPlacedDeviceFlag)
     }
 }
 
+// A worker resting in its manager's waiting list is kept from a manager that would borrow it,
+// but its own manager's next job ends the rest and takes it, whatever rest is left.
+TEST(CGLJobManagerWorkers, ARestingWorkerIsTakenByItsOwnManagersJobOnly)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+    pHome->ResetForRun();
+    pNeedy->ResetForRun();
+    pNeedy->GetCommandList(1)->push_back("WAIT,1");
+    pHome->GetCommandList(1)->push_back("WAIT,1");
+    pW->SetRestState(1, 100.0f);
+    pNeedy->RequestJob(MakeJob("R", "THERE"), false);
+    pNeedy->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(pNeedy->GetBusyWorkers().empty()) << "not lent while it rests";
+    ASSERT_EQ(pHome->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    pHome->RequestJob(MakeJob("R", "HERE"), false);
+    pHome->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pHome->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_EQ(pW->GetRestFlag(), 0);
+    EXPECT_FLOAT_EQ(pW->GetRestTime(), 0.0f);
+}
+
 TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
 {
     RegisterJobManagerClasses(CRuntimeRegistry::Global());

@@ -397,13 +397,46 @@ TEST(CGLJobManagerEditing, AddWorkerCommandPlacesLinkedWorkersUntilTheWorkerCoun
     EXPECT_EQ(pWorker->GetWorkerLinkName(), "TM");
     EXPECT_TRUE(IsConnectedAs(pManager, pWorker, "WorkerLink"));
     EXPECT_GT(pWorker->GetLocalX(), 10.0f);
-    EXPECT_FLOAT_EQ(pWorker->GetLocalX() - 10.0f, pWorker->m_fPositionY - 20.0f);
+    // 10 + d and 20 + d round differently for some of the session's offsets.
+    EXPECT_NEAR(pWorker->GetLocalX() - 10.0f, pWorker->m_fPositionY - 20.0f, 1e-5f);
     EXPECT_TRUE(doc.CanUndo());
     // At the worker count: the message, nothing made.
     const std::size_t nElements = doc.GetElementCount();
     ASSERT_TRUE(doc.OnCreationCommand(33142));
     EXPECT_EQ(doc.GetElementCount(), nElements);
     EXPECT_TRUE(messages.Contains(LoadResourceString(469)));
+}
+
+// Workers placed by hand take the manager's employee code and the codes after it in turn, as
+// workers the manager makes do, and one it makes later counts on after them.
+TEST(CGLJobManagerEditing, WorkersPlacedByHandTakeTheNextFreeEmployeeCodes)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetEmployeeCode("E010");
+    doc.SelectElement(pManager);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(doc.OnCreationCommand(33142));
+        auto* pWorker = dynamic_cast<CGLInstructionListMan*>(doc.GetLastElement());
+        ASSERT_NE(pWorker, nullptr);
+        codes.push_back(pWorker->GetEmployeeCode());
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"E010", "E011", "E012"}));
+    pManager->SetManAutoGen(1);
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    pManager->ResetForRun();
+    for (int i = 0; i < 4; ++i)
+    {
+        pManager->RequestJob(MakeJob("R", "L" + std::to_string(i)), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+    }
+    ASSERT_EQ(pManager->GetBusyWorkers().size(), 4u);
+    auto* pMade = dynamic_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers().back());
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetEmployeeCode(), "E013");
 }
 
 // Successive workers stand diagonally away from their manager at offsets that grow by 0.5 and

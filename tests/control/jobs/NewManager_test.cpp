@@ -185,7 +185,9 @@ TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)
     EXPECT_EQ(pMaster->GetName().rfind("TM_", 0), 0u);
     EXPECT_TRUE(IsConnectedAs(pProcess, pMaster, "ControlConnect1"));
     EXPECT_GT(pMaster->GetLocalX(), 10.0f);
-    EXPECT_FLOAT_EQ(pMaster->GetLocalX() - 10.0f, pMaster->m_fPositionY - 20.0f);
+    // The same offset both ways; the session's offset is whatever earlier commands left, and
+    // 10 + d and 20 + d round differently.
+    EXPECT_NEAR(pMaster->GetLocalX() - 10.0f, pMaster->m_fPositionY - 20.0f, 1e-5f);
     EXPECT_TRUE(doc.CanUndo());
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(doc.GetElementCount(), nElements);
