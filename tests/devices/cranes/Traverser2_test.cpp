@@ -312,6 +312,34 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
     }
 }
 
+// By key, the load the car takes is sent to the target chosen for its request, whatever
+// destination it came with; a load the busy car turns away keeps its own.
+TEST(CGLTraverser2, ByKeyATakenLoadGoesToTheTargetChosenForItsRequest)
+{
+    for (int nMode : {2, 3})
+    {
+        SCOPED_TRACE(nMode);
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        CTraverserStation* pTarget = t.Station("T", 1, 5.0f, "K");
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        CTestLoad* pLoad = t.Load("L1", "K");
+        pSource->m_WorkList.push_back(pLoad); // by load destination the key is this load's
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+        ASSERT_EQ(t.pCar->GetDeliveryTarget(), "T");
+        ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, pSource), 1);
+        pSource->m_WorkList.clear();
+        EXPECT_EQ(pLoad->GetDestination(), "T");
+        CTestLoad* pOther = t.Load("L2", "K");
+        EXPECT_EQ(t.pCar->AddBoxFrom(pOther, pSource), 0);
+        EXPECT_EQ(pOther->GetDestination(), "K");
+        ASSERT_TRUE(t.RunUntil([&] { return !pTarget->m_Arrived.empty(); }));
+        EXPECT_EQ(pTarget->m_Arrived[0], pLoad);
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
+    }
+}
+
 TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
 {
     CLine t;
