@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection2.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/loads/Pallet.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
 #include "elements/CarModels.h"
@@ -613,7 +614,9 @@ bool CGLTraverser2::AdvanceArrangeCursor(CGLElement* pLoad, float& x, float& z, 
 {
     CArrangeCursor& c = m_Arrange;
     const float L = m_fTraverserLength, W = m_fTraverserWidth;
-    const float h = pLoad->m_fHeight * (pLoad->IsPallet() ? 0.1f : 1.0f);
+    // Only a pallet counts a tenth of its height; a pallet of loose goods, which also answers
+    // the pallet query, stands as high as it is.
+    const float h = pLoad->m_fHeight * (CachedCast<CGLPallet>(pLoad) != nullptr ? 0.1f : 1.0f);
     const float len = pLoad->m_fLength, wid = pLoad->m_fWidth;
     const float step = len + 0.02f;
     if (!(step < c.fRemainingLength))
@@ -831,16 +834,16 @@ bool CGLTraverser2::StepTransfer(float fDt)
     if (m_nTransferState == TRANSFER_UNLOADING)
     {
         const float d = GetTransferDistance();
-        if (d == 0.0f)
-        {
-            // Nothing to cross: over at once, whatever the floating-point mode does with the
-            // tiny speed below.
-            m_fTransferPosition = 0.0f;
-            return true;
-        }
         m_fTransferSpeed = std::fabs(d / m_fUnloadTransferTime);
         if (m_fTransferSpeed == 0.0f)
             m_fTransferSpeed = FLT_MIN;
+        if (d == 0.0f)
+        {
+            // Nothing to cross: over at once, whatever the floating-point mode does with the
+            // tiny speed.
+            m_fTransferPosition = 0.0f;
+            return true;
+        }
         bool bEnded = false;
         if (d > 0.0f)
         {

@@ -109,6 +109,7 @@ public:
     int GetPhase() const;
     int GetTransferState() const { return m_nTransferState; }
     float GetTransferPosition() const { return m_fTransferPosition; }
+    float GetTransferSpeed() const { return m_fTransferSpeed; }
     float GetTransferDistance();
     int GetCapacity() const { return m_nCapacity; }
     // Kept within what the record reads back: a car saved with another count would not open.

@@ -1353,6 +1353,34 @@ TEST(WorkerCommands, FloorWayLinesLeaveTheSubStepToTheNextLine)
     }
 }
 
+// Forgotten ways put no climb in front of a walk to another floor: the worker walks toward the
+// device on its own floor, away from the stairway it would otherwise climb first.
+TEST(WorkerCommands, AfterTheWaysAreForgottenAWalkToAnotherFloorStaysOnTheWorkersFloor)
+{
+    for (const bool bForget : {false, true})
+    {
+        SCOPED_TRACE(bForget);
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+        Texts lines = {"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2"};
+        if (bForget)
+            lines.push_back("RESET_OTHER_FLOOR_WAY");
+        lines.push_back("GOTO, CV_UP");
+        e.Queue(lines);
+        e.Step();
+        std::vector<std::string> words;
+        for (const auto& pLine : e.pWorker->GetPendingLines())
+            words.push_back(pLine->GetCommand());
+        const Texts expected = bForget ? Texts{} : Texts{"GOTO_FLOOR_THROUGH_STAIRWAY", "GOTO"};
+        EXPECT_EQ(words, expected);
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        EXPECT_EQ(e.pWorker->GetPositionX() > 0.0f, bForget);
+        EXPECT_EQ(e.pWorker->GetFloorField(), 0);
+    }
+}
+
 // A floor way's stairway and floors may be variables of the worker's job; declared from floor 2
 // down to 1, the way serves the climb from floor 1 up to 2.
 TEST(WorkerCommands, AFloorWayTakesItsStairwayAndFloorsFromVariables)

@@ -3,6 +3,8 @@
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLTraverser2.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
@@ -16,6 +18,7 @@
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -309,6 +312,34 @@ TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
     }
 }
 
+// By key, the load the car takes is sent to the target chosen for its request, whatever
+// destination it came with; a load the busy car turns away keeps its own.
+TEST(CGLTraverser2, ByKeyATakenLoadGoesToTheTargetChosenForItsRequest)
+{
+    for (int nMode : {2, 3})
+    {
+        SCOPED_TRACE(nMode);
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        CTraverserStation* pTarget = t.Station("T", 1, 5.0f, "K");
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        CTestLoad* pLoad = t.Load("L1", "K");
+        pSource->m_WorkList.push_back(pLoad); // by load destination the key is this load's
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+        ASSERT_EQ(t.pCar->GetDeliveryTarget(), "T");
+        ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, pSource), 1);
+        pSource->m_WorkList.clear();
+        EXPECT_EQ(pLoad->GetDestination(), "T");
+        CTestLoad* pOther = t.Load("L2", "K");
+        EXPECT_EQ(t.pCar->AddBoxFrom(pOther, pSource), 0);
+        EXPECT_EQ(pOther->GetDestination(), "K");
+        ASSERT_TRUE(t.RunUntil([&] { return !pTarget->m_Arrived.empty(); }));
+        EXPECT_EQ(pTarget->m_Arrived[0], pLoad);
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
+    }
+}
+
 TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
 {
     CLine t;
@@ -364,7 +395,8 @@ TEST(CGLTraverser2, ALargerCarWaitsItsDepartureTimeAndReturnsHome)
             ++nSteps;
             return t.pCar->GetTraverserState() == 2;
         });
-    EXPECT_NEAR(nSteps * 0.05, 4.0, 0.16) << "it left its departure time after becoming ready";
+    // Ready again in the sub-step its load came on; it leaves in the 80th sub-step after.
+    EXPECT_EQ(nSteps - 1, 80) << "it left its departure time after becoming ready";
     ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; }));
     ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 6; }));
     EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
@@ -433,6 +465,8 @@ TEST(CGLTraverser2, ALiftRunsToStationHeightsAndAZeroTransferEndsAtOnce)
     EXPECT_NEAR(pLift->GetCarPosition(), 3.0f + 0.5f + 0.026666667f - 0.3f, 1e-4);
     pLift->TransferStep(0.05f, 0, nullptr);
     ASSERT_EQ(pOut->m_Arrived.size(), 1u) << "the transfer ended and the load went over at once";
+    // The car keeps (and saves) the speed of that transfer: the smallest positive float.
+    EXPECT_EQ(pLift->GetTransferSpeed(), FLT_MIN);
 }
 
 TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
@@ -958,6 +992,53 @@ TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)
     EXPECT_NEAR(l2.GetLocalX(), x0 + 0.42f + 0.2f - 0.55f, 1e-5);
     EXPECT_NEAR(l3.GetLocalX(), l1.GetLocalX(), 1e-5);
     EXPECT_NEAR(l3.m_fPositionY, x0 + 0.32f + 0.15f - 0.55f, 1e-5);
+}
+
+// A load of 1 m x 0.8 m fills a row and the car's width: the second load taken stands on a new
+// level, as high as the first load counts. A pallet counts a tenth of its height; a pallet of
+// loose goods, like a box, its whole height.
+TEST(CGLTraverser2, ASecondLevelStandsOnTheFirstLoadAndAPalletCountsATenthOfItsHeight)
+{
+    struct SCase
+    {
+        const char* pszKind;
+        float fLevel;
+    };
+    for (const SCase& c :
+         {SCase{"box", 1.0f}, SCase{"pallet", 0.1f}, SCase{"pallet of loose goods", 1.0f}})
+    {
+        SCOPED_TRACE(c.pszKind);
+        CLine t(2);
+        t.pCar->SetTraverserLength(1.1f);
+        t.pCar->SetTraverserWidth(1.1f);
+        CGLElement* pFirst = nullptr;
+        if (std::string(c.pszKind) == "pallet")
+            pFirst = t.model.Add(new CGLPallet);
+        else if (std::string(c.pszKind) == "pallet of loose goods")
+            pFirst = t.model.Add(new CGLPalletOfBara);
+        else
+            pFirst = t.Load("B1", "OUT");
+        pFirst->SetDestination("OUT");
+        CGLElement* pSecond = t.Load("B2", "OUT");
+        for (CGLElement* p : {pFirst, pSecond})
+        {
+            p->m_fLength = 1.0f;
+            p->m_fWidth = 0.8f;
+            p->m_fHeight = 1.0f;
+        }
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+        ASSERT_EQ(t.pCar->AddBoxFrom(pFirst, t.pIn), 1);
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+        ASSERT_EQ(t.pCar->GetLoadsOnCar().size(), 1u);
+        ASSERT_EQ(t.pCar->AddBoxFrom(pSecond, t.pIn), 1);
+        const float x = 1.1f / 30.0f + 0.5f - 0.55f;
+        EXPECT_NEAR(pFirst->GetLocalX(), x, 1e-5);
+        EXPECT_NEAR(pFirst->m_fPositionZ, 0.0f, 1e-5);
+        EXPECT_NEAR(pSecond->GetLocalX(), x, 1e-5);
+        EXPECT_NEAR(pSecond->m_fPositionY, 1.1f / 30.0f + 0.4f - 0.55f, 1e-5);
+        EXPECT_NEAR(pSecond->m_fPositionZ, c.fLevel, 1e-5);
+    }
 }
 
 TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
