@@ -108,6 +108,10 @@ void CGLCrane::StartTravel()
         MoveTo(m_fTravelTarget, m_fLiftTarget);
         return;
     }
+    // A move cut short (its job ended when its load left the model) never ended its phase: the
+    // new move starts from its own first phase, or a stale one would send a short move over the
+    // top or let a long one travel below it.
+    m_nTravelModeBits &= ~(4 | 8 | 16);
     if (std::fabs(m_fTravelPosition - m_fTravelTarget) < 0.15f)
     {
         m_nTravelModeBits |= 16;

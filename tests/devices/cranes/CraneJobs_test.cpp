@@ -347,6 +347,84 @@ TEST(CraneTravel, AStoringJobGoesOnWithTheLoadLeftWhenTheOtherIsDeleted)
     }
 }
 
+namespace
+{
+// The travel and lift positions of every sub-step of a move, from its start until it ends.
+struct SCranePath
+{
+    std::vector<std::pair<float, float>> points; // (travel, lift)
+    void Run(CGLCrane& crane)
+    {
+        points.assign(1, {crane.GetTravelPosition(), crane.GetLiftPosition()});
+        for (int i = 0; i < 4000 && !crane.HasArrived(); ++i)
+        {
+            float dt = 0.05f;
+            crane.AdvanceMotion(dt);
+            points.emplace_back(crane.GetTravelPosition(), crane.GetLiftPosition());
+        }
+    }
+};
+} // namespace
+
+// A storing job cut short in the middle of an overhead move (its load deleted from the model)
+// leaves the crane where it stood, and the moves after it go as any overhead move: one with
+// little to travel lifts straight to its height, a long one travels only at the top of the rack.
+TEST(CraneTravel, AnOverheadMoveCutShortLeavesItsPhaseToNoLaterMove)
+{
+    for (const int nCutInPhase : {4, 8})
+    {
+        SCOPED_TRACE(nCutInPhase);
+        CQoremuDoc doc;
+        auto* pCrane = new CGLCrane;
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetTrackMode(0);
+        pCrane->SetTravelModeBits(2);
+        const float fTop = pCrane->RackTopHeight();
+        CGLElement* pPallet = doc.CreatePallet();
+        pPallet->SetLocation(1, 9, 2);
+        ASSERT_TRUE(pCrane->AddBox(pPallet));
+        for (int i = 0; i < 4000 && (pCrane->GetTravelModeBits() & nCutInPhase) == 0; ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(pCrane->GetTravelModeBits() & nCutInPhase, 0);
+        doc.RemoveElement(pPallet, 1);
+        ASSERT_EQ(pCrane->GetCraneMode(), 0);
+
+        // 0.1 to travel and down to 0.5: the lift alone moves, and only down.
+        const float fFrom = pCrane->GetLiftPosition();
+        pCrane->SetTargets(pCrane->GetTravelPosition() + 0.1f, 0.5f);
+        pCrane->StartTravel();
+        SCranePath near;
+        near.Run(*pCrane);
+        ASSERT_TRUE(pCrane->HasArrived());
+        for (const auto& [fTravel, fLift] : near.points)
+        {
+            EXPECT_FLOAT_EQ(fTravel, near.points.front().first);
+            EXPECT_LE(fLift, fFrom + 1e-4f);
+        }
+        EXPECT_NEAR(pCrane->GetLiftPosition(), 0.5f, 1e-3);
+
+        // 4 to travel: up to the top, along it, down to 1.0.
+        const float fStart = pCrane->GetTravelPosition();
+        pCrane->SetTargets(fStart + 4.0f, 1.0f);
+        pCrane->StartTravel();
+        SCranePath far;
+        far.Run(*pCrane);
+        ASSERT_TRUE(pCrane->HasArrived());
+        for (const auto& [fTravel, fLift] : far.points)
+        {
+            if (fTravel > fStart + 1e-4f && fTravel < fStart + 4.0f - 1e-4f)
+            {
+                EXPECT_NEAR(fLift, fTop, 1e-3) << "travelling at " << fTravel;
+            }
+        }
+        EXPECT_NEAR(pCrane->GetTravelPosition(), fStart + 4.0f, 1e-3);
+        EXPECT_NEAR(pCrane->GetLiftPosition(), 1.0f, 1e-3);
+        EXPECT_EQ(pCrane->GetTravelModeBits(), 2);
+    }
+}
+
 TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
 {
     CGLCrane crane;
