@@ -77,7 +77,11 @@ CUndoElements::~CUndoElements()
 
 void CUndoElements::ReleaseCommands(CElementList& doomed)
 {
-    for (CUndoCommand* p : m_Commands)
+    // Out of the list first: the history's removal of a doomed element's commands below also
+    // reaches this step when it is the pending one, and would delete them under this loop.
+    std::vector<CUndoCommand*> commands;
+    commands.swap(m_Commands);
+    for (CUndoCommand* p : commands)
     {
         if (CGLElement* e = p->GetElement())
         {
@@ -98,7 +102,6 @@ void CUndoElements::ReleaseCommands(CElementList& doomed)
         }
         delete p;
     }
-    m_Commands.clear();
 }
 
 void CUndoElements::DestroyDropped(CElementList& doomed)

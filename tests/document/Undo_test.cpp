@@ -493,6 +493,39 @@ TEST(UndoCommands, ElementsRemovedWhileAStepNamesThemGoWithTheStep)
     EXPECT_TRUE(bKeptGone); // with the model
 }
 
+// A step still being filled that is dropped (discarded, or replaced by a step begun anew) takes
+// along the element its delete took out of the model, which nothing else keeps; the elements it
+// moved keep no record of it, and nothing is left to undo.
+TEST(UndoCommands, AnOpenStepDroppedTakesTheElementItsDeleteTookOut)
+{
+    for (bool bBeginAnew : {false, true})
+    {
+        SCOPED_TRACE(bBeginAnew ? "begun anew" : "discarded");
+        bool bGone = false;
+        CQoremuDoc doc;
+        CTestElement* m = AddTestElement(doc, "M", 1);
+        auto* e = new CWatchedElement("E", 2, &bGone);
+        doc.AddElement(e, true);
+        CTestElement* f = AddTestElement(doc, "F", 3);
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(m, UNDO_MOVE);
+        doc.RecordUndoCommand(e, UNDO_DELETE);
+        doc.RecordUndoCommand(f, UNDO_MOVE);
+        doc.RemoveElement(e, 0);
+        ASSERT_FALSE(bGone);
+        if (bBeginAnew)
+            doc.BeginUndoGroup();
+        else
+            doc.DiscardUndoGroup();
+        EXPECT_TRUE(bGone);
+        EXPECT_FALSE(m->HasUndoRecords());
+        EXPECT_FALSE(f->HasUndoRecords());
+        doc.CommitUndoGroup();
+        EXPECT_FALSE(doc.CanUndo());
+        EXPECT_EQ(doc.FindElement("E"), nullptr);
+    }
+}
+
 // ---- Manager ----
 
 TEST(UndoManager, LimitsEmptyHistoryAndRuns)

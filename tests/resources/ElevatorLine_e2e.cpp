@@ -358,3 +358,40 @@ TEST(FloorStationLineModel, AResetMidWaitLetsTheNextRunsFirstBoxWaitItsWholeTime
     StartFixedStepRun(doc, 0.1, 0.1);
     EXPECT_EQ(StepsTheFirstBoxWaitsOnItsSection(doc, *pStation), nFresh);
 }
+
+// A run reset while the lift waits upstairs with its load, a request from the first floor
+// queued behind it: the request goes, the lift stands idle where it stopped and keeps the station
+// it was delivering to; the next run's first box is fetched and delivered as usual.
+TEST(FloorStationLineModel, AResetDropsTheQueuedRequestAndLeavesTheLiftIdleWhereItStands)
+{
+    CQoremuDoc doc;
+    CGLElevator2* pLift = nullptr;
+    CGLIOSection* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenFloorStationLine(doc, pLift, pStation));
+    auto* pUpstairs = dynamic_cast<CGLIOSection*>(pLift->GetStation(1));
+    ASSERT_NE(pUpstairs, nullptr);
+    // Upstairs keeps the first box it gets: the second waits on the lift.
+    pUpstairs->m_pNextDevice = nullptr;
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000 && !(pLift->GetElevatorState() == CGLElevator2::STATE_HANDING_OVER &&
+                                  pLift->GetRequestCount() == 1);
+         ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pLift->GetElevatorState(), CGLElevator2::STATE_HANDING_OVER);
+    ASSERT_EQ(pLift->GetRequestCount(), 1u) << "the next box asks for the lift";
+    ASSERT_EQ(pLift->GetDeliveryTarget(), pUpstairs);
+    const float fStopped = pLift->GetPlatformPosition();
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
+    EXPECT_EQ(pLift->IsMoving(), 0);
+    EXPECT_EQ(pLift->GetRequestCount(), 0u);
+    EXPECT_EQ(pLift->GetDeliveryTarget(), pUpstairs);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(), fStopped);
+
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 3000 && pUpstairs->GetOutputLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    EXPECT_NE(pUpstairs->GetOutputLoad(), nullptr) << "the next run's first box came up";
+    EXPECT_EQ(pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
+}
