@@ -198,11 +198,14 @@ CGLElement* CQoremuDoc::PlaceElementOfClass(const std::string& strClass,
     CGLElement* p = CreateElementByClassName(pClass, x, h, y, strName, nId, this);
     if (p == nullptr)
         return nullptr;
+    // What the element makes with it (the sections, cages, cameras or points it owns) goes with
+    // it in the same undo step: an undone placement leaves none of them behind in the model.
+    const CElementList before = GetElements();
     AddNewElement(p);
     // The new element's own set-up: its timers, and the sections or cages it owns.
     std::vector<std::string> created;
     p->GetCreatedNames(created);
-    RecordCreate(p);
+    RecordCreatedSince(before);
     return p;
 }
 
