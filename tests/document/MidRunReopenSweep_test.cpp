@@ -23,21 +23,6 @@ namespace
 {
 namespace goeson
 {
-// Runs the document for n fixed steps of a tenth of a second, the clock going with it.
-void RunSteps(CQoremuDoc& doc, CScopedTestClock& clock, int n)
-{
-    doc.SetFixedStep(0.1);
-    doc.SetEndTime(0);
-    doc.OnSimulationStartStop();
-    for (int i = 0; i < n && doc.IsRunning(); ++i)
-    {
-        clock.Advance(0.1);
-        doc.SimulationStep();
-    }
-    if (doc.IsRunning())
-        doc.OnSimulationStartStop();
-}
-
 // The names of the elements whose records differ between the two models, or that one lacks.
 std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
 {
@@ -62,8 +47,8 @@ std::string GoesOnOtherwise(CQoremuDoc& doc, CScopedTestClock& clock, int nSteps
     std::string strError;
     if (!ReadBackModel(doc, opened, strError))
         return "does not read back: " + strError;
-    RunSteps(doc, clock, nSteps);
-    RunSteps(opened, clock, nSteps);
+    RunFixedSteps(doc, clock, nSteps);
+    RunFixedSteps(opened, clock, nSteps);
     std::string strDiffer = DifferingRecords(doc, opened);
     opened.CloseDocument();
     return strDiffer;
@@ -169,7 +154,7 @@ TEST(MidRunReopenSweep, EveryPlacedClassHoldingALoadGoesOnAsTheUnsavedModel)
         }
         ++nHolding;
         doc.ClearSelection();
-        RunSteps(doc, clock, 6);
+        RunFixedSteps(doc, clock, 6);
         EXPECT_EQ(GoesOnOtherwise(doc, clock, 40), "");
         doc.CloseDocument();
     }
@@ -192,7 +177,7 @@ TEST(MidRunReopenSweep, EverySeedModelSavedDuringARunGoesOnAsTheUnsavedOne)
         CScopedTestClock clock;
         // Saved after an even number of sub-steps: the sub-step parity is no part of a model
         // file, and a load made after the reopening starts with its step mark at 0 either way.
-        RunSteps(*pDoc, clock, 30);
+        RunFixedSteps(*pDoc, clock, 30);
         const std::string strDiffer = GoesOnOtherwise(*pDoc, clock, 100);
         if (ReopenChange(strFile) != nullptr)
             continue;

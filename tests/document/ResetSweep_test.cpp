@@ -1,16 +1,24 @@
 // A reset gives the model back as the user placed it: for every element class placed by the user,
 // a reset of the fresh model changes no record, and neither does a reset after a short run. A
 // box or carton placed by hand is the exception the document makes: a reset clears it away,
-// where every other load that no device holds stays as placed.
+// where every other load that no device holds stays as placed. And a run after a reset goes as
+// one after a reset at the opening: every seed model, run, reset and run again, has its devices
+// and the loads they hold where the same model reset as it was opened and run has them.
+#include "devices/RegisterAllClasses.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "tests/support/ElementClasses.h"
+#include "tests/support/OpenedModel.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +132,61 @@ std::string ChangedRecords(CQoremuDoc& doc, const ElementRecords& before)
     return strChanged;
 }
 
+// The seed models whose second run goes otherwise after a reset, as the program means it to.
+struct SRunAfterReset
+{
+    const char* pszFile;
+    const char* pszWhy;
+};
+constexpr SRunAfterReset kRunAfterResetChanges[] = {
+    {"JobRouterLine.emu", "the router's next manager in turn is kept over a reset"},
+    {"KenpinShippingLine.emu", "the router's next manager in turn is kept over a reset"},
+    {"PickingHojyuuLine.emu", "the router's next manager in turn is kept over a reset"},
+    {"ScheduleLine.emu", "the router's next manager in turn is kept over a reset"},
+    {"ForkliftStock.emu", "the forklift reads its command file once in its life"},
+    {"ForkliftStockRunning.emu", "the forklift reads its command file once in its life"},
+    {"CompactSorter.emu", "the trays circulate on over a reset"},
+};
+
+bool RunsOtherwiseAfterAReset(const std::string& strFile)
+{
+    for (const SRunAfterReset& change : kRunAfterResetChanges)
+        if (strFile == change.pszFile)
+            return true;
+    return false;
+}
+
+// Every device by name: its class, place and power, and the places of the loads it holds (loads
+// by place only: a run names its new loads by the model's counter, which a reset keeps).
+std::map<std::string, std::string> DevicesAndTheirLoads(CQoremuDoc& doc)
+{
+    std::map<std::string, std::string> devices;
+    int nLoads = 0;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (IsKindOfClassName(p, "CBASEWork") || IsKindOfClassName(p, "CTobrelPallet"))
+        {
+            ++nLoads;
+            continue;
+        }
+        char sz[96];
+        std::snprintf(sz, sizeof sz, "%s at %.3f %.3f %.3f power %d holds",
+                      p->GetRuntimeClass()->m_lpszClassName, p->GetLocalX(), p->m_fPositionZ,
+                      p->m_fPositionY, p->m_bPower);
+        std::string strLine = sz;
+        for (const CGLElement* q : p->GetWorkList())
+            if (q != nullptr)
+            {
+                std::snprintf(sz, sizeof sz, " (%.3f %.3f %.3f)", q->GetLocalX(), q->m_fPositionZ,
+                              q->m_fPositionY);
+                strLine += sz;
+            }
+        devices[p->GetName()] = strLine;
+    }
+    devices["loads"] = std::to_string(nLoads);
+    return devices;
+}
+
 void RunTenSeconds(CQoremuDoc& doc, CScopedTestClock& clock)
 {
     doc.SetFixedStepMode(true);
@@ -179,4 +242,38 @@ TEST(ResetSweep, EveryPlacedClassKeepsItsRecordOverAResetAndAResetAfterARun)
         }
         doc.CloseDocument();
     }
+}
+
+TEST(ResetSweep, EverySeedModelRunsAfterAResetAsAfterAResetAtItsOpening)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    int nCompared = 0;
+    for (const std::string& strFile : SeedModelFiles())
+    {
+        SCOPED_TRACE(strFile);
+        const std::string strPath = TestDataDir() + "/fuzz/model/" + strFile;
+        std::unique_ptr<CQoremuDoc> pRunTwice = OpenModelForSteps(strPath);
+        std::unique_ptr<CQoremuDoc> pRunOnce = OpenModelForSteps(strPath);
+        if (pRunTwice == nullptr || pRunOnce == nullptr || RunsOtherwiseAfterAReset(strFile))
+            continue; // a damaged seed, or one meant to go otherwise
+        ++nCompared;
+        CScopedTestClock clock;
+        RunFixedSteps(*pRunTwice, clock, 50);
+        pRunTwice->OnSimulationReset();
+        RunFixedSteps(*pRunTwice, clock, 50);
+        pRunOnce->OnSimulationReset();
+        RunFixedSteps(*pRunOnce, clock, 50);
+        const auto twice = DevicesAndTheirLoads(*pRunTwice);
+        const auto once = DevicesAndTheirLoads(*pRunOnce);
+        for (const auto& [strName, strLine] : once)
+        {
+            const auto it = twice.find(strName);
+            EXPECT_TRUE(it != twice.end() && it->second == strLine)
+                << strName << " after a reset at the opening: " << strLine
+                << "\n after a run and a reset: " << (it != twice.end() ? it->second : "gone");
+        }
+        EXPECT_EQ(twice.size(), once.size());
+    }
+    EXPECT_GT(nCompared, 85);
 }

@@ -2,6 +2,7 @@
 
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,22 @@ inline std::unique_ptr<CQoremuDoc> OpenModelForSteps(const std::string& strPath)
     pDoc->SetFixedStep(0.1);
     pDoc->SetEndTime(0);
     return pDoc;
+}
+
+// Runs the document, started and stopped as the user does, for n fixed steps of a tenth of a
+// second with no end time, the test clock going with it.
+inline void RunFixedSteps(CQoremuDoc& doc, CScopedTestClock& clock, int n)
+{
+    doc.SetFixedStep(0.1);
+    doc.SetEndTime(0);
+    doc.OnSimulationStartStop();
+    for (int i = 0; i < n && doc.IsRunning(); ++i)
+    {
+        clock.Advance(0.1);
+        doc.SimulationStep();
+    }
+    if (doc.IsRunning())
+        doc.OnSimulationStartStop();
 }
 
 // The model of one document written and read into another, as a saved file is opened again;
