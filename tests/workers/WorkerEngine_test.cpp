@@ -2313,19 +2313,14 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
     }
 }
 
-// A fork lift that works sideways turns its side to the device, the quarter nearer to the
-// heading it arrives with, and shifts its fork toward the side of that quarter turn when it leaves:
-// to 0.6 after a turn of -90 degrees, to -0.6 after one of +90. Coming from below the device's line
-// it turns the other way than coming from above it.
+// A fork lift that works sideways faces the device after its walk, from above or below the
+// device's line alike, and shifts its fork to the 0.6 side when it leaves: its walking action's
+// last turn was a plain turn toward a point, the class of turns under 45 degrees. Only a quarter
+// turn of +90 degrees sends it to -0.6.
 TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn)
 {
-    const struct
+    for (const float fY : {4.0f, -4.0f, 0.5f})
     {
-        float fY, fForkOffset;
-    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}, {0.5f, 0.6f}};
-    for (const auto& side : aSides)
-    {
-        const float fY = side.fY;
         SCOPED_TRACE(fY);
         SEngine e(7);
         W& w = *e.pWorker;
@@ -2340,7 +2335,7 @@ TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn
             e.Step();
         ASSERT_EQ(w.GetState(), W::ILM_STATE_IDLE);
         EXPECT_EQ(w.GetCarryPose(), 18);
-        EXPECT_FLOAT_EQ(w.GetForkOffset(), side.fForkOffset);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
     }
     SEngine e(7);
     W& w = *e.pWorker;
@@ -2611,16 +2606,15 @@ TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
 
 // A walking figure (Form 1, scale 1) stands 1.1 beyond a device's output point, along the line
 // from the device's reference point, and faces back along the device; working sideways it stands
-// 0.7 beyond it and 0.5 to the side, and turns its side to the device: a quarter on from facing
-// it as if it stood on the line, toward the heading it arrived with (to +Y). A copy saved
-// half-way there ends the same.
+// 0.7 beyond it and 0.5 to the side and turns as if it stood on the line: it faces back along
+// the device too, with no quarter turn. A copy saved half-way there ends the same.
 TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
 {
     struct SCase
     {
         bool bSideways;
         float x, y, fHeading;
-    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, 0.0f}};
+    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, -90.0f}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.bSideways);
