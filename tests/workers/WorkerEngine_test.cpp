@@ -2245,6 +2245,47 @@ TEST(WorkerTiming, TurretForkPosesOnApproachAndLeave)
         }
 }
 
+// At the device the worker takes its carrying pose by the turn still left toward the device: a
+// worker that turned to face it has none left, and takes the pose of a turn below 45 degrees
+// (turret truck 21, fork lift 27 for direction 0). The motions at the device then run from that
+// pose: the turret truck working sideways turns its fork to 90 degrees (16, 19) and back (21, 23,
+// 0); the fork lift turns its fork straight (29, 0) or, sideways, slides it over (27), and takes
+// pose 18 as it leaves.
+TEST(WorkerTiming, TheCarryingPoseAtTheDeviceFollowsTheTurnLeftTowardIt)
+{
+    struct SCase
+    {
+        int nForm;
+        bool bSideways;
+        std::vector<int> poses;
+    } cases[] = {{3, false, {0, 21}},
+                 {101, false, {0, 21}},
+                 {3, true, {0, 21, 16, 19, 21, 23, 0}},
+                 {7, false, {0, 29, 0, 18}},
+                 {7, true, {0, 27, 18}}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "Form " << c.nForm << (c.bSideways ? " sideways" : ""));
+        SEngine e(c.nForm);
+        W& w = *e.pWorker;
+        e.Conveyor("CV1", 6.0f, 4.0f)->SetLength(4.0f);
+        if (c.bSideways)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"DELIVER, CV1"});
+        std::vector<int> poses{w.GetCarryPose()};
+        bool bArrived = false;
+        for (int i = 0; i < 2000 && !(bArrived && w.GetState() == W::ILM_STATE_IDLE); ++i)
+        {
+            e.Step(0.05f);
+            bArrived = bArrived || w.GetState() >= W::ILM_STATE_APPROACH;
+            if (w.GetCarryPose() != poses.back())
+                poses.push_back(w.GetCarryPose());
+        }
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        EXPECT_EQ(poses, c.poses);
+    }
+}
+
 // A fork lift with its fork turned to a side (direction 0 turns it to 90 degrees, 2 to -90)
 // faces the device at the end of its turn: before it arrives it turns the fork straight and
 // reaches in, which takes as long whatever the sub-step.
