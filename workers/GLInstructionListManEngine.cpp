@@ -395,7 +395,15 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
             continue;
         }
         if (IsPowerOff())
+        {
+            // A line a general command switched the power off before is not thrown away: it
+            // waits at the head of the queue until the power is on again.
+            if (m_pResearch->m_pLine == m_pCurrentLine)
+                m_pResearch->ReleaseLine();
+            m_PendingLines.emplace_front(m_pCurrentLine);
+            m_pCurrentLine = nullptr;
             break;
+        }
         if (StartHandler pfnStart = FindStartHandler(strKeyword))
         {
             const int nCode = pfnStart(*this, *m_pCurrentLine, nStarted);

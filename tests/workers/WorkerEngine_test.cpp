@@ -762,6 +762,29 @@ TEST(WorkerEngine, PowerOffAndBoardedWorkersDoNothing)
     }
 }
 
+// A worker that switches its own power off with a line of its job keeps the line it took next:
+// the line waits at the head of the queue while the power is off, and runs once it is on again.
+TEST(WorkerEngine, ALineTakenAfterThePowerWentOffWaitsForThePower)
+{
+    SEngine e;
+    e.Queue({"POWER_OFF", "GOTO_POS, 5, 0, 0", "WAIT, 1"});
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.pWorker->IsPowerOff());
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u);
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "GOTO_POS");
+    EXPECT_EQ(e.pWorker->GetCurrentLine(), nullptr);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(e.pWorker->GetPositionX(), 0.0f);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+
+    e.pWorker->SetPower(1);
+    e.Step(1.0f);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f);
+    EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u);
+}
+
 TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
 {
     SEngine e;
