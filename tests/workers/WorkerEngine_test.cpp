@@ -2296,11 +2296,11 @@ TEST(WorkerTiming, TheCarryingPoseAtTheDeviceFollowsTheTurnLeftTowardIt)
             e.Queue({"SET_SIDEWAYS"});
         e.Queue({"DELIVER, CV1"});
         std::vector<int> poses{w.GetCarryPose()};
-        bool bArrived = false;
-        for (int i = 0; i < 2000 && !(bArrived && w.GetState() == W::ILM_STATE_IDLE); ++i)
+        bool bAtDevice = false;
+        for (int i = 0; i < 2000 && !(bAtDevice && w.GetState() == W::ILM_STATE_IDLE); ++i)
         {
             e.Step(0.05f);
-            bArrived = bArrived || w.GetState() >= W::ILM_STATE_APPROACH;
+            bAtDevice = bAtDevice || w.GetState() >= W::ILM_STATE_APPROACH;
             if (w.GetCarryPose() != poses.back())
                 poses.push_back(w.GetCarryPose());
         }
