@@ -314,6 +314,18 @@ void CGLInstructionListMan::FailLine(bool bReport)
 
 int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
 {
+    // The end of a line's start: the start's time log, and the line let go unless its command
+    // keeps it current; a line the saved move request holds stays with it.
+    auto endLineStart = [this, fDt]()
+    {
+        TraceSlot(34, fDt);
+        if (m_pCurrentLine == nullptr || ((m_nLineKind | m_nWalkStartKind) & KIND_KEEPS_LINE) != 0)
+            return;
+        if (m_pResearch->m_pLine == m_pCurrentLine)
+            m_pCurrentLine = nullptr;
+        else
+            DropCurrentLine();
+    };
     int nGeneralLines = 0;
     for (;;)
     {
@@ -383,7 +395,15 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
             continue;
         }
         if (IsPowerOff())
+        {
+            // A line a general command switched the power off before is not thrown away: it
+            // waits at the head of the queue until the power is on again.
+            if (m_pResearch->m_pLine == m_pCurrentLine)
+                m_pResearch->ReleaseLine();
+            m_PendingLines.emplace_front(m_pCurrentLine);
+            m_pCurrentLine = nullptr;
             break;
+        }
         if (StartHandler pfnStart = FindStartHandler(strKeyword))
         {
             const int nCode = pfnStart(*this, *m_pCurrentLine, nStarted);
@@ -410,20 +430,10 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
         {
             return 0;
         }
-        // The end of the line's start.
-        TraceSlot(34, fDt);
-        if (m_pCurrentLine != nullptr && ((m_nLineKind | m_nWalkStartKind) & KIND_KEEPS_LINE) == 0)
-        {
-            if (m_pResearch->m_pLine == m_pCurrentLine)
-                m_pCurrentLine = nullptr; // the saved move request keeps it
-            else
-                DropCurrentLine();
-        }
+        endLineStart();
         return nStarted;
     }
-    TraceSlot(34, fDt);
-    if (m_pCurrentLine != nullptr && ((m_nLineKind | m_nWalkStartKind) & KIND_KEEPS_LINE) == 0)
-        DropCurrentLine();
+    endLineStart();
     return 0;
 }
 
@@ -806,9 +816,8 @@ int CGLInstructionListMan::WalkStep(float& fTime)
         m_pGoto->TurnTowardOffset(m_fRotationZ, GetLocalX(), m_fPositionY,
                                   static_cast<float>(-m_adStandOff[0]),
                                   static_cast<float>(-m_adStandOff[1]), fx, fy);
-        // Working sideways the worker stands with its side to the device: the quarter turn
-        // nearer to the way it faces as it arrives.
-        m_pGoto->GetTurn().QuarterTurn(m_fRotationZ);
+        // The turn is made as from where the worker would stand without the stand-off, and no
+        // quarter turn follows: the worker faces the device.
     }
     else
         m_pGoto->TurnToward(m_fRotationZ, GetLocalX(), m_fPositionY, fx, fy);

@@ -762,6 +762,29 @@ TEST(WorkerEngine, PowerOffAndBoardedWorkersDoNothing)
     }
 }
 
+// A worker that switches its own power off with a line of its job keeps the line it took next:
+// the line waits at the head of the queue while the power is off, and runs once it is on again.
+TEST(WorkerEngine, ALineTakenAfterThePowerWentOffWaitsForThePower)
+{
+    SEngine e;
+    e.Queue({"POWER_OFF", "GOTO_POS, 5, 0, 0", "WAIT, 1"});
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.pWorker->IsPowerOff());
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 2u);
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "GOTO_POS");
+    EXPECT_EQ(e.pWorker->GetCurrentLine(), nullptr);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(e.pWorker->GetPositionX(), 0.0f);
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+
+    e.pWorker->SetPower(1);
+    e.Step(1.0f);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f);
+    EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u);
+}
+
 TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
 {
     SEngine e;
@@ -2273,6 +2296,47 @@ TEST(WorkerTiming, TurretForkPosesOnApproachAndLeave)
         }
 }
 
+// At the device the worker takes its carrying pose by the turn still left toward the device: a
+// worker that turned to face it has none left, and takes the pose of a turn below 45 degrees
+// (turret truck 21, fork lift 27 for direction 0). The motions at the device then run from that
+// pose: the turret truck working sideways turns its fork to 90 degrees (16, 19) and back (21, 23,
+// 0); the fork lift turns its fork straight (29, 0) or, sideways, slides it over (27), and takes
+// pose 18 as it leaves.
+TEST(WorkerTiming, TheCarryingPoseAtTheDeviceFollowsTheTurnLeftTowardIt)
+{
+    struct SCase
+    {
+        int nForm;
+        bool bSideways;
+        std::vector<int> poses;
+    } cases[] = {{3, false, {0, 21}},
+                 {101, false, {0, 21}},
+                 {3, true, {0, 21, 16, 19, 21, 23, 0}},
+                 {7, false, {0, 29, 0, 18}},
+                 {7, true, {0, 27, 18}}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "Form " << c.nForm << (c.bSideways ? " sideways" : ""));
+        SEngine e(c.nForm);
+        W& w = *e.pWorker;
+        e.Conveyor("CV1", 6.0f, 4.0f)->SetLength(4.0f);
+        if (c.bSideways)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"DELIVER, CV1"});
+        std::vector<int> poses{w.GetCarryPose()};
+        bool bAtDevice = false;
+        for (int i = 0; i < 2000 && !(bAtDevice && w.GetState() == W::ILM_STATE_IDLE); ++i)
+        {
+            e.Step(0.05f);
+            bAtDevice = bAtDevice || w.GetState() >= W::ILM_STATE_APPROACH;
+            if (w.GetCarryPose() != poses.back())
+                poses.push_back(w.GetCarryPose());
+        }
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        EXPECT_EQ(poses, c.poses);
+    }
+}
+
 // A fork lift with its fork turned to a side (direction 0 turns it to 90 degrees, 2 to -90)
 // faces the device at the end of its turn: before it arrives it turns the fork straight and
 // reaches in, which takes as long whatever the sub-step.
@@ -2341,19 +2405,14 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
     }
 }
 
-// A fork lift that works sideways turns its side to the device, the quarter nearer to the
-// heading it arrives with, and shifts its fork toward the side of that quarter turn when it leaves:
-// to 0.6 after a turn of -90 degrees, to -0.6 after one of +90. Coming from below the device's line
-// it turns the other way than coming from above it.
+// A fork lift that works sideways faces the device after its walk, from above or below the
+// device's line alike, and shifts its fork to the 0.6 side when it leaves: its walking action's
+// last turn was a plain turn toward a point, the class of turns under 45 degrees. Only a quarter
+// turn of +90 degrees sends it to -0.6.
 TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn)
 {
-    const struct
+    for (const float fY : {4.0f, -4.0f, 0.5f})
     {
-        float fY, fForkOffset;
-    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}, {0.5f, 0.6f}};
-    for (const auto& side : aSides)
-    {
-        const float fY = side.fY;
         SCOPED_TRACE(fY);
         SEngine e(7);
         W& w = *e.pWorker;
@@ -2368,7 +2427,7 @@ TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn
             e.Step();
         ASSERT_EQ(w.GetState(), W::ILM_STATE_IDLE);
         EXPECT_EQ(w.GetCarryPose(), 18);
-        EXPECT_FLOAT_EQ(w.GetForkOffset(), side.fForkOffset);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
     }
     SEngine e(7);
     W& w = *e.pWorker;
@@ -2639,16 +2698,15 @@ TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
 
 // A walking figure (Form 1, scale 1) stands 1.1 beyond a device's output point, along the line
 // from the device's reference point, and faces back along the device; working sideways it stands
-// 0.7 beyond it and 0.5 to the side, and turns its side to the device: a quarter on from facing
-// it as if it stood on the line, toward the heading it arrived with (to +Y). A copy saved
-// half-way there ends the same.
+// 0.7 beyond it and 0.5 to the side and turns as if it stood on the line: it faces back along
+// the device too, with no quarter turn. A copy saved half-way there ends the same.
 TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
 {
     struct SCase
     {
         bool bSideways;
         float x, y, fHeading;
-    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, 0.0f}};
+    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, -90.0f}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.bSideways);
