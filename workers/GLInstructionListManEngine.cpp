@@ -816,8 +816,9 @@ int CGLInstructionListMan::WalkStep(float& fTime)
         m_pGoto->TurnTowardOffset(m_fRotationZ, GetLocalX(), m_fPositionY,
                                   static_cast<float>(-m_adStandOff[0]),
                                   static_cast<float>(-m_adStandOff[1]), fx, fy);
-        // The turn is made as from where the worker would stand without the stand-off, and no
-        // quarter turn follows: the worker faces the device.
+        // Working sideways the worker stands with its side to the device: the quarter turn
+        // nearer to the way it faces as it arrives.
+        m_pGoto->GetTurn().QuarterTurn(m_fRotationZ);
     }
     else
         m_pGoto->TurnToward(m_fRotationZ, GetLocalX(), m_fPositionY, fx, fy);

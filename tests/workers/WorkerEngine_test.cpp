@@ -2297,11 +2297,12 @@ TEST(WorkerTiming, TurretForkPosesOnApproachAndLeave)
 }
 
 // At the device the worker takes its carrying pose by the turn still left toward the device: a
-// worker that turned to face it has none left, and takes the pose of a turn below 45 degrees
-// (turret truck 21, fork lift 27 for direction 0). The motions at the device then run from that
-// pose: the turret truck working sideways turns its fork to 90 degrees (16, 19) and back (21, 23,
-// 0); the fork lift turns its fork straight (29, 0) or, sideways, slides it over (27), and takes
-// pose 18 as it leaves.
+// worker that turned to face it has none left, and takes the pose of a turn below 45 degrees:
+// the turret truck 21; the fork lift turns its fork straight (29, 0) and takes pose 18 as it
+// leaves. Working sideways it has the quarter turn to its side left,
+// a turn to the left of 45 degrees or more: the turret truck takes 20 and turns its fork over
+// (17, 18) and back (20, 22, 0); the fork lift takes 25, slides its fork over (28) and takes 18 as
+// it leaves.
 TEST(WorkerTiming, TheCarryingPoseAtTheDeviceFollowsTheTurnLeftTowardIt)
 {
     struct SCase
@@ -2311,9 +2312,9 @@ TEST(WorkerTiming, TheCarryingPoseAtTheDeviceFollowsTheTurnLeftTowardIt)
         std::vector<int> poses;
     } cases[] = {{3, false, {0, 21}},
                  {101, false, {0, 21}},
-                 {3, true, {0, 21, 16, 19, 21, 23, 0}},
+                 {3, true, {0, 20, 17, 18, 20, 22, 0}},
                  {7, false, {0, 29, 0, 18}},
-                 {7, true, {0, 27, 18}}};
+                 {7, true, {0, 25, 28, 18}}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "Form " << c.nForm << (c.bSideways ? " sideways" : ""));
@@ -2405,14 +2406,19 @@ TEST(WorkerTiming, AForkLiftSavedDuringItsApproachGoesOnAsBeforeOnceReopened)
     }
 }
 
-// A fork lift that works sideways faces the device after its walk, from above or below the
-// device's line alike, and shifts its fork to the 0.6 side when it leaves: its walking action's
-// last turn was a plain turn toward a point, the class of turns under 45 degrees. Only a quarter
-// turn of +90 degrees sends it to -0.6.
+// A fork lift that works sideways turns its side to the device, the quarter nearer to the
+// heading it arrives with, and shifts its fork toward the side of that quarter turn when it leaves:
+// to 0.6 after a turn of -90 degrees, to -0.6 after one of +90. Coming from below the device's line
+// it turns the other way than coming from above it.
 TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn)
 {
-    for (const float fY : {4.0f, -4.0f, 0.5f})
+    const struct
     {
+        float fY, fForkOffset;
+    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}, {0.5f, 0.6f}};
+    for (const auto& side : aSides)
+    {
+        const float fY = side.fY;
         SCOPED_TRACE(fY);
         SEngine e(7);
         W& w = *e.pWorker;
@@ -2427,7 +2433,7 @@ TEST(WorkerTiming, TheSidewaysForkLeavesTowardTheSideOfTheWalkingActionsLastTurn
             e.Step();
         ASSERT_EQ(w.GetState(), W::ILM_STATE_IDLE);
         EXPECT_EQ(w.GetCarryPose(), 18);
-        EXPECT_FLOAT_EQ(w.GetForkOffset(), 0.6f);
+        EXPECT_FLOAT_EQ(w.GetForkOffset(), side.fForkOffset);
     }
     SEngine e(7);
     W& w = *e.pWorker;
@@ -2698,15 +2704,16 @@ TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
 
 // A walking figure (Form 1, scale 1) stands 1.1 beyond a device's output point, along the line
 // from the device's reference point, and faces back along the device; working sideways it stands
-// 0.7 beyond it and 0.5 to the side and turns as if it stood on the line: it faces back along
-// the device too, with no quarter turn. A copy saved half-way there ends the same.
+// 0.7 beyond it and 0.5 to the side, and turns its side to the device: a quarter on from facing
+// it as if it stood on the line, toward the heading it arrived with (to +Y). A copy saved
+// half-way there ends the same.
 TEST(WorkerDeviceSides, AWalkingFigureStandsOffTheOutputSideByItsForm)
 {
     struct SCase
     {
         bool bSideways;
         float x, y, fHeading;
-    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, -90.0f}};
+    } cases[] = {{false, 6.0f + 1.1f, 3.0f, -90.0f}, {true, 6.0f + 0.7f, 3.0f - 0.5f, 0.0f}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.bSideways);

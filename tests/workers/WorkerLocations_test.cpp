@@ -494,16 +494,20 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
 }
 
 // A sideways fork lift saved while it works at a device leaves the device, once reopened, with
-// its fork on the side of its walking action's last turn: a plain turn toward the device, which
-// sends the fork to 0.6 whether the worker came from below or from above the device.
+// its fork on the side of its walking action's last turn: the quarter turn that put its side to
+// the device, -90 degrees (fork to 0.6) coming from below the device, +90 (to -0.6) from above.
 TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopened)
 {
-    for (const float fY : {4.0f, -4.0f})
+    const struct
     {
-        SCOPED_TRACE(fY);
+        float fY, fForkOffset;
+    } aSides[] = {{4.0f, 0.6f}, {-4.0f, -0.6f}};
+    for (const auto& side : aSides)
+    {
+        SCOPED_TRACE(side.fY);
         SCells e;
         e.pWorker->SetForm(7);
-        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, fY, "CV1", 99, &e.doc);
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, side.fY, "CV1", 99, &e.doc);
         e.doc.AddElement(pConveyor, true);
         pConveyor->SetLength(4.0f);
         e.Queue({"DELIVER, CV1"});
@@ -520,7 +524,7 @@ TEST(WorkerLocations, ASidewaysForkSavedAtTheDeviceLeavesToTheSameSideOnceReopen
         for (W* p : {e.pWorker, pWorker})
         {
             EXPECT_EQ(p->GetCarryPose(), 18);
-            EXPECT_FLOAT_EQ(p->GetForkOffset(), 0.6f);
+            EXPECT_FLOAT_EQ(p->GetForkOffset(), side.fForkOffset);
         }
     }
 }
