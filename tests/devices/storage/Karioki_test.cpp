@@ -1100,6 +1100,44 @@ TEST_F(KariokiTest, AReservationInAPlaceholdersPlaceReleasesItOnce)
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
 }
 
+// A carton's pieces reserved over a taken load's placeholder and the open places beside it: the
+// placeholder is counted once, whether the pieces all find a place (it is released) or the last
+// finds none (it is put back). So once the last load is taken only placeholders are left and the
+// station starts its grid afresh, with none left over.
+TEST_F(KariokiTest, PiecesReservedOverAPlaceholderAndOpenPlacesCountItOnce)
+{
+    struct
+    {
+        int nPieces;
+        int nAnswer;
+        std::size_t nLeft; // entries once A is taken: its placeholder and the pieces' spots
+        int nReserving;
+    } const aCases[] = {{3, 1, 4u, 1}, {4, 0, 0u, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nPieces);
+        m_pStation->RemoveAllLoads();
+        m_pStation->SetRearrange(0);
+        m_pStation->SetLimit(1);
+        m_pStation->SetStationLength(1.0f); // four places of the child size
+        m_pStation->SetStationWidth(1.0f);
+        m_pStation->SetStationHeight(0.25f);
+        CGLBox* pA = Box("A");
+        CGLBox* pB = Box("B");
+        ASSERT_EQ(m_pStation->AddBox(pA), 1);
+        ASSERT_EQ(m_pStation->AddBox(pB), 1);
+        ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+        ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+
+        EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C", c.nPieces), 0, 0), c.nAnswer);
+        EXPECT_EQ(m_pStation->m_nReservedCount, m_pStation->CountReservingDummies());
+        ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+        EXPECT_EQ(m_pStation->GetWorkList().size(), c.nLeft);
+        EXPECT_EQ(m_pStation->CountReservingDummies(), c.nReserving);
+        EXPECT_EQ(m_pStation->m_nReservedCount, c.nReserving);
+    }
+}
+
 // Placeholders left while Rearrange was off, then Rearrange switched on: a reservation that
 // takes a placeholder's place re-places the station and releases the placeholder, and the count
 // of reserving boxes still matches the list, so that with Rearrange off again the station drops
