@@ -931,15 +931,19 @@ int CGLKarioki::PlaceAllOrNone(std::vector<CDummyBox*>& boxes)
                 p->m_pTakenSlot = nullptr;
                 ReleaseDummy(pTaken);
             }
+        // A box placed beside the others after one had taken a placeholder's place counted the
+        // list without that placeholder: the count follows the list, not each release.
+        m_nReservedCount = CountReservingDummies();
         return 1;
     }
     // Undo: the list goes back to what it was (each displaced placeholder in its place) and
-    // every new box is released.
+    // every new box is released; the placeholders put back are counted again.
     for (CDummyBox* p : boxes)
         p->m_pTakenSlot = nullptr;
     m_WorkList = listBefore;
     for (CDummyBox* p : boxes)
         ReleaseDummy(p);
+    m_nReservedCount = CountReservingDummies();
     m_arrange.SetState(before);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
@@ -642,4 +643,48 @@ TEST(CGLReservationAgent, ANewAgentPutsItsFirstLoadAtTheNearCornerOfItsOwnPlate)
             EXPECT_NEAR(pBox->GetPositionY(), 0.1f + 0.8f / 30.0f - 0.4f, 1e-5f);
             doc.CloseDocument();
         }
+}
+
+// The creation command places an agent named with its prefix, with its own size and colours on
+// the station's defaults, in immediate mode with the first rule; the type defaults of both
+// profile sections apply unless Ctrl is held.
+TEST(CGLReservationAgent, TheCreationCommandPlacesAnAgentWithItsTypeDefaultsUnlessCtrlIsHeld)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Karioki]\nChildLength=0.700000\n"
+                                                  "[ReservationAgent]\nLength=2.500000\n"
+                                                  "Color_1_Red=0\nColor_2_Blue=51\n"));
+    struct
+    {
+        bool bCtrl;
+        float fLength, fChildLength, fColor1R, fColor2B;
+    } const aCases[] = {{false, 2.5f, 0.7f, 0.0f, 0.2f}, {true, 0.8f, 0.4f, 1.0f, 1.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bCtrl ? "Ctrl held" : "Ctrl not held");
+        const bool bCtrl = c.bCtrl;
+        SetCtrlKeyStateProvider([bCtrl] { return bCtrl; });
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 1.0, 0.0, 2.0);
+        ASSERT_TRUE(doc.OnCreationCommand(33291));
+        doc.ExecutePlacement();
+        SetCtrlKeyStateProvider({});
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLReservationAgent*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("RESERVATION_AGENT_", 0), 0u) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetLength(), c.fLength);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetChildLength(), c.fChildLength);
+        const float aColours[] = {p->GetColor1R(), p->GetColor1G(), p->GetColor1B(),
+                                  p->GetColor2R(), p->GetColor2G(), p->GetColor2B()};
+        const float aExpected[] = {c.fColor1R, 0.8f, 0.4f, 1.0f, 0.5f, c.fColor2B};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(aColours[i], aExpected[i], 1.0f / 255.0f) << "colour value " << i;
+        EXPECT_EQ(p->GetReservationFlag1(), CGLReservationAgent::MODE_IMMEDIATE);
+        EXPECT_EQ(p->GetReservationFlag2(), CGLReservationAgent::RULE_FIRST);
+        doc.CloseDocument();
+    }
+    SetProfileFileName("");
 }

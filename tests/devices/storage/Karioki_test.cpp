@@ -1100,6 +1100,44 @@ TEST_F(KariokiTest, AReservationInAPlaceholdersPlaceReleasesItOnce)
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
 }
 
+// A carton's pieces reserved over a taken load's placeholder and the open places beside it: the
+// placeholder is counted once, whether the pieces all find a place (it is released) or the last
+// finds none (it is put back). So once the last load is taken only placeholders are left and the
+// station starts its grid afresh, with none left over.
+TEST_F(KariokiTest, PiecesReservedOverAPlaceholderAndOpenPlacesCountItOnce)
+{
+    struct
+    {
+        int nPieces;
+        int nAnswer;
+        std::size_t nLeft; // entries once A is taken: its placeholder and the pieces' spots
+        int nReserving;
+    } const aCases[] = {{3, 1, 4u, 1}, {4, 0, 0u, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nPieces);
+        m_pStation->RemoveAllLoads();
+        m_pStation->SetRearrange(0);
+        m_pStation->SetLimit(1);
+        m_pStation->SetStationLength(1.0f); // four places of the child size
+        m_pStation->SetStationWidth(1.0f);
+        m_pStation->SetStationHeight(0.25f);
+        CGLBox* pA = Box("A");
+        CGLBox* pB = Box("B");
+        ASSERT_EQ(m_pStation->AddBox(pA), 1);
+        ASSERT_EQ(m_pStation->AddBox(pB), 1);
+        ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+        ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+
+        EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C", c.nPieces), 0, 0), c.nAnswer);
+        EXPECT_EQ(m_pStation->m_nReservedCount, m_pStation->CountReservingDummies());
+        ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+        EXPECT_EQ(m_pStation->GetWorkList().size(), c.nLeft);
+        EXPECT_EQ(m_pStation->CountReservingDummies(), c.nReserving);
+        EXPECT_EQ(m_pStation->m_nReservedCount, c.nReserving);
+    }
+}
+
 // Placeholders left while Rearrange was off, then Rearrange switched on: a reservation that
 // takes a placeholder's place re-places the station and releases the placeholder, and the count
 // of reserving boxes still matches the list, so that with Rearrange off again the station drops
@@ -1149,6 +1187,59 @@ TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
     for (int i = 0; i < 8; ++i)
         m_pStation->RotateArrangement();
     EXPECT_EQ(m_pStation->m_nArrangeMode, nFirst);
+}
+
+// The output points lie in line with the next load to take: the last load placed, or the first
+// with TakeFromHead, passing over a reserved spot at either end; the stand point at the output
+// end (direction 1, Length 3, gap 0.5: u = -2.0), the reach point over the middle (u = 0). With no
+// load they lie in line with the first place, where a load of the child size would go.
+TEST_F(KariokiTest, OutputPointsFollowTheNextLoadToTake)
+{
+    m_pStation->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetOutputDirection(1);
+    m_pStation->SetRearrange(0);
+    const auto outputPoints = [this]
+    {
+        std::vector<float> v(6);
+        m_pStation->GetOutputStandPoint(&v[0], &v[1], &v[2]);
+        m_pStation->GetOutputReachPoint(&v[3], &v[4], &v[5]);
+        return v;
+    };
+    const auto expectPoints = [](const std::vector<float>& got, float h, float w)
+    {
+        const float aWant[] = {10.0f - 2.0f, h, 5.0f + w, 10.0f, h, 5.0f + w};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[static_cast<std::size_t>(i)], aWant[i], 1e-5) << i;
+    };
+    // Nothing held: a load of the child size would go to the first place, a thirtieth of the
+    // width in from the edge.
+    for (int bFromHead : {0, 1})
+    {
+        m_pStation->m_bTakeFromHead = bFromHead;
+        expectPoints(outputPoints(), 0.0f, -3.0f + 6.0f / 30.0f + 0.2f);
+    }
+
+    // A reserved spot where the first load stood, two loads (the last a wide one, its middle
+    // further across) and a reserved spot after them.
+    CGLBox* pFirst = Box("F");
+    CGLBox* pNarrow = Box("N");
+    CGLBox* pWide = Box("W", 0.4f, 1.0f, 0.2f);
+    for (CGLBox* p : {pFirst, pNarrow, pWide})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    ASSERT_EQ(m_pStation->TakeLoad(pFirst), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    const CElementList& list = m_pStation->GetWorkList();
+    ASSERT_EQ(list.size(), 4u);
+    ASSERT_TRUE(list.front()->IsDummy() && list.back()->IsDummy());
+    ASSERT_GT(pWide->GetPositionY(), pNarrow->GetPositionY());
+    for (auto [bFromHead, pNext] : {std::pair{0, pWide}, std::pair{1, pNarrow}})
+    {
+        SCOPED_TRACE(bFromHead ? "from the head" : "from the tail");
+        m_pStation->m_bTakeFromHead = bFromHead;
+        expectPoints(outputPoints(), pNext->GetPositionZ(), pNext->GetPositionY());
+    }
 }
 
 // A worker bringing a load whose spot is reserved stands at the input end in front of the spot:
