@@ -2548,17 +2548,20 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
         EXPECT_NEAR(points.afReach[2], c.pExpect->GetPositionY(), 1e-5) << c.nQuery;
         EXPECT_NEAR(points.afReach[1], c.pExpect->GetPositionZ(), 1e-5) << c.nQuery;
     }
-    // A spot reserved for load M answers a query by M's key: the worker bringing M reaches
-    // for the place kept for it.
+    // A spot reserved for load M but too short for it keeps M's label after M has come and got
+    // a place of its own: a query by M's key answers where M lies, not the spot before it.
+    m_pStation->SetRearrange(0); // the spot stays before M in the list
     CGLBox* pM = Box("M");
-    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.4f, 1.0f, 0.2f), 1); // a row of its own
+    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.2f, 1.0f, 0.2f), 1); // a row of its own
+    ASSERT_EQ(m_pStation->AddBox(pM), 1);
     float mx = 0, mh = 0, my = 0;
     ASSERT_EQ(m_pStation->FindMarkedDummyPosition("M", &mx, &mh, &my), 1);
+    ASSERT_GT(std::fabs(my - pM->GetPositionY()), 0.1f);
     CGLKarioki::SPickPoints reserved;
     m_pStation->GetPickPointsByKey("M", reserved);
-    EXPECT_NEAR(reserved.afReach[2], my, 1e-5);
-    EXPECT_NEAR(reserved.afOutput[2], my, 1e-5);
-    EXPECT_NEAR(reserved.afReach[1], mh, 1e-5);
+    EXPECT_NEAR(reserved.afReach[2], pM->GetPositionY(), 1e-5);
+    EXPECT_NEAR(reserved.afOutput[2], pM->GetPositionY(), 1e-5);
+    EXPECT_NEAR(reserved.afReach[1], pM->GetPositionZ(), 1e-5);
     // A held load's own reach point and the points beside it.
     m_pStation->SetOutputDirection(1);
     float x = 0, h = 0, y = 0;
