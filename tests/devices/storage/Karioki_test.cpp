@@ -2761,6 +2761,42 @@ TEST_F(KariokiTest, PiecesComeOutOfTheIncompleteContainerWithFewestFirst)
     EXPECT_EQ(nGot, 0);
 }
 
+// A pickup of a product from the station's own folding containers (no source level, a kind
+// other than full cases) is sent to the container holding the fewest pieces of it; a product
+// no container holds gets the station's own points.
+TEST_F(KariokiTest, ProductPickPointsAnswerTheContainerWithFewestPiecesOfTheProduct)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetOutputDirection(1);
+    std::vector<CGLOricon*> containers;
+    float fAcross = -1.0f;
+    for (int nPieces : {5, 3, 4})
+    {
+        auto* p = new CGLOricon(0, 0, 0, "ORICON_" + std::to_string(nPieces), 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        CGLBoxOfCarton* pCarton = Carton("c", nPieces);
+        pCarton->SetProductCode("P");
+        ASSERT_NE(p->AddBox(pCarton), 0);
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+        p->SetPositionY(fAcross); // each at its own place across the station
+        fAcross += 0.8f;
+        containers.push_back(p);
+    }
+    CGLKarioki::SPickPoints points;
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "P", points);
+    EXPECT_NEAR(points.afInput[0], 1.5f, 1e-5);
+    EXPECT_NEAR(points.afOutput[0], -1.5f, 1e-5);
+    for (const float* pf : {points.afInput, points.afOutput, points.afReach})
+        EXPECT_NEAR(pf[2], containers[1]->GetPositionY(), 1e-5);
+
+    float afOwn[3] = {};
+    m_pStation->GetInputPointForLoad(&afOwn[0], &afOwn[1], &afOwn[2], nullptr);
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "Q", points);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(points.afInput[i], afOwn[i], 1e-5) << i;
+}
+
 TEST_F(KariokiTest, AShippingManagerOnControlConnect2AddsTheRouteAndTruckItems)
 {
     const std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(436);
