@@ -3,7 +3,6 @@
 // the station there.
 #include "data/KariokiRecords.h"
 #include "devices/storage/GLKarioki.h"
-#include "elements/DummyBox.h"
 
 #include <string>
 
@@ -25,12 +24,6 @@ void LoadPickPoints(CGLKarioki& station, CGLElement* pLoad, CGLKarioki::SPickPoi
         station.GetShelfPoint(au[i], h, w, &apOut[i][0], &apOut[i][1], &apOut[i][2]);
 }
 
-bool IsPlaceholder(CGLElement* p)
-{
-    const auto* pBox = p->IsDummy() ? dynamic_cast<const CDummyBox*>(p) : nullptr;
-    return pBox != nullptr && pBox->GetKind() != 0;
-}
-
 // The station's own points where no load answers a query by key, holder or return.
 void StationPickPoints(CGLKarioki& station, CGLKarioki::SPickPoints& pts)
 {
@@ -44,12 +37,10 @@ void StationPickPoints(CGLKarioki& station, CGLKarioki::SPickPoints& pts)
 
 void CGLKarioki::GetPickPointsByKey(const std::string& strKey, SPickPoints& points)
 {
-    // A spot reserved for the load (a marked dummy box labelled with its barcode) answers a key
-    // that names it; only the placeholders left where loads were taken are passed over. An
-    // empty key asks for the first load itself: no dummy box answers it.
+    // Only loads answer: a spot reserved for a load keeps its label after the load has come and
+    // got a place of its own, so a worker sent there would reach into an empty spot.
     for (CGLElement* p : m_WorkList)
-        if (p != nullptr &&
-            (strKey.empty() ? !p->IsDummy() : !IsPlaceholder(p) && p->m_strBarCode == strKey))
+        if (p != nullptr && !p->IsDummy() && (strKey.empty() || p->m_strBarCode == strKey))
             return LoadPickPoints(*this, p, points);
     StationPickPoints(*this, points);
 }

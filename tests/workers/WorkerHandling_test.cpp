@@ -4461,6 +4461,32 @@ TEST(WorkerStation, TheStationTellsWhereToStandForTheCommandsLoad)
     }
 }
 
+// A spot reserved for a load, too short to take it, keeps the load's barcode after the load has
+// come and been placed elsewhere on the station; a pickup by that barcode goes to the load.
+TEST(WorkerStation, APickupByBarcodeGoesToTheLoadNotToTheSpotReservedForIt)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    w.SetPosition(-6.0f, 0.0f, 0.0f);
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    pStation->m_fInputGap = pStation->m_fOutputGap = 0.5f;
+    pStation->SetRearrange(0); // the spot stays before the load in the station's list
+    CGLBox* pB2 = e.Box("BOX_B2", "B2");
+    ASSERT_EQ(pStation->ReserveSpot(pB2, 1, 1, 0.2f, 1.0f, 0.2f), 1); // a row of its own
+    ASSERT_EQ(pStation->AddBox(pB2), 1);
+    float fSpotX = 0, fSpotH = 0, fSpotY = 0;
+    ASSERT_EQ(pStation->FindMarkedDummyPosition("B2", &fSpotX, &fSpotH, &fSpotY), 1);
+    ASSERT_GT(std::fabs(fSpotY - pB2->GetPositionY()), 0.1f) << "the spot and the load apart";
+    float afReach[3] = {};
+    pStation->GetShelfPoint(0.0, pB2->GetPositionZ(), pB2->GetPositionY(), &afReach[0], &afReach[1],
+                            &afReach[2]);
+    e.Queue({"PICKUP_BY_BARCODE, ST, B2"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(pB2->GetParentDevice(), &w);
+    EXPECT_NEAR(w.GetFacePoint()[0], afReach[0], 1e-4);
+    EXPECT_NEAR(w.GetFacePoint()[2], afReach[2], 1e-4);
+}
+
 namespace
 {
 // A load with set answers to the load model's piece, unit, inner-pack, key-map and item-count

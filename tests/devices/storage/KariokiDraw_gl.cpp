@@ -101,6 +101,54 @@ TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
     EXPECT_EQ(At(1.1, 2.85), 'Y');
 }
 
+// Each of the eight placement directions puts its pair of arrowheads at its own corner of the
+// 3 x 6 station, 0.15 in from one side, pointing along the length or the width: the first head
+// 0.45 from the corner, the second 0.2, nothing beyond the tip at 0.7.
+TEST_F(KariokiDraw, EachPlacementDirectionDrawsItsArrowsAtItsCorner)
+{
+    struct SArrow
+    {
+        double x, z;   // the corner
+        double dx, dz; // the way the arrows point
+        double ox, oz; // the shift off the side
+    };
+    const SArrow aArrows[8] = {
+        {-1.5, -3.0, 1, 0, 0, 0.15}, {-1.5, -3.0, 0, 1, 0.15, 0}, {-1.5, 3.0, 0, -1, 0.15, 0},
+        {-1.5, 3.0, 1, 0, 0, -0.15}, {1.5, 3.0, -1, 0, 0, -0.15}, {1.5, 3.0, 0, -1, -0.15, 0},
+        {1.5, -3.0, 0, 1, -0.15, 0}, {1.5, -3.0, -1, 0, 0, 0.15},
+    };
+    auto along = [&aArrows](int nMode, double d, char axis)
+    {
+        const SArrow& a = aArrows[nMode];
+        return axis == 'x' ? a.x + a.ox + d * a.dx : a.z + a.oz + d * a.dz;
+    };
+    m_pStation->SetColor1(1.0f, 1.0f, 0.0f);
+    m_pStation->SetColor2(1.0f, 1.0f, 0.0f); // the end strip too
+    m_pStation->SetShowArrangement(1);
+    for (int nMode = 0; nMode < 8; ++nMode)
+    {
+        SCOPED_TRACE(nMode);
+        Render();
+        std::string strMarks;
+        for (double d : {0.45, 0.2, 0.7})
+            strMarks += At(along(nMode, d, 'x'), along(nMode, d, 'z'));
+        EXPECT_EQ(strMarks, "RRY");
+        for (int nOther = 0; nOther < 8; ++nOther)
+        {
+            if (nOther != nMode)
+            {
+                EXPECT_EQ(At(along(nOther, 0.45, 'x'), along(nOther, 0.45, 'z')), 'Y') << nOther;
+            }
+        }
+        m_pStation->RotateArrangement();
+    }
+    // A station showing a state draws its marker in the state's colour, as its plate.
+    m_pStation->SetHighlight(6);
+    Render();
+    EXPECT_EQ(std::string({At(along(0, 0.45, 'x'), along(0, 0.45, 'z')), At(0.0, 1.0)}), "GG");
+    m_pStation->SetHighlight(0);
+}
+
 // A station switched invisible shows only while the view shows hidden elements; being selected
 // does not bring it back.
 TEST_F(KariokiDraw, AHiddenStationShowsOnlyWhileTheViewShowsHiddenElements)

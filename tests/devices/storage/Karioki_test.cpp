@@ -2639,17 +2639,20 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
         EXPECT_NEAR(points.afReach[2], c.pExpect->GetPositionY(), 1e-5) << c.nQuery;
         EXPECT_NEAR(points.afReach[1], c.pExpect->GetPositionZ(), 1e-5) << c.nQuery;
     }
-    // A spot reserved for load M answers a query by M's key: the worker bringing M reaches
-    // for the place kept for it.
+    // A spot reserved for load M but too short for it keeps M's label after M has come and got
+    // a place of its own: a query by M's key answers where M lies, not the spot before it.
+    m_pStation->SetRearrange(0); // the spot stays before M in the list
     CGLBox* pM = Box("M");
-    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.4f, 1.0f, 0.2f), 1); // a row of its own
+    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.2f, 1.0f, 0.2f), 1); // a row of its own
+    ASSERT_EQ(m_pStation->AddBox(pM), 1);
     float mx = 0, mh = 0, my = 0;
     ASSERT_EQ(m_pStation->FindMarkedDummyPosition("M", &mx, &mh, &my), 1);
+    ASSERT_GT(std::fabs(my - pM->GetPositionY()), 0.1f);
     CGLKarioki::SPickPoints reserved;
     m_pStation->GetPickPointsByKey("M", reserved);
-    EXPECT_NEAR(reserved.afReach[2], my, 1e-5);
-    EXPECT_NEAR(reserved.afOutput[2], my, 1e-5);
-    EXPECT_NEAR(reserved.afReach[1], mh, 1e-5);
+    EXPECT_NEAR(reserved.afReach[2], pM->GetPositionY(), 1e-5);
+    EXPECT_NEAR(reserved.afOutput[2], pM->GetPositionY(), 1e-5);
+    EXPECT_NEAR(reserved.afReach[1], pM->GetPositionZ(), 1e-5);
     // A held load's own reach point and the points beside it.
     m_pStation->SetOutputDirection(1);
     float x = 0, h = 0, y = 0;
@@ -2847,6 +2850,42 @@ TEST_F(KariokiTest, PiecesComeOutOfTheIncompleteContainerWithFewestFirst)
     EXPECT_EQ(left, (std::vector<int>{5, 0, 1}));
     EXPECT_EQ(m_pStation->TakePiecesFromContainers(-1, "", "P", 6, &nCount, &nGot), nullptr);
     EXPECT_EQ(nGot, 0);
+}
+
+// A pickup of a product from the station's own folding containers (no source level, a kind
+// other than full cases) is sent to the container holding the fewest pieces of it; a product
+// no container holds gets the station's own points.
+TEST_F(KariokiTest, ProductPickPointsAnswerTheContainerWithFewestPiecesOfTheProduct)
+{
+    m_pStation->SetStationLength(2.0f);
+    m_pStation->m_fInputGap = m_pStation->m_fOutputGap = 0.5f;
+    m_pStation->SetOutputDirection(1);
+    std::vector<CGLOricon*> containers;
+    float fAcross = -1.0f;
+    for (int nPieces : {5, 3, 4})
+    {
+        auto* p = new CGLOricon(0, 0, 0, "ORICON_" + std::to_string(nPieces), 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        CGLBoxOfCarton* pCarton = Carton("c", nPieces);
+        pCarton->SetProductCode("P");
+        ASSERT_NE(p->AddBox(pCarton), 0);
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+        p->SetPositionY(fAcross); // each at its own place across the station
+        fAcross += 0.8f;
+        containers.push_back(p);
+    }
+    CGLKarioki::SPickPoints points;
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "P", points);
+    EXPECT_NEAR(points.afInput[0], 1.5f, 1e-5);
+    EXPECT_NEAR(points.afOutput[0], -1.5f, 1e-5);
+    for (const float* pf : {points.afInput, points.afOutput, points.afReach})
+        EXPECT_NEAR(pf[2], containers[1]->GetPositionY(), 1e-5);
+
+    float afOwn[3] = {};
+    m_pStation->GetInputPointForLoad(&afOwn[0], &afOwn[1], &afOwn[2], nullptr);
+    m_pStation->GetProductPickPoints("HASUU_CASE", 0, "Q", points);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(points.afInput[i], afOwn[i], 1e-5) << i;
 }
 
 TEST_F(KariokiTest, AShippingManagerOnControlConnect2AddsTheRouteAndTruckItems)
