@@ -1679,6 +1679,12 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
               (std::vector<std::string>{"PH"}));
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
     EXPECT_TRUE(p->GetBatchFileQueue().empty());
+    // The last file released, none is current; the batch ID that the jobs' texts carry (the
+    // file name's first part) stays.
+    EXPECT_EQ(p->GetCurrentBatchID(), "20");
+    EXPECT_EQ(p->ReleaseBatchFile(second.strPath), 0);
+    EXPECT_EQ(p->GetCurrentBatchFile(), "");
+    EXPECT_EQ(p->GetCurrentBatchID(), "20");
 }
 
 // Command 33662 on the selected manager asks first; agreed, the sections are emptied under the
