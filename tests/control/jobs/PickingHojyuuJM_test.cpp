@@ -1740,5 +1740,7 @@ TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsDropsTheFirstListsParametersAndTh
     EXPECT_EQ(named(p->GetListParameterRows()), (std::vector<std::string>{"M"}));
     EXPECT_EQ(p->GetAttribute("TargetDeviceConnect3", strAlias), 0);
     EXPECT_EQ(*p->GetCommandList(1), std::vector<std::string>{"WAIT,1"}) << "no list is emptied";
-    EXPECT_EQ(messages.GetCount(), 1u);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "清除有section的命令清单、命令清单1。");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType & 0xF, static_cast<unsigned>(MB_OKCANCEL));
 }
