@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -493,6 +494,7 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
         SRequestJob job;
         auto* pCrane = job.Add<CGLCrane>("CRANE");
         int nBay = 0;
+        std::map<std::string, std::pair<int, int>> placed; // bar code: bank (its side), bay
         for (int nSide : {1, 2})
         {
             const auto& pallets = nSide == 1 ? c.side1 : c.side2;
@@ -512,6 +514,7 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
                     ASSERT_EQ(pPallet->AddBox(pCase), 1);
                 }
                 ASSERT_TRUE(pCrane->AddRackPallet(pPallet, nSide, ++nBay, 1));
+                placed[pPallet->m_strBarCode] = {nSide, nBay};
             }
         }
         const std::string strLine = std::string("SHIP_BY_SYOUHIN_CODE, CRANE, @none, EXIT, ") +
@@ -529,19 +532,14 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
         ASSERT_EQ(pCrane->GetJobQueue().size(), bShipped ? 1u : 0u);
         if (!bShipped)
             continue;
-        CGLElement* pChosen = nullptr;
-        for (CElementList* pSide : {&pCrane->m_WorkList, &pCrane->m_WorkList2})
-            for (CGLElement* p : *pSide)
-                if (p->m_strBarCode == c.pszChosen)
-                    pChosen = p;
-        ASSERT_NE(pChosen, nullptr);
+        const auto [nBank, nChosenBay] = placed.at(c.pszChosen);
         const CMessage& m = *pCrane->GetJobQueue().front();
         EXPECT_EQ(std::tuple(m.GetIntParam("m_nCraneBankDestination"),
                              m.GetIntParam("m_nCraneBayDestination"),
                              m.GetIntParam("m_nCraneLevelDestination"),
                              m.GetIntParam("m_nMessageType"), m.GetIntParam("m_nPriority"),
                              m.GetStringParam("m_strIOSecitionName")),
-                  std::tuple(pChosen->m_nBank, pChosen->m_nBay, 1, 6, 0, std::string("EXIT")));
+                  std::tuple(nBank, nChosenBay, 1, 6, 0, std::string("EXIT")));
     }
 }
 
