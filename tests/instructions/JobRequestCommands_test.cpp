@@ -17,6 +17,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVPackStation.h"
@@ -472,6 +473,7 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
         int nOuter, nPieces;
         const char* pszChosen; // bar code of the pallet shipped, "" for none
         int nOnPallet, nCasesMissing, nPiecesMissing;
+        bool bLooseGoodsOnSide2 = false; // side 2 holds pallets of loose goods
     };
     const SCase cases[] = {
         // 3 and 5 cases on side 1, 2 on side 2 (and two cases of another product there).
@@ -485,6 +487,9 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
         {"BARA", {{7}, {3, 9}}, {{4}}, 0, 5, "S1_1", 12, 0, 0},
         {"BARA", {{3, 8}}, {{3}}, 0, 5, "S1_0", 11, 0, 0},
         {"BARA", {}, {{2, 5}}, 0, 9, "S2_0", 7, 0, 2},
+        // Pallets of loose goods carry their cases as pallets do.
+        {"OUTER_COUNT", {{1, 1, 1}}, {{1, 1}}, 3, 0, "S2_0", 0, 1, 0, true},
+        {"BARA", {{5}}, {{2, 6}}, 0, 9, "S2_0", 8, 0, 1, true},
         {"OUTER_COUNT", {{-1}}, {{-1, -1}}, 1, 1, "", 0, 0, 0},
         {"BARA", {}, {}, 1, 1, "", 0, 0, 0},
     };
@@ -500,7 +505,14 @@ TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmal
             const auto& pallets = nSide == 1 ? c.side1 : c.side2;
             for (std::size_t i = 0; i < pallets.size(); ++i)
             {
-                CGLElement* pPallet = job.doc.CreatePallet();
+                CGLElement* pPallet = nullptr;
+                if (nSide == 2 && c.bLooseGoodsOnSide2)
+                {
+                    pPallet = job.Add<CGLPalletOfBara>("LOOSE");
+                    pPallet->SetSize(1.5f, 1.5f, 1.0f);
+                }
+                else
+                    pPallet = job.doc.CreatePallet();
                 pPallet->m_strBarCode = "S" + std::to_string(nSide) + "_" + std::to_string(i);
                 for (int nPieces : pallets[i])
                 {
