@@ -16,6 +16,8 @@
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVPackStation.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -455,6 +458,101 @@ TEST(JobRequestCommands, ShippingByBarcodeSearchesRackSidesOneAndTwoOnly)
                          m.GetIntParam("m_nCraneLevelDestination"), m.GetIntParam("m_nMessageType"),
                          m.GetStringParam("m_strIOSecitionName")),
               std::tuple(2, 4, 2, 6, std::string("EXIT")));
+}
+
+// Shipping by product code picks one rack pallet: by its count of cases holding the product
+// ("OUTER_COUNT"; fewer wins, equal counts go to side 2 when side 1 holds more pallets) or by
+// its smallest case of the product (side 1 when not larger), and queues a retrieval with return
+// for it. The answer tells the pallet's pieces and what is still missing.
+TEST(JobRequestCommands, ShippingByProductChoosesThePalletOfTheFewestCasesOrSmallestCase)
+{
+    struct SCase
+    {
+        const char* pszKind;
+        std::vector<std::vector<int>> side1, side2; // the P1 pieces of each case of each pallet
+        int nOuter, nPieces;
+        const char* pszChosen; // bar code of the pallet shipped, "" for none
+        int nOnPallet, nCasesMissing, nPiecesMissing;
+        bool bLooseGoodsOnSide2 = false; // side 2 holds pallets of loose goods
+    };
+    const SCase cases[] = {
+        // 3 and 5 cases on side 1, 2 on side 2 (and two cases of another product there).
+        {"OUTER_COUNT", {{1, 1, 1}, {1, 1, 1, 1, 1}}, {{1, 1, -1, -1}}, 4, 0, "S2_0", 0, 2, 0},
+        {"OUTER_COUNT", {{1, 1}, {1, 1, 1, 1, 1, 1}}, {{1, 1}}, 1, 0, "S2_0", 0, 0, 0},
+        {"OUTER_COUNT", {{1, 1}}, {{1, 1}, {1, 1, 1, 1, 1, 1}}, 1, 0, "S1_0", 0, 0, 0},
+        {"OUTER_COUNT", {{1, 1}}, {{1, 1}}, 1, 0, "S1_0", 0, 0, 0},
+        {"OUTER_COUNT", {}, {{1, 1, 1}}, 5, 0, "S2_0", 0, 2, 0},
+        // Smallest cases 4 (side 1, of 10 + 4) and 3 (side 2, of 3 + 9): side 2, 12 pieces.
+        {"BARA", {{10, 4}, {6}}, {{3, 9}}, 0, 20, "S2_0", 12, 0, 8},
+        {"BARA", {{7}, {3, 9}}, {{4}}, 0, 5, "S1_1", 12, 0, 0},
+        {"BARA", {{3, 8}}, {{3}}, 0, 5, "S1_0", 11, 0, 0},
+        {"BARA", {}, {{2, 5}}, 0, 9, "S2_0", 7, 0, 2},
+        // Pallets of loose goods carry their cases as pallets do.
+        {"OUTER_COUNT", {{1, 1, 1}}, {{1, 1}}, 3, 0, "S2_0", 0, 1, 0, true},
+        {"BARA", {{5}}, {{2, 6}}, 0, 9, "S2_0", 8, 0, 1, true},
+        {"OUTER_COUNT", {{-1}}, {{-1, -1}}, 1, 1, "", 0, 0, 0},
+        {"BARA", {}, {}, 1, 1, "", 0, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszKind << " shipping " << c.pszChosen);
+        SRequestJob job;
+        auto* pCrane = job.Add<CGLCrane>("CRANE");
+        int nBay = 0;
+        std::map<std::string, std::pair<int, int>> placed; // bar code: bank (its side), bay
+        for (int nSide : {1, 2})
+        {
+            const auto& pallets = nSide == 1 ? c.side1 : c.side2;
+            for (std::size_t i = 0; i < pallets.size(); ++i)
+            {
+                CGLElement* pPallet = nullptr;
+                if (nSide == 2 && c.bLooseGoodsOnSide2)
+                {
+                    pPallet = job.Add<CGLPalletOfBara>("LOOSE");
+                    pPallet->SetSize(1.5f, 1.5f, 1.0f);
+                }
+                else
+                    pPallet = job.doc.CreatePallet();
+                pPallet->m_strBarCode = "S" + std::to_string(nSide) + "_" + std::to_string(i);
+                for (int nPieces : pallets[i])
+                {
+                    // A negative count is a case of another product.
+                    auto* pBox = dynamic_cast<CGLBoxOfCarton*>(job.doc.CreateBoxOfCarton());
+                    ASSERT_NE(pBox, nullptr);
+                    pBox->SetProductCode(nPieces < 0 ? "P2" : "P1");
+                    pBox->SetQuantity(nPieces < 0 ? 1 : nPieces);
+                    auto* pCase = job.Add<CGLOricon>("CASE");
+                    pCase->AddBox(pBox);
+                    ASSERT_EQ(pPallet->AddBox(pCase), 1);
+                }
+                ASSERT_TRUE(pCrane->AddRackPallet(pPallet, nSide, ++nBay, 1));
+                placed[pPallet->m_strBarCode] = {nSide, nBay};
+            }
+        }
+        const std::string strLine = std::string("SHIP_BY_SYOUHIN_CODE, CRANE, @none, EXIT, ") +
+                                    c.pszKind + ", P1, " + std::to_string(c.nOuter) + ", " +
+                                    std::to_string(c.nPieces) +
+                                    ", @so, @sb, @fo, @fb, @pallet, @status";
+        ASSERT_TRUE(job.RunAll({strLine}));
+        const bool bShipped = *c.pszChosen != 0;
+        EXPECT_EQ(job.Var("@status"), bShipped ? "TRUE" : "FALSE");
+        EXPECT_EQ(job.Var("@pallet"), c.pszChosen);
+        EXPECT_EQ(job.Var("@so"), "0");
+        EXPECT_EQ(job.Var("@sb"), std::to_string(c.nOnPallet));
+        EXPECT_EQ(job.Var("@fo"), std::to_string(c.nCasesMissing));
+        EXPECT_EQ(job.Var("@fb"), std::to_string(c.nPiecesMissing));
+        ASSERT_EQ(pCrane->GetJobQueue().size(), bShipped ? 1u : 0u);
+        if (!bShipped)
+            continue;
+        const auto [nBank, nChosenBay] = placed.at(c.pszChosen);
+        const CMessage& m = *pCrane->GetJobQueue().front();
+        EXPECT_EQ(std::tuple(m.GetIntParam("m_nCraneBankDestination"),
+                             m.GetIntParam("m_nCraneBayDestination"),
+                             m.GetIntParam("m_nCraneLevelDestination"),
+                             m.GetIntParam("m_nMessageType"), m.GetIntParam("m_nPriority"),
+                             m.GetStringParam("m_strIOSecitionName")),
+                  std::tuple(nBank, nChosenBay, 1, 6, 0, std::string("EXIT")));
+    }
 }
 
 // RESCHEDULE_REQUEST goes to the worker's own job manager, which must be a task master, whatever

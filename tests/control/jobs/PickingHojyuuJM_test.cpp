@@ -1679,6 +1679,12 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
               (std::vector<std::string>{"PH"}));
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
     EXPECT_TRUE(p->GetBatchFileQueue().empty());
+    // The last file released, none is current; the batch ID that the jobs' texts carry (the
+    // file name's first part) stays.
+    EXPECT_EQ(p->GetCurrentBatchID(), "20");
+    EXPECT_EQ(p->ReleaseBatchFile(second.strPath), 0);
+    EXPECT_EQ(p->GetCurrentBatchFile(), "");
+    EXPECT_EQ(p->GetCurrentBatchID(), "20");
 }
 
 // Command 33662 on the selected manager asks first; agreed, the sections are emptied under the
@@ -1697,4 +1703,44 @@ TEST(CGLPickingHojyuuJM, TheClearCommandActsOnTheSelectedManagerOnly)
     ASSERT_TRUE(doc.OnCreationCommand(33662));
     EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
     EXPECT_TRUE(p->HasNoSubcommands());
+}
+
+// Clearing the sub-command sections also forgets what command list 1 defined (its parameter rows
+// of both kinds) and every connection-name alias; the rows of command list 2 stay.
+TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsDropsTheFirstListsParametersAndTheAliases)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    STempFile first("First.dat", "DEFINE_PARAMETER_PROPERTY1,P,x,y\r\n"
+                                 "DEFINE_PARAMETER_PROPERTY2,L,x,2,a,b\r\nWAIT,1\r\n");
+    STempFile second("Second.dat", "DEFINE_PARAMETER_PROPERTY1,Q,x,y\r\n"
+                                   "DEFINE_PARAMETER_PROPERTY2,M,x,1,c,d\r\n"
+                                   "DEFINE_CONNECTION_NAME,@@TargetDeviceName3,Picker\r\n"
+                                   "WAIT,2\r\n");
+    p->SetJobFileName1(first.strPath);
+    p->SetJobFileName2(second.strPath);
+    ASSERT_TRUE(p->ReadCommandFileInto(1));
+    ASSERT_TRUE(p->ReadCommandFileInto(2));
+    auto named = [](const auto& rows)
+    {
+        std::vector<std::string> names;
+        for (const auto& row : rows)
+            if (row.nInUse != 0)
+                names.push_back(row.strName);
+        return names;
+    };
+    ASSERT_EQ(named(p->GetParameterRows()), (std::vector<std::string>{"P", "Q"}));
+    ASSERT_EQ(named(p->GetListParameterRows()), (std::vector<std::string>{"L", "M"}));
+    std::string strAlias;
+    ASSERT_EQ(p->GetAttribute("TargetDeviceConnect3", strAlias), 1);
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33662));
+    EXPECT_EQ(named(p->GetParameterRows()), (std::vector<std::string>{"Q"}));
+    EXPECT_EQ(named(p->GetListParameterRows()), (std::vector<std::string>{"M"}));
+    EXPECT_EQ(p->GetAttribute("TargetDeviceConnect3", strAlias), 0);
+    EXPECT_EQ(*p->GetCommandList(1), std::vector<std::string>{"WAIT,1"}) << "no list is emptied";
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "清除有section的命令清单、命令清单1。");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType & 0xF, static_cast<unsigned>(MB_OKCANCEL));
 }
