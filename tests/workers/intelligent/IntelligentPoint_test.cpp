@@ -1460,6 +1460,53 @@ TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesI
     pBack->m_WorkList.clear(); // the load is the test's
 }
 
+// Unlinking an element from the point (the view's disconnect command, a worker's
+// DISCONNECT_DEVICE) also takes it back as the point's target: a load going back is no longer
+// handed to the element unlinked.
+TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
+{
+    class CBackAndForth : public CSink
+    {
+    public:
+        using CSink::CSink;
+        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
+        int AddBoxToPrevious(CGLElement* pLoad) override
+        {
+            m_WorkList.push_back(pLoad);
+            return 1;
+        }
+    };
+    CQoremuDoc doc;
+    auto* pBack = new CBackAndForth("C");
+    auto* pNext = new CSink("N");
+    auto* pPoint = new CGLIntelligentPoint;
+    pBack->m_nId = 1;
+    pNext->m_nId = 2;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 3;
+    for (CGLElement* p : {static_cast<CGLElement*>(pBack), static_cast<CGLElement*>(pNext),
+                          static_cast<CGLElement*>(pPoint)})
+        doc.AddElement(p, true);
+    ASSERT_TRUE(ConnectElements(pBack, pPoint, false, 0, 0, true));
+    ASSERT_TRUE(ConnectElements(pPoint, pNext, false, 0, 0, true));
+    ASSERT_EQ(pPoint->GetPreviousTarget(), pBack);
+    ASSERT_EQ(pPoint->GetNextTarget(), pNext);
+
+    ASSERT_TRUE(DisconnectElements(pBack, pPoint));
+    EXPECT_EQ(pPoint->GetPreviousDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetPreviousTarget(), nullptr);
+    CGLElement src;
+    src.m_strName = "SRC";
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 0);
+    EXPECT_TRUE(pBack->m_WorkList.empty());
+
+    ASSERT_TRUE(DisconnectElements(pNext, pPoint)); // either side may be named first
+    EXPECT_EQ(pPoint->GetNextDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetNextTarget(), nullptr);
+}
+
 TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
 {
     SPointLine line;
