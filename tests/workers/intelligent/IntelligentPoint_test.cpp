@@ -1,4 +1,6 @@
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/loads/PartStore.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
@@ -583,8 +585,9 @@ public:
 TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPassedOn)
 {
     CLoadMakingDoc doc;
-    CSink a{"A"}; // outlives the point, which lets go of its links when it goes
+    CSink a{"A"}, s{"S"}; // outlive the point, which lets go of its links when it goes
     doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&s);
     CGLIntelligentPoint point;
     point.m_strName = "IP";
     point.m_pDocument = &doc;
@@ -601,6 +604,18 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     ASSERT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
     send("SetNextDevice", "NextDeviceName", "NOWHERE"); // nothing to link: nothing changes
     EXPECT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
+    EXPECT_EQ(a.GetPreviousDevice(), &point);
+    // A previous element is linked both ways too, and becomes the one loads go back to.
+    send("SetPreviousDevice", "PreviousDeviceName", "S");
+    EXPECT_EQ(point.GetPreviousDeviceMap().Lookup("S"), &s);
+    EXPECT_EQ(point.GetPreviousTarget(), &s);
+    EXPECT_EQ(s.GetNextDevice(), &point);
+    // An update subscription to any event but an arrival is not kept.
+    auto* pOther = new CMessage;
+    pOther->SetCommand("SetUpdateEvent");
+    pOther->SetText6("AddBoxToNextDevice");
+    point.ExecuteCommand(pOther);
+    EXPECT_TRUE(point.GetUpdateEvents().empty());
 
     // The rule sends loads to A but names an operation that does not pass them on.
     auto* pRule = new R;
@@ -621,6 +636,42 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(point.GetOperation(), "AddBox");
     ASSERT_EQ(a.m_WorkList.size(), 1u);
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
+}
+
+// "AddPartStore" makes a part store in the model under a new PART_STORE_ name, not placed, with
+// the message's values, and the rules send it on as they send a box.
+TEST(CGLIntelligentPoint, APartStoreItIsToldToMakeIsNamedInTheModelAndRoutedAsABox)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    auto* pA = new CSink("A");
+    auto* pPoint = new CGLIntelligentPoint;
+    pA->m_nId = 1;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 2;
+    doc.AddElement(pA, true);
+    doc.AddElement(pPoint, true);
+    pPoint->SetNextDevice(pA);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "IP"; // the point itself asks for the loads it makes
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "A", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    pPoint->SetRule("R", pRule);
+    auto* pMake = new CMessage;
+    pMake->SetCommand("AddPartStore");
+    pMake->SetStringParam("BarCode", "P7");
+    pPoint->ExecuteCommand(pMake);
+    ASSERT_EQ(pA->m_WorkList.size(), 1u);
+    auto* pStore = dynamic_cast<CGLPartStore*>(pA->m_WorkList[0]);
+    ASSERT_NE(pStore, nullptr);
+    EXPECT_EQ(pStore->m_strName.rfind("PART_STORE_", 0), 0u) << pStore->m_strName;
+    EXPECT_EQ(doc.FindElementByName(pStore->m_strName), pStore);
+    EXPECT_EQ(pStore->m_bPlacedDevice, 0);
+    EXPECT_EQ(pStore->m_strBarCode, "P7");
+    EXPECT_EQ(pPoint->GetCounter(1), 1);
+    EXPECT_TRUE(pPoint->GetPendingLoads().empty());
+    pA->m_WorkList.clear(); // the store is the model's
 }
 
 // A box the point makes waits in the point when the next element chosen for it refuses it or
