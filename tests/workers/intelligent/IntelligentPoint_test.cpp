@@ -1543,7 +1543,16 @@ TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
     ASSERT_EQ(pPoint->GetPreviousTarget(), pBack);
     ASSERT_EQ(pPoint->GetNextTarget(), pNext);
 
-    ASSERT_TRUE(DisconnectElements(pBack, pPoint));
+    // Unlinked as the view unlinks two elements: both recorded, then parted.
+    const auto unlink = [&](CGLElement* pFrom, CGLElement* pTo)
+    {
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(pFrom, UNDO_DISCONNECT);
+        doc.RecordUndoCommand(pTo, UNDO_DISCONNECT);
+        ASSERT_TRUE(DisconnectElements(pFrom, pTo));
+        doc.CommitUndoGroup();
+    };
+    unlink(pBack, pPoint);
     EXPECT_EQ(pPoint->GetPreviousDeviceMap().GetCount(), 0u);
     EXPECT_EQ(pPoint->GetPreviousTarget(), nullptr);
     CGLElement src;
@@ -1553,9 +1562,19 @@ TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
     EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 0);
     EXPECT_TRUE(pBack->m_WorkList.empty());
 
-    ASSERT_TRUE(DisconnectElements(pNext, pPoint)); // either side may be named first
+    unlink(pNext, pPoint); // either side may be named first
     EXPECT_EQ(pPoint->GetNextDeviceMap().GetCount(), 0u);
     EXPECT_EQ(pPoint->GetNextTarget(), nullptr);
+
+    // Undone, both links and both targets come back.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(pPoint->GetNextTarget(), pNext);
+    EXPECT_EQ(pPoint->GetPreviousTarget(), pBack);
+    EXPECT_FLOAT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 4.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 1);
+    ASSERT_EQ(pBack->m_WorkList.size(), 1u);
+    pBack->m_WorkList.clear(); // the load is the test's
 }
 
 TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
