@@ -62,6 +62,19 @@ public:
     int m_nAsked = 0;
 };
 
+// A previous element with room for loads going back, which takes every one.
+class CGoingBackSink : public CSink
+{
+public:
+    using CSink::CSink;
+    float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
+    int AddBoxToPrevious(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+};
+
 // An element with named text values; counts writes.
 class CValues : public CGLElement
 {
@@ -1452,19 +1465,8 @@ TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
 // load going back is handed to; redoing it gives it back.
 TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesItBack)
 {
-    class CBack : public CSink
-    {
-    public:
-        using CSink::CSink;
-        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
-        int AddBoxToPrevious(CGLElement* pLoad) override
-        {
-            m_WorkList.push_back(pLoad);
-            return 1;
-        }
-    };
     CQoremuDoc doc;
-    auto* pBack = new CBack("C");
+    auto* pBack = new CGoingBackSink("C");
     auto* pNext = new CSink("N");
     auto* pPoint = new CGLIntelligentPoint;
     pBack->m_nId = 1;
@@ -1516,19 +1518,8 @@ TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesI
 // handed to the element unlinked.
 TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
 {
-    class CBackAndForth : public CSink
-    {
-    public:
-        using CSink::CSink;
-        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
-        int AddBoxToPrevious(CGLElement* pLoad) override
-        {
-            m_WorkList.push_back(pLoad);
-            return 1;
-        }
-    };
     CQoremuDoc doc;
-    auto* pBack = new CBackAndForth("C");
+    auto* pBack = new CGoingBackSink("C");
     auto* pNext = new CSink("N");
     auto* pPoint = new CGLIntelligentPoint;
     pBack->m_nId = 1;
