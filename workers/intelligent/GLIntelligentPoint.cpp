@@ -1355,6 +1355,12 @@ bool CGLIntelligentPoint::RemoveFromDeviceMaps(CGLElement* pElement)
         pElement->SetHighlight(0);
     RemoveFromOrderedMap(pElement, m_NextDeviceMap);
     RemoveFromOrderedMap(pElement, m_PreviousDeviceMap);
+    // An element unlinked is no target either: no load is handed to it afterwards, as after
+    // ClearNextLinkTo and ClearPreviousLinksTo.
+    if (m_pNextTarget == pElement)
+        m_pNextTarget = nullptr;
+    if (m_pPreviousTarget == pElement)
+        m_pPreviousTarget = nullptr;
     return bNext || bPrevious;
 }
 

@@ -1,4 +1,6 @@
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "devices/loads/PartStore.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
@@ -58,6 +60,19 @@ public:
     }
     float m_fRoom;
     int m_nAsked = 0;
+};
+
+// A previous element with room for loads going back, which takes every one.
+class CGoingBackSink : public CSink
+{
+public:
+    using CSink::CSink;
+    float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
+    int AddBoxToPrevious(CGLElement* pLoad) override
+    {
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
 };
 
 // An element with named text values; counts writes.
@@ -583,8 +598,9 @@ public:
 TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPassedOn)
 {
     CLoadMakingDoc doc;
-    CSink a{"A"}; // outlives the point, which lets go of its links when it goes
+    CSink a{"A"}, s{"S"}; // outlive the point, which lets go of its links when it goes
     doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&s);
     CGLIntelligentPoint point;
     point.m_strName = "IP";
     point.m_pDocument = &doc;
@@ -601,6 +617,18 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     ASSERT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
     send("SetNextDevice", "NextDeviceName", "NOWHERE"); // nothing to link: nothing changes
     EXPECT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
+    EXPECT_EQ(a.GetPreviousDevice(), &point);
+    // A previous element is linked both ways too, and becomes the one loads go back to.
+    send("SetPreviousDevice", "PreviousDeviceName", "S");
+    EXPECT_EQ(point.GetPreviousDeviceMap().Lookup("S"), &s);
+    EXPECT_EQ(point.GetPreviousTarget(), &s);
+    EXPECT_EQ(s.GetNextDevice(), &point);
+    // An update subscription to any event but an arrival is not kept.
+    auto* pOther = new CMessage;
+    pOther->SetCommand("SetUpdateEvent");
+    pOther->SetText6("AddBoxToNextDevice");
+    point.ExecuteCommand(pOther);
+    EXPECT_TRUE(point.GetUpdateEvents().empty());
 
     // The rule sends loads to A but names an operation that does not pass them on.
     auto* pRule = new R;
@@ -621,6 +649,42 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(point.GetOperation(), "AddBox");
     ASSERT_EQ(a.m_WorkList.size(), 1u);
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
+}
+
+// "AddPartStore" makes a part store in the model under a new PART_STORE_ name, not placed, with
+// the message's values, and the rules send it on as they send a box.
+TEST(CGLIntelligentPoint, APartStoreItIsToldToMakeIsNamedInTheModelAndRoutedAsABox)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    auto* pA = new CSink("A");
+    auto* pPoint = new CGLIntelligentPoint;
+    pA->m_nId = 1;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 2;
+    doc.AddElement(pA, true);
+    doc.AddElement(pPoint, true);
+    pPoint->SetNextDevice(pA);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "IP"; // the point itself asks for the loads it makes
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "A", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    pPoint->SetRule("R", pRule);
+    auto* pMake = new CMessage;
+    pMake->SetCommand("AddPartStore");
+    pMake->SetStringParam("BarCode", "P7");
+    pPoint->ExecuteCommand(pMake);
+    ASSERT_EQ(pA->m_WorkList.size(), 1u);
+    auto* pStore = dynamic_cast<CGLPartStore*>(pA->m_WorkList[0]);
+    ASSERT_NE(pStore, nullptr);
+    EXPECT_EQ(pStore->m_strName.rfind("PART_STORE_", 0), 0u) << pStore->m_strName;
+    EXPECT_EQ(doc.FindElementByName(pStore->m_strName), pStore);
+    EXPECT_EQ(pStore->m_bPlacedDevice, 0);
+    EXPECT_EQ(pStore->m_strBarCode, "P7");
+    EXPECT_EQ(pPoint->GetCounter(1), 1);
+    EXPECT_TRUE(pPoint->GetPendingLoads().empty());
+    pA->m_WorkList.clear(); // the store is the model's
 }
 
 // A box the point makes waits in the point when the next element chosen for it refuses it or
@@ -1401,19 +1465,8 @@ TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
 // load going back is handed to; redoing it gives it back.
 TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesItBack)
 {
-    class CBack : public CSink
-    {
-    public:
-        using CSink::CSink;
-        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
-        int AddBoxToPrevious(CGLElement* pLoad) override
-        {
-            m_WorkList.push_back(pLoad);
-            return 1;
-        }
-    };
     CQoremuDoc doc;
-    auto* pBack = new CBack("C");
+    auto* pBack = new CGoingBackSink("C");
     auto* pNext = new CSink("N");
     auto* pPoint = new CGLIntelligentPoint;
     pBack->m_nId = 1;
@@ -1454,6 +1507,61 @@ TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesI
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(pPoint->GetPreviousTarget(), pBack);
     EXPECT_EQ(pPoint->GetNextTarget(), pNext);
+    EXPECT_FLOAT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 4.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 1);
+    ASSERT_EQ(pBack->m_WorkList.size(), 1u);
+    pBack->m_WorkList.clear(); // the load is the test's
+}
+
+// Unlinking an element from the point (the view's disconnect command, a worker's
+// DISCONNECT_DEVICE) also takes it back as the point's target: a load going back is no longer
+// handed to the element unlinked.
+TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
+{
+    CQoremuDoc doc;
+    auto* pBack = new CGoingBackSink("C");
+    auto* pNext = new CSink("N");
+    auto* pPoint = new CGLIntelligentPoint;
+    pBack->m_nId = 1;
+    pNext->m_nId = 2;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 3;
+    for (CGLElement* p : {static_cast<CGLElement*>(pBack), static_cast<CGLElement*>(pNext),
+                          static_cast<CGLElement*>(pPoint)})
+        doc.AddElement(p, true);
+    ASSERT_TRUE(ConnectElements(pBack, pPoint, false, 0, 0, true));
+    ASSERT_TRUE(ConnectElements(pPoint, pNext, false, 0, 0, true));
+    ASSERT_EQ(pPoint->GetPreviousTarget(), pBack);
+    ASSERT_EQ(pPoint->GetNextTarget(), pNext);
+
+    // Unlinked as the view unlinks two elements: both recorded, then parted.
+    const auto unlink = [&](CGLElement* pFrom, CGLElement* pTo)
+    {
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(pFrom, UNDO_DISCONNECT);
+        doc.RecordUndoCommand(pTo, UNDO_DISCONNECT);
+        ASSERT_TRUE(DisconnectElements(pFrom, pTo));
+        doc.CommitUndoGroup();
+    };
+    unlink(pBack, pPoint);
+    EXPECT_EQ(pPoint->GetPreviousDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetPreviousTarget(), nullptr);
+    CGLElement src;
+    src.m_strName = "SRC";
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 0);
+    EXPECT_TRUE(pBack->m_WorkList.empty());
+
+    unlink(pNext, pPoint); // either side may be named first
+    EXPECT_EQ(pPoint->GetNextDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetNextTarget(), nullptr);
+
+    // Undone, both links and both targets come back.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(pPoint->GetNextTarget(), pNext);
+    EXPECT_EQ(pPoint->GetPreviousTarget(), pBack);
     EXPECT_FLOAT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 4.0f);
     EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 1);
     ASSERT_EQ(pBack->m_WorkList.size(), 1u);
