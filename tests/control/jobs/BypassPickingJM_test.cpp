@@ -454,27 +454,125 @@ TEST(CGLBypassPickingJM, ThePickingListTextHasFifteenColumnsPerRowBySubList)
     EXPECT_FALSE(p->ServesAnyArea({"D4", "D5"}));
 }
 
-TEST(CGLBypassPickingJM, AFailedSetGoesBackToTheQueueHeadInOrder)
+namespace
 {
-    CQoremuDoc doc;
-    auto* p = AddBypass(doc);
-    auto* pWorker = AddWorker(doc, p, "W1");
-    p->SetBatchKind("D5");
-    p->ResetForRun();
-    // Normal mode: a job's picking list is its load's bar code; these loads do not exist.
-    for (const char* psz : {"a", "b", "c", "d"})
+// The picks of a worker's tour, as "STOCKxx,location;" texts.
+std::string BypassPicksOf(CGLInstructionListMan& worker)
+{
+    std::string strPicks;
+    for (const std::string& s : LinesOf(worker))
+        if (s.rfind("PICKUP_LOCATION_WITH_", 0) == 0)
+            strPicks += s.substr(s.find("STOCK"), 16) + ";";
+    return strPicks;
+}
+} // namespace
+
+// A job whose picking list cannot be found (its load has left the model, or the list, or in D6
+// the sub-list, has no row of the area in the job data) can never be carried out. The worker
+// is not held by it for good: the trace says which job, and the next job is picked.
+TEST(CGLBypassPickingJM, AJobWhosePickingListIsNotFoundIsDroppedAndTheNextOneIsPicked)
+{
+    const struct
     {
-        CJobInfo* pJob = MakeJob("CV", psz);
-        pJob->m_strLoadName = psz;
-        p->RequestJob(pJob, false);
+        const char* pszKind;
+        const char* pszFirstList; // empty: the first job's load is gone
+        const char* pszTrace;
+    } cases[] = {
+        {"D4", "X", "picking list X has nothing to pick in area D4."},
+        {"D4", "", "no picking list for the job of CV: load GONE is not in the model."},
+        {"D6", "S9", "picking list S9 has nothing to pick in area D6."},
+        {"D9", "", "no picking list for the job of CV: load GONE is not in the model."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszKind) + " " + c.pszFirstList);
+        CTraceDoc doc;
+        auto* p = AddBypass(doc);
+        const std::string strKind = c.pszKind;
+        p->SetJobArea(strKind);
+        p->SetBatchKind(strKind);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+        p->ResetForRun();
+        // In D6 the job's number names a sub-list; elsewhere a picking list.
+        AddPick(*p, "L1", strKind + "01-02-03", "L1");
+        AddPick(*p, "L9", "D701-02-04", "S9");
+        CJobInfo* pFirst = MakeJob("CV", "");
+        if (*c.pszFirstList != '\0')
+        {
+            p->SetDirectBatchMode(1);
+            pFirst->m_strListNo = c.pszFirstList;
+            CJobInfo* pNext = MakeJob("CV", "");
+            pNext->m_strListNo = "L1";
+            p->RequestJob(pFirst, false);
+            p->RequestJob(pNext, false);
+        }
+        else
+        {
+            pFirst->m_strLoadName = "GONE";
+            pLoad->SetBarCode("L1");
+            p->RequestJob(pFirst, false);
+            p->RequestJobRecord("CV", "", 1, pLoad);
+        }
+        for (int i = 0; i < 4 && BypassPicksOf(*pWorker).empty(); ++i)
+            p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(doc.HasTrace(13, c.pszTrace));
+        EXPECT_EQ(BypassPicksOf(*pWorker), "STOCK" + strKind + ",01-02-03;");
+        EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+        EXPECT_TRUE(p->GetJobQueue().empty());
     }
-    const auto before = p->GetJobQueue();
+}
+
+// In area D5 a set whose second job's load has left the model gives the worker the other two
+// lists' tour at once; a set of such jobs only leaves the worker free for the next set.
+TEST(CGLBypassPickingJM, AreaD5SetPicksItsListsPastAJobWhoseLoadIsGone)
+{
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    AddPick(*p, "L2", "D501-02-04", "S1");
+    auto gone = [&](const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strLoadName = pszLoad;
+        p->RequestJob(pJob, false);
+    };
+    for (const char* psz : {"L1", "L2"})
+    {
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, std::string("LOAD_") + psz);
+        pLoad->SetBarCode(psz);
+        p->RequestJobRecord("CV", "", 1, pLoad);
+        if (std::string(psz) == "L1")
+            gone("GONE");
+    }
     p->TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(p->GetJobQueue().size(), 4u) << "no job is lost";
-    EXPECT_EQ(p->GetJobQueue(), before) << "and the order is kept";
+    EXPECT_TRUE(
+        doc.HasTrace(13, "no picking list for the job of CV: load GONE is not in the model."));
+    EXPECT_EQ(BypassPicksOf(*pWorker), "STOCKD5,01-02-03;STOCKD5,01-02-04;");
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    EXPECT_TRUE(p->GetJobQueue().empty());
+
+    p->ReportReturnHome(pWorker);
+    p->TransferStep(0.1f, 0, nullptr);
+    for (const char* psz : {"a", "b", "c"})
+        gone(psz);
+    pWorker->GetPendingLines().clear();
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(doc.HasTrace(13, "no picking list for the job of CV: load c is not in the model."));
+    EXPECT_TRUE(LinesOf(*pWorker).empty());
+    EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_TRUE(p->GetBusyWorkers().empty());
-    EXPECT_EQ(p->GetArrivingWorkers().size() + p->GetWaitingWorkers().size(), 1u);
-    (void)pWorker;
+    EXPECT_EQ(TimesListed(*p, pWorker), 1u);
 }
 
 // A set of jobs that counts as ready but of which the worker can be given none (a job selection
