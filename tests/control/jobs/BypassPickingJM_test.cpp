@@ -52,24 +52,50 @@ std::string TempPath(const std::string& strName)
 }
 } // namespace
 
-TEST(CGLBypassPickingJM, ANewManagerHasTheHallsDefaults)
+// Placed by its command, without type defaults to read, the manager is named PICKING_TM_ and
+// carries the hall's defaults; colour 1 stays the plain manager's.
+TEST(CGLBypassPickingJM, APlacedManagerHasTheHallsDefaults)
 {
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    SetProfileFileName("");
     CQoremuDoc doc;
-    auto* p = AddBypass(doc);
-    EXPECT_EQ(p->GetBatchKind(), "D4");
-    EXPECT_EQ(p->GetJobAreaText(), "99");
-    EXPECT_EQ(p->GetJobType(), "1");
-    EXPECT_EQ(p->GetJobProcess(), "13");
+    ASSERT_TRUE(doc.OnCreationCommand(33243));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLBypassPickingJM*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("PICKING_TM_", 0), 0u) << p->GetName();
+    const std::pair<std::string, const char*> texts[] = {
+        {p->GetBatchKind(), "D4"},
+        {p->GetJobAreaText(), "99"},
+        {p->GetJobType(), "1"},
+        {p->GetJobProcess(), "13"},
+        {p->GetEmployeeCode(), "EmployeeCode"},
+        {p->GetData1Filename(), "PickingArea.dat"},
+    };
+    for (const auto& [strValue, pszDefault] : texts)
+        EXPECT_EQ(strValue, pszDefault);
     EXPECT_EQ(p->GetMultiJobCount(), 3);
     EXPECT_FLOAT_EQ(p->GetTimeOut(), 10.0f);
-    EXPECT_EQ(p->GetEmployeeCode(), "EmployeeCode");
     EXPECT_EQ(p->GetDirectBatchMode(), 0);
-    EXPECT_EQ(p->GetData1Filename(), "PickingArea.dat");
-    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    EXPECT_EQ(p->GetManForm(), 0);
+    EXPECT_EQ(p->GetSortByLocation(), 0);
+    EXPECT_EQ(p->IsMultiJob(), 0);
+    const std::pair<float, float> floats[] = {
+        {p->GetLength(), 0.8f},  {p->GetWidth(), 1.0f},   {p->GetHeight(), 1.3f},
+        {p->GetColor1R(), 0.2f}, {p->GetColor1G(), 0.2f}, {p->GetColor1B(), 0.5f},
+        {p->GetColor2R(), 0.4f}, {p->GetColor2G(), 0.1f}, {p->GetColor2B(), 0.8f},
+        {p->GetColor3R(), 0.1f}, {p->GetColor3G(), 0.2f}, {p->GetColor3B(), 0.5f},
+    };
+    for (const auto& [fValue, fDefault] : floats)
+        EXPECT_FLOAT_EQ(fValue, fDefault);
+    EXPECT_FALSE(p->GetHandOutTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(p->GetHandOutTimer().GetLimit(), 10.0);
     CPropertyList standard;
     p->GetStandardProperties(standard);
     EXPECT_EQ(standard.Find("DirectBatchMode"), static_cast<int>(standard.GetCount()) - 1);
     EXPECT_EQ(standard.Find("Form2"), standard.Find("Form") + 1);
+    EXPECT_EQ(standard.Find("Form"), standard.Find("Visible") + 1);
 }
 
 TEST(CGLBypassPickingJM, AreaD5GivesFullSetsOrWhatGatheredWhenTheTimeRunsOut)
