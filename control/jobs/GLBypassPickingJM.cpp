@@ -573,10 +573,20 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
     const JobPtr& pFirst = jobs.front();
     m_pCurrentJob = pFirst;
     SetHandOutValues(pWorker, *pFirst);
-    // Sets are written for picking lists (command list 1); what a set led by another list's job
-    // should give its worker is not settled, so such a set gives it nothing.
-    if (pFirst->m_nJobKind != 1)
+    // Sets are written for picking lists (command list 1). A set led by another list's job gives
+    // the worker that job as a single job is given (a worker given nothing would stay busy for
+    // good); the set's other jobs go back to the head of the queue, in their order.
+    if (const int nList = pFirst->m_nJobKind; nList != 1)
+    {
+        m_JobQueue.insert(m_JobQueue.begin(), jobs.begin() + 1, jobs.end());
+        if (nList == 2 || nList == 3)
+        {
+            RefreshSystemVariables(pWorker);
+            if (AppendCommandLines(nList, true, true))
+                PassPendingLines(pWorker, true);
+        }
         return true;
+    }
     CRowList all;
     CNumberList numbers;
     std::string strLists; // every list of the set, for the trace of a set with nothing to pick

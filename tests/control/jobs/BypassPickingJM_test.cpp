@@ -601,6 +601,43 @@ TEST(CGLBypassPickingJM, AreaD5SetPicksItsListsPastAJobWhoseLoadIsGone)
     EXPECT_EQ(TimesListed(*p, pWorker), 1u);
 }
 
+// In area D5 a set led by a job for command list 2 gives the worker that list's lines, as a
+// single job would; the set's picking-list job goes back to the queue and is the worker's
+// next tour once the hand-out time has run out.
+TEST(CGLBypassPickingJM, AreaD5SetLedByAnotherCommandListsJobGivesThatJobAndKeepsTheRest)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetMultiJobCount(2);
+    p->GetCommandList(2)->assign({"WAIT,1", "REQUEST_NEXT_JOB,PT"});
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+    pLoad->SetBarCode("L1");
+    p->RequestJobRecord("CV", "", 2, nullptr);
+    p->RequestJobRecord("CV", "", 1, pLoad);
+    p->TransferStep(0.1f, 0, nullptr);
+    const auto lines = LinesOf(*pWorker);
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("WAIT,1", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("REQUEST_NEXT_JOB,PT", 0), 0u) << lines[1];
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue().front()->m_strLoadName, "LOAD1");
+
+    pWorker->GetPendingLines().clear();
+    for (int i = 0; i < 101; ++i)
+        p->GetHandOutTimer().AddTime(0.1);
+    p->ReportReturnHome(pWorker);
+    EXPECT_EQ(BypassPicksOf(*pWorker), "STOCKD5,01-02-03;");
+    EXPECT_TRUE(p->GetJobQueue().empty());
+}
+
 // A set of jobs that counts as ready but of which the worker can be given none (a job selection
 // that picks nothing) leaves the worker listed, not lost, and the jobs queued.
 TEST(CGLBypassPickingJM, AWorkerGivenNoJobOfAReadySetStaysListed)
