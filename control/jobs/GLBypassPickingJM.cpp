@@ -436,7 +436,11 @@ bool CGLBypassPickingJM::ServeWorker(CGLElement* pWorker)
 void CGLBypassPickingJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
-    CGLElement* pW = FindWorkerByName(strName);
+    // The reporting worker itself when it is one of this manager's, not the first element of
+    // its name: a namesake would be given the job, or the reporting worker left unsent.
+    CGLElement* pW = pRequester != nullptr && IsConnectedAs(this, pRequester, "WorkerLink")
+                         ? pRequester
+                         : nullptr;
     TraceText(&LogTextReportReturnOf, strName, 0, 14);
     const int n = CountReadyJobs(kEmpty);
     if (pW != nullptr && n > 0)
@@ -453,9 +457,10 @@ void CGLBypassPickingJM::ReportReturnHome(CGLElement* pRequester)
             ReturnWorker(pW, false);
         return;
     }
-    if (m_pDocument == nullptr)
+    if (m_pDocument == nullptr || pRequester == nullptr ||
+        !m_pDocument->IsInElementList(pRequester))
         return;
-    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strName)))
+    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pRequester))
         if (pMan->GetWorkerLinkName() != m_strName)
             ReturnWorker(pMan, false);
 }

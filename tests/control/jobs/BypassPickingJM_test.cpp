@@ -44,6 +44,16 @@ std::vector<std::string> BypassListOne(CGLBypassPickingJM& m)
     return *m.GetCommandList(1);
 }
 
+// The picks of a worker's tour, as "STOCKxx,location;" texts.
+std::string BypassPicksOf(CGLInstructionListMan& worker)
+{
+    std::string strPicks;
+    for (const std::string& s : LinesOf(worker))
+        if (s.rfind("PICKUP_LOCATION_WITH_", 0) == 0)
+            strPicks += s.substr(s.find("STOCK"), 16) + ";";
+    return strPicks;
+}
+
 std::string TempPath(const std::string& strName)
 {
     return (std::filesystem::temp_directory_path() /
@@ -233,6 +243,47 @@ TEST(CGLBypassPickingJM, AWorkerReportingBackIsServedHandedBackOrPassedOnHome)
     EXPECT_TRUE(p->GetArrivingWorkers().empty());
     EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pForeign});
     EXPECT_TRUE(doc.HasTrace(14, " Report Return of W3."));
+}
+
+// The worker that reports back is the one served or passed on, whatever element of the model
+// bears the same name and comes first (another worker of this manager, or a device).
+TEST(CGLBypassPickingJM, TheReportingWorkerIsServedNotTheFirstElementOfItsName)
+{
+    for (const bool bAway : {false, true})
+    {
+        SCOPED_TRACE(bAway ? "another manager's worker, a device first" : "another worker first");
+        CQoremuDoc doc;
+        auto* p = AddBypass(doc);
+        p->SetJobArea("D4");
+        p->SetDirectBatchMode(1);
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLElement* pNamesake =
+            bAway ? static_cast<CGLElement*>(AddNamedElement<CGroupElement>(doc, "W"))
+                  : AddWorker(doc, p, "W");
+        auto* pW = AddWorker(doc, bAway ? pHome : p, "W");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        p->ResetForRun();
+        pHome->ResetForRun();
+        AddPick(*p, "L1", "D401-02-03", "S1");
+        if (!bAway)
+        {
+            CJobInfo* pJob = MakeJob("CV", "");
+            pJob->m_strListNo = "L1";
+            p->RequestJob(pJob, false);
+        }
+        p->ReportReturnHome(pW);
+        if (bAway)
+        {
+            EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            continue;
+        }
+        EXPECT_EQ(BypassPicksOf(*pW), "STOCKD4,01-02-03;");
+        EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        EXPECT_TRUE(LinesOf(*dynamic_cast<CGLInstructionListMan*>(pNamesake)).empty());
+    }
 }
 
 TEST(CGLBypassPickingJM, AtItsBatchEndTheOperatorStartsTheNextRecordsOfItsNumberAndArea)
@@ -479,19 +530,6 @@ TEST(CGLBypassPickingJM, ThePickingListTextHasFifteenColumnsPerRowBySubList)
     EXPECT_TRUE(areas.empty());
     EXPECT_FALSE(p->ServesAnyArea({"D4", "D5"}));
 }
-
-namespace
-{
-// The picks of a worker's tour, as "STOCKxx,location;" texts.
-std::string BypassPicksOf(CGLInstructionListMan& worker)
-{
-    std::string strPicks;
-    for (const std::string& s : LinesOf(worker))
-        if (s.rfind("PICKUP_LOCATION_WITH_", 0) == 0)
-            strPicks += s.substr(s.find("STOCK"), 16) + ";";
-    return strPicks;
-}
-} // namespace
 
 // A job whose picking list cannot be found (its load has left the model, or the list, or in D6
 // the sub-list, has no row of the area in the job data) can never be carried out. The worker
