@@ -396,18 +396,6 @@ CGLJobManager::JobPtr CGLBypassPickingJM::TakeJobForWorker(CGLElement* pWorker)
     return pJob;
 }
 
-void CGLBypassPickingJM::PutJobsBack(CGLElement* pWorker, const CJobList& jobs)
-{
-    // Back at the head in the order they were taken: nothing is lost and nothing runs twice.
-    for (auto it = jobs.rbegin(); it != jobs.rend(); ++it)
-        m_JobQueue.insert(m_JobQueue.begin(), *it);
-    if (m_pCurrentJob && std::find(jobs.begin(), jobs.end(), m_pCurrentJob) != jobs.end())
-        m_pCurrentJob.reset();
-    TraceText("jobs of " + (pWorker != nullptr ? pWorker->GetName() : std::string()) +
-                  " put back: a picking list was not found.",
-              1, 13);
-}
-
 bool CGLBypassPickingJM::HandOutSet(CGLElement* pWorker, int nCount)
 {
     CJobList jobs;
@@ -427,7 +415,6 @@ bool CGLBypassPickingJM::HandOutSet(CGLElement* pWorker, int nCount)
     }
     if (!AssignJobsToWorker(pWorker, jobs))
     {
-        PutJobsBack(pWorker, jobs);
         ReturnWorker(pWorker, false);
         return false;
     }
@@ -449,7 +436,11 @@ bool CGLBypassPickingJM::ServeWorker(CGLElement* pWorker)
 void CGLBypassPickingJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
-    CGLElement* pW = FindWorkerByName(strName);
+    // The reporting worker itself when it is one of this manager's, not the first element of
+    // its name: a namesake would be given the job, or the reporting worker left unsent.
+    CGLElement* pW = pRequester != nullptr && IsConnectedAs(this, pRequester, "WorkerLink")
+                         ? pRequester
+                         : nullptr;
     TraceText(&LogTextReportReturnOf, strName, 0, 14);
     const int n = CountReadyJobs(kEmpty);
     if (pW != nullptr && n > 0)
@@ -466,9 +457,10 @@ void CGLBypassPickingJM::ReportReturnHome(CGLElement* pRequester)
             ReturnWorker(pW, false);
         return;
     }
-    if (m_pDocument == nullptr)
+    if (m_pDocument == nullptr || pRequester == nullptr ||
+        !m_pDocument->IsInElementList(pRequester))
         return;
-    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strName)))
+    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pRequester))
         if (pMan->GetWorkerLinkName() != m_strName)
             ReturnWorker(pMan, false);
 }
@@ -502,13 +494,17 @@ bool CGLBypassPickingJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
     {
         const std::string strListNo = GetJobPickingListNo(*pJob);
         if (strListNo.empty())
-            return false;
+        {
+            TraceNoPickingList(*pJob);
+            ReturnWorker(pWorker, false);
+            return true;
+        }
         if (IsAreaKind(m_strBatchKind))
         {
             m_CommandList[0].clear();
-            if (!BuildSingleJobText(pWorker, strListNo, *pJob))
-                return false;
-            if (m_CommandList[0].empty())
+            // A list missing from the job data, or a sub-list with no row in the areas, has
+            // nothing to pick here as much as one whose rows are all elsewhere.
+            if (!BuildSingleJobText(pWorker, strListNo, *pJob) || m_CommandList[0].empty())
             {
                 SendBackWithoutTour(pWorker, strListNo);
                 return true;
@@ -524,6 +520,17 @@ bool CGLBypassPickingJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
             PassPendingLines(pWorker, true);
     }
     return true;
+}
+
+void CGLBypassPickingJM::TraceNoPickingList(const CJobInfo& job)
+{
+    // A job whose picking list cannot be known can never be carried out: kept, it would hold
+    // its worker (or, in a set, the whole queue) for good. It is done with, and the trace says
+    // which one.
+    std::string strText = "no picking list for the job of " + job.m_strRequesterName;
+    if (m_bDirectBatchMode == 0 && !job.m_strLoadName.empty())
+        strText += ": load " + job.m_strLoadName + " is not in the model";
+    TraceText(strText + ".", 1, 13);
 }
 
 void CGLBypassPickingJM::SendBackWithoutTour(CGLElement* pWorker, const std::string& strLists)
@@ -571,18 +578,35 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
     const JobPtr& pFirst = jobs.front();
     m_pCurrentJob = pFirst;
     SetHandOutValues(pWorker, *pFirst);
-    // Sets are written for picking lists (command list 1); what a set led by another list's job
-    // should give its worker is not settled, so such a set gives it nothing.
-    if (pFirst->m_nJobKind != 1)
+    // Sets are written for picking lists (command list 1). A set led by another list's job gives
+    // the worker that job as a single job is given (a worker given nothing would stay busy for
+    // good); the set's other jobs go back to the head of the queue, in their order.
+    if (const int nList = pFirst->m_nJobKind; nList != 1)
+    {
+        m_JobQueue.insert(m_JobQueue.begin(), jobs.begin() + 1, jobs.end());
+        if (nList == 2 || nList == 3)
+        {
+            RefreshSystemVariables(pWorker);
+            if (AppendCommandLines(nList, true, true))
+                PassPendingLines(pWorker, true);
+        }
         return true;
+    }
     CRowList all;
     CNumberList numbers;
     std::string strLists; // every list of the set, for the trace of a set with nothing to pick
+    bool bAnyList = false;
     for (const JobPtr& pJob : jobs)
     {
         const std::string strListNo = GetJobPickingListNo(*pJob);
         if (strListNo.empty())
-            return false;
+        {
+            // Done with on its own, so that it does not keep the set's other lists from
+            // being picked.
+            TraceNoPickingList(*pJob);
+            continue;
+        }
+        bAnyList = true;
         strLists += (strLists.empty() ? "" : ",") + strListNo;
         CRowList rows;
         if (GetJobRows(rows, strListNo))
@@ -590,6 +614,11 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
             numbers.push_back(strListNo);
             all.insert(all.end(), rows.begin(), rows.end());
         }
+    }
+    if (!bAnyList)
+    {
+        ReturnWorker(pWorker, false);
+        return true;
     }
     if (m_bSortRows)
         SortRowsByLocation(all);

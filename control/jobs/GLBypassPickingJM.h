@@ -77,7 +77,7 @@ public:
     // ---- Own operations ----
     virtual void GetPickingAreaNumbers(std::vector<std::string>& list);
     virtual bool PrepareStep(float fDt);
-    // Several jobs for one worker; false when a picking list cannot be found.
+    // Several jobs for one worker.
     virtual bool AssignJobsToWorker(CGLElement* pWorker, const CJobList& jobs);
     virtual bool ServeWorker(CGLElement* pWorker);
     virtual std::string BuildPickingListText(const std::string& strListNo);
@@ -138,11 +138,10 @@ public:
 protected:
     // The next job the worker is to get, taken off the queue (none when nothing is left).
     JobPtr TakeJobForWorker(CGLElement* pWorker);
-    // A set of jobs that could not be handed out goes back to the head of the queue in order.
-    void PutJobsBack(CGLElement* pWorker, const CJobList& jobs);
     bool HandOutSet(CGLElement* pWorker, int nCount);
     void SetHandOutValues(CGLElement* pWorker, const CJobInfo& job);
     void SendBackWithoutTour(CGLElement* pWorker, const std::string& strLists);
+    void TraceNoPickingList(const CJobInfo& job);
     void AppendLine(std::string strLine);
     static std::string AreaOf(const CRow& row);
     static bool IsAreaKind(const std::string& strKind);

@@ -44,6 +44,16 @@ std::vector<std::string> BypassListOne(CGLBypassPickingJM& m)
     return *m.GetCommandList(1);
 }
 
+// The picks of a worker's tour, as "STOCKxx,location;" texts.
+std::string BypassPicksOf(CGLInstructionListMan& worker)
+{
+    std::string strPicks;
+    for (const std::string& s : LinesOf(worker))
+        if (s.rfind("PICKUP_LOCATION_WITH_", 0) == 0)
+            strPicks += s.substr(s.find("STOCK"), 16) + ";";
+    return strPicks;
+}
+
 std::string TempPath(const std::string& strName)
 {
     return (std::filesystem::temp_directory_path() /
@@ -52,24 +62,50 @@ std::string TempPath(const std::string& strName)
 }
 } // namespace
 
-TEST(CGLBypassPickingJM, ANewManagerHasTheHallsDefaults)
+// Placed by its command, without type defaults to read, the manager is named PICKING_TM_ and
+// carries the hall's defaults; colour 1 stays the plain manager's.
+TEST(CGLBypassPickingJM, APlacedManagerHasTheHallsDefaults)
 {
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    SetProfileFileName("");
     CQoremuDoc doc;
-    auto* p = AddBypass(doc);
-    EXPECT_EQ(p->GetBatchKind(), "D4");
-    EXPECT_EQ(p->GetJobAreaText(), "99");
-    EXPECT_EQ(p->GetJobType(), "1");
-    EXPECT_EQ(p->GetJobProcess(), "13");
+    ASSERT_TRUE(doc.OnCreationCommand(33243));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLBypassPickingJM*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("PICKING_TM_", 0), 0u) << p->GetName();
+    const std::pair<std::string, const char*> texts[] = {
+        {p->GetBatchKind(), "D4"},
+        {p->GetJobAreaText(), "99"},
+        {p->GetJobType(), "1"},
+        {p->GetJobProcess(), "13"},
+        {p->GetEmployeeCode(), "EmployeeCode"},
+        {p->GetData1Filename(), "PickingArea.dat"},
+    };
+    for (const auto& [strValue, pszDefault] : texts)
+        EXPECT_EQ(strValue, pszDefault);
     EXPECT_EQ(p->GetMultiJobCount(), 3);
     EXPECT_FLOAT_EQ(p->GetTimeOut(), 10.0f);
-    EXPECT_EQ(p->GetEmployeeCode(), "EmployeeCode");
     EXPECT_EQ(p->GetDirectBatchMode(), 0);
-    EXPECT_EQ(p->GetData1Filename(), "PickingArea.dat");
-    EXPECT_FLOAT_EQ(p->GetHeight(), 1.3f);
+    EXPECT_EQ(p->GetManForm(), 0);
+    EXPECT_EQ(p->GetSortByLocation(), 0);
+    EXPECT_EQ(p->IsMultiJob(), 0);
+    const std::pair<float, float> floats[] = {
+        {p->GetLength(), 0.8f},  {p->GetWidth(), 1.0f},   {p->GetHeight(), 1.3f},
+        {p->GetColor1R(), 0.2f}, {p->GetColor1G(), 0.2f}, {p->GetColor1B(), 0.5f},
+        {p->GetColor2R(), 0.4f}, {p->GetColor2G(), 0.1f}, {p->GetColor2B(), 0.8f},
+        {p->GetColor3R(), 0.1f}, {p->GetColor3G(), 0.2f}, {p->GetColor3B(), 0.5f},
+    };
+    for (const auto& [fValue, fDefault] : floats)
+        EXPECT_FLOAT_EQ(fValue, fDefault);
+    EXPECT_FALSE(p->GetHandOutTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(p->GetHandOutTimer().GetLimit(), 10.0);
     CPropertyList standard;
     p->GetStandardProperties(standard);
     EXPECT_EQ(standard.Find("DirectBatchMode"), static_cast<int>(standard.GetCount()) - 1);
     EXPECT_EQ(standard.Find("Form2"), standard.Find("Form") + 1);
+    EXPECT_EQ(standard.Find("Form"), standard.Find("Visible") + 1);
 }
 
 TEST(CGLBypassPickingJM, AreaD5GivesFullSetsOrWhatGatheredWhenTheTimeRunsOut)
@@ -207,6 +243,47 @@ TEST(CGLBypassPickingJM, AWorkerReportingBackIsServedHandedBackOrPassedOnHome)
     EXPECT_TRUE(p->GetArrivingWorkers().empty());
     EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pForeign});
     EXPECT_TRUE(doc.HasTrace(14, " Report Return of W3."));
+}
+
+// The worker that reports back is the one served or passed on, whatever element of the model
+// bears the same name and comes first (another worker of this manager, or a device).
+TEST(CGLBypassPickingJM, TheReportingWorkerIsServedNotTheFirstElementOfItsName)
+{
+    for (const bool bAway : {false, true})
+    {
+        SCOPED_TRACE(bAway ? "another manager's worker, a device first" : "another worker first");
+        CQoremuDoc doc;
+        auto* p = AddBypass(doc);
+        p->SetJobArea("D4");
+        p->SetDirectBatchMode(1);
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLElement* pNamesake =
+            bAway ? static_cast<CGLElement*>(AddNamedElement<CGroupElement>(doc, "W"))
+                  : AddWorker(doc, p, "W");
+        auto* pW = AddWorker(doc, bAway ? pHome : p, "W");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        p->ResetForRun();
+        pHome->ResetForRun();
+        AddPick(*p, "L1", "D401-02-03", "S1");
+        if (!bAway)
+        {
+            CJobInfo* pJob = MakeJob("CV", "");
+            pJob->m_strListNo = "L1";
+            p->RequestJob(pJob, false);
+        }
+        p->ReportReturnHome(pW);
+        if (bAway)
+        {
+            EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            continue;
+        }
+        EXPECT_EQ(BypassPicksOf(*pW), "STOCKD4,01-02-03;");
+        EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        EXPECT_TRUE(LinesOf(*dynamic_cast<CGLInstructionListMan*>(pNamesake)).empty());
+    }
 }
 
 TEST(CGLBypassPickingJM, AtItsBatchEndTheOperatorStartsTheNextRecordsOfItsNumberAndArea)
@@ -454,27 +531,149 @@ TEST(CGLBypassPickingJM, ThePickingListTextHasFifteenColumnsPerRowBySubList)
     EXPECT_FALSE(p->ServesAnyArea({"D4", "D5"}));
 }
 
-TEST(CGLBypassPickingJM, AFailedSetGoesBackToTheQueueHeadInOrder)
+// A job whose picking list cannot be found (its load has left the model, or the list, or in D6
+// the sub-list, has no row of the area in the job data) can never be carried out. The worker
+// is not held by it for good: the trace says which job, and the next job is picked.
+TEST(CGLBypassPickingJM, AJobWhosePickingListIsNotFoundIsDroppedAndTheNextOneIsPicked)
+{
+    const struct
+    {
+        const char* pszKind;
+        const char* pszFirstList; // empty: the first job's load is gone
+        const char* pszTrace;
+    } cases[] = {
+        {"D4", "X", "picking list X has nothing to pick in area D4."},
+        {"D4", "", "no picking list for the job of CV: load GONE is not in the model."},
+        {"D6", "S9", "picking list S9 has nothing to pick in area D6."},
+        {"D9", "", "no picking list for the job of CV: load GONE is not in the model."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszKind) + " " + c.pszFirstList);
+        CTraceDoc doc;
+        auto* p = AddBypass(doc);
+        const std::string strKind = c.pszKind;
+        p->SetJobArea(strKind);
+        p->SetBatchKind(strKind);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+        p->ResetForRun();
+        // In D6 the job's number names a sub-list; elsewhere a picking list.
+        AddPick(*p, "L1", strKind + "01-02-03", "L1");
+        AddPick(*p, "L9", "D701-02-04", "S9");
+        CJobInfo* pFirst = MakeJob("CV", "");
+        if (*c.pszFirstList != '\0')
+        {
+            p->SetDirectBatchMode(1);
+            pFirst->m_strListNo = c.pszFirstList;
+            CJobInfo* pNext = MakeJob("CV", "");
+            pNext->m_strListNo = "L1";
+            p->RequestJob(pFirst, false);
+            p->RequestJob(pNext, false);
+        }
+        else
+        {
+            pFirst->m_strLoadName = "GONE";
+            pLoad->SetBarCode("L1");
+            p->RequestJob(pFirst, false);
+            p->RequestJobRecord("CV", "", 1, pLoad);
+        }
+        for (int i = 0; i < 4 && BypassPicksOf(*pWorker).empty(); ++i)
+            p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(doc.HasTrace(13, c.pszTrace));
+        EXPECT_EQ(BypassPicksOf(*pWorker), "STOCK" + strKind + ",01-02-03;");
+        EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+        EXPECT_TRUE(p->GetJobQueue().empty());
+    }
+}
+
+// In area D5 a set whose second job's load has left the model gives the worker the other two
+// lists' tour at once; a set of such jobs only leaves the worker free for the next set.
+TEST(CGLBypassPickingJM, AreaD5SetPicksItsListsPastAJobWhoseLoadIsGone)
+{
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    AddPick(*p, "L2", "D501-02-04", "S1");
+    auto gone = [&](const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strLoadName = pszLoad;
+        p->RequestJob(pJob, false);
+    };
+    for (const char* psz : {"L1", "L2"})
+    {
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, std::string("LOAD_") + psz);
+        pLoad->SetBarCode(psz);
+        p->RequestJobRecord("CV", "", 1, pLoad);
+        if (std::string(psz) == "L1")
+            gone("GONE");
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(
+        doc.HasTrace(13, "no picking list for the job of CV: load GONE is not in the model."));
+    EXPECT_EQ(BypassPicksOf(*pWorker), "STOCKD5,01-02-03;STOCKD5,01-02-04;");
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    EXPECT_TRUE(p->GetJobQueue().empty());
+
+    p->ReportReturnHome(pWorker);
+    p->TransferStep(0.1f, 0, nullptr);
+    for (const char* psz : {"a", "b", "c"})
+        gone(psz);
+    pWorker->GetPendingLines().clear();
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(doc.HasTrace(13, "no picking list for the job of CV: load c is not in the model."));
+    EXPECT_TRUE(LinesOf(*pWorker).empty());
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(TimesListed(*p, pWorker), 1u);
+}
+
+// In area D5 a set led by a job for command list 2 gives the worker that list's lines, as a
+// single job would; the set's picking-list job goes back to the queue and is the worker's
+// next tour once the hand-out time has run out.
+TEST(CGLBypassPickingJM, AreaD5SetLedByAnotherCommandListsJobGivesThatJobAndKeepsTheRest)
 {
     CQoremuDoc doc;
     auto* p = AddBypass(doc);
-    auto* pWorker = AddWorker(doc, p, "W1");
+    p->SetJobArea("D5");
     p->SetBatchKind("D5");
+    p->SetMultiJobCount(2);
+    p->GetCommandList(2)->assign({"WAIT,1", "REQUEST_NEXT_JOB,PT"});
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
     p->ResetForRun();
-    // Normal mode: a job's picking list is its load's bar code; these loads do not exist.
-    for (const char* psz : {"a", "b", "c", "d"})
-    {
-        CJobInfo* pJob = MakeJob("CV", psz);
-        pJob->m_strLoadName = psz;
-        p->RequestJob(pJob, false);
-    }
-    const auto before = p->GetJobQueue();
+    AddPick(*p, "L1", "D501-02-03", "S1");
+    auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+    pLoad->SetBarCode("L1");
+    p->RequestJobRecord("CV", "", 2, nullptr);
+    p->RequestJobRecord("CV", "", 1, pLoad);
     p->TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(p->GetJobQueue().size(), 4u) << "no job is lost";
-    EXPECT_EQ(p->GetJobQueue(), before) << "and the order is kept";
-    EXPECT_TRUE(p->GetBusyWorkers().empty());
-    EXPECT_EQ(p->GetArrivingWorkers().size() + p->GetWaitingWorkers().size(), 1u);
-    (void)pWorker;
+    const auto lines = LinesOf(*pWorker);
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("WAIT,1", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("REQUEST_NEXT_JOB,PT", 0), 0u) << lines[1];
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue().front()->m_strLoadName, "LOAD1");
+
+    pWorker->GetPendingLines().clear();
+    for (int i = 0; i < 101; ++i)
+        p->GetHandOutTimer().AddTime(0.1);
+    p->ReportReturnHome(pWorker);
+    EXPECT_EQ(BypassPicksOf(*pWorker), "STOCKD5,01-02-03;");
+    EXPECT_TRUE(p->GetJobQueue().empty());
 }
 
 // A set of jobs that counts as ready but of which the worker can be given none (a job selection
