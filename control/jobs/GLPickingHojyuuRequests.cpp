@@ -10,6 +10,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -610,7 +611,11 @@ bool CGLPickingHojyuuJM::GiveOwnJob(CGLElement* pW)
 void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
-    CGLElement* pW = FindWorkerByName(strName);
+    // The reporting worker itself when it is one of this manager's, not the first element of its
+    // name: a namesake would be given the job, or the reporting worker left unsent.
+    CGLElement* pW = pRequester != nullptr && IsConnectedAs(this, pRequester, "WorkerLink")
+                         ? pRequester
+                         : nullptr;
     TraceText(&LogTextReportReturnOf, strName, 0, 14);
     const int n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (pW != nullptr && n > 0 && IsPowered())
@@ -620,9 +625,10 @@ void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
             ReturnWorker(pW, false);
         return;
     }
-    if (pW == nullptr && m_pDocument != nullptr)
+    if (pW == nullptr && m_pDocument != nullptr && pRequester != nullptr &&
+        m_pDocument->IsInElementList(pRequester))
     {
-        auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_pDocument->FindElementByName(strName));
+        auto* pMan = dynamic_cast<CGLInstructionListMan*>(pRequester);
         if (pMan != nullptr && pMan->GetWorkerLinkName() != m_strName)
             pW = pMan;
     }

@@ -1049,6 +1049,39 @@ TEST(CGLPickingHojyuuJM, AWaitingWorkerReportingHomeWithNoBuildableJobStaysListe
     EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
 }
 
+// A worker reporting its return home is served itself, not the first element of its name: with
+// another worker of that name listed first, the reporting one gets the job; another manager's
+// worker behind a device of its name is sent on to its own manager.
+TEST(CGLPickingHojyuuJM, TheReportingWorkerIsServedNotTheFirstElementOfItsName)
+{
+    for (const bool bAway : {false, true})
+    {
+        SCOPED_TRACE(bAway ? "another manager's worker, a device first" : "another worker first");
+        CTraceDoc doc;
+        P* p = AddPicking(doc);
+        p->GetCommandList(2)->assign({"WAIT,2"});
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLElement* pNamesake =
+            bAway ? static_cast<CGLElement*>(AddNamedElement<CGroupElement>(doc, "W"))
+                  : AddWorker(doc, p, "W");
+        CGLInstructionListMan* pW = AddWorker(doc, bAway ? pHome : p, "W");
+        p->ResetForRun();
+        pHome->ResetForRun();
+        if (bAway)
+        {
+            p->ReportReturnHome(pW);
+            EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            continue;
+        }
+        CJobInfo* pJob = MakeJob("CV", "x");
+        pJob->m_nJobKind = 2;
+        p->AddJobRequest(pJob, false, true);
+        p->ReportReturnHome(pW);
+        EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,2,,,,"}));
+        EXPECT_TRUE(LinesOf(*dynamic_cast<CGLInstructionListMan*>(pNamesake)).empty());
+    }
+}
+
 // Jobs handed out together whose instruction list cannot be built are dropped, as a single one
 // is: the worker goes back to wait and the hand-out time starts afresh with the next request.
 TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutDropsItsJobsAndReturnsTheWorker)
