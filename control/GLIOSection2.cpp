@@ -20,6 +20,7 @@
 #include "kernel/Constants.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -1373,6 +1374,19 @@ bool CGLIOSection2::GetConnectionCounts(int* pInlets, int* pOutlets)
         *pInlets = 0;
     if (pOutlets)
         *pOutlets = 0;
+    return true;
+}
+
+bool CGLIOSection2::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                  double dDistance, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
+                                        pNode);
+}
+
+bool CGLIOSection2::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
     return true;
 }
 

@@ -79,6 +79,12 @@ public:
     float GetOwnHeight() const { return m_fHeight; }
     void SetOwnHeight(float f) { SetHeight(f); }
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+    // A route passes a section as one standing node half its length from each end; a route
+    // that starts or ends on it (a shipment announced from an output) runs the rest of its
+    // length from there.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     CGLElement* FindLocationByBarCode(const std::string& strCode, int nWhich) override;

@@ -156,6 +156,9 @@ void CIntelligentShapeDXF::ApplyTo(CGLElement& container) const
     container.RestoreDrawingData();
     delete container.m_pDXFData;
     container.m_pDXFData = CopyOf(m_pData);
+    // The container shows the drawing, whatever in-use flag the record's copy was saved with.
+    if (container.m_pDXFData != nullptr)
+        container.m_pDXFData->m_bActive = 1;
     container.SetDisplayListDirty(1);
     container.SetDXFPositionX(m_aPosition[0]);
     container.SetDXFPositionY(m_aPosition[1]);

@@ -3,6 +3,8 @@
 #include "control/shipping/GLShippingController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/Box.h"
@@ -879,6 +881,15 @@ TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
     EXPECT_EQ(boxes[2]->GetFlagWord(0) & 1u, 0u) << "a bar code with a minus sign is not counted";
     const auto* pRequests = m_controller.FindQueue("SHIP");
     EXPECT_TRUE(pRequests == nullptr || pRequests->empty());
+    // The station is told to check the load out by its bar code; a stock check names no ship
+    // level.
+    ASSERT_EQ(station.m_listTransportInstructions.size(), 1u);
+    const CMessage* pCheckout = station.m_listTransportInstructions.front();
+    EXPECT_EQ(pCheckout->GetCommand(), "CHECKOUT_PALLET");
+    EXPECT_EQ(pCheckout->GetStringParam("Barcode"), "B1");
+    EXPECT_EQ(pCheckout->FindParam("m_nShipLevel"), nullptr);
+    EXPECT_EQ(pCheckout->FindParam("m_nMessageType"), nullptr);
+    EXPECT_EQ(pCheckout->GetIntParam("m_nNyuSyukoMode"), 3);
     for (auto& p : boxes)
         p->SetParentLink(nullptr);
     station.m_WorkList.clear();
@@ -1007,6 +1018,41 @@ TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
 }
 
+// An order to the output announces its load to the merge on the route from the crane's output
+// to the controller's ControlConnect1 target; a merge off that route hears nothing.
+TEST_F(OrderShipping, AnOrderToTheOutputIsAnnouncedToTheMergeOnItsRoute)
+{
+    CScopedMessageRecorder messages;
+    CGLElement* pLoad = Stored(m_crane1, 1, 2, 3, "BC1");
+    CGLConveyer lead, end, aside;
+    CGLMergeConveyer onRoute, offRoute;
+    const auto chain = [](CGLElement& a, CGLElement& b)
+    {
+        a.m_pNextDevice = &b;
+        b.m_pPreviousDevice = &a;
+    };
+    chain(m_exit1, lead);
+    chain(lead, onRoute);
+    chain(onRoute, end);
+    chain(aside, offRoute);
+    AddNamedConnectionPair("ControlConnect1", &m_controller, &end);
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(
+        WriteOrders(Section("SHIP", "11", "<Order Location=\"AREA-01-02-03\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    EXPECT_EQ(onRoute.GetWaitingQueue(), CElementList{pLoad});
+    EXPECT_TRUE(offRoute.GetWaitingQueue().empty());
+    EXPECT_FALSE(messages.Contains("ERROR"));
+    const auto* pQueue = m_controller.FindQueue("SC1");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetStringParam("m_strIOSecitionName"), "OUT1");
+    RemoveNamedConnectionPair("ControlConnect1", &m_controller, &end);
+    m_exit1.m_pNextDevice = nullptr;
+}
+
 // Two stocks share a JobArea: the order for a cell of bank 2 goes to the stock whose racks hold
 // that bank, not to the first stock of the area.
 TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
@@ -1093,6 +1139,50 @@ TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
     EXPECT_EQ(m_crane1.GetJobQueue().size(), 3u);
     EXPECT_EQ(scheduler.m_nTold, 1);
     RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+}
+
+// In carriage mode 2 the second order of a file for another cell of the same crane rides with
+// the first: the first message takes the second's cell, output, count, branch code, purpose and
+// sequence and batch IDs as its "2" parameters; only the first message, the last of the queue,
+// is marked as the batch's last.
+TEST_F(OrderShipping, ATwinOrderTakesTheSecondOrdersValuesAsItsSecondParameters)
+{
+    m_controller.SetCarriageMode(2);
+    Stored(m_crane1, 1, 2, 3, "BC1");
+    Stored(m_crane1, 2, 4, 1, "BC2");
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
+        Section("SHIP", "01",
+                "<Order Location=\"AREA-01-02-03\" Output=\"O1\" Quantity=\"2\" BranchBit=\"K1\" "
+                "Option=\"picking\"/>"
+                "<Order Location=\"AREA-02-04-01\" Output=\"O2\" Quantity=\"7\" BranchBit=\"K2\" "
+                "Option=\"Depalletize\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    ASSERT_EQ(m_controller.GetBatchNo("F"), 1);
+    const auto* pQueue = m_controller.FindQueue("SC1");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    const CMessage* p = pQueue->front();
+    EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 7);
+    EXPECT_EQ(p->GetIntParam("m_nMessageType2"), 6);
+    EXPECT_EQ(Cell(p), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Cell(p, "2"), (std::vector<int>{2, 4, 1}));
+    const std::pair<const char*, const char*> texts[] = {
+        {"m_strIOSecitionName", "O1"},
+        {"m_strIOSecitionName2", "O2"},
+        {"m_strBunkiCode", "K1"},
+        {"m_strBunkiCode2", "K2"},
+        {"SeqID2", "L01"},
+        {"BatchID2", "F"},
+    };
+    for (const auto& [pszName, pszValue] : texts)
+        EXPECT_EQ(p->GetStringParam(pszName), pszValue) << pszName;
+    EXPECT_EQ(p->GetIntParam("m_nDepalltizeCount"), 2);
+    EXPECT_EQ(p->GetIntParam("m_nDepalltizeCount2"), 7);
+    EXPECT_EQ(p->GetIntParam("m_nPurpose"), 2);
+    EXPECT_EQ(p->GetIntParam("m_nPurpose2"), 8);
+    EXPECT_EQ(p->GetBoolParam("bBatchLast"), 1);
+    EXPECT_EQ(p->GetBoolParam("bBatchLast2"), 0);
 }
 
 // Orders by barcode (kind 03) find their load in whichever crane holds it and reserve it; the

@@ -956,6 +956,62 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
     }
 }
 
+// A container packed in a DXF form shows the record's drawing, also when the record's copy of
+// it was saved not in use: the barcode row's form 200 and the form selector 200 alike.
+TEST(CGLIntelligentDevice2, ContainersPackedInADXFFormShowTheRecordsDrawing)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_idxf_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "barcodefile.dat").string();
+    std::ofstream(strFile) << "P1,0.4,0.4,0.4,1,0,0,200,DEST1,8,1,1,10\n";
+    struct SDxfCase
+    {
+        int bBarcodeFile;
+        int nSelector;
+    };
+    for (const SDxfCase& c : {SDxfCase{1, 0}, SDxfCase{0, 200}})
+    {
+        SCOPED_TRACE(c.nSelector);
+        CTestDocServices doc;
+        auto d = Device("D", D::TYPE_FLOW, 10.0);
+        d->m_pDocument = &doc;
+        d->SetPropBarCode("P1");
+        d->m_strBarcodeFileName = strFile;
+        d->m_bUseBarcodeFile = c.bBarcodeFile;
+        d->m_nContainerForm = c.nSelector;
+        d->m_nShapeIndex1 = 100;
+        d->m_nShapeIndex2 = 200;
+        auto* pRecord = new CIntelligentShapeDXF;
+        auto* pDrawing = new CDXFDataEntry;
+        pDrawing->m_bActive = 0;
+        pRecord->SetDrawing(pDrawing);
+        pRecord->m_aPosition[0] = 2.0f;
+        pRecord->m_aRotation[1] = 45.0f;
+        d->m_ShapesDXF = {pRecord};
+        d->ResetForRun();
+        CTaker out("OUT");
+        Link(d.get(), &out);
+        d->m_dWaitingOut = 1.0; // one container's worth at the configured factor of 1
+        d->TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(out.m_WorkList.size(), 1u);
+        const CGLElement* pContainer = out.m_WorkList[0];
+        EXPECT_TRUE(DrawingDataHoldsData(pContainer->m_pDXFData));
+        EXPECT_EQ(pDrawing->m_bActive, 0) << "the record keeps its own flag";
+        EXPECT_FLOAT_EQ(pContainer->GetDXFPositionX(), 2.0f);
+        EXPECT_FLOAT_EQ(pContainer->GetDXFRotationY(), 45.0f);
+        std::vector<CGLElement*> made;
+        for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+            for (CGLElement* p : doc.m_Elements)
+                if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                    made.push_back(p);
+        for (CGLElement* p : made)
+            delete p;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CGLIntelligentDevice2, ContextMenuIsPopupZeroOfMenu435AsTheResourceHoldsIt)
 {
     CScopedMenuRecorder menus;
