@@ -600,6 +600,10 @@ int CGLConveyer2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     auto* pSection = dynamic_cast<CGLInsertSectionForConveyer*>(pChild);
     if (pSection == nullptr || nKind != 2)
         return CGLConveyer::InsertChildAt(pChild, nKind, nIndex);
+    // Already held (a section whose relations an undo swaps back never left): not held twice.
+    if (std::find(m_InsertSectionList.begin(), m_InsertSectionList.end(), pSection) !=
+        m_InsertSectionList.end())
+        return 0;
     const auto n = static_cast<int>(m_InsertSectionList.size());
     m_InsertSectionList.insert(m_InsertSectionList.begin() + std::clamp(nIndex, 0, n), pSection);
     pSection->SetParentDevice(this);

@@ -4,10 +4,12 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/ElementClasses.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -113,4 +115,36 @@ TEST(TrayLine, AModelSavedWhileLoadsRideTheTraysReadsBackWithThem)
     EXPECT_GT(nLoads, 2);
     EXPECT_EQ(std::count(run.strTrays.begin(), run.strTrays.end(), ' '), nLoads);
     EXPECT_EQ(WriteModelBytes(doc), running);
+}
+
+// The conveyor that feeds an insert section deleted and the delete undone gives the model back
+// as it was: the tray conveyor holds each of its insert sections once, as before.
+TEST(TrayLine, AFeedDeletedAndUndoneLeavesTheInsertSectionsAsTheyWere)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildTrayLineModel(doc);
+    doc.SetUndoDepth(100);
+    CGLConveyer2* pTrays = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pT = dynamic_cast<CGLConveyer2*>(p))
+            pTrays = pT;
+    ASSERT_NE(pTrays, nullptr);
+    const std::vector<CGLInsertSectionForConveyer*> sections = pTrays->GetInsertSections();
+    CGLElement* pFeed = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        for (CGLInsertSectionForConveyer* pSection : sections)
+            if (dynamic_cast<CGLConveyer*>(p) != nullptr && p != pTrays &&
+                p->m_pNextDevice == pSection)
+                pFeed = p;
+    ASSERT_NE(pFeed, nullptr) << "no conveyor feeds an insert section";
+    doc.ClearSelection();
+    const ElementRecords before = RecordsOfElements(doc);
+    doc.SelectElement(pFeed);
+    doc.OnDelete();
+    doc.ClearSelection();
+    ASSERT_TRUE(doc.Undo());
+    doc.ClearSelection();
+    EXPECT_EQ(pTrays->GetInsertSections(), sections);
+    EXPECT_TRUE(RecordsOfElements(doc) == before) << "the model came back otherwise";
 }
