@@ -372,16 +372,13 @@ int CGLKarioki::RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float 
     // asked for a load that never stood here (every caller passes a held load).
     if (it == m_WorkList.end())
         return 0;
-    // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
-    // for a load to come still counts as work), before the others are re-placed.
+    // The in-tracks naming the station hear that it has worked off its loads once only dummy
+    // boxes are left, before the others are re-placed. A marked box stays after its own load
+    // came and went, so it holds no work back.
     auto notifyWhenWorkedOff = [this]()
     {
         if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
-                        [](CGLElement* p)
-                        {
-                            CDummyBox* pBox = AsDummy(p);
-                            return p == nullptr || (pBox != nullptr && IsReserving(pBox));
-                        }))
+                        [](CGLElement* p) { return p == nullptr || p->IsDummy(); }))
             NotifyConnectedInTracks(this);
     };
     if (m_bRearrange != 0)

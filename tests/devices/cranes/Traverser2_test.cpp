@@ -358,6 +358,17 @@ TEST(CGLTraverser2, ReservationsPairStationsUntilCancelledOrDeleted)
     EXPECT_NE(pFirstTarget, pSecondTarget);
     EXPECT_TRUE(t.pCar->IsReserved(pT1) && t.pCar->IsReserved(pT2));
     EXPECT_EQ(t.pCar->AddRequest(t.Station("R3", 0, 3.0f, "K"), pLoad), 0) << "no target left";
+    // A station on the taking side that asks is no target of its own load, empty and
+    // matching as it is; another one is.
+    {
+        CLine u;
+        u.pCar->SetRequestMode(2);
+        CTraverserStation* pSelf = u.Station("SELF", 1, 4.0f, "K");
+        EXPECT_EQ(u.pCar->AddRequest(pSelf, pLoad), 0) << "the only match is the asker";
+        CTraverserStation* pOther = u.Station("OTHER", 1, 5.0f, "K");
+        ASSERT_EQ(u.pCar->AddRequest(pSelf, pLoad), 1);
+        EXPECT_EQ(u.pCar->GetReservedTargets(), CElementList{pOther});
+    }
 
     t.pCar->CancelRequest(pR1); // a requesting station, not a target
     EXPECT_EQ(t.pCar->GetReservedTargets().size(), 2u);

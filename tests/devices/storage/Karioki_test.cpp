@@ -2943,12 +2943,16 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
         EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "one load is still held";
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
-        EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "the reserved spot is still work";
-        // The reservation given up, the last load leaves.
-        m_pStation->ResetForRun();
-        ASSERT_EQ(m_pStation->AddBox(Box("C")), 1);
+        EXPECT_EQ(states(), (std::vector<int>{2, 0})) << "a reserved spot holds no load";
+        // A load reserved for by its barcode comes and goes: its marked box stays on the
+        // station, and the station has still worked off its loads.
+        CGLBox* pC = Box("C");
+        ASSERT_EQ(m_pStation->ReserveSpot(pC, 0, 1, 0.0f, 0.0f, 0.0f), 1);
+        ASSERT_EQ(m_pStation->AddBox(pC), 1);
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
-        EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+        ASSERT_EQ(pTaken, pC);
+        ASSERT_FALSE(m_pStation->GetWorkList().empty()) << "the marked boxes stay";
+        EXPECT_EQ(states(), (std::vector<int>{2, 2}));
     }
 }
 
