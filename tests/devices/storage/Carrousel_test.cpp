@@ -1107,6 +1107,31 @@ TEST(CarrouselCommands, ARotatingRackTakesTheStocksCellSizesAndLaysItsTrackFromT
     // Its stratum's arrows stand on the track laid out from those sizes: the middle of the near
     // curve.
     EXPECT_NEAR(pCar->GetInPoint(1), 18.6f - kPi * 1.1f / 2.0f, 1e-4);
+
+    // The arrows are made in the carrousel's frame, half the track width across and on the
+    // plinth, the out arrow raised by its own height; unlocked, shown, with the carrousel's arrow
+    // menu, the in arrow flagged 0 and the out arrow 1. A stratum added later stands one stratum
+    // of the stock's sizes higher: 5 x 0.04 + 4 x 0.6 + 0.1 = 2.7.
+    pCar->SetStratumCount(2);
+    doc.RefreshAllElements();
+    doc.OnSimulationReset();
+    ASSERT_EQ(pCar->GetServedStratumCount(), 2);
+    for (int t = 1; t <= 2; ++t)
+        for (const bool bOut : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "stratum " << t << (bOut ? " out" : " in"));
+            CGLEditLocationArrow* p = bOut ? pCar->GetOutArrow(t) : pCar->GetInArrow(t);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetParentDevice(), pCar);
+            EXPECT_EQ(p->IsPlacedDevice(), 0);
+            EXPECT_FLOAT_EQ(p->GetLocalX(), 2.0f);
+            EXPECT_FLOAT_EQ(p->GetLocalY(), 0.0f);
+            EXPECT_NEAR(p->GetPositionZ(), 0.05f + (t - 1) * 2.7f + (bOut ? 0.06f : 0.0f), 1e-5);
+            EXPECT_EQ(p->GetLock(), 0);
+            EXPECT_EQ(p->GetVisible(), 1);
+            EXPECT_EQ(p->GetArrowKind(), 1);
+            EXPECT_EQ(p->GetEditFlags(), bOut ? 1 : 0);
+        }
 }
 
 // A bank freed in the middle of the stock is the one the next carrousel takes, and the stock's
