@@ -126,6 +126,20 @@ TEST_F(CarrouselTest, DefaultsGiveThePitchLoopAndRadius)
     EXPECT_EQ(m_pCar->GetLevelCount(), 4);
     EXPECT_EQ(m_pCar->GetCellCount(), 80);
     EXPECT_EQ(m_pCar->GetCsvCode(), 1);
+    // The other settings a new carrousel starts with.
+    EXPECT_FLOAT_EQ(m_pCar->GetStratumPartition(), 0.1f);
+    EXPECT_FLOAT_EQ(m_pCar->GetSpeed(), 0.5f);
+    EXPECT_EQ(m_pCar->GetRotationMode(), 0);
+    EXPECT_EQ(m_pCar->GetArrow(), 0);
+    EXPECT_EQ(m_pCar->GetAutoArrow(), 1);
+    EXPECT_EQ(m_pCar->GetAccelMotion(), 1);
+    EXPECT_FLOAT_EQ(m_pCar->GetHAcceleration(), 0.4f);
+    EXPECT_EQ(m_pCar->GetReverseCellOrder(), 0);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1R(), 0.2f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1G(), 0.4f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1B(), 0.8f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor2R(), 0.5f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor3B(), 0.6f);
     const float S = (25.0f - kPi * 1.8f) / 2.0f;
     EXPECT_NEAR(m_pCar->GetFirstStraightEnd(), S, 1e-5);
     EXPECT_NEAR(m_pCar->GetSecondStraightEnd(), 25.0f - kPi * 0.9f, 1e-5);
@@ -955,13 +969,19 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
     };
-    std::unique_ptr<CGLCarrousel> p(
-        ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc, true));
+    const auto oldRecord = WriteRecordBytes(&w, &m_doc);
+    // The carrousel made for reading takes its acceleration from the type defaults.
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Carrousel]\nHAcceleration=0.9\n"));
+    FlushProfileCache();
+    std::unique_ptr<CGLCarrousel> p(ReadRecordBytes<CGLCarrousel>(oldRecord, &m_doc, true));
+    SetProfileFileName("");
+    FlushProfileCache();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
     EXPECT_EQ(p->GetAccelMotion(), 1);
-    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.4f); // no type-default file: the built-in value
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.9f);
     EXPECT_FLOAT_EQ(p->GetCreepDistance(), 0.05f);
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
