@@ -67,3 +67,42 @@ TEST(CarrouselLineRun, EachBoxWaitsForItsBinAndIsStoredInArrivalOrder)
     const int nLastBay = arrivals.back()->GetBay();
     EXPECT_NEAR(pCar->GetBinPosition(pCar->GetBinOfBay(nLastBay), 1), fInPoint, 0.01f);
 }
+
+// A model saved while the carrousel turns a bin to its in point, with loads in its cells, opens
+// and runs on as the unsaved one: the same turn, the same stores, step by step.
+TEST(CarrouselLineRun, AModelSavedWhileABinTurnsRunsOnAsTheUnsavedOne)
+{
+    CQoremuDoc doc;
+    ReadBuiltModel(doc, BuildCarrouselLineModel);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* pCar = FindOfClass<CGLCarrousel>(doc, "ROTATE_RACK_");
+    ASSERT_NE(pCar, nullptr);
+    PrepareRun(doc, 0.5, 0.1);
+    const auto turning = [](const CGLCarrousel* p)
+    {
+        const int n = p->GetStratumState(1)->m_nState;
+        return n == 1 || n == 2;
+    };
+    for (int i = 0; i < 600 && !(turning(pCar) && pCar->GetWorkList().size() >= 2); ++i)
+        doc.SimulationStep();
+    ASSERT_TRUE(turning(pCar));
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(again, MakeModelBytes(doc), &strError)) << strError;
+    auto* pRead = FindOfClass<CGLCarrousel>(again, "ROTATE_RACK_");
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->GetInArrow(1), nullptr);
+    EXPECT_TRUE(again.IsInElementList(pRead->GetInArrow(1)));
+    EXPECT_NEAR(pRead->GetInPoint(1), pCar->GetInPoint(1), 1e-5);
+    PrepareRun(again, 0.5, 0.1);
+    for (int k = 0; k < 40; ++k)
+    {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pRead->GetStratumState(1)->m_nState, pCar->GetStratumState(1)->m_nState);
+        ASSERT_NEAR(pRead->GetBinPosition(1, 1), pCar->GetBinPosition(1, 1), 1e-4);
+        ASSERT_EQ(pRead->GetWorkList().size(), pCar->GetWorkList().size());
+        doc.SimulationStep();
+        again.SimulationStep();
+    }
+    EXPECT_GT(pCar->GetWorkList().size(), 3u);
+}

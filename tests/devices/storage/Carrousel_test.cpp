@@ -126,6 +126,20 @@ TEST_F(CarrouselTest, DefaultsGiveThePitchLoopAndRadius)
     EXPECT_EQ(m_pCar->GetLevelCount(), 4);
     EXPECT_EQ(m_pCar->GetCellCount(), 80);
     EXPECT_EQ(m_pCar->GetCsvCode(), 1);
+    // The other settings a new carrousel starts with.
+    EXPECT_FLOAT_EQ(m_pCar->GetStratumPartition(), 0.1f);
+    EXPECT_FLOAT_EQ(m_pCar->GetSpeed(), 0.5f);
+    EXPECT_EQ(m_pCar->GetRotationMode(), 0);
+    EXPECT_EQ(m_pCar->GetArrow(), 0);
+    EXPECT_EQ(m_pCar->GetAutoArrow(), 1);
+    EXPECT_EQ(m_pCar->GetAccelMotion(), 1);
+    EXPECT_FLOAT_EQ(m_pCar->GetHAcceleration(), 0.4f);
+    EXPECT_EQ(m_pCar->GetReverseCellOrder(), 0);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1R(), 0.2f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1G(), 0.4f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor1B(), 0.8f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor2R(), 0.5f);
+    EXPECT_FLOAT_EQ(m_pCar->GetColor3B(), 0.6f);
     const float S = (25.0f - kPi * 1.8f) / 2.0f;
     EXPECT_NEAR(m_pCar->GetFirstStraightEnd(), S, 1e-5);
     EXPECT_NEAR(m_pCar->GetSecondStraightEnd(), 25.0f - kPi * 0.9f, 1e-5);
@@ -955,13 +969,19 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
         ar.WriteObjectList(std::vector<CObject*>{nullptr});
     };
-    std::unique_ptr<CGLCarrousel> p(
-        ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&w, &m_doc), &m_doc, true));
+    const auto oldRecord = WriteRecordBytes(&w, &m_doc);
+    // The carrousel made for reading takes its acceleration from the type defaults.
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Carrousel]\nHAcceleration=0.9\n"));
+    FlushProfileCache();
+    std::unique_ptr<CGLCarrousel> p(ReadRecordBytes<CGLCarrousel>(oldRecord, &m_doc, true));
+    SetProfileFileName("");
+    FlushProfileCache();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->GetServedStratumCount(), 1);
     EXPECT_EQ(p->GetStratumState(1)->m_nState, 0);
     EXPECT_EQ(p->GetAccelMotion(), 1);
-    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.4f); // no type-default file: the built-in value
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.9f);
     EXPECT_FLOAT_EQ(p->GetCreepDistance(), 0.05f);
     EXPECT_FLOAT_EQ(p->GetCreepTime(), 1.0f);
     EXPECT_EQ(p->GetInArrow(1), nullptr);
@@ -1107,6 +1127,31 @@ TEST(CarrouselCommands, ARotatingRackTakesTheStocksCellSizesAndLaysItsTrackFromT
     // Its stratum's arrows stand on the track laid out from those sizes: the middle of the near
     // curve.
     EXPECT_NEAR(pCar->GetInPoint(1), 18.6f - kPi * 1.1f / 2.0f, 1e-4);
+
+    // The arrows are made in the carrousel's frame, half the track width across and on the
+    // plinth, the out arrow raised by its own height; unlocked, shown, with the carrousel's arrow
+    // menu, the in arrow flagged 0 and the out arrow 1. A stratum added later stands one stratum
+    // of the stock's sizes higher: 5 x 0.04 + 4 x 0.6 + 0.1 = 2.7.
+    pCar->SetStratumCount(2);
+    doc.RefreshAllElements();
+    doc.OnSimulationReset();
+    ASSERT_EQ(pCar->GetServedStratumCount(), 2);
+    for (int t = 1; t <= 2; ++t)
+        for (const bool bOut : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "stratum " << t << (bOut ? " out" : " in"));
+            CGLEditLocationArrow* p = bOut ? pCar->GetOutArrow(t) : pCar->GetInArrow(t);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetParentDevice(), pCar);
+            EXPECT_EQ(p->IsPlacedDevice(), 0);
+            EXPECT_FLOAT_EQ(p->GetLocalX(), 2.0f);
+            EXPECT_FLOAT_EQ(p->GetLocalY(), 0.0f);
+            EXPECT_NEAR(p->GetPositionZ(), 0.05f + (t - 1) * 2.7f + (bOut ? 0.06f : 0.0f), 1e-5);
+            EXPECT_EQ(p->GetLock(), 0);
+            EXPECT_EQ(p->GetVisible(), 1);
+            EXPECT_EQ(p->GetArrowKind(), 1);
+            EXPECT_EQ(p->GetEditFlags(), bOut ? 1 : 0);
+        }
 }
 
 // A bank freed in the middle of the stock is the one the next carrousel takes, and the stock's
