@@ -592,14 +592,16 @@ TEST_F(ZephPlanTest, ActionListsOfPairJobs)
     };
     const SCase cases[] = {
         {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 9, 0}},
-        // Side by side, the two loads are put down together though they came from two sections.
-        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN2", 0, {1, 2, 4, 5, 1, 9, 0}},
+        // Loads from two sections go into side-by-side cells one after the other.
+        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN2", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
         {8, 1, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 3, 4, 6, 0}},
         {8, 1, {1, 6, 3}, {1, 5, 3}, "IN", "IN", 1, {1, 8, 4, 9, 0}},
         {8, 0, {1, 5, 3}, {1, 7, 3}, "IN", "IN2", 1, {1, 2, 4, 5, 4, 6, 1, 3, 0}},
         {7, 0, {2, 4, 1}, {2, 9, 1}, "OUT", "OUT", 0, {1, 2, 4, 5, 1, 9, 0}},
         {7, 0, {2, 4, 1}, {2, 5, 1}, "OUT", "OUT", 1, {4, 8, 1, 9, 0}},
-        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 1, {4, 8, 1, 3, 4, 6, 0}},
+        // Side-by-side pallets for two sections leave the rack one after the other.
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
         {7, 0, {2, 4, 1}, {2, 6, 1}, "A", "B", 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
         {5, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
         {6, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 8, 1, 9, 0}},
@@ -3182,4 +3184,26 @@ TEST_F(ZephPlanTest, APairRetrievalWithReturnWaitsForTheSecondCarriagesSection)
         m_pCrane->TransferStep(0.05f, 0, nullptr);
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
+}
+
+// A single job whose carriage job cannot start (its cell lies outside the rack) only ends the
+// step, with no message: the end action empties its list in the next step, the crane is idle
+// again and the next job starts.
+TEST_F(ZephPlanTest, ASingleJobThatCannotStartEndsItsListInTheNextStep)
+{
+    AttachOutSection(2);
+    Pallet(2, 4, 1);
+    CScopedMessageRecorder recorder;
+    m_pCrane->m_RunQueue.push_back(RetrievalToOut({2, 99, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_EQ(m_pCrane->m_ActionList.size(), 5u);
+    EXPECT_FALSE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    m_pCrane->m_RunQueue.push_back(RetrievalToOut({2, 4, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 13);
+    EXPECT_EQ(m_pCrane->m_nCurrentAction, 1);
 }
