@@ -3207,3 +3207,55 @@ TEST_F(ZephPlanTest, ASingleJobThatCannotStartEndsItsListInTheNextStep)
     EXPECT_EQ(m_pCrane->GetCraneMode(), 13);
     EXPECT_EQ(m_pCrane->m_nCurrentAction, 1);
 }
+
+// The second work name of a pair job names the rack pallet whose cell carriage 2 serves: a storing
+// pair stores carriage 2's load there, a retrieval pair takes that pallet; the other pair modes
+// keep the cells the job gave, and carriage 1 keeps its own in every mode.
+TEST_F(ZephPlanTest, APairJobsSecondWorkNameGivesCarriageTwoThePalletsCell)
+{
+    AttachOutSection(2);
+    CGLElement* pNamed = Pallet(3, 7, 2, "NAMED");
+    CGLElement* pFirst = Pallet(2, 4, 1);
+    CGLElement* pSecond = Pallet(2, 5, 1);
+    using CellsAndPallets = std::tuple<Cell, Cell, CGLElement*, CGLElement*>;
+    const struct
+    {
+        int nMode;
+        CellsAndPallets expected; // both carriages' cells and job pallets
+    } cases[] = {
+        {8, {{1, 5, 3}, {3, 7, 2}, nullptr, nullptr}},
+        {7, {{2, 4, 1}, {3, 7, 2}, pFirst, pNamed}},
+        {6, {{2, 4, 1}, {2, 5, 1}, pFirst, pSecond}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nMode);
+        CMessage* pJob = nullptr;
+        if (c.nMode == 8)
+            pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+        else
+        {
+            pJob = RetrievalToOut({2, 4, 1}, c.nMode);
+            pJob->SetIntParam("m_nMessageType2", 3);
+            pJob->SetIntParam("m_nCraneBankDestination2", 2);
+            pJob->SetIntParam("m_nCraneBayDestination2", 5);
+            pJob->SetIntParam("m_nCraneLevelDestination2", 1);
+            pJob->SetStringParam("m_strIOSecitionName2", "OUT");
+        }
+        pJob->SetStringParam("m_strWorkName2", "NAMED");
+        m_pCrane->m_RunQueue.push_back(pJob);
+        EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+        const CGLZephMultiCrane& z = *m_pCrane;
+        const CellsAndPallets got =
+            c.nMode == 8 ? CellsAndPallets{{z.m_nTargetBank, z.m_nTargetBay, z.m_nTargetLevel},
+                                           {z.m_nTargetBank2, z.m_nTargetBay2, z.m_nTargetLevel2},
+                                           z.m_pJobPallet,
+                                           z.m_pJobPallet2}
+                         : CellsAndPallets{{z.m_nJobBank, z.m_nJobBay, z.m_nJobLevel},
+                                           {z.m_nJobBank2, z.m_nJobBay2, z.m_nJobLevel2},
+                                           z.m_pJobPallet,
+                                           z.m_pJobPallet2};
+        EXPECT_EQ(got, c.expected);
+        m_pCrane->ResetForRun();
+    }
+}
