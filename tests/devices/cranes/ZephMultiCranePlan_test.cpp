@@ -3259,3 +3259,40 @@ TEST_F(ZephPlanTest, APairJobsSecondWorkNameGivesCarriageTwoThePalletsCell)
         m_pCrane->ResetForRun();
     }
 }
+
+// A storing pair into neighbouring cells whose loads come from two IO sections is put away one
+// load after the other, with the forks or without them, each load into its own cell.
+TEST_F(ZephPlanTest, APairFromTwoSectionsIntoNeighbouringCellsIsStoredOneAfterTheOther)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+        pJob->SetStringParam("m_strIOSecitionName", "IN");
+        pJob->SetStringParam("m_strIOSecitionName2", "IN2");
+        m_pCrane->m_nCarriageOrder = 0;
+        m_pCrane->m_RunQueue.push_back(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        std::vector<CGLElement*> loads = {pFirst, pSecond};
+        std::vector<int> seen;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+                seen.push_back(m_pCrane->m_nCurrentAction);
+            if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                m_pCrane->GetCraneMode2() == 0)
+                break;
+        }
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6, 0}));
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pSecond);
+    }
+}
