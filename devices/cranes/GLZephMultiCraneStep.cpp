@@ -77,11 +77,10 @@ void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
         TextParam(*pMessage, "m_strIOSecitionName") == TextParam(*pMessage, "m_strIOSecitionName2")
             ? 1
             : 0;
-    // At the rack both forks work together when the two cells stand side by side; at the
-    // section when both carriages use the same one. The rack's joint transfer asks adjacency
-    // alone: two side-by-side cells served from two sections still unload together.
-    const bool bBoth = m_bAdjacentPair != 0;
+    // At the section both forks work together when both carriages use the same one; at the
+    // rack when, besides, the two cells stand side by side.
     const bool bSame = m_bSameIOSection != 0;
+    const bool bBoth = m_bAdjacentPair != 0 && bSame;
     static constexpr int kLoadJoint[] = {1, 8}, kLoadEach[] = {1, 2, 4, 5};
     static constexpr int kLoadJointSwapped[] = {4, 8}, kLoadEachSwapped[] = {4, 5, 1, 2};
     static constexpr int kUnloadJoint[] = {1, 9}, kUnloadEach[] = {1, 3, 4, 6};

@@ -343,22 +343,28 @@ TEST_F(SmallRecordsTest, RecordsOfAnyStoredVersionReadInFileOrderAndWriteVersion
             EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
         }
         {
-            CAreaDevice entry;
-            entry.m_strName = "ENTRY";
-            CDefaultDevice device;
-            device.m_strText[2] = "third";
-            device.m_nValues[15] = 16;
-            device.m_EntryList.AddTail(&entry);
-            CArchive bytes;
-            bytes << nStored;
-            for (int i = 1; i <= 6; ++i)
-                bytes << "list " + std::to_string(i);
-            bytes << 1.5 << 2.5 << 3.5;
-            Ints(bytes, {41, 42});
-            for (int nSlot = 0; nSlot < 10; ++nSlot)
-                bytes.WriteObject(nSlot == 2 ? &device : nullptr);
-            device.m_EntryList.RemoveAll(); // the entry is this test's own
-            CArchive in(bytes.GetBuffer());
+            // The list's bytes with its own version word and that of the device in slot 3.
+            const auto ListBytes = [&Ints](std::int32_t nVersion)
+            {
+                CAreaDevice entry;
+                entry.m_strName = "ENTRY";
+                CDefaultDevice device;
+                device.m_nVersion = nVersion;
+                device.m_strText[2] = "third";
+                device.m_nValues[15] = 16;
+                device.m_EntryList.AddTail(&entry);
+                CArchive bytes;
+                bytes << nVersion;
+                for (int i = 1; i <= 6; ++i)
+                    bytes << "list " + std::to_string(i);
+                bytes << 1.5 << 2.5 << 3.5;
+                Ints(bytes, {41, 42});
+                for (int nSlot = 0; nSlot < 10; ++nSlot)
+                    bytes.WriteObject(nSlot == 2 ? &device : nullptr);
+                device.m_EntryList.RemoveAll(); // the entry is this test's own
+                return bytes.GetBuffer();
+            };
+            CArchive in(ListBytes(nStored));
             CDefaultDevicesList read;
             ASSERT_NO_THROW(read.Serialize(in));
             EXPECT_EQ(in.GetBytesLeft(), 0u);
@@ -379,8 +385,7 @@ TEST_F(SmallRecordsTest, RecordsOfAnyStoredVersionReadInFileOrderAndWriteVersion
             EXPECT_EQ(pEntry->m_strName, "ENTRY");
             CArchive out;
             read.Serialize(out);
-            ASSERT_FALSE(out.GetBuffer().empty());
-            EXPECT_EQ(out.GetBuffer()[0], 1u); // the list's own version word
+            EXPECT_EQ(out.GetBuffer(), ListBytes(1)); // both version words 1 again
         }
     }
 }

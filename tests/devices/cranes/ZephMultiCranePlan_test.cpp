@@ -564,8 +564,24 @@ TEST_F(ZephPlanTest, StoringBehindAPalletWithNowhereToMoveItIsReported)
     EXPECT_EQ(m_pCrane->m_bEscape1, 0);
 }
 
+// A job taken by the step gets the actions of its mode and action-list choice, of whether its two
+// cells stand side by side in the carriage order and of whether both carriages use one IO
+// section; the first action starts in the same step.
 TEST_F(ZephPlanTest, ActionListsOfPairJobs)
 {
+    for (const char* pszName : {"OUT", "A", "B", "X"})
+    {
+        auto* pSection = new CGLIOSection2;
+        pSection->m_strName = pszName;
+        pSection->SetDocument(&m_doc);
+        m_doc.AddElement(pSection, true);
+        pSection->SetMode(1);
+        pSection->SetCapacity(2);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pSection));
+    }
+    for (const Cell& c :
+         {Cell{2, 4, 1}, Cell{2, 5, 1}, Cell{2, 6, 1}, Cell{2, 9, 1}, Cell{1, 4, 1}, Cell{1, 5, 1}})
+        Pallet(std::get<0>(c), std::get<1>(c), std::get<2>(c));
     struct SCase
     {
         int nMode, nOrder;
@@ -576,44 +592,54 @@ TEST_F(ZephPlanTest, ActionListsOfPairJobs)
     };
     const SCase cases[] = {
         {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 9, 0}},
-        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN2", 0, {1, 2, 4, 5, 1, 9, 0}},
+        // Loads from two sections go into side-by-side cells one after the other.
+        {8, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN2", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
         {8, 1, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 8, 1, 3, 4, 6, 0}},
         {8, 1, {1, 6, 3}, {1, 5, 3}, "IN", "IN", 1, {1, 8, 4, 9, 0}},
+        {8, 0, {1, 5, 3}, {1, 7, 3}, "IN", "IN2", 1, {1, 2, 4, 5, 4, 6, 1, 3, 0}},
         {7, 0, {2, 4, 1}, {2, 9, 1}, "OUT", "OUT", 0, {1, 2, 4, 5, 1, 9, 0}},
         {7, 0, {2, 4, 1}, {2, 5, 1}, "OUT", "OUT", 1, {4, 8, 1, 9, 0}},
-        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 1, {4, 8, 1, 3, 4, 6, 0}},
+        // Side-by-side pallets for two sections leave the rack one after the other.
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
+        {7, 0, {2, 4, 1}, {2, 5, 1}, "A", "B", 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
         {7, 0, {2, 4, 1}, {2, 6, 1}, "A", "B", 1, {4, 5, 1, 2, 1, 3, 4, 6, 0}},
         {5, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 2, 4, 5, 1, 3, 4, 6, 0}},
         {6, 0, {1, 4, 1}, {1, 5, 1}, "X", "X", 0, {1, 8, 1, 9, 0}},
+        {4, 0, {1, 5, 3}, {1, 6, 3}, "IN", "IN", 0, {1, 2, 1, 3, 0}}, // a single job
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(c.nMode * 100 + c.nOrder * 10 + c.bChange);
-        CMessage m;
-        const bool bStoring = c.nMode == 8;
-        m.SetIntParam("m_nNyuSyukoMode", c.nMode);
-        m.SetIntParam("m_nMessageType", bStoring ? 2 : 3);
-        m.SetIntParam("m_nMessageType2", bStoring ? 2 : 3);
-        const char* names[2][3] = {
-            {"m_nBank", "m_nBay", "m_nLevel"},
-            {"m_nCraneBankDestination", "m_nCraneBayDestination", "m_nCraneLevelDestination"}};
-        const auto& n = names[bStoring ? 0 : 1];
-        m.SetIntParam(n[0], std::get<0>(c.c1));
-        m.SetIntParam(n[1], std::get<1>(c.c1));
-        m.SetIntParam(n[2], std::get<2>(c.c1));
-        m.SetIntParam(std::string(n[0]) + "2", std::get<0>(c.c2));
-        m.SetIntParam(std::string(n[1]) + "2", std::get<1>(c.c2));
-        m.SetIntParam(std::string(n[2]) + "2", std::get<2>(c.c2));
-        m.SetStringParam("m_strIOSecitionName", c.psz1);
-        m.SetStringParam("m_strIOSecitionName2", c.psz2);
-        m.SetBoolParam("bChangeActionList", c.bChange);
+        SCOPED_TRACE(testing::Message() << c.nMode << " order " << c.nOrder << " change "
+                                        << c.bChange << " " << c.psz1 << "/" << c.psz2);
+        CMessage* pJob = nullptr;
+        if (c.nMode == 4)
+            pJob = Storing(c.c1);
+        else if (c.nMode == 8)
+            pJob = PairStoring(c.c1, c.c2);
+        else
+        {
+            pJob = RetrievalToOut(c.c1, c.nMode);
+            pJob->SetIntParam("m_nMessageType2", 3);
+            pJob->SetIntParam("m_nCraneBankDestination2", std::get<0>(c.c2));
+            pJob->SetIntParam("m_nCraneBayDestination2", std::get<1>(c.c2));
+            pJob->SetIntParam("m_nCraneLevelDestination2", std::get<2>(c.c2));
+            pJob->SetStringParam("m_strDestinationElementName", c.psz1);
+            pJob->SetStringParam("m_strDestinationElementName2", c.psz2);
+        }
+        pJob->SetStringParam("m_strIOSecitionName", c.psz1);
+        pJob->SetStringParam("m_strIOSecitionName2", c.psz2);
+        pJob->SetBoolParam("bChangeActionList", c.bChange);
         m_pCrane->m_nCarriageOrder = c.nOrder;
-        m_pCrane->m_ActionList.clear();
-        m_pCrane->MarkAdjacentPair(&m);
-        m_pCrane->BuildActionListZ(&m);
-        EXPECT_EQ(m_pCrane->m_ActionList, c.actions);
+        m_pCrane->m_RunQueue.push_back(pJob);
+        EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+        std::vector<int> actions = {m_pCrane->m_nCurrentAction};
+        actions.insert(actions.end(), m_pCrane->m_ActionList.begin(), m_pCrane->m_ActionList.end());
+        EXPECT_EQ(actions, c.actions);
+        EXPECT_EQ(m_pCrane->m_bPairJob, c.nMode >= 5 ? 1 : 0);
         EXPECT_EQ(m_pCrane->m_bAdjacentPair, 0);
+        m_pCrane->ResetForRun();
     }
+    // Carriage 2's form of the single list; no job of this crane asks for it.
     m_pCrane->m_ActionList.clear();
     m_pCrane->BuildSingleActionList2();
     EXPECT_EQ(m_pCrane->m_ActionList, (std::vector<int>{4, 5, 4, 6, 0}));
@@ -3158,4 +3184,115 @@ TEST_F(ZephPlanTest, APairRetrievalWithReturnWaitsForTheSecondCarriagesSection)
         m_pCrane->TransferStep(0.05f, 0, nullptr);
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(m_pCrane->m_bEscapeOut, 7);
+}
+
+// A single job whose carriage job cannot start (its cell lies outside the rack) only ends the
+// step, with no message: the end action empties its list in the next step, the crane is idle
+// again and the next job starts.
+TEST_F(ZephPlanTest, ASingleJobThatCannotStartEndsItsListInTheNextStep)
+{
+    AttachOutSection(2);
+    Pallet(2, 4, 1);
+    CScopedMessageRecorder recorder;
+    m_pCrane->m_RunQueue.push_back(RetrievalToOut({2, 99, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_EQ(m_pCrane->m_ActionList.size(), 5u);
+    EXPECT_FALSE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    m_pCrane->m_RunQueue.push_back(RetrievalToOut({2, 4, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 13);
+    EXPECT_EQ(m_pCrane->m_nCurrentAction, 1);
+}
+
+// The second work name of a pair job names the rack pallet whose cell carriage 2 serves: a storing
+// pair stores carriage 2's load there, a retrieval pair takes that pallet; the other pair modes
+// keep the cells the job gave, and carriage 1 keeps its own in every mode.
+TEST_F(ZephPlanTest, APairJobsSecondWorkNameGivesCarriageTwoThePalletsCell)
+{
+    AttachOutSection(2);
+    CGLElement* pNamed = Pallet(3, 7, 2, "NAMED");
+    CGLElement* pFirst = Pallet(2, 4, 1);
+    CGLElement* pSecond = Pallet(2, 5, 1);
+    using CellsAndPallets = std::tuple<Cell, Cell, CGLElement*, CGLElement*>;
+    const struct
+    {
+        int nMode;
+        CellsAndPallets expected; // both carriages' cells and job pallets
+    } cases[] = {
+        {8, {{1, 5, 3}, {3, 7, 2}, nullptr, nullptr}},
+        {7, {{2, 4, 1}, {3, 7, 2}, pFirst, pNamed}},
+        {6, {{2, 4, 1}, {2, 5, 1}, pFirst, pSecond}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nMode);
+        CMessage* pJob = nullptr;
+        if (c.nMode == 8)
+            pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+        else
+        {
+            pJob = RetrievalToOut({2, 4, 1}, c.nMode);
+            pJob->SetIntParam("m_nMessageType2", 3);
+            pJob->SetIntParam("m_nCraneBankDestination2", 2);
+            pJob->SetIntParam("m_nCraneBayDestination2", 5);
+            pJob->SetIntParam("m_nCraneLevelDestination2", 1);
+            pJob->SetStringParam("m_strIOSecitionName2", "OUT");
+        }
+        pJob->SetStringParam("m_strWorkName2", "NAMED");
+        m_pCrane->m_RunQueue.push_back(pJob);
+        EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+        const CGLZephMultiCrane& z = *m_pCrane;
+        const CellsAndPallets got =
+            c.nMode == 8 ? CellsAndPallets{{z.m_nTargetBank, z.m_nTargetBay, z.m_nTargetLevel},
+                                           {z.m_nTargetBank2, z.m_nTargetBay2, z.m_nTargetLevel2},
+                                           z.m_pJobPallet,
+                                           z.m_pJobPallet2}
+                         : CellsAndPallets{{z.m_nJobBank, z.m_nJobBay, z.m_nJobLevel},
+                                           {z.m_nJobBank2, z.m_nJobBay2, z.m_nJobLevel2},
+                                           z.m_pJobPallet,
+                                           z.m_pJobPallet2};
+        EXPECT_EQ(got, c.expected);
+        m_pCrane->ResetForRun();
+    }
+}
+
+// A storing pair into neighbouring cells whose loads come from two IO sections is put away one
+// load after the other, with the forks or without them, each load into its own cell.
+TEST_F(ZephPlanTest, APairFromTwoSectionsIntoNeighbouringCellsIsStoredOneAfterTheOther)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        CMessage* pJob = PairStoring({1, 5, 3}, {1, 6, 3});
+        pJob->SetStringParam("m_strIOSecitionName", "IN");
+        pJob->SetStringParam("m_strIOSecitionName2", "IN2");
+        m_pCrane->m_nCarriageOrder = 0;
+        m_pCrane->m_RunQueue.push_back(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        std::vector<CGLElement*> loads = {pFirst, pSecond};
+        std::vector<int> seen;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+                seen.push_back(m_pCrane->m_nCurrentAction);
+            if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                m_pCrane->GetCraneMode2() == 0)
+                break;
+        }
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6, 0}));
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pSecond);
+    }
 }
