@@ -10,6 +10,7 @@
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/NykaTrack.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "devices/storage/GLStock.h"
@@ -270,6 +271,29 @@ TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRo
     EXPECT_EQ(pTruck->GetVisible(), 1);
     s.doc.SimulationStep(); // empty: the truck goes
     EXPECT_EQ(pTruck->GetVisible(), 0);
+}
+
+// A source served by a pallet-ID manager gives each carton the next pallet ID as its bar code
+// when the carton is taken, in the order they leave: an offer refused takes no number.
+TEST(CGLSpecialPartSource, ACartonTakenGetsTheNextPalletIDOfItsManager)
+{
+    SSource s;
+    auto* pManager = AddTo<CGLPalletIDManager>(s.doc, "PALLET_ID_MANAGER_");
+    AddNamedConnectionPair("IDManagerConnect", s.pSource, pManager);
+    s.pSource->ParseTruckLine("t", TruckLine("3", "BC9"));
+    s.pNext->m_bAccept = false;
+    s.doc.SimulationStep();
+    s.doc.SimulationStep();
+    EXPECT_EQ(s.pSource->GetCartonQueue().front()->GetBarCode(), "BC9");
+    s.pNext->m_bAccept = true;
+    for (int i = 0; i < 3; ++i)
+        s.doc.SimulationStep();
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 3u);
+    std::vector<std::string> codes;
+    for (CGLElement* p : s.pNext->m_WorkList)
+        codes.push_back(p->GetBarCode());
+    EXPECT_EQ(codes, (std::vector<std::string>{"000001", "000002", "000003"}));
+    EXPECT_EQ(pManager->GetLastPalletID(), "000003");
 }
 
 // An in-track hands the source a truck file at its time; the cartons leave one per sub-step as
@@ -742,6 +766,24 @@ TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
     ASSERT_EQ(messages.GetCount(), 3u);
     EXPECT_EQ(messages.GetMessages()[2].m_strText,
               strHead + "商品管理文件的STYLE的散件数有不恰当的值(负值)。");
+    // The lines before the unusable one keep their cartons queued; neither the stock nor the
+    // slip manager hears of the order.
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    auto* pStock = AddTo<CGLStock>(s.doc, "STOCK_");
+    AddNamedConnectionPair("ControlConnect2", s.pSource, pStock);
+    auto* pManager = AddTo<CGLDenpyouKanriMgr>(s.doc, "DENPYOU_");
+    AddNamedConnectionPair("ControlConnect2", pManager, s.pSource);
+    AddOrderFileOfKind(s.doc, "C:\\orders\\half.xml", "ORDER5", COrderInfo::DeviceOutOrder,
+                       s.pSource->GetName(),
+                       {{"X", {OrderLine("PRD", 15, 1), OrderLine("NOT_IN_MASTER", 3, 2)}}});
+    EXPECT_ANY_THROW(s.pSource->GetBatchNo("C:\\orders\\half.xml"));
+    // The master tells of the product it lacks, then the source stops with its error.
+    ASSERT_EQ(messages.GetCount(), 5u);
+    EXPECT_EQ(messages.GetMessages()[4].m_strText,
+              strHead + "商品管理文件的STYLE的散件数有不恰当的值(负值)。");
+    EXPECT_EQ(s.Quantities(), (std::vector<int>{10, 5}));
+    EXPECT_TRUE(pStock->GetNameList().empty());
+    EXPECT_EQ(pManager->GetSlipCount(), 0u);
 }
 
 TEST(CGLSpecialPartSource, RecordKeepsTheQueueAndRefusesANewerVersion)
