@@ -5,6 +5,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/MessageValues.h"
@@ -204,12 +205,7 @@ void CFelgramFork::ReceiveTransportInstruction(CMessage* pMessage)
 int CFelgramFork::ResetForRun()
 {
     FinishCommand();
-    for (CMessage* p : m_Commands)
-    {
-        Trace("Delete command [" + p->GetCommand() + "].", 3, 10);
-        delete p;
-    }
-    m_Commands.clear();
+    DeleteMessages(this, m_Commands, true);
     return CGLElement::ResetForRun();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
+#include "tests/support/TestDocServices.h"
 #include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
@@ -112,7 +113,16 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
 {
     EXPECT_FLOAT_EQ(m_pFork->GetPathLength(), 1.3f);
     EXPECT_FLOAT_EQ(m_pFork->m_fWidth, 1.2f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fHeight, 0.3f);
     EXPECT_FLOAT_EQ(m_pFork->m_fSpeed, 1.1f);
+    const CFelgramFork& f = *m_pFork;
+    const float colours[3][3] = {{f.m_fColor1R, f.m_fColor1G, f.m_fColor1B},
+                                 {f.m_fColor2R, f.m_fColor2G, f.m_fColor2B},
+                                 {f.m_fColor3R, f.m_fColor3G, f.m_fColor3B}};
+    const float expected[3][3] = {{0.5f, 0.9f, 1.0f}, {0.7f, 0.5f, 0.5f}, {0.2f, 0.3f, 0.3f}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(colours[i][j], expected[i][j]) << "colour " << i + 1 << "," << j;
     EXPECT_FLOAT_EQ(m_pFork->m_fScale, 0.63f);
     EXPECT_FLOAT_EQ(m_pFork->GetForkHeight(), 2.0f);
     EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 1.3f);
@@ -282,6 +292,13 @@ TEST_F(ForkTest, APickupTakesExactlyOneLoadAndADeliveryHandsThemOverHeadFirst)
     // Waiting steps change nothing.
     m_pFork->TransferStep(1.0f, 0, nullptr);
     EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IN_POSITION);
+    // Switched off, the truck has no room and takes nothing.
+    m_pFork->SetPower(0);
+    EXPECT_FLOAT_EQ(m_pFork->GetFreeRoom(pSource, nullptr), 0.0f);
+    CGLElement* pRefused = Load();
+    EXPECT_EQ(m_pFork->AddBox(pRefused), 0);
+    EXPECT_TRUE(m_pFork->GetWorkList().empty());
+    m_pFork->SetPower(1);
     CGLElement* pFirst = Load();
     EXPECT_EQ(m_pFork->AddBox(pFirst), 1);
     EXPECT_EQ(m_pFork->AddBox(Load()), 0);
@@ -376,6 +393,35 @@ TEST_F(ForkTest, PowerResetAndALoadedModelKeepTheirCommands)
     CArchive r(bytes);
     std::unique_ptr<CObject> pGood(r.ReadObject(nullptr));
     EXPECT_NE(pGood, nullptr);
+}
+
+// A run reset drops the commands still waiting, each traced by its command text as the file
+// gave it; the command being carried out ends without a trace of its own.
+TEST_F(ForkTest, ARunResetTracesEveryCommandItDrops)
+{
+    WriteFile("WAIT,5\nGOTO, BELT\nDELIVER_RACK,SHELF,3,2\n");
+    CTestDocServices services;
+    CFelgramFork fork(0.0f, 0.0f, 0.0f, "FORK_R", 7, &services);
+    services.AddElement(&fork);
+    fork.SetDataFileName(m_strFile);
+    fork.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(fork.GetCurrentCommand(), "WAIT");
+    ASSERT_EQ(fork.GetCommandCount(), 2u);
+    services.m_Trace.clear();
+    fork.ResetForRun();
+    EXPECT_EQ(fork.GetCommandCount(), 0u);
+    EXPECT_EQ(fork.GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_TRUE(fork.GetCurrentCommand().empty());
+    ASSERT_EQ(services.m_Trace.size(), 2u);
+    const char* const texts[] = {"GOTO,BELT,", "DELIVER_RACK,SHELF,3,2"};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(services.m_Trace[i].m_strText, texts[i]);
+        EXPECT_EQ(services.m_Trace[i].m_nSeverity, 3);
+        EXPECT_EQ(services.m_Trace[i].m_nKind, 11);
+        EXPECT_EQ(services.m_Trace[i].m_pElement, &fork);
+    }
+    services.RemoveElement(&fork, 1);
 }
 
 TEST_F(ForkTest, ADeliveryHandsOverOneLoadAStepEvenWhenTheReceiverHasRoomForAll)
