@@ -997,7 +997,8 @@ TEST(WorkerQueries, ChildDeviceNamesTheLoadAndNewObjectsReplaceTheVariables)
     EXPECT_EQ(pRecords->GetCount(), 1u);
 }
 
-// Without a pallet of loose goods carried the location prompt is not even shown.
+// Wrong items, kinds and missing loads fail the line; without a pallet of loose goods carried
+// the location prompt is not even shown.
 TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
 {
     for (const std::string strLine :
