@@ -997,15 +997,20 @@ TEST(WorkerQueries, ChildDeviceNamesTheLoadAndNewObjectsReplaceTheVariables)
     EXPECT_EQ(pRecords->GetCount(), 1u);
 }
 
+// Wrong items, kinds and missing loads fail the line; without a pallet of loose goods carried
+// the location prompt is not even shown.
 TEST(WorkerQueries, WrongItemsAndKindsFailTheLine)
 {
     for (const std::string strLine :
          {"GET_ITEM_FROM_PICKING_INFO, STOCK_COUNT, @HEAD, @V", "GET_LIST_COUNT, @HEAD, @N",
-          "GET_FLOOR, NOWHERE, @F", "GET_PALLET_ID, @ID", "GET_CHILD_DEVICE, @C, @S"})
+          "GET_FLOOR, NOWHERE, @F", "GET_PALLET_ID, @ID", "GET_CHILD_DEVICE, @C, @S",
+          "GET_ENTRY_LOCATION_FROM_PALLET, @NL, @DEV, @LOC", "EDIT_LOCATION, @NL, @DEV, @LOC"})
     {
         SCells e;
         e.pWorker->SetListVariable("@HEAD", new CPickingInfo);
         EXPECT_TRUE(FailsInCells(e, {strLine})) << strLine;
+        for (const SRecordedMessage& m : e.messages.GetMessages())
+            EXPECT_NE(m.m_kind, SRecordedMessage::prompt) << strLine;
     }
 }
 
@@ -1057,7 +1062,9 @@ TEST(WorkerQueries, EntryLocationsOfThePalletsCodeAndTheEditedCode)
     EXPECT_EQ(w.GetVariables().GetString("@NL"), "05060708");
     EXPECT_EQ(w.GetVariables().GetString("@DEV"), "STOCK05");
     EXPECT_EQ(w.GetVariables().GetString("@LOC"), "06-07-08");
+    EXPECT_EQ(pPallet->GetBank(), 6);
     EXPECT_EQ(pPallet->GetBay(), 7);
+    EXPECT_EQ(pPallet->GetLevel(), 8);
 }
 
 TEST(WorkerQueries, DeliverDeviceWithoutRoomAnswersFalse)

@@ -624,6 +624,17 @@ TEST_F(KariokiTest, EmptyStationFullStationAndTheRoomAnswer)
     m_pStation->SetChildHeight(0.2f);
     EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, nullptr), 10.0f);
     EXPECT_EQ(Loads(), 0); // the trial placed nothing
+    // A load asked about is tried at its own size, not the child size; without Limit the
+    // station does not try at all.
+    for (const int bLimit : {1, 0})
+    {
+        SCOPED_TRACE(bLimit);
+        m_pStation->SetLimit(bLimit);
+        EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, Box("HIGH", 0.4f, 0.4f, 5.0f)),
+                        bLimit != 0 ? 0.0f : 10.0f);
+        EXPECT_FLOAT_EQ(m_pStation->GetFreeRoom(nullptr, Box("LOW", 0.4f, 0.4f, 0.2f)), 10.0f);
+    }
+    EXPECT_EQ(Loads(), 0);
     m_pStation->SetMaxCountValue(2);
     m_pStation->AddBox(Box("A"));
     m_pStation->AddBox(Box("B"));
@@ -726,6 +737,25 @@ TEST_F(KariokiTest, NoMaxCountNeverFillsTheStation)
     EXPECT_EQ(m_pStation->IsFull(Box("M")), 0);
     EXPECT_FLOAT_EQ(pStation->GetFreeRoom(nullptr, Box("N")), 10.0f);
     EXPECT_EQ(Loads(), 5);
+}
+
+// A load set down on a station of the second floor is on the second floor; one the full
+// station refuses stays where its sender has it, on its own floor.
+TEST_F(KariokiTest, ALoadSetDownTakesTheStationsFloorARefusedOneKeepsItsOwn)
+{
+    m_doc.SetFloorCount(2);
+    m_pStation->SetFloor(2);
+    m_pStation->SetMaxCountValue(1);
+    CGLElement* pStation = m_pStation;
+    CGLBox* pTaken = Box("A");
+    CGLBox* pRefused = Box("B");
+    ASSERT_EQ(pTaken->GetFloor(), 1);
+    ASSERT_EQ(pRefused->GetFloor(), 1);
+    ASSERT_EQ(pStation->AddBox(pTaken), 1);
+    EXPECT_EQ(pTaken->GetFloor(), 2);
+    EXPECT_EQ(pStation->AddBox(pRefused), 0);
+    EXPECT_EQ(pRefused->GetFloor(), 1);
+    EXPECT_EQ(pRefused->GetParentDevice(), nullptr);
 }
 
 // Whichever end the station takes from, the dummy boxes standing there are passed over.
