@@ -1970,13 +1970,25 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
     built.SetShell(nullptr);
     std::ifstream in(shell.m_strPath);
     const std::string strText{std::istreambuf_iterator<char>(in), {}};
-    // The crane's two pallets, one list per area under the manager.
+    // The crane's two pallets and the stock's four pallets of loose goods, one list per area
+    // under the manager. A pallet of loose goods is a line of its carton's product and pieces
+    // with no option, the form its stock line is read back in.
     EXPECT_NE(strText.find("<OrderInfo OrderMasterDevice=\"STOCK_PALLET_MGR\" />"),
               std::string::npos);
     EXPECT_NE(strText.find("<OrderList ID=\"ID_B1\">"), std::string::npos);
     EXPECT_NE(strText.find("Quantity=\"12\" Location=\"B1-01-01-01\" BarCode=\"PB0001\""),
               std::string::npos);
     EXPECT_NE(strText.find("Location=\"B1-02-01-01\" BarCode=\"PB0002\""), std::string::npos);
+    const std::string strLoose = "<OrderList ID=\"ID_A1\">\n"
+                                 "\t<Order ProductID=\"ABCDEF\" Quantity=\"10\" "
+                                 "Location=\"A1-01-01-01\" BarCode=\"PA0001\" "
+                                 "Destination=\"UNKNOWN\" Style=\"Outer\" />\n"
+                                 "\t<Order ProductID=\"ABCDEG\" Quantity=\"20\" "
+                                 "Location=\"A1-01-02-02\" BarCode=\"PA0002\" ";
+    EXPECT_NE(strText.find(strLoose), std::string::npos) << strText;
+    for (const char* psz : {"Quantity=\"30\" Location=\"A1-02-01-02\" BarCode=\"PA0003\"",
+                            "Quantity=\"40\" Location=\"A1-02-02-01\" BarCode=\"PA0004\""})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
     std::filesystem::remove_all(strFolder);
 }
 
