@@ -578,6 +578,8 @@ int CGLPalletOfBara::CountPackPieces(int bAll)
                 n += c->CountPackPieces(bAll);
             else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
                 n += b->CountPackPieces(bAll);
+            else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+                n += pPallet->CountPackPieces(bAll);
     return n;
 }
 

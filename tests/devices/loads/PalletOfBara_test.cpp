@@ -1161,7 +1161,8 @@ TEST_F(PalletOfBaraTest, AHolderThatShowsTheMenuForItsLoadsAnswersFirst)
 }
 
 // Every load on the deck is asked for its pieces, a plain pallet too (as a stored record may
-// bring one): its cartons count and give their pieces before the store does.
+// bring one): its cartons count towards MaxCount, and count and give their pieces before the
+// store does.
 TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
 {
     CGLPalletOfBara* pCarrier = Pallet(2.0f, 2.0f, 1.0f);
@@ -1177,6 +1178,12 @@ TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
     ASSERT_EQ(pCarrier->GetWorkList2(), (CElementList{pStored}));
 
     CGLElement* pAsElement = pCarrier;
+    pCarrier->SetMaxCount(12);
+    EXPECT_EQ(pAsElement->IsFull(), 1);
+    EXPECT_EQ(pAsElement->IsComplete(), 1);
+    pCarrier->SetMaxCount(13);
+    EXPECT_EQ(pAsElement->IsFull(), 0);
+    pCarrier->SetMaxCount(0);
     EXPECT_EQ(pAsElement->CountItems("P", ""), 12);
     EXPECT_EQ(pCarrier->TakeProductQuantity("P", "", 10), 10);
     EXPECT_TRUE(pPlain->GetWorkList().empty()) << "the emptied carton left the plain pallet";
