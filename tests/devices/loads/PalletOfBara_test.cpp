@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -1020,6 +1021,59 @@ TEST_F(PalletOfBaraTest, AReopenedModelShowsTheNumberOfItsGoodsAndOldTextsFindTh
     EXPECT_EQ(pOld->GetDeckStyle(), 2);
     EXPECT_EQ(pOld->GetShowContents(), 1);
     EXPECT_EQ(pOld->GetLimit(), 1);
+}
+
+// A record of version 16 still holds the deck flag, the form word and Color2 as integers after
+// the source number: a deck flag that is set gives deck style 1, form 3 becomes form 1 and any
+// other form 0, and the fields after them are read in their places.
+TEST(CGLPalletOfBara, AVersionSixteenRecordGivesItsDeckFormAndColourAndKeepsTheRestInPlace)
+{
+    for (const auto& [nForm, nShown] : {std::pair{3, 1}, std::pair{2, 0}})
+    {
+        SCOPED_TRACE(nForm);
+        CBaraRecordWriter writer;
+        writer.m_nForm = nForm;
+        writer.m_fields = [](CArchive& ar)
+        {
+            ar << std::int32_t(16) << std::int32_t(0);
+            for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f})
+                ar << f;
+            ar << std::int32_t(4) << std::int32_t(7) << std::int32_t(99) << std::int32_t(1)
+               << std::int32_t(0) << std::int32_t(1) << std::string("LOC") << std::string("H");
+            ar.WriteObjectList(std::vector<CObject*>());
+            ar << std::string("BATCH") << std::string("K") << std::string("SORT") << std::int32_t(0)
+               << std::string("k1") << std::string("k3");
+            ar.WriteObjectList(std::vector<CObject*>());
+            ar << std::int32_t(3) << std::string("REC") << std::int32_t(1) << std::int32_t(1);
+            for (const char* psz : {"a0", "a1", "a2"})
+                ar << std::string(psz);
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLPalletOfBara> p(
+            static_cast<CGLPalletOfBara*>(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBara))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDeckStyle(), 1);
+        EXPECT_EQ(p->GetForm(), nShown);
+        EXPECT_EQ(std::make_tuple(p->GetColor2R(), p->GetColor2G(), p->GetColor2B()),
+                  std::make_tuple(1.0f, 0.0f, 1.0f));
+        EXPECT_EQ(p->GetSourceNumber(), 4);
+        EXPECT_EQ(p->GetLocationCode(), "LOC");
+        EXPECT_EQ(p->GetHandlingCode(), "H");
+        EXPECT_EQ(p->GetBatchID(), "BATCH");
+        EXPECT_EQ(p->GetKenpinKubun(), "K");
+        EXPECT_EQ(p->GetDestBarCode(), "SORT");
+        EXPECT_EQ(p->GetKubun(1), "k1");
+        EXPECT_EQ(p->GetKubun(3), "k3");
+        EXPECT_EQ(p->GetOrderIndex(), 3);
+        EXPECT_EQ(p->GetRecordID(), "REC");
+        EXPECT_EQ(p->IsLoadMark1(), 1);
+        EXPECT_EQ(p->IsLoadMark2(), 1);
+        EXPECT_EQ(p->GetAttributeText(2), "a2");
+        EXPECT_EQ(p->GetLimit(), 0);
+        EXPECT_EQ(p->GetShowContents(), 0);
+    }
 }
 
 TEST(CGLPalletOfBara, VersionTwoRecordKeepsLimitAndCursors)
