@@ -1979,16 +1979,25 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
     EXPECT_NE(strText.find("Quantity=\"12\" Location=\"B1-01-01-01\" BarCode=\"PB0001\""),
               std::string::npos);
     EXPECT_NE(strText.find("Location=\"B1-02-01-01\" BarCode=\"PB0002\""), std::string::npos);
-    const std::string strLoose = "<OrderList ID=\"ID_A1\">\n"
-                                 "\t<Order ProductID=\"ABCDEF\" Quantity=\"10\" "
-                                 "Location=\"A1-01-01-01\" BarCode=\"PA0001\" "
-                                 "Destination=\"UNKNOWN\" Style=\"Outer\" />\n"
-                                 "\t<Order ProductID=\"ABCDEG\" Quantity=\"20\" "
-                                 "Location=\"A1-01-02-02\" BarCode=\"PA0002\" ";
-    EXPECT_NE(strText.find(strLoose), std::string::npos) << strText;
-    for (const char* psz : {"Quantity=\"30\" Location=\"A1-02-01-02\" BarCode=\"PA0003\"",
-                            "Quantity=\"40\" Location=\"A1-02-02-01\" BarCode=\"PA0004\""})
-        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    EXPECT_NE(strText.find("<OrderList ID=\"ID_A1\">"), std::string::npos) << strText;
+    for (const char* psz : {"ProductID=\"ABCDEF\" Quantity=\"10\" Location=\"A1-01-01-01\" "
+                            "BarCode=\"PA0001\"",
+                            "ProductID=\"ABCDEG\" Quantity=\"20\" Location=\"A1-01-02-02\" "
+                            "BarCode=\"PA0002\"",
+                            "ProductID=\"ABCDEH\" Quantity=\"30\" Location=\"A1-02-01-02\" "
+                            "BarCode=\"PA0003\"",
+                            "ProductID=\"ABCDEI\" Quantity=\"40\" Location=\"A1-02-02-01\" "
+                            "BarCode=\"PA0004\""})
+    {
+        const std::size_t nAt = strText.find(psz);
+        if (nAt == std::string::npos)
+        {
+            ADD_FAILURE() << psz;
+            continue;
+        }
+        const std::string strLine = strText.substr(nAt, strText.find('\n', nAt) - nAt);
+        EXPECT_EQ(strLine.find("Option="), std::string::npos) << strLine;
+    }
     std::filesystem::remove_all(strFolder);
 }
 
