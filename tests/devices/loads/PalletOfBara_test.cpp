@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -91,6 +92,32 @@ TEST_F(PalletOfBaraTest, ItsDefaultsFreeTheMoveLock)
     EXPECT_FLOAT_EQ(pPallet->m_fPositionY, 0.25f);
     EXPECT_EQ(pPallet->GetLock(), 1);
     EXPECT_FLOAT_EQ(pPallet->GetActionValue(), 10.0f);
+}
+
+// A carrier made by its class, as a model file or the stock manager makes one: 1 x 1 x 1 in its
+// own colours, colouring itself from its goods, contents not shown, no deck, and the whole
+// height free for loads under Limit.
+TEST_F(PalletOfBaraTest, ANewCarrierHasItsOwnSizeColoursAndSwitches)
+{
+    std::unique_ptr<CGLElement> pMade(CreateElementByClassName(
+        RUNTIME_CLASS(CGLPalletOfBara), 0.0f, 0.0f, 0.0f, "PALLET_OF_BARA_1", 1, &m_doc));
+    auto* p = dynamic_cast<CGLPalletOfBara*>(pMade.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::make_tuple(p->GetLength(), p->GetWidth(), p->GetHeight()),
+              std::make_tuple(1.0f, 1.0f, 1.0f));
+    using RGB = std::tuple<float, float, float>;
+    EXPECT_EQ(RGB(p->GetColor1R(), p->GetColor1G(), p->GetColor1B()), RGB(0.4f, 0.8f, 0.3f));
+    EXPECT_EQ(RGB(p->GetColor2R(), p->GetColor2G(), p->GetColor2B()), RGB(0.8f, 0.8f, 0.8f));
+    EXPECT_EQ(RGB(p->GetColor3R(), p->GetColor3G(), p->GetColor3B()), RGB(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(p->GetAutoColor(), 1);
+    EXPECT_EQ(p->GetShowContents(), 0);
+    EXPECT_EQ(p->GetDeckStyle(), 0);
+    EXPECT_EQ(p->GetLimit(), 0);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 10.0f);
+    p->SetLimit(1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetLoadedHeight(), 0.07f);
+    EXPECT_FLOAT_EQ(p->GetStackHeight(), 0.1f);
 }
 
 // A carrier that lets one worker at a time work on it frees the place of a worker removed from
