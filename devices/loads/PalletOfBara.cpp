@@ -4,7 +4,6 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/LoadShapes.h"
-#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
@@ -579,6 +578,8 @@ int CGLPalletOfBara::CountPackPieces(int bAll)
                 n += c->CountPackPieces(bAll);
             else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
                 n += b->CountPackPieces(bAll);
+            else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+                n += pPallet->CountPackPieces(bAll);
     return n;
 }
 
@@ -777,10 +778,13 @@ int CGLPalletOfBara::UnloadAll()
 
 bool CGLPalletOfBara::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
 {
+    // Every load of the store gives its rows, a carton its own row: asking the folding containers
+    // alone gave no row for the cartons the store holds, and a stock's pallets of loose goods
+    // were missing from the inventory written from the model.
     bool bAdded = false;
     for (CGLElement* p : m_WorkList2)
-        if (auto* pContainer = dynamic_cast<CGLOricon*>(p))
-            bAdded = pContainer->CollectStockRecords(rows) || bAdded;
+        if (auto* pLoad = dynamic_cast<CBASEWork*>(p); pLoad != nullptr && !p->IsDummy())
+            bAdded = pLoad->CollectStockRecords(rows) || bAdded;
     return bAdded;
 }
 

@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -90,6 +92,32 @@ TEST_F(PalletOfBaraTest, ItsDefaultsFreeTheMoveLock)
     EXPECT_FLOAT_EQ(pPallet->m_fPositionY, 0.25f);
     EXPECT_EQ(pPallet->GetLock(), 1);
     EXPECT_FLOAT_EQ(pPallet->GetActionValue(), 10.0f);
+}
+
+// A carrier made by its class, as a model file or the stock manager makes one: 1 x 1 x 1 in its
+// own colours, colouring itself from its goods, contents not shown, no deck, and the whole
+// height free for loads under Limit.
+TEST_F(PalletOfBaraTest, ANewCarrierHasItsOwnSizeColoursAndSwitches)
+{
+    std::unique_ptr<CGLElement> pMade(CreateElementByClassName(
+        RUNTIME_CLASS(CGLPalletOfBara), 0.0f, 0.0f, 0.0f, "PALLET_OF_BARA_1", 1, &m_doc));
+    auto* p = dynamic_cast<CGLPalletOfBara*>(pMade.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::make_tuple(p->GetLength(), p->GetWidth(), p->GetHeight()),
+              std::make_tuple(1.0f, 1.0f, 1.0f));
+    using RGB = std::tuple<float, float, float>;
+    EXPECT_EQ(RGB(p->GetColor1R(), p->GetColor1G(), p->GetColor1B()), RGB(0.4f, 0.8f, 0.3f));
+    EXPECT_EQ(RGB(p->GetColor2R(), p->GetColor2G(), p->GetColor2B()), RGB(0.8f, 0.8f, 0.8f));
+    EXPECT_EQ(RGB(p->GetColor3R(), p->GetColor3G(), p->GetColor3B()), RGB(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(p->GetAutoColor(), 1);
+    EXPECT_EQ(p->GetShowContents(), 0);
+    EXPECT_EQ(p->GetDeckStyle(), 0);
+    EXPECT_EQ(p->GetLimit(), 0);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 10.0f);
+    p->SetLimit(1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetLoadedHeight(), 0.07f);
+    EXPECT_FLOAT_EQ(p->GetStackHeight(), 0.1f);
 }
 
 // A carrier that lets one worker at a time work on it frees the place of a worker removed from
@@ -1022,6 +1050,59 @@ TEST_F(PalletOfBaraTest, AReopenedModelShowsTheNumberOfItsGoodsAndOldTextsFindTh
     EXPECT_EQ(pOld->GetLimit(), 1);
 }
 
+// A record of version 16 still holds the deck flag, the form word and Color2 as integers after
+// the source number: a deck flag that is set gives deck style 1, form 3 becomes form 1 and any
+// other form 0, and the fields after them are read in their places.
+TEST(CGLPalletOfBara, AVersionSixteenRecordGivesItsDeckFormAndColourAndKeepsTheRestInPlace)
+{
+    for (const auto& [nForm, nShown] : {std::pair{3, 1}, std::pair{2, 0}})
+    {
+        SCOPED_TRACE(nForm);
+        CBaraRecordWriter writer;
+        writer.m_nForm = nForm;
+        writer.m_fields = [](CArchive& ar)
+        {
+            ar << std::int32_t(16) << std::int32_t(0);
+            for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f})
+                ar << f;
+            ar << std::int32_t(4) << std::int32_t(7) << std::int32_t(99) << std::int32_t(1)
+               << std::int32_t(0) << std::int32_t(1) << std::string("LOC") << std::string("H");
+            ar.WriteObjectList(std::vector<CObject*>());
+            ar << std::string("BATCH") << std::string("K") << std::string("SORT") << std::int32_t(0)
+               << std::string("k1") << std::string("k3");
+            ar.WriteObjectList(std::vector<CObject*>());
+            ar << std::int32_t(3) << std::string("REC") << std::int32_t(1) << std::int32_t(1);
+            for (const char* psz : {"a0", "a1", "a2"})
+                ar << std::string(psz);
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLPalletOfBara> p(
+            static_cast<CGLPalletOfBara*>(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBara))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDeckStyle(), 1);
+        EXPECT_EQ(p->GetForm(), nShown);
+        EXPECT_EQ(std::make_tuple(p->GetColor2R(), p->GetColor2G(), p->GetColor2B()),
+                  std::make_tuple(1.0f, 0.0f, 1.0f));
+        EXPECT_EQ(p->GetSourceNumber(), 4);
+        EXPECT_EQ(p->GetLocationCode(), "LOC");
+        EXPECT_EQ(p->GetHandlingCode(), "H");
+        EXPECT_EQ(p->GetBatchID(), "BATCH");
+        EXPECT_EQ(p->GetKenpinKubun(), "K");
+        EXPECT_EQ(p->GetDestBarCode(), "SORT");
+        EXPECT_EQ(p->GetKubun(1), "k1");
+        EXPECT_EQ(p->GetKubun(3), "k3");
+        EXPECT_EQ(p->GetOrderIndex(), 3);
+        EXPECT_EQ(p->GetRecordID(), "REC");
+        EXPECT_EQ(p->IsLoadMark1(), 1);
+        EXPECT_EQ(p->IsLoadMark2(), 1);
+        EXPECT_EQ(p->GetAttributeText(2), "a2");
+        EXPECT_EQ(p->GetLimit(), 0);
+        EXPECT_EQ(p->GetShowContents(), 0);
+    }
+}
+
 TEST(CGLPalletOfBara, VersionTwoRecordKeepsLimitAndCursors)
 {
     CBaraRecordWriter writer;
@@ -1161,7 +1242,8 @@ TEST_F(PalletOfBaraTest, AHolderThatShowsTheMenuForItsLoadsAnswersFirst)
 }
 
 // Every load on the deck is asked for its pieces, a plain pallet too (as a stored record may
-// bring one): its cartons count and give their pieces before the store does.
+// bring one): its cartons count towards MaxCount, and count and give their pieces before the
+// store does.
 TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
 {
     CGLPalletOfBara* pCarrier = Pallet(2.0f, 2.0f, 1.0f);
@@ -1177,6 +1259,12 @@ TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
     ASSERT_EQ(pCarrier->GetWorkList2(), (CElementList{pStored}));
 
     CGLElement* pAsElement = pCarrier;
+    pCarrier->SetMaxCount(12);
+    EXPECT_EQ(pAsElement->IsFull(), 1);
+    EXPECT_EQ(pAsElement->IsComplete(), 1);
+    pCarrier->SetMaxCount(13);
+    EXPECT_EQ(pAsElement->IsFull(), 0);
+    pCarrier->SetMaxCount(0);
     EXPECT_EQ(pAsElement->CountItems("P", ""), 12);
     EXPECT_EQ(pCarrier->TakeProductQuantity("P", "", 10), 10);
     EXPECT_TRUE(pPlain->GetWorkList().empty()) << "the emptied carton left the plain pallet";

@@ -1168,7 +1168,11 @@ TEST_F(PalletTest, StockRowCountsThePiecesOfEverythingOnIt)
     ASSERT_EQ(m_pPallet->AddBox(Carton("B", 2)), 1);
     rows.clear();
     ASSERT_TRUE(m_pPallet->CollectStockRecords(rows));
-    EXPECT_EQ(rows.size(), 3u); // the three cartons; the carrier holds no folding container
+    // Mixed, every load gives its rows: the two cartons, the carrier its carton's, the new one.
+    std::vector<std::string> quantities;
+    for (const std::vector<std::string>& row : rows)
+        quantities.push_back(row[0] + row[2]);
+    EXPECT_EQ(quantities, (std::vector<std::string>{"A3", "A4", "A5", "B2"}));
 }
 
 // A load without a product code between cartons of two products does not make them one: the

@@ -1970,13 +1970,34 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
     built.SetShell(nullptr);
     std::ifstream in(shell.m_strPath);
     const std::string strText{std::istreambuf_iterator<char>(in), {}};
-    // The crane's two pallets, one list per area under the manager.
+    // The crane's two pallets and the stock's four pallets of loose goods, one list per area
+    // under the manager. A pallet of loose goods is a line of its carton's product and pieces
+    // with no option, the form its stock line is read back in.
     EXPECT_NE(strText.find("<OrderInfo OrderMasterDevice=\"STOCK_PALLET_MGR\" />"),
               std::string::npos);
     EXPECT_NE(strText.find("<OrderList ID=\"ID_B1\">"), std::string::npos);
     EXPECT_NE(strText.find("Quantity=\"12\" Location=\"B1-01-01-01\" BarCode=\"PB0001\""),
               std::string::npos);
     EXPECT_NE(strText.find("Location=\"B1-02-01-01\" BarCode=\"PB0002\""), std::string::npos);
+    EXPECT_NE(strText.find("<OrderList ID=\"ID_A1\">"), std::string::npos) << strText;
+    for (const char* psz : {"ProductID=\"ABCDEF\" Quantity=\"10\" Location=\"A1-01-01-01\" "
+                            "BarCode=\"PA0001\"",
+                            "ProductID=\"ABCDEG\" Quantity=\"20\" Location=\"A1-01-02-02\" "
+                            "BarCode=\"PA0002\"",
+                            "ProductID=\"ABCDEH\" Quantity=\"30\" Location=\"A1-02-01-02\" "
+                            "BarCode=\"PA0003\"",
+                            "ProductID=\"ABCDEI\" Quantity=\"40\" Location=\"A1-02-02-01\" "
+                            "BarCode=\"PA0004\""})
+    {
+        const std::size_t nAt = strText.find(psz);
+        if (nAt == std::string::npos)
+        {
+            ADD_FAILURE() << psz;
+            continue;
+        }
+        const std::string strLine = strText.substr(nAt, strText.find('\n', nAt) - nAt);
+        EXPECT_EQ(strLine.find("Option="), std::string::npos) << strLine;
+    }
     std::filesystem::remove_all(strFolder);
 }
 
