@@ -229,8 +229,8 @@ void CGLLRMergeConveyer2::SerializeMergeRecordItems(CArchive& ar, int nVer)
     // The merging conveyor's record, its fields read as this class maps them: its branch length
     // is the branch inlet's, its main length the outlet's and its outlet length the main inlet's;
     // its spacing value is the freed branch length. The fields the class has no use for (the
-    // side, the fourth colour, the second branch, the PLC point table, the reserved words and the
-    // merge-delay timer) are written as a new merging conveyor has them and dropped when read.
+    // second branch, the PLC point table, the reserved words and the merge-delay timer) are
+    // written as a new merging conveyor has them and dropped when read.
     const bool bStore = ar.IsStoring();
     SerializeMergeRecordHead(ar, *this, Messaging(), nVer < MREC_V2_FORMS_CONTROL);
     std::int32_t nReserved1 = 0;
@@ -239,8 +239,7 @@ void CGLLRMergeConveyer2::SerializeMergeRecordItems(CArchive& ar, int nVer)
     ar.Field(m_fMergePointRotationAngle);
     ar.Field(m_fBranchInletLength);
     ar.Field(m_fAngle);
-    std::int32_t nSide = GetRightLeft();
-    ar.Field(nSide);
+    ar.Field(m_nSide);
     ar.Field(m_nMergePriority);
     ar.Field(m_fBranchFreedLength);
     ar.ObjectList(ListToWrite(*this, 0, m_MergeQueue));
@@ -257,8 +256,7 @@ void CGLLRMergeConveyer2::SerializeMergeRecordItems(CArchive& ar, int nVer)
     ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_bOldFormat, 1);
     if (nVer >= MREC_V3_SECOND_LOADS)
         ar.ObjectList(m_SecondBranchLoads);
-    float aColor4[3] = {0.9f, 0.4f, 0.4f};
-    for (float& f : aColor4)
+    for (float& f : m_afColor4)
         ar.Field(nVer, MREC_V4_COLOR4, f);
     ar.Field(nVer, MREC_V6_LENGTHS, m_fOutletLength);
     ar.Field(nVer, MREC_V6_LENGTHS, m_fMainInletLength);

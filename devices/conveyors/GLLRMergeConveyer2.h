@@ -49,6 +49,9 @@ public:
         return CGLMergeBase::GetEndPosition(nIndex, pX, pZ, pY);
     }
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
+    // The merging conveyor's side, kept by the record; nothing in the Y merge's run reads it.
+    int GetRightLeft() override { return m_nSide; }
+    int IsBothSidesMerge(int /*nSide*/) override { return m_nSide == 3 ? 1 : 0; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
@@ -90,4 +93,8 @@ public:
     CMergeRequestQueue m_Requests;
     std::string m_strJobRequestGroup;
     int m_bNoSensorQueueing = 0; // when set, no load joins the merge queue at a sensor point
+    // The merging conveyor's side and fourth colour, as a new one has them until a record sets
+    // them; kept so that a model read and saved again holds what it held.
+    int m_nSide = 1;
+    float m_afColor4[3] = {0.9f, 0.4f, 0.4f};
 };

@@ -1589,6 +1589,46 @@ TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
     }
 }
 
+// A replenishment at a stacking stock needs an empty hand: with a load in hand the line fails at
+// its start. At an ordinary stock, or with the hand empty, the worker sets off for the cell.
+TEST(WorkerStockCommands, AReplenishmentAtAStackingStockNeedsAnEmptyHand)
+{
+    struct SCase
+    {
+        const char* pszDevice;
+        bool bLoadInHand;
+        bool bFails;
+    };
+    for (const SCase& c : {SCase{"DSTOCK", true, true}, SCase{"DSTOCK", false, false},
+                           SCase{"STOCK01", true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pszDevice << (c.bLoadInHand ? ", load in hand" : ""));
+        SCells e;
+        auto* pStacking = new CGLDandumiStock(0.0f, 0.0f, 10.0f, "DSTOCK", ++e.nNumber, &e.doc);
+        pStacking->SetRackBayCount(2);
+        e.doc.AddElement(pStacking, true);
+        ASSERT_NE(AddRackToStock(pStacking), nullptr);
+        if (c.bLoadInHand)
+        {
+            auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pPallet, true);
+            e.pWorker->GiveLoad(pPallet, 1);
+        }
+        const std::string strLine =
+            std::string("REPLENISH_SUPPLY, ") + c.pszDevice + ", 01-01-01, P, 1";
+        if (c.bFails)
+        {
+            EXPECT_TRUE(FailsInCells(e, {strLine}, 1));
+            continue;
+        }
+        e.Queue({strLine});
+        ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(e.pWorker->GetStatusText(57), "P");
+        EXPECT_EQ(e.pWorker->GetTargetDevice()->GetName(), c.pszDevice);
+        EXPECT_FALSE(e.Idle()) << "on its way to the cell";
+    }
+}
+
 TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
 {
     struct SCase

@@ -14,10 +14,12 @@
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -622,6 +624,44 @@ TEST(CGLLRMergeConveyer2, ItsRecordIsTheMergingConveyorsFollowedByItsElevenItems
                                 c,      c - 0.1f, c - 0.3f, 1.5f,      1.25f};
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(items[i], expected[i], 1e-5f) << i;
+}
+
+// The Y merge keeps the merging conveyor's side and fourth colour: a new one has those of a new
+// merging conveyor (side 1, one-sided, colour 0.9, 0.4, 0.4), and what its record gives is kept
+// through a save and a reopen, with the test whether the side is 3.
+TEST(CGLLRMergeConveyer2, TheSideAndFourthColourOfItsRecordAreKept)
+{
+    {
+        CGLLRMergeConveyer2 fresh;
+        EXPECT_EQ(fresh.GetRightLeft(), 1);
+        EXPECT_EQ(fresh.IsBothSidesMerge(0), 0);
+        CArchive out;
+        fresh.Serialize(out);
+        CGLMergeConveyer merge;
+        CArchive in(out.GetBuffer());
+        merge.Serialize(in);
+        EXPECT_EQ(merge.GetRightLeft(), 1);
+        EXPECT_EQ((std::vector<float>{merge.GetColor4R(), merge.GetColor4G(), merge.GetColor4B()}),
+                  (std::vector<float>{0.9f, 0.4f, 0.4f}));
+    }
+    for (const int nSide : {2, 3})
+    {
+        SCOPED_TRACE(nSide);
+        CLR2Model model;
+        model.m_pMerge->m_nSide = nSide;
+        const float afColor[3] = {0.25f, 0.5f, 0.75f};
+        std::copy(std::begin(afColor), std::end(afColor), model.m_pMerge->m_afColor4);
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(model.m_doc, again, strError)) << strError;
+        auto* pBack = dynamic_cast<CGLLRMergeConveyer2*>(again.FindElementByName("LR2"));
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(pBack->GetRightLeft(), nSide);
+        EXPECT_EQ(pBack->IsBothSidesMerge(0), nSide == 3 ? 1 : 0);
+        EXPECT_EQ(pBack->GetShapeKind(), 12) << "its kind code does not follow the side";
+        EXPECT_TRUE(std::equal(std::begin(afColor), std::end(afColor), pBack->m_afColor4));
+        again.CloseDocument();
+    }
 }
 
 // A model saved while the Y merge wrote the left/right merge's record in place of the merging
