@@ -3,10 +3,23 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 // The pop-up stands off the requested point by half a cursor each way.
 constexpr int kCursorSize = 32;
+
+// A display time longer than a timer counts is held at the longest; one not above zero closes
+// at once.
+int CloseDelayMs(float fSeconds)
+{
+    const double dMs = static_cast<double>(fSeconds) * 1000.0;
+    if (!(dMs > 0.0))
+        return 0;
+    return static_cast<int>(std::min(dMs, static_cast<double>(std::numeric_limits<int>::max())));
+}
 } // namespace
 
 CDeviceNameWnd::CDeviceNameWnd(QWidget* pParent) : QWidget(pParent)
@@ -49,7 +62,7 @@ void CDeviceNameWnd::OnShowTimer()
         return;
     m_bPending = false;
     if (!m_bStay)
-        m_CloseTimer.start(static_cast<int>(m_fCloseDelay * 1000.0f));
+        m_CloseTimer.start(CloseDelayMs(m_fCloseDelay));
     m_bVisible = true;
     raise();
     show();
@@ -94,5 +107,6 @@ void CDeviceNameWnd::paintEvent(QPaintEvent* /*pEvent*/)
     painter.fillRect(rect(), background);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, m_strText);
+    // The text stands in the area inside the border.
+    painter.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop, m_strText);
 }
