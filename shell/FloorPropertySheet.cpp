@@ -640,8 +640,10 @@ CFloorPropertyPage4::CFloorPropertyPage4(QWidget* pParent) : QWidget(pParent)
     connect(m_pUse, &QCheckBox::clicked, this,
             [this]
             {
-                m_pChoose->setEnabled(!m_pChoose->isEnabled());
-                m_pPath->setEnabled(!m_pPath->isEnabled());
+                // Their own state, not the one the page's state hides: the sheet shows the
+                // page disabled, which would make every click enable them.
+                m_pChoose->setEnabled(!m_pChoose->isEnabledTo(this));
+                m_pPath->setEnabled(!m_pPath->isEnabledTo(this));
             });
     connect(m_pChoose, &QPushButton::clicked, this, &CFloorPropertyPage4::ChooseFile);
 }

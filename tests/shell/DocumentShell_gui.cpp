@@ -822,6 +822,153 @@ TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The control page's three step lists: the dimension steps follow the length unit (mm, cm, then
+// the coarser units), the angle and scale steps are the same in every unit.
+TEST(CFLoorPropertySheet, ControlPageOffersTheStepsOfTheLengthUnit)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    const struct
+    {
+        int nUnit;
+        QStringList dimension;
+    } kCases[] = {
+        {0, {"1000", "100", "10"}}, {1, {"100", "10", "1"}}, {2, {"10", "1", "0.1"}},
+        {3, {"10", "1", "0.1"}},    {4, {"10", "1", "0.1"}},
+    };
+    const auto Items = [](const QComboBox* pList)
+    {
+        QStringList items;
+        for (int i = 0; pList != nullptr && i < pList->count(); ++i)
+            items << pList->itemText(i);
+        return items;
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.nUnit);
+        CQoremuDoc doc;
+        doc.SetUnits(c.nUnit, 0, 0);
+        CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+        EXPECT_EQ(Items(pSheet->findChild<QComboBox*>("1858")), c.dimension);
+        EXPECT_EQ(Items(pSheet->findChild<QComboBox*>("1859")), (QStringList{"10", "1", "0.1"}));
+        EXPECT_EQ(Items(pSheet->findChild<QComboBox*>("1857")), (QStringList{"1.0", "0.5", "0.1"}));
+        delete pSheet;
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The floor page's defaults for the selected floor (1854), the drawing's show box (1847), which
+// holds the floor shown while it is on, and the release of a drawing, which puts its display
+// scale, centre and show box back.
+TEST(CFLoorPropertySheet, FloorDefaultsTheDrawingShowBoxAndAReleasedDrawing)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+    CFloorPropertyPage2* pPage = pSheet->GetPage2();
+    const auto Edit = [pSheet](int nId)
+    { return pSheet->findChild<QLineEdit*>(QString::number(nId)); };
+    auto* pShown = pSheet->findChild<QCheckBox*>("1878");
+    auto* pDxfShown = pSheet->findChild<QCheckBox*>("1847");
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_NE(pDxfShown, nullptr);
+
+    // Defaults of the third floor: 50 m square, centred, 2 storeys of 3 m up, not shown, green.
+    pPage->SelectFloor(2);
+    for (int nId : {1879, 1880, 1881, 1885, 1886})
+        Edit(nId)->setText("1234");
+    pShown->setChecked(true);
+    pSheet->findChild<CColorSwatch*>("1882")->SetColour({1.0f, 1.0f, 1.0f});
+    pPage->SelectFloor(0);
+    pPage->SelectFloor(2);
+    ASSERT_DOUBLE_EQ(pPage->GetFloor(2).m_dSizeX, 1234.0);
+    pPage->SetDefaults();
+    const CEnvironmentSettings::SFloor& f = pPage->GetFloor(2);
+    EXPECT_DOUBLE_EQ(f.m_dSizeX, 50000.0);
+    EXPECT_DOUBLE_EQ(f.m_dSizeZ, 50000.0);
+    EXPECT_DOUBLE_EQ(f.m_dElevation, 6000.0);
+    EXPECT_DOUBLE_EQ(f.m_dOffsetX, 0.0);
+    EXPECT_DOUBLE_EQ(f.m_dOffsetZ, 0.0);
+    EXPECT_EQ(f.m_bPlate, 0);
+    EXPECT_FLOAT_EQ(f.m_fPlateR, 0.2f);
+    EXPECT_FLOAT_EQ(f.m_fPlateG, 0.3f);
+    EXPECT_FLOAT_EQ(f.m_fPlateB, 0.2f);
+    EXPECT_EQ(Edit(1881)->text(), "6000");
+    EXPECT_EQ(Edit(1885)->text(), "0");
+    EXPECT_FALSE(pShown->isChecked());
+
+    // A drawing: its show box off lets the floor's own box be changed again, on holds it shown.
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string("plan.dxf"); });
+    pPage->ToggleDrawingFile();
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    EXPECT_TRUE(pDxfShown->isChecked());
+    EXPECT_FALSE(pShown->isEnabledTo(pPage));
+    emit pDxfShown->clicked(false); // the box's own action; the page is shown disabled
+    EXPECT_EQ(pPage->GetFloor(2).m_bUnderlay, 0);
+    EXPECT_EQ(pPage->GetFloor(2).m_bPlate, 1) << "the floor stays as it was shown";
+    EXPECT_TRUE(pShown->isEnabledTo(pPage));
+    pShown->setChecked(false);
+    emit pDxfShown->clicked(true);
+    EXPECT_EQ(pPage->GetFloor(2).m_bUnderlay, 1);
+    EXPECT_EQ(pPage->GetFloor(2).m_bPlate, 1);
+    EXPECT_TRUE(pShown->isChecked());
+    EXPECT_FALSE(pShown->isEnabledTo(pPage));
+
+    // Released: display scale 1, centre 0, not shown, and the drawing's controls are off.
+    Edit(1884)->setText("2.5");
+    Edit(2156)->setText("100");
+    Edit(2157)->setText("-200");
+    pPage->ToggleDrawingFile();
+    EXPECT_FLOAT_EQ(pPage->GetFloor(2).m_Drawing.m_fScale, 1.0f);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(2).m_Drawing.m_dLength1, 0.0);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(2).m_Drawing.m_dLength2, 0.0);
+    EXPECT_EQ(pPage->GetFloor(2).m_bUnderlay, 0);
+    EXPECT_EQ(Edit(1884)->text(), "1");
+    EXPECT_EQ(Edit(2156)->text(), "0");
+    EXPECT_FALSE(pDxfShown->isChecked());
+    EXPECT_FALSE(pDxfShown->isEnabledTo(pPage));
+    EXPECT_FALSE(Edit(1884)->isEnabledTo(pPage));
+    EXPECT_TRUE(pShown->isEnabledTo(pPage));
+    delete pSheet;
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The database page: its button and path follow the box when the sheet opens, and each click of
+// the box flips them.
+TEST(CFLoorPropertySheet, DatabaseBoxFlipsItsButtonAndPath)
+{
+    AppWithoutNativeDialogs();
+    for (const int bDatabase : {0, 1})
+    {
+        SCOPED_TRACE(bDatabase);
+        CQoremuDoc doc;
+        doc.SetFloorCount(4);
+        CEnvironmentSettings settings;
+        doc.FillEnvironmentSettings(settings);
+        settings.m_bDatabase = bDatabase;
+        settings.m_strDatabasePath = "plant.mdb";
+        CFLoorPropertySheet sheet(doc);
+        sheet.SetValues(settings);
+        CFloorPropertyPage4* pPage = sheet.GetPage4();
+        auto* pUse = sheet.findChild<QCheckBox*>("1835");
+        auto* pChoose = sheet.findChild<QPushButton*>("1836");
+        auto* pPath = sheet.findChild<QLineEdit*>("1837");
+        ASSERT_NE(pUse, nullptr);
+        ASSERT_NE(pChoose, nullptr);
+        ASSERT_NE(pPath, nullptr);
+        EXPECT_EQ(pUse->isChecked(), bDatabase != 0);
+        EXPECT_EQ(pPath->text(), "plant.mdb");
+        for (int nClicks = 0; nClicks < 3; ++nClicks)
+        {
+            const bool bEnabled = (bDatabase != 0) != (nClicks % 2 != 0);
+            EXPECT_EQ(pChoose->isEnabledTo(pPage), bEnabled) << nClicks;
+            EXPECT_EQ(pPath->isEnabledTo(pPage), bEnabled) << nClicks;
+            emit pUse->clicked(!pUse->isChecked()); // the box's own action
+        }
+    }
+}
+
 TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 {
     const struct
