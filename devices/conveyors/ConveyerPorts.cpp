@@ -34,26 +34,32 @@ void ElementPointToReference(const CGLElement& e, double x, double y, double z, 
     stack.TransformPoint(x, y, z, dX, dY, dZ);
 }
 
-void AppendDrawnPlacement(const CGLElement& e, CMatrixStack& stack)
+bool AppendDrawnPlacement(const CGLElement& e, CMatrixStack& stack)
 {
+    bool bInHolder = false;
     // A member of a group stands in the group's frame, as it is drawn there.
     if (e.m_bAttached && e.m_pAttachedTo)
     {
         double adGroup[16];
         e.m_pAttachedTo->BuildFrameMatrix(adGroup);
         stack.MultMatrix(adGroup);
+        bInHolder = true;
     }
     else if (e.m_pParentDevice != nullptr && !e.m_bPlacedDevice)
     {
         // A holder that draws it at a place of its own (a rack stock's cell) stands it there.
         double adHolder[16];
         if (e.m_pParentDevice->GetHeldElementFrame(&e, adHolder))
+        {
             stack.MultMatrix(adHolder);
+            bInHolder = true;
+        }
     }
     stack.Translate(e.GetLocalX(), e.m_fPositionZ, e.m_fPositionY);
     stack.Rotate(e.m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(e.m_fRotationZ, 0.0, 1.0, 0.0);
     stack.Rotate(e.m_fRotationY, 0.0, 0.0, 1.0);
+    return bInHolder;
 }
 
 int FindPlaceWithLane(CGLElement& element, const CElementList& lane, CGLElement* pChild, int* pKind,

@@ -21,7 +21,8 @@ class CMatrixStack;
 // Multiplies the element's placement as the views draw it onto the matrix: the frame of the group
 // it is attached to (or of a holder that draws it at a place of its own), then its position and
 // its turns about X, the height axis and Y. A point through it is where the element is seen.
-void AppendDrawnPlacement(const CGLElement& element, CMatrixStack& stack);
+// True when a group's or a holder's frame was applied: the point is then a world point already.
+bool AppendDrawnPlacement(const CGLElement& element, CMatrixStack& stack);
 
 // The place kind of a conveyor's own extra lane, beside the element base's places.
 constexpr int PLACE_OWN_LANE = 6;

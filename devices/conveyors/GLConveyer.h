@@ -548,8 +548,8 @@ protected:
     void LocalToWorldPoint(double dAlong, double dUp, double dAcross, double& x, double& z,
                            double& y) const;
     // Multiplies the conveyor's placement (position, then the turns about X, the height axis and
-    // Y, as drawn) onto the matrix.
-    void AppendPlacement(CMatrixStack& stack) const;
+    // Y, as drawn) onto the matrix; true when that stood it in a group's or its holder's frame.
+    bool AppendPlacement(CMatrixStack& stack) const;
     // The commands and reports: an arrival answers the first "ArrivedBox" subscription only.
     CConveyerMessaging Messaging()
     {

@@ -182,9 +182,9 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, d
     stack.TransformPoint(dAlong, dUp, dAcross, x, z, y); // the GL y axis is the height
 }
 
-void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
+bool CGLConveyer::AppendPlacement(CMatrixStack& stack) const
 {
-    AppendDrawnPlacement(*this, stack);
+    return AppendDrawnPlacement(*this, stack);
 }
 
 int CGLConveyer::FindChildIndex(CGLElement* pChild, int* pIndex)
@@ -209,10 +209,13 @@ int CGLConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
         if (!FindChildIndex(pChild, nullptr))
             return 0;
         // Carried loads stand on the carrying surface, measured from the entry end.
-        LocalToWorldPoint(point.x - m_fLength / 2.0, point.y + m_fHeight + 0.013333333, point.z, x,
-                          z, y);
+        CMatrixStack stack;
+        const bool bInHolder = AppendPlacement(stack);
+        stack.TransformPoint(point.x - m_fLength / 2.0, point.y + m_fHeight + 0.013333333, point.z,
+                             x, z, y);
         point = CVect3f(x, z, y);
-        if (m_pParentDevice)
+        // A holder's frame already applied (a stock's cell) must not be applied a second time.
+        if (m_pParentDevice && !bInHolder)
             m_pParentDevice->LocalToWorldFrom(point, this);
     }
     return 1;

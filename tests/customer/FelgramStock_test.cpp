@@ -739,3 +739,40 @@ TEST_F(FelgramStockTest, AFlowLanesEndsLieAtItsCell)
     EXPECT_NEAR(ph, ch, 1e-4);
     EXPECT_NEAR(py, cy, 1e-4);
 }
+
+// A load carried by a flow lane is where the lane carries it, wherever the stock stands: on the
+// lane's carrying surface at its place along the lane. Asked through the load (a worker's
+// position query) or through the lane, the answer is the same point.
+TEST_F(FelgramStockTest, ALoadOnAFlowLaneIsWhereTheLaneCarriesIt)
+{
+    for (auto [fX, fY, fTurn] : {std::tuple{0.0f, 0.0f, 0.0f}, std::tuple{5.0f, 2.0f, 90.0f}})
+    {
+        SCOPED_TRACE(fTurn);
+        CFelgramStock* s = AddStock(fX, fY, fTurn);
+        s->SetSpanCount(1);
+        s->SetSpanCellCount(2);
+        s->SetLevelCountValue(2);
+        s->SetForm(CFelgramStock::FORM_FLOWRACK);
+        s->RebuildTables();
+        std::vector<std::string> names;
+        s->GetCreatedNames(names);
+        auto* pLane = dynamic_cast<CGLConveyer*>(s->GetCell(1, 2, 2));
+        ASSERT_NE(pLane, nullptr);
+        CGLElement* pLoad = m_doc.CreateBox();
+        ASSERT_EQ(pLane->AddBox(pLoad), 1);
+        pLoad->SetLocalX(pLane->m_fLength / 4.0f);
+        // A quarter of the way in: a quarter length behind the lane's middle, on its surface.
+        CVect3f expected(-pLane->m_fLength / 4.0, pLane->m_fHeight + 0.013333333, 0.0);
+        pLane->LocalToWorld(expected);
+        float px = 0, ph = 0, py = 0;
+        pLoad->GetPlacedPosition(&px, &ph, &py);
+        EXPECT_NEAR(px, expected.x, 1e-4);
+        EXPECT_NEAR(ph, expected.y, 1e-4);
+        EXPECT_NEAR(py, expected.z, 1e-4);
+        double x = 0, h = 0, y = 0;
+        pLane->GetPositionAsDouble(pLoad, &x, &h, &y);
+        EXPECT_NEAR(x, px, 1e-4);
+        EXPECT_NEAR(h, ph, 1e-4);
+        EXPECT_NEAR(y, py, 1e-4);
+    }
+}

@@ -104,6 +104,55 @@ TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutp
     }
 }
 
+// A side entry (input forms 1 and 2) takes loads in one end-offset from the entry end, to
+// either side: links still meet the entry end's centre, the input point is the side point, and
+// the turn points lie on the centre line where the side path turns onto the conveyor. A straight
+// exit answers the input turn point for its turn point.
+TEST(CGLConveyerSignals, SideInputAnswersItsCentreForLinksAndTheTurnPointsStandAtTheTurns)
+{
+    CGLConveyer conv;
+    conv.SetPosition(10.0f, 0.0f, 5.0f);
+    const float b = conv.GetWidth() * 0.53333336f;
+    ASSERT_FLOAT_EQ(conv.GetLength(), 2.0f);
+    ASSERT_FLOAT_EQ(conv.GetHeight(), 0.7f);
+    struct
+    {
+        int nInputForm, nOutputForm;
+        float afInput[3], afInputTurn[3], afOutputTurn[3]; // X, height, Y
+    } const aCases[] = {
+        {0, 0, {9.0f, 0.7f, 5.0f}, {10.0f, 0.0f, 5.0f}, {10.0f, 0.0f, 5.0f}},
+        {1, 1, {9.0f + b, 0.7f, 5.0f - b}, {9.0f + b, 0.7f, 5.0f}, {11.0f - b, 0.7f, 5.0f}},
+        {2, 2, {9.0f + b, 0.7f, 5.0f + b}, {9.0f + b, 0.7f, 5.0f}, {11.0f - b, 0.7f, 5.0f}},
+        {1, 0, {9.0f + b, 0.7f, 5.0f - b}, {9.0f + b, 0.7f, 5.0f}, {9.0f + b, 0.7f, 5.0f}},
+    };
+    auto expectAt = [](const float* af, float x, float z, float y)
+    {
+        EXPECT_NEAR(x, af[0], 1e-5);
+        EXPECT_NEAR(z, af[1], 1e-5);
+        EXPECT_NEAR(y, af[2], 1e-5);
+    };
+    const float afEntry[3] = {9.0f, 0.7f, 5.0f};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nInputForm << "/" << c.nOutputForm);
+        conv.m_nInputForm = c.nInputForm;
+        conv.m_nOutputForm = c.nOutputForm;
+        float x = 0, z = 0, y = 0;
+        ASSERT_TRUE(conv.GetEndPosition(0, &x, &z, &y));
+        expectAt(afEntry, x, z, y);
+        ASSERT_TRUE(conv.GetInletEnd(0, &x, &z, &y));
+        expectAt(c.afInput, x, z, y);
+        conv.GetInputTurnPoint(x, z, y);
+        expectAt(c.afInputTurn, x, z, y);
+        conv.GetOutputTurnPoint(x, z, y);
+        expectAt(c.afOutputTurn, x, z, y);
+        x = 77.0f;
+        EXPECT_FALSE(conv.GetEndPosition(1, &x, &z, &y));
+        EXPECT_FALSE(conv.GetInletEnd(1, &x, &z, &y));
+        EXPECT_EQ(x, 77.0f) << "a refused kind writes nothing";
+    }
+}
+
 TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
 {
     CConveyerModel model(0.05);
