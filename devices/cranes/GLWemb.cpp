@@ -310,9 +310,6 @@ bool CGLWemb::PlanRetrieval()
         m_Candidates[static_cast<std::size_t>(DrawIndex(static_cast<int>(m_Candidates.size())))];
     const int nBank = nRow / m_nLevelCount + 1;
     const int nLevel = nRow % m_nLevelCount + 1;
-    // Cells reserved for a shuttle that is not there would stay reserved for ever: a row
-    // without its shuttle reserves nothing and the order is dropped.
-    CGLWembDory* pShuttle = FindShuttle(nBank, nLevel);
     m_Candidates.clear();
     for (int nBay = 1; nBay <= m_nBayCount; ++nBay)
         if (IsCellUsable(nBank, nBay, nLevel) && GetCell(nBank, nBay, nLevel) != nullptr)
@@ -326,11 +323,13 @@ bool CGLWemb::PlanRetrieval()
             static_cast<std::size_t>(DrawIndex(static_cast<int>(m_Candidates.size())));
         const int nBay = m_Candidates[i];
         m_Candidates.erase(m_Candidates.begin() + static_cast<std::ptrdiff_t>(i));
-        if (pShuttle != nullptr)
-            SetRetrievalReserved(nBank, nBay, nLevel, 1);
+        SetRetrievalReserved(nBank, nBay, nLevel, 1);
         strBays += std::to_string(nBay);
         strBays += ',';
     }
+    // A row without its shuttle keeps the five reserved and the order is dropped: the row then
+    // leaves the candidates once fewer than five of its loads are free for planning.
+    CGLWembDory* pShuttle = FindShuttle(nBank, nLevel);
     if (pShuttle == nullptr)
         return false;
     auto* pOrder = new CMessage;
@@ -546,15 +545,18 @@ void CGLWemb::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     for (int nBank = 1; nBank <= 2; ++nBank)
     {
-        if (!GetShowBank(nBank))
-            continue;
-        if (CGLElement* pLift = nBank == 1 ? m_pHeldObject1 : m_pHeldObject2)
-            pLift->Draw(pView);
-        if (CGLElement* pEntry = GetBankEntry(nBank))
-            pEntry->Draw(pView);
-        for (CGLElement* p : m_AttachedCars)
-            if (p != nullptr && p->m_nBank == nBank)
-                p->Draw(pView);
+        // A hidden bank hides its lift, its entry and its cars; its rack and the loads stored
+        // in it stay in sight.
+        if (GetShowBank(nBank))
+        {
+            if (CGLElement* pLift = nBank == 1 ? m_pHeldObject1 : m_pHeldObject2)
+                pLift->Draw(pView);
+            if (CGLElement* pEntry = GetBankEntry(nBank))
+                pEntry->Draw(pView);
+            for (CGLElement* p : m_AttachedCars)
+                if (p != nullptr && p->m_nBank == nBank)
+                    p->Draw(pView);
+        }
         // The frame follows the body answer and the stored loads the loads answer: a rack whose
         // frame waits for the translucent pass still shows its loads in the opaque one.
         if (bBody || bLoads)

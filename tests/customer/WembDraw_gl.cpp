@@ -79,7 +79,12 @@ TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
     pLoad->SetSize(0.3f, 0.3f, 0.3f);
     pLoad->SetColor1(1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(pRack->AddRackPallet(pLoad, 2, 6, 2));
+    CGLElement* pBank1Load = doc.CreateBox();
+    pBank1Load->SetSize(0.3f, 0.3f, 0.3f);
+    pBank1Load->SetColor1(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(pRack->AddRackPallet(pBank1Load, 1, 9, 3));
     RenderWemb(*pRack);
+    EXPECT_GT(CountWembPixels('R', 4.16, 4.76, 2.5, 3.0), 4) << "bank 1, bay 9, level 3";
     // The frame spans the 10 bays (5.2 m) up to the top level (3.75 m); the load stands in bay
     // 6 (2.6..3.12 m) on level 2 (from 1.95 m); the shuttle runs low along the row.
     EXPECT_GT(CountWembPixels('*', 0.0, 5.2, 0.0, 3.75), 50);
@@ -88,11 +93,16 @@ TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
     EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4);
     EXPECT_EQ(CountWembPixels('R', 0.0, 2.3, -1.0, 15.0), 0);
     EXPECT_GT(CountWembPixels('G', -1.0, 6.0, 0.3, 0.8), 4);
-    // Bank 1 hidden: its shuttle goes with it; bank 2's load stays.
+    // Bank 1 hidden: its shuttle goes with it; the rack and the loads stored in either bank
+    // stay.
     pRack->SetShowBank(1, 0);
     RenderWemb(*pRack);
     EXPECT_EQ(CountWembPixels('G', -1.0, 15.0, -1.0, 15.0), 0);
     EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4);
+    EXPECT_GT(CountWembPixels('R', 4.16, 4.76, 2.5, 3.0), 4) << "bank 1's stored load";
+    pRack->SetShowBank(2, 0);
+    RenderWemb(*pRack);
+    EXPECT_GT(CountWembPixels('*', 0.0, 2.3, 1.0, 3.75), 10) << "the frame, both banks hidden";
 }
 
 // A level's transfer car carries its batch: once full it runs to the far end of its level, and

@@ -148,23 +148,26 @@ TEST_F(WembSystemTest, ARetrievalIsPlannedOnlyForARowOfFivePlannableLoads)
         int nReservedBay; // 0: none; a loaded bay reserved for a storing
         bool bShuttle;
         bool bPlanned;
+        int nRetrievalReserved;
     };
+    // Without a shuttle the row's five are reserved all the same and the order is dropped.
     for (const SCase& c :
-         {SCase{{1, 3, 5, 7, 9}, 0, true, true}, SCase{{1, 3, 5, 7}, 0, true, false},
-          SCase{{1, 3, 5, 7, 9}, 9, true, false}, SCase{{1, 3, 5, 7, 9}, 0, false, false}})
+         {SCase{{1, 3, 5, 7, 9}, 0, true, true, 5}, SCase{{1, 3, 5, 7}, 0, true, false, 0},
+          SCase{{1, 3, 5, 7, 9}, 9, true, false, 0}, SCase{{1, 3, 5, 7, 9}, 0, false, false, 5}})
     {
-        SCOPED_TRACE(c.loads.size() * 10 + static_cast<std::size_t>(c.nReservedBay));
+        SCOPED_TRACE(c.loads.size() * 10 + static_cast<std::size_t>(c.nReservedBay) +
+                     (c.bShuttle ? 0u : 100u));
         CGLWemb* r = AddRack(10, 2);
         Fill(r, 2, 2, c.loads);
         if (c.nReservedBay != 0)
             r->SetStoringReserved(2, c.nReservedBay, 2, 1);
         CGLWembDory* s = c.bShuttle ? AddShuttle(r, 2, 2) : nullptr;
-        EXPECT_EQ(r->PlanRetrieval(), c.bPlanned);
+        Step(r, 500, 0.1f); // the first plan, at 50 s
+        EXPECT_TRUE(r->GetJobQueue().empty());
         int nReserved = 0;
         for (int nBay = 1; nBay <= 10; ++nBay)
             nReserved += (Flags(r, 2, nBay, 2) & CRANE_CELL_RETRIEVAL_RESERVED) != 0;
-        // Without a shuttle the row's cells stay free for planning.
-        EXPECT_EQ(nReserved, c.bPlanned ? 5 : 0);
+        EXPECT_EQ(nReserved, c.nRetrievalReserved);
         if (s == nullptr)
             continue;
         ASSERT_EQ(s->GetQueuedCount(), c.bPlanned ? 1 : 0);

@@ -294,6 +294,10 @@ TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)
     ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
     model.Step(100);
     ASSERT_NE(p->GetWaitingTray(), nullptr);
+    // Meanwhile the entry offers no room, though an empty tray stands there.
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, model.AddLoad("L2")), 0.0f);
+    ASSERT_NE(p->GetEntryTray(), nullptr);
+    EXPECT_EQ(p->GetEntryTray()->GetLoad(), nullptr);
     const std::vector<float> before = TrayPositions(*p);
     model.Step(40);
     p->TransferStep(100.0f, 0, nullptr);
@@ -305,6 +309,7 @@ TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)
     model.Step(10);
     EXPECT_EQ(pSink->m_Arrived.size(), 1u);
     EXPECT_NE(TrayPositions(*p), before);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(pFeeder, model.AddLoad("L3")), 0.8f);
 }
 
 TEST(CGLConveyer2, ARefusedHandOverLeavesTheLoadOnItsTray)
