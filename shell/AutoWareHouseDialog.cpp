@@ -376,6 +376,8 @@ void CAutoWareHouseDialog::EnterStep3()
     else
     {
         sized.ResetLists();
+        // New lists are shown from their first entry: the rows then lie inside them whatever
+        // the new counts.
         m_nCraneTop = m_nHeightTop = 1;
     }
     sized.FitLists();

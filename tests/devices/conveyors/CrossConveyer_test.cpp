@@ -1640,3 +1640,25 @@ TEST(CGLCrossConveyer, ASizeEditUndoneGivesBackTheBranchLengthItHad)
         EXPECT_FLOAT_EQ(pCross->m_fBranchLength, fBranch);
     }
 }
+
+// A load deleted from the front of the branch outlet lane comes back on undo at its place in that
+// lane, before the load that was behind it, and goes again on redo.
+TEST(CGLCrossConveyer, ALoadDeletedFromTheBranchOutletComesBackInItsPlace)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    CTestLoad* pA = model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "A", 0.7f);
+    model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "B", 0.3f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pA);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(Names(x.m_BranchOutList), "B");
+    for (bool bRedo : {false, true, false})
+    {
+        SCOPED_TRACE(bRedo ? "redo" : "undo");
+        ASSERT_TRUE(bRedo ? model.m_doc.Redo() : model.m_doc.Undo());
+        EXPECT_EQ(Names(x.m_BranchOutList), bRedo ? "B" : "A,B");
+    }
+    EXPECT_EQ(pA->m_pParentDevice, &x);
+    EXPECT_TRUE(x.Lane(CGLCrossConveyer::LANE_MAIN_OUT).empty());
+}
