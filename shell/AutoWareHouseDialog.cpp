@@ -51,20 +51,36 @@ std::string EditText(QLineEdit* p)
     return p != nullptr ? p->text().toStdString() : std::string();
 }
 
-// A whole number in the edit's text (white space around it allowed).
+// A whole number in the edit's text (white space around it allowed); a decimal one may carry an
+// exponent ("2.5e-1"), as every dialog's number fields take it.
 bool ParseValue(const std::string& str, EKind kind, double& dValue)
 {
     std::string s = str;
     qtext::Trim(s);
     if (s.empty())
         return false;
-    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0, nDigits = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-        ++nDigits;
+    const auto digits = [&s](std::size_t& i)
+    {
+        std::size_t n = 0;
+        for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+            ++n;
+        return n;
+    };
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    std::size_t nDigits = digits(i);
     if (kind == EKind::number && i < s.size() && s[i] == '.')
-        for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
-            ++nDigits;
-    if (nDigits == 0 || i != s.size())
+        nDigits += digits(++i);
+    if (nDigits == 0)
+        return false;
+    if (kind == EKind::number && i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (digits(i) == 0)
+            return false;
+    }
+    if (i != s.size())
         return false;
     dValue = kind == EKind::integer ? static_cast<double>(qtext::Atoll(s)) : qtext::Atof(s);
     return true;
@@ -376,6 +392,8 @@ void CAutoWareHouseDialog::EnterStep3()
     else
     {
         sized.ResetLists();
+        // New lists are shown from their first entry: the rows then lie inside them whatever
+        // the new counts.
         m_nCraneTop = m_nHeightTop = 1;
     }
     sized.FitLists();
@@ -506,6 +524,7 @@ bool CAutoWareHouseDialog::LoadFrom(const std::string& strPath)
     GetEdit(IDC_LEVEL_COUNT)->setText(QString::number(v.m_nLevelCount));
     GetEdit(IDC_IO_SECTION_NUM)->setText(QString::number(v.m_nIOSectionNum));
     m_Values = v;
+    // The rows receive the loaded lists from their start, so those become the first visible rows.
     m_nCraneTop = m_nHeightTop = 1;
     ShowRows();
     m_bLoadedLists = true;

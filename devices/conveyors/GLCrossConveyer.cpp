@@ -209,8 +209,9 @@ float CGLCrossConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return m_fBranchLength;
-    // Kept within the handle's own limits, so a typed value cannot make the lanes vanish.
-    SetBranchLength(std::clamp(fValue, m_fWidth, 50.0f));
+    // Taken as given: the size undo writes back what it read, also a length the property page
+    // set outside the handle's limits.
+    SetBranchLength(fValue);
     return 0.0f;
 }
 

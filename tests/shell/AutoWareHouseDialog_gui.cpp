@@ -125,12 +125,14 @@ TEST(CAutoWareHouseDialog, StepThreeListsRowsAndFinishTakesThemOver)
     dialog.Finish();
     ASSERT_EQ(messages.GetCount(), 3u);
     EXPECT_EQ(messages.GetMessages()[2].m_strText, "Please enter a number.");
-    Type(dialog, D::IDC_IO_LENGTH, "0");
+    Type(dialog, D::IDC_IO_LENGTH, "2.5e-1"); // a number with an exponent is a number
     dialog.Finish();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.GetCount(), 3u);
     const SCraneAisleParameters& v = dialog.GetValues();
     EXPECT_EQ(v.m_nCraneNum, 4);
     EXPECT_EQ(v.m_nLevelCount, 6);
+    EXPECT_DOUBLE_EQ(v.m_dIOLength, 0.25);
     EXPECT_EQ(v.m_CraneNo, (std::vector<int>{9, 2, 3, 4}));
     EXPECT_EQ(v.m_BankStart, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(v.m_Heights, (std::vector<double>{0.75}));

@@ -6,6 +6,7 @@
 #include "control/BranchLogic.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "document/UndoCommands.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
@@ -1568,4 +1569,96 @@ TEST(CGLCrossConveyer, SelectedItHighlightsEveryBranchSideFeeder)
         for (CGLConveyer* p : {pMain, pSideA, pSideB})
             EXPECT_EQ(p->GetHighlight(), 0) << p->GetName();
     }
+}
+
+// Deleted with two branch-side feeders, the cross conveyor cuts their links to it; undone, it
+// comes back with both feeders on its branch inlet again, and a redo cuts them once more. A
+// feeder disconnected from it as the view's disconnection does it comes back the same way.
+TEST(CGLCrossConveyer, UndoingItsDeletionOrADisconnectionGivesBackItsBranchFeeders)
+{
+    CConveyerModel model;
+    auto* pCross = model.Add(new CGLCrossConveyer);
+    pCross->m_strName = "X";
+    CGLConveyer* pF = model.AddConveyer("F");
+    CGLConveyer* pG = model.AddConveyer("G");
+    ASSERT_TRUE(ConnectElements(pF, pCross, false, 1, 0, true));
+    ASSERT_TRUE(ConnectElements(pG, pCross, true, 1, 0, true)); // by G's branch outlet
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pCross);
+    model.m_doc.OnDelete();
+    ASSERT_FALSE(model.m_doc.IsInElementList(pCross));
+    EXPECT_EQ(pF->m_pNextDevice, nullptr);
+    EXPECT_EQ(pG->m_pBranchNextDevice, nullptr);
+    for (bool bRedo : {false, true, false})
+    {
+        SCOPED_TRACE(bRedo ? "redo" : "undo");
+        ASSERT_TRUE(bRedo ? model.m_doc.Redo() : model.m_doc.Undo());
+        EXPECT_EQ(Names(pCross->GetBranchFeeders()), bRedo ? "" : "F,G");
+        EXPECT_EQ(pF->m_pNextDevice, bRedo ? nullptr : pCross);
+        EXPECT_EQ(pG->m_pBranchNextDevice, bRedo ? nullptr : pCross);
+    }
+
+    model.m_doc.BeginUndoGroup();
+    model.m_doc.RecordUndoCommand(pF, UNDO_DISCONNECT);
+    model.m_doc.RecordUndoCommand(pCross, UNDO_DISCONNECT);
+    ASSERT_TRUE(DisconnectElements(pF, pCross));
+    model.m_doc.CommitUndoGroup();
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "G");
+    EXPECT_EQ(pF->m_pNextDevice, nullptr);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "F,G");
+    EXPECT_EQ(pF->m_pNextDevice, pCross);
+    ASSERT_TRUE(model.m_doc.Redo());
+    EXPECT_EQ(Names(pCross->GetBranchFeeders()), "G");
+}
+
+// A size edit undone gives back the branch length the element had, also one the property page set
+// shorter than the width or longer than the handle's 50, and a redo the edited length.
+TEST(CGLCrossConveyer, ASizeEditUndoneGivesBackTheBranchLengthItHad)
+{
+    for (float fBranch : {0.3f, 60.0f, 3.5f})
+    {
+        SCOPED_TRACE(fBranch);
+        CConveyerModel model;
+        auto* pCross = model.Add(new CGLCrossConveyer);
+        pCross->SetWidth(0.4f);
+        CPropertyList& list = GetClassProperties(pCross);
+        const CPropertyList* pDim = GetChildProperties(list.GetAt(0));
+        ASSERT_NE(pDim, nullptr);
+        ASSERT_EQ(pDim->GetAt(1)->GetName(), "Length_2");
+        ASSERT_TRUE(pDim->GetAt(1)->SetNumber(pCross, fBranch));
+        model.m_doc.BeginUndoGroup();
+        model.m_doc.RecordUndoCommand(pCross, UNDO_SIZE);
+        GetSetShapeValue(1, 1, 3.0f, pCross); // the length, as the size dialog sets it
+        model.m_doc.CommitUndoGroup();
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_FLOAT_EQ(pCross->m_fLength, 2.0f);
+        EXPECT_FLOAT_EQ(pCross->m_fBranchLength, fBranch);
+        EXPECT_FLOAT_EQ(pCross->LaneLength(3), fBranch / 2.0f);
+        ASSERT_TRUE(model.m_doc.Redo());
+        EXPECT_FLOAT_EQ(pCross->m_fLength, 3.0f);
+        EXPECT_FLOAT_EQ(pCross->m_fBranchLength, fBranch);
+    }
+}
+
+// A load deleted from the front of the branch outlet lane comes back on undo at its place in that
+// lane, before the load that was behind it, and goes again on redo.
+TEST(CGLCrossConveyer, ALoadDeletedFromTheBranchOutletComesBackInItsPlace)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    CTestLoad* pA = model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "A", 0.7f);
+    model.Place(CGLCrossConveyer::LANE_BRANCH_OUT, "B", 0.3f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pA);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(Names(x.m_BranchOutList), "B");
+    for (bool bRedo : {false, true, false})
+    {
+        SCOPED_TRACE(bRedo ? "redo" : "undo");
+        ASSERT_TRUE(bRedo ? model.m_doc.Redo() : model.m_doc.Undo());
+        EXPECT_EQ(Names(x.m_BranchOutList), bRedo ? "B" : "A,B");
+    }
+    EXPECT_EQ(pA->m_pParentDevice, &x);
+    EXPECT_TRUE(x.Lane(CGLCrossConveyer::LANE_MAIN_OUT).empty());
 }
