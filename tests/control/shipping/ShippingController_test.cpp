@@ -509,6 +509,38 @@ TEST_F(TimedShipping, AGenerationLineThatCannotGoIsTracedAndDroppedOrKept)
     }
 }
 
+// A loaded line that lacks a field the column switches now ask for (the lines were read before
+// the time column was switched on) is traced as a format error and shown as a device error; the
+// next step goes on with the next line.
+TEST_F(TimedShipping, ALoadedLineThatLacksAFieldIsReportedAndSkipped)
+{
+    CScopedMessageRecorder messages;
+    const std::string strPath = TempFile("SC1,1,2,3,B1,OUT1,D1\nSC1,1,2,4,B2,OUT1,D2\n"
+                                         "SC1,1,2,5,B3,00:00:00,OUT1,D3\n");
+    CGLShippingController gen;
+    gen.SetDocument(&m_doc);
+    gen.SetGenerationMode(1);
+    gen.SetColumnSwitches(0, 1, 1, 1, 1);
+    gen.SetInterval(0.5f);
+    gen.SetGenerationFileName(strPath);
+    const auto& queue = m_crane1.GetJobQueue();
+    gen.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(queue.size(), 1u);
+    gen.SetColumnSwitches(1, 1, 1, 1, 1);
+    m_doc.m_Trace.clear();
+    EXPECT_EQ(gen.TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_EQ(queue.size(), 1u);
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText,
+              " Data Format Error. File [" + strPath + "] Data [SC1,1,2,4,B2,OUT1,D2]");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 6);
+    EXPECT_TRUE(messages.Contains("文件格式不一样。"));
+    EXPECT_EQ(gen.IsLineReady(), 0);
+    gen.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.back()->GetStringParam("m_strBarcode"), "B3");
+}
+
 TEST_F(TimedShipping, ShipDateCommandsMakeTheNextGenerationFile)
 {
     CPartner host;
