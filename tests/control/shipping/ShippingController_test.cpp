@@ -18,6 +18,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "kernel/RoundRobinList.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -445,6 +446,101 @@ TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
     EXPECT_EQ(gen.GetLineIndex(), 2);
 }
 
+// A generation line whose crane is unknown or whose time is no time of day is traced and dropped:
+// the next line goes out on the next step. One naming an element that is no crane, or an output
+// that is no in/out section, stays in hand and is tried again, holding back the lines after it.
+TEST_F(TimedShipping, AGenerationLineThatCannotGoIsTracedAndDroppedOrKept)
+{
+    struct SBadLineCase
+    {
+        const char* pszLine;
+        int nKind;           // of the trace; 0: none
+        const char* pszText; // after the file name, which "%s" stands for
+        bool bDropped;
+    } const aCases[] = {
+        {"NOCRANE,1,1,1,X,00:00:00,OUT1,DX", 12,
+         " Device not found.  file %s Device Name NOCRANE Line no 1", true},
+        {"SC1,1,1,1,X,25:00:00,OUT1,DX", 6, " Time Format Error. File %s Data 25:00:00", true},
+        {"OUT1,1,1,1,X,00:00:00,OUT1,DX", 0, "", false},
+        {"SC1,1,1,1,X,00:00:00,SC2,DX", 0, "", false},
+    };
+    const auto& queue = m_crane1.GetJobQueue();
+    for (const SBadLineCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        const std::string strPath =
+            TempFile(std::string(c.pszLine) + "\nSC1,1,2,3,B1,00:00:00,OUT1,D1\n");
+        CGLShippingController gen;
+        gen.SetDocument(&m_doc);
+        gen.SetGenerationMode(1);
+        gen.SetGenerationFileName(strPath);
+        m_doc.m_Trace.clear();
+        const std::size_t nBefore = queue.size();
+        EXPECT_EQ(gen.TransferStep(1.0f, 0, nullptr), 0);
+        EXPECT_EQ(queue.size(), nBefore);
+        if (c.nKind != 0)
+        {
+            ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+            std::string strText = c.pszText;
+            strText.replace(strText.find("%s"), 2, strPath);
+            EXPECT_EQ(m_doc.m_Trace[0].m_strText, strText);
+            EXPECT_EQ(m_doc.m_Trace[0].m_nKind, c.nKind);
+            EXPECT_EQ(m_doc.m_Trace[0].m_pElement, &gen);
+        }
+        else
+        {
+            EXPECT_TRUE(m_doc.m_Trace.empty());
+        }
+        EXPECT_EQ(gen.IsLineReady(), c.bDropped ? 0 : 1);
+        gen.TransferStep(1.0f, 0, nullptr);
+        gen.TransferStep(1.0f, 0, nullptr);
+        if (c.bDropped)
+        {
+            ASSERT_EQ(queue.size(), nBefore + 1);
+            EXPECT_EQ(queue.back()->GetStringParam("m_strBarcode"), "B1");
+            EXPECT_EQ(Cell(queue.back()), (std::vector<int>{1, 2, 3}));
+        }
+        else
+        {
+            EXPECT_EQ(queue.size(), nBefore);
+            EXPECT_EQ(gen.IsLineReady(), 1);
+            EXPECT_EQ(gen.GetLineIndex(), 1);
+        }
+    }
+}
+
+// A loaded line that lacks a field the column switches now ask for (the lines were read before
+// the time column was switched on) is traced as a format error and shown as a device error; the
+// next step goes on with the next line.
+TEST_F(TimedShipping, ALoadedLineThatLacksAFieldIsReportedAndSkipped)
+{
+    CScopedMessageRecorder messages;
+    const std::string strPath = TempFile("SC1,1,2,3,B1,OUT1,D1\nSC1,1,2,4,B2,OUT1,D2\n"
+                                         "SC1,1,2,5,B3,00:00:00,OUT1,D3\n");
+    CGLShippingController gen;
+    gen.SetDocument(&m_doc);
+    gen.SetGenerationMode(1);
+    gen.SetColumnSwitches(0, 1, 1, 1, 1);
+    gen.SetInterval(0.5f);
+    gen.SetGenerationFileName(strPath);
+    const auto& queue = m_crane1.GetJobQueue();
+    gen.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(queue.size(), 1u);
+    gen.SetColumnSwitches(1, 1, 1, 1, 1);
+    m_doc.m_Trace.clear();
+    EXPECT_EQ(gen.TransferStep(1.0f, 0, nullptr), 0);
+    EXPECT_EQ(queue.size(), 1u);
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText,
+              " Data Format Error. File [" + strPath + "] Data [SC1,1,2,4,B2,OUT1,D2]");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 6);
+    EXPECT_TRUE(messages.Contains("文件格式不一样。"));
+    EXPECT_EQ(gen.IsLineReady(), 0);
+    gen.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.back()->GetStringParam("m_strBarcode"), "B3");
+}
+
 TEST_F(TimedShipping, ShipDateCommandsMakeTheNextGenerationFile)
 {
     CPartner host;
@@ -473,14 +569,30 @@ TEST_F(TimedShipping, ShipDateCommandsMakeTheNextGenerationFile)
     EXPECT_EQ(strAll, "SC1,1,1,1,B,00:00:01,OUT1,D|");
     EXPECT_EQ(std::filesystem::status(strFile).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // In generation mode the collected line becomes the crane's order at its time.
+    m_controller.SetGenerationMode(1);
+    m_doc.m_SimulationTime = CDateTime(1.0 / 86400.0);
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_crane1.GetJobQueue().front()->GetStringParam("m_strBarcode"), "B");
     std::filesystem::remove(strFile);
 
-    // An unknown word comes back to its origin with the word as a plain text.
+    // An unknown word comes back to its origin with the word as a plain text, the controller as
+    // its sender and the former sender beside it.
     command("%s%n", "HOST");
     ASSERT_EQ(host.m_Received.size(), 1u);
     EXPECT_EQ(host.m_Received[0]->GetCommand(), "Error(%s%n)");
     EXPECT_EQ(host.m_Received[0]->GetStringParam("ErrorInfo"), "Unknown Command");
     EXPECT_EQ(host.m_Received[0]->GetSenderName(), "SHIP");
+    auto* pRelayed = new CMessage;
+    pRelayed->SetCommand("Ship");
+    pRelayed->SetSenderName("RELAY");
+    pRelayed->SetOriginName("HOST");
+    m_controller.ExecuteCommand(pRelayed);
+    ASSERT_EQ(host.m_Received.size(), 2u);
+    EXPECT_EQ(host.m_Received[1]->GetCommand(), "Error(Ship)");
+    EXPECT_EQ(host.m_Received[1]->GetSenderName(), "SHIP");
+    EXPECT_EQ(host.m_Received[1]->GetText3(), "RELAY");
     m_controller.RemoveNeighbour("HOST");
 }
 
@@ -606,6 +718,65 @@ TEST(CGLShippingController, RecordRoundTripAndOlderVersions)
     CGLShippingController refused;
     CArchive r(newer.GetBuffer());
     EXPECT_THROW(refused.Serialize(r), CArchiveException);
+}
+
+// A record of each earlier version, written field by field as that version held it, reads to its
+// last byte: the fields it holds take their values, the later ones keep their defaults. Its
+// generation file name is read against the program folder from version 8 on, as written before.
+TEST(CGLShippingController, EachRecordVersionReadsTheFieldsItHolds)
+{
+    for (int nVersion = 3; nVersion <= 10; ++nVersion)
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive old;
+        CGLElement base;
+        base.Serialize(old);
+        old << std::int32_t{nVersion} << 3.0f << 20.0f << 1.0f << std::int32_t{0} << 0.0f
+            << std::int32_t{0} << 0.0f << std::int32_t{0} << std::int32_t{1}
+            << std::string("Old.dat");
+        for (int i = 0; i < 11; ++i)
+            old << std::int32_t{i == 8 ? 7 : 1};
+        old << std::string("SC1") << std::string("B") << std::string("OUT") << 4.0f
+            << std::string("D") << std::int32_t{5} << std::int32_t{1};
+        old << std::int32_t{2}; // carriage mode
+        if (nVersion > 3)
+            old << std::int32_t{4} << std::int32_t{1} << 50.0f << 5.0f << 12.0f << std::int32_t{2};
+        if (nVersion > 4)
+            old << 45.0f; // recheck interval
+        if (nVersion > 5)
+            old << std::int32_t{1}; // polling
+        if (nVersion > 6)
+        {
+            CRoundRobinList robin;
+            robin.SetIndex(1);
+            robin.Serialize(old);
+        }
+        if (nVersion > 8)
+            old.WriteCount(0); // no pending messages
+        if (nVersion > 9)
+        {
+            old << std::int32_t{1};
+            old.WriteStringList({"SC1,1,1,1,B,00:00:01,OUT,D"});
+        }
+        CGLShippingController read;
+        CArchive in(old.GetBuffer());
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(read.GetInterval(), 20.0f);
+        EXPECT_EQ(read.GetLineIndex(), 5);
+        EXPECT_EQ(read.GetCarriageMode(), 2);
+        EXPECT_EQ(read.GetGenerationFileName(),
+                  nVersion >= 8 ? qpath::GetProgramFolder() + "/Old.dat" : "Old.dat");
+        EXPECT_EQ(read.GetMaxOrderCount(), nVersion > 3 ? 4 : 0);
+        EXPECT_EQ(read.GetIntervalMode(), nVersion > 3 ? 1 : 0);
+        EXPECT_FLOAT_EQ(read.GetIntervalMax(), nVersion > 3 ? 50.0f : 180.0f);
+        EXPECT_FLOAT_EQ(read.GetIntervalMin(), nVersion > 3 ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ(read.GetCurrentInterval(), nVersion > 3 ? 12.0f : -1.0f);
+        EXPECT_EQ(read.GetOrdersSent(), nVersion > 3 ? 2 : 0);
+        EXPECT_FLOAT_EQ(read.GetRecheckInterval(), nVersion > 4 ? 45.0f : 30.0f);
+        EXPECT_EQ(read.AreLinesLoaded(), nVersion > 9 ? 1 : 0);
+        EXPECT_EQ(read.GetLines().size(), nVersion > 9 ? 1u : 0u);
+    }
 }
 
 // The pending messages are stored as a string-to-object map: count, then each key with its

@@ -2,8 +2,11 @@
 #include "control/shipping/GLShippingController.h"
 #include "control/shipping/GLShooter.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -81,4 +84,40 @@ TEST_F(ShippingDraw, TheControllerIsARackWithAnArrow)
         }
     EXPECT_GT(nColour, 0);
     EXPECT_GT(nRed, 0);
+}
+
+// At Scale 2 the arrow lies 1.4 x 0.4 x 2 = 1.12 above the base along the X axis, 2/3 x 0.8 x 2
+// long, with two barbs of 0.1; the rack of roller rows is 0.8 x 2 = 1.6 wide and deep.
+TEST_F(ShippingDraw, TheArrowAndTheRackGrowWithTheScale)
+{
+    CGLShippingController controller;
+    controller.SetScale(2.0f);
+    const auto aPrims = CGlFeedback::Capture([&] { controller.Draw(nullptr); });
+    const double h = 1.4 * 0.4 * 2.0, l = 2.0 / 3.0 * 0.8 * 2.0;
+    const std::array<std::array<std::array<double, 3>, 2>, 3> aArrow = {{
+        {{{0.0, h, 0.0}, {l, h, 0.0}}},
+        {{{l, h, 0.0}, {l - 0.1, h + 0.1, 0.0}}},
+        {{{l, h, 0.0}, {l - 0.1, h - 0.1, 0.0}}},
+    }};
+    const auto aLines = LineSegments(aPrims);
+    ASSERT_EQ(aLines.size(), aArrow.size());
+    for (std::size_t i = 0; i < aLines.size(); ++i)
+        for (int end = 0; end < 2; ++end)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(aLines[i][end][k], aArrow[i][end][k], 1e-3) << i << " " << end;
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], v.p[k]);
+                    hi[k] = std::max(hi[k], v.p[k]);
+                }
+    // The rollers along the X axis fill the length up to their last gap.
+    EXPECT_GT(hi[0] - lo[0], 1.5);
+    EXPECT_LE(hi[0] - lo[0], 1.6 + 1e-3);
+    EXPECT_NEAR(lo[2], -0.8, 1e-3);
+    EXPECT_NEAR(hi[2], 0.8, 1e-3);
+    EXPECT_LT(hi[1], h); // the shelves stay below the arrow
 }
