@@ -2614,8 +2614,9 @@ TEST(WorkerLocations, ACartIsTakenFromOneDeviceAndReleasedToAnother)
     }
 }
 
-// A cart released with a Floor cell at a stock is stored in that cell; an element that takes no
-// load ends the line in a process error, and the cart is not lost: it stays in the hand.
+// A cart released at an element that takes no load ends the line in a process error, and the
+// cart is not lost: it stays in the hand. With a Floor cell at a stock the cart is stored in
+// that cell; the text form of the line declares no Floor, so that line is built with one.
 TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
 {
     for (const bool bStock : {true, false})
@@ -2626,14 +2627,13 @@ TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
         pCube->SetPosition(6.0f, 0.0f, 0.0f);
         CGLBox* pCart = e.Box("CART1");
         e.pWorker->GiveLoad(pCart, 1);
-        // The Floor argument comes from lines a job builds; the text form declares none.
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand("RELEASE_CART_LOCATION");
-        pLine->SetStringParam("Device", bStock ? "STOCK01" : "CUBE1");
-        pLine->SetStringParam("Floor", "01-02-01");
-        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
         if (bStock)
         {
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand("RELEASE_CART_LOCATION");
+            pLine->SetStringParam("Device", "STOCK01");
+            pLine->SetStringParam("Floor", "01-02-01");
+            e.pWorker->ReceiveTransportInstruction(std::move(pLine));
             ASSERT_TRUE(e.RunToIdle());
             EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
             EXPECT_EQ(e.CellCodes(2, 1), Texts{"CART1"});
@@ -2642,7 +2642,7 @@ TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
         }
         else
         {
-            EXPECT_TRUE(FailsInCells(e, {}));
+            EXPECT_TRUE(FailsInCells(e, {"RELEASE_CART_LOCATION, CUBE1"}));
             EXPECT_EQ(e.pWorker->GetHeldLoad(), pCart);
             EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
         }
