@@ -26,6 +26,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/PrimitiveSolids.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
@@ -415,6 +416,20 @@ TEST(WorkerLocations, CheckLastOneRemembersItsCellUntilAnotherIsNamed)
     EXPECT_EQ(w.GetStatusText(49), "01-04-01");
     EXPECT_EQ(e.CellCodes(4, 1), Texts{"B3"});
     EXPECT_EQ(w.GetDeliveredCount(), 3);
+}
+
+// A stock whose cells are all alike empty names no cell for an unset remembered cell: the
+// delivery remembers and walks to the first cell, 01-01-01.
+TEST(WorkerLocations, CheckLastOneAtAStockThatNamesNoCellTakesTheFirstCell)
+{
+    SCells e;
+    e.Carry("B1");
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 00-00-00"});
+    e.Step();
+    EXPECT_EQ(e.pWorker->GetStatusText(49), "01-01-01");
+    const int* c = e.pWorker->GetWorkCell();
+    EXPECT_EQ(std::vector<int>(c, c + 3), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
 }
 
 TEST(WorkerLocations, DeliverContentsLocationGivesTheCellToTheLastCountLoads)
@@ -2596,6 +2611,41 @@ TEST(WorkerLocations, ACartIsTakenFromOneDeviceAndReleasedToAnother)
         EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
         ASSERT_EQ(pDrop->GetWorkList().size(), 1u) << bHolding;
         EXPECT_EQ(pDrop->GetWorkList().front(), pCart);
+    }
+}
+
+// A cart released at an element that takes no load ends the line in a process error, and the
+// cart is not lost: it stays in the hand. With a Floor cell at a stock the cart is stored in
+// that cell; the text form of the line declares no Floor, so that line is built with one.
+TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
+{
+    for (const bool bStock : {true, false})
+    {
+        SCOPED_TRACE(bStock);
+        SCells e;
+        auto* pCube = AddElement(e, new CGLCube, "CUBE1");
+        pCube->SetPosition(6.0f, 0.0f, 0.0f);
+        CGLBox* pCart = e.Box("CART1");
+        e.pWorker->GiveLoad(pCart, 1);
+        if (bStock)
+        {
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand("RELEASE_CART_LOCATION");
+            pLine->SetStringParam("Device", "STOCK01");
+            pLine->SetStringParam("Floor", "01-02-01");
+            e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+            EXPECT_EQ(e.CellCodes(2, 1), Texts{"CART1"});
+            EXPECT_EQ(pCart->GetBay(), 2);
+            EXPECT_EQ(e.pWorker->GetCarriedStackHeight(), 0.0f);
+        }
+        else
+        {
+            EXPECT_TRUE(FailsInCells(e, {"RELEASE_CART_LOCATION, CUBE1"}));
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pCart);
+            EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
+        }
     }
 }
 
