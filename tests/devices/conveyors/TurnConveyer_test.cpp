@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/SharedFunctions.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -289,6 +290,25 @@ TEST(CGLTurnConveyer, DimensionEditingAloneKeepsTheLengthTheSumOfTheLegs)
     ASSERT_TRUE(SetClassPropertyValue(&turn, "StartLength", value));
     EXPECT_FLOAT_EQ(turn.GetStartLength(), 3.0f);
     EXPECT_FLOAT_EQ(turn.m_fLength, 2.5f);
+
+    // The side leg through the shape-value path of the dimension handles: the sum again.
+    EXPECT_FLOAT_EQ(GetSetShapeValue(1, 8, 0.8f, &turn), 0.0f);
+    EXPECT_FLOAT_EQ(turn.GetEndLength(), 0.8f);
+    EXPECT_FLOAT_EQ(turn.m_fLength, 3.8f);
+    EXPECT_FLOAT_EQ(GetSetShapeValue(0, 7, 0.0f, &turn), 3.0f);
+    // The handles' limits: the width up to the inlet leg, each leg from the width up to 50;
+    // other kinds keep the element's none.
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aLimits[] = {{2, 0.1f, 3.0f},  {3, 0.1f, 10.0f}, {7, 0.4f, 50.0f},
+                         {8, 0.4f, 50.0f}, {1, 0.0f, -1.0f}, {9, 0.0f, -1.0f}};
+    for (const auto& c : aLimits)
+    {
+        EXPECT_FLOAT_EQ(turn.GetDimensionOffset(c.nKind, 0), c.fLower) << c.nKind;
+        EXPECT_FLOAT_EQ(turn.GetDimensionOffset(c.nKind, 1), c.fUpper) << c.nKind;
+    }
 }
 
 TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
