@@ -398,6 +398,26 @@ TEST(CGLCommRobot, APortThatCannotOpenIsReportedAtEveryStepAndRetried)
     EXPECT_NE(cell.LogText().find("E "), std::string::npos);
 }
 
+// A log that cannot be opened is said once; the robot goes on answering its controller, without
+// log lines and without asking again at every step.
+TEST(CGLCommRobot, ALogThatCannotOpenIsSaidOnceAndTheLinkGoesOn)
+{
+    CSerialCell cell;
+    const std::string strBase =
+        "COMM_ROBOT_00001" + CDateTime(GetClock().GetLocalTime()).Format("_%m%d") + ".log";
+    const fs::path blocked = fs::path(cell.strLogFolder) / strBase;
+    fs::create_directory(blocked); // a folder where the log file would be
+    EXPECT_EQ(cell.Exchange(Framed("00#")), kAck);
+    ASSERT_EQ(cell.messages.GetCount(), 1u);
+    std::string strText = LoadResourceString(12109);
+    strText = strText.substr(0, strText.find("%s"));
+    EXPECT_EQ(cell.messages.GetMessages()[0].m_strText.rfind(strText, 0), 0u);
+    EXPECT_NE(cell.messages.GetMessages()[0].m_strText.find(strBase), std::string::npos);
+    EXPECT_EQ(cell.Exchange(Framed("00(")), kAck);
+    EXPECT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_TRUE(fs::is_empty(blocked));
+}
+
 TEST(CGLCommRobot, ALogNameStaysInsideTheLogFolder)
 {
     CSerialCell cell;
