@@ -432,6 +432,28 @@ int CGLTurnConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* p
     return 1;
 }
 
+namespace
+{
+int RefusePort(float* pTurn)
+{
+    if (pTurn)
+        pTurn[0] = 0.0f;
+    return 0;
+}
+} // namespace
+
+int CGLTurnConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                             float* pTurn)
+{
+    return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : RefusePort(pTurn);
+}
+
+int CGLTurnConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                            float* pTurn)
+{
+    return nKind == 0 ? GetInletGeometry(pX, pZ, pY, pTurn) : RefusePort(pTurn);
+}
+
 // ---- Dimension editing: the only path that keeps Length = T + E ----
 
 float CGLTurnConveyer::GetDimensionOffset(int nKind, int bUpper)

@@ -47,6 +47,9 @@ public:
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // One inlet and one outlet: any other port is refused with the status word 0.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     void UpdateEndPoints(CQoremuView* pView) override;
 
     float GetStartLength() { return m_fStartLength; }

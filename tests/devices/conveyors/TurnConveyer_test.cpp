@@ -3,7 +3,9 @@
 #include "CurveTestKit.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLTurnConveyer.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/SharedFunctions.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,6 +26,64 @@ CGLTurnConveyer* AddDrivenTurn(CConveyerModel& model)
     return p;
 }
 } // namespace
+
+// Made by the document's creation commands, both turns carry the turn's own defaults over the
+// straight conveyor's: the legs and their sum, the stop and hold at the turn point, and a PLC
+// table of the five points of the turn.
+TEST(CGLTurnConveyer, ACreatedTurnTakesTheTurnsDefaultsAndItsFivePlcPoints)
+{
+    CTempProfile profile;
+    for (unsigned nCommand : {32814u, 32815u})
+    {
+        SCOPED_TRACE(nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 2.0, 0.0, 1.0);
+        ASSERT_TRUE(doc.OnCreationCommand(nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLTurnConveyer*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetShapeKind(), nCommand == 32815u ? 3 : 2);
+        EXPECT_FLOAT_EQ(p->GetStartLength(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetEndLength(), 0.5f);
+        EXPECT_FLOAT_EQ(p->GetLength(), 1.5f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.4f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.7f);
+        EXPECT_FLOAT_EQ(p->GetSpeed(), 0.8f);
+        // A colour goes through the type defaults in steps of 1/255: the second turn reads the
+        // section the first one wrote.
+        constexpr float kColourStep = 1.0f / 255.0f;
+        EXPECT_NEAR(p->GetColor1R(), 0.8f, kColourStep);
+        EXPECT_NEAR(p->GetColor1G(), 0.6f, kColourStep);
+        EXPECT_NEAR(p->GetColor1B(), 0.3f, kColourStep);
+        EXPECT_NEAR(p->GetColor2R(), 0.4f, kColourStep);
+        EXPECT_NEAR(p->GetColor2G(), 0.4f, kColourStep);
+        EXPECT_NEAR(p->GetColor2B(), 0.9f, kColourStep);
+        EXPECT_EQ(p->GetForm(), 0);
+        EXPECT_EQ(p->GetForm2(), 0);
+        EXPECT_EQ(p->GetForm3(), 0);
+        EXPECT_FLOAT_EQ(p->GetCycleTime(), 1.0f); // the hold time at the turn point
+        EXPECT_FLOAT_EQ(p->m_fStopPosition, 1.0f);
+        EXPECT_EQ(p->m_bStopPoint, 1);
+        EXPECT_EQ(p->m_nStopTurnMode, 1);
+        EXPECT_EQ(p->GetStopHoldEnabled(), 0);
+        EXPECT_EQ(p->m_fHoldTime, 0.0f);
+        EXPECT_EQ(p->m_bBoxCountFlg, 0);
+        EXPECT_EQ(p->m_nBoxCountDef, 0);
+        EXPECT_FLOAT_EQ(p->m_fWorkMargin, 0.03f);
+        EXPECT_EQ(p->GetStopPointParam(), 0);
+        EXPECT_EQ(p->m_fStopRotationAngle, 0.0f);
+        EXPECT_EQ(p->m_fPusherPosition, 0.0f);
+        EXPECT_FLOAT_EQ(p->m_fPusherStrokeTime, 0.5f);
+        EXPECT_EQ(p->IsConveyorElement(), 0);
+        std::vector<std::string> points;
+        EXPECT_EQ(p->GetPLCPoints(points), 5);
+        EXPECT_EQ(points, (std::vector<std::string>{
+                              "1000006,1,モータ駆動,,1", "1000002,1,コンベア発進,,1",
+                              "1000013,1,プッシャー,,1", "1000014,0,プッシャー出端,,1",
+                              "1000015,0,プッシャー戻り端,,1"}));
+    }
+}
 
 TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
 {
@@ -230,6 +290,25 @@ TEST(CGLTurnConveyer, DimensionEditingAloneKeepsTheLengthTheSumOfTheLegs)
     ASSERT_TRUE(SetClassPropertyValue(&turn, "StartLength", value));
     EXPECT_FLOAT_EQ(turn.GetStartLength(), 3.0f);
     EXPECT_FLOAT_EQ(turn.m_fLength, 2.5f);
+
+    // The side leg through the shape-value path of the dimension handles: the sum again.
+    EXPECT_FLOAT_EQ(GetSetShapeValue(1, 8, 0.8f, &turn), 0.0f);
+    EXPECT_FLOAT_EQ(turn.GetEndLength(), 0.8f);
+    EXPECT_FLOAT_EQ(turn.m_fLength, 3.8f);
+    EXPECT_FLOAT_EQ(GetSetShapeValue(0, 7, 0.0f, &turn), 3.0f);
+    // The handles' limits: the width up to the inlet leg, each leg from the width up to 50;
+    // other kinds keep the element's none.
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aLimits[] = {{2, 0.1f, 3.0f},  {3, 0.1f, 10.0f}, {7, 0.4f, 50.0f},
+                         {8, 0.4f, 50.0f}, {1, 0.0f, -1.0f}, {9, 0.0f, -1.0f}};
+    for (const auto& c : aLimits)
+    {
+        EXPECT_FLOAT_EQ(turn.GetDimensionOffset(c.nKind, 0), c.fLower) << c.nKind;
+        EXPECT_FLOAT_EQ(turn.GetDimensionOffset(c.nKind, 1), c.fUpper) << c.nKind;
+    }
 }
 
 TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
@@ -259,6 +338,19 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         c.pTurn->GetInletGeometry(&x, &h, &z, aTurn);
         EXPECT_FLOAT_EQ(x, -1.0f);
         EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
+        // Port 0 by number is the same end; any other port is refused with the status word 0.
+        EXPECT_EQ(c.pTurn->GetOutletGeometryOfKind(0, &x, &h, &z, aTurn), 1);
+        EXPECT_FLOAT_EQ(z, c.fOutZ);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fYaw);
+        for (int nPort : {1, 2})
+        {
+            float afOther[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+            EXPECT_EQ(c.pTurn->GetOutletGeometryOfKind(nPort, &x, &h, &z, afOther), 0) << nPort;
+            EXPECT_EQ(afOther[0], 0.0f);
+            afOther[0] = 7.0f;
+            EXPECT_EQ(c.pTurn->GetInletGeometryOfKind(nPort, &x, &h, &z, afOther), 0) << nPort;
+            EXPECT_EQ(afOther[0], 0.0f);
+        }
 
         // A load at exactly StartLength is on the first leg; further on it is on the side leg,
         // for the left turn too (a load past the corner stays on the belt), 0.0133 above it.

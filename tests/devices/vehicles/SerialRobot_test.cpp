@@ -398,6 +398,48 @@ TEST(CGLCommRobot, APortThatCannotOpenIsReportedAtEveryStepAndRetried)
     EXPECT_NE(cell.LogText().find("E "), std::string::npos);
 }
 
+// A reply the port cannot write is shown with the port's error, then logged as an error line;
+// the reply is logged as sent all the same, and the command still takes effect.
+TEST(CGLCommRobot, AReplyThatCannotBeWrittenIsShownLoggedAndStillLoggedAsSent)
+{
+    CSerialCell cell;
+    cell.host.HoldOutput(true);
+    cell.host.Send(Framed("00D"));
+    cell.robot.TransferStep(0.1f, 0, nullptr);
+    const std::string strWriteError = "向COM43的写入失败了";
+    ASSERT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_TRUE(cell.messages.Contains(strWriteError));
+    EXPECT_EQ(cell.robot.GetProtocolState(), '0');
+    const std::string strLog = cell.LogText();
+    const std::size_t nReceived = strLog.find("R ");
+    const std::size_t nError = strLog.find("E ", nReceived);
+    const std::size_t nSent = strLog.find("S ", nError);
+    ASSERT_NE(nSent, std::string::npos) << strLog;
+    EXPECT_NE(strLog.find(strWriteError, nError), std::string::npos);
+    EXPECT_EQ(strLog.compare(nSent + 11, kAck.size(), kAck), 0) << strLog;
+    cell.host.HoldOutput(false);
+}
+
+// A log that cannot be opened is said once; the robot goes on answering its controller, without
+// log lines and without asking again at every step.
+TEST(CGLCommRobot, ALogThatCannotOpenIsSaidOnceAndTheLinkGoesOn)
+{
+    CSerialCell cell;
+    const std::string strBase =
+        "COMM_ROBOT_00001" + CDateTime(GetClock().GetLocalTime()).Format("_%m%d") + ".log";
+    const fs::path blocked = fs::path(cell.strLogFolder) / strBase;
+    fs::create_directory(blocked); // a folder where the log file would be
+    EXPECT_EQ(cell.Exchange(Framed("00#")), kAck);
+    ASSERT_EQ(cell.messages.GetCount(), 1u);
+    std::string strText = LoadResourceString(12109);
+    strText = strText.substr(0, strText.find("%s"));
+    EXPECT_EQ(cell.messages.GetMessages()[0].m_strText.rfind(strText, 0), 0u);
+    EXPECT_NE(cell.messages.GetMessages()[0].m_strText.find(strBase), std::string::npos);
+    EXPECT_EQ(cell.Exchange(Framed("00(")), kAck);
+    EXPECT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_TRUE(fs::is_empty(blocked));
+}
+
 TEST(CGLCommRobot, ALogNameStaysInsideTheLogFolder)
 {
     CSerialCell cell;
