@@ -166,6 +166,7 @@ int CGLAGVcontroller::ResetForRun()
     m_mapLastChosen.clear();
     m_mapGroups.clear();
     m_mapInputCars.clear();
+    m_bCarGone = false;
     UpdateLitMark();
     return 1;
 }
@@ -196,7 +197,8 @@ void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
     {
         if (pInput == pGone)
             input.cars.clear(); // jobs may still point at this entry
-        std::erase(input.cars, pGone);
+        if (std::erase(input.cars, pGone) > 0)
+            m_bCarGone = true;
     }
 }
 
@@ -520,6 +522,10 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     {
         SInputCars* pCars = PlacesOf(pJob).pCars;
         CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
+        // Since a car was deleted, one not found is looked for among the links again: undo
+        // brings a deleted car back, and the job would otherwise wait for ever.
+        if (pCar == nullptr && m_bCarGone)
+            pCar = ChooseCar(pInput);
         if (pCar == nullptr)
             return false;
         // Listed as assigned only once sent: an idle car sent along its own track re-enters it,
@@ -634,6 +640,7 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
         m_mapLastChosen.clear();
         m_mapGroups.clear();
         m_mapInputCars.clear();
+        m_bCarGone = false;
     }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)

@@ -132,6 +132,7 @@ private:
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
     bool m_bDestinationGone = false; // a job's destination was deleted since it was found
+    bool m_bCarGone = false;         // a car was deleted during the run
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
     std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are
     std::unordered_map<const CGLElement*, SInputCars> m_mapInputCars;

@@ -921,4 +921,32 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
         EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
     }
 }
+
+// A car deleted while a job waits for one, and brought back by undo, is sent for it.
+TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->SetLocalX(10.0f);
+    CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
+    AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+    m.Wait(pIn, "L", "OUT");
+    CQoremuDoc& doc = m.model.m_doc;
+    doc.ClearSelection();
+    doc.SelectElement(pCar);
+    doc.OnDelete();
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no car while it is deleted";
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(doc.FindElement("CAR"), pCar);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pCar->m_strDestination, "IN");
+}
 } // namespace
