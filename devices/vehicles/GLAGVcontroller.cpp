@@ -157,6 +157,7 @@ void CGLAGVcontroller::DeleteAllJobs()
         pList->clear();
     }
     m_mapPlaces.clear();
+    m_bDestinationGone = false;
 }
 
 int CGLAGVcontroller::ResetForRun()
@@ -165,6 +166,7 @@ int CGLAGVcontroller::ResetForRun()
     m_mapLastChosen.clear();
     m_mapGroups.clear();
     m_mapInputCars.clear();
+    m_bCarGone = false;
     UpdateLitMark();
     return 1;
 }
@@ -177,7 +179,10 @@ void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
         if (places.pInput == pGone)
             places.pInput = nullptr;
         if (places.pDestination == pGone)
+        {
             places.pDestination = nullptr;
+            m_bDestinationGone = true;
+        }
     }
     for (auto& [strGroup, group] : m_mapGroups)
     {
@@ -192,7 +197,8 @@ void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
     {
         if (pInput == pGone)
             input.cars.clear(); // jobs may still point at this entry
-        std::erase(input.cars, pGone);
+        if (std::erase(input.cars, pGone) > 0)
+            m_bCarGone = true;
     }
 }
 
@@ -313,8 +319,24 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
     UpdateLitMark();
 }
 
+void CGLAGVcontroller::FindGoneDestinations()
+{
+    if (!m_bDestinationGone)
+        return;
+    bool bStillGone = false;
+    for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        for (const CMessage* p : *pList)
+            if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
+            {
+                places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
+                bStillGone = bStillGone || places.pDestination == nullptr;
+            }
+    m_bDestinationGone = bStillGone;
+}
+
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
 {
+    FindGoneDestinations();
     auto it = std::find_if(m_listPickedUpJobs.begin(), m_listPickedUpJobs.end(),
                            [&](const CMessage* p) {
                                return PlacesOf(p).pDestination == pElement &&
@@ -327,6 +349,7 @@ void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
 
 void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
 {
+    FindGoneDestinations();
     const bool bHadArrived = !m_listArrivedJobs.empty();
     std::erase_if(m_listArrivedJobs,
                   [&](CMessage* p)
@@ -338,7 +361,8 @@ void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
                       delete p;
                       return true;
                   });
-    // Only the mark this dispatcher set goes: other bits of the load's word are not its own.
+    // Only the mark this dispatcher set goes: the word's other bits are not its own, and some
+    // say what the load holds (its slot objects, its extra object), which its record would lose.
     if (bHadArrived)
         pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~CAR_ON_ITS_WAY);
 }
@@ -498,6 +522,10 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     {
         SInputCars* pCars = PlacesOf(pJob).pCars;
         CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
+        // Since a car was deleted, one not found is looked for among the links again: undo
+        // brings a deleted car back, and the job would otherwise wait for ever.
+        if (pCar == nullptr && m_bCarGone)
+            pCar = ChooseCar(pInput);
         if (pCar == nullptr)
             return false;
         // Listed as assigned only once sent: an idle car sent along its own track re-enters it,
@@ -531,6 +559,7 @@ int CGLAGVcontroller::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         UpdateLitMark();
         return 0;
     }
+    FindGoneDestinations();
     std::size_t i = 0;
     while (i < m_listNewJobs.size())
     {
@@ -611,6 +640,7 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
         m_mapLastChosen.clear();
         m_mapGroups.clear();
         m_mapInputCars.clear();
+        m_bCarGone = false;
     }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)

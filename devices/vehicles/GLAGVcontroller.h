@@ -112,6 +112,10 @@ private:
     // Starts the job when its destination, input section and (assigning cars) a car are there.
     bool StartJob(CMessage* pJob);
     CGLElement* ResolveDestination(CMessage* pJob);
+    // A started job whose destination was deleted looks for it again by the name it holds
+    // (undo brings the element back): it counts for that destination again and follows its
+    // load there. Only while such a job is without its destination.
+    void FindGoneDestinations();
     void CollectGroupMembers(const std::string& strGroup, CElementList& members);
     // Writes the members chosen last and the jobs' chosen destinations back as names.
     void StoreChosenNames();
@@ -127,6 +131,8 @@ private:
     int m_nDestinationMode = 0;
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
+    bool m_bDestinationGone = false; // a job's destination was deleted since it was found
+    bool m_bCarGone = false;         // a car was deleted during the run
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
     std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are
     std::unordered_map<const CGLElement*, SInputCars> m_mapInputCars;

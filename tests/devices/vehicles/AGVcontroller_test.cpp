@@ -880,3 +880,73 @@ TEST(AGVcontroller, AJobStartsForADestinationBroughtBackByUndo)
     }
 }
 } // namespace
+
+namespace
+{
+// A destination deleted while a car carries a load to it, and brought back by undo, is still
+// that job's: it counts as the destination's open job, so a later load for it waits, and the
+// job follows its load there and ends when the load leaves.
+TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
+{
+    for (const int nDestinationMode : {0, 2})
+    {
+        SCOPED_TRACE(nDestinationMode);
+        CDispatchModel m;
+        m.pDispatcher->SetDestinationMode(nDestinationMode);
+        CGLInputSection* pIn1 = m.AddInput("IN1");
+        CGLInputSection* pIn2 = m.AddInput("IN2");
+        CGLOutputSection* pOut = m.AddOutput("OUT", "G");
+        const std::string strFor = nDestinationMode == 0 ? "OUT" : "G";
+        CTestLoad* pFirst = m.Wait(pIn1, "L1", strFor);
+        m.StepDispatcher();
+        ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+        ASSERT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+        pIn1->m_pHeldObject1 = nullptr; // the car took it
+        CQoremuDoc& doc = m.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(m.pDispatcher->FindLinkedElement("OUT"), pOut) << "linked again";
+        m.Wait(pIn2, "L2", strFor);
+        m.StepDispatcher();
+        EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "OUT still has its open job";
+        ASSERT_EQ(pOut->AddBox(pFirst), 1);
+        EXPECT_TRUE(m.pDispatcher->GetPickedUpJobs().empty());
+        ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+        doc.RemoveElement(pFirst, 1);
+        EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
+        m.StepDispatcher();
+        EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty()) << "the second load's job started";
+        EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    }
+}
+
+// A car deleted while a job waits for one, and brought back by undo, is sent for it.
+TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->SetLocalX(10.0f);
+    CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
+    AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+    m.Wait(pIn, "L", "OUT");
+    CQoremuDoc& doc = m.model.m_doc;
+    doc.ClearSelection();
+    doc.SelectElement(pCar);
+    doc.OnDelete();
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no car while it is deleted";
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(doc.FindElement("CAR"), pCar);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pCar->m_strDestination, "IN");
+}
+} // namespace
