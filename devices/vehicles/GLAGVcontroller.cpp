@@ -319,19 +319,35 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
     UpdateLitMark();
 }
 
+void CGLAGVcontroller::RestoreUndoState(CElementUndoState& state)
+{
+    CGLElement::RestoreUndoState(state);
+    // Its links came back with an undo, perhaps to an element brought back with it.
+    m_bRelinked = true;
+}
+
 void CGLAGVcontroller::FindGoneDestinations()
 {
-    if (!m_bDestinationGone)
+    if (!m_bRelinked)
         return;
-    bool bStillGone = false;
-    for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
-        for (const CMessage* p : *pList)
-            if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
-            {
-                places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
-                bStillGone = bStillGone || places.pDestination == nullptr;
-            }
-    m_bDestinationGone = bStillGone;
+    m_bRelinked = false;
+    if (m_bDestinationGone)
+    {
+        bool bStillGone = false;
+        for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+            for (const CMessage* p : *pList)
+                if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
+                {
+                    places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
+                    bStillGone = bStillGone || places.pDestination == nullptr;
+                }
+        m_bDestinationGone = bStillGone;
+    }
+    // The cars each input section may send, a car brought back among them.
+    if (m_bCarGone)
+        for (auto& [pJob, places] : m_mapPlaces)
+            if (places.pInput != nullptr)
+                places.pCars = RefreshInputCars(places.pInput);
 }
 
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
@@ -522,10 +538,6 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     {
         SInputCars* pCars = PlacesOf(pJob).pCars;
         CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
-        // Since a car was deleted, one not found is looked for among the links again: undo
-        // brings a deleted car back, and the job would otherwise wait for ever.
-        if (pCar == nullptr && m_bCarGone)
-            pCar = ChooseCar(pInput);
         if (pCar == nullptr)
             return false;
         // Listed as assigned only once sent: an idle car sent along its own track re-enters it,

@@ -76,6 +76,8 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ShowContextMenu() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // Notes that the links came back with an undo: the next step finds what it lost again.
+    void RestoreUndoState(CElementUndoState& state) override;
     bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* Create() override;
 
@@ -112,9 +114,10 @@ private:
     // Starts the job when its destination, input section and (assigning cars) a car are there.
     bool StartJob(CMessage* pJob);
     CGLElement* ResolveDestination(CMessage* pJob);
-    // A started job whose destination was deleted looks for it again by the name it holds
-    // (undo brings the element back): it counts for that destination again and follows its
-    // load there. Only while such a job is without its destination.
+    // Once an undo has given the dispatcher its links back, a started job whose destination was
+    // deleted looks for it again by the name it holds (it counts for that destination again and
+    // follows its load there), and the input sections' cars are gathered again (a car brought
+    // back is sent for a waiting job). Nothing is looked up otherwise.
     void FindGoneDestinations();
     void CollectGroupMembers(const std::string& strGroup, CElementList& members);
     // Writes the members chosen last and the jobs' chosen destinations back as names.
@@ -133,6 +136,7 @@ private:
     std::map<std::string, std::string> m_mapLastChosen;
     bool m_bDestinationGone = false; // a job's destination was deleted since it was found
     bool m_bCarGone = false;         // a car was deleted during the run
+    bool m_bRelinked = false;        // an undo gave the dispatcher its links back
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
     std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are
     std::unordered_map<const CGLElement*, SInputCars> m_mapInputCars;
