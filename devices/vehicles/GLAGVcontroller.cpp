@@ -319,18 +319,11 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
     UpdateLitMark();
 }
 
-void CGLAGVcontroller::RestoreUndoState(CElementUndoState& state)
-{
-    CGLElement::RestoreUndoState(state);
-    // Its links came back with an undo, perhaps to an element brought back with it.
-    m_bRelinked = true;
-}
-
 void CGLAGVcontroller::FindGoneDestinations()
 {
-    if (!m_bRelinked)
+    if ((!m_bDestinationGone && !m_bCarGone) || GetConnectionChanges() == m_nLinksLookedUp)
         return;
-    m_bRelinked = false;
+    m_nLinksLookedUp = GetConnectionChanges();
     if (m_bDestinationGone)
     {
         bool bStillGone = false;
@@ -463,18 +456,24 @@ CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
         if (places.pGroup == nullptr) // made while destinations were named by the load
             places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
         CGLElement* pMember = ChooseMember(*places.pGroup);
-        // No member left: gathered again from the links, so that members deleted and brought
-        // back by undo (or linked later) serve the jobs that wait for the group.
-        if (pMember == nullptr)
+        // No member left: gathered again from the links once they have changed, so that members
+        // deleted and brought back by undo (or linked later) serve the jobs that wait for it.
+        if (pMember == nullptr && places.nLinksTried != GetConnectionChanges())
+        {
+            places.nLinksTried = GetConnectionChanges();
             pMember = ChooseMember(*RefreshGroup(pJob->GetStringParam(GROUP)));
+        }
         if (pMember != nullptr)
             places.pDestination = pMember; // its name goes into the job when it is written
         return pMember;
     }
-    // Not found (yet): looked for again, as the job names it; a destination deleted and
-    // brought back by undo, or linked later, is the job's again.
-    if (places.pDestination == nullptr)
+    // Not found (yet): looked for again, as the job names it, once the links have changed; a
+    // destination deleted and brought back by undo, or linked later, is the job's again.
+    if (places.pDestination == nullptr && places.nLinksTried != GetConnectionChanges())
+    {
+        places.nLinksTried = GetConnectionChanges();
         places.pDestination = FindLinkedElement(pJob->GetStringParam(DESTINATION));
+    }
     return places.pDestination;
 }
 

@@ -76,8 +76,6 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ShowContextMenu() override;
     void OnElementDeleted(CGLElement* pGone) override;
-    // Notes that the links came back with an undo: the next step finds what it lost again.
-    void RestoreUndoState(CElementUndoState& state) override;
     bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* Create() override;
 
@@ -104,6 +102,9 @@ private:
         CGLElement* pDestination = nullptr;
         SGroup* pGroup = nullptr;
         SInputCars* pCars = nullptr;
+        // The dispatcher's link changes when its destination or group was last looked for in
+        // vain: looked for again only once its links have changed since.
+        std::uint32_t nLinksTried = ~0u;
     };
     SJobPlaces& PlacesOf(const CMessage* pJob);
     void ForgetJob(const CMessage* pJob) { m_mapPlaces.erase(pJob); }
@@ -114,10 +115,10 @@ private:
     // Starts the job when its destination, input section and (assigning cars) a car are there.
     bool StartJob(CMessage* pJob);
     CGLElement* ResolveDestination(CMessage* pJob);
-    // Once an undo has given the dispatcher its links back, a started job whose destination was
-    // deleted looks for it again by the name it holds (it counts for that destination again and
-    // follows its load there), and the input sections' cars are gathered again (a car brought
-    // back is sent for a waiting job). Nothing is looked up otherwise.
+    // Once the dispatcher's links have changed (an undo gives them back), a started job whose
+    // destination was deleted looks for it again by the name it holds (it counts for that
+    // destination again and follows its load there), and the input sections' cars are gathered
+    // again (a car brought back is sent for a waiting job). Nothing is looked up otherwise.
     void FindGoneDestinations();
     void CollectGroupMembers(const std::string& strGroup, CElementList& members);
     // Writes the members chosen last and the jobs' chosen destinations back as names.
@@ -134,9 +135,9 @@ private:
     int m_nDestinationMode = 0;
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
-    bool m_bDestinationGone = false; // a job's destination was deleted since it was found
-    bool m_bCarGone = false;         // a car was deleted during the run
-    bool m_bRelinked = false;        // an undo gave the dispatcher its links back
+    bool m_bDestinationGone = false;    // a job's destination was deleted since it was found
+    bool m_bCarGone = false;            // a car was deleted during the run
+    std::uint32_t m_nLinksLookedUp = 0; // the link changes when the gone were last looked for
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
     std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are
     std::unordered_map<const CGLElement*, SInputCars> m_mapInputCars;
