@@ -768,11 +768,14 @@ void CGLIntelligentDevice2::DividerStep()
 {
     const int nPrevious = CountIntelligent(true);
     const std::vector<CGLElement*>& order = m_NextDeviceMap.GetOrder();
-    const auto barcodeOr = [this](const std::string* p)
+    // Answers a text that outlives the step, so that assigning it copies into the room the
+    // device's barcode already has instead of making a text in every sub-step.
+    static const std::string strUnknown = "UNKNOWN";
+    const auto barcodeOr = [this](const std::string* p) -> const std::string&
     {
-        if (p != nullptr && !p->empty() && *p != "UNKNOWN")
+        if (p != nullptr && !p->empty() && *p != strUnknown)
             return *p;
-        return m_strPropBarCode.empty() ? std::string("UNKNOWN") : m_strPropBarCode;
+        return m_strPropBarCode.empty() ? strUnknown : m_strPropBarCode;
     };
     if (nPrevious <= 1)
     {
@@ -823,6 +826,8 @@ void CGLIntelligentDevice2::DividerStep()
         m_aOffer[0] = m_dOut;
         return;
     }
+    // The merge leaves out only the placeholder spelt "UNKOWN", which some loads are made with;
+    // an "UNKNOWN" that comes out smallest gives way to the configured barcode below.
     const std::string* pBest = nullptr;
     for (CGLElement* p : m_PreviousDeviceMap)
         if (D* pDevice = AsDevice(p); pDevice != nullptr && pDevice->GetOfferTo(this) > 0.0)

@@ -41,12 +41,10 @@ void CGLConveyer::ExecuteCommand(CMessage* pMessage)
 
 // ---- External values ----
 
+// Every value the conveyor answers can be read; of them, the room, the count and the room left
+// at the end cannot be set, so the settable list is the shorter one (as every element's lists
+// go by their names).
 void CGLConveyer::GetValueList(std::vector<std::string>& list)
-{
-    list = {"Speed,FLOAT", "Power,BOOL", "ChildHeadDest,STRING", "ChildHeadBarcode,STRING"};
-}
-
-void CGLConveyer::GetSetValueList(std::vector<std::string>& list)
 {
     list = {"Speed,FLOAT",
             "EntrySpace,FLOAT",
@@ -55,6 +53,11 @@ void CGLConveyer::GetSetValueList(std::vector<std::string>& list)
             "RemainSpace,FLOAT",
             "ChildHeadDest,STRING",
             "ChildHeadBarcode,STRING"};
+}
+
+void CGLConveyer::GetSetValueList(std::vector<std::string>& list)
+{
+    list = {"Speed,FLOAT", "Power,BOOL", "ChildHeadDest,STRING", "ChildHeadBarcode,STRING"};
 }
 
 int CGLConveyer::GetValue(const std::string& strName, CMessageParam& param)

@@ -3,10 +3,12 @@
 #include "data/JobRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -632,6 +634,134 @@ TEST(CGLConveyerCommands, PieceCountsAddTheLoadsAndAnUnknownCountIsEnough)
         }
         EXPECT_EQ(model.m_pConv->CountItems("P", ""), c.nCount);
         EXPECT_EQ(model.m_pConv->CheckLoadCount("P", "", 0, c.nLimit), c.bEnough);
+    }
+}
+
+// Outside systems read every value the conveyor lists as readable and set every one it lists as
+// settable; the room, the load count and the room left at the end are only read. The listing of
+// settable values shows each with what it holds now.
+TEST(CGLConveyerCommands, TheValueListsNameWhatCanBeReadAndWhatCanBeSet)
+{
+    CCommandModel model;
+    model.Arrive("L1");
+    CGLConveyer& conv = *model.m_pConv;
+    std::vector<std::string> readable, settable;
+    conv.GetValueList(readable);
+    conv.GetSetValueList(settable);
+    auto joined = [](const std::vector<std::string>& list)
+    {
+        std::string s;
+        for (const std::string& item : list)
+            s += (s.empty() ? "" : ",") + item;
+        return s;
+    };
+    EXPECT_EQ(joined(readable), "Speed,FLOAT,EntrySpace,FLOAT,Power,BOOL,ChildCount,INTEGER,"
+                                "RemainSpace,FLOAT,ChildHeadDest,STRING,ChildHeadBarcode,STRING");
+    EXPECT_EQ(joined(settable),
+              "Speed,FLOAT,Power,BOOL,ChildHeadDest,STRING,ChildHeadBarcode,STRING");
+    for (const std::string& item : readable)
+    {
+        const std::string strName = item.substr(0, item.find(','));
+        SCOPED_TRACE(strName);
+        CMessageParam param;
+        ASSERT_EQ(conv.GetValue(strName, param), 1);
+        const bool bSettable = std::find(settable.begin(), settable.end(), item) != settable.end();
+        EXPECT_EQ(conv.SetValue(strName, param), bSettable ? 1 : 0); // set to what it holds
+    }
+    std::vector<std::string> texts;
+    ListSetValueTexts(&conv, texts);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].rfind("Speed : 0.8", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[3], "ChildHeadBarcode : BC_L1");
+}
+
+namespace
+{
+// A load holding a number of pieces, which gives up as many as it is asked for while it has
+// them, each time as a new carton in the model; it remembers how many it was asked for.
+class CPieceGivingLoad : public CTestLoad
+{
+public:
+    CPieceGivingLoad(const std::string& strName, int nPieces, CConveyerModel& model)
+        : CTestLoad(strName), m_nPieces(nPieces), m_Model(model)
+    {
+    }
+    CGLElement* SplitOffCarton(const std::string& /*strProduct*/, const std::string& /*strExt*/,
+                               int /*nUnitIndex*/, int n, int& nTaken) override
+    {
+        m_aAsked.push_back(n);
+        nTaken = std::min(n, m_nPieces);
+        if (nTaken <= 0)
+        {
+            nTaken = 0;
+            return nullptr;
+        }
+        m_nPieces -= nTaken;
+        auto* pPart = new CGLBoxOfCarton;
+        pPart->m_strName = m_strName + "_PART";
+        pPart->SetQuantity(nTaken);
+        return m_Model.Add(pPart);
+    }
+    int m_nPieces;
+    std::vector<int> m_aAsked;
+    CConveyerModel& m_Model;
+};
+} // namespace
+
+// Pieces taken from a conveyor come from its loads, the head first, each asked for what is still
+// wanted, until enough are taken: the first carton given up stands for all of them and the others
+// leave the model.
+TEST(CGLConveyerCommands, PiecesAreTakenFromTheHeadOnAndTheFirstCartonStandsForThemAll)
+{
+    const struct
+    {
+        std::vector<int> aPieces; // of the loads, from the head
+        int nWanted;
+        int nTaken;
+        const char* pszAnswer; // the carton answered, or null
+        std::vector<std::vector<int>> aAsked;
+        std::vector<int> aLeft;
+    } aCases[] = {
+        {{2, 2, 3, 4}, 5, 5, "P0_PART", {{5}, {3}, {1}, {}}, {0, 0, 2, 4}},
+        {{2, 2}, 9, 4, "P0_PART", {{9}, {7}}, {0, 0}},
+        {{0, 3}, 2, 2, "P1_PART", {{2}, {2}}, {0, 1}}, // the head has none
+        {{}, 3, 0, nullptr, {}, {}},                   // nothing carried
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        CCommandModel model;
+        std::vector<CPieceGivingLoad*> loads;
+        for (std::size_t i = 0; i < c.aPieces.size(); ++i)
+        {
+            loads.push_back(
+                model.Add(new CPieceGivingLoad("P" + std::to_string(i), c.aPieces[i], model)));
+            ASSERT_TRUE(model.m_pConv->AddBox(loads.back()));
+            for (CGLElement* pOld : model.m_pConv->m_WorkList)
+                pOld->SetLocalX(pOld->GetLocalX() + 0.45f);
+        }
+        int nTaken = -1;
+        CGLElement* pAnswer = model.m_pConv->SplitOffCarton("P", "", 0, c.nWanted, nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        if (c.pszAnswer == nullptr)
+        {
+            EXPECT_EQ(pAnswer, nullptr);
+            continue;
+        }
+        ASSERT_NE(pAnswer, nullptr);
+        EXPECT_EQ(pAnswer->GetName(), c.pszAnswer);
+        EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pAnswer)->GetQuantity(), c.nTaken);
+        for (std::size_t i = 0; i < loads.size(); ++i)
+        {
+            EXPECT_EQ(loads[i]->m_aAsked, c.aAsked[i]) << i;
+            EXPECT_EQ(loads[i]->m_nPieces, c.aLeft[i]) << i;
+            const std::string strPart = loads[i]->GetName() + "_PART";
+            if (strPart != c.pszAnswer)
+            {
+                EXPECT_EQ(model.m_doc.FindElement(strPart), nullptr) << strPart;
+            }
+        }
+        EXPECT_EQ(model.m_doc.FindElement(c.pszAnswer), pAnswer);
     }
 }
 

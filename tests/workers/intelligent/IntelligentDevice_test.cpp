@@ -1448,3 +1448,84 @@ TEST(CGLIntelligentDevice2, BarcodeFilesInCp932OrMarkedUtf8MatchTheModelsTexts)
     }
     std::filesystem::remove_all(dir);
 }
+
+// What flows through a device carries the smallest real barcode among what it takes in: the
+// previous devices that offer something and the sources with amounts arrived. Empty codes and
+// "UNKNOWN" are no barcode; with none left the device's own configured barcode serves. A device
+// that offers counts into its "Sum" what is taken from it, while its "Sum_flag" is on.
+TEST(CGLIntelligentDevice2, TheFlowTakesTheSmallestRealBarcodeOfferedAndGiversCountWhatIsTaken)
+{
+    const struct
+    {
+        const char* pszA;
+        bool bAOffers;
+        const char* pszB;
+        const char* pszArrival; // the barcode of a load arrived, or null for none
+        const char* pszFlow;
+    } cases[] = {
+        {"P1", false, "P2", "P3", "P2"}, // P1 is not offered now
+        {"C", true, "B", "A", "A"},      // the arrival's is the smallest
+        {"UNKNOWN", true, "", "", "PROP"}, {"UNKNOWN", true, "Z", nullptr, "Z"},
+        {"Q", false, "", nullptr, "PROP"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszFlow);
+        auto d = Device("D", D::TYPE_FLOW, 10.0);
+        auto a = Device("A", D::TYPE_FLOW, 1.0);
+        auto b = Device("B", D::TYPE_FLOW, 2.0);
+        CTaker source("SRC");
+        Link(a.get(), d.get());
+        Link(b.get(), d.get());
+        Link(&source, d.get());
+        d->SetPropBarCode("PROP");
+        d->SetOutFlag(0);
+        a->SetBarCodeText(c.pszA);
+        b->SetBarCodeText(c.pszB);
+        b->SetSumFlag(0);
+        for (D* p : {a.get(), b.get()})
+        {
+            p->SetInFlag(0);
+            p->m_dWaitingOut = p == a.get() && !c.bAOffers ? 0.0 : 5.0;
+            p->TransferStep(1.0f, 0, nullptr);
+        }
+        CGLBoxOfCarton box;
+        box.SetQuantity(1);
+        if (c.pszArrival != nullptr)
+        {
+            box.m_strBarCode = c.pszArrival;
+            box.SetParentLink(&source);
+            ASSERT_EQ(d->AddBox(&box), 1);
+        }
+        d->TransferStep(1.0f, 0, nullptr);
+        EXPECT_EQ(d->GetBarCodeText(), c.pszFlow);
+        // Room for all of it: every offer is taken whole.
+        const double dFromA = c.bAOffers ? 1.0 : 0.0;
+        EXPECT_NEAR(d->m_dWaitingOut, dFromA + 2.0 + (c.pszArrival ? 1.0 : 0.0), 1e-9);
+        EXPECT_EQ(Offer(*a, *d), 0.0);
+        EXPECT_NEAR(a->GetSum(), dFromA, 1e-9);
+        EXPECT_EQ(b->GetSum(), 0.0);
+    }
+}
+
+// A device whose power is off does nothing in its step but count its changeover time down: it
+// answers 0, offers nothing and keeps what it holds. Powered again, it offers as before.
+TEST(CGLIntelligentDevice2, AnUnpoweredDeviceOnlyCountsItsChangeoverDown)
+{
+    auto d = Device("D", D::TYPE_FLOW, 2.0);
+    auto n = Device("N", D::TYPE_FLOW, 10.0);
+    Link(d.get(), n.get());
+    d->SetInFlag(0);
+    d->m_dWaitingOut = 5.0;
+    d->m_dCountdown = 2.0;
+    d->SetPowerValue(0);
+    EXPECT_EQ(d->TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_DOUBLE_EQ(d->m_dCountdown, 1.5);
+    EXPECT_EQ(Offer(*d, *n), 0.0);
+    EXPECT_EQ(d->GetOut(), 0.0);
+    EXPECT_EQ(d->m_dWaitingOut, 5.0);
+    d->SetPowerValue(1);
+    EXPECT_EQ(d->TransferStep(0.5f, 0, nullptr), 1);
+    EXPECT_DOUBLE_EQ(d->m_dCountdown, 1.0);
+    EXPECT_NEAR(Offer(*d, *n), 1.0, 1e-9);
+}
