@@ -705,7 +705,7 @@ TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
         m_pCrane->m_nCarriageOrder = c.nOrder;
         m_pCrane->m_bSameIOSection = c.bSameSection;
         m_pCrane->m_pHeldObject1 = c.bLoaded2 ? m_doc.CreatePallet() : nullptr;
-        m_pCrane->StartTravel2Z();
+        m_pCrane->StartTravel2();
         EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget);
     }
     m_pCrane->m_pHeldObject1 = nullptr;
