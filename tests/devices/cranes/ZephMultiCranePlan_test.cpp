@@ -733,8 +733,8 @@ TEST_F(ZephPlanTest, EachTravelStartTakesItsBandsByTheDistanceToItsOwnTarget)
         SCOPED_TRACE(testing::Message() << "carriage " << k.nCarriage << " to " << k.fTarget);
         c.SetPositions(1.0f, 1.0f);
         c.m_TravelMotion.m_dPosition = c.m_LiftMotion.m_dPosition = 1.0;
-        // Carriage 1 stands one platform length behind the mast with order 1, carriage 2 with
-        // order 0.
+        // With order 1 the mast stops one platform length before carriage 1's target, with
+        // order 0 before carriage 2's.
         c.m_nCarriageOrder = k.nCarriage == 0 ? 1 : 0;
         if (k.nCarriage == 0)
         {
