@@ -705,10 +705,53 @@ TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
         m_pCrane->m_nCarriageOrder = c.nOrder;
         m_pCrane->m_bSameIOSection = c.bSameSection;
         m_pCrane->m_pHeldObject1 = c.bLoaded2 ? m_doc.CreatePallet() : nullptr;
-        m_pCrane->StartTravel2Z();
+        m_pCrane->StartTravel2();
         EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget);
     }
     m_pCrane->m_pHeldObject1 = nullptr;
+}
+
+// Each carriage's travel start takes its distance bands by the way to its own target, not to
+// where the mast stops one platform length before or after it.
+TEST_F(ZephPlanTest, EachTravelStartTakesItsBandsByTheDistanceToItsOwnTarget)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.m_fCranePlatformLength = 1.5f;
+    c.SetMotionBandCount(2, 1);
+    c.SetProfileCount(2);
+    c.SetBandLimits({0.0f, 2.0f, 100.0f});
+    // From 1.0: 3.8 is 2.8 away (band 1) though the mast stops 1.3 away at 2.3; 2.8 is 1.8 away
+    // (band 0) with the mast 0.3 away.
+    struct SCase
+    {
+        int nCarriage;
+        float fTarget;
+        int nBand;
+    };
+    for (const SCase& k : {SCase{0, 3.8f, 1}, SCase{0, 2.8f, 0}, SCase{1, 3.8f, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "carriage " << k.nCarriage << " to " << k.fTarget);
+        c.SetPositions(1.0f, 1.0f);
+        c.m_TravelMotion.m_dPosition = c.m_LiftMotion.m_dPosition = 1.0;
+        // With order 1 the mast stops one platform length before carriage 1's target, with
+        // order 0 before carriage 2's.
+        c.m_nCarriageOrder = k.nCarriage == 0 ? 1 : 0;
+        if (k.nCarriage == 0)
+        {
+            c.m_fTravelTarget = k.fTarget;
+            c.m_fLiftTarget = k.fTarget;
+            c.StartTravel();
+        }
+        else
+        {
+            c.m_fTravelTarget2 = k.fTarget;
+            c.m_fLiftTarget2 = k.fTarget;
+            c.StartTravel2();
+        }
+        EXPECT_DOUBLE_EQ(c.m_TravelMotion.m_dTarget, k.fTarget - 1.5f);
+        EXPECT_EQ(c.m_TravelMotion.m_nProfile, k.nBand);
+        EXPECT_EQ(c.m_LiftMotion.m_nProfile, k.nBand);
+    }
 }
 
 TEST_F(ZephPlanTest, TheSecondForkFollowsTheFirstInAJointCycle)
@@ -1533,6 +1576,55 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
     }
 }
 
+// Two pallets taken together for one section of two places: each platform heads for its own
+// place (carriage 2 for place 2), the mast follows carriage 1's start, and each pallet takes the
+// depalletizing count its carriage's job gave.
+TEST_F(ZephPlanTest, AJointRetrievalHeadsEachPlatformForItsOwnPlace)
+{
+    CGLIOSection2* pOut = AttachOutSection(2);
+    // Places 1 and 2 of a 1.8 m section stand 0.3 m before and after its middle.
+    pOut->m_fLength = 1.8f;
+    pOut->m_fRotationZ = 90.0f;
+    pOut->m_fPositionY = -4.0f;
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.m_fCranePlatformLength = 1.5f;
+    c.SetTrackMode(1);
+    // A pair retrieval (mode 7) for one shared section, carriage 1 at the higher bay.
+    c.m_bEscapeOut = 7;
+    c.m_bSameIOSection = 1;
+    c.m_nCarriageOrder = 1;
+    CGLElement* pFirst = Pallet(1, 6, 3);
+    CGLElement* pSecond = Pallet(1, 5, 3);
+    for (CGLElement* p : {pFirst, pSecond})
+        dynamic_cast<CBASEWork&>(*p).SetDepalletizeCount(9);
+    c.m_nPalletMark1 = 2;
+    c.m_nPalletMark2 = -1;
+    c.m_nCraneMode = c.m_nCraneMode2 = 13;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+    c.m_pJobPallet = pFirst;
+    c.m_pJobPallet2 = pSecond;
+    c.m_nJobBank = c.m_nJobBank2 = 1;
+    c.m_nJobBay = 6;
+    c.m_nJobBay2 = 5;
+    c.m_nJobLevel = c.m_nJobLevel2 = 3;
+    c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    for (int i = 0; i < 2000 && c.GetCraneMode() == 13; ++i)
+    {
+        float fDt = 0.05f;
+        c.LoadBoth(fDt);
+    }
+    ASSERT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(14, 14));
+    EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
+    EXPECT_NEAR(c.GetTravelTarget(), 4.0f + 0.75f - 0.3f, 1e-5);
+    EXPECT_NEAR(c.GetTravelTarget2(), 4.0f + 0.75f + 0.3f, 1e-5);
+    EXPECT_NEAR(c.m_TravelMotion.m_dTarget, 4.0f + 0.75f - 0.3f, 1e-5);
+    EXPECT_EQ(dynamic_cast<CBASEWork&>(*pFirst).GetDepalletizeCount(), 2);
+    EXPECT_EQ(dynamic_cast<CBASEWork&>(*pSecond).GetDepalletizeCount(), -1);
+}
+
 // A joint delivery to a section without room for the loads waits: both stay on their platforms,
 // the forks do not move, and the hand-over goes on once the section has room.
 TEST_F(ZephPlanTest, AJointDeliveryWaitsForRoomAtTheSection)
@@ -1642,6 +1734,8 @@ TEST_F(ZephPlanTest, BothForksLiftTwoFrontPalletsAsideTogether)
         c.m_nJobLevel = 2;
         c.m_nJobLevel2 = 4;
         c.m_bEscapeOut = 7;
+        c.m_nPalletMark1 = 1;
+        c.m_nPalletMark2 = 3;
         c.m_bTravelArrived = c.m_bLiftArrived = 1;
         c.m_bActionDone = 0;
         for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
@@ -1650,6 +1744,9 @@ TEST_F(ZephPlanTest, BothForksLiftTwoFrontPalletsAsideTogether)
             c.LoadBoth(fDt);
             ASSERT_FLOAT_EQ(c.m_fForkPosition2, c.m_fForkPosition);
         }
+        // Each pallet lifted out of its cell takes its carriage's depalletizing count.
+        EXPECT_EQ(dynamic_cast<CBASEWork&>(*pFirst).GetDepalletizeCount(), 1);
+        EXPECT_EQ(dynamic_cast<CBASEWork&>(*pSecond).GetDepalletizeCount(), 3);
         ASSERT_EQ(c.m_bActionDone, 1);
         EXPECT_EQ(c.GetPlatformLoad1(), pFirst);
         EXPECT_EQ(c.GetPlatformLoad2(), pSecond);
@@ -1716,7 +1813,7 @@ TEST_F(ZephPlanTest, WithoutForksAPairMovedTogetherTravelsByCarriageOnesBay)
 }
 
 // A joint put-down of a storing pair into the deep bank 3 strokes both sliding platforms to the
-// side of bank 1, in front of it.
+// side of bank 1, in front of it, as deep as the bank behind lies.
 TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
 {
     CGLZephMultiCrane& c = *m_pCrane;
@@ -1745,7 +1842,7 @@ TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
     ASSERT_EQ(c.m_bActionDone, 1);
     EXPECT_EQ(c.GetCell(3, 6, 3), pFirst);
     EXPECT_EQ(c.GetCell(3, 5, 3), pSecond);
-    EXPECT_LT(fMin, 0.0f);
+    EXPECT_FLOAT_EQ(fMin, -(c.m_fRackSeperation + c.m_fCraneBaseLength) * 0.5f);
     EXPECT_EQ(fMax, 0.0f);
 }
 
