@@ -2157,6 +2157,37 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
     EXPECT_EQ(w.FetchNextLine(), nullptr);
 }
 
+// A fork lift opened from a file starts each run with its fork where its fork-side setting puts
+// it, whatever pose the last run left it in: 90 degrees and 0.6 to the one side, straight ahead,
+// or -90 and -0.6 to the other.
+TEST(WorkerDeviceSides, AReopenedForkLiftStartsTheRunWithItsForkToItsSide)
+{
+    struct SCase
+    {
+        int nSideMode;
+        int nDirection;
+        float fAngle, fOffset;
+    } cases[] = {{0, 0, 90.0f, 0.6f}, {1, 1, 0.0f, 0.0f}, {2, 2, -90.0f, -0.6f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nSideMode);
+        SEngine e(7);
+        e.pWorker->SetForkSideMode(c.nSideMode);
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(e.doc, again, strError)) << strError;
+        auto* pAgain = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pAgain, nullptr);
+        pAgain->SetForkAngle(45.0f);
+        pAgain->SetForkOffset(0.3f);
+        again.OnSimulationReset();
+        EXPECT_EQ(pAgain->GetForkDirection(), c.nDirection);
+        EXPECT_FLOAT_EQ(pAgain->GetForkAngle(), c.fAngle);
+        EXPECT_FLOAT_EQ(pAgain->GetForkOffset(), c.fOffset);
+    }
+}
+
 TEST(WorkerTiming, WorkTimersGiveBackWhatTheyDoNotNeed)
 {
     SEngine e(1);
