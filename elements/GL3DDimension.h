@@ -28,7 +28,7 @@ public:
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     int GetPropertyPageTexts(std::vector<std::string>& texts) override; // the value names
-    void OnDoubleClick() override {}
+    void OnDoubleClick() override {} // a dimension has no file or dialog to open
     void ShowContextMenu() override;
     void Draw(CQoremuView* pView) const override;
     void AddConnection(const std::string& strName, CGLElement* pElement) override;

@@ -44,6 +44,12 @@ TEST(GL3DDimension, FollowsItsTargetsValue)
     dim.GetDimensionOffset2(1, 1, 9.0f);
     EXPECT_FLOAT_EQ(dim.GetLength(), 4.0f) << "with a target it keeps the target's value";
 
+    // A length set past the value-kind operations reaches the dimension when it is rebuilt.
+    target.SetLength(5.0f);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 4.0f) << "kept until it is told";
+    EXPECT_EQ(dim.InitializeDeviceLink(), 1);
+    EXPECT_FLOAT_EQ(dim.GetLength(), 5.0f) << "rebuilt from its target";
+
     dim.SetValueKind(3);
     EXPECT_FLOAT_EQ(dim.GetLength(), 0.7f);
     EXPECT_FLOAT_EQ(dim.GetRotationY(), 90.0f);

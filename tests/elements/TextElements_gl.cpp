@@ -35,6 +35,7 @@ public:
     {
         std::string strText;
         Matrix m;
+        std::array<float, 4> colour; // the GL colour the text is drawn in
     };
 
     bool IsCompletionPass() const override { return false; }
@@ -57,8 +58,9 @@ public:
         if (m_pCache != nullptr)
             return m_pCache->DrawTextInBox(strFace, strText, pAdvanceX, pAdvanceY, dBoxWidth,
                                            nAlignment);
-        SText text{strText, {}};
+        SText text{strText, {}, {}};
         glGetDoublev(GL_MODELVIEW_MATRIX, text.m.data());
+        glGetFloatv(GL_CURRENT_COLOR, text.colour.data());
         m_Texts.push_back(text);
         *pAdvanceX = m_fAdvance;
         *pAdvanceY = 0.0f;
@@ -326,6 +328,31 @@ TEST_F(TextElementsTest, AnAngleLeaderEndsItsArcWithArrowheadBasesOnly)
         EXPECT_NEAR(dInner, R - 2 * H, 1e-4);
         EXPECT_NEAR(dOuter, R + 2 * H, 1e-4);
         EXPECT_NEAR(dTop, H, 1e-4);
+    }
+}
+
+// A new dimension draws its lines and arrowheads in green (0, 0.8, 0) and its label in white, in
+// either form.
+TEST_F(TextElementsTest, ANewDimensionDrawsGreenLinesAndAWhiteLabel)
+{
+    for (int nKind : {1, 10})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << nKind);
+        CGL3DDimension dim;
+        dim.SetValueKind(nKind);
+        m_View.m_Texts.clear();
+        // Drawn once and unlit: the vertices carry the colour set.
+        const auto prims = CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); }, true);
+        ASSERT_FALSE(prims.empty());
+        int nOtherColour = 0;
+        for (const SFeedbackPrim& prim : prims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (std::abs(v.c[0]) > 1e-3 || std::abs(v.c[1] - 0.8) > 1e-3 ||
+                    std::abs(v.c[2]) > 1e-3)
+                    ++nOtherColour;
+        EXPECT_EQ(nOtherColour, 0);
+        ASSERT_EQ(m_View.m_Texts.size(), 1u);
+        EXPECT_EQ(m_View.m_Texts[0].colour, (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));
     }
 }
 
