@@ -544,6 +544,40 @@ TEST(Car, ParkedCarMakesWayForAnApproachingCarAndParksAgain)
     EXPECT_NEAR(pParked->GetLocalX(), 5.0f - 0.001f, 1e-4);
 }
 
+// A car still coming up behind when the evading car reaches its place makes it move on a
+// further 2 m instead of parking there; once nothing comes, it parks where it stopped.
+TEST(Car, AnEvadingCarMovesOnWhileTheCarBehindStillComes)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.1);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 20.0f);
+    C* pParked = model.AddCar("P", pTrack, 3.0f);
+    pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_RETURNING_AVAILABLE |
+                      C::CAR_EVADE);
+    C* pComing = model.AddCar("A", pTrack, 0.0f);
+    pComing->SetSpeedProperty(1.5f);
+    model.Reset();
+    for (int i = 0; i < 20 && pParked->GetJobState() == C::JOB_PARKED; ++i)
+        model.Step();
+    ASSERT_EQ(pParked->GetJobState(), C::JOB_EVADING);
+    ASSERT_NEAR(pParked->GetEvadeX(), 5.0, 1e-4);
+    // The car behind is faster and closes up: the evading car passes its place without a stop.
+    bool bStopped = false;
+    for (int i = 0; i < 40 && pParked->GetLocalX() < 5.5f; ++i)
+    {
+        model.Step();
+        bStopped = bStopped || pParked->GetJobState() != C::JOB_EVADING;
+    }
+    EXPECT_FALSE(bStopped);
+    EXPECT_GT(pParked->GetLocalX(), 5.0f);
+    EXPECT_NEAR(pParked->GetEvadeX(), 7.0, 2e-3);
+    pComing->SetPower(0);
+    model.Step(40);
+    EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    EXPECT_NEAR(pParked->GetLocalX(), 7.0f - 0.001f, 1e-3);
+    EXPECT_FALSE(messages.Contains(LoadResourceString(801)));
+}
+
 // Away from the approaching car it moves to its home place, or to the input section of its
 // dispatcher that is nearest that way (not the first one linked), and parks there.
 TEST(Car, AParkedCarEvadesToItsHomeOrToTheNearestInputSection)
