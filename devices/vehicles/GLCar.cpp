@@ -274,6 +274,8 @@ void CGLCar::AfterLoad()
     // The track of an evasion under way is kept by name: the track stops the car there.
     if (nJob == JOB_EVADING && m_pDocument)
         m_pEvadeTrackTarget = AsCarTrack(m_pDocument->FindElementByName(m_strEvadeTrack));
+    if (nJob == JOB_UNLOADING)
+        ResumeHandOver();
 }
 
 // ---- Archive ----
@@ -352,10 +354,10 @@ void CGLCar::Serialize(CArchive& ar)
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
     // A car under way plans its route again once the whole model is read (an evading one finds
-    // the track of its evasion).
+    // the track of its evasion, an unloading one the station its load moves to).
     const int nState = GetJobState();
     if (nState == JOB_TO_PICKUP || nState == JOB_RETURNING || nState == JOB_TO_DELIVERY ||
-        nState == JOB_EVADING)
+        nState == JOB_EVADING || nState == JOB_UNLOADING)
         if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(m_pDocument))
             pRegistry->AddPostLoadFixup(this);
 }

@@ -206,6 +206,10 @@ protected:
                           int nDirection, CElementList* pRoute, int* pForward);
     void SetRouteTracks(const CElementList& route, int bForward);
     void OnArrived();
+    // The point the load moves to while the station takes it over.
+    static void GetPutPoint(CGLElement* pStation, float afPut[3]);
+    // After a reopen in the middle of a hand-over: the load's velocity for the rest of it.
+    void ResumeHandOver();
     void UnloadStep(float fDt);
     void AfterDelivery();
     void HoldLoad(CGLElement* pLoad);

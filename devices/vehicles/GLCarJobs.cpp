@@ -187,6 +187,38 @@ void CGLCar::GetStationPoint(float* pX, float* pZ, float* pY)
     *pY = static_cast<float>(y) + m_fBoxZPosition;
 }
 
+void CGLCar::GetPutPoint(CGLElement* pStation, float afPut[3])
+{
+    if (auto* pOutput = dynamic_cast<CGLOutputSection*>(pStation))
+        pOutput->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
+    else if (auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(pStation))
+    {
+        // An unloading platform takes the load at the middle of its deck.
+        double x = 0.0, z = 0.0, y = 0.0;
+        pPlatform->GetUnloadingPoint(&x, &z, &y);
+        afPut[0] = static_cast<float>(x);
+        afPut[1] = static_cast<float>(z);
+        afPut[2] = static_cast<float>(y);
+    }
+    else
+        pStation->GetPlacedPosition(&afPut[0], &afPut[1], &afPut[2]);
+}
+
+void CGLCar::ResumeHandOver()
+{
+    // The record keeps only the Y part of the load's velocity: the other two follow from where
+    // the load stands and the put time left, so the load rides on as it did before the save.
+    CGLElement* pStation = FindDestinationStation();
+    CGLElement* pLoad = m_pHeldObject1;
+    const float fLeft = m_fPutTime - m_fTransferTimer;
+    if (pStation == nullptr || pLoad == nullptr || fLeft <= 0.0f)
+        return;
+    float afPut[3] = {0.0f, 0.0f, 0.0f};
+    GetPutPoint(pStation, afPut);
+    m_afLoadVelocity[0] = (afPut[0] - pLoad->GetLocalX()) / fLeft;
+    m_afLoadVelocity[1] = (afPut[1] - pLoad->m_fPositionZ) / fLeft;
+}
+
 void CGLCar::OnArrived()
 {
     TraceStop();
@@ -202,19 +234,7 @@ void CGLCar::OnArrived()
         m_bTransferring = 1;
         m_fTransferTimer = 0.0f;
         float afPut[3] = {0.0f, 0.0f, 0.0f};
-        if (pOutput)
-            pOutput->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
-        else if (auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(pStation))
-        {
-            // An unloading platform takes the load at the middle of its deck.
-            double x = 0.0, z = 0.0, y = 0.0;
-            pPlatform->GetUnloadingPoint(&x, &z, &y);
-            afPut[0] = static_cast<float>(x);
-            afPut[1] = static_cast<float>(z);
-            afPut[2] = static_cast<float>(y);
-        }
-        else
-            pStation->GetPlacedPosition(&afPut[0], &afPut[1], &afPut[2]);
+        GetPutPoint(pStation, afPut);
         float afFrom[3] = {0.0f, 0.0f, 0.0f};
         GetStationPoint(&afFrom[0], &afFrom[1], &afFrom[2]);
         pLoad->m_bPlacedDevice = 1;

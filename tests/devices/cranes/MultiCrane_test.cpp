@@ -3706,3 +3706,83 @@ TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
         }
     CQoremuDoc::s_bTraceTexts = bWas;
 }
+
+// A job that starts frees the marks its cells carried while it waited: storing marks for a
+// storing, retrieval marks for a retrieval, both carriages' cells for a pair, and the retrieval
+// mark of the front cell before each deep cell (bank 1 in front of 3, bank 2 in front of 4). An
+// escape pair frees nothing, and no other mark goes. (A retrieval that runs marks its own cell
+// again while it takes the pallet out.)
+TEST_F(MultiCraneTest, AStartedJobFreesTheMarksOfItsCellsAndOfTheFrontCellsOfDeepOnes)
+{
+    const int S = CRANE_CELL_STORING_RESERVED, R = CRANE_CELL_RETRIEVAL_RESERVED;
+    struct Case
+    {
+        const char* pszName;
+        std::vector<Cell> pallets;
+        std::function<CMessage*()> job;
+        std::vector<std::pair<Cell, int>> marks; // (cell, marks before) ...
+        std::vector<int> after;                  // ... and the marks after the start, in order
+    };
+    const std::vector<Case> cases = {
+        {"storing pair",
+         {},
+         []
+         {
+             CMessage* p = Storing(3, 5, 2);
+             p->SetIntParam("m_nMessageType2", 2);
+             p->SetIntParam("m_nNyuSyukoMode", 8);
+             p->SetIntParam("m_nBank2", 4);
+             p->SetIntParam("m_nBay2", 7);
+             p->SetIntParam("m_nLevel2", 1);
+             p->SetStringParam("m_strDestinationElementName2", "IN");
+             p->SetFloatParam("m_fYDestination2", 1.0f);
+             return p;
+         },
+         {{{3, 5, 2}, S}, {{4, 7, 1}, S}, {{1, 5, 2}, S | R}, {{2, 7, 1}, R}, {{1, 7, 1}, R}},
+         {0, 0, S, 0, R}},
+        {"retrieval pair",
+         {{3, 4, 3}, {4, 6, 2}},
+         [] {
+             return PairRetrieval({3, 4, 3}, {4, 6, 2});
+         },
+         {{{3, 4, 3}, R}, {{4, 6, 2}, R}, {{1, 4, 3}, R}, {{2, 6, 2}, S | R}, {{2, 4, 3}, R}},
+         {R, R, 0, S, R}},
+        {"single retrieval",
+         {{4, 2, 5}},
+         [] { return Retrieval(4, 2, 5); },
+         {{{4, 2, 5}, R}, {{2, 2, 5}, R}, {{1, 2, 5}, R}},
+         {R, 0, R}},
+        {"escape pair",
+         {{1, 6, 2}, {1, 5, 2}},
+         [] { return EscapePairJob(5); },
+         {{{3, 2, 1}, S}, {{3, 1, 1}, S}, {{1, 6, 2}, R}, {{1, 5, 2}, R}},
+         {S, S, R, R}},
+    };
+    AddOutSection();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        for (const auto& [b, y, l] : c.pallets)
+            Pallet(b, y, l);
+        CMessage* pJob = c.job();
+        for (const auto& [cell, nMarks] : c.marks)
+        {
+            const auto [b, y, l] = cell;
+            m_pCrane->SetStoringReserved(b, y, l, (nMarks & S) != 0 ? 1 : 0);
+            m_pCrane->SetRetrievalReserved(b, y, l, (nMarks & R) != 0 ? 1 : 0);
+        }
+        m_pCrane->m_RunQueue.push_back(pJob);
+        EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 1);
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        EXPECT_FALSE(m_pCrane->m_ActionList.empty()); // the job runs
+        std::vector<int> after;
+        for (const auto& [cell, nMarks] : c.marks)
+        {
+            const auto [b, y, l] = cell;
+            after.push_back(m_pCrane->GetCellFlags(b, y, l) & (S | R));
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}

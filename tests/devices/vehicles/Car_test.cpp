@@ -544,6 +544,40 @@ TEST(Car, ParkedCarMakesWayForAnApproachingCarAndParksAgain)
     EXPECT_NEAR(pParked->GetLocalX(), 5.0f - 0.001f, 1e-4);
 }
 
+// A car still coming up behind when the evading car reaches its place makes it move on a
+// further 2 m instead of parking there; once nothing comes, it parks where it stopped.
+TEST(Car, AnEvadingCarMovesOnWhileTheCarBehindStillComes)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.1);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 20.0f);
+    C* pParked = model.AddCar("P", pTrack, 3.0f);
+    pParked->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_PARK | C::CAR_RETURNING_AVAILABLE |
+                      C::CAR_EVADE);
+    C* pComing = model.AddCar("A", pTrack, 0.0f);
+    pComing->SetSpeedProperty(1.5f);
+    model.Reset();
+    for (int i = 0; i < 20 && pParked->GetJobState() == C::JOB_PARKED; ++i)
+        model.Step();
+    ASSERT_EQ(pParked->GetJobState(), C::JOB_EVADING);
+    ASSERT_NEAR(pParked->GetEvadeX(), 5.0, 1e-4);
+    // The car behind is faster and closes up: the evading car passes its place without a stop.
+    bool bStopped = false;
+    for (int i = 0; i < 40 && pParked->GetLocalX() < 5.5f; ++i)
+    {
+        model.Step();
+        bStopped = bStopped || pParked->GetJobState() != C::JOB_EVADING;
+    }
+    EXPECT_FALSE(bStopped);
+    EXPECT_GT(pParked->GetLocalX(), 5.0f);
+    EXPECT_NEAR(pParked->GetEvadeX(), 7.0, 2e-3);
+    pComing->SetPower(0);
+    model.Step(40);
+    EXPECT_EQ(pParked->GetJobState(), C::JOB_PARKED);
+    EXPECT_NEAR(pParked->GetLocalX(), 7.0f - 0.001f, 1e-3);
+    EXPECT_FALSE(messages.Contains(LoadResourceString(801)));
+}
+
 // Away from the approaching car it moves to its home place, or to the input section of its
 // dispatcher that is nearest that way (not the first one linked), and parks there.
 TEST(Car, AParkedCarEvadesToItsHomeOrToTheNearestInputSection)
@@ -686,6 +720,54 @@ TEST(Car, ACarSavedOnItsWayDeliversAsTheUnsavedOne)
     EXPECT_EQ(pRead->GetHeldObject1(), nullptr);
     ASSERT_NE(pReadOut->GetHeldObject1(), nullptr);
     EXPECT_EQ(pReadOut->GetHeldObject1()->m_strName, "BOX_1");
+    EXPECT_EQ(pRead->GetJobState(), C::JOB_IDLE);
+}
+
+// A model saved while the car hands its load over goes on as the unsaved one: the load rides on
+// to the station's put point in the rest of the put time and is taken there.
+TEST(Car, ACarSavedDuringTheHandOverMovesTheLoadOnAsTheUnsavedOne)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    pCar->SetBoxXPosition(-0.4f); // the load rides 0.4 m behind the middle, 0.2 m up
+    pCar->SetBoxYPosition(0.2f);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+    auto* pLoad =
+        model.Add(new CGLBox(0, 0, 0, "BOX_1", "B1", 0, 0.4f, 0.2f, 0.4f, 1, 0, 0, nullptr));
+    pLoad->SetDocument(&model.m_doc);
+    pLoad->m_strDestination = "OUT";
+    ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
+    model.Step(2);
+    float afPut[3];
+    pOut->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
+    // Half way: 0.1 m down and 0.2 m forward still to go.
+    ASSERT_NEAR(pLoad->m_fPositionZ - afPut[1], 0.1f, 1e-4);
+    ASSERT_NEAR(afPut[0] - pLoad->GetLocalX(), 0.2f, 1e-3);
+
+    CCarModel reopened(0.25);
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, reopened.m_doc, strError)) << strError;
+    auto* pRead = dynamic_cast<C*>(reopened.m_doc.FindElementByName("C"));
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->GetJobState(), C::JOB_UNLOADING);
+    CGLElement* pReadLoad = pRead->GetHeldObject1();
+    ASSERT_NE(pReadLoad, nullptr);
+    for (int nStep = 0; nStep < 3; ++nStep)
+    {
+        model.Step();
+        reopened.Step();
+        SCOPED_TRACE(nStep);
+        ASSERT_EQ(pRead->GetHeldObject1() != nullptr, pCar->GetHeldObject1() != nullptr);
+        if (pCar->GetHeldObject1() == nullptr)
+            break;
+        EXPECT_NEAR(pReadLoad->GetLocalX(), pLoad->GetLocalX(), 1e-4);
+        EXPECT_NEAR(pReadLoad->m_fPositionZ, pLoad->m_fPositionZ, 1e-4);
+        EXPECT_NEAR(pReadLoad->m_fPositionY, pLoad->m_fPositionY, 1e-4);
+    }
+    EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pRead->GetHeldObject1(), nullptr);
     EXPECT_EQ(pRead->GetJobState(), C::JOB_IDLE);
 }
 
