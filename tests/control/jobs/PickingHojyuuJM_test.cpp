@@ -1175,6 +1175,14 @@ TEST(CGLPickingHojyuuJM, ASectionedCommandFileKeepsItsSectionLines)
     p->SplitSubcommandSections(commands);
     EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"WAIT,2"}));
 
+    // A template line of 1500 characters stays one line with all its arguments.
+    std::string strLong = "WAIT";
+    while (strLong.size() < 1500)
+        strLong += ",A" + std::to_string(strLong.size());
+    STempFile wide("wide.dat", "[S0]\n" + strLong + "\nWAIT,3\n");
+    ASSERT_TRUE(p->ReadSectionedCommandFile(wide.strPath, commands, extra, 1));
+    EXPECT_EQ(commands, (std::vector<std::string>{"[S0]", strLong, "WAIT,3"}));
+
     STempFile bad("bad.dat", "[S0]\nNO_SUCH_COMMAND,1\nWAIT,1\n");
     EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath, commands, extra, 1));
     EXPECT_EQ(commands, (std::vector<std::string>{"[S0]"}));
