@@ -38,7 +38,6 @@ const char* const kRecordList = "@@RecordList";
 const char* const kBFRecord = "@@BFRecord";
 const char* const kBFRecordData = "@@BFRecordData";
 const char* const kBFPosPrefix = "@@BFPOS_";
-constexpr std::size_t kLineLimit = 1024; // bytes of one line as read
 
 bool Mentions(const std::string& strText, const char* pszPart)
 {
@@ -135,10 +134,8 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
     while (GetTextLine(file, strLine))
     {
         // The line break goes with the line (a last line without one keeps its last
-        // character). A longer line is cut at the read limit: its rest read as a line of its own
-        // would be a piece of a command.
-        if (strLine.size() > kLineLimit - 1)
-            strLine.resize(kLineLimit - 1);
+        // character). A line is read whole however long, as a command file's lines are: cut at
+        // a fixed length, a long command would lose its end or run on as a command of its own.
         std::string strComment;
         if (SplitLineComment(strLine, commands, extra, strComment))
             continue;

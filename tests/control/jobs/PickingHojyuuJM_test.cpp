@@ -1175,6 +1175,14 @@ TEST(CGLPickingHojyuuJM, ASectionedCommandFileKeepsItsSectionLines)
     p->SplitSubcommandSections(commands);
     EXPECT_EQ(p->GetSection(1), (std::vector<std::string>{"WAIT,2"}));
 
+    // A template line of 1500 characters stays one line with all its arguments.
+    std::string strLong = "WAIT";
+    while (strLong.size() < 1500)
+        strLong += ",A" + std::to_string(strLong.size());
+    STempFile wide("wide.dat", "[S0]\n" + strLong + "\nWAIT,3\n");
+    ASSERT_TRUE(p->ReadSectionedCommandFile(wide.strPath, commands, extra, 1));
+    EXPECT_EQ(commands, (std::vector<std::string>{"[S0]", strLong, "WAIT,3"}));
+
     STempFile bad("bad.dat", "[S0]\nNO_SUCH_COMMAND,1\nWAIT,1\n");
     EXPECT_FALSE(p->ReadSectionedCommandFile(bad.strPath, commands, extra, 1));
     EXPECT_EQ(commands, (std::vector<std::string>{"[S0]"}));
@@ -1266,6 +1274,66 @@ TEST(CGLPickingHojyuuJM, ASectionGivesEachListToTheWorkerOnce)
         dynamic_cast<const CStringArray*>(pW->GetVariables().GetList("@_BFRecord2"));
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->m_aTexts[0], "C1");
+}
+
+// The worker's picking and delivery records carry the record's fields, read through the column
+// map: every field lands in its place, the counts as numbers.
+TEST(CGLPickingHojyuuJM, TheWorkersPickingAndDeliveryRecordsCarryEachFieldOfTheRecord)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->RefreshSystemVariables(pW);
+    p->SplitSubcommandSections({"[S0]", "SHOW,@@PickingInfoList,@@DeliverInfoList"});
+    p->SetStepNo(4);
+    p->GetCommandList(1)->clear();
+    CStringArray record;
+    record.m_aTexts.resize(28);
+    for (std::size_t i = 0; i < 28; ++i)
+        record.m_aTexts[i] = "F" + std::to_string(i);
+    record.m_aTexts[6] = "12.75";
+    record.m_aTexts[9] = "7";
+    record.m_aTexts[10] = "2";
+    record.m_aTexts[27] = "LB"; // field 14 is read from column 27
+    P::CColumnMap map = p->GetColumnMap();
+    map[14] = 27;
+    p->SetColumnMap(map);
+    p->ExpandSubcommandSection(0, {&record}, &record, pW);
+    EXPECT_EQ(*p->GetCommandList(1),
+              (std::vector<std::string>{"SHOW,@_PickingInfoList4,@_DeliverInfoList4"}));
+
+    const auto* pPicking =
+        dynamic_cast<const CObList*>(pW->GetVariables().GetList("@_PickingInfoList4"));
+    ASSERT_NE(pPicking, nullptr);
+    ASSERT_EQ(pPicking->GetCount(), 1u);
+    const auto* pInfo = dynamic_cast<const CPickingInfo*>(pPicking->GetAt(0));
+    ASSERT_NE(pInfo, nullptr);
+    const std::vector<std::string> pickingTexts = {pInfo->m_strLocation,   pInfo->m_strProductCode,
+                                                   pInfo->m_strCaseID,     pInfo->m_strDestBarCode,
+                                                   pInfo->m_strDestDevice, pInfo->m_strDestLocation,
+                                                   pInfo->m_strKubun1,     pInfo->m_strKubun2,
+                                                   pInfo->m_strKubun3,     pInfo->m_strShiwakeCode};
+    EXPECT_EQ(pickingTexts,
+              (std::vector<std::string>{"F3", "F8", "F0", "", "", "", "F11", "F12", "F13", "F2"}));
+    EXPECT_EQ(pInfo->m_nPickingCount, 7);
+    EXPECT_EQ(pInfo->m_nStockCount, 0);
+    EXPECT_EQ(pInfo->m_nOuterCount, 2);
+    EXPECT_EQ(pInfo->m_nPickingTime, 12);
+
+    const auto* pDeliver =
+        dynamic_cast<const CObList*>(pW->GetVariables().GetList("@_DeliverInfoList4"));
+    ASSERT_NE(pDeliver, nullptr);
+    ASSERT_EQ(pDeliver->GetCount(), 1u);
+    const auto* pLine = dynamic_cast<const CDeliveryInfo*>(pDeliver->GetAt(0));
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->m_strHomeNo, "");
+    EXPECT_EQ(pLine->m_strProductInfo, "F8");
+    EXPECT_EQ(pLine->m_nShippingCount, 7);
+    EXPECT_EQ(pLine->m_nExistCount, 0);
+    EXPECT_EQ(pLine->m_nCount3, 2);
+    // Texts 1 to 7: the container, the location, location B, the three kinds, the summary kind.
+    EXPECT_EQ(pLine->m_astrTexts,
+              (std::array<std::string, 7>{"F0", "F3", "LB", "F11", "F12", "F13", "F15"}));
 }
 
 // While sorter data are awaited a section's lines go out record by record: they become the

@@ -355,6 +355,34 @@ TEST(CGLTruckBerthControler, WayConveyorsKeepTheWaitingListAndTheStepHandlesOneP
     EXPECT_TRUE(m.pWayIn->IsWayIn());
 }
 
+TEST(CGLTruckBerthControler, EachSubStepRoutesOnlyTheFirstUnroutedPalletOnAWayIn)
+{
+    // Two free plain berths and two pallets waiting: the pallet behind gets its berth one
+    // sub-step later, the next berth in turn from the start position.
+    CWayModel m;
+    std::vector<std::unique_ptr<CBerth>> berths;
+    for (int n : {4, 6})
+    {
+        berths.emplace_back(MakeBerth(n, 2));
+        AddNamedConnectionPair(CControler::List2Name(), m.pControler, berths.back().get());
+    }
+    m.pControler->SetLoadedStart(1);
+    m.model.Start();
+    auto* pFirst = m.model.Add(new CCodedPallet("P1", 1, "X"));
+    auto* pSecond = m.model.Add(new CCodedPallet("P2", 1, "X"));
+    ASSERT_TRUE(m.pWayIn->AddBox(pFirst));
+    pFirst->SetLocalX(1.5f);
+    ASSERT_TRUE(m.pWayIn->AddBox(pSecond));
+    m.model.Step();
+    EXPECT_EQ(pFirst->GetBranchCode(), "00001");
+    EXPECT_EQ(pSecond->GetExtraFlag(), 0);
+    EXPECT_FALSE(berths[1]->IsReserved());
+    m.model.Step();
+    EXPECT_EQ(pSecond->GetExtraFlag(), 1);
+    EXPECT_EQ(pSecond->GetBranchCode(), "0000001");
+    EXPECT_EQ(berths[1]->GetAssignedPallet(), pSecond);
+}
+
 TEST(CGLTruckBerthControler, APalletParkedInAPlainBerthIsSentOnToAList1Berth)
 {
     CConveyerModel model;
