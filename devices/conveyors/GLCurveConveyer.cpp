@@ -172,7 +172,8 @@ void CGLArcConveyer::PlaceAtCentre(int bFlag, float& fHeading, float& x, float& 
     const double sign = m_bRight ? -1.0 : 1.0;
     x = static_cast<float>(px + sign * c * std::sin(h0 * kCurveConveyerDeg));
     y = static_cast<float>(py + sign * c * std::cos(h0 * kCurveConveyerDeg));
-    if (!m_bLock) // fixed in place
+    // Fixed in place as a move is: attached to a holder or held by the no-move bit.
+    if (!m_bAttached && !HasBit(ELEMENT_FLAG_NO_MOVE))
     {
         SetPositionXY(px, py);
         m_fRotationZ = fHeading;

@@ -14,7 +14,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLNykaTrack, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLNykaTrack, CGLElement, 1)
 
 namespace
 {

@@ -94,27 +94,67 @@ TEST(CGLArcConveyer, OldRecordsGetTheirRadiusAndFormAndAreWrittenAsVersionFour)
 
 TEST(CGLArcConveyer, PlaceAtCentreChainsTheCurveToItsNeighbour)
 {
+    // The neighbour's point (3, 4), heading 0 on entry; the curve starts elsewhere.
     struct
     {
         bool bRight;
         int bFlag;
-        float fHeading, fY; // the neighbour at the origin, heading 0 on entry
+        float fHeading, fX, fY;
     } const aCases[] = {
-        {false, 0, -90.0f, 1.8f},
-        {false, 1, -180.0f, 1.8f},
-        {true, 1, 0.0f, -1.8f},
+        {false, 0, -90.0f, 3.0f, 5.8f},
+        {false, 1, -180.0f, 3.0f, 5.8f},
+        {true, 0, -90.0f, 3.0f, 2.2f},
+        {true, 1, 0.0f, 3.0f, 2.2f},
     };
     for (const auto& c : aCases)
     {
+        SCOPED_TRACE(testing::Message() << (c.bRight ? "right" : "left") << ", flag " << c.bFlag);
         CGLLeftTurnCurveConveyer left;
         CGLRightTurnCurveConveyer right;
         CGLArcConveyer& curve = c.bRight ? static_cast<CGLArcConveyer&>(right) : left;
+        curve.SetPosition(-7.0f, 0.0f, -8.0f);
         float h = 0.0f, x = 0.0f, y = 0.0f;
-        curve.PlaceAtCentre(c.bFlag, h, x, y, 0.0f, 0.0f);
+        curve.PlaceAtCentre(c.bFlag, h, x, y, 3.0f, 4.0f);
         EXPECT_FLOAT_EQ(h, c.fHeading);
-        EXPECT_NEAR(x, 0.0f, kCurveTol);
+        EXPECT_NEAR(x, c.fX, kCurveTol);
         EXPECT_NEAR(y, c.fY, kCurveTol);
+        EXPECT_FLOAT_EQ(curve.GetPositionX(), 3.0f);
+        EXPECT_FLOAT_EQ(curve.GetPositionY(), 4.0f);
         EXPECT_FLOAT_EQ(curve.GetRotationZ(), c.fHeading);
+    }
+}
+
+// A curve held where it stands (attached, or by the no-move bit) still answers the chained
+// heading and point but stays put; the Lock property does not hold it.
+TEST(CGLArcConveyer, PlaceAtCentreLeavesAFixedCurveWhereItStands)
+{
+    struct
+    {
+        const char* pszWhy;
+        bool bNoMove, bAttached, bLock;
+        bool bPlaced;
+    } const aCases[] = {
+        {"no-move bit", true, false, false, false},
+        {"attached", false, true, false, false},
+        {"Lock only", false, false, true, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CGLLeftTurnCurveConveyer curve;
+        curve.SetPosition(-7.0f, 0.0f, -8.0f);
+        curve.m_fRotationZ = 30.0f;
+        curve.SetBit(ELEMENT_FLAG_NO_MOVE, c.bNoMove);
+        curve.m_bAttached = c.bAttached ? 1 : 0;
+        curve.m_bLock = c.bLock ? 1 : 0;
+        float h = 0.0f, x = 0.0f, y = 0.0f;
+        curve.PlaceAtCentre(0, h, x, y, 3.0f, 4.0f);
+        EXPECT_FLOAT_EQ(h, -90.0f);
+        EXPECT_NEAR(x, 3.0f, kCurveTol);
+        EXPECT_NEAR(y, 5.8f, kCurveTol);
+        EXPECT_FLOAT_EQ(curve.GetPositionX(), c.bPlaced ? 3.0f : -7.0f);
+        EXPECT_FLOAT_EQ(curve.GetPositionY(), c.bPlaced ? 4.0f : -8.0f);
+        EXPECT_FLOAT_EQ(curve.GetRotationZ(), c.bPlaced ? -90.0f : 30.0f);
     }
 }
 

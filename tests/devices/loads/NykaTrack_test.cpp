@@ -136,6 +136,43 @@ TEST(CGLNykaTrack, ReadsEveryVersionAndRefusesANewerOne)
     EXPECT_FLOAT_EQ(pCopy->GetTruckWidth(), 3.5f);
 }
 
+// A truck object is stored in schema 1 only: one in another schema is refused by its class name
+// instead of being read as if it were one.
+TEST(CGLNykaTrack, ATruckObjectInAnotherSchemaIsRefused)
+{
+    CGLNykaTrack truck;
+    truck.SetSpareValue(2.5f);
+    CArchive out;
+    out.WriteObject(&truck);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 4u);
+    ASSERT_EQ(bytes[0], 0xFF); // a new class: its tag, then its schema
+    ASSERT_EQ(bytes[1], 0xFF);
+    ASSERT_EQ(bytes[2], 1);
+    for (const std::uint8_t nSchema : {1, 2})
+    {
+        SCOPED_TRACE(static_cast<int>(nSchema));
+        std::vector<std::uint8_t> record = bytes;
+        record[2] = nSchema;
+        CArchive in(record);
+        try
+        {
+            std::unique_ptr<CObject> p(in.ReadObject(RUNTIME_CLASS(CGLNykaTrack)));
+            EXPECT_EQ(nSchema, 1);
+            ASSERT_NE(p, nullptr);
+            EXPECT_FLOAT_EQ(static_cast<CGLNykaTrack*>(p.get())->GetSpareValue(), 2.5f);
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(nSchema, 1);
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+            EXPECT_NE(std::string(e.what()).find("CGLNykaTrack"), std::string::npos);
+            for (const CObject* pLoaded : in.GetLoadedObjects())
+                delete pLoaded;
+        }
+    }
+}
+
 // The truck's type defaults live in the section "Track": the body units (not the displayed size),
 // the scale and the colours times 255 as whole numbers. A new file gets the whole section; a new
 // truck takes what the file holds and fills in what it lacks, unless Ctrl is held.
