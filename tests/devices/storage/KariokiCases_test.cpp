@@ -606,6 +606,51 @@ TEST_F(KariokiCasesTest, AContainerKeptForItsOtherProductsDoesNotBecomeTheTarget
     }
 }
 
+// Loose pieces from a pallet's containers into the worker's case, 5 wanted from containers of
+// 2 and 4 pieces: the 2-piece container goes first, whole. Poured into a case with room for
+// both it leaves the model; into a case with room for one it goes with the worker holding the
+// other and takes the next pieces. The last 3 are cut off the 4-piece container, which stays.
+TEST_F(KariokiCasesTest, LoosePiecesFromAPalletFillTheWorkersCase)
+{
+    struct Case
+    {
+        int nRoom;
+        int nTargetAfter;
+        bool bTwoKept;
+    };
+    for (const Case& c : {Case{5, 6, false}, Case{1, 2, true}})
+    {
+        SCOPED_TRACE("room " + std::to_string(c.nRoom));
+        CGLPallet* pPallet = PalletOnStation({2, 4}, 5);
+        CGLElement* pTwo = pPallet->GetWorkList().at(0);
+        CGLElement* pFour = pPallet->GetWorkList().at(1);
+        CGLOricon* pTarget = Container(1, 1 + c.nRoom);
+        CElementList list;
+        int nContainers = -1, nPieces = -1;
+        CPickingReturnInfo record;
+        m_pStation->PickProducts(list, pTarget, "BARA_INTO_CASE", 1, "", "P1", 0, 5, &nContainers,
+                                 &nPieces, &record);
+        EXPECT_EQ(nPieces, 5);
+        EXPECT_EQ(nContainers, 0);
+        EXPECT_EQ(Pieces(pTarget), c.nTargetAfter);
+        EXPECT_EQ(Pieces(pFour), 1);
+        EXPECT_EQ(pFour->GetParentDevice(), pPallet);
+        EXPECT_EQ(record.m_nValue1, 0) << "loose pieces are never returned";
+        m_doc.DrainRemovalQueue();
+        if (c.bTwoKept)
+        {
+            EXPECT_EQ(list, CElementList{pTwo});
+            EXPECT_EQ(Pieces(pTwo), 4) << "its own piece and the 3 cut off the other";
+        }
+        else
+        {
+            EXPECT_TRUE(list.empty());
+            EXPECT_FALSE(m_doc.IsInElementList(pTwo)) << "emptied into the case";
+        }
+        m_pStation->RemoveAllLoads();
+    }
+}
+
 TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
 {
     CGLOricon* pA = OnStation(4, 4);

@@ -1766,6 +1766,32 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         EXPECT_EQ(t.m_strValue, c.pszRead) << c.nVersion << " " << c.pszStored;
         EXPECT_EQ(t.m_nTermVersion, 2);
     }
+    // Routing by the pattern 12 read from each form: a first-version term fits the whole
+    // barcode only, a current one fits it anywhere.
+    const struct
+    {
+        int nVersion;
+        const char* pszCode;
+        bool bHolds;
+    } routes[] = {{1, "12", true}, {1, "123", false}, {1, "0123", false},
+                  {2, "12", true}, {2, "123", true},  {2, "0123", true}};
+    for (const auto& c : routes)
+    {
+        SCOPED_TRACE(std::to_string(c.nVersion) + " " + c.pszCode);
+        CArchive out;
+        term(out, c.nVersion, "12");
+        CArchive in(out.GetBuffer());
+        auto* pCondition = new T;
+        pCondition->Serialize(in);
+        SPointLine line;
+        R* pRule = line.AddRule("R", "ANY", "A");
+        pRule->AddDestination(pRule->m_FalseActions, "B", "AddBox");
+        pRule->m_Conditions.push_back(pCondition);
+        line.point.SetRule("R", pRule);
+        const std::unique_ptr<CGLElement> pLoad(MakeLoad("L", c.pszCode));
+        ASSERT_GT(line.point.GetFreeRoom(&line.src, pLoad.get()), 0.0f);
+        EXPECT_EQ(line.point.GetNextTarget(), c.bHolds ? &line.a : &line.b);
+    }
     for (const int nRuleVersion : {1, 3, 7})
     {
         CArchive out;
