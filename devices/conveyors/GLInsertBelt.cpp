@@ -95,6 +95,21 @@ CGLConveyer* CGLInsertBelt::GetConveyor() const
     return dynamic_cast<CGLConveyer*>(m_pParentDevice);
 }
 
+float CGLInsertBelt::GetLength() const
+{
+    return m_pParentDevice ? m_pParentDevice->m_fLength : m_fLength;
+}
+
+float CGLInsertBelt::GetWidth() const
+{
+    return m_pParentDevice ? m_pParentDevice->m_fWidth : m_fWidth;
+}
+
+float CGLInsertBelt::GetHeight() const
+{
+    return m_pParentDevice ? m_pParentDevice->m_fHeight : m_fHeight;
+}
+
 std::string CGLInsertBelt::GetName() const
 {
     return m_pParentDevice ? m_pParentDevice->GetName() : m_strName;
@@ -335,6 +350,13 @@ CGLElement* CGLInsertBelt::Create()
 
 void CGLInsertBelt::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring())
+    {
+        // The record holds the size the belt shows: its conveyor's as it is now.
+        m_fLength = GetLength();
+        m_fWidth = GetWidth();
+        m_fHeight = GetHeight();
+    }
     CGLElement::Serialize(ar);
     if (ar.IsStoring())
     {
@@ -376,10 +398,8 @@ void CGLInsertBelt::AddClassProperties(CPropertyList& list)
 
 void CGLInsertBelt::Draw(CQoremuView* pView) const
 {
-    // Two thin side bars along the conveyor, drawn at its size as it is now. Drawing changes
-    // nothing, so the belt's own size fields keep the conveyor's at the belt's making.
-    const CGLElement* pSize = m_pParentDevice ? m_pParentDevice : this;
-    const float L = pSize->m_fLength, W = pSize->m_fWidth, H = pSize->m_fHeight;
+    // Two thin side bars along the conveyor, drawn at its size as it is now.
+    const float L = GetLength(), W = GetWidth(), H = GetHeight();
     const float h = 0.1f * H, w = W / 15.0f;
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -20,6 +20,10 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override; // the element record, then the feeders by name
     void AddClassProperties(CPropertyList& list) override;
+    // Its size is its conveyor's as the conveyor is now, also after the conveyor was resized.
+    float GetLength() const override;
+    float GetWidth() const override;
+    float GetHeight() const override;
     bool IsPowerOff() override { return false; }
     std::string GetName() const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

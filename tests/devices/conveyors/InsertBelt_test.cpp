@@ -1,6 +1,8 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLInsertSection.h"
+#include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -255,4 +257,40 @@ TEST(CGLInsertBelt, AReopenedModelInsertsTheCrossingConveyorsLoadsOntoTheLine)
         model.Step();
     ASSERT_EQ(pLoad->GetParentDevice(), pLine);
     EXPECT_NEAR(pLoad->GetLocalX(), 3.0f, 0.1f);
+}
+
+// The belt's size is its conveyor's: a conveyor made longer, wider and higher after the belt
+// was put on it shows the new size in the belt's properties, and the saved belt holds it.
+TEST(CGLInsertBelt, ItShowsAndSavesTheSizeOfItsConveyorAsResized)
+{
+    CArchive out;
+    {
+        CConveyerModel model;
+        CGLConveyer* pLine = model.AddConveyer("LINE", 4.0f);
+        model.m_doc.SelectElement(pLine);
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33236));
+        auto* pBelt = dynamic_cast<CGLInsertBelt*>(model.m_doc.GetElements().back());
+        ASSERT_NE(pBelt, nullptr);
+        for (const auto& [pszName, fValue] :
+             {std::pair{"Length", 6.5f}, std::pair{"Width", 0.9f}, std::pair{"Height", 0.7f}})
+        {
+            CMessageParam value;
+            value.SetFloat(fValue);
+            ASSERT_TRUE(SetClassPropertyValue(pLine, pszName, value)) << pszName;
+            CMessageParam shown;
+            ASSERT_TRUE(GetClassPropertyValue(pBelt, pszName, shown)) << pszName;
+            EXPECT_FLOAT_EQ(static_cast<float>(shown.GetDouble()), fValue) << pszName;
+        }
+        model.m_doc.WriteModel(out);
+    }
+    CConveyerModel model;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(model.m_doc.ReadModel(in));
+    auto* pLine = dynamic_cast<CGLConveyer*>(model.m_doc.FindElementByName("LINE"));
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->m_WorkList2.size(), 1u);
+    const CGLElement* pBelt = pLine->m_WorkList2.front();
+    EXPECT_FLOAT_EQ(pBelt->m_fLength, 6.5f);
+    EXPECT_FLOAT_EQ(pBelt->m_fWidth, 0.9f);
+    EXPECT_FLOAT_EQ(pBelt->m_fHeight, 0.7f);
 }
