@@ -452,3 +452,119 @@ TEST(SelfDirectedFigure, AfterARunResetTheNextRunStartsAfreshInEitherMode)
     }
     std::filesystem::remove(script);
 }
+
+namespace
+{
+struct SScriptedLine
+{
+    CGLAnimateMan* pMan = nullptr;
+    CGLPartSource* pSource = nullptr;
+    CGLPartSink* pSink = nullptr;
+    CGLElement* pConveyor = nullptr;
+};
+
+SScriptedLine ScriptedLineOf(CQoremuDoc& doc)
+{
+    SScriptedLine line;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pM = dynamic_cast<CGLAnimateMan*>(p))
+            line.pMan = pM;
+        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+            line.pSource = pS;
+        else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+            line.pSink = pK;
+        else if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+            line.pConveyor = p;
+    }
+    return line;
+}
+
+// Writes the script: nRounds times two PICKUP lines naming the source and a DELIVER line naming
+// the conveyor.
+void WriteTwoBoxRounds(const std::filesystem::path& script, const SScriptedLine& line, int nRounds)
+{
+    std::ofstream file(script, std::ios::binary);
+    for (int i = 0; i < nRounds; ++i)
+        file << "PICKUP," << line.pSource->m_strName << "\r\nPICKUP," << line.pSource->m_strName
+             << "\r\nDELIVER," << line.pConveyor->m_strName << "\r\n";
+}
+
+void StepUntilCarrying(CQoremuDoc& doc, const CGLAnimateMan* pMan, std::size_t nLoads)
+{
+    for (int i = 0; i < 4000 && pMan->m_WorkList.size() < nLoads; ++i)
+        doc.SimulationStep();
+}
+} // namespace
+
+// A run reset while the figure carries two boxes: the script starts again from its first line and
+// the next run delivers every box of it.
+TEST(ScriptedFigure, AResetWhileCarryingStartsTheScriptAgain)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_reset.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    const SScriptedLine line = ScriptedLineOf(doc);
+    ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+    WriteTwoBoxRounds(script, line, 2);
+    doc.ResetClock();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    StepUntilCarrying(doc, line.pMan, 2);
+    ASSERT_EQ(line.pMan->m_WorkList.size(), 2u);
+    ASSERT_EQ(line.pMan->m_WorkList.back()->GetParentDevice(), line.pMan);
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(line.pMan->GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FALSE(line.pMan->IsBusy());
+    EXPECT_TRUE(line.pMan->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(line.pMan->GetStackHeight(), 0.0f);
+    EXPECT_EQ(line.pSource->m_pNextDevice, nullptr);
+    EXPECT_EQ(line.pMan->m_pPreviousDevice, nullptr);
+
+    const long long nBefore = line.pSink->GetAcceptedCount();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 8000; ++i)
+        doc.SimulationStep();
+    std::filesystem::remove(script);
+    EXPECT_EQ(line.pSink->GetAcceptedCount() - nBefore, 4);
+    EXPECT_FALSE(line.pMan->IsBusy());
+    EXPECT_TRUE(line.pMan->m_WorkList.empty());
+}
+
+// The figure deleted while it carries two boxes takes them out of the model with it; the source
+// it was taking from no longer offers to it and the run goes on.
+TEST(ScriptedFigure, DeletedWhileCarryingTakesItsBoxesAlong)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_delete.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    const SScriptedLine line = ScriptedLineOf(doc);
+    ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+    WriteTwoBoxRounds(script, line, 1);
+    doc.ResetClock();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    StepUntilCarrying(doc, line.pMan, 2);
+    ASSERT_EQ(line.pMan->m_WorkList.size(), 2u);
+    const std::vector<CGLElement*> carried = line.pMan->m_WorkList;
+    const CGLElement* pManElement = line.pMan;
+    const std::size_t nElements = doc.GetElements().size();
+
+    doc.ClearSelection();
+    doc.SelectElement(line.pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    std::filesystem::remove(script);
+    EXPECT_EQ(doc.GetElements().size(), nElements - 3);
+    for (CGLElement* p : doc.GetElements())
+    {
+        EXPECT_NE(p, pManElement);
+        EXPECT_EQ(std::count(carried.begin(), carried.end(), p), 0) << p->m_strName;
+    }
+    EXPECT_EQ(line.pSource->m_pNextDevice, nullptr);
+    for (int i = 0; i < 400; ++i)
+        doc.SimulationStep();
+}
