@@ -44,7 +44,6 @@ constexpr SNotKept kNotKept[] = {
      "own part, with its division, is not kept"},
     {"CGLSupplyPalletJM", "CGLSupplyPalletJMVersion", "the element writes its own version"},
     {"CTobrelDummy", "OnewayWork", "the barrier block's record does not hold it"},
-    {"CGLAnimateMan", "DataFileName", "the figure's record holds no script file name"},
     {"CGLBatchDeviceManager", "DataFileName", "the record holds the rows, not the file's name"},
     {"CTobrelBox", "BatchID", "this box keeps only the element's part of a load's record"},
     {"CTobrelBox", "Route", "this box keeps only the element's part of a load's record"},

@@ -9,6 +9,8 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
+#include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
@@ -18,6 +20,8 @@
 #include "workers/walking/GLMan.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -451,4 +455,189 @@ TEST(SelfDirectedFigure, AfterARunResetTheNextRunStartsAfreshInEitherMode)
         }
     }
     std::filesystem::remove(script);
+}
+
+namespace
+{
+struct SScriptedLine
+{
+    CGLAnimateMan* pMan = nullptr;
+    CGLPartSource* pSource = nullptr;
+    CGLPartSink* pSink = nullptr;
+    CGLElement* pConveyor = nullptr;
+};
+
+SScriptedLine ScriptedLineOf(CQoremuDoc& doc)
+{
+    SScriptedLine line;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pM = dynamic_cast<CGLAnimateMan*>(p))
+            line.pMan = pM;
+        else if (auto* pS = dynamic_cast<CGLPartSource*>(p))
+            line.pSource = pS;
+        else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+            line.pSink = pK;
+        else if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+            line.pConveyor = p;
+    }
+    return line;
+}
+
+// Writes the script: nRounds times two PICKUP lines naming the source and a DELIVER line naming
+// the conveyor.
+void WriteTwoBoxRounds(const std::filesystem::path& script, const SScriptedLine& line, int nRounds)
+{
+    std::ofstream file(script, std::ios::binary);
+    for (int i = 0; i < nRounds; ++i)
+        file << "PICKUP," << line.pSource->m_strName << "\r\nPICKUP," << line.pSource->m_strName
+             << "\r\nDELIVER," << line.pConveyor->m_strName << "\r\n";
+}
+
+void StepUntilCarrying(CQoremuDoc& doc, const CGLAnimateMan* pMan, std::size_t nLoads)
+{
+    for (int i = 0; i < 4000 && pMan->m_WorkList.size() < nLoads; ++i)
+        doc.SimulationStep();
+}
+} // namespace
+
+// A run reset while the figure carries two boxes: the script starts again from its first line and
+// the next run delivers every box of it.
+TEST(ScriptedFigure, AResetWhileCarryingStartsTheScriptAgain)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_reset.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    const SScriptedLine line = ScriptedLineOf(doc);
+    ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+    WriteTwoBoxRounds(script, line, 2);
+    doc.ResetClock();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    StepUntilCarrying(doc, line.pMan, 2);
+    ASSERT_EQ(line.pMan->m_WorkList.size(), 2u);
+    ASSERT_EQ(line.pMan->m_WorkList.back()->GetParentDevice(), line.pMan);
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(line.pMan->GetState(), CGLAnimateMan::STATE_IDLE);
+    EXPECT_FALSE(line.pMan->IsBusy());
+    EXPECT_TRUE(line.pMan->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(line.pMan->GetStackHeight(), 0.0f);
+    EXPECT_EQ(line.pSource->m_pNextDevice, nullptr);
+    EXPECT_EQ(line.pMan->m_pPreviousDevice, nullptr);
+
+    const long long nBefore = line.pSink->GetAcceptedCount();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 8000; ++i)
+        doc.SimulationStep();
+    std::filesystem::remove(script);
+    EXPECT_EQ(line.pSink->GetAcceptedCount() - nBefore, 4);
+    EXPECT_FALSE(line.pMan->IsBusy());
+    EXPECT_TRUE(line.pMan->m_WorkList.empty());
+}
+
+// The figure deleted while it carries two boxes takes them out of the model with it; the source
+// it was taking from no longer offers to it and the run goes on.
+TEST(ScriptedFigure, DeletedWhileCarryingTakesItsBoxesAlong)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_delete.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    const SScriptedLine line = ScriptedLineOf(doc);
+    ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+    WriteTwoBoxRounds(script, line, 1);
+    doc.ResetClock();
+    StartFixedStepRun(doc, 0.25, 0.05);
+    StepUntilCarrying(doc, line.pMan, 2);
+    ASSERT_EQ(line.pMan->m_WorkList.size(), 2u);
+    const std::vector<CGLElement*> carried = line.pMan->m_WorkList;
+    const CGLElement* pManElement = line.pMan;
+    const std::size_t nElements = doc.GetElements().size();
+
+    doc.ClearSelection();
+    doc.SelectElement(line.pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    std::filesystem::remove(script);
+    EXPECT_EQ(doc.GetElements().size(), nElements - 3);
+    for (CGLElement* p : doc.GetElements())
+    {
+        EXPECT_NE(p, pManElement);
+        EXPECT_EQ(std::count(carried.begin(), carried.end(), p), 0) << p->m_strName;
+    }
+    EXPECT_EQ(line.pSource->m_pNextDevice, nullptr);
+    for (int i = 0; i < 400; ++i)
+        doc.SimulationStep();
+}
+
+// A model saved and opened again plays the script its figure was given. A model whose figure's
+// record ends with the nine words (saved before the script's name was kept) opens with the rest
+// of the figure as saved and the default script.
+TEST(ScriptedFigure, AReopenedModelPlaysTheScriptItsFigureWasGiven)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_saved.dat";
+    CQoremuDoc doc;
+    BuildScriptedFigureModel(doc, script.string());
+    const SScriptedLine line = ScriptedLineOf(doc);
+    ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+    WriteTwoBoxRounds(script, line, 1);
+    const std::int32_t nMarker = 0x51AB0C3D; // a counter value no other word of the model holds
+    line.pMan->SetCountInput(nMarker);
+    const std::vector<std::uint8_t> bytes = WriteModelBytes(doc);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, bytes, &strError)) << strError;
+    const SScriptedLine copy = ScriptedLineOf(reopened);
+    ASSERT_TRUE(copy.pMan && copy.pSink);
+    EXPECT_EQ(copy.pMan->GetScriptFileName(), script.string());
+    reopened.ResetClock();
+    StartFixedStepRun(reopened, 0.25, 0.05);
+    for (int i = 0; i < 4000; ++i)
+        reopened.SimulationStep();
+    std::filesystem::remove(script);
+    EXPECT_EQ(copy.pSink->GetAcceptedCount(), 2);
+
+    // The same figure in the older form: schema 1, no name after the counter and stack height.
+    std::vector<std::uint8_t> older = bytes;
+    const std::string strClass = "CGLAnimateMan";
+    const auto itClass = std::search(older.begin(), older.end(), strClass.begin(), strClass.end());
+    ASSERT_NE(itClass, older.end());
+    ASSERT_EQ(*(itClass - 4), 2); // the schema word before the name's length
+    *(itClass - 4) = 1;
+    std::uint8_t aMarker[4];
+    std::memcpy(aMarker, &nMarker, sizeof aMarker);
+    const auto itMarker = std::search(older.begin(), older.end(), aMarker, aMarker + 4);
+    ASSERT_NE(itMarker, older.end());
+    CArchive name;
+    name << script.string();
+    const auto itName = itMarker + 8; // after the counter value and the stack height
+    ASSERT_TRUE(std::equal(name.GetBuffer().begin(), name.GetBuffer().end(), itName));
+    older.erase(itName, itName + static_cast<long>(name.GetBuffer().size()));
+    CQoremuDoc old;
+    ASSERT_TRUE(ReadModelBytes(old, older, &strError)) << strError;
+    const SScriptedLine oldLine = ScriptedLineOf(old);
+    ASSERT_TRUE(oldLine.pMan && oldLine.pSource && oldLine.pSink && oldLine.pConveyor);
+    EXPECT_EQ(old.GetElements().size(), doc.GetElements().size());
+    EXPECT_EQ(oldLine.pMan->GetScriptFileName(), ".\\animate_man1.dat");
+    EXPECT_EQ(oldLine.pMan->GetCounterValue(), nMarker);
+    EXPECT_EQ(oldLine.pMan->m_strName, line.pMan->m_strName);
+
+    // A figure of a later schema than this program's is not misread: the model opens only in
+    // part, without it.
+    std::vector<std::uint8_t> later = bytes;
+    *(std::search(later.begin(), later.end(), strClass.begin(), strClass.end()) - 4) = 3;
+    CScopedMessageRecorder messages;
+    CQoremuDoc refused;
+    ReadModelBytes(refused, later, &strError);
+    EXPECT_TRUE(refused.IsPartlyRead());
+    EXPECT_EQ(ScriptedLineOf(refused).pMan, nullptr);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(messages.Contains("CGLAnimateMan record of version 3"))
+        << messages.GetMessages()[0].m_strText;
 }

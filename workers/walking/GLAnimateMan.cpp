@@ -27,10 +27,14 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLAnimateMan, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLAnimateMan, CGLElement, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {
+// Schema 1 records end with the nine words: a figure read from one plays the default script.
+// Schema 2 adds the script file name, so a saved model plays the script it was given.
+constexpr unsigned int MAN_SCHEMA_V2_SCRIPT_NAME = 2;
+constexpr unsigned int NO_CLASS_RECORD = 0xFFFFFFFFu; // read without a class record: this form
 const char* const SECTION = "AnimateMan";
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kPoseStep = 20.0f;      // degrees an arm moves in one step
@@ -461,7 +465,7 @@ void CGLAnimateMan::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
 void CGLAnimateMan::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    std::int32_t nMarker = 1; // written, and dropped when read: the class keeps no version
+    std::int32_t nMarker = 1; // written, and dropped when read: the schema says what follows
     ar.Field(nMarker);
     ar.Field<std::int32_t>(m_nForm);
     ar.Field<std::int32_t>(m_nState);
@@ -470,8 +474,19 @@ void CGLAnimateMan::Serialize(CArchive& ar)
         ar.Field(f);
     ar.Field<std::int32_t>(m_nCounterValue);
     ar.Field(m_fStackHeight);
-    if (ar.IsLoading())
-        m_pDocument = ar.m_pElementDocument;
+    if (ar.IsStoring())
+    {
+        ar << m_strScriptFile;
+        return;
+    }
+    m_pDocument = ar.m_pElementDocument;
+    unsigned int nSchema = ar.GetObjectSchema();
+    if (nSchema == NO_CLASS_RECORD)
+        nSchema = MAN_SCHEMA_V2_SCRIPT_NAME;
+    CArchive::CheckVersion(static_cast<int>(nSchema), static_cast<int>(MAN_SCHEMA_V2_SCRIPT_NAME),
+                           "CGLAnimateMan");
+    if (nSchema >= MAN_SCHEMA_V2_SCRIPT_NAME)
+        ar >> m_strScriptFile;
 }
 
 void CGLAnimateMan::AddClassProperties(CPropertyList& list)

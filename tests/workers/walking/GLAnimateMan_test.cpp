@@ -275,7 +275,7 @@ TEST(CGLAnimateMan, AScriptThatMayNotBeReadIsTracedAsNotSpecifiedAndTriedAgain)
     EXPECT_TRUE(scene.man.IsBusy());
 }
 
-TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords)
+TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWordsAndTheScript)
 {
     SScene scene("PICKUP,ELSEWHERE\n"); // a source that does not exist: busy and waiting
     CLoad load("A", 0.3f);
@@ -293,7 +293,9 @@ TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords
     const std::vector<std::uint8_t> bytes = out.GetBuffer();
     CArchive base;
     static_cast<CGLElement&>(scene.man).CGLElement::Serialize(base);
-    EXPECT_EQ(bytes.size() - base.GetBuffer().size(), 9u * 4u);
+    CArchive name;
+    name << scene.man.GetScriptFileName();
+    EXPECT_EQ(bytes.size() - base.GetBuffer().size(), 9u * 4u + name.GetBuffer().size());
     CGLAnimateMan copy;
     CArchive in(bytes);
     copy.Serialize(in);
@@ -302,7 +304,7 @@ TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords
     EXPECT_FLOAT_EQ(copy.m_fScale, 1.5f);
     EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.7f);
     EXPECT_EQ(copy.GetCounterValue(), 42);
-    EXPECT_EQ(copy.GetScriptFileName(), ".\\animate_man1.dat"); // not in the record
+    EXPECT_EQ(copy.GetScriptFileName(), scene.man.GetScriptFileName());
 }
 
 class AnimateManDefaults : public CTypeDefaultsFileTest
