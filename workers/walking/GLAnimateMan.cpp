@@ -4,6 +4,7 @@
 
 #include "control/controllers/ControllerFiles.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -476,7 +477,7 @@ void CGLAnimateMan::Serialize(CArchive& ar)
     ar.Field(m_fStackHeight);
     if (ar.IsStoring())
     {
-        ar << m_strScriptFile;
+        PlainPathField(ar, m_strScriptFile);
         return;
     }
     m_pDocument = ar.m_pElementDocument;
@@ -485,8 +486,9 @@ void CGLAnimateMan::Serialize(CArchive& ar)
         nSchema = MAN_SCHEMA_V2_SCRIPT_NAME;
     CArchive::CheckVersion(static_cast<int>(nSchema), static_cast<int>(MAN_SCHEMA_V2_SCRIPT_NAME),
                            "CGLAnimateMan");
+    // A text that cannot name a file is dropped as it is read: the figure plays no script then.
     if (nSchema >= MAN_SCHEMA_V2_SCRIPT_NAME)
-        ar >> m_strScriptFile;
+        PlainPathField(ar, m_strScriptFile);
 }
 
 void CGLAnimateMan::AddClassProperties(CPropertyList& list)
