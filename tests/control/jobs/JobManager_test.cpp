@@ -952,6 +952,48 @@ TEST(CGLJobManager, ARequestGivenAsItsPartsIsHandedOutOrQueued)
     EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"GOTO,L9,", "SET_VALUE,@r,REQ"}));
 }
 
+// A worker takes the job-request group of each job it is given, by the step or at its next-job
+// request; asking another manager for work in its own name, it is then served by the targets of
+// that group.
+TEST(CGLJobManager, AWorkerTakesTheGroupOfItsJobAndOthersServeItByThatGroup)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLJobManager* pOther = AddManager(doc, "TM2");
+    pOther->GetCommandList(1)->push_back("GOTO,@@TargetDeviceName1");
+    for (const char* psz : {"G1", "G2"})
+    {
+        auto* pTarget = AddNamedElement<CGroupElement>(doc, std::string("T_") + psz);
+        pTarget->m_strGroup = psz;
+        AddNamedConnectionPair("TargetDeviceConnect1", pOther, pTarget);
+    }
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    CGLInstructionListMan* pServed = AddWorker(doc, pOther, "W2");
+    pManager->ResetForRun();
+    pOther->ResetForRun();
+    CGLElement& worker = *pW; // asked as the document asks any element
+
+    pManager->RequestJob(MakeJob("R", "A", 0, "G2"), false);
+    pManager->RequestJob(MakeJob("R", "B", 0, "G1"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,A,"});
+    EXPECT_EQ(worker.GetJobRequestGroup(), "G2");
+    pOther->RequestJob(MakeJob("W", "X"), false);
+    pOther->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pServed), std::vector<std::string>{"GOTO,T_G2,"});
+
+    pW->GetPendingLines().clear();
+    pManager->RequestNextJob(pW);
+    ASSERT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,B,"});
+    EXPECT_EQ(worker.GetJobRequestGroup(), "G1");
+    pServed->GetPendingLines().clear();
+    pOther->ReportReturnHome(pServed);
+    pOther->RequestJob(MakeJob("W", "Y"), false);
+    pOther->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pServed), std::vector<std::string>{"GOTO,T_G1,"});
+}
+
 // One undeclared keyword spoils the whole command list: the worker is busy with no lines.
 TEST(CGLJobManager, AnUndeclaredKeywordLeavesTheWorkerWithoutInstructions)
 {
