@@ -81,7 +81,7 @@ void CGLTrackRobot::StartTravel(float x, float y)
 {
     m_afTravelTarget[0] = x;
     m_afTravelTarget[1] = y;
-    m_bTravelTargetPending = false;
+    m_bTravelTargetPending = m_bTravelRestart = false;
     const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < MIN_TRAVEL)
@@ -92,6 +92,19 @@ void CGLTrackRobot::StartTravel(float x, float y)
     }
     m_afTravelVelocity[0] = dx * m_fSpeed / d;
     m_afTravelVelocity[1] = dy * m_fSpeed / d;
+}
+
+void CGLTrackRobot::ResumeTravel(float x, float y)
+{
+    if (m_bTravelRestart)
+    {
+        StartTravel(x, y);
+        return;
+    }
+    // It goes on with its own velocity.
+    m_afTravelTarget[0] = x;
+    m_afTravelTarget[1] = y;
+    m_bTravelTargetPending = false;
 }
 
 bool CGLTrackRobot::Travel(float fDt)
@@ -141,15 +154,12 @@ float CGLTrackRobot::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     float x = 0.0f, z = 0.0f, y = 0.0f;
     pFrom->GetBoxMax(&x, &z, &y);
     if (bPickTargetPending)
+        ResumeTravel(x, y); // toward the asker
+    else
     {
-        // The travel read from the record goes on with its own velocity toward the asker.
-        m_afTravelTarget[0] = x;
-        m_afTravelTarget[1] = y;
-        m_bTravelTargetPending = false;
-        return 0.0f;
+        m_nState = STATE_TRAVEL_TO_PICK;
+        StartTravel(x, y);
     }
-    m_nState = STATE_TRAVEL_TO_PICK;
-    StartTravel(x, y);
     return 0.0f;
 }
 
@@ -216,9 +226,7 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         m_pNextDevice->GetBoxMin(&x, &z, &y);
-        m_afTravelTarget[0] = x;
-        m_afTravelTarget[1] = y;
-        m_bTravelTargetPending = false;
+        ResumeTravel(x, y);
     }
     if (m_nState == STATE_TRAVEL_TO_PLACE && Travel(fDt))
     {
@@ -397,6 +405,14 @@ void CGLTrackRobot::Serialize(CArchive& ar)
     m_fElbowTarget = pPose[0];
     m_fShoulderTarget = pPose[1];
     m_bTravelTargetPending = m_nState == STATE_TRAVEL_TO_PICK || m_nState == STATE_TRAVEL_TO_PLACE;
+    // A record older than the motion fields holds neither the joint rates nor the travel
+    // velocity: the move it was read in starts again, from the home pose the joints are read in,
+    // or the robot would never finish it.
+    const bool bOld = nVer < TRACK_ROBOT_V4_MOTION;
+    m_bTravelRestart = bOld && m_bTravelTargetPending;
+    if (bOld && (m_nState == STATE_LOWERING_TO_PICK || m_nState == STATE_LOWERING_TO_PLACE ||
+                 m_nState == STATE_LIFTING_LOAD || m_nState == STATE_LIFTING_EMPTY))
+        StartArmMove(pPose[0], pPose[1]);
 }
 
 void CGLTrackRobot::AddClassProperties(CPropertyList& list)

@@ -70,6 +70,8 @@ private:
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);
     void StartTravel(float x, float y);
+    // The travel read from the record goes on toward the point it was going to.
+    void ResumeTravel(float x, float y);
     bool Travel(float fDt); // true at the end of the travel
     void StartArmMove(float fElbow, float fShoulder);
     bool MoveArm(float fDt); // true at the end of the arm move
@@ -85,6 +87,9 @@ private:
     // Read in the middle of a travel: its target, which the record does not hold, is taken from
     // the next element at the next step, or, on the way to the pick point, from the next asker.
     bool m_bTravelTargetPending = false;
+    // Read from a record older than the motion fields, the travel has no velocity either: it
+    // starts again once its target is known.
+    bool m_bTravelRestart = false;
     float m_afTravelVelocity[2] = {0.0f, 0.0f}; // X, Y (m/s); only Y moves the robot
     float m_afBox[3] = {0.0f, -0.05f, 0.0f};    // held load's offset from the hand (m)
     int m_nDestinationMode = 0;

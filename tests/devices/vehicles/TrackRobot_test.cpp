@@ -241,3 +241,58 @@ TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
         EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
     }
 }
+
+// A model file of version 3 holds no joint rates or travel velocity. A robot read from it in the
+// middle of a move starts the move again, from the home pose, and finishes it where the running
+// one would (it stood still for ever, lowering its arm by nothing or travelling at no speed).
+TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordMidMoveFinishesTheMove)
+{
+    struct
+    {
+        int nSavedIn, nNext;
+        bool bLoaded;
+    } const aCases[] = {
+        {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
+        {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
+        {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
+        {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSavedIn);
+        CTrackCell cell;
+        cell.sink.m_afStart[1] = -3.0f;
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        if (c.bLoaded)
+        {
+            cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+            ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        }
+        cell.Run(c.nSavedIn);
+        StepUntil(
+            cell.robot, 0.01f, [] { return false; }, 5);
+        ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
+
+        // The record as version 3 wrote it: up to the destination mode.
+        const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
+        CArchive head;
+        cell.robot.CGLElement::Serialize(head);
+        const std::size_t nAt = head.GetBuffer().size();
+        std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.begin() + nAt);
+        aOld.insert(aOld.end(), {3, 0, 0, 0});
+        aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 9);
+        CGLTrackRobot copy;
+        ASSERT_EQ(LoadRecord(copy, aOld, true), 0u);
+        ASSERT_EQ(copy.GetState(), c.nSavedIn);
+        copy.m_pNextDevice = &cell.sink;
+        copy.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(c.nNext);
+        const int nMax = 2000;
+        EXPECT_LT(StepUntil(
+                      copy, 0.01f, [&] { return copy.GetState() == c.nNext; }, nMax),
+                  nMax);
+        EXPECT_FLOAT_EQ(copy.GetElbow(), cell.robot.GetElbow());
+        EXPECT_FLOAT_EQ(copy.GetShoulder(), cell.robot.GetShoulder());
+        EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
+    }
+}
