@@ -69,6 +69,7 @@ void CGLTrackRobot::InitializeElement()
     m_afBox[1] = -0.05f;
     m_afBox[2] = 0.0f;
     m_nDestinationMode = m_bDestinationFound = m_nCounterValue = 0;
+    m_bTravelTargetPending = m_bTravelRestart = m_bDestinationUnknown = false;
     m_fReserved = 0.0f;
     LoadTypeDefaults(this);
     if (m_nForm == 1)
@@ -182,21 +183,26 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
     m_pHeldObject1 = pLoad;
     m_nState = STATE_LIFTING_LOAD;
     StartArmMove(HOME_POSE[0], HOME_POSE[1]);
+    LinkDestination(pLoad);
+    return 1;
+}
+
+void CGLTrackRobot::LinkDestination(CGLElement* pLoad)
+{
+    m_bDestinationUnknown = false;
     // A load whose data names no element stays in the hand: the next element is only the
     // destination of a mode that names none.
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode, false);
-    if (pDestination != nullptr)
+    if (pDestination == nullptr)
+        return;
+    // The next element found again keeps its links: relinking it at every load would take the
+    // previous link of an element that others feed as well.
+    if (pDestination != m_pNextDevice)
     {
-        // The next element found again keeps its links: relinking it at every load would take
-        // the previous link of an element that others feed as well.
-        if (pDestination != m_pNextDevice)
-        {
-            SetNextDevice(pDestination);
-            pDestination->SetPreviousDevice(this);
-        }
-        m_bDestinationFound = 1;
+        SetNextDevice(pDestination);
+        pDestination->SetPreviousDevice(this);
     }
-    return 1;
+    m_bDestinationFound = 1;
 }
 
 int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -213,6 +219,8 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nState = STATE_WAITING_FOR_LOAD;
     if (m_nState == STATE_LIFTING_LOAD && MoveArm(fDt))
         m_nState = STATE_HOLDING;
+    if (m_bDestinationUnknown && m_nState == STATE_HOLDING && m_pHeldObject1 != nullptr)
+        LinkDestination(m_pHeldObject1);
     if (m_pHeldObject1 != nullptr && m_bDestinationFound && m_pNextDevice != nullptr &&
         m_nState == STATE_HOLDING)
     {
@@ -407,8 +415,10 @@ void CGLTrackRobot::Serialize(CArchive& ar)
     m_bTravelTargetPending = m_nState == STATE_TRAVEL_TO_PICK || m_nState == STATE_TRAVEL_TO_PLACE;
     // A record older than the motion fields holds neither the joint rates nor the travel
     // velocity: the move it was read in starts again, from the home pose the joints are read in,
-    // or the robot would never finish it.
+    // or the robot would never finish it. Nor does it hold whether a held load has a
+    // destination.
     const bool bOld = nVer < TRACK_ROBOT_V4_MOTION;
+    m_bDestinationUnknown = bOld && (m_nState == STATE_LIFTING_LOAD || m_nState == STATE_HOLDING);
     m_bTravelRestart = bOld && m_bTravelTargetPending;
     if (bOld && (m_nState == STATE_LOWERING_TO_PICK || m_nState == STATE_LOWERING_TO_PLACE ||
                  m_nState == STATE_LIFTING_LOAD || m_nState == STATE_LIFTING_EMPTY))

@@ -26,6 +26,19 @@ struct CTrackCell
     CPlacedSink sink{"SINK", 0.5f, -1.0f, 0.0f, 2.0f};
     CTestLoad load{"BOX", 0.4f};
 };
+
+// The robot's record as version 3 wrote it: the fields up to the destination mode.
+std::vector<std::uint8_t> TrackRobotRecordOfVersion3(CGLTrackRobot& robot)
+{
+    const std::vector<std::uint8_t> aBytes = StoreRecord(robot);
+    CArchive head;
+    robot.CGLElement::Serialize(head);
+    const std::size_t nAt = head.GetBuffer().size();
+    std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.begin() + nAt);
+    aOld.insert(aOld.end(), {3, 0, 0, 0});
+    aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 9);
+    return aOld;
+}
 } // namespace
 
 TEST(CGLTrackRobot, TravelsToThePickLowersItsArmAndOnlyThenTakesTheLoad)
@@ -273,16 +286,8 @@ TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordMidMoveFinishesTheMove)
             cell.robot, 0.01f, [] { return false; }, 5);
         ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
 
-        // The record as version 3 wrote it: up to the destination mode.
-        const std::vector<std::uint8_t> aBytes = StoreRecord(cell.robot);
-        CArchive head;
-        cell.robot.CGLElement::Serialize(head);
-        const std::size_t nAt = head.GetBuffer().size();
-        std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.begin() + nAt);
-        aOld.insert(aOld.end(), {3, 0, 0, 0});
-        aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 9);
         CGLTrackRobot copy;
-        ASSERT_EQ(LoadRecord(copy, aOld, true), 0u);
+        ASSERT_EQ(LoadRecord(copy, TrackRobotRecordOfVersion3(cell.robot), true), 0u);
         ASSERT_EQ(copy.GetState(), c.nSavedIn);
         copy.m_pNextDevice = &cell.sink;
         copy.GetFreeRoom(&cell.feeder, &cell.load);
@@ -294,5 +299,54 @@ TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordMidMoveFinishesTheMove)
         EXPECT_FLOAT_EQ(copy.GetElbow(), cell.robot.GetElbow());
         EXPECT_FLOAT_EQ(copy.GetShoulder(), cell.robot.GetShoulder());
         EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
+    }
+}
+
+// Nor does that file say whether the load in the hand has a destination. A robot read from it
+// while it lifts a load looks for the destination again once the load is at home, as at the
+// pick: it carries the load there, or keeps it when its data names no element (it kept every
+// load in its hand).
+TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordWithALoadFindsItsDestinationAgain)
+{
+    struct Case
+    {
+        int nMode;
+        const char* pszDestination;
+        const char* pszPlacedOn; // "" when the robot keeps the load
+    };
+    for (const Case& c : {Case{0, "", "SINK"}, Case{1, "OTHER", "OTHER"}, Case{1, "NOWHERE", ""}})
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszDestination);
+        CTestDocServices doc;
+        CTrackCell cell;
+        CPlacedSink other("OTHER", 0.5f, 1.0f);
+        doc.AddElement(&cell.sink);
+        doc.AddElement(&other);
+        cell.robot.m_pDocument = &doc;
+        cell.robot.SetDestinationMode(c.nMode);
+        cell.load.SetDestination(c.pszDestination);
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+        ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        cell.robot.TransferStep(0.01f, 0, nullptr);
+        ASSERT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_LIFTING_LOAD);
+
+        CGLTrackRobot copy;
+        ASSERT_EQ(LoadRecord(copy, TrackRobotRecordOfVersion3(cell.robot), true), 0u);
+        copy.m_pDocument = &doc;
+        copy.m_pNextDevice = &cell.sink;        // the link the model's record gives back
+        ASSERT_NE(copy.GetHeldLoad(), nullptr); // the load read along with the robot
+        StepUntil(
+            copy, 0.01f, [] { return false; }, 1000);
+        const std::string strPlacedOn = !cell.sink.m_Arrived.empty() ? "SINK"
+                                        : !other.m_Arrived.empty()   ? "OTHER"
+                                                                     : "";
+        EXPECT_EQ(strPlacedOn, c.pszPlacedOn);
+        if (*c.pszPlacedOn == '\0')
+        {
+            EXPECT_EQ(copy.GetState(), CGLTrackRobot::STATE_HOLDING);
+            EXPECT_NE(copy.GetHeldLoad(), nullptr);
+        }
+        copy.m_pDocument = cell.robot.m_pDocument = nullptr;
     }
 }
