@@ -190,6 +190,8 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
 void CGLTrackRobot::LinkDestination(CGLElement* pLoad)
 {
     m_bDestinationUnknown = false;
+    // Not the flag of an earlier load deleted from the hand before the robot set off with it.
+    m_bDestinationFound = 0;
     // A load whose data names no element stays in the hand: the next element is only the
     // destination of a mode that names none.
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode, false);

@@ -131,6 +131,40 @@ TEST(CGLTrackRobot, CarriesALoadToTheElementItsDataNamesOrKeepsItWhenNoneHasTheN
     }
 }
 
+// A load deleted from the hand before the robot set off with it leaves no destination behind: the
+// next load, whose data names no element, stays in the hand (it was carried to where the deleted
+// one was going).
+TEST(CGLTrackRobot, ALoadDeletedFromTheHandLeavesNoDestinationForTheNext)
+{
+    CTestDocServices doc;
+    CTrackCell cell;
+    CPlacedSink other("OTHER", 0.5f, 1.0f);
+    doc.AddElement(&cell.sink);
+    doc.AddElement(&other);
+    cell.robot.m_pDocument = &doc;
+    cell.robot.SetDestinationMode(1);
+    cell.load.SetDestination("OTHER");
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+    cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+    ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+    cell.robot.OnElementDeleted(&cell.load);
+    ASSERT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_IDLE);
+
+    CTestLoad next{"NEXT", 0.4f};
+    next.SetDestination("NOWHERE");
+    cell.robot.GetFreeRoom(&cell.feeder, &next);
+    cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+    ASSERT_EQ(cell.robot.AddBox(&next), 1);
+    StepUntil(
+        cell.robot, 0.01f, [] { return false; }, 1000);
+    EXPECT_TRUE(other.m_Arrived.empty());
+    EXPECT_TRUE(cell.sink.m_Arrived.empty());
+    EXPECT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_HOLDING);
+    EXPECT_EQ(cell.robot.GetHeldLoad(), &next);
+    cell.robot.OnElementDeleted(&next);
+    cell.robot.m_pDocument = nullptr;
+}
+
 TEST(CGLTrackRobot, APickPointStraightAcrossEndsTheTravelAtOnce)
 {
     for (const float x : {1.0f, 0.0f}) // across the track, and right where the robot stands
