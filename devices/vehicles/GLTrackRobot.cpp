@@ -69,6 +69,7 @@ void CGLTrackRobot::InitializeElement()
     m_afBox[1] = -0.05f;
     m_afBox[2] = 0.0f;
     m_nDestinationMode = m_bDestinationFound = m_nCounterValue = 0;
+    m_bTravelTargetPending = m_bTravelRestart = m_bDestinationUnknown = false;
     m_fReserved = 0.0f;
     LoadTypeDefaults(this);
     if (m_nForm == 1)
@@ -81,7 +82,7 @@ void CGLTrackRobot::StartTravel(float x, float y)
 {
     m_afTravelTarget[0] = x;
     m_afTravelTarget[1] = y;
-    m_bTravelTargetPending = false;
+    m_bTravelTargetPending = m_bTravelRestart = false;
     const float dx = x - GetLocalX(), dy = y - m_fPositionY;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < MIN_TRAVEL)
@@ -92,6 +93,19 @@ void CGLTrackRobot::StartTravel(float x, float y)
     }
     m_afTravelVelocity[0] = dx * m_fSpeed / d;
     m_afTravelVelocity[1] = dy * m_fSpeed / d;
+}
+
+void CGLTrackRobot::ResumeTravel(float x, float y)
+{
+    if (m_bTravelRestart)
+    {
+        StartTravel(x, y);
+        return;
+    }
+    // It goes on with its own velocity.
+    m_afTravelTarget[0] = x;
+    m_afTravelTarget[1] = y;
+    m_bTravelTargetPending = false;
 }
 
 bool CGLTrackRobot::Travel(float fDt)
@@ -141,15 +155,12 @@ float CGLTrackRobot::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     float x = 0.0f, z = 0.0f, y = 0.0f;
     pFrom->GetBoxMax(&x, &z, &y);
     if (bPickTargetPending)
+        ResumeTravel(x, y); // toward the asker
+    else
     {
-        // The travel read from the record goes on with its own velocity toward the asker.
-        m_afTravelTarget[0] = x;
-        m_afTravelTarget[1] = y;
-        m_bTravelTargetPending = false;
-        return 0.0f;
+        m_nState = STATE_TRAVEL_TO_PICK;
+        StartTravel(x, y);
     }
-    m_nState = STATE_TRAVEL_TO_PICK;
-    StartTravel(x, y);
     return 0.0f;
 }
 
@@ -172,21 +183,28 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
     m_pHeldObject1 = pLoad;
     m_nState = STATE_LIFTING_LOAD;
     StartArmMove(HOME_POSE[0], HOME_POSE[1]);
+    LinkDestination(pLoad);
+    return 1;
+}
+
+void CGLTrackRobot::LinkDestination(CGLElement* pLoad)
+{
+    m_bDestinationUnknown = false;
+    // Not the flag of an earlier load deleted from the hand before the robot set off with it.
+    m_bDestinationFound = 0;
     // A load whose data names no element stays in the hand: the next element is only the
     // destination of a mode that names none.
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode, false);
-    if (pDestination != nullptr)
+    if (pDestination == nullptr)
+        return;
+    // The next element found again keeps its links: relinking it at every load would take the
+    // previous link of an element that others feed as well.
+    if (pDestination != m_pNextDevice)
     {
-        // The next element found again keeps its links: relinking it at every load would take
-        // the previous link of an element that others feed as well.
-        if (pDestination != m_pNextDevice)
-        {
-            SetNextDevice(pDestination);
-            pDestination->SetPreviousDevice(this);
-        }
-        m_bDestinationFound = 1;
+        SetNextDevice(pDestination);
+        pDestination->SetPreviousDevice(this);
     }
-    return 1;
+    m_bDestinationFound = 1;
 }
 
 int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -203,6 +221,8 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_nState = STATE_WAITING_FOR_LOAD;
     if (m_nState == STATE_LIFTING_LOAD && MoveArm(fDt))
         m_nState = STATE_HOLDING;
+    if (m_bDestinationUnknown && m_nState == STATE_HOLDING && m_pHeldObject1 != nullptr)
+        LinkDestination(m_pHeldObject1);
     if (m_pHeldObject1 != nullptr && m_bDestinationFound && m_pNextDevice != nullptr &&
         m_nState == STATE_HOLDING)
     {
@@ -216,9 +236,7 @@ int CGLTrackRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         float x = 0.0f, z = 0.0f, y = 0.0f;
         m_pNextDevice->GetBoxMin(&x, &z, &y);
-        m_afTravelTarget[0] = x;
-        m_afTravelTarget[1] = y;
-        m_bTravelTargetPending = false;
+        ResumeTravel(x, y);
     }
     if (m_nState == STATE_TRAVEL_TO_PLACE && Travel(fDt))
     {
@@ -397,6 +415,16 @@ void CGLTrackRobot::Serialize(CArchive& ar)
     m_fElbowTarget = pPose[0];
     m_fShoulderTarget = pPose[1];
     m_bTravelTargetPending = m_nState == STATE_TRAVEL_TO_PICK || m_nState == STATE_TRAVEL_TO_PLACE;
+    // A record older than the motion fields holds neither the joint rates nor the travel
+    // velocity: the move it was read in starts again, from the home pose the joints are read in,
+    // or the robot would never finish it. Nor does it hold whether a held load has a
+    // destination.
+    const bool bOld = nVer < TRACK_ROBOT_V4_MOTION;
+    m_bDestinationUnknown = bOld && (m_nState == STATE_LIFTING_LOAD || m_nState == STATE_HOLDING);
+    m_bTravelRestart = bOld && m_bTravelTargetPending;
+    if (bOld && (m_nState == STATE_LOWERING_TO_PICK || m_nState == STATE_LOWERING_TO_PLACE ||
+                 m_nState == STATE_LIFTING_LOAD || m_nState == STATE_LIFTING_EMPTY))
+        StartArmMove(pPose[0], pPose[1]);
 }
 
 void CGLTrackRobot::AddClassProperties(CPropertyList& list)

@@ -70,7 +70,12 @@ private:
     void WriteProfile(const std::string& strSection, const std::string& strFile);
     void ReadProfile(const std::string& strSection, const std::string& strFile);
     void StartTravel(float x, float y);
+    // The travel read from the record goes on toward the point it was going to.
+    void ResumeTravel(float x, float y);
     bool Travel(float fDt); // true at the end of the travel
+    // The held load's destination by the destination mode, made the next element; the
+    // destination flag says whether there is one.
+    void LinkDestination(CGLElement* pLoad);
     void StartArmMove(float fElbow, float fShoulder);
     bool MoveArm(float fDt); // true at the end of the arm move
     float GetTravelSpeed() { return m_fSpeed; }
@@ -85,10 +90,16 @@ private:
     // Read in the middle of a travel: its target, which the record does not hold, is taken from
     // the next element at the next step, or, on the way to the pick point, from the next asker.
     bool m_bTravelTargetPending = false;
+    // Read from a record older than the motion fields, the travel has no velocity either: it
+    // starts again once its target is known.
+    bool m_bTravelRestart = false;
     float m_afTravelVelocity[2] = {0.0f, 0.0f}; // X, Y (m/s); only Y moves the robot
     float m_afBox[3] = {0.0f, -0.05f, 0.0f};    // held load's offset from the hand (m)
     int m_nDestinationMode = 0;
     int m_bDestinationFound = 0;
+    // Read from a record older than the destination flag with a load in the hand: the
+    // destination is looked for again once the load is at home.
+    bool m_bDestinationUnknown = false;
     int m_nCounterValue = 0; // handed in by a timer counter; stored only
     float m_fReserved = 0.0f;
     CRobotMeshes m_Meshes;

@@ -26,6 +26,19 @@ struct CTrackCell
     CPlacedSink sink{"SINK", 0.5f, -1.0f, 0.0f, 2.0f};
     CTestLoad load{"BOX", 0.4f};
 };
+
+// The robot's record as version 3 wrote it: the fields up to the destination mode.
+std::vector<std::uint8_t> TrackRobotRecordOfVersion3(CGLTrackRobot& robot)
+{
+    const std::vector<std::uint8_t> aBytes = StoreRecord(robot);
+    CArchive head;
+    robot.CGLElement::Serialize(head);
+    const std::size_t nAt = head.GetBuffer().size();
+    std::vector<std::uint8_t> aOld(aBytes.begin(), aBytes.begin() + nAt);
+    aOld.insert(aOld.end(), {3, 0, 0, 0});
+    aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 9);
+    return aOld;
+}
 } // namespace
 
 TEST(CGLTrackRobot, TravelsToThePickLowersItsArmAndOnlyThenTakesTheLoad)
@@ -116,6 +129,40 @@ TEST(CGLTrackRobot, CarriesALoadToTheElementItsDataNamesOrKeepsItWhenNoneHasTheN
         }
         cell.robot.m_pDocument = nullptr;
     }
+}
+
+// A load deleted from the hand before the robot set off with it leaves no destination behind: the
+// next load, whose data names no element, stays in the hand (it was carried to where the deleted
+// one was going).
+TEST(CGLTrackRobot, ALoadDeletedFromTheHandLeavesNoDestinationForTheNext)
+{
+    CTestDocServices doc;
+    CTrackCell cell;
+    CPlacedSink other("OTHER", 0.5f, 1.0f);
+    doc.AddElement(&cell.sink);
+    doc.AddElement(&other);
+    cell.robot.m_pDocument = &doc;
+    cell.robot.SetDestinationMode(1);
+    cell.load.SetDestination("OTHER");
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+    cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+    ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+    cell.robot.OnElementDeleted(&cell.load);
+    ASSERT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_IDLE);
+
+    CTestLoad next{"NEXT", 0.4f};
+    next.SetDestination("NOWHERE");
+    cell.robot.GetFreeRoom(&cell.feeder, &next);
+    cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+    ASSERT_EQ(cell.robot.AddBox(&next), 1);
+    StepUntil(
+        cell.robot, 0.01f, [] { return false; }, 1000);
+    EXPECT_TRUE(other.m_Arrived.empty());
+    EXPECT_TRUE(cell.sink.m_Arrived.empty());
+    EXPECT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_HOLDING);
+    EXPECT_EQ(cell.robot.GetHeldLoad(), &next);
+    cell.robot.OnElementDeleted(&next);
+    cell.robot.m_pDocument = nullptr;
 }
 
 TEST(CGLTrackRobot, APickPointStraightAcrossEndsTheTravelAtOnce)
@@ -239,5 +286,101 @@ TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
         EXPECT_EQ(StepUntil(copy, 0.01f, [&] { return copy.GetState() == c.nNext; }), nSteps);
         EXPECT_FLOAT_EQ(copy.GetElbow(), cell.robot.GetElbow());
         EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
+    }
+}
+
+// A model file of version 3 holds no joint rates or travel velocity. A robot read from it in the
+// middle of a move starts the move again, from the home pose, and finishes it where the running
+// one would (it stood still for ever, lowering its arm by nothing or travelling at no speed).
+TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordMidMoveFinishesTheMove)
+{
+    struct
+    {
+        int nSavedIn, nNext;
+        bool bLoaded;
+    } const aCases[] = {
+        {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
+        {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
+        {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
+        {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSavedIn);
+        CTrackCell cell;
+        cell.sink.m_afStart[1] = -3.0f;
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        if (c.bLoaded)
+        {
+            cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+            ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        }
+        cell.Run(c.nSavedIn);
+        StepUntil(
+            cell.robot, 0.01f, [] { return false; }, 5);
+        ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
+
+        CGLTrackRobot copy;
+        ASSERT_EQ(LoadRecord(copy, TrackRobotRecordOfVersion3(cell.robot), true), 0u);
+        ASSERT_EQ(copy.GetState(), c.nSavedIn);
+        copy.m_pNextDevice = &cell.sink;
+        copy.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(c.nNext);
+        const int nMax = 2000;
+        EXPECT_LT(StepUntil(
+                      copy, 0.01f, [&] { return copy.GetState() == c.nNext; }, nMax),
+                  nMax);
+        EXPECT_FLOAT_EQ(copy.GetElbow(), cell.robot.GetElbow());
+        EXPECT_FLOAT_EQ(copy.GetShoulder(), cell.robot.GetShoulder());
+        EXPECT_FLOAT_EQ(copy.m_fPositionY, cell.robot.m_fPositionY);
+    }
+}
+
+// Nor does that file say whether the load in the hand has a destination. A robot read from it
+// while it lifts a load looks for the destination again once the load is at home, as at the
+// pick: it carries the load there, or keeps it when its data names no element (it kept every
+// load in its hand).
+TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordWithALoadFindsItsDestinationAgain)
+{
+    struct Case
+    {
+        int nMode;
+        const char* pszDestination;
+        const char* pszPlacedOn; // "" when the robot keeps the load
+    };
+    for (const Case& c : {Case{0, "", "SINK"}, Case{1, "OTHER", "OTHER"}, Case{1, "NOWHERE", ""}})
+    {
+        SCOPED_TRACE(std::to_string(c.nMode) + " " + c.pszDestination);
+        CTestDocServices doc;
+        CTrackCell cell;
+        CPlacedSink other("OTHER", 0.5f, 1.0f);
+        doc.AddElement(&cell.sink);
+        doc.AddElement(&other);
+        cell.robot.m_pDocument = &doc;
+        cell.robot.SetDestinationMode(c.nMode);
+        cell.load.SetDestination(c.pszDestination);
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+        cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+        ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
+        cell.robot.TransferStep(0.01f, 0, nullptr);
+        ASSERT_EQ(cell.robot.GetState(), CGLTrackRobot::STATE_LIFTING_LOAD);
+
+        CGLTrackRobot copy;
+        ASSERT_EQ(LoadRecord(copy, TrackRobotRecordOfVersion3(cell.robot), true), 0u);
+        copy.m_pDocument = &doc;
+        copy.m_pNextDevice = &cell.sink;        // the link the model's record gives back
+        ASSERT_NE(copy.GetHeldLoad(), nullptr); // the load read along with the robot
+        StepUntil(
+            copy, 0.01f, [] { return false; }, 1000);
+        const std::string strPlacedOn = !cell.sink.m_Arrived.empty() ? "SINK"
+                                        : !other.m_Arrived.empty()   ? "OTHER"
+                                                                     : "";
+        EXPECT_EQ(strPlacedOn, c.pszPlacedOn);
+        if (*c.pszPlacedOn == '\0')
+        {
+            EXPECT_EQ(copy.GetState(), CGLTrackRobot::STATE_HOLDING);
+            EXPECT_NE(copy.GetHeldLoad(), nullptr);
+        }
+        copy.m_pDocument = cell.robot.m_pDocument = nullptr;
     }
 }
