@@ -103,6 +103,12 @@ void CGLDePalletizingStation2::ArrangeLoads()
     TurnEditArrow(0.0, false); // the heading as it comes, 0 to 360 degrees
 }
 
+void CGLDePalletizingStation2::OnParametersChanged()
+{
+    CGLDePalletizingStation::OnParametersChanged();
+    ArrangeLoads();
+}
+
 // ---- Flow of loads ----
 
 int CGLDePalletizingStation2::GetWorkCount() const

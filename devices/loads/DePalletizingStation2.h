@@ -41,6 +41,8 @@ public:
     void ForgetHeldObject(CGLElement* pObject) override; // drops it from the set-aside list
     void GetCreatedNames(std::vector<std::string>& names) override; // makes the arrow
     void ArrangeLoads() override; // turns the arrow away from the station
+    // Changed parameters (a new Height among them) move the arrow along as a drag of it does.
+    void OnParametersChanged() override;
     bool HasLoadArrangement() override { return true; }
     const std::string& GetJobRequestGroup() override { return m_strJobRequestGroup; }
 

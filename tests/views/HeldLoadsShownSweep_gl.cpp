@@ -142,9 +142,9 @@ TEST(HeldLoadsShownSweep, AHiddenElementOfEveryClassShowsWhileTheViewShowsHidden
 {
     using namespace heldsweep;
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
-    // Their own drawing shows a hidden one only while it is selected (the areas and stairways),
-    // for picking (the shooter) or not at all (the container source, the insert section's marker).
-    const std::set<std::string> keptHidden = {"CGLAreaDevice", "CGLStraightStairway", "CGLShooter",
+    // Their own drawing shows a hidden one only while it is selected (the stairways), for
+    // picking (the shooter) or not at all (the container source, the insert section's marker).
+    const std::set<std::string> keptHidden = {"CGLStraightStairway", "CGLShooter",
                                               "CGLOriconSource", "CGLInsertSectionForConveyer"};
     int nDrawn = 0;
     ForEachClassPlacedAlone(

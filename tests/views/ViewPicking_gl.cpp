@@ -26,6 +26,7 @@
 #include "tests/support/GlContext.h"
 #include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
+#include "workers/walking/GLAreaDevice.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -859,9 +860,9 @@ std::array<CGLElement*, 3> PicksVisibleHiddenAndShown(CGLElement* p, float x, fl
 }
 } // namespace
 
-// A depalletizing station, a picking cart, the loads and the two managers switched invisible
-// show, and are picked, only while the view also shows hidden elements; the view's own
-// option decides it, not the element.
+// A depalletizing station, a picking cart, the loads, the two managers and a process area
+// switched invisible show, and are picked, only while the view also shows hidden elements; the
+// view's own option decides it, not the element.
 TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
 {
     struct
@@ -879,6 +880,7 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
         {"carton", [] { return new CGLBoxOfCarton; }},
         {"pallet of loose goods", [] { return new CGLPalletOfBara; }},
         {"folding container", [] { return new CGLOricon; }},
+        {"process area", [] { return new CGLAreaDevice; }},
     };
     for (const auto& c : aCases)
     {

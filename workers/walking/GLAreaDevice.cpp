@@ -239,9 +239,8 @@ void CGLAreaDevice::Serialize(CArchive& ar)
 
 void CGLAreaDevice::Draw(CQoremuView* pView) const
 {
-    // Visible off hides the area as it hides other elements; selected, it shows.
-    if (!IsSelected() && !m_bVisible)
-        return;
+    // Whether a hidden area shows is its caller's (the view's or the group's show-hidden
+    // option), as for other elements: the area draws whenever it is asked to.
     if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
         return;
     const int nSolid = m_bNotPickable ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "data/ParameterFile.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PalletOfBara.h"
@@ -667,6 +668,36 @@ TEST(CGLDePalletizingStation2, ItsArrowPointsAwayFromTheStationWithAnUnwrappedTu
         EXPECT_NEAR(pArrow->GetRotationZ(), c.fTurn, 1e-3);
         EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, line.pStation->m_fHeight);
     }
+}
+
+// A station placed by its placement command comes with its arrow; device parameters loaded from
+// a file that give the station another height put the arrow at the new height, still pointing
+// away from the deck, as after any change of the station.
+TEST(CGLDePalletizingStation2, ItsArrowFollowsAHeightLoadedFromADeviceParameterFile)
+{
+    CTempFolder folder;
+    const std::string strPath = folder.Write("parameters.xml", "");
+    CStationModel model;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33708));
+    model.m_doc.ExecutePlacement();
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CDepalletizer2));
+    ASSERT_EQ(stations.size(), 1u);
+    auto* pStation = static_cast<CDepalletizer2*>(stations.front());
+    EXPECT_EQ(pStation->GetName().rfind("DE_PALLETIZING_STATION_", 0), 0u);
+    CGLElement* pArrow = pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_EQ(pArrow->GetName().rfind("EDIT_OUT_ARROW_", 0), 0u);
+    ASSERT_FLOAT_EQ(pArrow->m_fPositionZ, 0.3f);
+    pStation->SetHeight(0.5f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pStation);
+    ASSERT_TRUE(SaveModelDeviceParameters(model.m_doc, strPath));
+    pStation->SetHeight(0.3f);
+    ASSERT_TRUE(LoadModelDeviceParameters(model.m_doc, strPath));
+    ASSERT_FLOAT_EQ(pStation->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, 0.5f);
+    EXPECT_NEAR(pArrow->GetLocalRotationZ(), 270.0f, 1e-3);
 }
 
 TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMovesInItsFrame)
