@@ -335,7 +335,12 @@ void CGLInstructionListMan::ArriveAtStockExit()
     if (pMovable != nullptr)
     {
         // On into the movable stock: to the end of the cell's aisle, which it opens on request.
-        SetFacePoint(s[SETTING_FACING], s[SETTING_FACING + 1], s[SETTING_FACING + 2]);
+        // The route kept no facing point for it, so the worker faces the cell as on a walk
+        // there without an exit (not the model's origin).
+        float afFace[3] = {};
+        pMovable->GetCellWorldPosition(m_anCellInWork[0], m_anCellInWork[1], m_anCellInWork[2],
+                                       &afFace[0], &afFace[1], &afFace[2]);
+        SetFacePoint(afFace[0], afFace[1], afFace[2]);
         SetArmTargets(s[SETTING_ARRIVAL], s[SETTING_ARRIVAL + 2], s[SETTING_ARRIVAL + 1],
                       s[SETTING_ARRIVAL + 3]);
         WalkToCellOfMovableStock(pTarget->GetName(), m_anCellInWork[0], m_anCellInWork[1]);

@@ -527,6 +527,13 @@ TEST(WorkerStockAisles, IntoAMovableStockTheWorkerLeavesByTheExitAndWalksToTheCe
     EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
     EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
     EXPECT_EQ(e.pWorker->GetViaPointName(), "MSTOCK") << "the worker stands in the movable stock";
+    // It faces the cell, as after a walk there that passes no exit.
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_TRUE(pMovable->GetCellWorldPosition(1, 2, 1, &fx, &fh, &fy));
+    const float* pFace = e.pWorker->GetFacePoint();
+    EXPECT_NEAR(pFace[0], fx, 1e-3);
+    EXPECT_NEAR(pFace[1], fh, 1e-3);
+    EXPECT_NEAR(pFace[2], fy, 1e-3);
 }
 
 // A worker standing in a movable stock's aisle sets out for the aisle's end. A repeated cell

@@ -729,9 +729,10 @@ void CGLStraightStairway::DrawSloped(int nSolid) const
     {
         const bool bJoined = IsUpperJoined();
         landing(L / 2.0, m_fLandingLengthUp, H, m_nUpperMode, bJoined);
-        if (bJoined)
+        if (bJoined && m_nUpperMode != 0)
         {
-            // The piece of rail across the far end where the next flight leaves.
+            // A next flight that leaves sideways: the far end is closed by a piece of rail
+            // across. Straight on it stays open, as the next flight continues there.
             glPushMatrix();
             glTranslated(L / 2.0 + m_fLandingLengthUp, H + rh, 0.0);
             DrawBox(r, r, W, nSolid);
