@@ -53,6 +53,24 @@ protected:
     {
         AddCraneAndEntry("ZEPH_1", [](CGLZephMultiCrane& c) { c.SetDoubleFork(1); });
     }
+    // Hands the loads to the crane as it is ready for them and steps it until both carriages
+    // are done: the actions it went through, each once as it began.
+    std::vector<int> StoreAndSeeTheActions(std::vector<CGLElement*>& loads)
+    {
+        std::vector<int> seen;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
+                seen.push_back(m_pCrane->m_nCurrentAction);
+            if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                m_pCrane->GetCraneMode2() == 0)
+                break;
+        }
+        return seen;
+    }
     // An output section "OUT" of the document, attached to the crane.
     CGLIOSection2* AttachOutSection(int nCapacity = 0)
     {
@@ -806,18 +824,7 @@ TEST_F(ZephPlanTest, APairIntoNeighbouringCellsIsStoredInLockStep)
     CGLElement* pFirst = m_doc.CreatePallet();
     CGLElement* pSecond = m_doc.CreatePallet();
     std::vector<CGLElement*> loads = {pFirst, pSecond};
-    std::vector<int> seen;
-    for (int i = 0; i < 20000; ++i)
-    {
-        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
-            loads.erase(loads.begin());
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-        if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
-            seen.push_back(m_pCrane->m_nCurrentAction);
-        if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-            m_pCrane->GetCraneMode2() == 0)
-            break;
-    }
+    const std::vector<int> seen = StoreAndSeeTheActions(loads);
     EXPECT_TRUE(loads.empty());
     EXPECT_EQ(seen, (std::vector<int>{1, 8, 1, 9, 0}));
     EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pFirst);
@@ -3375,18 +3382,7 @@ TEST_F(ZephPlanTest, APairFromTwoSectionsIntoNeighbouringCellsIsStoredOneAfterTh
         CGLElement* pFirst = m_doc.CreatePallet();
         CGLElement* pSecond = m_doc.CreatePallet();
         std::vector<CGLElement*> loads = {pFirst, pSecond};
-        std::vector<int> seen;
-        for (int i = 0; i < 20000; ++i)
-        {
-            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
-                loads.erase(loads.begin());
-            m_pCrane->TransferStep(0.05f, 0, nullptr);
-            if (seen.empty() || seen.back() != m_pCrane->m_nCurrentAction)
-                seen.push_back(m_pCrane->m_nCurrentAction);
-            if (loads.empty() && m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-                m_pCrane->GetCraneMode2() == 0)
-                break;
-        }
+        const std::vector<int> seen = StoreAndSeeTheActions(loads);
         EXPECT_TRUE(loads.empty());
         EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 5, 1, 3, 4, 6, 0}));
         EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pFirst);

@@ -39,6 +39,38 @@ std::vector<std::uint8_t> TrackRobotRecordOfVersion3(CGLTrackRobot& robot)
     aOld.insert(aOld.end(), aBytes.begin() + nAt + 4, aBytes.begin() + nAt + 4 + 4 * 9);
     return aOld;
 }
+
+// The moves a robot can be saved in, and the state that follows each.
+struct SMidMove
+{
+    int nSavedIn, nNext;
+    bool bLoaded;
+};
+constexpr SMidMove kMidMoves[] = {
+    {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
+    {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
+    {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
+    // Lowered, it hands the load over in the same sub-step.
+    {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
+};
+
+// Runs the cell's robot (with a longer way to the place point) well into the move; false when it
+// does not get there.
+bool RunIntoMove(CTrackCell& cell, const SMidMove& c)
+{
+    cell.sink.m_afStart[1] = -3.0f;
+    cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
+    if (c.bLoaded)
+    {
+        cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
+        if (cell.robot.AddBox(&cell.load) != 1)
+            return false;
+    }
+    cell.Run(c.nSavedIn);
+    StepUntil(
+        cell.robot, 0.01f, [] { return false; }, 5);
+    return cell.robot.GetState() == c.nSavedIn;
+}
 } // namespace
 
 TEST(CGLTrackRobot, TravelsToThePickLowersItsArmAndOnlyThenTakesTheLoad)
@@ -249,32 +281,11 @@ TEST(CGLTrackRobot, KeepsTheCountOfItsTimerCounter)
 // and it had forgotten where it was travelling to and ran on to Y 0).
 TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
 {
-    struct
-    {
-        int nSavedIn, nNext;
-        bool bLoaded;
-    } const aCases[] = {
-        {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
-        {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
-        {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
-        // Lowered, it hands the load over in the same sub-step.
-        {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
-    };
-    for (const auto& c : aCases)
+    for (const SMidMove& c : kMidMoves)
     {
         SCOPED_TRACE(c.nSavedIn);
         CTrackCell cell;
-        cell.sink.m_afStart[1] = -3.0f; // a longer way to the place point
-        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
-        if (c.bLoaded)
-        {
-            cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
-            ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
-        }
-        cell.Run(c.nSavedIn);
-        StepUntil(
-            cell.robot, 0.01f, [] { return false; }, 5); // well into the move
-        ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
+        ASSERT_TRUE(RunIntoMove(cell, c));
 
         CGLTrackRobot copy;
         ASSERT_EQ(LoadRecord(copy, StoreRecord(cell.robot), true), 0u);
@@ -294,31 +305,11 @@ TEST(CGLTrackRobot, ARobotSavedMidMoveGoesOnAsTheRunningOneDoes)
 // one would (it stood still for ever, lowering its arm by nothing or travelling at no speed).
 TEST(CGLTrackRobot, ARobotReadFromAnOlderRecordMidMoveFinishesTheMove)
 {
-    struct
-    {
-        int nSavedIn, nNext;
-        bool bLoaded;
-    } const aCases[] = {
-        {CGLTrackRobot::STATE_TRAVEL_TO_PICK, CGLTrackRobot::STATE_LOWERING_TO_PICK, false},
-        {CGLTrackRobot::STATE_LOWERING_TO_PICK, CGLTrackRobot::STATE_WAITING_FOR_LOAD, false},
-        {CGLTrackRobot::STATE_TRAVEL_TO_PLACE, CGLTrackRobot::STATE_LOWERING_TO_PLACE, true},
-        {CGLTrackRobot::STATE_LOWERING_TO_PLACE, CGLTrackRobot::STATE_LIFTING_EMPTY, true},
-    };
-    for (const auto& c : aCases)
+    for (const SMidMove& c : kMidMoves)
     {
         SCOPED_TRACE(c.nSavedIn);
         CTrackCell cell;
-        cell.sink.m_afStart[1] = -3.0f;
-        cell.robot.GetFreeRoom(&cell.feeder, &cell.load);
-        if (c.bLoaded)
-        {
-            cell.Run(CGLTrackRobot::STATE_WAITING_FOR_LOAD);
-            ASSERT_EQ(cell.robot.AddBox(&cell.load), 1);
-        }
-        cell.Run(c.nSavedIn);
-        StepUntil(
-            cell.robot, 0.01f, [] { return false; }, 5);
-        ASSERT_EQ(cell.robot.GetState(), c.nSavedIn);
+        ASSERT_TRUE(RunIntoMove(cell, c));
 
         CGLTrackRobot copy;
         ASSERT_EQ(LoadRecord(copy, TrackRobotRecordOfVersion3(cell.robot), true), 0u);
