@@ -269,6 +269,23 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
 }
 
+// A new run starts the turn over the other side's sections from the first again, with the
+// platform back at the foot of the column.
+TEST_F(ReserverTest, TheRunResetStartsTheTurnOfExitsAgainWithThePlatformAtTheFoot)
+{
+    CReserverSection* pIn = Section("IN", 0);
+    CReserverSection* pA = Section("A", 1);
+    Section("B", 1);
+    pA->m_fPositionZ = 1.5f; // the platform ends its delivery above the foot
+    ASSERT_EQ(Deliver(pIn, Load("")), pA);
+    pA->m_WorkList.clear();
+    ASSERT_NEAR(m_reserver.GetPlatformPosition(), 1.5f, 1e-3);
+    m_reserver.ResetForRun();
+    EXPECT_EQ(m_reserver.GetPlatformPosition(), 0.0f);
+    EXPECT_EQ(m_reserver.m_Motion.m_dPosition, 0.0);
+    EXPECT_EQ(Deliver(pIn, Load("")), pA);
+}
+
 // The empty platform moves with the empty platform's motion values and a loaded one with the
 // loaded values (slower by default): an empty trip after a loaded one, in this run or the next,
 // takes as long as the same trip before any load was carried.

@@ -1547,6 +1547,77 @@ TEST_F(LinearTrackSystemTest, AReserverTakesTheLevelsOfTheSystemItFeedsFromTheRu
     in.SetParentLink(nullptr);
 }
 
+// A load addressed to a cell the system cannot give is stored anywhere the reserver feeds, its
+// old location cleared, unless the reserver keeps locations: then it stays in its section with
+// its location as it was.
+TEST_F(LinearTrackSystemTest, AReserverKeepsOrClearsTheLocationOfALoadWithNoCellOnItsLevel)
+{
+    Build();
+    std::vector<std::unique_ptr<CTestPointSection>> entries;
+    for (int l = 1; l <= 3; ++l)
+    {
+        entries.push_back(std::make_unique<CTestPointSection>());
+        m_System.AttachPointSection(0, l, entries.back().get());
+    }
+    for (const int bKeep : {0, 1})
+    {
+        SCOPED_TRACE(bKeep);
+        CGLReserver reserver;
+        reserver.SetKeepLocation(bKeep);
+        CGLIOSection2 in;
+        in.SetDirection(0);
+        ASSERT_TRUE(reserver.AttachSection(&in));
+        std::vector<std::unique_ptr<CGLIOSection2>> outs;
+        for (int l = 1; l <= 3; ++l)
+        {
+            outs.push_back(std::make_unique<CGLIOSection2>());
+            outs.back()->SetDirection(1);
+            ASSERT_TRUE(reserver.AttachSection(outs.back().get()));
+            CGLElement* pEntry = entries[static_cast<std::size_t>(l - 1)].get();
+            pEntry->m_pPreviousDevice = outs.back().get();
+            outs.back()->m_pNextDevice = pEntry;
+        }
+        reserver.OnSimulationStart();
+        CGLElement* pLoad = Pallet(99, 2, 2); // a bank the system does not have
+        pLoad->SetParentLink(&in);
+        EXPECT_EQ(reserver.GetFreeRoom(&in, pLoad), 0.0f);
+        for (int i = 0; i < 2000 && reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+            reserver.TransferStep(0.05f, 0, nullptr);
+        const int bTaken = reserver.AddBoxFrom(pLoad, &in);
+        if (bKeep)
+        {
+            EXPECT_EQ(bTaken, 0);
+            EXPECT_EQ(pLoad->GetParentDevice(), &in);
+            EXPECT_EQ(std::vector<int>({pLoad->GetBank(), pLoad->GetBay(), pLoad->GetLevel()}),
+                      std::vector<int>({99, 2, 2}));
+        }
+        else
+        {
+            ASSERT_EQ(bTaken, 1);
+            EXPECT_EQ(reserver.GetCarriedLoad(), pLoad);
+            ASSERT_GE(pLoad->GetLevel(), 1);
+            ASSERT_LE(pLoad->GetLevel(), 3);
+            EXPECT_EQ(reserver.GetExitSection(),
+                      outs[static_cast<std::size_t>(pLoad->GetLevel() - 1)].get());
+            reserver.OnElementDeleted(pLoad);
+            m_System.OnElementDeleted(pLoad);
+        }
+        pLoad->SetParentLink(nullptr);
+        for (auto& p : entries)
+            p->m_pPreviousDevice = nullptr;
+        for (auto& p : outs)
+        {
+            p->m_pNextDevice = nullptr;
+            reserver.OnElementDeleted(p.get());
+            p->SetParentLink(nullptr);
+        }
+        reserver.OnElementDeleted(&in);
+        in.SetParentLink(nullptr);
+    }
+    for (auto& p : entries)
+        m_System.OnElementDeleted(p.get());
+}
+
 TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackIsRefused)
 {
     CGLIOSection2 entry; // a section without cells
