@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -206,10 +207,10 @@ double CConveyerConnector::GetWorldHeading(CGLElement* p)
 {
     if (p->IsAttached() == 0 || p->GetAttachedTo() == nullptr)
         return p->GetRotationZ();
-    // The element's rotation after those of its holders, outermost first.
-    CElementList chain;
-    for (CGLElement* q = p; q != nullptr && chain.size() < 64;
-         q = q->IsAttached() != 0 ? q->GetAttachedTo() : nullptr)
+    // The element's rotation after those of its frame chain, outermost first: a holder that is
+    // part of a device turns with that device too.
+    std::vector<const CGLElement*> chain;
+    for (const CGLElement* q = p; q != nullptr && chain.size() < 64; q = q->GetFrameHolder())
         chain.push_back(q);
     CRotationStepList steps;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)

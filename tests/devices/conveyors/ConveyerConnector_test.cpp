@@ -612,6 +612,14 @@ TEST_F(ConveyerConnector, AnAttachedConveyorTakesItsWorldHeading)
     pHeld->m_bAttached = 1;
     pHeld->m_pAttachedTo = pHolder;
     EXPECT_NEAR(CConveyerConnector::GetWorldHeading(pHeld), 90.0, 1e-4);
+    // A holder that is a part of another device turns with that device.
+    CGLConveyer* pDevice = m_Model.AddConveyer("D");
+    pDevice->SetRotationZ(20.0f);
+    pHolder->SetParentDevice(pDevice);
+    pHolder->m_bPlacedDevice = 0;
+    EXPECT_NEAR(CConveyerConnector::GetWorldHeading(pHeld), 110.0, 1e-4);
+    pHolder->m_bPlacedDevice = 1;
+    pHolder->SetParentDevice(nullptr);
     pHeld->m_bAttached = 0;
     pHeld->m_pAttachedTo = nullptr;
 }
