@@ -75,7 +75,9 @@ public:
     CXmlElement GetRoot() const;
 
     // Starts a new document: the declaration (its encoding names how the file is saved:
-    // "Shift_JIS", "UTF-16" or else UTF-8) and the root element.
+    // "Shift_JIS", "UTF-16" or else UTF-8) and the root element. The declaration is written in
+    // its standard form, version="1.0" without spaces round the sign, which every reader takes
+    // alike.
     CXmlElement Create(std::string_view strRootName, std::string_view strEncoding = "UTF-8");
     // Starts a new document of the root element alone: no declaration, saved as UTF-8.
     CXmlElement CreateWithoutDeclaration(std::string_view strRootName);
