@@ -396,16 +396,16 @@ bool CGLInputSection::AnswersRoomByItself() const
     return !HandsOverDirectly();
 }
 
-float CGLInputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
+float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     CGLElement* pTaker = nullptr;
     const float fRoom = RoomOrTaker(pTaker);
     if (pTaker == nullptr)
         return fRoom;
     // A direct hand-over goes only to a palletizing station (the one kind that answers
-    // IsPalletizer): its held pallet answers for the element that asks here.
+    // IsPalletizer): its held pallet is asked for this section, the place the load comes from.
     auto* pStation = static_cast<CGLPalletizingStation*>(m_pParentDevice);
-    return pStation->HasPalletRoom(pFrom, pLoad) ? 1.0f : 0.0f;
+    return pStation->HasPalletRoom(this, pLoad) ? 1.0f : 0.0f;
 }
 
 float CGLInputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
