@@ -148,6 +148,35 @@ TEST(SorterDraw, PackStationWithItsContainer)
     station.m_WorkList.clear();
 }
 
+// The case-supply requester from the side: its base (red) is the lower half of its height over
+// its whole length, its top (blue) the upper half over a third of its length, and a load it holds
+// (green) stands on its top.
+TEST(SorterDraw, CaseSupplyRequesterIsABaseWithANarrowTopAndItsLoadAbove)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLCaseSupplyRequester requester;
+    requester.m_pDocument = &doc;
+    requester.SetSize(1.8f, 0.9f, 1.2f); // length, width, height
+    requester.SetColor1(1.0f, 0.0f, 0.0f);
+    requester.SetColor2(0.0f, 0.0f, 1.0f);
+    Render(requester, false);
+    // Base up to 0.6 across -0.9..0.9; top from 0.6 to 1.2 across -0.3..0.3.
+    EXPECT_EQ(std::string({At(-0.8, 0.3), At(0.8, 0.3), At(0.0, 0.9), At(0.25, 1.15), At(0.45, 0.9),
+                           At(0.0, 1.3), At(1.0, 0.3)}),
+              "RRBB---");
+    CGLBox load;
+    load.m_strName = "CASE";
+    load.SetLength(1.2f);
+    load.SetWidth(0.4f);
+    load.SetHeight(0.3f);
+    load.SetColor1(0.0f, 1.0f, 0.0f);
+    requester.m_WorkList.push_back(&load);
+    Render(requester, false);
+    EXPECT_EQ(std::string({At(0.5, 1.35), At(0.0, 1.35), At(0.5, 1.6), At(0.0, 0.9)}), "GG-B");
+    requester.m_WorkList.clear();
+}
+
 // The terminal, the pack station and the case-supply requester switched invisible show only
 // while the view shows hidden elements; being selected does not bring them back.
 TEST(SorterDraw, AHiddenSorterElementShowsOnlyWhileTheViewShowsHiddenElements)
