@@ -6,12 +6,16 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
+#include "platform/Paths.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/PtyHost.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -427,6 +431,39 @@ TEST_F(ConveyerDraw, MeasuringConveyorShowsItsArrowWhileSelectedOrSwitchedOn)
     dimlo.m_nShowMark1 = 1;
     Render(EView::Top, &dimlo);
     EXPECT_GT(arrowPixels(), 0);
+}
+
+// The gate's post stands in the third colour until the host has answered ready, then in the
+// ready colour (green by default), and goes back with the next run reset.
+TEST_F(ConveyerDraw, MeasuringConveyorPostShowsWhetherTheHostIsReady)
+{
+    const std::string strFolder = qpath::CreateTempFolder("dimlo_draw");
+    {
+        CScopedCurrentFolder current(strFolder); // its communication log goes there
+        CPtyHost host(43);
+        CConveyerModel model;
+        auto* pDimlo = model.Add(new CGLDimlo(0.0f, 0.0f, 0.0f, "DIMLO_1", 0, &model.m_doc));
+        pDimlo->SetPortNumber(42);
+        pDimlo->SetColor3(0.0f, 0.0f, 1.0f);
+        pDimlo->m_nShowMark1 = 0;
+        // Screen y = height - 0.5: the post between 1.0 and 1.3 high, above the belt.
+        auto post = [&](char c) { return Count(c, -0.06, 0.06, 0.5, 0.8); };
+        model.Step();
+        Render(EView::Front, pDimlo);
+        EXPECT_GT(post('B'), 0);
+        EXPECT_EQ(post('G'), 0);
+        host.Send(std::string{2, 'b', '3', '1', 3});
+        model.Step();
+        ASSERT_TRUE(pDimlo->IsDeviceReady());
+        Render(EView::Front, pDimlo);
+        EXPECT_GT(post('G'), 0);
+        EXPECT_EQ(post('B'), 0);
+        pDimlo->ResetForRun();
+        Render(EView::Front, pDimlo);
+        EXPECT_GT(post('B'), 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(strFolder, ec);
 }
 
 // The insert belt the editor puts on a conveyor shows as a thin bar along each side of it, over

@@ -73,36 +73,41 @@ struct CDimloLine
 
 const std::string kReady = std::string{2, 'b', '3', '1', 3};
 const std::string kAnnouncement = std::string{2, 'B', '1', '1', 3};
+// The record of the first load measured in a run, 0.4 m long, 0.3 m wide and 0.25 m high.
+const std::string kFirstRecord =
+    "\x02"
+    "A000100L 40.0cm00W 30.0cm00H 25.0cm00K  0.0kg00V0.030000m300A7\x03";
 } // namespace
 
-TEST(CGLDimlo, MeasurementRecordFieldsAndChecksum)
+// Each load past the middle goes to the host as the announcement and its record: sizes in cm,
+// weight 0 kg, volume in m3, each field right-aligned or cut to its width, then the checksum.
+TEST(CGLDimlo, EachMeasuredLoadSendsTheAnnouncementAndItsRecord)
 {
-    CTestLoad load("L", 0.4f);
-    load.m_fWidth = 0.3f;
-    load.m_fHeight = 0.25f;
-    const std::string strRecord = CGLDimlo::BuildMeasurementRecord(1, &load);
-    EXPECT_EQ(strRecord, std::string(1, '\x02') +
-                             "A000100L 40.0cm00W 30.0cm00H 25.0cm00K  0.0kg00V0.030000m300A7" +
-                             std::string(1, '\x03'));
+    CDimloLine line;
+    line.host.Send(kReady);
+    line.model.Step();
+    ASSERT_TRUE(line.pDimlo->IsDeviceReady());
     struct
     {
         float fLength, fWidth, fHeight;
-        const char* pszLength;
-        const char* pszVolume;
+        const char* pszRecord; // between STX and ETX
     } const aCases[] = {
-        {0.001f, 0.001f, 0.0004f, "  0.1", "0.000000"}, // volume below 0.0000005
-        {12.345f, 1.0f, 1.0f, "1234.", "12.34500"},     // fields cut to their width
+        {0.4f, 0.3f, 0.25f, "A000100L 40.0cm00W 30.0cm00H 25.0cm00K  0.0kg00V0.030000m300A7"},
+        // A volume below 0.0000005 m3 is written as 0.
+        {0.001f, 0.001f, 0.0004f, "A000200L  0.1cm00W  0.1cm00H  0.0cm00K  0.0kg00V0.000000m30069"},
+        // 1234.5 cm and 12.345 m3 keep only as many characters as their fields hold.
+        {12.345f, 1.0f, 1.0f, "A000300L1234.cm00W100.0cm00H100.0cm00K  0.0kg00V12.34500m300E3"},
     };
     for (const auto& c : aCases)
     {
-        load.m_fLength = c.fLength;
-        load.m_fWidth = c.fWidth;
-        load.m_fHeight = c.fHeight;
-        const std::string s = CGLDimlo::BuildMeasurementRecord(9999, &load);
-        ASSERT_EQ(s.size(), 64u);
-        EXPECT_EQ(s.substr(2, 4), "9999");
-        EXPECT_EQ(s.substr(9, 5), c.pszLength);
-        EXPECT_EQ(s.substr(49, 8), c.pszVolume);
+        SCOPED_TRACE(c.pszRecord);
+        CTestLoad* pLoad = line.Offer(0.7f);
+        pLoad->m_fLength = c.fLength;
+        pLoad->m_fWidth = c.fWidth;
+        pLoad->m_fHeight = c.fHeight;
+        line.model.Step();
+        EXPECT_FALSE(CGLDimlo::IsMarked(pLoad));
+        EXPECT_EQ(line.host.Receive(), kAnnouncement + '\x02' + c.pszRecord + '\x03');
     }
 }
 
@@ -125,7 +130,7 @@ TEST(CGLDimlo, ReadyReplyInTwoPartsThenEachLoadIsMeasuredOnceAtTheMiddle)
     const std::string strSent = line.host.Receive();
     ASSERT_EQ(strSent.size(), 5u + 64u);
     EXPECT_EQ(strSent.substr(0, 5), kAnnouncement);
-    EXPECT_EQ(strSent.substr(5), CGLDimlo::BuildMeasurementRecord(1, pLoad));
+    EXPECT_EQ(strSent.substr(5), kFirstRecord);
     line.model.Step(40);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(line.host.Receive(), "");
@@ -154,10 +159,10 @@ TEST(CGLDimlo, LoadReachingTheHandOverInTheSubStepItCrossesTheMiddleIsMeasuredFi
     line.host.Send(kReady);
     line.model.Step();
     ASSERT_TRUE(line.pDimlo->IsDeviceReady());
-    CTestLoad* pLoad = line.Offer(0.55f);
+    line.Offer(0.55f);
     line.model.Step();
     ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
-    EXPECT_EQ(line.host.Receive(), kAnnouncement + CGLDimlo::BuildMeasurementRecord(1, pLoad));
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
 }
 
 TEST(CGLDimlo, SilentHostGetsNoRecordAndTheMarksAreCleared)
@@ -293,14 +298,17 @@ TEST(CGLDimlo, OnlyAMalformedReplyStopsTheRun)
     }
 }
 
+// Placed by its command, a measuring conveyor gets its own name, size, colours and port.
 TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLDimlo");
-    ASSERT_NE(pClass, nullptr);
-    std::unique_ptr<CObject> pObject(pClass->CreateObject());
-    auto* pDimlo = dynamic_cast<CGLDimlo*>(pObject.get());
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33866));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pDimlo = dynamic_cast<CGLDimlo*>(doc.GetElements().front());
     ASSERT_NE(pDimlo, nullptr);
-    pDimlo->InitializeElement();
+    EXPECT_EQ(pDimlo->GetName().substr(0, 6), "DIMLO_");
     EXPECT_FLOAT_EQ(pDimlo->GetLength(), 1.2f);
     EXPECT_FLOAT_EQ(pDimlo->GetWidth(), 0.9f);
     EXPECT_FLOAT_EQ(pDimlo->GetColor3R(), 0.4f);
@@ -362,7 +370,7 @@ TEST(CGLDimlo, SavedWithAMarkedLoadTheReopenedLinkWaitsForTheHostAgainAndThenMea
     }
     ASSERT_GE(pBackLoad->GetLocalX(), 0.6f);
     EXPECT_FALSE(CGLDimlo::IsMarked(pBackLoad));
-    EXPECT_EQ(line.host.Receive(), kAnnouncement + CGLDimlo::BuildMeasurementRecord(1, pBackLoad));
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
 }
 
 TEST(CGLDimlo, TheNextRunOpensThePortAgainAndWaitsForANewReadyReply)
