@@ -87,7 +87,8 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorShowsItsTraysTranslucentAndItsL
 }
 
 // A cross conveyor of either form made translucent shows its lane surfaces and frames dimmed over
-// the black background as the other conveyors do, not as solid plates.
+// the black background, not as solid plates; only where its parts lie over each other does the
+// red build up.
 TEST(TranslucentCrossViewed, ATranslucentCrossConveyorShowsItsLanesAndFramesTranslucent)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
