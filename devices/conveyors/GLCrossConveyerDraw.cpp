@@ -15,12 +15,13 @@ constexpr float kLoadLift = 0.013333333f;
 constexpr float kRollerDrop = 0.02f;
 constexpr float kRailHeight = 0.08f;
 
-// The colour c, tinted as the element's state asks (selected, highlighted, lightened).
+// The colour c with the element's translucency, tinted as the element's state asks (selected,
+// highlighted, lightened).
 void SetDrawColor(const CGLElement& element, const float c[3])
 {
     const GLfloat af[4] = {c[0], c[1], c[2], 1.0f};
-    glColor3f(c[0], c[1], c[2]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColor(c[0], c[1], c[2]);
     element.ApplyStateColor(c[0], c[1], c[2]);
 }
 

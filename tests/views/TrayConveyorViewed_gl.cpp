@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLConveyer2.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
@@ -83,4 +84,49 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorShowsItsTraysTranslucentAndItsL
     EXPECT_EQ(translucent.nBright, 0);
     EXPECT_GT(translucent.nDim, 50);
     EXPECT_GT(translucent.nGreen, 50);
+}
+
+// A cross conveyor of either form made translucent shows its lane surfaces and frames dimmed over
+// the black background, not as solid plates; only where its parts lie over each other does the
+// red build up.
+TEST(TranslucentCrossViewed, ATranslucentCrossConveyorShowsItsLanesAndFramesTranslucent)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    for (const char* pszClass : {"CGLCrossConveyer", "CGLCrossConveyer2"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        auto* pCross = dynamic_cast<CGLCrossConveyer*>(doc.PlaceElementOfClass(pszClass, "CROSS_"));
+        ASSERT_NE(pCross, nullptr);
+        pCross->SetShowMark1(0);
+        pCross->SetColor1(1.0f, 0.0f, 0.0f);
+        pCross->SetColor2(1.0f, 0.0f, 0.0f);
+        pCross->SetColor3(1.0f, 0.0f, 0.0f);
+        for (float* p : {pCross->m_Color4, pCross->m_Color5})
+            p[0] = 1.0f, p[1] = 0.0f, p[2] = 0.0f;
+        CQoremuView view(&doc);
+        view.InitializeContext();
+        view.OnUpdate();
+        view.OnSize(kTrayViewSize, kTrayViewSize);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 0.0f);
+        view.OnCommand(33296); // from above
+        view.SetDistance(8.0f);
+        const auto Frame = [&view]
+        {
+            view.PaintFrame();
+            view.PaintFrame();
+            glFinish();
+            return CountTrayPixels();
+        };
+        const STrayPixels opaque = Frame();
+        EXPECT_GT(opaque.nBright, 50);
+
+        pCross->SetTranslucency(1, 0.3f);
+        const STrayPixels translucent = Frame();
+        EXPECT_LT(translucent.nBright, opaque.nBright / 10) << "only where parts overlap";
+        EXPECT_GT(translucent.nDim, opaque.nBright / 2);
+    }
 }
