@@ -130,3 +130,41 @@ TEST(TranslucentCrossViewed, ATranslucentCrossConveyorShowsItsLanesAndFramesTran
         EXPECT_GT(translucent.nDim, opaque.nBright / 2);
     }
 }
+
+// A straight conveyor made translucent shows its carrying surface and frame dimmed over the black
+// background, as the conveyors built on it do, not as a solid plate.
+TEST(TranslucentConveyorViewed, ATranslucentStraightConveyorShowsItsSurfaceAndFrameTranslucent)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    CGLElement* pConveyor = doc.PlaceElementOfClass("CGLConveyer", "CONVEYER_");
+    ASSERT_NE(pConveyor, nullptr);
+    pConveyor->SetShowMark1(0);
+    pConveyor->SetColor1(1.0f, 0.0f, 0.0f);
+    pConveyor->SetColor2(1.0f, 0.0f, 0.0f);
+    pConveyor->SetColor3(1.0f, 0.0f, 0.0f);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnUpdate();
+    view.OnSize(kTrayViewSize, kTrayViewSize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(8.0f);
+    const auto Frame = [&view]
+    {
+        view.PaintFrame();
+        view.PaintFrame();
+        glFinish();
+        return CountTrayPixels();
+    };
+    const STrayPixels opaque = Frame();
+    EXPECT_GT(opaque.nBright, 50);
+
+    pConveyor->SetTranslucency(1, 0.3f);
+    const STrayPixels translucent = Frame();
+    EXPECT_LT(translucent.nBright, opaque.nBright / 10) << "only where parts overlap";
+    EXPECT_GT(translucent.nDim, opaque.nBright / 2);
+}
