@@ -308,6 +308,68 @@ TEST(CQoremuDocEnvironment, SheetShowsDisplayUnitsAndAppendsFloors)
     EXPECT_EQ(doc.GetFloorRecord(0)->m_dSizeX, 20.0);
 }
 
+// The sheet shows lengths in millimetres and times in minutes; switched to centimetres, the grid
+// spacing still comes back in the unit the sheet was filled in, and the further length, the
+// floors and their drawing centres in the new one; the redraw interval comes back in seconds.
+TEST(CQoremuDocEnvironment, TheSheetsValuesComeBackInModelUnits)
+{
+    CQoremuDoc doc;
+    CTestShell shell;
+    doc.SetShell(&shell);
+    doc.SetUnits(0, 0, 1);
+    doc.OnOptions();
+    CEnvironmentSettings s = shell.m_Sheet;
+    EXPECT_DOUBLE_EQ(s.m_dRedrawInterval, 2.0 / 60.0);
+    s.m_nLengthUnit = 1;
+    s.m_dGridSpacing = 500.0;
+    s.m_dFurtherLength = 30.0;
+    s.m_dRedrawInterval = 0.5;
+    s.m_nFurtherInt[1] = 7;
+    s.m_bDatabase = 1;
+    s.m_strDatabasePath = "orders.mdb";
+    CEnvironmentSettings::SFloor& f = s.m_aFloors[1];
+    f.m_dSizeX = 2000.0;
+    f.m_dSizeZ = 1500.0;
+    f.m_dElevation = 450.0;
+    f.m_dOffsetX = -100.0;
+    f.m_dOffsetZ = 25.0;
+    f.m_bPlate = 1;
+    f.m_fPlateR = 0.5f;
+    f.m_Drawing.m_fScale = 2.0f;
+    f.m_Drawing.m_dLength1 = 150.0;
+    f.m_Drawing.m_dLength2 = 40.0;
+    doc.ApplyOptions(s);
+
+    EXPECT_EQ(doc.GetLengthUnit(), 1);
+    EXPECT_EQ(doc.GetTimeUnit(), 1); // the sheet does not choose the time unit
+    EXPECT_DOUBLE_EQ(doc.GetGrid().m_dSpacing, 0.5);
+    EXPECT_DOUBLE_EQ(doc.GetFurtherLength(), 0.3);
+    EXPECT_FLOAT_EQ(doc.GetRedrawInterval(), 30.0f);
+    EXPECT_EQ(doc.GetUseDatabase(), 1);
+    EXPECT_EQ(doc.GetDatabasePath(), "orders.mdb");
+    const SFloorRecord* pFloor = doc.GetFloorRecord(1);
+    ASSERT_NE(pFloor, nullptr);
+    EXPECT_DOUBLE_EQ(pFloor->m_dSizeX, 20.0);
+    EXPECT_DOUBLE_EQ(pFloor->m_dSizeZ, 15.0);
+    EXPECT_DOUBLE_EQ(doc.GetFloorElevation(1), 4.5);
+    EXPECT_DOUBLE_EQ(pFloor->m_dOffsetX, -1.0);
+    EXPECT_DOUBLE_EQ(pFloor->m_dOffsetZ, 0.25);
+    EXPECT_EQ(pFloor->m_bPlate, 1);
+    EXPECT_FLOAT_EQ(pFloor->m_fPlateR, 0.5f);
+    EXPECT_FLOAT_EQ(pFloor->m_Drawing.m_fScale, 2.0f);
+    EXPECT_DOUBLE_EQ(pFloor->m_Drawing.m_dLength1, 1.5);
+    EXPECT_DOUBLE_EQ(pFloor->m_Drawing.m_dLength2, 0.4);
+
+    // Shown again in centimetres and minutes.
+    doc.OnOptions();
+    EXPECT_EQ(shell.m_Sheet.m_nFurtherInt[1], 7);
+    EXPECT_DOUBLE_EQ(shell.m_Sheet.m_dFurtherLength, 30.0);
+    EXPECT_DOUBLE_EQ(shell.m_Sheet.m_dRedrawInterval, 0.5);
+    EXPECT_EQ(shell.m_Sheet.m_strLengthUnitName, "cm");
+    EXPECT_DOUBLE_EQ(shell.m_Sheet.m_aFloors[1].m_dSizeX, 2000.0);
+    EXPECT_DOUBLE_EQ(shell.m_Sheet.m_aFloors[1].m_Drawing.m_dLength1, 150.0);
+}
+
 TEST(CQoremuDocEnvironment, UnderlaysLoadAndClearOnlyWhenTheirSwitchChanges)
 {
     CQoremuDoc doc;

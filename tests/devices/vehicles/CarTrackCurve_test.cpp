@@ -8,7 +8,9 @@
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -275,6 +277,56 @@ TEST(CarTrackCurve, ClassPropertiesByName)
         list.GetAt(nArrow)->SetNumber(p, 0.0);
         EXPECT_EQ(p->GetArrowShown(), 0);
         EXPECT_EQ(p->GetBodyShown(), 1);
+    }
+}
+
+// The dialog's list offers the arc, not its length: the switches and the Dimention group of
+// height, width, angle and radius, and none of the removed names; the dimension handles read and
+// write the radius (kind 9) and the angle (kind 10).
+TEST(CarTrackCurve, StandardPropertiesAndHandlesOfferTheArc)
+{
+    CGLLeftCurveCarTrackBase left;
+    CGLRightCurveCarTrackBase right;
+    for (CGLCurveCarTrack* p :
+         {static_cast<CGLCurveCarTrack*>(&left), static_cast<CGLCurveCarTrack*>(&right)})
+    {
+        SCOPED_TRACE(p == &right ? "right" : "left");
+        CPropertyList standard;
+        p->GetStandardProperties(standard);
+        for (const char* psz : {"Speed", "BarCode", "Form", "Color2", "Color3", "Length"})
+            EXPECT_LT(standard.Find(psz), 0) << psz;
+        auto* pGroup =
+            dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find("Dimention")));
+        ASSERT_NE(pGroup, nullptr);
+        std::vector<std::pair<std::string, bool>> dimensions; // name, shown as a length
+        for (CGLElementParamProperty* pChild : pGroup->GetChildren())
+            dimensions.emplace_back(pChild->GetName(),
+                                    pChild->GetUnitKind() == CGLElementParamProperty::UNIT_LENGTH);
+        const std::vector<std::pair<std::string, bool>> expected = {
+            {"Height", true}, {"Width", true}, {"Angle", false}, {"Radius", true}};
+        EXPECT_EQ(dimensions, expected);
+
+        const CPropertyList& dim = pGroup->GetChildren();
+        EXPECT_TRUE(dim.GetAt(dim.Find("Radius"))->SetNumber(p, 3.0));
+        EXPECT_TRUE(dim.GetAt(dim.Find("Angle"))->SetNumber(p, 60.0));
+        EXPECT_FLOAT_EQ(p->GetRadius(), 3.0f);
+        EXPECT_FLOAT_EQ(p->GetAngle(), 60.0f);
+        for (const auto& [pszName, bBody] : {std::pair{"Track", true}, std::pair{"Arrow", false}})
+        {
+            SCOPED_TRACE(pszName);
+            p->SetBodyShown(1);
+            p->SetArrowShown(1);
+            ASSERT_GE(standard.Find(pszName), 0);
+            standard.GetAt(standard.Find(pszName))->SetNumber(p, 0.0);
+            EXPECT_EQ(p->GetBodyShown(), bBody ? 0 : 1);
+            EXPECT_EQ(p->GetArrowShown(), bBody ? 1 : 0);
+        }
+
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset2(0, 9, 0.0f), 3.0f);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset2(0, 10, 0.0f), 60.0f);
+        p->GetDimensionOffset2(1, 10, 45.0f);
+        EXPECT_FLOAT_EQ(p->GetAngle(), 45.0f);
+        EXPECT_FLOAT_EQ(p->GetRadius(), 3.0f);
     }
 }
 } // namespace
