@@ -135,10 +135,11 @@ TEST(CGLStopperDeviceLine, ABoxSensedUnderTheLoweredBladeLeavesItsHeldListWhenDe
     doc.CloseDocument();
 }
 
-// The document's run reset gives a stopper lowered half way back its raised blade and its up
-// command, empties its held list and clears its hold timer: the next run holds its first box at
-// the sensing point again and times that hold from nothing.
-TEST(CGLStopperDeviceLine, TheRunResetRaisesTheBladeAndClearsTheHold)
+// A stopper placed by the document's command starts with its defaults. The document's run reset
+// gives it, lowered half way, back its raised blade and its up command, empties its held list and
+// clears its hold timer: the next run holds its first box at the sensing point again and times
+// that hold from nothing.
+TEST(CGLStopperDeviceLine, StartsWithItsDefaultsAndTheRunResetRaisesItAndClearsTheHold)
 {
     RegisterAllClasses();
     CQoremuDoc doc;
@@ -154,6 +155,22 @@ TEST(CGLStopperDeviceLine, TheRunResetRaisesTheBladeAndClearsTheHold)
     doc.ClearSelection();
     CGLStopperDevice* pStopper = StopperOf(doc);
     ASSERT_NE(pStopper, nullptr);
+    // A new stopper: a green blade 0.02 thick and 0.3 high with a reddish sensing mark 0.05
+    // before it, up, moving at once, sensing on its conveyor.
+    EXPECT_FLOAT_EQ(pStopper->GetLength(), 0.02f);
+    EXPECT_FLOAT_EQ(pStopper->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pStopper->GetWidth(), pConveyor->GetWidth());
+    const float afColours[] = {pStopper->GetColor1R(), pStopper->GetColor1G(),
+                               pStopper->GetColor1B(), pStopper->GetColor2R(),
+                               pStopper->GetColor2G(), pStopper->GetColor2B()};
+    const float afExpected[] = {0.0f, 0.7f, 0.0f, 0.8f, 0.5f, 0.5f};
+    for (std::size_t i = 0; i < std::size(afExpected); ++i)
+        EXPECT_FLOAT_EQ(afColours[i], afExpected[i]) << i;
+    EXPECT_FLOAT_EQ(pStopper->GetDetectOffset(), 0.05f);
+    EXPECT_EQ(pStopper->GetSpeed(), 0.0f);
+    EXPECT_EQ(pStopper->GetStopperPosition(), 1.0f);
+    EXPECT_EQ(pStopper->GetDetectMode(), 0);
+    EXPECT_EQ(pStopper->GetControlMode(), 0);
     // A stroke of 2 s, set as the property page sets it.
     CPropertyList& list = GetClassProperties(pStopper);
     const int nSpeed = list.Find("Speed");
