@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
@@ -131,5 +132,87 @@ TEST(CGLStopperDeviceLine, ABoxSensedUnderTheLoweredBladeLeavesItsHeldListWhenDe
     for (int i = 0; i < 16; ++i)
         doc.SimulationStep();
     EXPECT_GT(pSink->GetWorkCount(), 0);
+    doc.CloseDocument();
+}
+
+// A stopper placed by the document's command starts with its defaults. The document's run reset
+// gives it, lowered half way, back its raised blade and its up command, empties its held list and
+// clears its hold timer: the next run holds its first box at the sensing point again and times
+// that hold from nothing.
+TEST(CGLStopperDeviceLine, StartsWithItsDefaultsAndTheRunResetRaisesItAndClearsTheHold)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 20.0);
+    CGLElement* pSource = AddBoxSource(b, 1.0f, 5.0f, 1.0);
+    auto* pConveyor = dynamic_cast<CGLConveyer*>(AddStraightConveyor(b, 4.0f, 5.0f, 4.0));
+    ASSERT_NE(pConveyor, nullptr);
+    CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 7.0f, 5.0f);
+    b.Connect(pSource, pConveyor);
+    b.Connect(pConveyor, pSink);
+    doc.SelectElement(pConveyor);
+    doc.OnAddStopper();
+    doc.ClearSelection();
+    CGLStopperDevice* pStopper = StopperOf(doc);
+    ASSERT_NE(pStopper, nullptr);
+    // A new stopper: a green blade 0.02 thick and 0.3 high with a reddish sensing mark 0.05
+    // before it, up, moving at once, sensing on its conveyor.
+    EXPECT_FLOAT_EQ(pStopper->GetLength(), 0.02f);
+    EXPECT_FLOAT_EQ(pStopper->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pStopper->GetWidth(), pConveyor->GetWidth());
+    const float afColours[] = {pStopper->GetColor1R(), pStopper->GetColor1G(),
+                               pStopper->GetColor1B(), pStopper->GetColor2R(),
+                               pStopper->GetColor2G(), pStopper->GetColor2B()};
+    const float afExpected[] = {0.0f, 0.7f, 0.0f, 0.8f, 0.5f, 0.5f};
+    for (std::size_t i = 0; i < std::size(afExpected); ++i)
+        EXPECT_FLOAT_EQ(afColours[i], afExpected[i]) << i;
+    EXPECT_FLOAT_EQ(pStopper->GetDetectOffset(), 0.05f);
+    EXPECT_EQ(pStopper->GetSpeed(), 0.0f);
+    EXPECT_EQ(pStopper->GetStopperPosition(), 1.0f);
+    EXPECT_EQ(pStopper->GetDetectMode(), 0);
+    EXPECT_EQ(pStopper->GetControlMode(), 0);
+    // A stroke of 2 s, set as the property page sets it.
+    CPropertyList& list = GetClassProperties(pStopper);
+    const int nSpeed = list.Find("Speed");
+    ASSERT_GE(nSpeed, 0);
+    ASSERT_TRUE(list.GetAt(nSpeed)->SetNumber(pStopper, 2.0f));
+    ASSERT_FLOAT_EQ(pStopper->GetSpeed(), 2.0f);
+    b.FinishModel();
+    auto value = [pStopper](const char* pszName)
+    {
+        CMessageParam param;
+        EXPECT_EQ(pStopper->GetValue(pszName, param), 1) << pszName;
+        return param.GetString();
+    };
+
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 24; ++i) // 6 s: the first box has waited a while
+        doc.SimulationStep();
+    ASSERT_EQ(pStopper->GetWorkList().size(), 1u);
+    ASSERT_TRUE(pStopper->GetHoldTimer().IsRunning());
+    ASSERT_GT(pStopper->GetHoldTimer().GetElapsed(), 1.0);
+    LowerBlade(*pStopper);
+    for (int i = 0; i < 4; ++i) // 1 s of the 2 s stroke
+        doc.SimulationStep();
+    ASSERT_NEAR(pStopper->GetStopperPosition(), 0.5f, 1e-4f);
+    ASSERT_EQ(value("StopperUp"), "FALSE");
+    ASSERT_EQ(value("StopperLSUp"), "FALSE");
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pStopper->GetStopperPosition(), 1.0f);
+    EXPECT_EQ(value("StopperUp"), "TRUE");
+    EXPECT_EQ(value("StopperLSUp"), "TRUE");
+    EXPECT_TRUE(pStopper->GetWorkList().empty());
+    EXPECT_FALSE(pStopper->GetHoldTimer().IsRunning());
+    EXPECT_EQ(pStopper->GetHoldTimer().GetElapsed(), 0.0);
+
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 40 && pStopper->GetWorkList().empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pStopper->GetWorkList().size(), 1u);
+    CGLElement* pBox = pStopper->GetWorkList().front();
+    EXPECT_NE(pBox->GetFlagWord(0) & ELEMENT_FLAG_NO_MOVE, 0u);
+    EXPECT_NEAR(pBox->GetLocalX() + 0.2f, 2.0f - 0.05f, 0.04f + 1e-4f);
+    EXPECT_LE(pStopper->GetHoldTimer().GetElapsed(), 0.25 + 1e-9);
     doc.CloseDocument();
 }
