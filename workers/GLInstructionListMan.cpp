@@ -118,6 +118,10 @@ int CGLInstructionListMan::ResetForRun()
             SetPosition(x, z, y);
         }
     m_bStepping = true;
+    // The walk starts the run where the worker stands now, facing as it does: no target, turn
+    // or plan position of the last run is left for the first steps of the next.
+    m_pGoto->GetTurn().SetHeadingOffset(0.0f);
+    m_pGoto->GotoDirect(m_fRotationZ, GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
     m_bErrorMarker = false;
     m_nIntervalInt = 0;
     m_fIntervalCountdown = 0.0f;

@@ -766,7 +766,7 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     if (m_nForm != 7)
         m_fForkTurnAngle = 0.0f;
     float x = GetLocalX(), y = m_fPositionY, h = m_fRotationZ;
-    const bool bDone = m_pGoto->Step(fTime, x, y, h, m_aStatusTexts[TEXT_MANAGER]);
+    const bool bDone = m_pGoto->Step(fTime, x, y, h, GetManagerName());
     if (!m_pGoto->IsFrameChangePending())
     {
         SetLocalX(x);

@@ -1001,6 +1001,38 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
     EXPECT_FLOAT_EQ(w.GetForkOffset(), -0.6f);
 }
 
+// A model reset in the middle of a walk: the walk of the next run starts where the worker
+// stands. Its plan position (what the way-blocking test compares) is its own place, not the goal
+// of the walk cut off, and a quarter turn of the last run is not saved with the model.
+TEST(WorkerEngine, RunResetStartsTheWalkWhereTheWorkerStands)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    e.Queue({"GOTO_POS, 10, 0, 0"});
+    e.Step(1.0f);
+    e.Step(1.0f);
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    const float x = w.GetPositionX(), y = w.GetPositionY();
+    ASSERT_GT(x, 1.0f);
+    ASSERT_LT(x, 9.0f);
+    w.GetGotoAction().GetTurn().QuarterTurn(30.0); // as sideways work leaves it
+
+    e.doc.OnSimulationReset();
+    EXPECT_FLOAT_EQ(w.GetPositionX(), x);
+    double gx = 0.0, gy = 0.0;
+    w.GetPlanPosition(gx, gy);
+    EXPECT_FLOAT_EQ(static_cast<float>(gx), x);
+    EXPECT_FLOAT_EQ(static_cast<float>(gy), y);
+    EXPECT_FLOAT_EQ(w.GetGotoAction().GetTurn().GetTargetHeading(), w.GetRotationZ());
+    CArchive out;
+    w.GetGotoAction().Serialize(out);
+    EXPECT_EQ(out.GetBuffer()[0], 7) << "saved as a walk with no quarter turn";
+    float t = 0.5f, wx = x, wy = y, h = w.GetRotationZ();
+    EXPECT_TRUE(w.GetGotoAction().Step(t, wx, wy, h, "JM"));
+    EXPECT_FLOAT_EQ(wx, x) << "nothing is left to walk";
+    EXPECT_FLOAT_EQ(t, 0.5f);
+}
+
 // A stacking stock whose cells are busy while the test says so.
 class CBusyStackingStock : public CGLDandumiStock
 {

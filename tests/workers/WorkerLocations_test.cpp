@@ -3159,7 +3159,8 @@ TEST(WorkerLocations, TheRunResetClearsTheWalkingDistancesOfTheLastRun)
     e.pWorker->SetStatusText(63, "JM1");
     e.Queue({"GOTO_POS, 6, 0, 0"});
     ASSERT_TRUE(e.RunToIdle());
-    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 1);
+    ASSERT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 1);
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistances().begin()->strName, "JM1");
     EXPECT_NEAR(e.pWorker->GetGotoAction().GetMaxDistance(), 6.0, 0.2);
     e.doc.OnSimulationReset();
     EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 0);
