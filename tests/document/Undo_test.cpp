@@ -739,7 +739,7 @@ TEST(UndoManager, DeletingAGroupWithALockedMemberUngroupsIt)
 // The delete command on a group that holds a locked member: the group lets go of its members and
 // goes, the unlocked member goes with it, the locked one stays where it stood; one undo gives
 // back the group with both members.
-TEST(UndoManager, TheDeleteCommandOnAGroupWithALockedMemberKeepsTheMembers)
+TEST(UndoManager, TheDeleteCommandOnAGroupWithALockedMemberKeepsOnlyTheLockedOne)
 {
     CQoremuDoc doc;
     CTestElement* a = AddTestElement(doc, "A", 1);

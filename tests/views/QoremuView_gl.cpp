@@ -1465,12 +1465,8 @@ TEST(CQoremuView, TheTitleNamesTheViewTheCameraAndTheProjectionShown)
     for (const auto& c : aSides)
         EXPECT_EQ(TitleAfter(c.nCommand), strModel + " : VIEW[2] : CAMERA[0]" + c.pszProjection);
 
-    auto* pCamera = new CGLCamera;
-    doc.AddElement(pCamera, true);
-    ASSERT_GT(pCamera->GetCameraNo(), 0);
-    EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[" +
-                                     std::to_string(pCamera->GetCameraNo()) +
-                                     "] : RIGHT PROJECTION");
+    doc.AddElement(new CGLCamera, true); // the model's first camera
+    EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[1] : RIGHT PROJECTION");
     EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[0] : RIGHT PROJECTION");
     EXPECT_EQ(TitleAfter(32878), strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION");
 }
