@@ -736,6 +736,37 @@ TEST(UndoManager, DeletingAGroupWithALockedMemberUngroupsIt)
     EXPECT_EQ(b->GetAttachedTo(), g);
 }
 
+// The delete command on a group that holds a locked member: the group lets go of its members and
+// goes, the unlocked member goes with it, the locked one stays where it stood; one undo gives
+// back the group with both members.
+TEST(UndoManager, TheDeleteCommandOnAGroupWithALockedMemberKeepsOnlyTheLockedOne)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    b->SetPositionX(2.0f);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    CGLElement* g = a->GetAttachedTo();
+    ASSERT_NE(g, nullptr);
+    b->SetLock(1);
+    doc.SelectElement(g);
+    doc.OnDelete();
+    EXPECT_FALSE(doc.IsInElementList(a));
+    EXPECT_TRUE(doc.IsInElementList(b));
+    EXPECT_FALSE(b->IsAttached());
+    EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+    EXPECT_FALSE(doc.IsInElementList(g));
+    ASSERT_TRUE(doc.CanUndo());
+    ASSERT_NE(doc.Undo(), 0);
+    EXPECT_TRUE(doc.IsInElementList(g));
+    EXPECT_TRUE(doc.IsInElementList(a));
+    EXPECT_EQ(a->GetAttachedTo(), g);
+    EXPECT_EQ(b->GetAttachedTo(), g);
+    EXPECT_FLOAT_EQ(WorldX(b), 2.0f);
+}
+
 TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
 {
     CQoremuDoc doc;

@@ -21,6 +21,7 @@
 #include <GL/gl.h>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -1416,4 +1417,56 @@ TEST(CQoremuView, TheEyeSeesBetweenItsNearAndFarPlanes)
         CTestGlContext::ReadPixel(32, 32, abRgb);
         EXPECT_EQ(abRgb[0] > 100, c.bSeen) << int(abRgb[0]) << " " << int(abRgb[2]);
     }
+}
+
+// The window of a view is titled with the model, the view's place among the model's windows,
+// the camera looked through (0 for none) and the projection: perspective is the isometric one,
+// the straight-on projections are named after their side.
+TEST(CQoremuView, TheTitleNamesTheViewTheCameraAndTheProjectionShown)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    class CTitledWindow : public CQuietViewWindow
+    {
+    public:
+        void SetTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
+        int GetViewNumber() const override { return 2; } // the model's second window
+        std::string m_strTitle;
+    };
+    CQoremuDoc doc;
+    doc.SetPathName("opened.emu", false); // as the program names every model it opens
+    CQoremuView view(&doc);
+    CTitledWindow window;
+    view.SetWindow(&window);
+    view.OnSize(32, 32);
+    const std::string strModel = std::filesystem::path(doc.GetPathName()).filename().string();
+    ASSERT_FALSE(strModel.empty());
+    const auto TitleAfter = [&](unsigned nCommand)
+    {
+        if (nCommand != 0)
+        {
+            EXPECT_TRUE(view.OnCommand(nCommand));
+        }
+        view.PaintFrame();
+        return window.m_strTitle;
+    };
+    EXPECT_EQ(TitleAfter(0), strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION");
+    EXPECT_EQ(TitleAfter(33294), strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION")
+        << "a side chosen in perspective is still perspective";
+    EXPECT_EQ(TitleAfter(32878), strModel + " : VIEW[2] : CAMERA[0] : FRONT PROJECTION");
+    const struct
+    {
+        unsigned nCommand;
+        const char* pszProjection;
+    } aSides[] = {
+        {33295, " : REAR PROJECTION"},   {33296, " : PLAN PROJECTION"},
+        {33298, " : BOTTOM PROJECTION"}, {33300, " : LEFT PROJECTION"},
+        {33299, " : RIGHT PROJECTION"},
+    };
+    for (const auto& c : aSides)
+        EXPECT_EQ(TitleAfter(c.nCommand), strModel + " : VIEW[2] : CAMERA[0]" + c.pszProjection);
+
+    doc.AddElement(new CGLCamera, true); // the model's first camera
+    EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[1] : RIGHT PROJECTION");
+    EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[0] : RIGHT PROJECTION");
+    EXPECT_EQ(TitleAfter(32878), strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION");
 }
