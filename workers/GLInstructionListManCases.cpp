@@ -646,6 +646,7 @@ void CGLInstructionListMan::GenerateMissingPieces(CElementList& list, int n)
     else if (GetCaseMaxVolume() > 0.0 && GetCaseVolumeRatio() > 0.0 && dPiece > 0.0)
         nPerCase = std::max(
             1, static_cast<int>(std::trunc(GetCaseMaxVolume() * GetCaseVolumeRatio() / dPiece)));
+    SetCasesToGenerate(nPerCase <= 0 ? 1 : CeilDiv(n, nPerCase));
     // Without a number of pieces per case one case takes them all (a step of 0 pieces would
     // never end).
     if (nPerCase <= 0)

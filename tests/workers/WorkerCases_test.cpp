@@ -419,9 +419,11 @@ TEST(WorkerCases, MissingPiecesWithoutPiecesPerCaseGoIntoOneCase)
         w.SetStatusText(W::TEXT_CASE_REF_DEVICE, "REF");
         w.SetStatusText(W::TEXT_PRODUCT_CODE, "P");
         w.SetCaseMaxCount(nMax);
+        w.SetCasesToGenerate(7); // left by an earlier line
         CElementList made;
         w.GenerateMissingPieces(made, 10);
         ASSERT_EQ(made.size(), nMax == 4 ? 3u : 1u);
+        EXPECT_EQ(w.GetCasesToGenerate(), nMax == 4 ? 3 : 1) << "the worker counts the new cases";
         int nPieces = 0;
         for (CGLElement* p : made)
             nPieces += Pieces(p);
