@@ -769,7 +769,10 @@ int CGLPalletOfBara::UnloadAll()
     for (CGLElement* p : held)
     {
         TakeOffLoad(p);
-        AddBox(p);
+        // A deck load that the carton is meant for may refuse it: it stays in the store then,
+        // not held by anything.
+        if (AddBox(p) == 0)
+            AddCartonToStore(static_cast<CGLBoxOfCarton*>(p));
     }
     return 0;
 }
