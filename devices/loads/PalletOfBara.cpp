@@ -769,8 +769,8 @@ int CGLPalletOfBara::UnloadAll()
     for (CGLElement* p : held)
     {
         TakeOffLoad(p);
-        // A deck load that the carton is meant for may refuse it: it stays in the store then,
-        // not held by anything.
+        // A deck load that the carton is meant for may refuse it: the carton then goes back into
+        // the store instead of being left held by nothing.
         if (AddBox(p) == 0)
             AddCartonToStore(static_cast<CGLBoxOfCarton*>(p));
     }
