@@ -769,7 +769,10 @@ int CGLPalletOfBara::UnloadAll()
     for (CGLElement* p : held)
     {
         TakeOffLoad(p);
-        AddBox(p);
+        // A deck load that the carton is meant for may refuse it: the carton then goes back into
+        // the store instead of being left held by nothing.
+        if (AddBox(p) == 0)
+            AddCartonToStore(static_cast<CGLBoxOfCarton*>(p));
     }
     return 0;
 }

@@ -706,6 +706,18 @@ TEST(PalletCaseCommands, CancellingTheAssignmentLeavesTheBrokenDownCartonsOnTheD
     EXPECT_EQ(pBara->GetWorkList2(), (CElementList{pKept}));
     EXPECT_EQ(pKept->GetQuantity(), 3);
     EXPECT_EQ(pContainer->GetProductQuantity("Q"), 4);
+
+    // A carton meant for a deck load that takes no cartons stays in the store.
+    auto* pBox = job.AddLoad<CGLBox>("BX", "BX1");
+    SLoadJob::Put(*pBara, pBox);
+    CGLBoxOfCarton* pForBox = job.Carton("C3", "R", 5);
+    pForBox->SetDestination("BX1");
+    SLoadJob::Put(*pBara, pForBox, 2);
+    ASSERT_TRUE(job.RunAll({"CANCEL_ASSIGN_PRODUCT_OF_PALLET"}));
+    EXPECT_EQ(pBara->GetWorkList2(), (CElementList{pKept, pForBox}));
+    EXPECT_EQ(pForBox->GetParentDevice(), pBara);
+    EXPECT_EQ(pForBox->GetQuantity(), 5);
+    EXPECT_EQ(pBox->GetWorkCount(), 0);
 }
 
 // A worker done with a pallet that a depalletizing station handed to its output section whole

@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,45 @@ TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
     EXPECT_EQ(m_doc.FindElementByName(strThird), nullptr);
     EXPECT_EQ(m_doc.FindElementByName(strFourth), nullptr);
     EXPECT_EQ(m_pLift->GetStation(1, 0), stations[1]);
+}
+
+// The user's way: the elevator selected, its in/out section command run once per station. Two
+// floors take four stations, one per row in turn (rising, falling, rising, falling); the fifth is
+// refused and leaves the model again.
+TEST(Elevator3Placing, TheInOutSectionCommandFillsTheRowsInTurnAndRefusesTheFifth)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33228));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    std::vector<CGLElement*> added;
+    for (int i = 0; i < 5; ++i)
+    {
+        doc.SelectElement(pLift);
+        const CElementList before = doc.GetElements();
+        ASSERT_TRUE(doc.OnCreationCommand(33116));
+        for (CGLElement* p : doc.GetElements())
+            if (std::find(before.begin(), before.end(), p) == before.end())
+                added.push_back(p);
+    }
+    ASSERT_EQ(added.size(), 4u) << "the fifth section leaves the model";
+    for (int r = 0; r < 4; ++r)
+    {
+        SCOPED_TRACE(r);
+        CGLElement* p = added[static_cast<std::size_t>(r)];
+        EXPECT_EQ(pLift->GetStation(r, 0), p);
+        EXPECT_EQ(p->GetParentDevice(), pLift);
+        EXPECT_FLOAT_EQ(p->m_fPositionZ, static_cast<float>(r / 2) * 3.0f);
+        // Out from the loop's middle by half of the section's length + 1.3 + 0.8 - 0.075 + 0.25:
+        // before the loop on the rising side, behind it on the falling side.
+        const float d = p->m_fLength + 1.3f + 0.8f - 0.075f + 0.25f;
+        EXPECT_FLOAT_EQ(p->m_fPositionY, (r % 2 == 0 ? -d : d) / 2.0f);
+    }
+    EXPECT_EQ(pLift->GetEvenStations(), 2);
+    EXPECT_EQ(pLift->GetOddStations(), 2);
+    doc.CloseDocument();
 }
 
 TEST(Elevator3Filing, EveryFloorOfATallFrameGetsItsOwnPairOfStations)
