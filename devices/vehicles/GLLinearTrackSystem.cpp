@@ -610,8 +610,8 @@ void CGLLinearTrackSystem::ClearRacks(int bNow)
     }
     if (m_pRack != nullptr)
         m_pRack->ClearAll();
-    for (CElementList& q : m_PointQueue)
-        q.clear();
+    // The point queues stay: the pallets already at their shipping point keep their turns, and
+    // a pallet removed here leaves its queue when the document deletes it.
     if (m_pDocument == nullptr)
         return;
     for (CGLElement* p : gone)

@@ -578,6 +578,43 @@ TEST_F(LinearTrackSystemTest, InOrderModeLetsShippedPalletsLeaveTheirSectionsInT
     EXPECT_EQ(m_System.TakeQueueTurn(b), 1);
 }
 
+// Clearing the racks in a run takes out what they store, but the pallets that already stand in
+// the sections of their shipping point keep their sending order: the one sent second, put into
+// its section first, still waits for the one sent first.
+TEST_F(LinearTrackSystemTest, ClearingTheRacksKeepsTheTurnsOfPalletsAlreadyAtTheirPoint)
+{
+    Build(2);
+    m_System.SetAutoMode(0);
+    m_System.SetShipInOrder(1);
+    CGLElement* a = Pallet(1, 2, 1);
+    CGLElement* b = Pallet(1, 2, 2);
+    CGLElement* stored = Pallet(2, 3, 1);
+    for (CGLElement* p : {a, b, stored})
+        ASSERT_TRUE(m_System.StoreInRack(p));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_System.GetShippingList(1), (CElementList{a, b}));
+    // Each shuttle takes its pallet out and puts it into its level's section, the later first.
+    for (const auto& [p, nLevel] : {std::pair{b, 2}, std::pair{a, 1}})
+    {
+        ASSERT_EQ(m_System.TakeFromRack(p), p);
+        ASSERT_EQ(m_System.PutToPointSection(p, nLevel, "OUT_" + std::to_string(nLevel)), 1);
+    }
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_System.ExecuteCommand(pClear);
+    EXPECT_TRUE(m_System.GetRackList(2).empty());
+    EXPECT_EQ(stored->GetParentDevice(), nullptr);
+    struct SCase
+    {
+        CGLElement* pLoad;
+        int nTurn;
+    };
+    for (const SCase& c : {SCase{b, 0}, SCase{a, 1}, SCase{b, 1}})
+        EXPECT_EQ(m_System.TakeQueueTurn(c.pLoad), c.nTurn) << c.pLoad->m_strName;
+}
+
 TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRackAfterTheStart)
 {
     Build(2);

@@ -3,33 +3,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(CGLRobot3, ReachAndLiftAreHeldWithinTheArmsRange)
-{
-    struct Case
-    {
-        float x, z;
-        float fReach, fLift;
-    };
-    CGLRobot3 robot;
-    robot.m_fPositionZ = 0.2f;
-    for (const Case& c : {Case{2.0f, 0.5f, 1.5f, 0.0f}, Case{0.03f, 3.0f, 0.0f, 0.85f},
-                          Case{1.0f, 1.3f, 0.95f, 0.4f}})
-    {
-        float fReach = -1.0f, fLift = -1.0f;
-        robot.ReachAndLiftTo(c.x, c.z, 0.0f, &fReach, &fLift);
-        EXPECT_NEAR(fReach, c.fReach, 1e-6f) << c.x;
-        EXPECT_NEAR(fLift, c.fLift, 1e-6f) << c.z;
-    }
-    float a = 0.0f, b = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-    CGLRobot3::SplitLift(0.6f, &a, &b);
-    EXPECT_FLOAT_EQ(a, 0.4f);
-    EXPECT_NEAR(b, 0.2f, 1e-6f);
-    CGLRobot3::SplitReach(1.2f, &s1, &s2, &s3);
-    EXPECT_FLOAT_EQ(s1, 0.5f);
-    EXPECT_NEAR(s2, 0.4f, 1e-6f);
-    EXPECT_NEAR(s3, 0.3f, 1e-6f);
-}
-
 namespace
 {
 struct CForkCell
@@ -47,6 +20,44 @@ struct CForkCell
     CTestLoad second{"B"};
 };
 } // namespace
+
+// The feeder's end point is the pick point: the robot, 0.2 above the floor, reaches out to it
+// less 0.05 and lifts to it less 0.7, each held within the arm's range (1.5 out, 0.85 up).
+TEST(CGLRobot3, APickIsReachedAndLiftedToWithinTheArmsRange)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        float x, z;
+        float fReach, fLift;
+    };
+    for (const Case& c : {Case{"far and low", 2.0f, 0.5f, 1.5f, 0.0f},
+                          Case{"close and high", 0.03f, 3.0f, 0.0f, 0.85f},
+                          Case{"within range", 1.0f, 1.3f, 0.95f, 0.4f}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CForkCell cell;
+        cell.robot.m_fPositionZ = 0.2f;
+        cell.feeder.m_afEnd[0] = c.x;
+        cell.feeder.m_afEnd[2] = c.z;
+        cell.robot.GetFreeRoom(&cell.feeder, &cell.first);
+        StepUntil(cell.robot, 0.01f,
+                  [&] { return cell.robot.GetState() == CGLRobot3::STATE_AT_PICK; });
+        ASSERT_EQ(cell.robot.GetState(), CGLRobot3::STATE_AT_PICK);
+        const CGLRobot3::SPose pose = cell.robot.GetPose();
+        EXPECT_NEAR(pose.m_fReach, c.fReach, 1e-5f);
+        EXPECT_NEAR(pose.m_fLift, c.fLift, 1e-5f);
+    }
+    // The column and the arm draw these in their stages.
+    float a = 0.0f, b = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    CGLRobot3::SplitLift(0.6f, &a, &b);
+    EXPECT_FLOAT_EQ(a, 0.4f);
+    EXPECT_NEAR(b, 0.2f, 1e-6f);
+    CGLRobot3::SplitReach(1.2f, &s1, &s2, &s3);
+    EXPECT_FLOAT_EQ(s1, 0.5f);
+    EXPECT_NEAR(s2, 0.4f, 1e-6f);
+    EXPECT_NEAR(s3, 0.3f, 1e-6f);
+}
 
 TEST(CGLRobot3, QueuesOnlyWhileItsDestinationHasRoomAndItHoldsNothing)
 {
