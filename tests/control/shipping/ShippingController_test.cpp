@@ -1225,7 +1225,8 @@ TEST_F(OrderShipping, AnOrderToTheOutputIsAnnouncedToTheMergeOnItsRoute)
 }
 
 // Two stocks share a JobArea: the order for a cell of bank 2 goes to the stock whose racks hold
-// that bank, not to the first stock of the area.
+// that bank, not to the first stock of the area. Its rack reserves the cell's load for the order,
+// so a second order for the same cell finds it taken and is not sent.
 TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
 {
     CScopedMessageRecorder messages;
@@ -1246,15 +1247,16 @@ TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
     m_doc.AddElement(pBox, true);
     ASSERT_EQ(apStocks[1]->AddBox(pBox), 1);
     auto pDB = std::make_unique<COrderFileDB>();
-    ASSERT_TRUE(pDB->ReadOrderFile(
-        WriteOrders(Section("SHIP", "01", "<Order Location=\"STK-02-01-01\"/>"))));
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "01", "<Order Location=\"STK-02-01-01\"/><Order Location=\"STK-02-01-01\"/>"))));
     m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
 
     EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
     EXPECT_EQ(m_controller.FindQueue(apStocks[0]->m_strName), nullptr);
     const auto* pQueue = m_controller.FindQueue(apStocks[1]->m_strName);
     ASSERT_NE(pQueue, nullptr);
-    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pBox->GetFlagWord(0) & 1u, 1u) << "reserved by its rack";
+    ASSERT_EQ(pQueue->size(), 1u) << "the second order finds the load reserved";
     EXPECT_EQ(pQueue->front()->GetCommand(), "SHIP_PALLET");
     EXPECT_EQ(pQueue->front()->GetIntParam("Bank"), 2);
     EXPECT_EQ(messages.GetCount(), 0u);

@@ -1384,3 +1384,66 @@ TEST(CGLHoistCrane, ANewCraneShowsItsDefaultValuesAndWorkPoints)
         EXPECT_FLOAT_EQ(crane.GetDimensionOffset(nKind, 1), nKind == 3 ? 10.0f : 50.0f) << nKind;
     }
 }
+
+// A model saved while the crane carries a load (lifting, travelling, lowering or waiting to let
+// it go) opens with the load on the hook, the receiver its destination named, the targets and
+// the link made for the delivery: the reopened crane delivers in as many steps as the running
+// one and leaves no link behind.
+TEST(CGLHoistCrane, ACraneSavedWithALoadOnTheHookDeliversItAfterReopeningAsTheRunningOneDoes)
+{
+    using H = CGLHoistCrane;
+    for (const int nSavedIn :
+         {H::STATE_LIFT, H::STATE_TO_TARGET, H::STATE_LOWER_TO_TARGET, H::STATE_WAIT_RELEASE})
+    {
+        SCOPED_TRACE(testing::Message() << "saved in state " << nSavedIn);
+        CConveyerModel model;
+        auto* pCrane =
+            model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
+        pCrane->SetPickTime(0.5f);
+        pCrane->SetDeliverTime(0.5f);
+        CGLConveyer* pFeed = model.AddConveyer("FEED");
+        CGLConveyer* pDest = model.AddConveyer("DEST");
+        pDest->SetPosition(3.0f, 0.0f, 0.0f);
+        CConveyerModel::Link(pFeed, pCrane);
+        CTestLoad* pLoad = model.AddLoad("L1");
+        pLoad->SetDestination("DEST");
+        ASSERT_EQ(pFeed->AddBox(pLoad), 1);
+        for (int i = 0; i < 4000 && pCrane->GetHoistState() != nSavedIn; ++i)
+            model.Step();
+        ASSERT_EQ(pCrane->GetHoistState(), nSavedIn);
+        ASSERT_EQ(pCrane->m_pHeldObject1, pLoad);
+        ASSERT_EQ(pCrane->GetHoistFlags(), H::HOIST_FLAG_LINKED) << "linked to DEST by name";
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+        auto* pBack = dynamic_cast<H*>(again.FindElementByName("HOIST_CRANE_00001"));
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(pBack->GetHoistState(), nSavedIn);
+        ASSERT_NE(pBack->m_pHeldObject1, nullptr);
+        EXPECT_EQ(pBack->m_pHeldObject1->GetName(), "L1");
+        EXPECT_EQ(pBack->GetWorkCount(), 1);
+        EXPECT_EQ(pBack->GetTempChildDevice(), again.FindElementByName("DEST"));
+        EXPECT_EQ(pBack->GetHoistFlags(), H::HOIST_FLAG_LINKED);
+        float running[3], reopened[3];
+        pCrane->GetTarget(&running[0], &running[1], &running[2]);
+        pBack->GetTarget(&reopened[0], &reopened[1], &reopened[2]);
+        EXPECT_EQ(std::vector<float>(running, running + 3),
+                  std::vector<float>(reopened, reopened + 3));
+
+        int nRunning = 0, nReopened = 0;
+        for (; nRunning < 4000 && pCrane->m_pHeldObject1 != nullptr; ++nRunning)
+            model.Step();
+        again.StartSimulation();
+        for (; nReopened < 4000 && pBack->m_pHeldObject1 != nullptr; ++nReopened)
+            again.SimulationStep();
+        ASSERT_LT(nRunning, 4000);
+        EXPECT_EQ(nReopened, nRunning);
+        auto* pDestBack = dynamic_cast<CGLConveyer*>(again.FindElementByName("DEST"));
+        ASSERT_NE(pDestBack, nullptr);
+        EXPECT_EQ(pDestBack->GetWorkList().size(), 1u);
+        EXPECT_EQ(pBack->GetHoistFlags(), 0u);
+        EXPECT_EQ(pBack->m_pNextDevice, nullptr) << "the delivery's link is cut";
+        again.CloseDocument();
+    }
+}
