@@ -235,8 +235,8 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         colour2();
         if (s.bPlainCurve)
             arc.Belt(ri, R);
-        else // a closed band, so the deck shows from below and from its edges too
-            arc.Band(ri, R, -0.01, 0.01, kSteps);
+        else // top, end faces and underside: its edges are open, closed only in Form 2 below
+            arc.Band(ri, R, -0.01, 0.01, kSteps, CArc::TOP | CArc::BOTTOM | CArc::ENDS);
     }
     glTranslated(0.0, -0.02, 0.0);                 // the base level
     const double dUp = s.bPlainCurve ? 0.02 : 0.0; // the level guides and arrow start from
@@ -260,9 +260,10 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             glPopMatrix();
         }
     }
-    if (s.nForm == 2 && !s.bPlainCurve)
+    if (s.nForm == 2 && !s.bPlainCurve && DrawnSolid(1) != 0)
     {
-        // The closed edges as thin bands: they show from both sides, as one strip would not.
+        // The closed edges, drawn solid only, as thin bands: they show from both sides, as one
+        // strip would not.
         colour2();
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
         arc.Band(R - 0.005, R + 0.005, 0.01, 0.03, kSteps);
@@ -326,14 +327,16 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             for (double d = 0.0; d <= kSteps; d += 2.5)
                 legPair(d);
         }
+        // The stringers: bands open at their ends.
         if (s.nForm != 1 && s.nForm != 3)
             for (double rho : {ri, R})
             {
-                if (s.bPlainCurve) // the guides' section, a band open at its ends
+                if (s.bPlainCurve) // of the guides' section
                     arc.Band(rho - W / 30.0, rho + W / 30.0, 0.3 * H, 0.3 * H + W / 15.0, 12.5,
                              CArc::CLOSED & ~CArc::ENDS);
                 else
-                    arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+                    arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5,
+                             CArc::CLOSED & ~CArc::ENDS);
             }
     }
 }

@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/Box.h"
+#include "geometry/GLSolids.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/RecordingViewServices.h"
@@ -874,6 +875,52 @@ TEST_F(CurveDraw, EachFormDrawsItsDeckEdgesGuidesLegsAndStringers)
         EXPECT_EQ(
             (std::array<bool, 5>{bDeck, bEdges, bGuides, bFloor, bStringers}),
             (std::array<bool, 5>{c.bDeck, c.bEdges, c.bGuides, c.bLegsOnFloor, c.bStringers}));
+    }
+}
+
+// The default curve's deck is open along its edges, which only Form 2 closes, and only drawn
+// solid; its stringers are open at both ends. Seen at the outer edge (radius 2): a side face of
+// the deck has every corner on the edge's radius, Form 2's closed edge lies 0.005 outside it, and
+// a stringer's end piece has every corner in the stringer's section at the inlet (angle 0).
+TEST_F(CurveDraw, DeckEdgesAndStringerEndsStayOpen)
+{
+    struct
+    {
+        int nForm;
+        bool bOutline;
+        bool bClosedEdge;
+    } const aCases[] = {{0, false, false}, {2, false, true}, {2, true, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << ", outlined " << c.bOutline);
+        CGLTurnCurveConveyer curve;
+        curve.SetForm(c.nForm);
+        SetOutlineDisplay(c.bOutline);
+        const auto aPrims = CGlFeedback::Capture([&] { curve.Draw(nullptr); });
+        SetOutlineDisplay(false);
+        const auto radius = [](const SFeedbackVertex& v) { return std::hypot(v.p[0], v.p[2]); };
+        int nDeckSides = 0, nStringerEnds = 0;
+        bool bClosedEdge = false;
+        for (const SFeedbackPrim& prim : aPrims)
+        {
+            bool bOnEdge = !prim.m_aVertices.empty(), bInSection = bOnEdge;
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                bOnEdge = bOnEdge && std::fabs(radius(v) - 2.0) < 1e-5;
+                bInSection = bInSection && std::fabs(v.p[2]) < 1e-5 &&
+                             std::fabs(v.p[0] - 2.0) < 0.02 + 1e-5 &&
+                             std::fabs(v.p[1] - 0.14) < 0.02 + 1e-5;
+                bClosedEdge = bClosedEdge || std::fabs(radius(v) - 2.005) < 1e-5;
+            }
+            if (prim.m_kind == SFeedbackPrim::polygon)
+            {
+                nDeckSides += bOnEdge ? 1 : 0;
+                nStringerEnds += bInSection ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(nDeckSides, 0);
+        EXPECT_EQ(nStringerEnds, 0);
+        EXPECT_EQ(bClosedEdge, c.bClosedEdge);
     }
 }
 
