@@ -204,7 +204,13 @@ void CGLPalletSource::AddSizedLoadBoxes(CGLPallet* pPallet, int nCount,
         pBox->SetBarCode(strBarcode);
         if (m_bFormatRGB && r >= 0.0f)
             pBox->SetColor1(r, g, b);
-        pPallet->AddBox(pBox);
+        if (pPallet->AddBox(pBox) == 0)
+        {
+            // A full pallet: the box would stay in the model at its origin, held by no device.
+            // The boxes after it are of the same size and would be refused as well.
+            m_pDocument->RemoveElementLater(pBox);
+            return;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "control/BatchFileReader.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
@@ -8,6 +9,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
@@ -126,6 +128,33 @@ TEST_F(PalletSourceRun, LoadBoxesCarryUnkownWithoutAndUnknownWithAGenerationFile
             EXPECT_EQ(doc.FindElement(pBox->GetName()), pBox);
         }
     }
+}
+
+// Boxes a full pallet refuses are not left in the model: they would stand at its origin, held by
+// no device, more of them with every pallet.
+TEST_F(PalletSourceRun, BoxesAFullPalletRefusesLeaveTheModel)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 0.5, &pNext);
+    pSource->SetLimit(1);      // the pallets take no more than their own height
+    pSource->SetHeight(0.1f);  // the pallet height: one layer of boxes
+    pSource->SetLoadCount(30); // more than one layer of 0.3 x 0.3 boxes on the 1 x 1 pallet
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    std::size_t nCarried = 0;
+    for (CGLElement* pPallet : pNext->m_WorkList)
+    {
+        EXPECT_GT(pPallet->m_WorkList.size(), 0u);
+        EXPECT_LT(pPallet->m_WorkList.size(), 30u);
+        nCarried += pPallet->m_WorkList.size();
+    }
+    CElementList boxes;
+    doc.GetElementsOfClass(boxes, RUNTIME_CLASS(CGLBox));
+    EXPECT_EQ(boxes.size(), nCarried);
+    for (CGLElement* pBox : boxes)
+        EXPECT_NE(pBox->GetParentDevice(), nullptr) << pBox->GetName();
 }
 
 TEST_F(PalletSourceRun, RoomBelowHalfThePalletWaitsAndAddBoxIntervalDecidesTheBacklog)
@@ -429,6 +458,147 @@ TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePallet
         EXPECT_EQ(pCopy->GetForm(), c.nForm);
         EXPECT_FLOAT_EQ(pCopy->GetDeckHeight(), c.fDeck);
         EXPECT_FLOAT_EQ(pCopy->GetPalletHeight(), 2.0f);
+    }
+}
+
+// A source saved by an older program (versions 11 and 23, file names still plain texts) opens with
+// every field where that record put it: a run of the opened model makes its pallets with the
+// saved sizes, colours, gaps and counts, and the fields the older record lacks take their
+// defaults (the deck height from the pallet height).
+TEST(CGLPalletSource, AnOlderRecordOpensWithEveryFieldInItsPlace)
+{
+    for (const std::int32_t v : {11, 23})
+    {
+        SCOPED_TRACE(v);
+        CGLPalletSource plain;
+        CFixtureWriter w;
+        w.BeginObject("CGLPalletSource", 1);
+        plain.CGLElement::Serialize(w.m_ar);
+        w.Int(v);
+        w.Int(60); // the spare value
+        for (float f : {2.5f, 0.75f, 0.15f, 1.2f, 0.8f, 0.3f, 0.6f, 0.9f})
+            w.Float(f); // interval, elapsed, pallet height, length, width, colour 1 blue .. red
+        w.Int(0);       // random interval off
+        w.Float(4.0f);  // its maximum ...
+        w.Float(1.5f);  // ... and minimum
+        w.Int(0);       // no end time, though one is set
+        w.Float(3600.0f);
+        w.Int(9); // the count limit ...
+        w.Int(1); // ... on
+        w.Int(3); // pallets made so far
+        w.Int(0); // no start time
+        w.Float(0.0f);
+        w.Float(0.0f); // the second spare value
+        w.Int(0);
+        w.Text("D1.dat");
+        w.Int(0);
+        w.Text("G1.dat");
+        w.Text("B1.dat");
+        // The formats: barcode, colour, barcode again (this copy counts), time, destination, load
+        // count, load barcode.
+        for (std::int32_t n : {0, 1, 1, 0, 1, 0, 1})
+            w.Int(n);
+        w.Int(4);                            // boxes per pallet
+        for (float f : {0.4f, 0.35f, 0.25f}) // box length, width, height
+            w.Float(f);
+        for (int i = 0; i < 5; ++i) // no row held, no band; the band's start, end and interval
+            i < 2 ? w.Int(0) : w.Float(0.0f);
+        for (int i = 0; i < 3; ++i)
+            w.Int(0); // bank, bay, level
+        w.Text("b00001");
+        w.Float(0.0f);
+        w.Text("UNKNOWN");
+        w.Int(0);
+        w.Text("b00001");
+        w.Int(0); // the next rows
+        w.Int(0);
+        w.Int(1);  // the barcode file on
+        w.Int(1);  // the count pauses while blocked
+        w.Int(1);  // Limit
+        w.Int(12); // boxes a pallet takes
+        for (float f : {0.2f, 0.7f, 0.5f})
+            w.Float(f); // colour 2 blue, red, green
+        w.Int(0);       // not batch driven
+        w.Float(0.0f);
+        w.Text("AREA");
+        w.Text("TYPE");
+        if (v > 11)
+        {
+            w.Int(0); // batch key mode
+            CBatchFileReader().Serialize(w.m_ar);
+            w.EmptyList(); // no keys
+            w.Int(1);      // highlights
+            w.Int(0);
+            w.Text(""); // no batch, none queued
+            w.EmptyList();
+            w.Text("F");
+            for (float f : {0.05f, 0.01f, 0.04f, 0.5f}) // gaps, capacity
+                w.Float(f);
+            w.Int(0); // no picking pattern
+            for (int i = 0; i < 28; ++i)
+                w.Int(0);
+            w.Float(0.5f); // transparency
+            w.Int(6);      // division count
+            w.Float(0.12f);
+        }
+        CQoremuDoc doc;
+        CArchive in(w.Bytes());
+        in.m_pElementDocument = &doc;
+        auto* pSource =
+            static_cast<CGLPalletSource*>(in.ReadObject(RUNTIME_CLASS(CGLPalletSource)));
+        ASSERT_NE(pSource, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        doc.AddElement(pSource, true);
+        EXPECT_EQ(pSource->GetDistributionFileName(), "D1.dat");
+        EXPECT_EQ(pSource->GetGenerationFileName(), "G1.dat");
+        EXPECT_EQ(pSource->GetBarcodeFileName(), "B1.dat");
+        EXPECT_EQ(pSource->GetGenerationFormatBarcode(), 1);
+        EXPECT_EQ(pSource->GetBarcodeFormatRGB(), 1);
+        EXPECT_EQ(pSource->GetGenerationFormatGenerationTime(), 0);
+        EXPECT_EQ(pSource->GetGenerationFormatLoadBarCode(), 1);
+        EXPECT_EQ(pSource->GetBarcodeFile(), 1);
+        EXPECT_EQ(pSource->GetAddBoxInterval(), 1);
+        EXPECT_FLOAT_EQ(pSource->GetRandomGenerationMaxTime(), 4.0f);
+        EXPECT_FLOAT_EQ(pSource->GetRandomGenerationMinTime(), 1.5f);
+        EXPECT_EQ(pSource->GetJobArea(), "AREA");
+        EXPECT_EQ(pSource->GetWorkType(), "TYPE");
+
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+        pSource->SetNextDevice(pNext);
+        PrepareRun(doc, 1.0, 1.0);
+        doc.SimulationStep(); // 0.75 s saved, 1.75 s now: not past the 2.5 s interval
+        EXPECT_TRUE(pNext->m_WorkList.empty());
+        doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        EXPECT_EQ(pSource->GetCurrentGenerationCount(), 4);
+        auto* pPallet = static_cast<CGLPallet*>(pNext->m_WorkList.front());
+        EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.2f);
+        EXPECT_FLOAT_EQ(pPallet->GetWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(pPallet->GetHeight(), 0.15f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1R(), 0.9f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1G(), 0.6f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1B(), 0.3f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor2R(), 0.7f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor2G(), 0.5f);
+        EXPECT_FLOAT_EQ(pPallet->GetColor2B(), 0.2f);
+        EXPECT_EQ(pPallet->GetLimit(), 1);
+        EXPECT_EQ(pPallet->GetCarrierRef(), 12);
+        const bool bNew = v > 11;
+        EXPECT_FLOAT_EQ(pPallet->GetDeckHeight(), bNew ? 0.12f : 0.07f * 0.15f);
+        EXPECT_FLOAT_EQ(pPallet->GetXGap(), bNew ? 0.05f : 0.02f);
+        EXPECT_FLOAT_EQ(pPallet->GetYGap(), bNew ? 0.01f : 0.0f);
+        EXPECT_FLOAT_EQ(pPallet->GetZGap(), bNew ? 0.04f : 0.02f);
+        EXPECT_FLOAT_EQ(pPallet->GetVolume(), bNew ? 0.5f : 1.0f);
+        EXPECT_EQ(pPallet->GetDivisionCount(), bNew ? 6 : 4);
+        EXPECT_EQ(pPallet->IsTranslucent(), bNew);
+        EXPECT_EQ(pSource->GetLoadCount(), 4); // as many as the pallet's layout takes
+        ASSERT_FALSE(pPallet->m_WorkList.empty());
+        CGLElement* pBox = pPallet->m_WorkList.front();
+        EXPECT_EQ(pBox->GetBarCode(), "UNKOWN");
+        EXPECT_FLOAT_EQ(pBox->GetLength(), 0.4f);
+        EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.35f);
+        EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.25f);
+        doc.CloseDocument();
     }
 }
 
