@@ -1723,6 +1723,74 @@ TEST(CGLJobManagerArchive, AnOldRecordsDamagedFileNameIsDroppedSoTheSavedModelRe
     EXPECT_EQ(pRead->GetJobFileName2(), "Job2.dat");
 }
 
+// A model saved by an older program: a started batch, the worker count, the worker-limit table
+// and the second target limit come back as the record of that age gives them. The manager was
+// saved with a started batch, an old worker count of 2 (new count 0) and two workers, the limit
+// texts "2,1" and "5,3" not yet parsed, and target limits 2 and 1 with the second target check
+// (a job passes while fewer of its group's targets than the limit are empty).
+TEST(CGLJobManagerArchive, OlderRecordsRestoreTheBatchStartWorkerCountsAndLimitsOfTheirAge)
+{
+    CScopedMessageRecorder messages;
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    const std::vector<std::string> all = {"J1", "J2", "J0"}, loadedOnly = {"J1"};
+    struct
+    {
+        int nVersion;
+        int nStarted;
+        bool bWorkerCountReached; // the new count takes the old one before 47
+        int nLimitGroups0;        // the table is parsed from its texts before 44
+        std::vector<std::string> selectable;
+    } const aCases[] = {
+        {2, 0, false, 0, all}, // started is read and then cleared; no target checks yet
+        {3, 1, false, 0, all},         {43, 1, true, 2, loadedOnly},
+        {44, 1, true, 0, loadedOnly},  {46, 1, true, 0, loadedOnly},
+        {47, 1, false, 0, loadedOnly}, {50, 1, false, 0, all}, // the second limit is the first
+        {51, 1, false, 0, loadedOnly}, {55, 1, false, 0, loadedOnly},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->ResetBatchState();
+        pManager->SetWorkerCounts(2, 0, 0);
+        AddWorker(doc, pManager, "W1");
+        AddWorker(doc, pManager, "W2");
+        pManager->SetWorkerLimitTable("2,1", "5,3", "");
+        for (const char* psz : {"T1", "T2"})
+            AddNamedConnectionPair("TargetDeviceConnect1", pManager, AddManager(doc, psz));
+        pManager->SetTargetChecks(2 | 8, 0, 0, 2, 1);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J1", 0, "g1")), false);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J2", 0, "g2")), false);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J0", 0, "")), false);
+        pManager->SetRecordVersion(c.nVersion);
+        CArchive out;
+        doc.WriteModel(out);
+
+        CQoremuDoc opened;
+        CArchive in(out.GetBuffer());
+        ASSERT_TRUE(opened.ReadModel(in));
+        auto* pRead = dynamic_cast<CGLJobManager*>(opened.FindElement("TM"));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->IsStarted(), c.nStarted);
+        EXPECT_EQ(pRead->IsWorkerCountReached(), c.bWorkerCountReached);
+        EXPECT_EQ(pRead->GetLimitGroups(0), c.nLimitGroups0);
+        EXPECT_EQ(pRead->GetLimitWorkers(1), c.nLimitGroups0 != 0 ? 3 : 0);
+        // T1 of group g1 holds a load, T2 of group g2 is empty.
+        auto* pT1 = dynamic_cast<CGLJobManager*>(opened.FindElement("T1"));
+        auto* pT2 = dynamic_cast<CGLJobManager*>(opened.FindElement("T2"));
+        ASSERT_NE(pT1, nullptr);
+        ASSERT_NE(pT2, nullptr);
+        pT1->SetJobRequestGroup("g1");
+        pT2->SetJobRequestGroup("g2");
+        pT1->GetWorkList().push_back(AddNamedElement<CGLPallet>(opened, "P"));
+        CGLJobManager::CJobList list;
+        pRead->CollectSelectableJobs(list);
+        EXPECT_EQ(Locations(list), c.selectable);
+        pT1->GetWorkList().clear();
+    }
+}
+
 // A worker whose rest ends while its home manager is gone stays with the manager it rested at,
 // listed once, in every next-job mode, and takes that manager as its home.
 TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
