@@ -1325,6 +1325,35 @@ TEST(CGLDecisionPointConveyer, ARefusedHandOverKeepsTheLoadInPlaceUntilTaken)
     EXPECT_EQ(p->m_Flags[0] & 0x400u, 0u);
 }
 
+// A load handed on from the main line's end or a branch lane's end starts on the next element as
+// far on as it overshot the end, scaled to that element's speed (0.04 m a sub-step at 0.8 m/s;
+// from 2.08 and 1.03 it overshoots by 0.02 m).
+TEST(CGLDecisionPointConveyer, AHandedOverLoadStartsAsFarOnAsItOvershotAtTheNextSpeed)
+{
+    const struct
+    {
+        bool bBranch;
+        float fNextSpeed;
+        float fStartX;
+    } cases[] = {{false, 0.4f, 0.01f}, {false, 1.6f, 0.04f}, {true, 0.4f, 0.01f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bBranch << " " << c.fNextSpeed);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CTestSink* pNext = c.bBranch ? model.m_pBranch : model.m_pMain;
+        pNext->m_fSpeed = c.fNextSpeed;
+        CTestLoad* p = model.AddLoad("A");
+        p->m_pParentDevice = &dp;
+        p->SetLocalX(c.bBranch ? 1.03f : 2.08f);
+        (c.bBranch ? dp.m_ChildList : dp.m_WorkList).push_back(p);
+        model.Step();
+        ASSERT_EQ(pNext->m_Arrived.size(), 1u);
+        EXPECT_NEAR(pNext->m_ArrivedX[0], c.fStartX, 1e-5f);
+        EXPECT_EQ(dp.GetWorkCount(), 0);
+    }
+}
+
 // The T pusher pushes the load sideways across the main line; the lateral reach it got is
 // where the load starts on branch 1.
 TEST(CGLDecisionPointConveyer, TPusherStartsTheLoadOnItsBranchWhereThePushTookIt)
