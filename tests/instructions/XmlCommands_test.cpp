@@ -455,6 +455,59 @@ TEST(XmlCommands, StockTestEndsAtTheFirstLineTheStockCannotServe)
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
 }
 
+// Each line is served from the cell its location names (bank-bay-level of the stock in "from"),
+// counting the cartons of its product and extension there: all lines served gives TRUE, one
+// line wanting more than its cell holds gives FALSE.
+TEST(XmlCommands, StockTestCountsTheLinesProductInTheCellItsLocationNames)
+{
+    SXmlJob job({{"P1", 5, 0, "A", ""}, {"P2", 3, 0, "A", ""}});
+    std::string strName;
+    auto* pStock =
+        new CGLStock(0.0f, 0.0f, 0.0f, "ST_1", job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    job.doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    const auto store =
+        [&](const char* pszProduct, const char* pszExt, int nCount, int nBay, int nLevel)
+    {
+        auto* p = new CGLBoxOfCarton;
+        p->m_strName = std::string("C_") + pszProduct + "_" + std::to_string(nBay);
+        p->SetDocument(&job.doc);
+        job.doc.AddElement(p, true);
+        p->SetProductCode(pszProduct);
+        p->SetKeyText(pszExt);
+        p->SetQuantity(nCount);
+        int bMerged = 0;
+        EXPECT_EQ(pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+    };
+    store("P1", "E1", 5, 2, 1);
+    store("P2", "E2", 2, 3, 2);
+    store("P2", "E2", 1, 3, 2);
+    store("P2", "E2", 9, 2, 3); // another cell
+    for (COrderData* p : job.lines)
+        p->m_strFrom = "ST_1";
+    job.lines[0]->m_strLocation = "01-02-01";
+    job.lines[1]->m_strLocation = "ST_1-01-03-02";
+    const struct
+    {
+        const char* pszExt2; // the second line's extension
+        int nQuantity2;      // and quantity
+        bool bServed;
+    } cases[] = {{"", 3, true}, {"E2", 3, true}, {"E2", 4, false}, {"E9", 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszExt2 << " " << c.nQuantity2);
+        job.lines[1]->m_strProductIDExt = c.pszExt2;
+        job.lines[1]->m_nQuantity = c.nQuantity2;
+        job.worker.SetConditionResult(!c.bServed);
+        ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "IS_THERE_WORK_XML, @list"}));
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bServed);
+    }
+}
+
 // A line of a section of kubun "03" takes its location from the stock-pallet manager named in
 // its "from": without such a manager, or when the manager knows no location for the bar code,
 // the command fails; the device, handled first, is already written.
