@@ -509,8 +509,9 @@ TEST(XmlCommands, StockTestCountsTheLinesProductInTheCellItsLocationNames)
 }
 
 // A line of a section of kubun "03" takes its location from the stock-pallet manager named in
-// its "from": without such a manager, or when the manager knows no location for the bar code,
-// the command fails; the device, handled first, is already written.
+// its "from", the cell of the pallet of its bar code: without such a manager, or when the
+// manager knows no location for the bar code, the command fails; the device, handled first, is
+// already written.
 TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
 {
     SXmlJob job({{"P1", 1, 0, "A", ""}});
@@ -530,6 +531,33 @@ TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
         EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
         EXPECT_EQ(job.Var("@fd"), pszFrom);
     }
+    // The manager's stock holds the pallet of the line's bar code: its cell is the location.
+    std::string strName;
+    auto* pStock =
+        new CGLStock(0.0f, 0.0f, 0.0f, "ST_1", job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    pStock->SetLocationPrefix("B7");
+    job.doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    pManager->SetDocument(&job.doc);
+    pManager->AddConnection("ControlConnect1", pStock);
+    auto* pPallet = new CGLBoxOfCarton;
+    pPallet->m_strName = "PALLET_1";
+    pPallet->SetDocument(&job.doc);
+    job.doc.AddElement(pPallet, true);
+    pPallet->SetBarCode("PAL1");
+    int bMerged = 0;
+    ASSERT_EQ(pRack->AddBoxToCell(pPallet, 2, 3, &bMerged), 1);
+    job.lines[0]->m_strFrom = "SPM_1";
+    job.lines[0]->m_strTo = "DEV2";
+    job.lines[0]->m_strLocation2 = "02-02-02";
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
+    EXPECT_EQ(job.Var("@fd") + "/" + job.Var("@fl") + "/" + job.Var("@td") + "/" + job.Var("@tl"),
+              "SPM_1/B7-01-02-03/DEV2/02-02-02");
     job.pSection->m_strOrderKubun = "3";
     ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
     EXPECT_EQ(job.Var("@fl"), "A1-01-01-01");
