@@ -121,6 +121,21 @@ void AddAssortFile(SXmlJob& job, const char* pszKubun, const std::vector<SPlanne
     pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
     EXPECT_TRUE(job.Orders().RegisterOrderFile(pInfo));
 }
+
+// The stock of that name and location prefix in the job's model: a rack of bank 1 with 4 bays.
+CGLStock* AddXmlTestStock(SXmlJob& job, const char* pszName, const char* pszPrefix)
+{
+    std::string strName;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, pszName,
+                                job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    pStock->SetLocationPrefix(pszPrefix);
+    job.doc.AddElement(pStock, true);
+    AddRackToStock(pStock);
+    return pStock;
+}
 } // namespace
 
 TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
@@ -461,14 +476,8 @@ TEST(XmlCommands, StockTestEndsAtTheFirstLineTheStockCannotServe)
 TEST(XmlCommands, StockTestCountsTheLinesProductInTheCellItsLocationNames)
 {
     SXmlJob job({{"P1", 5, 0, "A", ""}, {"P2", 3, 0, "A", ""}});
-    std::string strName;
-    auto* pStock =
-        new CGLStock(0.0f, 0.0f, 0.0f, "ST_1", job.doc.NewElementName("STOCK_", strName), &job.doc);
-    pStock->SetRackBayCount(4);
-    pStock->SetRackSpanCount(1);
-    pStock->SetRackSpanCellCount(4);
-    job.doc.AddElement(pStock, true);
-    CGLRack* pRack = AddRackToStock(pStock);
+    CGLStock* pStock = AddXmlTestStock(job, "ST_1", "");
+    CGLRack* pRack = pStock->FindRackOfBank(1, 1);
     ASSERT_NE(pRack, nullptr);
     const auto store =
         [&](const char* pszProduct, const char* pszExt, int nCount, int nBay, int nLevel)
@@ -532,15 +541,8 @@ TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
         EXPECT_EQ(job.Var("@fd"), pszFrom);
     }
     // The manager's stock holds the pallet of the line's bar code: its cell is the location.
-    std::string strName;
-    auto* pStock =
-        new CGLStock(0.0f, 0.0f, 0.0f, "ST_1", job.doc.NewElementName("STOCK_", strName), &job.doc);
-    pStock->SetRackBayCount(4);
-    pStock->SetRackSpanCount(1);
-    pStock->SetRackSpanCellCount(4);
-    pStock->SetLocationPrefix("B7");
-    job.doc.AddElement(pStock, true);
-    CGLRack* pRack = AddRackToStock(pStock);
+    CGLStock* pStock = AddXmlTestStock(job, "ST_1", "B7");
+    CGLRack* pRack = pStock->FindRackOfBank(1, 1);
     ASSERT_NE(pRack, nullptr);
     pManager->SetDocument(&job.doc);
     pManager->AddConnection("ControlConnect1", pStock);
