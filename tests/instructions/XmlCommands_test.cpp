@@ -121,6 +121,21 @@ void AddAssortFile(SXmlJob& job, const char* pszKubun, const std::vector<SPlanne
     pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
     EXPECT_TRUE(job.Orders().RegisterOrderFile(pInfo));
 }
+
+// The stock of that name and location prefix in the job's model: a rack of bank 1 with 4 bays.
+CGLStock* AddXmlTestStock(SXmlJob& job, const char* pszName, const char* pszPrefix)
+{
+    std::string strName;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, pszName,
+                                job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    pStock->SetLocationPrefix(pszPrefix);
+    job.doc.AddElement(pStock, true);
+    AddRackToStock(pStock);
+    return pStock;
+}
 } // namespace
 
 TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
@@ -455,9 +470,57 @@ TEST(XmlCommands, StockTestEndsAtTheFirstLineTheStockCannotServe)
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
 }
 
+// Each line is served from the cell its location names (bank-bay-level of the stock in "from"),
+// counting the cartons of its product and extension there: all lines served gives TRUE, one
+// line wanting more than its cell holds gives FALSE.
+TEST(XmlCommands, StockTestCountsTheLinesProductInTheCellItsLocationNames)
+{
+    SXmlJob job({{"P1", 5, 0, "A", ""}, {"P2", 3, 0, "A", ""}});
+    CGLStock* pStock = AddXmlTestStock(job, "ST_1", "");
+    CGLRack* pRack = pStock->FindRackOfBank(1, 1);
+    ASSERT_NE(pRack, nullptr);
+    const auto store =
+        [&](const char* pszProduct, const char* pszExt, int nCount, int nBay, int nLevel)
+    {
+        auto* p = new CGLBoxOfCarton;
+        p->m_strName = std::string("C_") + pszProduct + "_" + std::to_string(nBay);
+        p->SetDocument(&job.doc);
+        job.doc.AddElement(p, true);
+        p->SetProductCode(pszProduct);
+        p->SetKeyText(pszExt);
+        p->SetQuantity(nCount);
+        int bMerged = 0;
+        EXPECT_EQ(pRack->AddBoxToCell(p, nBay, nLevel, &bMerged), 1);
+    };
+    store("P1", "E1", 5, 2, 1);
+    store("P2", "E2", 2, 3, 2);
+    store("P2", "E2", 1, 3, 2);
+    store("P2", "E2", 9, 2, 3); // another cell
+    for (COrderData* p : job.lines)
+        p->m_strFrom = "ST_1";
+    job.lines[0]->m_strLocation = "01-02-01";
+    job.lines[1]->m_strLocation = "ST_1-01-03-02";
+    const struct
+    {
+        const char* pszExt2; // the second line's extension
+        int nQuantity2;      // and quantity
+        bool bServed;
+    } cases[] = {{"", 3, true}, {"E2", 3, true}, {"E2", 4, false}, {"E9", 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszExt2 << " " << c.nQuantity2);
+        job.lines[1]->m_strProductIDExt = c.pszExt2;
+        job.lines[1]->m_nQuantity = c.nQuantity2;
+        job.worker.SetConditionResult(!c.bServed);
+        ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "IS_THERE_WORK_XML, @list"}));
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bServed);
+    }
+}
+
 // A line of a section of kubun "03" takes its location from the stock-pallet manager named in
-// its "from": without such a manager, or when the manager knows no location for the bar code,
-// the command fails; the device, handled first, is already written.
+// its "from", the cell of the pallet of its bar code: without such a manager, or when the
+// manager knows no location for the bar code, the command fails; the device, handled first, is
+// already written.
 TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
 {
     SXmlJob job({{"P1", 1, 0, "A", ""}});
@@ -477,6 +540,26 @@ TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
         EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
         EXPECT_EQ(job.Var("@fd"), pszFrom);
     }
+    // The manager's stock holds the pallet of the line's bar code: its cell is the location.
+    CGLStock* pStock = AddXmlTestStock(job, "ST_1", "B7");
+    CGLRack* pRack = pStock->FindRackOfBank(1, 1);
+    ASSERT_NE(pRack, nullptr);
+    pManager->SetDocument(&job.doc);
+    pManager->AddConnection("ControlConnect1", pStock);
+    auto* pPallet = new CGLBoxOfCarton;
+    pPallet->m_strName = "PALLET_1";
+    pPallet->SetDocument(&job.doc);
+    job.doc.AddElement(pPallet, true);
+    pPallet->SetBarCode("PAL1");
+    int bMerged = 0;
+    ASSERT_EQ(pRack->AddBoxToCell(pPallet, 2, 3, &bMerged), 1);
+    job.lines[0]->m_strFrom = "SPM_1";
+    job.lines[0]->m_strTo = "DEV2";
+    job.lines[0]->m_strLocation2 = "02-02-02";
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
+    EXPECT_EQ(job.Var("@fd") + "/" + job.Var("@fl") + "/" + job.Var("@td") + "/" + job.Var("@tl"),
+              "SPM_1/B7-01-02-03/DEV2/02-02-02");
     job.pSection->m_strOrderKubun = "3";
     ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
     EXPECT_EQ(job.Var("@fl"), "A1-01-01-01");

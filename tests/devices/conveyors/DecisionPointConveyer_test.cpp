@@ -1325,6 +1325,64 @@ TEST(CGLDecisionPointConveyer, ARefusedHandOverKeepsTheLoadInPlaceUntilTaken)
     EXPECT_EQ(p->m_Flags[0] & 0x400u, 0u);
 }
 
+// With its outlet full, a branch offers its lane less the part that still lies across the main
+// line, (Width / 2) / sin(angle): 1.05 - 0.2 = 0.85 m at 90 degrees, 0.837 at 70, 0.819 at 60. A
+// 0.8 m load needs 0.83 with its gap: it enters the steeper branches and goes straight on at 60.
+TEST(CGLDecisionPointConveyer, ABranchAtAShallowerAngleOffersLessOfItsLane)
+{
+    for (const auto& [fAngle, bEnters] :
+         {std::pair{90.0f, true}, std::pair{70.0f, true}, std::pair{60.0f, false}})
+    {
+        SCOPED_TRACE(fAngle);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.SetKakudo(fAngle);
+        model.m_pBranch->m_fRoom = 0.0f;
+        CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1, 0.8f);
+        model.Step(120);
+        if (bEnters)
+        {
+            EXPECT_EQ(dp.m_ChildList, CElementList{p});
+            EXPECT_TRUE(model.m_pMain->m_Arrived.empty());
+        }
+        else
+        {
+            EXPECT_TRUE(dp.m_ChildList.empty());
+            EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{p});
+            EXPECT_EQ(p->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+        }
+    }
+}
+
+// A load handed on from the main line's end or a branch lane's end starts on the next element as
+// far on as it overshot the end, scaled to that element's speed (0.04 m a sub-step at 0.8 m/s;
+// from 2.08 and 1.03 it overshoots by 0.02 m).
+TEST(CGLDecisionPointConveyer, AHandedOverLoadStartsAsFarOnAsItOvershotAtTheNextSpeed)
+{
+    const struct
+    {
+        bool bBranch;
+        float fNextSpeed;
+        float fStartX;
+    } cases[] = {{false, 0.4f, 0.01f}, {false, 1.6f, 0.04f}, {true, 0.4f, 0.01f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bBranch << " " << c.fNextSpeed);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CTestSink* pNext = c.bBranch ? model.m_pBranch : model.m_pMain;
+        pNext->m_fSpeed = c.fNextSpeed;
+        CTestLoad* p = model.AddLoad("A");
+        p->m_pParentDevice = &dp;
+        p->SetLocalX(c.bBranch ? 1.03f : 2.08f);
+        (c.bBranch ? dp.m_ChildList : dp.m_WorkList).push_back(p);
+        model.Step();
+        ASSERT_EQ(pNext->m_Arrived.size(), 1u);
+        EXPECT_NEAR(pNext->m_ArrivedX[0], c.fStartX, 1e-5f);
+        EXPECT_EQ(dp.GetWorkCount(), 0);
+    }
+}
+
 // The T pusher pushes the load sideways across the main line; the lateral reach it got is
 // where the load starts on branch 1.
 TEST(CGLDecisionPointConveyer, TPusherStartsTheLoadOnItsBranchWhereThePushTookIt)
