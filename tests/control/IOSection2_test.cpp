@@ -31,6 +31,7 @@
 #include "platform/Profile.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,59 @@ TEST_F(IOSection2Test, DwellEndsItsSubStepAndRefusedLoadsStay)
     Steps(p, 1);
     EXPECT_EQ(next.m_Taken, CElementList{a});
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+}
+
+// An arriving load is told to the document and turned by the setting of the section's
+// direction: a quarter turn either way for 1 and 2, square to the section for any other setting
+// but 0. An output section of a crane hands it on turned half round; under an element that is no
+// crane, car or buffer it leaves with the heading it came with.
+TEST_F(IOSection2Test, ArrivingLoadsAreToldTurnedByTheirDirectionsSettingAndLeaveHalfTurned)
+{
+    const struct
+    {
+        int nTurn;
+        float fWant; // heading after arriving at 30 degrees
+    } cases[] = {{0, 30.0f}, {1, 120.0f}, {2, -60.0f}, {5, 0.0f}};
+    for (int nDirection : {0, 1})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "direction " << nDirection << " turn " << c.nTurn);
+            CTestDocServices doc;
+            CGLIOSection2* p = Section(0, nDirection, 2);
+            p->m_pDocument = &doc;
+            // Only the setting of the section's own direction turns the load.
+            p->SetInputRotateFrom(nDirection == 0 ? c.nTurn : 1);
+            p->SetOutputRotateFrom(nDirection == 1 ? c.nTurn : 1);
+            CGLElement* a = Box("A");
+            a->SetLocalRotationZ(30.0f);
+            ASSERT_EQ(p->AddBox(a), 1);
+            EXPECT_NEAR(a->GetLocalRotationZ(), c.fWant, 1e-4f);
+            ASSERT_EQ(doc.m_Trace.size(), 1u);
+            EXPECT_EQ(doc.m_Trace[0].m_strText, "A arrived at here.");
+            EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 0);
+            EXPECT_EQ(doc.m_Trace[0].m_nKind, 1);
+            EXPECT_EQ(doc.m_Trace[0].m_pElement, p);
+            p->GetWorkList().clear();
+            p->m_pDocument = nullptr;
+        }
+
+    CGLElement other;
+    for (CGLElement* pParent : {static_cast<CGLElement*>(&m_Crane), &other})
+    {
+        SCOPED_TRACE(pParent == &m_Crane ? "crane" : "other parent");
+        CGLIOSection2* p = Section(0, 1);
+        p->SetParentLink(pParent);
+        CSink next;
+        p->m_pNextDevice = &next;
+        CGLElement* a = Box("A");
+        a->SetLocalRotationZ(30.0f);
+        ASSERT_EQ(p->AddBox(a), 1);
+        Steps(p, 25); // it dwells its 2 s, then delivers
+        ASSERT_EQ(next.m_Taken, CElementList{a});
+        const float fWant = pParent == &m_Crane ? 210.0f : 30.0f;
+        EXPECT_NEAR(std::remainder(a->GetLocalRotationZ() - fWant, 360.0f), 0.0f, 1e-3f);
+        p->SetParentLink(&m_Crane);
+    }
 }
 
 // An output conveyor of two places: the oldest load runs to the exit end. With nothing after
