@@ -738,6 +738,8 @@ TEST(DeviceParameters, AMovableStockGivenAnotherRackCountMakesItsRacksAnew)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
+    CParameterShell shell;
+    doc.SetShell(&shell);
     int nId = 0;
     const std::string strName = doc.NewElementName("MOVABLE_STOCK_", &nId);
     auto* pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
@@ -750,7 +752,13 @@ TEST(DeviceParameters, AMovableStockGivenAnotherRackCountMakesItsRacksAnew)
                                << "</RackCount></Dimention></Device></Vemto_Device_Parameter>";
         return strPath;
     };
-    ASSERT_TRUE(LoadModelDeviceParameters(doc, rackCountFile("3")));
+    // The load command with the file chosen.
+    const auto load = [&](const std::string& strPath)
+    {
+        shell.m_strOpenFile = strPath;
+        doc.OnLoadDeviceParameters();
+    };
+    load(rackCountFile("3"));
     ASSERT_EQ(pStock->GetWorkList().size(), 3u);
     std::vector<std::string> pallets;
     for (CGLElement* p : {pStock->GetWorkList().front(), pStock->GetWorkList().back()})
@@ -768,7 +776,7 @@ TEST(DeviceParameters, AMovableStockGivenAnotherRackCountMakesItsRacksAnew)
     pAfter->SetSpanCount(4);
     pAfter->SetSpanCellCount(5);
 
-    ASSERT_TRUE(LoadModelDeviceParameters(doc, rackCountFile("2")));
+    load(rackCountFile("2"));
     EXPECT_FLOAT_EQ(pStock->GetRackCount(), 2.0f);
     EXPECT_EQ(pStock->GetBuiltRackCount(), 2);
     ASSERT_EQ(pStock->GetWorkList().size(), 2u);
