@@ -789,6 +789,10 @@ void CQoremuDoc::RefreshAllElements()
 {
     for (CGLElement* p : GetElements())
     {
+        // An element another one's rebuild took out of the model (a load of racks made anew) is
+        // gone: it is passed over.
+        if (!IsInElementList(p))
+            continue;
         p->OnParametersChanged();
         p->SetChanged(true);
     }

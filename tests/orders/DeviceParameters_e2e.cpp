@@ -5,6 +5,8 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLMovableRack.h"
+#include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -727,6 +729,72 @@ TEST(DeviceParameters, RacksFollowTheFileAfterTheRefresh)
     EXPECT_FLOAT_EQ(pFlow->GetWidth(), fFlowWidth);
     EXPECT_FLOAT_EQ(pCar->GetLength(), fCarLength);
     EXPECT_FLOAT_EQ(pCar->GetWidth(), fCarWidth);
+}
+
+// A movable stock whose file gives it another rack count makes its racks anew, numbered from its
+// first bank, and the old racks take the pallets stored in them out of the model; the elements
+// after the stock in the model are refreshed as well.
+TEST(DeviceParameters, AMovableStockGivenAnotherRackCountMakesItsRacksAnew)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CParameterShell shell;
+    doc.SetShell(&shell);
+    int nId = 0;
+    const std::string strName = doc.NewElementName("MOVABLE_STOCK_", &nId);
+    auto* pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pStock, true);
+    const auto rackCountFile = [&](const char* pszCount)
+    {
+        const std::string strPath = Folder() + "/movable_" + pszCount + ".xml";
+        std::ofstream(strPath) << "<Vemto_Device_Parameter Format_Version=\"1.0\"><Device Name=\""
+                               << strName << "\"><Dimention><RackCount>" << pszCount
+                               << "</RackCount></Dimention></Device></Vemto_Device_Parameter>";
+        return strPath;
+    };
+    // The load command with the file chosen.
+    const auto load = [&](const std::string& strPath)
+    {
+        shell.m_strOpenFile = strPath;
+        doc.OnLoadDeviceParameters();
+    };
+    load(rackCountFile("3"));
+    ASSERT_EQ(pStock->GetWorkList().size(), 3u);
+    std::vector<std::string> pallets;
+    for (CGLElement* p : {pStock->GetWorkList().front(), pStock->GetWorkList().back()})
+    {
+        CGLElement* pPallet = doc.CreatePallet();
+        ASSERT_NE(pPallet, nullptr);
+        int bMerged = 0;
+        ASSERT_EQ(static_cast<CGLRack*>(p)->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+        pallets.push_back(pPallet->m_strName);
+    }
+    // Listed after the stock: the refresh reaches it after the racks were made anew.
+    auto* pAfter = new CGLRack(10.0f, 0.0f, 0.0f, "RACK_1", 99, &doc, nullptr);
+    doc.AddElement(pAfter, true);
+    pAfter->SetBayCount(20);
+    pAfter->SetSpanCount(4);
+    pAfter->SetSpanCellCount(5);
+
+    load(rackCountFile("2"));
+    EXPECT_FLOAT_EQ(pStock->GetRackCount(), 2.0f);
+    EXPECT_EQ(pStock->GetBuiltRackCount(), 2);
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* pRack = dynamic_cast<CGLMovableRack*>(pStock->GetWorkList()[i]);
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->m_strName, strName + "_" + std::to_string(i));
+        EXPECT_EQ(pRack->GetBank(), i + 1);
+        const CElementList* pCell = pRack->GetCellList(2, 1);
+        EXPECT_TRUE(pCell == nullptr || pCell->empty());
+    }
+    for (const std::string& strPallet : pallets)
+        EXPECT_EQ(doc.FindElement(strPallet), nullptr) << strPallet;
+    ASSERT_EQ(pAfter->GetSpanLengths().size(), 4u);
+    for (float f : pAfter->GetSpanLengths())
+        EXPECT_NEAR(f, 5 * 1.1f, 1e-5);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
 
 // After the device parameters are read back, a tray conveyor lays its chain out for its new

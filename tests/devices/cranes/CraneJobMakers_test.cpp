@@ -990,9 +990,13 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
         int bHanded; // a fork hands over into room equal to the width, a plain platform not
         std::vector<int> fork;
     };
-    // Between sub-steps: the take at state 10 and the lowered fork (7) pass within one.
-    const std::vector<Case> cases = {
-        {1, 0.0f, 1, {0, 2, 3, 1, 4, 2, 5, 3, 0}}, {0, 0.0f, 0, {0}}, {0, 0.01f, 1, {0}}};
+    // Between sub-steps: the take at state 10 and the lowered fork (7) pass within one. A
+    // sliding platform goes out for the pallet (2, 9) and, once the pallet is handed over, draws
+    // in and slides back (3, 8) before the job ends.
+    const std::vector<Case> cases = {{1, 0.0f, 1, {0, 2, 3, 1, 4, 2, 5, 3, 0}},
+                                     {2, 0.0f, 1, {0, 2, 9, 3, 1, 2, 3, 8, 0}},
+                                     {0, 0.0f, 0, {0}},
+                                     {0, 0.01f, 1, {0}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nTrackMode);
