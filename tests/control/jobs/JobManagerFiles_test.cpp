@@ -400,11 +400,19 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
     EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"SET_VALUE,Q,TM", "SET_VALUE,A,@",
                                                       "SET_VALUE,P,", "SET_VALUE,S,b"}));
     // Clearing list 2 keeps the rows of the other lists.
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,F,x,y", 4), "");
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,T,x,y", 2), "");
     messages.SetDefaultAnswer(IDOK);
     pManager->ClearCommandList(2);
     const auto& rows = pManager->GetListParameterRows();
     EXPECT_EQ(rows[0].strName, "P");
     EXPECT_EQ(rows[1].nInUse, 0);
+    std::vector<std::string> kept;
+    for (const auto& row : pManager->GetParameterRows())
+        if (row.nInUse)
+            kept.push_back(row.strName);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Q", "U", "A", "F"}))
+        << "lists 1, 3 and 4 keep theirs";
     // The full tables.
     for (int i = 1; i < 100; ++i)
         directive("DEFINE_PARAMETER_PROPERTY1,N" + std::to_string(i) + ",a,b");

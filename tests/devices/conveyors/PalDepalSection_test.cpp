@@ -204,6 +204,53 @@ TEST(CGLPalDepalSectionConveyer, EndMarkCompletesThePallet)
     }
 }
 
+// A box's second mark ends a counted pallet whatever the end-mark mode, but gives the pallet no
+// mark; a pallet without a count ends only by its end mark (or when full). The box that ends the
+// pallet leaves its marks behind. Real pallets and boxes of the document.
+TEST(CGLPalDepalSectionConveyer, ASecondMarkEndsOnlyACountedPallet)
+{
+    struct Case
+    {
+        int nCount, nEndMarkMode, bMark1, bMark2;
+        bool bCompleted;
+        int bPalletMark1, bBoxMark1, bBoxMark2;
+    };
+    const Case cases[] = {
+        {5, 1, 0, 1, true, 0, 0, 0},  {5, 0, 0, 1, true, 0, 0, 0},  {5, 2, 0, 1, true, 0, 0, 0},
+        {5, 2, 1, 1, true, 1, 0, 0},  {0, 1, 0, 1, false, 0, 0, 1}, {0, 2, 1, 0, true, 1, 0, 0},
+        {0, 0, 1, 1, false, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &c - cases);
+        CConveyerModel model; // steps of 0.05 s
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        pSection->m_nDePalletCount = c.nCount;
+        pSection->m_nEndMarkMode = c.nEndMarkMode;
+        CGLElement* pPallet = model.m_doc.CreatePallet();
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        CGLElement* pMarker = pSection->GetMarker();
+        CGLElement* pBox = model.m_doc.CreateBox();
+        pBox->SetLoadMark1(c.bMark1);
+        pBox->SetLoadMark2(c.bMark2);
+        int i = 0;
+        for (; i < 400 && pMarker->GetFreeRoom(nullptr, pBox) <= 0.0f; ++i)
+            model.Step(1);
+        ASSERT_LT(i, 400) << "the pallet is ready for a box";
+        ASSERT_EQ(pMarker->AddBox(pBox), 1);
+        EXPECT_EQ(pPallet->GetWorkList().size(), 1u);
+        EXPECT_EQ(pSection->IsPalletCompleted(), c.bCompleted);
+        EXPECT_EQ(pPallet->IsLoadMark1(), c.bPalletMark1);
+        EXPECT_EQ(pBox->IsLoadMark1(), c.bBoxMark1);
+        EXPECT_EQ(pBox->IsLoadMark2(), c.bBoxMark2);
+        EXPECT_EQ(pSection->m_nWorkCount, c.nCount > 0 && !c.bCompleted ? 1 : 0);
+    }
+}
+
 TEST(CGLPalDepalSectionConveyer, ModeCycleSetsTheBitsAndRebuildsTheMarker)
 {
     CPalletLine line;

@@ -924,6 +924,40 @@ TEST_F(ZephCraneTest, APlacedPalletMayEnterAnEscapeCellWhileAJobRuns)
     m_pCrane->m_nCraneMode = m_pCrane->m_nCraneMode2 = 0;
 }
 
+// Both carriages idle: a pallet given a cell that another pallet already holds is not laid on top
+// of it (the cell would keep only one of them). It is refused with the crane's trace, or, with
+// relocation on, goes to a free cell of its own bank; the first pallet keeps its cell.
+TEST(CGLZephMultiCraneRack, AnIdleCraneLaysNoPalletOntoAnotherInItsCell)
+{
+    CTestDocServices doc;
+    CGLPallet first, second;
+    CGLZephMultiCrane crane;
+    crane.m_strName = "Z1";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    first.m_strName = "FIRST";
+    second.m_strName = "SECOND";
+    first.SetLocation(1, 2, 2);
+    ASSERT_TRUE(crane.AddRackPalletN(&first, 1));
+    ASSERT_EQ(crane.m_nCraneMode + crane.m_nCraneMode2, 0);
+
+    crane.m_nRelocateIfBlocked = 0;
+    doc.m_Trace.clear();
+    second.SetLocation(1, 2, 2);
+    EXPECT_FALSE(crane.AddRackPalletN(&second, 1));
+    EXPECT_EQ(crane.GetCell(1, 2, 2), &first);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "SECOND Not Add Element. ");
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 2);
+
+    crane.m_nRelocateIfBlocked = 1;
+    ASSERT_TRUE(crane.AddRackPalletN(&second, 1));
+    EXPECT_EQ(second.m_nBank, 1);
+    EXPECT_NE(Cell(second.m_nBank, second.m_nBay, second.m_nLevel), Cell(1, 2, 2));
+    EXPECT_EQ(crane.GetCell(second.m_nBank, second.m_nBay, second.m_nLevel), &second);
+    EXPECT_EQ(crane.GetCell(1, 2, 2), &first);
+}
+
 // Each carriage looks its pallet up by the given cell, by bar code or takes any pallet; a
 // refusal traces the carriage's text and leaves the message to its owner.
 TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsText)
