@@ -706,3 +706,63 @@ TEST_F(DanDumiTest, AnArmSpeedOfZeroMovesTheArmInOneStep)
     EXPECT_EQ(pSecond->m_WorkList, (CElementList{pFirst}));
     EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
 }
+
+// The run reset takes every pallet the device holds out of the model, wherever it is (on the
+// deck, held by the arm, or leaving with the pallets it carries), and brings the arm to its rest:
+// at the bottom, or held up a little with its cycle time stopped when buffering.
+TEST_F(DanDumiTest, TheRunResetTakesEveryPalletItHoldsOutOfTheModel)
+{
+    using D = CGLDanDumi;
+    m_pNext->m_bAccept = false;
+    struct SCase
+    {
+        int nMode;
+        float fRest; // the arm's height after the reset
+    };
+    for (const SCase& c : {SCase{D::MODE_STACK, 0.0f}, SCase{D::MODE_BUFFER, 0.1f}})
+    {
+        SCOPED_TRACE(c.nMode);
+        m_pDevice->SetStackMode(c.nMode);
+        m_pDevice->SetStackCount(c.nMode == D::MODE_STACK ? 2 : 3);
+        m_doc.OnSimulationReset();
+        m_pNext->m_fRoom = c.nMode == D::MODE_STACK ? 3.0f : 0.0f;
+        std::vector<std::string> names;
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLElement* pPallet = Pallet();
+            names.push_back(pPallet->GetName());
+            StepUntil([&] { return m_pDevice->GetFreeRoom(m_pPrevious, nullptr) >= 0.8f; });
+            ASSERT_EQ(m_pDevice->AddBox(pPallet), 1) << i;
+            // Buffering, the second pallet is taken out while it rides the deck.
+            StepUntil([] { return false; }, 0.05f, i == 1 && c.nMode == D::MODE_BUFFER ? 5 : 200);
+        }
+        if (c.nMode == D::MODE_STACK)
+        {
+            // The stack is complete and cannot leave: the lowest carries the other.
+            ASSERT_NE(m_pDevice->GetOutgoingLoad(), nullptr);
+            EXPECT_EQ(m_pDevice->GetOutgoingLoad()->GetWorkList().size(), 1u);
+        }
+        else
+        {
+            // One held up by the arm, the other on the deck below it.
+            ASSERT_EQ(m_pDevice->GetWorkList2().size(), 1u);
+            ASSERT_EQ(m_pDevice->GetWorkList().size(), 1u);
+            EXPECT_TRUE(m_pDevice->GetCycleTimer().IsRunning());
+        }
+        m_doc.OnSimulationReset();
+        for (const std::string& strName : names)
+            EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+        EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+        EXPECT_TRUE(m_pDevice->GetWorkList().empty());
+        EXPECT_TRUE(m_pDevice->GetWorkList2().empty());
+        EXPECT_EQ(m_pDevice->GetState(), D::STATE_IDLE);
+        EXPECT_FLOAT_EQ(m_pDevice->GetTargetHeight(), 0.0f);
+        EXPECT_FLOAT_EQ(m_pDevice->GetArmHeight(), c.fRest);
+        if (c.nMode == D::MODE_BUFFER)
+        {
+            EXPECT_FALSE(m_pDevice->GetCycleTimer().IsRunning());
+            EXPECT_EQ(m_pDevice->GetArmUp(), 1);
+            EXPECT_EQ(m_pDevice->GetArmDown(), 0);
+        }
+    }
+}
