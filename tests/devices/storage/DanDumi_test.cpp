@@ -766,3 +766,40 @@ TEST_F(DanDumiTest, TheRunResetTakesEveryPalletItHoldsOutOfTheModel)
         }
     }
 }
+
+// A pallet deleted from the model leaves the place it had on the device; once the arm holds
+// nothing and the deck is clear, the buffering device takes the next pallet.
+TEST_F(DanDumiTest, ADeletedPalletLeavesTheDevice)
+{
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetStackCount(3);
+    m_doc.OnSimulationReset();
+    m_pNext->m_fRoom = 0.0f;
+    CGLElement* pHeld = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pHeld), 1);
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    CGLElement* pDeck = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pDeck), 1);
+    StepUntil([] { return false; }, 0.05f, 5);
+    ASSERT_EQ(m_pDevice->GetWorkList2(), (CElementList{pHeld}));
+    ASSERT_EQ(m_pDevice->GetWorkList(), (CElementList{pDeck}));
+
+    m_doc.RemoveElement(pDeck, 1);
+    EXPECT_TRUE(m_pDevice->GetWorkList().empty());
+    EXPECT_EQ(m_pDevice->GetWorkList2(), (CElementList{pHeld}));
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    m_doc.RemoveElement(pHeld, 1);
+    EXPECT_TRUE(m_pDevice->GetWorkList2().empty());
+    StepUntil([] { return false; }, 0.05f, 20);
+    EXPECT_EQ(m_pDevice->AddBox(Pallet()), 1);
+
+    // The way ahead frees but the next element takes nothing: the pallet leaving is deleted.
+    m_pNext->m_fRoom = 3.0f;
+    m_pNext->m_bAccept = false;
+    StepUntil([&] { return m_pDevice->GetOutgoingLoad() != nullptr; });
+    ASSERT_NE(m_pDevice->GetOutgoingLoad(), nullptr);
+    m_doc.RemoveElement(m_pDevice->GetOutgoingLoad(), 1);
+    EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+    StepUntil([] { return false; }, 0.05f, 20);
+    EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+}
