@@ -803,3 +803,44 @@ TEST_F(DanDumiTest, ADeletedPalletLeavesTheDevice)
     StepUntil([] { return false; }, 0.05f, 20);
     EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
 }
+
+// Placed by its creation command, the device is named by its prefix and starts with its own
+// defaults: a 1 m square deck at 0.7 m, stacks of five, the arm taking 3 s per lift.
+TEST(DanDumiPlacement, ThePlacementCommandMakesADeviceWithItsDefaults)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 2.0, 0.0, 3.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33721u));
+    doc.ExecutePlacement();
+    CElementList made;
+    doc.GetElementsOfClass(made, RUNTIME_CLASS(CGLDanDumi));
+    ASSERT_EQ(made.size(), 1u);
+    auto* p = static_cast<CGLDanDumi*>(made.front());
+    EXPECT_EQ(p->GetName().rfind("DANDUMI_", 0), 0u) << p->GetName();
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.7f);
+    EXPECT_FLOAT_EQ(p->GetSpeed(), 1.0f);
+    EXPECT_EQ(p->GetForm(), 0);
+    EXPECT_EQ(p->GetForm2(), 0);
+    const float aColors[3][3] = {{0.3f, 0.6f, 0.3f}, {0.4f, 0.4f, 0.7f}, {0.7f, 0.7f, 0.6f}};
+    const float aDrawn[3][3] = {{p->m_fColor1R, p->m_fColor1G, p->m_fColor1B},
+                                {p->m_fColor2R, p->m_fColor2G, p->m_fColor2B},
+                                {p->m_fColor3R, p->m_fColor3G, p->m_fColor3B}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(aDrawn[i][k], aColors[i][k]) << "colour " << i + 1 << "," << k;
+    EXPECT_EQ(p->GetStackCount(), 5);
+    EXPECT_EQ(p->GetStackMode(), CGLDanDumi::MODE_STACK);
+    EXPECT_FLOAT_EQ(p->GetArmSpeed(), 3.0f);
+    EXPECT_FLOAT_EQ(p->GetSideBarLength(), 0.6f);
+    EXPECT_FLOAT_EQ(p->GetSideBarHeight(), 1.5f);
+    EXPECT_FLOAT_EQ(p->GetSideBarWidth(), 0.1f);
+    EXPECT_EQ(p->GetState(), CGLDanDumi::STATE_IDLE);
+    EXPECT_FLOAT_EQ(p->GetArmHeight(), 0.0f);
+    EXPECT_EQ(p->GetArmUp(), 1);
+    EXPECT_EQ(p->GetArmDown(), 0);
+    EXPECT_FALSE(p->GetCycleTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(p->GetCycleTimer().GetLimit(), 3.0);
+}
