@@ -892,3 +892,80 @@ TEST(CGLConveyer, PassingTimerAndStopOnTheBranchRules)
     EXPECT_EQ(pSink->m_Arrived.size(), 1u);
     EXPECT_NEAR(pB->GetLocalX() + 0.2f + 0.03f, 2.0f, 0.05f);
 }
+
+// The room for a load put on at x between, behind or ahead of the carried loads, as a worker or
+// an insert belt asks it before putting a load on from the side.
+TEST(CGLConveyer, RoomAtAPositionFollowsTheNearestLoadsOnEitherSide)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    CGLConveyer* pAsker = model.AddConveyer("ASKER", 1.0f);
+    EXPECT_FLOAT_EQ(pConv->GetRoomAt(pAsker, nullptr, 1.0f), 3.0f) << "nothing carried";
+    CTestLoad* pAhead = model.AddLoad("AHEAD");
+    CTestLoad* pBehind = model.AddLoad("BEHIND");
+    ASSERT_TRUE(pConv->AddBox(pAhead));
+    pAhead->SetLocalX(2.0f);
+    ASSERT_TRUE(pConv->AddBox(pBehind));
+    pBehind->SetLocalX(0.5f);
+    CTestLoad* pOffered = model.AddLoad("OFFERED");
+    struct
+    {
+        const char* pWhere;
+        CGLElement* pLoad;
+        float x;
+        float fRoom;
+    } const aCases[] = {
+        // Twice the smaller gap (0.3 behind, 0.8 ahead) less a tenth of the offered length.
+        {"between", pOffered, 1.0f, 2.0f * 0.3f - 0.1f * 0.4f},
+        {"between, nothing offered", nullptr, 1.0f, 2.0f * 0.3f},
+        // In front of the head: the gap behind, less a tenth, plus half the offered length.
+        {"ahead of the head", pOffered, 2.5f, 0.3f - 0.1f * 0.4f + 0.5f * 0.4f},
+        // Behind the tail: the gap ahead plus 0.6 of the offered length.
+        {"behind the tail", pOffered, 0.2f, 0.1f + 0.6f * 0.4f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pWhere);
+        EXPECT_NEAR(pConv->GetRoomAt(pAsker, c.pLoad, c.x), c.fRoom, kTransportTol);
+    }
+
+    // Put on from the side in front of the head, the load is the head from then on.
+    ASSERT_EQ(pConv->AddBoxAtPosition(pOffered, 2.6), 1);
+    ASSERT_EQ(pConv->m_WorkList.size(), 3u);
+    EXPECT_EQ(pConv->m_WorkList[0], pOffered);
+    EXPECT_EQ(pConv->m_WorkList[1], pAhead);
+    EXPECT_EQ(pConv->m_WorkList[2], pBehind);
+}
+
+// A load delivered into a carried load goes into the first one whose bar code is the key, or into
+// the head with no key; with no match it stays with the one that delivers it.
+TEST(CGLConveyer, ALoadDeliveredIntoACarriedLoadGoesIntoTheOneItsKeyNames)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    CGLElement* pHead = model.m_doc.CreatePallet();
+    CGLElement* pTail = model.m_doc.CreatePallet();
+    pHead->SetBarCode("P_HEAD");
+    pTail->SetBarCode("P_TAIL");
+    ASSERT_TRUE(pConv->AddBox(pHead));
+    pHead->SetLocalX(2.0f);
+    ASSERT_TRUE(pConv->AddBox(pTail));
+    struct
+    {
+        const char* pKey;
+        CGLElement* pInto; // null: refused
+    } const aCases[] = {{"P_TAIL", pTail}, {"", pHead}, {"P_NONE", nullptr}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pKey);
+        CTestLoad* pLoad = model.AddLoad(std::string("FOR_") + c.pKey, 0.2f);
+        ASSERT_EQ(pConv->AddBoxAt(pLoad, c.pKey), c.pInto != nullptr ? 1 : 0);
+        for (CGLElement* pPallet : {pHead, pTail})
+        {
+            const auto& carried = pPallet->GetWorkList();
+            const bool bIn = std::find(carried.begin(), carried.end(), pLoad) != carried.end();
+            EXPECT_EQ(bIn, pPallet == c.pInto) << pPallet->GetBarCode();
+        }
+    }
+    EXPECT_EQ(pConv->m_WorkList.size(), 2u); // the conveyor itself carries the two pallets only
+}

@@ -706,3 +706,141 @@ TEST_F(DanDumiTest, AnArmSpeedOfZeroMovesTheArmInOneStep)
     EXPECT_EQ(pSecond->m_WorkList, (CElementList{pFirst}));
     EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
 }
+
+// The run reset takes every pallet the device holds out of the model, wherever it is (on the
+// deck, held by the arm, or leaving with the pallets it carries), and brings the arm to its rest:
+// at the bottom, or held up a little with its cycle time stopped when buffering.
+TEST_F(DanDumiTest, TheRunResetTakesEveryPalletItHoldsOutOfTheModel)
+{
+    using D = CGLDanDumi;
+    m_pNext->m_bAccept = false;
+    struct SCase
+    {
+        int nMode;
+        float fRest; // the arm's height after the reset
+    };
+    for (const SCase& c : {SCase{D::MODE_STACK, 0.0f}, SCase{D::MODE_BUFFER, 0.1f}})
+    {
+        SCOPED_TRACE(c.nMode);
+        m_pDevice->SetStackMode(c.nMode);
+        m_pDevice->SetStackCount(c.nMode == D::MODE_STACK ? 2 : 3);
+        m_doc.OnSimulationReset();
+        m_pNext->m_fRoom = c.nMode == D::MODE_STACK ? 3.0f : 0.0f;
+        std::vector<std::string> names;
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLElement* pPallet = Pallet();
+            names.push_back(pPallet->GetName());
+            StepUntil([&] { return m_pDevice->GetFreeRoom(m_pPrevious, nullptr) >= 0.8f; });
+            ASSERT_EQ(m_pDevice->AddBox(pPallet), 1) << i;
+            // Buffering, the second pallet is taken out while it rides the deck.
+            StepUntil([] { return false; }, 0.05f, i == 1 && c.nMode == D::MODE_BUFFER ? 5 : 200);
+        }
+        if (c.nMode == D::MODE_STACK)
+        {
+            // The stack is complete and cannot leave: the lowest carries the other.
+            ASSERT_NE(m_pDevice->GetOutgoingLoad(), nullptr);
+            EXPECT_EQ(m_pDevice->GetOutgoingLoad()->GetWorkList().size(), 1u);
+        }
+        else
+        {
+            // One held up by the arm, the other on the deck below it.
+            ASSERT_EQ(m_pDevice->GetWorkList2().size(), 1u);
+            ASSERT_EQ(m_pDevice->GetWorkList().size(), 1u);
+            EXPECT_TRUE(m_pDevice->GetCycleTimer().IsRunning());
+        }
+        m_doc.OnSimulationReset();
+        for (const std::string& strName : names)
+            EXPECT_EQ(m_doc.FindElement(strName), nullptr) << strName;
+        EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+        EXPECT_TRUE(m_pDevice->GetWorkList().empty());
+        EXPECT_TRUE(m_pDevice->GetWorkList2().empty());
+        EXPECT_EQ(m_pDevice->GetState(), D::STATE_IDLE);
+        EXPECT_FLOAT_EQ(m_pDevice->GetTargetHeight(), 0.0f);
+        EXPECT_FLOAT_EQ(m_pDevice->GetArmHeight(), c.fRest);
+        if (c.nMode == D::MODE_BUFFER)
+        {
+            EXPECT_FALSE(m_pDevice->GetCycleTimer().IsRunning());
+            EXPECT_EQ(m_pDevice->GetArmUp(), 1);
+            EXPECT_EQ(m_pDevice->GetArmDown(), 0);
+        }
+    }
+}
+
+// A pallet deleted from the model leaves the place it had on the device; once the arm holds
+// nothing and the deck is clear, the buffering device takes the next pallet.
+TEST_F(DanDumiTest, ADeletedPalletLeavesTheDevice)
+{
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetStackCount(3);
+    m_doc.OnSimulationReset();
+    m_pNext->m_fRoom = 0.0f;
+    CGLElement* pHeld = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pHeld), 1);
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    CGLElement* pDeck = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pDeck), 1);
+    StepUntil([] { return false; }, 0.05f, 5);
+    ASSERT_EQ(m_pDevice->GetWorkList2(), (CElementList{pHeld}));
+    ASSERT_EQ(m_pDevice->GetWorkList(), (CElementList{pDeck}));
+
+    m_doc.RemoveElement(pDeck, 1);
+    EXPECT_TRUE(m_pDevice->GetWorkList().empty());
+    EXPECT_EQ(m_pDevice->GetWorkList2(), (CElementList{pHeld}));
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    m_doc.RemoveElement(pHeld, 1);
+    EXPECT_TRUE(m_pDevice->GetWorkList2().empty());
+    StepUntil([] { return false; }, 0.05f, 20);
+    EXPECT_EQ(m_pDevice->AddBox(Pallet()), 1);
+
+    // The way ahead frees but the next element takes nothing: the pallet leaving is deleted.
+    m_pNext->m_fRoom = 3.0f;
+    m_pNext->m_bAccept = false;
+    StepUntil([&] { return m_pDevice->GetOutgoingLoad() != nullptr; });
+    ASSERT_NE(m_pDevice->GetOutgoingLoad(), nullptr);
+    m_doc.RemoveElement(m_pDevice->GetOutgoingLoad(), 1);
+    EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+    StepUntil([] { return false; }, 0.05f, 20);
+    EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+}
+
+// Placed by its creation command, the device is named by its prefix and starts with its own
+// defaults: a 1 m square deck at 0.7 m, stacks of five, the arm taking 3 s per lift.
+TEST(DanDumiPlacement, ThePlacementCommandMakesADeviceWithItsDefaults)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 2.0, 0.0, 3.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33721u));
+    doc.ExecutePlacement();
+    CElementList made;
+    doc.GetElementsOfClass(made, RUNTIME_CLASS(CGLDanDumi));
+    ASSERT_EQ(made.size(), 1u);
+    auto* p = static_cast<CGLDanDumi*>(made.front());
+    EXPECT_EQ(p->GetName().rfind("DANDUMI_", 0), 0u) << p->GetName();
+    EXPECT_FLOAT_EQ(p->GetPositionX(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetLength(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.7f);
+    EXPECT_FLOAT_EQ(p->GetSpeed(), 1.0f);
+    EXPECT_EQ(p->GetForm(), 0);
+    EXPECT_EQ(p->GetForm2(), 0);
+    const float aColors[3][3] = {{0.3f, 0.6f, 0.3f}, {0.4f, 0.4f, 0.7f}, {0.7f, 0.7f, 0.6f}};
+    const float aDrawn[3][3] = {{p->m_fColor1R, p->m_fColor1G, p->m_fColor1B},
+                                {p->m_fColor2R, p->m_fColor2G, p->m_fColor2B},
+                                {p->m_fColor3R, p->m_fColor3G, p->m_fColor3B}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(aDrawn[i][k], aColors[i][k]) << "colour " << i + 1 << "," << k;
+    EXPECT_EQ(p->GetStackCount(), 5);
+    EXPECT_EQ(p->GetStackMode(), CGLDanDumi::MODE_STACK);
+    EXPECT_FLOAT_EQ(p->GetArmSpeed(), 3.0f);
+    EXPECT_FLOAT_EQ(p->GetSideBarLength(), 0.6f);
+    EXPECT_FLOAT_EQ(p->GetSideBarHeight(), 1.5f);
+    EXPECT_FLOAT_EQ(p->GetSideBarWidth(), 0.1f);
+    EXPECT_EQ(p->GetState(), CGLDanDumi::STATE_IDLE);
+    EXPECT_FLOAT_EQ(p->GetArmHeight(), 0.0f);
+    EXPECT_EQ(p->GetArmUp(), 1);
+    EXPECT_EQ(p->GetArmDown(), 0);
+    EXPECT_FALSE(p->GetCycleTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(p->GetCycleTimer().GetLimit(), 3.0);
+}
