@@ -1,8 +1,10 @@
+#include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
 #include "workers/walking/GLMan.h"
 
@@ -116,6 +118,30 @@ TEST(CGLMan, HandsOverOnlyWhatFitsAndOnlyWhenPowered)
     EXPECT_EQ(line.man.GetHeldLoad(), nullptr);
     EXPECT_EQ(line.man.GetState(), CGLMan::STATE_READY);
     EXPECT_FLOAT_EQ(line.man.GetElapsed(), 0.0f);
+}
+
+// Each load the figure takes is traced by name, as information of the load-arrival kind, with
+// the figure as the element; a refused load leaves no trace.
+TEST(CGLMan, TracesEachLoadItTakes)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    CTestDocServices doc;
+    SLine line;
+    line.man.SetDocument(&doc);
+    CBox box(0.4f);
+    box.m_strName = "BOX_7";
+    ASSERT_EQ(line.man.AddBox(&box), 1);
+    CBox second(0.4f);
+    EXPECT_EQ(line.man.AddBox(&second), 0);
+    CGLConveyer::s_bTraceTexts = bWas;
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "BOX_7 arrived at here.");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 0);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &line.man);
+    line.man.OnElementDeleted(&box); // the box is the test's: the figure lets go of it
+    box.SetParentLink(nullptr);
 }
 
 TEST(CGLMan, WalksItsCourseAndTurnsByForm)
