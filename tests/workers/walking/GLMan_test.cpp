@@ -66,10 +66,18 @@ TEST(CGLMan, CarriesOutInHalfTheCycleHandsOverAndIsReadyHalfACycleLater)
 {
     SLine line;
     CBox box(0.4f);
+    // Where the box stood before, on its own: the figure takes it into its hands, placed in
+    // the figure's frame at its origin.
+    box.SetPosition(5.0f, 1.0f, 2.0f);
+    box.SetPlacedDevice(1);
     EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 10.0f);
     ASSERT_EQ(line.man.AddBox(&box), 1);
     EXPECT_EQ(line.man.GetState(), CGLMan::STATE_CARRYING);
     EXPECT_EQ(box.GetParentDevice(), &line.man);
+    EXPECT_EQ(box.IsPlacedDevice(), 0);
+    EXPECT_FLOAT_EQ(box.GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(box.GetPositionZ(), 0.0f);
+    EXPECT_FLOAT_EQ(box.GetPositionY(), 0.0f);
     EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 0.0f);
     CBox second(0.4f);
     EXPECT_EQ(line.man.AddBox(&second), 0); // one load at a time
