@@ -203,7 +203,9 @@ void CGLInstructionListMan::AfterLoad()
     RebuildNameIndex();
 }
 
-// The WRITE_MEMORY queues: count, then each key and its texts as a string-array object.
+// The WRITE_MEMORY queues: count, then each key and its texts as a string-list object. Files
+// of earlier builds hold string-array objects there (the same record under another class name):
+// they read as well.
 void CGLInstructionListMan::SerializeMemoryQueues(CArchive& ar)
 {
     if (ar.IsStoring())
@@ -211,7 +213,7 @@ void CGLInstructionListMan::SerializeMemoryQueues(CArchive& ar)
         ar.WriteCount(static_cast<std::uint32_t>(m_MemoryQueues.size()));
         for (const auto& [strKey, queue] : m_MemoryQueues)
         {
-            CStringArray texts;
+            CStringList texts;
             texts.m_aTexts.assign(queue.begin(), queue.end());
             ar << strKey;
             ar.WriteTransientObject(texts);
@@ -225,15 +227,24 @@ void CGLInstructionListMan::SerializeMemoryQueues(CArchive& ar)
     {
         std::string strKey;
         ar >> strKey;
-        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CStringArray));
+        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
         if (pObject == nullptr)
         {
             m_MemoryQueues[strKey];
             continue;
         }
+        const std::vector<std::string>* pTexts = nullptr;
+        if (auto* pList = dynamic_cast<CStringList*>(pObject))
+            pTexts = &pList->m_aTexts;
+        else if (auto* pArray = dynamic_cast<CStringArray*>(pObject))
+            pTexts = &pArray->m_aTexts;
+        else
+            throw CArchiveException(CArchiveException::badClass,
+                                    std::string("The model file holds an object of class \"") +
+                                        pObject->GetRuntimeClass()->m_lpszClassName +
+                                        "\" where a worker's memory queue is expected.");
         ar.ClaimOwnership(pObject);
-        const auto& texts = static_cast<CStringArray*>(pObject)->m_aTexts;
-        m_MemoryQueues[strKey].assign(texts.begin(), texts.end());
+        m_MemoryQueues[strKey].assign(pTexts->begin(), pTexts->end());
         ar.ForgetLoadedObject(pObject);
         delete pObject;
     }

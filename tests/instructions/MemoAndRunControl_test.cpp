@@ -7,8 +7,11 @@
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -167,6 +170,37 @@ TEST(MemoCommands, ASavedWorkerKeepsItsMemoryAndPrePickingSettings)
     ASSERT_TRUE(reopened.RunAll({"READ_MEMORY, e, @v, head"})) << "the emptied queue stayed";
     EXPECT_FALSE(reopened.worker.GetConditionResult());
     EXPECT_EQ(reopened.Var("@v"), "v");
+}
+
+// The worker's record holds each memory queue as a string list; a record of an earlier build,
+// which held the same texts as a string array, reads into the same queue.
+TEST(MemoCommands, MemoryQueuesAreSavedAsStringListsAndOldArraysStillRead)
+{
+    SMemoJob job;
+    ASSERT_TRUE(job.RunAll({"WRITE_MEMORY, q, 1, tail", "WRITE_MEMORY, q, 2, tail"}));
+    CArchive out;
+    job.worker.Serialize(out);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const auto tagged = [](const std::string& strClass)
+    {
+        std::vector<std::uint8_t> tag{static_cast<std::uint8_t>(strClass.size()), 0};
+        tag.insert(tag.end(), strClass.begin(), strClass.end());
+        return tag;
+    };
+    const std::vector<std::uint8_t> list = tagged("CStringList"), array = tagged("CStringArray");
+    auto at = std::search(bytes.begin(), bytes.end(), list.begin(), list.end());
+    ASSERT_NE(at, bytes.end()) << "the queue is a string list";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), array.begin(), array.end()), bytes.end());
+
+    at = bytes.erase(at, at + static_cast<std::ptrdiff_t>(list.size()));
+    bytes.insert(at, array.begin(), array.end());
+    CArchive in(bytes);
+    SMemoJob reopened;
+    reopened.worker.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_TRUE(reopened.RunAll({"COUNT_MEMORY, q, @n", "READ_MEMORY, q, @v, head"}));
+    EXPECT_EQ(reopened.Var("@n"), "2");
+    EXPECT_EQ(reopened.Var("@v"), "1");
 }
 
 TEST(RunControlCommands, MessageBoxAnswersAndTypes)

@@ -145,6 +145,15 @@ protected:
                 return true;
         return false;
     }
+    // The text traced by the system itself with that severity and log kind.
+    bool HasSystemTrace(const std::string& strText, int nSeverity, int nKind) const
+    {
+        for (const auto& t : m_doc.m_Trace)
+            if (t.m_strText == strText && t.m_nSeverity == nSeverity && t.m_nKind == nKind &&
+                t.m_pElement == &m_System)
+                return true;
+        return false;
+    }
     int Jobs(int nLevel) const
     {
         const CGLLinearTrack& t = *m_Tracks[static_cast<std::size_t>(nLevel - 1)];
@@ -306,7 +315,7 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     // An empty cell: returned at once.
     m_System.ReceiveTransportInstruction(ShipPallet(1, 9, 1));
     m_System.TransferStep(0.1f, 0, nullptr);
-    EXPECT_TRUE(HasTrace("Shipping Error. "));
+    EXPECT_TRUE(HasSystemTrace("Shipping Error. ", 1, 12));
     ASSERT_EQ(m_Sender.m_Back.size(), 1u);
     EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "SHIP_PALLET");
     // Two works on one level: the point admits one job (cell count 1), the second waits.
@@ -353,7 +362,7 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     pStrange->SetSenderName("STRANGER");
     m_System.ReceiveTransportInstruction(pStrange);
     m_System.TransferStep(0.1f, 0, nullptr);
-    EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
+    EXPECT_TRUE(HasSystemTrace(" : WorkList Message Deleted. ", 3, 3));
     ASSERT_EQ(stranger.m_Back.size(), 1u);
     EXPECT_EQ(stranger.m_Back[0]->GetIntParam("Bay"), 12);
     std::erase(m_doc.m_Elements, &stranger);

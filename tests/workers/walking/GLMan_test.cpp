@@ -1,8 +1,10 @@
+#include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
 #include "workers/walking/GLMan.h"
 
@@ -64,10 +66,18 @@ TEST(CGLMan, CarriesOutInHalfTheCycleHandsOverAndIsReadyHalfACycleLater)
 {
     SLine line;
     CBox box(0.4f);
+    // Where the box stood before, on its own: the figure takes it into its hands, placed in
+    // the figure's frame at its origin.
+    box.SetPosition(5.0f, 1.0f, 2.0f);
+    box.SetPlacedDevice(1);
     EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 10.0f);
     ASSERT_EQ(line.man.AddBox(&box), 1);
     EXPECT_EQ(line.man.GetState(), CGLMan::STATE_CARRYING);
     EXPECT_EQ(box.GetParentDevice(), &line.man);
+    EXPECT_EQ(box.IsPlacedDevice(), 0);
+    EXPECT_FLOAT_EQ(box.GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(box.GetPositionZ(), 0.0f);
+    EXPECT_FLOAT_EQ(box.GetPositionY(), 0.0f);
     EXPECT_FLOAT_EQ(line.man.GetFreeRoom(nullptr, &box), 0.0f);
     CBox second(0.4f);
     EXPECT_EQ(line.man.AddBox(&second), 0); // one load at a time
@@ -116,6 +126,30 @@ TEST(CGLMan, HandsOverOnlyWhatFitsAndOnlyWhenPowered)
     EXPECT_EQ(line.man.GetHeldLoad(), nullptr);
     EXPECT_EQ(line.man.GetState(), CGLMan::STATE_READY);
     EXPECT_FLOAT_EQ(line.man.GetElapsed(), 0.0f);
+}
+
+// Each load the figure takes is traced by name, as information of the load-arrival kind, with
+// the figure as the element; a refused load leaves no trace.
+TEST(CGLMan, TracesEachLoadItTakes)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    CTestDocServices doc;
+    SLine line;
+    line.man.SetDocument(&doc);
+    CBox box(0.4f);
+    box.m_strName = "BOX_7";
+    ASSERT_EQ(line.man.AddBox(&box), 1);
+    CBox second(0.4f);
+    EXPECT_EQ(line.man.AddBox(&second), 0);
+    CGLConveyer::s_bTraceTexts = bWas;
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, "BOX_7 arrived at here.");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 0);
+    EXPECT_EQ(doc.m_Trace[0].m_nKind, 1);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &line.man);
+    line.man.OnElementDeleted(&box); // the box is the test's: the figure lets go of it
+    box.SetParentLink(nullptr);
 }
 
 TEST(CGLMan, WalksItsCourseAndTurnsByForm)
