@@ -2767,6 +2767,60 @@ Texts CodesOf(const CElementList& list)
 }
 } // namespace
 
+// With a cart in hand (Mode WITH_CART) the lifter at the floor takes the first load on the cart
+// and the cart stays in hand; without a load in hand it takes the last carried load, and the
+// stack of the others starts again from the floor. While the platform is taken the worker
+// waits with every load where it was.
+TEST(WorkerDelivery, ALifterTakesTheCartsFirstLoadOrTheLastCarriedOne)
+{
+    for (const bool bCart : {true, false})
+    {
+        SCOPED_TRACE(bCart ? "cart in hand" : "carried loads");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        CGLBox* pCart = e.Box("CART", "CART", 1.0f);
+        CGLBox* pFirst = e.Box("X1", "X1");
+        CGLBox* pSecond = e.Box("X2", "X2");
+        if (bCart)
+        {
+            SHandling::Put(pCart, pFirst);
+            SHandling::Put(pCart, pSecond);
+            w.GiveLoad(pCart, 1);
+        }
+        else
+        {
+            w.AddBox(pFirst);
+            w.AddBox(pSecond);
+        }
+        CGLBox* pBlocker = e.Box("BLOCK", "BLOCK");
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(pBlocker, 1, 0), 1);
+        e.Queue(
+            {bCart ? "DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART" : "DELIVER_TO_LIFTER, LIFT, 1F, "});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "waits while the platform is taken";
+        EXPECT_EQ(pLifter->GetHeldObject1(), pBlocker);
+        const CElementList& kept = bCart ? pCart->GetWorkList() : w.GetWorkList();
+        EXPECT_EQ(CodesOf(kept), (Texts{"X1", "X2"}));
+
+        ASSERT_EQ(pLifter->TakeLoadFromPlatform(1), pBlocker);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pLifter->GetHeldObject1(), bCart ? pFirst : pSecond);
+        EXPECT_EQ(CodesOf(kept), (Texts{bCart ? "X2" : "X1"}));
+        EXPECT_EQ(w.GetHeldLoad(), bCart ? pCart : nullptr);
+        if (!bCart)
+        {
+            EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+        }
+    }
+}
+
 TEST(WorkerLoads, ChildrenAreFoundDetachedAndCollectedByKeys)
 {
     SHandling e;
