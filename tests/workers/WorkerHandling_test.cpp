@@ -2390,6 +2390,74 @@ TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheL
     }
 }
 
+// A device that reports a fixed room for any load.
+class CFixedRoomDevice : public CSinkDevice
+{
+public:
+    using CSinkDevice::CSinkDevice;
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    float m_fRoom = 0.0f;
+};
+
+// The room test: a plain delivery hands a load over only when it is shorter than the room; the
+// selections and the loose-goods delivery also when it is exactly as long as the room.
+TEST(WorkerDelivery, OnlyTheSelectionsAndLooseGoodsGoIntoARoomExactlyTheirLength)
+{
+    enum EFrom
+    {
+        CARRIED,   // on the worker's stack
+        IN_HAND,   // the load in hand
+        IN_CARRIER // inside the carrier in hand
+    };
+    struct SCase
+    {
+        const char* pszLine;
+        EFrom from;
+        float fRoom;
+        bool bDelivered;
+    };
+    const SCase cases[] = {
+        {"DELIVER, B", CARRIED, 0.3f, false},
+        {"DELIVER, B", CARRIED, 0.31f, true},
+        {"DELIVER, B", IN_HAND, 0.3f, false},
+        {"DELIVER, B", IN_HAND, 0.31f, true},
+        {"DELIVER_SELECTION, B, L, ", IN_CARRIER, 0.3f, true},
+        {"DELIVER_SELECTION, B, L, ", IN_CARRIER, 0.29f, false},
+        {"DELIVER_SELECTION2, B, 2, L, ", IN_CARRIER, 0.3f, true},
+        {"DELIVER_BARA, B, 10", CARRIED, 0.3f, true},
+        {"DELIVER_BARA, B, 10", CARRIED, 0.29f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszLine << " into a room of " << c.fRoom);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pB = e.Add(new CFixedRoomDevice("B", &e.doc, 2.0f));
+        pB->m_fRoom = c.fRoom;
+        CGLElement* pLoad = e.Carton("LOAD", "L", 4); // 0.3 long
+        ASSERT_FLOAT_EQ(pLoad->GetLength(), 0.3f);
+        if (c.from == CARRIED)
+            w.AddBox(pLoad);
+        else if (c.from == IN_HAND)
+            w.GiveLoad(pLoad, 1);
+        else
+        {
+            CGLBox* pCarrier = e.Box("CARRIER", "CAR");
+            SHandling::Put(pCarrier, pLoad);
+            w.GiveLoad(pCarrier, 1);
+        }
+        e.Queue({c.pszLine});
+        // Not delivered, the worker waits at the device for room.
+        EXPECT_EQ(e.RunToIdle(), c.bDelivered);
+        EXPECT_EQ(pB->m_Received, c.bDelivered ? Texts{"L"} : Texts{});
+        if (!c.bDelivered)
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_NE(pLoad->GetParentDevice(), pB) << "the load stays with the worker";
+        }
+    }
+}
+
 // A child the receiver refuses goes back to its own place among the worker's carried loads
 // (not through the worker's intake, which a full carrier in hand would refuse). For the single
 // child the worker waits with the carrier in hand and delivers the child once the receiver
