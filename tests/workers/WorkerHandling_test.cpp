@@ -2390,6 +2390,8 @@ TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheL
     }
 }
 
+namespace
+{
 // A device that reports a fixed room for any load.
 class CFixedRoomDevice : public CSinkDevice
 {
@@ -2398,6 +2400,7 @@ public:
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
     float m_fRoom = 0.0f;
 };
+} // namespace
 
 // The room test: a plain delivery hands a load over only when it is shorter than the room; the
 // selections and the loose-goods delivery also when it is exactly as long as the room.
@@ -2836,9 +2839,9 @@ Texts CodesOf(const CElementList& list)
 } // namespace
 
 // With a cart in hand (Mode WITH_CART) the lifter at the floor takes the first load on the cart
-// and the cart stays in hand; without a load in hand it takes the last carried load, and the
-// stack of the others starts again from the floor. While the platform is taken the worker
-// waits with every load where it was.
+// and the cart stays in hand; without a load in hand it takes the last carried load and the
+// stack height is reset. While the platform is taken the worker waits with every load where it
+// was.
 TEST(WorkerDelivery, ALifterTakesTheCartsFirstLoadOrTheLastCarriedOne)
 {
     for (const bool bCart : {true, false})
