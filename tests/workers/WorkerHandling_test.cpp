@@ -2390,6 +2390,77 @@ TEST(WorkerDelivery, ThePlainSelectionLooksInsideTheHeldCarrierWhateverLevelTheL
     }
 }
 
+namespace
+{
+// A device that reports a fixed room for any load.
+class CFixedRoomDevice : public CSinkDevice
+{
+public:
+    using CSinkDevice::CSinkDevice;
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoom; }
+    float m_fRoom = 0.0f;
+};
+} // namespace
+
+// The room test: a plain delivery hands a load over only when it is shorter than the room; the
+// selections and the loose-goods delivery also when it is exactly as long as the room.
+TEST(WorkerDelivery, OnlyTheSelectionsAndLooseGoodsGoIntoARoomExactlyTheirLength)
+{
+    enum EFrom
+    {
+        CARRIED,   // on the worker's stack
+        IN_HAND,   // the load in hand
+        IN_CARRIER // inside the carrier in hand
+    };
+    struct SCase
+    {
+        const char* pszLine;
+        EFrom from;
+        float fRoom;
+        bool bDelivered;
+    };
+    const SCase cases[] = {
+        {"DELIVER, B", CARRIED, 0.3f, false},
+        {"DELIVER, B", CARRIED, 0.31f, true},
+        {"DELIVER, B", IN_HAND, 0.3f, false},
+        {"DELIVER, B", IN_HAND, 0.31f, true},
+        {"DELIVER_SELECTION, B, L, ", IN_CARRIER, 0.3f, true},
+        {"DELIVER_SELECTION, B, L, ", IN_CARRIER, 0.29f, false},
+        {"DELIVER_SELECTION2, B, 2, L, ", IN_CARRIER, 0.3f, true},
+        {"DELIVER_BARA, B, 10", CARRIED, 0.3f, true},
+        {"DELIVER_BARA, B, 10", CARRIED, 0.29f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszLine << " into a room of " << c.fRoom);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pB = e.Add(new CFixedRoomDevice("B", &e.doc, 2.0f));
+        pB->m_fRoom = c.fRoom;
+        CGLElement* pLoad = e.Carton("LOAD", "L", 4); // 0.3 long
+        ASSERT_FLOAT_EQ(pLoad->GetLength(), 0.3f);
+        if (c.from == CARRIED)
+            w.AddBox(pLoad);
+        else if (c.from == IN_HAND)
+            w.GiveLoad(pLoad, 1);
+        else
+        {
+            CGLBox* pCarrier = e.Box("CARRIER", "CAR");
+            SHandling::Put(pCarrier, pLoad);
+            w.GiveLoad(pCarrier, 1);
+        }
+        e.Queue({c.pszLine});
+        // Not delivered, the worker waits at the device for room.
+        EXPECT_EQ(e.RunToIdle(), c.bDelivered);
+        EXPECT_EQ(pB->m_Received, c.bDelivered ? Texts{"L"} : Texts{});
+        if (!c.bDelivered)
+        {
+            EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_NE(pLoad->GetParentDevice(), pB) << "the load stays with the worker";
+        }
+    }
+}
+
 // A child the receiver refuses goes back to its own place among the worker's carried loads
 // (not through the worker's intake, which a full carrier in hand would refuse). For the single
 // child the worker waits with the carrier in hand and delivers the child once the receiver
@@ -2766,6 +2837,60 @@ Texts CodesOf(const CElementList& list)
     return codes;
 }
 } // namespace
+
+// With a cart in hand (Mode WITH_CART) the lifter at the floor takes the first load on the cart
+// and the cart stays in hand; without a load in hand it takes the last carried load and the
+// stack height is reset. While the platform is taken the worker waits with every load where it
+// was.
+TEST(WorkerDelivery, ALifterTakesTheCartsFirstLoadOrTheLastCarriedOne)
+{
+    for (const bool bCart : {true, false})
+    {
+        SCOPED_TRACE(bCart ? "cart in hand" : "carried loads");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        CGLBox* pCart = e.Box("CART", "CART", 1.0f);
+        CGLBox* pFirst = e.Box("X1", "X1");
+        CGLBox* pSecond = e.Box("X2", "X2");
+        if (bCart)
+        {
+            SHandling::Put(pCart, pFirst);
+            SHandling::Put(pCart, pSecond);
+            w.GiveLoad(pCart, 1);
+        }
+        else
+        {
+            w.AddBox(pFirst);
+            w.AddBox(pSecond);
+        }
+        CGLBox* pBlocker = e.Box("BLOCK", "BLOCK");
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(pBlocker, 1, 0), 1);
+        e.Queue(
+            {bCart ? "DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART" : "DELIVER_TO_LIFTER, LIFT, 1F, "});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "waits while the platform is taken";
+        EXPECT_EQ(pLifter->GetHeldObject1(), pBlocker);
+        const CElementList& kept = bCart ? pCart->GetWorkList() : w.GetWorkList();
+        EXPECT_EQ(CodesOf(kept), (Texts{"X1", "X2"}));
+
+        ASSERT_EQ(pLifter->TakeLoadFromPlatform(1), pBlocker);
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pLifter->GetHeldObject1(), bCart ? pFirst : pSecond);
+        EXPECT_EQ(CodesOf(kept), (Texts{bCart ? "X2" : "X1"}));
+        EXPECT_EQ(w.GetHeldLoad(), bCart ? pCart : nullptr);
+        if (!bCart)
+        {
+            EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+        }
+    }
+}
 
 TEST(WorkerLoads, ChildrenAreFoundDetachedAndCollectedByKeys)
 {
