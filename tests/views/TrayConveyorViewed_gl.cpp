@@ -168,3 +168,111 @@ TEST(TranslucentConveyorViewed, ATranslucentStraightConveyorShowsItsSurfaceAndFr
     EXPECT_LT(translucent.nBright, opaque.nBright / 10) << "only where parts overlap";
     EXPECT_GT(translucent.nDim, opaque.nBright / 2);
 }
+
+namespace
+{
+// Pixels of the solid frame, how many of them the translucency changed and their light before
+// and after.
+struct SPixelsSeen
+{
+    int nCount = 0, nChanged = 0;
+    long nSolidLight = 0, nTranslucentLight = 0;
+};
+
+// What an element of the class shows, placed as the user places it with its three colours pure
+// red and seen from above on black, first solid and then translucent: over all the pixels it
+// shows and over those it shows in bright red.
+struct STranslucentSight
+{
+    bool bPlaced = false;
+    SPixelsSeen shown, red;
+};
+
+STranslucentSight SeeSolidThenTranslucent(const char* pszClass, const char* pszPrefix,
+                                          float fDistance)
+{
+    STranslucentSight seen;
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    CGLElement* pElement = doc.PlaceElementOfClass(pszClass, pszPrefix);
+    if (pElement == nullptr)
+        return seen;
+    seen.bPlaced = true;
+    pElement->SetShowMark1(0);
+    pElement->SetColor1(1.0f, 0.0f, 0.0f);
+    pElement->SetColor2(1.0f, 0.0f, 0.0f);
+    pElement->SetColor3(1.0f, 0.0f, 0.0f);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnUpdate();
+    view.OnSize(kTrayViewSize, kTrayViewSize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.OnCommand(33296); // from above
+    view.SetDistance(fDistance);
+    const auto Frame = [&view]
+    {
+        view.PaintFrame();
+        view.PaintFrame();
+        glFinish();
+        return ReadBackBufferRgb(kTrayViewSize, kTrayViewSize);
+    };
+    const auto aSolid = Frame();
+    pElement->SetTranslucency(1, 0.3f);
+    const auto aTranslucent = Frame();
+    for (std::size_t i = 0; i + 2 < aSolid.size(); i += 3)
+    {
+        const auto Count = [&](SPixelsSeen& pixels)
+        {
+            ++pixels.nCount;
+            pixels.nChanged += aSolid[i] != aTranslucent[i] ||
+                                       aSolid[i + 1] != aTranslucent[i + 1] ||
+                                       aSolid[i + 2] != aTranslucent[i + 2]
+                                   ? 1
+                                   : 0;
+            pixels.nSolidLight += aSolid[i] + aSolid[i + 1] + aSolid[i + 2];
+            pixels.nTranslucentLight += aTranslucent[i] + aTranslucent[i + 1] + aTranslucent[i + 2];
+        };
+        if (aSolid[i] != 0 || aSolid[i + 1] != 0 || aSolid[i + 2] != 0)
+            Count(seen.shown);
+        if (aSolid[i] > 150 && aSolid[i + 1] <= 20 && aSolid[i + 2] <= 20)
+            Count(seen.red);
+    }
+    return seen;
+}
+} // namespace
+
+// Elements that colour their own parts show all of them dimmed once made translucent, not some
+// of them solid: nearly every pixel they showed in their red changes and grows darker (less so
+// where parts lie over each other and the red builds up again). Elements that show mostly in
+// colours of their own beyond the three (the rack of a shuttle rack, the posts of a cart rack, a
+// gate's body) count every pixel they show.
+TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    struct SCase
+    {
+        const char* pszClass;
+        const char* pszPrefix;
+        float fDistance;
+        bool bShownInOtherColours;
+    };
+    const SCase aCases[] = {
+        {"CGLMergeConveyer", "MERGE_", 8.0f, false},
+        {"CGLLRMergeConveyer", "LRMERGE_", 8.0f, false},
+        {"CGLLRMergeConveyer2", "LRMERGE2_", 8.0f, false},
+        {"CGLDecisionPointConveyer", "DP_", 8.0f, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        const STranslucentSight seen =
+            SeeSolidThenTranslucent(c.pszClass, c.pszPrefix, c.fDistance);
+        ASSERT_TRUE(seen.bPlaced);
+        const SPixelsSeen& pixels = c.bShownInOtherColours ? seen.shown : seen.red;
+        EXPECT_GT(pixels.nCount, 50);
+        EXPECT_GT(pixels.nChanged, pixels.nCount * 9 / 10);
+        EXPECT_LT(pixels.nTranslucentLight, pixels.nSolidLight * 3 / 4);
+    }
+}
