@@ -264,6 +264,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLLRMergeConveyer2", "LRMERGE2_", 8.0f, false},
         {"CGLDecisionPointConveyer", "DP_", 8.0f, false},
         {"CGLCrane", "CRANE_", 30.0f, false},
+        {"CGLStock", "STOCK_", 30.0f, false},
     };
     for (const SCase& c : aCases)
     {
