@@ -265,6 +265,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLDecisionPointConveyer", "DP_", 8.0f, false},
         {"CGLCrane", "CRANE_", 30.0f, false},
         {"CGLStock", "STOCK_", 30.0f, false},
+        {"CGLDanDumi", "DANDUMI_", 15.0f, false},
     };
     for (const SCase& c : aCases)
     {
