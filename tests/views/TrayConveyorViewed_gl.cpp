@@ -266,6 +266,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLCrane", "CRANE_", 30.0f, false},
         {"CGLStock", "STOCK_", 30.0f, false},
         {"CGLDanDumi", "DANDUMI_", 15.0f, false},
+        {"CGLIntelligentCartRack", "CART_RACK_", 8.0f, true},
     };
     for (const SCase& c : aCases)
     {
