@@ -267,6 +267,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLStock", "STOCK_", 30.0f, false},
         {"CGLDanDumi", "DANDUMI_", 15.0f, false},
         {"CGLIntelligentCartRack", "CART_RACK_", 8.0f, true},
+        {"CGLWemb", "WEMB_", 30.0f, true},
     };
     for (const SCase& c : aCases)
     {
