@@ -268,6 +268,9 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLDanDumi", "DANDUMI_", 15.0f, false},
         {"CGLIntelligentCartRack", "CART_RACK_", 8.0f, true},
         {"CGLWemb", "WEMB_", 30.0f, true},
+        {"CGLWembDory", "DORY_", 8.0f, false},
+        {"CGLWembReserver", "RESERVER_", 8.0f, false},
+        {"CGLWembReserverOutput", "CAR_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
