@@ -271,6 +271,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembDory", "DORY_", 8.0f, false},
         {"CGLWembReserver", "RESERVER_", 8.0f, false},
         {"CGLWembReserverOutput", "CAR_", 8.0f, false},
+        {"CGLRightTurnConveyer", "TURN_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
