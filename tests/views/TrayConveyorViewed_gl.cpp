@@ -272,6 +272,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembReserver", "RESERVER_", 8.0f, false},
         {"CGLWembReserverOutput", "CAR_", 8.0f, false},
         {"CGLRightTurnConveyer", "TURN_", 8.0f, false},
+        {"CGLSectionConveyer", "SECTION_CONVEYER_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
