@@ -273,6 +273,8 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembReserverOutput", "CAR_", 8.0f, false},
         {"CGLRightTurnConveyer", "TURN_", 8.0f, false},
         {"CGLSectionConveyer", "SECTION_CONVEYER_", 8.0f, false},
+        {"CGLWembDoryOutput", "DORY_OUTPUT_", 8.0f, false},
+        {"CGLWembReserverInput", "RESERVER_INPUT_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
