@@ -275,6 +275,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLSectionConveyer", "SECTION_CONVEYER_", 8.0f, false},
         {"CGLWembDoryOutput", "DORY_OUTPUT_", 8.0f, false},
         {"CGLWembReserverInput", "RESERVER_INPUT_", 8.0f, false},
+        {"CGLShootConveyer", "SHOOT_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
