@@ -276,6 +276,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembDoryOutput", "DORY_OUTPUT_", 8.0f, false},
         {"CGLWembReserverInput", "RESERVER_INPUT_", 8.0f, false},
         {"CGLShootConveyer", "SHOOT_", 8.0f, false},
+        {"CGLDimlo", "DIMLO_", 8.0f, true},
     };
     for (const SCase& c : aCases)
     {
