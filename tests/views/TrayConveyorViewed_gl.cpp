@@ -277,6 +277,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembReserverInput", "RESERVER_INPUT_", 8.0f, false},
         {"CGLShootConveyer", "SHOOT_", 8.0f, false},
         {"CGLDimlo", "DIMLO_", 8.0f, true},
+        {"CGLReserver", "RESERVER_", 15.0f, false},
     };
     for (const SCase& c : aCases)
     {
