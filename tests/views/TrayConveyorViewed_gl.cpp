@@ -278,6 +278,9 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLShootConveyer", "SHOOT_", 8.0f, false},
         {"CGLDimlo", "DIMLO_", 8.0f, true},
         {"CGLReserver", "RESERVER_", 15.0f, false},
+        {"CGLSpecialPartSource", "SPECIAL_SOURCE_", 8.0f, false},
+        {"CGLStockProductSource", "PRODUCT_SOURCE_", 8.0f, false},
+        {"CGLFromFilePartSource", "FILE_SOURCE_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
