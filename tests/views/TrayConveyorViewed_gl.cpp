@@ -281,6 +281,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLSpecialPartSource", "SPECIAL_SOURCE_", 8.0f, false},
         {"CGLStockProductSource", "PRODUCT_SOURCE_", 8.0f, false},
         {"CGLFromFilePartSource", "FILE_SOURCE_", 8.0f, false},
+        {"CGLNykaTrack", "TRUCK_", 20.0f, false},
     };
     for (const SCase& c : aCases)
     {
