@@ -282,6 +282,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLStockProductSource", "PRODUCT_SOURCE_", 8.0f, false},
         {"CGLFromFilePartSource", "FILE_SOURCE_", 8.0f, false},
         {"CGLNykaTrack", "TRUCK_", 20.0f, false},
+        {"CGLNizumiDevice", "LOADING_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
