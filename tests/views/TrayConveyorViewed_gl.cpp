@@ -283,6 +283,8 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLFromFilePartSource", "FILE_SOURCE_", 8.0f, false},
         {"CGLNykaTrack", "TRUCK_", 20.0f, false},
         {"CGLNizumiDevice", "LOADING_", 8.0f, false},
+        {"CGLCageStation2", "CAGE_STATION2_", 8.0f, false},
+        {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
