@@ -285,6 +285,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLNizumiDevice", "LOADING_", 8.0f, false},
         {"CGLCageStation2", "CAGE_STATION2_", 8.0f, false},
         {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
+        {"CGLInsertSectionForConveyer", "INSERT_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
