@@ -286,6 +286,8 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLCageStation2", "CAGE_STATION2_", 8.0f, false},
         {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
         {"CGLInsertSectionForConveyer", "INSERT_", 8.0f, false},
+        {"CGLCageInput", "CAGE_INPUT_", 8.0f, false},
+        {"CGLCageOutput", "CAGE_OUTPUT_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
