@@ -1,12 +1,14 @@
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLMovableStock.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -188,8 +190,12 @@ struct STranslucentSight
     SPixelsSeen shown, red;
 };
 
+// setUp prepares the element after its colours; nViewCommand turns the view (from above unless
+// given).
 STranslucentSight SeeSolidThenTranslucent(const char* pszClass, const char* pszPrefix,
-                                          float fDistance)
+                                          float fDistance,
+                                          const std::function<void(CGLElement&)>& setUp = {},
+                                          unsigned nViewCommand = 33296)
 {
     STranslucentSight seen;
     CQoremuDoc doc;
@@ -203,13 +209,15 @@ STranslucentSight SeeSolidThenTranslucent(const char* pszClass, const char* pszP
     pElement->SetColor1(1.0f, 0.0f, 0.0f);
     pElement->SetColor2(1.0f, 0.0f, 0.0f);
     pElement->SetColor3(1.0f, 0.0f, 0.0f);
+    if (setUp)
+        setUp(*pElement);
     CQoremuView view(&doc);
     view.InitializeContext();
     view.OnUpdate();
     view.OnSize(kTrayViewSize, kTrayViewSize);
     view.OnCommand(32804); // grid off
     view.SetBackground(0.0f, 0.0f, 0.0f);
-    view.OnCommand(33296); // from above
+    view.OnCommand(nViewCommand);
     view.SetDistance(fDistance);
     const auto Frame = [&view]
     {
@@ -284,8 +292,8 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLNykaTrack", "TRUCK_", 20.0f, false},
         {"CGLNizumiDevice", "LOADING_", 8.0f, false},
         {"CGLCageStation2", "CAGE_STATION2_", 8.0f, false},
-        {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
         {"CGLInsertSectionForConveyer", "INSERT_", 8.0f, false},
+        {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
         {"CGLCageInput", "CAGE_INPUT_", 8.0f, false},
         {"CGLCageOutput", "CAGE_OUTPUT_", 8.0f, false},
     };
@@ -300,4 +308,24 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         EXPECT_GT(pixels.nChanged, pixels.nCount * 9 / 10);
         EXPECT_LT(pixels.nTranslucentLight, pixels.nSolidLight * 3 / 4);
     }
+}
+
+// A movable stock's walls are its own parts: made translucent, the stock shows them dimmed, seen
+// from the front, as it shows its racks.
+TEST(TranslucentElementsViewed, AMovableStockMadeTranslucentShowsItsWallsDimmed)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    const auto Walls = [](CGLElement& element)
+    {
+        auto* pStock = dynamic_cast<CGLMovableStock*>(&element);
+        ASSERT_NE(pStock, nullptr);
+        pStock->SetFrontWall(1);
+        pStock->SetBackWall(1);
+    };
+    const STranslucentSight seen =
+        SeeSolidThenTranslucent("CGLMovableStock", "MOVABLE_STOCK_", 20.0f, Walls, 33294);
+    ASSERT_TRUE(seen.bPlaced);
+    EXPECT_GT(seen.red.nCount, 50);
+    EXPECT_GT(seen.red.nChanged, seen.red.nCount * 9 / 10);
+    EXPECT_LT(seen.red.nTranslucentLight, seen.red.nSolidLight * 3 / 4);
 }
