@@ -280,6 +280,8 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLWembReserver", "RESERVER_", 8.0f, false},
         {"CGLWembReserverOutput", "CAR_", 8.0f, false},
         {"CGLRightTurnConveyer", "TURN_", 8.0f, false},
+        {"CGLTurnCurveConveyer", "CURVE_CONVEYER_", 25.0f, false},
+        {"CGLAccumCurveConveyer", "ACCUM_CURVE_CONVEYER_", 25.0f, false},
         {"CGLSectionConveyer", "SECTION_CONVEYER_", 8.0f, false},
         {"CGLWembDoryOutput", "DORY_OUTPUT_", 8.0f, false},
         {"CGLWembReserverInput", "RESERVER_INPUT_", 8.0f, false},
