@@ -43,7 +43,7 @@ void DrawSection(const CGLElement* pSection, CQoremuView* pView)
         glLoadName(static_cast<GLuint>(pSection->m_nId));
         const GLfloat af[4] = {pSection->m_fColor1R, pSection->m_fColor1G, pSection->m_fColor1B,
                                1.0f};
-        glColor3fv(af);
+        pSection->SetGLColorV(af);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
         DrawBoxOnBase(pSection->GetLength(), pSection->GetHeight(), pSection->GetWidth(), 1);
     }

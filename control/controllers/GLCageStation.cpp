@@ -643,7 +643,7 @@ void CGLCageStation::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         glPushMatrix();
         const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-        glColor3fv(af);
+        SetGLColorV(af);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
         DrawBoxOnBase(0.6 * m_fLength, m_fHeight, m_fWidth, 1);
         glPopMatrix();

@@ -347,7 +347,7 @@ void CTobrelController::DrawMarker(int bThird) const
 {
     glLoadName(static_cast<GLuint>(m_nId));
     const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-    glColor3fv(af);
+    SetGLColorV(af);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
     // The colour is applied too, so a selected controller shows its state colour.
     ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);

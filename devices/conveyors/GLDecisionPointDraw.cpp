@@ -21,7 +21,8 @@ constexpr int kBodyLists = 12;
 
 // A piece of deck along X from x0 to x1 at the current height: a plate, a roller row or nothing
 // by the deck style, with a red arrow on it when asked.
-void DrawDeck(double x0, double x1, double dWidth, int nStyle, bool bArrow)
+void DrawDeck(const CGLElement& element, double x0, double x1, double dWidth, int nStyle,
+              bool bArrow)
 {
     if (x1 <= x0)
         return;
@@ -40,7 +41,7 @@ void DrawDeck(double x0, double x1, double dWidth, int nStyle, bool bArrow)
     }
     if (bArrow)
     {
-        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+        SetMergeDrawColor(element, 1.0f, 0.0f, 0.0f);
         glTranslated(0.0, kMergeBelt, 0.0);
         DrawArrowLines((x1 - x0) / 2.0, 1.0);
     }
@@ -131,8 +132,8 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
     const bool bArrow = m_nShowMark1 != 0;
     auto deck = [&](double x0, double x1, bool bWithArrow)
     {
-        SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawDeck(x0, x1, W, m_nForm2, bWithArrow);
+        SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawDeck(*this, x0, x1, W, m_nForm2, bWithArrow);
     };
     // The main deck's arrow shows also while the view forces it (showing the hidden elements);
     // a branch deck's only by the Arrow flag.
@@ -158,8 +159,8 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
         glPushMatrix();
         glTranslated(0.0, 0.0, BranchSide() * (W / 2.0 + m_fPushStroke / 2.0));
         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-        SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawDeck(-m_fPushStroke / 2.0, m_fPushStroke / 2.0, W, m_nForm2, false);
+        SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        DrawDeck(*this, -m_fPushStroke / 2.0, m_fPushStroke / 2.0, W, m_nForm2, false);
         glPopMatrix();
         glPushMatrix();
         glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
@@ -180,7 +181,7 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
 void CGLDecisionPointConveyer::DrawFrames() const
 {
     const double W = m_fWidth, w15 = W / 15.0;
-    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     auto rails = [&](double x0, double x1)
     {
         DrawMergeRail(x0, x1, W / 2.0, 0.0f, w15);
@@ -236,7 +237,7 @@ void CGLDecisionPointConveyer::DrawFrames() const
 
 void CGLDecisionPointConveyer::DrawLegs() const
 {
-    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     // Its legs stand on the floor with their braces in every form that draws them: the merges'
     // forms 1 and 3 (no braces, raised posts) mean nothing to a decision point.
     const SMergeLegs legs{m_fHeight, m_fWidth, 0};
@@ -276,7 +277,7 @@ void CGLDecisionPointConveyer::DrawPusherPlate() const
 {
     // The plate stands across the main line and moves sideways with the stroke.
     const double dSide = m_nRightLeft == SIDE_LEFT || IsCross() ? -1.0 : 1.0;
-    SetMergeDrawColor(0.0f, 0.0f, 1.0f);
+    SetMergeDrawColor(*this, 0.0f, 0.0f, 1.0f);
     glPushMatrix();
     glTranslated(0.0, m_fHeight, dSide * (PusherStroke() - m_fWidth / 2.0));
     glRotatef(90.0f, 0.0f, 1.0f, 0.0f);

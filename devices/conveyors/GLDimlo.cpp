@@ -50,11 +50,11 @@ void PutField(std::string& strRecord, int nPos, char chCode, float fValue, int n
     strRecord.replace(nPos + 3 + nWidth, 2, "00");
 }
 
-void DimloSetDrawColor(const float* pColor)
+void DimloSetDrawColor(const CGLElement& element, const float* pColor)
 {
     const GLfloat af[4] = {pColor[0], pColor[1], pColor[2], 1.0f};
-    glColor3fv(pColor);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColorV(pColor);
 }
 } // namespace
 
@@ -317,11 +317,11 @@ void CGLDimlo::Draw(CQoremuView* pView) const
         glPopMatrix();
     }
     // The body block under the belt.
-    DimloSetDrawColor(m_fGateColor);
+    DimloSetDrawColor(*this, m_fGateColor);
     DrawBoxOnBase(0.95 * L, H / 3.0, 1.0667 * W, 1);
     // The post beside the line and the beam over it, green once the host is ready.
     const float afColor3[3] = {m_fColor3R, m_fColor3G, m_fColor3B};
-    DimloSetDrawColor(m_bDeviceReady ? m_fReadyColor : afColor3);
+    DimloSetDrawColor(*this, m_bDeviceReady ? m_fReadyColor : afColor3);
     const double dPost = 0.05;
     glPushMatrix();
     glTranslated(0.0, 0.0, W / 2.0 + dPost);
@@ -334,13 +334,13 @@ void CGLDimlo::Draw(CQoremuView* pView) const
     // The lamp tower on the post: gate colour, red, gate colour.
     static const float afRed[3] = {0.8f, 0.0f, 0.0f};
     glTranslated(0.0, 1.5, W / 2.0 + dPost);
-    DimloSetDrawColor(m_fGateColor);
+    DimloSetDrawColor(*this, m_fGateColor);
     DrawTube(0.05, 0.1, 12, 1);
     glTranslated(0.0, 0.1, 0.0);
-    DimloSetDrawColor(afRed);
+    DimloSetDrawColor(*this, afRed);
     DrawTube(0.05, 0.05, 12, 1);
     glTranslated(0.0, 0.05, 0.0);
-    DimloSetDrawColor(m_fGateColor);
+    DimloSetDrawColor(*this, m_fGateColor);
     DrawTube(0.05, 0.025, 12, 1);
     glPopMatrix();
 }

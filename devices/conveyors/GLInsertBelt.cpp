@@ -409,7 +409,7 @@ void CGLInsertBelt::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
         glTranslatef(0.0f, H, 0.0f);
         for (float fSide : {-1.0f, 1.0f})

@@ -171,7 +171,7 @@ void CGLInsertSectionForConveyer::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-        glColor3fv(af);
+        SetGLColorV(af);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
         const float L = m_fLength;
         const float a[3] = {-0.8660254f * L, 0.0f, L / 2.0f};

@@ -54,7 +54,7 @@ void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
         glPopMatrix();
         return;
     }
-    SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     const double w15 = W / 15.0;
     auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
     glPushMatrix();
@@ -79,7 +79,7 @@ void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
         DrawYLegs(T, E);
     if (!IsOneAtATime())
     {
-        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+        SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
         for (int k = 0; k < 2; ++k)
             for (float x : {m_fStopOffset[k], m_fSensorOffset[k]})
             {

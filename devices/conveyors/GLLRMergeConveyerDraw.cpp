@@ -46,7 +46,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
 
     if (m_nForm != 2)
     {
-        SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
         auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
         rail(-L1, 0.0, -W / 2.0); // outer edge: one frame per inlet
@@ -65,7 +65,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
     }
     if (!IsOneAtATime() && m_nForm != 2)
     {
-        SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+        SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
         for (float x :
              {m_fStopOffset[0], m_fSensorOffset[0], -m_fStopOffset[1], -m_fSensorOffset[1]})
         {
@@ -80,7 +80,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
 
 void CGLLRMergeConveyer::DrawSegment(float x, float fLength, float fArrowBack) const
 {
-    SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     glPushMatrix();
     glTranslatef(x, 0.0f, 0.0f);
     if (m_nForm2 == 2)
@@ -95,7 +95,7 @@ void CGLLRMergeConveyer::DrawSegment(float x, float fLength, float fArrowBack) c
     glPopMatrix();
     if (!m_nShowMark1 && !m_bSelected)
         return;
-    SetMergeDrawColor(1.0f, 0.0f, 0.0f);
+    SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
     glPushMatrix();
     glTranslatef(x - fArrowBack, kMergeBelt, 0.0f);
     DrawArrowLines(fLength / 2.0, 1.0);

@@ -417,11 +417,11 @@ void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
 
 namespace
 {
-void ShootDrawSetDrawColor(float r, float g, float b)
+void ShootDrawSetDrawColor(const CGLElement& element, float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColor(r, g, b);
 }
 } // namespace
 
@@ -452,20 +452,20 @@ void CGLShootConveyer::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
     glTranslated(0.0, H, 0.0);
-    ShootDrawSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    ShootDrawSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     ApplyColor();
     DrawBox(L, t, W, 1);
     if (m_nShowMark1 || m_bSelected)
     {
         glPushMatrix();
-        ShootDrawSetDrawColor(1.0f, 0.0f, 0.0f);
+        ShootDrawSetDrawColor(*this, 1.0f, 0.0f, 0.0f);
         glTranslated(0.0, t, 0.0);
         DrawArrowLines(L / 3.0, 1.0);
         glPopMatrix();
     }
     if (m_nForm != 2)
     {
-        ShootDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ShootDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
         glPushMatrix();

@@ -10,16 +10,6 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-void SetDrawColor(float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-}
-} // namespace
-
 void CFlowRacks::DrawRackSide(const CGLCrane& crane, const CElementList& list, CQoremuView* pView)
 {
     const int nMode = crane.m_nPalletDrawMode;
@@ -44,7 +34,7 @@ void CFlowRacks::DrawRackSide(const CGLCrane& crane, const CElementList& list, C
             // A box is the crane's drawing: it picks as the crane, not as the chute or pallet
             // drawn before it.
             glLoadName(static_cast<GLuint>(crane.GetId()));
-            SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
+            crane.SetDrawColor(p->m_fColor1R, p->m_fColor1G, p->m_fColor1B);
             DrawBoxOnBase(0.9 * crane.m_fRackCellWidth, 0.9 * crane.LevelHeight(p->m_nLevel),
                           0.9 * fCell, 1);
         }

@@ -252,7 +252,7 @@ public:
     static void DrawSlopedBlock(double w, double h, double t, double b);
     // The parts of a crane body: the draw colour, a box standing at height y and place z of the
     // aisle, a sloped block there, and the rail guide at the far end of the base by Form 3.
-    static void SetDrawColor(float r, float g, float b);
+    void SetDrawColor(float r, float g, float b) const;
     static void DrawBoxAt(double z, double y, double sx, double sy, double sz, int nSolid);
     static void DrawSlopedBlockAt(double z, double y, double w, double h, double t, double b);
     void DrawFarRailGuide(double L, double D, double B, int nSolid) const;

@@ -55,11 +55,11 @@ void CGLCrane::DrawSlopedBlock(double w, double h, double t, double b)
     glEnd();
 }
 
-void CGLCrane::SetDrawColor(float r, float g, float b)
+void CGLCrane::SetDrawColor(float r, float g, float b) const
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    SetGLColor(r, g, b);
 }
 
 void CGLCrane::DrawBoxAt(double z, double y, double sx, double sy, double sz, int nSolid)

@@ -579,7 +579,7 @@ void CGLPlonSystem::Draw(CQoremuView* pView) const
             glPushMatrix();
             glTranslatef(0.0f, h, 0.0f);
             // Colour and material both, as the crane colours its own racks.
-            CGLCrane::SetDrawColor(pCrane->m_Color4[0], pCrane->m_Color4[1], pCrane->m_Color4[2]);
+            pCrane->SetDrawColor(pCrane->m_Color4[0], pCrane->m_Color4[1], pCrane->m_Color4[2]);
             const std::vector<float>& bays = pCrane->GetBaySections();
             const std::vector<float>& levels = pCrane->GetLevelPositions();
             if (pCrane->GetBankCount() > 0)

@@ -1009,7 +1009,7 @@ void CGLReserver::Draw(CQoremuView* pView) const
             for (CGLIOSection2* p : *pSide)
                 if (p != nullptr)
                     p->Draw(pView);
-    glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
     if (bBody)
     {
         glPushMatrix();
@@ -1033,7 +1033,7 @@ void CGLReserver::Draw(CQoremuView* pView) const
                           : -(m_fPlatformLength / 2) - (m_fColumnDiameter / 2);
     if (bBody)
     {
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(0.0f, 0.0f, z);
         DrawBoxOnBase(m_fColumnDiameter, m_fCraneHeight, m_fColumnDiameter, 1);

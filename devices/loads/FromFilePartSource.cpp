@@ -210,7 +210,7 @@ void CGLFromFilePartSource::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         for (int i = 0; i < 4; ++i)
         {
             glPushMatrix();

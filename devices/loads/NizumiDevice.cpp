@@ -436,7 +436,7 @@ void CGLNizumiDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const float fPlate = 0.1f * m_fHeight;
         glPushMatrix();
         glTranslatef(0.0f, fPlate / 2.0f, 0.0f);

@@ -223,18 +223,18 @@ void CGLNykaTrack::Draw(CQoremuView* pView) const
     glEnable(GL_NORMALIZE);
     glPushMatrix();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    glColor3f(m_fColor2R, m_fColor2G, m_fColor2B);
+    SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
     glTranslatef(0.0f, 5 * B, 0.0f);
     DrawBox(2.25 * A, 4 * B, 1 * C, 1); // chassis
     glTranslatef(1.15f * A, -2 * B, 0.0f);
     DrawBox(0.0625 * A, 2 * B, 1.75 * C, 1); // rear plate
-    glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+    SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
     glTranslatef(-0.85f * A, 11.25f * B, 0.0f);
     DrawBox(2 * A, 16 * B, 1.75 * C, 1); // cargo box
-    glColor3f(m_fColor3R, m_fColor3G, m_fColor3B);
+    SetGLColor(m_fColor3R, m_fColor3G, m_fColor3B);
     glTranslatef(-0.4f * A, -13 * B, 0.0f);
     DrawCab();
-    glColor3f(0.8f, 0.8f, 0.8f);
+    SetGLColor(0.8f, 0.8f, 0.8f);
     glScalef(0.3f, 0.3f, 0.3f);
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
     glTranslatef(-2.5f * A, 18 * B, -0.5f * C);

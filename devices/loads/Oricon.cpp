@@ -268,7 +268,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
         DrawBoards(0.5f * H);
         if (bCartons)
             DrawNumber();
-        glColor3f(0.2f, 0.2f, 0.2f);
+        SetGLColor(0.2f, 0.2f, 0.2f);
         for (const auto& grip :
              {std::pair{-L / 3.0f, 0.25f * W}, std::pair{5.0f * L / 12.0f, 0.25f * W},
               std::pair{-L / 3.0f, -W / 3.0f}, std::pair{5.0f * L / 12.0f, -W / 3.0f}})

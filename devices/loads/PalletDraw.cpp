@@ -122,14 +122,14 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
             CGLElement* pLast = m_WorkList.back();
             // Each tier of wedges is drawn as one block of their height: no wedge shape is given.
             const float fWedge = 0.04f * H;
-            glColor3f(pFirst->GetColor1R(), pFirst->GetColor1G(), pFirst->GetColor1B());
+            SetGLColor(pFirst->GetColor1R(), pFirst->GetColor1G(), pFirst->GetColor1B());
             DrawBoxOnBase(L * 0.8, fWedge * (m_nFillState == 3 ? 13.0f : 23.0f) / 20.0f * 10.0f,
                           W * 0.8, 1);
             if (m_nFillState == 2)
             {
                 glPushMatrix();
                 glTranslatef(0.0f, H * 0.5f, 0.0f);
-                glColor3f(pLast->GetColor1R(), pLast->GetColor1G(), pLast->GetColor1B());
+                SetGLColor(pLast->GetColor1R(), pLast->GetColor1G(), pLast->GetColor1B());
                 DrawBoxOnBase(L * 0.8, fWedge * 10.0f, W * 0.8, 1);
                 glPopMatrix();
             }
@@ -191,7 +191,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
             glPushMatrix(); // the bin leaves the matrix moved
             DrawOpenCrate(L, W, H, 1);
             glPopMatrix();
-            glColor3f(0.4f, 0.8f, 0.3f);
+            SetGLColor(0.4f, 0.8f, 0.3f);
             // Tiers of a tenth of the height, each of 25 entries.
             DrawLooseGoodsStack(L, H, W, std::min(250, static_cast<int>(m_WorkList2.size())), 1);
         }

@@ -1067,7 +1067,7 @@ void CGLPalletOfBara::DrawNumber() const
 
 void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
 {
-    glColor3f(0.4f, 0.8f, 0.3f); // the loads' and the count figure's colour, whatever Color1 is
+    SetGLColor(0.4f, 0.8f, 0.3f); // the loads' and the count figure's colour, whatever Color1 is
     if (m_bShowContents)
     {
         for (CGLElement* p : m_WorkList)

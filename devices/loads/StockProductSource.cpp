@@ -359,7 +359,7 @@ void CGLStockProductSource::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bShape)
     {
-        glColor3f(r, g, b);
+        SetGLColor(r, g, b);
         for (int i = 0; i < 4; ++i)
         {
             glPushMatrix();

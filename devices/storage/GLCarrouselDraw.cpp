@@ -14,11 +14,11 @@ namespace
 constexpr double kPiD = 3.14159265358979;
 constexpr int kArcSegments = 24;
 
-void SetDrawColor(float r, float g, float b)
+void SetDrawColor(const CGLElement& element, float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3f(r, g, b);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColor(r, g, b);
 }
 
 // A flat slab over a half ring: inner and outer radius around (cx, cz), from angle a0 through
@@ -113,7 +113,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
                 p->Draw(pView);
             else
             {
-                SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+                SetDrawColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
                 DrawBoxOnBase(d, m_fCellHeight, m_fCellLength, 1);
             }
             glPopMatrix();
@@ -126,7 +126,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
     }
     glLoadName(static_cast<GLuint>(m_nId));
     // The plinth: two half discs and the box between them.
-    SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    SetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     if (m_fRack1stLevelHeight > 0.0f)
     {
         DrawHalfRing(w, w + S, 0.0, w, 0.0, 0.0, m_fRack1stLevelHeight);
@@ -139,7 +139,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
     for (int t = 1; t <= nStrata; ++t)
     {
         const float y0 = m_fRack1stLevelHeight + static_cast<float>(t - 1) * Hs;
-        SetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (int s = 1; s <= m_nSpanCount; ++s)
         {
             glPushMatrix();
@@ -157,7 +157,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
             glPopMatrix();
         }
         // Rails along both straights and half rings over the curves at the stratum's top.
-        SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        SetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         const float yTop = y0 + Hb;
         const float p = m_fStratumPartition;
         if (p > 0.0f)

@@ -266,8 +266,8 @@ void CGLFlowRack::Draw(CQoremuView* pView) const
                 else if (m_nLoadDrawMode == 2 || m_nLoadDrawMode == 3)
                 {
                     const GLfloat c[4] = {p->m_fColor1R, p->m_fColor1G, p->m_fColor1B, 1.0f};
-                    glColor3f(c[0], c[1], c[2]);
                     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
+                    SetGLColorV(c);
                     glTranslatef(p->GetLocalX(), 0.0f, 0.0f);
                     DrawBoxOnBase(0.9 * m_fCellWidth, 0.9 * m_fCellHeight, 0.9 * m_fCellLength, 1);
                 }

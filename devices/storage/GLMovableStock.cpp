@@ -454,9 +454,11 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
         // Back by RackCount gaps: the stock's x origin for a whole count. A part rack is drawn
         // as a whole one (2.5 racks are three), so the walls then stand the rest of a gap along.
         glTranslatef(-m_fRackCount * m_fSpace, 0.0f, 0.0f);
-        if (m_bFrontWall || m_bBackWall)
+        // The walls are the stock's own shape: drawn with the children as well, a translucent
+        // stock would show them solid from the pass that draws its children.
+        if (bShape && (m_bFrontWall || m_bBackWall))
         {
-            glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             const CGLRack* pFirst = GetFirstRack();
             const float fTop = pFirst != nullptr ? pFirst->GetTopLevelHeight() : m_fRackHeight;

@@ -14,11 +14,11 @@
 
 namespace
 {
-void SetDrawColor(const float* c)
+void SetDrawColor(const CGLElement& element, const float* c)
 {
     const GLfloat af[4] = {c[0], c[1], c[2], 1.0f};
-    glColor3f(c[0], c[1], c[2]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColorV(c);
 }
 } // namespace
 
@@ -97,7 +97,7 @@ void CGLRack::DrawUprightSigns(int nMode) const
         const double dSign = dAt + dSide * 0.005;
         const auto box = [&](const float* c, double dBase, double sy, double sz, double z)
         {
-            SetDrawColor(c);
+            SetDrawColor(*this, c);
             glPushMatrix();
             glTranslated(m_fCellWidth / 2.0, dBase, z);
             DrawBoxOnBase(dWide, sy, sz, nMode);
@@ -127,7 +127,7 @@ void CGLRack::DrawLoads(CQoremuView* pView) const
         if (bBox)
         {
             const float c[3] = {p->m_fColor1R, p->m_fColor1G, p->m_fColor1B};
-            SetDrawColor(c);
+            SetDrawColor(*this, c);
             DrawBoxOnBase(0.9 * m_fCellWidth, 0.9 * GetLevelClearHeight(p->GetLevel()),
                           0.9 * m_fCellLength, 1);
         }
@@ -174,7 +174,7 @@ void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
             const int n = m_nBayCount * (nLevel - 1) + i;
             if (const float* c = GetCellColor(n))
                 pLast = c;
-            SetDrawColor(pLast);
+            SetDrawColor(*this, pLast);
             float x = 0, h = 0, z = 0;
             GetCellPosition(1, nBay, nLevel, &x, &h, &z);
             for (int nSide = 0; nSide < (nSides == 2 ? 2 : 1); ++nSide)
@@ -187,7 +187,7 @@ void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
             }
         }
     }
-    SetDrawColor(m_MarkerColor);
+    SetDrawColor(*this, m_MarkerColor);
     // The near plate just before the rack, the far one moved on from it by the length + 0.02.
     for (const double dAlong : {-0.02, static_cast<double>(GetRackLength())})
     {

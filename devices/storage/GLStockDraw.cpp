@@ -22,7 +22,7 @@ void CGLStock::Draw(CQoremuView* pView) const
     if ((bChildren || bShape) && (m_bVisible || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (bShape && (m_nForm == 0 || m_nForm == 1))
             DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, m_nForm == 0 ? 1 : 0);
         // A rack locked against moving still shows; one attached to a group is its group's.
