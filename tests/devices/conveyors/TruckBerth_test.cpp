@@ -1066,3 +1066,38 @@ TEST(CGLTruckBerthPalDepalSectionConveyer,
     EXPECT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f) << "on along the line";
     again.CloseDocument();
 }
+
+// A pallet taken out of the model while it turns into the spur or backs out of it leaves the
+// berth free for the loads after it: the next load runs through to the line's end, and "Exit"
+// no longer shows a pallet leaving.
+TEST(CGLTruckBerthPalDepalSectionConveyer, APalletRemovedOnItsWayInOrOutLeavesTheBerthToTheLine)
+{
+    for (const bool bBacking : {false, true})
+    {
+        SCOPED_TRACE(bBacking);
+        CBerthLine line({true});
+        CBerth* pBerth = line.berths[0];
+        auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        if (bBacking)
+        {
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+            pBerth->SetExitRequest(true);
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == nullptr; }));
+            ASSERT_TRUE(pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+        }
+        else
+        {
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetBerthMode() == 2; }));
+            line.model.Step(2); // past the middle, into the spur
+            ASSERT_GT(pPallet->GetLocalX(), pBerth->m_fLength / 2.0f);
+        }
+        line.model.m_doc.RemoveElement(pPallet, 1);
+        EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+        auto* pBox = line.model.AddLoad("BOX");
+        ASSERT_TRUE(pBerth->AddBox(pBox));
+        pBerth->Reserve(pBox); // the berth may even take it in: it is free again
+        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == pBox; }, 30.0));
+        EXPECT_FLOAT_EQ(pBox->GetLocalX(), pBerth->m_fLength / 2.0f + 3.0f - 0.2f);
+    }
+}
