@@ -1101,3 +1101,29 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, APalletRemovedOnItsWayInOrOutLeavesTh
         EXPECT_FLOAT_EQ(pBox->GetLocalX(), pBerth->m_fLength / 2.0f + 3.0f - 0.2f);
     }
 }
+
+// The route code the berth controller gives a pallet for berth n ("0001" for berth 3) is what a
+// berth's station rule "this" follows: the berths along the line are asked for their own berth
+// numbers, berths 1 and 2 let the pallet pass, berth 3 turns it in and, with its turn, marks its
+// station as done.
+TEST(CGLTruckBerthPalDepalSectionConveyer, AStationRuleOfThisBerthFollowsTheRouteCodeToItsNumber)
+{
+    CBerthLine line({false, false, false});
+    for (CBerth* p : line.berths)
+    {
+        CBranchLogic& rules = p->GetBranchLogic();
+        for (CDepalRule* pGroup : rules.GetRules(1))
+            pGroup->AddRow({"R1", "", LoadResourceString(877), LoadResourceString(873), "this"});
+        rules.GetRules(1).front()->m_nMode = 0;
+    }
+    auto* pPallet = line.model.Add(new CGLPallet);
+    pPallet->m_strName = "PALLET";
+    pPallet->SetBranchCode("0001");
+    ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
+    CBerth* pThird = line.berths[2];
+    ASSERT_TRUE(line.RunUntil([&] { return pThird->GetParkedPallet() != nullptr; }));
+    EXPECT_EQ(pThird->GetParkedPallet(), pPallet);
+    EXPECT_EQ(pPallet->GetBranchCode(), "0000");
+    EXPECT_EQ(line.berths[0]->GetParkedPallet(), nullptr);
+    EXPECT_EQ(line.berths[1]->GetParkedPallet(), nullptr);
+}
