@@ -669,6 +669,14 @@ void CGLTruckBerthPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_bExitRequest = 0;
         m_nBerthFlags &= ~(BERTH_EXIT | BERTH_PERMITTED);
     }
+    // The turn and the way back belong to the head load: kept after it, the next load would be
+    // moved as one backing out of the spur and stay at the section's start for good.
+    if (pGone != nullptr && !m_WorkList.empty() && m_WorkList.front() == pGone)
+    {
+        m_nBerthFlags &=
+            ~(BERTH_DECIDED | BERTH_TURN_WAIT | BERTH_AT_MIDDLE | BERTH_TURNING | BERTH_BACKING);
+        m_nBerthMode = 1;
+    }
     CGLPalDepalSectionConveyer::OnElementDeleted(pGone);
 }
 

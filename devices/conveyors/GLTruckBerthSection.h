@@ -83,6 +83,9 @@ public:
     // The pallet is assigned to this berth: only it may turn in until it has left again.
     void Reserve(CGLElement* pPallet);
     int GetBerthNumber() const { return m_nBerthNumber; }
+    // The element's own station number: a branch rule's station "this" names the berth, so the
+    // route code the berth controller builds from the number leads the pallet here.
+    int GetBerthState() override { return m_nBerthNumber; }
     // Property accessors.
     int GetBerthNumberValue() { return m_nBerthNumber; }
     void SetBerthNumber(int n) { m_nBerthNumber = n; }

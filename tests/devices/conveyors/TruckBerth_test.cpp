@@ -1066,3 +1066,64 @@ TEST(CGLTruckBerthPalDepalSectionConveyer,
     EXPECT_GT(m.pPallet->GetLocalX(), m.pBerth->m_fLength / 2.0f) << "on along the line";
     again.CloseDocument();
 }
+
+// A pallet taken out of the model while it turns into the spur or backs out of it leaves the
+// berth free for the loads after it: the next load runs through to the line's end, and "Exit"
+// no longer shows a pallet leaving.
+TEST(CGLTruckBerthPalDepalSectionConveyer, APalletRemovedOnItsWayInOrOutLeavesTheBerthToTheLine)
+{
+    for (const bool bBacking : {false, true})
+    {
+        SCOPED_TRACE(bBacking);
+        CBerthLine line({true});
+        CBerth* pBerth = line.berths[0];
+        auto* pPallet = line.model.Add(new CBerthPallet("PALLET"));
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        if (bBacking)
+        {
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+            pBerth->SetExitRequest(true);
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == nullptr; }));
+            ASSERT_TRUE(pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+        }
+        else
+        {
+            ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetBerthMode() == 2; }));
+            line.model.Step(2); // past the middle, into the spur
+            ASSERT_GT(pPallet->GetLocalX(), pBerth->m_fLength / 2.0f);
+        }
+        line.model.m_doc.RemoveElement(pPallet, 1);
+        EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+        auto* pBox = line.model.AddLoad("BOX");
+        ASSERT_TRUE(pBerth->AddBox(pBox));
+        pBerth->Reserve(pBox); // the berth may even take it in: it is free again
+        ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() == pBox; }, 30.0));
+        EXPECT_FLOAT_EQ(pBox->GetLocalX(), pBerth->m_fLength / 2.0f + 3.0f - 0.2f);
+    }
+}
+
+// The route code the berth controller gives a pallet for berth n ("0001" for berth 3) is what a
+// berth's station rule "this" follows: the berths along the line are asked for their own berth
+// numbers, berths 1 and 2 let the pallet pass, berth 3 turns it in and, with its turn, marks its
+// station as done.
+TEST(CGLTruckBerthPalDepalSectionConveyer, AStationRuleOfThisBerthFollowsTheRouteCodeToItsNumber)
+{
+    CBerthLine line({false, false, false});
+    for (CBerth* p : line.berths)
+    {
+        CBranchLogic& rules = p->GetBranchLogic();
+        for (CDepalRule* pGroup : rules.GetRules(1))
+            pGroup->AddRow({"R1", "", LoadResourceString(877), LoadResourceString(873), "this"});
+        rules.GetRules(1).front()->m_nMode = 0;
+    }
+    auto* pPallet = line.model.Add(new CGLPallet);
+    pPallet->m_strName = "PALLET";
+    pPallet->SetBranchCode("0001");
+    ASSERT_TRUE(line.berths[0]->AddBox(pPallet));
+    CBerth* pThird = line.berths[2];
+    ASSERT_TRUE(line.RunUntil([&] { return pThird->GetParkedPallet() != nullptr; }));
+    EXPECT_EQ(pThird->GetParkedPallet(), pPallet);
+    EXPECT_EQ(pPallet->GetBranchCode(), "0000");
+    EXPECT_EQ(line.berths[0]->GetParkedPallet(), nullptr);
+    EXPECT_EQ(line.berths[1]->GetParkedPallet(), nullptr);
+}
