@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -281,6 +282,47 @@ TEST(TobrelItems, CopiesCarryTheirOwnFields)
     EXPECT_EQ(other.m_Stacking.m_strNote, "n");
     EXPECT_EQ(other.GetProductCode(), "UNKNOWN");
     EXPECT_NE(other.m_strName, "DP");
+}
+
+// A box the user duplicates in the model is replaced by a new box numbered "BOX2_" that stands
+// where it stood with its barcode, sizes and colour and carries its product, name, quantity,
+// pack count and pieces per box; its spare count and codes are a new box's.
+TEST(TobrelItems, ADuplicatedBoxCarriesItsProductIntoTheModel)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    const int nId = doc.NewElementName("BOX2_", strName);
+    auto* pBox = new CTobrelBox(1.0f, 0.0f, 3.0f, strName, "BC9", nId, 0.5f, 0.25f, 0.4f, 0.1f,
+                                0.2f, 0.3f, nullptr);
+    pBox->SetDocument(&doc);
+    doc.AddElement(pBox, true);
+    pBox->SetProductCode("P1");
+    pBox->SetProductName("N1");
+    pBox->SetQuantity(7);
+    pBox->SetPackCount(3);
+    pBox->SetSpareCount(2);
+    pBox->SetPiecesPerBox(4);
+    pBox->GetItem().m_strStore = "S2";
+    const std::size_t nElements = doc.GetElementCount();
+    doc.ReplaceByCopy(pBox);
+    ASSERT_EQ(doc.GetElementCount(), nElements + 1);
+    auto* pCopy = dynamic_cast<CTobrelBox*>(doc.GetSelectedElement());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy, pBox);
+    EXPECT_EQ(pCopy->m_strName.rfind("BOX2_", 0), 0u) << pCopy->m_strName;
+    EXPECT_NE(pCopy->m_strName, strName);
+    EXPECT_EQ(doc.FindElement(pCopy->m_strName), pCopy);
+    EXPECT_EQ(pCopy->GetBarCode(), "BC9");
+    EXPECT_EQ(std::make_tuple(pCopy->m_fLength, pCopy->m_fHeight, pCopy->m_fWidth),
+              std::make_tuple(0.5f, 0.25f, 0.4f));
+    EXPECT_FLOAT_EQ(pCopy->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(pCopy->m_fColor1B, 0.3f);
+    EXPECT_EQ(std::make_tuple(pCopy->GetProductCode(), pCopy->GetProductName(),
+                              pCopy->GetQuantity(), pCopy->GetPackCount(),
+                              pCopy->GetPiecesPerBox()),
+              std::make_tuple(std::string("P1"), std::string("N1"), 7, 3, 4));
+    EXPECT_EQ(pCopy->GetSpareCount(), 1);
+    EXPECT_EQ(pCopy->GetItem().m_strStore, "UNKNOWN");
 }
 
 TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)

@@ -1839,6 +1839,39 @@ TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePallet
     }
 }
 
+// A cell whose empty pallet a direct-mode stock timed out is empty again, and the stock asks
+// its storage manager for a load for it once more, as for a cell emptied by a take; the cells
+// asked for before are not asked for again.
+TEST(WorkerStockCommands, ACellEmptiedByTheTimedPalletRemovalIsAskedForStorageAgain)
+{
+    SCells e;
+    CGLJobManager* pStorage = e.Manager(1);
+    e.pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pStorage->GetJobQueue().size(), 12u);
+    auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pPallet, true);
+    int bMerged = 0;
+    ASSERT_TRUE(e.pStock->AddBoxToLocation(pPallet, 1, 2, 1, &bMerged));
+    e.pStock->SetDirectEmptyPalletDelete(1);
+    e.Queue({"REMOVE_EMPTY_PALLET, STOCK01, 01-02-01, FALSE"});
+    e.Step();
+    auto cellEmpty = [&e]
+    {
+        const CElementList* pList = e.pRack->GetCellList(2, 1);
+        return pList == nullptr || pList->empty();
+    };
+    for (int i = 0; i < 11 && !cellEmpty(); ++i) // 5 s
+    {
+        e.pRack->TransferStep(0.5f, 0, nullptr);
+        e.pStock->TransferStep(0.5f, 0, nullptr);
+    }
+    ASSERT_TRUE(cellEmpty());
+    e.pStock->TransferStep(0.1f, 0, nullptr);
+    e.pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pStorage->GetJobQueue().size(), 13u);
+    EXPECT_EQ(pStorage->GetJobQueue().back()->m_strLocation, "01-02-01");
+}
+
 // A model saved while the worker waits for the report of an empty pallet's removal keeps the
 // report with the stock: reopened, the worker still waits, and taking the pallet from that cell
 // wakes it.

@@ -616,6 +616,76 @@ TEST(CGLJobManagerChoice, AJobHandedOutAtEitherEndOfAChainOfTakersLeavesEveryQue
     }
 }
 
+// A taker's own group is the pattern a job's group is matched against, not the other way round:
+// "Y[0-9]" takes a job of group "Y1", "Y1" does not take one of group "Y[0-9]".
+TEST(CGLJobManagerChoice, ATakersGroupIsThePatternTheJobsGroupMustMatch)
+{
+    struct
+    {
+        const char *pszTaker, *pszJob;
+        bool bTaken;
+    } const aCases[] = {
+        {"Y[0-9]", "Y1", true}, {"Y1", "Y[0-9]", false}, {"Y[0-9]", "YA", false},
+        {"Y1", "Y1", true},     {"", "Y1", true},        {"Y1", "", true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszTaker) + " / " + c.pszJob);
+        CQoremuDoc doc;
+        CGLJobManager* pA = AddManager(doc, "A");
+        CGLJobManager* pT = AddManager(doc, "T");
+        pT->SetJobRequestGroup(c.pszTaker);
+        AddNamedConnectionPair("TakeJobConnect", pT, pA);
+        pA->RequestJob(MakeJob("R", "L", 0, c.pszJob), false);
+        EXPECT_EQ(pT->GetJobQueue().size(), c.bTaken ? 1u : 0u);
+        EXPECT_EQ(pA->GetJobQueue().size(), 1u) << "the manager asked queues it too";
+    }
+}
+
+// A model saved while a job is shared between a manager and the one that takes from it opens
+// with one job in both queues: handed out by either, it leaves the other queue too, and the
+// other manager's worker is given nothing.
+TEST(CGLJobManagerChoice, ASharedJobStaysOneJobInAModelOpenedAgain)
+{
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    for (const bool bTakerHandsOut : {true, false})
+    {
+        SCOPED_TRACE(bTakerHandsOut ? "the taker hands it out" : "the manager asked hands it out");
+        CQoremuDoc doc;
+        CGLJobManager* pA = AddManager(doc, "A");
+        CGLJobManager* pC = AddManager(doc, "C");
+        AddNamedConnectionPair("TakeJobConnect", pC, pA);
+        for (CGLJobManager* p : {pA, pC})
+        {
+            p->GetCommandList(1)->push_back("GOTO,@@Location");
+            AddWorker(doc, p, "W" + p->GetName());
+        }
+        pA->RequestJob(MakeJob("R", "L"), false);
+        ASSERT_EQ(pC->GetJobQueue().size(), 1u);
+
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+        auto* pOpenA = dynamic_cast<CGLJobManager*>(opened.FindElementByName("A"));
+        auto* pOpenC = dynamic_cast<CGLJobManager*>(opened.FindElementByName("C"));
+        auto* pWA = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("WA"));
+        auto* pWC = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("WC"));
+        ASSERT_TRUE(pOpenA != nullptr && pOpenC != nullptr && pWA != nullptr && pWC != nullptr);
+        ASSERT_EQ(pOpenA->GetJobQueue().size(), 1u);
+        ASSERT_EQ(pOpenC->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pOpenA->GetJobQueue()[0], pOpenC->GetJobQueue()[0]) << "one record, shared";
+
+        CGLJobManager* pGiver = bTakerHandsOut ? pOpenC : pOpenA;
+        CGLJobManager* pOther = bTakerHandsOut ? pOpenA : pOpenC;
+        ASSERT_TRUE(pGiver->AssignQueuedJob(bTakerHandsOut ? pWC : pWA));
+        EXPECT_TRUE(pOpenA->GetJobQueue().empty());
+        EXPECT_TRUE(pOpenC->GetJobQueue().empty());
+        CGLInstructionListMan* pOtherWorker = bTakerHandsOut ? pWA : pWC;
+        EXPECT_FALSE(pOther->AssignQueuedJob(pOtherWorker));
+        EXPECT_TRUE(LinesOf(*pOtherWorker).empty()) << "the job is carried out once";
+    }
+}
+
 // A job taken from another manager names that manager's target devices for the job's group;
 // a job asked of the taker itself names the taker's own.
 TEST(CGLJobManagerChoice, ATakenJobNamesTheTargetDevicesOfTheManagerItWasAskedOf)

@@ -626,16 +626,19 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
 {
     CGLRack* pRack = AddRack();
     CStockJobManager* pManager = Connect("JobRequestConnect1");
+    m_pStock->SetJobRequestGrp("G1");
     Step();
     std::vector<std::string> expected;
     for (int nLevel = 1; nLevel <= 3; ++nLevel)
         for (int nBay = 1; nBay <= 4; ++nBay)
             expected.push_back("01-0" + std::to_string(nBay) + "-0" + std::to_string(nLevel));
     EXPECT_EQ(pManager->Locations(), expected);
-    // Every request: the stock names itself, kind 1, priority 0, no load, no quantity, no texts.
+    // Every request: the stock names itself and its group, kind 1, priority 0, no load, no
+    // quantity, no texts.
     for (const auto& pJob : pManager->m_Jobs)
     {
         EXPECT_EQ(pJob->m_strRequesterName, m_pStock->GetName());
+        EXPECT_EQ(pJob->m_strJobRequestGroup, "G1");
         EXPECT_EQ(std::make_tuple(pJob->m_nJobKind, pJob->m_nPriority, pJob->m_nQuantity),
                   std::make_tuple(1, 0, 0));
         EXPECT_EQ(pJob->m_strLoadName, "");
