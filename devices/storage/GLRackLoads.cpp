@@ -497,13 +497,12 @@ void CGLRack::RemoveDuePallet(std::size_t nCell, CGLElement* pPallet)
     // A cell the timer emptied is empty as one a take emptied: the stock's storage request mark
     // goes, or the cell would never be asked a load for again. The stock's own cells are row 1.
     CGLStock* pStock = GetStock();
-    if (pStock == nullptr || m_nBayCount <= 0 || m_nLevelCount <= 0 ||
-        GetFirstLoad(m_CellLoads[nCell]) != nullptr)
+    if (pStock == nullptr || GetFirstLoad(m_CellLoads[nCell]) != nullptr)
         return;
-    const int nRowLevel = static_cast<int>(nCell) / m_nBayCount;
-    if (nRowLevel < m_nLevelCount)
-        pStock->CellEmptied(m_nBank, GetBayNumber(static_cast<int>(nCell) % m_nBayCount),
-                            nRowLevel + 1);
+    int nRow = 0, nBay = 0, nLevel = 0;
+    IndexToCell(static_cast<int>(nCell), &nRow, &nBay, &nLevel);
+    if (nRow == 1)
+        pStock->CellEmptied(m_nBank, nBay, nLevel);
 }
 
 void CGLRack::RecountPalletRemovals(float fDt)
