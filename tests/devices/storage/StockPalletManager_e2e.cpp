@@ -1253,7 +1253,11 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
         for (CGLElement* pLoad : pRack->GetWorkList())
             placed.push_back(pLoad->m_strBarCode);
     EXPECT_EQ(placed, std::vector<std::string>{"A1-01-01-01"});
-    EXPECT_TRUE(messages.Contains("ZZ-1-1-1"));
+    // One box for the line without a device, naming the manager and the location it read.
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "设备 STOCK_PALLET_MGR支配下的 有ZZ-1-1-1 位置的设备不存在。");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
