@@ -321,6 +321,9 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
         pCrane->ClearRack();
+        // The rack's clearing records a step that would give the old pallets back into cells
+        // the new ones take: a refill is no step of the history.
+        DropLoadSteps(m_pDocument, pCrane);
     }
     const std::string strKey = pCrane->GetJobArea();
     const int nFirst = pCrane->GetFirstBank(), nCount = pCrane->GetBankCount();
@@ -358,6 +361,7 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
         for (int nSide = 1; nSide <= 4; ++nSide)
             RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
         pCrane->ClearRack();
+        DropLoadSteps(m_pDocument, pCrane); // as for a plain crane
     }
     const std::string strKey = pCrane->GetJobArea();
     for (const std::unique_ptr<CGLStockPalletInfo>& pRecord : m_Records)
