@@ -931,6 +931,8 @@ TEST_F(StockPalletManagerTest, AMultiCraneIsFilledAsAPlainCraneWhenOnlyItsAreaIs
     EXPECT_EQ(pMulti->RackList(1).size(), 1u);
     EXPECT_EQ(pMulti->RackList(3).size(), 1u);
     EXPECT_FALSE(m_doc.Traced("バンクが不正"));
+    ASSERT_EQ(Units(pMulti->RackList(3).front()).size(), 1u);
+    const std::string strDeepUnit = Units(pMulti->RackList(3).front()).front()->GetName();
 
     m_pManager->SetAreaKubun(1);
     m_pManager->SetDataFile("DataFile", WriteFile(lines, "area.dat"));
@@ -938,6 +940,8 @@ TEST_F(StockPalletManagerTest, AMultiCraneIsFilledAsAPlainCraneWhenOnlyItsAreaIs
     EXPECT_EQ(pMulti->RackList(1).front()->m_strBarCode, "M1");
     EXPECT_TRUE(pMulti->RackList(3).empty());
     EXPECT_TRUE(m_doc.Traced("バンクが不正"));
+    // The cleared bank-3 pallet took what it held out of the model with it.
+    EXPECT_EQ(m_doc.FindElementByName(strDeepUnit), nullptr);
 }
 
 // A linear track system's data-file pallets fitted to its rack cell: the cell's length less a
