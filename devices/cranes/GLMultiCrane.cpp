@@ -701,12 +701,14 @@ void CGLMultiCrane::ClearRack()
     CElementRegistryServices* pRegistry = RegistryOf(this);
     if (pRegistry != nullptr)
         pRegistry->BeginUndoGroup();
+    // Each removal is recorded while the pallet is still listed in its bank: the undo then gives
+    // it back into that bank and its cell (recorded unlisted, it came back outside the rack).
     for (int b = 1; b <= 4; ++b)
     {
-        CElementList list;
-        list.swap(RackList(b));
-        for (CGLElement* p : list)
-            ClearRackPallet(pRegistry, p);
+        const CElementList list = RackList(b);
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            ClearRackPallet(pRegistry, *it);
+        RackList(b).clear();
     }
     if (pRegistry != nullptr)
         pRegistry->CommitUndoGroup();

@@ -301,6 +301,25 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
 
 namespace
 {
+// Empties a crane's rack, with what its pallets hold: a two-carriage crane's clearing takes the
+// pallets of its four banks, also where it is filled as a plain crane. The clearing records a
+// step that would give the old pallets back into cells the new ones take: a refill is no step
+// of the history.
+void ClearCraneRack(CElementDocServices* pDoc, CGLCrane* pCrane)
+{
+    DropLoadSteps(pDoc, pCrane);
+    if (auto* pMulti = dynamic_cast<CGLMultiCrane*>(pCrane))
+        for (int nBank = 1; nBank <= 4; ++nBank)
+            RemoveContentsOfList(pDoc, pMulti->RackList(nBank));
+    else
+    {
+        RemoveContentsOfList(pDoc, pCrane->GetWorkList());
+        RemoveContentsOfList(pDoc, pCrane->GetWorkList2());
+    }
+    pCrane->ClearRack();
+    DropLoadSteps(pDoc, pCrane);
+}
+
 // Stores a crane pallet through the rack side's own entry; a refused pallet leaves at the end
 // of the step.
 void StoreOrRemove(CElementDocServices* pDoc, CGLElement* pPallet, bool bStored)
@@ -316,12 +335,7 @@ void StoreOrRemove(CElementDocServices* pDoc, CGLElement* pPallet, bool bStored)
 bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
 {
     if (bReset)
-    {
-        DropLoadSteps(m_pDocument, pCrane);
-        RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
-        RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
-        pCrane->ClearRack();
-    }
+        ClearCraneRack(m_pDocument, pCrane);
     const std::string strKey = pCrane->GetJobArea();
     const int nFirst = pCrane->GetFirstBank(), nCount = pCrane->GetBankCount();
     for (const std::unique_ptr<CGLStockPalletInfo>& pRecord : m_Records)
@@ -353,12 +367,7 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
 bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
 {
     if (bReset)
-    {
-        DropLoadSteps(m_pDocument, pCrane);
-        for (int nSide = 1; nSide <= 4; ++nSide)
-            RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
-        pCrane->ClearRack();
-    }
+        ClearCraneRack(m_pDocument, pCrane);
     const std::string strKey = pCrane->GetJobArea();
     for (const std::unique_ptr<CGLStockPalletInfo>& pRecord : m_Records)
     {

@@ -369,6 +369,7 @@ TEST(CGLPickingJobRequestRouter, BatchesQueueAndTheLastUnitAsksForTheNext)
     const std::string strSecond = WriteBatch("E002F1P1T1", {{"K9", "", "S", "01-01", "U9"}});
     pOperator->AddBatchRecord(strFirst, "");
     pOperator->AnnounceBatchFile(strFirst, nullptr);
+    pOperator->AddBatchRecord(strSecond, "");
 
     // Before a batch is loaded no job reaches a manager while an operator is connected.
     line.AddCart("CART_1");
@@ -387,6 +388,7 @@ TEST(CGLPickingJobRequestRouter, BatchesQueueAndTheLastUnitAsksForTheNext)
     line.pRouter->ReportUnitComplete("U1");
     EXPECT_EQ(line.pRouter->IsBatchComplete(), 0);
     EXPECT_EQ(pOperator->GetStatus(0), 2);
+    EXPECT_EQ(pOperator->GetStatus(1), 1);
     line.pRouter->ReportUnitComplete("U2");
     // The operator started the batch and released its file to the router, which took the next
     // (whose start cleared the complete flag again).
@@ -395,6 +397,7 @@ TEST(CGLPickingJobRequestRouter, BatchesQueueAndTheLastUnitAsksForTheNext)
     EXPECT_TRUE(line.pRouter->GetPendingBatches().empty());
     EXPECT_EQ(line.pRouter->GetUnitList(), (Texts{"U9"}));
     EXPECT_EQ(line.pRouter->IsBatchComplete(), 0);
+    EXPECT_EQ(pOperator->GetStatus(1), 2) << "the router told the operator of the file it took";
 
     EXPECT_NE(line.pRouter->ReleaseBatchFile(strFirst), 0) << "not the current file";
     EXPECT_EQ(line.pRouter->GetBatchFilePath(), strSecond);

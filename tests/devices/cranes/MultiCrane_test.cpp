@@ -1459,6 +1459,38 @@ TEST_F(MultiCraneTest, APalletAddedAtACellGoesIntoTheBankItNames)
     EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
 }
 
+// The rack cleared by the crane's command and the clearing undone: every pallet of the four banks
+// is back in its bank and in the cell its location names, and the cells it took are no longer
+// free for storing.
+TEST_F(MultiCraneTest, PalletsOfEveryBankComeBackIntoTheirCellsWithTheUndoOfAClearedRack)
+{
+    const Cell cells[] = {{1, 4, 2}, {2, 5, 3}, {3, 6, 4}, {4, 7, 5}, {3, 8, 1}};
+    std::vector<CGLElement*> pallets;
+    for (const Cell& c : cells)
+        pallets.push_back(Pallet(std::get<0>(c), std::get<1>(c), std::get<2>(c)));
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 5);
+    const int nFree = m_pCrane->CountCellsInRange(0, 0, 0, 0);
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_pCrane->ExecuteCommand(pClear);
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 0);
+    ASSERT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 0);
+    ASSERT_TRUE(m_doc.CanUndo());
+    m_doc.Undo();
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 5);
+    for (std::size_t i = 0; i < pallets.size(); ++i)
+    {
+        const auto [nBank, nBay, nLevel] = cells[i];
+        SCOPED_TRACE(::testing::Message() << nBank << "-" << nBay << "-" << nLevel);
+        EXPECT_TRUE(m_doc.IsInElementList(pallets[i]));
+        EXPECT_EQ(m_pCrane->GetCell(nBank, nBay, nLevel), pallets[i]);
+        const CElementList& list = m_pCrane->RackList(nBank);
+        EXPECT_NE(std::find(list.begin(), list.end(), pallets[i]), list.end());
+    }
+    EXPECT_EQ(m_pCrane->RackList(3).size(), 2u);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 0), nFree);
+}
+
 TEST_F(MultiCraneTest, DeletingPlatformTwosLoadEndsOnlyCarriageTwosJob)
 {
     CGLElement* p1 = m_doc.CreatePallet();

@@ -427,13 +427,60 @@ TEST_F(StockPalletManagerTest, RefillingKeepsTheDevicesOwnStepsAndDropsThoseOfIt
         for (CUndoElements* pStep : m_doc.GetUndoManager()->GetUndoList())
             for (CUndoCommand* pCommand : pStep->GetCommands())
                 EXPECT_NE(pCommand->GetKind(), UNDO_CONNECT) << strName;
-        if (c.pDevice != m_pCrane) // the crane's own clearing records a step of its own
-        {
-            ASSERT_EQ(m_doc.GetUndoManager()->GetUndoList().size(), 1u) << strName;
-            EXPECT_TRUE(m_doc.Undo());
-            EXPECT_FLOAT_EQ(c.pDevice->GetPositionX(), fX) << strName;
-        }
+        // The device's move is the one step left: the refill records none.
+        ASSERT_EQ(m_doc.GetUndoManager()->GetUndoList().size(), 1u) << strName;
+        EXPECT_TRUE(m_doc.Undo());
+        EXPECT_FLOAT_EQ(c.pDevice->GetPositionX(), fX) << strName;
     }
+}
+
+// A crane refilled from its data file, and the step before undone: the rack keeps the pallets
+// of the refill, one in each cell, and the cleared ones stay gone (given back, they stood in the
+// cells the new ones took). A two-carriage crane's four banks alike.
+TEST_F(StockPalletManagerTest, UndoAfterARefillLeavesEachCraneCellWithItsNewPalletOnly)
+{
+    CModelBuilder b(m_doc);
+    auto* pMulti = static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0, 8));
+    pMulti->SetJobArea("M1");
+    pMulti->SetDoubleRack(1);
+    m_pManager->AddConnection(ControlConnectName(1), pMulti);
+    const std::string strPath =
+        WriteFile({CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                   CraneLine("B1-02-03-02", "C2", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                   CraneLine("M1-01-02-01", "M1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                   CraneLine("M1-03-02-01", "M3", 4, 2, "0,0,0", 0, 0, 0, 1, 4)});
+    m_pManager->SetDataFile("DataFile", strPath);
+    m_doc.GetUndoManager()->Clear();
+    const float fX = m_pCrane->GetPositionX();
+    m_doc.RecordMove(m_pCrane);
+    m_pCrane->SetPositionX(fX + 2.0f);
+
+    m_pManager->SetDataFile("DataFile", strPath);
+    const std::size_t nElements = m_doc.GetElementCount();
+    struct SCell
+    {
+        CGLCrane* pCrane;
+        int nBank, nBay, nLevel;
+    };
+    const SCell cells[] = {
+        {m_pCrane, 1, 1, 1}, {m_pCrane, 2, 3, 2}, {pMulti, 1, 2, 1}, {pMulti, 3, 2, 1}};
+    std::vector<CGLElement*> refilled;
+    for (const SCell& c : cells)
+        refilled.push_back(c.pCrane->GetCell(c.nBank, c.nBay, c.nLevel));
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_FLOAT_EQ(m_pCrane->GetPositionX(), fX);
+    EXPECT_EQ(m_doc.GetElementCount(), nElements);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+    EXPECT_EQ(pMulti->GetWorkCount(), 2);
+    for (std::size_t i = 0; i < std::size(cells); ++i)
+    {
+        const SCell& c = cells[i];
+        SCOPED_TRACE(::testing::Message() << c.pCrane->GetName() << " " << c.nBank);
+        ASSERT_NE(refilled[i], nullptr);
+        EXPECT_EQ(c.pCrane->GetCell(c.nBank, c.nBay, c.nLevel), refilled[i]);
+        EXPECT_TRUE(m_doc.IsInElementList(refilled[i]));
+    }
+    EXPECT_FALSE(m_doc.CanUndo());
 }
 
 TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
@@ -884,6 +931,8 @@ TEST_F(StockPalletManagerTest, AMultiCraneIsFilledAsAPlainCraneWhenOnlyItsAreaIs
     EXPECT_EQ(pMulti->RackList(1).size(), 1u);
     EXPECT_EQ(pMulti->RackList(3).size(), 1u);
     EXPECT_FALSE(m_doc.Traced("バンクが不正"));
+    ASSERT_EQ(Units(pMulti->RackList(3).front()).size(), 1u);
+    const std::string strDeepUnit = Units(pMulti->RackList(3).front()).front()->GetName();
 
     m_pManager->SetAreaKubun(1);
     m_pManager->SetDataFile("DataFile", WriteFile(lines, "area.dat"));
@@ -891,6 +940,8 @@ TEST_F(StockPalletManagerTest, AMultiCraneIsFilledAsAPlainCraneWhenOnlyItsAreaIs
     EXPECT_EQ(pMulti->RackList(1).front()->m_strBarCode, "M1");
     EXPECT_TRUE(pMulti->RackList(3).empty());
     EXPECT_TRUE(m_doc.Traced("バンクが不正"));
+    // The cleared bank-3 pallet took what it held out of the model with it.
+    EXPECT_EQ(m_doc.FindElementByName(strDeepUnit), nullptr);
 }
 
 // A linear track system's data-file pallets fitted to its rack cell: the cell's length less a
@@ -1253,7 +1304,11 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
         for (CGLElement* pLoad : pRack->GetWorkList())
             placed.push_back(pLoad->m_strBarCode);
     EXPECT_EQ(placed, std::vector<std::string>{"A1-01-01-01"});
-    EXPECT_TRUE(messages.Contains("ZZ-1-1-1"));
+    // One box for the line without a device, naming the manager and the location it read.
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "设备 STOCK_PALLET_MGR支配下的 有ZZ-1-1-1 位置的设备不存在。");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
     for (CObList* pList : {&first, &second})
         for (CObject* p : *pList)
             delete p;
