@@ -222,6 +222,64 @@ TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
     EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|"); // no location; the terminal's own group
 }
 
+// The full states are traced for the controller under "name,QUV_TERMINAL,chute": every step of a
+// full terminal that has no full job yet (kind 23), the start of a timed full state (23) and a
+// chute-full reset (24). Without a controller nothing is traced.
+TEST(SorterTerminal, FullStatesAreTracedForTheControllerByTerminalAndChute)
+{
+    const auto terminalTraces = [](const CTestDocServices& doc)
+    {
+        std::vector<std::string> v;
+        for (const auto& t : doc.m_Trace)
+            if (t.m_strText.find(",QUV_TERMINAL,") != std::string::npos)
+                v.push_back(t.m_strText + "|" + std::to_string(t.m_nSeverity) + "|" +
+                            std::to_string(t.m_nKind));
+        return v;
+    };
+    const std::string kFull = "TERM,QUV_TERMINAL,05|0|23", kReset = "TERM,QUV_TERMINAL,05|0|24";
+    {
+        SChute ch;
+        ch.fullJobs.m_strGroup = "07"; // serves another group: the full job is asked every step
+        ch.terminal.SetJobRequestGrp("05");
+        ch.terminal.m_nFillMode = 1;
+        ch.terminal.SetCountLimit(1);
+        ch.terminal.AddBox(ch.Carton(0, 0));
+        ch.s.doc.m_Trace.clear();
+        for (int i = 0; i < 3; ++i)
+            ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(terminalTraces(ch.s.doc), std::vector<std::string>(3, kFull));
+        for (const auto& t : ch.s.doc.m_Trace)
+            EXPECT_EQ(t.m_pElement, &ch.s.ctrl) << t.m_strText;
+        ch.s.doc.m_Trace.clear();
+        ch.terminal.Reset(); // a worker's RESET_CHUTE_FULL
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(terminalTraces(ch.s.doc), std::vector<std::string>{kReset});
+    }
+    {
+        SChute ch;
+        ch.terminal.m_nFillMode = 1;
+        ch.terminal.SetCountLimit(1);
+        ch.terminal.m_bTimedFull = 1;
+        ch.terminal.m_fActivationTime = 1.0f;
+        ch.s.doc.m_Trace.clear();
+        ch.terminal.AddBox(ch.Carton(0, 0));
+        for (int i = 0; i < 3; ++i)
+            ch.terminal.TransferStep(0.6f, 0, nullptr);
+        EXPECT_EQ(terminalTraces(ch.s.doc), (std::vector<std::string>{kFull, kReset}));
+    }
+    CTestDocServices doc;
+    CGLQUVTerminal alone(0.0f, 0.0f, 0.0f, "TERM", 11, &doc);
+    alone.SetShootNo("05");
+    alone.m_nFillMode = 1;
+    alone.SetCountLimit(1);
+    std::unique_ptr<CGLBoxOfCarton> pCarton(NewCarton("A"));
+    ASSERT_EQ(alone.AddBox(pCarton.get()), 1);
+    alone.TransferStep(0.1f, 0, nullptr);
+    alone.Reset();
+    EXPECT_TRUE(terminalTraces(doc).empty());
+    alone.m_WorkList.clear();
+}
+
 // Saved while a timed full state counts down, the reopened terminal frees its chute when the time
 // left has run out, as the unsaved one does, and keeps its loads.
 TEST(SorterTerminal, ASavedTimedFullFreesTheChuteAfterTheTimeLeft)

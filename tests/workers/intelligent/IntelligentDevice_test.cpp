@@ -11,11 +11,14 @@
 #include "elements/ElementProperty.h"
 #include "elements/FlowLinks.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
@@ -232,6 +235,105 @@ TEST(CGLIntelligentDevice2, SwitchTargetsFollowPrioritiesAndTheOrderOfLinking)
             Link(sw.get(), side[0].get());
         EXPECT_EQ(targets(), "S1 S2 S3 S0 ");
     }
+}
+
+// A device made by its class name, as a model file or the model builder makes it, reads its own
+// defaults in its property pages and keeps its own colours over the batch devices' type
+// defaults; the size comes from that section.
+TEST(CGLIntelligentDevice2, ANewDeviceStartsWithItsOwnDefaultsAndColours)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_idevice_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    for (const char* pszSection : {"BatchDevice", "IntelligentPoint2"})
+    {
+        WriteProfileString(strFile, pszSection, "Length", "0.5");
+        WriteProfileString(strFile, pszSection, "Color_1_Red", "0");
+        WriteProfileString(strFile, pszSection, "Color_1_Green", "0");
+        WriteProfileString(strFile, pszSection, "Color_1_Blue", "255");
+        WriteProfileString(strFile, pszSection, "Color_2_Red", "255");
+        WriteProfileString(strFile, pszSection, "Color_2_Green", "255");
+        WriteProfileString(strFile, pszSection, "Color_2_Blue", "0");
+    }
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIntelligentDevice2");
+    ASSERT_NE(pClass, nullptr);
+    std::unique_ptr<CObject> pObject(pClass->CreateObject());
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
+    auto* d = dynamic_cast<D*>(pObject.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(d->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(d->m_fColor1R, 0.2f);
+    EXPECT_FLOAT_EQ(d->m_fColor1G, 0.8f);
+    EXPECT_FLOAT_EQ(d->m_fColor1B, 0.4f);
+    EXPECT_FLOAT_EQ(d->m_fColor2R, 0.6f);
+    EXPECT_FLOAT_EQ(d->m_fColor2G, 0.6f);
+    EXPECT_FLOAT_EQ(d->m_fColor2B, 0.9f);
+
+    const struct
+    {
+        const char* pszName;
+        double dValue;
+    } numbers[] = {
+        {"Out", 0},
+        {"Prop_Capacity", 1},
+        {"Capacity", 1},
+        {"Hold", 0},
+        {"Hold_H", 0},
+        {"Hold_L", 0},
+        {"Net_hold", 0},
+        {"Sum", 0},
+        {"Prop_Convert_in", 1},
+        {"Convert_in", 1},
+        {"Prop_Convert_out", 1},
+        {"Convert_out", 1},
+        {"Priority_in", 0},
+        {"Priority_out", 0},
+        {"Ungen_sum", 0},
+        {"DeviceType", 0},
+        {"SwitchType", 0},
+        {"PreviousSwitch", 0},
+        {"NextSwitch", 0},
+        {"Ungen_max", 1},
+        {"Ungen_work", 0},
+        {"In_max", 1},
+        {"In_work", 0},
+    };
+    for (const auto& n : numbers)
+    {
+        CMessageParam param;
+        ASSERT_TRUE(GetClassPropertyValue(d, n.pszName, param)) << n.pszName;
+        EXPECT_DOUBLE_EQ(param.GetDouble(), n.dValue) << n.pszName;
+    }
+    const struct
+    {
+        const char* pszName;
+        int bOn;
+    } flags[] = {{"In_flag", 1},    {"Out_flag", 1},  {"Sum_flag", 1},
+                 {"Ungen_flag", 0}, {"Sink_flag", 0}, {"Sink", 0}};
+    for (const auto& f : flags)
+    {
+        CMessageParam param;
+        ASSERT_TRUE(GetClassPropertyValue(d, f.pszName, param)) << f.pszName;
+        EXPECT_EQ(param.GetBool(), f.bOn) << f.pszName;
+    }
+    for (const char* pszName : {"Prop_BarCode", "BarCode"})
+    {
+        CMessageParam param;
+        ASSERT_TRUE(GetClassPropertyValue(d, pszName, param)) << pszName;
+        EXPECT_EQ(param.GetString(), "UNKNOWN") << pszName;
+    }
+    // The container settings of a new device.
+    EXPECT_EQ(d->m_nContainerSides, 24);
+    EXPECT_FLOAT_EQ(d->m_fContainerAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(d->m_fContainerLength, 0.3f);
+    EXPECT_FLOAT_EQ(d->m_fContainerWidth, 0.3f);
+    EXPECT_FLOAT_EQ(d->m_fContainerHeight, 0.3f);
+    EXPECT_EQ(d->m_strBarcodeFileName, "barcodefile.dat");
+    EXPECT_EQ(d->m_strPropReadFile, "PropRead.csv");
+    EXPECT_EQ(d->m_strPropWriteFile, "PropWrite.csv");
+    EXPECT_EQ(d->m_bFillDisplay, 1);
 }
 
 TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)
