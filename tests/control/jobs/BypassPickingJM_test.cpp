@@ -862,6 +862,48 @@ TEST(CGLBypassPickingJM, ThePickingCartIsUnloadedByTheOperationModesCommand)
     }
 }
 
+// In area D6 a device asks for a job with its picking cart: the cart's barcode names the
+// sub-list, whose rows of the area are gathered from every picking list, and the tour loads
+// that cart, picks each row sideways with its piece count and list, waits the closing times
+// and unloads the cart.
+TEST(CGLBypassPickingJM, APickingCartTourLoadsTheJobsCartAndPicksTheSubListOfEveryList)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D6");
+    p->SetBatchKind("D6");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    pWorker->SetDeliverTime(4.0f);
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    auto* pCart = AddNamedElement<CGroupElement>(doc, "CART1");
+    pCart->SetBarCode("S7");
+    p->ResetForRun();
+    AddPick(*p, "C1", "D601-02-03", "S7", "1.5", "2", "3", "4");
+    AddPick(*p, "C1", "D601-02-04", "S8", "9", "9", "9", "9"); // another sub-list
+    AddPick(*p, "C2", "D701-01-01", "S7", "9", "9", "9", "9"); // another area
+    AddPick(*p, "C2", "D601-01-05", "S7", "2.5", "5", "1", "");
+    p->RequestJobRecord("CV", "", 1, pCart);
+    p->TransferStep(0.1f, 0, nullptr);
+    const std::string kStart = "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT";
+    const std::vector<std::string> expected = {
+        "SET_LOG_AT_START_AND_ARRIVED,1,GOTO_CART,2,GET_CART_ID",
+        "LOAD_BY_BARCODE_WITH_TIME_LOG,@@JobRequestDeviceName,S7,@@Null,4.000000,@@Null,@@Null",
+        kStart,
+        "SET_SIDEWAYS",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD6,01-02-03,4,C1,2.000000, @@Null, @@Null",
+        kStart,
+        "SET_SIDEWAYS",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD6,01-01-05,0,C2,5.000000, @@Null, @@Null",
+        "WAIT,4.000000,6,PIKUP_ORICON",
+        "SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_CART",
+        "UNLOAD_SP_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,4.000000,8-2,DELIVER_CART",
+        "REQUEST_NEXT_JOB, @@ThisDeviceName",
+    };
+    EXPECT_EQ(BypassListOne(*p), expected);
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    EXPECT_EQ(LinesOf(*pWorker).size(), expected.size());
+}
+
 // A job of each area, asked for by a device with a load (or, in D8, made from the batch's job
 // data file), reaches the worker as a whole tour: every written line is taken by the worker
 // language, and the tour ends by coming back to this manager.
