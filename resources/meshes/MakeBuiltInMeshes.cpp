@@ -303,10 +303,13 @@ SPart FigureBody(const SFigureLook& look) // legs, torso, head, hat
     return p;
 }
 
-SPart FigureUpperArm(const SFigureLook& look) // sleeve
+// The sleeve is the second material: the worker wears its second colour there, as it wears its
+// first on the body's trousers and shirt. The shoulder seam keeps the shirt's colour.
+SPart FigureUpperArm(const SFigureLook& look) // shoulder seam, sleeve
 {
     SPart p = FigurePart();
-    p.Box(0, 0, 0, 0.09f, 0.3f, 0.09f, look.m_shirt);
+    p.Box(0, 0.125f, 0, 0.09f, 0.05f, 0.09f, look.m_shirt);
+    p.Box(0, -0.025f, 0, 0.09f, 0.25f, 0.09f, look.m_shirt);
     return p;
 }
 

@@ -245,14 +245,15 @@ TEST(GL3DSGraphicDraw, BuiltInMeshesLoadQuietlyWithTheMaterialsTheirUsersColour)
     RegisterBuiltInMeshes();
     CScopedMessageRecorder recorder;
     // The robot colours its parts by material ranges: its meshes hold exactly those materials.
-    // The worker figures' bodies and arms are drawn in their own colours.
+    // The worker colours the first two materials of a figure's body and the second of each
+    // upper arm; the rest keep their own colours.
     struct
     {
         unsigned nId;
         std::size_t nMaterials;
     } const aCases[] = {{426, 1}, {427, 13}, {428, 4}, {429, 7}, {430, 2}, {432, 4},
-                        {472, 4}, {475, 1},  {476, 2}, {477, 1}, {478, 2}, {488, 4},
-                        {489, 1}, {490, 2},  {491, 1}, {492, 2}};
+                        {472, 4}, {475, 2},  {476, 2}, {477, 2}, {478, 2}, {488, 4},
+                        {489, 2}, {490, 2},  {491, 2}, {492, 2}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nId);
