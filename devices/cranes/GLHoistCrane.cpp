@@ -419,8 +419,10 @@ void CGLHoistCrane::DeleteMessages(std::vector<CMessage*>& list, bool bTrace)
 {
     for (CMessage* p : list)
     {
+        // Each discarded job or command is told by its own text form, so the trace says
+        // which ones the reset dropped.
         if (bTrace && m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextDeviceReset(), 3, 11, this);
+            m_pDocument->TraceEvent(p->ToText() + LogTextDeviceReset(), 3, 11, this);
         delete p;
     }
     list.clear();

@@ -372,23 +372,32 @@ TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)
     EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_STOP);
     EXPECT_EQ(crane.GetWorkCount(), 0);
 
-    // A reset discards every queued job and waiting command, each with the reset notice.
+    // A reset discards every queued job and waiting command, each told by its own text form
+    // followed by the reset notice, jobs first.
     CTestDocServices doc;
     CGLHoistCrane idle(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00002", 0, &doc);
     auto* pJob = new CMessage;
     pJob->SetStringParam("ElementName", "L2");
+    pJob->SetFloatParam("InputXpos", 1.5);
+    const std::string strJob = pJob->ToText();
     idle.ReceiveTransportInstruction(pJob);
     auto* pCommand = new CMessage;
     pCommand->SetCommand("SEND_COMPLETION_COMMAND");
+    const std::string strCommand = pCommand->ToText();
     idle.AddCommand(pCommand);
     idle.ResetForRun();
+    EXPECT_TRUE(idle.GetJobs().empty());
     EXPECT_TRUE(idle.GetCommands().empty());
     ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_NE(strJob.find("L2"), std::string::npos);
+    EXPECT_NE(strCommand.find("SEND_COMPLETION_COMMAND"), std::string::npos);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, strJob + " This Device Reset. ");
+    EXPECT_EQ(doc.m_Trace[1].m_strText, strCommand + " This Device Reset. ");
     for (const auto& trace : doc.m_Trace)
     {
-        EXPECT_EQ(trace.m_strText, " This Device Reset. ");
         EXPECT_EQ(trace.m_nSeverity, 3);
         EXPECT_EQ(trace.m_nKind, 11);
+        EXPECT_EQ(trace.m_pElement, &idle);
     }
 }
 
