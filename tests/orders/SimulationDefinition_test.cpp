@@ -167,6 +167,36 @@ TEST_F(SimulationDefinition, ShipSchedulesTakeItsStartTimeAndLastUntilTheDocumen
     EXPECT_FALSE(ships.HasDueSchedule());
 }
 
+// The product master a definition names is read afresh by each reading (its repeated product
+// reported once a reading, not every product twice), kept over the definition's own reset, and
+// emptied by the document's reset: no product, no default product, loaded flag 0, and look-ups
+// answer nothing without a message.
+TEST_F(SimulationDefinition, TheProductMasterItNamesLastsUntilTheDocumentsReset)
+{
+    CScopedMessageRecorder rec;
+    const std::string strPath = Write("<file type=\"master\" path=\"" +
+                                      Data("products/lone_inner_and_container.xml") + "\"/>");
+    CProductMasterDB& products = Products();
+    for (int nRead = 1; nRead <= 2; ++nRead)
+    {
+        SCOPED_TRACE(nRead);
+        ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
+        EXPECT_TRUE(ClockWasReset());
+        EXPECT_EQ(products.m_Products.GetCount(), 2u);
+        EXPECT_EQ(products.m_bLoaded, 1);
+        EXPECT_EQ(products.FindProductMaster("Pear"), products.FindProductMaster("Apple"));
+    }
+    EXPECT_EQ(RecordedTexts(rec), std::vector<std::string>(2, ResourceMessage(568, "Apple")));
+
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(products.m_Products.GetCount(), 0u);
+    EXPECT_EQ(products.m_pDefault, nullptr);
+    EXPECT_EQ(products.m_bLoaded, 0);
+    EXPECT_EQ(products.FindProductMaster("Apple"), nullptr);
+    EXPECT_EQ(products.GetUnitCount("Apple", 0), 0);
+    EXPECT_EQ(rec.GetCount(), 2u);
+}
+
 // A definition clears the order files before it reads them, so it reads again; one that names
 // the same order file twice fails on the file's repeated ID and applies nothing.
 TEST_F(SimulationDefinition, ReadsAgainButNotTheSameOrderFileTwice)
