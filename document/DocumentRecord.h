@@ -54,9 +54,6 @@ struct CDocumentRecord
     std::string m_strDateText = "01/01/1998";
     // Initial eye of a new view: distance, target x, height, depth, elevation, azimuth.
     float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
-    // The drawing translation lists as stored: drawing file and data entries, owned here and
-    // written back as read (the document's own lists hold the live translaters' entries).
-    std::vector<CObject*> m_TranslationSources, m_TranslationTargets;
     std::vector<float> m_aEnvFloats;
     int m_nDocSetting = 0;
     std::string m_strDeviceLibraryFolder;

@@ -734,6 +734,12 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     }
     m_RemovalQueue.Remove(pElement);
     EraseAll(m_SelectionList, pElement);
+    // The drawing entries an element takes with it leave the translation lists, which a saved
+    // model writes (a translater leaves them itself; a model file may list any element's).
+    if (!m_DrawingSources.empty())
+        std::erase(m_DrawingSources, pElement->m_pDXFFile);
+    if (!m_DrawingTargets.empty())
+        std::erase(m_DrawingTargets, pElement->m_pDXFData);
 }
 
 bool CRemovalQueue::Append(CGLElement* p)

@@ -911,7 +911,9 @@ private:
     // their own (HearsOfEveryDeletion) and those that asked to be (access points with holders,
     // elements with connection records).
     CElementSlotList m_DeletionListeners;
-    std::vector<CDXFFileEntry*> m_DrawingSources; // not owned here
+    // The translation lists, saved with the model: the entries are their elements' (those read
+    // with a model that no element takes are kept among the record's unowned records).
+    std::vector<CDXFFileEntry*> m_DrawingSources;
     std::vector<CDXFDataEntry*> m_DrawingTargets;
     CElementList m_CameraArray; // slot = camera number - 1; places may be empty
     CElementList m_AuxElementList;

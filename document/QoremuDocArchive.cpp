@@ -201,28 +201,29 @@ void DrawingEntries(CArchive& ar, std::vector<CObject*>& aEntries, const char* p
     }
 }
 
-// A drawing translation list: object references to drawing entries of the named class, which
-// the list owns once read.
-void TranslationList(CArchive& ar, std::vector<CObject*>& aEntries, const char* pszClassName)
+// A drawing translation list: object references to drawing entries of the named class. The
+// entries are their elements' (a translater's own file and data entry, whose records refer back
+// to them), so reading claims none: an entry no element takes is kept with the record.
+template <class TEntry>
+void TranslationList(CArchive& ar, std::vector<TEntry*>& aEntries, const char* pszClassName)
 {
     if (ar.IsStoring())
     {
-        ar.WriteObjectList(aEntries);
+        std::vector<CObject*> aObjects;
+        aObjects.reserve(aEntries.size());
+        for (TEntry* p : aEntries)
+            aObjects.push_back(AsObject(p));
+        ar.WriteObjectList(aObjects);
         return;
     }
-    for (CObject* p : aEntries)
-        delete p;
-    aEntries.clear();
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClassName);
     const std::uint32_t nCount = ar.ReadCount();
     ar.CheckCount(nCount, 2);
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         CObject* p = ar.ReadObject(pClass != nullptr ? pClass : RUNTIME_CLASS(CObject));
-        if (p == nullptr)
-            continue;
-        ar.ClaimOwnership(p);
-        aEntries.push_back(p);
+        if (p != nullptr)
+            aEntries.push_back(reinterpret_cast<TEntry*>(p));
     }
 }
 
@@ -471,12 +472,6 @@ void CDocumentRecord::DeleteDrawingEntries()
         delete p;
     m_aDrawingData.clear();
     m_aDrawingFiles.clear();
-    for (std::vector<CObject*>* pList : {&m_TranslationSources, &m_TranslationTargets})
-    {
-        for (CObject* p : *pList)
-            delete p;
-        pList->clear();
-    }
 }
 
 void CDocumentRecord::AddDrawingEntries(std::size_t nFloors)
@@ -681,6 +676,10 @@ void CQoremuDoc::DiscardLoadedObjects(CArchive& ar)
         if (!isKept(p))
             m_AnchorList.Remove(p);
     m_Record.m_NamedLists.clear();
+    std::erase_if(m_DrawingSources,
+                  [&](CDXFFileEntry* p) { return setLoaded.count(AsObject(p)) != 0; });
+    std::erase_if(m_DrawingTargets,
+                  [&](CDXFDataEntry* p) { return setLoaded.count(AsObject(p)) != 0; });
     for (CViewStateRecord* pState : m_Record.m_ViewStates)
     {
         PurgeViewPoints(pState->m_ViewPoints, isKept);
@@ -856,8 +855,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         FloorArrays(ar);
     if (v >= DOC_V20_TRANSLATIONS)
     {
-        TranslationList(ar, r.m_TranslationSources, "CDXFFileEntry");
-        TranslationList(ar, r.m_TranslationTargets, "CDXFDataEntry");
+        TranslationList(ar, m_DrawingSources, "CDXFFileEntry");
+        TranslationList(ar, m_DrawingTargets, "CDXFDataEntry");
     }
     ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[0]);
     ar.Field(v, DOC_V21_ENV_SETTINGS, m_nFurtherInt[1]);

@@ -348,28 +348,66 @@ TEST(CGLDXFElement, KeepsItsValueOneThroughItsRecord)
 }
 
 // A model's stored drawing translation lists hold drawing entries, not elements: a model that
-// carries them opens and writes them back as stored.
+// carries entries no element owns opens and writes them back as stored.
 TEST(CGLDXFTranslater, StoredTranslationListsOpenAndWriteBackAsStored)
 {
+    CDXFFileEntry file; // no element's
+    CDXFDataEntry data;
+    data.m_strFileName = "gate.dxf";
     CQoremuDoc written;
-    written.GetRecord().m_TranslationSources.push_back(new CDXFFileEntry);
-    auto* pData = new CDXFDataEntry;
-    pData->m_strFileName = "gate.dxf";
-    written.GetRecord().m_TranslationTargets.push_back(pData);
+    written.RegisterTranslation(&file, &data);
     CArchive out;
     written.WriteModel(out);
 
     CQoremuDoc read;
     CArchive in(out.GetBuffer());
     ASSERT_TRUE(read.ReadModel(in));
-    ASSERT_EQ(read.GetRecord().m_TranslationSources.size(), 1u);
-    ASSERT_EQ(read.GetRecord().m_TranslationTargets.size(), 1u);
-    const auto* pReadData = dynamic_cast<CDXFDataEntry*>(read.GetRecord().m_TranslationTargets[0]);
+    ASSERT_EQ(read.GetDrawingSources().size(), 1u);
+    ASSERT_EQ(read.GetDrawingTargets().size(), 1u);
+    const CDXFDataEntry* pReadData = read.GetDrawingTargets()[0];
     ASSERT_NE(pReadData, nullptr);
     EXPECT_EQ(pReadData->m_strFileName, "gate.dxf");
     CArchive again;
     read.WriteModel(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// The translation lists are saved with the model ahead of the elements, so a translater's own
+// drawing entries are stored in them and the translater's record refers back to them: such a
+// model opens whole, the translater keeping its drawing and the lists naming it, and is written
+// back as it was read. Deleting the translater takes its entries out of the lists.
+TEST(CGLDXFTranslater, AModelListingATranslatersEntriesOpensWholeAndWritesThemBack)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc written;
+    auto* pGate = new CGLDXFTranslater;
+    pGate->m_strName = "DXF_TRANSLATER_1";
+    pGate->m_pDXFData->m_strFileName = "gate.dxf";
+    written.AddElement(pGate, true);
+    ASSERT_EQ(written.GetDrawingSources(), std::vector<CDXFFileEntry*>{pGate->m_pDXFFile});
+    ASSERT_EQ(written.GetDrawingTargets(), std::vector<CDXFDataEntry*>{pGate->m_pDXFData});
+    CArchive out;
+    written.WriteModel(out);
+
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    EXPECT_TRUE(messages.GetMessages().empty());
+    EXPECT_FALSE(read.IsPartlyRead());
+    ASSERT_EQ(read.GetElementCount(), 1u);
+    auto* pRead = dynamic_cast<CGLDXFTranslater*>(read.GetElements().front());
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->m_pDXFData, nullptr);
+    EXPECT_EQ(pRead->m_pDXFData->m_strFileName, "gate.dxf");
+    EXPECT_EQ(read.GetDrawingSources(), std::vector<CDXFFileEntry*>{pRead->m_pDXFFile});
+    EXPECT_EQ(read.GetDrawingTargets(), std::vector<CDXFDataEntry*>{pRead->m_pDXFData});
+    CArchive again;
+    read.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    read.RemoveElement(pRead, 0);
+    EXPECT_TRUE(read.GetDrawingSources().empty());
+    EXPECT_TRUE(read.GetDrawingTargets().empty());
 }
 
 // A model saved while a load shows the drawing a translater lent it opens whole, whichever of

@@ -291,9 +291,10 @@ int main(int argc, char** argv)
     nWritten += WriteSeed(folder, "DXFTranslationLists.emu",
                           [](CQoremuDoc& doc)
                           {
+                              static CDXFFileEntry s_file; // no element's
+                              static CDXFDataEntry s_data;
                               BuildDXFTranslaterLineModel(doc);
-                              doc.GetRecord().m_TranslationSources.push_back(new CDXFFileEntry);
-                              doc.GetRecord().m_TranslationTargets.push_back(new CDXFDataEntry);
+                              doc.RegisterTranslation(&s_file, &s_data);
                           });
     // Workers of five forms, one holding a pallet.
     nWritten += WriteSeed(folder, "Workers.emu", BuildWorkersModel);

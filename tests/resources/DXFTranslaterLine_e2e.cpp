@@ -90,3 +90,37 @@ TEST(DXFTranslaterModel, EveryBoxReachesTheSinkInTheTranslatersDrawingAndSizes)
     EXPECT_EQ(again.nSunk, run.nSunk);
     EXPECT_EQ(again.trace, run.trace);
 }
+
+// Saved while boxes that show the translater's drawing are on the line, the model's translation
+// lists hold the translater's entries and the boxes borrow them: it opens whole, writes back the
+// same bytes, and its boxes still reach the sink in the translater's drawing.
+TEST(DXFTranslaterModel, SavedMidRunItOpensWholeAndRunsOn)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CQoremuDoc built;
+    BuildDXFTranslaterLineModel(built);
+    CQoremuDoc first;
+    ASSERT_TRUE(ReadModelBytes(first, MakeModelBytes(built)));
+    RunTranslaterModel(first, 95); // boxes on the line, some past the translater
+    const auto* pFirstGate = FirstElementOf<CGLDXFTranslater>(first);
+    ASSERT_NE(pFirstGate, nullptr);
+    int nBorrowing = 0;
+    for (const CGLElement* p : first.GetElements())
+        nBorrowing += p != pFirstGate && p->m_pDXFData == pFirstGate->m_pDXFData ? 1 : 0;
+    ASSERT_GT(nBorrowing, 0);
+    const std::vector<std::uint8_t> saved = WriteModelBytes(first);
+
+    CQoremuDoc reopened;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved));
+    EXPECT_TRUE(messages.GetMessages().empty());
+    EXPECT_FALSE(reopened.IsPartlyRead());
+    EXPECT_EQ(reopened.GetElementCount(), first.GetElementCount());
+    auto* pGate = FirstElementOf<CGLDXFTranslater>(reopened);
+    ASSERT_NE(pGate, nullptr);
+    EXPECT_EQ(reopened.GetDrawingTargets(), std::vector<CDXFDataEntry*>{pGate->m_pDXFData});
+    EXPECT_EQ(WriteModelBytes(reopened), saved);
+    const STranslaterRun run = RunTranslaterModel(reopened, 120);
+    EXPECT_GE(run.nSunk, 10);
+    EXPECT_EQ(run.nWrong, 0);
+}
