@@ -222,7 +222,8 @@ void TranslationList(CArchive& ar, std::vector<TEntry*>& aEntries, const char* p
     for (std::uint32_t i = 0; i < nCount; ++i)
     {
         CObject* p = ar.ReadObject(pClass != nullptr ? pClass : RUNTIME_CLASS(CObject));
-        if (p != nullptr)
+        // Only an object the archive made as an entry of the list's class is listed as one.
+        if (p != nullptr && pClass != nullptr)
             aEntries.push_back(reinterpret_cast<TEntry*>(p));
     }
 }
