@@ -10,6 +10,7 @@
 #include "tests/support/ModelTrace.h"
 #include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,13 +18,15 @@
 
 namespace
 {
-// A window that only counts the frames asked of it.
+// A window that only counts the frames asked of it and keeps the time editor it is to show.
 class CCountingWindow : public CQuietViewWindow
 {
 public:
     CCountingWindow() : CQuietViewWindow(false) {}
     void RequestRedraw() override { ++m_nRedraws; }
+    void ShowViewPointEditor(CViewPointTimeEditor& editor) override { m_pEditor = &editor; }
     int m_nRedraws = 0;
+    CViewPointTimeEditor* m_pEditor = nullptr;
 };
 
 // The document's host for one view: removals reach the view.
@@ -820,4 +823,33 @@ TEST(ViewPointSchedule, AScheduleSavedWithTheModelPlaysOnTheRunsFramesUnderAutom
     g.view.RenderScene(1);
     EXPECT_EQ(g.view.GetLookCamera(), pCamera);
     EXPECT_EQ(g.view.GetCameraNumber(), nNumber);
+}
+
+// The viewpoint time editor stays open beside the view. A camera deleted meanwhile leaves the
+// editor's rows of that camera with its pose and without the camera: going to such a row or
+// handing the list back gives the view that pose, not the camera that is gone.
+TEST(CameraSwitching, ACameraDeletedWhileTheTimeEditorIsOpenLeavesItsRowsThePose)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(5.0f); // 20 m ahead of its eye
+    f.view.OnCommand(32903);
+    ASSERT_TRUE(f.view.OnCommand(32889));
+    f.view.OnCommand(32903);
+    f.view.SetDistance(99.0f);
+    ASSERT_TRUE(f.view.OnCommand(33271));
+    ASSERT_NE(f.window.m_pEditor, nullptr);
+    CViewPointTimeEditor& editor = *f.window.m_pEditor;
+    ASSERT_EQ(editor.GetRow(0).m_nCamera, 1);
+
+    f.doc.RemoveElement(pCamera, 1);
+    EXPECT_TRUE(f.view.GetViewPoints().empty());
+    editor.GoTo(0);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 20.0f);
+    f.view.SetDistance(99.0f);
+    std::string strError;
+    ASSERT_TRUE(editor.Ok(strError)) << strError;
+    ASSERT_EQ(f.view.GetViewPoints().size(), 1u);
+    EXPECT_EQ(f.view.GetViewPoints().front().m_pCamera, nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetViewPoints().front().m_fDistance, 20.0f);
 }
