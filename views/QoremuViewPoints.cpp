@@ -3,6 +3,7 @@
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
 #include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <algorithm>
 #include <memory>
@@ -487,6 +488,9 @@ void CQoremuView::ForgetCamera(CGLElement* pCamera)
     for (CViewPoint& point : m_Track)
         if (point.m_pCamera == pCamera)
             point.m_pCamera = nullptr; // the pose stays, without the camera
+    // The time editor is modeless: its working copy may hold the camera too.
+    if (m_pTimeEditor != nullptr)
+        m_pTimeEditor->ForgetCamera(pCamera);
 
     for (auto it = m_ViewPoints.begin(); it != m_ViewPoints.end();)
     {

@@ -340,6 +340,14 @@ void CViewPointTimeEditor::GoTo(int nRow)
         m_pView->GoToViewPoint(ByNumber(n));
 }
 
+void CViewPointTimeEditor::ForgetCamera(const CGLElement* pCamera)
+{
+    // The rows stay where they are, so that texts typed on the page still meet their viewpoints.
+    for (CViewPoint& point : m_List)
+        if (point.m_pCamera == pCamera)
+            point.m_pCamera = nullptr;
+}
+
 bool CViewPointTimeEditor::Ok(std::string& strError)
 {
     if (!TakePageBack(strError) || !CheckOrder(strError))

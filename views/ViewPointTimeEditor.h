@@ -52,6 +52,8 @@ public:
     bool Insert(int nRow, std::string& strError);
     void Delete(int nRow);
     void GoTo(int nRow);
+    // A camera left the model while the editor is open: its rows keep the pose, without it.
+    void ForgetCamera(const CGLElement* pCamera);
     // Takes the page back, checks the order and hands the list to the view.
     bool Ok(std::string& strError);
     // Closing: true when the list differs from the view's (the dialog asks whether to keep

@@ -6,8 +6,11 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "document/ViewHost.h"
+#include "platform/Archive.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
+#include "views/ViewPointTimeEditor.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,13 +18,15 @@
 
 namespace
 {
-// A window that only counts the frames asked of it.
+// A window that only counts the frames asked of it and keeps the time editor it is to show.
 class CCountingWindow : public CQuietViewWindow
 {
 public:
     CCountingWindow() : CQuietViewWindow(false) {}
     void RequestRedraw() override { ++m_nRedraws; }
+    void ShowViewPointEditor(CViewPointTimeEditor& editor) override { m_pEditor = &editor; }
     int m_nRedraws = 0;
+    CViewPointTimeEditor* m_pEditor = nullptr;
 };
 
 // The document's host for one view: removals reach the view.
@@ -48,6 +53,15 @@ public:
     void SwitchToCamera(int, CGLElement* pCamera, int nPriority, double dSeconds) override
     {
         m_View.SwitchToCamera(pCamera, nPriority, dSeconds);
+    }
+    // The model written and read keeps the view's state, as the program's host does.
+    void StoreViewState(int, CViewStateRecord& state) override
+    {
+        m_View.StoreViewState(state, true);
+    }
+    void ApplyViewState(int, const CViewStateRecord& state) override
+    {
+        m_View.ApplyViewState(state);
     }
     CQoremuView& m_View;
 };
@@ -709,4 +723,133 @@ TEST(CameraSwitching, AGateSwitchUnderAutomaticControlBlendsForItsTimeAndHoldsTh
         EXPECT_EQ(f.view.GetLookCamera(), pCamera) << nSeconds;
         EXPECT_EQ(f.view.GetSwitchPriority(), -2) << nSeconds;
     }
+}
+
+// Outside camera mode the camera cycling takes the next camera's pose and near plane without
+// looking through it. A view that has followed no camera counts as at camera 1, so the first
+// press goes to camera 2; the minimum distance comes down to a nearer camera's distance only.
+TEST(CameraSwitching, CyclingOutsideCameraModeTakesTheNextCamerasPoseAndNearPlane)
+{
+    SViewFixture f;
+    std::vector<CGLCamera*> cameras = {f.AddCamera(0.0f), f.AddCamera(5.0f), f.AddCamera(9.0f)};
+    cameras[1]->SetViewDistance(12.0f);
+    cameras[1]->SetNearClipRatio(0.05f);
+    cameras[1]->SetNearClipConst(0.4f);
+    cameras[1]->SetMinClipDistance(0.3f);
+    cameras[2]->SetViewDistance(8.0f);
+    f.view.GetNavigation().m_fMinDistance = 10.0f;
+
+    struct
+    {
+        int nNumber;
+        float fDistance, fTargetX, fMinDistance, fNearFactor, fNearOffset, fMinNearClip;
+    } const aPresses[] = {
+        {2, 12.0f, 17.0f, 10.0f, 0.05f, 0.4f, 0.3f}, // 12 m is beyond the minimum: it stays
+        {3, 8.0f, 17.0f, 8.0f, 0.0f, 0.2f, 0.2f},
+        {1, 20.0f, 20.0f, 8.0f, 0.0f, 0.2f, 0.2f}, // round to the first
+    };
+    for (const auto& c : aPresses)
+    {
+        SCOPED_TRACE(c.nNumber);
+        ASSERT_TRUE(f.view.OnCommand(33825));
+        EXPECT_EQ(f.view.GetCameraNumber(), c.nNumber);
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+        EXPECT_FLOAT_EQ(f.view.GetDistance(), c.fDistance);
+        EXPECT_NEAR(f.view.GetTargetCopy()[0], c.fTargetX, 1e-4);
+        EXPECT_NEAR(f.view.GetElevation(), 0.0f, 1e-4);
+        EXPECT_NEAR(f.view.GetAzimuth(), -90.0f, 1e-4);
+        const SNavigationParameters& nav = f.view.GetNavigation();
+        EXPECT_FLOAT_EQ(nav.m_fMinDistance, c.fMinDistance);
+        EXPECT_FLOAT_EQ(nav.m_fNearFactor, c.fNearFactor);
+        EXPECT_FLOAT_EQ(nav.m_fNearOffset, c.fNearOffset);
+        EXPECT_FLOAT_EQ(nav.m_fMinNearClip, c.fMinNearClip);
+    }
+}
+
+// A schedule stored with the command 32889, one viewpoint in orbit and one through a camera, is
+// saved with the model together with the automatic control. Read back, it plays on the frames of
+// a run only while that control is on and the run goes, and looks through the read model's camera.
+TEST(ViewPointSchedule, AScheduleSavedWithTheModelPlaysOnTheRunsFramesUnderAutomaticControl)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        SViewFixture f;
+        f.AddCamera(5.0f);
+        f.doc.ResetClock();
+        f.view.SetDistance(40.0f);
+        ASSERT_TRUE(f.view.OnCommand(32889)); // held from the run's start
+        StartFixedStepRun(f.doc, 5.0, 1.0);
+        for (int i = 0; i < 4; ++i)
+            f.doc.SimulationStep();
+        f.view.OnCommand(32903);
+        ASSERT_NE(f.view.GetLookCamera(), nullptr);
+        ASSERT_TRUE(f.view.OnCommand(32889)); // from 20 s, through the camera
+        f.view.OnCommand(32903);
+        f.doc.OnSimulationStartStop();
+        f.view.SetDistance(99.0f);
+        f.view.OnCommand(33273);
+        CArchive out;
+        f.doc.WriteModel(out);
+        bytes = out.GetBuffer();
+    }
+
+    SViewFixture g;
+    CArchive in(bytes);
+    ASSERT_TRUE(g.doc.ReadModel(in));
+    g.doc.RestoreStoredViews();
+    int nNumber = 0;
+    CGLElement* pCamera = g.doc.FindNextCamera(1, nNumber);
+    ASSERT_NE(pCamera, nullptr);
+    ASSERT_TRUE(g.view.IsAutoViewPoint());
+    ASSERT_EQ(g.view.GetViewPoints().size(), 2u);
+    EXPECT_EQ(g.view.GetViewPoints().front().m_pCamera, pCamera);
+    EXPECT_EQ(g.view.GetViewPoints().back().m_bHasEnd, 1);
+    EXPECT_FLOAT_EQ(g.view.GetDistance(), 99.0f);
+
+    g.doc.ResetClock();
+    g.view.RenderScene(1);
+    EXPECT_FLOAT_EQ(g.view.GetDistance(), 99.0f) << "no run: the schedule waits";
+    StartFixedStepRun(g.doc, 5.0, 1.0);
+    g.view.OnCommand(33273);
+    g.doc.SimulationStep(); // 5 s
+    g.view.RenderScene(1);
+    EXPECT_FLOAT_EQ(g.view.GetDistance(), 99.0f) << "automatic control off";
+    g.view.OnCommand(33273);
+    g.view.RenderScene(1);
+    EXPECT_FLOAT_EQ(g.view.GetDistance(), 40.0f);
+    EXPECT_EQ(g.view.GetLookCamera(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        g.doc.SimulationStep(); // 25 s
+    g.view.RenderScene(1);
+    EXPECT_EQ(g.view.GetLookCamera(), pCamera);
+    EXPECT_EQ(g.view.GetCameraNumber(), nNumber);
+}
+
+// The viewpoint time editor stays open beside the view. A camera deleted meanwhile leaves the
+// editor's rows of that camera with its pose and without the camera: going to such a row or
+// handing the list back gives the view that pose, not the camera that is gone.
+TEST(CameraSwitching, ACameraDeletedWhileTheTimeEditorIsOpenLeavesItsRowsThePose)
+{
+    SViewFixture f;
+    CGLCamera* pCamera = f.AddCamera(5.0f); // 20 m ahead of its eye
+    f.view.OnCommand(32903);
+    ASSERT_TRUE(f.view.OnCommand(32889));
+    f.view.OnCommand(32903);
+    f.view.SetDistance(99.0f);
+    ASSERT_TRUE(f.view.OnCommand(33271));
+    ASSERT_NE(f.window.m_pEditor, nullptr);
+    CViewPointTimeEditor& editor = *f.window.m_pEditor;
+    ASSERT_EQ(editor.GetRow(0).m_nCamera, 1);
+
+    f.doc.RemoveElement(pCamera, 1);
+    EXPECT_TRUE(f.view.GetViewPoints().empty());
+    editor.GoTo(0);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 20.0f);
+    f.view.SetDistance(99.0f);
+    std::string strError;
+    ASSERT_TRUE(editor.Ok(strError)) << strError;
+    ASSERT_EQ(f.view.GetViewPoints().size(), 1u);
+    EXPECT_EQ(f.view.GetViewPoints().front().m_pCamera, nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetViewPoints().front().m_fDistance, 20.0f);
 }
