@@ -155,6 +155,33 @@ TEST(CGLInTrack, AddingKeepsTheEntryInProgressAndDueTimesLieOnTheStartDay)
     EXPECT_EQ(line.pSchedule->GetEntries("T1"), nullptr);
 }
 
+// The run reset empties the schedule, clears the in-track's active mark and resets the devices it
+// holds on "ControlConnect1", not other elements.
+TEST(CGLInTrack, TheRunResetEmptiesTheScheduleAndResetsItsTargets)
+{
+    SInTrackLine line;
+    auto* pOther = Add<CTarget>(line.doc, "OTHER");
+    line.pSchedule->AddScheduleEntry(At(8), "d\\a.dat", "T1");
+    line.pSchedule->AddScheduleEntry(At(9), "d\\b.dat", "T2");
+    line.Step();
+    ASSERT_EQ(line.States("T1"), (std::vector<int>{1}));
+    EXPECT_EQ(line.pSchedule->m_bLighten, 1) << "active while a released entry is in progress";
+    for (CGLElement* p : {static_cast<CGLElement*>(line.pT1), static_cast<CGLElement*>(line.pT2),
+                          static_cast<CGLElement*>(pOther)})
+        p->SetFlagWord(0, 1u); // a mark of the run
+    EXPECT_EQ(line.pSchedule->ResetForRun(), 1);
+    EXPECT_EQ(line.pSchedule->GetEntries("T1"), nullptr);
+    EXPECT_EQ(line.pSchedule->GetEntries("T2"), nullptr);
+    EXPECT_EQ(line.Cursor("T1"), -2) << "no cursor is left";
+    EXPECT_EQ(line.pSchedule->m_bLighten, 0);
+    EXPECT_EQ(line.pT1->GetFlagWord(0), 0u) << "its targets are reset with it";
+    EXPECT_EQ(line.pT2->GetFlagWord(0), 0u);
+    EXPECT_EQ(pOther->GetFlagWord(0), 1u) << "an element it does not hold is left alone";
+    line.doc.m_Clock = At(10);
+    line.Step();
+    EXPECT_TRUE(line.pT1->m_Paths.empty() && line.States("T2").empty());
+}
+
 TEST(CGLInTrack, ReleasedPathsJoinFolderAndName)
 {
     struct
@@ -432,6 +459,9 @@ TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
     SInTrackLine line;
     line.pSchedule->SetHeight(5.0f);
     line.pSchedule->AddScheduleEntry(At(9), "d\\a.dat", "T1");
+    line.pSchedule->SetColor2R(0.3f);
+    line.pSchedule->SetColor2G(0.4f);
+    line.pSchedule->SetColor2B(0.5f);
     for (int nVersion : {1, 2, 3})
     {
         SCOPED_TRACE(nVersion);
@@ -445,6 +475,12 @@ TEST(CGLInTrack, OlderRecordsReadWithTheirRepairs)
         ASSERT_NE(pCopy, nullptr);
         EXPECT_FLOAT_EQ(pCopy->GetHeight(), nVersion < 2 ? 0.5f : 5.0f);
         EXPECT_EQ(pCopy->GetEntries("T1") != nullptr, nVersion >= 3);
+        // Records before the second version held no second colour of their own: it is the
+        // in-track's default red.
+        const bool bOld = nVersion < 2;
+        EXPECT_FLOAT_EQ(pCopy->GetColor2R(), bOld ? 0.8f : 0.3f);
+        EXPECT_FLOAT_EQ(pCopy->GetColor2G(), bOld ? 0.1f : 0.4f);
+        EXPECT_FLOAT_EQ(pCopy->GetColor2B(), bOld ? 0.1f : 0.5f);
     }
 }
 
