@@ -2134,8 +2134,8 @@ TEST_F(StockTest, RackPositionsOfTheLayoutPatterns)
           {-3.65f, z0, 1},
           {-3.65f, -1.75f, 1}}},
         {1, 0, 2, 2, 1.0f, 2.0f, 0.0f, {{-7.05f, -1.75f, 1}, {-4.95f, z0, 1}, {-4.95f, -1.75f, 1}}},
-        // A negative gap lays the racks out from the other edge (the start is then the rack's
-        // width, or length, in from it) towards the first; the flags follow the direction.
+        // A negative gap lays the racks out from the far edge back: the start is the margin and
+        // the first rack's width (or length) in from that edge, and the flags follow the turn.
         {2, 1, 4, 1, -1.0f, 2.0f, 0.2f, {{3.85f, z0, 1}, {2.55f, z0, 0}, {0.45f, z0, 1}}},
         {1,
          1,
