@@ -1,6 +1,7 @@
 // The stock's frame and outline in the world, children attached in place, and the rack
 // positions of the layout generator.
 #include "customer/TobrelDummy.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLMovableStock.h"
@@ -438,8 +439,9 @@ bool CGLStock::IsSameGroup(int nBank1, int nBay1, int nBank2, int nBay2) const
 {
     CGLRack* p1 = FindRackOfBank(nBank1, nBay1);
     CGLRack* p2 = FindRackOfBank(nBank2, nBay2);
-    return p1 != nullptr && p2 != nullptr && !IsKindOfClassName(p1, "CGLCarrousel") &&
-           !IsKindOfClassName(p2, "CGLCarrousel") && p1->GetGroupName() == p2->GetGroupName();
+    // Asked as a worker plans a walk in the run: the kind comes from the answers kept per class.
+    return p1 != nullptr && p2 != nullptr && CachedCast<CGLCarrousel>(p1) == nullptr &&
+           CachedCast<CGLCarrousel>(p2) == nullptr && p1->GetGroupName() == p2->GetGroupName();
 }
 
 CGLStockIOpoint* CGLStock::ChooseEntryPoint(const std::string& strGroup, float fromX, float fromZ,

@@ -2134,6 +2134,31 @@ TEST_F(StockTest, RackPositionsOfTheLayoutPatterns)
           {-3.65f, z0, 1},
           {-3.65f, -1.75f, 1}}},
         {1, 0, 2, 2, 1.0f, 2.0f, 0.0f, {{-7.05f, -1.75f, 1}, {-4.95f, z0, 1}, {-4.95f, -1.75f, 1}}},
+        // A negative gap lays the racks out from the far edge back: the start is the margin and
+        // the first rack's width (or length) in from that edge, and the flags follow the turn.
+        {2, 1, 4, 1, -1.0f, 2.0f, 0.2f, {{3.85f, z0, 1}, {2.55f, z0, 0}, {0.45f, z0, 1}}},
+        {1,
+         1,
+         2,
+         2,
+         1.0f,
+         -2.0f,
+         0.0f,
+         {{-4.95f, 3.75f, 1}, {-7.05f, -1.55f, 1}, {-4.95f, -1.55f, 1}}},
+        {3,
+         0,
+         3,
+         2,
+         -1.0f,
+         2.0f,
+         0.2f,
+         {{5.95f, -1.75f, 1},
+          {4.65f, z0, 0},
+          {4.65f, -1.75f, 0},
+          {2.55f, z0, 1},
+          {2.55f, -1.75f, 1}}},
+        // By columns, an even count's last column is turned whatever the direction.
+        {2, 0, 2, 1, -1.0f, 2.0f, 0.2f, {{3.85f, z0, 0}}},
         {4, 1, 3, 2, 1.0f, 2.0f, 0.0f, {}},
     };
     for (const Case& c : cases)
@@ -2753,6 +2778,14 @@ TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
     EXPECT_TRUE(pStock->IsSameGroup(1, 1, 2, 4));
     EXPECT_FALSE(pStock->IsSameGroup(1, 1, 3, 1));
     EXPECT_FALSE(pStock->IsSameGroup(1, 1, 9, 1));
+    // A carrousel serves no group, not even one of the same name.
+    CGLCarrousel* pCarrousel = AddCarrouselToStock(pStock);
+    ASSERT_NE(pCarrousel, nullptr);
+    pCarrousel->SetGroupName("G");
+    const int nCarrouselBank = pCarrousel->GetBank();
+    EXPECT_FALSE(pStock->IsSameGroup(1, 1, nCarrouselBank, 1));
+    EXPECT_FALSE(pStock->IsSameGroup(nCarrouselBank, 1, 2, 1));
+    pCarrousel->SetGroupName("K"); // out of G for the look-ups below
     EXPECT_FALSE(pStock->IsGroupBarrierBusy("G")) << "no barrier";
     // A barrier attached to a rack of G is busy while it is active or carries a value.
     auto* pBarrier = new CTobrelDummy;
