@@ -29,12 +29,12 @@ TEST(RobotCell, TheTelescopicRobotPicksEveryBoxInTurnAndNoneIsLost)
 namespace
 {
 // The robot cell's line with a robot of the named class, its cycle time set when it has one (a
-// track robot moves at its speeds), and one box.
-void BuildCell(CQoremuDoc& doc, const char* pszClass, double dCycleTime)
+// track robot moves at its speeds), and nBoxes boxes.
+void BuildCell(CQoremuDoc& doc, const char* pszClass, double dCycleTime, int nBoxes = 1)
 {
     CModelBuilder b(doc, 14.0, 10.0);
     CGLElement* pBoxes = AddBoxSource(b, -5.8f, 0.0f, 5.0);
-    LimitGeneration(b, pBoxes, 1);
+    LimitGeneration(b, pBoxes, nBoxes);
     CGLElement* pIn = AddStraightConveyor(b, -3.5f, 0.0f, 3.0, 0.0, 0.5);
     b.Connect(pBoxes, pIn);
     CGLElement* pRobot = b.Create(pszClass, "ROBOT_", -1.0f, 0.0f);
@@ -187,4 +187,41 @@ TEST(RobotCell, TheRunResetSendsThePickQueueRobotsHomeEmptyHanded)
         }
         doc.CloseDocument();
     }
+}
+
+// A box the user deletes from the robot's hand mid-carry is gone from the model; the robot stands
+// idle with an empty hand and picks the next box as if the first had never come.
+TEST(RobotCell, ABoxDeletedFromTheHandLeavesTheRobotIdleAndPickingOn)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildCell(built, "CGLRobot2", 4.0, 2);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pRobot = dynamic_cast<CGLRobot2*>(FindRobot(doc));
+    ASSERT_NE(pRobot, nullptr);
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+            pSink = pK;
+    ASSERT_NE(pSink, nullptr);
+    doc.ResetClock();
+    StartFixedStepRun(doc, 0.1, 0.1);
+    for (int i = 0; i < 300 && pRobot->GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    CGLElement* pHeld = pRobot->GetHeldLoad();
+    ASSERT_NE(pHeld, nullptr);
+    doc.SimulationStep(); // into the carry
+    ASSERT_EQ(pRobot->GetState(), CGLRobot2::STATE_CARRYING);
+    const std::string strHeld = pHeld->GetName();
+    doc.RemoveElement(pHeld, 1);
+    EXPECT_EQ(pRobot->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pRobot->GetState(), CGLRobot2::STATE_IDLE);
+    EXPECT_FLOAT_EQ(pRobot->GetElapsed(), 0.0f);
+    for (int i = 0; i < 600; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pSink->GetAcceptedCount(), 1);
+    for (CGLElement* p : doc.GetElements())
+        EXPECT_NE(p->GetName(), strHeld) << "the deleted box is back";
+    doc.CloseDocument();
 }

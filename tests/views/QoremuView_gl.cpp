@@ -19,6 +19,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -1181,6 +1182,61 @@ TEST(CQoremuView, APanKeepsTheFloorPointUnderTheCursor)
         EXPECT_NEAR(x1, x0, 1e-3);
         EXPECT_NEAR(y1, y0, 1e-3);
         EXPECT_NE(view.GetTargetCopy()[0], 0.0f);
+    }
+}
+
+namespace
+{
+// The model point under window pixel (x, y) (rows from the top) of the frame last drawn, at the
+// middle of the depth range: in a side projection every depth gives the same two shown axes.
+std::array<double, 3> PointUnderPixel(const CQoremuView& view, int x, int y)
+{
+    double adProjection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, adProjection);
+    const int anViewport[4] = {0, 0, 64, 64};
+    std::array<double, 3> p{};
+    gluUnProject(x, 64 - y - 1, 0.5, view.GetModelViewMatrix(), adProjection, anViewport, &p[0],
+                 &p[1], &p[2]);
+    return p;
+}
+} // namespace
+
+// In each of the six side projections a middle drag pans by the size of a pixel: the point under
+// the cursor at the press is under it again where the drag ends, along both axes the projection
+// shows (plan and bottom X and Z, front and rear X and the height, left and right Z and the
+// height).
+TEST(CQoremuView, AnOrthographicPanKeepsThePointUnderTheCursorInEverySideProjection)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        int nProjection;
+        int nFirst, nSecond; // the model axes shown: 0 X, 1 height, 2 Z
+    } const aCases[] = {{0, 0, 1}, {1, 0, 1}, {2, 0, 2}, {3, 0, 2}, {4, 2, 1}, {5, 2, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nProjection);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+        ASSERT_TRUE(view.OnCommand(32878));
+        view.SetProjection(c.nProjection);
+        view.PaintFrame();
+        const std::array<double, 3> before = PointUnderPixel(view, 20, 40);
+        view.OnMButtonDown(20, 40, VIEW_MBUTTON);
+        view.OnMouseMove(30, 35, VIEW_MBUTTON);
+        view.OnMouseMove(44, 28, VIEW_MBUTTON);
+        view.OnMButtonUp(44, 28, 0);
+        view.PaintFrame();
+        const std::array<double, 3> after = PointUnderPixel(view, 44, 28);
+        EXPECT_NEAR(after[c.nFirst], before[c.nFirst], 1e-3);
+        EXPECT_NEAR(after[c.nSecond], before[c.nSecond], 1e-3);
+        // The drag did move the view: the pixel at the press shows another point now.
+        const std::array<double, 3> moved = PointUnderPixel(view, 20, 40);
+        EXPECT_GT(std::fabs(moved[c.nFirst] - before[c.nFirst]), 0.1);
     }
 }
 

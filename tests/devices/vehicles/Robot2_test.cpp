@@ -121,6 +121,28 @@ TEST(CGLRobot2, AfterTheLastLoadStaysWhereItPlacedOrGoesHomeOnLongSteps)
     }
 }
 
+// Switched off at the pick, the robot offers no room for its target and refuses it, and its step
+// does nothing; its sensor still queues what comes. Switched on again it takes the target.
+TEST(CGLRobot2, WhileSwitchedOffItTakesNothingButStillSeesLoadsComing)
+{
+    CPickCell cell;
+    CTestLoad* pLoad = cell.Load("BOX_1");
+    cell.robot.GetFreeRoom(&cell.feeder, pLoad);
+    ASSERT_LT(cell.RunTo(CGLRobot2::STATE_AT_PICK), 200);
+    cell.robot.SetPower(0);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, pLoad), 0.0f);
+    EXPECT_EQ(cell.robot.AddBox(pLoad), 0);
+    EXPECT_EQ(cell.robot.GetHeldLoad(), nullptr);
+    cell.robot.GetFreeRoom(&cell.feeder, cell.Load("BOX_2"));
+    EXPECT_EQ(cell.robot.GetPickQueue().Size(), 1u);
+    EXPECT_EQ(cell.robot.TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_AT_PICK);
+    cell.robot.SetPower(1);
+    EXPECT_FLOAT_EQ(cell.robot.GetFreeRoom(&cell.feeder, pLoad), 10.0f);
+    EXPECT_EQ(cell.robot.AddBox(pLoad), 1);
+    EXPECT_EQ(cell.robot.GetState(), CGLRobot2::STATE_CARRYING);
+}
+
 TEST(CGLRobot2, DestinationModeOneRelinksToTheNamedElement)
 {
     CPickCell cell;
