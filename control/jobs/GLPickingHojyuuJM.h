@@ -300,6 +300,7 @@ protected:
     // The multi-job or single hand-out of the step; false when nothing was given. A worker that
     // got nothing goes back to the manager when asked.
     bool HandOutToWorker(CGLElement* pWorker, int nReady, bool bReturnOnFailure = true);
+    static void ClearLeaveMark(CGLElement* pWorker);
     void TraceRequest(const std::string& strRequester);
     bool IsParked();
     void ResetHandOutTimerWhenIdle();

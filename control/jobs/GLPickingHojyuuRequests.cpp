@@ -336,7 +336,9 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
             jobs.push_back(std::move(p));
         }
         const bool bDone = !jobs.empty() && AssignJobsToWorker(pWorker, jobs);
-        if (!bDone)
+        if (bDone)
+            ClearLeaveMark(pWorker);
+        else
         {
             if (bReturnOnFailure)
                 ReturnWorker(pWorker, false);
@@ -367,8 +369,9 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         // The job is done with either way; no current job refers to it any more.
         if (m_pCurrentJob == pJob)
             m_pCurrentJob.reset();
-        if (!bAssigned)
-            n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
+        // Counted again after every job, given or not: the count also sets the modes the next
+        // hand-out builds with.
+        n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     } while (!bAssigned && n > 0);
     if (!bAssigned)
     {
@@ -376,10 +379,15 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
             ReturnWorker(pWorker, false);
         return false;
     }
-    // As the base's hand-out: a worker given a job is no longer marked to leave.
+    ClearLeaveMark(pWorker);
+    return true;
+}
+
+// As the base's hand-out: a worker given work, one job or several, is no longer marked to leave.
+void CGLPickingHojyuuJM::ClearLeaveMark(CGLElement* pWorker)
+{
     pWorker->SetFlagWord(0,
                          pWorker->GetFlagWord(0) & ~static_cast<unsigned>(WAITING_FOR_WORK_MARK));
-    return true;
 }
 
 std::string CGLPickingHojyuuJM::JobKeyOf(const CJobInfo& job)

@@ -918,6 +918,34 @@ TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
     EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
 }
 
+// A waiting worker marked to leave loses the mark when it is given work, one job or two merged
+// into one; it would otherwise be handed back the next time it waits with nothing queued.
+TEST(CGLPickingHojyuuJM, AWorkerGivenJobsIsNoLongerMarkedToLeave)
+{
+    for (const int nContinuous : {1, 2})
+    {
+        SCOPED_TRACE(nContinuous == 1 ? "one job" : "two jobs merged");
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        p->SetContinuousCount(nContinuous);
+        p->SetBatchKind("A1");
+        p->GetCommandList(1)->assign({"WAIT,1"});
+        CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+        p->JoinWorker(pW);
+        pW->SetFlagWord(0, pW->GetFlagWord(0) | CGLJobManager::WAITING_FOR_WORK_MARK);
+        for (const char* psz : {"A", "B"})
+        {
+            CJobInfo* pJob = MakeJob(psz, "x");
+            pJob->m_nDetailType = 1;
+            p->RequestJob(pJob, false);
+        }
+        p->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        EXPECT_EQ(p->GetJobQueue().size(), nContinuous == 1 ? 1u : 0u);
+        EXPECT_EQ(pW->GetFlagWord(0) & CGLJobManager::WAITING_FOR_WORK_MARK, 0u);
+    }
+}
+
 // A model saved while two continuous picking jobs wait for the hand-out time opens with the time
 // they have waited: both models give both jobs, merged, to one worker at the same sub-step,
 // 10 s after the last request.
@@ -1123,10 +1151,23 @@ TEST(CGLPickingHojyuuJM, TheBatchEndIsReportedOnceWithTheFileNameParts)
     auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
     AddNamedConnectionPair("ControlConnect1", p, pOperator);
     STempFile file("E1012A267.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K1")}));
+    // The operator's records waiting to start: one of the same four name parts in another
+    // folder, one of another batch number. The end report starts only the first.
+    for (const char* pszPath : {"elsewhere/E1012A267.csv", "E1013A267.csv"})
+    {
+        pOperator->AddBatchRecord(pszPath, "08:00");
+        pOperator->AnnounceBatchFile(pszPath, nullptr);
+    }
     ASSERT_EQ(p->StartBatch("1", file.strPath, "A2", ""), 1);
     EXPECT_EQ(p->IsBatchEndReported(), 0);
     p->TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(p->IsBatchEndReported(), 1) << "no job, no busy worker";
+    EXPECT_EQ(pOperator->GetStatus(0), 3) << "the batch of the ended file's name parts started";
+    EXPECT_EQ(pOperator->GetStatus(1), 2);
+    pOperator->AddBatchRecord("again/E1012A267.csv", "08:00");
+    pOperator->AnnounceBatchFile("again/E1012A267.csv", nullptr);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pOperator->GetStatus(2), 2) << "reported once";
     P* q = AddPicking(doc, "PH2");
     AddNamedConnectionPair("ControlConnect1", q, pOperator);
     ASSERT_EQ(q->StartBatch("1", file.strPath, "D6", ""), 1);
