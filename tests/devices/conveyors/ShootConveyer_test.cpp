@@ -4,6 +4,7 @@
 #include "devices/loads/Box.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,44 @@ TEST(CGLShootConveyer, AnArrivingLoadIsTracedPlacedAtTheInletAndAskedFor)
     EXPECT_EQ(pManager->m_Loads, std::vector<std::string>{"L1"});
     EXPECT_EQ(pManager->m_Batches, std::vector<std::string>{"B9"});
     EXPECT_EQ(pManager->m_Groups, std::vector<std::string>{"G7"});
+}
+
+// A subscriber to the chute's condition hears of it when a load arrives and from the chute's
+// steps, the first time and then only when the result changes.
+TEST(CGLShootConveyer, ConditionReportsComeWithArrivalsAndStepsOnlyWhenTheResultChanges)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pPartner = model.Add(new CTestPartner("PARTNER"));
+    pChute->AddNeighbour("PARTNER", pPartner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("ConditionChange");
+    pSubscribe->AddIntReportCondition("ChildCount", ">=", 2);
+    pSubscribe->SetVariableParam("ChildCount");
+    pChute->ExecuteCommand(pSubscribe);
+
+    Fill(model, pChute, 2);
+    model.Step(10);
+    CGLElement* pHead = pChute->GetWorkList().front();
+    model.m_doc.RemoveElement(pHead, 1);
+    EXPECT_EQ(pPartner->m_Received.size(), 2u) << "a deleted load is no report of its own";
+    model.Step(10);
+    struct
+    {
+        int nCount;
+        bool bValue;
+    } const aExpected[] = {{1, false}, {2, true}, {1, false}};
+    ASSERT_EQ(pPartner->m_Received.size(), std::size(aExpected));
+    for (std::size_t i = 0; i < std::size(aExpected); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMessage* p = pPartner->m_Received[i];
+        EXPECT_EQ(p->GetEventName(), "ConditionChange");
+        EXPECT_EQ(p->GetIntParam("ChildCount"), aExpected[i].nCount);
+        EXPECT_EQ(p->GetBoolParam("ConditionValue") != 0, aExpected[i].bValue);
+    }
 }
 
 TEST(CGLShootConveyer, HeadIsHandedOverOnlyWhenTheNextRoomExceedsHalfItsLength)
