@@ -100,6 +100,8 @@ TEST(DeviceStateCommands, LocksPowerAndCountsOfTheLoadInHand)
     ASSERT_TRUE(job.RunAll({"POWER_ON, BOX1"}));
     EXPECT_NE(pBox->GetPower(), 0);
     EXPECT_FALSE(job.RunAll({"RESET, NOBODY"}));
+    EXPECT_FALSE(job.RunAll({"POWER_ON, NOBODY"})) << "a name that finds no element";
+    EXPECT_EQ(job.worker.GetPower(), 0) << "is not the worker";
 
     ASSERT_TRUE(job.RunAll({"SET_MAX_COUNT, 4"})) << "no load in hand: nothing happens";
     job.worker.GetWorkList().push_back(pBox);
@@ -133,6 +135,8 @@ TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
     EXPECT_EQ(Chain(pC), "C>B>A>IN>");
     EXPECT_FALSE(job.RunAll({"SET_REVERSE_SWITCH, on, A, C"}));
     EXPECT_FALSE(job.RunAll({"SET_REVERSE_SWITCH, ON, IN, A"})) << "not a conveyor";
+    // A ToDevice that is no conveyor fails even where the line already runs as asked.
+    EXPECT_FALSE(job.RunAll({"SET_REVERSE_SWITCH, ON, A, IN"}));
 
     ASSERT_TRUE(job.RunAll({"DISCONNECT_DEVICE, B, A"}));
     EXPECT_EQ(Chain(pC), "C>B>");

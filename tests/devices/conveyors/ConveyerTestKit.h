@@ -102,9 +102,10 @@ public:
         m_Loads.push_back(pJob->m_strLoadName);
         m_Requesters.push_back(pJob->m_strRequesterName);
         m_Batches.push_back(pJob->m_strBatchID);
+        m_Groups.push_back(pJob->m_strJobRequestGroup);
         delete pJob;
     }
-    std::vector<std::string> m_Loads, m_Requesters, m_Batches;
+    std::vector<std::string> m_Loads, m_Requesters, m_Batches, m_Groups;
 };
 
 // A document that keeps what is traced to it.

@@ -1,8 +1,10 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLShootConveyer.h"
+#include "devices/loads/Box.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,85 @@ TEST(CGLShootConveyer, EveryAcceptedLoadPostsOneJobRequest)
     pChute->SetCapacity(2);
     EXPECT_EQ(pChute->AddBox(model.AddLoad("REFUSED")), 0);
     EXPECT_EQ(pManager->m_Loads, (std::vector<std::string>{"L0", "L1"}));
+}
+
+// An accepted load is traced, stands at the inlet on the chute's floor, flat and loose on the
+// chute, and is asked for under the chute's name, job group and the load's batch.
+TEST(CGLShootConveyer, AnArrivingLoadIsTracedPlacedAtTheInletAndAskedFor)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    CConveyerModelOf<CTraceKeepingDoc> model;
+    auto* pChute = model.Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, "A1", 0, &model.m_doc));
+    pChute->SetFloorField(2);
+    pChute->SetJobRequestGrp("G7");
+    auto* pManager = model.Add(new CTestJobManager);
+    AddNamedConnectionPair("JobRequestConnect1", pChute, pManager);
+    auto* pLoad = model.Add(new CGLBox);
+    pLoad->m_strName = "L1";
+    pLoad->m_strBarCode = "BC_L1";
+    pLoad->SetLocalPosition(1.5f, 0.0f, 0.3f);
+    pLoad->SetLocalRotationY(30.0f);
+    pLoad->SetBatchID("B9");
+    pLoad->SetPlacedDevice(1);
+    model.m_doc.m_Lines.clear();
+    const int nAccepted = pChute->AddBox(pLoad);
+    CGLConveyer::s_bTraceTexts = bWas;
+    ASSERT_EQ(nAccepted, 1);
+
+    ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+    EXPECT_EQ(model.m_doc.m_Lines[0].strText, "L1 arrived at here. Barcode is BC_L1.");
+    EXPECT_EQ(model.m_doc.m_Lines[0].nSeverity, 0);
+    EXPECT_EQ(model.m_doc.m_Lines[0].nKind, 1);
+    EXPECT_EQ(pLoad->GetLocalX(), 0.0f);
+    EXPECT_EQ(pLoad->GetLocalY(), 0.0f);
+    EXPECT_EQ(pLoad->m_fRotationY, 0.0f);
+    EXPECT_EQ(pLoad->GetParentDevice(), pChute);
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+    EXPECT_EQ(pLoad->GetFloorField(), 2);
+    EXPECT_EQ(pChute->GetWorkList().back(), pLoad);
+    EXPECT_EQ(pManager->m_Requesters, std::vector<std::string>{"A1"});
+    EXPECT_EQ(pManager->m_Loads, std::vector<std::string>{"L1"});
+    EXPECT_EQ(pManager->m_Batches, std::vector<std::string>{"B9"});
+    EXPECT_EQ(pManager->m_Groups, std::vector<std::string>{"G7"});
+}
+
+// A subscriber to the chute's condition hears of it when a load arrives and from the chute's
+// steps, the first time and then only when the result changes.
+TEST(CGLShootConveyer, ConditionReportsComeWithArrivalsAndStepsOnlyWhenTheResultChanges)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pPartner = model.Add(new CTestPartner("PARTNER"));
+    pChute->AddNeighbour("PARTNER", pPartner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("ConditionChange");
+    pSubscribe->AddIntReportCondition("ChildCount", ">=", 2);
+    pSubscribe->SetVariableParam("ChildCount");
+    pChute->ExecuteCommand(pSubscribe);
+
+    Fill(model, pChute, 2);
+    model.Step(10);
+    CGLElement* pHead = pChute->GetWorkList().front();
+    model.m_doc.RemoveElement(pHead, 1);
+    EXPECT_EQ(pPartner->m_Received.size(), 2u) << "a deleted load is no report of its own";
+    model.Step(10);
+    struct
+    {
+        int nCount;
+        bool bValue;
+    } const aExpected[] = {{1, false}, {2, true}, {1, false}};
+    ASSERT_EQ(pPartner->m_Received.size(), std::size(aExpected));
+    for (std::size_t i = 0; i < std::size(aExpected); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CMessage* p = pPartner->m_Received[i];
+        EXPECT_EQ(p->GetEventName(), "ConditionChange");
+        EXPECT_EQ(p->GetIntParam("ChildCount"), aExpected[i].nCount);
+        EXPECT_EQ(p->GetBoolParam("ConditionValue") != 0, aExpected[i].bValue);
+    }
 }
 
 TEST(CGLShootConveyer, HeadIsHandedOverOnlyWhenTheNextRoomExceedsHalfItsLength)

@@ -779,6 +779,10 @@ TEST_F(GyrdCraneTest, ARunResetOrdersNoReplacementForTheLoadsItTakesOffAChute)
     ASSERT_TRUE(m_pCrane->AddRackPallet(Box(pChute->m_strBarCode), 2, 4, 5));
     m_doc.RemoveElement(pChute->GetWorkList().front(), 1);
     EXPECT_EQ(pChute->GetBoxCount(), 1);
+    // The next run reset forgets that ordered box: the chute is open to deliveries again.
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    EXPECT_EQ(pChute->GetRoomCount(0), pChute->GetCapacity());
 }
 
 // A load handed to a crane whose platform holds one is refused, with flow racks and without; with
