@@ -1039,6 +1039,55 @@ TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
     EXPECT_EQ(kept.doc.m_Trace.back().m_strText, "RULE1 からデバイス B が削除されました");
 }
 
+// A deleted element is reported for each rule that lost something by it: the source of an event
+// rule (which then is an event rule no more), an enabled branch's target, or the element of an
+// action, which then does nothing. A branch already disabled loses its target silently.
+TEST(CGLBatchDevice, ADeletedElementIsReportedOnlyForTheRulesItChanged)
+{
+    SBatchLine line;
+    line.feeder.m_strName = "FEEDER";
+    CBatchDeviceExpr* pFromFeeder = line.AddRule("A", "");
+    pFromFeeder->m_strSourceName = "FEEDER";
+    pFromFeeder->m_pSourceElement = &line.feeder;
+    CBatchDeviceExpr* pDisabled = line.AddRule("A", "");
+    pDisabled->m_FalseBranch.m_strTarget = "C";
+    pDisabled->m_FalseBranch.m_pTarget = &line.c;
+    CValueElement lamp("LAMP");
+    lamp.m_Values["Power"] = "FALSE";
+    CBatchDeviceExpr* pAction = line.AddRule("A", "");
+    pAction->m_listTrueActions.push_back(Term(&lamp, "Power", "BOOL", "=", "TRUE"));
+
+    struct
+    {
+        CGLElement* pDeleted;
+        const char* pszTrace; // null: nothing traced
+    } const aCases[] = {
+        {&line.feeder, "RULE1 からデバイス FEEDER が削除されました"},
+        {&line.c, nullptr},
+        {&lamp, "RULE3 からデバイス LAMP が削除されました"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pDeleted->m_strName);
+        line.doc.m_Trace.clear();
+        line.dev.OnElementDeleted(c.pDeleted);
+        std::vector<std::string> traced;
+        for (const auto& t : line.doc.m_Trace)
+            if (t.m_nKind == 12)
+                traced.push_back(t.m_strText);
+        EXPECT_EQ(traced, c.pszTrace != nullptr ? std::vector<std::string>{c.pszTrace}
+                                                : std::vector<std::string>{});
+    }
+    EXPECT_EQ(pFromFeeder->m_bEvent, 0);
+    EXPECT_EQ(pFromFeeder->m_pSourceElement, nullptr);
+    EXPECT_EQ(pDisabled->m_FalseBranch.m_pTarget, nullptr);
+    EXPECT_EQ(pDisabled->m_FalseBranch.m_bEnabled, 0);
+    CBatchDeviceExprTerm* pTerm = pAction->m_listTrueActions.front();
+    EXPECT_EQ(pTerm->m_bValid, 0);
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(pTerm), 0);
+    EXPECT_EQ(lamp.m_Values["Power"], "FALSE");
+}
+
 // A device the batch device hands loads to is renamed in the property sheet (one undo step); the
 // undo and the redo of that step take the batch device's device lists along: after the redo the
 // next and previous devices are found under their new names, in the order they were linked.
