@@ -219,6 +219,18 @@ TEST(CBatchDeviceExpr, EvaluatesLeftToRightAndSkipsWhatCannotChangeTheResult)
     b.m_Values["V"] = "FALSE";
     EXPECT_TRUE(neg.EvaluateCondition());
 
+    // A stored program is run as stored; its terms are found moving forward only, so one that
+    // names an earlier term than the last looked up reads false: 2 OR 1 is false with 1 true.
+    CBatchDeviceExpr stored;
+    stored.m_listCondition = {Term(&a, "V", "BOOL", "==", "TRUE", 3),
+                              Term(&b, "V", "BOOL", "==", "TRUE", 0)};
+    a.m_Values["V"] = "TRUE";
+    stored.AddOp(CBatchDeviceExprObj::OP_TERM, 2);
+    stored.AddOp(CBatchDeviceExprObj::OP_OR, 0);
+    stored.AddOp(CBatchDeviceExprObj::OP_TERM, 1);
+    stored.AddOp(CBatchDeviceExprObj::OP_OR_END, 0);
+    EXPECT_FALSE(stored.EvaluateCondition());
+
     // Deleting the element of a condition term recompiles without it.
     EXPECT_TRUE(neg.ForgetElement(&a));
     EXPECT_EQ(Program(neg), "");
