@@ -219,6 +219,18 @@ TEST(CBatchDeviceExpr, EvaluatesLeftToRightAndSkipsWhatCannotChangeTheResult)
     b.m_Values["V"] = "FALSE";
     EXPECT_TRUE(neg.EvaluateCondition());
 
+    // A stored program is run as stored; its terms are found moving forward only, so one that
+    // names an earlier term than the last looked up reads false: 2 OR 1 is false with 1 true.
+    CBatchDeviceExpr stored;
+    stored.m_listCondition = {Term(&a, "V", "BOOL", "==", "TRUE", 3),
+                              Term(&b, "V", "BOOL", "==", "TRUE", 0)};
+    a.m_Values["V"] = "TRUE";
+    stored.AddOp(CBatchDeviceExprObj::OP_TERM, 2);
+    stored.AddOp(CBatchDeviceExprObj::OP_OR, 0);
+    stored.AddOp(CBatchDeviceExprObj::OP_TERM, 1);
+    stored.AddOp(CBatchDeviceExprObj::OP_OR_END, 0);
+    EXPECT_FALSE(stored.EvaluateCondition());
+
     // Deleting the element of a condition term recompiles without it.
     EXPECT_TRUE(neg.ForgetElement(&a));
     EXPECT_EQ(Program(neg), "");
@@ -1037,6 +1049,55 @@ TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
     EXPECT_EQ(kept.dev.GetNextDeviceMap().GetOrder(), (CElementList{&kept.a, &kept.c}));
     EXPECT_EQ(pToB->m_TrueBranch.m_pTarget, nullptr);
     EXPECT_EQ(kept.doc.m_Trace.back().m_strText, "RULE1 からデバイス B が削除されました");
+}
+
+// A deleted element is reported for each rule that lost something by it: the source of an event
+// rule (which then is an event rule no more), an enabled branch's target, or the element of an
+// action, which then does nothing. A branch already disabled loses its target silently.
+TEST(CGLBatchDevice, ADeletedElementIsReportedOnlyForTheRulesItChanged)
+{
+    SBatchLine line;
+    line.feeder.m_strName = "FEEDER";
+    CBatchDeviceExpr* pFromFeeder = line.AddRule("A", "");
+    pFromFeeder->m_strSourceName = "FEEDER";
+    pFromFeeder->m_pSourceElement = &line.feeder;
+    CBatchDeviceExpr* pDisabled = line.AddRule("A", "");
+    pDisabled->m_FalseBranch.m_strTarget = "C";
+    pDisabled->m_FalseBranch.m_pTarget = &line.c;
+    CValueElement lamp("LAMP");
+    lamp.m_Values["Power"] = "FALSE";
+    CBatchDeviceExpr* pAction = line.AddRule("A", "");
+    pAction->m_listTrueActions.push_back(Term(&lamp, "Power", "BOOL", "=", "TRUE"));
+
+    struct
+    {
+        CGLElement* pDeleted;
+        const char* pszTrace; // null: nothing traced
+    } const aCases[] = {
+        {&line.feeder, "RULE1 からデバイス FEEDER が削除されました"},
+        {&line.c, nullptr},
+        {&lamp, "RULE3 からデバイス LAMP が削除されました"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pDeleted->m_strName);
+        line.doc.m_Trace.clear();
+        line.dev.OnElementDeleted(c.pDeleted);
+        std::vector<std::string> traced;
+        for (const auto& t : line.doc.m_Trace)
+            if (t.m_nKind == 12)
+                traced.push_back(t.m_strText);
+        EXPECT_EQ(traced, c.pszTrace != nullptr ? std::vector<std::string>{c.pszTrace}
+                                                : std::vector<std::string>{});
+    }
+    EXPECT_EQ(pFromFeeder->m_bEvent, 0);
+    EXPECT_EQ(pFromFeeder->m_pSourceElement, nullptr);
+    EXPECT_EQ(pDisabled->m_FalseBranch.m_pTarget, nullptr);
+    EXPECT_EQ(pDisabled->m_FalseBranch.m_bEnabled, 0);
+    CBatchDeviceExprTerm* pTerm = pAction->m_listTrueActions.front();
+    EXPECT_EQ(pTerm->m_bValid, 0);
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(pTerm), 0);
+    EXPECT_EQ(lamp.m_Values["Power"], "FALSE");
 }
 
 // A device the batch device hands loads to is renamed in the property sheet (one undo step); the
