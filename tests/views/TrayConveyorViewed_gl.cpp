@@ -88,65 +88,33 @@ TEST(TrayConveyorViewed, ATranslucentTrayConveyorShowsItsTraysTranslucentAndItsL
     EXPECT_GT(translucent.nGreen, 50);
 }
 
-// A cross conveyor of either form made translucent shows its lane surfaces and frames dimmed over
-// the black background, not as solid plates; only where its parts lie over each other does the
-// red build up.
-TEST(TranslucentCrossViewed, ATranslucentCrossConveyorShowsItsLanesAndFramesTranslucent)
+namespace
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
-    for (const char* pszClass : {"CGLCrossConveyer", "CGLCrossConveyer2"})
-    {
-        SCOPED_TRACE(pszClass);
-        CQoremuDoc doc;
-        doc.GetFloorRecord(0)->m_bPlate = 0;
-        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
-        auto* pCross = dynamic_cast<CGLCrossConveyer*>(doc.PlaceElementOfClass(pszClass, "CROSS_"));
-        ASSERT_NE(pCross, nullptr);
-        pCross->SetShowMark1(0);
-        pCross->SetColor1(1.0f, 0.0f, 0.0f);
-        pCross->SetColor2(1.0f, 0.0f, 0.0f);
-        pCross->SetColor3(1.0f, 0.0f, 0.0f);
-        for (float* p : {pCross->m_Color4, pCross->m_Color5})
-            p[0] = 1.0f, p[1] = 0.0f, p[2] = 0.0f;
-        CQoremuView view(&doc);
-        view.InitializeContext();
-        view.OnUpdate();
-        view.OnSize(kTrayViewSize, kTrayViewSize);
-        view.OnCommand(32804); // grid off
-        view.SetBackground(0.0f, 0.0f, 0.0f);
-        view.OnCommand(33296); // from above
-        view.SetDistance(8.0f);
-        const auto Frame = [&view]
-        {
-            view.PaintFrame();
-            view.PaintFrame();
-            glFinish();
-            return CountTrayPixels();
-        };
-        const STrayPixels opaque = Frame();
-        EXPECT_GT(opaque.nBright, 50);
-
-        pCross->SetTranslucency(1, 0.3f);
-        const STrayPixels translucent = Frame();
-        EXPECT_LT(translucent.nBright, opaque.nBright / 10) << "only where parts overlap";
-        EXPECT_GT(translucent.nDim, opaque.nBright / 2);
-    }
-}
-
-// A straight conveyor made translucent shows its carrying surface and frame dimmed over the black
-// background, as the conveyors built on it do, not as a solid plate.
-TEST(TranslucentConveyorViewed, ATranslucentStraightConveyorShowsItsSurfaceAndFrameTranslucent)
+// An element of the class placed as the user places it, its colours pure red, seen from above on
+// black solid and then translucent; setUp prepares it after its colours.
+struct SSeenFromAbove
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    bool bPlaced = false;
+    STrayPixels opaque, translucent;
+};
+
+SSeenFromAbove SeeFromAboveSolidThenTranslucent(const char* pszClass, const char* pszPrefix,
+                                                const std::function<void(CGLElement&)>& setUp = {})
+{
+    SSeenFromAbove seen;
     CQoremuDoc doc;
     doc.GetFloorRecord(0)->m_bPlate = 0;
     doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
-    CGLElement* pConveyor = doc.PlaceElementOfClass("CGLConveyer", "CONVEYER_");
-    ASSERT_NE(pConveyor, nullptr);
-    pConveyor->SetShowMark1(0);
-    pConveyor->SetColor1(1.0f, 0.0f, 0.0f);
-    pConveyor->SetColor2(1.0f, 0.0f, 0.0f);
-    pConveyor->SetColor3(1.0f, 0.0f, 0.0f);
+    CGLElement* pElement = doc.PlaceElementOfClass(pszClass, pszPrefix);
+    if (pElement == nullptr)
+        return seen;
+    seen.bPlaced = true;
+    pElement->SetShowMark1(0);
+    pElement->SetColor1(1.0f, 0.0f, 0.0f);
+    pElement->SetColor2(1.0f, 0.0f, 0.0f);
+    pElement->SetColor3(1.0f, 0.0f, 0.0f);
+    if (setUp)
+        setUp(*pElement);
     CQoremuView view(&doc);
     view.InitializeContext();
     view.OnUpdate();
@@ -162,13 +130,50 @@ TEST(TranslucentConveyorViewed, ATranslucentStraightConveyorShowsItsSurfaceAndFr
         glFinish();
         return CountTrayPixels();
     };
-    const STrayPixels opaque = Frame();
-    EXPECT_GT(opaque.nBright, 50);
+    seen.opaque = Frame();
+    pElement->SetTranslucency(1, 0.3f);
+    seen.translucent = Frame();
+    return seen;
+}
 
-    pConveyor->SetTranslucency(1, 0.3f);
-    const STrayPixels translucent = Frame();
-    EXPECT_LT(translucent.nBright, opaque.nBright / 10) << "only where parts overlap";
-    EXPECT_GT(translucent.nDim, opaque.nBright / 2);
+// Dimmed over the black background, not solid: only where its parts lie over each other does the
+// red build up.
+void ExpectShownTranslucent(const SSeenFromAbove& seen)
+{
+    ASSERT_TRUE(seen.bPlaced);
+    EXPECT_GT(seen.opaque.nBright, 50);
+    EXPECT_LT(seen.translucent.nBright, seen.opaque.nBright / 10) << "only where parts overlap";
+    EXPECT_GT(seen.translucent.nDim, seen.opaque.nBright / 2);
+}
+} // namespace
+
+// A cross conveyor of either form made translucent shows its lane surfaces and frames dimmed over
+// the black background, not as solid plates; only where its parts lie over each other does the
+// red build up.
+TEST(TranslucentCrossViewed, ATranslucentCrossConveyorShowsItsLanesAndFramesTranslucent)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    for (const char* pszClass : {"CGLCrossConveyer", "CGLCrossConveyer2"})
+    {
+        SCOPED_TRACE(pszClass);
+        ExpectShownTranslucent(SeeFromAboveSolidThenTranslucent(
+            pszClass, "CROSS_",
+            [](CGLElement& element)
+            {
+                auto* pCross = dynamic_cast<CGLCrossConveyer*>(&element);
+                ASSERT_NE(pCross, nullptr);
+                for (float* p : {pCross->m_Color4, pCross->m_Color5})
+                    p[0] = 1.0f, p[1] = 0.0f, p[2] = 0.0f;
+            }));
+    }
+}
+
+// A straight conveyor made translucent shows its carrying surface and frame dimmed over the black
+// background, as the conveyors built on it do, not as a solid plate.
+TEST(TranslucentConveyorViewed, ATranslucentStraightConveyorShowsItsSurfaceAndFrameTranslucent)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTrayViewSize, kTrayViewSize));
+    ExpectShownTranslucent(SeeFromAboveSolidThenTranslucent("CGLConveyer", "CONVEYER_"));
 }
 
 namespace
