@@ -157,7 +157,8 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bBatchOperation && m_BatchList.empty())
         return 0;
     // Batch mode does not wait for order lines, but applies those a scheduler has queued.
-    if (!m_bBatchOperation && m_bOrderDriven && m_OrderLines.IsEmpty())
+    const bool bOrderMode = IsOrderModeOn();
+    if (!m_bBatchOperation && bOrderMode && m_OrderLines.IsEmpty())
         return 0;
     if (m_pNextDevice == nullptr)
         return 0;
@@ -171,7 +172,7 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_pPendingContainer == nullptr)
         return 0;
-    const bool bOrders = m_bOrderDriven && !m_OrderLines.IsEmpty();
+    const bool bOrders = bOrderMode && !m_OrderLines.IsEmpty();
     const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pPendingContainer);
     if (fRoom < 0.5f * m_fLength)
         return 1;

@@ -52,12 +52,9 @@ CGLPalletOfBaraSource::~CGLPalletOfBaraSource()
         m_pParentDevice->OnElementDeleted(this);
 }
 
-void CGLPalletOfBaraSource::OnSimulationStart()
+bool CGLPalletOfBaraSource::IsOrderModeOn()
 {
-    CGLElement::OnSimulationStart();
-    // Taken at each run start, not each sub-step (no connection search in the step): a
-    // scheduler linked while the run goes on drives the source from the next start.
-    m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
+    return m_OrderMode.Get(*this, [this] { return IsOrderDriven(this); });
 }
 
 void CGLPalletOfBaraSource::InitializeElement()
@@ -176,7 +173,7 @@ int CGLPalletOfBaraSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         return 0;
     if (m_pNextDevice == nullptr)
         return 0;
-    const bool bOrders = m_bOrderDriven != 0;
+    const bool bOrders = IsOrderModeOn();
     if (bOrders && m_OrderLines.IsEmpty())
         return 0;
     m_fElapsed += fDt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
 
@@ -21,8 +22,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
-    // Order mode is taken at the start of a run: an order scheduler holding the source then.
-    void OnSimulationStart() override;
     // The order lines of the order file stored under strPath (its folder, "\" and its name);
     // always 1, also when the file is unknown or nothing in it is meant for this source.
     int GetBatchNo(const std::string& strPath) override;
@@ -83,6 +82,10 @@ public:
     const CObList& GetOrderLines() const { return m_OrderLines; }
 
 protected:
+    // Whether an order scheduler holds the source now; sought again only once the source's
+    // connections have changed, so a scheduler linked or removed while the model runs counts
+    // from the next sub-step.
+    bool IsOrderModeOn();
     // Gives the load the source's look, contents settings, pallet ID and layer.
     void DressLoad(CGLElement* pLoad);
     void DiscardPendingLoad() { DiscardUnheld(m_pPending); }
@@ -103,8 +106,8 @@ protected:
                           const std::string& strLoad);
 
     float m_fLoadTransparency = 1.0f;
-    CObList m_OrderLines;   // owned text arrays, one per load to make
-    int m_bOrderDriven = 0; // an order scheduler drives this run
+    CObList m_OrderLines; // owned text arrays, one per load to make
+    CCachedConnectionTest m_OrderMode;
     int m_bDrawChildOricon = 0;
     int m_nLoadMaxCount = 0;
     float m_fLoadVolume = 0.0f;

@@ -328,7 +328,7 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     pScheduler->AddOrder("o\\missing", pSource->GetName());
     pScheduler->AddOrder("o\\a", "NOBODY"); // no such element: reported, nothing added
     EXPECT_EQ(recorder.GetCount(), 1u);
-    pSource->OnSimulationStart(); // the next run sees the scheduler
+    // Linked while the model runs, the scheduler drives the source from the next sub-step on.
 
     using S = CGLOrderScheduler;
     const S::CEntryList* pOrders = pScheduler->GetEntries(pSource->GetName());
@@ -361,6 +361,17 @@ TEST(CGLPalletOfBaraSource, AnOrderSchedulerDrivesTheSourceAndHearsWhenEachFileI
     EXPECT_EQ(aAtPallet[1][0], S::ORDER_DONE);
     EXPECT_EQ(aAtPallet[2][1], S::ORDER_DONE);
     EXPECT_EQ(States(), (std::vector<int>{S::ORDER_DONE, S::ORDER_DONE, S::ORDER_STARTED}));
+
+    // Its lines done, the source waits for the next file; once the scheduler is no longer
+    // linked it follows its interval again, in the same run.
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 3u);
+    RemoveNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    for (int i = 0; i < 4; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 5u);
+    EXPECT_EQ(pNext->m_WorkList.back()->GetBarCode(), "barcode001");
 }
 
 namespace
