@@ -164,9 +164,10 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
     }
     RegisterShippingPositions();
 
-    pReserver->m_fLength = m_fCellLength;
-    pReserver->m_fHeight = m_fCellHeight;
-    pReserver->m_fWidth = m_fCellWidth;
+    // The reserver's cell size and level pitch: its sections stand level with the system's.
+    pReserver->SetCellLength(m_fCellLength);
+    pReserver->SetLevelPitch(m_fCellHeight);
+    pReserver->SetCellWidth(m_fCellWidth);
     pReserver->SetPlatformLength(m_fCellWidth + 0.2f);
     pReserver->SetPlatformWidth(m_fCellLength + 0.1f);
     pReserver->SetCraneHeight(static_cast<float>(m_nLevelCount) * m_fCellHeight);
@@ -184,7 +185,7 @@ void CGLLinearTrackSystem::BuildPointReserver(int nPoint, CGLReserver* pReserver
         const float fExtra =
             point.nCellCount > 1 ? (pFirst->m_fLength - m_fCellLength) * 0.5f : 0.0f;
         const float d =
-            (pReserver->GetPlatformWidth() + pReserver->m_fLength) * 0.5f + 0.1f + fExtra;
+            (pReserver->GetPlatformWidth() + pReserver->GetCellLength()) * 0.5f + 0.1f + fExtra;
         const double y = bLowPoint ? sy + d : sy - d;
         const double rho = m_fRotationZ * 0.01745327777777778;
         pReserver->SetLocalX(

@@ -321,6 +321,16 @@ TEST_F(PlonSystemTest, ConnectingAReserverGivesEveryTierTwoSectionsAndTheReserve
             nSections += pReserver->GetSection(nSide, l) != nullptr;
     EXPECT_EQ(nSections, 8);
     EXPECT_EQ(m_pSystem->ConnectNewReserver(), nullptr); // a second use makes none
+    // ... and takes none away: each tier's input leads from the reserver, its output to it.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& sections = m_pSystem->GetTier(i)->GetIOSectionList();
+        ASSERT_EQ(sections.size(), 2u) << i;
+        ASSERT_NE(sections[0]->m_pPreviousDevice, nullptr) << i;
+        EXPECT_EQ(sections[0]->m_pPreviousDevice->GetParentDevice(), pReserver) << i;
+        ASSERT_NE(sections[1]->m_pNextDevice, nullptr) << i;
+        EXPECT_EQ(sections[1]->m_pNextDevice->GetParentDevice(), pReserver) << i;
+    }
 }
 
 // A system is placed as any element: on the floor the user works on.

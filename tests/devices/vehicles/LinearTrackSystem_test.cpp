@@ -1885,9 +1885,9 @@ TEST(LinearTrackSystemReservers, EachPointsSectionsAndReserverStandWhereThePoint
         EXPECT_NEAR(pReserver->m_fPositionY, c.fY, 1e-4);
         EXPECT_FLOAT_EQ(pReserver->m_fPositionZ, 0.0f);
         EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, c.fTurn);
-        const float sizes[] = {pReserver->m_fLength,
-                               pReserver->m_fHeight,
-                               pReserver->m_fWidth,
+        const float sizes[] = {pReserver->GetCellLength(),
+                               pReserver->GetLevelPitch(),
+                               pReserver->GetCellWidth(),
                                pReserver->GetPlatformLength(),
                                pReserver->GetPlatformWidth(),
                                pReserver->GetCraneHeight(),
@@ -1900,6 +1900,53 @@ TEST(LinearTrackSystemReservers, EachPointsSectionsAndReserverStandWhereThePoint
                                   0.25f, 0.05f, 0.5f, 0.5f, 0.1f};
         for (std::size_t i = 0; i < std::size(sizes); ++i)
             EXPECT_FLOAT_EQ(sizes[i], expected[i]) << i;
+    }
+    doc.CloseDocument();
+}
+
+// Racks of cells other than 1 m: the reserver takes their length, width and height as its cell
+// size and level pitch, so each port stands level with the point section it is linked to, is as
+// long and wide as a cell, and the reserver stands a platform and a cell behind the point.
+TEST(LinearTrackSystemReservers, AReserversPortsStandLevelWithThePointsSectionsOfAnyCellSize)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    pSystem->SetLevelCount(3);
+    pSystem->SetCellLength(1.2f);
+    pSystem->SetCellHeight(1.5f);
+    pSystem->SetCellWidth(0.8f);
+    pSystem->SetFirstLevelHeight(0.4f);
+    doc.AddElement(pSystem, true);
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    for (int nPoint = 0; nPoint < 2; ++nPoint)
+    {
+        SCOPED_TRACE(nPoint);
+        const bool bStoring = pSystem->Point(nPoint).nMode == CGLLinearTrackSystem::POINT_STORING;
+        const CGLReserver* pReserver = nullptr;
+        for (int l = 1; l <= 3; ++l)
+        {
+            CGLElement* pSection = pSystem->GetPointSection(nPoint, l);
+            ASSERT_NE(pSection, nullptr) << l;
+            EXPECT_FLOAT_EQ(pSection->m_fPositionZ, 0.4f + 1.5f * static_cast<float>(l - 1));
+            CGLElement* pPort = bStoring ? pSection->m_pPreviousDevice : pSection->m_pNextDevice;
+            ASSERT_NE(pPort, nullptr) << l;
+            pReserver = dynamic_cast<const CGLReserver*>(pPort->GetParentDevice());
+            ASSERT_NE(pReserver, nullptr) << l;
+            EXPECT_FLOAT_EQ(pReserver->m_fPositionZ + pPort->m_fPositionZ,
+                            pSystem->m_fPositionZ + pSection->m_fPositionZ)
+                << l;
+            EXPECT_FLOAT_EQ(pPort->m_fLength, 1.2f) << l;
+            EXPECT_FLOAT_EQ(pPort->m_fWidth, 0.8f) << l;
+        }
+        EXPECT_FLOAT_EQ(pReserver->GetCellLength(), 1.2f);
+        EXPECT_FLOAT_EQ(pReserver->GetLevelPitch(), 1.5f);
+        EXPECT_FLOAT_EQ(pReserver->GetCellWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(pReserver->GetPlatformLength(), 1.0f);
+        EXPECT_FLOAT_EQ(pReserver->GetPlatformWidth(), 1.3f);
+        EXPECT_FLOAT_EQ(pReserver->GetCraneHeight(), 4.5f);
+        // One cell section 0.7 from the row's start; the reserver (1.3 + 1.2) / 2 + 0.1 beyond it.
+        EXPECT_NEAR(pReserver->m_fPositionY, 0.7f + 1.35f, 1e-5);
     }
     doc.CloseDocument();
 }
