@@ -395,7 +395,8 @@ void CMTextRun::Draw()
     case 4:
     case 5:
     case 6:
-        // all three middle points centre the block: middle left and right no lower than centre
+        // all three middle points centre the block on the point; (h1 - T) / 2 for middle left and
+        // right would lift their block half a first line above a middle-centred one
         m_z = h1 - T / 2.0;
         break;
     case 7:
