@@ -2,6 +2,7 @@
 
 #include "kernel/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -269,8 +270,11 @@ void MatrixToEulerAngles(const CMatrix3f& m, double& x1, double& y1, double& z1,
     const CVect3f& r0 = m.GetRow0();
     const CVect3f& r1 = m.GetRow1();
     const CVect3f& r2 = m.GetRow2();
-    y1 = std::asin(r0.z);
-    if (r0.z == 1.0 || r0.z == -1.0)
+    // Composing turns that add up to a right angle can carry m02 a rounding step past +-1,
+    // where asin has no answer: such a matrix is taken as the right angle it stands for.
+    const double m02 = std::clamp(r0.z, -1.0, 1.0);
+    y1 = std::asin(m02);
+    if (m02 == 1.0 || m02 == -1.0)
     {
         x1 = 0.0;
         z1 = std::atan2(r1.x, r1.y);

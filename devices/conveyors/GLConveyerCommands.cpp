@@ -225,10 +225,11 @@ void CGLConveyer::ReportFullLine(int bArrived)
         auto* pController = dynamic_cast<CGLQUVSorterController*>(p);
         if (pController == nullptr)
             continue;
-        if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
-            m_pDocument->TraceEvent(
-                LogTextInvalidLocation(LogTextJoin3("CONVEYER", m_strName, m_strChuteNo)), 0,
-                bFull ? 23 : 24, p); // the controller's trace
+        // The three fields alone, as a sorter terminal reports its chute to the controller; no
+        // text is built for nobody.
+        if (m_pDocument && m_pDocument->IsTraceListening())
+            m_pDocument->TraceEvent(LogTextJoin3("CONVEYER", m_strName, m_strChuteNo), 0,
+                                    bFull ? 23 : 24, p); // the controller's trace
         pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
     }
 }

@@ -285,6 +285,48 @@ TEST(CGLElementRemoval, DeletedElementLeavesNoPointerBehind)
     EXPECT_EQ(e.RequestAccess(&other, "P", &full, &busy, 1), 1);
 }
 
+namespace
+{
+// A parent device that notes what it is told to forget.
+class CForgettingParent : public CGLElement
+{
+public:
+    void ForgetHeldObject(CGLElement* pObject) override { m_Forgotten.push_back(pObject); }
+    CElementList m_Forgotten;
+};
+} // namespace
+
+// The parent is told to forget a deleted element only while the document reports removals to
+// parents and the parent holds something.
+TEST(CGLElementRemoval, ParentForgetsTheDeletedElementOnlyWhenReportedAndHolding)
+{
+    struct
+    {
+        const char* pszName;
+        bool bReport;
+        bool bParentHolds;
+        bool bForgotten;
+    } const aCases[] = {
+        {"reported, holding", true, true, true},
+        {"not reported", false, true, false},
+        {"parent holds nothing", true, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestDocServices doc;
+        doc.m_bReportRemovals = c.bReport;
+        CPlainElement e, gone, load;
+        CForgettingParent parent;
+        e.SetDocument(&doc);
+        e.SetParentLink(&parent);
+        if (c.bParentHolds)
+            parent.m_WorkList.push_back(&load);
+        e.OnElementDeleted(&gone);
+        EXPECT_EQ(parent.m_Forgotten, c.bForgotten ? CElementList{&gone} : CElementList{});
+    }
+}
+
 TEST(CGLElementAccess, HigherPriorityIsGrantedAboveTheLimitAndLowerWaits)
 {
     CPlainElement point, h5, h3, r4, r2;

@@ -1,7 +1,9 @@
 #include "geometry/TransformFrame.h"
 #include "tests/support/VectExpect.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 TEST(CTransformFrame, PlacementConvertsBothWays)
 {
@@ -123,6 +125,24 @@ TEST(CTransformFrame, EulerAnglesComeBackFromTheMatrix)
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(y, 0.0);
     EXPECT_EQ(z, 0.0);
+
+    // Turns that add up to a right angle about Y leave m02 a rounding step above 1 (8 and 82
+    // degrees do): the angles still come back as that right angle, not as no number at all.
+    for (const auto& [dFirst, dSecond, dY] :
+         {std::tuple(8.0, 82.0, 90.0), std::tuple(-82.0, -8.0, -90.0)})
+    {
+        SCOPED_TRACE(dFirst);
+        CRotationStepList turns;
+        AppendRotationStepsXYZ(turns, 0, dFirst, 0);
+        AppendRotationStepsXYZ(turns, 0, dSecond, 0);
+        const CMatrix3f m = BuildRotationFromSteps(turns);
+        ASSERT_GT(std::fabs(m.GetRow0().z), 1.0); // the case at hand
+        MatrixToEulerAngles(m, x1, y1, z1, x2, y2, z2);
+        ChooseEulerSolution(x1, y1, z1, x2, y2, z2, x, y, z);
+        EXPECT_NEAR(x, 0, 1e-9);
+        EXPECT_NEAR(y, dY, 1e-6);
+        EXPECT_NEAR(z, 0, 1e-9);
+    }
 
     // An element's rotation read back as X-Y-Z angles.
     CRotationStepList list;

@@ -821,6 +821,27 @@ TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
     }
 }
 
+// A conveyor on a turned holder: the two turns add up to a right angle, which rounding carries a
+// hair past one in the composed rotation. The target still takes on the whole turn.
+TEST_F(ViewWiring, AutoTouchTakesOnTwoTurnsThatAddUpToARightAngle)
+{
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (const auto& [fHolder, fOwn] : {std::pair(-98.0f, 8.0f), std::pair(-82.0f, -8.0f)})
+    {
+        SCOPED_TRACE(fHolder);
+        CGLConveyer* pHolder = AddConveyer(0, 0, fHolder);
+        CGLConveyer* pS = AddConveyer(0, 0, fOwn);
+        pS->SetParentDevice(pHolder);
+        CGLConveyer* pT = AddConveyer(7, 3, 45);
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+        ASSERT_EQ(pS->GetNextDevice(), pT);
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() + 90.0, 360.0), 0.0, 1e-4);
+        EXPECT_NEAR(std::remainder(pT->GetRotationX(), 360.0), 0.0, 1e-4);
+        EXPECT_NEAR(std::remainder(pT->GetRotationY(), 360.0), 0.0, 1e-4);
+    }
+}
+
 TEST_F(ViewWiring, AutoTouchLinesUpASectionByItsEndsHeading)
 {
     // A section of form 1 leaves over its +Z side: the conveyor it feeds is turned to run on

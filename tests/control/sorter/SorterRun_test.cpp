@@ -350,7 +350,8 @@ TEST(SorterRun, ChuteConveyorsReportTheirLinesFullAndFree)
     EXPECT_EQ(r.feeder.m_bPower, 1);
 }
 
-// The trace of both reports names the controller told, with the kind of the report.
+// The trace of both reports names the controller told, with the kind of the report and the
+// conveyor, its name and its chute joined by commas.
 TEST(SorterRun, ChuteReportsAreTracedForTheControllerTold)
 {
     SRun r;
@@ -376,7 +377,7 @@ TEST(SorterRun, ChuteReportsAreTracedForTheControllerTold)
         EXPECT_EQ(t.m_nKind, i == 0 ? 23 : 24);
         EXPECT_EQ(t.m_nSeverity, 0);
         EXPECT_EQ(t.m_pElement, &r.s.ctrl);
-        EXPECT_NE(t.m_strText.find("CHUTE"), std::string::npos) << t.m_strText;
+        EXPECT_EQ(t.m_strText, "CONVEYER,CHUTE,06");
     }
 }
 
