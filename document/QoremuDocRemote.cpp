@@ -5,6 +5,7 @@
 #include "platform/Object.h"
 #include "platform/Text.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -191,10 +192,24 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
         const auto a = static_cast<float>(m_arrFixedPlacePoint[0]);
         const auto b = static_cast<float>(m_arrFixedPlacePoint[1]);
         const auto c = static_cast<float>(m_arrFixedPlacePoint[2]);
+        const auto pose = [p]
+        {
+            return std::array<float, 6>{p->GetPositionX(), p->GetPositionZ(), p->GetPositionY(),
+                                        p->GetRotationX(), p->GetRotationZ(), p->GetRotationY()};
+        };
+        const std::array<float, 6> before = pose();
         if (strWord == "MOVE")
             p->MoveBy(a, b, c);
         else
             p->RotateBy(a, b, c);
+        // A layout the outside system changed must not be lost to a close without saving, and
+        // the views show it as they show a creation.
+        if (pose() != before)
+        {
+            SetModifiedFlag(true);
+            if (!IsRunning() || m_bAnimation == 0)
+                RedrawAllViews();
+        }
         strReply = strWord;
     }
 }

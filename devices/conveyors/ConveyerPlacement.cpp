@@ -108,7 +108,12 @@ void AttachToSelection(CQoremuDoc& doc, CGLElement* pSection, bool bInlet)
     const int nTaken =
         bInlet ? pParent->AttachInputSection(pSection) : pParent->AttachOutputSection(pSection);
     if (nTaken == 1)
+    {
         doc.RecordCreate(pSection);
+        // A sorter's section joins the model as a held child, which does not mark the model
+        // changed: the new section must not be lost to a close without saving.
+        doc.SetModifiedFlag(true);
+    }
     else
         doc.RemoveElement(pSection, 1);
 }

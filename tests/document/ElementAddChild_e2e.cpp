@@ -379,12 +379,18 @@ void SweepAddChildModel(const std::string& strFile)
             SCOPED_TRACE(strParent + " (" + pszClass +
                          "): " + (pCommand != nullptr ? pCommand->m_pszChild : "remote ADD_RACK"));
             const std::vector<std::string> before = AddChildMakeUp(*pDoc);
+            pDoc->SetModifiedFlag(false);
             if (pCommand != nullptr)
                 SendAddChildCommand(*pDoc, pParent, *pCommand);
             else if (pStockClass != nullptr && pParent->IsKindOf(pStockClass))
                 RemoteAddChild(*pDoc, "ADD_RACK," + strParent);
             if (AddChildMakeUp(*pDoc) == before)
                 continue;
+            // A close without saving must ask, or the new child is lost.
+            if (pCommand != nullptr && pCommand->m_pfnFrame == nullptr)
+            {
+                EXPECT_TRUE(pDoc->IsModified()) << "the model is not marked as changed";
+            }
             ++nTaken;
             if (std::getenv("QOREMU_ADD_SWEEP_TRACE") != nullptr)
                 std::fprintf(stderr, "added: %s %s %s\n", strFile.c_str(), pszClass,
