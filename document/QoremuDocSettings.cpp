@@ -532,6 +532,7 @@ void CQoremuDoc::OnAddBox()
         AddNewElement(pBox);
         pElement->AddBox(pBox);
         RecordCreatedSince(before);
+        SetModifiedFlag(true); // the box, held by the element, would be lost to a close
     }
     else
     {
@@ -554,6 +555,7 @@ void CQoremuDoc::OnAddPallet()
         AddNewElement(pPallet);
         pElement->AddBox(pPallet);
         RecordCreatedSince(before);
+        SetModifiedFlag(true);
     }
     else
     {
@@ -582,6 +584,8 @@ void CQoremuDoc::AddChildDevice(const char* pszClass, const char* pszPrefix, boo
     pChild->GetCreatedNames(created);
     pElement->OnChildAdded(pChild);
     RecordCreate(pChild);
+    // The child joins as no placed device, which marks nothing: it must not be lost to a close.
+    SetModifiedFlag(true);
 }
 
 void CQoremuDoc::OnAddSensor()

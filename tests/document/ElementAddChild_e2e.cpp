@@ -387,7 +387,7 @@ void SweepAddChildModel(const std::string& strFile)
             if (AddChildMakeUp(*pDoc) == before)
                 continue;
             // A close without saving must ask, or the new child is lost.
-            if (pCommand != nullptr && pCommand->m_pfnFrame == nullptr)
+            if (pCommand != nullptr)
             {
                 EXPECT_TRUE(pDoc->IsModified()) << "the model is not marked as changed";
             }
