@@ -164,6 +164,31 @@ TEST(CGLWorkRecorder, EveryRunResetStartsANewPairEvenWithinAMinute)
         }
 }
 
+// The count runs on into the pair a run reset opens: its first record is number 2 in both files,
+// and that pair replays on its own.
+TEST(CGLWorkRecorder, TheRecordCountRunsOnIntoTheNextPair)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    ASSERT_EQ(rig.pRecorder->AddBox(rig.NewBox("before")), 1);
+    rig.doc.OnSimulationReset();
+    ASSERT_EQ(rig.pRecorder->GetMode(), 1);
+    const std::string strLog = rig.pRecorder->GetRecordingTimeLogName();
+    CGLElement* pAfter = rig.NewBox("after");
+    ASSERT_EQ(rig.pRecorder->AddBox(pAfter), 1);
+    EXPECT_EQ(rig.pRecorder->GetRecordCount(), 2);
+    const std::string strData = rig.pRecorder->GetRecordingDataName();
+    rig.PromoteRecording();
+    EXPECT_EQ(ReadText(strLog), "2,08:00:00," + pAfter->GetName() + ",ADD_BOX\n-1\n");
+    EXPECT_EQ(ReadText(strData).substr(0, 4), std::string("\x02\0\0\0", 4));
+
+    rig.pNext->m_WorkList.clear();
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    rig.doc.SimulationStep();
+    ASSERT_EQ(rig.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(rig.pNext->m_WorkList.front()->GetBarCode(), "after");
+}
+
 TEST(CGLWorkRecorder, ElementNameCannotLeaveTheModelFolder)
 {
     SRecorderRig rig;

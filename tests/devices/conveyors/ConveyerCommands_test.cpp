@@ -790,6 +790,12 @@ TEST(ConveyerContextMenus, EachKindShowsItsOwnSubmenu)
         {"CGLPartTurn", 460, 0, true},
         {"CGLRectifyDevice", 462, 0, false},
         {"CGLPalDepalSectionConveyer", 433, 7, true},
+        {"CGLCompactSorter", 455, 6, true},
+        {"CGLVerticalCompactSorter", 455, 6, true},
+        {"CGLLeftCurveCompactSorter", 396, 9, true},
+        {"CGLRightCurveCompactSorter", 396, 9, true},
+        {"CGLUpCurveCompactSorter", 396, 9, true},
+        {"CGLDownCurveCompactSorter", 396, 9, true},
     };
     for (const auto& c : aCases)
     {

@@ -556,11 +556,14 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
     };
     const Case cases[] = {
         {"CGLCrossConveyer", 1, 1, 0, 0.2f, 45.0f, 3, 0, 0.4f},
+        {"CGLCrossConveyer", 1, 3, 0, 0.2f, 45.0f, 3, 0,
+         0.5f}, // the last version placed on the edge
         {"CGLCrossConveyer", 1, 4, 1, 0.0f, 45.0f, 4, 0, 0.5f},
         {"CGLCrossConveyer", 1, 4, 3, 0.0f, 45.0f, 3, 0, 0.5f},
         {"CGLCrossConveyer", 1, 5, 0, 0.0f, 45.0f, 0, 0, 0.5f},
         {"CGLCrossConveyer", 1, 6, 0, 0.0f, 45.0f, 0, 1, 0.5f},
         {"CGLCrossConveyer2", 1, 1, 0, 0.2f, 90.0f, 3, 0, 0.5f},
+        {"CGLCrossConveyer2", 1, 2, 0, 0.2f, 45.0f, 3, 0, 0.5f}, // its angle kept, still moved
         {"CGLCrossConveyer2", 1, 3, 2, 0.0f, 45.0f, 4, 0, 0.5f},
     };
     for (const Case& c : cases)
