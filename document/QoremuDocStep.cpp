@@ -490,7 +490,11 @@ void CQoremuDoc::OnSimulationReset()
             else if (IsKindOfClassName(p, "CGLPalletOfBara") || IsKindOfClassName(p, "CGLPallet") ||
                      bCustomerPallet)
             {
-                if (p->GetParentDevice())
+                // A cart rack emptied its cells and filled them anew in its own reset: the
+                // pallets it holds now are the new run's. One of its pallets that a run took
+                // elsewhere goes as every other held pallet.
+                CGLElement* pParent = p->GetParentDevice();
+                if (pParent != nullptr && !IsKindOfClassName(pParent, "CGLIntelligentCartRack"))
                     RemoveElement(p, 0);
             }
         }

@@ -35,9 +35,6 @@ constexpr float SHELF_HEIGHTS[2] = {0.615f, 1.175f}; // second and third shelf
 constexpr float CART_BAR_DIAMETER = 0.05f;
 constexpr float PALLET_SIZE[3] = {0.35f, 0.52f, 0.26f}; // length, width, height
 constexpr int PALLET_FORM = 7;
-// The document's run reset takes pallets held by a device out of the model unless their first
-// flag word carries this mark; the rack's own reset replaces its pallets itself.
-constexpr unsigned PALLET_KEPT_OVER_RESET = 0x100u;
 // Where each shelf begins across the rack and how deep its board is.
 constexpr double SHELF_DEPTH[3] = {1.02, 0.56, 0.43};
 // The lowest board is the deep base; the two upper shelves are thinner boards.
@@ -315,7 +312,6 @@ void CGLIntelligentCartRack::FillWithPallets()
             pPallet->SetSize(PALLET_SIZE[0], PALLET_SIZE[1], PALLET_SIZE[2]);
             pPallet->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
             pPallet->SetForm(PALLET_FORM);
-            pPallet->SetFlagWord(0, pPallet->GetFlagWord(0) | PALLET_KEPT_OVER_RESET);
             // A cell that takes no pallet (the rack is switched off) leaves nothing behind.
             if (!AddBoxToCell(pPallet, nPosition, nShelf, nullptr))
             {

@@ -1,10 +1,13 @@
 #include "../../support/LoadedObjects.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLIntelligentCartRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -212,4 +215,50 @@ TEST_F(CartRackTest, RecordsKeepTiltsAndFlapsAndOldOnesCorrectTheStep)
     CArchive in(damaged);
     EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CGLIntelligentCartRack)), CArchiveException);
     LeaveLoadedToTest(in);
+}
+
+// A pallet a run took out of the rack leaves the model at the next reset as every other held
+// load: one in a worker's hand and one on a conveyor do not pile up over the runs.
+TEST_F(CartRackTest, PalletsTakenOutOfTheRackLeaveTheModelAtTheNextReset)
+{
+    auto* pConveyor = AddTo<CGLConveyer>(m_doc, "CONVEYER_", 5.0f);
+    auto* pWorker = AddTo<CGLInstructionListMan>(m_doc, "MAN_", -3.0f);
+    pWorker->SetForm(0);
+    pWorker->SetSpeed(1.0f);
+    pWorker->SetTurnTime(0.0f);
+    const auto CountPallets = [this]
+    {
+        int n = 0;
+        for (CGLElement* p : m_doc.GetElements())
+            n += p->m_strName.rfind("PALLET_", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(CountPallets(), 18);
+
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("LOAD_LOCATION");
+    pLine->SetStringParam("Device", m_pStock->GetName());
+    pLine->SetStringParam("Location", "01-02-01");
+    pWorker->ReceiveTransportInstruction(std::move(pLine));
+    for (int i = 0; i < 400 && pWorker->GetHeldLoad() == nullptr; ++i)
+        pWorker->TransferStep(0.1f, 0, nullptr);
+    CGLElement* pInHand = pWorker->GetHeldLoad();
+    ASSERT_NE(pInHand, nullptr);
+    EXPECT_EQ(pInHand->m_strName.rfind("PALLET_", 0), 0u);
+    CGLElement* pOnBelt = m_pRack->TakeLoadFromCell(3, 2);
+    ASSERT_NE(pOnBelt, nullptr);
+    pOnBelt->SetParentLink(nullptr);
+    ASSERT_NE(pConveyor->AddBox(pOnBelt), 0);
+
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+    EXPECT_TRUE(pConveyor->GetWorkList().empty());
+    EXPECT_EQ(CountPallets(), 18);
+    for (const auto& [nPosition, nShelf] : {std::pair{2, 1}, std::pair{3, 2}})
+    {
+        const CElementList* pCell = m_pRack->GetCellList(nPosition, nShelf);
+        ASSERT_NE(pCell, nullptr);
+        EXPECT_EQ(pCell->size(), 1u) << nPosition << "/" << nShelf;
+    }
 }
