@@ -78,7 +78,10 @@ void CGLStock::CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& 
         return;
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
     {
-        codes.push_back(pCarton->GetProductCode());
+        // Each product once: its virtual stock update takes the cell's supply off what is
+        // missing, and a second update would take it off again.
+        if (std::find(codes.begin(), codes.end(), pCarton->GetProductCode()) == codes.end())
+            codes.push_back(pCarton->GetProductCode());
         return;
     }
     if (!pLoad->IsPallet())

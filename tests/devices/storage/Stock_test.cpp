@@ -1664,6 +1664,39 @@ TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
     EXPECT_EQ(requested("R"), 0);
 }
 
+// A load that carries a product twice (a carton of it on the pallet and another on a pallet of
+// loose goods it holds) is one supply of it: what is missing shrinks once by what the cell now
+// counts, whether the load is stored at a location or put into a cell by its kind.
+TEST_F(StockPickTest, AProductCarriedTwiceByALoadIsSuppliedOnce)
+{
+    m_pStock->SetVirtualStockMode(1);
+    m_pStock->SetMissingProductMode(1);
+    for (const bool bAuto : {false, true})
+    {
+        SCOPED_TRACE(bAuto ? "by kind" : "at a location");
+        const int nBay = bAuto ? 2 : 1;
+        if (bAuto)
+            m_pStock->FindRackOfBank(1, nBay)->SetAutoPalletGeneration(3); // stored as it is
+        ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, nBay, 1, "P", 20, 0, 3, 1), 1);
+        ASSERT_EQ(m_pStock->SetMissingProduct(1, nBay, 1, "P", 10), 1);
+        auto* pOuter = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pOuter->AddBox(Carton("P", 2));
+        auto* pInner = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pInner->AddBox(Carton("P", 3));
+        ASSERT_EQ(pOuter->AddBox(pInner), 1);
+        int bMerged = 0;
+        ASSERT_TRUE(bAuto ? m_pStock->AddBoxToCellAuto(pOuter, 1, nBay, 1, 1)
+                          : m_pStock->AddBoxToLocation(pOuter, 1, nBay, 1, &bMerged));
+        int nCapacity = 0, nQuantity = 0, nReorder = 0, bRequested = 0, nMissing = 0;
+        m_pStock->GetVirtualStockInfo(1, nBay, 1, "P", &nCapacity, &nQuantity, &nReorder,
+                                      &bRequested);
+        m_pStock->GetMissingProduct(1, nBay, 1, "P", &nMissing);
+        EXPECT_GT(nQuantity, 0);
+        EXPECT_EQ(bRequested, 0);
+        EXPECT_EQ(nMissing, 10 - nQuantity);
+    }
+}
+
 // The location master rows of a stock's rack name the job managers connected to the rack first,
 // then those connected to the stock that the rack does not name already.
 TEST_F(StockTest, LocationRowsNameTheRacksJobManagersThenTheStocks)
