@@ -133,6 +133,11 @@ TEST(CObstacleMap, SelectionDecidesWhichNamedMembersStandInTheWay)
         int nType;
         int nSelection;
         Way way;
+        int nClose = 0;
+        int nConditionalClose = 0;
+        bool bCloseFlag = false;
+        const char* pszFirst = "A";
+        const char* pszSecond = "B";
     } const aCases[] = {
         {"default, solid member", 0, 0, around},
         {"default, ignored member", 3, 0, straight},
@@ -143,6 +148,14 @@ TEST(CObstacleMap, SelectionDecidesWhichNamedMembersStandInTheWay)
         {"by pair A B closes even a passage", 1, 4, around},
         {"by pair C D does not match: default", 3, 1, straight},
         {"two pairs, the first matches", 3, 5, around},
+        {"two pairs, the second matches", 3, 5, around, 0, 0, false, "C", "D"},
+        {"passages by pair C D, matching passage member", 1, 6, through, 0, 0, false, "C", "D"},
+        {"passages by pair C D, other names left out", 1, 6, straight},
+        {"default, another type keeps its flag and stands in the way", 4, 0, around},
+        {"default, a closed passage member stands in the way", 1, 0, around, 1},
+        {"default, closed on condition when the walker closes", 1, 0, around, 0, 1, true},
+        {"default, closed on condition only when the walker closes", 1, 0, through, 0, 1, false},
+        {"passages by pair A B pass even a closed member", 1, 3, through, 1, 1, true},
     };
     for (const auto& c : aCases)
     {
@@ -151,10 +164,11 @@ TEST(CObstacleMap, SelectionDecidesWhichNamedMembersStandInTheWay)
         CObstacleRect* pGroup = map.AddGroup(0, "group", CPoint2D{-10, -10}, CPoint2D{10, -10},
                                              CPoint2D{10, 10}, CPoint2D{-10, 10});
         // Entry side x = 0, exit side x = 1.
-        AddNamedMember(pGroup, "door", "A", "B", c.nType, 0, 0, CPoint2D{0, -2}, CPoint2D{1, -2},
-                       CPoint2D{1, 2}, CPoint2D{0, 2});
+        AddNamedMember(pGroup, "door", c.pszFirst, c.pszSecond, c.nType, c.nClose,
+                       c.nConditionalClose, CPoint2D{0, -2}, CPoint2D{1, -2}, CPoint2D{1, 2},
+                       CPoint2D{0, 2});
         map.SetClearance(0.1);
-        map.SelectObstacles({-3, 0}, {3, 0}, c.nSelection, "A", "B", "C", "D", false);
+        map.SelectObstacles({-3, 0}, {3, 0}, c.nSelection, "A", "B", "C", "D", c.bCloseFlag);
         const Route route = Plan(map, {-3, 0}, {3, 0});
         switch (c.way)
         {
