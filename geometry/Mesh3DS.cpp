@@ -327,8 +327,11 @@ S3DSModel Read3DSModel(std::span<const std::uint8_t> aBytes)
 {
     C3DSByteCursor cur(aBytes);
     S3DSModel model;
-    // The id is judged before the length: any other file is not 3DS data, whatever its size.
-    if (cur.ReadU16() != CHUNK_MAIN)
+    // The whole header is read before its id is judged: a file too short for one fails its read.
+    // Any other id is not 3DS data, whatever length the header gives.
+    const std::uint16_t nId = cur.ReadU16();
+    cur.ReadU32();
+    if (nId != CHUNK_MAIN)
         throw C3DSFormatError("Not 3ds data");
     cur.Seek(0);
     const SChunk main = ReadChunk(cur, aBytes.size());
@@ -480,6 +483,7 @@ void GenerateMeshNormals(S3DSMeshData& mesh)
                 if (*pCorner == nVertex)
                     *pCorner = nSplit;
         }
+        // A vertex that no kept triangle uses gets no normal (0, 0, 0) instead of 0 / 0.
         double dLength = 0.0;
         for (double& d : aNormal)
         {

@@ -255,6 +255,17 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
     EXPECT_EQ(mesh.LoadFromFile(TestDataDir() + "/fuzz/archive/map_and_list"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not 3ds data\n");
 
+    // A file too short for a chunk header fails its read before its id is judged.
+    const std::filesystem::path tiny = std::filesystem::temp_directory_path() /
+                                       ("qoremu_tiny_" + std::to_string(::getpid()) + ".3ds");
+    std::ofstream(tiny, std::ios::binary).write("abcd", 4);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mesh.LoadFromFile(tiny.string()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading file\n");
+    std::filesystem::remove(tiny);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12157) + ":" + tiny.string());
+
     // A file that ends inside a chunk fails its read, told as a parse failure.
     std::ifstream cube(MESHES + "cube.3ds", std::ios::binary);
     std::vector<char> aCube((std::istreambuf_iterator<char>(cube)),
@@ -268,8 +279,8 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
     EXPECT_EQ(mesh.LoadFromFile(cut.string()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading file\n");
     std::filesystem::remove(cut);
-    ASSERT_EQ(recorder.GetCount(), 2u);
-    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12157) + ":" + cut.string());
+    ASSERT_EQ(recorder.GetCount(), 3u);
+    EXPECT_EQ(recorder.GetMessages()[2].m_strText, LoadResourceString(12157) + ":" + cut.string());
 
     testing::internal::CaptureStdout();
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
@@ -285,7 +296,7 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
               "         3D Studio without double-sided materials.\n"
               "         Also, use a normal threshold of at least 90.\n"
               "\n");
-    EXPECT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetCount(), 3u);
 }
 
 TEST(GL3DSGraphic, ObjectsWithoutAFaceMaterialGroupShowNoTrianglesAndAreWarnedOf)

@@ -470,14 +470,25 @@ TEST(CGLCompactSorter, NewSectionReadsTheCarTrackTypeDefaultsUnderItsOwn)
 {
     CCurveTestProfile profile;
     profile.Write("[CarTrackBase]\nLength=4.5\nWidth=0.9\nHeight=0.7\nArrow=FALSE\n"
-                  "Color_1_Red=255\nColor_1_Green=0\nColor_1_Blue=0\n");
+                  "Color_1_Red=255\nColor_1_Green=0\nColor_1_Blue=0\n"
+                  "Color_2_Red=0\nColor_2_Green=0\nColor_2_Blue=255\n");
     CGLCompactSorter section;
     EXPECT_FLOAT_EQ(section.GetLength(), 4.5f);
     EXPECT_EQ(section.GetShowMark2(), 0);
     EXPECT_FLOAT_EQ(section.GetWidth(), 0.2f);
     EXPECT_FLOAT_EQ(section.GetHeight(), 0.1f);
     EXPECT_FLOAT_EQ(section.m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(section.m_fColor1G, 0.7f);
+    EXPECT_FLOAT_EQ(section.m_fColor1B, 0.7f);
+    // The brace line's colour, off by default, is the section's own too.
+    EXPECT_FLOAT_EQ(section.m_fColor2R, 2.0f);
+    EXPECT_FLOAT_EQ(section.m_fColor2G, 1.5f);
+    EXPECT_FLOAT_EQ(section.m_fColor2B, 0.8f);
+    EXPECT_EQ(section.GetBraceLine(), 0);
     EXPECT_FLOAT_EQ(section.GetSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(section.GetPuttingSpeed(), 0.58f);
+    EXPECT_EQ(section.GetAttachSide(), 1);
+    EXPECT_EQ(section.IsStopped(), 0);
     EXPECT_TRUE(section.IsKindOf(RUNTIME_CLASS(CGLCarTrackBase)));
     EXPECT_EQ(section.HasProfileDefaults(), 1);
     // The section's room query: empty, its length; the car track's vehicle places stay empty.
