@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -164,6 +165,52 @@ TEST(ElementLists, DeleteCommandSparesProtectedElements)
         }
         EXPECT_EQ(doc.GetSelectionCount(), 0);
         EXPECT_TRUE(doc.IsInElementList(pGroup));
+    }
+}
+
+// Loads that the deleted conveyor holds but that hang on a group shown expanded, or on a locked
+// group, are not deleted with it: they stay in the model and stay selected.
+TEST(ElementLists, DeleteCommandKeepsHeldLoadsHangingOnAnExpandedOrLockedGroupSelected)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bGroupsExpanded, bGroupLocked;
+    } const aCases[] = {
+        {"groups expanded", true, false},
+        {"locked group", false, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        doc.SetGroupMembersMode(c.bGroupsExpanded ? 1 : 0);
+        CTestElement* pConveyor = Add(doc, "CONV");
+        CTestElement* pGroup = Add(doc, "GROUP");
+        pGroup->SetLock(c.bGroupLocked ? 1 : 0);
+        CTestElement* pBox1 = Add(doc, "BOX1", &testclasses::kBox);
+        CTestElement* pBox2 = Add(doc, "BOX2", &testclasses::kBox);
+        pConveyor->GetWorkList() = {pBox1, pBox2};
+        for (CTestElement* pBox : {pBox1, pBox2})
+        {
+            pBox->SetParentDevice(pConveyor);
+            pBox->SetAttachedTo(pGroup);
+            pBox->SetAttached(1);
+        }
+
+        doc.SelectElement(pConveyor);
+        doc.OnDelete();
+
+        EXPECT_FALSE(doc.IsInElementList(pConveyor));
+        EXPECT_TRUE(doc.IsInElementList(pBox1));
+        EXPECT_TRUE(doc.IsInElementList(pBox2));
+        EXPECT_TRUE(doc.IsInElementList(pGroup));
+        const CElementList& selection = doc.GetSelectionList();
+        ASSERT_EQ(selection.size(), 2u);
+        EXPECT_NE(std::find(selection.begin(), selection.end(), pBox1), selection.end());
+        EXPECT_NE(std::find(selection.begin(), selection.end(), pBox2), selection.end());
+        EXPECT_EQ(pBox1->IsSelected(), 1);
+        EXPECT_EQ(pBox2->IsSelected(), 1);
     }
 }
 
