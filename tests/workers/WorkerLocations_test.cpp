@@ -1116,7 +1116,9 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
              SCase{"two cartons make one", {6, 4}, 10, "", 0, 10, 10, 0},
              SCase{"made up", {6, 4}, 12, "AUTO_GEN", 1, 12, 10, 0},
              SCase{"asked for", {6, 4}, 12, "JOB_REQUEST", 1, 10, 10, 1},
+             SCase{"asked for and made up", {6, 4}, 12, "JOB_REQUEST_AND_AUTO_GEN", 1, 12, 10, 1},
              SCase{"empty cell", {}, 5, "JOB_REQUEST", 1, -1, 0, 1},
+             SCase{"made from nothing", {}, 5, "AUTO_GEN", 1, 5, 0, 0},
              SCase{"nothing wanted", {6}, 0, "AUTO_GEN", 0, -1, 0, 0},
          })
     {
@@ -1161,6 +1163,7 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
             auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(picked.front());
             ASSERT_NE(pCarton, nullptr);
             EXPECT_EQ(pCarton->GetQuantity(), c.nCartonPieces) << c.pszName;
+            EXPECT_EQ(pCarton->GetProductCode(), "P") << c.pszName;
             EXPECT_EQ(pCarton->GetAttributeText(0), "K1");
         }
         ASSERT_EQ(results.GetCount(), 1u);
