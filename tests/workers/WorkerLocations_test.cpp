@@ -36,6 +36,7 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -1389,9 +1390,11 @@ TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
 
 // A PICKUP_STOCK_EX1 line in the JOB_REQUEST mode whose cell cannot give the count asks the
 // stock's pick-job manager for the rest: 12 wanted of 10 in the cell, 3 outer cases of 4 pieces,
-// so 2 pieces and no whole case are missing. The worker goes on with what the cell gave.
+// so 2 pieces and no whole case are missing. The worker goes on with what the cell gave. The
+// record's numbers read with a decimal point under a user's decimal-comma locale too.
 TEST(WorkerStockPick, AShortPickupStockLineAsksTheStocksManagerForTheMissingPieces)
 {
+    CDecimalCommaLocale locale;
     SCells e;
     W& w = *e.pWorker;
     CGLJobManager* pManager = e.Manager(6);
