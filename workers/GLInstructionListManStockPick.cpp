@@ -5,11 +5,11 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "platform/ObList.h"
+#include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -157,8 +157,9 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
                 if (pTemplate != nullptr)
                     pRow->m_aTexts = pTemplate->m_aTexts;
                 pRow->m_aTexts.resize(static_cast<std::size_t>(nShortageColumn) + 1);
-                char szTime[64];
-                std::snprintf(szTime, sizeof szTime, "%f", static_cast<double>(r.m_nPickingTime));
+                // With a decimal point under any user locale, as every number the records carry.
+                const std::string strTime =
+                    qtext::Format("%f", static_cast<double>(r.m_nPickingTime));
                 SetEntry(*pRow, Column(w, COLUMN_CASE_ID), r.m_strCaseID);
                 SetEntry(*pRow, Column(w, COLUMN_PRODUCT), r.m_strProductCode);
                 SetEntry(*pRow, Column(w, COLUMN_REQUESTED), Number(nRequested));
@@ -167,7 +168,7 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
                 SetEntry(*pRow, Column(w, COLUMN_KUBUN2), r.m_strKubun2);
                 SetEntry(*pRow, Column(w, COLUMN_KUBUN3), r.m_strKubun3);
                 SetEntry(*pRow, Column(w, COLUMN_SORT_CODE), r.m_strShiwakeCode);
-                SetEntry(*pRow, Column(w, COLUMN_PICKING_TIME), szTime);
+                SetEntry(*pRow, Column(w, COLUMN_PICKING_TIME), strTime);
                 SetEntry(*pRow, Column(w, COLUMN_MISSING_CASES),
                          Number(MissingOuterCases(r.m_nOuterCount, nToPick, nPicked)));
                 SetEntry(*pRow, nShortageColumn, Number(nMissing));

@@ -187,3 +187,125 @@ TEST(DimensionFigures, AnArcDrawnAfterAMeshReadsNoneOfTheMeshsArrays)
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     munmap(pMap, 2 * nPage);
 }
+
+// The straight figures, read back from what GL drew: where each arrowhead's tip and base lie on
+// the line (the tip is the corner of its bottom triangle on the line's axis), and the distinct
+// ends of the shafts (corners on the top at z = +-t/2: a shaft centred across the line).
+TEST(DimensionFigures, StraightFiguresPutTheirArrowTipsAndShaftsWhereTheLineEnds)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double a = 0.1, t = 0.025;
+    using Arrow = std::pair<double, double>; // tip x, base x
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> draw;
+        std::vector<Arrow> arrows; // by tip
+        std::vector<double> shaftEnds;
+    };
+    for (const SCase& c :
+         {
+             SCase{"line",
+                   [&] { DrawDimensionLine(1.0, a, t, 1); },
+                   {{0.0, 0.1}, {1.0, 0.9}},
+                   {0.1, 0.9}},
+             SCase{"split",
+                   [&] { DrawSplitDimensionLine(1.0, 0.19, a, t, 1); },
+                   {{0.0, 0.1}, {1.0, 0.9}},
+                   {0.1, 0.19, 0.81, 0.9}},
+             SCase{"outside",
+                   [&] { DrawOutsideArrows(1.0, 0.5, a, t, 1); },
+                   {{0.0, -0.1}, {1.0, 1.1}},
+                   {-0.5, -0.1, 1.1, 1.5}},
+             SCase{"leader", [&] { DrawLeaderArrow(0.5, a, t, 1); }, {{0.0, 0.1}}, {0.1, 0.5}},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        const auto prims = CGlFeedback::Capture(c.draw);
+        std::vector<Arrow> arrows;
+        for (const SFace& f : GroupFaces(prims))
+        {
+            if (f.aCorners.size() != 3 || f.n[1] > -0.9)
+                continue; // not the bottom of an arrowhead
+            double dTip = 1e9, dBase = 1e9;
+            for (const auto& p : f.aCorners)
+                (std::abs(p[2]) < 1e-4 ? dTip : dBase) = p[0];
+            arrows.push_back({dTip, dBase});
+        }
+        std::sort(arrows.begin(), arrows.end());
+        ASSERT_EQ(arrows.size(), c.arrows.size());
+        for (std::size_t i = 0; i < arrows.size(); ++i)
+        {
+            EXPECT_NEAR(arrows[i].first, c.arrows[i].first, 1e-4) << "tip " << i;
+            EXPECT_NEAR(arrows[i].second, c.arrows[i].second, 1e-4) << "base " << i;
+        }
+        std::vector<double> ends;
+        for (const SFeedbackPrim& prim : prims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (std::abs(v.p[1] - t) < 1e-5 && std::abs(std::abs(v.p[2]) - t / 2) < 1e-5 &&
+                    std::none_of(ends.begin(), ends.end(),
+                                 [&](double x) { return std::abs(x - v.p[0]) < 1e-4; }))
+                    ends.push_back(v.p[0]);
+        std::sort(ends.begin(), ends.end());
+        ASSERT_EQ(ends.size(), c.shaftEnds.size());
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            EXPECT_NEAR(ends[i], c.shaftEnds[i], 1e-4) << "shaft end " << i;
+    }
+}
+
+// The arc's arrowheads stand on its arms and point out of the arc: the tip on the arm at radius
+// R, the base's middle one arrow length back along the tangent, inside the arc.
+TEST(DimensionFigures, ArcArrowheadsPointFromInsideTheArcOntoItsArms)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double R = 2.0, t = 0.05, a = 0.2;
+    const double kDeg = 180.0 / 3.141592653589793;
+    const double dBack = std::atan(a / R) * kDeg; // the base's angle from the tip's
+    using Arrow = std::pair<double, double>;      // tip angle, base angle (degrees)
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> draw;
+        std::vector<Arrow> arrows; // by tip angle
+    };
+    for (const SCase& c :
+         {
+             SCase{"arc",
+                   [&] { DrawDimensionArc(R, 45.0, a, t, 1); },
+                   {{0.0, dBack}, {45.0, 45.0 - dBack}}},
+             SCase{"start", [&] { DrawDimensionArcStart(R, 45.0, a, t, 1); }, {{0.0, dBack}}},
+             SCase{"end",
+                   [&] { DrawDimensionArcEnd(R, 30.0, 60.0, a, t, 1); },
+                   {{60.0, 60.0 - dBack}}},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<Arrow> arrows;
+        for (const SFace& f : GroupFaces(CGlFeedback::Capture(c.draw)))
+        {
+            if (f.aCorners.size() != 3 || f.n[1] > -0.9)
+                continue; // not the bottom of an arrowhead
+            // The tip is the corner the other two lie equally far from.
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                const auto& p = f.aCorners[i];
+                const auto& b1 = f.aCorners[(i + 1) % 3];
+                const auto& b2 = f.aCorners[(i + 2) % 3];
+                const double d1 = std::hypot(b1[0] - p[0], b1[2] - p[2]);
+                const double d2 = std::hypot(b2[0] - p[0], b2[2] - p[2]);
+                if (std::abs(d1 - d2) > 1e-5)
+                    continue;
+                EXPECT_NEAR(std::hypot(p[0], p[2]), R, 1e-4) << "the tip on the arc";
+                const double bx = (b1[0] + b2[0]) / 2, bz = (b1[2] + b2[2]) / 2;
+                arrows.push_back({std::atan2(-p[2], p[0]) * kDeg, std::atan2(-bz, bx) * kDeg});
+            }
+        }
+        std::sort(arrows.begin(), arrows.end());
+        ASSERT_EQ(arrows.size(), c.arrows.size());
+        for (std::size_t i = 0; i < arrows.size(); ++i)
+        {
+            EXPECT_NEAR(arrows[i].first, c.arrows[i].first, 1e-3) << "tip " << i;
+            EXPECT_NEAR(arrows[i].second, c.arrows[i].second, 1e-3) << "base " << i;
+        }
+    }
+}

@@ -36,6 +36,7 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -1116,7 +1117,9 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
              SCase{"two cartons make one", {6, 4}, 10, "", 0, 10, 10, 0},
              SCase{"made up", {6, 4}, 12, "AUTO_GEN", 1, 12, 10, 0},
              SCase{"asked for", {6, 4}, 12, "JOB_REQUEST", 1, 10, 10, 1},
+             SCase{"asked for and made up", {6, 4}, 12, "JOB_REQUEST_AND_AUTO_GEN", 1, 12, 10, 1},
              SCase{"empty cell", {}, 5, "JOB_REQUEST", 1, -1, 0, 1},
+             SCase{"made from nothing", {}, 5, "AUTO_GEN", 1, 5, 0, 0},
              SCase{"nothing wanted", {6}, 0, "AUTO_GEN", 0, -1, 0, 0},
          })
     {
@@ -1161,6 +1164,7 @@ TEST(WorkerStockPick, CartonsOfARecordMergeAndShortagesFollowTheMode)
             auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(picked.front());
             ASSERT_NE(pCarton, nullptr);
             EXPECT_EQ(pCarton->GetQuantity(), c.nCartonPieces) << c.pszName;
+            EXPECT_EQ(pCarton->GetProductCode(), "P") << c.pszName;
             EXPECT_EQ(pCarton->GetAttributeText(0), "K1");
         }
         ASSERT_EQ(results.GetCount(), 1u);
@@ -1386,9 +1390,11 @@ TEST(WorkerStockPick, APickupStockLinePicksTheRecordsCountFromTheCell)
 
 // A PICKUP_STOCK_EX1 line in the JOB_REQUEST mode whose cell cannot give the count asks the
 // stock's pick-job manager for the rest: 12 wanted of 10 in the cell, 3 outer cases of 4 pieces,
-// so 2 pieces and no whole case are missing. The worker goes on with what the cell gave.
+// so 2 pieces and no whole case are missing. The worker goes on with what the cell gave. The
+// record's numbers read with a decimal point under a user's decimal-comma locale too.
 TEST(WorkerStockPick, AShortPickupStockLineAsksTheStocksManagerForTheMissingPieces)
 {
+    CDecimalCommaLocale locale;
     SCells e;
     W& w = *e.pWorker;
     CGLJobManager* pManager = e.Manager(6);
