@@ -534,6 +534,30 @@ TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
     EXPECT_EQ(pA->GetWorkList().size(), 1u);
 }
 
+// A device removed from the model while the worker waits at it for a load can never give one:
+// the line stops with the command error instead of the worker waiting there for ever.
+TEST(WorkerPickup, ADeviceRemovedWhileTheWorkerWaitsAtItStopsTheLine)
+{
+    for (const char* pszLine : {"PICKUP_LABELING, A, L1", "LOAD_LABELING, A, L1", "PICKUP, A"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        // PICKUP waits while the device hands its loads to another; the labelling forms wait
+        // for a load.
+        CGLConveyer* pNext = e.Conveyor("NEXT", 4.0f);
+        pA->SetNextDevice(pNext);
+        pNext->SetPreviousDevice(pA);
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << pszLine;
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << pszLine;
+        e.doc.RemoveElement(pA, 1);
+        EXPECT_THROW(e.Step(), SIM_ERR) << pszLine;
+    }
+}
+
 // A worker whose carrier in hand is full leaves the load on its device, unchanged and in its
 // place, and waits there; once the carrier has room the load goes onto it.
 TEST(WorkerPickup, ALoadAFullCarrierRefusesStaysOnItsDeviceUntilThereIsRoom)
