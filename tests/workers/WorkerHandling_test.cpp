@@ -1474,6 +1474,43 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
     }
 }
 
+// A lifter line names its floor as "3F": the worker takes the load standing on the platform at
+// floor 3; a floor text without its "F" stops the line and leaves the load where it is.
+TEST(WorkerPickup, ALifterLineTakesTheLoadAtTheFloorItsTextNames)
+{
+    for (const char* pszFloor : {"3F", "3"})
+    {
+        SHandling s;
+        W& w = *s.pWorker;
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        s.Add(pLifter);
+        pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        ASSERT_EQ(pLifter->RequestFloor(3), 1);
+        for (int i = 0; i < 2000 && pLifter->GetCurrentFloor() != 3; ++i)
+            pLifter->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pLifter->GetCurrentFloor(), 3);
+        CGLBox* pBox = s.Box("BOX", "B");
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(pBox, 3, 0), 1);
+        const std::string strLine = std::string("PICKUP_FROM_LIFTER, LIFT, ") + pszFloor;
+        if (std::string(pszFloor) == "3F")
+        {
+            s.Queue({strLine});
+            ASSERT_TRUE(s.RunToIdle()) << strLine;
+            ASSERT_EQ(w.GetWorkList().size(), 1u) << strLine;
+            EXPECT_EQ(w.GetWorkList()[0], pBox);
+            EXPECT_EQ(pLifter->GetHeldObject1(), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(Fails(s, {strLine})) << strLine;
+            EXPECT_EQ(pLifter->GetHeldObject1(), pBox) << "nothing taken";
+            EXPECT_TRUE(w.GetWorkList().empty());
+        }
+    }
+}
+
 // A load off the lifter's pallet that the carrier in hand refuses goes back onto that pallet
 // (not onto the occupied platform, which would refuse it and lose it); the line stops.
 TEST(WorkerPickup, ALoadOffTheLiftersPalletTheCarrierRefusesGoesBackOntoThePallet)
