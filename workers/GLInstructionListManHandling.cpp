@@ -352,10 +352,13 @@ int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
 int TakeLabelled(W& w, bool bLoad, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
+    // A device gone from the model (removed while the worker waited there) gives no load ever:
+    // the command cannot be carried out, rather than the worker waiting there for ever.
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
     // An unpowered worker takes nothing: the load is not taken off to be refused; a full hand
     // waits: taking the load would drop the one in it.
-    if (pDevice == nullptr || (!bLoad && w.GetPower() == 0) ||
-        (bLoad && w.GetHeldLoad() != nullptr))
+    if ((!bLoad && w.GetPower() == 0) || (bLoad && w.GetHeldLoad() != nullptr))
     {
         nDone = 1;
         return W::STEP_END_TICK;

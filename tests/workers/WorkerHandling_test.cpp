@@ -534,6 +534,30 @@ TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
     EXPECT_EQ(pA->GetWorkList().size(), 1u);
 }
 
+// A device removed from the model while the worker waits at it for a load can never give one:
+// the line stops with the command error instead of the worker waiting there for ever.
+TEST(WorkerPickup, ADeviceRemovedWhileTheWorkerWaitsAtItStopsTheLine)
+{
+    for (const char* pszLine : {"PICKUP_LABELING, A, L1", "LOAD_LABELING, A, L1", "PICKUP, A"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        // PICKUP waits while the device hands its loads to another; the labelling forms wait
+        // for a load.
+        CGLConveyer* pNext = e.Conveyor("NEXT", 4.0f);
+        pA->SetNextDevice(pNext);
+        pNext->SetPreviousDevice(pA);
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << pszLine;
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << pszLine;
+        e.doc.RemoveElement(pA, 1);
+        EXPECT_THROW(e.Step(), SIM_ERR) << pszLine;
+    }
+}
+
 // A worker whose carrier in hand is full leaves the load on its device, unchanged and in its
 // place, and waits there; once the carrier has room the load goes onto it.
 TEST(WorkerPickup, ALoadAFullCarrierRefusesStaysOnItsDeviceUntilThereIsRoom)
@@ -1447,6 +1471,43 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
         s.pWorker->SetStatusText(W::TEXT_FLOOR, "1");
         EXPECT_THROW(s.Step(), SIM_ERR);
         EXPECT_NE(pLifter->GetHeldObject1(), nullptr) << "nothing taken";
+    }
+}
+
+// A lifter line names its floor as "3F": the worker takes the load standing on the platform at
+// floor 3; a floor text without its "F" stops the line and leaves the load where it is.
+TEST(WorkerPickup, ALifterLineTakesTheLoadAtTheFloorItsTextNames)
+{
+    for (const char* pszFloor : {"3F", "3"})
+    {
+        SHandling s;
+        W& w = *s.pWorker;
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        s.Add(pLifter);
+        pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        ASSERT_EQ(pLifter->RequestFloor(3), 1);
+        for (int i = 0; i < 2000 && pLifter->GetCurrentFloor() != 3; ++i)
+            pLifter->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pLifter->GetCurrentFloor(), 3);
+        CGLBox* pBox = s.Box("BOX", "B");
+        ASSERT_EQ(pLifter->PutLoadOnPlatform(pBox, 3, 0), 1);
+        const std::string strLine = std::string("PICKUP_FROM_LIFTER, LIFT, ") + pszFloor;
+        if (std::string(pszFloor) == "3F")
+        {
+            s.Queue({strLine});
+            ASSERT_TRUE(s.RunToIdle()) << strLine;
+            ASSERT_EQ(w.GetWorkList().size(), 1u) << strLine;
+            EXPECT_EQ(w.GetWorkList()[0], pBox);
+            EXPECT_EQ(pLifter->GetHeldObject1(), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(Fails(s, {strLine})) << strLine;
+            EXPECT_EQ(pLifter->GetHeldObject1(), pBox) << "nothing taken";
+            EXPECT_TRUE(w.GetWorkList().empty());
+        }
     }
 }
 
