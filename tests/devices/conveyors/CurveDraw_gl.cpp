@@ -204,6 +204,50 @@ TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
     }
 }
 
+TEST_F(CurveDraw, EachHandsFrameOpensTheInletLegTowardsItsSideLeg)
+{
+    // Seen from above without its belt (Form 6), with the default legs 1.0 and 0.5 and width
+    // 0.4: the inlet leg's rail on the side leg's side stops at x = -W/2 where the side leg
+    // opens, the other one runs on to +W/2; the side leg's rails stand at x = -W/2 (exit end to
+    // the inlet leg) and x = +W/2 (exit end across the whole inlet leg). The left turn's side
+    // leg runs to -z, the right turn's is its mirror across the inlet leg's centre line.
+    struct Probe
+    {
+        double x, z; // model point, given for the left turn
+        char c;
+    };
+    const Probe aProbes[] = {
+        {-0.6, 0.0, 'Y'},   // inlet rail on the side leg's side
+        {0.0, 0.0, 'K'},    // ... stops where the side leg opens
+        {-0.6, 0.4, 'Y'},   // the far inlet rail
+        {0.1, 0.4, 'Y'},    // ... runs on past the corner to +W/2
+        {-0.2, -0.15, 'Y'}, // the side leg's rail at -W/2
+        {-0.2, 0.2, 'K'},   // ... ends at the inlet leg
+        {0.2, -0.15, 'Y'},  // the side leg's rail at +W/2
+        {0.2, 0.2, 'Y'},    // ... spans the inlet leg
+        {0.0, -0.15, 'K'},  // no belt between them
+        {0.2, 0.6, 'K'},    // nothing on the far side of the inlet leg
+    };
+    CGLRightTurnConveyer right;
+    CGLLeftTurnConveyer left;
+    for (CGLTurnConveyer* pTurn :
+         {static_cast<CGLTurnConveyer*>(&left), static_cast<CGLTurnConveyer*>(&right)})
+    {
+        const bool bLeft = pTurn == &left;
+        Paint(*pTurn);
+        pTurn->SetForm(6);
+        pTurn->m_bLegs = 1;
+        const CTopView view(1.5);
+        view.Render(*pTurn);
+        for (const Probe& p : aProbes)
+        {
+            const double z = bLeft ? p.z : 0.4 - p.z;
+            SCOPED_TRACE(testing::Message() << bLeft << " " << p.x << " " << z);
+            EXPECT_EQ(view.At(p.x, -z), p.c); // screen y = -z
+        }
+    }
+}
+
 TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
 {
     // A kind built on the right turn draws its frame extras once the frame is complete: not in
