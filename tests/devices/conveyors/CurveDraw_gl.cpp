@@ -175,6 +175,51 @@ TEST_F(CurveDraw, ALoadAtTheTurnPointIsDrawnOnTheInletLegAndOnePastItOnTheSideLe
     }
 }
 
+TEST_F(CurveDraw, EachHandDrawsItsLoadsAtItsOwnHeightAboveTheBelt)
+{
+    // The frame a carried load is drawn in: its origin and its forward axis. Up to the turn
+    // point (1.0) a load runs along the inlet leg from x = -T; past it, along the side leg. The
+    // left turn lifts its loads 0.02 above the belt (Height 0.7), the right turn 0.013333334.
+    struct CFrameRecordingLoad : CTestLoad
+    {
+        CFrameRecordingLoad() : CTestLoad("L") {}
+        mutable std::array<double, 16> m_aMatrix{};
+        void Draw(CQoremuView*) const override
+        {
+            glGetDoublev(GL_MODELVIEW_MATRIX, m_aMatrix.data());
+        }
+    };
+    struct Case
+    {
+        bool bLeft;
+        float x;
+        double ox, oy, oz; // the load frame's origin
+        double fz;         // z of its forward axis (0 along the inlet leg)
+    };
+    for (const Case& c :
+         {Case{true, 1.0f, -1.0, 0.72, 0.2, 0.0}, Case{true, 1.2f, 0.0, 0.72, 1.2, -1.0},
+          Case{false, 1.0f, -1.0, 0.713333334, 0.2, 0.0},
+          Case{false, 1.2f, 0.0, 0.713333334, -0.8, 1.0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.x);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        CFrameRecordingLoad load;
+        ASSERT_TRUE(turn.AddBox(&load));
+        load.SetLocalX(c.x);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        turn.Draw(nullptr);
+        const std::array<double, 16>& m = load.m_aMatrix;
+        EXPECT_NEAR(m[12], c.ox, 1e-5);
+        EXPECT_NEAR(m[13], c.oy, 1e-5);
+        EXPECT_NEAR(m[14], c.oz, 1e-5);
+        EXPECT_NEAR(m[2], c.fz, 1e-5);
+        turn.m_WorkList.clear();
+    }
+}
+
 TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
 {
     // The plate's face stands W/2 - 0.03 - (W - 0.03) x stroke from the inlet leg's centre line
