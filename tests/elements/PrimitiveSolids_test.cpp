@@ -144,6 +144,7 @@ TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
         EXPECT_FLOAT_EQ(p->GetHeight(), 0.6f);
         EXPECT_FLOAT_EQ(p->m_fColor1R, 0.5f);
         EXPECT_FLOAT_EQ(p->m_fColor1G, 0.0f);
+        EXPECT_FLOAT_EQ(p->m_fColor1B, 0.5f);
         EXPECT_FALSE(p->TakesSteps());
         delete p;
     }
