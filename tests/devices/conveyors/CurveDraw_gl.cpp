@@ -120,6 +120,46 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
 }
 
+TEST_F(CurveDraw, TurnConveyorsBeltIsABeltRollersOrNothingByItsSecondForm)
+{
+    // Runs of the deck colour along each leg's centre line: one for the belt, one per roller
+    // for the roller rows (rollers every 0.1), none without a carrying surface.
+    struct Case
+    {
+        int nForm2;
+        int nInletRuns, nSideRuns;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{2, 7, 2}, Case{1, 0, 0}})
+    {
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        for (CGLTurnConveyer* pTurn :
+             {static_cast<CGLTurnConveyer*>(&left), static_cast<CGLTurnConveyer*>(&right)})
+        {
+            const bool bLeft = pTurn == &left;
+            SCOPED_TRACE(testing::Message() << bLeft << " " << c.nForm2);
+            Paint(*pTurn);
+            pTurn->SetForm2(c.nForm2);
+            const CTopView view(1.5);
+            view.Render(*pTurn);
+            // The inlet leg's centre line z = 0.2 from x = -0.95 to -0.25; the side leg's x = 0
+            // from 0.25 to 0.45 past that line (screen y = -z).
+            const auto inlet = [](int i, double& x, double& y)
+            {
+                x = -0.95 + i * 0.001;
+                y = -0.2;
+            };
+            const auto side = [bLeft](int i, double& x, double& y)
+            {
+                x = 0.0;
+                y = -0.2 + (bLeft ? 1.0 : -1.0) * (0.25 + i * 0.001);
+            };
+            EXPECT_EQ(view.CountRuns('B', 700, inlet), c.nInletRuns);
+            EXPECT_EQ(view.CountRuns('B', 200, side), c.nSideRuns);
+        }
+    }
+}
+
 TEST_F(CurveDraw, TurnConveyorsInForm6ShowTheirFrameWithoutTheirBelt)
 {
     CGLRightTurnConveyer right;
