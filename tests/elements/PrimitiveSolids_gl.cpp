@@ -132,6 +132,14 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
 
     CGLPyramid pyramid;
     ExpectBounds(Bounds(Capture(pyramid)), {-0.3, 0, -0.3}, {0.3, 0.6, 0.3});
+    // A new prism is a solid column of 24 sides on its base plane.
+    CGLPrism prism;
+    const std::vector<SFeedbackPrim> aPrism = Capture(prism);
+    ExpectBounds(Bounds(aPrism), {-0.3, 0, -0.3}, {0.3, 0.6, 0.3});
+    const std::vector<SFace> aPrismFaces = GroupFaces(aPrism);
+    EXPECT_EQ(std::count_if(aPrismFaces.begin(), aPrismFaces.end(),
+                            [](const SFace& f) { return std::fabs(f.n[1]) < 1e-3; }),
+              24);
 
     CGLSphere sphere;
     sphere.SetXScale(2.0f);

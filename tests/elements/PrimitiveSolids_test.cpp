@@ -101,6 +101,23 @@ protected:
     {
         return GetProfileString(m_strFile, pszSection, pszKey, "-");
     }
+    // The lines of one section of the profile file, its heading first, in the file's order.
+    std::vector<std::string> SectionLines(const std::string& strSection)
+    {
+        std::ifstream file(m_strFile);
+        std::vector<std::string> lines;
+        bool bIn = false;
+        for (std::string strLine; std::getline(file, strLine);)
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine[0] == '[')
+                bIn = strLine == "[" + strSection + "]";
+            if (bIn && !strLine.empty())
+                lines.push_back(strLine);
+        }
+        return lines;
+    }
 
     std::filesystem::path m_dir;
     std::string m_strFile;
@@ -127,6 +144,7 @@ TEST_F(PrimitiveSolids, DefaultsOfEachSolid)
         EXPECT_FLOAT_EQ(p->GetHeight(), 0.6f);
         EXPECT_FLOAT_EQ(p->m_fColor1R, 0.5f);
         EXPECT_FLOAT_EQ(p->m_fColor1G, 0.0f);
+        EXPECT_FLOAT_EQ(p->m_fColor1B, 0.5f);
         EXPECT_FALSE(p->TakesSteps());
         delete p;
     }
@@ -394,8 +412,18 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
 
     CGLSphere sphere;
     EXPECT_EQ(Key("Sphere", "ZScale"), "1.000000");
+    // The prism's and the pyramid's sections hold the same keys, in the same order; the
+    // prism's division stays as the file was given it (the prism read it as 3).
     CGLPyramid pyramid;
     EXPECT_EQ(Key("Pyramid", "Height"), "0.600000");
+    std::vector<std::string> expected = {"[Prism]",         "Length=0.300000", "Height=0.600000",
+                                         "XScale=1.000000", "YScale=1.000000", "ZScale=1.000000",
+                                         "Division=2",      "Color_1_Red=127", "Color_1_Green=0",
+                                         "Color_1_Blue=127"};
+    EXPECT_EQ(SectionLines("Prism"), expected);
+    expected[0] = "[Pyramid]";
+    expected[6] = "Division=24";
+    EXPECT_EQ(SectionLines("Pyramid"), expected);
 }
 
 // The cube by name and in its dialog: outside links and instructions reach its sizes and its

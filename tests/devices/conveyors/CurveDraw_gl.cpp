@@ -120,6 +120,46 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
 }
 
+TEST_F(CurveDraw, TurnConveyorsBeltIsABeltRollersOrNothingByItsSecondForm)
+{
+    // Runs of the deck colour along each leg's centre line: one for the belt, one per roller
+    // for the roller rows (rollers every 0.1), none without a carrying surface.
+    struct Case
+    {
+        int nForm2;
+        int nInletRuns, nSideRuns;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{2, 7, 2}, Case{1, 0, 0}})
+    {
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        for (CGLTurnConveyer* pTurn :
+             {static_cast<CGLTurnConveyer*>(&left), static_cast<CGLTurnConveyer*>(&right)})
+        {
+            const bool bLeft = pTurn == &left;
+            SCOPED_TRACE(testing::Message() << bLeft << " " << c.nForm2);
+            Paint(*pTurn);
+            pTurn->SetForm2(c.nForm2);
+            const CTopView view(1.5);
+            view.Render(*pTurn);
+            // The inlet leg's centre line z = 0.2 from x = -0.95 to -0.25; the side leg's x = 0
+            // from 0.25 to 0.45 past that line (screen y = -z).
+            const auto inlet = [](int i, double& x, double& y)
+            {
+                x = -0.95 + i * 0.001;
+                y = -0.2;
+            };
+            const auto side = [bLeft](int i, double& x, double& y)
+            {
+                x = 0.0;
+                y = -0.2 + (bLeft ? 1.0 : -1.0) * (0.25 + i * 0.001);
+            };
+            EXPECT_EQ(view.CountRuns('B', 700, inlet), c.nInletRuns);
+            EXPECT_EQ(view.CountRuns('B', 200, side), c.nSideRuns);
+        }
+    }
+}
+
 TEST_F(CurveDraw, TurnConveyorsInForm6ShowTheirFrameWithoutTheirBelt)
 {
     CGLRightTurnConveyer right;
@@ -175,6 +215,51 @@ TEST_F(CurveDraw, ALoadAtTheTurnPointIsDrawnOnTheInletLegAndOnePastItOnTheSideLe
     }
 }
 
+TEST_F(CurveDraw, EachHandDrawsItsLoadsAtItsOwnHeightAboveTheBelt)
+{
+    // The frame a carried load is drawn in: its origin and its forward axis. Up to the turn
+    // point (1.0) a load runs along the inlet leg from x = -T; past it, along the side leg. The
+    // left turn lifts its loads 0.02 above the belt (Height 0.7), the right turn 0.013333334.
+    struct CFrameRecordingLoad : CTestLoad
+    {
+        CFrameRecordingLoad() : CTestLoad("L") {}
+        mutable std::array<double, 16> m_aMatrix{};
+        void Draw(CQoremuView*) const override
+        {
+            glGetDoublev(GL_MODELVIEW_MATRIX, m_aMatrix.data());
+        }
+    };
+    struct Case
+    {
+        bool bLeft;
+        float x;
+        double ox, oy, oz; // the load frame's origin
+        double fz;         // z of its forward axis (0 along the inlet leg)
+    };
+    for (const Case& c :
+         {Case{true, 1.0f, -1.0, 0.72, 0.2, 0.0}, Case{true, 1.2f, 0.0, 0.72, 1.2, -1.0},
+          Case{false, 1.0f, -1.0, 0.713333334, 0.2, 0.0},
+          Case{false, 1.2f, 0.0, 0.713333334, -0.8, 1.0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.x);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        CFrameRecordingLoad load;
+        ASSERT_TRUE(turn.AddBox(&load));
+        load.SetLocalX(c.x);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        turn.Draw(nullptr);
+        const std::array<double, 16>& m = load.m_aMatrix;
+        EXPECT_NEAR(m[12], c.ox, 1e-5);
+        EXPECT_NEAR(m[13], c.oy, 1e-5);
+        EXPECT_NEAR(m[14], c.oz, 1e-5);
+        EXPECT_NEAR(m[2], c.fz, 1e-5);
+        turn.m_WorkList.clear();
+    }
+}
+
 TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
 {
     // The plate's face stands W/2 - 0.03 - (W - 0.03) x stroke from the inlet leg's centre line
@@ -201,6 +286,50 @@ TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
         view.Render(turn);
         EXPECT_EQ(view.At(0.0, c.dPlateY), 'Y');
         EXPECT_EQ(view.At(0.0, c.dMirrorY), 'B');
+    }
+}
+
+TEST_F(CurveDraw, EachHandsFrameOpensTheInletLegTowardsItsSideLeg)
+{
+    // Seen from above without its belt (Form 6), with the default legs 1.0 and 0.5 and width
+    // 0.4: the inlet leg's rail on the side leg's side stops at x = -W/2 where the side leg
+    // opens, the other one runs on to +W/2; the side leg's rails stand at x = -W/2 (exit end to
+    // the inlet leg) and x = +W/2 (exit end across the whole inlet leg). The left turn's side
+    // leg runs to -z, the right turn's is its mirror across the inlet leg's centre line.
+    struct Probe
+    {
+        double x, z; // model point, given for the left turn
+        char c;
+    };
+    const Probe aProbes[] = {
+        {-0.6, 0.0, 'Y'},   // inlet rail on the side leg's side
+        {0.0, 0.0, 'K'},    // ... stops where the side leg opens
+        {-0.6, 0.4, 'Y'},   // the far inlet rail
+        {0.1, 0.4, 'Y'},    // ... runs on past the corner to +W/2
+        {-0.2, -0.15, 'Y'}, // the side leg's rail at -W/2
+        {-0.2, 0.2, 'K'},   // ... ends at the inlet leg
+        {0.2, -0.15, 'Y'},  // the side leg's rail at +W/2
+        {0.2, 0.2, 'Y'},    // ... spans the inlet leg
+        {0.0, -0.15, 'K'},  // no belt between them
+        {0.2, 0.6, 'K'},    // nothing on the far side of the inlet leg
+    };
+    CGLRightTurnConveyer right;
+    CGLLeftTurnConveyer left;
+    for (CGLTurnConveyer* pTurn :
+         {static_cast<CGLTurnConveyer*>(&left), static_cast<CGLTurnConveyer*>(&right)})
+    {
+        const bool bLeft = pTurn == &left;
+        Paint(*pTurn);
+        pTurn->SetForm(6);
+        pTurn->m_bLegs = 1;
+        const CTopView view(1.5);
+        view.Render(*pTurn);
+        for (const Probe& p : aProbes)
+        {
+            const double z = bLeft ? p.z : 0.4 - p.z;
+            SCOPED_TRACE(testing::Message() << bLeft << " " << p.x << " " << z);
+            EXPECT_EQ(view.At(p.x, -z), p.c); // screen y = -z
+        }
     }
 }
 
