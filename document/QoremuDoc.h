@@ -995,6 +995,7 @@ private:
     int m_nRestsSubStepCount = 0;
     double m_dRestsSubStep = 0.0;
     int m_bStartPending = 1;
+    bool m_bInStep = false; // between the end-time check and the end of a running step
     int m_bRecord = 0;
     float m_fRecordPeriod = 1.0f, m_fRecordAccumulator = 0.0f;
     std::string m_strRecordLine = ",,";

@@ -85,6 +85,25 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         OnSimulationStartStop();
         return;
     }
+    // A run stopped inside the step keeps its database to the end of the step: the elements
+    // after the one that stopped it, and the sub-steps a stop at the end of the step still
+    // runs, read and write it as in any other step. Closed however the step ends.
+    struct CCloseDatabaseOfStoppedRun
+    {
+        CQoremuDoc& m_Doc;
+        explicit CCloseDatabaseOfStoppedRun(CQoremuDoc& doc) : m_Doc(doc)
+        {
+            m_Doc.m_bInStep = true;
+        }
+        ~CCloseDatabaseOfStoppedRun()
+        {
+            m_Doc.m_bInStep = false;
+            if (!m_Doc.m_bRunning)
+                m_Doc.m_pDataLink->CloseAll();
+        }
+        CCloseDatabaseOfStoppedRun(const CCloseDatabaseOfStoppedRun&) = delete;
+        CCloseDatabaseOfStoppedRun& operator=(const CCloseDatabaseOfStoppedRun&) = delete;
+    } closeAtStepEnd(*this);
     const IClock& clock = GetClock();
     if (m_nStepCounter == 0)
         m_dMeasureSeconds = clock.GetElapsedSeconds();
@@ -407,8 +426,10 @@ bool CQoremuDoc::OpenDatabaseForRun()
 void CQoremuDoc::StopSimulation(int bContinue, int nResultCode)
 {
     m_bRunning = 0;
-    // Closed as the user's stop closes it: the next start, of either kind, opens it again.
-    m_pDataLink->CloseAll();
+    // Closed as the user's stop closes it (inside a step, once the step ends): the next start,
+    // of either kind, opens it again.
+    if (!m_bInStep)
+        m_pDataLink->CloseAll();
     if (m_bBatchRun)
     {
         m_bRunFinished = 1;

@@ -221,3 +221,46 @@ TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)
     }
     EXPECT_EQ(job.Names(), "A;B;C;D;");
 }
+
+// A worker stops the run at the end of the step: a worker stepped after it in that step still
+// writes to the model's database, and the stopped run's database is closed once the step ends.
+TEST(DatabaseCommands, ARunStoppedInsideAStepKeepsItsDatabaseToTheEndOfTheStep)
+{
+    SDatabaseJob job;
+    job.doc.GetDataLink().CloseAll();
+    CQoremuDoc doc;
+    doc.SetDatabase(1, job.m_strPath);
+    doc.SetFixedStepMode(true);
+    auto addWorker = [&doc](const char* pszName, const std::string& strLine)
+    {
+        auto* pWorker = new CGLInstructionListMan;
+        pWorker->m_strName = pszName;
+        pWorker->m_pDocument = &doc;
+        doc.AddElement(pWorker, true);
+        pWorker->ResetForRun();
+        std::string strKeyword;
+        Texts args;
+        ASSERT_TRUE(SplitCommandAndArgs(strLine, ",", strKeyword, args)) << strLine;
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(strKeyword);
+        if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+            p->BindArgsToMessage(*pLine, args);
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+    };
+    addWorker("STOPPER", "STOP_SIMULATION, END, 1, ");
+    addWorker("WRITER", "UPDATE_DB, T, id, 2, name, Z");
+    doc.OnSimulationStartStop();
+    ASSERT_TRUE(doc.GetDataLink().IsOpen());
+
+    doc.SimulationStep();
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(job.Names(), "A;Z;C;D;");
+    EXPECT_FALSE(doc.GetDataLink().IsOpen());
+    EXPECT_EQ(job.messages.GetCount(), 0u);
+
+    // Stopped between steps, as the planning system stops it, the database closes at once.
+    doc.StartSimulation();
+    ASSERT_TRUE(doc.GetDataLink().IsOpen());
+    doc.StopSimulation(1, 0);
+    EXPECT_FALSE(doc.GetDataLink().IsOpen());
+}
