@@ -665,10 +665,12 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
             if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
             {
                 CText3DDialog dialog(*pText, this);
-                // OK writes the values into the board and nothing else: the model is not
-                // marked changed.
+                // The model is marked changed, or closing it would not ask to save the edit.
                 if (dialog.exec() == QDialog::Accepted)
+                {
                     dialog.ApplyTo(*pText);
+                    pDoc->SetModifiedFlag(true);
+                }
             }
         };
     case 32772:

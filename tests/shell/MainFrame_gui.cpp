@@ -1200,11 +1200,12 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     EXPECT_EQ(pText->GetAlignment(), 2);
     EXPECT_EQ(pText->GetForm(), 0);
     EXPECT_EQ(pText->IsBoardVisible(), nBoardBefore != 0 ? 0 : 1);
-    // OK writes the board's values and nothing more: the model is not marked changed.
-    EXPECT_FALSE(pDoc->IsModified());
+    // The edit marks the model changed, so closing it asks to save the new text.
+    EXPECT_TRUE(pDoc->IsModified());
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
 
-    // Cancel leaves the board as it was.
+    // Cancel leaves the board, and the model's changed mark, as they were.
+    pDoc->SetModifiedFlag(false);
     QTimer::singleShot(0, pFrame,
                        []
                        {
@@ -1217,6 +1218,7 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
                        });
     EXPECT_TRUE(pFrame->OnCommand(33937));
     EXPECT_EQ(pText->GetLines(), (std::vector<std::string>{"Gate 7", "East"}));
+    EXPECT_FALSE(pDoc->IsModified());
 }
 
 // The view's camera settings (32911 through the frame): the rates are held to their ranges, so a
