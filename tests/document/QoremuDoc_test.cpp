@@ -1550,6 +1550,31 @@ TEST(CQoremuDocServices, SetClockFromSecondsKeepsTheRunClockOnNegative)
     EXPECT_EQ(doc.GetRunTimeText(), "02:02:02");
 }
 
+// The simulated clock counts whole and part days from day 0 of the date-time origin.
+TEST(CQoremuDocServices, SetClockFromSecondsCountsDaysFromTheOrigin)
+{
+    struct
+    {
+        int nSeconds;
+        const char* pszTime;
+        const char* pszDate;
+    } const aCases[] = {
+        {0, "00:00:00", "12/30/1899"},
+        {3661, "01:01:01", "12/30/1899"},
+        {86399, "23:59:59", "12/30/1899"},
+        {86400 + 3661, "01:01:01", "12/31/1899"},
+        {3 * 86400 + 43200, "12:00:00", "01/02/1900"},
+    };
+    CQoremuDoc doc;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSeconds);
+        doc.SetClockFromSeconds(c.nSeconds, -1);
+        EXPECT_EQ(doc.GetTimeText(), c.pszTime);
+        EXPECT_EQ(doc.GetDateText(), c.pszDate);
+    }
+}
+
 TEST(CQoremuDocServices, FactoriesNameBoxesAndPalletsFromTheRegistry)
 {
     CRuntimeRegistry::Global().Add(&testclasses::kBox);
