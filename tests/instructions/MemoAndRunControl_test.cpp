@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,4 +289,62 @@ TEST(RunControlCommands, StopSimulationByTypeStopTypeAndMessage)
     const std::string& strText = job.messages.GetMessages()[0].m_strText;
     EXPECT_EQ(strText.rfind("DEVICE :ILM_1\n", 0), 0u);
     EXPECT_EQ(strText.substr(strText.size() - 10), "done %s %n") << "text, not a format";
+}
+
+// In a run, a worker's stop ends the run after the step it comes in: stop type 0 abandons the
+// rest of that step (its own next line and a worker stepped after it); any other stop type lets
+// the worker go on with its next line and the step run to its end. A batch run keeps the error
+// flag as its result code, and no step follows the stop.
+TEST(RunControlCommands, AStopInARunStepAbandonsOrFinishesThatStep)
+{
+    struct SCase
+    {
+        const char* pszStop;
+        bool bStepFinishes;
+        int nResult;
+    };
+    for (const SCase& c : {SCase{"STOP_SIMULATION, error, 1, ", true, 1},
+                           SCase{"STOP_SIMULATION, END, 0.9, ", false, 0},
+                           SCase{"STOP_SIMULATION, Error, -0.5, ", false, 1},
+                           SCase{"STOP_SIMULATION, end, 3.7, ", true, 0}})
+    {
+        SCOPED_TRACE(c.pszStop);
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        doc.SetBatchRun(1);
+        doc.SetFixedStepMode(true);
+        const auto addWorker = [&doc](const char* pszName, const Texts& lines)
+        {
+            auto* pWorker = new CGLInstructionListMan;
+            pWorker->m_strName = pszName;
+            pWorker->m_pDocument = &doc;
+            doc.AddElement(pWorker, true);
+            pWorker->ResetForRun();
+            for (const std::string& strLine : lines)
+            {
+                std::string strKeyword;
+                Texts args;
+                EXPECT_TRUE(SplitCommandAndArgs(strLine, ",", strKeyword, args)) << strLine;
+                auto pLine = std::make_unique<CMessage>();
+                pLine->SetCommand(strKeyword);
+                if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+                    p->BindArgsToMessage(*pLine, args);
+                pWorker->ReceiveTransportInstruction(std::move(pLine));
+            }
+            return pWorker;
+        };
+        CGLInstructionListMan* pStopper = addWorker("STOPPER", {c.pszStop, "SET_VALUE, @after, 1"});
+        CGLInstructionListMan* pLater = addWorker("LATER", {"SET_VALUE, @mine, 1"});
+        doc.OnSimulationStartStop();
+        ASSERT_TRUE(doc.IsRunning());
+        doc.SimulationStep();
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(doc.IsRunFinished(), 1);
+        EXPECT_EQ(doc.GetResultCode(), c.nResult);
+        const char* pszRan = c.bStepFinishes ? "1" : "";
+        EXPECT_EQ(pStopper->GetVariables().GetString("@after"), pszRan);
+        EXPECT_EQ(pLater->GetVariables().GetString("@mine"), pszRan);
+        EXPECT_EQ(messages.GetCount(), 0u) << "no message, no box";
+        EXPECT_EQ(doc.GetLastMessage(), "");
+    }
 }
