@@ -603,13 +603,17 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
     EXPECT_EQ(pDimension->GetValueKind(), 16);
     doc.ClearSelection();
 
-    // The document's location-edit commands change the selected box only.
+    // The document's location-edit commands change the selected box only, and a change marks
+    // the model changed (the crane saves the cell's flags).
+    doc.SetModifiedFlag(false);
     doc.OnSetLocationEditFlag(0);
     EXPECT_EQ(pBox->GetEditFlags(), 0);
+    EXPECT_FALSE(doc.IsModified());
     doc.ClearSelection();
     doc.SelectElement(pBox);
     doc.OnSetLocationEditFlag(0);
     EXPECT_EQ(pBox->GetEditFlags(), 1);
+    EXPECT_TRUE(doc.IsModified());
     doc.OnSetLocationEditFlag(1);
     EXPECT_EQ(pBox->GetEditFlags(), 0);
     EXPECT_TRUE(view.OnCommand(33846)); // a box is no dimension: nothing happens
