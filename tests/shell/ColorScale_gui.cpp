@@ -240,3 +240,33 @@ TEST(ColorScale, ControlsFollowTheBottomEdgeAndTheRightEdge)
     QApplication::processEvents();
     SetRecipeIndicatorHost(nullptr);
 }
+
+// Moving the window keeps its new place in the manager, size and all: the next opening stands
+// there.
+TEST(ColorScale, AMovedWindowOpensAgainWhereItWasMovedTo)
+{
+    App();
+    CQtRecipeIndicatorHost host;
+    SetRecipeIndicatorHost(&host);
+    {
+        CGLRecipeManager manager;
+        manager.SetIndicatorRect({40, 50, 400, 150});
+        manager.ToggleIndicator();
+        CColorScaleDialog* pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        pDialog->move(pDialog->x() + 70, pDialog->y() + 30);
+        QTest::qWait(100);
+        EXPECT_EQ(manager.GetIndicatorRect(), (std::array<std::int32_t, 4>{110, 80, 470, 180}));
+        manager.ToggleIndicator();
+        QApplication::processEvents();
+        manager.ToggleIndicator();
+        pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        EXPECT_EQ(pDialog->geometry(), QRect(110, 80, 360, 100));
+        pDialog->close();
+    }
+    QApplication::processEvents();
+    SetRecipeIndicatorHost(nullptr);
+}

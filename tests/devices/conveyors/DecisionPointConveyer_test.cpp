@@ -2177,6 +2177,29 @@ TEST(CGLDecisionPointConveyer, APlacedPointStartsWithTheSettingsOfItsForm)
     }
 }
 
+// A placed cross point takes the right form's type defaults first and then its own section's:
+// a key of its own section wins, one only the right section holds stays, and branch 2's weight
+// is read because the cross section is read as the cross form.
+TEST(CGLDecisionPointConveyer, APlacedCrossPointReadsTheRightSectionAndThenItsOwn)
+{
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nMainLine=3\nSubLine=4\n"
+                                        "[Cross_DecisionPointConveyer]\nSubLine=7\nSubLine2=6\n";
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(32993));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pCross = dynamic_cast<CGLDecisionPointConveyer3*>(doc.GetElements().front());
+    ASSERT_NE(pCross, nullptr);
+    EXPECT_EQ(pCross->m_nRightLeft, CGLDecisionPointConveyer::SIDE_CROSS);
+    EXPECT_FLOAT_EQ(pCross->m_fMainRatio, 3.0f);    // the right section's, kept
+    EXPECT_FLOAT_EQ(pCross->m_fBranchRatio, 7.0f);  // its own section's over the right one's
+    EXPECT_FLOAT_EQ(pCross->m_fBranchRatio2, 6.0f); // only the cross form reads it
+    EXPECT_EQ(pCross->m_nBunkiKan, 3);
+    EXPECT_EQ(pCross->m_strBarCode2, "barcode000");
+}
+
 // One load at a time: a load enters branch 1 when the branch outlet's room is at least its length
 // and the gap, but branch 2 only when the room is more than that; a load that cannot enter goes
 // straight on with its marks cleared.
