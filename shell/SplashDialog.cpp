@@ -175,10 +175,11 @@ void CStartTimeDialog::accept()
         result.SetDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
                            time.second()) != 0)
     {
-        // Not a valid date-time: the current date and time stand in.
-        const QDateTime now = QDateTime::currentDateTime();
-        result.SetDateTime(now.date().year(), now.date().month(), now.date().day(),
-                           now.time().hour(), now.time().minute(), now.time().second());
+        // Not a valid date-time: the current date and time stand in, read from the clock the
+        // timing bar shows, to the whole second.
+        const CDateTime now = CDateTime::GetCurrentTime();
+        result.SetDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(),
+                           now.GetMinute(), now.GetSecond());
     }
     m_Result = result;
     QDialog::accept();

@@ -87,7 +87,7 @@ int CGLElevator5::AttachIOSection(CGLElement* pSection)
     if (pStation == nullptr)
         return 0;
     // Stations fill the floors from the first, one per floor on each side; a station attached
-    // again is not counted itself, so it keeps its floor.
+    // again is not counted itself, so the last one attached on its side keeps its floor.
     int nSide1 = 0, nSide0 = 0;
     for (CGLElement* p : m_WorkList2)
         if (auto* s = dynamic_cast<CGLIOSection2*>(p); s != nullptr && p != pSection)

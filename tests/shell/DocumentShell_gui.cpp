@@ -5,6 +5,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -1352,6 +1353,44 @@ TEST(CStartTimeDialog, TheStartDateButtonSetsTheModelsStartOnlyOnOk)
         {
             EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2001/02/03 04:05:06");
         }
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// A day the calendar offers but no start date can hold (one before the year 100) gives the model
+// the current date and time to the whole second instead, and the timing bar then shows that
+// start.
+TEST(CStartTimeDialog, ADayNoStartDateCanHoldStartsTheModelNow)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CScopedTestClock clock(39115.5 + 15.25 / 86400.0); // 2 February 2007, 12:00:15 and a quarter
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    for (const QDate& day : {QDate(1, 1, 1), QDate(99, 12, 31)})
+    {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        pDoc->SetStartDate(CDateTime(2001, 2, 3, 4, 5, 6));
+        bool bShown = false;
+        OnNextModal<CStartTimeDialog>(
+            [&day, &bShown](CStartTimeDialog* p)
+            {
+                bShown = true;
+                p->GetCalendar()->setSelectedDate(day);
+                EXPECT_EQ(p->GetCalendar()->selectedDate(), day) << "the calendar offers it";
+                p->GetTimePicker()->setTime(QTime(8, 30, 15));
+                p->accept();
+            });
+        pFrame->OnCommand(33663);
+        EXPECT_TRUE(bShown);
+        EXPECT_EQ(pDoc->GetStartDate().Format("%Y/%m/%d %H:%M:%S"), "2007/02/02 12:00:15");
+        EXPECT_EQ(pDoc->GetStartDay().Format("%Y/%m/%d %H:%M:%S"), "2007/02/02 00:00:00");
+        app.OnTick();
+        EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(1067), "12:00:15");
+        EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(1069), "02/02/2007");
     }
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
