@@ -231,9 +231,7 @@ void CTobrelDummy::DrawBody() const
     const float r = m_bActive ? m_fColor2R : m_fColor1R;
     const float g = m_bActive ? m_fColor2G : m_fColor1G;
     const float b = m_bActive ? m_fColor2B : m_fColor1B;
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glColor3fv(af);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    SetGLColor(r, g, b); // the element's colour: a translucent block shows dimmed
     DrawCornerBox(m_fLength, m_fHeight, m_fWidth, 1);
     // The passing marks show on a selected block, and on the blocks its holder lights with it.
     if ((m_bSelected == 0 && GetHighlight() == 0) || (m_nMode == 0 && !m_bOneWay))

@@ -306,6 +306,7 @@ TEST(TranslucentElementsViewed, EachElementMadeTranslucentShowsItsPartsDimmed)
         {"CGLCageStation", "CAGE_STATION_", 8.0f, false},
         {"CGLCageInput", "CAGE_INPUT_", 8.0f, false},
         {"CGLCageOutput", "CAGE_OUTPUT_", 8.0f, false},
+        {"CTobrelDummy", "BARRIER_", 8.0f, false},
     };
     for (const SCase& c : aCases)
     {
