@@ -258,3 +258,56 @@ TEST(CGLRobot, APlacedRobotHasItsDefaultsAndShowsItsFourOwnSettings)
     EXPECT_FLOAT_EQ(copy.m_fColor1B, 0.3f);
     doc.CloseDocument();
 }
+
+namespace
+{
+// A document that keeps what its elements trace: the text, the kind and the log code.
+class CRobotTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nKind, int nCode, const CGLElement*) override
+    {
+        m_Texts.push_back(strText + " " + std::to_string(nKind) + " " + std::to_string(nCode));
+    }
+    std::vector<std::string> m_Texts;
+};
+} // namespace
+
+// A load taken into the hand is traced as arriving, as a normal event of log code 1.
+TEST(CGLRobot, TracesTheLoadItTakesAsArriving)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    {
+        CConveyerModelOf<CRobotTraceDoc> model;
+        auto* pRobot = model.Add(new CGLRobot);
+        pRobot->m_strName = "ROBOT_00001";
+        pRobot->m_pNextDevice = model.Add(new CTestSink("SINK", 1.0f));
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        model.m_doc.m_Texts.clear();
+        ASSERT_EQ(pRobot->AddBox(pLoad), 1);
+        EXPECT_EQ(JoinLines(model.m_doc.m_Texts), "BOX arrived at here. 0 1\n");
+        CTestLoad other("OTHER");
+        EXPECT_EQ(pRobot->AddBox(&other), 0); // a refused load is not traced
+        EXPECT_EQ(model.m_doc.m_Texts.size(), 1u);
+    }
+    CGLConveyer::s_bTraceTexts = bWas;
+}
+
+// A robot deleted from an open model takes the load in its hand out of the model with it.
+TEST(CGLRobot, DeletedWithALoadInItsHandTakesTheLoadOutOfTheModel)
+{
+    CConveyerModel model;
+    auto* pRobot = model.Add(new CGLRobot);
+    pRobot->m_strName = "ROBOT_00001";
+    pRobot->m_pNextDevice = model.Add(new CTestSink("SINK", 0.0f));
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    ASSERT_EQ(pRobot->AddBox(pLoad), 1);
+    pRobot->TransferStep(0.5f, 0, nullptr);
+    model.m_doc.RemoveElement(pRobot, 1);
+    std::vector<std::string> names;
+    for (CGLElement* p : model.m_doc.GetElements())
+        names.push_back(p->GetName());
+    EXPECT_EQ(JoinLines(names), "SINK\n");
+}
