@@ -2787,6 +2787,28 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
     EXPECT_EQ(w.CountItems("P", ""), -1);
 }
 
+// The time-logged pick starts like the plain one: the worker walks to the pallet of loose goods
+// and comes back with the pieces under the home number.
+TEST(WorkerShipment, TimedAndPlainPicksFromAPalletTakeTheSamePieces)
+{
+    for (const char* pszKeyword :
+         {"PICKUP_THE_PRODUCTS_FROM_PALLET", "PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"})
+    {
+        SCOPED_TRACE(pszKeyword);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pBara = e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
+        pBara->AddCartonToStore(e.Carton("STORE", "S", 10));
+        e.Queue({std::string(pszKeyword) + ", PB, P, 3, H7"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        EXPECT_EQ(e.messages.GetCount(), 0u);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front()->GetBarCode(), "H7");
+        EXPECT_EQ(w.CountItems("P", ""), 3);
+        EXPECT_EQ(pBara->GetProductQuantity("P"), 7);
+    }
+}
+
 // The pre-picking values go into the load taken: "::SELF_NAME" as the barcode is the load's own
 // name, and the key joins the load's key map (its trace codes) once, not its memo.
 TEST(WorkerShipment, PrePickingValuesGoIntoTheLoadTaken)
