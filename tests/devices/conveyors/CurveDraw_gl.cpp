@@ -222,7 +222,7 @@ TEST_F(CurveDraw, EachHandDrawsItsLoadsAtItsOwnHeightAboveTheBelt)
     // left turn lifts its loads 0.02 above the belt (Height 0.7), the right turn 0.013333334.
     struct CFrameRecordingLoad : CTestLoad
     {
-        CFrameRecordingLoad() : CTestLoad("L") {}
+        using CTestLoad::CTestLoad;
         mutable std::array<double, 16> m_aMatrix{};
         void Draw(CQoremuView*) const override
         {
@@ -245,7 +245,7 @@ TEST_F(CurveDraw, EachHandDrawsItsLoadsAtItsOwnHeightAboveTheBelt)
         CGLRightTurnConveyer right;
         CGLLeftTurnConveyer left;
         CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
-        CFrameRecordingLoad load;
+        CFrameRecordingLoad load("L");
         ASSERT_TRUE(turn.AddBox(&load));
         load.SetLocalX(c.x);
         glMatrixMode(GL_MODELVIEW);
