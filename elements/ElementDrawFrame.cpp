@@ -288,6 +288,13 @@ void UndoParentRotations(const CGLElement* pElement)
     }
 }
 
+void SetElementPartColor(const CGLElement& element, float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.SetGLColor(r, g, b);
+}
+
 void ApplyElementPlacement(const CGLElement* pElement)
 {
     glTranslatef(pElement->GetLocalX(), pElement->m_fPositionZ, pElement->m_fPositionY);

@@ -47,6 +47,10 @@ void UndoParentRotations(const CGLElement* pElement);
 // Undoes at the current matrix the element's own turn: its rotations, or pafTurn (about x, the
 // height axis and the third axis) where it is drawn turned otherwise.
 void UndoElementTurn(const CGLElement* pElement, const float* pafTurn);
+// Colours a part the element draws: the lit material and the element's own colour operation, so
+// a translucent element shows the part dimmed.
+void SetElementPartColor(const CGLElement& element, float r, float g, float b);
+
 // Multiplies the element's placement onto the current GL matrix: its position (the height is
 // GL's y axis), then the turns about X, the heading and Y.
 void ApplyElementPlacement(const CGLElement* pElement);

@@ -11,17 +11,6 @@
 
 #include "platform/Safeguards.h"
 
-namespace
-{
-// Colour for both the lit (material) and the unlit path, with the element's translucency.
-void ConveyerDrawSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-} // namespace
-
 void CGLConveyer::Draw(CQoremuView* pView) const
 {
     const float L = m_fLength;
@@ -64,12 +53,12 @@ void CGLConveyer::Draw(CQoremuView* pView) const
         glPushMatrix();
         if (ColoursFullLine() && IsElementShapeDrawn(this, pView) && PeekLineFull())
         {
-            ConveyerDrawSetDrawColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
+            SetElementPartColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
             ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
         }
         else
         {
-            ConveyerDrawSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+            SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
             ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
         }
         if (m_bSelected && m_fInputElevationAngle != 0.0f)
@@ -114,7 +103,7 @@ void CGLConveyer::Draw(CQoremuView* pView) const
 
     if (m_nForm != 2)
     {
-        ConveyerDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
         auto legPair = [&](double dAlong)
@@ -164,7 +153,7 @@ void CGLConveyer::Draw(CQoremuView* pView) const
                 glPushMatrix();
                 glTranslatef(0.0f, H, 0.0f);
                 const float b = W * 0.53333336f;
-                ConveyerDrawSetDrawColor(*this, 0.8f, 0.0f, 0.0f);
+                SetElementPartColor(*this, 0.8f, 0.0f, 0.0f);
                 auto triangle = [&](float fCentre, int nForm, float fTip, float fBase)
                 {
                     glPushMatrix();
@@ -209,7 +198,7 @@ void CGLConveyer::DrawLoads(CQoremuView* pView) const
 void CGLConveyer::DrawArrow() const
 {
     glPushMatrix();
-    ConveyerDrawSetDrawColor(*this, 1.0f, 0.0f, 0.0f);
+    SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
     glTranslatef(0.0f, 0.026666667f, 0.0f);
     DrawArrowLines(m_fLength / 3.0, 1.0);
     glPopMatrix();
@@ -218,7 +207,7 @@ void CGLConveyer::DrawArrow() const
 void CGLConveyer::DrawPusher() const
 {
     glPushMatrix();
-    ConveyerDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     glTranslatef(m_fLength / 2.0f - m_fPusherReach + m_fPusherStroke * m_fPusherReach - 0.01f,
                  m_fPusherLift - 0.01f, 0.0f);
     DrawBox(0.02, 0.05, m_fWidth, 1);

@@ -415,16 +415,6 @@ void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
     glPopMatrix();
 }
 
-namespace
-{
-void ShootDrawSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-} // namespace
-
 void CGLShootConveyer::Draw(CQoremuView* pView) const
 {
     const double L = m_fLength, W = m_fWidth, H = m_fHeight;
@@ -452,20 +442,20 @@ void CGLShootConveyer::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
     glTranslated(0.0, H, 0.0);
-    ShootDrawSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+    SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     ApplyColor();
     DrawBox(L, t, W, 1);
     if (m_nShowMark1 || m_bSelected)
     {
         glPushMatrix();
-        ShootDrawSetDrawColor(*this, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
         glTranslated(0.0, t, 0.0);
         DrawArrowLines(L / 3.0, 1.0);
         glPopMatrix();
     }
     if (m_nForm != 2)
     {
-        ShootDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
         glPushMatrix();

@@ -57,9 +57,7 @@ void CGLCrane::DrawSlopedBlock(double w, double h, double t, double b)
 
 void CGLCrane::SetDrawColor(float r, float g, float b) const
 {
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    SetGLColor(r, g, b);
+    SetElementPartColor(*this, r, g, b);
 }
 
 void CGLCrane::DrawBoxAt(double z, double y, double sx, double sy, double sz, int nSolid)

@@ -41,12 +41,6 @@ constexpr int MAX_LEVELS = 30;
 // More cars than two banks of thirty levels, each with a shuttle and a transfer car, can hold.
 constexpr std::size_t MAX_ATTACHED = 1000;
 
-void WembSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
 } // namespace
 
 void RegisterWembClasses(CRuntimeRegistry& reg)
@@ -514,7 +508,7 @@ void CGLWemb::DrawRackSide(int nBank, CQoremuView* pView, int bBody, int bLoads)
         const float fRow = static_cast<float>(m_nBayCount) * m_fRackCellLength;
         const float fTop = m_LevelPositions.empty() ? m_fHeight : m_LevelPositions.back();
         glLoadName(static_cast<GLuint>(m_nId)); // the lift and cars drawn before named themselves
-        WembSetDrawColor(*this, m_Color4[0], m_Color4[1], m_Color4[2]);
+        SetElementPartColor(*this, m_Color4[0], m_Color4[1], m_Color4[2]);
         // Posts every five bays, beams at every level.
         for (int nBay = 0; nBay <= m_nBayCount; nBay += 5)
         {

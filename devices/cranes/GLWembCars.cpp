@@ -36,13 +36,6 @@ void InsertAscending(std::vector<int>& list, int n)
     list.insert(std::upper_bound(list.begin(), list.end(), n), n);
 }
 
-void WembCarsSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 void CheckBayList(const std::vector<int>& list, const char* pszWhat)
 {
     if (list.size() > static_cast<std::size_t>(kMaxListedBays))
@@ -607,9 +600,9 @@ void CGLWembDory::Draw(CQoremuView* pView) const
     glTranslatef(m_fCarPosition, 0.0f, 0.0f);
     if (bBody)
     {
-        WembCarsSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
-        WembCarsSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         for (float fSide : {-1.0f, 1.0f})
         {
             glPushMatrix();
@@ -968,7 +961,7 @@ void CGLWembReserver::Draw(CQoremuView* pView) const
             p->Draw(pView);
     if (bBody)
     {
-        WembCarsSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         for (float fSide : {-1.0f, 1.0f})
         {
             glPushMatrix();
@@ -980,7 +973,7 @@ void CGLWembReserver::Draw(CQoremuView* pView) const
     glTranslatef(0.0f, m_fCarPosition, m_fArmPosition);
     if (bBody)
     {
-        WembCarsSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserPlatformHeight, m_fTraverserWidth, 1);
     }
     if (bLoads)
@@ -1145,13 +1138,13 @@ void CGLWembReserverOutput::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     if (bBody)
     {
-        WembCarsSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         glPushMatrix();
         glTranslatef(m_fTraverserPlatformLength / 2.0f, 0.0f, 0.0f);
         DrawBoxOnBase(m_fTraverserPlatformLength, m_fTraverserPlatformHeight,
                       m_fTraverserPlatformWidth, 1);
         glPopMatrix();
-        WembCarsSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fCarPosition, m_fTraverserPlatformHeight, 0.0f);
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);

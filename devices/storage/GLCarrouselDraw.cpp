@@ -14,13 +14,6 @@ namespace
 constexpr double kPiD = 3.14159265358979;
 constexpr int kArcSegments = 24;
 
-void SetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 // A flat slab over a half ring: inner and outer radius around (cx, cz), from angle a0 through
 // pi, at heights y0 to y1. The angle is measured from -x toward +z, as the track's far curve.
 void DrawHalfRing(double cx, double cz, double r0, double r1, double a0, double y0, double y1)
@@ -113,7 +106,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
                 p->Draw(pView);
             else
             {
-                SetDrawColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
+                SetElementPartColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
                 DrawBoxOnBase(d, m_fCellHeight, m_fCellLength, 1);
             }
             glPopMatrix();
@@ -126,7 +119,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
     }
     glLoadName(static_cast<GLuint>(m_nId));
     // The plinth: two half discs and the box between them.
-    SetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+    SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     if (m_fRack1stLevelHeight > 0.0f)
     {
         DrawHalfRing(w, w + S, 0.0, w, 0.0, 0.0, m_fRack1stLevelHeight);
@@ -139,7 +132,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
     for (int t = 1; t <= nStrata; ++t)
     {
         const float y0 = m_fRack1stLevelHeight + static_cast<float>(t - 1) * Hs;
-        SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         for (int s = 1; s <= m_nSpanCount; ++s)
         {
             glPushMatrix();
@@ -157,7 +150,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
             glPopMatrix();
         }
         // Rails along both straights and half rings over the curves at the stratum's top.
-        SetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         const float yTop = y0 + Hb;
         const float p = m_fStratumPartition;
         if (p > 0.0f)

@@ -31,13 +31,6 @@ enum : int
 };
 static_assert(CGLDanDumi::DANDUMI_VERSION == DANDUMI_V5_STATE);
 
-void DanDumiArchiveSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 void Box(double x, double y, double z, double sx, double sy, double sz, int nSolid)
 {
     glPushMatrix();
@@ -197,7 +190,7 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
     if (bShape)
     {
         // Deck.
-        DanDumiArchiveSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         if (m_nForm2 == 0)
             Box(0.0, H - 0.02667, 0.0, L, 0.02667, W, 1);
         else if (m_nForm2 == 2)
@@ -211,7 +204,7 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
         // elements.
         if (m_nShowMark1 || IsShowingHiddenElements(pView))
         {
-            DanDumiArchiveSetDrawColor(*this, 1.0f, 0.0f, 0.0f);
+            SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
             glPushMatrix();
             glTranslated(0.0, H + 0.02667, 0.0);
             DrawArrowLines(L / 3.0, 1.0);
@@ -220,7 +213,7 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
         // Frame.
         if (m_nForm == 0 || m_nForm == 1)
         {
-            DanDumiArchiveSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+            SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
             const double leg = W / 15.0;
             const auto legs = [&](double x)
             {
@@ -240,7 +233,7 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
             }
         }
         // Side bars and gripper plates.
-        DanDumiArchiveSetDrawColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
+        SetElementPartColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
         for (const double s : {-1.0, 1.0})
         {
             const double z = s * (W / 2.0 + m_fSideBarWidth / 2.0);

@@ -43,13 +43,6 @@ constexpr double FLAP_HINGE[3] = {0.56, 0.41, 0.43};
 constexpr double LOAD_OFFSET[3] = {0.85, 0.56, 0.41};
 constexpr double OPEN_LOAD_SHIFT[3] = {-0.05, -0.14, -0.11};
 
-void IntelligentCartRackSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 // A box whose near lower corner is at the current origin: sx across, sy up, sz along.
 void CornerBox(double sx, double sy, double sz)
 {
@@ -395,7 +388,7 @@ void CGLIntelligentCartRack::Draw(CQoremuView* pView) const
 
 void CGLIntelligentCartRack::DrawFrame() const
 {
-    IntelligentCartRackSetDrawColor(*this, m_PostColor1[0], m_PostColor1[1], m_PostColor1[2]);
+    SetElementPartColor(*this, m_PostColor1[0], m_PostColor1[1], m_PostColor1[2]);
     const int nShelves = std::min(SHELF_COUNT, static_cast<int>(m_LevelHeights.size()));
     const double L = m_fCellLength;
     for (int i = 0; i < m_nBayCount; ++i)
@@ -459,10 +452,10 @@ void CGLIntelligentCartRack::DrawFlaps() const
             glTranslated(FLAP_HINGE[s], h + SHELF_BOARD_THICKNESS[s], i * L + (L - dLength) / 2.0);
             glRotated(-(m_aShelfTilt[s] + GetFlapAngle(nPosition, s + 1)), 0.0, 0.0, 1.0);
             // Colour 1 on top, colour 2 on the underside.
-            IntelligentCartRackSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+            SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
             glTranslated(0.0, 0.005, 0.0);
             CornerBox(0.3, 0.005, dLength);
-            IntelligentCartRackSetDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+            SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
             glTranslated(0.0, -0.005, 0.0);
             CornerBox(0.3, 0.005, dLength);
             glPopMatrix();
