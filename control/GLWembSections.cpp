@@ -34,13 +34,6 @@ static_assert(static_cast<int>(WEMB_V1_LOAD_GAP) ==
               static_cast<int>(WEMB_V1_LOAD_GAP) ==
                   static_cast<int>(CGLWembReserverInput::CLASS_VERSION));
 
-void SetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 void DrawLoadsAbove(const CElementList& loads, float fHeight, CQoremuView* pView)
 {
     for (CGLElement* p : loads)
@@ -188,7 +181,7 @@ void CGLWembDoryOutput::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     if (bBody)
     {
-        SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
@@ -417,7 +410,7 @@ void CGLWembReserverInput::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     if (bBody)
     {
-        SetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glTranslatef(m_fLength / 2.0f, 0.0f, 0.0f);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);

@@ -41,7 +41,7 @@ void DrawDeck(const CGLElement& element, double x0, double x1, double dWidth, in
     }
     if (bArrow)
     {
-        SetMergeDrawColor(element, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(element, 1.0f, 0.0f, 0.0f);
         glTranslated(0.0, kMergeBelt, 0.0);
         DrawArrowLines((x1 - x0) / 2.0, 1.0);
     }
@@ -132,7 +132,7 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
     const bool bArrow = m_nShowMark1 != 0;
     auto deck = [&](double x0, double x1, bool bWithArrow)
     {
-        SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawDeck(*this, x0, x1, W, m_nForm2, bWithArrow);
     };
     // The main deck's arrow shows also while the view forces it (showing the hidden elements);
@@ -159,7 +159,7 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
         glPushMatrix();
         glTranslated(0.0, 0.0, BranchSide() * (W / 2.0 + m_fPushStroke / 2.0));
         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-        SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawDeck(*this, -m_fPushStroke / 2.0, m_fPushStroke / 2.0, W, m_nForm2, false);
         glPopMatrix();
         glPushMatrix();
@@ -181,7 +181,7 @@ void CGLDecisionPointConveyer::DrawDecks(bool bForced) const
 void CGLDecisionPointConveyer::DrawFrames() const
 {
     const double W = m_fWidth, w15 = W / 15.0;
-    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     auto rails = [&](double x0, double x1)
     {
         DrawMergeRail(x0, x1, W / 2.0, 0.0f, w15);
@@ -237,7 +237,7 @@ void CGLDecisionPointConveyer::DrawFrames() const
 
 void CGLDecisionPointConveyer::DrawLegs() const
 {
-    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     // Its legs stand on the floor with their braces in every form that draws them: the merges'
     // forms 1 and 3 (no braces, raised posts) mean nothing to a decision point.
     const SMergeLegs legs{m_fHeight, m_fWidth, 0};
@@ -277,7 +277,7 @@ void CGLDecisionPointConveyer::DrawPusherPlate() const
 {
     // The plate stands across the main line and moves sideways with the stroke.
     const double dSide = m_nRightLeft == SIDE_LEFT || IsCross() ? -1.0 : 1.0;
-    SetMergeDrawColor(*this, 0.0f, 0.0f, 1.0f);
+    SetElementPartColor(*this, 0.0f, 0.0f, 1.0f);
     glPushMatrix();
     glTranslated(0.0, m_fHeight, dSide * (PusherStroke() - m_fWidth / 2.0));
     glRotatef(90.0f, 0.0f, 1.0f, 0.0f);

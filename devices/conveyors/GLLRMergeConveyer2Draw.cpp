@@ -4,6 +4,7 @@
 // is centred on the outlet's line, the merge point at the origin.
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/MergeDrawing.h"
+#include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -54,7 +55,7 @@ void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
         glPopMatrix();
         return;
     }
-    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     const double w15 = W / 15.0;
     auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
     glPushMatrix();
@@ -79,7 +80,7 @@ void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
         DrawYLegs(T, E);
     if (!IsOneAtATime())
     {
-        SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
         for (int k = 0; k < 2; ++k)
             for (float x : {m_fStopOffset[k], m_fSensorOffset[k]})
             {

@@ -3,6 +3,7 @@
 // only. The frame is centred on the inlets' line: z = -W/2 is the edge away from the outlet.
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/MergeDrawing.h"
+#include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
@@ -46,7 +47,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
 
     if (m_nForm != 2)
     {
-        SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
         auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
         rail(-L1, 0.0, -W / 2.0); // outer edge: one frame per inlet
@@ -65,7 +66,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
     }
     if (!IsOneAtATime() && m_nForm != 2)
     {
-        SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
         for (float x :
              {m_fStopOffset[0], m_fSensorOffset[0], -m_fStopOffset[1], -m_fSensorOffset[1]})
         {
@@ -80,7 +81,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
 
 void CGLLRMergeConveyer::DrawSegment(float x, float fLength, float fArrowBack) const
 {
-    SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+    SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     glPushMatrix();
     glTranslatef(x, 0.0f, 0.0f);
     if (m_nForm2 == 2)
@@ -95,7 +96,7 @@ void CGLLRMergeConveyer::DrawSegment(float x, float fLength, float fArrowBack) c
     glPopMatrix();
     if (!m_nShowMark1 && !m_bSelected)
         return;
-    SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
+    SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
     glPushMatrix();
     glTranslatef(x - fArrowBack, kMergeBelt, 0.0f);
     DrawArrowLines(fLength / 2.0, 1.0);

@@ -54,7 +54,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     {
         if (!bArrows)
             return;
-        SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
         glPushMatrix();
         glTranslatef(0.0f, kMergeBelt, 0.0f);
         DrawArrowLines(fLength / 2.0, 1.0);
@@ -62,7 +62,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     };
     glPushMatrix();
     glTranslatef((m_fOutletLength - m_fMainLength) / 2.0f, H, 0.0f);
-    SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+    SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
     belt(m_fLength);
     arrow(m_fLength);
     glPopMatrix();
@@ -78,11 +78,11 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
         TurnToBranch(k);
         glTranslatef(-fLeave - fLength / 2.0f, H, 0.0f);
         if (k == 2)
-            SetMergeDrawColor(*this, m_fColor4R, m_fColor4G, m_fColor4B);
+            SetElementPartColor(*this, m_fColor4R, m_fColor4G, m_fColor4B);
         else if (m_nSide == 3)
-            SetMergeDrawColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
+            SetElementPartColor(*this, m_fColor3R, m_fColor3G, m_fColor3B);
         else
-            SetMergeDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+            SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         glLoadName(static_cast<GLuint>(k));
         belt(fLength);
         arrow(fLength);
@@ -92,7 +92,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     if (m_nForm != 2)
     {
         // Side frames along the belt edges, open where a branch joins.
-        SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
         const double dOpen = W / dSin;
         auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
@@ -123,7 +123,7 @@ void CGLMergeConveyer::DrawFrame() const
     const float H = m_fHeight;
     const float W = m_fWidth;
     const double w15 = W / 15.0;
-    SetMergeDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     // Posts at the input ends and the outlet's end; unless Form 1, one more in the middle of a
     // section longer than the width and, unless Form 3, a bar along it.
     const SMergeLegs legs{H, W, m_nForm};
@@ -158,7 +158,7 @@ void CGLMergeConveyer::DrawFrame() const
 
 void CGLMergeConveyer::DrawMarks() const
 {
-    SetMergeDrawColor(*this, 1.0f, 0.0f, 0.0f);
+    SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
     for (int k = 0; k < (m_nSide == 3 ? 3 : 2); ++k)
         for (float x : {StopPoint(k), SensorPoint(k)})
         {

@@ -56,13 +56,6 @@ constexpr int kInputEnds[CGLSectionConveyer::FORM_COUNT][3] = {
     {0, 2, 3},  {0, -1, -1}, {0, -1, -1}, {0, -1, -1},
 };
 
-void SectionConveyerDrawSetDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 // Turns the drawing frame so that its X runs from the centre towards the end.
 void TurnToEnd(int nEnd)
 {
@@ -321,7 +314,7 @@ void CGLSectionConveyer::DrawDeck(float fLength) const
 
 void CGLSectionConveyer::DrawArrow(float fLength) const
 {
-    SectionConveyerDrawSetDrawColor(*this, 1.0f, 0.0f, 0.0f);
+    SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
     glPushMatrix();
     glTranslatef(-fLength / 2.0f, kSectionConveyerDrawPlate, 0.0f);
     DrawArrowLines(fLength, 1.0);
@@ -337,7 +330,7 @@ void CGLSectionConveyer::DrawArms(int nForm, bool bArrows) const
     const float* colors[6] = {nullptr, nullptr, c2, c3, m_Color4, m_Color5};
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
-    SectionConveyerDrawSetDrawColor(*this, c2[0], c2[1], c2[2]);
+    SetElementPartColor(*this, c2[0], c2[1], c2[2]);
     DrawDeck(W);
     for (int nEnd = 0; nEnd < 4; ++nEnd)
     {
@@ -350,7 +343,7 @@ void CGLSectionConveyer::DrawArms(int nForm, bool bArrows) const
         if (arm.nPickName)
             glPushName(static_cast<GLuint>(arm.nPickName));
         const float* c = colors[arm.nColor];
-        SectionConveyerDrawSetDrawColor(*this, c[0], c[1], c[2]);
+        SetElementPartColor(*this, c[0], c[1], c[2]);
         DrawDeck(fArm);
         if (arm.nPickName)
             glPopName();
@@ -383,7 +376,7 @@ void CGLSectionConveyer::DrawArms(int nForm, bool bArrows) const
 void CGLSectionConveyer::DrawSpurFrames(float fLength) const
 {
     const float W = m_fWidth, fBar = W / 15.0f;
-    SectionConveyerDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     for (float fSide : {-1.0f, 1.0f})
     {
         glPushMatrix();
@@ -402,7 +395,7 @@ void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;
     const float fArm = (L - W) / 2.0f;
     const float fBar = W / 15.0f;
-    SectionConveyerDrawSetDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     // Side bars of each arm.
     for (int nEnd = 0; nEnd < 4; ++nEnd)
     {

@@ -62,7 +62,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         glPushMatrix();
-        SetCurveDrawColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
+        SetElementPartColor(*this, m_fColor2R, m_fColor2G, m_fColor2B);
         ApplyColor();
         glTranslated(0.0, H, W / 2.0);
         if (m_nForm2 != 1)
@@ -87,7 +87,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
         // The view draws every element forced while it shows the hidden ones: arrows show then.
         if (m_nShowMark1 || IsShowingHiddenElements(pView))
         {
-            SetCurveDrawColor(*this, 1.0f, 0.0f, 0.0f);
+            SetElementPartColor(*this, 1.0f, 0.0f, 0.0f);
             const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;
             const double k = (bLeft ? -W : W) / 4.0;
             glPushMatrix();
@@ -100,7 +100,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
             // The left turn draws its plate here; the right one through its pusher drawing.
             if (bLeft)
             {
-                SetCurveDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+                SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
                 glPushMatrix();
                 glTranslated(0.0, 0.0, PusherFaceAcross() + 0.01);
                 DrawBox(W, 0.08, 0.02, 1);
@@ -116,7 +116,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
 
     if (m_nForm != 2)
     {
-        SetCurveDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+        SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         const double w15 = W / 15.0;
         const double dPost = m_nForm == 3 ? 1.5 * H : H / 2.0;
@@ -184,7 +184,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
 void CGLRightTurnConveyer::DrawPusher() const
 {
     glPushMatrix();
-    SetCurveDrawColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
+    SetElementPartColor(*this, m_fColor1R, m_fColor1G, m_fColor1B);
     glTranslated(0.0, 0.0, -PusherFaceAcross() - 0.01);
     DrawBox(m_fWidth, 0.08, 0.02, 1);
     glPopMatrix();

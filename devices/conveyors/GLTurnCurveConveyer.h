@@ -157,4 +157,3 @@ void AppendCurveLoadSteps(CMatrixStack& stack, double x, double c, double dAngle
 // The same steps multiplied onto the GL matrix.
 void ApplyCurveLoadSteps(double x, double c, double dAngle, double dClimb, double dLength,
                          bool bRight);
-void SetCurveDrawColor(const CGLElement& element, float r, float g, float b);

@@ -162,13 +162,6 @@ CCurveShape::CCurveShape(const CGLConveyer& conv, double dOuterRadius, double dA
 {
 }
 
-void SetCurveDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 void ApplyCurveLoadSteps(double x, double c, double dAngle, double dClimb, double dLength,
                          bool bRight)
 {
@@ -219,14 +212,14 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     const CArc arc{s};
     auto colour1 = [&]
     {
-        SetCurveDrawColor(*pElement, pElement->m_fColor1R, pElement->m_fColor1G,
-                          pElement->m_fColor1B);
+        SetElementPartColor(*pElement, pElement->m_fColor1R, pElement->m_fColor1G,
+                            pElement->m_fColor1B);
         pElement->ApplyColor();
     };
     auto colour2 = [&]
     {
-        SetCurveDrawColor(*pElement, pElement->m_fColor2R, pElement->m_fColor2G,
-                          pElement->m_fColor2B);
+        SetElementPartColor(*pElement, pElement->m_fColor2R, pElement->m_fColor2G,
+                            pElement->m_fColor2B);
         pElement->ApplyColor();
     };
 
@@ -273,7 +266,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     if (s.bArrow)
     {
         glPushMatrix();
-        SetCurveDrawColor(*pElement, 1.0f, 0.0f, 0.0f);
+        SetElementPartColor(*pElement, 1.0f, 0.0f, 0.0f);
         glTranslated(s.bRight ? -r : r, dUp + 0.05, 0.0);
         glRotated(90.0, 0.0, 1.0, 0.0); // x along the inlet's travel (-z)
         const double k = s.dLength != 0.0 ? 0.3 * s.dClimb / s.dLength : 0.0;

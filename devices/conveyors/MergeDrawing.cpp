@@ -8,13 +8,6 @@
 
 #include "platform/Safeguards.h"
 
-void SetMergeDrawColor(const CGLElement& element, float r, float g, float b)
-{
-    const GLfloat af[4] = {r, g, b, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-    element.SetGLColor(r, g, b);
-}
-
 bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
                        const std::function<void()>& drawLoads, bool bForm7DrawsBody)
 {

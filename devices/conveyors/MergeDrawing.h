@@ -12,10 +12,6 @@ constexpr double kMergeDegree = 3.141592653589793 / 180.0;
 constexpr float kMergeBelt = 0.026666667f;      // a belt surface's height
 constexpr float kMergeAboveBelt = 0.013333334f; // loads stand this far above the surface
 
-// The colour of the next primitives, as material and through the element's colour operation (with
-// its alpha while it is translucent).
-void SetMergeDrawColor(const CGLElement& element, float r, float g, float b);
-
 // Pushes the matrix, places the element and runs the common part of every element's drawing.
 // Form 7 draws nothing (or, with bForm7DrawsBody, the body without the loads), the loads are
 // drawn through drawLoads when the children are shown, and Form 6 stops after them. True: the

@@ -817,12 +817,7 @@ void CGLDandumiVirtualRack::Draw(CQoremuView* pView) const
     }
     const double dRaise = pStock->GetStockHeight() * 0.3;
     const double dAlong = static_cast<double>(m_nBayCount) * m_fCellLength;
-    const auto colour = [this](float r, float g, float b)
-    {
-        const GLfloat af[4] = {r, g, b, 1.0f};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-        SetGLColor(r, g, b);
-    };
+    const auto colour = [this](float r, float g, float b) { SetElementPartColor(*this, r, g, b); };
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
