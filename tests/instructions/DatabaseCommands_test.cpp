@@ -264,3 +264,27 @@ TEST(DatabaseCommands, ARunStoppedInsideAStepKeepsItsDatabaseToTheEndOfTheStep)
     doc.StopSimulation(1, 0);
     EXPECT_FALSE(doc.GetDataLink().IsOpen());
 }
+
+// A date field is searched by the date the value names, whatever way the line writes it; a
+// truth field by the truth the value names.
+TEST(DatabaseCommands, DateAndTruthFieldsAreSearchedByWhatTheValueNames)
+{
+    SDatabaseJob job;
+    const struct
+    {
+        const char* pszLine;
+        std::string strExpected;
+    } cases[] = {
+        {"QUERY_DB, Flags, day, 2024/03/05, name, @out", "A"},
+        {"QUERY_DB, Flags, day, 2024-03-05, name, @out", "A"},
+        {"QUERY_DB, Flags, day, 2024/03/06, name, @out", kNotFound},
+        {"QUERY_DB, Flags, ok, False, name, @out", "A"},
+        {"QUERY_DB, Flags, ok, 0, name, @out", "A"},
+        {"QUERY_DB, Flags, ok, True, name, @out", kNotFound},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(job.RunAll({"SET_VALUE, @out, old", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@out"), c.strExpected) << c.pszLine;
+    }
+}
