@@ -198,8 +198,8 @@ void CGLCageStation2::GetBoxMin(float* pX, float* pZ, float* pY)
 
 void CGLCageStation2::GetBoxMax(float* pX, float* pZ, float* pY)
 {
-    CageStationPoint(*this, m_nNyukoFunction != 0 ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight,
-                     pX, pZ, pY);
+    CageStationPoint(*this, HandlesCages() ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight, pX,
+                     pZ, pY);
 }
 
 void CGLCageStation2::GetLabelPosition(float* pX, float* pZ, float* pY)
@@ -364,7 +364,7 @@ int CGLCageStation2::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
-    if (m_nNyukoFunction == 1)
+    if (HandlesCages())
     {
         if (GetCage() != nullptr)
             return AddLoad(pLoad);
@@ -406,7 +406,7 @@ int CGLCageStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (CTobrelPallet* pCage = GetCage())
     {
-        if (m_nNyukoFunction == 0)
+        if (!HandlesCages())
         {
             if (m_pNextDevice && m_nLoadCount > 0 &&
                 m_pNextDevice->GetFreeRoom(this, nullptr) != 0.0f)

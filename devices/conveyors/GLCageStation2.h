@@ -77,6 +77,9 @@ public:
 
 private:
     void InitializeStation();
+    // The way word takes any integer and a model file keeps it as given: every value but 1
+    // works as way 0, as the conversion of older records also has it.
+    bool HandlesCages() const { return m_nNyukoFunction == 1; }
     void HoldCage(CGLElement* pCage);
     // Customer-box mode: a load other than a customer box is replaced by one made like it (the
     // load leaves the model after the step); the box goes into the cage with its entry.

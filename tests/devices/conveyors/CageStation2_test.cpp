@@ -311,6 +311,62 @@ TEST(CGLCageStation2, WayOneHandsTheLoadedCageOnAndTakesTheNext)
     EXPECT_EQ(line.pStation->GetLoadCount(), 1);
 }
 
+// Only a way of 1 handles cages; any other value given through the property page works as way
+// 0 everywhere: a box offered past the input is refused, the step releases the last load to
+// the next element and keeps the cage, and the exit point lies where way 0 has it. The value
+// given stays as given, in the station and in its record.
+TEST(CGLCageStation2, EveryWayButOneWorksAsWayZeroThroughout)
+{
+    struct
+    {
+        int nWay;
+        bool bCages;
+    } const aCases[] = {{0, false}, {1, true}, {2, false}, {-1, false}, {7, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWay);
+        CCageLine line;
+        CMessageParam param;
+        param.SetInt(c.nWay);
+        ASSERT_TRUE(SetClassPropertyValue(line.pStation, "NyukoFunction", param));
+        line.Stack(2);
+        CTobrelPallet* pCage = line.pStation->GetCage();
+        EXPECT_EQ(line.pStation->AddBox(line.model.AddLoad("PAST_INPUT")), c.bCages ? 1 : 0);
+        const int nStacked = c.bCages ? 3 : 2;
+        ASSERT_EQ(line.pStation->GetLoadCount(), nStacked);
+
+        line.pSink->m_bAccept = true;
+        line.model.Step();
+        ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+        if (c.bCages)
+        {
+            EXPECT_EQ(line.pSink->m_Arrived[0], pCage);
+            EXPECT_EQ(line.pStation->GetCage(), nullptr);
+            EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+        }
+        else
+        {
+            EXPECT_EQ(line.pSink->m_Arrived[0]->GetName(), "B1");
+            EXPECT_EQ(line.pStation->GetCage(), pCage);
+            EXPECT_EQ(line.pStation->GetLoadCount(), 1);
+        }
+
+        float x = 0, z = 0, y = 0;
+        line.pStation->GetBoxMax(&x, &z, &y);
+        EXPECT_NEAR(x, c.bCages ? -0.3f : 0.3f, 1e-5f);
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(line.model.m_doc, again, strError)) << strError;
+        auto* pBack = dynamic_cast<CGLCageStation2*>(again.FindElementByName("ST"));
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_EQ(pBack->GetNyukoFunction(), c.nWay);
+        pBack->GetBoxMax(&x, &z, &y);
+        EXPECT_NEAR(x, c.bCages ? -0.3f : 0.3f, 1e-5f);
+        again.CloseDocument();
+    }
+}
+
 TEST(CGLCageStation2, RecordsRoundTripAndVersionTwoSplitsTheWayWord)
 {
     CGLCageStation2 station;
