@@ -1,5 +1,6 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementLists.h"
@@ -1301,6 +1302,33 @@ TEST_F(RackTest, ColoursPlatesAndAttachedStrip)
     m_pRack->AttachElement(pSecond);
     EXPECT_FALSE(m_doc.IsInElementList(pFirst));
     EXPECT_EQ(m_pRack->GetAttachedElement(), pSecond);
+}
+
+// A rack added to a stock takes the stock's rack depth and level count, and its end plates are
+// sized from them: a quarter and a sixteenth of the 0.8 m depth, and, with one level whose top
+// (0.275 + the 0.05 bar) is below 1.075 + the plate, hung from that top.
+TEST(RackPlates, ARackAddedToAStockSizesItsEndPlatesFromTheStocksRacks)
+{
+    CQoremuDoc doc;
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK_P", 60, &doc);
+    doc.AddElement(pStock, true);
+    pStock->SetRackWidth(0.8f);
+    struct SCase
+    {
+        int nLevels;
+        double dElevation;
+    };
+    for (const SCase& c : {SCase{3, 1.075}, SCase{1, 0.325 - 0.05}})
+    {
+        SCOPED_TRACE(c.nLevels);
+        pStock->SetRackLevelCount(c.nLevels);
+        CGLRack* pRack = AddRackToStock(pStock);
+        ASSERT_NE(pRack, nullptr);
+        ASSERT_FLOAT_EQ(pRack->GetRack1stLevelHeight(), 0.275f);
+        EXPECT_NEAR(pRack->GetPlateWidth(), 0.2, 1e-6);
+        EXPECT_NEAR(pRack->GetPlateHeight(), 0.05, 1e-6);
+        EXPECT_NEAR(pRack->GetPlateElevation(), c.dElevation, 1e-6);
+    }
 }
 
 // ---- Look-ups ----

@@ -264,3 +264,51 @@ TEST(StockPalletManagerDraw, AHiddenManagerDrawsNothingUnlessTheViewShowsHiddenE
     }
     SetElementViewServicesResolver(nullptr);
 }
+
+// Seen from above, the manager is a box of its length by its width in its first colour where it
+// stands, turned with it; its second colour is the pallets' and does not show.
+TEST(StockPalletManagerDraw, ItsBoxIsItsLengthByWidthInItsFirstColourWhereItStands)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPointViewSize, kPointViewSize));
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CGLStockPalletManager manager;
+    manager.SetSize(1.6f, 0.6f, 0.4f); // length, width, height
+    manager.SetColor1(0.9f, 0.9f, 0.0f);
+    manager.SetColor2(0.0f, 0.0f, 1.0f);
+    manager.SetPositionX(0.5f);
+    // The colour at a floor point: 'Y' the first colour, 'B' the second, '-' none.
+    const auto at = [](double x, double z)
+    {
+        const int px = static_cast<int>((x + 2.0) / 4.0 * kPointViewSize);
+        const int py = static_cast<int>((-z + 2.0) / 4.0 * kPointViewSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        return rgb[0] > 180 && rgb[1] > 180 && rgb[2] < 80 ? 'Y' : rgb[2] > 180 ? 'B' : '-';
+    };
+    struct SCase
+    {
+        float fTurn;
+        std::string strExpected; // at (1.1, 0), (-0.2, 0), (-0.6, 0), (0.5, 0.6), (0.5, 0)
+    };
+    for (const SCase& c : {SCase{0.0f, "YY--Y"}, SCase{90.0f, "---YY"}})
+    {
+        SCOPED_TRACE(c.fTurn);
+        manager.SetRotationZ(c.fTurn);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2.0, 2.0, -2.0, 2.0, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        glDisable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        manager.Draw(view.AsView());
+        glFinish();
+        const std::string strSeen = {at(1.1, 0.0), at(-0.2, 0.0), at(-0.6, 0.0), at(0.5, 0.6),
+                                     at(0.5, 0.0)};
+        EXPECT_EQ(strSeen, c.strExpected);
+    }
+    SetElementViewServicesResolver(nullptr);
+}

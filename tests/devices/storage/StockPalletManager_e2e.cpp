@@ -32,12 +32,14 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestPartner.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -2231,4 +2233,53 @@ TEST(StockPalletManagerRecord, OlderVersionsReadTheirGroupsAndKeepTheDefaultsOfT
         EXPECT_EQ(pRead->GetFitPalletToCell(), nVersion > 1 ? 1 : 0);
         EXPECT_EQ(bytesOf(*pRead), bytesOf(expected));
     }
+}
+
+// The manager's own settings follow the element's in its class list; its sheet drops the rows a
+// manager has no use for and edits the size of the pallets it builds in a group of their own.
+TEST(StockPalletManagerSheet, ItsSettingsAndThePalletGroupOfItsSheet)
+{
+    SetProfileFileName("");
+    CGLStockPalletManager manager;
+    std::vector<std::string> own;
+    for (CGLElementParamProperty* p : GetClassProperties(&manager))
+        own.push_back(p->GetName() + " " + PropertyKindName(p));
+    ASSERT_GE(own.size(), 5u);
+    const char* const aOwn[] = {"DataFileName text", "PalletLength length", "PalletHeight length",
+                                "PalletWidth length", "AreaKubun int"};
+    EXPECT_EQ(JoinLines(std::vector<std::string>(own.end() - 5, own.end())), JoinLines(aOwn));
+
+    CPropertyList sheet;
+    manager.GetStandardProperties(sheet);
+    const std::vector<std::string> rows = SheetRowNames(sheet);
+    for (const char* pszGone : {"Speed", "BarCode", "Color3", "Form"})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), pszGone), 0) << pszGone;
+    EXPECT_NE(FindSheetGroup(sheet, "Dimention"), nullptr); // the element's own rows stay
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "Pallet");
+    const CPropertyList* pPallet = FindSheetGroup(sheet, "Pallet");
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(JoinLines(SheetRowNames(*pPallet)), "Height\nLength\nWidth\n");
+    const struct
+    {
+        const char* pszRow;
+        float fValue;
+        float (CGLStockPalletManager::*pGet)();
+    } edits[] = {{"Height", 0.15f, &CGLStockPalletManager::GetPalletHeight},
+                 {"Length", 1.3f, &CGLStockPalletManager::GetPalletLength},
+                 {"Width", 1.1f, &CGLStockPalletManager::GetPalletWidth}};
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE(e.pszRow);
+        CGLElementParamProperty* pRow = nullptr;
+        for (CGLElementParamProperty* p : *pPallet)
+            if (p->GetName() == e.pszRow)
+                pRow = p;
+        ASSERT_NE(pRow, nullptr);
+        ASSERT_TRUE(pRow->SetNumber(&manager, e.fValue));
+        EXPECT_FLOAT_EQ((manager.*e.pGet)(), e.fValue);
+    }
+    // The manager's own box keeps its size.
+    EXPECT_EQ(std::make_tuple(manager.GetLength(), manager.GetHeight(), manager.GetWidth()),
+              std::make_tuple(0.8f, 1.0f, 1.0f));
 }
