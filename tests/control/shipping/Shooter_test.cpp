@@ -119,6 +119,8 @@ TEST(CGLShooter, TheCreationCommandPlacesAShooterThatKnowsItWasPlaced)
     EXPECT_EQ(CGLShooter().IsPlaced(), 0); // made from its class alone: not placed
 }
 
+// A load passing the shooter carries its chute as a branch code with a "1" at the chute's
+// position, for chutes 1 to 29; any other chute, or a barcode without a row, gives "0".
 TEST(CGLShooter, BranchCodeMarksTheChutePosition)
 {
     struct
@@ -129,10 +131,32 @@ TEST(CGLShooter, BranchCodeMarksTheChutePosition)
         {"1", "1"},    {"5", "00001"}, {"29", std::string(28, '0') + "1"}, {"30", "0"}, {"0", "0"},
         {"9999", "0"}, {"-3", "0"},
     };
+    std::string strRows;
+    for (const auto& c : aCases)
+        strRows += std::string("<Order BarCode=\"C") + c.pszChute + "\" Destination=\"" +
+                   c.pszChute + "\" Option=\"K\"/>";
+    auto pOrders = std::make_unique<COrderFileDB>();
+    const std::string strPath = qpath::CreateTempFolder("shooter") + "/chutes.xml";
+    std::ofstream(strPath) << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                              "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/><SorterSection>"
+                              "<OrderInfo OrderMasterDevice=\"M\"/><OrderList ID=\"SORTER_TABLE\">"
+                           << strRows << "</OrderList></SorterSection></VemtoMind-DataFile>";
+    ASSERT_TRUE(pOrders->ReadOrderFile(strPath));
+    CQoremuDoc doc;
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+    CGLShooter shooter;
+    CTestSink sink;
+    shooter.m_pDocument = &doc;
+    shooter.SetNextDevice(&sink);
+    ASSERT_EQ(shooter.GetBatchNo(strPath), -1);
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszChute);
-        EXPECT_EQ(CGLShooter::BranchCodeOfChute(c.pszChute), c.strCode);
+        CProductBox box(std::string("C") + c.pszChute, "F", 1);
+        ASSERT_EQ(shooter.AddBox(&box), 1);
+        EXPECT_EQ(box.GetBranchCode(), c.strCode);
+        EXPECT_EQ(box.GetShiwakeCode(), "K");
+        box.m_pParentDevice = nullptr;
     }
 }
 
