@@ -163,7 +163,6 @@ CGLElement* CCraneAisleGenerator::MakeStation(CGLElement* pElement, int bOutput,
     if (pStation == nullptr)
         return nullptr;
     pStation->SetMode(bOutput);
-    pStation->SetDirection(bOutput);
     pStation->m_bPlacedDevice = 0;
     pStation->SetPosition(0.0f, 0.0f, 0.0f);
     pStation->SetWidth(m_fW);

@@ -128,6 +128,8 @@ TEST(CCraneAisleGenerator, TheDefaultAisleIsOneCraneAndOneClosedLoop)
     EXPECT_NEAR(leftPoints[0]->GetLength(), 1.85f, 1e-5);
     EXPECT_NEAR(leftPoints[0]->GetBranchPosition(), 0.925f, 1e-5);
     EXPECT_NEAR(leftPoints[0]->GetBranchPosition2(), 0.925f, 1e-5);
+    EXPECT_EQ(merges[1]->m_strName, NameOf("LEFT_MERGE_CONVEYER_", merges[1]));
+    EXPECT_EQ(leftPoints[0]->m_strName, NameOf("DECISION_POINT_CONVEYER_", leftPoints[0]));
     for (CGLElement* p : turns)
         EXPECT_EQ(p->m_strName, NameOf("RIGHT_CONVEYER_", p));
 
@@ -223,6 +225,12 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     ASSERT_EQ(merges.size(), 3u);
     for (CGLMergeConveyer* p : merges)
         EXPECT_EQ(p->m_strName, NameOf("RIGHT_MERGE_CONVEYER_", p));
+    for (CGLLeftTurnConveyer* p : Of<CGLLeftTurnConveyer>(reverseDoc))
+        EXPECT_EQ(p->m_strName, NameOf("LEFT_CONVEYER_", p));
+    for (CGLDecisionPointConveyer* p : Of<CGLDecisionPointConveyer>(reverseDoc))
+        EXPECT_EQ(p->m_strName, NameOf("DECISION_POINT_CONVEYER_", p));
+    for (CGLConveyer* p : Of<CGLConveyer>(reverseDoc))
+        EXPECT_EQ(p->m_strName, NameOf("STRAIGHT_CONVEYER_", p));
     // The junction pieces stand where the forward ones do.
     const auto fwdMerges = Of<CGLMergeConveyer>(forwardDoc);
     for (std::size_t i = 0; i < 2; ++i)
@@ -457,6 +465,30 @@ float Turned(const CGLElement* p)
     return f < 0.0f ? f + 360.0f : f;
 }
 } // namespace
+
+// The layout's bay and level counts, which differ from a crane's own defaults here, make every
+// crane's rack: each crane is rebuilt with them, not with the counts it was made with.
+TEST(CCraneAisleGenerator, EveryCraneIsBuiltWithTheLayoutsBaysAndLevels)
+{
+    SCraneAisleParameters v = Layout(2, 1, 1);
+    v.m_nBayCount = 14;
+    v.m_nLevelCount = 7;
+    CQoremuDoc doc;
+    PlaceByCommand(doc, v, 0.0f, 0.0f);
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 2u);
+    for (CGLCrane* p : cranes)
+    {
+        SCOPED_TRACE(p->m_strName);
+        EXPECT_EQ(p->GetBayCount(), 14);
+        EXPECT_EQ(p->GetLevelCount(), 7);
+        ASSERT_GE(p->GetBankCount(), 1);
+        EXPECT_EQ(p->GetCellCount(), p->GetBankCount() * 14 * 7);
+        EXPECT_GE(p->CellIndex(1, 14, 7), 0);
+        EXPECT_EQ(p->CellIndex(1, 15, 1), -1);
+        EXPECT_EQ(p->CellIndex(1, 1, 8), -1);
+    }
+}
 
 // The four turns of a loop stand where the legs of the line meet them, turned to carry the loop
 // round, and the line pieces face the way the loop runs, in both loop directions.

@@ -213,6 +213,45 @@ TEST_F(RackLocationArrayTest, SimpleArrayFillRateNearestCellAndStartCellMoves)
     }
 }
 
+// The start cell moves to the successor of a cell in the array's own search order, here level
+// outermost and bank innermost, and the next search starts there; the nearest-cell search passes
+// over reserved cells until they are released.
+TEST_F(RackLocationArrayTest, SimpleArrayStartCellFollowsTheSearchOrderAndNearestSkipsReserved)
+{
+    CSimpleRackLocationArray a(&m_Owner, 2, 3, 2, 1.0f);
+    a.SetSearchOrder(2, 1, 0);
+    struct SAdvance
+    {
+        int b, y, l;
+        std::tuple<int, int, int> start;
+    };
+    for (const SAdvance& c : {SAdvance{1, 1, 1, {2, 1, 1}}, SAdvance{2, 1, 1, {1, 2, 1}},
+                              SAdvance{2, 3, 1, {1, 1, 2}}, SAdvance{2, 3, 2, {1, 1, 1}}})
+    {
+        a.AdvanceStartCell(c.b, c.y, c.l);
+        int sb = 0, sy = 0, sl = 0;
+        a.GetStartCell(&sb, &sy, &sl);
+        EXPECT_EQ(std::make_tuple(sb, sy, sl), c.start) << c.b << c.y << c.l;
+    }
+    a.AdvanceStartCell(2, 1, 1);
+    CGLElement* p = Load();
+    ASSERT_TRUE(a.StoreLoad(p));
+    EXPECT_EQ(Cell(p), std::make_tuple(1, 2, 1));
+
+    // Reference (1, 2, 1) is now taken: bank 2 at the same bay and level is as near.
+    auto nearest = [&a]
+    {
+        int b = 1, y = 2, l = 1;
+        return a.NearestFreeCell(nullptr, &b, &y, &l) ? std::make_tuple(b, y, l)
+                                                      : std::make_tuple(0, 0, 0);
+    };
+    EXPECT_EQ(nearest(), std::make_tuple(2, 2, 1));
+    a.ReserveCell(2, 2, 1);
+    EXPECT_EQ(nearest(), std::make_tuple(1, 1, 1)); // one bay away, the first of those
+    a.ReleaseCell(2, 2, 1);
+    EXPECT_EQ(nearest(), std::make_tuple(2, 2, 1));
+}
+
 // Each start coordinate is 1 + r mod its count, r being the first draw of the classic generator
 // seeded with the wall clock's seconds since 1970; it is seeded anew for every axis, so all three
 // take the same r.
@@ -384,6 +423,46 @@ TEST_F(RackLocationArrayTest, SpanCapacityFollowsTheFirstLoadUntilTheSpanIsEmpty
     CRackSpanArray b(&m_Owner, 1, 1, 1, 6, 0.0f, 6.0f, &rule);
     b.SetLevelFlag(1, 1);
     EXPECT_FALSE(b.StoreLoad(Load(0, 0, 0, 7.0f)));
+}
+
+// The loads of a span array are collected span by span in the array's order (bank innermost,
+// then span, then level) and position by position. Emptying it frees every span for a load of
+// any size and keeps the reservations, which a span then still keeps from its own choice.
+TEST_F(RackLocationArrayTest, SpanArrayCollectsInSpanOrderAndEmptyingKeepsReservations)
+{
+    CSpanCapacityRule rule(2.0f, 0, 2);
+    CRackSpanArray a(&m_Owner, 2, 2, 2, 2, 0.0f, 2.0f, &rule);
+    a.SetSearchMode(4);
+    a.SetLevelFlag(1, 1);
+    a.SetLevelFlag(2, 1);
+    // Stored in another order than the array's.
+    const std::vector<CGLElement*> loads = {Load(2, 3, 2, 0.9f), Load(1, 2, 1, 0.9f),
+                                            Load(1, 1, 1, 0.9f), Load(2, 1, 1, 0.9f),
+                                            Load(1, 4, 2, 0.9f), Load(1, 3, 1, 0.9f)};
+    for (CGLElement* p : loads)
+        ASSERT_TRUE(a.StoreLoad(p)) << p->m_strName;
+    CElementList all;
+    a.CollectLoads(all);
+    EXPECT_EQ(all, (CElementList{loads[2], loads[1], loads[3], loads[5], loads[4], loads[0]}));
+
+    a.ReserveCell(1, 2, 1);
+    a.ClearAll();
+    all.clear();
+    a.CollectLoads(all);
+    EXPECT_TRUE(all.empty());
+    EXPECT_FLOAT_EQ(a.GetFillRate(), 0.0f);
+    EXPECT_EQ(a.GetLoadAt(1, 1, 1), nullptr);
+    // The span held loads of two to a span; empty, it takes a load that fills it alone.
+    CGLElement* pLong = Load(1, 1, 1, 1.9f);
+    ASSERT_TRUE(a.StoreLoad(pLong));
+    EXPECT_FLOAT_EQ(a.GetCellPosition(1, 1, 1), 1.0f);
+    a.RemoveLoad(pLong);
+    CGLElement* x = Load(0, 0, 0, 0.9f);
+    CGLElement* y = Load(0, 0, 0, 0.9f);
+    ASSERT_TRUE(a.StoreLoad(x));
+    ASSERT_TRUE(a.StoreLoad(y));
+    EXPECT_EQ(Cell(x), std::make_tuple(1, 1, 1));
+    EXPECT_EQ(Cell(y), std::make_tuple(1, 1, 2)); // bay 2 of level 1 is still reserved
 }
 
 TEST_F(RackLocationArrayTest, SpanSearchModesWalkTheirOrderAndSkipDisabledSpansAndLevels)
