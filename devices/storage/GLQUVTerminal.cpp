@@ -573,6 +573,8 @@ int CGLQUVTerminal::ResetForRun()
     m_bFullJobRequested = 0;
     m_bStopperActionPending = 0;
     m_bStopperUp = 0;
+    // A group's last load of the run that ended names no branch of the next run's plan.
+    m_bBranchReportPending = 0;
     return 1;
 }
 

@@ -751,6 +751,23 @@ TEST(SorterTerminal, ARunResetLowersTheStopperAndEmptiesTheAccountButKeepsTheCou
     }
 }
 
+// A load of the group's last box that came before a run reset belongs to the run that ended: a
+// terminal that had no sorter controller to tell then reports no branch of the next run's plan
+// as completed once it has one.
+TEST(SorterTerminal, ARunResetForgetsTheBranchReportOfTheRunBefore)
+{
+    SChute ch;
+    RemoveNamedConnectionPair("ControlConnect2", &ch.s.ctrl, &ch.terminal);
+    ch.terminal.AddBox(ch.Carton(1, 1));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.terminal.ResetForRun(), 1);
+    AddNamedConnectionPair("ControlConnect2", &ch.s.ctrl, &ch.terminal);
+    ch.s.Box("1,B1,05,K1,1,1");
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.s.ctrl.GetBatchSummaries().size(), 1u);
+    EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetBoolParam("BranchCompleted"), 0);
+}
+
 // The three reference points a worker walks to: the top, and the sides the station's output and
 // input directions name, half the plate and 0.3 m out (the plate, not the frame standing on it).
 TEST(SorterTerminal, ReferencePointsLieBesideThePlateByTheDirections)
