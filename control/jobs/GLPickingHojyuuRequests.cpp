@@ -179,8 +179,12 @@ int CGLPickingHojyuuJM::StartBatch(const std::string& strBatchNo, const std::str
     const bool bRead = strKind == "A2" || strKind == "B1" || strKind == "B2" || strKind[0] == 'D' ||
                        strKind[0] == 'F' || m_pPickingPattern != nullptr;
     if (bRead)
-    {
         ReadJobDataFile(strPath);
+    // A batch of a kind without job data releases its parked requests too, unless the manager
+    // still parks them for sorter data: nothing else would ever file them, and the requests
+    // made after the start would be served while they waited for good.
+    if (bRead || !IsParked())
+    {
         CJobList waiting;
         waiting.swap(m_lstWaitingRequests);
         for (const JobPtr& p : waiting)

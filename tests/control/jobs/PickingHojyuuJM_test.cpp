@@ -523,6 +523,43 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
+// A batch of a kind that reads no job data files the requests parked before its start, in their
+// arrival order, and a worker is given the first; they would otherwise wait for good while the
+// requests made after the start were served.
+TEST(CGLPickingHojyuuJM, ABatchWithoutJobDataFilesTheRequestsParkedBeforeItsStart)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    for (const char* psz : {"A", "B"})
+        p->RequestJob(MakeJob(psz, ""), false);
+    ASSERT_EQ(p->GetWaitingRequests().size(), 2u);
+    ASSERT_EQ(p->StartBatch("7", "no-data.csv", "A1", ""), 1);
+    EXPECT_TRUE(p->GetWaitingRequests().empty());
+    p->RequestJob(MakeJob("C", ""), false);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName + p->GetJobQueue()[1]->m_strRequesterName +
+                  p->GetJobQueue()[2]->m_strRequesterName,
+              "ABC");
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName, "B") << "the first parked one went out";
+
+    // Parked for sorter data as well, they keep waiting for the sorter data.
+    P* q = AddPicking(doc, "PH2");
+    AddNamedConnectionPair("ControlConnect1", q, pOperator);
+    q->SetWaitForSorterData(1);
+    q->RequestJob(MakeJob("D", ""), false);
+    ASSERT_EQ(q->StartBatch("8", "no-data.csv", "A1", ""), 1);
+    EXPECT_EQ(q->GetWaitingRequests().size(), 1u);
+    EXPECT_TRUE(q->GetJobQueue().empty());
+}
+
 // A model saved while requests wait for the batch opens with them waiting: started there, the
 // batch files them in their arrival order as the unsaved model does.
 TEST(CGLPickingHojyuuJM, RequestsWaitingForTheBatchInASavedModelAreFiledInArrivalOrder)
