@@ -1093,6 +1093,36 @@ TEST(CGLPickingHojyuuJM, AJobWithoutInstructionListIsDroppedAndTheNextOneTried)
     EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
 }
 
+// A worker given two jobs to hold asks for its next one when the first is done; when that held
+// job cannot be built it is dropped and traced, as in the step's hand-out, and the worker goes
+// back to the manager: it is not left busy with nothing to do, holding up the batch end.
+TEST(CGLPickingHojyuuJM, AHeldJobThatCannotBeBuiltIsDroppedAndItsWorkerGoesBack)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    p->SetBatchKind("F1");
+    p->SetContinuousJobCount(2);
+    p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    p->GetPendingJobKeys() = {"NO_ROWS"};
+    CJobInfo* pRecord = MakeJob("B", "");
+    pRecord->AddRecordRowCopy(CStringArray());
+    p->AddJobRequest(pRecord, false, true);
+    p->RequestJob(MakeJob("A", ""), false);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_TRUE(p->HasHeldJobs(pW)) << "the second job waits with its worker";
+    p->RequestNextJob(pW);
+    EXPECT_FALSE(p->HasHeldJobs(pW));
+    EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_FALSE(p->GetCurrentJob());
+}
+
 // A waiting worker that reports its return home while the job it could get cannot be built
 // stays listed once among the waiting workers: it is not handed back a second time.
 TEST(CGLPickingHojyuuJM, AWaitingWorkerReportingHomeWithNoBuildableJobStaysListedOnce)
