@@ -955,6 +955,29 @@ TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
     EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
 }
 
+// Handing out one job at a time without a pattern, the manager counts jobs other than picking
+// and replenishment by the base manager's release rule (here: three jobs at once); a picking job
+// at the head is ready alone.
+TEST(CGLPickingHojyuuJM, OneAtATimeWithoutAPatternOtherJobsFollowTheBaseReleaseRule)
+{
+    for (const int nFirstType : {0, 1})
+    {
+        SCOPED_TRACE(nFirstType == 0 ? "other jobs" : "a picking job first");
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        p->SetReleaseControl(1, 0, 1, 3);
+        for (int i = 0; i < 2; ++i)
+        {
+            CJobInfo* pJob = MakeJob(i == 0 ? "A" : "B", "");
+            pJob->m_nDetailType = i == 0 ? nFirstType : 0;
+            p->RequestJob(pJob, false);
+        }
+        EXPECT_EQ(p->CountReadyJobs(""), nFirstType == 0 ? 0 : 1);
+        p->RequestJob(MakeJob("C", ""), false);
+        EXPECT_EQ(p->CountReadyJobs(""), nFirstType == 0 ? 3 : 1);
+    }
+}
+
 // A waiting worker marked to leave loses the mark when it is given work, one job or two merged
 // into one; it would otherwise be handed back the next time it waits with nothing queued.
 TEST(CGLPickingHojyuuJM, AWorkerGivenJobsIsNoLongerMarkedToLeave)
