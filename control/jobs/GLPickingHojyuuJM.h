@@ -301,6 +301,8 @@ protected:
     // got nothing goes back to the manager when asked.
     bool HandOutToWorker(CGLElement* pWorker, int nReady, bool bReturnOnFailure = true);
     static void ClearLeaveMark(CGLElement* pWorker);
+    // A job dropped for want of an instruction list is traced: it must not vanish unseen.
+    void TraceDroppedJob(const CJobInfo& job);
     void TraceRequest(const std::string& strRequester);
     bool IsParked();
     void ResetHandOutTimerWhenIdle();

@@ -179,8 +179,12 @@ int CGLPickingHojyuuJM::StartBatch(const std::string& strBatchNo, const std::str
     const bool bRead = strKind == "A2" || strKind == "B1" || strKind == "B2" || strKind[0] == 'D' ||
                        strKind[0] == 'F' || m_pPickingPattern != nullptr;
     if (bRead)
-    {
         ReadJobDataFile(strPath);
+    // A batch of a kind without job data releases its parked requests too, unless the manager
+    // still parks them for sorter data: nothing else would ever file them, and the requests
+    // made after the start would be served while they waited for good.
+    if (bRead || !IsParked())
+    {
         CJobList waiting;
         waiting.swap(m_lstWaitingRequests);
         for (const JobPtr& p : waiting)
@@ -362,10 +366,8 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         if (!pJob)
             break;
         bAssigned = AssignJobToWorker(pWorker, pJob);
-        // A job dropped for want of an instruction list is traced: it must not vanish unseen.
         if (!bAssigned)
-            TraceText("job of " + pJob->m_strRequesterName + " dropped: no instruction list.", 1,
-                      13);
+            TraceDroppedJob(*pJob);
         // The job is done with either way; no current job refers to it any more.
         if (m_pCurrentJob == pJob)
             m_pCurrentJob.reset();
@@ -381,6 +383,11 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
     }
     ClearLeaveMark(pWorker);
     return true;
+}
+
+void CGLPickingHojyuuJM::TraceDroppedJob(const CJobInfo& job)
+{
+    TraceText("job of " + job.m_strRequesterName + " dropped: no instruction list.", 1, 13);
 }
 
 // As the base's hand-out: a worker given work, one job or several, is no longer marked to leave.
@@ -601,8 +608,15 @@ void CGLPickingHojyuuJM::BeforeNextJobModes()
 void CGLPickingHojyuuJM::GiveHeldJob(CGLElement* pW)
 {
     const JobPtr pJob = TakeHeldJob(pW);
-    if (pJob)
-        AssignJobToWorker(pW, pJob);
+    // A held job that cannot be built is dropped as in the step's hand-out, and its worker, left
+    // with no line to run, goes back to the manager: kept busy, it would wait for good and hold
+    // up the batch end.
+    if (!pJob || !AssignJobToWorker(pW, pJob))
+    {
+        if (pJob)
+            TraceDroppedJob(*pJob);
+        ReturnWorker(pW, false);
+    }
     if (m_pCurrentJob == pJob)
         m_pCurrentJob.reset();
 }

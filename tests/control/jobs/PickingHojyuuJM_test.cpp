@@ -523,6 +523,43 @@ TEST(CGLPickingHojyuuJM, RequestsBeforeTheBatchWaitAndAreFiledInArrivalOrder)
     EXPECT_EQ(p->GetBatchFileQueue().size(), 1u);
 }
 
+// A batch of a kind that reads no job data files the requests parked before its start, in their
+// arrival order, and a worker is given the first; they would otherwise wait for good while the
+// requests made after the start were served.
+TEST(CGLPickingHojyuuJM, ABatchWithoutJobDataFilesTheRequestsParkedBeforeItsStart)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "OP");
+    AddNamedConnectionPair("ControlConnect1", p, pOperator);
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    for (const char* psz : {"A", "B"})
+        p->RequestJob(MakeJob(psz, ""), false);
+    ASSERT_EQ(p->GetWaitingRequests().size(), 2u);
+    ASSERT_EQ(p->StartBatch("7", "no-data.csv", "A1", ""), 1);
+    EXPECT_TRUE(p->GetWaitingRequests().empty());
+    p->RequestJob(MakeJob("C", ""), false);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName + p->GetJobQueue()[1]->m_strRequesterName +
+                  p->GetJobQueue()[2]->m_strRequesterName,
+              "ABC");
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strRequesterName, "B") << "the first parked one went out";
+
+    // Parked for sorter data as well, they keep waiting for the sorter data.
+    P* q = AddPicking(doc, "PH2");
+    AddNamedConnectionPair("ControlConnect1", q, pOperator);
+    q->SetWaitForSorterData(1);
+    q->RequestJob(MakeJob("D", ""), false);
+    ASSERT_EQ(q->StartBatch("8", "no-data.csv", "A1", ""), 1);
+    EXPECT_EQ(q->GetWaitingRequests().size(), 1u);
+    EXPECT_TRUE(q->GetJobQueue().empty());
+}
+
 // A model saved while requests wait for the batch opens with them waiting: started there, the
 // batch files them in their arrival order as the unsaved model does.
 TEST(CGLPickingHojyuuJM, RequestsWaitingForTheBatchInASavedModelAreFiledInArrivalOrder)
@@ -918,6 +955,29 @@ TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
     EXPECT_FALSE(p->GetCurrentJob()) << "no current job outlives its hand-out";
 }
 
+// Handing out one job at a time without a pattern, the manager counts jobs other than picking
+// and replenishment by the base manager's release rule (here: three jobs at once); a picking job
+// at the head is ready alone.
+TEST(CGLPickingHojyuuJM, OneAtATimeWithoutAPatternOtherJobsFollowTheBaseReleaseRule)
+{
+    for (const int nFirstType : {0, 1})
+    {
+        SCOPED_TRACE(nFirstType == 0 ? "other jobs" : "a picking job first");
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        p->SetReleaseControl(1, 0, 1, 3);
+        for (int i = 0; i < 2; ++i)
+        {
+            CJobInfo* pJob = MakeJob(i == 0 ? "A" : "B", "");
+            pJob->m_nDetailType = i == 0 ? nFirstType : 0;
+            p->RequestJob(pJob, false);
+        }
+        EXPECT_EQ(p->CountReadyJobs(""), nFirstType == 0 ? 0 : 1);
+        p->RequestJob(MakeJob("C", ""), false);
+        EXPECT_EQ(p->CountReadyJobs(""), nFirstType == 0 ? 3 : 1);
+    }
+}
+
 // A waiting worker marked to leave loses the mark when it is given work, one job or two merged
 // into one; it would otherwise be handed back the next time it waits with nothing queued.
 TEST(CGLPickingHojyuuJM, AWorkerGivenJobsIsNoLongerMarkedToLeave)
@@ -1054,6 +1114,36 @@ TEST(CGLPickingHojyuuJM, AJobWithoutInstructionListIsDroppedAndTheNextOneTried)
     EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_FALSE(p->GetCurrentJob());
     EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
+}
+
+// A worker given two jobs to hold asks for its next one when the first is done; when that held
+// job cannot be built it is dropped and traced, as in the step's hand-out, and the worker goes
+// back to the manager: it is not left busy with nothing to do, holding up the batch end.
+TEST(CGLPickingHojyuuJM, AHeldJobThatCannotBeBuiltIsDroppedAndItsWorkerGoesBack)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    p->SetBatchKind("F1");
+    p->SetContinuousJobCount(2);
+    p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    p->GetPendingJobKeys() = {"NO_ROWS"};
+    CJobInfo* pRecord = MakeJob("B", "");
+    pRecord->AddRecordRowCopy(CStringArray());
+    p->AddJobRequest(pRecord, false, true);
+    p->RequestJob(MakeJob("A", ""), false);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    ASSERT_TRUE(p->HasHeldJobs(pW)) << "the second job waits with its worker";
+    p->RequestNextJob(pW);
+    EXPECT_FALSE(p->HasHeldJobs(pW));
+    EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_FALSE(p->GetCurrentJob());
 }
 
 // A waiting worker that reports its return home while the job it could get cannot be built

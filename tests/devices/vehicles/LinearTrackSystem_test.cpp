@@ -2265,6 +2265,66 @@ TEST(LinearTrackSystemFields, ThePropertyTableListsItsNamesInItsOrder)
     }
 }
 
+// The property page: the rack's sizes first, then the cell's, the shuttle's and the rail's, each
+// group after the one before; the location counts; the speed after the first colour. Each page
+// entry edits its own field, though the cell, the shuttle and the rail all have a Length.
+TEST(LinearTrackSystemFields, ThePropertyPageGroupsTheRackCellShuttleAndRailSizes)
+{
+    CGLLinearTrackSystem system;
+    CPropertyList standard;
+    system.GetStandardProperties(standard);
+    std::vector<std::string> page;
+    for (CGLElementParamProperty* p : standard)
+    {
+        std::string strLine = p->GetName();
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (CGLElementParamProperty* pChild : pGroup->GetChildren())
+                strLine += " " + pChild->GetName();
+        page.push_back(strLine);
+    }
+    const char* const aPage[] = {
+        "Dimention RackSeperation BarDiameter Rack1stLevelHeight",
+        "Dimention-RackCell Length Height Width",
+        "Dimention-Dory Length Height Width PlatformLength",
+        "Dimention-Rail Length Position LevelPosition BarHeight BarWidth Width",
+        "Position X Y Z",
+        "Rotate X Y Z",
+        "Color1 R G B",
+        "Speed",
+        "Power",
+        "Lock",
+        "Visible",
+        "Layer",
+        "Floor",
+        "Translucent Enable AlphaValue",
+        "Location SpanCount SpanCellCount LevelCount",
+        "AutoMode",
+        "PalletVisible",
+    };
+    ASSERT_EQ(JoinLines(page), JoinLines(aPage));
+    auto child = [&standard](int nGroup, int nChild)
+    {
+        auto* pGroup = static_cast<CGLElementParamPropertyGroup*>(standard.GetAt(nGroup));
+        return pGroup->GetChildren().GetAt(nChild);
+    };
+    child(0, 0)->SetNumber(&system, 2.6);
+    child(1, 0)->SetNumber(&system, 1.4);
+    child(2, 0)->SetNumber(&system, 1.6);
+    child(3, 0)->SetNumber(&system, 20.0);
+    child(3, 5)->SetNumber(&system, 0.8);
+    child(2, 2)->SetNumber(&system, 1.1);
+    child(14, 2)->SetNumber(&system, 8.0);
+    EXPECT_FLOAT_EQ(system.GetRackSeparation(), 2.6f);
+    EXPECT_FLOAT_EQ(system.GetCellLength(), 1.4f);
+    EXPECT_FLOAT_EQ(system.GetDoryLength(), 1.6f);
+    EXPECT_FLOAT_EQ(system.GetRailLength(), 20.0f);
+    EXPECT_FLOAT_EQ(system.GetRailWidth(), 0.8f);
+    EXPECT_FLOAT_EQ(system.GetDoryWidth(), 1.1f);
+    EXPECT_FLOAT_EQ(system.GetCellWidth(), 1.0f) << "the cell keeps its width";
+    EXPECT_EQ(system.GetLevelCount(), 8);
+    EXPECT_FLOAT_EQ(system.m_fLength, 0.8f) << "the element's own length stays";
+}
+
 TEST_F(LinearTrackSystemDefaults, AFreshFileGetsEveryKeyInItsOrder)
 {
     CGLLinearTrackSystem system;
