@@ -388,6 +388,10 @@ void CInOutputSectionCommon::DrawArrows(float fAbove) const
 
 void CInOutputSectionCommon::Draw(CQoremuView* pView) const
 {
+    // The view leaves out invisible elements of its own; a section on a track or a crane is
+    // drawn by its holder, so it looks itself.
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
@@ -487,7 +491,7 @@ void CInOutputSectionCommon::DrawLoadInTransfer(CQoremuView* pView) const
 {
     // The bar carriage draws its load itself.
     if (m_nAction == ACTION_BAR || m_pHeldObject1 == nullptr ||
-        m_pHeldObject1->IsPlacedDevice() == 0)
+        m_pHeldObject1->IsPlacedDevice() == 0 || (!IsVisible() && !IsShowingHiddenElements(pView)))
         return;
     glPushMatrix();
     m_pHeldObject1->Draw(pView);

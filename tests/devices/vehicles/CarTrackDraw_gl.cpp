@@ -4,6 +4,7 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "elements/ElementProperty.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -265,7 +266,7 @@ TEST_F(CarTrackDraw, StationsAreDrawnInTheTracksFrame)
 
 // A load riding from an input section to the waiting car is placed in the world: on a track
 // moved and turned it is drawn at its world point, where the section stands, and not moved and
-// turned by the track once more.
+// turned by the track once more. An invisible section draws neither.
 TEST_F(CarTrackDraw, ALoadRidingFromAnInputSectionToTheCarIsDrawnAtItsWorldPoint)
 {
     CCarModel model(0.25);
@@ -304,6 +305,13 @@ TEST_F(CarTrackDraw, ALoadRidingFromAnInputSectionToTheCarIsDrawnAtItsWorldPoint
     EXPECT_GT(loadIn(-1.3, -0.7, 0.8, 1.4), 20) << "the load where the section stands";
     EXPECT_EQ(loadIn(-3.0, -1.5, -3.0, -1.5), 0) << "not moved and turned by the track twice";
     EXPECT_GT(view.CountIn('R', -1.6, -0.4, 0.4, 1.6), 200) << "the section around it";
+
+    // Switched invisible, the section shows neither itself nor the load it hands over.
+    CGLElementParamProperty* pVisible = FindPropertyByName(pIn, "Visible");
+    ASSERT_NE(pVisible, nullptr);
+    pVisible->FromString(pIn, "0", "");
+    view.Render(*pTrack);
+    EXPECT_EQ(view.Count('K'), kTopViewSize * kTopViewSize);
 }
 
 // On a curve too: a station at a point of the arc is drawn there.
