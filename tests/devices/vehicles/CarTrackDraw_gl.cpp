@@ -276,9 +276,7 @@ TEST_F(CarTrackDraw, ALoadRidingFromAnInputSectionToTheCarIsDrawnAtItsWorldPoint
     pTrack->SetLocalX(-1.0f);
     pTrack->m_fPositionY = 1.0f;
     pTrack->m_fRotationZ = 90.0f;
-    CGLCar* pCar = model.AddCar("C", pTrack, 6.0f);
-    for (auto set : {&CGLElement::SetColor1, &CGLElement::SetColor2, &CGLElement::SetColor3})
-        (pCar->*set)(0.0f, 0.0f, 1.0f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 6.0f); // out of the picture
     auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
     ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
     PaintRed(*pIn);
