@@ -324,10 +324,9 @@ void CInOutputSectionCommon::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (m_bOwnArchive)
         return;
-    // A version newer than this build's is refused: its added fields would be read as the next
-    // record's.
-    const int nVer =
-        ar.SerializeVersion(IN_OUTPUT_SECTION_COMMON_SECTION_VERSION, "CInOutputSectionCommon");
+    // A newer program's record holds nothing more than version 5's: it reads as version 5.
+    const int nVer = ar.SerializeVersion(IN_OUTPUT_SECTION_COMMON_SECTION_VERSION,
+                                         CArchive::EVERY_VERSION, "CInOutputSectionCommon");
     SerializeMechanism(ar, nVer);
     m_nVersion = IN_OUTPUT_SECTION_COMMON_SECTION_VERSION;
 }
@@ -389,6 +388,10 @@ void CInOutputSectionCommon::DrawArrows(float fAbove) const
 
 void CInOutputSectionCommon::Draw(CQoremuView* pView) const
 {
+    // The view leaves out invisible elements of its own; a section on a track or a crane is
+    // drawn by its holder, so it looks itself.
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
@@ -482,13 +485,17 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView) const
         }
     }
     glPopMatrix();
-    // A load riding to a car is placed in the world, no longer on the section.
-    if (bLoads && m_pHeldObject1 && m_pHeldObject1->IsPlacedDevice() != 0)
-    {
-        glPushMatrix();
-        m_pHeldObject1->Draw(pView);
-        glPopMatrix();
-    }
+}
+
+void CInOutputSectionCommon::DrawLoadInTransfer(CQoremuView* pView) const
+{
+    // The bar carriage draws its load itself.
+    if (m_nAction == ACTION_BAR || m_pHeldObject1 == nullptr ||
+        m_pHeldObject1->IsPlacedDevice() == 0 || (!IsVisible() && !IsShowingHiddenElements(pView)))
+        return;
+    glPushMatrix();
+    m_pHeldObject1->Draw(pView);
+    glPopMatrix();
 }
 
 void CInOutputSectionCommon::DrawBarForm(CQoremuView* pView, int bDrawLoads, int bDrawBody) const

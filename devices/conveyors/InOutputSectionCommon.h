@@ -51,6 +51,9 @@ public:
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
     void Draw(CQoremuView* pView) const override;
+    // The load riding from the deck to a car is placed in the world: the track draws it through
+    // this once its own frame is left.
+    void DrawLoadInTransfer(CQoremuView* pView) const;
     // A route passes a section as one standing node half its length from each end; a route
     // that starts or ends on it runs the rest of its length from there.
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,

@@ -819,6 +819,7 @@ void CGLBoxOfCarton::ApplyProductMaster(const CProductMaster& product)
     std::error_code error;
     if (!strMesh.empty() && std::filesystem::is_regular_file(strMesh, error))
         ReadDataFile(1, {strMesh});
+    // Shown in the unit it stands in: a carton the master makes takes that unit's size at once.
     SetPackUnitKind(nLevel);
 }
 

@@ -13,6 +13,9 @@ class CGLCar;
 // The loads the cars are putting down: placed in the world, drawn where they are (called by
 // the tracks after their own frame is left).
 void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView);
+// The load riding from a station to the waiting car, drawn so too.
+void DrawStationLoadsInTransfer(const CGLElement* pInStation, const CGLElement* pOutStation,
+                                CQoremuView* pView);
 
 // A straight piece of track on which cars drive. Tracks chain through the flow links: a car
 // moving forward passes to the next device, one moving backward to a previous device. The

@@ -104,5 +104,8 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView) const
             p->Draw(pView);
     glPopMatrix();
     if (bDrawChildren)
+    {
         DrawLoadsInTransfer(m_WorkList, pView);
+        DrawStationLoadsInTransfer(m_pInStation, m_pOutStation, pView);
+    }
 }

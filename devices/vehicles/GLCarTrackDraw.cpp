@@ -1,5 +1,6 @@
 // Drawing of the car track: its body, its arrow, its stations and the cars on it. Drawing
 // reads the model only: the track's end points are computed where they are asked for.
+#include "devices/conveyors/InOutputSectionCommon.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -44,7 +45,10 @@ void CGLCarTrackBase::Draw(CQoremuView* pView) const
             p->Draw(pView);
     glPopMatrix();
     if (bDrawChildren)
+    {
         DrawLoadsInTransfer(m_WorkList, pView);
+        DrawStationLoadsInTransfer(m_pInStation, m_pOutStation, pView);
+    }
 }
 
 void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView)
@@ -56,4 +60,12 @@ void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView)
             pLoad->Draw(pView);
             glPopMatrix();
         }
+}
+
+void DrawStationLoadsInTransfer(const CGLElement* pInStation, const CGLElement* pOutStation,
+                                CQoremuView* pView)
+{
+    for (const CGLElement* p : {pInStation, pOutStation})
+        if (auto* pSection = dynamic_cast<const CInOutputSectionCommon*>(p))
+            pSection->DrawLoadInTransfer(pView);
 }

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -10,8 +11,11 @@
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/TobrelAutoWH.h"
+#include "document/QoremuDoc.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
 
 #include <algorithm>
@@ -135,7 +139,7 @@ TEST(CInOutputSectionCommon, DockingPointsFollowTheMechanism)
     EXPECT_EQ(out.GetInletGeometry(nullptr, nullptr, nullptr, nullptr), 0);
 }
 
-TEST(CInOutputSectionCommon, RecordsReadByVersionAndANewerOneIsRefused)
+TEST(CInOutputSectionCommon, RecordsReadByVersion)
 {
     CInOutputSectionCommon section;
     section.SetAction(2);
@@ -160,11 +164,56 @@ TEST(CInOutputSectionCommon, RecordsReadByVersionAndANewerOneIsRefused)
     EXPECT_EQ(old.GetAction(), 1);
     EXPECT_TRUE(old.GetJobRequestGroupText().empty());
     EXPECT_EQ(old.GetDeckForm(), 0);
+}
 
-    CArchive v6;
-    StartRecord(v6, 6);
-    CInOutputSectionCommon newer;
-    EXPECT_THROW(LoadRecord(newer, v6.GetBuffer()), CArchiveException);
+// A model file whose plain section was written by a newer program (version 6 and up) is read
+// with the fields this program knows, and what follows the section is read in place.
+TEST(CInOutputSectionCommon, ANewerSectionRecordInAModelFileIsReadAsTheNewestKnown)
+{
+    RegisterAllClasses();
+    for (const std::int32_t nVersion : {5, 6, 9})
+    {
+        SCOPED_TRACE(nVersion);
+        SFixtureModel model;
+        SFixtureElement section;
+        section.m_strName = "SECTION_1";
+        section.m_strClass = "CInOutputSectionCommon";
+        section.m_fnWriteTail = [nVersion](CFixtureWriter& w)
+        {
+            w.Int(nVersion);
+            for (const float f : {0.15f, 3.5f, 0.25f, 0.6f, 0.03f, 0.4f, 0.3f})
+                w.Float(f);
+            w.Int(2); // bar
+            w.Int(0); // no forward arrow
+            w.Int(1); // backward arrow
+            w.Text("GROUP_A");
+            w.Int(2); // six rollers
+            CLocalMatrixCalculator().Serialize(w.m_ar);
+        };
+        SFixtureElement after;
+        after.m_strName = "AFTER_1";
+        after.m_nId = 2;
+        after.m_fPositionX = 4.5f;
+        model.m_Elements = {section, after};
+        CQoremuDoc doc;
+        CArchive in(WriteModelFixture(model));
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pSection = dynamic_cast<CInOutputSectionCommon*>(doc.FindElement("SECTION_1"));
+        ASSERT_NE(pSection, nullptr);
+        EXPECT_FLOAT_EQ(pSection->GetBarDiameter(), 0.15f);
+        EXPECT_FLOAT_EQ(pSection->GetBarLength(), 3.5f);
+        EXPECT_FLOAT_EQ(pSection->GetLiftPosition(), 0.25f);
+        EXPECT_FLOAT_EQ(pSection->GetLiftUpMax(), 0.6f);
+        EXPECT_FLOAT_EQ(pSection->GetAnimationSpeed1(), 0.4f);
+        EXPECT_FLOAT_EQ(pSection->GetAnimationSpeed2(), 0.3f);
+        EXPECT_EQ(pSection->GetAction(), 2);
+        EXPECT_EQ(pSection->GetJobRequestGroupText(), "GROUP_A");
+        EXPECT_EQ(pSection->GetDeckForm(), 2);
+        CGLElement* pAfter = doc.FindElement("AFTER_1");
+        ASSERT_NE(pAfter, nullptr) << "the next record is read where it begins";
+        EXPECT_FLOAT_EQ(pAfter->GetLocalX(), 4.5f);
+    }
 }
 
 TEST(CInOutputSectionCommon, AChildOfAFormFiveSectionRidesAboveTheDeckWithALift)

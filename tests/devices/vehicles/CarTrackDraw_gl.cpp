@@ -1,8 +1,10 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "elements/ElementProperty.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -260,6 +262,54 @@ TEST_F(CarTrackDraw, StationsAreDrawnInTheTracksFrame)
     // At 3 along the track from its start at (-2, 1): around (1, 1), screen y -1.
     EXPECT_GT(view.CountIn('R', 0.5, 1.5, -1.5, -0.5), 0);
     EXPECT_EQ(view.CountIn('R', 2.5, 3.0, -0.5, 0.5), 0) << "not at its own X in the model's frame";
+}
+
+// A load riding from an input section to the waiting car is placed in the world: on a track
+// moved and turned it is drawn at its world point, where the section stands, and not moved and
+// turned by the track once more. An invisible section draws neither.
+TEST_F(CarTrackDraw, ALoadRidingFromAnInputSectionToTheCarIsDrawnAtItsWorldPoint)
+{
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    PaintTrack(*pTrack);
+    pTrack->SetBodyShown(0);
+    pTrack->SetLocalX(-1.0f);
+    pTrack->m_fPositionY = 1.0f;
+    pTrack->m_fRotationZ = 90.0f;
+    CGLCar* pCar = model.AddCar("C", pTrack, 6.0f); // out of the picture
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    PaintRed(*pIn);
+    pIn->SetCycleTime(10.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    pCar->FireJob(0);
+    pCar->FireJob(4);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+    model.Step(2);
+    ASSERT_EQ(pIn->GetHeldObject1(), pLoad) << "still riding";
+    ASSERT_EQ(pLoad->IsPlacedDevice(), 1);
+    // Two along the track turned a quarter to the left from (-1, 1): the floor point (-1, -1),
+    // at screen y 1; it has just begun to ride towards the car, 4 further along.
+    EXPECT_NEAR(pLoad->GetLocalX(), -1.0f, 0.01f);
+    EXPECT_NEAR(pLoad->m_fPositionY, -1.1f, 0.01f);
+    const CTopView view(3.0);
+    view.Render(*pTrack);
+    // The load is drawn lit, the section red.
+    const auto loadIn = [&view](double x0, double x1, double y0, double y1)
+    { return view.CountIn('G', x0, x1, y0, y1) + view.CountIn('?', x0, x1, y0, y1); };
+    EXPECT_GT(loadIn(-1.3, -0.7, 0.8, 1.4), 20) << "the load where the section stands";
+    EXPECT_EQ(loadIn(-3.0, -1.5, -3.0, -1.5), 0) << "not moved and turned by the track twice";
+    EXPECT_GT(view.CountIn('R', -1.6, -0.4, 0.4, 1.6), 200) << "the section around it";
+
+    // Switched invisible, the section shows neither itself nor the load it hands over.
+    CGLElementParamProperty* pVisible = FindPropertyByName(pIn, "Visible");
+    ASSERT_NE(pVisible, nullptr);
+    pVisible->FromString(pIn, "0", "");
+    view.Render(*pTrack);
+    EXPECT_EQ(view.Count('K'), kTopViewSize * kTopViewSize);
 }
 
 // On a curve too: a station at a point of the arc is drawn there.
