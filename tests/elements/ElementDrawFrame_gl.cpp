@@ -366,10 +366,12 @@ TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
         CFramedElement element;
         element.m_fXScale = element.m_fYScale = element.m_fZScale = c.fScale;
         m_view.m_aLabels.clear();
-        // The large marker is drawn before the element's own scale applies, yet its labels
-        // divide by the element's scale factors.
+        // The large marker is drawn by the frame, before the element's own scale applies, yet
+        // its labels divide by the element's scale factors.
+        element.SetFlag20();
+        m_view.m_bCompletion = true; // the marker alone
         glLoadIdentity();
-        DrawElementHighlight(&element, m_view.AsView(), 3.0f, 0.025f, 1);
+        element.Draw(m_view.AsView());
         ASSERT_EQ(m_view.m_aLabels.size(), 3u);
         const char* const apszTexts[] = {"X轴", "Y轴", "Z轴"};
         const double adAt[3][3] = {{3.6, 0, 0}, {0, 0, 3.6}, {0, 3.6, 0}};
