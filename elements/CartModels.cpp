@@ -116,23 +116,12 @@ void DrawPickingCartBody(const CGLElement* pPallet, int nSolid)
     CartModelsCornerBoxAt(0.55, 0.73, 0.12, 0.03, 0.03, 0.1, nSolid);
     CartModelsCornerBoxAt(0.55, 0.73, 0.56, 0.03, 0.03, 0.1, nSolid);
 }
-} // namespace
-
-void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
-                        int /*bDrawShape*/, int /*bDrawChildren*/, int nFirstUpper)
+// The trolley's posts, base, wheels and handle in its second colour and its two shelves in its
+// first, from the cart's corner.
+void DrawShelfCartBody(const CGLElement* pPallet, double L, double W, double H, int nSolid)
 {
-    const double L = pPallet->m_fLength;
-    const double W = pPallet->m_fWidth;
-    const double H = pPallet->m_fHeight;
-
-    glPushMatrix();
-    int bChildren = 0;
-    int bShape = 0;
-    DrawElementCommon(pPallet, pView, nShowAll, nSolid, &bChildren, &bShape);
     glColor3f(pPallet->m_fColor2R, pPallet->m_fColor2G, pPallet->m_fColor2B);
     pPallet->ApplyStateColor(pPallet->m_fColor2R, pPallet->m_fColor2G, pPallet->m_fColor2B);
-    glTranslated(-0.5, 0.1 * H, 0.0);
-
     // side posts
     glPushMatrix();
     glTranslated(0.25 * L, 0.0, -0.475 * W);
@@ -174,12 +163,30 @@ void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShow
     glTranslated(0.0, 0.95 * H, 0.0);
     DrawBoxOnBase(L, 0.05 * H, W, nSolid);
     glPopMatrix();
+}
+} // namespace
 
+void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
+                        int bDrawShape, int bDrawChildren, int nFirstUpper)
+{
+    const double L = pPallet->m_fLength;
+    const double W = pPallet->m_fWidth;
+    const double H = pPallet->m_fHeight;
+
+    glPushMatrix();
+    int bChildren = 0;
+    int bShape = 0;
+    DrawElementCommon(pPallet, pView, nShowAll, nSolid, &bChildren, &bShape);
+    glTranslated(-0.5, 0.1 * H, 0.0);
+    // The body as the pallet's own pass says (not while held back for the translucent pass or
+    // hidden), the loads with its children.
+    if (bDrawShape)
+        DrawShelfCartBody(pPallet, L, W, H, nSolid);
     // loads, the later ones on the upper shelf
     glTranslated(0.8 * L, 0.075 * H, 0.0);
     const size_t nUpper = static_cast<size_t>(std::max(nFirstUpper, 0));
     const CElementList& loads = pPallet->GetWorkList();
-    for (size_t i = 0; i < loads.size(); ++i)
+    for (size_t i = 0; bDrawChildren && i < loads.size(); ++i)
     {
         if (loads[i] == nullptr)
             continue;
@@ -196,9 +203,11 @@ void DrawPickingCartModel(const CGLElement* pPallet, CQoremuView* pView, int nSh
                           float fScale, int bDrawShape, int bDrawLoads)
 {
     const double s = fScale;
+    // The cart's place is taken also when its body is not drawn (held back for the translucent
+    // pass, or hidden): its loads must not move off the trays meanwhile.
+    glTranslated(-0.12, 0.15, -0.2);
     if (bDrawShape)
     {
-        glTranslated(-0.12, 0.15, -0.2);
         glScaled(s, s, s);
         glPushMatrix();
         glRotated(-90.0, 0.0, 1.0, 0.0);

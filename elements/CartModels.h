@@ -8,9 +8,9 @@ class CQoremuView;
 // loads' own draw operations.
 
 // A two-shelf trolley of the pallet's Length, Width and Height. It runs the common draw frame
-// for the pallet once more and draws every part whatever the flags; bDrawShape and
-// bDrawChildren are the caller's and are not read. The loads from nFirstUpper on (a negative
-// index counts as 0) stand on the upper shelf.
+// for the pallet once more; its body is drawn with bDrawShape and its loads with bDrawChildren,
+// the answers of the pallet's own pass. The loads from nFirstUpper on (a negative index counts
+// as 0) stand on the upper shelf.
 void DrawShelfCartModel(const CGLElement* pPallet, CQoremuView* pView, int nShowAll, int nSolid,
                         int bDrawShape, int bDrawChildren, int nFirstUpper);
 

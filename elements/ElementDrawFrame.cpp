@@ -57,14 +57,16 @@ float ElementDrawFrameReciprocal(float f)
 // Turns the text to face the viewer at a fixed size and draws it centred on the origin.
 // fCornerAngle is the corner's turn of a corner marker (0 for the element's own marker).
 void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, unsigned nText,
-                   float fCornerAngle, bool bCorner, const float* pafTurn)
+                   float fCornerAngle, bool bCorner, const float* pafTurn, const float* pafScale)
 {
     if (pServices == nullptr)
         return;
-    // Element Y is the horizontal axis along GL z and element Z the height (GL y).
-    glScalef(ElementDrawFrameReciprocal(pElement->m_fXScale),
-             ElementDrawFrameReciprocal(pElement->m_fZScale),
-             ElementDrawFrameReciprocal(pElement->m_fYScale));
+    // Without a scale of the caller's: element Y is the horizontal axis along GL z and element
+    // Z the height (GL y).
+    const float afOwn[3] = {pElement->m_fXScale, pElement->m_fZScale, pElement->m_fYScale};
+    const float* pScale = pafScale != nullptr ? pafScale : afOwn;
+    glScalef(ElementDrawFrameReciprocal(pScale[0]), ElementDrawFrameReciprocal(pScale[1]),
+             ElementDrawFrameReciprocal(pScale[2]));
     glScalef(0.3f, 0.3f, 0.3f);
     if (bCorner)
         glRotatef(-fCornerAngle, 0.0f, 1.0f, 0.0f);
@@ -82,7 +84,7 @@ void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, 
 // Three arrows along +x, +y (height) and +z with their labels, each step in its own matrix.
 void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
                     int nSolid, unsigned nXText, unsigned nZText, float fCornerAngle, bool bCorner,
-                    const float* pafTurn = nullptr)
+                    const float* pafTurn = nullptr, const float* pafScale = nullptr)
 {
     CElementViewServices* pServices = GetElementViewServices(pView);
     const double s = fSize;
@@ -98,7 +100,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(1.2 * s, 0.0, 0.0);
-    DrawAxisLabel(pElement, pServices, nXText, fCornerAngle, bCorner, pafTurn);
+    DrawAxisLabel(pElement, pServices, nXText, fCornerAngle, bCorner, pafTurn, pafScale);
     glPopMatrix();
 
     glPushMatrix();
@@ -110,7 +112,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(0.0, 0.0, 1.2 * s);
-    DrawAxisLabel(pElement, pServices, nZText, fCornerAngle, bCorner, pafTurn);
+    DrawAxisLabel(pElement, pServices, nZText, fCornerAngle, bCorner, pafTurn, pafScale);
     glPopMatrix();
 
     glPushMatrix();
@@ -123,7 +125,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(0.0, 1.2 * s, 0.0);
-    DrawAxisLabel(pElement, pServices, IDS_AXIS_Z_LABEL, fCornerAngle, bCorner, pafTurn);
+    DrawAxisLabel(pElement, pServices, IDS_AXIS_Z_LABEL, fCornerAngle, bCorner, pafTurn, pafScale);
     glPopMatrix();
 }
 } // namespace
@@ -248,10 +250,10 @@ int DrawElementCommon(const CGLElement* pElement, CQoremuView* pView, int nShowA
 }
 
 void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
-                          float fThickness, int nSolid, const float* pafTurn)
+                          float fThickness, int nSolid, const float* pafTurn, const float* pafScale)
 {
     DrawAxesMarker(pElement, pView, fSize, fThickness, nSolid, IDS_AXIS_X_LABEL, IDS_AXIS_Y_LABEL,
-                   0.0f, false, pafTurn);
+                   0.0f, false, pafTurn, pafScale);
 }
 
 void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,

@@ -33,9 +33,12 @@ void DrawElementExtras(const CGLElement* pElement, CQoremuView* pView, int nShow
 
 // The element's axes as three arrows of length fSize and thickness fThickness with labels that
 // face the viewer. The labels turn back by the element's rotations, or by pafTurn (about x, the
-// height axis and the third axis) where the element is drawn turned otherwise.
+// height axis and the third axis) where the element is drawn turned otherwise. They undo the
+// scale the element drew with: pafScale, its factors along x, the height and the third axis in
+// the order it applied them, or else its XScale, ZScale and YScale on those axes.
 void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
-                          float fThickness, int nSolid, const float* pafTurn = nullptr);
+                          float fThickness, int nSolid, const float* pafTurn = nullptr,
+                          const float* pafScale = nullptr);
 // The same marker for one corner of an outline; fAngle (degrees) is the corner's turn, bXFirst
 // picks which horizontal arrow carries the X label. The caller sets the colour and moves there.
 void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,

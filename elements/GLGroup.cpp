@@ -398,9 +398,10 @@ void CGLGroup::Draw(CQoremuView* pView) const
     SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
     ApplyColor();
     glTranslatef(m_fCentreX, m_fCentreZ, m_fCentreY);
-    glScalef(m_fXScale, m_fYScale, m_fZScale);
+    const float afScale[3] = {m_fXScale, m_fYScale, m_fZScale};
+    glScalef(afScale[0], afScale[1], afScale[2]);
     if (m_bShowMarker && !IsAttached())
-        DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+        DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, nullptr, afScale);
     glTranslatef(-m_fCentreX, -m_fCentreZ, -m_fCentreY);
     // The view leaves attached elements to what holds them: the members draw here, in the
     // group's frame.

@@ -289,11 +289,13 @@ void CGLPrimitiveSolid::DrawSolid(CQoremuView* pView) const
     if (bDrawShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        glScalef(m_fXScale, m_fYScale, m_fZScale);
+        // The solid's scale runs X, Y, Z along x, the height and z; its labels undo it so.
+        const float afScale[3] = {m_fXScale, m_fYScale, m_fZScale};
+        glScalef(afScale[0], afScale[1], afScale[2]);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         ApplyColor();
         if (m_nCoordinate != 0 && !IsElementGroupMember(this))
-            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, nullptr, afScale);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         DrawBody();

@@ -60,15 +60,19 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 DrawSegmentedCircle(r, 3.0, 32, 0);
             glPopAttrib();
         }
-        if (!bModel)
-            glScalef(m_fXScale, m_fZScale, m_fYScale);
+        // The figure is scaled here; a model carries the worker's scale in itself.
+        static const float s_afUnscaled[3] = {1.0f, 1.0f, 1.0f};
+        const float afFigureScale[3] = {m_fXScale, m_fZScale, m_fYScale};
+        const float* pScale = bModel ? s_afUnscaled : afFigureScale;
+        glScalef(pScale[0], pScale[1], pScale[2]);
         glLoadName(static_cast<GLuint>(m_nId));
-        // The axes marker of the element's coordinates; a worker on a carrier shows none.
+        // The axes marker of the element's coordinates; a worker on a carrier shows none. Its
+        // labels undo the scale just applied.
         if (m_nCoordinate != 0 && !IsAttached())
         {
             SetGLColor(0.5f, 0.8f, 0.5f);
             ApplyColor();
-            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, nullptr, pScale);
         }
         const bool bTurned = (m_nStepFlags & 0x4) != 0;
         const unsigned char bMoving =

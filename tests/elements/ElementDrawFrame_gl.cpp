@@ -3,6 +3,7 @@
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "elements/GLGroup.h"
+#include "elements/PrimitiveSolids.h"
 #include "geometry/GLSolids.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -365,10 +366,12 @@ TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
         CFramedElement element;
         element.m_fXScale = element.m_fYScale = element.m_fZScale = c.fScale;
         m_view.m_aLabels.clear();
-        // The large marker is drawn before the element's own scale applies, yet its labels
-        // divide by the element's scale factors.
+        // The large marker is drawn by the frame, before the element's own scale applies, yet
+        // its labels divide by the element's scale factors.
+        element.SetFlag20();
+        m_view.m_bCompletion = true; // the marker alone
         glLoadIdentity();
-        DrawElementHighlight(&element, m_view.AsView(), 3.0f, 0.025f, 1);
+        element.Draw(m_view.AsView());
         ASSERT_EQ(m_view.m_aLabels.size(), 3u);
         const char* const apszTexts[] = {"X轴", "Y轴", "Z轴"};
         const double adAt[3][3] = {{3.6, 0, 0}, {0, 0, 3.6}, {0, 3.6, 0}};
@@ -381,6 +384,38 @@ TEST_F(ElementDrawFrame, MarkerLabelsNameTheAxesAndKeepAFixedSize)
                 EXPECT_NEAR(label.m[12 + k], adAt[i][k], 1e-5);
             EXPECT_NEAR(label.m[0], c.dLabelScale, 1e-6);
         }
+    }
+}
+
+// A solid or a group scaled unequally along its three axes, with its Coordinate setting on:
+// every label of its marker still stands upright at the one fixed size, whatever the scales.
+TEST_F(ElementDrawFrame, MarkerLabelsOfUnequallyScaledSolidsAndGroupsKeepTheirShape)
+{
+    CGLCube cube;
+    CGLSphere sphere;
+    CGLGroup group;
+    struct
+    {
+        const char* pszCase;
+        CGLElement* pElement;
+    } const aCases[] = {{"cube", &cube}, {"sphere", &sphere}, {"group", &group}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        c.pElement->SetCoordinate(1);
+        c.pElement->SetXScale(1.0f);
+        c.pElement->SetYScale(2.0f);
+        c.pElement->SetZScale(4.0f);
+        m_view.m_aLabels.clear();
+        glLoadIdentity();
+        c.pElement->Draw(m_view.AsView());
+        ASSERT_EQ(m_view.m_aLabels.size(), 3u);
+        for (const auto& label : m_view.m_aLabels)
+            for (int nColumn = 0; nColumn < 3; ++nColumn)
+                for (int nRow = 0; nRow < 3; ++nRow)
+                    EXPECT_NEAR(label.m[static_cast<size_t>(4 * nColumn + nRow)],
+                                nColumn == nRow ? 0.3 : 0.0, 1e-6)
+                        << label.strText << " column " << nColumn << " row " << nRow;
     }
 }
 

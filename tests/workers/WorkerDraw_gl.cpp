@@ -6,6 +6,7 @@
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/instructions/InstructionJob.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
@@ -588,6 +589,40 @@ TEST(WorkerDraw, CoordinateMarkerUnlessOnACarrier)
     }
     w.SetAttached(0);
     w.SetAttachedTo(nullptr);
+}
+
+// A worker scaled unequally along its three axes keeps the labels of its coordinates marker
+// upright at the one fixed size, drawn as its figure or by the model of its job manager (which
+// carries the scale in itself).
+TEST(WorkerDraw, CoordinateLabelsKeepTheirShapeOnAnUnequallyScaledWorker)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CRecordingViewServices recording;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const bool bModel : {false, true})
+    {
+        SCOPED_TRACE(bModel ? "by its model" : "as its figure");
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+        if (bModel)
+            w.SetJobTemplate("JOB", new CGL3DSGraphic, 1, {});
+        w.SetCoordinate(1);
+        w.SetXScale(1.0f);
+        w.SetYScale(2.0f);
+        w.SetZScale(4.0f);
+        recording.m_aLabels.clear();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        w.Draw(recording.AsView());
+        ASSERT_EQ(recording.m_aLabels.size(), 3u);
+        for (const auto& label : recording.m_aLabels)
+            for (int nColumn = 0; nColumn < 3; ++nColumn)
+                for (int nRow = 0; nRow < 3; ++nRow)
+                    EXPECT_NEAR(label.m[static_cast<size_t>(4 * nColumn + nRow)],
+                                nColumn == nRow ? 0.3 : 0.0, 1e-6)
+                        << label.strText << " column " << nColumn << " row " << nRow;
+    }
+    SetElementViewServicesResolver(nullptr);
 }
 
 // A worker said to carry a hand-held terminal shows it at the walking figure's hand.

@@ -20,6 +20,7 @@
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/RecordingViewServices.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <GL/gl.h>
@@ -634,6 +635,85 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(1), 30); // frame
     EXPECT_GT(CountOf(0), 30); // shelves
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
+}
+
+// The loads of a picking-cart pallet (Form 9) stand on its trays at one place, whether the
+// cart's own body is drawn now, held back for the translucent pass or switched invisible.
+TEST_F(LoadDrawing, PickingCartPalletKeepsItsLoadsInPlaceWhenItsBodyIsNotDrawn)
+{
+    class CSpotBox : public CGLBox
+    {
+    public:
+        CSpotBox() : CGLBox(0, 0, 0, "BOX_00001", "b", 2, 0.4f, 0.3f, 0.3f, 0, 0, 1, nullptr) {}
+        void Draw(CQoremuView* pView) const override
+        {
+            glGetDoublev(GL_MODELVIEW_MATRIX, m_adAt.data());
+            CGLBox::Draw(pView);
+        }
+        mutable std::array<double, 16> m_adAt{};
+    };
+    CGLPallet cart(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    cart.SetForm(9);
+    CSpotBox box;
+    ASSERT_EQ(cart.PlaceChild(&box, 1), 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    cart.Draw(nullptr);
+    const std::array<double, 16> shown = box.m_adAt;
+    struct
+    {
+        const char* pszCase;
+        bool bTranslucent, bVisible;
+    } const aCases[] = {{"translucent", true, true}, {"invisible", false, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        cart.SetTranslucent(c.bTranslucent);
+        cart.SetVisible(c.bVisible ? 1 : 0);
+        box.m_adAt = {};
+        glLoadIdentity();
+        cart.Draw(nullptr);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(box.m_adAt[static_cast<size_t>(i)], shown[static_cast<size_t>(i)], 1e-6)
+                << "element " << i;
+    }
+    cart.m_WorkList.clear(); // the box belongs to the test
+}
+
+// A shelf-cart pallet (Form 8) made translucent shows only its loads in the normal pass and
+// its body in the translucent pass; switched invisible it shows its loads alone.
+TEST_F(LoadDrawing, ShelfCartPalletHonoursItsTranslucencyAndVisibility)
+{
+    CGLPallet cart(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    cart.SetForm(8);
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 2, 0.4f, 0.3f, 0.3f, 0, 0, 1, nullptr);
+    ASSERT_EQ(cart.PlaceChild(&box, 1), 1);
+    const auto count = [&]
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        return GroupFaces(CGlFeedback::Capture([&] { cart.Draw(nullptr); })).size();
+    };
+    const std::size_t nBox = GroupFaces(CGlFeedback::Capture([&] { box.Draw(nullptr); })).size();
+    const std::size_t nWhole = count();
+    ASSERT_GT(nWhole, nBox);
+
+    cart.SetTranslucent(true);
+    EXPECT_EQ(count(), nBox) << "held back: the loads alone";
+    CRecordingViewServices view;
+    view.m_bTranslucent = true;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    glLoadIdentity();
+    const std::size_t nBody =
+        GroupFaces(CGlFeedback::Capture([&] { cart.Draw(view.AsView()); })).size();
+    SetElementViewServicesResolver(nullptr);
+    EXPECT_EQ(nBody, nWhole - nBox) << "the translucent pass: the body alone";
+    cart.SetTranslucent(false);
+    cart.SetVisible(0);
+    EXPECT_EQ(count(), nBox) << "invisible: the loads alone";
+    cart.SetVisible(1);
+    EXPECT_EQ(count(), nWhole);
+    cart.m_WorkList.clear(); // the box belongs to the test
 }
 
 // Seen from the side, the wheels of a cart 1 m each way stand 0.4 m either side of its position,
