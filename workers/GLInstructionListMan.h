@@ -1387,6 +1387,7 @@ private:
     // The worker's own mesh read again from its model file (a record keeps only the name).
     void ReloadModelFromFile();
     void SerializeMemoryQueues(CArchive& ar);
+    void SerializeWorkContexts(CArchive& ar);
     // The personal job queue: the worker's own jobs and those its manager holds for it; the
     // record writes it so, but for a copy.
     std::vector<CJobInfo*> KeptJobs() const;
@@ -1563,7 +1564,7 @@ private:
     float m_fForkSideShift = 0.0f;
     int m_nResumed = 0;
     float m_fResumeDelay = 0.0f;
-    std::vector<SWorkContext> m_WorkContexts; // not stored in the record
+    std::vector<SWorkContext> m_WorkContexts; // stored only in a record of version 66
     CMessage* m_pCurrentLine = nullptr;       // owned
     CTextMap m_KeptNames;
     // The pieces counted at the last arrival (the handled count the progress reports add), the

@@ -94,6 +94,9 @@ enum : int
     WORKER_V63_MEMORY_QUEUES = 63,    // + memory queues
     WORKER_V64_MODEL_FROM_FILE = 64,  // the model is loaded from its file, no longer stored
     WORKER_V65_NAME_COUNTS = 65,      // name arrays with counts; textured forms' meshes rescaled
+    // + the jobs set aside, after the pending lines: written only while the worker holds one, so
+    // that every other worker's record stays version 65.
+    WORKER_V66_SET_ASIDE_JOBS = 66,
 };
 static_assert(static_cast<int>(WORKER_V65_NAME_COUNTS) ==
               static_cast<int>(CGLInstructionListMan::RECORD_VERSION));
@@ -203,6 +206,64 @@ void CGLInstructionListMan::AfterLoad()
     RebuildNameIndex();
 }
 
+// The jobs set aside, oldest first: each with the loads it keeps (held, both work lists, as
+// references to their records), its line, its lines still to run, the job manager and the delay.
+void CGLInstructionListMan::SerializeWorkContexts(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_WorkContexts.size()));
+        for (SWorkContext& c : m_WorkContexts)
+        {
+            ar.WriteObject(c.pHeld);
+            ar.WriteObjectList(c.work1);
+            ar.WriteObjectList(c.work2);
+            ar.WriteObject(c.pLine.get());
+            std::vector<CMessage*> aLines;
+            for (const auto& p : c.lines)
+                aLines.push_back(p.get());
+            ar.WriteObjectList(aLines);
+            ar << c.strManager << c.fWaitingTime;
+        }
+        return;
+    }
+    const std::uint32_t nCount = ar.ReadCount();
+    ar.CheckCount(nCount, 11);
+    for (std::uint32_t i = 0; i < nCount; ++i)
+    {
+        SWorkContext& c = m_WorkContexts.emplace_back();
+        ar >> c.pHeld;
+        ar.ReadObjectList(c.work1);
+        ar.ReadObjectList(c.work2);
+        std::erase(c.work1, nullptr);
+        std::erase(c.work2, nullptr);
+        // A line that another record of the file already owns (only a damaged file gives one) is
+        // left to that record rather than freed twice.
+        CObject* pLine = ar.ReadObject(RUNTIME_CLASS(CMessage));
+        if (pLine != nullptr && !ar.IsClaimed(pLine))
+        {
+            ar.ClaimOwnership(pLine);
+            c.pLine.reset(static_cast<CMessage*>(pLine));
+        }
+        std::vector<CMessage*> aLines;
+        try
+        {
+            ar.ReadOwnedObjectList(aLines);
+        }
+        catch (...)
+        {
+            for (CMessage* p : aLines) // claimed, so nobody else frees them
+                delete p;
+            throw;
+        }
+        for (CMessage* p : aLines)
+            if (p != nullptr)
+                c.lines.emplace_back(p);
+        ar >> c.strManager >> c.fWaitingTime;
+        CheckFinite({c.fWaitingTime});
+    }
+}
+
 // The WRITE_MEMORY queues: count, then each key and its texts as a string-list object. Files
 // of earlier builds hold string-array objects there (the same record under another class name):
 // they read as well.
@@ -254,11 +315,15 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bLoading = ar.IsLoading();
-    // Storing writes the version asked for (an older one for the tests that read older forms).
+    // Storing writes the version asked for (an older one for the tests that read older forms),
+    // one up for a worker holding a job set aside.
     // A newer record is refused with a message: read as this version its added fields would be
     // taken for the next element's.
-    const int nVer = ar.SerializeVersion(
-        bLoading ? static_cast<int>(RECORD_VERSION) : m_nRecordVersion, "CGLInstructionListMan");
+    const int nStore = m_nRecordVersion == RECORD_VERSION && !m_WorkContexts.empty()
+                           ? static_cast<int>(WORKER_V66_SET_ASIDE_JOBS)
+                           : m_nRecordVersion;
+    const int nVer =
+        ar.SerializeVersion(nStore, WORKER_V66_SET_ASIDE_JOBS, "CGLInstructionListMan");
     if (bLoading && nVer < WORKER_V1)
         throw CArchiveException(CArchiveException::generic, "worker: record version below 1");
     std::int32_t nLegacyForm = !bLoading && nVer < WORKER_V9_FORM ? m_nForm : m_nLegacyForm;
@@ -726,6 +791,8 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         for (const auto& p : m_PendingLines)
             aLines.push_back(p.get());
         ar.WriteObjectList(aLines);
+        if (nVer >= WORKER_V66_SET_ASIDE_JOBS)
+            SerializeWorkContexts(ar);
     }
     else
     {
@@ -744,6 +811,9 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         for (CMessage* p : aLines)
             if (p != nullptr)
                 m_PendingLines.emplace_back(p);
+        FreeWorkContexts();
+        if (nVer >= WORKER_V66_SET_ASIDE_JOBS)
+            SerializeWorkContexts(ar);
         AfterRead(ar, nVer);
     }
     m_nFigureIndex = IndexOfForm(m_nForm);

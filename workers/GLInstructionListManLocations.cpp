@@ -803,6 +803,8 @@ bool TakeIntoWorker(W& w, CGLElement* pDevice, CGLElement* pLoad, const int* c)
     // text says where the load goes next.
     pLoad->SetDestination(w.GetStatusText(TEXT_DEST_ID));
     pLoad->SetParentLink(nullptr);
+    // The load's presets, variables and settings come with AddBox, once it has taken the load,
+    // as at every device: a load it refuses spends no one-time request on its way back.
     if (w.AddBox(pLoad) != 0)
         return true;
     // Out of the cell's list it would be held by no one: a cell that takes it back not, the

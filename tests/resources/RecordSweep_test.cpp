@@ -224,7 +224,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // (CGLNizumiDevice writes 9 and reads up to 10, the record of a device whose refused
         // carrier waits filled: its own test shows the refusal.)
         // the worker (its zone speeds, CBlockProperty, never look at their version word)
-        {"CGLInstructionListMan", 65},
+        // (CGLInstructionListMan writes 65 and reads up to 66, the record of a worker holding a
+        // job set aside: its own test shows the refusal.)
     };
     for (const auto& c : aCases)
     {

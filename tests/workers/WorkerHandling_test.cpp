@@ -40,6 +40,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -2326,6 +2328,96 @@ TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
     EXPECT_EQ(w.GetHeldLoad(), nullptr);
     ASSERT_EQ(w.GetWorkContextCount(), 1u);
     EXPECT_EQ(w.GetTopWorkContext()->pHeld, pSecond) << "the load stays with the set-aside job";
+}
+
+// A job set aside at a lifter that had no load is still the worker's in a model saved meanwhile:
+// reopened, the worker takes it up after the resume delay, with the load it carried and the
+// job's lines still to run, as in the run never saved.
+TEST(WorkerPickup, AJobSetAsideAtALifterIsTakenUpInTheModelSavedMeanwhile)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pLifter = new CGLLifter;
+    pLifter->m_strName = "LIFT";
+    e.Add(pLifter);
+    pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+    pLifter->CreateIOPoints();
+    e.Conveyor("DESK", 9.0f);
+    SHandling::Put(&w, e.Box("CARRIED", "C"));
+    e.Queue({"DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, 2", "PICKUP_FROM_LIFTER, LIFT, 1F",
+             "SET_INT_VALUE, @after, 7"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetWorkContextCount() == 1; }));
+    ASSERT_TRUE(w.GetWorkList().empty()) << "the carried load stays with the job set aside";
+    CQoremuDoc again;
+    W* pAgain = SaveAndReopen(e, again);
+    ASSERT_NE(pAgain, nullptr);
+    for (W* pWorker : {&w, pAgain})
+    {
+        const bool bSaved = pWorker == pAgain;
+        SCOPED_TRACE(bSaved ? "reopened" : "never saved");
+        CQoremuDoc& doc = bSaved ? again : e.doc;
+        CGLElement* pCarried = doc.FindElementByName("CARRIED");
+        ASSERT_EQ(pWorker->GetWorkContextCount(), 1u);
+        const W::SWorkContext* pJob = pWorker->GetTopWorkContext();
+        EXPECT_EQ(pJob->work1, CElementList{pCarried});
+        ASSERT_EQ(pJob->lines.size(), 1u);
+        EXPECT_EQ(pJob->lines.front()->GetCommand(), "SET_INT_VALUE");
+        EXPECT_EQ(pJob->strManager, "DESK");
+        for (int i = 0; i < 10; ++i) // within the resume delay
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetWorkContextCount(), 1u);
+        for (int i = 0; i < 400 && pWorker->GetWorkContextCount() != 0; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        for (int i = 0; i < 10; ++i)
+            pWorker->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pWorker->GetWorkContextCount(), 0u);
+        EXPECT_EQ(pWorker->GetWorkList(), CElementList{pCarried});
+        EXPECT_EQ(pCarried->GetParentDevice(), pWorker);
+        EXPECT_EQ(pWorker->GetVariables().GetInt("@after"), 7);
+    }
+}
+
+// Only a worker that holds a job set aside writes its record one version up (66; every other
+// worker 65): in either record the version word raised to 67 is refused, naming both versions.
+TEST(WorkerPickup, OnlyARecordWithAJobSetAsideIsOneVersionUpAndANewerOneIsRefused)
+{
+    CGLInstructionListMan idle(0.0f, 0.0f, 0.0f, "IDLE", 1, nullptr);
+    for (const std::int32_t nVersion : {65, 66})
+    {
+        SCOPED_TRACE(nVersion);
+        if (nVersion == 66)
+            idle.SaveWorkContext();
+        CArchive out;
+        out.WriteObject(&idle);
+        const std::vector<std::uint8_t> bytes = out.GetBuffer();
+        int nRefused = 0;
+        for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
+        {
+            std::int32_t n = 0;
+            std::memcpy(&n, &bytes[i], 4);
+            if (n != nVersion)
+                continue;
+            std::vector<std::uint8_t> patched = bytes;
+            const std::int32_t nNewer = 67;
+            std::memcpy(&patched[i], &nNewer, 4);
+            CArchive in(patched);
+            try
+            {
+                in.ReadObject(nullptr);
+            }
+            catch (const CArchiveException& ex)
+            {
+                if (std::string(ex.what()).find("a CGLInstructionListMan record of version 67; "
+                                                "this program reads up to version 66.") !=
+                    std::string::npos)
+                    ++nRefused;
+            }
+            for (CObject* p : in.GetLoadedObjects())
+                if (!in.IsClaimed(p))
+                    delete p;
+        }
+        EXPECT_EQ(nRefused, 1);
+    }
 }
 
 TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
