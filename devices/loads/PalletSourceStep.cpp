@@ -31,7 +31,8 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             return 0;
     }
     // An order scheduler drives the source by its order lines: none queued, nothing to make.
-    if (m_bOrderDriven && m_OrderLines.IsEmpty())
+    const bool bOrderMode = IsOrderModeOn();
+    if (bOrderMode && m_OrderLines.IsEmpty())
         return 0;
     const ERule rule = GetRule();
     if (IsHeldBack(this, rule))
@@ -73,7 +74,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bGenerationFile && m_bFormatBarcode)
         m_pPending->SetBarCode(m_strRecordBarcode);
-    if (m_bOrderDriven)
+    if (bOrderMode)
         PeekOrderLineBarCode(m_OrderLines, m_pPending);
     CGLPallet* pPallet = m_pPending;
     if (m_pNextDevice->AddBox(pPallet) != 0)
@@ -100,7 +101,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             pPallet->SetBarCode(strKey);
         }
         // A batch of order lines is an order scheduler's work: only the schedulers hear of it.
-        if (m_bOrderDriven && ApplyOrderLine(pPallet, m_OrderLines, this))
+        if (bOrderMode && ApplyOrderLine(pPallet, m_OrderLines, this))
             NotifyConnectedOrderSchedulers(this);
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
@@ -111,10 +112,9 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     return 1;
 }
 
-void CGLPalletSource::OnSimulationStart()
+bool CGLPalletSource::IsOrderModeOn()
 {
-    CGLElement::OnSimulationStart();
-    m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
+    return m_OrderMode.Get(*this, [this] { return IsOrderDriven(this); });
 }
 
 CGLPallet* CGLPalletSource::BuildPallet()
