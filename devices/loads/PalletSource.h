@@ -160,7 +160,8 @@ public:
     CGLElement* GetPendingPallet() const;
 
     // ---- Records of the data files ----
-    void ReadNextGenerationRecord();
+    // Takes the next generation row as the record; answers what taking it gave.
+    EGenerationRow ReadNextGenerationRecord();
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 

@@ -40,11 +40,14 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bGenerationFile)
     {
         if (!m_bRecordValid)
-            ReadNextGenerationRecord();
-        if (!m_bRecordValid)
         {
-            m_fBatchStart = -1.0f;
-            return 0;
+            // Only rows that ran out end a batch; a bad row is passed over and the next sub-step
+            // takes the next one, else the rest of the batch would be lost with it.
+            const EGenerationRow row = ReadNextGenerationRecord();
+            if (row == EGenerationRow::End || row == EGenerationRow::NotLoaded)
+                m_fBatchStart = -1.0f;
+            if (!m_bRecordValid)
+                return 0;
         }
         // A batch's due times count from the batch's start.
         double m = SecondsSinceStart(this);
@@ -253,18 +256,19 @@ SGenerationLayout CGLPalletSource::GenerationLayout() const
             false};
 }
 
-void CGLPalletSource::ReadNextGenerationRecord()
+EGenerationRow CGLPalletSource::ReadNextGenerationRecord()
 {
     std::array<std::string, 8> f;
-    switch (TakeGenerationRow(this, GenerationLayout(), f))
+    const EGenerationRow row = TakeGenerationRow(this, GenerationLayout(), f);
+    switch (row)
     {
     case EGenerationRow::FormatError:
         ReportRecordError(this, m_strGenerationFileName, TakenGenerationRow());
-        return;
+        return row;
     case EGenerationRow::NotLoaded:
     case EGenerationRow::End:
     case EGenerationRow::Skipped: // not a time of day: passed over without a report
-        return;
+        return row;
     case EGenerationRow::Taken:
         break;
     }
@@ -280,6 +284,7 @@ void CGLPalletSource::ReadNextGenerationRecord()
     if (m_bFormatLoadBarcode)
         m_strRecordLoadBarcode = f[7];
     m_bRecordValid = 1;
+    return row;
 }
 
 // ---- Files ----
