@@ -87,6 +87,11 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // the run from inside the record, and the pallet the next device holds must not be lost.
         if (m_pDocument != nullptr)
             m_pDocument->AddElement(pPallet);
+        // The record belongs to the pallet that was accepted: a refused pallet keeps it for
+        // its next offer, so no row of the file is lost. Used up and counted before the boxes
+        // are made, so that a run that goes on after such a stop does not make the row twice.
+        m_bRecordValid = 0;
+        ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
         if (m_bGenerationFile)
             ApplyGenerationRecord(pPallet);
         else if (m_nLoadCount > 0)
@@ -106,10 +111,6 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // A batch of order lines is an order scheduler's work: only the schedulers hear of it.
         if (bOrderMode && ApplyOrderLine(pPallet, m_OrderLines, this))
             NotifyConnectedOrderSchedulers(this);
-        // The record belongs to the pallet that was accepted: a refused pallet keeps it for
-        // its next offer, so no row of the file is lost.
-        m_bRecordValid = 0;
-        ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
     }
     StartNextCount(rule);
     return 1;
