@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/loads/SourceGeneration.h"
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "platform/ObList.h"
 
@@ -30,8 +31,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
-    // Order mode is taken at the start of a run: an order scheduler holding the source then.
-    void OnSimulationStart() override;
     // nKind 101 distribution, 102 generation, 103 barcode file (always BarcodeFileName);
     // names[0] is the path. Answers 1 when the rows are loaded.
     int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
@@ -161,13 +160,18 @@ public:
     CGLElement* GetPendingPallet() const;
 
     // ---- Records of the data files ----
-    void ReadNextGenerationRecord();
+    // Takes the next generation row as the record; answers what taking it gave.
+    EGenerationRow ReadNextGenerationRecord();
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
 private:
     // The first batch operator that holds the source as its "ControlConnect2".
     CGLBatchOperator* FindBatchOperator() const;
+    // Whether an order scheduler holds the source now; sought again only once the source's
+    // connections have changed, so a scheduler linked or removed while the model runs counts
+    // from the next sub-step.
+    bool IsOrderModeOn();
     CGLPallet* BuildPallet();
     void ApplyGenerationRecord(CGLPallet* pPallet);
     void AddLoadBoxes(CGLPallet* pPallet, int nCount, const std::string& strBarcode);
@@ -177,8 +181,8 @@ private:
     void DiscardPendingPallet();
     SGenerationLayout GenerationLayout() const;
 
-    CObList m_OrderLines;   // owned text arrays, one per pallet
-    int m_bOrderDriven = 0; // an order scheduler drives this run
+    CObList m_OrderLines; // owned text arrays, one per pallet
+    CCachedConnectionTest m_OrderMode;
     int m_nDivisionCount = 4;
     float m_fTransparency = 1.0f;
     std::vector<std::string> m_UsedKeys;

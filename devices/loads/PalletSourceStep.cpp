@@ -31,7 +31,8 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             return 0;
     }
     // An order scheduler drives the source by its order lines: none queued, nothing to make.
-    if (m_bOrderDriven && m_OrderLines.IsEmpty())
+    const bool bOrderMode = IsOrderModeOn();
+    if (bOrderMode && m_OrderLines.IsEmpty())
         return 0;
     const ERule rule = GetRule();
     if (IsHeldBack(this, rule))
@@ -39,11 +40,14 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bGenerationFile)
     {
         if (!m_bRecordValid)
-            ReadNextGenerationRecord();
-        if (!m_bRecordValid)
         {
-            m_fBatchStart = -1.0f;
-            return 0;
+            // Only rows that ran out end a batch; a bad row is passed over and the next sub-step
+            // takes the next one, else the rest of the batch would be lost with it.
+            const EGenerationRow row = ReadNextGenerationRecord();
+            if (row == EGenerationRow::End || row == EGenerationRow::NotLoaded)
+                m_fBatchStart = -1.0f;
+            if (!m_bRecordValid)
+                return 0;
         }
         // A batch's due times count from the batch's start.
         double m = SecondsSinceStart(this);
@@ -73,7 +77,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bGenerationFile && m_bFormatBarcode)
         m_pPending->SetBarCode(m_strRecordBarcode);
-    if (m_bOrderDriven)
+    if (bOrderMode)
         PeekOrderLineBarCode(m_OrderLines, m_pPending);
     CGLPallet* pPallet = m_pPending;
     if (m_pNextDevice->AddBox(pPallet) != 0)
@@ -83,6 +87,11 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // the run from inside the record, and the pallet the next device holds must not be lost.
         if (m_pDocument != nullptr)
             m_pDocument->AddElement(pPallet);
+        // The record belongs to the pallet that was accepted: a refused pallet keeps it for
+        // its next offer, so no row of the file is lost. Used up and counted before the boxes
+        // are made, so that a run that goes on after such a stop does not make the row twice.
+        m_bRecordValid = 0;
+        ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
         if (m_bGenerationFile)
             ApplyGenerationRecord(pPallet);
         else if (m_nLoadCount > 0)
@@ -100,21 +109,16 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             pPallet->SetBarCode(strKey);
         }
         // A batch of order lines is an order scheduler's work: only the schedulers hear of it.
-        if (m_bOrderDriven && ApplyOrderLine(pPallet, m_OrderLines, this))
+        if (bOrderMode && ApplyOrderLine(pPallet, m_OrderLines, this))
             NotifyConnectedOrderSchedulers(this);
-        // The record belongs to the pallet that was accepted: a refused pallet keeps it for
-        // its next offer, so no row of the file is lost.
-        m_bRecordValid = 0;
-        ++m_nCurrentGenerationCount; // the limit counts pallets the line took, not offers
     }
     StartNextCount(rule);
     return 1;
 }
 
-void CGLPalletSource::OnSimulationStart()
+bool CGLPalletSource::IsOrderModeOn()
 {
-    CGLElement::OnSimulationStart();
-    m_bOrderDriven = IsOrderDriven(this) ? 1 : 0;
+    return m_OrderMode.Get(*this, [this] { return IsOrderDriven(this); });
 }
 
 CGLPallet* CGLPalletSource::BuildPallet()
@@ -253,18 +257,19 @@ SGenerationLayout CGLPalletSource::GenerationLayout() const
             false};
 }
 
-void CGLPalletSource::ReadNextGenerationRecord()
+EGenerationRow CGLPalletSource::ReadNextGenerationRecord()
 {
     std::array<std::string, 8> f;
-    switch (TakeGenerationRow(this, GenerationLayout(), f))
+    const EGenerationRow row = TakeGenerationRow(this, GenerationLayout(), f);
+    switch (row)
     {
     case EGenerationRow::FormatError:
         ReportRecordError(this, m_strGenerationFileName, TakenGenerationRow());
-        return;
+        return row;
     case EGenerationRow::NotLoaded:
     case EGenerationRow::End:
     case EGenerationRow::Skipped: // not a time of day: passed over without a report
-        return;
+        return row;
     case EGenerationRow::Taken:
         break;
     }
@@ -280,6 +285,7 @@ void CGLPalletSource::ReadNextGenerationRecord()
     if (m_bFormatLoadBarcode)
         m_strRecordLoadBarcode = f[7];
     m_bRecordValid = 1;
+    return row;
 }
 
 // ---- Files ----

@@ -17,8 +17,8 @@ class CObList;
 int LoadOrderLines(CGLElement* pSource, const std::string& strPath, CObList& lines);
 
 // True when an order scheduler (CGLOrderScheduler) holds the source as its "ControlConnect1":
-// it then drives the source by order lines. The pallet source asks it at the start of a run, the
-// sources of pallets of loose goods and of folding containers whenever their connections change.
+// it then drives the source by order lines. The sources ask it again whenever their connections
+// change.
 bool IsOrderDriven(const CGLElement* pSource);
 
 // The load's BarCode becomes the first line's barcode; the line stays queued.

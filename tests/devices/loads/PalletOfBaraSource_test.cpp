@@ -509,7 +509,7 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
     AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
     AddOrderFile(doc, "o\\a", "A", {{pSource->GetName(), "01"}},
                  {NewOrder("B1", "", 0), NewOrder("B2", "", 0)});
-    pSource->OnSimulationStart(); // order mode is taken at the run start
+    // Linked while the model runs, the scheduler drives the source from the next sub-step on.
     for (int i = 0; i < 10; ++i)
         doc.SimulationStep();
     EXPECT_TRUE(pNext->m_WorkList.empty()) << "no order line, no pallet";
@@ -536,6 +536,15 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
     EXPECT_EQ(pNext->m_WorkList.size(), 2u);
     ASSERT_EQ(pOrders->size(), 2u);
     EXPECT_EQ(pOrders->back()->m_nNumber, CGLOrderScheduler::ORDER_STARTED);
+
+    // Once the scheduler is no longer linked the source follows its interval again, in the same
+    // run: three seconds at an interval of 1 s bring three pallets with the source's own bar code
+    // (the half second the count held when the order lines ran out still counts).
+    RemoveNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    for (int i = 0; i < 6; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 5u);
+    EXPECT_EQ(pNext->m_WorkList.back()->GetBarCode(), "barcode001");
 }
 
 // A folding-container source in batch mode does not wait for order lines, but a container

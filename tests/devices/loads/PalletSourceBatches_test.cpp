@@ -270,6 +270,29 @@ TEST_F(PalletSourceBatches, ABatchsTimedRowsCountFromTheBatchsStart)
               (std::vector<std::pair<int, std::string>>{{13, "P1"}, {15, "P2"}, {22, "Q1"}}));
 }
 
+// A row of the batch's generation file whose due time is not a time of day is passed over
+// quietly; the rows after it still come, in the same batch.
+TEST_F(PalletSourceBatches, ARowWithABadDueTimeIsPassedOverAndTheBatchGoesOn)
+{
+    auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect2", pOperator, m_pSource);
+    const std::string strBatch = m_folder.Write("E1234567.DAT", "K1\n");
+    m_folder.Write("G1234567.DAT", "1,1,1,P1,08:00:03\n1,1,1,PX,8h\n1,1,1,P2,08:00:05\n");
+    ASSERT_EQ(Start(strBatch), 1); // at 0 s
+    const std::size_t nMessages = m_messages.GetCount();
+    std::vector<std::pair<int, std::string>> arrivals;
+    for (int s = 1; s <= 8; ++s)
+    {
+        const std::size_t n = m_pNext->m_WorkList.size();
+        m_doc.SimulationStep();
+        for (std::size_t i = n; i < m_pNext->m_WorkList.size(); ++i)
+            arrivals.emplace_back(s, m_pNext->m_WorkList[i]->GetBarCode());
+    }
+    EXPECT_EQ(arrivals, (std::vector<std::pair<int, std::string>>{{3, "P1"}, {5, "P2"}}));
+    EXPECT_EQ(m_messages.GetCount(), nMessages);
+    EXPECT_TRUE(m_doc.IsRunning());
+}
+
 // A model saved in the middle of a repeating batch, and once more after a run reset, goes on as
 // the unsaved one: the operator's drive, the active batch, the keys still to come and those used
 // are kept; the reset keeps the keys and the drive but ends the batch and its pattern.

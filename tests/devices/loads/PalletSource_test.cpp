@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -313,6 +314,40 @@ TEST_F(PalletSourceRun, AMissingBarcodeFileStopsTheRunAndKeepsTheHandedOverPalle
     ASSERT_EQ(pNext->m_WorkList.size(), 1u);
     CGLElement* pPallet = pNext->m_WorkList.front();
     EXPECT_EQ(doc.FindElement(pPallet->GetName()), pPallet);
+}
+
+// The row of a pallet handed over as a missing bar-code file stops the run is used and the pallet
+// counted: once the file is there and the user goes on with the run, the next row comes, not the
+// same one again.
+TEST_F(PalletSourceRun, ARunGoneOnAfterAMissingBarcodeFileTakesTheNextRow)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetBarcodeFile(1);
+    const std::string strBarcodes = m_folder.Write("there", "") + "_missing";
+    pSource->SetBarcodeFileName(strBarcodes);
+    pSource->SetGenerationFileName(
+        m_folder.Write("Generation.dat", "1,1,1,P1,D,2,ITEM1\n1,1,1,P2,D,2,ITEM1\n"));
+    for (int i = 0; i < 3 && doc.IsRunning(); ++i)
+        doc.SimulationStep();
+    ASSERT_FALSE(doc.IsRunning());
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList.front()->GetBarCode(), "P1");
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
+
+    std::ofstream(strBarcodes) << "ITEM1,0.4,0.5,0.6\n";
+    doc.StartSimulation();
+    for (int i = 0; i < 3 && pNext->m_WorkList.size() < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    CGLElement* pSecond = pNext->m_WorkList.back();
+    EXPECT_EQ(pSecond->GetBarCode(), "P2");
+    ASSERT_EQ(pSecond->m_WorkList.size(), 2u);
+    EXPECT_FLOAT_EQ(pSecond->m_WorkList.front()->GetLength(), 0.4f);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2);
 }
 
 TEST_F(PalletSourceRun, BarcodeLookUpMatchesExactlyAfterTrimmingAndMissesKeepTheBoxSize)
