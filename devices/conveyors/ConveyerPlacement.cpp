@@ -179,6 +179,10 @@ void CyclePalDepalForm(CQoremuDoc& doc)
     if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(doc.GetSelectedElement()))
     {
         pSection->CycleSectionForm();
+        // The mode is kept in the model file; a marker made for the new mode is a held child,
+        // which marks nothing by being added.
+        pSection->SetChanged(true);
+        doc.SetModifiedFlag(true);
         doc.RedrawAllViews();
     }
 }

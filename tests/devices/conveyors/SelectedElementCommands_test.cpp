@@ -415,7 +415,8 @@ TEST(SelectedElementCommands, TheInTrackResetPutsEveryEntryBackToWaiting)
 }
 
 // 33727 takes the element the document picks: a load selected first with its section still lets
-// the section step its form; another kind alone changes nothing.
+// the section step its form; another kind alone changes nothing. Every step of the mode is a change
+// of the model, also the one from pass-through, which removes no marker and only makes one.
 TEST(SelectedElementCommands, TheFormCommandStepsTheSectionEvenWithItsPalletSelectedFirst)
 {
     CQoremuDoc doc;
@@ -424,16 +425,31 @@ TEST(SelectedElementCommands, TheFormCommandStepsTheSectionEvenWithItsPalletSele
     pPallet->SetPlacedDevice(0);
     ASSERT_TRUE(pSection->TestFormFlag(CGLPalDepalSectionConveyer::MODE_PALLETIZE));
 
+    doc.SetModifiedFlag(false);
     doc.ClearSelection();
     doc.SelectElement(pPallet);
     doc.SelectElement(pSection);
     ASSERT_TRUE(CQoremuDoc::IsCreationCommand(33727));
     EXPECT_TRUE(doc.OnCreationCommand(33727));
     EXPECT_TRUE(pSection->TestFormFlag(CGLPalDepalSectionConveyer::MODE_DEPALLETIZE));
+    EXPECT_TRUE(doc.IsModified());
 
     const int nFlags = pSection->GetModeFlags();
+    doc.SetModifiedFlag(false);
     Command(doc, pPallet, 33727);
     EXPECT_EQ(pSection->GetModeFlags(), nFlags);
+    EXPECT_FALSE(doc.IsModified());
+
+    for (int nMode : {static_cast<int>(CGLPalDepalSectionConveyer::MODE_PASS),
+                      CGLPalDepalSectionConveyer::MODE_PALLETIZE |
+                          CGLPalDepalSectionConveyer::FLAG_PLACE_BLOCKED})
+    {
+        doc.SetModifiedFlag(false);
+        Command(doc, pSection, 33727);
+        EXPECT_EQ(pSection->GetModeFlags(), nMode);
+        EXPECT_TRUE(doc.IsModified()) << nMode;
+    }
+    EXPECT_NE(pSection->GetMarker(), nullptr);
 }
 
 namespace
