@@ -178,6 +178,8 @@ bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
 {
     if (pInlets)
         *pInlets = 0;
+    // By form, not class: a point made a cross through Right_Left routes to branch 2, so it can
+    // be wired to it too.
     if (pOutlets)
         *pOutlets = IsCross() ? 2 : 1;
     return true;
