@@ -265,8 +265,8 @@ TEST(WorkerEngine, TablesHoldTheseCommandsAndAnUnknownKeywordCostsOneSubStep)
     EXPECT_EQ(W::FindArrivalHandler("GOTO"), nullptr);
 
     // Unknown keywords and do-nothing commands: the next line waits one sub-step; no box.
-    for (const char* pszFirst :
-         {"NO_SUCH_COMMAND", "DELIVER_FULL_ORICON_TO_CART", "TURN_POS, 1, 0, 0"})
+    for (const char* pszFirst : {"NO_SUCH_COMMAND", "DELIVER_FULL_ORICON_TO_CART",
+                                 "DELIVER_CURRENT_PICKING_ORICON_TO_CARTC", "TURN_POS, 1, 0, 0"})
     {
         SEngine e;
         e.Queue({pszFirst, "WAIT, 1"});

@@ -1412,6 +1412,64 @@ TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopi
     EXPECT_EQ(pPallet->IsLoadMark1(), 1);
 }
 
+// Work by item code goes back to its sender, traced, when no customer pallet of the item holds
+// the count; a pallet holding exactly the count is enough and ships.
+TEST_F(LinearTrackSystemTest, ItemWorkGoesBackWhenNoPalletHoldsTheCountAndShipsOneHoldingJustIt)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    auto pOwned = std::make_unique<CTobrelPallet>();
+    CTobrelPallet* pPallet = pOwned.get();
+    pPallet->m_strName = "CP_X";
+    pPallet->SetProductCode("X");
+    pPallet->SetTotalQuantity(6);
+    pPallet->m_fLength = 0.8f;
+    pPallet->SetBank(1);
+    pPallet->SetBay(2);
+    pPallet->SetLevel(1);
+    m_Loads.push_back(std::move(pOwned));
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    auto byCode = [](const char* pszCode, int nCount)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SHIP_BYCODE");
+        p->SetSenderName("CONTROLLER");
+        p->SetStringParam("Code", pszCode);
+        p->SetIntParam("Count", nCount);
+        return p;
+    };
+    const struct
+    {
+        const char* pszCode;
+        int nCount;
+    } refused[] = {{"X", 7}, {"Z", 1}};
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.pszCode);
+        m_doc.m_Trace.clear();
+        m_Sender.m_Back.clear();
+        m_System.ReceiveTransportInstruction(byCode(c.pszCode, c.nCount));
+        m_System.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(HasSystemTrace("Shipping Error. ", 1, 12));
+        ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+        EXPECT_EQ(m_Sender.m_Back[0]->GetCommand(), "SHIP_BYCODE");
+        EXPECT_EQ(m_Sender.m_Back[0]->GetStringParam("Code"), c.pszCode);
+        EXPECT_TRUE(m_System.GetShipWorkList().empty());
+        EXPECT_EQ(m_System.GetRackList(1), CElementList{pPallet}) << "the pallet stays stored";
+        EXPECT_EQ(Jobs(1), 0);
+    }
+    m_Sender.m_Back.clear();
+    m_System.ReceiveTransportInstruction(byCode("X", 6));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(m_Sender.m_Back.empty());
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{pPallet});
+    ASSERT_EQ(Jobs(1), 1);
+    EXPECT_EQ(
+        m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strDestinationElementName"),
+        "CP_X");
+}
+
 TEST_F(LinearTrackSystemTest, LocationLinesInBothForms)
 {
     m_System.SetJobArea("A1");
