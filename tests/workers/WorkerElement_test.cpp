@@ -1308,6 +1308,48 @@ TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogLines)
     EXPECT_EQ(pWorker->m_Lines.size(), 2u);
 }
 
+// An area deleted while a worker stands in it takes the worker's in-area mark with it: the next
+// area the worker walks into writes its entry line, and leaving that one its exit line.
+TEST(WorkerServices, AfterItsAreaIsDeletedTheNextAreaWritesItsEntryLine)
+{
+    CQoremuDoc doc;
+    auto addPickArea = [&doc](float x)
+    {
+        auto* p = new CGLAreaDevice;
+        p->SetProcessName("PICK");
+        p->SetPosition(x, 0.0f, 0.0f);
+        doc.AddNewElement(p);
+        return p;
+    };
+    CGLAreaDevice* pFirst = addPickArea(0.0f);
+    CGLAreaDevice* pSecond = addPickArea(20.0f);
+    auto* pWorker = new CTracedWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty zone;
+    zone.m_strZoneId = "PICK";
+    zone.m_nKind = CBlockProperty::KIND_PERCENT;
+    zone.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&zone});
+    const char* const texts[] = {"N1", "IN", "N2", "OUT"};
+    for (int i = 0; i < 4; ++i)
+        pWorker->SetStatusText(65 + i, texts[i]);
+
+    pWorker->UpdateCurrentArea(0.1f);
+    ASSERT_TRUE(pWorker->IsInArea());
+    const std::string strFirst = pFirst->GetAreaName();
+    doc.RemoveElement(pFirst, 1);
+    EXPECT_FALSE(pWorker->IsInArea());
+    pWorker->SetPosition(20.0f, 0.0f, 0.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pSecond);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 0.55f);
+    pWorker->SetPosition(10.0f, 0.0f, 10.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->m_Lines,
+              (std::vector<std::string>{"4:N1,IN," + strFirst, "4:N1,IN," + pSecond->GetAreaName(),
+                                        "4:N2,OUT," + pSecond->GetAreaName()}));
+}
+
 TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
 {
     CQoremuDoc doc;
