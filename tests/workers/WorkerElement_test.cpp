@@ -1400,6 +1400,42 @@ TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
     EXPECT_EQ(pSecond->GetCurrentArea(), nullptr);
 }
 
+// The user deletes an area while a worker stands in it: the worker stays in the model and walks
+// at its own "Speed" again; undone, the area is back and the worker takes its speed once more.
+TEST(WorkerServices, DeletingAnAreaLeavesTheWorkersInItInTheModel)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->m_strName = "AREA_9";
+    pArea->m_nId = 9;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(0.0f, 0.0f, 0.0f);
+    doc.AddElement(pArea, true);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&half});
+    pWorker->UpdateCurrentArea(0.1f);
+    ASSERT_EQ(pArea->GetWorkList(), CElementList{pWorker});
+
+    doc.SelectElement(pArea);
+    DeleteSelection(&doc);
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_EQ(doc.FindElementByName("W1"), pWorker);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 1.1f);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 0.55f);
+}
+
 // Where process areas overlap, the worker stands in the one of the lowest priority number;
 // of equal priorities, the one placed first.
 TEST(WorkerServices, OverlappingAreasAnswerInRisingPriority)
