@@ -340,6 +340,7 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
     if (m_pCurrentArea == pElement)
     {
         m_pCurrentArea = nullptr;
+        // The mark goes with the area, or the next area entered would get no entry report.
         SetInArea(false);
     }
     if (m_pLookedUpArea == pElement)

@@ -759,12 +759,20 @@ int CGLStock::FindNextCell(CRackCellCursor& cursor)
         cursor.bFound = 0;
         return 0;
     }
-    if (pRack->FindNextCell(cursor))
-        return 1;
+    // Racks given one bank share the cells they both hold, which are the first rack's: each is
+    // visited in that rack only, or the walk would come back to it for ever.
+    auto own = [this, &cursor](CGLRack* p)
+    { return FindRackOfBank(cursor.nBank, cursor.nBay) == p; };
+    for (int bFound = pRack->FindNextCell(cursor); bFound; bFound = pRack->FindNextCell(cursor))
+        if (own(pRack))
+            return 1;
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pRack);
     for (++it; it != m_WorkList.end(); ++it)
-        if (CGLRack* pNext = AsRack(*it); pNext != nullptr && pNext->FindFirstCell(cursor))
-            return 1;
+        if (CGLRack* pNext = AsRack(*it))
+            for (int bFound = pNext->FindFirstCell(cursor); bFound;
+                 bFound = pNext->FindNextCell(cursor))
+                if (own(pNext))
+                    return 1;
     return 0;
 }
 

@@ -1308,6 +1308,48 @@ TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogLines)
     EXPECT_EQ(pWorker->m_Lines.size(), 2u);
 }
 
+// An area deleted while a worker stands in it takes the worker's in-area mark with it: the next
+// area the worker walks into writes its entry line, and leaving that one its exit line.
+TEST(WorkerServices, AfterItsAreaIsDeletedTheNextAreaWritesItsEntryLine)
+{
+    CQoremuDoc doc;
+    auto addPickArea = [&doc](float x)
+    {
+        auto* p = new CGLAreaDevice;
+        p->SetProcessName("PICK");
+        p->SetPosition(x, 0.0f, 0.0f);
+        doc.AddNewElement(p);
+        return p;
+    };
+    CGLAreaDevice* pFirst = addPickArea(0.0f);
+    CGLAreaDevice* pSecond = addPickArea(20.0f);
+    auto* pWorker = new CTracedWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty zone;
+    zone.m_strZoneId = "PICK";
+    zone.m_nKind = CBlockProperty::KIND_PERCENT;
+    zone.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&zone});
+    const char* const texts[] = {"N1", "IN", "N2", "OUT"};
+    for (int i = 0; i < 4; ++i)
+        pWorker->SetStatusText(65 + i, texts[i]);
+
+    pWorker->UpdateCurrentArea(0.1f);
+    ASSERT_TRUE(pWorker->IsInArea());
+    const std::string strFirst = pFirst->GetAreaName();
+    doc.RemoveElement(pFirst, 1);
+    EXPECT_FALSE(pWorker->IsInArea());
+    pWorker->SetPosition(20.0f, 0.0f, 0.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pSecond);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 0.55f);
+    pWorker->SetPosition(10.0f, 0.0f, 10.0f);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->m_Lines,
+              (std::vector<std::string>{"4:N1,IN," + strFirst, "4:N1,IN," + pSecond->GetAreaName(),
+                                        "4:N2,OUT," + pSecond->GetAreaName()}));
+}
+
 TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
 {
     CQoremuDoc doc;
@@ -1356,6 +1398,42 @@ TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
     doc.RemoveElement(pArea, 1);
     EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
     EXPECT_EQ(pSecond->GetCurrentArea(), nullptr);
+}
+
+// The user deletes an area while a worker stands in it: the worker stays in the model and walks
+// at its own "Speed" again; undone, the area is back and the worker takes its speed once more.
+TEST(WorkerServices, DeletingAnAreaLeavesTheWorkersInItInTheModel)
+{
+    CQoremuDoc doc;
+    auto* pArea = new CGLAreaDevice;
+    pArea->m_strName = "AREA_9";
+    pArea->m_nId = 9;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(0.0f, 0.0f, 0.0f);
+    doc.AddElement(pArea, true);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    CBlockProperty half;
+    half.m_strZoneId = "PICK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    pWorker->SetBlockProperties(0, {&half});
+    pWorker->UpdateCurrentArea(0.1f);
+    ASSERT_EQ(pArea->GetWorkList(), CElementList{pWorker});
+
+    doc.SelectElement(pArea);
+    DeleteSelection(&doc);
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_EQ(doc.FindElementByName("W1"), pWorker);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 1.1f);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    pWorker->UpdateCurrentArea(0.1f);
+    EXPECT_EQ(pWorker->GetCurrentArea(), pArea);
+    EXPECT_FLOAT_EQ(pWorker->GetGotoAction().GetSpeed(), 0.55f);
 }
 
 // Where process areas overlap, the worker stands in the one of the lowest priority number;

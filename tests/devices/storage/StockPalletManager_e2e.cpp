@@ -1835,6 +1835,50 @@ TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
     EXPECT_EQ(CLocationRouteMaker::DefaultFileName("../../etc/x", 0).find('/'), std::string::npos);
 }
 
+// A user gives the stock's second rack the first rack's bank: the cells both racks hold are the
+// first rack's and listed once, the second rack's other bays follow, and the list ends.
+TEST(LocationRouteList, RacksGivenOneBankListEachCellOnce)
+{
+    const struct
+    {
+        int nStartBay;
+        int nColumns;
+        std::vector<std::string> lines;
+    } aCases[] = {
+        {1, 2, {"01-01-01", "01-01-02", "01-02-01", "01-02-02"}},
+        {2, 3, {"01-01-01", "01-01-02", "01-02-01", "01-02-02", "01-03-01", "01-03-02"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nStartBay);
+        CQoremuDoc doc;
+        BuildInventoryModel(doc);
+        auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+        ASSERT_NE(pStock, nullptr);
+        CGLRack* pSecond = pStock->FindRackOfBank(2, 1);
+        ASSERT_NE(pSecond, nullptr);
+        CModelBuilder b(doc);
+        b.Set(pSecond, "Bank", 1.0);
+        b.Set(pSecond, "StartBayNumber", c.nStartBay);
+        EXPECT_EQ(CLocationRouteMaker::CountColumns({pStock}), c.nColumns);
+
+        CGLElement worker;
+        CLocationRouteMaker maker;
+        const std::string strFolder = qpath::CreateTempFolder("routes");
+        const std::string strPath = strFolder + "/LRO_ILM_1.csv";
+        ASSERT_TRUE(maker.WriteRouteFile(worker, {pStock}, strPath, {}));
+        std::ifstream in(strPath);
+        std::vector<std::string> lines;
+        for (std::string s; std::getline(in, s);)
+            lines.push_back(s);
+        std::vector<std::string> expected;
+        for (const std::string& strCell : c.lines)
+            expected.push_back("\"RACKS_A1-" + strCell + "\",0.000000");
+        EXPECT_EQ(lines, expected);
+        std::filesystem::remove_all(strFolder);
+    }
+}
+
 TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace)
 {
     CQoremuDoc doc;
