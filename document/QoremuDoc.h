@@ -604,7 +604,8 @@ public:
     void RecordGroup(CGLElement* pGroup);
     void RecordSelectionCreated();
     // The elements that joined the model since it held `before`, in the model's order, as one
-    // creation step: an element a command made with the parts it made for itself.
+    // creation step of its own: an element a command made with the parts it made for itself. A
+    // step the user's editing is still filling stays open.
     void RecordCreatedSince(const CElementList& before);
     void DiscardUndoGroup();
     int RemoveUndoCommand(CUndoCommand* pCommand);

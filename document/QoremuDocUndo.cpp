@@ -91,11 +91,11 @@ void CQoremuDoc::RecordCreatedSince(const CElementList& before)
     if (!IsUndoEnabled())
         return;
     const std::unordered_set<const CGLElement*> setBefore(before.begin(), before.end());
-    BeginUndoGroup();
+    CElementList created;
     for (CGLElement* p : m_ElementList.ToVector())
         if (setBefore.count(p) == 0)
-            RecordUndoCommand(p, UNDO_CREATE);
-    CommitUndoGroup();
+            created.push_back(p);
+    m_pUndoManager->RecordCreateStep(created);
 }
 
 void CQoremuDoc::DiscardUndoGroup()

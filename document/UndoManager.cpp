@@ -181,6 +181,20 @@ void CUndoManager::RecordCreateStep(CGLElement* e)
         RecordSingleStep(new CUndoElementCreate(e));
 }
 
+void CUndoManager::RecordCreateStep(const CElementList& elements)
+{
+    if (elements.empty() || IsRunning())
+        return;
+    auto* pStep = new CUndoElements;
+    for (CGLElement* e : elements)
+    {
+        auto* pCommand = new CUndoElementCreate(e);
+        e->PushUndo(pCommand);
+        pStep->AddCommand(pCommand);
+    }
+    AddCommand(pStep);
+}
+
 void CUndoManager::RecordGroupStep(CGLElement* pGroup)
 {
     if (pGroup == nullptr || IsRunning())

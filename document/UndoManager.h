@@ -31,6 +31,9 @@ public:
 
     void RecordMoveStep(CGLElement* pElement);
     void RecordCreateStep(CGLElement* pElement);
+    // One step of its own that creates each element, in the list's order; like the other
+    // single steps it leaves the pending group alone.
+    void RecordCreateStep(const CElementList& elements);
     void RecordGroupStep(CGLElement* pGroup);
     void RecordUngroupStep(CGLElement* pGroup);
     void RecordDisconnectStep(CGLElement* pA, CGLElement* pB);

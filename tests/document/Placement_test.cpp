@@ -229,13 +229,17 @@ TEST(Placement, MessagesAndMeshImportOffsets)
         EXPECT_FALSE(doc.IsPlacing());
     }
     ASSERT_EQ(messages.GetCount(), 2u);
-    EXPECT_EQ(messages.GetMessages()[1].m_strText, LoadResourceString(12104));
+    for (const SRecordedMessage& m : messages.GetMessages())
+    {
+        EXPECT_EQ(m.m_strText, "不支持此设备。");
+        EXPECT_EQ(m.m_nType, static_cast<unsigned>(MB_OK));
+    }
 
     doc.OnCreationCommand(33626);
     doc.ExecutePlacement();
     doc.ExecutePlacement();
     ASSERT_EQ(messages.GetCount(), 3u); // once, and disarmed
-    EXPECT_EQ(messages.GetMessages()[2].m_strText, LoadResourceString(463));
+    EXPECT_EQ(messages.GetMessages()[2].m_strText, "该设备在当前版本里不能使用。");
     EXPECT_EQ(doc.GetElementCount(), 0u);
 
     CMouseHost host;

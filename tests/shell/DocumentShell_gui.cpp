@@ -2320,3 +2320,51 @@ TEST(CQtDocumentShell, AnImportedMeshStandsAtTheFirstViewsTargetOnThatViewsFloor
         fLastOffset = fOffset;
     }
 }
+
+// A click that carries out an armed placement in a view of the model that is not the active
+// one places the element under the cursor of the view clicked, not at the point another view
+// of the model would give for the same pixel.
+TEST(CQtDocumentShell, APlacementClickInAnotherViewOfTheModelPlacesUnderThatViewsCursor)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    pFrame->show();
+    QApplication::setActiveWindow(pFrame);
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    CDocumentViews* pViews = app.FindViews(pDoc);
+    ASSERT_NE(pViews, nullptr);
+    pViews->OpenNewView(); // the second view is the active one
+    const std::vector<CChildFrame*> frames = pViews->GetFrames();
+    ASSERT_GE(frames.size(), 2u);
+    pFrame->GetMdiArea()->setActiveSubWindow(frames.back());
+    pFrame->GetMdiArea()->tileSubWindows(); // side by side, each in a window of its own
+    for (CChildFrame* pChild : frames)
+        pChild->showNormal();
+    frames.front()->GetView()->GetView().SetDistance(12.0f);
+    frames.back()->GetView()->GetView().SetDistance(40.0f);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    // Each view draws its frame, whose eye gives the floor point under the cursor.
+    for (CChildFrame* pChild : frames)
+        pChild->GetView()->grabFramebuffer();
+    ASSERT_EQ(pFrame->GetActiveChild(), frames.back());
+
+    CModelGLWidget* pClicked = frames.front()->GetView();
+    const QPoint at(pClicked->width() / 4, pClicked->height() / 3);
+    QTest::mouseMove(pClicked, at);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(pClicked->GetView().GetMouseFloorPoint(x, y));
+    ASSERT_TRUE(pDoc->OnCreationCommand(32821)); // a sink at the next click
+    QTest::mouseClick(pClicked, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(pDoc->GetElementCount(), 1u);
+    EXPECT_FALSE(pDoc->IsPlacing());
+    CGLElement* p = pDoc->GetElements().front();
+    EXPECT_NEAR(p->GetPositionX(), x, 1e-4);
+    EXPECT_NEAR(p->GetPositionY(), y, 1e-4);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}

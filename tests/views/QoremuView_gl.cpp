@@ -719,6 +719,49 @@ TEST(CQoremuView, APressCarriesAnArmedPlacementOutAtTheFloorPointUnderTheCursor)
     doc.SetViewHost(nullptr);
 }
 
+// An element placed by a click stands on the floor the view shows, under the pixel clicked: a
+// ball placed on a raised floor covers the clicked pixel and leaves the mirrored one clear.
+TEST(CQoremuView, AnElementPlacedByAClickIsDrawnUnderTheCursorOnARaisedFloor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.SetFloorCount(2);
+    doc.SetFloorElevations({0.0, 4.5});
+    for (int i = 0; i < 2; ++i)
+        doc.GetFloorRecord(i)->m_bPlate = 0;
+    doc.SetCurrentFloor(1); // the floor selector's choice, which the view follows
+    CQoremuView view(&doc);
+    struct CClickedViewHost : CRecordingViewHost
+    {
+        explicit CClickedViewHost(CQoremuView& v) : m_view(v) {}
+        bool GetMouseFloorPoint(double& x, double& y) override
+        {
+            return m_view.GetMouseFloorPoint(x, y);
+        }
+        int GetActiveViewFloor() const override { return m_view.GetCurrentFloor(); }
+        CQoremuView& m_view;
+    } host(view);
+    doc.SetViewHost(&host);
+    view.OnSize(kSkySize, kSkySize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+    view.SetAngles(30.0f, 20.0f);
+    view.PaintFrame();
+
+    ASSERT_TRUE(doc.OnCreationCommand(32774)); // a ball, 0.3 in radius
+    view.OnLButtonDown(44, 22, 0);
+    view.OnLButtonUp(44, 22, 0);
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    EXPECT_FLOAT_EQ(doc.GetElements().front()->GetPositionZ(), 4.5f);
+    const std::vector<bool> inked = InkedPixels(view); // rows from the top, as the press counts
+    const auto At = [&inked](int x, int y)
+    { return inked[static_cast<std::size_t>(y * kSkySize + x)]; };
+    EXPECT_TRUE(At(44, 22)) << "the ball under the clicked pixel";
+    EXPECT_FALSE(At(kSkySize - 1 - 44, kSkySize - 1 - 22)) << "nothing at the mirrored pixel";
+    doc.SetViewHost(nullptr);
+}
+
 // The floor point under the cursor lies on the plane of the view's floor, raised or not: the
 // centre of the window meets it at the target. A straight-on plan view steps by the world size
 // of a pixel from the window's edges; front and side views give 0 along the axis they look

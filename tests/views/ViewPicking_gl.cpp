@@ -21,6 +21,7 @@
 #include "elements/GLElement.h"
 #include "elements/NameLabel.h"
 #include "elements/NamedConnections.h"
+#include "elements/PrimitiveSolids.h"
 #include "elements/SharedFunctions.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/GlContext.h"
@@ -699,6 +700,29 @@ TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
     EXPECT_TRUE(m_Doc.CanUndo());
     EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
     EXPECT_EQ(m_Doc.GetSelectionCount(), 1) << "the committing press selects nothing new";
+}
+
+// A click that places an armed element while a parameter edit waits for its press keeps both
+// steps: the placement is one step of its own, and the edit, committed by the same press, is
+// undone first and then the placement.
+TEST_F(ViewPicking, APlacementClickDuringAParameterEditKeepsTheEditUndoable)
+{
+    auto* pCube = AddAt<CGLCube>(m_Doc, 0, 0, 0);
+    const float fLength = pCube->GetLength();
+    m_Doc.SelectElement(pCube);
+    ASSERT_TRUE(m_View.OnCommand(33740));
+    GetSetShapeValue(1, 1, fLength + 2.0f, pCube); // the edit a dialog makes
+    ASSERT_TRUE(m_Doc.OnCreationCommand(32821));   // a sink at the next click
+    Click(5, 5);
+    ASSERT_EQ(m_Doc.GetElementCount(), 2u);
+    EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
+
+    ASSERT_TRUE(m_Doc.Undo()); // the edit
+    EXPECT_FLOAT_EQ(pCube->GetLength(), fLength);
+    EXPECT_EQ(m_Doc.GetElementCount(), 2u);
+    ASSERT_TRUE(m_Doc.Undo()); // the placement
+    EXPECT_EQ(m_Doc.GetElementCount(), 1u);
+    EXPECT_FALSE(m_Doc.CanUndo());
 }
 
 // While the run goes with its animation on, the eye's changes wait for the next step's frame;
