@@ -373,6 +373,9 @@ TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
         ExpectPoint(CVect3f(x, h, y), 5.0 + c.inZ, 1.0 + H, 3.0 - c.inX);
         conv.GetEndPointA(&x, &h, &y);
         ExpectPoint(CVect3f(x, h, y), 5.0 + c.outZ, 1.0 + H + 0.5, 3.0 - c.outX);
+        // Its own place, as others find it, is the arc's centre, not an end.
+        conv.GetLabelPosition(&x, &h, &y);
+        ExpectPoint(CVect3f(x, h, y), 5.0, 1.0, 3.0);
     }
 }
 
