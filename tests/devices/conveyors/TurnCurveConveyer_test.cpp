@@ -241,9 +241,9 @@ TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
     conv.m_WorkList.clear();
 }
 
-// A curve standing upside down (turned 180 degrees about its length) turns the other way round
-// its height axis when it is reversed, keeps standing upside down, and still runs the same arc
-// from the other end.
+// A curve standing upside down (RotationY 180 or -180) turns the other way round its height axis
+// when it is reversed, keeps standing upside down, and still runs the same arc from the other
+// end.
 TEST(CGLTurnCurveConveyer, ReversingAnUpsideDownCurveKeepsItsArcAndItsTilt)
 {
     struct
