@@ -322,14 +322,29 @@ std::string CGLElement::NumberedName(const std::string& strPrefix, int n)
     return strPrefix + strDigits;
 }
 
+namespace
+{
+// The text less its last n characters, empty when it has no more than n. Characters, not bytes:
+// a cut through a wide character's bytes would leave a name that the model file cannot hold.
+std::string WithoutLastCharacters(const std::string& strText, int n)
+{
+    std::size_t nCut = strText.size();
+    for (; n > 0 && nCut > 0; --n)
+    {
+        --nCut;
+        while (nCut > 0 && (static_cast<unsigned char>(strText[nCut]) & 0xC0) == 0x80)
+            --nCut; // a continuation byte: the character began further back
+    }
+    return n > 0 ? std::string() : strText.substr(0, nCut);
+}
+} // namespace
+
 void CGLElement::SetNameNumber(int n)
 {
     m_nPreviousId = m_nId;
     m_strPreviousName = m_strName;
     m_nId = n;
-    const std::string strPrefix =
-        m_strName.size() < 5 ? std::string() : m_strName.substr(0, m_strName.size() - 5);
-    m_strName = NumberedName(strPrefix, n);
+    m_strName = NumberedName(WithoutLastCharacters(m_strName, 5), n);
     if (m_strName != m_strPreviousName)
         CBASEWork::OnHolderRenamed(this, m_strPreviousName);
     if (m_pDocument)

@@ -6,12 +6,14 @@
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "kernel/PathFinder.h"
+#include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
 
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -534,6 +536,39 @@ TEST(CGLElement, SetNameNumberKeepsPrefixAndFiveDigitsAndRestoreReverts)
         e.RestorePreviousName();
         EXPECT_EQ(e.GetName(), c.pszName);
         EXPECT_EQ(e.GetId(), 42);
+    }
+}
+
+// A name of Japanese characters is renumbered by whole characters, and the model file keeps the
+// new name as it is (a cut through a character's bytes left a text that was saved otherwise).
+TEST(CGLElement, RenumberingANameOfWideCharactersCutsWholeCharacters)
+{
+    struct
+    {
+        const char* pszName;
+        int n;
+        const char* pszExpected;
+    } const aCases[] = {
+        {"コンベア_00001", 7, "コンベア_00007"},
+        {"入口コンベア", 12, "入00012"}, // six: the last five go
+        {"入口箱箱", 3, "00003"},        // shorter than five
+        {"A箱箱箱箱箱", 4, "A00004"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLElement e;
+        e.m_strName = c.pszName;
+        e.SetNameNumber(c.n);
+        EXPECT_EQ(e.GetName(), c.pszExpected);
+        EXPECT_EQ(e.GetPreviousName(), c.pszName);
+
+        CArchive written;
+        written.WriteObject(&e);
+        CArchive ar(written.GetBuffer());
+        const std::unique_ptr<CObject> pRead(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(static_cast<CGLElement*>(pRead.get())->GetName(), c.pszExpected);
     }
 }
 

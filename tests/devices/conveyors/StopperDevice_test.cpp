@@ -282,8 +282,15 @@ TEST(CGLStopperDevice, TurnConveyorSwitchesAnAttachedStopperToTheSegmentAndACurv
     EXPECT_EQ(stopper.GetDetectMode(), 1);
     pCurve->OnChildAdded(&stopper);
     EXPECT_EQ(stopper.GetDetectMode(), 0);
+    // The curve of a set angle and radius switches it back alike.
+    auto* pArc = model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "ARC", 0, &model.m_doc, 1));
+    pTurn->OnChildAdded(&stopper);
+    ASSERT_EQ(stopper.GetDetectMode(), 1);
+    pArc->OnChildAdded(&stopper);
+    EXPECT_EQ(stopper.GetDetectMode(), 0);
     pTurn->m_TargetList.clear();
     pCurve->m_TargetList.clear();
+    pArc->m_TargetList.clear();
 }
 
 TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition)

@@ -241,6 +241,46 @@ TEST(CGLTurnCurveConveyer, ReversingRunsTheArcTheOtherWayAndTwiceRestoresIt)
     conv.m_WorkList.clear();
 }
 
+// A curve standing upside down (RotationY 180 or -180) turns the other way round its height axis
+// when it is reversed, keeps standing upside down, and still runs the same arc from the other
+// end.
+TEST(CGLTurnCurveConveyer, ReversingAnUpsideDownCurveKeepsItsArcAndItsTilt)
+{
+    struct
+    {
+        int bRight;
+        float fRotationY, fReversedRotationZ;
+    } const aCases[] = {
+        {1, 180.0f, -90.0f}, // 0 + 90 + 180
+        {0, 180.0f, 90.0f},  // 0 - (90 + 180)
+        {1, -180.0f, -90.0f},
+        {0, -180.0f, 90.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "right " << c.bRight << " RotationY " << c.fRotationY);
+        CGLTurnCurveConveyer conv(2.0f, 1.0f, -3.0f, "C", 1, nullptr, c.bRight);
+        conv.SetRotationY(c.fRotationY);
+        CPort in0, out0, in1, out1;
+        conv.GetEndPosition(0, &in0.x, &in0.h, &in0.z);
+        conv.GetPosition(0, &out0.x, &out0.h, &out0.z);
+
+        conv.SetReverseSwitch(1);
+        EXPECT_EQ(conv.IsRightTurn(), c.bRight == 0);
+        EXPECT_FLOAT_EQ(conv.GetRotationZ(), c.fReversedRotationZ);
+        EXPECT_FLOAT_EQ(conv.GetRotationY(), c.fRotationY); // not turned back upright
+        conv.GetEndPosition(0, &in1.x, &in1.h, &in1.z);
+        conv.GetPosition(0, &out1.x, &out1.h, &out1.z);
+        ExpectPoint(CVect3f(in1.x, in1.h, in1.z), out0.x, out0.h, out0.z);
+        ExpectPoint(CVect3f(out1.x, out1.h, out1.z), in0.x, in0.h, in0.z);
+
+        conv.SetReverseSwitch(0);
+        EXPECT_EQ(conv.IsRightTurn(), c.bRight != 0);
+        EXPECT_NEAR(conv.GetRotationZ(), 0.0f, 1e-5);
+        EXPECT_FLOAT_EQ(conv.GetRotationY(), c.fRotationY);
+    }
+}
+
 TEST(CGLTurnCurveConveyer, TypeDefaultsUseTheSectionOfTheHand)
 {
     CCurveTestProfile profile;
@@ -333,6 +373,9 @@ TEST(CGLTurnCurveConveyer, WorkersApproachAlongTheEndsTangents)
         ExpectPoint(CVect3f(x, h, y), 5.0 + c.inZ, 1.0 + H, 3.0 - c.inX);
         conv.GetEndPointA(&x, &h, &y);
         ExpectPoint(CVect3f(x, h, y), 5.0 + c.outZ, 1.0 + H + 0.5, 3.0 - c.outX);
+        // Its own place, as others find it, is the arc's centre, not an end.
+        conv.GetLabelPosition(&x, &h, &y);
+        ExpectPoint(CVect3f(x, h, y), 5.0, 1.0, 3.0);
     }
 }
 
