@@ -1194,3 +1194,94 @@ TEST_F(LoadDrawing, PartSinkPilesItsLoadsOnItsPlateAndPointsItsMark)
     }
     sink.m_WorkList.clear(); // the boxes are the test's own
 }
+
+// The roll cage (form 3) is drawn in Color2, in Color2's red alone while items are pending and
+// their highlight is on, in Color2's blue alone while a pending state is set and its highlight is
+// on; with both, blue. A highlight without its work, or work without its highlight, leaves the
+// cage in Color2 (magenta here). The deck stays in Color1 (green).
+TEST_F(LoadDrawing, RollCageIsTintedOnlyForTheHighlightedPendingWork)
+{
+    struct Row
+    {
+        const char* pszCase;
+        int bItems, nState, bItemsLit, bStateLit;
+        bool bRed, bBlue;
+    } const rows[] = {
+        {"items pending and lit", 1, 0, 1, 0, true, false},
+        {"state pending and lit", 0, 1, 0, 1, false, true},
+        {"both pending and lit", 1, 2, 1, 1, false, true},
+        {"both lit, nothing pending", 0, 0, 1, 1, false, false},
+        {"both pending, neither lit", 1, 1, 0, 0, false, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.pszCase);
+        CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+        pallet.SetForm(3);
+        pallet.SetSize(1.0f, 0.8f, 1.0f);
+        pallet.SetColor1(0.0f, 1.0f, 0.0f);
+        pallet.SetColor2(1.0f, 0.0f, 1.0f);
+        pallet.SetPendingHighlight(r.bItemsLit);
+        pallet.SetDoneHighlight(r.bStateLit);
+        pallet.SetOrderIndex(r.nState);
+        if (r.bItems)
+            pallet.AddPendingItems(new std::vector<CObject*>{new CStringArray});
+        BeginView(64, 64, 1.0);
+        pallet.Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountOf(1), 0); // the deck
+        EXPECT_EQ(CountOf(0) > 0, r.bRed);
+        EXPECT_EQ(CountOf(2) > 0, r.bBlue);
+    }
+}
+
+// The direction arrow lies on top of the pallet (at its Height) once its mark is shown: at the
+// centre pointing along the length for mark 0; moved back by half the Length for every other
+// mark, turned -90, -180 and -270 degrees for marks 2, 3 and 4 (half the Length across too).
+TEST_F(LoadDrawing, PalletDirectionArrowLiesOnTopWhereItsMarkTurnsIt)
+{
+    CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 0.8f, 1.0f);
+    // Each mark's arrow corners (along the length, across it), sorted.
+    using Corners = std::array<std::array<double, 2>, 3>;
+    const Corners aArrows[] = {
+        {{{-0.1154, -0.2}, {-0.1154, 0.2}, {0.2308, 0.0}}},
+        {{{-0.7154, -0.2}, {-0.7154, 0.2}, {-0.3692, 0.0}}},
+        {{{-0.2, -0.7154}, {0.0, -0.3692}, {0.2, -0.7154}}},
+        {{{0.3692, 0.0}, {0.7154, -0.2}, {0.7154, 0.2}}},
+        {{{-0.2, 0.7154}, {0.0, 0.3692}, {0.2, 0.7154}}},
+    };
+    const auto ArrowsOnTop = [&]
+    {
+        std::vector<Corners> aFound;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))
+        {
+            const auto& v = prim.m_aVertices;
+            if (v.size() != 3 || std::any_of(v.begin(), v.end(),
+                                             [](const SFeedbackVertex& x)
+                                             { return std::fabs(x.p[1] - 1.0) > 1e-4; }))
+                continue;
+            Corners c{};
+            for (int k = 0; k < 3; ++k)
+                c[k] = {v[k].p[0], v[k].p[2]};
+            std::sort(c.begin(), c.end());
+            aFound.push_back(c);
+        }
+        return aFound;
+    };
+    EXPECT_TRUE(ArrowsOnTop().empty()) << "no arrow while the mark is hidden";
+    pallet.SetIOMarkVisible(1);
+    for (int nMark = 0; nMark < 5; ++nMark)
+    {
+        SCOPED_TRACE(nMark);
+        const std::vector<Corners> aFound = ArrowsOnTop();
+        ASSERT_EQ(aFound.size(), 2u) << "one arrow, drawn with both windings";
+        for (const Corners& c : aFound)
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(c[k][0], aArrows[nMark][k][0], 1e-4) << k;
+                EXPECT_NEAR(c[k][1], aArrows[nMark][k][1], 1e-4) << k;
+            }
+        pallet.CycleDirectionMark();
+    }
+}

@@ -726,6 +726,39 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
+// Under Limit the room answer tries a box at the asked size, and the trial keeps nothing: loads
+// set down after any number of questions (a box that fits the row, one that needs a new row or
+// layer, one too high) stand exactly where they stand on a station never asked.
+TEST_F(KariokiTest, RoomQuestionsUnderLimitLeaveThePlacesOfTheLoadsToCome)
+{
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pQuiet = new CGLKarioki(0.0f, 0.0f, 6.0f, strName, nId, &m_doc);
+    m_doc.AddElement(pQuiet, true);
+    for (CGLKarioki* p : {m_pStation, pQuiet})
+    {
+        p->SetRearrange(0); // each load goes where the grid has come to
+        p->SetLimit(1);
+    }
+    const float aAsked[][3] = {{1.0f, 1.0f, 0.3f}, {2.5f, 5.0f, 0.6f}, {0.5f, 0.5f, 0.9f}};
+    for (int i = 0; i < 14; ++i)
+    {
+        SCOPED_TRACE(i);
+        for (const auto& s : aAsked)
+            m_pStation->GetFreeRoom(nullptr, Box("ASKED", s[0], s[1], s[2]));
+        CGLBox* pAsked = Box("A" + std::to_string(i), 1.0f, 1.0f, 0.3f);
+        CGLBox* pQuietLoad = Box("Q" + std::to_string(i), 1.0f, 1.0f, 0.3f);
+        const int nTaken = m_pStation->AddBox(pAsked);
+        ASSERT_EQ(nTaken, pQuiet->AddBox(pQuietLoad));
+        if (nTaken == 0)
+            break;
+        EXPECT_FLOAT_EQ(pAsked->GetPositionX(), pQuietLoad->GetPositionX());
+        EXPECT_FLOAT_EQ(pAsked->GetPositionZ(), pQuietLoad->GetPositionZ());
+        EXPECT_FLOAT_EQ(pAsked->GetPositionY(), pQuietLoad->GetPositionY());
+    }
+    EXPECT_GT(Loads(), 10); // rows and layers were filled
+}
+
 // A station with no MaxCount takes any number of loads; an empty one without Limit has room.
 TEST_F(KariokiTest, NoMaxCountNeverFillsTheStation)
 {
