@@ -354,8 +354,9 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
     if (n == 0)
         n = nOn;
     m_nDePalletCounter = n;
+    // The pallet's own loads keep their batch (pieces of loose goods and order loads take it).
     for (int i = 0; i < n; ++i)
-        stage(children[static_cast<std::size_t>(i)], false);
+        stage(children[static_cast<std::size_t>(i)], false, false);
 }
 
 void CGLDePalletizingStation2::RequestStagedJobs(CGLElement* pPallet)

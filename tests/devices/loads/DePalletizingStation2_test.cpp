@@ -13,6 +13,7 @@
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,6 +76,28 @@ TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
     line.Run(2.5);
     EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pPallet->GetName()});
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+}
+
+// A pallet's own children leave with the batch they carry, not the pallet's: the unloaded boxes
+// and the job requests filed for them name each box's own batch.
+TEST(CGLDePalletizingStation2, APalletsOwnChildrenKeepTheirBatch)
+{
+    CDepalletizer2Line line;
+    line.pStation->SetDePalletCount(0);
+    CGLPallet* pPallet = line.PalletOf(2);
+    pPallet->SetBatchID("B7");
+    CElementList children;
+    pPallet->CollectWorks(children, 1);
+    ASSERT_EQ(children.size(), 2u);
+    children[0]->SetBatchID("C3");
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(6.0);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    EXPECT_EQ(children[0]->GetBatchID(), "C3");
+    EXPECT_EQ(children[1]->GetBatchID(), "");
+    std::vector<std::string> batches = line.pArrowManager->m_Batches;
+    std::sort(batches.begin(), batches.end());
+    EXPECT_EQ(batches, (std::vector<std::string>{"", "C3"}));
 }
 
 // A model saved while a pallet stands at the middle with two children still staged and half an
