@@ -161,7 +161,17 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
         {
             bFirstTaken = true;
             if (IsUnloadFinished(b))
+            {
                 b->SetReleaseMark(1);
+                // Finished while its children are set aside (its order entry gone, its count 0):
+                // what is left staged is its own, not the next pallet's to hand out.
+                if ((m_nUnloadState & 1) != 0)
+                {
+                    m_nUnloadState &= ~1;
+                    b->SetBit(LOAD_STAGED_HERE, false);
+                    DiscardStagedLoads();
+                }
+            }
             else
             {
                 const float x = std::fmin(b->GetLocalX() + fDt * v, fFront - fHalf - 0.03f);
@@ -354,8 +364,9 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
     if (n == 0)
         n = nOn;
     m_nDePalletCounter = n;
+    // The pallet's own loads keep their batch (pieces of loose goods and order loads take it).
     for (int i = 0; i < n; ++i)
-        stage(children[static_cast<std::size_t>(i)], false);
+        stage(children[static_cast<std::size_t>(i)], false, false);
 }
 
 void CGLDePalletizingStation2::RequestStagedJobs(CGLElement* pPallet)

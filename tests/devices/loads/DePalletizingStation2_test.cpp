@@ -13,6 +13,7 @@
 #include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,6 +76,28 @@ TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
     line.Run(2.5);
     EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pPallet->GetName()});
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+}
+
+// A pallet's own children leave with the batch they carry, not the pallet's: the unloaded boxes
+// and the job requests filed for them name each box's own batch.
+TEST(CGLDePalletizingStation2, APalletsOwnChildrenKeepTheirBatch)
+{
+    CDepalletizer2Line line;
+    line.pStation->SetDePalletCount(0);
+    CGLPallet* pPallet = line.PalletOf(2);
+    pPallet->SetBatchID("B7");
+    CElementList children;
+    pPallet->CollectWorks(children, 1);
+    ASSERT_EQ(children.size(), 2u);
+    children[0]->SetBatchID("C3");
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(6.0);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    EXPECT_EQ(children[0]->GetBatchID(), "C3");
+    EXPECT_EQ(children[1]->GetBatchID(), "");
+    std::vector<std::string> batches = line.pArrowManager->m_Batches;
+    std::sort(batches.begin(), batches.end());
+    EXPECT_EQ(batches, (std::vector<std::string>{"", "C3"}));
 }
 
 // A model saved while a pallet stands at the middle with two children still staged and half an
@@ -556,6 +579,56 @@ TEST(CGLDePalletizingStation2, AStandingPalletRunsOnOnceItsOrderEntryIsGone)
         EXPECT_EQ(line.pBoxes->m_WorkList.size(), 0u);
         EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
     }
+}
+
+// A pallet whose order entry is emptied while its cartons are being handed out counts as finished
+// and runs on: the cartons still set aside for it go with it out of the model, and the next
+// pallet is unloaded of its own children.
+TEST(CGLDePalletizingStation2, APalletFinishedMidUnloadLeavesNothingSetAsideForTheNext)
+{
+    CDepalletizer2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    line.pStation->SetDePalletCount(2);
+    CGLPallet* pPallet = line.Pallet();
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(5);
+    pPallet->AddBox(pHeld);
+    pPallet->SetBatchID("J1");
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    ASSERT_EQ(line.pStation->GetWorkList2().size(), 2u);
+    std::vector<std::string> leftNames;
+    for (CGLElement* p : line.pStation->GetWorkList2())
+        leftNames.push_back(p->GetName());
+
+    OrdersOf(line.m_doc)
+        .FindOrderSection("J1", "PAL1")
+        ->AddOrderList("PAL1", new CObList, new COrderListAttr);
+    line.Run(0.2);
+    EXPECT_EQ(pPallet->GetReleaseMark(), 1);
+    EXPECT_TRUE(line.pStation->GetWorkList2().empty());
+    EXPECT_EQ(line.pStation->GetUnloadState() & 1, 0);
+    EXPECT_FALSE(pPallet->HasBit(CDepalletizer2::LOAD_STAGED_HERE));
+    for (const std::string& strName : leftNames)
+        EXPECT_EQ(line.m_doc.FindElement(strName), nullptr) << strName;
+
+    CGLPallet* pNextPallet = line.PalletOf(2);
+    CElementList own;
+    pNextPallet->CollectWorks(own, 1);
+    for (int i = 0; i < 100 && line.pStation->AddBox(pNextPallet) == 0; ++i)
+        line.Run(0.1);
+    ASSERT_EQ(line.pStation->m_WorkList.back(), pNextPallet);
+    line.Run(8.0);
+    EXPECT_EQ(pNextPallet->GetWorkCount(), 0);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 3u);
+    for (CGLElement* p : own)
+        EXPECT_NE(std::find(line.pBoxes->m_WorkList.begin(), line.pBoxes->m_WorkList.end(), p),
+                  line.pBoxes->m_WorkList.end());
 }
 
 TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterTheMessage)
