@@ -2,6 +2,7 @@
 #include "../support/OpenedModel.h"
 #include "control/GLSensor.h"
 #include "data/PLCDeviceInterface.h"
+#include "elements/ElementProperty.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
@@ -568,6 +569,34 @@ TEST(CGLSensor, ItsValuesReadTheOutputAndSetThePowerAndTheDelay)
     EXPECT_EQ(line.pSensor->SetValue("Power", off), 1);
     ASSERT_EQ(line.pSensor->GetValue("Power", value), 1);
     EXPECT_EQ(value.GetString(), "FALSE");
+}
+
+// The class properties that dialogs and model files set by name end with Busy and Speed: Speed
+// is the delay the next load waits, Busy reads the output and a write to it changes nothing.
+TEST(CGLSensor, ItsPropertiesReadTheOutputAndSetTheDelay)
+{
+    CSensorLine line(3.0f);
+    CPropertyList& list = GetClassProperties(line.pSensor);
+    ASSERT_GE(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(list.GetCount() - 2)->GetName(), "Busy");
+    EXPECT_EQ(list.GetAt(list.GetCount() - 1)->GetName(), "Speed");
+    CGLElementParamProperty* pSpeed = FindPropertyByName(line.pSensor, "Speed");
+    CGLElementParamProperty* pBusy = FindPropertyByName(line.pSensor, "Busy");
+    ASSERT_NE(pSpeed, nullptr);
+    ASSERT_NE(pBusy, nullptr);
+    pSpeed->FromString(line.pSensor, "0.5", "");
+    EXPECT_FLOAT_EQ(line.pSensor->GetSpeed(), 0.5f);
+    line.Put("A", 1.0f);
+    double dBusy = -1.0;
+    line.model.Step(9); // 0.45 s
+    ASSERT_TRUE(pBusy->GetNumber(line.pSensor, dBusy));
+    EXPECT_EQ(dBusy, 0.0);
+    line.model.Step(2); // 0.55 s
+    ASSERT_TRUE(pBusy->GetNumber(line.pSensor, dBusy));
+    EXPECT_EQ(dBusy, 1.0);
+    pBusy->SetNumber(line.pSensor, 0.0);
+    EXPECT_EQ(line.pSensor->IsPowered(), 1);
+    EXPECT_EQ(line.pSensor->GetSensorState(), SENSOR_STATE_OUTPUT | SENSOR_STATE_LATCH);
 }
 
 // The document's run reset brings an ON sensor back to idle with its delay reset: a load seen

@@ -430,6 +430,44 @@ TEST_F(GyrdCrane2Test, APutDownMeasuresTheLoadsWidthAndIgnoresPlatformTwo)
     m_doc.RemoveElement(pSecond, 1);
 }
 
+// An output section takes a load across the fork by its width: a load exactly as wide as the
+// room it offers goes in, however long it is, turned a quarter back; a wider one waits.
+TEST_F(GyrdCrane2Test, AnOutputSectionTakesALoadAsWideAsItsRoom)
+{
+    CGLGyrdCrane2& c = *m_pCrane;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    for (const auto& [fWidthOverRoom, bDelivered] : {std::pair{0.1f, false}, std::pair{0.0f, true}})
+    {
+        SCOPED_TRACE(fWidthOverRoom);
+        CGLElement* pLoad = m_doc.CreatePallet();
+        const float fRoom = pOut->GetFreeRoom(&c, pLoad);
+        ASSERT_GT(fRoom, 0.0f);
+        pLoad->m_fWidth = fRoom + fWidthOverRoom;
+        pLoad->m_fLength = fRoom + 1.0f;
+        pLoad->SetLocalRotationZ(30.0f);
+        c.m_pHeldObject2 = pLoad;
+        c.m_nCraneMode = 14;
+        c.m_pJobTarget = pOut;
+        c.m_nForkState = 10;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        EXPECT_TRUE(c.SendFinishStoring());
+        EXPECT_EQ(c.GetPlatformLoad1() == nullptr, bDelivered);
+        EXPECT_EQ(c.GetCraneMode(), bDelivered ? 0 : 14);
+        EXPECT_EQ(pOut->GetWorkList().size(), bDelivered ? 1u : 0u);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), bDelivered ? -60.0f : 30.0f);
+        if (!bDelivered)
+        {
+            c.m_pHeldObject2 = nullptr;
+            m_doc.RemoveElement(pLoad, 1);
+        }
+    }
+}
+
 // A pair retrieval with both forks: each carriage fetches its own pallet and both end in the
 // output section.
 TEST_F(GyrdCrane2Test, APairRetrievalHandsBothPalletsToTheSection)
