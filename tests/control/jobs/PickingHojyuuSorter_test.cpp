@@ -1,4 +1,5 @@
 #include "PickingHojyuuTestKit.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "data/LabelRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -248,6 +249,73 @@ TEST(CGLPickingHojyuuJM, AFoldingContainerMakesOneMergedJobAndNestedOnesOneJobEa
         EXPECT_EQ(f.Field(p->m_pRecordData, 9), i == 1 ? "2" : "3");
         EXPECT_EQ(f.Field(p->m_pRecordData, 0), i == 1 ? "OUT_P1" : "OUT_P2");
     }
+}
+
+// A container whose goods reach a consolidated row keeps its jobs apart: the unit job is filed
+// as it completes and the single row's job keeps the request's detail type. A container of one
+// product gives one job of detail type 5.
+TEST(CGLPickingHojyuuJM, AFoldingContainerWithAConsolidatedRowIsNotMerged)
+{
+    SSorterFixture f;
+    f.sorter.Add("7", "P1", "10", "1");
+    f.sorter.Add("7", "P2", "20", "5");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Container(f.doc, "OC1", {Carton(f.doc, "A", "P1", 2), Carton(f.doc, "B", "P2", 5)});
+    f.Arrive("OC1");
+    const CGLJobManager::CJobList& queue = f.m->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]->m_nDetailType, 4);
+    ASSERT_EQ(queue[0]->m_pRecordList->GetCount(), 1u);
+    EXPECT_EQ(f.Field(f.ListRow(queue[0], 0), 0), "OC1_P2");
+    EXPECT_EQ(f.Field(f.ListRow(queue[0], 0), 9), "5");
+    EXPECT_EQ(queue[1]->m_nDetailType, 0);
+    EXPECT_EQ(f.Field(queue[1]->m_pRecordData, 0), "OC1_P1");
+    EXPECT_EQ(f.Field(queue[1]->m_pRecordData, 8), "P1");
+    EXPECT_EQ(f.Field(queue[1]->m_pRecordData, 9), "2");
+
+    Container(f.doc, "OC2", {Carton(f.doc, "C", "P1", 3)});
+    f.Arrive("OC2");
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[2]->m_nDetailType, 5);
+    EXPECT_EQ(f.Field(queue[2]->m_pRecordData, 9), "3");
+    EXPECT_EQ(f.Field(queue[2]->m_pRecordData, 27), "1");
+}
+
+// A batch whose kind names a picking pattern moves the record fields to the pattern's columns:
+// its fifteen 1-based column numbers place fields 0 to 4 and 8 to 17 in the pattern's order, its
+// column count n places field 18 and the nine after it at n to n + 9, and fields 5 to 7 stay.
+// The jobs of arriving goods are written through that map.
+TEST(CGLPickingHojyuuJM, APatternsColumnsPlaceTheFieldsOfAllocatedRecords)
+{
+    SSorterFixture f;
+    auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(f.doc, "CAT");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "PT";
+    pPattern->m_nPatternMode[0] = 3; // an order mode that reads no job data
+    for (int i = 0; i < 15; ++i)
+        pPattern->m_nColumnPos[i] = 21 + i;
+    pPattern->m_nDataColumnCount = 40;
+    pCatalogue->AddPattern(std::move(pPattern));
+    ASSERT_EQ(f.m->StartBatch("1", "unread.csv", "PT", ""), 1);
+    ASSERT_NE(f.m->GetPickingPattern(), nullptr);
+    const CGLPickingHojyuuJM::CColumnMap expected = {20, 21, 22, 24, 23, 5,  6,  7,  31, 32,
+                                                     33, 26, 27, 28, 25, 34, 29, 30, 40, 41,
+                                                     42, 43, 44, 45, 46, 47, 48, 49};
+    EXPECT_EQ(f.m->GetColumnMap(), expected);
+
+    f.sorter.Add("7", "P1", "6", "1");
+    f.m->SetSorterData(f.sorter.rows, "7");
+    Carton(f.doc, "BOX1", "P1", 10);
+    f.Arrive("BOX1");
+    ASSERT_EQ(f.m->GetJobQueue().size(), 1u);
+    const CStringArray* pRow = f.m->GetJobQueue().front()->m_pRecordData;
+    ASSERT_NE(pRow, nullptr);
+    EXPECT_EQ(pRow->m_aTexts.size(), 50u);
+    const std::pair<int, std::string> aColumns[] = {{20, "BOX1_P1"}, {31, "P1"}, {32, "6"},
+                                                    {40, "CV"},      {41, "L"},  {42, "BOX1"},
+                                                    {43, "R"},       {49, "0"}};
+    for (const auto& [n, s] : aColumns)
+        EXPECT_EQ(f.Field(pRow, n), s) << n;
 }
 
 TEST(CGLPickingHojyuuJM, ShortageLocationsComeFromTheLocationTable)
