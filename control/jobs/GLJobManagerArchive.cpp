@@ -435,7 +435,8 @@ void CGLJobManager::Serialize(CArchive& ar)
     ar.Field(nVer, JM_V55_FILTER_MODE, m_nJobRequestFilterMode);
     if (nVer >= JM_V55_FILTER_MODE)
     {
-        // Per worker the three texts of its last job, stored as one object each.
+        // Per worker the three texts of its last job. Their record has no class of its own
+        // here, so each entry is stored as one text, the three joined by a unit separator.
         std::map<std::string, std::string> flat;
         if (ar.IsStoring())
             for (const auto& [strKey, texts] : m_RequesterTextMap)
