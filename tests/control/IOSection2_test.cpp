@@ -2026,6 +2026,62 @@ TEST_F(IOSection2Test, AnAutomaticCarSectionTurnsToInputFiveSecondsAfterAnUpstre
         s->SetParentLink(&m_Crane);
 }
 
+// An automatic section in front of a crane that wants it as an output (alternation 1): an
+// upstream load asking for room turns it back to input at once and is offered the deck, unless the
+// crane has a retrieval on its way to it; a question without a load, or the crane's own, leaves it
+// an output.
+TEST_F(IOSection2Test, AnAutomaticOutputTurnsToInputForAnUpstreamLoadUnlessARetrievalIsComing)
+{
+    m_Crane.m_nJobSelectMode = 1;
+    m_Crane.m_nJobSelectToggle = 0;
+    CGLIOSection2* p = Section(0, 0);
+    p->SetMode(2);
+    ASSERT_EQ(p->GetDirection(), 1);
+    CSink upstream;
+    p->SetRetrievalPending(1);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
+    Steps(p, 60);
+    EXPECT_EQ(p->GetDirection(), 1) << "a retrieval is coming";
+    p->SetRetrievalPending(0);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&m_Crane, Box("R")), p->m_fLength);
+    EXPECT_EQ(p->GetDirection(), 1) << "no load asked";
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, Box("U2")), p->m_fLength);
+    EXPECT_EQ(p->GetDirection(), 0);
+}
+
+// An automatic output in front of a crane that does not want it as an output turns to input five
+// seconds after an upstream load asks while the crane is idle; a busy crane starts no count, and a
+// crane busy when the five seconds are up keeps the section an output.
+TEST_F(IOSection2Test, AnAutomaticCraneSectionTurnsToInputOnlyWhileItsCraneIsIdle)
+{
+    ASSERT_EQ(m_Crane.GetJobSelectKind(), 0);
+    CGLIOSection2* p = Section(0, 0);
+    p->SetMode(2);
+    ASSERT_EQ(p->GetDirection(), 1);
+    CSink upstream;
+    CGLElement* pLoad = Box("U");
+    m_Crane.m_nCraneMode = 3;
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), 0.0f);
+    Steps(p, 60);
+    EXPECT_EQ(p->GetDirection(), 1) << "asked while the crane was busy";
+    m_Crane.m_nCraneMode = 0;
+    p->GetFreeRoom(&upstream, pLoad);
+    Steps(p, 30);
+    m_Crane.m_nCraneMode = 3;
+    Steps(p, 30);
+    EXPECT_EQ(p->GetDirection(), 1) << "the crane was busy at 5 s";
+    m_Crane.m_nCraneMode = 0;
+    Steps(p, 60);
+    EXPECT_EQ(p->GetDirection(), 1) << "the count ended with it";
+    p->GetFreeRoom(&upstream, pLoad);
+    Steps(p, 49);
+    EXPECT_EQ(p->GetDirection(), 1) << "4.9 s";
+    Steps(p, 2);
+    EXPECT_EQ(p->GetDirection(), 0) << "5.1 s";
+    EXPECT_FLOAT_EQ(p->GetFreeRoom(&upstream, pLoad), p->m_fLength);
+}
+
 // An automatic crane section through one storing and one retrieval: it turns to output once its
 // stored load is handed over, and back to input once the retrieved load has gone on while the
 // crane still wants it as an output.
