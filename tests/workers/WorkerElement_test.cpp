@@ -653,8 +653,9 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
         EXPECT_EQ(copy.GetFigureIndex(), 13);
     }
 
-    // A newer record, or one below 1, is an archive error.
-    for (const std::int32_t nVersion : {66, 0})
+    // A record newer than any this program writes (66 is that of a worker holding a job set
+    // aside), or one below 1, is an archive error.
+    for (const std::int32_t nVersion : {67, 0})
     {
         std::vector<std::uint8_t> bytes = Store(textured, 65);
         std::memcpy(bytes.data() + VersionOffset(textured), &nVersion, 4);
