@@ -200,6 +200,7 @@ void CGLStockOfFlowRack::ExchangeProfileDefaults(int bWrite)
                            &C::SetRackDepthCount);
             SyncProfileColor1(s, f, this);
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
+            // A depth of 0 from the file would build lanes without a slot; the barrier follows.
             ValidateParameters();
         });
 }
