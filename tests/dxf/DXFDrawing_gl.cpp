@@ -1192,6 +1192,38 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
 }
 
+// The drawing's placement beside the element: moved by its offset, then turned about X, then
+// about Y, then about Z (each turn taken in the frame the one before left). A quarter turn about
+// each axis and an offset of (1, 2, 3) put the drawing's corners where no other order would.
+TEST(DXFDrawing, ElementDrawingIsMovedByItsOffsetThenTurnedAboutXThenYThenZ)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_placed_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "0\nLINE\n10\n0\n20\n500\n30\n0\n11\n0\n21\n500\n31\n250\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    // The element as large as the drawing: the drawing is drawn at its own size.
+    element.SetLength(1.0f);
+    element.SetWidth(0.5f);
+    element.SetHeight(0.25f);
+    element.SetDXFOffsetX(1.0f);
+    element.SetDXFOffsetY(2.0f);
+    element.SetDXFOffsetZ(3.0f);
+    element.SetDXFRotationX(90.0f);
+    element.SetDXFRotationY(90.0f);
+    element.SetDXFRotationZ(90.0f);
+    const auto aSegments =
+        LineSegments(CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true));
+    // Unplaced, in GL (x, up, -y): (0, 0, 0) to (1, 0, 0), and (0, 0, -0.5) to (0, 0.25, -0.5).
+    EXPECT_TRUE(HasSegment(aSegments, {1, 2, 3}, {1, 2, 4}, 0.01));
+    EXPECT_TRUE(HasSegment(aSegments, {0.5, 2, 3}, {0.5, 1.75, 3}, 0.01));
+    EXPECT_EQ(aSegments.size(), 2u);
+}
+
 // The compiled list keeps the colours the drawing gives (colour 0 the element's own): only the
 // element's selection, which rebuilds the list, takes their place. A highlight or a lightening that
 // comes and goes without a rebuild is not baked into the list, so a red line stays red once the
