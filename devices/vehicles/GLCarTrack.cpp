@@ -312,8 +312,14 @@ int CGLCarTrackBase::AddBoxFrom(CGLElement* pLoad, CGLElement* /*pSource*/)
     CGLCar* pCar = GetWaitingCar();
     if (pCar == nullptr || pLoad == nullptr)
         return 0;
+    const float fBefore = pLoad->m_fRotationZ;
     pLoad->m_fRotationZ -= GetCarHeading(pCar);
-    return pCar->AddBox(pLoad);
+    if (pCar->AddBox(pLoad))
+        return 1;
+    // Refused, the load stays with its giver, which offers it again: turned at every offer, it
+    // would reach the car turned once for each refusal.
+    pLoad->m_fRotationZ = fBefore;
+    return 0;
 }
 
 int CGLCarTrackBase::SetCarStopAt(CGLCar* pCar, CGLElement* pStation)

@@ -3,12 +3,14 @@
 // into the way of the box's output section and unloads it there; every box reaches the sink of
 // its destination and no two cars on one track ever overlap.
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PartSink.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "resources/generator/ModelBuilder.h"
 #include "resources/generator/ModelBuilderParts.h"
@@ -402,4 +404,41 @@ TEST(CarTrackModel, AModelSavedWhileACarWaitsForItsBoxRunsOnAsTheRunningOne)
     StartFixedStepRun(copy, 0.1, 0.1);
     EXPECT_EQ(waiting(copy), waiting(doc));
     ExpectTheReopenedModelSinksAlike(doc, copy);
+}
+
+// An input section whose hand-over time is 0 offers its box in the sub-step the car stops there,
+// before the car is ready to take it; the car takes it in the next one. The box is turned by the
+// car's heading once, as with the usual hand-over time, not once more for the refused offer.
+// The intake track is turned by 30 degrees so that a second turn would show.
+TEST(CarTrackModel, ABoxOfferedBeforeTheCarIsReadyIsTurnedOnceWhenTaken)
+{
+    RegisterAllClasses();
+    std::vector<float> turns;
+    for (const char* pszHandOver : {"2", "0"})
+    {
+        SCOPED_TRACE(pszHandOver);
+        CQoremuDoc doc;
+        BuildCarTrackModel(doc);
+        CGLInputSection* pInput = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pFound = dynamic_cast<CGLInputSection*>(p))
+                pInput = pFound;
+        ASSERT_NE(pInput, nullptr);
+        CGLElementParamProperty* pTime = FindPropertyByName(pInput, "ProcessTimeLength");
+        ASSERT_NE(pTime, nullptr);
+        pTime->FromString(pInput, pszHandOver, "");
+        pInput->GetParentDevice()->SetRotationZ(30.0f);
+        StartFixedStepRun(doc, 0.1, 0.1);
+        const CGLElement* pTaken = nullptr;
+        for (int i = 0; i < 3000 && pTaken == nullptr; ++i)
+        {
+            doc.SimulationStep();
+            for (CGLElement* p : doc.GetElements())
+                if (auto* pCar = dynamic_cast<CGLCar*>(p); pCar && pCar->m_pHeldObject1)
+                    pTaken = pCar->m_pHeldObject1;
+        }
+        ASSERT_NE(pTaken, nullptr) << "a car took the first box";
+        turns.push_back(pTaken->m_fRotationZ);
+    }
+    EXPECT_FLOAT_EQ(turns[1], turns[0]);
 }

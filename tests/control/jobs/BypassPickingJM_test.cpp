@@ -1163,7 +1163,9 @@ TEST(CGLBypassPickingJM, AStoredAreaTableChoosesTheRowsAndAreasServedUntilTheFil
     EXPECT_EQ(strPicks, "STOCKD4,01-02-03;STOCKD4,01-02-03;STOCKD5,01-02-04;");
 
     opened.SelectElement(q);
+    opened.SetModifiedFlag(false);
     ASSERT_TRUE(opened.OnCreationCommand(33685));
+    EXPECT_TRUE(opened.IsModified()) << "the saved table is gone: the model is to be saved";
     EXPECT_EQ(q->GetData1Filename(), "PickingArea.dat");
     areas.clear();
     q->GetPickingAreaNumbers(areas);
@@ -1172,5 +1174,8 @@ TEST(CGLBypassPickingJM, AStoredAreaTableChoosesTheRowsAndAreasServedUntilTheFil
     CGLBypassPickingJM::CRowList rows;
     ASSERT_TRUE(q->GetJobRows(rows, "L1"));
     EXPECT_TRUE(rows.empty()) << "no row of L1 is in area 99";
+    opened.SetModifiedFlag(false);
+    ASSERT_TRUE(opened.OnCreationCommand(33685));
+    EXPECT_FALSE(opened.IsModified()) << "a manager already reset is not changed again";
     std::filesystem::remove(strPath);
 }
