@@ -2357,3 +2357,39 @@ TEST(CGLDecisionPointConveyer, MissingOutletElementsStopTheLoadsAtTheEnds)
     EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{loads[2]});
     EXPECT_EQ(loads[2]->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
 }
+
+// An accepted load is traced with its barcode, stands at the inlet on the centre line and is
+// carried by the point; a load refused for want of room is neither traced nor moved.
+TEST(CGLDecisionPointConveyer, AnArrivingLoadIsTracedAndStandsAtTheInlet)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    CConveyerModelOf<CTraceKeepingDoc> model;
+    auto* pDp = new CGLDecisionPointConveyer;
+    pDp->m_strName = "DP";
+    model.Add(pDp);
+    pDp->SetDocument(&model.m_doc);
+    CTestLoad* pA = model.AddLoad("A", 1.6f);
+    pA->SetLocalX(0.7f);
+    pA->m_fPositionY = 0.2f;
+    pA->SetPlacedDevice(1);
+    CTestLoad* pB = model.AddLoad("B", 1.2f); // A at the inlet leaves it no room
+    pB->SetLocalX(0.4f);
+    model.m_doc.m_Lines.clear();
+    const int nA = pDp->AddBox(pA);
+    const int nB = pDp->AddBox(pB);
+    CGLConveyer::s_bTraceTexts = bWas;
+    ASSERT_EQ(nA, 1);
+    EXPECT_EQ(nB, 0);
+    ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+    EXPECT_EQ(model.m_doc.m_Lines[0].strText, "A arrived at here. Barcode is BC_A.");
+    EXPECT_EQ(model.m_doc.m_Lines[0].nSeverity, 0);
+    EXPECT_EQ(model.m_doc.m_Lines[0].nKind, 1);
+    EXPECT_EQ(pA->GetLocalX(), 0.0f);
+    EXPECT_EQ(pA->m_fPositionY, 0.0f);
+    EXPECT_EQ(pA->GetParentDevice(), pDp);
+    EXPECT_EQ(pA->IsPlacedDevice(), 0);
+    EXPECT_EQ(pDp->m_WorkList, CElementList{pA});
+    EXPECT_EQ(pB->GetLocalX(), 0.4f);
+    EXPECT_EQ(pB->GetParentDevice(), nullptr);
+}
