@@ -18,6 +18,7 @@
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PalletizingStation2.h"
+#include "devices/loads/PartSource.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -672,6 +673,22 @@ TEST_F(ViewWiring, CubesAndSpheresStayOutOfThePlainAndNamedRange)
     }
     m_View.OnCommand(32906);
     EXPECT_TRUE(m_View.AcceptsAsTarget(pCube)) << "the reference mode takes every element";
+}
+
+// A plain range link passes a part source among its targets by; a message link reaches it.
+TEST_F(ViewWiring, APartSourceStaysOutOfThePlainRangeOnly)
+{
+    CGLConveyer* pS = AddConveyer(0, 0, 0);
+    auto* pSource = Add(new CGLPartSource);
+    CGLConveyer* pT = AddConveyer(5, 0, 0);
+    m_View.OnCommand(33102);
+    Range({pS}, {pSource, pT});
+    EXPECT_EQ(m_Doc.m_Added.size(), 1u);
+    EXPECT_EQ(pS->m_pNextDevice, pT);
+    EXPECT_EQ(pSource->m_pPreviousDevice, nullptr);
+    m_View.OnCommand(32861);
+    Range({pS}, {pSource});
+    EXPECT_TRUE(HasMessageLink(pS, pSource));
 }
 
 // A job manager is never the target of a plain link, only of named connections, and its

@@ -932,6 +932,30 @@ TEST_F(LoadDrawing, PalletSourcesStandOnFourPalletBases)
     }
 }
 
+// A part source without a drawing is four slabs over its length and width, a fifth of its height
+// thick, the first a tenth of its height up and each next one 0.4 of its height higher.
+TEST_F(LoadDrawing, APartSourceIsFourSlabsOverItsFootprint)
+{
+    CGLPartSource source;
+    source.SetSourceLength(1.5f);
+    source.SetSourceHeight(1.0f);
+    source.SetSourceWidth(1.2f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { source.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SBoxBounds& slab = aBoxes[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(slab.lo[1], 0.1 + 0.4 * i, 1e-4);
+        EXPECT_NEAR(slab.hi[1], 0.3 + 0.4 * i, 1e-4);
+        EXPECT_NEAR(slab.lo[0], 0.0, 1e-4);
+        EXPECT_NEAR(slab.hi[0], 1.5, 1e-4);
+        EXPECT_NEAR(slab.lo[2], 0.0, 1e-4);
+        EXPECT_NEAR(slab.hi[2], 1.2, 1e-4);
+    }
+}
+
 // Box form 3 and carton form 4 draw the library's sack: its ends at +-Length/2 narrow to the
 // rings from 0.2 to 0.8 of the height and +-0.4 of the width.
 TEST_F(LoadDrawing, TheSackFormsDrawTheLibrarysSack)

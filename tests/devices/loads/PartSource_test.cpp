@@ -686,6 +686,27 @@ TEST_F(PartSourceDefaults, EveryKeyIsWrittenInOrderAndAMissingOneIsWrittenBack)
               0); // written only with every value, never as a missing key
 }
 
+// A source placed by its command takes the box size of its type defaults as the extents its
+// element drawing is scaled from, not its own size.
+TEST_F(PartSourceDefaults, APlacedSourceTakesTheBoxSizeAsItsDrawingExtents)
+{
+    WriteFile("[PartSource]\r\nSourceLength=1.2\r\nSourceHeight=0.9\r\nSourceWidth=0.8\r\n"
+              "BoxLength=0.5\r\nBoxHeight=0.25\r\nBoxWidth=0.4\r\n");
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(32855));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pSource = dynamic_cast<CGLPartSource*>(doc.GetElements().front());
+    ASSERT_NE(pSource, nullptr);
+    EXPECT_EQ(pSource->GetName().rfind("PART_SOURCE_", 0), 0u);
+    EXPECT_FLOAT_EQ(pSource->GetLength(), 1.2f);
+    EXPECT_FLOAT_EQ(pSource->GetDXFPositionX(), 0.5f);
+    EXPECT_FLOAT_EQ(pSource->GetDXFPositionY(), 0.4f);
+    EXPECT_FLOAT_EQ(pSource->GetDXFPositionZ(), 0.25f);
+    doc.CloseDocument();
+}
+
 namespace
 {
 // "name kind" of each entry of the list, a group's entries indented under it.
