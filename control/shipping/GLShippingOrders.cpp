@@ -575,6 +575,8 @@ bool CGLShippingController::MakeOrderMessage(COrderData& order, const std::strin
     pMessage->SetStringParam("m_strBunkiCode", order.m_strBranchBit);
     pMessage->SetStringParam("m_strGroup", strGroup);
     pMessage->SetIntParam("m_nNyuSyukoMode", 3);
+    // Any linked double-carriage crane that holds a load at the cell names it, not only the
+    // first one linked: the order may be for a later one.
     if (IsByBarcode(strKind))
         for (CGLElement* p : m_TargetList)
             if (auto* pZeph = dynamic_cast<CGLZephMultiCrane*>(p))
@@ -660,7 +662,7 @@ void CGLShippingController::MakeRequestOrder(
     pMessage->SetIntParam("m_nDepalltizeCount", nDepalletize);
     pMessage->SetStringParam("m_strBunkiCode", strBranch);
     pMessage->SetIntParam("m_nNyuSyukoMode", 3);
-    if (nType == 1)
+    if (nType == 1) // any linked double-carriage crane's load at the cell, as for an order
         for (CGLElement* p : m_TargetList)
             if (auto* pZeph = dynamic_cast<CGLZephMultiCrane*>(p))
                 if (CGLElement* pLoad = pZeph->FindPalletAtCell(nBank, nBay, nLevel))

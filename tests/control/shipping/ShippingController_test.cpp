@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -75,9 +76,9 @@ public:
     int m_nTold = 0;
 };
 
-// Two cranes of 2 x 10 x 5 cells (JobArea "AREA", first bank 1 and 3) with an exit each, linked
-// to a shipping controller in that order.
-template <class TDoc> class ShippingFixture : public ::testing::Test
+// Two cranes (plain ones unless another class is given) of 2 x 10 x 5 cells (JobArea "AREA",
+// first bank 1 and 3) with an exit each, linked to a shipping controller in that order.
+template <class TDoc, class TCrane = CGLCrane> class ShippingFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -104,7 +105,7 @@ protected:
                  std::vector<CGLElement*>{&m_controller, &m_crane1, &m_crane2, &m_exit1, &m_exit2})
                 m_doc.AddElement(p);
     }
-    CGLElement* Stored(CGLCrane& crane, int nBank, int nBay, int nLevel,
+    CGLElement* Stored(TCrane& crane, int nBank, int nBay, int nLevel,
                        const std::string& strBarCode = "")
     {
         m_pallets.push_back(std::make_unique<CGLPallet>());
@@ -130,12 +131,13 @@ protected:
     TDoc m_doc;
     std::vector<std::unique_ptr<CGLPallet>> m_pallets;
     CExit m_exit1{"OUT1"}, m_exit2{"OUT2"};
-    CGLCrane m_crane1, m_crane2;
+    TCrane m_crane1, m_crane2;
     CGLShippingController m_controller;
 };
 
 using TimedShipping = ShippingFixture<CTestDocServices>;
 using OrderShipping = ShippingFixture<CQoremuDoc>;
+using DoubleCarriageShipping = ShippingFixture<CQoremuDoc, CGLZephMultiCrane>;
 
 std::string TempFile(const std::string& strText)
 {
@@ -1430,6 +1432,33 @@ TEST_F(OrderShipping, OrderAndRequestMessagesCarryTheirTextsToTheCraneThatHoldsT
     EXPECT_EQ(m_controller.FindQueue("SC2")->size(), 2u);
     ASSERT_NE(m_controller.FindQueue("SHIP"), nullptr);
     EXPECT_EQ(m_controller.FindQueue("SHIP")->front()->GetCommand(), "SHIP_REQUEST_BARCODE");
+}
+
+// An order by barcode to a double-carriage crane finds its pallet over all four rack sides and
+// names the load at its cell, so that the crane finds the pallet's cell by that name; any linked
+// double-carriage crane holding a load there answers, not only the first one linked.
+TEST_F(DoubleCarriageShipping, ABarcodeOrderNamesTheLoadAtItsCell)
+{
+    m_crane1.SetDoubleRack(1);
+    m_crane2.SetJobArea("AREA2");
+    m_crane2.SetFirstBank(1);
+    const CGLElement* pSecond = Stored(m_crane2, 1, 4, 1, "BC2");
+    const CGLElement* pFirst = Stored(m_crane1, 3, 3, 2, "BC1"); // a deep cell
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "03", "<Order ShippingBarCode=\"BC2\"/><Order ShippingBarCode=\"BC1\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    ASSERT_EQ(m_controller.GetBatchNo("F"), 1);
+
+    const auto* pQueue1 = m_controller.FindQueue("SC1");
+    const auto* pQueue2 = m_controller.FindQueue("SC2");
+    ASSERT_TRUE(pQueue1 != nullptr && pQueue2 != nullptr);
+    ASSERT_EQ(pQueue1->size(), 1u);
+    EXPECT_EQ(Cell(pQueue1->front()), (std::vector<int>{3, 3, 2}));
+    EXPECT_EQ(pQueue1->front()->GetStringParam("m_strWorkName"), pFirst->m_strName);
+    ASSERT_EQ(pQueue2->size(), 1u);
+    EXPECT_EQ(Cell(pQueue2->front()), (std::vector<int>{1, 4, 1}));
+    EXPECT_EQ(pQueue2->front()->GetStringParam("m_strWorkName"), pSecond->m_strName);
 }
 
 // A request for a cell that no linked device holds is served with a message and queues nothing.
