@@ -351,6 +351,26 @@ TEST_F(Elevator3Test, ALoopStoppedAtAFloorTheFrameNoLongerReachesMovesOn)
     EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
 }
 
+// The same for a stop at a second station of a floor: a frame lowered to one floor serves only
+// the first place of each row, and a stop left at the second would hold the loop for good.
+TEST_F(Elevator3Test, ALoopStoppedAtAPlaceTheFloorsNoLongerServeMovesOn)
+{
+    Station();                         // rising, 0 m
+    Station();                         // falling, floor 1
+    CLoopStation* pSecond = Station(); // rising, 3 m, moved down beside the first
+    pSecond->m_fPositionZ = 1.0f;
+    m_pLift->FileStations();
+    ASSERT_EQ(m_pLift->GetStation(0, 1), pSecond);
+    pSecond->m_pWaiting = Box(pSecond, "NOWHERE");
+    ASSERT_TRUE(StepUntil([&] { return m_pLift->GetStopPlatform(0, 1) >= 0; }));
+    ASSERT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    m_pLift->SetCraneHeight(3.0f); // the second floor's level, 3.15 m, now stands above the frame
+    ASSERT_EQ(m_pLift->GetNumOfFloors(), 1);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->CountStops(), 0);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+}
+
 TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)
 {
     CLoopStation* pIn = Station();  // rising, floor 1
