@@ -339,14 +339,12 @@ void CGLElevator3::RefreshGeometry()
         if (fLevel <= m_fCraneHeight + 0.00001f)
             continue;
         // The floors above the frame go; their stations stay in the model, unattached. A stop
-        // or transfer at one of them ends with it: the step serves only the floors kept, and a
-        // stop left there would hold the loop for good.
-        for (int r = 2 * H; r < STATION_ROWS; ++r)
-            for (int c = 0; c < STOP_PLACES; ++c)
+        // or transfer at one of them ends with it, as at a place beyond the H served on each
+        // kept row: the step serves only the rows and places of the floors kept, and a stop
+        // left elsewhere would hold the loop for good.
+        for (int r = 0; r < STOP_ROWS; ++r)
+            for (int c = r < 2 * H ? H : 0; c < STOP_PLACES; ++c)
             {
-                At(At(m_apStations, r), c) = nullptr;
-                if (r >= STOP_ROWS)
-                    continue;
                 std::int32_t& nStop = At(At(m_anStopPlatform, r), c);
                 if (nStop >= 0 && nStop < MAX_PLATFORMS)
                     At(m_abUnloading, nStop) = 0;
@@ -355,6 +353,9 @@ void CGLElevator3::RefreshGeometry()
                 if (std::exchange(At(At(m_apTransferLoad, r), c), nullptr) != nullptr)
                     m_nLoadsOnBoard = std::max(m_nLoadsOnBoard - 1, 0);
             }
+        for (int r = 2 * H; r < STATION_ROWS; ++r)
+            for (int c = 0; c < STOP_PLACES; ++c)
+                At(At(m_apStations, r), c) = nullptr;
         m_nNumOfFloors = H;
         break;
     }

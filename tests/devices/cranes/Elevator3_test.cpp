@@ -351,6 +351,26 @@ TEST_F(Elevator3Test, ALoopStoppedAtAFloorTheFrameNoLongerReachesMovesOn)
     EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
 }
 
+// The same for a stop at a second station of a floor: a frame lowered to one floor serves only
+// the first place of each row, and a stop left at the second would hold the loop for good.
+TEST_F(Elevator3Test, ALoopStoppedAtAPlaceTheFloorsNoLongerServeMovesOn)
+{
+    Station();                         // rising, 0 m
+    Station();                         // falling, floor 1
+    CLoopStation* pSecond = Station(); // rising, 3 m, moved down beside the first
+    pSecond->m_fPositionZ = 1.0f;
+    m_pLift->FileStations();
+    ASSERT_EQ(m_pLift->GetStation(0, 1), pSecond);
+    pSecond->m_pWaiting = Box(pSecond, "NOWHERE");
+    ASSERT_TRUE(StepUntil([&] { return m_pLift->GetStopPlatform(0, 1) >= 0; }));
+    ASSERT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    m_pLift->SetCraneHeight(3.0f); // the second floor's level, 3.15 m, now stands above the frame
+    ASSERT_EQ(m_pLift->GetNumOfFloors(), 1);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->CountStops(), 0);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+}
+
 TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)
 {
     CLoopStation* pIn = Station();  // rising, floor 1
@@ -988,6 +1008,57 @@ TEST(Elevator3Run, AStationThatGivesALoadWhileTakingOneLeavesNothingCountedOnBoa
     for (int i = 0; i < 200; ++i)
         doc.SimulationStep();
     EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+}
+
+// A run reset while the loop is held for a delivery: no stop, delivery or load is left on the
+// loop, the station's holding time starts again, and the empty loop circulates until a platform
+// reaches a station, where it comes to rest.
+TEST(Elevator3Run, AResetDuringADeliveryLeavesNothingOnTheLoop)
+{
+    CQoremuDoc doc;
+    CGLIOSection* pIn = nullptr;
+    CGLIOSection* pOut = nullptr;
+    CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
+    ASSERT_NE(pLift, nullptr);
+    pOut->m_fPositionZ = 1.0f;
+    pOut->SetCycleTime(2.0f);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pOut->m_strName);
+    ASSERT_TRUE(pIn->AddBox(pBox));
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    int nSteps = 0;
+    while (pLift->GetTransferLoad(1, 0) != pBox && nSteps++ < 8000)
+        doc.SimulationStep();
+    ASSERT_EQ(pLift->GetTransferLoad(1, 0), pBox);
+    for (int i = 0; i < 10; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    ASSERT_GT(pOut->GetHoldingTime(), 0.0f);
+    doc.StopSimulation(1, 0);
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    EXPECT_EQ(pLift->CountStops(), 0);
+    EXPECT_EQ(pLift->GetTransferLoad(1, 0), nullptr);
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    for (int p = 0; p < pLift->GetPlatformCount(); ++p)
+        EXPECT_EQ(pLift->GetPlatformLoad(p), nullptr) << p;
+    EXPECT_FLOAT_EQ(pOut->GetHoldingTime(), 0.0f);
+
+    doc.StartSimulation();
+    const float fFrom = pLift->GetLoopPosition();
+    doc.SimulationStep();
+    EXPECT_NE(pLift->GetLoopPosition(), fFrom) << "circulating from the first step";
+    while (pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING && nSteps++ < 16000)
+        doc.SimulationStep();
+    for (int i = 0; i < 200; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED) << "rests at a station";
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
     doc.StopSimulation(1, 0);
     doc.CloseDocument();
 }
