@@ -186,13 +186,9 @@ void CGLIOSection2::DrawBody(float fTop) const
         glPopMatrix();
     }
     SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    // The plate is centred on Height, as a conveyor's belt: its top is where the loads ride.
     if (m_nForm > 4 || (m_nDeckForm != 1 && m_nDeckForm != 2))
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, -0.026667f, 0.0f);
-        DrawBoxOnBase(m_fLength, 0.026667, m_fWidth, 1);
-        glPopMatrix();
-    }
+        DrawBox(m_fLength, 0.026667, m_fWidth, 1);
     else if (m_nDeckForm == 2)
     {
         glPushMatrix();

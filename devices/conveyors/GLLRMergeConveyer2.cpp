@@ -175,6 +175,7 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
     if (ar.IsLoading() && ar.GetObjectSchema() == kSchemaBaseRecord)
     {
         CGLElement::Serialize(ar);
+        // A newer own version is refused, not read as 5: what it added would be misread.
         const int nVer = ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
         if (nVer < LR2_V5_OWN_RECORD)
             ReadFirstSchemaRecord(ar, nVer);

@@ -64,7 +64,8 @@ const float kColor2[3] = {0.3f, 0.5f, 0.3f};
 const float kBlack[3] = {0.0f, 0.0f, 0.0f};
 } // namespace
 
-// Plain and conveyor sections: the deck on top, posts at the ends, nothing above.
+// Plain and conveyor sections: the deck on top, posts at the ends, nothing above. The deck's
+// plate is centred on Height, so its top meets the loads, which ride 1/75 above Height.
 TEST_F(IOSectionDraw, PlainAndConveyorDecksStandOnPosts)
 {
     for (int nForm : {0, 3})
@@ -73,6 +74,7 @@ TEST_F(IOSectionDraw, PlainAndConveyorDecksStandOnPosts)
         CGLIOSection2 s;
         Render(Prepared(s, nForm));
         ExpectColour(0.0, 0.29, kColor2);
+        ExpectColour(0.0, 0.305, kColor2); // above Height, under the loads' base
         ExpectColour(0.383, 0.1, kColor1);
         ExpectColour(0.0, 0.6, kBlack);
     }
