@@ -124,6 +124,33 @@ void CheckFinite(std::initializer_list<float> values)
             throw CArchiveException(CArchiveException::generic,
                                     "worker: a setting is not a number");
 }
+
+// A list of owned instruction lines, as an object list.
+template <class TLines> void WriteLines(CArchive& ar, const TLines& lines)
+{
+    std::vector<CMessage*> aLines;
+    for (const auto& p : lines)
+        aLines.push_back(p.get());
+    ar.WriteObjectList(aLines);
+}
+
+template <class TLines> void ReadLines(CArchive& ar, TLines& lines)
+{
+    std::vector<CMessage*> aLines;
+    try
+    {
+        ar.ReadOwnedObjectList(aLines);
+    }
+    catch (...)
+    {
+        for (CMessage* p : aLines) // claimed, so nobody else frees them
+            delete p;
+        throw;
+    }
+    for (CMessage* p : aLines)
+        if (p != nullptr)
+            lines.emplace_back(p);
+}
 } // namespace
 
 void CGLInstructionListMan::SerializeLegacyTexts(CArchive& ar, int /*nVer*/,
@@ -219,10 +246,7 @@ void CGLInstructionListMan::SerializeWorkContexts(CArchive& ar)
             ar.WriteObjectList(c.work1);
             ar.WriteObjectList(c.work2);
             ar.WriteObject(c.pLine.get());
-            std::vector<CMessage*> aLines;
-            for (const auto& p : c.lines)
-                aLines.push_back(p.get());
-            ar.WriteObjectList(aLines);
+            WriteLines(ar, c.lines);
             ar << c.strManager << c.fWaitingTime;
         }
         return;
@@ -245,20 +269,7 @@ void CGLInstructionListMan::SerializeWorkContexts(CArchive& ar)
             ar.ClaimOwnership(pLine);
             c.pLine.reset(static_cast<CMessage*>(pLine));
         }
-        std::vector<CMessage*> aLines;
-        try
-        {
-            ar.ReadOwnedObjectList(aLines);
-        }
-        catch (...)
-        {
-            for (CMessage* p : aLines) // claimed, so nobody else frees them
-                delete p;
-            throw;
-        }
-        for (CMessage* p : aLines)
-            if (p != nullptr)
-                c.lines.emplace_back(p);
+        ReadLines(ar, c.lines);
         ar >> c.strManager >> c.fWaitingTime;
         CheckFinite({c.fWaitingTime});
     }
@@ -787,30 +798,14 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         SerializeMemoryQueues(ar);
     if (!bLoading)
     {
-        std::vector<CMessage*> aLines;
-        for (const auto& p : m_PendingLines)
-            aLines.push_back(p.get());
-        ar.WriteObjectList(aLines);
+        WriteLines(ar, m_PendingLines);
         if (nVer >= WORKER_V66_SET_ASIDE_JOBS)
             SerializeWorkContexts(ar);
     }
     else
     {
         m_PendingLines.clear();
-        std::vector<CMessage*> aLines;
-        try
-        {
-            ar.ReadOwnedObjectList(aLines);
-        }
-        catch (...)
-        {
-            for (CMessage* p : aLines) // claimed, so nobody else frees them
-                delete p;
-            throw;
-        }
-        for (CMessage* p : aLines)
-            if (p != nullptr)
-                m_PendingLines.emplace_back(p);
+        ReadLines(ar, m_PendingLines);
         FreeWorkContexts();
         if (nVer >= WORKER_V66_SET_ASIDE_JOBS)
             SerializeWorkContexts(ar);
