@@ -585,6 +585,8 @@ TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
     EXPECT_EQ(pA->GetName(), "CONV");
     EXPECT_EQ(pB->GetName().rfind("NEWNAME_", 0), 0u);
     EXPECT_EQ(pB->GetName().size(), 13u);
+    EXPECT_EQ(pB->GetName().find_first_not_of("0123456789", 8), std::string::npos)
+        << "five digits follow the prefix";
     EXPECT_NE(pB->GetId(), 5);
     EXPECT_EQ(pC->GetName(), "OTHER"); // an id duplicate keeps its name
     EXPECT_NE(pC->GetId(), 1);

@@ -872,6 +872,25 @@ TEST(CMainFrame, TheWebPageCommandGoesToTheActiveDocument)
     EXPECT_EQ(shell.m_nOpened, 1);
 }
 
+// The option command of the model inverts its flag each time; the menu shows the flag as its
+// check mark.
+TEST(CMainFrame, TheOptionCommandTogglesItsCheckMark)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    const CQoremuDoc* pDoc = app.GetDocuments()[0];
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
+    for (int nExpected : {1, 0, 1})
+    {
+        EXPECT_TRUE(pFrame->OnCommand(33699));
+        EXPECT_EQ(pDoc->GetOptionFlag(), nExpected);
+        EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, nExpected);
+    }
+}
+
 TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsCount)
 {
     AppWithGlFormat();
