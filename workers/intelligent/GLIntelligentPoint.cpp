@@ -412,7 +412,7 @@ void CGLIntelligentPoint::ApplyCounterTerm(CGLIntellPointRuleTerm& term)
         const double d =
             static_cast<double>(r) * static_cast<double>(f) * dSpan + term.m_nRandomMin;
         nValue = static_cast<int>(std::trunc(std::clamp(d, -2147483648.0, 2147483647.0)));
-        // The largest draw stays inside the range.
+        // Cut toward zero, the top draws of a range below zero would give max + 1: kept at max.
         if (term.m_nRandomMax >= term.m_nRandomMin && nValue > term.m_nRandomMax)
             nValue = term.m_nRandomMax;
     }

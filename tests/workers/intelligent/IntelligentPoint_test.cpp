@@ -409,6 +409,10 @@ TEST(CGLIntelligentPoint, RandomValuesFollowTheWallClockSecondAndStayInRange)
     qrand::Seed(static_cast<unsigned>(1798798263ull * 1798798263ull));
     ASSERT_EQ(qrand::Next(), 32767);
     EXPECT_EQ(Draw(), 6);
+    // Below zero, the largest draw cut toward zero would be 0, above the range: it gives -1.
+    pRule->m_TrueActions.back()->m_strValue = "-6:-1";
+    pRule->Prepare();
+    EXPECT_EQ(Draw(), -1);
 }
 
 TEST(CGLIntelligentPoint, PoliciesChooseAmongTheNextElements)
@@ -1458,6 +1462,68 @@ TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
     EXPECT_EQ(pPoint->GetNextTarget(), pB);
     EXPECT_EQ(pPoint->AddBox(pLoad.get()), 1);
     EXPECT_EQ(pB->m_WorkList.size(), 1u);
+    pB->m_WorkList.clear(); // the load is the test's
+}
+
+// The requester a rule handles and the elements whose values its terms test and assign are
+// renamed by undo and redo too: the rule names them by their new names, so it still handles the
+// requester's loads, still tests the value and still writes it.
+TEST(CGLIntelligentPoint, RulesFollowTheirRequesterAndValueElementsRenamedByUndoAndRedo)
+{
+    CQoremuDoc doc;
+    auto* pA = new CSink("A");
+    auto* pB = new CSink("B");
+    auto* pSrc = new CSink("SRC");
+    auto* pValues = new CValues("V");
+    auto* pPoint = new CGLIntelligentPoint;
+    pPoint->m_strName = "IP";
+    int nId = 1;
+    for (CGLElement* p : {static_cast<CGLElement*>(pA), static_cast<CGLElement*>(pB),
+                          static_cast<CGLElement*>(pSrc), static_cast<CGLElement*>(pValues),
+                          static_cast<CGLElement*>(pPoint)})
+    {
+        p->m_nId = nId++;
+        doc.AddElement(p, true);
+    }
+    pValues->m_Values = {{"Flag", "TRUE"}, {"Name", "ab"}};
+    pPoint->SetNextDevice(pA);
+    pPoint->SetNextDevice(pB);
+    pPoint->SetPreviousDevice(pSrc);
+    pPoint->AddNeighbour("V", pValues);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "SRC";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddTerm(pRule->m_Conditions, T::KIND_ELEMENT_CONDITION, "Flag", "==", "TRUE",
+                   T::TYPE_BOOL, "V");
+    pRule->AddDestination(pRule->m_TrueActions, "B", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, T::KIND_ELEMENT_ASSIGNMENT, "Name", "+=", "c",
+                   T::TYPE_STRING, "V");
+    pRule->AddDestination(pRule->m_FalseActions, "A", "AddBox");
+    pPoint->SetRule("R", pRule);
+
+    for (auto [pElement, pszNew] : {std::pair<CGLElement*, const char*>{pSrc, "SRC2"},
+                                    std::pair<CGLElement*, const char*>{pValues, "V2"}})
+    {
+        const std::string strOld = pElement->m_strName;
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(pElement, UNDO_PROPERTY);
+        pElement->Rename(pszNew, 1);
+        doc.CommitUndoGroup();
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(pElement->m_strName, strOld);
+        ASSERT_TRUE(doc.Redo());
+        ASSERT_EQ(pElement->m_strName, pszNew);
+    }
+    EXPECT_EQ(pRule->m_strSourceName, "SRC2");
+    EXPECT_EQ(pRule->m_Conditions[0]->GetConditionElement(), "V2");
+    EXPECT_EQ(pRule->m_TrueActions[1]->GetAssignElement(), "V2");
+
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_GT(pPoint->GetFreeRoom(pSrc, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->GetNextTarget(), pB);
+    EXPECT_EQ(pPoint->AddBox(pLoad.get()), 1);
+    EXPECT_EQ(pB->m_WorkList.size(), 1u);
+    EXPECT_EQ(pValues->m_Values["Name"], "abc");
     pB->m_WorkList.clear(); // the load is the test's
 }
 
