@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
@@ -144,6 +145,8 @@ void CLocationRouteMaker::CollectTargets(const std::vector<CGLElement*>& element
 
 int CLocationRouteMaker::CountColumns(const std::vector<CGLStock*>& targets)
 {
+    // Counted as the cell walk meets them, not as bays of the racks: a bay without a valid cell
+    // or shared by two racks of one bank takes no step, so the bar ends full.
     int nColumns = 0;
     for (CGLStock* pStock : targets)
     {
@@ -203,8 +206,12 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
             while (bFound != 0 && cursor.bFound != 0 && cursor.nBank == nBank &&
                    cursor.nBay == nBay)
             {
-                std::fprintf(pFile, "\"%s-%02d-%02d-%02d\",%f\n", pStock->m_strName.c_str(),
-                             cursor.nBank, cursor.nBay, cursor.nLevel, dLength);
+                // Formatted apart from the user's locale: a decimal comma would split the length
+                // into a field of its own.
+                const std::string strLine =
+                    qtext::Format("\"%s-%02d-%02d-%02d\",%f\n", pStock->m_strName.c_str(),
+                                  cursor.nBank, cursor.nBay, cursor.nLevel, dLength);
+                std::fputs(strLine.c_str(), pFile);
                 bFound = pStock->FindNextCell(cursor);
             }
             if (fnStep)

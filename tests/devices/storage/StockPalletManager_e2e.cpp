@@ -29,11 +29,13 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestPartner.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
@@ -1966,6 +1968,53 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     messages.Clear();
     pWorker->MakeRoutePreview(0);
     EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The list is read as comma-separated values: under a user's decimal-comma locale each length
+// still has its decimal point, so a line keeps its two fields, the cell and its column's walk.
+TEST(LocationRouteList, ALengthKeepsItsDecimalPointUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    CRouteShell shell;
+    doc.SetShell(&shell);
+    CModelBuilder b(doc);
+    auto* pWorker = static_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, -8.0f));
+    const std::string strFolder = qpath::CreateTempFolder("routes");
+    shell.m_strPath = strFolder + "/LRI_ILM_1.csv";
+    pWorker->MakeRoutePreview(1);
+    std::ifstream in(shell.m_strPath);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);)
+        lines.push_back(s);
+    const auto& routes = pWorker->GetRouteMaker().GetRoutes();
+    ASSERT_EQ(routes.size(), 4u);
+    const char* const apszCells[] = {"01-01-01", "01-01-02", "01-02-01", "01-02-02",
+                                     "02-01-01", "02-01-02", "02-02-01", "02-02-02"};
+    ASSERT_EQ(lines.size(), std::size(apszCells));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        // Both levels of a column carry the length of the column's route.
+        const std::vector<double>& v = routes[i / 2]->m_aPoints;
+        double dLength = 0.0;
+        for (std::size_t k = 3; k < v.size(); k += 3)
+            dLength += std::sqrt((v[k] - v[k - 3]) * (v[k] - v[k - 3]) +
+                                 (v[k + 1] - v[k - 2]) * (v[k + 1] - v[k - 2]) +
+                                 (v[k + 2] - v[k - 1]) * (v[k + 2] - v[k - 1]));
+        ASSERT_GT(dLength, 1.0);
+        EXPECT_EQ(lines[i].substr(0, lines[i].find(',')),
+                  std::string("\"RACKS_A1-") + apszCells[i] + "\"");
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 1) << lines[i];
+        EXPECT_NEAR(qtext::Atof(lines[i].substr(lines[i].find(',') + 1)), dLength, 1e-6)
+            << lines[i];
+    }
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
