@@ -172,20 +172,17 @@ bool ReadBoolean(const std::string& str, bool& b)
     return true;
 }
 
+// Formatted apart from the user's locale: a decimal comma would not read back as a number.
 std::string NumberText(double d, int nDigits)
 {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.*g", nDigits, d);
-    return sz;
+    return qtext::Format("%.*g", nDigits, d);
 }
 
 // A currency amount as its default text: at most four decimals, no trailing zeros ("12.25",
 // "3", "0.1").
 std::string CurrencyText(double d)
 {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.4f", std::round(d * 10000.0) / 10000.0);
-    std::string str = sz;
+    std::string str = qtext::Format("%.4f", std::round(d * 10000.0) / 10000.0);
     if (str.find('.') != std::string::npos)
     {
         while (str.back() == '0')

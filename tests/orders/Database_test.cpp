@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/support/TestElements.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <chrono>
 #include <filesystem>
@@ -198,6 +199,21 @@ TEST(CAdoDataLink, FieldTextsByKind)
     EXPECT_EQ(link.GetFirstValue("code"), kNotFound);
     // A look-up reads its key's type from a record: in an empty table it reads nothing.
     EXPECT_EQ(link.LookupValue("code", "A1", "code"), "");
+}
+
+// A number read from the database keeps its decimal point under a user's decimal-comma locale:
+// the text is read back as a number where the value goes on.
+TEST(CAdoDataLink, NumberTextsKeepTheirDecimalPointUnderADecimalCommaLocale)
+{
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    SDatabaseFile file;
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenQuery("SELECT price, cost FROM Products WHERE code = 'A1'"));
+    EXPECT_EQ(link.GetFieldText("price"), "1.5");
+    EXPECT_EQ(link.GetFieldText("cost"), "12.25");
 }
 
 TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)
