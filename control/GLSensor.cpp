@@ -15,6 +15,7 @@
 #include "kernel/MessageParam.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "platform/Text.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -449,9 +450,8 @@ void CGLSensor::SensorOff()
         const double dElapsed = (CDateTime::GetCurrentTime().m_dt - m_OnTime.m_dt) * 86400.0;
         if (m_fSyncTime > dElapsed)
         {
-            char sz[64];
-            std::snprintf(sz, sizeof sz, "sync time %f", m_fSyncTime - dElapsed);
-            m_pDocument->TraceEvent(sz, 0, 14, this);
+            m_pDocument->TraceEvent(qtext::Format("sync time %f", m_fSyncTime - dElapsed), 0, 14,
+                                    this);
         }
     }
     if (m_pDocument && m_pDocument->IsTraceListening())

@@ -1,5 +1,7 @@
 #include "shell/FloorListDialog.h"
 
+#include "platform/Text.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -56,8 +58,7 @@ std::string CFloorListDialog::FormatValue(double dValue)
     }
     int nDecimals = dValue == 0.0 ? 4 : 4 - nExponent;
     nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
-    std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
-    return szText;
+    return qtext::Format("%.*f", nDecimals, dValue); // a decimal point whatever the user's locale
 }
 
 std::string CFloorListDialog::FloorLines(const std::vector<CEnvironmentSettings::SFloor>& floors)

@@ -20,6 +20,7 @@
 #include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/TestEnvironment.h"
 #include "views/QoremuView.h"
 #include "views/qt/ModelGLWidget.h"
 #include "workers/GLInstructionListMan.h"
@@ -1892,6 +1893,11 @@ TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
     EXPECT_EQ(CFloorListDialog::FloorLines(floors),
               "1F  50.000  50.000  0.0000  0.0000  0.0000\r\n"
               "2F  50.000  50.000  3.0000  -1.5000  0.0000\r\n");
+    // The program runs under the user's locale: a decimal-comma one keeps the decimal point.
+    CDecimalCommaLocale locale;
+    if (!locale.IsActive())
+        QOREMU_END_TEST_MISSING(locale.GetReason());
+    EXPECT_EQ(CFloorListDialog::FormatValue(-1.5), "-1.5000");
 }
 
 // The model check (33827), the parameters as text (33302) and the throughput export (2344) run
