@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,9 +152,11 @@ bool ReadNumber(const std::string& str, double& d)
     if (strNumber.empty() || strNumber.find_first_not_of("0123456789+-.eE") != std::string::npos ||
         strNumber.find_first_of("0123456789") == std::string::npos)
         return false;
-    char* pszEnd = nullptr;
-    d = std::strtod(strNumber.c_str(), &pszEnd);
-    return pszEnd == strNumber.c_str() + strNumber.size() && std::isfinite(d);
+    // Read apart from the user's locale, where a decimal comma would end the number at its point.
+    const char* pszEnd = strNumber.data() + strNumber.size();
+    const char* pszFirst = strNumber.data() + (strNumber[0] == '+' ? 1 : 0);
+    const std::from_chars_result r = std::from_chars(pszFirst, pszEnd, d);
+    return r.ec == std::errc() && r.ptr == pszEnd && std::isfinite(d);
 }
 
 // A boolean key: true/false, yes/no or a number, as the database reads a boolean literal.

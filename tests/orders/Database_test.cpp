@@ -201,8 +201,8 @@ TEST(CAdoDataLink, FieldTextsByKind)
     EXPECT_EQ(link.LookupValue("code", "A1", "code"), "");
 }
 
-// A number read from the database keeps its decimal point under a user's decimal-comma locale:
-// the text is read back as a number where the value goes on.
+// Numbers keep their decimal point under a user's decimal-comma locale, read from the database
+// (the text is read back as a number where the value goes on) and given as a key.
 TEST(CAdoDataLink, NumberTextsKeepTheirDecimalPointUnderADecimalCommaLocale)
 {
     CDecimalCommaLocale locale;
@@ -214,6 +214,10 @@ TEST(CAdoDataLink, NumberTextsKeepTheirDecimalPointUnderADecimalCommaLocale)
     ASSERT_TRUE(link.OpenQuery("SELECT price, cost FROM Products WHERE code = 'A1'"));
     EXPECT_EQ(link.GetFieldText("price"), "1.5");
     EXPECT_EQ(link.GetFieldText("cost"), "12.25");
+    // A key with a decimal point is read as the number it is.
+    ASSERT_TRUE(link.OpenTable("Products"));
+    EXPECT_EQ(link.LookupValue("price", "1.5", "code"), "A1");
+    EXPECT_EQ(link.LookupValue("cost", "12.25", "code"), "A1");
 }
 
 TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)
