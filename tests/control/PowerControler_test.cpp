@@ -201,7 +201,21 @@ TEST(CGLPowerControler, PlcSignalSwitchesEveryChannelWithoutTheModes)
         EXPECT_EQ(s.Powers(), c.pszPowers);
     }
     EXPECT_TRUE(s.controller.GetSwitchedOnBy(2).empty());
-    EXPECT_EQ(s.doc.m_Trace.size(), 4u); // channels 2 and 3, twice
+    ASSERT_EQ(s.doc.m_Trace.size(), 4u); // channels 2 and 3, twice
+    EXPECT_EQ(s.doc.m_Trace[1].m_strText, "Control Num = 3, All Device Power = On.");
+    EXPECT_EQ(s.doc.m_Trace[2].m_strText, "Control Num = 2, All Device Power = Off.");
+    EXPECT_EQ(s.doc.m_Trace[2].m_nKind, 14);
+
+    // A link that set the point to 0: a signal equal to it switches on and answers the point's
+    // value, any other switches off and answers 1.
+    s.controller.WritePLCPoint("1000003,パワー駆動,", 0);
+    std::vector<std::string> points;
+    ASSERT_EQ(s.controller.GetPLCPoints(points), 1);
+    EXPECT_EQ(points[0], "1000003,1,パワー駆動,,0");
+    EXPECT_EQ(s.controller.ReadPLCPoint(1000003, 0), 0);
+    EXPECT_EQ(s.Powers(), "1111");
+    EXPECT_EQ(s.controller.ReadPLCPoint(1000003, 1), 1);
+    EXPECT_EQ(s.Powers(), "0000");
 }
 
 TEST(CGLPowerControler, RecordsOfBothVersionsAndNamesOffTheChannelDropped)

@@ -237,7 +237,9 @@ TEST(CGLElementWorkLists, FindWorkSearchesNestedLoadsAndRemovesOnRequest)
     e.m_WorkList = {&pallet};
     EXPECT_EQ(e.FindWork(2, "S2", 0, 1), &box2);
     EXPECT_EQ(pallet.m_WorkList.size(), 2u);
-    EXPECT_EQ(e.FindWork(2, "S2", 0x101, 1), &box2); // the low byte of remove counts
+    EXPECT_EQ(e.FindWork(2, "S2", 0x100, 1), &box2); // only the low byte of remove counts
+    EXPECT_EQ(pallet.m_WorkList.size(), 2u);
+    EXPECT_EQ(e.FindWork(2, "S2", 0x101, 1), &box2);
     EXPECT_EQ(pallet.m_WorkList, (CElementList{&box1}));
     EXPECT_EQ(e.FindWork(2, "S2", 1, 1), nullptr);
 }
