@@ -6,6 +6,7 @@
 #include "devices/loads/SourceOrders.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -345,6 +346,22 @@ TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
     line.Step();
     EXPECT_EQ(line.States("T2"), (std::vector<int>{2, 1}));
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
+}
+
+// A right click on an order scheduler shows popup 3 of its menu resource, 446; the in-track it
+// derives from has a menu of its own (popup 5 of 458).
+TEST(CGLOrderScheduler, ARightClickShowsPopupThreeOfMenu446)
+{
+    SOrderLine line;
+    CScopedMenuRecorder menus;
+    line.pSchedule->ShowContextMenu();
+    SInTrackLine inTrack;
+    inTrack.pSchedule->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
+    EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetSource().m_nMenuId, 458u);
+    EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetSource().m_nPosition, 5);
 }
 
 // A target of the model that is not connected gets nothing, without a message; a target gone when
