@@ -657,6 +657,41 @@ TEST(CGLInTrack, APlacedInTrackHasItsOwnDefaultsAndStartsItsProfileSection)
     FlushProfileCache();
 }
 
+// An order scheduler placed by its command is named "XML_SCHEDULER_..." and has its own size
+// over the in-track's colours; it starts an empty "XML Scheduler" section with its size ("%-f")
+// and both colours (0 to 255 without fraction), and no third colour.
+TEST(CGLOrderScheduler, APlacedSchedulerIsNamedForItsKindAndStartsItsProfileSection)
+{
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    FlushProfileCache();
+    SetProfileFileName(strProfile);
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33651));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLOrderScheduler*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("XML_SCHEDULER_", 0), 0u) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.5f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
+        EXPECT_EQ(p->GetOptionWord(), 0);
+    }
+    const std::pair<const char*, const char*> written[] = {
+        {"Length", "0.500000"},  {"Height", "0.800000"},    {"Width", "0.500000"},
+        {"Color_1_Red", "25"},   {"Color_1_Green", "204"},  {"Color_1_Blue", "204"},
+        {"Color_2_Red", "204"},  {"Color_2_Green", "25"},   {"Color_2_Blue", "25"},
+        {"Color_3_Red", "none"}, {"Color_3_Green", "none"}, {"Color_3_Blue", "none"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(GetProfileString(strProfile, "XML Scheduler", pszKey, "none"), pszValue)
+            << pszKey;
+    SetProfileFileName("");
+    FlushProfileCache();
+}
+
 TEST(CGLInTrack, ADeletedScheduleTellsTheDeviceHoldingIt)
 {
     class CHolder : public CGLElement
