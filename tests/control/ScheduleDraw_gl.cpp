@@ -1,6 +1,8 @@
 // The in-track drawn under Xvfb: a box of its size in its first colour, centred on its position;
 // hidden, it shows nothing when what holds it draws it, unless the view shows hidden elements.
+// The order scheduler: a five-sided column standing on its position.
 #include "control/GLInTrack.h"
+#include "control/GLOrderScheduler.h"
 #include "elements/ElementViewServices.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/RecordingViewServices.h"
@@ -73,5 +75,32 @@ TEST(ScheduleDraw, InTrackIsABoxOfItsSizeAndHiddenShowsOnlyWhileTheViewShowsHidd
         EXPECT_EQ(!InTrackPixelIs(0.0, 0.0, kBlack), c.bDrawn)
             << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
     }
+    SetElementViewServicesResolver(nullptr);
+}
+
+// The order scheduler stands as a five-sided column in its first colour: its Length is the
+// column's radius and its Height the column's height, from its position upwards.
+TEST(ScheduleDraw, OrderSchedulerIsAFiveSidedColumnOfRadiusLengthAndItsHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kScheduleDrawSize, kScheduleDrawSize));
+    CGLOrderScheduler scheduler;
+    scheduler.SetSize(0.5f, 0.2f, 0.8f); // length, width, height
+    scheduler.SetColor1(0.9f, 0.6f, 0.1f);
+    const float kOrange[3] = {0.9f, 0.6f, 0.1f};
+    const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    RenderInTrack(scheduler, view.AsView());
+    struct SPixel
+    {
+        double x, h;
+        bool bColumn;
+    };
+    for (const SPixel& c :
+         {SPixel{0.0, 0.05, true}, SPixel{0.3, 0.4, true}, SPixel{-0.3, 0.75, true},
+          SPixel{0.0, -0.1, false}, SPixel{0.0, 0.9, false}, SPixel{0.6, 0.4, false},
+          SPixel{-0.6, 0.4, false}})
+        EXPECT_TRUE(InTrackPixelIs(c.x, c.h, c.bColumn ? kOrange : kBlack))
+            << "x " << c.x << ", height " << c.h;
     SetElementViewServicesResolver(nullptr);
 }

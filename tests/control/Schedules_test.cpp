@@ -6,6 +6,7 @@
 #include "devices/loads/SourceOrders.h"
 #include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -347,6 +348,22 @@ TEST(CGLOrderScheduler, AnEmptyTargetGivesEveryTargetItsOwnOrder)
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
 }
 
+// A right click on an order scheduler shows popup 3 of its menu resource, 446; the in-track it
+// derives from has a menu of its own (popup 5 of 458).
+TEST(CGLOrderScheduler, ARightClickShowsPopupThreeOfMenu446)
+{
+    SOrderLine line;
+    CScopedMenuRecorder menus;
+    line.pSchedule->ShowContextMenu();
+    SInTrackLine inTrack;
+    inTrack.pSchedule->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
+    EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetSource().m_nMenuId, 458u);
+    EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetSource().m_nPosition, 5);
+}
+
 // A target of the model that is not connected gets nothing, without a message; a target gone when
 // its order is due leaves the order waiting, offered again at every step; a schedule reset
 // releases the orders again at their own start times.
@@ -636,6 +653,41 @@ TEST(CGLInTrack, APlacedInTrackHasItsOwnDefaultsAndStartsItsProfileSection)
         EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
         EXPECT_FLOAT_EQ(p->GetColor1G(), 0.0f);
     }
+    SetProfileFileName("");
+    FlushProfileCache();
+}
+
+// An order scheduler placed by its command is named "XML_SCHEDULER_..." and has its own size
+// over the in-track's colours; it starts an empty "XML Scheduler" section with its size ("%-f")
+// and both colours (0 to 255 without fraction), and no third colour.
+TEST(CGLOrderScheduler, APlacedSchedulerIsNamedForItsKindAndStartsItsProfileSection)
+{
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    FlushProfileCache();
+    SetProfileFileName(strProfile);
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33651));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLOrderScheduler*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("XML_SCHEDULER_", 0), 0u) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.5f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
+        EXPECT_EQ(p->GetOptionWord(), 0);
+    }
+    const std::pair<const char*, const char*> written[] = {
+        {"Length", "0.500000"},  {"Height", "0.800000"},    {"Width", "0.500000"},
+        {"Color_1_Red", "25"},   {"Color_1_Green", "204"},  {"Color_1_Blue", "204"},
+        {"Color_2_Red", "204"},  {"Color_2_Green", "25"},   {"Color_2_Blue", "25"},
+        {"Color_3_Red", "none"}, {"Color_3_Green", "none"}, {"Color_3_Blue", "none"}};
+    for (const auto& [pszKey, pszValue] : written)
+        EXPECT_EQ(GetProfileString(strProfile, "XML Scheduler", pszKey, "none"), pszValue)
+            << pszKey;
     SetProfileFileName("");
     FlushProfileCache();
 }
