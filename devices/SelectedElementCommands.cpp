@@ -14,7 +14,9 @@
 #include "document/SelectionCommands.h"
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Archive.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -265,10 +267,34 @@ void ToggleCarrouselArrow(CQoremuDoc& doc)
     }
 }
 
+// The model as its file would keep it; empty when it cannot be written.
+std::vector<std::uint8_t> SavedModelBytes(CQoremuDoc& doc)
+{
+    CArchive ar;
+    try
+    {
+        doc.WriteModel(ar);
+    }
+    catch (const CArchiveException&)
+    {
+        return {};
+    }
+    return ar.GetBuffer();
+}
+
+// The reset empties tables and file names that some elements keep in the model file: the model
+// is then changed, or it would close without asking and open again with the old data. An
+// element whose record the reset leaves as it was leaves the model unchanged.
 void ReloadRunData(CQoremuDoc& doc)
 {
     if (CGLElement* p = doc.GetSelectedElement())
+    {
+        const std::vector<std::uint8_t> aBefore = SavedModelBytes(doc);
         p->LoadRunData();
+        const std::vector<std::uint8_t> aAfter = SavedModelBytes(doc);
+        if (aBefore.empty() || aAfter != aBefore)
+            Changed(doc, p);
+    }
 }
 
 void ToggleIOMark(CQoremuDoc& doc)

@@ -5,7 +5,6 @@
 #include "control/GLBatchOperator.h"
 #include "data/JobRecords.h"
 #include "devices/RegisterAllClasses.h"
-#include "document/QoremuDoc.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
@@ -117,19 +116,10 @@ void CGLBypassPickingJM::ResetBatchState()
 
 void CGLBypassPickingJM::LoadRunData()
 {
-    // The table, the mark and the file name are saved with the model: emptying them changes
-    // it, and a model left unmarked would close without a word and open with the old table.
-    const bool bChanges = !m_rdPickingArea.m_listRows.empty() || m_bShowMark0 != 0 ||
-                          m_strPickingAreaFile != kDefaultAreaFile;
     // The table comes only with the model; no file format for it is known, so none is read.
     m_rdPickingArea.Clear();
     m_bShowMark0 = 0;
     m_strPickingAreaFile = kDefaultAreaFile;
-    if (!bChanges)
-        return;
-    SetChanged(true);
-    if (CQoremuDoc* pDoc = DocumentOf(this))
-        pDoc->SetModifiedFlag(true);
 }
 
 // ---- Record ----

@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection2.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/TurnedHandOver.h"
 #include "devices/loads/Pallet.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
@@ -1038,15 +1039,10 @@ int CGLTraverser2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     const float fRoom = pStation->GetFreeRoom(this, pLoad);
     if (pLoad->GetLengthAt(pStation->m_fRotationZ + 180.0f) > fRoom)
         return 1; // tried again next step
-    const float fTurn = pLoad->m_fRotationZ;
-    pLoad->m_fRotationZ = fTurn - pStation->m_fRotationZ;
     // A station that refuses after all leaves the load on the car: it is offered again next
     // step rather than lost.
-    if (pStation->AddBox(pLoad) == 0)
-    {
-        pLoad->m_fRotationZ = fTurn;
+    if (AddBoxTurned(pStation, pLoad, pLoad->m_fRotationZ - pStation->m_fRotationZ) == 0)
         return 1;
-    }
     m_pHeldObject1 = nullptr;
     if (m_WorkList.empty())
     {

@@ -3,6 +3,7 @@
 #include "devices/vehicles/GLCarTrack.h"
 
 #include "devices/RegisterAllClasses.h"
+#include "devices/TurnedHandOver.h"
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
@@ -312,14 +313,7 @@ int CGLCarTrackBase::AddBoxFrom(CGLElement* pLoad, CGLElement* /*pSource*/)
     CGLCar* pCar = GetWaitingCar();
     if (pCar == nullptr || pLoad == nullptr)
         return 0;
-    const float fBefore = pLoad->m_fRotationZ;
-    pLoad->m_fRotationZ -= GetCarHeading(pCar);
-    if (pCar->AddBox(pLoad))
-        return 1;
-    // Refused, the load stays with its giver, which offers it again: turned at every offer, it
-    // would reach the car turned once for each refusal.
-    pLoad->m_fRotationZ = fBefore;
-    return 0;
+    return AddBoxTurned(pCar, pLoad, pLoad->m_fRotationZ - GetCarHeading(pCar));
 }
 
 int CGLCarTrackBase::SetCarStopAt(CGLCar* pCar, CGLElement* pStation)

@@ -3,6 +3,7 @@
 // junction.
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 
+#include "devices/TurnedHandOver.h"
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/vehicles/GLCar.h"
 #include "elements/ElementDocServices.h"
@@ -460,10 +461,10 @@ int CGLDecisionPointCarTrack::AddBoxFrom(CGLElement* pLoad, CGLElement* pSource)
     if (m_WorkList.size() != 1 || pLoad == nullptr)
         return 0;
     const double dSource = pSource ? pSource->m_fRotationZ : 0.0;
-    pLoad->m_fRotationZ =
-        static_cast<float>(NormalizeAngle180(pLoad->m_fRotationZ + dSource + 90.0));
     // The car's own answer: a load the car refuses stays with its giver instead of being lost.
-    return m_WorkList.front()->AddBox(pLoad);
+    return AddBoxTurned(
+        m_WorkList.front(), pLoad,
+        static_cast<float>(NormalizeAngle180(pLoad->m_fRotationZ + dSource + 90.0)));
 }
 
 const std::string& CGLDecisionPointCarTrack::GetDestination()

@@ -3,6 +3,7 @@
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
 #include "customer/TobrelPallet.h"
+#include "devices/TurnedHandOver.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLReserver.h"
@@ -662,8 +663,9 @@ int CGLLinearTrackSystem::PutToPointSection(CGLElement* pLoad, int nLevel,
     CGLElement* p = FindLevelSection(nLevel, strPoint, nullptr);
     if (p == nullptr || pLoad == nullptr)
         return 0;
-    pLoad->SetRotationZ(pLoad->GetRotationZ() - p->GetRotationZ() + 90.0f);
-    const int bTaken = p->AddBox(pLoad);
+    // The shuttle offers a refused load again in its next step: turned only when taken.
+    const int bTaken = AddBoxTurned(
+        p, pLoad, NormalizeRotation(pLoad->GetRotationZ() - p->GetRotationZ() + 90.0f));
     if (bTaken)
         pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u); // no longer promised to a job
     return bTaken;

@@ -442,3 +442,58 @@ TEST(CarTrackModel, ABoxOfferedBeforeTheCarIsReadyIsTurnedOnceWhenTaken)
     }
     EXPECT_FLOAT_EQ(turns[1], turns[0]);
 }
+
+// The same on a decision point: its input section, turned 30 degrees off the usual, offers the
+// box before the car standing there can take it; the box reaches the car turned once.
+TEST(CarTrackModel, ABoxOfferedOnADecisionPointBeforeTheCarIsReadyIsTurnedOnceWhenTaken)
+{
+    RegisterAllClasses();
+    std::vector<float> turns;
+    for (const char* pszHandOver : {"2", "0"})
+    {
+        SCOPED_TRACE(pszHandOver);
+        CQoremuDoc doc;
+        CModelBuilder b(doc, 20.0, 14.0);
+        const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
+        CGLCarTrackBase* pFork = AsCarTrack(loop.pFirst->m_pNextDevice);
+        ASSERT_NE(pFork, nullptr);
+        CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFork, 0.4f);
+        pInput->SetRotationZ(-60.0f);
+        CGLElement* pFeed = AddStraightConveyor(b, 3.4f, -6.5f, 5.0, 90.0);
+        b.Connect(pFeed, pInput);
+        auto* pDispatcher =
+            b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+        pDispatcher->SetAssignMode(1);
+        b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+        CGLElement* pOutput =
+            AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", loop.pMain, 3.0f);
+        b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 3.4f, -9.0f);
+        b.Set(pSource, "Interval", 20.0);
+        LimitGeneration(b, pSource, 1);
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        b.Set(pSource, "Destination", pOutput->GetName());
+        b.Connect(pSource, pFeed);
+        AddCarOnTrack(b, loop.pFirst, 1.0f, pDispatcher);
+        b.FinishModel();
+        CGLElementParamProperty* pTime = FindPropertyByName(pInput, "ProcessTimeLength");
+        ASSERT_NE(pTime, nullptr);
+        pTime->FromString(pInput, pszHandOver, "");
+
+        StartFixedStepRun(doc, 0.1, 0.1);
+        const CGLElement* pTaken = nullptr;
+        for (int i = 0; i < 3000 && pTaken == nullptr; ++i)
+        {
+            doc.SimulationStep();
+            for (CGLElement* p : doc.GetElements())
+                if (auto* pCar = dynamic_cast<CGLCar*>(p); pCar && pCar->m_pHeldObject1)
+                    pTaken = pCar->m_pHeldObject1;
+        }
+        ASSERT_NE(pTaken, nullptr) << "the car took the box on the decision point";
+        EXPECT_EQ(pFork->GetWorkCount(), 1) << "taken there";
+        turns.push_back(pTaken->m_fRotationZ);
+    }
+    EXPECT_FLOAT_EQ(turns[1], turns[0]);
+}

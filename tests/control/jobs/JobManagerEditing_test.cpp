@@ -292,6 +292,7 @@ TEST(CGLJobManagerEditing, WorkerSettingsAsTypeDefaults)
     std::filesystem::remove_all(folder);
 }
 
+// The reset-file command marks the model changed only when a list it reads is another.
 TEST(CGLJobManagerEditing, ResetFileReadsTheCommandListsAgainAndKeepsAListWithoutItsFile)
 {
     const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerreset");
@@ -302,14 +303,21 @@ TEST(CGLJobManagerEditing, ResetFileReadsTheCommandListsAgainAndKeepsAListWithou
     pManager->SetJobFileName1(strOne);
     pManager->SetJobFileName2((folder / "missing.dat").string());
     pManager->GetCommandList(2)->push_back("WAIT,9");
-    pManager->LoadRunData();
+    doc.SelectElement(pManager);
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
     EXPECT_EQ(*pManager->GetCommandList(1), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
+    EXPECT_TRUE(doc.IsModified()) << "the saved list is another: the model is to be saved";
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_FALSE(doc.IsModified()) << "the same file read again changes nothing";
     WriteFile(strOne, "WAIT,3\r\n");
-    pManager->LoadRunData();
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
     // Read again, not appended; the list without a file keeps its lines.
     EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"WAIT,3"});
     EXPECT_EQ(pManager->GetCommandText(1), "WAIT,3\r\n");
     EXPECT_EQ(*pManager->GetCommandList(2), std::vector<std::string>{"WAIT,9"});
+    EXPECT_TRUE(doc.IsModified());
     std::filesystem::remove_all(folder);
 }
 

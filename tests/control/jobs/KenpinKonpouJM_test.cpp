@@ -149,10 +149,15 @@ TEST(CGLKenpinKonpouJM,
     p->SetDataFileName("Other.dat");
     EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 50.0f);
     doc.SelectElement(p);
+    doc.SetModifiedFlag(false);
     ASSERT_TRUE(doc.OnCreationCommand(33685));
     EXPECT_EQ(p->GetUnpackFileName(), "KenpinKonpou.dat");
     EXPECT_TRUE(p->GetUnpackTimeTable().m_listRows.empty());
     EXPECT_FLOAT_EQ(p->GetUnpackTime("A", 4), 0.0f);
+    EXPECT_TRUE(doc.IsModified()) << "the saved table is gone: the model is to be saved";
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_FALSE(doc.IsModified()) << "a manager already reset is not changed again";
 }
 
 // The manager's properties are the base manager's, in the same order; only Floor changes kind.

@@ -374,6 +374,7 @@ TEST(CGLPickingHojyuuJM, DataFileKindsLoadTheTimeAndLocationTables)
     p->SetShowMark0(1);
     Fill(p->GetPickingAreaTable(), {{"03", "1"}}, 0);
     doc.SelectElement(p);
+    doc.SetModifiedFlag(false);
     ASSERT_TRUE(doc.OnCreationCommand(33685));
     EXPECT_EQ(p->GetPickingTimeFile(), "pickingtime.dat");
     EXPECT_EQ(p->GetKenpinKonpouTimeFile(), "kenpinkonpoutime.dat");
@@ -386,6 +387,10 @@ TEST(CGLPickingHojyuuJM, DataFileKindsLoadTheTimeAndLocationTables)
     EXPECT_TRUE(p->GetPickingLocationTable().m_listRows.empty());
     EXPECT_EQ(p->IsPickingLocationLoaded(), 0);
     EXPECT_FLOAT_EQ(p->GetJobTime(1, 1, "A01", 3), 0.0f);
+    EXPECT_TRUE(doc.IsModified()) << "the saved tables are gone: the model is to be saved";
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_FALSE(doc.IsModified()) << "a manager already reset is not changed again";
 }
 
 TEST(CGLPickingHojyuuJM, LocationCodesAndOwnAreas)

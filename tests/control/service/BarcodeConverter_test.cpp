@@ -384,7 +384,12 @@ TEST(CGLBarcodeInfoConverter, PlacedByItsCommandItsTableLastsUntilTheResetFileCo
     EXPECT_EQ(pConverter->GetTable().size(), 1u);
     EXPECT_EQ(pConverter->GetTableFileName(), file.strPath);
     doc.SelectElement(pConverter);
+    doc.SetModifiedFlag(false);
     ASSERT_TRUE(doc.OnCreationCommand(33685));
     EXPECT_TRUE(pConverter->GetTable().empty());
     EXPECT_EQ(pConverter->GetTableFileName(), ".\\codeinfoconv.dat");
+    EXPECT_TRUE(doc.IsModified()) << "the saved table is gone: the model is to be saved";
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
+    EXPECT_FALSE(doc.IsModified()) << "a converter already reset is not changed again";
 }

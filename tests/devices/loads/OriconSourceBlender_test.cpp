@@ -241,9 +241,14 @@ TEST(CGLOriconSourceBlender, BarcodeFileTroublesAreTracedUnderTheirKinds)
         EXPECT_EQ(it->second, c.strText);
 
         doc.SelectElement(pBlender);
+        doc.SetModifiedFlag(false);
         ASSERT_TRUE(doc.OnCreationCommand(33685));
         EXPECT_EQ(pBlender->GetBarcodeFileEnabled(), 0);
         EXPECT_EQ(pBlender->GetBarcodeFileName(), "Barcode.dat");
+        EXPECT_TRUE(doc.IsModified()) << "the saved barcode file is gone: the model is to be saved";
+        doc.SetModifiedFlag(false);
+        ASSERT_TRUE(doc.OnCreationCommand(33685));
+        EXPECT_FALSE(doc.IsModified()) << "a blender already reset is not changed again";
     }
 }
 

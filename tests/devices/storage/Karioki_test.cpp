@@ -2044,9 +2044,14 @@ TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
               (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
     EXPECT_EQ(m_pStation->GetDataFile(), strTable);
     m_doc.SelectElement(m_pStation);
+    m_doc.SetModifiedFlag(false);
     ASSERT_TRUE(m_doc.OnCreationCommand(33685));
     EXPECT_TRUE(m_pStation->m_mapDestinations.empty());
     EXPECT_EQ(m_pStation->GetDataFile(), ".\\shiwake_karioki1.csv");
+    EXPECT_TRUE(m_doc.IsModified()) << "the saved table is gone: the model is to be saved";
+    m_doc.SetModifiedFlag(false);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33685));
+    EXPECT_FALSE(m_doc.IsModified()) << "a station already reset is not changed again";
 }
 
 TEST_F(KariokiTest, ASortingTableThatCannotBeOpenedIsToldAndKeepsTheTable)

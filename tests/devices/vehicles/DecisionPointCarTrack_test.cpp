@@ -431,12 +431,21 @@ TEST(DecisionPointCarTrack, OneCarAtATime)
     // A car of 1.2 whose centre stands at 0.3 leaves no room at the entry.
     CGLCar* pCar = fork.Put(0, 0.3f);
     EXPECT_NEAR(fork.pFork->GetFreeRoomForCar(nullptr, nullptr), -0.3, 1e-6);
-    // The load turns with its source and the car's quarter turn.
+    // The load turns with its source and the car's quarter turn, once, when the car takes it: a
+    // car not yet waiting for it refuses it and leaves it unturned.
     CTestLoad* pLoad = fork.model.AddLoad("BOX");
     pLoad->m_fRotationZ = 170.0f;
+    fork.SendTo(pCar, fork.pMain, 2.0f);
+    pLoad->m_strDestination = "OUT";
     CGLElement source;
     source.m_fRotationZ = 30.0f;
-    fork.pFork->AddBoxFrom(pLoad, &source);
+    EXPECT_FALSE(fork.pFork->AddBoxFrom(pLoad, &source));
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, 170.0f);
+    pCar->FireJob(0);
+    pCar->FireJob(4);
+    ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_AT_PICKUP);
+    EXPECT_TRUE(fork.pFork->AddBoxFrom(pLoad, &source));
+    EXPECT_EQ(pCar->m_pHeldObject1, pLoad);
     EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
     EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, -70.0f);
 }

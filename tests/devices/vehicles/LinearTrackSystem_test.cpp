@@ -2883,6 +2883,45 @@ TEST_F(LinearTrackSystemTest, AShippedPalletTurnsIntoItsSectionWithinAHalfTurn)
     }
 }
 
+// A section that fills up while the fork reaches out to it refuses the pallet, which the shuttle
+// offers again in every step until the section has room: the pallet keeps its turn on the fork
+// meanwhile and turns into the section once (30 - 0 + 90), not once more for each refusal.
+TEST_F(LinearTrackSystemTest, AShippedPalletRefusedByAFullSectionTurnsOnceWhenPutThere)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement& section = *m_Sections[0];
+    section.SetRotationZ(0.0f);
+    CGLElement* pPallet = Pallet(1, 2, 1);
+    pPallet->SetRotationZ(30.0f);
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    auto step = [&]
+    {
+        m_System.TransferStep(0.01f, 0, nullptr);
+        m_Tracks[0]->TransferStep(0.01f, 0, nullptr);
+    };
+    for (int i = 0;
+         i < 3000 && m_Tracks[0]->GetPlatform(0).nState != CGLLinearTrack::PLATFORM_PUTTING; ++i)
+        step();
+    ASSERT_EQ(m_Tracks[0]->GetPlatform(0).nState, CGLLinearTrack::PLATFORM_PUTTING);
+    ASSERT_TRUE(section.AddBox(Pallet(1, 3, 1)));
+    ASSERT_TRUE(section.AddBox(Pallet(1, 4, 1)));
+    int nTurnedOnTheFork = 0;
+    for (int i = 0; i < 500; ++i)
+    {
+        step();
+        nTurnedOnTheFork += pPallet->GetRotationZ() != 30.0f ? 1 : 0;
+    }
+    EXPECT_EQ(nTurnedOnTheFork, 0) << "a refused pallet keeps its turn on the fork";
+    ASSERT_EQ(section.GetWorkList().size(), 2u) << "refused while full";
+    section.GetWorkList().clear();
+    for (int i = 0; i < 3000 && section.GetWorkList().empty(); ++i)
+        step();
+    ASSERT_EQ(section.GetWorkList(), CElementList{pPallet});
+    EXPECT_FLOAT_EQ(pPallet->GetRotationZ(), 120.0f);
+}
+
 // What a shipping work writes onto its pallet: a Destination other than "UNKNOWN", overridden by
 // the pallet destination field; the sorting code; batch data only for a purpose of bits 1 to 3.
 // A customer pallet takes the destination but keeps its box count, which is no purpose word.
