@@ -174,33 +174,9 @@ void CollectText(pugi::xml_node node, std::string& strOut)
               });
 }
 
-void AppendUtf8(std::string& str, std::uint32_t n)
-{
-    if (n < 0x80)
-        str += static_cast<char>(n);
-    else if (n < 0x800)
-    {
-        str += static_cast<char>(0xC0 | (n >> 6));
-        str += static_cast<char>(0x80 | (n & 0x3F));
-    }
-    else if (n < 0x10000)
-    {
-        str += static_cast<char>(0xE0 | (n >> 12));
-        str += static_cast<char>(0x80 | ((n >> 6) & 0x3F));
-        str += static_cast<char>(0x80 | (n & 0x3F));
-    }
-    else
-    {
-        str += static_cast<char>(0xF0 | (n >> 18));
-        str += static_cast<char>(0x80 | ((n >> 12) & 0x3F));
-        str += static_cast<char>(0x80 | ((n >> 6) & 0x3F));
-        str += static_cast<char>(0x80 | (n & 0x3F));
-    }
-}
-
 // The character of a reference's name ("#65", "#x41"); 0 when it is no character reference or
 // names no character. The control characters are taken: the writer stores them so.
-std::uint32_t CharacterOfReference(std::string_view strName)
+char32_t CharacterOfReference(std::string_view strName)
 {
     if (strName.size() < 2 || strName[0] != '#')
         return 0;
@@ -208,16 +184,16 @@ std::uint32_t CharacterOfReference(std::string_view strName)
     const std::string_view strDigits = strName.substr(bHex ? 2 : 1);
     if (strDigits.empty())
         return 0;
-    std::uint32_t n = 0;
+    char32_t n = 0;
     for (const char ch : strDigits)
     {
-        std::uint32_t nDigit = 16;
+        char32_t nDigit = 16;
         if (ch >= '0' && ch <= '9')
-            nDigit = static_cast<std::uint32_t>(ch - '0');
+            nDigit = static_cast<char32_t>(ch - '0');
         else if (bHex && ch >= 'a' && ch <= 'f')
-            nDigit = static_cast<std::uint32_t>(ch - 'a' + 10);
+            nDigit = static_cast<char32_t>(ch - 'a' + 10);
         else if (bHex && ch >= 'A' && ch <= 'F')
-            nDigit = static_cast<std::uint32_t>(ch - 'A' + 10);
+            nDigit = static_cast<char32_t>(ch - 'A' + 10);
         if (nDigit >= (bHex ? 16u : 10u))
             return 0;
         n = n * (bHex ? 16 : 10) + nDigit;
@@ -254,7 +230,7 @@ bool ExpandReferences(std::string_view strRaw, std::string& strOut, std::size_t&
             strOut += '"';
         else if (strName == "apos")
             strOut += '\'';
-        else if (const std::uint32_t nChar = CharacterOfReference(strName); nChar != 0)
+        else if (const char32_t nChar = CharacterOfReference(strName); nChar != 0)
             AppendUtf8(strOut, nChar);
         else
         {
