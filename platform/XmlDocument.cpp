@@ -281,10 +281,13 @@ long ExpandAndCheck(pugi::xml_document& document, std::string_view strText)
     int nTopElements = 0;
     std::vector<const char*> aNames; // of one element's attributes
     std::string strExpanded;
+    // The offset of a node in the text (0 should the parser not know it: a fault is still one).
+    const auto offsetOf = [](pugi::xml_node node)
+    { return std::max<std::ptrdiff_t>(0, node.offset_debug()); };
     // The offset of an attribute's name or value in the text: its element's offset and its
     // place after the element's name, which the parser left where the text has it.
-    const auto offsetIn = [](pugi::xml_node node, const char* psz)
-    { return std::max<std::ptrdiff_t>(0, node.offset_debug()) + (psz - node.name()); };
+    const auto offsetIn = [&offsetOf](pugi::xml_node node, const char* psz)
+    { return offsetOf(node) + (psz - node.name()); };
     const pugi::xml_node top = document.root();
     WalkNodes(
         top,
@@ -297,7 +300,7 @@ long ExpandAndCheck(pugi::xml_document& document, std::string_view strText)
                 // Text is met where it leaves the blanks before it.
                 const std::string_view strValue = node.value();
                 const std::size_t nText = strValue.find_first_not_of(" \t\r\n");
-                nFault = node.offset_debug();
+                nFault = offsetOf(node);
                 nLinesIn = std::count(strValue.begin(),
                                       strValue.begin() + static_cast<std::ptrdiff_t>(
                                                              std::min(nText, strValue.size())),
@@ -314,7 +317,7 @@ long ExpandAndCheck(pugi::xml_document& document, std::string_view strText)
                 {
                     // Line ends in the text are single line feeds here: they are counted
                     // from where the text begins.
-                    nFault = node.offset_debug();
+                    nFault = offsetOf(node);
                     nLinesIn = std::count(strValue.begin(), strValue.begin() + nAt, '\n');
                     return false;
                 }
