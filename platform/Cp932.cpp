@@ -111,30 +111,6 @@ const CCp932Tables& Tables()
     return *s_pTables;
 }
 
-void AppendUtf8(std::string& str, char32_t ch)
-{
-    if (ch < 0x80)
-        str += static_cast<char>(ch);
-    else if (ch < 0x800)
-    {
-        str += static_cast<char>(0xC0 | ch >> 6);
-        str += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    else if (ch < 0x10000)
-    {
-        str += static_cast<char>(0xE0 | ch >> 12);
-        str += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        str += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    else
-    {
-        str += static_cast<char>(0xF0 | ch >> 18);
-        str += static_cast<char>(0x80 | (ch >> 12 & 0x3F));
-        str += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        str += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
 constexpr char32_t BAD = 0xFFFFFFFF;
 
 // The next code point of a UTF-8 text; BAD (one byte consumed) when malformed. Surrogates in
@@ -180,6 +156,30 @@ bool IsAscii(std::string_view str)
     return true;
 }
 } // namespace
+
+void AppendUtf8(std::string& str, char32_t ch)
+{
+    if (ch < 0x80)
+        str += static_cast<char>(ch);
+    else if (ch < 0x800)
+    {
+        str += static_cast<char>(0xC0 | ch >> 6);
+        str += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    else if (ch < 0x10000)
+    {
+        str += static_cast<char>(0xE0 | ch >> 12);
+        str += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        str += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    else
+    {
+        str += static_cast<char>(0xF0 | ch >> 18);
+        str += static_cast<char>(0x80 | (ch >> 12 & 0x3F));
+        str += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        str += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
 
 std::string Cp932ToUtf8(std::string_view strBytes)
 {

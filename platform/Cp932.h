@@ -39,6 +39,9 @@ bool Utf8ToCp932(std::string_view strUtf8, std::string& strBytes);
 std::u16string Utf8ToUtf16(std::string_view strUtf8);
 std::string Utf16ToUtf8(std::u16string_view str16);
 
+// Appends one character (up to U+10FFFF) in UTF-8.
+void AppendUtf8(std::string& str, char32_t ch);
+
 // The bytes of a UTF-8 file as text: well-formed UTF-8 as it is, each byte of a malformed
 // sequence (or of an encoded surrogate) as its escape, so what is kept in memory is UTF-8
 // whatever the file holds, and two texts that differ in such bytes stay apart.

@@ -5,10 +5,15 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -18,10 +23,12 @@ constexpr unsigned IDS_XML_ATTRIBUTE_ERROR = 587;
 constexpr unsigned IDS_XML_MISSING_ELEMENT = 588;
 constexpr unsigned IDS_XML_MISSING_ATTRIBUTE = 589;
 
-// Elements and attributes by exact name; pcdata without the white space between elements;
-// predefined entities and character references expanded; the document type declaration (with
-// any entity it declares) skipped without being read.
-constexpr unsigned PARSE_OPTIONS = pugi::parse_default;
+// Elements and attributes by exact name; pcdata without the white space between elements; the
+// document type declaration (with any entity it declares) skipped without being read. Text at
+// the top level is kept and references are left as written, so that the load can refuse what
+// the parser lets pass (ExpandAndCheck) instead of keeping part of a damaged file.
+constexpr unsigned PARSE_OPTIONS =
+    (pugi::parse_default | pugi::parse_fragment) & ~pugi::parse_escapes;
 
 pugi::xml_node Node(pugi::xml_node_struct* p)
 {
@@ -165,6 +172,184 @@ void CollectText(pugi::xml_node node, std::string& strOut)
                       strOut += child.value();
                   return true;
               });
+}
+
+// The character of a reference's name ("#65", "#x41"); 0 when it is no character reference or
+// names no character. The control characters are taken: the writer stores them so.
+char32_t CharacterOfReference(std::string_view strName)
+{
+    if (strName.size() < 2 || strName[0] != '#')
+        return 0;
+    const bool bHex = strName[1] == 'x';
+    const std::string_view strDigits = strName.substr(bHex ? 2 : 1);
+    if (strDigits.empty())
+        return 0;
+    char32_t n = 0;
+    for (const char ch : strDigits)
+    {
+        char32_t nDigit = 16;
+        if (ch >= '0' && ch <= '9')
+            nDigit = static_cast<char32_t>(ch - '0');
+        else if (bHex && ch >= 'a' && ch <= 'f')
+            nDigit = static_cast<char32_t>(ch - 'a' + 10);
+        else if (bHex && ch >= 'A' && ch <= 'F')
+            nDigit = static_cast<char32_t>(ch - 'A' + 10);
+        if (nDigit >= (bHex ? 16u : 10u))
+            return 0;
+        n = n * (bHex ? 16 : 10) + nDigit;
+        if (n > 0x10FFFF)
+            return 0;
+    }
+    return n >= 0xD800 && n <= 0xDFFF ? 0 : n;
+}
+
+// Expands the predefined entities and the character references of a value as the file holds
+// it. False, with the offset of the reference, for one that is malformed, names any other
+// entity (a declared one is never expanded) or no character.
+bool ExpandReferences(std::string_view strRaw, std::string& strOut, std::size_t& nFault)
+{
+    strOut.clear();
+    for (std::size_t i = 0; i < strRaw.size(); ++i)
+    {
+        if (strRaw[i] != '&')
+        {
+            strOut += strRaw[i];
+            continue;
+        }
+        const std::size_t nEnd = strRaw.find(';', i);
+        const std::string_view strName = nEnd == std::string_view::npos
+                                             ? std::string_view()
+                                             : strRaw.substr(i + 1, nEnd - i - 1);
+        if (strName == "amp")
+            strOut += '&';
+        else if (strName == "lt")
+            strOut += '<';
+        else if (strName == "gt")
+            strOut += '>';
+        else if (strName == "quot")
+            strOut += '"';
+        else if (strName == "apos")
+            strOut += '\'';
+        else if (const char32_t nChar = CharacterOfReference(strName); nChar != 0)
+            AppendUtf8(strOut, nChar);
+        else
+        {
+            nFault = i;
+            return false;
+        }
+        i = nEnd;
+    }
+    return true;
+}
+
+// The first attribute name of an element that repeats an earlier one, or none.
+const char* RepeatedName(std::vector<const char*>& aNames)
+{
+    if (aNames.size() <= 16)
+    {
+        for (std::size_t i = 1; i < aNames.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (std::strcmp(aNames[i], aNames[j]) == 0)
+                    return aNames[i];
+        return nullptr;
+    }
+    // The names lie in the text in their order, so among equal ones the later is the repeat.
+    const std::less<const char*> before;
+    std::sort(aNames.begin(), aNames.end(),
+              [&before](const char* a, const char* b)
+              {
+                  const int n = std::strcmp(a, b);
+                  return n != 0 ? n < 0 : before(a, b);
+              });
+    const char* pRepeat = nullptr;
+    for (std::size_t i = 1; i < aNames.size(); ++i)
+        if (std::strcmp(aNames[i], aNames[i - 1]) == 0 &&
+            (pRepeat == nullptr || before(aNames[i], pRepeat)))
+            pRepeat = aNames[i];
+    return pRepeat;
+}
+
+// What the parser lets pass and a conforming reader refuses: a second top-level element or text
+// outside the root element (the rest of the file would be dropped), an attribute given twice on
+// one element (one value would be dropped), a reference that is not one of the five predefined
+// entities or a character, and '<' in an attribute value. Expands the references of the values
+// on the way. The line of the first fault, or 0 when there is none.
+long ExpandAndCheck(pugi::xml_document& document, std::string_view strText)
+{
+    std::ptrdiff_t nFault = -1;
+    long nLinesIn = 0; // lines of a text before its fault
+    int nTopElements = 0;
+    std::vector<const char*> aNames; // of one element's attributes
+    std::string strExpanded;
+    // The offset of a node in the text (0 should the parser not know it: a fault is still one).
+    const auto offsetOf = [](pugi::xml_node node)
+    { return std::max<std::ptrdiff_t>(0, node.offset_debug()); };
+    // The offset of an attribute's name or value in the text: its element's offset and its
+    // place after the element's name, which the parser left where the text has it.
+    const auto offsetIn = [&offsetOf](pugi::xml_node node, const char* psz)
+    { return offsetOf(node) + (psz - node.name()); };
+    const pugi::xml_node top = document.root();
+    WalkNodes(
+        top,
+        [&](pugi::xml_node node)
+        {
+            const pugi::xml_node_type type = node.type();
+            if (node.parent() == top && (type == pugi::node_pcdata || type == pugi::node_cdata ||
+                                         (type == pugi::node_element && ++nTopElements > 1)))
+            {
+                // Text is met where it leaves the blanks before it.
+                const std::string_view strValue = node.value();
+                const std::size_t nText = strValue.find_first_not_of(" \t\r\n");
+                nFault = offsetOf(node);
+                nLinesIn = std::count(strValue.begin(),
+                                      strValue.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min(nText, strValue.size())),
+                                      '\n');
+                return false;
+            }
+            std::size_t nAt = 0;
+            if (type == pugi::node_pcdata)
+            {
+                if (std::strchr(node.value(), '&') == nullptr)
+                    return true;
+                const std::string_view strValue = node.value();
+                if (!ExpandReferences(strValue, strExpanded, nAt))
+                {
+                    // Line ends in the text are single line feeds here: they are counted
+                    // from where the text begins.
+                    nFault = offsetOf(node);
+                    nLinesIn = std::count(strValue.begin(), strValue.begin() + nAt, '\n');
+                    return false;
+                }
+                node.set_value(strExpanded.c_str());
+                return true;
+            }
+            if (type != pugi::node_element || !node.first_attribute())
+                return true;
+            aNames.clear();
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            {
+                aNames.push_back(a.name());
+                const char* pszValue = a.value();
+                if (const char* pszLess = std::strchr(pszValue, '<'))
+                {
+                    nFault = offsetIn(node, pszLess);
+                    return false;
+                }
+                if (std::strchr(pszValue, '&') == nullptr)
+                    continue;
+                if (!ExpandReferences(pszValue, strExpanded, nAt))
+                {
+                    nFault = offsetIn(node, pszValue) + static_cast<std::ptrdiff_t>(nAt);
+                    return false;
+                }
+                a.set_value(strExpanded.c_str());
+            }
+            if (const char* pszRepeat = RepeatedName(aNames))
+                nFault = offsetIn(node, pszRepeat);
+            return nFault < 0;
+        });
+    return nFault < 0 ? 0 : LineOfOffset(strText, nFault) + nLinesIn;
 }
 } // namespace
 
@@ -312,9 +497,14 @@ bool CXmlDocument::LoadBytes(std::string_view strBytes, long& nErrorLine)
     const pugi::xml_parse_result result = m_pDocument->load_buffer(
         strText.data(), strText.size(), PARSE_OPTIONS, pugi::encoding_utf8);
     if (result && m_pDocument->document_element())
-        return true;
-    nErrorLine =
-        LineOfOffset(strText, result ? static_cast<std::ptrdiff_t>(strText.size()) : result.offset);
+    {
+        nErrorLine = ExpandAndCheck(*m_pDocument, strText);
+        if (nErrorLine == 0)
+            return true;
+    }
+    else
+        nErrorLine = LineOfOffset(strText, result ? static_cast<std::ptrdiff_t>(strText.size())
+                                                  : result.offset);
     m_pDocument->reset();
     return false;
 }

@@ -65,8 +65,10 @@ public:
     CXmlDocument(const CXmlDocument&) = delete;
     CXmlDocument& operator=(const CXmlDocument&) = delete;
 
-    // Reads a file; false when it cannot be opened or does not parse. nErrorLine is then the
-    // 1-based line of the fault (0 when the file could not be read at all).
+    // Reads a file; false when it cannot be opened or is not well formed (also a second root
+    // element or text outside the root, an attribute given twice, a reference to anything but
+    // the five predefined entities or a character). nErrorLine is then the 1-based line of the
+    // fault (0 when the file could not be read at all).
     bool LoadFile(const std::string& strPath, long& nErrorLine);
     // The same from the file's bytes.
     bool LoadBytes(std::string_view strBytes, long& nErrorLine);

@@ -743,3 +743,64 @@ TEST(DXFReader, AnnotationsKeepTheirGroupsAndTheDefaultsOfWhatTheyLeaveOut)
     EXPECT_EQ(dimension.m_nLayerIndex, -1);
     EXPECT_EQ(dimension.m_Block.Get(), nullptr);
 }
+
+// A text or attribute that names its style takes from that style what it does not give itself
+// (height, width factor, oblique angle, generation flags) and the style's vertical flag, and
+// keeps what it gives; an attribute takes no layer. The model the drawing is saved in gives the
+// same values back.
+TEST(DXFReader, ATextNamingItsStyleTakesWhatItLacksFromThatStyle)
+{
+    CScopedMessageRecorder recorder;
+    const CDrawingFile drawing(Join(
+        {"0",  "SECTION", "2",  "TABLES",    "0",  "TABLE",    "2",  "LAYER",   "0",  "LAYER",
+         "2",  "0",       "0",  "LAYER",     "2",  "WALL",     "0",  "ENDTAB",  "0",  "TABLE",
+         "2",  "STYLE",   "0",  "STYLE",     "2",  "STANDARD", "40", "2.5",     "0",  "STYLE",
+         "2",  "NOTE",    "40", "9",         "41", "0.5",      "50", "15",      "70", "4",
+         "0",  "ENDTAB",  "0",  "ENDSEC",    "0",  "SECTION",  "2",  "BLOCKS",  "0",  "BLOCK",
+         "2",  "TAG",     "0",  "ENDBLK",    "0",  "ENDSEC",   "0",  "SECTION", "2",  "ENTITIES", //
+         "0",  "TEXT",    "1",  "lacks",     "7",  " NOTE ",   "8",  "WALL",                      //
+         "0",  "TEXT",    "1",  "gives",     "7",  "NOTE",     "40", "2",       "41", "0.8",
+         "51", "5",       "71", "4",         "8",  "WALL",                   //
+         "0",  "INSERT",  "66", "1",         "2",  "TAG",                    //
+         "0",  "ATTRIB",  "1",  "attribute", "7",  "NOTE",     "8",  "WALL", //
+         "0",  "SEQEND",  "0",  "ENDSEC",    "0",  "EOF"},
+        "\n"));
+    // Style index, vertical flag, generation flags, height, width factor, oblique angle, layer.
+    using SText =
+        std::tuple<std::int32_t, std::int32_t, std::int32_t, float, float, float, std::int32_t>;
+    const auto textOf = [](const CTextEntry& text)
+    {
+        return SText{text.m_nStyleIndex,  text.m_bVertical, text.m_nGenerationFlags, text.m_fHeight,
+                     text.m_fWidthFactor, text.m_fOblique,  text.m_nLayerIndex};
+    };
+    const auto check = [&](const CDXFDataEntry& data)
+    {
+        ASSERT_EQ(data.m_listTexts.GetCount(), 2u);
+        EXPECT_EQ(textOf(*static_cast<const CTextEntry*>(data.m_listTexts.GetAt(0))),
+                  (SText{1, 1, 0, 9.0f, 0.5f, 15.0f, 1}));
+        EXPECT_EQ(textOf(*static_cast<const CTextEntry*>(data.m_listTexts.GetAt(1))),
+                  (SText{1, 1, 4, 2.0f, 0.8f, 5.0f, 1}));
+        ASSERT_EQ(data.m_listInserts.GetCount(), 1u);
+        const auto& insert = *static_cast<const CInsertEntry*>(data.m_listInserts.GetHead());
+        ASSERT_NE(insert.m_pAttributes, nullptr);
+        ASSERT_EQ(insert.m_pAttributes->GetCount(), 1u);
+        EXPECT_EQ(textOf(*static_cast<const CAttribEntry*>(insert.m_pAttributes->GetHead())),
+                  (SText{1, 1, 0, 9.0f, 0.5f, 15.0f, 0}));
+    };
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    check(data);
+
+    const std::vector<std::uint8_t> bytes = ModelWithDrawing(drawing.Path());
+    const CDrawingFile model(std::string(bytes.begin(), bytes.end()), ".emu");
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(model.Path()));
+    const CDXFDataEntry* pData = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (p->m_pDXFData != nullptr)
+            pData = p->m_pDXFData;
+    ASSERT_NE(pData, nullptr);
+    check(*pData);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}

@@ -192,6 +192,19 @@ TEST(OrderFileReader, FailureRows)
          "<VemtoMind-DataFile>",
          {"XML Read Error!\n\nFileName: order.xml\nLine: 2"},
          false},
+        // Two files run together: the second would be dropped unseen.
+        {"a second root element",
+         "<VemtoMind-DataFile>" + strInfo + "</VemtoMind-DataFile>\n<VemtoMind-DataFile>" +
+             strInfo + "</VemtoMind-DataFile>",
+         {"XML Read Error!\n\nFileName: order.xml\nLine: 3"},
+         false},
+        {"a line that gives its quantity twice",
+         "<VemtoMind-DataFile>" + strInfo +
+             "<OptionSection><OrderInfo OrderMasterDevice=\"M\"/><OrderList ID=\"L\">\n"
+             "<Order ProductID=\"p\" Quantity=\"2\" Quantity=\"20\"/></OrderList>"
+             "</OptionSection></VemtoMind-DataFile>",
+         {"XML Read Error!\n\nFileName: order.xml\nLine: 3"},
+         false},
     };
     for (const SRow& row : aRows)
     {

@@ -118,7 +118,7 @@ TEST(XmlDocument, WritesInTheDeclaredEncodingAndReadsBack)
         CXmlElement root = doc.Create("Initialize", pszEncoding);
         CXmlElement child = root.AppendElement("Item");
         child.SetAttribute("Name", "棚 A&\"<");
-        child.AppendText(" kept as written ");
+        child.AppendText(" kept as written \x01");
         const std::string strBytes = doc.SaveBytes();
         if (std::string(pszEncoding) == "Shift_JIS")
         {
@@ -133,7 +133,7 @@ TEST(XmlDocument, WritesInTheDeclaredEncodingAndReadsBack)
         const CXmlElement item = back.GetRoot().FindFirst("Item");
         ASSERT_TRUE(item.GetAttribute("Name", strName));
         EXPECT_EQ(strName, "棚 A&\"<") << pszEncoding;
-        EXPECT_EQ(item.GetText(), " kept as written ") << pszEncoding;
+        EXPECT_EQ(item.GetText(), " kept as written \x01") << pszEncoding;
     }
 }
 
@@ -153,6 +153,71 @@ TEST(XmlHelpers, LoadReportsTheBrokenLineAndAnEmptyPathIsSilent)
     rec.Clear();
     EXPECT_FALSE(LoadXmlDocument(strPath + ".missing", doc));
     EXPECT_EQ(rec.GetCount(), 1u);
+}
+
+// A file that is not well formed fails to load with the line of its fault, where a lenient
+// parse would have dropped part of it (a second root, a repeated attribute) or kept a reference
+// as text. Predefined entities and character references are expanded.
+TEST(XmlHelpers, AFileThatIsNotWellFormedFailsAtTheLineOfItsFault)
+{
+    // An element of twenty attributes a0 to a19, attribute i on line i + 2, with attribute nRepeat
+    // named as attribute 2 was.
+    const auto manyAttributes = [](int nRepeat)
+    {
+        std::string str = "<R";
+        for (int i = 0; i < 20; ++i)
+            str += "\n a" + std::to_string(i == nRepeat ? 2 : i) + "=\"v\"";
+        return str + "/>";
+    };
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strXml;
+        long nLine; // 0: it loads
+    };
+    const SCase aCases[] = {
+        {"second root", "<?xml version=\"1.0\"?>\n<R/>\n\n<R2/>\n", 4},
+        {"text before the root", "\nstray<R/>", 2},
+        {"text after the root", "<R>\n</R>\nstray\n", 3},
+        {"CDATA after the root", "<R/>\n<![CDATA[x]]>", 2},
+        {"attribute given twice", "<R>\n<A ID=\"1\"\n Q=\"2\" ID=\"3\"/></R>", 3},
+        {"one of many attributes given twice", manyAttributes(17), 19},
+        {"many attributes, each once", manyAttributes(2), 0},
+        {"undefined entity in a text", "<R>\n<A>one\ntwo &nbsp;</A></R>", 3},
+        {"undefined entity in a text of CR-LF lines", "<R>\r\n<A>one\r\ntwo &nbsp;</A></R>", 3},
+        {"undefined entity in an attribute", "<R>\n\n<A N=\"&foo;\"/></R>", 3},
+        {"reference without its end", "<R>a &amp b</R>", 1},
+        {"reference to no character", "<R>&#xD800;&#0;</R>", 1},
+        {"'<' in an attribute value", "<R>\n<A N=\"a<b\"/></R>", 2},
+        {"comments, instructions and a blank tail", "<!-- c -->\n<?p x?>\n<R/>\n  \n", 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CScopedMessageRecorder rec;
+        CXmlDocument doc;
+        const std::string strPath = WriteTemp("bad.xml", c.strXml);
+        EXPECT_EQ(LoadXmlDocument(strPath, doc), c.nLine == 0);
+        if (c.nLine == 0)
+        {
+            EXPECT_EQ(rec.GetCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(rec.GetCount(), 1u);
+        EXPECT_EQ(rec.GetMessages()[0].m_strText,
+                  "XML Read Error!\n\nFileName: bad.xml\nLine: " + std::to_string(c.nLine));
+        EXPECT_TRUE(doc.GetRoot().IsNull());
+    }
+
+    CXmlDocument doc;
+    long nLine = 0;
+    ASSERT_TRUE(doc.LoadBytes("<R N=\"&lt;&#65;&#x42;&quot;&apos;&gt;&amp;\">&#x5546;&#21697;"
+                              "<![CDATA[&raw;]]></R>",
+                              nLine));
+    std::string strValue;
+    ASSERT_TRUE(doc.GetRoot().GetAttribute("N", strValue));
+    EXPECT_EQ(strValue, "<AB\"'>&");
+    EXPECT_EQ(doc.GetRoot().GetText(), "商品&raw;");
 }
 
 TEST(XmlHelpers, NamesAttributesAndMessages)
