@@ -82,6 +82,17 @@ void CGLStockIOpoint::Serialize(CArchive& ar)
 
 void CGLStockIOpoint::ToWorld(float x, float fHeight, float y, float* pX, float* pY, float* pZ)
 {
+    // A rack's frame holds its stock's frame also where the element's own placement does not (a
+    // rack placed on its own in an older model): the point stands where the rack's cells are.
+    if (const CGLRack* pRack = CachedCast<CGLRack>(m_pParentDevice))
+    {
+        double X = 0, Y = 0, Z = 0;
+        pRack->RackToWorld(x, fHeight, y, &X, &Y, &Z);
+        *pX = static_cast<float>(X);
+        *pY = static_cast<float>(Y);
+        *pZ = static_cast<float>(Z);
+        return;
+    }
     CVect3f p(x, fHeight, y);
     if (m_pParentDevice != nullptr)
         m_pParentDevice->LocalToWorld(p);

@@ -2,6 +2,7 @@
 #include "data/JobRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -10,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -145,5 +147,54 @@ TEST(StockLineRun, RacksOfAnOlderModelAndAnAddedRackFollowTheirStock)
         EXPECT_NEAR(after[i].x, sx + 3.0f + (before[i].z - sz), 1e-3);
         EXPECT_NEAR(after[i].h, before[i].h, 1e-4);
         EXPECT_NEAR(after[i].z, sz + 4.0f - (before[i].x - sx), 1e-3);
+    }
+}
+
+// A walker heads for an in/out point of a rack by the point's world position: on a rack of an
+// older model (placed on its own) as on one the stock carries, the point stands by the rack's
+// cells wherever the stock has been moved and turned to.
+TEST(StockLineRun, InOutPointsOfTheRacksOfAnOlderModelStandByTheirCells)
+{
+    std::unique_ptr<CQoremuDoc> pDoc =
+        OpenModelForSteps(TestDataDir() + "/fuzz/model/StockLine.emu");
+    ASSERT_NE(pDoc, nullptr);
+    auto* pStock = FindOfClass<CGLStock>(*pDoc, "STOCK_");
+    ASSERT_NE(pStock, nullptr);
+    std::string strReply;
+    pDoc->ExecuteRemoteCommand("ADD_RACK," + pStock->GetName(), strReply);
+    CGLElement* pAdded = pDoc->FindElement(strReply);
+    ASSERT_NE(pAdded, nullptr) << strReply;
+    CGLElement* pOlder = pStock->GetWorkList().front();
+    ASSERT_EQ(pOlder->IsPlacedDevice(), 1) << "the model file is an older one";
+    pDoc->ExecuteRemoteCommand("MOVE," + pStock->GetName() + ",3,4,0", strReply);
+    pDoc->ExecuteRemoteCommand("ROTATE," + pStock->GetName() + ",0,0,90", strReply);
+    for (CGLElement* pRack : {pOlder, pAdded})
+    {
+        SCOPED_TRACE(pRack->GetName());
+        // Command 33724 puts an in/out point on the selected rack.
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pRack);
+        ASSERT_TRUE(pDoc->OnCreationCommand(33724));
+        ASSERT_FALSE(pRack->GetWorkList2().empty());
+        auto* pPoint = dynamic_cast<CGLStockIOpoint*>(pRack->GetWorkList2().back());
+        ASSERT_NE(pPoint, nullptr);
+        // The point's offset from the cell of bay 1, level 1 in the rack's frame (x across, height,
+        // along the bays) is its distance from that cell in the world.
+        float x = 0, h = 0, z = 0;
+        ASSERT_TRUE(pRack->GetCellPosition(1, 1, 1, &x, &h, &z));
+        const double dAlong = std::hypot(pPoint->GetLocalX() - x, pPoint->GetPositionY() - z);
+        float cx = 0, ch = 0, cz = 0;
+        ASSERT_TRUE(pStock->GetCellWorldPosition(pRack->GetBank(), 1, 1, &cx, &ch, &cz));
+        float px = 0, ph = 0, pz = 0;
+        pPoint->GetCentre(&px, &ph, &pz);
+        EXPECT_NEAR(std::hypot(px - cx, pz - cz), dAlong, 1e-3);
+        EXPECT_NEAR(ph - ch, pPoint->GetPositionZ() - h, 1e-4);
+        // Its two ends lie half its width to either side of it.
+        for (auto end : {&CGLStockIOpoint::GetFrontEnd, &CGLStockIOpoint::GetBackEnd})
+        {
+            float ex = 0, eh = 0, ez = 0;
+            (pPoint->*end)(&ex, &eh, &ez);
+            EXPECT_NEAR(std::hypot(ex - px, ez - pz), pPoint->GetWidth() / 2.0f, 1e-4);
+        }
     }
 }

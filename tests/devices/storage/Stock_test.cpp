@@ -425,11 +425,24 @@ TEST_F(StockTest, CellOperationsReachTheRackOfTheBankAndBay)
     EXPECT_EQ(m_pStock->GetRackCellState(2, 4, 2), 7);
     EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 0), pBox);
     EXPECT_EQ(m_pStock->FindCellObject("B", 2, 4, 2, 0), nullptr);
+    // With lock bits the load is given once for each bit: the bits stay set on it.
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 1), pBox);
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 1), nullptr);
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 3), nullptr); // bit 1 is taken
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 2, 2), pBox);
+    EXPECT_EQ(pBox->GetFlagWord(0) & 3u, 3u);
+    EXPECT_EQ(m_pStock->FindCellObject("A", 2, 4, 1, 4), nullptr); // an empty cell
     std::string strLocation;
     ASSERT_TRUE(m_pStock->GetLocationText(pBox, strLocation));
     EXPECT_EQ(strLocation.substr(0, 2), "A-");
+    // The cell size is the rack's cell length, depth and clear height.
+    pSecond->SetCellLength(1.3f);
+    pSecond->SetCellWidth(1.2f);
+    pSecond->SetCellHeight(0.9f);
     float fL = 0, fW = 0, fH = 0;
     EXPECT_TRUE(m_pStock->GetCellSize("A", 2, 4, 2, fL, fW, fH));
+    EXPECT_EQ(std::vector<float>({fL, fW, fH}), std::vector<float>({1.3f, 1.2f, 0.9f}));
+    EXPECT_FALSE(m_pStock->GetCellSize("B", 2, 4, 2, fL, fW, fH));
     EXPECT_TRUE(m_pStock->IsValidCell(0, 0, 0));
     EXPECT_FALSE(m_pStock->IsValidCell(3, 1, 1));
     EXPECT_EQ(m_pStock->TakeLoadFromCell(2, 4, 2), pBox);
