@@ -87,6 +87,16 @@ TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
         EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 0), std::vector<float>(3, 0.5f));
         EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 6), std::vector<float>(3, 1.0f));
     }
+    // Every value of every band, both axes alike: speed, acceleration, slow-start length and
+    // time, braking, slow-end length and time; empty platform, then loaded.
+    const float aBand[2][7] = {{0.7f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f},
+                               {0.5f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f}};
+    for (int nAxis = 0; nAxis < 2; ++nAxis)
+        for (int bLoaded = 0; bLoaded < 2; ++bLoaded)
+            for (int v = 0; v < 7; ++v)
+                EXPECT_EQ(m_pCrane->ProfileArray(nAxis, bLoaded, v),
+                          std::vector<float>(3, aBand[bLoaded][v]))
+                    << "axis " << nAxis << " loaded " << bLoaded << " value " << v;
     EXPECT_EQ(m_pCrane->GetTravelBandLimits(), std::vector<float>(4, 0.0f));
     EXPECT_EQ(m_pCrane->GetLiftBandLimits(), std::vector<float>(4, 0.0f));
     m_pCrane->SetMotionBandCount(0, 1);
