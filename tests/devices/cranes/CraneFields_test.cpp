@@ -618,3 +618,57 @@ TEST(CGLCraneFields, PeersGetAndSetItsValuesByName)
     EXPECT_FLOAT_EQ(pCrane->ProfileArray(0, 0, 0)[0], 0.125f);
     pCrane->m_pInputSection1 = pCrane->m_pOutputSection2 = nullptr;
 }
+
+// A crane just placed shows its defaults in the property view: the size follows its rack (ten
+// bays of 1.1 m, five levels up to 6.275 m), the motion values are those of the empty platform.
+TEST(CGLCraneFields, ANewCraneShowsItsDefaultSettings)
+{
+    CGLCrane crane;
+    const std::vector<std::string> lines = CranePropertyLines(crane);
+    const char* const aDefaults[] = {
+        "Length length 11",
+        "Height length 6.275",
+        "Width length 1.1",
+        "Color1R float 0.7",
+        "Color1G float 0.7",
+        "Color1B float 0.2",
+        "Color2R float 0.7",
+        "Color2G float 0.7",
+        "Color2B float 0.2",
+        "Color3R float 0.5",
+        "Color3G float 0.5",
+        "Color3B float 0.1",
+        "Form int 0",
+        "DoubleMode bool FALSE",
+        "VerticalArmSpeed speed 0.7",
+        "HorizontalArmSpeed speed 0.7",
+        "CraneBaseLength float 1.7",
+        "CraneBaseHeight float 0.13",
+        "CraneBaseWidth float 0.2",
+        "CraneHeight float 6.275",
+        "CranePlatformLength float 1.2",
+        "CranePlatformHeight float 0.05",
+        "CranePlatformWidth float 1.1",
+        "RackCellLength float 1.1",
+        "RackCellHeight float 1.1",
+        "RackCellWidth float 1.1",
+        "RackSeperation float 2.3",
+        "CraneColumnDiameter float 0.15",
+        "Rack1stLevelHeight float 0.275",
+        "BankCount int 2",
+        "BayCount int 10",
+        "LevelCount int 5",
+        "GroupNo int 0",
+        "TrackMode int 1",
+        "VAcceleration float 0.4",
+        "VSlowTime float 1",
+        "VSlowLength float 0.05",
+        "HAcceleration float 0.4",
+        "HSlowTime float 1",
+        "HSlowLength float 0.05",
+        "JobArea text ",
+        "CraneNo int 1",
+    };
+    for (const char* psz : aDefaults)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+}

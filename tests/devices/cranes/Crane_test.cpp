@@ -87,6 +87,16 @@ TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
         EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 0), std::vector<float>(3, 0.5f));
         EXPECT_EQ(m_pCrane->ProfileArray(nAxis, 1, 6), std::vector<float>(3, 1.0f));
     }
+    // Every value of every band, both axes alike: speed, acceleration, slow-start length and
+    // time, braking, slow-end length and time; empty platform, then loaded.
+    const float aBand[2][7] = {{0.7f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f},
+                               {0.5f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f}};
+    for (int nAxis = 0; nAxis < 2; ++nAxis)
+        for (int bLoaded = 0; bLoaded < 2; ++bLoaded)
+            for (int v = 0; v < 7; ++v)
+                EXPECT_EQ(m_pCrane->ProfileArray(nAxis, bLoaded, v),
+                          std::vector<float>(3, aBand[bLoaded][v]))
+                    << "axis " << nAxis << " loaded " << bLoaded << " value " << v;
     EXPECT_EQ(m_pCrane->GetTravelBandLimits(), std::vector<float>(4, 0.0f));
     EXPECT_EQ(m_pCrane->GetLiftBandLimits(), std::vector<float>(4, 0.0f));
     m_pCrane->SetMotionBandCount(0, 1);
@@ -2033,4 +2043,42 @@ TEST(CraneReopened, ACraneSavedOnItsWayHomeOrSwitchedOffRunsOnAsTheUnsavedCopy)
         }
         EXPECT_NEAR(pRead->GetLiftPosition(), 0.4f, 1e-3);
     }
+}
+
+// Deleted by the user, a crane takes its IO sections and the pallets of its racks out of the model
+// with it; the undo gives them all back: the sections in their order in the crane's list, each
+// pallet in its cell.
+TEST_F(CraneTest, DeletingTheCraneTakesItsSectionsAndPalletsAndTheUndoGivesThemBack)
+{
+    CGLIOSection2* pSections[2] = {};
+    for (CGLIOSection2*& p : pSections)
+    {
+        p = new CGLIOSection2;
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
+        p->m_nId = nId;
+        m_doc.AddElement(p, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(p));
+    }
+    CGLElement* pSide1 = Pallet(1, 2, 3);
+    CGLElement* pSide2 = Pallet(2, 5, 1);
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(pSide1));
+    ASSERT_TRUE(m_pCrane->AddRackPallet2(pSide2));
+    const CElementList parts = {pSections[0], pSections[1], pSide1, pSide2};
+
+    m_doc.SelectElement(m_pCrane);
+    m_doc.OnDelete();
+    EXPECT_FALSE(m_doc.IsInElementList(m_pCrane));
+    for (CGLElement* p : parts)
+        EXPECT_FALSE(m_doc.IsInElementList(p)) << p->m_strName;
+
+    ASSERT_TRUE(m_doc.CanUndo());
+    m_doc.Undo();
+    EXPECT_TRUE(m_doc.IsInElementList(m_pCrane));
+    for (CGLElement* p : parts)
+        EXPECT_TRUE(m_doc.IsInElementList(p)) << p->m_strName;
+    EXPECT_EQ(m_pCrane->GetIOSectionList(), CElementList(pSections, pSections + 2));
+    EXPECT_EQ(m_pCrane->GetCell(1, 2, 3), pSide1);
+    EXPECT_EQ(m_pCrane->GetCell(2, 5, 1), pSide2);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
 }
