@@ -207,8 +207,16 @@ int CGLOriconSourceBlender::ResetForRun()
 
 void CGLOriconSourceBlender::LoadRunData()
 {
+    // Both settings are saved with the model: changing them changes it, and a model left
+    // unmarked would close without a word and open with the file switched on again.
+    const bool bChanges = m_bBarcodeFileEnabled != 0 || m_strBarcodeFileName != "Barcode.dat";
     m_bBarcodeFileEnabled = 0;
     m_strBarcodeFileName = "Barcode.dat";
+    if (!bChanges)
+        return;
+    SetChanged(true);
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
+        pDoc->SetModifiedFlag(true);
 }
 
 void CGLOriconSourceBlender::OnElementDeleted(CGLElement* pGone)
