@@ -1,8 +1,10 @@
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -187,7 +189,8 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
 // A barcode file that is missing, unreadable or wrong for the barcode is traced under its kind
 // (5 not there, 7 not readable, 6 a format error) and the new container keeps what the blender
 // gave it, or what the line gave it before its bad hold time. The reset-file command on the
-// selected blender turns the file off and names "Barcode.dat" again.
+// selected blender turns the file off and names "Barcode.dat" again, marking the model changed
+// when that changed a setting.
 TEST(CGLOriconSourceBlender, BarcodeFileTroublesAreTracedUnderTheirKinds)
 {
     class CTracingDoc : public CQoremuDoc
@@ -743,4 +746,50 @@ TEST_F(BlenderRun, AModelSavedWhileAClosedContainerWaitsHandsItOverOnTime)
     EXPECT_EQ(aRun, (std::vector<std::size_t>{0, 0, 1}));
     EXPECT_EQ(aReopened, aRun);
     loaded.CloseDocument();
+}
+
+// On a line, a conveyor brings the containers of one batch in and the blender hands its merged
+// container to the conveyor after it: the arriving ones leave the model, the merged one rides on
+// with their pieces and nothing is left on the way in.
+TEST(CGLOriconSourceBlender, ALineOfConveyorsCarriesTheBatchInAndTheMergedContainerOn)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.1, 0.1);
+    auto conveyorAt = [&doc](float x)
+    {
+        std::string strName;
+        const int nId = doc.NewElementName("STRAIGHT_CONVEYER_", strName);
+        auto* p = new CGLConveyer(x, 0.0f, 0.0f, strName, nId, &doc);
+        p->SetSpeed(0.5f);
+        doc.AddElement(p, true);
+        return p;
+    };
+    CGLConveyer* pIn = conveyorAt(0.0f);
+    auto* pBlender = AddTo<CGLOriconSourceBlender>(doc, "ORICON_SOURCE_BLENDER_", 2.0f);
+    CGLConveyer* pOut = conveyorAt(3.0f);
+    ConnectElementsSimple(pIn, pBlender, 0, 0);
+    ConnectElementsSimple(pBlender, pOut, 0, 0);
+    std::vector<std::string> names;
+    for (auto [nPieces, bLast] : {std::pair{5, false}, {7, false}, {3, true}})
+    {
+        CGLOricon* pContainer = ContainerIn(doc, "BC1", nPieces, bLast);
+        names.push_back(pContainer->GetName());
+        for (int i = 0; i < 20 && pIn->AddBox(pContainer) == 0; ++i)
+            doc.SimulationStep();
+        for (int i = 0; i < 15; ++i)
+            doc.SimulationStep();
+    }
+    for (int i = 0; i < 100; ++i)
+        doc.SimulationStep();
+    for (const std::string& strName : names)
+        EXPECT_EQ(doc.FindElement(strName), nullptr) << strName;
+    EXPECT_EQ(pIn->GetWorkCount(), 0);
+    ASSERT_EQ(pOut->GetWorkCount(), 1);
+    CGLElement* pNew = pOut->m_WorkList.front();
+    EXPECT_EQ(pNew->GetBarCode(), "BC1");
+    EXPECT_EQ(CGLBoxOfCarton::SumCartonQuantities(pNew->m_WorkList2), 15);
+    EXPECT_EQ(pNew->GetParentDevice(), pOut);
+    EXPECT_EQ(pBlender->GetCurrentGenerationCount(), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
