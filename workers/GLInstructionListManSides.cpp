@@ -462,8 +462,10 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     m_nStockRouteLeg = ROUTE_LEG_NONE;
     // The worker stands in the stock from now on: the way out of its aisle is routed. Only a
     // stock with aisles is kept as the via-point: any other name would make the next walk add
-    // its path to this one's instead of planning anew.
-    if (auto* pStock = CachedCast<CGLStock>(pDevice); pStock != nullptr && pStock->HasAisles())
+    // its path to this one's instead of planning anew. A worker fixed at its place never
+    // entered the aisle.
+    if (auto* pStock = CachedCast<CGLStock>(pDevice);
+        !m_bFixedPosition && pStock != nullptr && pStock->HasAisles())
         m_strViaPoint = pStock->GetName();
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;

@@ -2157,9 +2157,10 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
         EXPECT_FLOAT_EQ(w.GetForkAngle(), nForm == 7 ? -90.0f : 90.0f);
         EXPECT_FLOAT_EQ(w.GetForkOffset(), nForm == 7 ? -0.6f : 0.6f);
     }
-    EXPECT_EQ(w.ForkDirectionFromAngle(45.0f, 0.3f), 0) << "an odd pair changes nothing";
     EXPECT_EQ(w.ForkDirectionFromAngle(-90.0f, -0.6f), 2);
+    EXPECT_EQ(w.ForkDirectionFromAngle(45.0f, 0.3f), 2) << "an odd pair changes nothing";
     EXPECT_EQ(w.ForkDirectionFromAngle(0.0f, 0.0f), 1);
+    EXPECT_EQ(w.ForkDirectionFromAngle(90.0f, 0.6f), 0);
 
     CGLConveyer* pA = e.Conveyor("A", 0.0f, 5.0f);
     CGLConveyer* pB = e.Conveyor("B", 5.0f, 5.0f);

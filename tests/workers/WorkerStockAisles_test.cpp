@@ -642,3 +642,28 @@ TEST(WorkerStockAisles, OutOfAMovableStockTheWorkerLeavesByTheEndThatLeadsToTheE
     }
 }
 } // namespace
+
+// A worker with the fixed-position setting works a stock's cell from where it stands: it takes
+// the load there without walking, and the stock does not become the place it walks out of
+// next, as it would after a walk into the aisle.
+TEST(WorkerStockAisles, AFixedWorkerPicksAtTheCellFromWhereItStands)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    e.pWorker->SetPosition(-6.0f, 0.0f, 5.0f);
+    e.pWorker->SetViaPointName("");
+    e.pWorker->SetFixedPosition(true);
+    auto* pBox = new CGLBox(0, 0, 0, "BOX_1", "B1", 901, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&e.doc);
+    e.doc.AddElement(pBox, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.racks[0]->AddBoxToCell(pBox, 2, 1, &bMerged), 1);
+    e.Queue("PICKUP_LOCATION, DSTOCK, 01-02-01, 0");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{"PICKUP_LOCATION"}));
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pBox);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), -6.0f, 1e-4f);
+    EXPECT_NEAR(e.pWorker->GetPositionY(), 5.0f, 1e-4f);
+    EXPECT_EQ(e.pWorker->GetViaPointName(), "");
+}
