@@ -386,6 +386,7 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
     const bool bConveyors = pInlet->GetInputMode() != 0;
     for (CGLElement* p : m_WorkList)
     {
+        // Only a tray can take the load: a load riding on the section directly is passed over.
         // Asked for the const class: the step's cast of the pair in TurnCarrier stays inlined.
         if (CachedCast<const CGLTray>(p) == nullptr || p->GetFreeRoom(this, pLoad) <= 0.0f)
             continue;
@@ -408,6 +409,8 @@ CGLTray* CGLCompactSorter::FindTrayForInlet(CGLSorterInputSection* pInlet, CGLEl
 
 void CGLCompactSorter::SortSectionLists()
 {
+    // Ascending PositionX; entries at the same place keep their order (an equal pair is never
+    // swapped), so an outlet registered in front of its equal stays there.
     for (CElementList* pList : {&m_InletList, &m_OutletList})
         std::stable_sort(pList->begin(), pList->end(),
                          [](const CGLElement* a, const CGLElement* b)
