@@ -415,6 +415,9 @@ void CGLDePalletizingStation::Release(CGLElement* h)
     m_nDePalletCounter = 0;
     if (!m_MessageQueue.empty())
         ReportEvent(EVENT_FINISH, h);
+    // The hand-over to a worker belongs to this pallet too: a count changed while its worker
+    // was called lets it go here, and the next pallet waiting for a worker must call one again.
+    m_bHandedOver = 0;
 }
 
 void CGLDePalletizingStation::RequestPalletJob(CGLElement* pPallet)

@@ -543,6 +543,37 @@ TEST(CGLDePalletizingStation, APalletDeletedWhileUnloadedLeavesTheNextOneAFreshC
     }
 }
 
+// A pallet whose worker was called and that a peer's count then lets go by a count ends its
+// hand-over too: the next pallet to wait for a worker calls one again.
+TEST(CGLDePalletizingStation, APalletLetGoByACountAfterItsWorkerWasCalledLeavesTheNextOneToCall)
+{
+    CStationLine<CDepalletizer> line("DE_PALLETIZING_STATION_");
+    CDepalletizer* pStation = line.pStation;
+    pStation->SetDePalletCount(-1);
+    auto* pOut = new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &line.m_doc, pStation);
+    line.m_doc.AddElement(pOut, true);
+    ASSERT_EQ(pStation->AttachOutputSection(pOut), 1);
+    CTestJobManager* pWorkers = line.JobManager(pOut, "JobRequestConnect1");
+    CStationPeer peer(pStation);
+    CGLPallet* pFirst = line.Pallet();
+    CGLBox* pBox = line.Box();
+    pFirst->AddBox(pBox);
+    ASSERT_EQ(pStation->AddBox(pFirst), 1);
+    line.Run(2.0);
+    ASSERT_EQ(pWorkers->m_Loads, std::vector<std::string>{pFirst->GetName()});
+
+    EXPECT_EQ(peer.Ask("SetValue", {{"DePalletCount", "1"}}), "<no answer>");
+    line.Run(3.0);
+    ASSERT_EQ(line.pNext->m_WorkList, (CElementList{pFirst}));
+    EXPECT_EQ(peer.Ask("SetValue", {{"DePalletCount", "-1"}}), "<no answer>");
+    CGLPallet* pSecond = line.Pallet();
+    ASSERT_EQ(pStation->AddBox(pSecond), 1);
+    line.Run(2.0);
+    // The box the section took is announced by the section itself.
+    EXPECT_EQ(pWorkers->m_Loads,
+              (std::vector<std::string>{pFirst->GetName(), pBox->GetName(), pSecond->GetName()}));
+}
+
 TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithoutNext)
 {
     CDepalletLine line(2, false);
