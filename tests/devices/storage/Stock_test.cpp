@@ -6,6 +6,7 @@
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLCarrousel.h"
@@ -1373,6 +1374,89 @@ TEST_F(StockPickTest, LooseGoodsArePickedSmallestFirstAndASurplusIsReturned)
     EXPECT_EQ(ret.m_strText2, "STOCK_00012");
     EXPECT_EQ(ret.m_strText3, "12-02-03-02");
     EXPECT_EQ(std::make_pair(ret.m_nValue1, ret.m_nValue2), std::make_pair(4, 1));
+}
+
+// Whole cases are complete folding containers of the product: in a cell the first in order; one
+// level down the one whose pallet holds fewest; gathered until the pieces reach the need, taken
+// into one carton, or handed out with the surplus of the last case for return.
+TEST_F(StockPickTest, WholeCasesAreCompleteFoldingContainersOfTheProduct)
+{
+    int nCases = 0;
+    // A folding container with n pieces of the product; 12 make it complete.
+    auto container = [&](int n, const std::string& strProduct = "P")
+    {
+        auto* p = AddTo<CGLOricon>(m_doc, "ORICON_");
+        p->SetSize(0.5f, 0.5f, 0.3f);
+        p->m_strBarCode = "OC" + std::to_string(++nCases);
+        CGLBoxOfCarton* pCarton = Carton(strProduct, n);
+        pCarton->SetInnerPieces(6);
+        pCarton->SetInnersPerOuter(2);
+        p->AddBox(pCarton);
+        return p;
+    };
+    auto store = [&](CGLElement* p, int nBank, int nBay, int nLevel)
+    {
+        int bMerged = 0;
+        EXPECT_TRUE(m_pStock->AddBoxToLocation(p, nBank, nBay, nLevel, &bMerged));
+    };
+    CGLOricon* pShort = container(11);
+    CGLOricon* pFirst = container(12);
+    CGLOricon* pSecond = container(12);
+    for (CGLOricon* p : {pShort, pFirst, pSecond})
+        store(p, 1, 2, 1);
+    store(container(12, "Q"), 1, 3, 1);
+    int nBank = 0, nBay = 0, nLevel = 0;
+    EXPECT_EQ(
+        m_pStock->FindPickLoad(0, 0, 0, "FULL_CASE_ONLY", "", "", 0, "P", &nBank, &nBay, &nLevel),
+        pFirst);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(
+        m_pStock->FindPickLoad(1, 3, 1, "FULL_CASE_ONLY", "", "", 0, "P", &nBank, &nBay, &nLevel),
+        nullptr);
+    CElementList chosen;
+    EXPECT_TRUE(m_pStock->CollectPickLoads(0, 0, 0, "FULL_CASE_ONLY", "", "", 0, "P", 20, &nBank,
+                                           &nBay, &nLevel, chosen));
+    EXPECT_EQ(chosen, (CElementList{pFirst, pSecond}));
+
+    // One level down: the case on the pallet that holds fewest loads.
+    auto* pCrowded = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* pSparse = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pCrowded->m_strBarCode = "PX";
+    pSparse->m_strBarCode = "PY";
+    pCrowded->AddBox(container(12));
+    pCrowded->AddBox(container(12));
+    CGLOricon* pAlone = container(12);
+    pSparse->AddBox(pAlone);
+    store(pCrowded, 2, 1, 1);
+    store(pSparse, 2, 1, 1);
+    EXPECT_EQ(
+        m_pStock->FindPickLoad(2, 1, 1, "FULL_CASE_ONLY", "", "", 1, "P", &nBank, &nBay, &nLevel),
+        pAlone);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({2, 1, 1}));
+
+    // 20 pieces out of the cases of 12 and 12: one carton of 20, 4 left in the second case.
+    CGLElement* pLoad = nullptr;
+    int nSpare = 0, nTaken = 0;
+    m_pStock->TakePickQuantity(1, 2, 1, "FULL_CASE_ONLY", "", 0, "P", 20, &pLoad, &nSpare, &nTaken);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(nTaken, 20);
+    EXPECT_EQ(pCarton->GetQuantity(), 20);
+    EXPECT_EQ(std::make_pair(pFirst->GetProductQuantity("P"), pSecond->GetProductQuantity("P")),
+              std::make_pair(0, 4));
+
+    // Handed out whole: two cases for 20, 4 over in the last case of 12.
+    m_pStock->m_strName = "ST7";
+    store(container(12), 2, 4, 1);
+    store(container(12), 2, 4, 1);
+    CElementList list;
+    int nCount = 0, nTotal = 0;
+    CPickingReturnInfo ret;
+    m_pStock->CollectPickLocations(2, 4, 1, "FULL_CASE_ONLY", "", "", "P", 20, list, &nCount,
+                                   &nTotal, &ret);
+    EXPECT_EQ(std::make_pair(nCount, nTotal), std::make_pair(2, 24));
+    EXPECT_EQ(ret.m_strText3, "T7-02-04-01");
+    EXPECT_EQ(std::make_pair(ret.m_nValue1, ret.m_nValue2), std::make_pair(12, 4));
 }
 
 // The stock counts a product over its racks' stored loads: reserved loads and loads of another
