@@ -77,6 +77,43 @@ TEST(CGLInsertBelt, ATurnedEntryOrExitLeavesTheCrossingOnTheRun)
     }
 }
 
+// A load the belt puts onto the line is reported to the line's condition subscriber as it takes
+// its place: the report counts it and names it as the head, ahead of the load the line carried.
+// A later insertion that leaves the result as it was is not reported.
+TEST(CGLInsertBelt, AnInsertedLoadIsReportedToTheLinesConditionSubscribers)
+{
+    SBeltLine line;
+    auto* pPartner = line.model.Add(new CTestPartner("PARTNER"));
+    line.pConveyor->AddNeighbour("PARTNER", pPartner);
+    auto* pSub = new CMessage;
+    pSub->SetCommand("SetReportEvent");
+    pSub->SetOriginName("PARTNER");
+    pSub->SetEventName("ConditionChange");
+    pSub->AddIntReportCondition("ChildCount", ">=", 2);
+    pSub->SetVariableParam("ChildCount");
+    pSub->SetVariableParam("ChildHeadBarcode");
+    line.pConveyor->ExecuteCommand(pSub);
+    CTestLoad* pCarried = line.model.AddLoad("A");
+    ASSERT_EQ(line.pConveyor->AddBox(pCarried), 1);
+    pCarried->SetLocalX(0.5f);
+    ASSERT_EQ(pPartner->m_Received.size(), 1u); // the first result, at the arrival
+
+    CTestLoad* pLoad = line.LoadFrom(1.0f, 2.0f); // goes in at 3.0, ahead of A
+    ASSERT_EQ(line.pBelt->AddBox(pLoad), 1);
+    ASSERT_EQ(line.pConveyor->GetWorkList().front(), pLoad);
+    ASSERT_EQ(pPartner->m_Received.size(), 2u);
+    const CMessage& report = *pPartner->m_Received[1];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), "LINE");
+    EXPECT_EQ(report.GetIntParam("ChildCount"), 2);
+    EXPECT_EQ(report.GetBoolParam("ConditionValue"), 1);
+    EXPECT_EQ(report.GetStringParam("ChildHeadBarcode"), "BC_L");
+
+    ASSERT_EQ(line.pBelt->AddBox(line.LoadFrom(-0.5f, 2.0f)), 1); // at 1.5: still true
+    EXPECT_EQ(line.pConveyor->GetWorkList().size(), 3u);
+    EXPECT_EQ(pPartner->m_Received.size(), 2u);
+}
+
 TEST(CGLInsertBelt, ParallelFeedersAndShortRoomAreRefused)
 {
     SBeltLine line;
