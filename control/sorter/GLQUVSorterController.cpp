@@ -115,6 +115,12 @@ void CGLQUVSorterController::InitializeElement()
     LoadTypeDefaults(this);
 }
 
+// Routing runs at every hand-over: its texts are built only while something writes the trace.
+bool CGLQUVSorterController::IsTracing() const
+{
+    return m_pDocument != nullptr && m_pDocument->IsTraceListening();
+}
+
 void CGLQUVSorterController::Trace(const std::string& strText, int nSeverity, int nKind)
 {
     if (m_pDocument != nullptr)
@@ -712,7 +718,8 @@ void CGLQUVSorterController::RouteByPriority(CGLElement* pLoad)
         }
     if (pRow == nullptr)
     {
-        Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
+        if (IsTracing())
+            Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
         return;
     }
     const std::string strChute = pRow->GetStringParam("ChuteNo");
@@ -747,7 +754,8 @@ void CGLQUVSorterController::RouteByPriority(CGLElement* pLoad)
     }
     WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox, bLine);
     pLoad->SetLoadMark1(bGroup ? 1 : 0);
-    Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
+    if (IsTracing())
+        Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
 }
 
 void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
@@ -777,7 +785,8 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
         }
     if (pRow == nullptr)
     {
-        Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
+        if (IsTracing())
+            Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
         return;
     }
     const std::string strChute = pRow->GetStringParam("ChuteNo");
@@ -824,10 +833,11 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
             }
     pLoad->SetLoadMark1(bGroup ? 1 : 0);
     if (bGroup)
-    {
         pLoad->SetLoadMark2(1);
+    if (!IsTracing())
+        return;
+    if (bGroup)
         Trace(LogTextAssignIdTo(pLoad->m_strName, " (" + strProduct + ")"), 3, 12);
-    }
     else
         Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
 }

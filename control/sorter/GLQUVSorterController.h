@@ -180,6 +180,7 @@ private:
                     const CMessage* pBox, bool bLineComplete);
     void UndoRoute();
     void EnsureIndexes();
+    bool IsTracing() const;
     void Trace(const std::string& strText, int nSeverity, int nKind);
 
     // Run

@@ -218,3 +218,71 @@ TEST(SorterRouting, AChuteWithEveryBoxFullTakesTheLoadWithoutALineMark)
         EXPECT_EQ(r.s.ctrl.GetBatchRows()[1]->GetIntParam("Counter"), 2) << "no box counts it";
     }
 }
+
+// A load finds no open sorter row when its product, its pieces or an open counter do not match,
+// and priority-first also when the best priority is 9999 or more: it gets the warning trace and
+// passes on as it came. Counter-first starts from a counter of 9999, so it takes that row. A
+// container without products is not routed at all.
+TEST(SorterRouting, ALoadWithoutAnOpenSorterRowPassesOnUnchanged)
+{
+    struct SCase
+    {
+        const char* pszMode;
+        const char* pszSorter; // the one sorter line
+        int nCounter;          // its counter before the load
+        int nPieces;           // 0: a carton of product A; else a container of that many of A
+        bool bRouted;
+    };
+    const SCase cases[] = {
+        {"", "1,ID,0,3,A,K1,4,1,1", 0, 0, true},  // priority 9998
+        {"", "1,ID,0,3,A,K2,4,1,1", 0, 0, false}, // priority 9999
+        {"", "1,ID,0,3,A,K3,4,1,1", 0, 0, false}, // priority 10000
+        {"2", "1,ID,0,3,A,K2,4,1,1", 0, 0, true}, // counter 0 is below 9999
+        {"", "1,ID,0,3,B,K1,4,1,1", 0, 0, false}, // another product
+        {"", "1,ID,0,3,A,K1,4,1,1", 4, 0, false}, // its pieces all sorted
+        {"2", "1,ID,0,3,A,K1,4,1,1", 4, 0, false},
+        {"", "1,ID,0,3,A,K1,9,1,1", 0, 2, false}, // a container of 2 on a row of loads of 1
+        {"2", "1,ID,0,3,A,K1,9,1,2", 0, 2, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszMode) + "|" + c.pszSorter + "|" + std::to_string(c.nPieces));
+        SRouted r(c.pszMode);
+        r.s.Chute("1,05,K1,9998");
+        r.s.Chute("1,06,K2,9999");
+        r.s.Chute("1,07,K3,10000");
+        r.s.Box("1,B5,05,K1,1,9");
+        r.s.Box("1,B6,06,K2,1,9");
+        r.s.Box("1,B7,07,K3,1,9");
+        r.s.Sorter(c.pszSorter);
+        r.s.ctrl.m_SorterRows[0]->SetIntParam("Counter", c.nCounter);
+        std::unique_ptr<CBASEWork> pLoad;
+        if (c.nPieces == 0)
+            pLoad.reset(NewCarton("A", "L"));
+        else
+        {
+            pLoad.reset(NewContainer("A", c.nPieces));
+            pLoad->m_strName = "L";
+        }
+        pLoad->SetDestination("KEEP");
+        EXPECT_EQ(r.s.ctrl.AddBox(pLoad.get()), 1);
+        EXPECT_EQ(pLoad->GetDestination() != "KEEP", c.bRouted);
+        EXPECT_EQ(r.s.ctrl.GetSorterRows()[0]->GetIntParam("Counter"),
+                  c.nCounter + (c.bRouted ? (c.nPieces == 0 ? 1 : c.nPieces) : 0));
+        ASSERT_EQ(r.s.doc.m_Trace.size(), 1u);
+        const auto& t = r.s.doc.m_Trace[0];
+        EXPECT_EQ(t.m_strText, c.bRouted ? " Assign ID L." : " Unknown L.");
+        EXPECT_EQ(t.m_nSeverity, c.bRouted ? 3 : 1);
+        EXPECT_EQ(t.m_nKind, 12);
+    }
+
+    SRouted r("");
+    r.s.Chute("1,05,K1,1");
+    r.s.Sorter("1,ID,0,3,A,K1,4,1,0");
+    std::unique_ptr<CGLOricon> pEmpty(NewContainer("A", 0));
+    pEmpty->SetDestination("KEEP");
+    EXPECT_EQ(r.s.ctrl.AddBox(pEmpty.get()), 1);
+    EXPECT_EQ(pEmpty->GetDestination(), "KEEP");
+    EXPECT_TRUE(r.s.doc.m_Trace.empty());
+    EXPECT_EQ(r.next.m_Taken.size(), 1u);
+}
