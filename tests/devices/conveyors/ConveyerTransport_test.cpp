@@ -747,6 +747,56 @@ TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)
     EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.01f);
 }
 
+TEST(CGLConveyer, OnABeltEveryLoadMovesByTheHeadsStepAndABeltFollowsTheBeltAhead)
+{
+    // One sub-step moves a load 0.04 (0.8 m/s for 0.05 s).
+    CConveyerModel model;
+    CGLConveyer* pBelt = model.AddConveyer("BELT");
+    pBelt->SetSyncMove(1);
+    pBelt->m_fWorkMargin = 0.03f;
+    CTestLoad* pHead = model.AddLoad("HEAD");
+    CTestLoad* pBehind = model.AddLoad("BEHIND");
+    ASSERT_TRUE(pBelt->AddBox(pHead));
+    pHead->SetLocalX(1.78f);
+    ASSERT_TRUE(pBelt->AddBox(pBehind));
+    pBehind->SetLocalX(0.5f);
+    model.Step();
+    // The head has room for 0.02 before its front edge keeps the margin to the end; the load
+    // behind, which had room for the full step, moves by the head's step too.
+    EXPECT_NEAR(pHead->GetLocalX(), 1.80f, kTransportTol);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.52f, kTransportTol);
+    EXPECT_NEAR(pBelt->GetCarriedOverDistance(), 0.02f, kTransportTol);
+    model.Step(10);
+    EXPECT_NEAR(pHead->GetLocalX(), 1.80f, kTransportTol);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.52f, kTransportTol);
+
+    // A belt before a belt of its speed whose load stands moves no further than that belt.
+    CConveyerModel line;
+    CGLConveyer* pFirst = line.AddConveyer("FIRST");
+    CGLConveyer* pSecond = line.AddConveyer("SECOND");
+    CConveyerModel::Link(pFirst, pSecond);
+    pFirst->SetSyncMove(1);
+    pSecond->SetSyncMove(1);
+    CTestLoad* pStanding = line.AddLoad("STANDING");
+    ASSERT_TRUE(pSecond->AddBox(pStanding));
+    pStanding->SetLocalX(1.8f); // front edge at the end
+    CTestLoad* pComing = line.AddLoad("COMING");
+    ASSERT_TRUE(pFirst->AddBox(pComing));
+    pComing->SetLocalX(0.5f);
+    line.Step(); // the first belt steps before the second has stepped once
+    EXPECT_NEAR(pComing->GetLocalX(), 0.54f, kTransportTol);
+    line.Step(10);
+    EXPECT_NEAR(pComing->GetLocalX(), 0.54f, kTransportTol);
+    EXPECT_NEAR(pStanding->GetLocalX(), 1.8f, kTransportTol);
+    // The belt directly ahead is followed whatever its speed; once it is empty, not at all.
+    pSecond->m_fSpeed = 0.4f;
+    line.Step(5);
+    EXPECT_NEAR(pComing->GetLocalX(), 0.54f, kTransportTol);
+    pSecond->OnElementDeleted(pStanding);
+    line.Step(5);
+    EXPECT_NEAR(pComing->GetLocalX(), 0.74f, kTransportTol);
+}
+
 TEST(CGLConveyer, RunOfPlainConveyorsStepsEachOnceAndEndsWhereTheWalkGoesOn)
 {
     const float dt = 0.05f;
