@@ -2247,9 +2247,13 @@ TEST(WorkerDelivery, UnloadToStationFollowsTheContainersNextOpenMark)
         const char* pszTarget; // "" when the line fails
     };
     const SCase cases[] = {
-        {"3", "1010", "", "1000", "CONVEYER01"}, {"1", "1000", "", "0000", "DEV"},
-        {"2", "0110", "000", "0010", "DEV"},     {"", "0110", "", "0110", ""},
-        {"9", "0110", "", "0110", ""},           {"1", "1", "01", "0", "DEV"},
+        {"3", "1010", "", "1000", "CONVEYER01"},
+        {"1", "1000", "", "0000", "DEV"},
+        {"2", "0110", "000", "0010", "DEV"},
+        {"2", "0110", "", "0010", "CONVEYER03"},
+        {"", "0110", "", "0110", ""},
+        {"9", "0110", "", "0110", ""},
+        {"1", "1", "01", "0", "DEV"},
     };
     for (const SCase& c : cases)
     {
