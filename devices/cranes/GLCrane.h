@@ -367,6 +367,7 @@ public:
     void HandOverToTarget();
     bool GoToJobTarget();
     virtual int TakeJobPalletOntoPlatform();
+    // False when the target refuses: the load stays on the platform as it was.
     bool DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
     void EndJob();
     // The travel target in front of the entry a storing message names.
