@@ -367,7 +367,8 @@ public:
     void HandOverToTarget();
     bool GoToJobTarget();
     virtual int TakeJobPalletOntoPlatform();
-    void DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
+    // False when the target refuses: the load stays on the platform as it was.
+    bool DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
     void EndJob();
     // The travel target in front of the entry a storing message names.
     virtual float GetIOSectionDestination(const CMessage& message, int nPlace) const;

@@ -92,9 +92,12 @@ bool CGLCrane::SendFinishStoring()
         {
             if (StartForkPut())
                 return true;
-            DeliverLoad(pLoad, m_pJobTarget);
-            SetCraneMode(19);
-            m_nForkState = 3;
+            // A refusal keeps the crane at the target with the fork out: it tries again.
+            if (DeliverLoad(pLoad, m_pJobTarget))
+            {
+                SetCraneMode(19);
+                m_nForkState = 3;
+            }
         }
         return true;
     }

@@ -270,22 +270,33 @@ void CGLCrane::HandOverToTarget()
     // Without a fork the load needs more room than its width.
     if (!(pLoad->m_fWidth < m_pJobTarget->GetFreeRoom(this, pLoad)))
         return;
-    DeliverLoad(pLoad, m_pJobTarget);
-    EndJob();
+    if (DeliverLoad(pLoad, m_pJobTarget))
+        EndJob();
 }
 
-void CGLCrane::DeliverLoad(CGLElement* pLoad, CGLElement* pTarget)
+bool CGLCrane::DeliverLoad(CGLElement* pLoad, CGLElement* pTarget)
 {
-    if (!m_ReportList.empty())
-        SendReportEvent("FinishShippingToIOSection", pLoad);
-    pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - pTarget->GetLocalRotationZ());
-    // The load remembers the crane as the last device that put it down.
+    const float fTurn = pLoad->GetLocalRotationZ();
+    pLoad->SetLocalRotationZ(fTurn - pTarget->GetLocalRotationZ());
+    // The load remembers the crane as the last device that put it down (the target may read
+    // it as it takes the load; a refused load still rides on that crane).
     if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
         pWork->SetPreviousLocation(m_strName);
     m_pHeldObject2 = nullptr;
-    pTarget->AddBox(pLoad);
+    if (!pTarget->AddBox(pLoad))
+    {
+        // A target that refuses leaves the load on the platform as it was: it is tried again.
+        pLoad->SetLocalRotationZ(fTurn);
+        m_pHeldObject2 = pLoad;
+        pLoad->SetParentLink(this);
+        return false;
+    }
+    // Reported once the target has taken it: a refused load must not be reported as shipped.
+    if (!m_ReportList.empty())
+        SendReportEvent("FinishShippingToIOSection", pLoad);
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 0, 17, this);
+    return true;
 }
 
 int CGLCrane::TakeJobPalletOntoPlatform()

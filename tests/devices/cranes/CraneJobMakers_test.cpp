@@ -30,6 +30,8 @@ public:
     }
     int AddBox(CGLElement* pLoad) override
     {
+        if (m_bRefuse)
+            return 0;
         m_WorkList.push_back(pLoad);
         pLoad->SetParentLink(this);
         return 1;
@@ -41,7 +43,7 @@ public:
     }
     // The room the test sets, whatever the section's state.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoomLength; }
-    int m_bHandshake = 0, m_bReady = 1;
+    int m_bHandshake = 0, m_bReady = 1, m_bRefuse = 0;
 };
 
 // A crane of 2 x 10 x 5 cells with an entry "IN" and an exit "OUT", a trace and pallets.
@@ -1108,6 +1110,58 @@ TEST_F(CraneJobTest, AnExitWithoutRoomKeepsThePalletOnTheCraneUntilItHasRoom)
         ASSERT_EQ(m_out.m_WorkList.size(), 1u);
         EXPECT_EQ(m_out.m_WorkList.front(), pPallet);
         EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+    }
+}
+
+// An exit that refuses the pallet after the room test keeps it on the crane, unreported and not
+// put down, whatever the fork kind; the crane waits at the exit in state 14 and hands the pallet
+// over, reported once, when the exit takes it.
+TEST_F(CraneJobTest, AnExitRefusingThePalletLeavesItOnTheCraneUntilItTakesIt)
+{
+    struct CPartner : CGLElement
+    {
+        void ExecuteCommand(CMessage* p) override
+        {
+            m_Events.push_back(p->GetEventName());
+            delete p;
+        }
+        std::vector<std::string> m_Events;
+    } partner;
+    partner.m_strName = "PARTNER";
+    m_crane.AddNeighbour("PARTNER", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetEventName("FinishShippingToIOSection");
+    m_crane.ExecuteCommand(pSubscribe);
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        partner.m_Events.clear();
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        m_crane.SetTrackMode(nTrackMode);
+        CGLElement* pPallet = Stored(1, 4, 3, "X" + std::to_string(nTrackMode));
+        m_out.m_fRoomLength = pPallet->m_fWidth + 1.0f;
+        m_out.m_bRefuse = 1;
+        m_crane.ReceiveTransportInstruction(Job(3, 1, 4, 3));
+        Traced();
+        for (int i = 0; i < 3000; ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 14);
+        EXPECT_EQ(m_crane.GetPlatformLoad(), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), &m_crane);
+        EXPECT_TRUE(m_out.m_WorkList.empty());
+        EXPECT_TRUE(partner.m_Events.empty());
+        for (const std::string& s : Traced())
+            EXPECT_EQ(s.find("Put down"), std::string::npos) << s;
+        m_out.m_bRefuse = 0;
+        EXPECT_LT(RunUntilIdle(), 5000);
+        ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+        EXPECT_EQ(m_out.m_WorkList.front(), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), &m_out);
+        EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(partner.m_Events, std::vector<std::string>{"FinishShippingToIOSection"});
     }
 }
 
