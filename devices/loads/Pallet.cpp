@@ -251,7 +251,9 @@ CGLElement* CGLPallet::TakeCartonOfProduct(const std::string& strProduct, int /*
     for (auto it = m_WorkList.begin(); it != m_WorkList.end(); ++it)
     {
         CGLElement* p = *it;
-        if (p == nullptr)
+        // A reservation or a placeholder belongs to the pallet and keeps its count: handed out,
+        // it would leave the pallet's count of kept places behind and reach a holder as a load.
+        if (p == nullptr || p->IsDummy())
             continue;
         if (!strProduct.empty())
         {

@@ -1336,6 +1336,29 @@ TEST_F(PalletTest, TheFirstCartonComesFromTheChildrenInListOrder)
     EXPECT_EQ(pBox->GetParentDevice(), m_pPallet);
 }
 
+// Asked for any carton, a pallet whose first place a taken child left gives its first real load:
+// the placeholder stays where it is, and the pallet keeps counting it.
+TEST_F(PalletTest, AnyCartonAskedOfAPalletPassesOverTheKeptPlaces)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    CGLBox* p1 = Box("P1");
+    CGLBox* p2 = Box("P2");
+    ASSERT_EQ(m_pPallet->AddBox(p1), 1);
+    ASSERT_EQ(m_pPallet->AddBox(p2), 1);
+    ASSERT_EQ(m_pPallet->TakeChildAt(0), p1);
+    ASSERT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[0]));
+
+    CGLElement* pAsElement = m_pPallet;
+    EXPECT_EQ(pAsElement->TakeCartonOfProduct("", 1), p2);
+    EXPECT_EQ(p2->GetParentDevice(), nullptr);
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 1u);
+    EXPECT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[0]));
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+    EXPECT_EQ(pAsElement->TakeCartonOfProduct("", 1), nullptr);
+    m_doc.RemoveElement(p1, 1);
+    m_doc.RemoveElement(p2, 1);
+}
+
 namespace
 {
 class PalletDefaults : public CTypeDefaultsFileTest
