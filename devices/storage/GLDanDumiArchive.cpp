@@ -125,7 +125,7 @@ void CGLDanDumi::ExchangeProfileDefaults(int bWrite)
         SyncProfileColor3(s, f, this);
         SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
         SyncProfileForm(s, f, "Form_2", this, &C::GetForm2, &C::SetForm2);
-        SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, true);
+        SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, m_nShowMark1 != 0);
     };
     ExchangeProfileSection(
         bWrite, "DanDumi",

@@ -563,6 +563,29 @@ TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
     SetProfileFileName("");
 }
 
+// A key missing from the section is filled in with the device's own value, the arrow included.
+TEST(DanDumiDefaults, AMissingArrowKeyIsWrittenWithTheDevicesOwnFlag)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[DanDumi]\nMoveSpeed=4.5\n");
+    SetProfileFileName(strProfile);
+    {
+        std::unique_ptr<CGLDanDumi> pDevice;
+        {
+            CNoTypeDefaults none; // made as with Ctrl held: the section is left as it is
+            pDevice = std::make_unique<CGLDanDumi>();
+        }
+        pDevice->SetArrow(0);
+        pDevice->ExchangeProfileDefaults(0);
+        EXPECT_EQ(pDevice->GetArrow(), 0);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(strText.find("Arrow=FALSE"), std::string::npos) << strText;
+    SetProfileFileName("");
+}
+
 // A stacking cycle of two, state by state, as each arrival and each arm move follows the one
 // before; the lift takes ArmSpeed seconds whatever the pallet's stacking height.
 TEST_F(DanDumiTest, AStackOfTwoRunsTheArmCycleStateByState)
