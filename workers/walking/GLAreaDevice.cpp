@@ -43,6 +43,16 @@ CGLAreaDevice::~CGLAreaDevice()
     m_WorkList.clear(); // the workers are not the area's
 }
 
+void CGLAreaDevice::DeleteHeldObjects()
+{
+    // The workers of its list are not the area's: a deleted area leaves them in the model and
+    // keeps the list for its undo; whatever else it holds goes with it, as with any element.
+    CElementList aWorkers;
+    aWorkers.swap(m_WorkList);
+    CGLElement::DeleteHeldObjects();
+    m_WorkList.swap(aWorkers);
+}
+
 void CGLAreaDevice::InitializeElement()
 {
     CGLElement::InitializeElement();

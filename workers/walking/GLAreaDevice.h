@@ -20,8 +20,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
-    // The workers of its list are not the area's: a deleted area leaves them in the model.
-    void DeleteHeldObjects() override {}
+    void DeleteHeldObjects() override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     float GetDimensionOffset(int nKind, int bUpper) override;
