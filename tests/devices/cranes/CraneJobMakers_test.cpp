@@ -1044,27 +1044,34 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
     }
 }
 
+// A partner that subscribes to the crane's "FinishShippingToIOSection" and keeps the events it
+// hears.
+struct CShippingPartner : CGLElement
+{
+    explicit CShippingPartner(CGLElement& crane)
+    {
+        m_strName = "PARTNER";
+        crane.AddNeighbour("PARTNER", this);
+        auto* pSubscribe = new CMessage;
+        pSubscribe->SetCommand("SetReportEvent");
+        pSubscribe->SetOriginName("PARTNER");
+        pSubscribe->SetEventName("FinishShippingToIOSection");
+        crane.ExecuteCommand(pSubscribe);
+    }
+    void ExecuteCommand(CMessage* p) override
+    {
+        m_Events.push_back(p->GetEventName());
+        delete p;
+    }
+    std::vector<std::string> m_Events;
+};
+
 // A crane without a fork hands a retrieved pallet to a turned exit: the pallet's turn loses the
 // exit's, a subscriber hears "FinishShippingToIOSection" once, the pick-up names the cell with
 // the crane's job area and bank offset, and the put-down and the stop follow.
 TEST_F(CraneJobTest, APlainPlatformHandOverTurnsThePalletToTheExitAndReportsIt)
 {
-    struct CPartner : CGLElement
-    {
-        void ExecuteCommand(CMessage* p) override
-        {
-            m_Events.push_back(p->GetEventName());
-            delete p;
-        }
-        std::vector<std::string> m_Events;
-    } partner;
-    partner.m_strName = "PARTNER";
-    m_crane.AddNeighbour("PARTNER", &partner);
-    auto* pSubscribe = new CMessage;
-    pSubscribe->SetCommand("SetReportEvent");
-    pSubscribe->SetOriginName("PARTNER");
-    pSubscribe->SetEventName("FinishShippingToIOSection");
-    m_crane.ExecuteCommand(pSubscribe);
+    CShippingPartner partner(m_crane);
     m_crane.SetTrackMode(0);
     m_crane.SetJobArea("A1");
     m_crane.SetFirstBank(3);
@@ -1118,22 +1125,7 @@ TEST_F(CraneJobTest, AnExitWithoutRoomKeepsThePalletOnTheCraneUntilItHasRoom)
 // over, reported once, when the exit takes it.
 TEST_F(CraneJobTest, AnExitRefusingThePalletLeavesItOnTheCraneUntilItTakesIt)
 {
-    struct CPartner : CGLElement
-    {
-        void ExecuteCommand(CMessage* p) override
-        {
-            m_Events.push_back(p->GetEventName());
-            delete p;
-        }
-        std::vector<std::string> m_Events;
-    } partner;
-    partner.m_strName = "PARTNER";
-    m_crane.AddNeighbour("PARTNER", &partner);
-    auto* pSubscribe = new CMessage;
-    pSubscribe->SetCommand("SetReportEvent");
-    pSubscribe->SetOriginName("PARTNER");
-    pSubscribe->SetEventName("FinishShippingToIOSection");
-    m_crane.ExecuteCommand(pSubscribe);
+    CShippingPartner partner(m_crane);
     for (const int nTrackMode : {0, 1, 2})
     {
         SCOPED_TRACE(nTrackMode);
