@@ -1,4 +1,5 @@
 #include "control/service/GLRecipeManager.h"
+#include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "shell/ColorScaleDialog.h"
 #include "shell/ColorSwatch.h"
@@ -185,6 +186,52 @@ TEST(ColorScale, ApplyRefusesAValueThatIsNoWholeNumber)
             EXPECT_EQ(manager.GetHighColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
             EXPECT_TRUE(pDialog->isVisible());
         }
+    }
+    QApplication::processEvents();
+    SetRecipeIndicatorHost(nullptr);
+}
+
+// The scale is saved with the model: applying a change marks the model changed, so closing it
+// asks to save; applying the values it already has leaves the mark as it was.
+TEST(ColorScale, ApplyingAChangedScaleMarksTheModelChanged)
+{
+    App();
+    CQtRecipeIndicatorHost host;
+    SetRecipeIndicatorHost(&host);
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33875));
+        doc.ExecutePlacement();
+        auto* pManager = dynamic_cast<CGLRecipeManager*>(doc.GetElements().front());
+        ASSERT_NE(pManager, nullptr);
+        doc.SelectElement(pManager);
+        ASSERT_TRUE(doc.OnCreationCommand(33876));
+        CColorScaleDialog* pDialog = host.FindIndicator(*pManager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        doc.SetModifiedFlag(false);
+
+        pDialog->GetApplyButton()->click();
+        EXPECT_FALSE(doc.IsModified()) << "nothing changed";
+        pDialog->GetUpperEdit()->setText("150");
+        pDialog->GetApplyButton()->click();
+        EXPECT_EQ(pManager->GetHighLimit(), 150);
+        EXPECT_TRUE(doc.IsModified());
+
+        doc.SetModifiedFlag(false);
+        CColorSwatch::SetChooser(
+            [](QWidget*, QColor& colour)
+            {
+                colour = QColor(0, 255, 0);
+                return true;
+            });
+        QTest::mouseClick(pDialog->GetSwatchB(), Qt::LeftButton);
+        CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
+        EXPECT_FALSE(doc.IsModified()) << "the colour is the manager's only once applied";
+        pDialog->GetApplyButton()->click();
+        EXPECT_EQ(pManager->GetLowColour(), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_TRUE(doc.OnCreationCommand(33876));
     }
     QApplication::processEvents();
     SetRecipeIndicatorHost(nullptr);
