@@ -37,6 +37,9 @@ void CGLFlowRack::ValidateDimensions()
         m_nRackDepthCount = 1;
     m_bFlowRackBarrier = m_nFlowRackMode == 2 ? 1 : 0;
     UpdateLaneGeometry();
+    // The lane holds its depth in loads whenever the depth is validated: a depth changed on the
+    // property page would otherwise leave the reservations counting the old one until reopened.
+    SetMaxLoadsFromDepth();
 }
 
 void CGLFlowRack::UpdateLaneGeometry()

@@ -65,7 +65,6 @@ CGLFlowRack::CGLFlowRack(float x, float fHeight, float y, const std::string& str
     RebuildGeometry();
     UpdatePlateGeometry();
     ValidateDimensions();
-    SetMaxLoadsFromDepth();
     UpdateLocalMatrix();
 }
 
@@ -109,7 +108,6 @@ void CGLFlowRack::InitializeElement()
     SetFlowDefaults();
     ValidateDimensions();
     RebuildCells();
-    SetMaxLoadsFromDepth();
     m_bRemoveEmptyAfterPick = 0;
     LoadTypeDefaults(this);
     RebuildGeometry();
@@ -150,10 +148,9 @@ void CGLFlowRack::Serialize(CArchive& ar)
                                     "record is damaged)");
     if (m_bOwnLevelHeights == 0)
         RebuildGeometry();
-    // Validated before the lane capacity is taken, so a lane saved with depth 0 holds the one
-    // load its depth is raised to (taken first, it would hold none).
+    // The validation takes the lane capacity from the depth it raised: a lane saved with depth 0
+    // holds one load.
     ValidateDimensions();
-    SetMaxLoadsFromDepth();
 }
 
 // ---- Type defaults ----

@@ -832,6 +832,31 @@ TEST_F(FlowRackTest, FlowSettingsSetByNameReachRacksAddedAfterwards)
         EXPECT_NE(FindPropertyByName(m_pRack, psz), nullptr) << psz;
 }
 
+// A lane depth changed on the rack's property page holds that many loads from the next run
+// reset on: the rack's reservations count against the new depth, not the old one.
+TEST_F(FlowRackTest, ALaneDepthSetOnThePageIsTheLanesCapacityAfterTheRunReset)
+{
+    MakeRack(6, 1);
+    CMessageParam param;
+    param.SetInt(2);
+    ASSERT_TRUE(SetClassPropertyValue(m_pRack, "RackDepthCount", param));
+    m_doc.OnSimulationReset();
+    EXPECT_NEAR(m_pRack->GetLength(), 2.2f, 1e-5);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    EXPECT_EQ(m_pRack->CanReserveCell(1, 1, 0), 1);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    EXPECT_EQ(m_pRack->CanReserveCell(1, 1, 0), 0) << "the lane is full at two";
+    EXPECT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 0);
+
+    // A deeper lane takes more again.
+    param.SetInt(3);
+    ASSERT_TRUE(SetClassPropertyValue(m_pRack, "RackDepthCount", param));
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    EXPECT_EQ(m_pRack->CanReserveCell(1, 1, 0), 1);
+}
+
 // The property sheets: the flow rack's dimensions, cell sizes, counts, lane speed after the
 // second colour and its switches; the stock's sheet without the pallet display and access
 // limit switches.
