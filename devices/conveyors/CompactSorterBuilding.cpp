@@ -172,6 +172,7 @@ float CGLCompactSorter::GetChainLength()
 int CGLCompactSorter::CreateOutlets(int bSideA, int bSideB, double a, double b, double c, double d,
                                     double e, int bGrouped, int nCageCount, int f)
 {
+    // Without a document no outlet could be named or added: refused as a bent section is.
     if ((!bSideA && !bSideB) || GetSectionKind() != 0 || m_pDocument == nullptr)
         return 0;
     if (!bGrouped)
@@ -325,6 +326,7 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
 
 CGLCompactSorter* CGLCompactSorter::InsertSectionBetween(CGLCompactSorter* pA, CGLCompactSorter* pB)
 {
+    // A section no document takes in would belong to nothing: none is made without one.
     if (pA == nullptr || pB == nullptr || pA->m_pDocument == nullptr)
         return nullptr;
     CVect3f aStart, aEnd, bStart, bEnd;
