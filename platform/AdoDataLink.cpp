@@ -89,6 +89,16 @@ std::string Quoted(const std::string& strName)
     return str + "\"";
 }
 
+// Table and field names as the database compares them: ASCII letters in either case, every
+// other byte as it is.
+bool SameName(const std::string& strA, const std::string& strB)
+{
+    const auto Folded = [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
+    return strA.size() == strB.size() &&
+           std::equal(strA.begin(), strA.end(), strB.begin(),
+                      [&](char a, char b) { return Folded(a) == Folded(b); });
+}
+
 std::string Upper(std::string str)
 {
     for (char& ch : str)
@@ -314,7 +324,7 @@ bool CAdoDatabase::HasTable(const std::string& strTable) const
     bool bFound = false;
     if (sqlite3_prepare_v2(m_pDb,
                            "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
-                           "name = ?1",
+                           "name = ?1 COLLATE NOCASE",
                            -1, &pStmt, nullptr) == SQLITE_OK)
     {
         sqlite3_bind_text(pStmt, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
@@ -339,8 +349,9 @@ SAdoValue::EKind CAdoDatabase::GetColumnKind(const std::string& strTable,
     sqlite3_set_authorizer(m_pDb, Authorize, &auth);
     sqlite3_stmt* pStmt = nullptr;
     SAdoValue::EKind eKind = SAdoValue::KIND_EMPTY;
-    if (sqlite3_prepare_v2(m_pDb, "SELECT type FROM pragma_table_info(?1) WHERE name = ?2", -1,
-                           &pStmt, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(m_pDb,
+                           "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE",
+                           -1, &pStmt, nullptr) == SQLITE_OK)
     {
         sqlite3_bind_text(pStmt, 1, strTable.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(pStmt, 2, strColumn.c_str(), -1, SQLITE_TRANSIENT);
@@ -470,7 +481,7 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
     // The criteria stay over a new query; their field is found again among its columns.
     m_nCriteriaColumn = -1;
     for (std::size_t i = 0; i < m_aColumns.size(); ++i)
-        if (m_aColumns[i] == m_strCriteriaField)
+        if (SameName(m_aColumns[i], m_strCriteriaField))
             m_nCriteriaColumn = static_cast<int>(i);
     m_bOpen = true;
     m_nPos = 0;
@@ -517,7 +528,7 @@ bool CAdoRecordset::GetValue(const std::string& strField, SAdoValue& value) cons
     if (IsEOF() || IsBOF())
         return false;
     for (std::size_t i = 0; i < m_aColumns.size(); ++i)
-        if (m_aColumns[i] == strField)
+        if (SameName(m_aColumns[i], strField))
         {
             value = m_aRows[static_cast<std::size_t>(m_nPos)][i];
             return true;
@@ -531,7 +542,7 @@ void CAdoRecordset::SetCriteria(const std::string& strField, SAdoValue::EKind eK
     m_strCriteriaField = strField;
     m_nCriteriaColumn = -1;
     for (std::size_t i = 0; i < m_aColumns.size(); ++i)
-        if (m_aColumns[i] == strField)
+        if (SameName(m_aColumns[i], strField))
             m_nCriteriaColumn = static_cast<int>(i);
     m_eCriteriaKind = eKind;
     m_strCriteriaKey = strKey;

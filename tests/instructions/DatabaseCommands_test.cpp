@@ -174,6 +174,31 @@ TEST(DatabaseCommands, UpdatesBindTheirValuesAndJobSqlCannotChangeTheStatement)
     EXPECT_EQ(job.Names(), "O'Neil;B;O'Neil;D;");
 }
 
+// The database knows its tables and fields in any letter case, as its own statements do: a job
+// naming them in other letters reads and writes the same records.
+TEST(DatabaseCommands, TablesAndFieldsAreNamedInAnyLetterCase)
+{
+    SDatabaseJob job;
+    const struct
+    {
+        const char* pszLine;
+        std::string strExpected;
+    } cases[] = {
+        {"QUERY_DB, t, ID, 2, NAME, @out", "B"},
+        {"QUERY_DB_BY_SQL, Name, @out, \"select * from t where ID = %s\", 2", "B"},
+        {"QUERY_DB_NEXT_DATA, t, Name, A, @out, ", "B"},
+        {"QUERY_DB_PREV_DATA_BY_SQL, ID, 9, @out, asnumber, \"SELECT * FROM T\"", "8"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @out, old", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@out"), c.strExpected) << c.pszLine;
+    }
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "the record of id 8 was found";
+    ASSERT_TRUE(job.RunAll({"UPDATE_DB, t, Id, 2, NAME, Z"}));
+    EXPECT_EQ(job.Names(), "A;Z;C;D;");
+}
+
 // No command leaves a query open for the next line: UPDATE_DB reads the whole table itself, so a
 // query narrowed by a condition on the line before does not narrow what it writes. The update
 // touches exactly the records whose key matches, whatever the line before read.
