@@ -93,10 +93,7 @@ std::string Quoted(const std::string& strName)
 // other byte as it is.
 bool SameName(const std::string& strA, const std::string& strB)
 {
-    const auto Folded = [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; };
-    return strA.size() == strB.size() &&
-           std::equal(strA.begin(), strA.end(), strB.begin(),
-                      [&](char a, char b) { return Folded(a) == Folded(b); });
+    return qtext::EqualsNoCase(strA, strB);
 }
 
 std::string Upper(std::string str)
