@@ -837,6 +837,10 @@ void CGLAnimateMan2::OnElementDeleted(CGLElement* pGone)
     {
         m_pHeldObject1 = nullptr;
         m_nState = STATE_IDLE;
+        // The turn toward the load's target ends with the carry: left under way, the next walk
+        // to a source would first finish it, turning away toward where the load was going.
+        m_fTargetHeading = m_fTurnAmount = 0.0f;
+        m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
     }
     if (pGone != nullptr && pGone == m_pDeliveryTarget)
         m_pDeliveryTarget = nullptr;

@@ -9,6 +9,7 @@
 #include "tests/support/TestDocServices.h"
 #include "workers/walking/GLAnimateMan2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -570,6 +571,42 @@ TEST(CGLAnimateMan2, DeletingTheHeldLoadEndsTheCarry)
     man.ResetForRun();
     EXPECT_FALSE(man.IsTurnStarted());
     EXPECT_EQ(man.GetMotionState(), Man::STATE_IDLE);
+}
+
+// A load deleted while the figure turns toward its target ends that turn too: sent to the source
+// it stands at, the figure turns straight back to it and takes the next load, instead of first
+// finishing the turn away toward where the deleted load was going.
+TEST(CGLAnimateMan2, ALoadDeletedDuringTheTurnToItsTargetEndsTheTurn)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    ConnectElementsSimple(&man, &scene.far, 0, 0);
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_CHOOSING_TARGET; });
+    const float fAtSource = man.m_fRotationZ;
+    scene.Step();
+    scene.Step();
+    ASSERT_TRUE(man.IsTurnStarted());
+    const float fAtDeletion = man.m_fRotationZ;
+    ASSERT_GT(std::fabs(fAtDeletion - fAtSource), 1.0f);
+    man.OnElementDeleted(&scene.load);
+
+    CMan2Load next{"BOX_2"};
+    next.m_fLength = 0.4f;
+    scene.source.m_Loads.push_back(&next);
+    float fFarthest = 0.0f;
+    const int nSteps = scene.StepUntil(
+        [&]
+        {
+            fFarthest = std::max(fFarthest, std::fabs(man.m_fRotationZ - fAtSource));
+            return man.GetHeldLoad() != nullptr;
+        });
+    EXPECT_EQ(man.GetHeldLoad(), &next);
+    EXPECT_LE(fFarthest, std::fabs(fAtDeletion - fAtSource) + 1e-3f);
+    EXPECT_NEAR(man.m_fRotationZ, fAtSource, 1e-3f);
+    // Turning back 6.6 degrees and reaching take well under two seconds, not the rest of the
+    // old turn and back again.
+    EXPECT_LT(nSteps * 0.05f, 2.0f);
 }
 
 // A script that turns up while the figure holds a load with nowhere to take it starts from the
