@@ -19,11 +19,14 @@ struct SPopupCase
 };
 } // namespace
 
-// The part sink shows popup 8 of menu 459; the stacker crane popup 8 of menu 440.
+// The part sink shows popup 8 of menu 459, the forklift and its rack stock popup 7 of it; the
+// stacker crane popup 8 of menu 440.
 TEST(ElementPopups, TheSelectedElementShowsItsOwnPopup)
 {
-    for (const SPopupCase& c : {SPopupCase{"CGLPartSink", "PART_SINK_", 459, 8},
-                                SPopupCase{"CGLCrane", "CRANE_", 440, 8}})
+    for (const SPopupCase& c :
+         {SPopupCase{"CGLPartSink", "PART_SINK_", 459, 8}, SPopupCase{"CGLCrane", "CRANE_", 440, 8},
+          SPopupCase{"CFelgramFork", "FORK_", 459, 7},
+          SPopupCase{"CFelgramStock", "SHELF_", 459, 7}})
     {
         SCOPED_TRACE(c.pClass);
         CScopedMenuRecorder menus;
@@ -43,6 +46,8 @@ TEST(ElementPopups, TheSelectedElementShowsItsOwnPopup)
         CPopupMenu* pExpected = pMenu->GetSubMenu(c.nPopup);
         ASSERT_NE(pExpected, nullptr);
         const auto& pShown = menus.GetTracked()[0].m_pMenu;
+        EXPECT_EQ(pShown->GetSource().m_nMenuId, c.nMenuId);
+        EXPECT_EQ(pShown->GetSource().m_nPosition, c.nPopup);
         ASSERT_EQ(pShown->GetItemCount(), pExpected->GetItemCount());
         ASSERT_GT(pShown->GetItemCount(), 0);
         for (int i = 0; i < pShown->GetItemCount(); ++i)
