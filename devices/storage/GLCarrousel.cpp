@@ -743,7 +743,7 @@ void CGLCarrousel::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor2(s, f, this);
             SyncProfileColor3(s, f, this);
             SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1, true);
-            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, true);
+            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, false);
             SyncProfileBool(s, f, "ReverseCellOrder", static_cast<R*>(this),
                             &R::SetReverseCellOrder, false);
             SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, true);

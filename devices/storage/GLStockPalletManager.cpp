@@ -208,8 +208,9 @@ void CGLStockPalletManager::Draw(CQoremuView* pView) const
     // step (AfterStepUpdate), or before the frame while the run is stopped, so a run without
     // views loads the same stock.
     // Hidden, it draws nothing at all, its axes marker neither, unless the view shows hidden
-    // elements; then it shows (and is picked) as a visible one.
-    if (!IsVisible() && !IsShowingHiddenElements(pView))
+    // elements; then it shows as a visible one. The pick pass draws it always, so a hidden
+    // manager can still be picked.
+    if (!IsVisible() && !IsShowingHiddenElements(pView) && !IsSelectRendering())
         return;
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -1265,6 +1265,35 @@ TEST(CarrouselDefaults, SectionGivesSpeedAndCountsAndFillsMissingKeys)
     SetProfileFileName("");
 }
 
+// A section without the switches gets them written as a new carrousel has them (loads draw
+// themselves, no arrows, the track not mirrored, arrows turning with it), so the next new
+// carrousel starts with the same switches as the first.
+TEST(CarrouselDefaults, MissingSwitchesAreWrittenAsANewCarrouselHasThem)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Carrousel]\nSpanCount=9\n");
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
+    for (int nCarrousel = 1; nCarrousel <= 2; ++nCarrousel)
+    {
+        SCOPED_TRACE(nCarrousel);
+        CGLCarrousel car;
+        EXPECT_EQ(car.GetShowMark1(), 1);
+        EXPECT_EQ(car.GetArrow(), 0);
+        EXPECT_EQ(car.GetReverseCellOrder(), 0);
+        EXPECT_EQ(car.GetAutoArrow(), 1);
+    }
+    FlushProfileCache();
+    std::ifstream file(strProfile);
+    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    strText.erase(std::remove(strText.begin(), strText.end(), '\r'), strText.end());
+    for (const char* psz :
+         {"PalletVisible=TRUE\n", "Arrow=FALSE\n", "ReverseCellOrder=FALSE\n", "AutoArrow=TRUE\n"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+    FlushProfileCache();
+}
+
 // A type-default gap that would leave the bins no track gets the bound an edit gets: the new
 // carrousel has a loop and its record reads back.
 TEST(CarrouselDefaults, AGapThatWouldLeaveNoLoopIsRaisedForANewCarrousel)

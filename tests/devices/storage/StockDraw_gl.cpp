@@ -265,6 +265,34 @@ TEST(StockPalletManagerDraw, AHiddenManagerDrawsNothingUnlessTheViewShowsHiddenE
     SetElementViewServicesResolver(nullptr);
 }
 
+// Hidden, the manager leaves the frame empty, but the pick pass still draws its box under its
+// element number, so a hidden manager can be picked.
+TEST(StockPalletManagerDraw, AHiddenManagerIsStillDrawnForPicking)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPointViewSize, kPointViewSize));
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CGLStockPalletManager manager;
+    manager.m_nId = 77;
+    manager.SetVisible(0);
+    GLuint aBuffer[64] = {};
+    glSelectBuffer(64, aBuffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2.0, 2.0, -2.0, 2.0, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    manager.Draw(view.AsView());
+    const GLint nHits = glRenderMode(GL_RENDER);
+    ASSERT_GE(nHits, 1);
+    EXPECT_EQ(aBuffer[3], 77u) << "the hit carries the manager's element number";
+    SetElementViewServicesResolver(nullptr);
+}
+
 // Seen from above, the manager is a box of its length by its width in its first colour where it
 // stands, turned with it; its second colour is the pallets' and does not show.
 TEST(StockPalletManagerDraw, ItsBoxIsItsLengthByWidthInItsFirstColourWhereItStands)
