@@ -164,8 +164,9 @@ CGLKarioki* CGLReservationAgent::SelectByRule(int nKind, CGLElement* pLoad, CGLK
 
 CGLKarioki* CGLReservationAgent::SelectFirst(int nKind, CGLElement* pLoad, CGLKarioki* pAsking)
 {
-    for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos;)
-        if (CGLKarioki* p = AsStation(GetNextConnection(CANDIDATES, pos)))
+    // By index: a candidate's step run by the reservation may see the links change.
+    for (std::size_t i = 0; i < LinkedStations(false).size(); ++i)
+        if (CGLKarioki* p = AsStation(LinkedStations(false)[i]))
             if (pAsking->PlaceLoadOnShelf(nKind, pLoad, p) != 0)
                 return p;
     return nullptr;
@@ -175,7 +176,7 @@ CGLKarioki* CGLReservationAgent::SelectRoundRobin(int nKind, CGLElement* pLoad, 
 {
     if (m_nTargetCounter < 0)
         m_nTargetCounter = 0;
-    const int n = CountConnections(this, CANDIDATES);
+    const int n = static_cast<int>(LinkedStations(false).size());
     if (n <= 0)
         return nullptr;
     if (m_nTargetCounter >= n)
@@ -185,17 +186,10 @@ CGLKarioki* CGLReservationAgent::SelectRoundRobin(int nKind, CGLElement* pLoad, 
     for (int nTried = 0; nTried < n; ++nTried)
     {
         const int nOrdinal = (nStart + nTried) % n;
-        CGLElement* pCandidate = nullptr;
-        int i = 0;
-        for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos; ++i)
-        {
-            CGLElement* p = GetNextConnection(CANDIDATES, pos);
-            if (i == nOrdinal)
-            {
-                pCandidate = p;
-                break;
-            }
-        }
+        const std::vector<CGLElement*>& candidates = LinkedStations(false);
+        CGLElement* pCandidate = static_cast<std::size_t>(nOrdinal) < candidates.size()
+                                     ? candidates[static_cast<std::size_t>(nOrdinal)]
+                                     : nullptr;
         m_nTargetCounter = nOrdinal + 1; // n after the last: the next call starts at 0
         CGLKarioki* pStation = AsStation(pCandidate);
         if (pStation != nullptr && pAsking->PlaceLoadOnShelf(nKind, pLoad, pStation) != 0)
@@ -214,9 +208,9 @@ CGLKarioki* CGLReservationAgent::SelectBest(int nRule, int nKind, CGLElement* pL
     {
         CGLKarioki* pBest = nullptr;
         double dBest = nRule == RULE_MOST_FREE ? 0.0 : 9999999.0;
-        for (CConnectionPos pos = FindConnection(this, CANDIDATES); pos;)
+        for (CGLElement* pCandidate : LinkedStations(false))
         {
-            CGLKarioki* p = AsStation(GetNextConnection(CANDIDATES, pos));
+            CGLKarioki* p = AsStation(pCandidate);
             if (p == nullptr || std::find(m_aTried.begin(), m_aTried.end(), p) != m_aTried.end())
                 continue;
             const double dLoads = static_cast<double>(p->GetWorkList().size());
@@ -374,8 +368,10 @@ bool CGLReservationAgent::ServeRequest(CGLKarioki* pAsking, const SRequest& r,
 
 void CGLReservationAgent::ServeAllRequests()
 {
-    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos;)
-        if (CGLKarioki* pAsking = AsStation(GetNextConnection(CANDIDATES, pos)))
+    // A copy: serving runs the candidates' steps, which may see the links change.
+    m_aAsking = LinkedStations(true);
+    for (CGLElement* pElement : m_aAsking)
+        if (CGLKarioki* pAsking = AsStation(pElement))
         {
             std::size_t nPosition = 0;
             while (SRequest* r = FindPendingRequest(pAsking, nPosition))
@@ -387,11 +383,8 @@ void CGLReservationAgent::ServeRoundRobin()
 {
     if (m_nStationCounter < 0)
         m_nStationCounter = 0;
-    // The asking stations by ordinal, walked once per step: a visit then finds its station
-    // without going through the connections by name again.
-    m_aAsking.clear();
-    for (CConnectionPos pos = FindIncomingConnection(this, CANDIDATES); pos;)
-        m_aAsking.push_back(GetNextConnection(CANDIDATES, pos));
+    // The asking stations by ordinal, copied as serving may see the links change.
+    m_aAsking = LinkedStations(true);
     const int n = static_cast<int>(m_aAsking.size());
     if (n == 0)
         return;
@@ -446,8 +439,27 @@ void CGLReservationAgent::OnElementDeleted(CGLElement* pGone)
                     r.m_pTarget = nullptr; // collected as none; the next question asks anew
         m_aTried.clear();
         std::replace(m_aAsking.begin(), m_aAsking.end(), pGone, static_cast<CGLElement*>(nullptr));
+        for (SLinked& linked : m_Linked)
+            std::replace(linked.list.begin(), linked.list.end(), pGone,
+                         static_cast<CGLElement*>(nullptr));
     }
     CGLKarioki::OnElementDeleted(pGone);
+}
+
+const std::vector<CGLElement*>& CGLReservationAgent::LinkedStations(bool bIncoming)
+{
+    SLinked& linked = m_Linked[bIncoming ? 1 : 0];
+    if (!linked.bKnown || linked.nChanges != GetConnectionChanges())
+    {
+        linked.list.clear();
+        for (CConnectionPos pos = bIncoming ? FindIncomingConnection(this, CANDIDATES)
+                                            : FindConnection(this, CANDIDATES);
+             pos;)
+            linked.list.push_back(GetNextConnection(CANDIDATES, pos));
+        linked.nChanges = GetConnectionChanges();
+        linked.bKnown = true;
+    }
+    return linked.list;
 }
 
 void CGLReservationAgent::OnDocumentClose()

@@ -97,6 +97,10 @@ private:
     // Runs the rule for the request found at the position before it and marks it served.
     bool ServeRequest(CGLKarioki* pAsking, const SRequest& r, std::size_t& nPosition);
     void ClearRequests();
+    // The candidate stations (its own reservation-target links, bIncoming false) or the stations
+    // that ask it (the links to it), in link order: kept until its links change, as the queued
+    // modes walk them at every step while requests wait.
+    const std::vector<CGLElement*>& LinkedStations(bool bIncoming);
 
     std::int32_t m_nAgentVersion = AGENT_VERSION;
     std::int32_t m_nMode = MODE_IMMEDIATE;
@@ -109,4 +113,11 @@ private:
     std::vector<CGLElement*> m_aAsking;    // the asking connections during a mode-2 step (kept)
     std::vector<CGLKarioki*> m_aTried;     // rules 2 to 4 during one question (kept)
     std::vector<SQuestion> m_aAnswering;   // immediate questions in progress, outermost first
+    struct SLinked
+    {
+        std::vector<CGLElement*> list; // a deleted station is left as none until the next change
+        std::uint32_t nChanges = 0;
+        bool bKnown = false;
+    };
+    SLinked m_Linked[2]; // [0] candidates, [1] asking stations; not stored
 };

@@ -199,6 +199,42 @@ TEST(CGLReservationAgent, QueuedModeAnswersAfterAStep)
     EXPECT_EQ(m.Ask(pAsking, m.Load("N")), "-");
 }
 
+// The queued modes serve from the stations linked now: a candidate linked while a request
+// waits takes it at the next step, and a station that asks after it was linked is served too;
+// a deleted candidate is passed over.
+TEST(CGLReservationAgent, AQueuedAgentFollowsItsLinksWhileRequestsWait)
+{
+    for (const int nMode :
+         {CGLReservationAgent::MODE_QUEUED_ALL, CGLReservationAgent::MODE_QUEUED_IN_TURN})
+    {
+        SCOPED_TRACE(nMode);
+        CAgentModel m;
+        m.m_pAgent->SetReservationFlag1(nMode);
+        CGLKarioki* pFull = m.Candidate("FULL", 1);
+        CGLKarioki* pAsking = m.Asking("S");
+        ASSERT_EQ(m.Ask(pAsking, m.Load("FIRST")), "-");
+        m.Step();
+        CGLElement* pLoad = m.Load("L");
+        EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+        m.Step();
+        EXPECT_EQ(m.Ask(pAsking, pLoad), "-") << "the only candidate is full";
+
+        CGLKarioki* pLater = m.Candidate("LATER", 1);
+        m.Step();
+        EXPECT_EQ(m.Ask(pAsking, pLoad), "LATER");
+
+        CGLKarioki* pSecondAsking = m.Asking("T");
+        m.m_doc.RemoveElement(pLater, 1);
+        CGLKarioki* pLast = m.Candidate("LAST", 1);
+        CGLElement* pOther = m.Load("O");
+        EXPECT_EQ(m.Ask(pSecondAsking, pOther), "-");
+        m.Step();
+        EXPECT_EQ(m.Ask(pSecondAsking, pOther), "LAST");
+        EXPECT_TRUE(CAgentModel::Holds(pLast, pOther));
+        EXPECT_EQ(pFull->GetWorkList().size(), 1u);
+    }
+}
+
 TEST(CGLReservationAgent, TakingTurnsServesOneRequestPerStationAndVisit)
 {
     struct
