@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "platform/DateTime.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ public:
         // The target's list in the schedule map (a map entry stays in place until it is erased,
         // and its cursor goes with it), so that the step tests an entry without a name look-up.
         const CEntryList* pEntries = nullptr;
+        // The element the target's name found, kept while the model's names give the same
+        // answer: a due order its device cannot take yet is offered again at every step.
+        CGLElement* pTarget = nullptr;
+        std::uint64_t nTargetNames = 0;
+        bool bTargetKnown = false;
         // True when the current entry waits for its release.
         bool IsWaiting() const;
     };

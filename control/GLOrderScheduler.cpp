@@ -4,6 +4,7 @@
 #include "control/GLOrderScheduler.h"
 
 #include "data/DataRecords.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -110,22 +111,39 @@ void CGLOrderScheduler::RebuildCursors()
         }
 }
 
+CGLElement* CGLOrderScheduler::FindTarget(const std::string& strTarget, SCursor& cursor)
+{
+    CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    if (pDoc == nullptr)
+        return m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
+    // A target found stays the answer until a name leaves the model (deleted or renamed); a
+    // missing one until a name joins it.
+    const auto names = [pDoc](const CGLElement* p)
+    { return p != nullptr ? pDoc->GetElementNameLeaves() : pDoc->GetElementNameJoins(); };
+    if (!cursor.bTargetKnown || cursor.nTargetNames != names(cursor.pTarget))
+    {
+        cursor.pTarget = pDoc->FindElementByName(strTarget);
+        cursor.nTargetNames = names(cursor.pTarget);
+        cursor.bTargetKnown = true;
+    }
+    return cursor.pTarget;
+}
+
 void CGLOrderScheduler::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
 {
-    const auto it = m_Schedules.find(strTarget);
-    if (it == m_Schedules.end() || cursor.nIndex < 0 ||
-        static_cast<std::size_t>(cursor.nIndex) >= it->second.size() ||
-        it->second[static_cast<std::size_t>(cursor.nIndex)]->m_nNumber != ORDER_WAITING)
+    const CEntryList* pEntries = cursor.pEntries;
+    if (pEntries == nullptr || cursor.nIndex < 0 ||
+        static_cast<std::size_t>(cursor.nIndex) >= pEntries->size() ||
+        (*pEntries)[static_cast<std::size_t>(cursor.nIndex)]->m_nNumber != ORDER_WAITING)
         return; // a started order waits for its report without the target being looked up
-    CGLElement* pTarget =
-        m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
+    CGLElement* pTarget = FindTarget(strTarget, cursor);
     if (pTarget == nullptr)
         return; // a missing target is tried again at the next step
     // An order started and finished at once moves the cursor: the next order goes out in the
     // same step when it is due too.
-    while (cursor.nIndex >= 0 && static_cast<std::size_t>(cursor.nIndex) < it->second.size())
+    while (cursor.nIndex >= 0 && static_cast<std::size_t>(cursor.nIndex) < pEntries->size())
     {
-        CInTrackScheduleInfo& entry = *it->second[static_cast<std::size_t>(cursor.nIndex)];
+        CInTrackScheduleInfo& entry = *(*pEntries)[static_cast<std::size_t>(cursor.nIndex)];
         if (entry.m_nNumber != ORDER_WAITING)
             return;
         switch (pTarget->GetBatchNo(EntryPath(entry)))

@@ -52,6 +52,8 @@ public:
 protected:
     void ReleaseEntry(const std::string& strTarget, SCursor& cursor) override;
     static CDateTime DueAt(const CInTrackScheduleInfo& entry, const CDateTime& start);
+    // The element of the target's name, looked up again only when the model's names changed.
+    CGLElement* FindTarget(const std::string& strTarget, SCursor& cursor);
 
     int m_nOptionWord = 0;
     int m_nOrderVersion = ORDER_SCHEDULER_VERSION;

@@ -378,11 +378,11 @@ TEST(CGLOrderScheduler, UnconnectedAndMissingTargetsAndAResetSchedule)
 
     line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
     line.pSchedule->AddOrder(At(9), false, "o\\2.xml", "T1", "ID2");
-    line.pT1->m_strName = "RENAMED";
+    ASSERT_EQ(line.pT1->Rename("RENAMED", 0), 1);
     line.Step();
     line.Step();
     EXPECT_EQ(line.States("T1"), (std::vector<int>{0, 0}));
-    line.pT1->m_strName = "T1";
+    ASSERT_EQ(line.pT1->Rename("T1", 0), 1);
     line.Step();
     EXPECT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
     EXPECT_EQ(line.pT1->m_Paths, (std::vector<std::string>{"o\\1.xml"}));
@@ -402,6 +402,33 @@ TEST(CGLOrderScheduler, UnconnectedAndMissingTargetsAndAResetSchedule)
     line.doc.m_Clock = At(9);
     line.Step();
     EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 1}));
+}
+
+// A due order is offered at every step until its device answers that it takes it; a device
+// deleted meanwhile is missed until an element of its name is there again, which then gets it.
+TEST(CGLOrderScheduler, ADueOrderIsOfferedUntilTakenAndGoesToADeviceMadeAgainUnderItsName)
+{
+    SOrderLine line;
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.pT1->m_nAnswer = 7; // not yet
+    for (int i = 0; i < 3; ++i)
+        line.Step();
+    EXPECT_EQ(line.pT1->m_Paths.size(), 3u);
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{0}));
+    line.pT1->m_nAnswer = 1;
+    line.Step();
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{1}));
+    EXPECT_EQ(line.pT1->m_Paths.size(), 4u);
+
+    line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T2", "ID2");
+    line.doc.RemoveElement(line.pT2, 1);
+    line.Step();
+    line.Step();
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{0}));
+    CTarget* pAgain = Add<CTarget>(line.doc, "T2");
+    line.Step();
+    EXPECT_EQ(line.States("T2"), (std::vector<int>{1}));
+    EXPECT_EQ(pAgain->m_Paths, (std::vector<std::string>{"o\\2.xml"}));
 }
 
 TEST(CGLOrderScheduler, ANowOrderWaitsForTheSimulatedClockToReachTheComputers)
