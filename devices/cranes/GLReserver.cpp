@@ -470,13 +470,7 @@ int CGLReserver::ResetForRun()
     m_nLastTrackIndex[0] = m_nLastTrackIndex[1] = -1;
     m_nReserverState = PHASE_IDLE;
     m_pExitSection = nullptr;
-    for (CMessage* p : m_TransportRequests)
-    {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strName + " transport request deleted at reset", 3, 14, this);
-        delete p;
-    }
-    m_TransportRequests.clear();
+    DeleteMessages(this, m_TransportRequests, true);
     ReleaseElement(m_pDocument, m_pHeldObject2);
     m_fPlatformPosition = 0.0f;
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
