@@ -648,6 +648,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         float t = fDt;
         const int bArrived = m_Motion.Advance(&t);
+        // The empty platform is drawn where it is on its way too, not only a loaded one.
         m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
         if (bArrived)
         {
