@@ -276,6 +276,7 @@ int CGLReserver::AttachSide1Section(CGLIOSection2* pSection)
 int CGLReserver::AttachSection(CGLElement* pElement)
 {
     auto* pSection = dynamic_cast<CGLIOSection2*>(pElement);
+    // A section already on one of the levels would otherwise stand on two.
     if (pSection == nullptr || LevelOf(pSection, nullptr) >= 0)
         return 0;
     int bDone = 0;
