@@ -354,6 +354,14 @@ void CGLPlonSystem::OnElementDeleted(CGLElement* pGone)
     CloseUpStack();
 }
 
+int CGLPlonSystem::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (bDone && nKind == 0)
+        CloseUpStack();
+    return bDone;
+}
+
 CGLIOSection2* CGLPlonSystem::NewSection(const char* pszClass, int nMode)
 {
     const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);

@@ -55,6 +55,9 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A tier given back by the undo takes its place in the stack again, the tiers above it back
+    // on top of it.
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     // The rack frames of every tier at its height, then every tier crane; reads only.
     void Draw(CQoremuView* pView) const override;

@@ -276,6 +276,7 @@ int CGLReserver::AttachSide1Section(CGLIOSection2* pSection)
 int CGLReserver::AttachSection(CGLElement* pElement)
 {
     auto* pSection = dynamic_cast<CGLIOSection2*>(pElement);
+    // A section already on one of the levels would otherwise stand on two.
     if (pSection == nullptr || LevelOf(pSection, nullptr) >= 0)
         return 0;
     int bDone = 0;
@@ -470,13 +471,7 @@ int CGLReserver::ResetForRun()
     m_nLastTrackIndex[0] = m_nLastTrackIndex[1] = -1;
     m_nReserverState = PHASE_IDLE;
     m_pExitSection = nullptr;
-    for (CMessage* p : m_TransportRequests)
-    {
-        if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strName + " transport request deleted at reset", 3, 14, this);
-        delete p;
-    }
-    m_TransportRequests.clear();
+    DeleteMessages(this, m_TransportRequests, true);
     ReleaseElement(m_pDocument, m_pHeldObject2);
     m_fPlatformPosition = 0.0f;
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
@@ -654,6 +649,7 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         float t = fDt;
         const int bArrived = m_Motion.Advance(&t);
+        // The empty platform is drawn where it is on its way too, not only a loaded one.
         m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
         if (bArrived)
         {

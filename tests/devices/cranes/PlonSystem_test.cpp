@@ -102,6 +102,40 @@ TEST_F(PlonSystemTest, DeletingATierClosesTheStackAndTheLastOneRemovesTheSystem)
     EXPECT_FALSE(bFound);
 }
 
+// A tier deleted by the user and given back by the undo takes its place in the stack again: the
+// tiers above it move back up to where they stood, and the redo closes the gap once more.
+TEST_F(PlonSystemTest, UndoingATierDeletionPutsTheStackBackAsItStood)
+{
+    std::vector<CGLPlonCrane*> tiers;
+    std::vector<float> heights;
+    for (int i = 0; i < m_pSystem->GetTierCount(); ++i)
+    {
+        tiers.push_back(m_pSystem->GetTier(i));
+        heights.push_back(tiers.back()->m_fPositionZ);
+    }
+    ASSERT_EQ(tiers.size(), 3u);
+    for (int nDeleted : {1, 0})
+    {
+        SCOPED_TRACE(nDeleted);
+        m_doc.SelectElement(tiers[static_cast<std::size_t>(nDeleted)]);
+        m_doc.OnDelete();
+        ASSERT_EQ(m_pSystem->GetTierCount(), 2);
+        EXPECT_FLOAT_EQ(m_pSystem->GetTier(1)->m_fPositionZ, m_pSystem->GetTier(0)->m_fHeight);
+        ASSERT_TRUE(m_doc.Undo());
+        ASSERT_EQ(m_pSystem->GetTierCount(), 3);
+        for (std::size_t i = 0; i < tiers.size(); ++i)
+        {
+            EXPECT_EQ(m_pSystem->GetTier(static_cast<int>(i)), tiers[i]) << i;
+            EXPECT_FLOAT_EQ(tiers[i]->m_fPositionZ, heights[i]) << i;
+        }
+        ASSERT_TRUE(m_doc.Redo());
+        ASSERT_EQ(m_pSystem->GetTierCount(), 2);
+        EXPECT_FLOAT_EQ(m_pSystem->GetTier(0)->m_fPositionZ, 0.0f);
+        EXPECT_FLOAT_EQ(m_pSystem->GetTier(1)->m_fPositionZ, m_pSystem->GetTier(0)->m_fHeight);
+        ASSERT_TRUE(m_doc.Undo());
+    }
+}
+
 TEST_F(PlonSystemTest, AnAddedTierCopiesTheTopTierButKeepsItsOwnLevels)
 {
     CGLPlonCrane* pTop = m_pSystem->GetTier(2);

@@ -263,10 +263,20 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_AT_STATION);
     EXPECT_EQ(m_reserver.m_strDestination, "OUT");
     EXPECT_TRUE(m_reserver.GetTransportRequests().empty());
+    // Waiting instructions go with the reset, each traced as a message discarded by a reset.
     m_reserver.ReceiveTransportInstruction(new CMessage);
-    m_reserver.ResetForRun(); // waiting instructions go with the reset
+    m_reserver.ReceiveTransportInstruction(new CMessage);
+    m_doc.m_Trace.clear();
+    m_reserver.ResetForRun();
     EXPECT_TRUE(m_reserver.GetTransportRequests().empty());
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
+    ASSERT_EQ(m_doc.m_Trace.size(), 2u);
+    for (const auto& t : m_doc.m_Trace)
+    {
+        EXPECT_EQ(t.m_nSeverity, 3);
+        EXPECT_EQ(t.m_nKind, 11);
+        EXPECT_EQ(t.m_pElement, &m_reserver);
+    }
 }
 
 // A new run starts the turn over the other side's sections from the first again, with the
