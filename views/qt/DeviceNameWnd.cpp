@@ -49,7 +49,10 @@ bool CDeviceNameWnd::Show(int x, int y, const std::string& strText)
     const QFontMetrics metrics = fontMetrics();
     const int nWidth = metrics.horizontalAdvance(m_strText) + metrics.averageCharWidth();
     const int nHeight = metrics.height() + metrics.height() / 4;
-    setGeometry(x + kCursorSize / 2, y + kCursorSize / 2, nWidth, nHeight);
+    // The point is in the view's pixels, which a scaled screen makes smaller than the widget's.
+    const qreal dRatio = parentWidget() != nullptr ? parentWidget()->devicePixelRatioF() : 1.0;
+    const QPoint at = (QPointF(x, y) / dRatio).toPoint();
+    setGeometry(at.x() + kCursorSize / 2, at.y() + kCursorSize / 2, nWidth, nHeight);
     m_ShowTimer.start(kShowDelayMs);
     m_bPending = true;
     m_bActive = true;

@@ -244,10 +244,21 @@ void CModelGLWidget::paintGL()
                     int x1, y1, x2, y2;
                     m_pView->GetRubberBand(x1, y1, x2, y2);
                     painter.setPen(QPen(QColor(255, 0, 0), 1));
-                    painter.drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized());
+                    painter.drawRect(
+                        QRect(ToWidgetPoint(x1, y1), ToWidgetPoint(x2, y2)).normalized());
                 }
             }
         });
+}
+
+QPoint CModelGLWidget::ToViewPoint(const QPointF& point) const
+{
+    return (point * devicePixelRatioF()).toPoint();
+}
+
+QPoint CModelGLWidget::ToWidgetPoint(int x, int y) const
+{
+    return (QPointF(x, y) / devicePixelRatioF()).toPoint();
 }
 
 void CModelGLWidget::focusInEvent(QFocusEvent* pEvent)
@@ -262,7 +273,7 @@ void CModelGLWidget::mousePressEvent(QMouseEvent* pEvent)
     Guarded(
         [&]
         {
-            const QPoint pt = pEvent->position().toPoint();
+            const QPoint pt = ToViewPoint(pEvent->position());
             switch (pEvent->button())
             {
             case Qt::LeftButton:
@@ -285,7 +296,7 @@ void CModelGLWidget::mouseReleaseEvent(QMouseEvent* pEvent)
     Guarded(
         [&]
         {
-            const QPoint pt = pEvent->position().toPoint();
+            const QPoint pt = ToViewPoint(pEvent->position());
             switch (pEvent->button())
             {
             case Qt::LeftButton:
@@ -308,7 +319,7 @@ void CModelGLWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
     Guarded(
         [&]
         {
-            const QPoint pt = pEvent->position().toPoint();
+            const QPoint pt = ToViewPoint(pEvent->position());
             // The second press of a left or right double click is the double click alone: as a
             // press it would first drop the selection the double click acts on. A middle double
             // click has no handler and presses again.
@@ -326,7 +337,7 @@ void CModelGLWidget::mouseMoveEvent(QMouseEvent* pEvent)
     Guarded(
         [&]
         {
-            const QPoint pt = pEvent->position().toPoint();
+            const QPoint pt = ToViewPoint(pEvent->position());
             m_pView->OnMouseMove(pt.x(), pt.y(), MouseFlags(pEvent));
         });
 }

@@ -25,6 +25,11 @@ public:
     CQoremuView& GetView() { return *m_pView; }
     CQoremuDoc* GetDocument() const { return m_pView->GetDocument(); }
     CDeviceNameWnd* GetNameWindow() const { return m_pNameWnd; }
+    // The view counts in the pixels of its picture, the window system in device-independent
+    // ones, and on a scaled screen one of those covers several of the picture's: a point of the
+    // widget in the view's pixels, and one of the view's in the widget's.
+    QPoint ToViewPoint(const QPointF& point) const;
+    QPoint ToWidgetPoint(int x, int y) const;
 
     // The colour the view clears to, components 0..1.
     void SetBackground(float fRed, float fGreen, float fBlue);
