@@ -526,6 +526,32 @@ TEST(CGLSpecialPartSource, AListWithoutAttributesRefusesTheOrderAndOneWithoutLin
     }
 }
 
+// An order file that holds nothing for the source (its lists are another device's) is done at
+// once: the scheduler hands the source its next file, whose cartons then leave as usual.
+TEST(CGLSpecialPartSource, AnOrderWithNothingForItIsDoneAtOnceAndTheNextFileFollows)
+{
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddOrderFileOfKind(s.doc, "o\\other.xml", "ORDER1", COrderInfo::DeviceInOrder, "ELSEWHERE",
+                       {{"SHORT", {OrderLine("PRD", 15, 1)}}});
+    AddOrderFileOfKind(s.doc, "o\\own.xml", "ORDER2", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(), {{"SHORT", {OrderLine("PRD", 15, 1)}}});
+    auto* pScheduler = AddTo<CGLOrderScheduler>(s.doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, s.pSource);
+    pScheduler->AddOrder("o\\other.xml", s.pSource->GetName());
+    pScheduler->AddOrder("o\\own.xml", s.pSource->GetName());
+    s.pNext->m_fRoom = 10.0f;
+    for (int i = 0; i < 6; ++i)
+        s.doc.SimulationStep();
+    std::vector<int> states;
+    for (const auto& p : *pScheduler->GetEntries(s.pSource->GetName()))
+        states.push_back(p->m_nNumber);
+    EXPECT_EQ(states,
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_DONE}));
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 2u);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->GetBatchID(), "ORDER2");
+}
+
 // A list's To attribute of exactly 11 characters that reads as a location (name, bank, bay and
 // level after its last three dashes) is written in the form of its pass; any other is kept.
 TEST(CGLSpecialPartSource, AnElevenCharacterToBecomesTheLocationInTheFormOfItsPass)
