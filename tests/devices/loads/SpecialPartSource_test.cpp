@@ -370,6 +370,33 @@ TEST(CGLSpecialPartSource, AModelSavedWithCartonsWaitingGoesOnAsTheUnsavedCopy)
     EXPECT_EQ(aRuns[1], aRuns[0]);
 }
 
+// A truck file that gives no carton (no lines, or none of any count) is done as soon as it is
+// read: the in-track goes on to the source's next file, whose cartons then leave as usual.
+TEST(CGLSpecialPartSource, ATruckFileOfNoCartonsIsDoneAtOnceAndTheNextFileFollows)
+{
+    CTempFolder folder;
+    const std::string strEmpty = folder.Write("empty.txt", "\n");
+    folder.Write("none.txt", TruckLine("0") + "\n");
+    folder.Write("full.txt", TruckLine("1") + "\n");
+    const std::string strFolder = strEmpty.substr(0, strEmpty.rfind('/'));
+    SSource s;
+    s.pNext->m_fRoom = 10.0f;
+    auto* pSchedule = AddTo<CGLInTrack>(s.doc, "IN_TRACK_");
+    AddNamedConnectionPair("ControlConnect1", pSchedule, s.pSource);
+    for (const char* pszFile : {"empty.txt", "none.txt", "full.txt"})
+        pSchedule->AddScheduleEntry(CDateTime(2026, 1, 5, 0, 0, 0), strFolder + "\\" + pszFile,
+                                    s.pSource->GetName());
+    for (int i = 0; i < 6; ++i)
+        s.doc.SimulationStep();
+    std::vector<int> states;
+    for (const auto& p : *pSchedule->GetEntries(s.pSource->GetName()))
+        states.push_back(p->m_nNumber);
+    EXPECT_EQ(states, (std::vector<int>{CGLInTrack::ENTRY_DONE, CGLInTrack::ENTRY_DONE,
+                                        CGLInTrack::ENTRY_DONE}));
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->GetBatchID(), "full");
+}
+
 // A source without power hands nothing over and leaves its truck as it is, shown or hidden.
 TEST(CGLSpecialPartSource, AnUnpoweredSourceLeavesItsTargetsAsTheyAre)
 {
