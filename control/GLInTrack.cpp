@@ -217,7 +217,8 @@ void CGLInTrack::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
         return;
     CGLElement* pTarget =
         m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
-    if (auto* pSource = dynamic_cast<CGLSpecialPartSource*>(pTarget))
+    auto* pSource = dynamic_cast<CGLSpecialPartSource*>(pTarget);
+    if (pSource != nullptr)
     {
         // A source that cannot open its file reports itself finished; that report is its
         // failure, not the end of the entry's work, so the failed entry stays current.
@@ -233,6 +234,10 @@ void CGLInTrack::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
     }
     entry.m_nNumber = ENTRY_RELEASED;
     m_bLighten = 1;
+    // A file that left the source nothing to hand over is done at once: the source reports a
+    // file finished only as its last carton leaves, and this target's later entries would wait.
+    if (pSource != nullptr && pSource->GetCartonQueue().empty())
+        AdvanceSchedule(pSource);
 }
 
 void CGLInTrack::AdvanceSchedule(CGLElement* pTarget)

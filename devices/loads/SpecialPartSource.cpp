@@ -420,7 +420,10 @@ void CGLSpecialPartSource::ParseTruckLine(const std::string& strTitle, const std
 int CGLSpecialPartSource::GetBatchNo(const std::string& strKey)
 {
     m_strCurrentDataFile = strKey;
-    return BuildCartonsFromOrder(strKey);
+    const int nResult = BuildCartonsFromOrder(strKey);
+    // An order that leaves nothing to hand over is finished at once (-1): no hand-over would
+    // ever report it done, and its scheduler would hold back every later file for it.
+    return nResult == 1 && !HasPendingCartons() ? -1 : nResult;
 }
 
 int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)

@@ -31,7 +31,8 @@ public:
     int ResetForRun() override; // the queue is emptied
     // Appends the cartons of a truck information file; false only when it cannot be opened.
     virtual bool ReadTruckFile(const std::string& strPath);
-    // Takes an order file of the document's order database: 1 turned into cartons, 0 refused.
+    // Takes an order file of the document's order database: 1 turned into cartons, 0 refused,
+    // -1 taken with nothing left to hand over (finished at once).
     int GetBatchNo(const std::string& strKey) override;
 
     // Drawing

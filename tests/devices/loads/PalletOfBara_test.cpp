@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <climits>
@@ -118,6 +119,42 @@ TEST_F(PalletOfBaraTest, ANewCarrierHasItsOwnSizeColoursAndSwitches)
     EXPECT_FLOAT_EQ(p->GetFreeRoom(nullptr, nullptr), 1.0f);
     EXPECT_FLOAT_EQ(p->GetLoadedHeight(), 0.07f);
     EXPECT_FLOAT_EQ(p->GetStackHeight(), 0.1f);
+}
+
+// The sheet shows the element's common values (none of a load's own), then the carrier's nine
+// in a fixed order; each of them edits the carrier's own value.
+TEST_F(PalletOfBaraTest, ItsSheetListsTheCommonValuesThenItsOwnNine)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    const std::vector<std::string>& common = GetGlobalPropertyNames();
+    const char* const aOwn[] = {"BarCode text", "Limit bool",      "Bank int",
+                                "Bay int",      "Level int",       "Destination text",
+                                "BatchID text", "MaxOfAccess int", "KenpinKubun text"};
+    CPropertyList& list = GetClassProperties(pPallet);
+    const std::vector<std::string> names = PropertyNames(*pPallet);
+    ASSERT_EQ(names.size(), common.size() + std::size(aOwn));
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.begin(), names.begin() + static_cast<std::ptrdiff_t>(common.size()))),
+              JoinLines(common));
+    std::vector<std::string> own;
+    for (std::size_t i = common.size(); i < names.size(); ++i)
+        own.push_back(names[i] + " " + PropertyKindName(list.GetAt(static_cast<int>(i))));
+    EXPECT_EQ(JoinLines(own), JoinLines(aOwn));
+
+    for (const auto& [pszName, pszText] :
+         {std::pair{"BarCode", "P-7"}, std::pair{"Limit", "1"}, std::pair{"Bank", "2"},
+          std::pair{"Bay", "3"}, std::pair{"Level", "4"}, std::pair{"Destination", "D9"},
+          std::pair{"BatchID", "B5"}, std::pair{"MaxOfAccess", "6"},
+          std::pair{"KenpinKubun", "K8"}})
+        list.GetAt(list.Find(pszName))->FromString(pPallet, pszText, "");
+    EXPECT_EQ(pPallet->GetBarCode(), "P-7");
+    EXPECT_EQ(pPallet->GetLimit(), 1);
+    EXPECT_EQ(std::make_tuple(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()),
+              std::make_tuple(2, 3, 4));
+    EXPECT_EQ(pPallet->GetDestination(), "D9");
+    EXPECT_EQ(pPallet->GetBatchID(), "B5");
+    EXPECT_EQ(pPallet->GetMaxOfAccess(), 6);
+    EXPECT_EQ(pPallet->GetKenpinKubun(), "K8");
 }
 
 // A carrier that lets one worker at a time work on it frees the place of a worker removed from

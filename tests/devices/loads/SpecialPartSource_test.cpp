@@ -370,6 +370,33 @@ TEST(CGLSpecialPartSource, AModelSavedWithCartonsWaitingGoesOnAsTheUnsavedCopy)
     EXPECT_EQ(aRuns[1], aRuns[0]);
 }
 
+// A truck file that gives no carton (no lines, or none of any count) is done as soon as it is
+// read: the in-track goes on to the source's next file, whose cartons then leave as usual.
+TEST(CGLSpecialPartSource, ATruckFileOfNoCartonsIsDoneAtOnceAndTheNextFileFollows)
+{
+    CTempFolder folder;
+    const std::string strEmpty = folder.Write("empty.txt", "\n");
+    folder.Write("none.txt", TruckLine("0") + "\n");
+    folder.Write("full.txt", TruckLine("1") + "\n");
+    const std::string strFolder = strEmpty.substr(0, strEmpty.rfind('/'));
+    SSource s;
+    s.pNext->m_fRoom = 10.0f;
+    auto* pSchedule = AddTo<CGLInTrack>(s.doc, "IN_TRACK_");
+    AddNamedConnectionPair("ControlConnect1", pSchedule, s.pSource);
+    for (const char* pszFile : {"empty.txt", "none.txt", "full.txt"})
+        pSchedule->AddScheduleEntry(CDateTime(2026, 1, 5, 0, 0, 0), strFolder + "\\" + pszFile,
+                                    s.pSource->GetName());
+    for (int i = 0; i < 6; ++i)
+        s.doc.SimulationStep();
+    std::vector<int> states;
+    for (const auto& p : *pSchedule->GetEntries(s.pSource->GetName()))
+        states.push_back(p->m_nNumber);
+    EXPECT_EQ(states, (std::vector<int>{CGLInTrack::ENTRY_DONE, CGLInTrack::ENTRY_DONE,
+                                        CGLInTrack::ENTRY_DONE}));
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->GetBatchID(), "full");
+}
+
 // A source without power hands nothing over and leaves its truck as it is, shown or hidden.
 TEST(CGLSpecialPartSource, AnUnpoweredSourceLeavesItsTargetsAsTheyAre)
 {
@@ -524,6 +551,32 @@ TEST(CGLSpecialPartSource, AListWithoutAttributesRefusesTheOrderAndOneWithoutLin
         EXPECT_EQ(pScheduler->GetEntries(s.pSource->GetName())->front()->m_nNumber,
                   CGLOrderScheduler::ORDER_DONE);
     }
+}
+
+// An order file that holds nothing for the source (its lists are another device's) is done at
+// once: the scheduler hands the source its next file, whose cartons then leave as usual.
+TEST(CGLSpecialPartSource, AnOrderWithNothingForItIsDoneAtOnceAndTheNextFileFollows)
+{
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddOrderFileOfKind(s.doc, "o\\other.xml", "ORDER1", COrderInfo::DeviceInOrder, "ELSEWHERE",
+                       {{"SHORT", {OrderLine("PRD", 15, 1)}}});
+    AddOrderFileOfKind(s.doc, "o\\own.xml", "ORDER2", COrderInfo::DeviceInOrder,
+                       s.pSource->GetName(), {{"SHORT", {OrderLine("PRD", 15, 1)}}});
+    auto* pScheduler = AddTo<CGLOrderScheduler>(s.doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, s.pSource);
+    pScheduler->AddOrder("o\\other.xml", s.pSource->GetName());
+    pScheduler->AddOrder("o\\own.xml", s.pSource->GetName());
+    s.pNext->m_fRoom = 10.0f;
+    for (int i = 0; i < 6; ++i)
+        s.doc.SimulationStep();
+    std::vector<int> states;
+    for (const auto& p : *pScheduler->GetEntries(s.pSource->GetName()))
+        states.push_back(p->m_nNumber);
+    EXPECT_EQ(states,
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_DONE}));
+    ASSERT_EQ(s.pNext->m_WorkList.size(), 2u);
+    EXPECT_EQ(s.pNext->m_WorkList[0]->GetBatchID(), "ORDER2");
 }
 
 // A list's To attribute of exactly 11 characters that reads as a location (name, bank, bay and
