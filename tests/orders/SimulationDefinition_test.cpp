@@ -259,9 +259,9 @@ TEST_F(SimulationDefinition, RunSettings)
         CScopedMessageRecorder rec;
         SetUp();
         const CDateTime start = m_doc.GetStartDate();
-        const std::string strPath =
-            Write(std::string("<initialize ") + c.pszInitialize +
-                  " user_name=\"U\" model_code=\"M\"/><file type=\"other\" path=\"x\"/>");
+        const std::string strPath = Write(std::string("<initialize ") + c.pszInitialize +
+                                          " user_name=\"U\" sim_code=\"S\" model_code=\"M\"/>"
+                                          "<file type=\"other\" path=\"x\"/>");
         ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath)) << c.pszInitialize;
         if (c.dStep >= 0.0)
         {
@@ -274,6 +274,7 @@ TEST_F(SimulationDefinition, RunSettings)
             EXPECT_EQ(m_doc.GetStartDate(), start);
         }
         EXPECT_EQ(m_doc.GetModelName(), "U");
+        EXPECT_EQ(m_doc.GetModelCodeText(), "S"); // the simulation code
         EXPECT_EQ(m_doc.GetModelCode(), "M");
         EXPECT_EQ(rec.GetCount(), 0u) << c.pszInitialize;
         m_doc.RemoveElement(m_pScheduler, 1);
