@@ -77,7 +77,11 @@ bool CQoremuView::OnCommand(unsigned nId)
                                     ? m_pDoc->GetSelectedElement()
                                     : nullptr;
         if (auto* pDimension = dynamic_cast<CGL3DDimension*>(pSelected))
+        {
+            // The kind, the form, the turn and the value shown are saved with the model.
             pDimension->SetValueKind(nKind);
+            m_pDoc->SetModifiedFlag(true);
+        }
         Redraw();
         return true;
     }

@@ -20,7 +20,9 @@ TEST(GL3DDimension, LabelsFollowTheDocumentsLengthUnit)
         int nUnit;
         const char* pszLabel;
     };
-    for (const SCase& c : {SCase{0, "1000"}, SCase{1, "100.0"}, SCase{2, "1.000"}})
+    // Millimetres no decimals, centimetres 1, metres 3, inches 2, feet (of 30.5 cm) 3.
+    for (const SCase& c : {SCase{0, "1000"}, SCase{1, "100.0"}, SCase{2, "1.000"},
+                           SCase{3, "39.37"}, SCase{4, "3.279"}})
     {
         doc.m_nLengthUnit = c.nUnit;
         EXPECT_EQ(dim.GetLabelText(), c.pszLabel) << "unit " << c.nUnit;

@@ -592,15 +592,19 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
     for (unsigned i = 0; i < 13; ++i)
     {
         SCOPED_TRACE(i);
+        doc.SetModifiedFlag(false);
         EXPECT_TRUE(view.OnCommand(33846 + i));
         EXPECT_EQ(pDimension->GetValueKind(), aKinds[i]);
+        EXPECT_TRUE(doc.IsModified()) << "the new kind is saved with the model";
     }
     EXPECT_FALSE(view.OnCommand(33859)); // the creation command is the document's
     // With a second element selected the dimension keeps its kind.
     doc.SelectElement(pBox);
     ASSERT_EQ(doc.GetSelectedElement(), pDimension);
+    doc.SetModifiedFlag(false);
     EXPECT_TRUE(view.OnCommand(33846));
     EXPECT_EQ(pDimension->GetValueKind(), 16);
+    EXPECT_FALSE(doc.IsModified());
     doc.ClearSelection();
 
     // The document's location-edit commands change the selected box only, and a change marks
