@@ -226,7 +226,18 @@ std::string ReadPathFromArchive(CArchive& ar)
     // The path is only ever opened as a file: a text that cannot be one is dropped here.
     if (!CanNameFile(str))
         return std::string();
-    MakeAbsolutePath(str, qpath::GetProgramFolder() + "/");
+    std::string strProgram = str;
+    MakeAbsolutePath(strProgram, qpath::GetProgramFolder() + "/");
+    // Written relative to the model's file, a path is read back against the model's folder:
+    // read against the program's folder alone, a model kept anywhere else lost the files beside
+    // it when it was opened again. A file found only against the program's folder is taken, as
+    // models may rely on that.
+    if (ar.GetFilePath().empty())
+        return strProgram;
+    MakeAbsolutePath(str, ar.GetFilePath());
+    if (str != strProgram && qpath::FindFileNoCase(str).empty() &&
+        !qpath::FindFileNoCase(strProgram).empty())
+        return strProgram;
     return str;
 }
 

@@ -384,11 +384,11 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
     const std::string strSaved = (std::filesystem::temp_directory_path() /
                                   ("qoremu-saved-again-" + std::to_string(::getpid()) + ".emu"))
                                      .string();
-    // Saved as the player's own model beside the program, against whose folder paths read back.
-    const auto save = [](CQoremuDoc& doc)
+    // Saved as the file it is read from again, against whose folder its paths read back.
+    const auto save = [&strSaved](CQoremuDoc& doc)
     {
         CArchive out;
-        out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+        out.SetFilePath(strSaved);
         doc.WriteModel(out);
         return out.GetBuffer();
     };
@@ -412,33 +412,49 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
     std::filesystem::remove(strSaved);
 }
 
-// The model's database file is stored relative to the model file being written, and read back
-// against the program's folder, whatever folder the model is opened from.
-TEST_F(ModelArchiveTest, TheDatabasePathIsReadAgainstTheProgramFolder)
+// A path is saved relative to the model's file and read back against the folder the model is
+// opened from, so a model moved together with its files finds them beside it; a file that only
+// the program's folder holds, where earlier builds looked, is still found there.
+TEST_F(ModelArchiveTest, TheDatabasePathIsReadAgainstTheModelsFolder)
 {
     namespace fs = std::filesystem;
     const fs::path folder =
         fs::temp_directory_path() / ("qoremu-database-path-" + std::to_string(::getpid()));
     fs::create_directories(folder / "saved");
-    fs::create_directories(folder / "opened");
-    CQoremuDoc doc;
-    doc.SetDatabase(1, (folder / "saved" / "db" / "orders.mdb").string());
-    CArchive out;
-    out.SetFilePath((folder / "saved" / "model.emu").string());
-    doc.WriteModel(out);
-    const Bytes bytes = out.GetBuffer();
-    const fs::path opened = folder / "opened" / "model.emu";
+    fs::create_directories(folder / "opened" / "db");
+    const std::string strOnlyInProgram = "qoremu-only-in-program-" + std::to_string(::getpid());
+    const fs::path inProgram = fs::path(qpath::GetProgramFolder()) / strOnlyInProgram / "o.mdb";
+    const auto Reopened = [&](const fs::path& saved)
     {
-        std::ofstream file(opened, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(file.good());
-    }
-    CQoremuDoc again;
-    ASSERT_TRUE(again.OnOpenDocument(opened.string()));
-    EXPECT_EQ(again.GetUseDatabase(), 1);
-    EXPECT_EQ(fs::path(again.GetDatabasePath()).lexically_normal(),
-              (fs::path(qpath::GetProgramFolder()) / "db" / "orders.mdb").lexically_normal());
+        CQoremuDoc doc;
+        doc.SetDatabase(1, saved.string());
+        CArchive out;
+        out.SetFilePath((folder / "saved" / "model.emu").string());
+        doc.WriteModel(out);
+        const Bytes bytes = out.GetBuffer();
+        const fs::path opened = folder / "opened" / "model.emu";
+        {
+            std::ofstream file(opened, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        CQoremuDoc again;
+        EXPECT_TRUE(again.OnOpenDocument(opened.string()));
+        EXPECT_EQ(again.GetUseDatabase(), 1);
+        return fs::path(again.GetDatabasePath()).lexically_normal();
+    };
+    // Moved along with the model, or not there at all: beside the opened model.
+    std::ofstream(folder / "opened" / "db" / "orders.mdb") << "db";
+    EXPECT_EQ(Reopened(folder / "saved" / "db" / "orders.mdb"),
+              (folder / "opened" / "db" / "orders.mdb").lexically_normal());
+    EXPECT_EQ(Reopened(folder / "saved" / "db" / "missing.mdb"),
+              (folder / "opened" / "db" / "missing.mdb").lexically_normal());
+    // Only the program's folder has it.
+    fs::create_directories(inProgram.parent_path());
+    std::ofstream(inProgram) << "db";
+    EXPECT_EQ(Reopened(folder / "saved" / strOnlyInProgram / "o.mdb"),
+              inProgram.lexically_normal());
+    fs::remove_all(inProgram.parent_path());
     fs::remove_all(folder);
 }
 
