@@ -30,8 +30,10 @@ namespace
 // Document commands 33658 to 33661: clear command list 1 to 4 of the selected manager.
 template <int N> void ClearSelectedCommandList(CQoremuDoc& doc)
 {
+    // The emptied list is part of the model file: the model is to be saved again.
     if (auto* p = dynamic_cast<CGLJobManager*>(doc.GetSelectedElement()))
-        p->ClearCommandList(N);
+        if (p->ClearCommandList(N))
+            doc.SetModifiedFlag(true);
 }
 } // namespace
 

@@ -218,8 +218,9 @@ public:
     void AppendParameterSetLines();
     void AppendListParameterSetLines();
     static std::string GetListParameterValue(const std::vector<std::string>& options, int nIndex);
-    // Empties command list n with its rows, aliases and raw text, after the user agreed.
-    void ClearCommandList(int n);
+    // Empties command list n with its rows, aliases and raw text, after the user agreed; true
+    // when it was emptied.
+    bool ClearCommandList(int n);
     bool SplitLineComment(std::string& strLine, std::vector<std::string>& commands,
                           std::vector<std::string>& extra, std::string& strComment);
     void RecordTrailingComment(const std::string& strComment,

@@ -477,13 +477,13 @@ std::string CGLJobManager::GetListParameterValue(const std::vector<std::string>&
     return options[static_cast<std::size_t>(nIndex)];
 }
 
-void CGLJobManager::ClearCommandList(int n)
+bool CGLJobManager::ClearCommandList(int n)
 {
     if (ShowMessageBox(qtext::Format(LoadResourceString(12340).c_str(), n), MB_OKCANCEL) ==
         IDCANCEL)
-        return;
+        return false;
     if (n < 1 || n > 4)
-        return;
+        return false;
     ClearParameterRows(n);
     ClearListParameterRows(n);
     RemoveListConnectionNames(n);
@@ -492,6 +492,7 @@ void CGLJobManager::ClearCommandList(int n)
     m_CommandExtraLines[u].clear();
     m_strCommandText[u].clear();
     m_strJobFileName[u] = "Job" + std::to_string(n) + ".dat";
+    return true;
 }
 
 // ---- Comments ----

@@ -24,8 +24,10 @@ const std::string kPickingHojyuuAreasEmpty;
 // Document command 33662: clear the sub-command sections of the selected manager.
 void ClearSelectedSubcommands(CQoremuDoc& doc)
 {
+    // The emptied sections are part of the model file: the model is to be saved again.
     if (auto* p = dynamic_cast<CGLPickingHojyuuJM*>(doc.GetSelectedElement()))
-        p->ClearSubcommands();
+        if (p->ClearSubcommands())
+            doc.SetModifiedFlag(true);
 }
 } // namespace
 
@@ -236,11 +238,12 @@ void CGLPickingHojyuuJM::EmptySubcommands()
         strName.clear();
 }
 
-void CGLPickingHojyuuJM::ClearSubcommands()
+bool CGLPickingHojyuuJM::ClearSubcommands()
 {
     if (ShowMessageBox(LoadResourceString(489), MB_OKCANCEL) == IDCANCEL)
-        return;
+        return false;
     EmptySubcommands();
+    return true;
 }
 
 void CGLPickingHojyuuJM::LoadRunData()

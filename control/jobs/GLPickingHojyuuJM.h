@@ -158,8 +158,9 @@ public:
     int ReleaseBatchFile(const std::string& strPath) override;
     int GetJobCount() override;
     void ResumeWorker(CGLElement* pWorker) override;
-    // Asks first (string 489); on OK empties the sections and their parameter rows.
-    virtual void ClearSubcommands();
+    // Asks first (string 489); on OK empties the sections and their parameter rows and answers
+    // true.
+    virtual bool ClearSubcommands();
     // Empties the sections without asking (the confirmed part of ClearSubcommands).
     void EmptySubcommands();
     void LoadRunData() override; // the reset of the data files: empty and rename

@@ -476,8 +476,10 @@ TEST(CGLJobManagerFiles, TheClearCommandAsksAndThenEmptiesOnlyItsList)
     ASSERT_TRUE(pManager->ReadCommandFileInto(1));
     ASSERT_TRUE(pManager->ReadCommandFileInto(3));
     doc.SelectElement(pManager);
+    doc.SetModifiedFlag(false);
     messages.QueueAnswer(IDCANCEL);
     ASSERT_TRUE(doc.OnCreationCommand(33660));
+    EXPECT_FALSE(doc.IsModified()) << "cancelled: the model is as saved";
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_EQ(messages.GetMessages()[0].m_strText,
               qtext::Format(LoadResourceString(12340).c_str(), 3));
@@ -485,6 +487,7 @@ TEST(CGLJobManagerFiles, TheClearCommandAsksAndThenEmptiesOnlyItsList)
     EXPECT_EQ(pManager->GetCommandList(3)->size(), 1u) << "Cancel changes nothing";
     messages.QueueAnswer(IDOK);
     ASSERT_TRUE(doc.OnCreationCommand(33660));
+    EXPECT_TRUE(doc.IsModified()) << "the emptied list is to be saved";
     EXPECT_TRUE(pManager->GetCommandList(3)->empty());
     EXPECT_TRUE(pManager->GetCommandExtraLines(3).empty());
     EXPECT_TRUE(pManager->GetCommandText(3).empty());

@@ -1934,11 +1934,14 @@ TEST(CGLPickingHojyuuJM, TheClearCommandActsOnTheSelectedManagerOnly)
     p->SplitSubcommandSections({"[S0]", "WAIT,1"});
     p->SetSubcommandFile("Other.dat");
     doc.SelectElement(p);
+    doc.SetModifiedFlag(false);
     messages.QueueAnswer(IDCANCEL);
     ASSERT_TRUE(doc.OnCreationCommand(33662));
     EXPECT_EQ(p->GetSubcommandFile(), "Other.dat");
+    EXPECT_FALSE(doc.IsModified()) << "cancelled: the model is as saved";
     ASSERT_TRUE(doc.OnCreationCommand(33662));
     EXPECT_EQ(p->GetSubcommandFile(), "JobSubcommands.dat");
+    EXPECT_TRUE(doc.IsModified()) << "the emptied sections are to be saved";
     EXPECT_TRUE(p->HasNoSubcommands());
 }
 
