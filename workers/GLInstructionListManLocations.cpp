@@ -921,7 +921,9 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-// GET_CART_LOCATION: the device's first load (a cart) into the hand.
+// GET_CART_LOCATION: the device's first load (a cart) into the hand. A stock's own list holds
+// its racks, not loads: its cart comes out of the cell the line's Floor names, and without one
+// it has none to give (taking its first entry would carry a rack off).
 int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice =
@@ -929,7 +931,15 @@ int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pCart = nullptr;
-    if (pDevice->FindWorkByBarCode(&pCart, std::string()) == 0 || pCart == nullptr)
+    if (dynamic_cast<CGLStock*>(pDevice) != nullptr)
+    {
+        const int* c = w.GetWorkCell();
+        if (!w.GetStatusText(W::TEXT_FLOOR).empty())
+            pCart = TakeWholeLoad(pDevice, c[0], c[1], c[2]);
+    }
+    else if (pDevice->FindWorkByBarCode(&pCart, std::string()) == 0)
+        pCart = nullptr;
+    if (pCart == nullptr)
         return W::STEP_ERROR;
     pCart->SetParentLink(nullptr);
     CGLElement* pHeld = w.GetHeldLoad();

@@ -2688,6 +2688,42 @@ TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
     }
 }
 
+// A cart is taken at a stock out of the cell that the line's Floor names (the line is built
+// with one, as the text form declares no Floor); without a cell the stock has no cart to give
+// and the line ends in a process error. Either way the stock keeps its rack, and a cart left
+// in its cell stays there.
+TEST(WorkerLocations, ACartIsTakenOutOfTheStockCellTheLineNamesAndTheStockKeepsItsRack)
+{
+    for (const bool bFloor : {true, false})
+    {
+        SCOPED_TRACE(bFloor ? "Floor 01-02-01" : "no Floor");
+        SCells e;
+        CGLBox* pCart = e.Stored("CART1", 2, 1);
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("GET_CART_LOCATION");
+        pLine->SetStringParam("Device", "STOCK01");
+        if (bFloor)
+            pLine->SetStringParam("Floor", "01-02-01");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        if (bFloor)
+        {
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pCart);
+            EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
+            EXPECT_TRUE(e.CellCodes(2, 1).empty()) << "the cart left its cell";
+        }
+        else
+        {
+            EXPECT_TRUE(FailsInCellsWatching(e, [] {}));
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+            EXPECT_EQ(e.CellCodes(2, 1), Texts{"CART1"});
+        }
+        ASSERT_EQ(e.pStock->GetWorkList().size(), 1u);
+        EXPECT_EQ(e.pStock->GetWorkList().front(), e.pRack);
+        EXPECT_EQ(e.pRack->GetParentDevice(), e.pStock);
+    }
+}
+
 TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine)
 {
     SCells e;
