@@ -104,7 +104,8 @@ int Wait(int& nDone)
     return W::STEP_END_TICK;
 }
 
-// A delivery left a cell: the loads still carried are stacked again from the floor up.
+// A load left the worker: the loads still carried are stacked again from the floor up (a
+// height of 0 alone would put the next load inside them).
 void ResetStack(W& w)
 {
     if (w.GetWorkList().empty())
@@ -746,7 +747,7 @@ int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
         return Wait(nDone);
     }
     w.TraceArrival();
-    w.SetStackHeight(0.0f);
+    ResetStack(w);
     return Leave(w, nDone);
 }
 
@@ -911,7 +912,7 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
     if (PutIntoCell(pDevice, pLoad, nBank, nBay, nLevel, 2))
     {
         w.TraceArrival();
-        w.SetStackHeight(0.0f);
+        ResetStack(w);
         return Leave(w, nDone);
     }
     w.GiveLoad(pLoad, 1);
@@ -979,7 +980,7 @@ int ArriveReleaseCartLocation(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     }
     w.TraceArrival();
-    w.SetStackHeight(0.0f);
+    ResetStack(w);
     return Leave(w, nDone);
 }
 
