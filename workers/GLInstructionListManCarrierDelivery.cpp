@@ -186,7 +186,7 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
         if (bAccepted)
         {
             w.SetDoneCount(1);
-            w.SetStackHeight(0.0f);
+            w.RestackWorkList(); // the loads still carried stand again from the floor up
             return Leave(w, nDone);
         }
         // Refused: back to where it came from, and the next carrier is asked.

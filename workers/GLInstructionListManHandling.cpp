@@ -1539,7 +1539,9 @@ int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
             return W::STEP_INTERRUPTED;
         }
         w.TraceArrival();
-        w.SetStackHeight(0.0f);
+        // The loads still carried stand again from the floor up: a height of 0 alone would put
+        // the next load inside them.
+        w.RestackWorkList();
         return Leave(w, nDone);
     }
     if (pHeld != nullptr)
@@ -1568,7 +1570,7 @@ int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
         carried.push_back(pLoad);
         return W::STEP_INTERRUPTED;
     }
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads below the one delivered stay carried
     return Leave(w, nDone);
 }
 
@@ -1631,7 +1633,7 @@ int DeliverChild(W& w, bool bAll, int& nDone)
         if (!bAll)
             break;
     }
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads still carried stand again from the floor up
     return Leave(w, nDone);
 }
 

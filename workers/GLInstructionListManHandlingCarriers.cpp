@@ -508,7 +508,7 @@ int ArriveDeliverAndLoadContents(W& w, float& /*fTime*/, int& nDone)
     nDone = 1;
     if (!bEmpty)
         return W::STEP_END_TICK;
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads still carried stand again from the floor up
     w.TraceArrival();
     w.SetState(W::ILM_STATE_LEAVE);
     return W::STEP_CONTINUE;

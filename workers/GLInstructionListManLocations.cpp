@@ -104,7 +104,8 @@ int Wait(int& nDone)
     return W::STEP_END_TICK;
 }
 
-// A delivery left a cell: the loads still carried are stacked again from the floor up.
+// A load left the worker: the loads still carried are stacked again from the floor up (a
+// height of 0 alone would put the next load inside them).
 void ResetStack(W& w)
 {
     if (w.GetWorkList().empty())
@@ -746,7 +747,7 @@ int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
         return Wait(nDone);
     }
     w.TraceArrival();
-    w.SetStackHeight(0.0f);
+    ResetStack(w);
     return Leave(w, nDone);
 }
 
@@ -911,7 +912,7 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
     if (PutIntoCell(pDevice, pLoad, nBank, nBay, nLevel, 2))
     {
         w.TraceArrival();
-        w.SetStackHeight(0.0f);
+        ResetStack(w);
         return Leave(w, nDone);
     }
     w.GiveLoad(pLoad, 1);
@@ -921,7 +922,9 @@ int ArriveDeliverRackLocation(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-// GET_CART_LOCATION: the device's first load (a cart) into the hand.
+// GET_CART_LOCATION: the device's first load (a cart) into the hand. A stock's own list holds
+// its racks, not loads: its cart comes out of the cell the line's Floor names, and without one
+// it has none to give (taking its first entry would carry a rack off).
 int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice =
@@ -929,7 +932,15 @@ int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pCart = nullptr;
-    if (pDevice->FindWorkByBarCode(&pCart, std::string()) == 0 || pCart == nullptr)
+    if (dynamic_cast<CGLStock*>(pDevice) != nullptr)
+    {
+        const int* c = w.GetWorkCell();
+        if (!w.GetStatusText(W::TEXT_FLOOR).empty())
+            pCart = TakeWholeLoad(pDevice, c[0], c[1], c[2]);
+    }
+    else if (pDevice->FindWorkByBarCode(&pCart, std::string()) == 0)
+        pCart = nullptr;
+    if (pCart == nullptr)
         return W::STEP_ERROR;
     pCart->SetParentLink(nullptr);
     CGLElement* pHeld = w.GetHeldLoad();
@@ -969,7 +980,7 @@ int ArriveReleaseCartLocation(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     }
     w.TraceArrival();
-    w.SetStackHeight(0.0f);
+    ResetStack(w);
     return Leave(w, nDone);
 }
 

@@ -1647,6 +1647,14 @@ TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEvery
         e.Step();
         EXPECT_EQ(pBelt->m_Received, received) << pszKeyword;
         EXPECT_EQ(w.GetWorkList().size(), 3u - received.size()) << pszKeyword;
+        // The loads left stand from the floor up, and the next one goes on top of them.
+        float fHeight = 0.0f;
+        for (CGLElement* p : w.GetWorkList())
+        {
+            EXPECT_FLOAT_EQ(p->GetPositionZ(), fHeight) << pszKeyword;
+            fHeight += p->GetHeight();
+        }
+        EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), fHeight) << pszKeyword;
     }
     // The children go while the receiver takes them: one taken, the next waits for room (one
     // load a sub-step) and is then refused, and the command is over with that child carried.
@@ -3066,7 +3074,9 @@ TEST(WorkerDelivery, ALifterTakesTheCartsFirstLoadOrTheLastCarriedOne)
         EXPECT_EQ(w.GetHeldLoad(), bCart ? pCart : nullptr);
         if (!bCart)
         {
-            EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+            // X1 stays carried: the next load goes on top of it, not into it.
+            EXPECT_EQ(pFirst->GetPositionZ(), 0.0f);
+            EXPECT_EQ(w.GetCarriedStackHeight(), pFirst->GetHeight());
         }
     }
 }

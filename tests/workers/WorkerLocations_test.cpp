@@ -714,6 +714,51 @@ TEST(WorkerLocations, ARackLocationDeliveryOfSeveralCarriedLoadsStoresTheTopOneA
     EXPECT_EQ(pBelow->GetBay(), 0);
 }
 
+// A load that leaves the worker at a cell leaves the loads still carried standing from the floor
+// up, and the next load is carried on top of them: the rack-location delivery takes the top of
+// two boxes, the empty-cell delivery the bottom one, the cart release the cart in hand.
+TEST(WorkerLocations, LoadsStillCarriedAfterACellDeliveryStandFromTheFloorUp)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszLeft; // the box still carried afterwards
+    };
+    for (const SCase& c : {SCase{"DELIVER_RACK_LOCATION, @Location", "B1"},
+                           SCase{"DELIVER_EMPTY_LOCATION, STOCK01, 01-02-02", "B2"},
+                           SCase{"RELEASE_CART_LOCATION", "B1"}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        W& w = *e.pWorker;
+        e.pRack->SetAutoPalletGeneration(2);
+        w.AddBox(e.Box("B1"));
+        if (std::string(c.pszLine) == "RELEASE_CART_LOCATION")
+        {
+            w.GiveLoad(e.Box("CART"), 1);
+            auto pLine = std::make_unique<CMessage>();
+            pLine->SetCommand(c.pszLine);
+            pLine->SetStringParam("Device", "STOCK01");
+            pLine->SetStringParam("Floor", "01-02-01");
+            w.ReceiveTransportInstruction(std::move(pLine));
+        }
+        else
+        {
+            w.AddBox(e.Box("B2"));
+            w.GetVariables().SetString("Location", "01-02-02-STOCK01");
+            e.Queue({c.pszLine});
+        }
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(Codes(w.GetWorkList()), Texts{c.pszLeft});
+        CGLElement* pLeft = w.GetWorkList().front();
+        EXPECT_EQ(pLeft->GetPositionZ(), 0.0f);
+        EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), pLeft->GetHeight());
+        CGLBox* pNext = e.Box("B3");
+        ASSERT_EQ(w.AddBox(pNext), 1);
+        EXPECT_FLOAT_EQ(pNext->GetPositionZ(), pLeft->GetHeight()) << "on top of the one left";
+    }
+}
+
 TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
 {
     SCells e;
@@ -2688,6 +2733,42 @@ TEST(WorkerLocations, AReleasedCartGoesIntoTheFloorCellOrStaysInHandWhenRefused)
     }
 }
 
+// A cart is taken at a stock out of the cell that the line's Floor names (the line is built
+// with one, as the text form declares no Floor); without a cell the stock has no cart to give
+// and the line ends in a process error. Either way the stock keeps its rack, and a cart left
+// in its cell stays there.
+TEST(WorkerLocations, ACartIsTakenOutOfTheStockCellTheLineNamesAndTheStockKeepsItsRack)
+{
+    for (const bool bFloor : {true, false})
+    {
+        SCOPED_TRACE(bFloor ? "Floor 01-02-01" : "no Floor");
+        SCells e;
+        CGLBox* pCart = e.Stored("CART1", 2, 1);
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("GET_CART_LOCATION");
+        pLine->SetStringParam("Device", "STOCK01");
+        if (bFloor)
+            pLine->SetStringParam("Floor", "01-02-01");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        if (bFloor)
+        {
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pCart);
+            EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
+            EXPECT_TRUE(e.CellCodes(2, 1).empty()) << "the cart left its cell";
+        }
+        else
+        {
+            EXPECT_TRUE(FailsInCellsWatching(e, [] {}));
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+            EXPECT_EQ(e.CellCodes(2, 1), Texts{"CART1"});
+        }
+        ASSERT_EQ(e.pStock->GetWorkList().size(), 1u);
+        EXPECT_EQ(e.pStock->GetWorkList().front(), e.pRack);
+        EXPECT_EQ(e.pRack->GetParentDevice(), e.pStock);
+    }
+}
+
 TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine)
 {
     SCells e;
@@ -3822,6 +3903,8 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
         SCells e;
         CGLBoxOfCarton* pLoad = CartInCellAndLoad(e);
         ASSERT_NE(pLoad, nullptr);
+        CGLBox* pBelow = e.Box("BELOW");
+        ASSERT_NE(e.pWorker->AddBox(pBelow), 0);
         ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
         const bool bFailed = FailsInCells(
             e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
@@ -3834,6 +3917,11 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
             EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
         else
             EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+        // The box below the delivered load stays carried, and the next load goes on top of it.
+        if (pHolder != e.pWorker)
+        {
+            EXPECT_FLOAT_EQ(e.pWorker->GetCarriedStackHeight(), pBelow->GetHeight()) << c.pszName;
+        }
     }
 }
 
