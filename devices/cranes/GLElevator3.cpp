@@ -95,6 +95,10 @@ void CGLElevator3::InitializeElement()
     CGLElement::InitializeElement();
     SetDefaults();
     LoadTypeDefaults(this);
+    // A frame height or column read from the type defaults limits the floors only once the floor
+    // band of the model the elevator is placed in is known; read here, the default band would
+    // drop floors that fit.
+    m_nNumOfFloors = 2;
 }
 
 void CGLElevator3::OnPlaced()

@@ -5,6 +5,7 @@
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <algorithm>
@@ -1061,4 +1062,36 @@ TEST(Elevator3Run, AResetDuringADeliveryLeavesNothingOnTheLoop)
     EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
     doc.StopSimulation(1, 0);
     doc.CloseDocument();
+}
+
+namespace
+{
+class Elevator3TypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A frame made lower by the type defaults keeps the floors that fit in it with the floor band
+// of the model it is placed in: the band is taken before the frame limits the floors.
+TEST_F(Elevator3TypeDefaults, ALowerFrameFromTheTypeDefaultsKeepsTheFloorsOfTheModelsBand)
+{
+    WriteFile("[Elevator3]\nCraneHeight=3.000000\n");
+    struct Case
+    {
+        std::vector<double> floors;
+        int nFloors;
+    };
+    // 2.8 m floors: floor 1's level 2.95 m lies within the 3 m frame; 3.5 m floors: 3.65 m not.
+    for (const Case& c : {Case{{0.0, 2.8}, 2}, Case{{0.0, 3.5}, 1}})
+    {
+        CQoremuDoc doc;
+        doc.SetFloorElevations(c.floors);
+        ASSERT_TRUE(doc.OnCreationCommand(33228));
+        doc.ExecutePlacement();
+        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        EXPECT_FLOAT_EQ(pLift->GetCraneHeight(), 3.0f);
+        EXPECT_EQ(pLift->GetNumOfFloors(), c.nFloors) << c.floors[1];
+        doc.CloseDocument();
+    }
 }
