@@ -18,23 +18,7 @@ namespace
 constexpr int kScheduleDrawSize = 64;
 
 // Front view: x from -1.5 to 1.5, height from -1.5 to 1.5.
-void RenderInTrack(CGLInTrack& inTrack, CQoremuView* pView)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1.5, 1.5, -1.5, 1.5, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    inTrack.Draw(pView);
-    glFinish();
-}
-
-// The same front view for any element.
-void RenderScheduleElement(const CGLElement& element, CQoremuView* pView)
+void RenderInTrack(const CGLElement& element, CQoremuView* pView)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -138,7 +122,7 @@ TEST(ScheduleDraw, BatchScheduleManagerIsABoxOnItsBaseAndHiddenShowsOnlyWhileThe
     CRecordingViewServices view;
     SetElementViewServicesResolver(&ResolveRecordingView);
 
-    RenderScheduleElement(manager, view.AsView());
+    RenderInTrack(manager, view.AsView());
     struct SPixel
     {
         double x, h;
@@ -154,7 +138,7 @@ TEST(ScheduleDraw, BatchScheduleManagerIsABoxOnItsBaseAndHiddenShowsOnlyWhileThe
     for (const bool bShowHidden : {false, true})
     {
         view.m_bShowHidden = bShowHidden;
-        RenderScheduleElement(manager, view.AsView());
+        RenderInTrack(manager, view.AsView());
         EXPECT_EQ(InTrackPixelIs(0.0, 0.5, kGreen), bShowHidden) << "show hidden " << bShowHidden;
     }
     SetElementViewServicesResolver(nullptr);
