@@ -396,6 +396,10 @@ void CGLBatchDeviceManager::ShowContextMenu()
 
 void CGLBatchDeviceManager::Draw(CQoremuView* pView) const
 {
+    // A hidden one shows only while the view shows hidden elements, also where the device it
+    // sits on draws it.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;

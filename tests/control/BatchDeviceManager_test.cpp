@@ -1,5 +1,6 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
+#include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -342,5 +343,33 @@ TEST(CGLBatchDeviceManager, AResultFileThatCannotBeWrittenIsClosedAndTheNextRepo
     EXPECT_EQ(ReadAll(folder / "ScheduleData02.csv"),
               "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n"
               "B1,IP2_1,,04/01/15 08:00,04/01/15 08:45,,,04/01/15 08:00,04/01/15 09:00\n");
+    fs::remove_all(folder);
+}
+
+// The reload of a manager in a model reads two-digit years 84 to 99 as 19yy and the others as
+// 20yy, and starts the model's simulation at the earliest planned start: the start date moves
+// and the run is reset to it.
+TEST(CGLBatchDeviceManager, TheReloadStartsTheSimulationAtTheEarliestPlannedStart)
+{
+    const fs::path folder = qpath::CreateTempFolder("batchearliest");
+    std::ofstream(folder / "ScheduleData.csv") << "B1,IP2_1,x,00/01/02 08:00,00/01/02 09:00,,,,\n"
+                                                  "B2,IP2_1,x,99/12/31 23:00,00/01/01 01:00,,,,\n"
+                                                  "B3,IP2_1,x,84/06/01 06:30,84/06/01 07:00,,,,\n"
+                                                  "B4,IP2_1,x,83/01/01 00:00,83/01/01 02:00,,,,\n";
+    CQoremuDoc doc;
+    doc.SetPathName((folder / "model.emu").string());
+    auto* pManager = new CGLBatchDeviceManager;
+    pManager->m_strName = "SCHEDULE";
+    pManager->m_nId = 1;
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    EXPECT_EQ(pManager->InitializeDeviceLink(), 1);
+    std::vector<std::string> starts;
+    for (const std::vector<std::string>& row : pManager->GetRowTexts())
+        starts.push_back(row[3]);
+    EXPECT_EQ(starts, (std::vector<std::string>{"01/02/2000 08:00:00", "12/31/1999 23:00:00",
+                                                "06/01/1984 06:30:00", "01/01/2083 00:00:00"}));
+    EXPECT_EQ(doc.GetStartDate(), CDateTime(1984, 6, 1, 6, 30, 0));
+    EXPECT_EQ(doc.GetSimulationTime(), CDateTime(1984, 6, 1, 6, 30, 0));
     fs::remove_all(folder);
 }

@@ -100,6 +100,55 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     EXPECT_EQ(messages.GetMessages()[2].m_strText, "不能打开批处理文件\n停止执行\n");
 }
 
+// A trailing comma ends a row one field short, and a line of blanks is a row of one empty field:
+// each is accepted among rows as wide and refused among wider ones.
+TEST(CBatchFileReader, ShortRowsFitOnlyAmongRowsAsShort)
+{
+    struct
+    {
+        const char* pszText;
+        int nResult;
+    } const aCases[] = {
+        {"x,y\na,b,\n", 1}, {"x,y,z\na,b,\n", 0}, {"x\n   \ny\n", 1},
+        {"x,y\n   \n", 0},  {"x,,z\na,b,c\n", 1},
+    };
+    CScopedMessageRecorder messages;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszText);
+        const std::size_t nBefore = messages.GetCount();
+        CBatchFileReader reader;
+        EXPECT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_short.csv", c.pszText), 0),
+                  c.nResult);
+        if (c.nResult == 0)
+        {
+            ASSERT_EQ(messages.GetCount(), nBefore + 1);
+            EXPECT_EQ(messages.GetMessages().back().m_strText,
+                      "记录所对应的数据有散货。\n停止执行\n");
+            EXPECT_TRUE(reader.m_listRows.empty());
+        }
+        else
+        {
+            EXPECT_EQ(messages.GetCount(), nBefore);
+        }
+    }
+}
+
+// The pieces of a long line count as lines of their own in a filtered read's messages.
+TEST(CBatchFileReader, ThePiecesOfALongLineCountAsLines)
+{
+    CScopedMessageRecorder messages;
+    CBatchFileReader reader;
+    const std::string strLong(1500, 'x');
+    EXPECT_EQ(reader.ReadFileFiltered(
+                  WriteDataFile("qoremu_reader_long_count.csv", strLong + "\n" + "a,b\n"), 0, false,
+                  0, false, 0, {}, false, 0, "", nullptr, 0),
+              0);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              "第3 行的记录所对应的数据存在散货。\n停止执行\n");
+}
+
 TEST(CBatchFileReader, AFileThatFailsWhileReadIsTracedAndLeavesTheReaderEmpty)
 {
     // A power attribute of a device without runtime power management opens as a regular file of

@@ -1,8 +1,10 @@
 // The in-track drawn under Xvfb: a box of its size in its first colour, centred on its position;
 // hidden, it shows nothing when what holds it draws it, unless the view shows hidden elements.
 // The order scheduler: a five-sided column standing on its position.
+// The batch schedule manager: a box of its size standing on its position; hidden, as the in-track.
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
+#include "control/batch/GLBatchDeviceManager.h"
 #include "elements/ElementViewServices.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/RecordingViewServices.h"
@@ -16,7 +18,7 @@ namespace
 constexpr int kScheduleDrawSize = 64;
 
 // Front view: x from -1.5 to 1.5, height from -1.5 to 1.5.
-void RenderInTrack(CGLInTrack& inTrack, CQoremuView* pView)
+void RenderInTrack(const CGLElement& element, CQoremuView* pView)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -27,7 +29,7 @@ void RenderInTrack(CGLInTrack& inTrack, CQoremuView* pView)
     glDisable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    inTrack.Draw(pView);
+    element.Draw(pView);
     glFinish();
 }
 
@@ -102,5 +104,42 @@ TEST(ScheduleDraw, OrderSchedulerIsAFiveSidedColumnOfRadiusLengthAndItsHeight)
           SPixel{-0.6, 0.4, false}})
         EXPECT_TRUE(InTrackPixelIs(c.x, c.h, c.bColumn ? kOrange : kBlack))
             << "x " << c.x << ", height " << c.h;
+    SetElementViewServicesResolver(nullptr);
+}
+
+// The schedule manager is a box of its Length across and its Height up, standing on its
+// position. Hidden, it draws nothing where the device it sits on draws it (the view itself skips
+// it), unless the view shows hidden elements.
+TEST(ScheduleDraw, BatchScheduleManagerIsABoxOnItsBaseAndHiddenShowsOnlyWhileTheViewShowsHidden)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kScheduleDrawSize, kScheduleDrawSize));
+    CGLBatchDeviceManager manager;
+    manager.m_fLength = 2.0f;
+    manager.m_fWidth = 0.5f;
+    manager.m_fHeight = 1.0f;
+    const float kGreen[3] = {0.5f, 0.6f, 0.2f}; // a new manager's colour
+    const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+
+    RenderInTrack(manager, view.AsView());
+    struct SPixel
+    {
+        double x, h;
+        bool bBox;
+    };
+    for (const SPixel& c :
+         {SPixel{0.0, 0.5, true}, SPixel{0.9, 0.9, true}, SPixel{-0.9, 0.1, true},
+          SPixel{0.0, -0.1, false}, SPixel{0.0, 1.1, false}, SPixel{1.1, 0.5, false}})
+        EXPECT_TRUE(InTrackPixelIs(c.x, c.h, c.bBox ? kGreen : kBlack))
+            << "x " << c.x << ", height " << c.h;
+
+    manager.SetVisible(0);
+    for (const bool bShowHidden : {false, true})
+    {
+        view.m_bShowHidden = bShowHidden;
+        RenderInTrack(manager, view.AsView());
+        EXPECT_EQ(InTrackPixelIs(0.0, 0.5, kGreen), bShowHidden) << "show hidden " << bShowHidden;
+    }
     SetElementViewServicesResolver(nullptr);
 }
