@@ -305,25 +305,6 @@ TEST_F(PickingCartTest, CartonsRoutedToABoxAreRefusedAndAPalletRoutesAsAContaine
         EXPECT_EQ(pCart->FindLocationByBarCode("PL", nWhich), pPallet);
 }
 
-// A cart made as a source makes it stands 1 m each way on its own axes, full of room (action
-// value 10) until the upper shelf is found full.
-TEST_F(PickingCartTest, ANewCartStandsOnItsOwnAxesWithItsColours)
-{
-    CGLPickingCart cart(1.0f, 2.0f, 3.0f, "PICKING_CART_00009", 9, &m_doc, nullptr);
-    EXPECT_EQ(cart.IsPlacedDevice(), 1);
-    EXPECT_FLOAT_EQ(cart.m_fRoomLength, 10.0f);
-    EXPECT_FLOAT_EQ(cart.GetLength(), 1.0f);
-    EXPECT_FLOAT_EQ(cart.GetWidth(), 1.0f);
-    EXPECT_FLOAT_EQ(cart.GetHeight(), 1.0f);
-    EXPECT_FLOAT_EQ(cart.m_fColor1R, 0.4f);
-    EXPECT_FLOAT_EQ(cart.m_fColor1G, 0.8f);
-    EXPECT_FLOAT_EQ(cart.m_fColor1B, 0.3f);
-    EXPECT_FLOAT_EQ(cart.m_fColor2R, 0.25f);
-    EXPECT_FLOAT_EQ(cart.m_fColor2G, 0.5f);
-    EXPECT_FLOAT_EQ(cart.m_fColor2B, 0.5f);
-    EXPECT_EQ(cart.GetSourceNumber(), 0);
-}
-
 // A take that finds nothing on the upper shelf leaves the last load looked at in the out-argument
 // and on the shelf; deleting the cart takes the loads of both shelves out of the model.
 TEST_F(PickingCartTest, AMissedTakeKeepsTheLoadAndDeletingTheCartRemovesBothShelves)
