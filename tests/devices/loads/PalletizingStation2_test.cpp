@@ -272,6 +272,7 @@ TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
         const char* pszName;
         int nCount, nBatchMode, bBatchLast, bPalletLast;
         int nTaken, nReleased, nPalletBatchMark, nCountAfter;
+        bool bFilling = false; // the load fills a limited pallet: the pallet reports itself full
     };
     const SCase aCases[] = {
         {"first of three", 3, 1, 0, 0, 1, 0, 0, 1},
@@ -280,6 +281,10 @@ TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
         {"batch-last, mode 2", 3, 2, 1, 0, 1, 1, 1, 0},
         {"batch-last, mode 0 unread", 3, 0, 1, 0, 1, 0, 0, 1},
         {"count of one", 1, 1, 0, 0, 1, 1, 0, 0},
+        {"count 0, pallet not full", 0, 1, 0, 0, 1, 0, 0, 0},
+        {"count 0, pallet full", 0, 1, 0, 0, 1, 1, 0, 0, true},
+        {"count 0, pallet-last mark", 0, 1, 0, 1, 1, 1, 0, 0},
+        {"count 0, batch-last, mode 2", 0, 2, 1, 0, 1, 1, 1, 0},
         {"count -1", -1, 1, 0, 0, 1, 0, 0, 0},
         {"count -2", -2, 1, 0, 0, 0, 0, 0, 0},
     };
@@ -292,7 +297,10 @@ TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
         ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
         line.Run(3.1);
         ASSERT_EQ(line.pStation->IsPalletReady(), 1);
-        CGLBox* pLoad = line.Box();
+        if (c.bFilling)
+            line.pPallet->SetLimit(1);
+        // Over half the pallet each way and taller than it is high: no second load fits.
+        CGLBox* pLoad = c.bFilling ? line.Box(0.6f, 0.6f, 2.0f) : line.Box();
         pLoad->SetLoadMark1(c.bBatchLast);
         pLoad->SetLoadMark2(c.bPalletLast);
         EXPECT_EQ(line.pStation->GetArrowElement()->AddBox(pLoad), c.nTaken);

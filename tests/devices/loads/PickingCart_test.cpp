@@ -304,3 +304,25 @@ TEST_F(PickingCartTest, CartonsRoutedToABoxAreRefusedAndAPalletRoutesAsAContaine
     for (int nWhich : {0, 1, 2})
         EXPECT_EQ(pCart->FindLocationByBarCode("PL", nWhich), pPallet);
 }
+
+// A take that finds nothing on the upper shelf leaves the last load looked at in the out-argument
+// and on the shelf; deleting the cart takes the loads of both shelves out of the model.
+TEST_F(PickingCartTest, AMissedTakeKeepsTheLoadAndDeletingTheCartRemovesBothShelves)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    auto* pLow = Load<CGLBox>("L", 0.9f, 0.55f, 0.3f);
+    auto* pUp = Load<CGLBox>("U", 0.9f, 0.55f, 0.3f);
+    ASSERT_EQ(pCart->AddBox(pLow), 1);
+    ASSERT_EQ(pCart->AddBox(pUp), 1);
+    ASSERT_EQ(pCart->GetWorkList2(), (CElementList{pUp}));
+    CGLElement* pOut = nullptr;
+    EXPECT_EQ(pCart->TakeFromUpperShelf(pOut, "X"), 0);
+    EXPECT_EQ(pOut, pUp);
+    EXPECT_EQ(pCart->GetWorkList2().size(), 1u);
+    const std::string strUp = pUp->GetName(), strLow = pLow->GetName();
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pCart);
+    m_doc.OnDelete();
+    EXPECT_EQ(m_doc.FindElement(strUp), nullptr);
+    EXPECT_EQ(m_doc.FindElement(strLow), nullptr);
+}
