@@ -366,6 +366,8 @@ public:
     void PutIntoRack();
     void HandOverToTarget();
     bool GoToJobTarget();
+    // Ends a retrieval whose job target is gone, its pallet left in the cell.
+    void EndRetrievalWithoutTarget();
     virtual int TakeJobPalletOntoPlatform();
     // False when the target refuses: the load stays on the platform as it was.
     bool DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);

@@ -316,7 +316,12 @@ int CGLCrane::TakeJobPalletOntoPlatform()
 
 bool CGLCrane::GoToJobTarget()
 {
-    if (!TakeJobPalletOntoPlatform() || m_pJobTarget == nullptr)
+    if (m_pJobTarget == nullptr)
+    {
+        EndRetrievalWithoutTarget();
+        return false;
+    }
+    if (!TakeJobPalletOntoPlatform())
         return false;
     CGLElement* pTarget = m_pJobTarget;
     m_fTravelTarget = TravelPositionOfElement(pTarget, 1, m_pHeldObject2->m_fLength);
@@ -326,6 +331,27 @@ bool CGLCrane::GoToJobTarget()
     m_nCraneMode = 14;
     StartTravel();
     return true;
+}
+
+void CGLCrane::EndRetrievalWithoutTarget()
+{
+    // Unlike a take that goes on regardless, a retrieval whose target was deleted on the way
+    // leaves its pallet in the cell, free for a later job, and the crane takes its next job:
+    // taken out, the pallet would ride on the platform for good, the crane waiting for a target
+    // that never comes back.
+    if (HasFork() && m_nForkState != 0)
+    {
+        // A fork going out for the pallet draws back empty once it is out; that ends the job.
+        if (m_nForkState != 10)
+            return;
+        m_nCraneMode = 19;
+        m_nForkState = 3;
+    }
+    if (m_pJobPallet != nullptr)
+        m_pJobPallet->SetFlagWord(0, m_pJobPallet->GetFlagWord(0) & ~CRANE_PALLET_RESERVED);
+    m_pJobPallet = nullptr;
+    if (m_nCraneMode == 13)
+        EndJob();
 }
 
 float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength)
