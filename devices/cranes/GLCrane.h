@@ -368,6 +368,8 @@ public:
     bool GoToJobTarget();
     // Ends a retrieval whose job target is gone, its pallet left in the cell.
     void EndRetrievalWithoutTarget();
+    // Carries a load whose job target is gone back into its rack cell.
+    void ReturnLoadToRack();
     virtual int TakeJobPalletOntoPlatform();
     // False when the target refuses: the load stays on the platform as it was.
     bool DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);

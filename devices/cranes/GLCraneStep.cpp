@@ -354,6 +354,31 @@ void CGLCrane::EndRetrievalWithoutTarget()
         EndJob();
 }
 
+void CGLCrane::ReturnLoadToRack()
+{
+    // Unlike a hand-over that waits for its target, a load whose target was deleted on the way
+    // goes back into the rack as a storing job: waiting, the crane would hold it for good. A
+    // fork out at the target draws back with it first.
+    if (HasFork() && m_nForkState != 0 && m_nForkState != 1)
+    {
+        if (m_nForkState == 10)
+            m_nForkState = 3;
+        return;
+    }
+    CGLElement* pLoad = m_pHeldObject2;
+    // Its location names the cell it came from; a load without one gets a cell by the storing
+    // rule (refused, it is put down at the cell again as any storing job's load).
+    ValidateRackLocation(pLoad);
+    m_nCraneMode = 6;
+    m_nJobBank = pLoad->m_nBank;
+    m_nJobBay = pLoad->m_nBay;
+    m_nJobLevel = pLoad->m_nLevel;
+    m_fTravelTarget = TravelPositionOfBay();
+    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+    m_bWaitingForLoad = 0;
+    StartTravel();
+}
+
 float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength)
 {
     const float fHalf = m_fCranePlatformLength / 2;
@@ -471,6 +496,8 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_nCraneMode == 0)
         return 1;
+    if (m_nCraneMode == 14 && m_pJobTarget == nullptr && m_pHeldObject2 != nullptr)
+        ReturnLoadToRack();
     if (HasFork())
         RunForkCycle(fDt);
     if (m_nCraneMode != 0 && m_nCraneMode != 7)

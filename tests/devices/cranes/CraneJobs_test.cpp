@@ -815,3 +815,49 @@ TEST(CraneJobs, ARetrievalWhoseExitIsDeletedLeavesThePalletInItsCellAndTheNextJo
         EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
     }
 }
+
+// The exit a retrieval heads for is deleted while the crane carries the pallet there: the
+// pallet goes back into the cell it came from (a fork out at the exit draws back with it first)
+// and the crane takes its next job, which carries the pallet to the other exit.
+TEST(CraneJobs, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    struct SCase
+    {
+        int nTrackMode, nForkState; // the fork state when the exit goes
+        bool bAtExit;               // else on the way there
+    };
+    for (const SCase& c : {SCase{0, 0, false}, SCase{1, 1, false}, SCase{1, 2, true},
+                           SCase{2, 1, false}, SCase{2, 2, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", fork "
+                                        << c.nForkState << (c.bAtExit ? " at the exit" : ""));
+        SRetrievalAisle a(c.nTrackMode);
+        CGLCrane& crane = *a.pCrane;
+        crane.SetPositions(9.0f, 4.0f); // far from the cell and the exits
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        for (int i = 0;
+             i < 3000 && !(crane.GetCraneMode() == 14 && crane.GetForkState() == c.nForkState &&
+                           (crane.HasArrived() != 0) == c.bAtExit);
+             ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(crane.GetCraneMode(), 14);
+        ASSERT_EQ(crane.GetForkState(), c.nForkState);
+        ASSERT_EQ(crane.GetPlatformLoad(), a.pPallet);
+        a.doc.SelectElement(a.apOut[0]);
+        a.doc.OnDelete();
+
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), a.pPallet);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), &crane);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(crane.GetCraneMode(), 0);
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
+    }
+}
