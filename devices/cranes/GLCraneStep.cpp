@@ -379,6 +379,25 @@ void CGLCrane::ReturnLoadToRack()
     StartTravel();
 }
 
+void CGLCrane::EndStoringWithoutEntry()
+{
+    m_bJobEntryGone = 0;
+    // A load already handed in goes on to its cell.
+    if (m_nCraneMode != 5 || HasPlatformLoad())
+        return;
+    // Unlike a wait for a load that is late, the wait ends when the entry is deleted: no load
+    // can come from it any more, and the crane takes its next job. A fork going out for the load
+    // draws back first; that ends the job.
+    if (HasFork() && m_nForkState != 0)
+    {
+        m_nCraneMode = 19;
+        m_bForkExtended = 0;
+        m_nForkState = 3;
+        return;
+    }
+    EndJob();
+}
+
 float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength)
 {
     const float fHalf = m_fCranePlatformLength / 2;
@@ -498,6 +517,8 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 1;
     if (m_nCraneMode == 14 && m_pJobTarget == nullptr && m_pHeldObject2 != nullptr)
         ReturnLoadToRack();
+    if (m_bJobEntryGone)
+        EndStoringWithoutEntry();
     if (HasFork())
         RunForkCycle(fDt);
     if (m_nCraneMode != 0 && m_nCraneMode != 7)

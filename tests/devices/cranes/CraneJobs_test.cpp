@@ -861,3 +861,61 @@ TEST(CraneJobs, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
         EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
     }
 }
+
+// The entry a storing job waits at is deleted before the load comes (the fork resting, or going
+// out for a load offered too early): the job ends, the fork draws back, and the crane takes its
+// next job.
+TEST(CraneJobs, AStoringJobWhoseEntryIsDeletedEndsAndTheNextJobRuns)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        bool bOffered; // a load was offered once: the fork goes out for it
+    };
+    for (const SCase& c : {SCase{0, false}, SCase{1, false}, SCase{1, true}, SCase{2, true}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "track mode " << c.nTrackMode << ", offered " << c.bOffered);
+        SRetrievalAisle a(c.nTrackMode);
+        CGLCrane& crane = *a.pCrane;
+        auto* pIn = new CGLIOSection2;
+        pIn->m_strName = "IN";
+        pIn->SetDirection(0);
+        pIn->SetMode(1);
+        pIn->m_bPower = 1;
+        pIn->SetDocument(&a.doc);
+        a.doc.AddElement(pIn, true);
+        ASSERT_TRUE(crane.AttachIOSection(pIn));
+        CGLElement* pLoad = a.doc.CreatePallet();
+        pLoad->m_strName = "L";
+        auto* pStoring = new CMessage;
+        pStoring->SetIntParam("m_nMessageType", 2);
+        pStoring->SetStringParam("m_strDestinationElementName", "IN");
+        pStoring->SetStringParam("m_strPalletName", "L");
+        pStoring->SetFloatParam("m_fYDestination", 1.0f);
+        crane.ReceiveTransportInstruction(pStoring);
+        for (int i = 0; i < 3000 && !crane.IsReadyForLoad(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(crane.IsReadyForLoad());
+        if (c.bOffered)
+        {
+            EXPECT_EQ(crane.TakeLoadAt(pLoad), 0);
+            crane.TransferStep(0.05f, 0, nullptr);
+            ASSERT_NE(crane.GetForkState(), 0);
+            ASSERT_NE(crane.GetForkState(), 10);
+        }
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        a.doc.SelectElement(pIn);
+        a.doc.OnDelete();
+
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+        // The retrieval queued behind it runs.
+        for (int i = 0; i < 3000 && a.pPallet->GetParentDevice() != a.apOut[0]; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[0]);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+    }
+}
