@@ -236,6 +236,7 @@ void CGLCrane::SetCraneMode(int nMode)
     m_pHeldObject1 = m_pHeldObject2 = nullptr;
     m_bTravelArrived = m_bLiftArrived = 0;
     m_bWaitingForLoad = 0;
+    m_bJobEntryGone = 0;
     m_nCraneMode = nMode;
 }
 
@@ -361,6 +362,9 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
     for (SQueuedJob& job : m_JobHeads)
         if (job.pEntry == pGone)
             job.pEntry = nullptr;
+    // The step ends the storing job that waits there (no load can come from it any more).
+    if (pGone == m_pJobEntry && m_nCraneMode == 5)
+        m_bJobEntryGone = 1;
     if (pGone == m_pJobPallet)
     {
         m_pJobPallet = nullptr;

@@ -366,6 +366,12 @@ public:
     void PutIntoRack();
     void HandOverToTarget();
     bool GoToJobTarget();
+    // Ends a retrieval whose job target is gone, its pallet left in the cell.
+    void EndRetrievalWithoutTarget();
+    // Carries a load whose job target is gone back into its rack cell.
+    void ReturnLoadToRack();
+    // Ends a storing job whose entry is gone before the load came.
+    void EndStoringWithoutEntry();
     virtual int TakeJobPalletOntoPlatform();
     // False when the target refuses: the load stays on the platform as it was.
     bool DeliverLoad(CGLElement* pLoad, CGLElement* pTarget);
@@ -708,6 +714,7 @@ public:
     std::string m_strJobPalletName;
     CGLElement* m_pJobTarget = nullptr;
     CGLElement* m_pJobEntry = nullptr; // the IO section a storing job waits at
+    int m_bJobEntryGone = 0;           // that section was deleted while the crane waited there
     int m_nEntryNo = 0;
     std::string m_strJobDestination;
     int m_nOutputNo = 0, m_nNextOutputNo = 0;

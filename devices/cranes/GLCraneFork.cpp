@@ -145,6 +145,12 @@ bool CGLCrane::TakeFromRack()
     }
     if (m_nCraneMode == 13)
     {
+        // The target gone, the fork does not go out for the pallet (or draws back once out).
+        if (m_pJobTarget == nullptr)
+        {
+            EndRetrievalWithoutTarget();
+            return true;
+        }
         if (StartForkTake())
         {
             if (m_pJobPallet != nullptr)

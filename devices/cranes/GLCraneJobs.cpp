@@ -206,6 +206,7 @@ int CGLCrane::MakeStoringJob(CMessage* pMessage)
     m_nEntryNo = m.GetIntParam("m_nCraneEntryNo");
     // The entry is resolved once here: the fork cycle asks for its side every sub-step.
     m_pJobEntry = FindJobEntry(m_strDestination);
+    m_bJobEntryGone = 0;
     m_bWaitingForLoad = 0;
     return 1;
 }

@@ -316,7 +316,12 @@ int CGLCrane::TakeJobPalletOntoPlatform()
 
 bool CGLCrane::GoToJobTarget()
 {
-    if (!TakeJobPalletOntoPlatform() || m_pJobTarget == nullptr)
+    if (m_pJobTarget == nullptr)
+    {
+        EndRetrievalWithoutTarget();
+        return false;
+    }
+    if (!TakeJobPalletOntoPlatform())
         return false;
     CGLElement* pTarget = m_pJobTarget;
     m_fTravelTarget = TravelPositionOfElement(pTarget, 1, m_pHeldObject2->m_fLength);
@@ -326,6 +331,71 @@ bool CGLCrane::GoToJobTarget()
     m_nCraneMode = 14;
     StartTravel();
     return true;
+}
+
+void CGLCrane::EndRetrievalWithoutTarget()
+{
+    // Unlike a take that goes on regardless, a retrieval whose target was deleted on the way
+    // leaves its pallet in the cell, free for a later job, and the crane takes its next job:
+    // taken out, the pallet would ride on the platform for good, the crane waiting for a target
+    // that never comes back.
+    if (HasFork() && m_nForkState != 0)
+    {
+        // A fork going out for the pallet draws back empty once it is out; that ends the job.
+        if (m_nForkState != 10)
+            return;
+        m_nCraneMode = 19;
+        m_nForkState = 3;
+    }
+    if (m_pJobPallet != nullptr)
+        m_pJobPallet->SetFlagWord(0, m_pJobPallet->GetFlagWord(0) & ~CRANE_PALLET_RESERVED);
+    m_pJobPallet = nullptr;
+    if (m_nCraneMode == 13)
+        EndJob();
+}
+
+void CGLCrane::ReturnLoadToRack()
+{
+    // Unlike a hand-over that waits for its target, a load whose target was deleted on the way
+    // goes back into the rack as a storing job: waiting, the crane would hold it for good. A
+    // fork out at the target draws back with it first.
+    if (HasFork() && m_nForkState != 0 && m_nForkState != 1)
+    {
+        if (m_nForkState == 10)
+            m_nForkState = 3;
+        return;
+    }
+    CGLElement* pLoad = m_pHeldObject2;
+    // Its location names the cell it came from; a load without one gets a cell by the storing
+    // rule (refused, it is put down at the cell again as any storing job's load).
+    ValidateRackLocation(pLoad);
+    m_nCraneMode = 6;
+    m_nJobBank = pLoad->m_nBank;
+    m_nJobBay = pLoad->m_nBay;
+    m_nJobLevel = pLoad->m_nLevel;
+    m_fTravelTarget = TravelPositionOfBay();
+    m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
+    m_bWaitingForLoad = 0;
+    StartTravel();
+}
+
+void CGLCrane::EndStoringWithoutEntry()
+{
+    m_bJobEntryGone = 0;
+    // A load already handed in goes on to its cell.
+    if (m_nCraneMode != 5 || HasPlatformLoad())
+        return;
+    // Unlike a wait for a load that is late, the wait ends when the entry is deleted: no load
+    // can come from it any more, and the crane takes its next job. A fork going out for the load
+    // draws back first; that ends the job.
+    if (HasFork() && m_nForkState != 0)
+    {
+        m_nCraneMode = 19;
+        m_bForkExtended = 0;
+        m_nForkState = 3;
+        return;
+    }
+    EndJob();
 }
 
 float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float fLoadLength)
@@ -445,6 +515,10 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_nCraneMode == 0)
         return 1;
+    if (m_nCraneMode == 14 && m_pJobTarget == nullptr && m_pHeldObject2 != nullptr)
+        ReturnLoadToRack();
+    if (m_bJobEntryGone)
+        EndStoringWithoutEntry();
     if (HasFork())
         RunForkCycle(fDt);
     if (m_nCraneMode != 0 && m_nCraneMode != 7)

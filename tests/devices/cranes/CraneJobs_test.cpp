@@ -728,3 +728,194 @@ TEST(CraneTravel, ARunResetWhileTheForkIsOutStartsTheNextRunWithAFullStroke)
     EXPECT_NEAR(reset.second, fresh.second, 1e-5);
     EXPECT_EQ(reset.first, fresh.first);
 }
+
+namespace
+{
+// A crane "SC1" with the output sections "OUT" and "OUT2" and a pallet "R" in cell (1, 4, 2).
+struct SRetrievalAisle
+{
+    CQoremuDoc doc;
+    CGLCrane* pCrane = new CGLCrane;
+    CGLIOSection2* apOut[2] = {new CGLIOSection2, new CGLIOSection2};
+    CGLElement* pPallet = nullptr;
+    explicit SRetrievalAisle(int nTrackMode)
+    {
+        pCrane->m_strName = "SC1";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetTrackMode(nTrackMode);
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLIOSection2* p = apOut[i];
+            p->m_strName = i == 0 ? "OUT" : "OUT2";
+            p->SetDirection(1);
+            p->SetMode(1);
+            p->m_bPower = 1;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            pCrane->AttachIOSection(p);
+        }
+        pPallet = doc.CreatePallet();
+        pPallet->m_strName = "R";
+        EXPECT_TRUE(pCrane->AddRackPallet(pPallet, 1, 4, 2));
+    }
+    static CMessage* Retrieval()
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nCraneBankDestination", 1);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        return p;
+    }
+};
+} // namespace
+
+// The exit a retrieval heads for is deleted from the model before the pallet is taken: the pallet
+// stays in its cell and the job ends (a fork already out draws back empty), and the next
+// retrieval carries the same pallet to the other exit.
+TEST(CraneJobs, ARetrievalWhoseExitIsDeletedLeavesThePalletInItsCellAndTheNextJobRuns)
+{
+    struct SCase
+    {
+        int nTrackMode, nForkState; // the fork state when the exit goes, at the cell
+        bool bAtCell;               // else while travelling
+    };
+    for (const SCase& c : {SCase{0, 0, false}, SCase{1, 0, false}, SCase{1, 2, true},
+                           SCase{2, 0, false}, SCase{2, 9, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", fork "
+                                        << c.nForkState << (c.bAtCell ? " at the cell" : ""));
+        SRetrievalAisle a(c.nTrackMode);
+        CGLCrane& crane = *a.pCrane;
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(crane.GetCraneMode(), 13);
+        for (int i = 0; i < 3000 && c.bAtCell && crane.GetForkState() != c.nForkState; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(crane.GetForkState(), c.nForkState);
+        ASSERT_EQ(crane.GetCraneMode(), 13);
+        ASSERT_EQ(crane.HasArrived() != 0, c.bAtCell);
+        a.doc.SelectElement(a.apOut[0]);
+        a.doc.OnDelete();
+        ASSERT_EQ(crane.GetIOSectionList().size(), 1u);
+
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), a.pPallet);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), &crane);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(crane.GetCraneMode(), 0);
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
+    }
+}
+
+// The exit a retrieval heads for is deleted while the crane carries the pallet there: the
+// pallet goes back into the cell it came from (a fork out at the exit draws back with it first)
+// and the crane takes its next job, which carries the pallet to the other exit.
+TEST(CraneJobs, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    struct SCase
+    {
+        int nTrackMode, nForkState; // the fork state when the exit goes
+        bool bAtExit;               // else on the way there
+    };
+    for (const SCase& c : {SCase{0, 0, false}, SCase{1, 1, false}, SCase{1, 2, true},
+                           SCase{2, 1, false}, SCase{2, 2, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", fork "
+                                        << c.nForkState << (c.bAtExit ? " at the exit" : ""));
+        SRetrievalAisle a(c.nTrackMode);
+        CGLCrane& crane = *a.pCrane;
+        crane.SetPositions(9.0f, 4.0f); // far from the cell and the exits
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        for (int i = 0;
+             i < 3000 && !(crane.GetCraneMode() == 14 && crane.GetForkState() == c.nForkState &&
+                           (crane.HasArrived() != 0) == c.bAtExit);
+             ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(crane.GetCraneMode(), 14);
+        ASSERT_EQ(crane.GetForkState(), c.nForkState);
+        ASSERT_EQ(crane.GetPlatformLoad(), a.pPallet);
+        a.doc.SelectElement(a.apOut[0]);
+        a.doc.OnDelete();
+
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), a.pPallet);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), &crane);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(crane.GetCraneMode(), 0);
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
+    }
+}
+
+// The entry a storing job waits at is deleted before the load comes (the fork resting, or going
+// out for a load offered too early): the job ends, the fork draws back, and the crane takes its
+// next job.
+TEST(CraneJobs, AStoringJobWhoseEntryIsDeletedEndsAndTheNextJobRuns)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        bool bOffered; // a load was offered once: the fork goes out for it
+    };
+    for (const SCase& c : {SCase{0, false}, SCase{1, false}, SCase{1, true}, SCase{2, true}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "track mode " << c.nTrackMode << ", offered " << c.bOffered);
+        SRetrievalAisle a(c.nTrackMode);
+        CGLCrane& crane = *a.pCrane;
+        auto* pIn = new CGLIOSection2;
+        pIn->m_strName = "IN";
+        pIn->SetDirection(0);
+        pIn->SetMode(1);
+        pIn->m_bPower = 1;
+        pIn->SetDocument(&a.doc);
+        a.doc.AddElement(pIn, true);
+        ASSERT_TRUE(crane.AttachIOSection(pIn));
+        CGLElement* pLoad = a.doc.CreatePallet();
+        pLoad->m_strName = "L";
+        auto* pStoring = new CMessage;
+        pStoring->SetIntParam("m_nMessageType", 2);
+        pStoring->SetStringParam("m_strDestinationElementName", "IN");
+        pStoring->SetStringParam("m_strPalletName", "L");
+        pStoring->SetFloatParam("m_fYDestination", 1.0f);
+        crane.ReceiveTransportInstruction(pStoring);
+        for (int i = 0; i < 3000 && !crane.IsReadyForLoad(); ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(crane.IsReadyForLoad());
+        if (c.bOffered)
+        {
+            EXPECT_EQ(crane.TakeLoadAt(pLoad), 0);
+            crane.TransferStep(0.05f, 0, nullptr);
+            ASSERT_NE(crane.GetForkState(), 0);
+            ASSERT_NE(crane.GetForkState(), 10);
+        }
+        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
+        a.doc.SelectElement(pIn);
+        a.doc.OnDelete();
+
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+        // The retrieval queued behind it runs.
+        for (int i = 0; i < 3000 && a.pPallet->GetParentDevice() != a.apOut[0]; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[0]);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+    }
+}

@@ -229,3 +229,41 @@ TEST(CraneRackCounts, TheCellsFollowACountChangedByName)
                 EXPECT_EQ(Cells(*pRead), Cells(*pCrane));
             }
 }
+
+// A crane whose model keeps its own level heights (level-table mode 1: clear heights 1.0, 1.5,
+// 1.1, 1.1, 1.1) keeps them when its level count is changed by name: raised to 7 the two new
+// levels get the cell height, lowered to 4 the first four stay as they were.
+TEST(CraneRackCounts, OwnLevelHeightsOutlastALevelCountChangedByName)
+{
+    const float aOwn[] = {1.0f, 1.5f, 1.1f, 1.1f, 1.1f};
+    for (EPath path : {EPath::PropertyPage, EPath::ParameterFile, EPath::Controller})
+        for (const int nLevels : {7, 4})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(path) << " levels " << nLevels);
+            CTracedDoc built;
+            CGLCrane* pBuilt = AddCrane(built, [] { return new CGLCrane; });
+            pBuilt->SetRackCellHeight(0.8f);
+            pBuilt->SetLevelTableMode(1);
+            pBuilt->ApplyLevelSpacing(1, {0.275f, aOwn[0], aOwn[1], aOwn[2], aOwn[3], aOwn[4]});
+            CTracedDoc doc;
+            std::string strError;
+            ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
+            auto* pCrane = FirstElementOf<CGLCrane>(doc);
+            ASSERT_NE(pCrane, nullptr);
+            ASSERT_NEAR(pCrane->LevelHeight(2), 1.5f, 1e-5);
+
+            ASSERT_TRUE(ChangeCount(doc, *pCrane, path, "LevelCount", nLevels));
+            ASSERT_EQ(pCrane->GetLevelPositions().size(), static_cast<std::size_t>(nLevels + 1));
+            EXPECT_NEAR(pCrane->LevelPosition(1), 0.275f, 1e-5);
+            float fTop = 0.275f;
+            for (int l = 1; l <= nLevels; ++l)
+            {
+                const float fHeight = l <= 5 ? aOwn[l - 1] : 0.8f;
+                EXPECT_NEAR(pCrane->LevelHeight(l), fHeight, 1e-4) << "level " << l;
+                fTop += fHeight + 0.1f;
+            }
+            EXPECT_NEAR(pCrane->m_fCraneHeight, fTop, 1e-4);
+            EXPECT_NEAR(pCrane->GetHeight(), fTop, 1e-4);
+        }
+}

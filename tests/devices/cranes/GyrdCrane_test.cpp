@@ -888,3 +888,36 @@ TEST(CGLGyrdCraneReopened, ATransferSavedMidWayRunsOnAsTheUnsavedCopy)
         EXPECT_EQ(pChute->GetBoxCount(), 0);
     }
 }
+
+// The pallet a chute ordered is deleted from the model while the crane goes for it (on the way,
+// or with the fork going out at the cell): the job ends with the platform empty and the crane
+// carries the next pallet the chute orders.
+TEST_F(GyrdCraneTest, AnOrderedPalletDeletedOnTheWayEndsTheTransferAndTheNextOrderIsServed)
+{
+    for (const int nForkState : {0, 2})
+    {
+        SCOPED_TRACE(nForkState);
+        CGLShootConveyer* pChute = Chute(2, 5, 1);
+        CGLElement* pPallet = Box(pChute->m_strBarCode);
+        ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 2, 5, 5));
+        ASSERT_EQ(pChute->RequestReplenishment(), 1);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        for (int i = 0; i < 3000 && m_pCrane->GetForkState() != nForkState; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 12);
+        ASSERT_EQ(m_pCrane->GetForkState(), nForkState);
+        m_doc.SelectElement(pPallet);
+        m_doc.OnDelete();
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
+
+        CGLElement* pNext = Box(pChute->m_strBarCode);
+        ASSERT_TRUE(m_pCrane->AddRackPallet(pNext, 2, 6, 5));
+        ASSERT_EQ(pChute->RequestReplenishment(), 1);
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(pNext->GetParentDevice(), pChute);
+        EXPECT_EQ(m_pCrane->GetCell(2, 6, 5), nullptr);
+        m_doc.SelectElement(pNext);
+        m_doc.OnDelete();
+    }
+}
