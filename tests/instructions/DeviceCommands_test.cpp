@@ -524,3 +524,39 @@ TEST(DeviceInfoCommands, AStockWithItsOutlineInUseIsABlock)
         EXPECT_EQ(job.Var("@id"), c.pszId) << c.x << ", " << c.y;
     }
 }
+
+// Blocks are kept in rising priority, and among blocks of one priority the one added first comes
+// first: where blocks of priorities 5, 3, 5 and 1 overlap, the worker stands in the lowest, and
+// where only the two of priority 5 overlap, in the earlier one.
+TEST(DeviceInfoCommands, OverlappingBlocksNameTheLowestPriorityAndTheEarlierOfEqualOnes)
+{
+    SDeviceJob job;
+    auto addBlock = [&](const char* pszName, float x, int nPriority)
+    {
+        auto* pBlock = new CGLAreaDevice;
+        pBlock->SetProcessName(pszName);
+        pBlock->SetProcessPriority(nPriority);
+        pBlock->m_fLength = 4.0f;
+        pBlock->m_fWidth = 4.0f;
+        pBlock->SetPosition(x, 0.0f, 10.0f);
+        job.doc.AddNewElement(pBlock);
+    };
+    addBlock("FIVE_FIRST", 10.0f, 5);  // x 8 to 12
+    addBlock("THREE", 20.0f, 3);       // x 18 to 22
+    addBlock("FIVE_SECOND", 11.0f, 5); // x 9 to 13
+    addBlock("ONE", 12.0f, 1);         // x 10 to 14
+    const struct
+    {
+        float x;
+        const char* pszId;
+    } aCases[] = {{8.5f, "FIVE_FIRST"}, {9.5f, "FIVE_FIRST"}, {11.0f, "ONE"},
+                  {12.5f, "ONE"},       {20.0f, "THREE"},     {16.0f, ""}};
+    for (const auto& c : aCases)
+    {
+        job.worker.SetPosition(c.x, 0.0f, 10.5f);
+        ASSERT_TRUE(
+            job.RunAll({"SET_VALUE, @id, old", "SET_VALUE, @me,", "GET_BLOCK_ID, @me, @id"}))
+            << c.x;
+        EXPECT_EQ(job.Var("@id"), c.pszId) << c.x;
+    }
+}
