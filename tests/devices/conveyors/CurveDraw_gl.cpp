@@ -963,6 +963,44 @@ TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
     SetElementViewServicesResolver(nullptr);
 }
 
+// The left and right curves show their arrow with the Arrow flag, and with the flag clear while
+// the view also shows hidden elements; not in Form 6.
+TEST_F(CurveDraw, PlainCurveArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
+{
+    struct
+    {
+        int nArrow;
+        bool bShowHidden;
+        int nForm;
+        bool bArrowDrawn;
+    } const aCases[] = {
+        {0, false, 0, false}, {0, true, 0, true},  {1, false, 0, true},
+        {1, true, 0, true},   {0, true, 6, false},
+    };
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const bool bRight : {false, true})
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (bRight ? "right" : "left") << ", arrow " << c.nArrow
+                         << ", hidden shown " << c.bShowHidden << ", form " << c.nForm);
+            CGLLeftTurnCurveConveyer left;
+            CGLRightTurnCurveConveyer right;
+            CGLArcConveyer& curve = bRight ? static_cast<CGLArcConveyer&>(right) : left;
+            curve.m_nShowMark1 = c.nArrow;
+            curve.SetForm(c.nForm);
+            view.m_bShowHidden = c.bShowHidden;
+            int nStrokes = 0;
+            for (const SFeedbackPrim& prim :
+                 CGlFeedback::Capture([&] { curve.Draw(view.AsView()); }))
+                if (prim.m_kind == SFeedbackPrim::line)
+                    ++nStrokes;
+            EXPECT_EQ(nStrokes, c.bArrowDrawn ? 3 : 0);
+        }
+    SetElementViewServicesResolver(nullptr);
+}
+
 // What each Form draws of the default curve (R 2, W 0.4, H 0.7), each part known by a point on
 // the outer edge: the deck's top at 0.71 on the edge itself, the closed deck edge 0.005 outside
 // it at 0.71, the guide's top W/30 outside it at 0.74, the stringer's top 0.02 outside it at
