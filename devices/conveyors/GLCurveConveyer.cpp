@@ -299,6 +299,8 @@ void CGLArcConveyer::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     CCurveShape s(*this, OuterRadius(), m_fAngle, m_fClimb, m_bRight);
     s.bPlainCurve = true;
+    // A view that also shows hidden elements shows the curve's direction, Arrow flag or not.
+    s.bArrow = s.bArrow || IsShowingHiddenElements(pView);
     // The rollers are counted by Radius but laid at the drawn outer radius (Length / Angle), so
     // that they stay between the guides after Length has been edited on its own.
     s.dRollerBasis = (m_fRadius - m_fWidth) * 16.666668;

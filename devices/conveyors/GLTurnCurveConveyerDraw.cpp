@@ -108,7 +108,8 @@ struct CArc
         }
     }
     // The plain curve's belt (rIn..rOut): its surface 0.01 above the belt level, end faces down
-    // to 0.01 below it at the inlet and the outlet, and its underside 0.02 below, facing down.
+    // to 0.01 below it at the inlet and the outlet, and, drawn solid, its underside 0.02 below,
+    // facing down.
     void Belt(double rIn, double rOut) const
     {
         const COutlineFaces outline; // outlined while the Frames switch is on
@@ -135,6 +136,8 @@ struct CArc
             Vertex(rIn, i, 0.01);
             glEnd();
         }
+        if (DrawnSolid(1) == 0)
+            return; // an outlined belt has no underside
         glBegin(GL_QUAD_STRIP);
         glNormal3d(0, -1, 0);
         for (int i = 0; i <= kSteps; ++i)
@@ -312,7 +315,9 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             }
             glPopMatrix();
         };
-        if (s.nForm == 1)
+        // Outlined, the plain curve stands on its two end leg pairs only, without its rails.
+        const bool bFullFrame = s.nForm != 1 && (!s.bPlainCurve || DrawnSolid(1) != 0);
+        if (!bFullFrame)
         {
             legPair(0.0);
             legPair(kSteps);
@@ -323,7 +328,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
                 legPair(d);
         }
         // The stringers: bands open at their ends.
-        if (s.nForm != 1 && s.nForm != 3)
+        if (bFullFrame && s.nForm != 3)
             for (double rho : {ri, R})
             {
                 if (s.bPlainCurve) // of the guides' section

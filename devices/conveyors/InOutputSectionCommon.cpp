@@ -416,6 +416,8 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView) const
                 drawAt(p, -m_fLength / 2.0f, m_fLiftPosition + m_fHeight + 0.0133f);
         if (m_pHeldObject2)
             drawAt(m_pHeldObject2, -m_pHeldObject2->GetLength() / 2.0f, m_fHeight);
+        // A load whose placed flag is set rides to a car in the world (DrawLoadInTransfer), in
+        // double mode too: drawn here as well it would show twice.
         if (m_pHeldObject1 && m_nDoubleMode && m_pHeldObject1->IsPlacedDevice() == 0)
             drawAt(m_pHeldObject1, m_pHeldObject1->GetLength() / 2.0f + 0.1f,
                    m_fLiftPosition + m_fHeight);

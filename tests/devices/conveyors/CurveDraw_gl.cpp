@@ -963,6 +963,44 @@ TEST_F(CurveDraw, ArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
     SetElementViewServicesResolver(nullptr);
 }
 
+// The left and right curves show their arrow with the Arrow flag, and with the flag clear while
+// the view also shows hidden elements; not in Form 6.
+TEST_F(CurveDraw, PlainCurveArrowShowsByItsFlagOrWhileTheViewShowsHiddenElements)
+{
+    struct
+    {
+        int nArrow;
+        bool bShowHidden;
+        int nForm;
+        bool bArrowDrawn;
+    } const aCases[] = {
+        {0, false, 0, false}, {0, true, 0, true},  {1, false, 0, true},
+        {1, true, 0, true},   {0, true, 6, false},
+    };
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const bool bRight : {false, true})
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (bRight ? "right" : "left") << ", arrow " << c.nArrow
+                         << ", hidden shown " << c.bShowHidden << ", form " << c.nForm);
+            CGLLeftTurnCurveConveyer left;
+            CGLRightTurnCurveConveyer right;
+            CGLArcConveyer& curve = bRight ? static_cast<CGLArcConveyer&>(right) : left;
+            curve.m_nShowMark1 = c.nArrow;
+            curve.SetForm(c.nForm);
+            view.m_bShowHidden = c.bShowHidden;
+            int nStrokes = 0;
+            for (const SFeedbackPrim& prim :
+                 CGlFeedback::Capture([&] { curve.Draw(view.AsView()); }))
+                if (prim.m_kind == SFeedbackPrim::line)
+                    ++nStrokes;
+            EXPECT_EQ(nStrokes, c.bArrowDrawn ? 3 : 0);
+        }
+    SetElementViewServicesResolver(nullptr);
+}
+
 // What each Form draws of the default curve (R 2, W 0.4, H 0.7), each part known by a point on
 // the outer edge: the deck's top at 0.71 on the edge itself, the closed deck edge 0.005 outside
 // it at 0.71, the guide's top W/30 outside it at 0.74, the stringer's top 0.02 outside it at
@@ -1216,6 +1254,48 @@ TEST_F(CurveDraw, PlainCurveGuidesRailsLegsAndArrowHaveTheirFacesAndHeights)
                                                               {1800, 750, 0},
                                                               {1900, 750, -200}}));
     }
+}
+
+// The plain curve in the view's outline display stands on the leg pairs at its two ends only
+// and has neither its lower rails nor the belt's underside; drawn solid it has legs every 2.5 of
+// its 13 segments, the rails 0.3 Height up and the underside 0.02 below the belt level.
+TEST_F(CurveDraw, OutlinedPlainCurveStandsOnItsEndLegsWithoutRailsOrUnderside)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+        for (const bool bOutline : {false, true})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (p->IsRight() ? "right" : "left") << ", outlined " << bOutline);
+            Paint(*p);
+            p->SetLegs(1);
+            const double W = p->m_fWidth, H = p->m_fHeight;
+            SetOutlineDisplay(bOutline);
+            const auto aPrims = CGlFeedback::Capture([p] { p->Draw(nullptr); });
+            SetOutlineDisplay(false);
+            std::set<long> legStations; // in tenths of a segment, from the posts' feet
+            bool bRails = false, bUnderside = false;
+            for (const SFeedbackPrim& prim : aPrims)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    const double rho = std::hypot(v.p[0], v.p[2]);
+                    const double theta = std::atan2(-v.p[2], std::fabs(v.p[0])) / kDeg;
+                    if (std::fabs(v.p[1] - 0.02) < 1e-5 && std::fabs(rho - 2.0) < 0.03)
+                        legStations.insert(std::lround(theta * 13.0 / 90.0 * 2.0) * 5);
+                    bRails = bRails || std::fabs(v.p[1] - 0.3 * H) < 1e-5;
+                    bUnderside =
+                        bUnderside ||
+                        (std::fabs(v.p[1] - (H - 0.02)) < 1e-5 &&
+                         (std::fabs(rho - 2.0) < 1e-5 || std::fabs(rho - (2.0 - W)) < 1e-5));
+                }
+            const std::set<long> wanted =
+                bOutline ? std::set<long>{0, 130} : std::set<long>{0, 25, 50, 75, 100, 125};
+            EXPECT_EQ(legStations, wanted);
+            EXPECT_EQ(bRails, !bOutline);
+            EXPECT_EQ(bUnderside, !bOutline);
+        }
 }
 
 // The plain curve on either hand, from above: in Form 6 only its loads are drawn, a load half

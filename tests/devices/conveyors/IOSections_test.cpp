@@ -216,8 +216,33 @@ TEST(CInOutputSectionCommon, ANewerSectionRecordInAModelFileIsReadAsTheNewestKno
     }
 }
 
+// A sensor or stopper added to a selected section stands on its deck (0.3 high); on a section
+// of Form 5 it stands 0.3 above the deck top, and a section added as a child there gets a lift.
 TEST(CInOutputSectionCommon, AChildOfAFormFiveSectionRidesAboveTheDeckWithALift)
 {
+    struct
+    {
+        int nForm;
+        void (CQoremuDoc::*pfnAdd)();
+        const char* pszPrefix;
+        float fHeight;
+    } const aCases[] = {{5, &CQoremuDoc::OnAddStopper, "STOPPER_", 0.6f},
+                        {5, &CQoremuDoc::OnAddSensor, "SENSOR_", 0.6f},
+                        {0, &CQoremuDoc::OnAddStopper, "STOPPER_", 0.3f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPrefix + std::to_string(c.nForm));
+        CConveyerModel model;
+        auto* pSection = model.Add(new CGLOutputSection);
+        pSection->SetForm(c.nForm);
+        model.m_doc.SelectElement(pSection);
+        (model.m_doc.*c.pfnAdd)();
+        ASSERT_EQ(pSection->m_ChildList.size(), 1u);
+        CGLElement* pChild = pSection->m_ChildList.front();
+        EXPECT_EQ(pChild->GetName().rfind(c.pszPrefix, 0), 0u);
+        EXPECT_EQ(pChild->GetParentDevice(), pSection);
+        EXPECT_FLOAT_EQ(pChild->m_fPositionZ, c.fHeight);
+    }
     CInOutputSectionCommon holder;
     CInOutputSectionCommon lifted, plain;
     holder.SetForm(5);

@@ -75,6 +75,33 @@ TEST_F(SectionDraw, LiftDeckFormsAndTheHeldLoad)
     EXPECT_EQ(view.At(0.0, 0.0), 'G');
 }
 
+// In double mode the first place's load stands beside the second's, 0.1 from the centre, and
+// the second's ends at the centre, both on the deck; one riding to a car is not drawn here.
+TEST_F(SectionDraw, DoubleModeShowsBothLoadsSideBySideOnTheDeck)
+{
+    CTestLoad second("L2", 0.4f);
+    second.SetColor1(1.0f, 0.0f, 0.0f);
+    second.SetPlacedDevice(0);
+    m_load.SetPlacedDevice(0);
+    m_section.SetDoubleMode(1);
+    m_section.m_pHeldObject1 = &m_load;
+    m_section.m_pHeldObject2 = &second;
+    const CTopView view(1.0);
+    view.Render(m_section);
+    EXPECT_EQ(view.At(0.3, 0.0), 'G');  // 0.1 .. 0.5
+    EXPECT_EQ(view.At(0.05, 0.0), 'B'); // the plate between them
+    EXPECT_EQ(view.At(-0.2, 0.0), 'R'); // -0.4 .. 0
+    view.RenderSide(m_section);
+    EXPECT_EQ(view.At(0.3, 0.45), 'G'); // from the deck top (0.3) up
+    EXPECT_EQ(view.At(-0.2, 0.45), 'R');
+    EXPECT_NE(view.At(-0.2, 0.65), 'R');
+    m_load.SetPlacedDevice(1); // riding to a car: the track draws it in the world
+    view.Render(m_section);
+    EXPECT_NE(view.At(0.3, 0.0), 'G');
+    EXPECT_EQ(view.At(-0.2, 0.0), 'R');
+    m_section.m_pHeldObject2 = nullptr;
+}
+
 TEST_F(SectionDraw, BarCarriageAtTheStartOfItsRail)
 {
     CTopView view(2.5);
