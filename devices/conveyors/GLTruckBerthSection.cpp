@@ -707,16 +707,23 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawLoad(int nForm, CQoremuView* pVie
     CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
     // A load turning into the spur, or coming back out of it, is drawn along the spur from the
     // middle on; on the line it would be shown running past the section's end.
-    if (!IsBerthForm() || pHead == nullptr || m_nBerthMode != 2 || pHead->GetLocalX() < m)
-    {
+    const bool bHeadInSpur =
+        IsBerthForm() && pHead != nullptr && m_nBerthMode == 2 && !(pHead->GetLocalX() < m);
+    if (!bHeadInSpur)
         CGLPalDepalSectionConveyer::DrawLoad(nForm, pView);
+    // The parked pallet is drawn with the loads, not with the spur: it shows whenever they do,
+    // also in the bare styles and while the translucent body waits for its pass.
+    CGLElement* pParked = IsBerthForm() ? m_pParkedPallet : nullptr;
+    if (!bHeadInSpur && pParked == nullptr)
         return;
-    }
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
     glRotatef(m_nForm == 6 ? 90.0f : -90.0f, 0.0f, 1.0f, 0.0f);
     glTranslatef(-m, 0.0f, 0.0f);
-    pHead->Draw(pView);
+    if (bHeadInSpur)
+        pHead->Draw(pView);
+    if (pParked != nullptr)
+        pParked->Draw(pView);
     glPopMatrix();
 }
 
@@ -737,11 +744,6 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
         DrawArrow(0.8f * m_fBerthDepth);
     glPopMatrix();
     DrawSpurFrames(m_fBerthDepth);
-    if (m_pParkedPallet)
-    {
-        glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
-        m_pParkedPallet->Draw(pView);
-    }
     glPopMatrix();
 }
 

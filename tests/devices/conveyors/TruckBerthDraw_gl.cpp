@@ -74,6 +74,48 @@ TEST(TruckBerthDraw, TheParkedPalletStandsAtTheEndOfTheSpurOnTheBerthsSide)
     }
 }
 
+// The parked pallet is one of the berth's loads: it shows whenever the loads do, also when the
+// berth is drawn in a bare style (deck and arrows only, no frame or spur) and when the berth is
+// translucent, whose body waits for the translucent pass while its loads are drawn at once.
+TEST(TruckBerthDraw, TheParkedPalletShowsWheneverTheBerthsLoadsDo)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH";
+    pBerth->SetForm(6);
+    pBerth->m_fLength = 2.4f;
+    pBerth->m_fWidth = 1.0f;
+    pBerth->m_fBerthDepth = 2.5f;
+    pBerth->m_nModeFlags = CBerth::MODE_PASS;
+    pBerth->SetForm3(1); // no deck under the spur: the pallet shows alone
+    pBerth->SetColor1(1.0f, 1.0f, 0.0f);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_nMode = 0; // an AND of no rows: every pallet turns in
+    pBerth->GetBranchLogic().GetRules(1).push_back(pGroup);
+    pBerth->GetBranchLogic().SetFirstInUse(true);
+    model.Link(pBerth, model.Add(new CTestSink("SINK")));
+    model.Start();
+    auto* pPallet = model.Add(new CGreenPallet);
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    for (int i = 0; i < 400 && pBerth->GetParkedPallet() == nullptr; ++i)
+        model.Step();
+    ASSERT_EQ(pBerth->GetParkedPallet(), pPallet);
+    CTopView view(4.0);
+    for (const int nStyle : {0, 2, 1})
+    {
+        pBerth->SetForm2(nStyle);
+        view.Render(*pBerth);
+        EXPECT_NE(view.At(0.0, 2.0), 'K') << "style " << nStyle;
+        EXPECT_EQ(view.At(0.0, 2.7), 'K') << "style " << nStyle;
+    }
+    pBerth->SetForm2(0);
+    pBerth->SetTranslucent(true);
+    view.Render(*pBerth);
+    EXPECT_NE(view.At(0.0, 2.0), 'K') << "the pallet is drawn with the loads";
+    EXPECT_EQ(view.At(0.53, 1.5), 'K') << "the spur's frame waits for the translucent pass";
+}
+
 // The spur has a frame on each side, from the line's centre line to the berth depth, and one
 // across its end (Form 6: the spur on the -Z side, screen +y).
 TEST(TruckBerthDraw, TheSpurIsFramedAlongBothSidesAndAcrossItsEnd)

@@ -243,6 +243,117 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, AReleasedPalletWaitsInTheSpurWhileALo
     EXPECT_EQ(line.pSink->m_Arrived[1], pPallet);
 }
 
+// A berth reserved for a pallet lets every other load pass, even one its rule accepts, and turns
+// the assigned pallet in; once that pallet has come back out, the berth is free again.
+TEST(CGLTruckBerthPalDepalSectionConveyer, AReservedBerthTurnsInOnlyItsAssignedPallet)
+{
+    CBerthLine line({true});
+    CBerth* pBerth = line.berths[0];
+    auto* pAssigned = line.model.Add(new CBerthPallet("ASSIGNED"));
+    auto* pOther = line.model.AddLoad("OTHER");
+    pBerth->Reserve(pAssigned);
+    ASSERT_TRUE(pBerth->AddBox(pOther));
+    ASSERT_TRUE(line.RunUntil([&] { return !line.pSink->m_Arrived.empty(); }));
+    EXPECT_EQ(line.pSink->m_Arrived.front(), pOther);
+    EXPECT_EQ(pBerth->GetParkedPallet(), nullptr);
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->AddBox(pAssigned) != 0; }));
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+    EXPECT_EQ(pBerth->GetParkedPallet(), pAssigned);
+    EXPECT_TRUE(pBerth->IsReserved());
+    pBerth->SetExitRequest(true);
+    ASSERT_TRUE(line.RunUntil([&] { return line.pSink->m_Arrived.size() == 2; }));
+    EXPECT_EQ(line.pSink->m_Arrived[1], pAssigned);
+    EXPECT_FALSE(pBerth->IsReserved());
+    EXPECT_EQ(pBerth->GetAssignedPallet(), nullptr);
+}
+
+// A run reset while a pallet is parked takes the pallet out of the model and leaves the berth
+// free: nothing parked or reserved, Arrived and Exit FALSE, the head load passing on.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ARunResetFreesTheBerthOfItsParkedPallet)
+{
+    CBerthLine line({true});
+    CBerth* pBerth = line.berths[0];
+    auto* pPallet = line.model.Add(new CGLPallet);
+    pPallet->m_strName = "PALLET";
+    pBerth->Reserve(pPallet);
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    ASSERT_TRUE(line.RunUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+    pBerth->SetExitRequest(true);
+    line.model.m_doc.OnSimulationReset();
+    EXPECT_EQ(pBerth->GetParkedPallet(), nullptr);
+    EXPECT_TRUE(pBerth->GetWorkList().empty());
+    EXPECT_FALSE(pBerth->IsReserved());
+    EXPECT_EQ(pBerth->GetAssignedPallet(), nullptr);
+    EXPECT_EQ(Signal(pBerth, "Arrived"), "FALSE");
+    EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+    EXPECT_EQ(pBerth->GetBerthMode(), 1);
+    EXPECT_FALSE(pBerth->IsSpurBlocked());
+}
+
+// A model saved while its pallet turns into the spur, or backs out of it, goes on once opened as
+// the running one does: the pallet parks, or comes back to the middle and leaves along the line.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ABerthSavedWhileItsPalletTurnsInOrBacksOutGoesOn)
+{
+    for (const bool bBacking : {false, true})
+    {
+        CConveyerModel model;
+        auto* pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->m_fBerthDepth = 3.0f;
+        pBerth->m_nModeFlags = CBerth::MODE_PASS;
+        SetAccepts(pBerth, true);
+        CGLConveyer* pOut = model.AddConveyer("OUT", 3.0f);
+        model.Link(pBerth, pOut);
+        model.Start();
+        auto* pPallet = model.Add(new CGLPallet);
+        pPallet->m_strName = "PALLET";
+        ASSERT_TRUE(pBerth->AddBox(pPallet));
+        auto stepUntil = [&](const auto& done)
+        {
+            for (int i = 0; i < 1200 && !done(); ++i)
+                model.Step();
+            return done();
+        };
+        if (bBacking)
+        {
+            ASSERT_TRUE(stepUntil([&] { return pBerth->GetParkedPallet() != nullptr; }));
+            pBerth->SetExitRequest(true);
+            ASSERT_TRUE(stepUntil([&] { return pBerth->GetParkedPallet() == nullptr; }));
+            model.Step(3);
+            ASSERT_TRUE(pBerth->TestBerthFlag(CBerth::BERTH_BACKING));
+        }
+        else
+        {
+            ASSERT_TRUE(stepUntil([&] { return pBerth->GetBerthMode() == 2; }));
+            model.Step(2);
+            ASSERT_EQ(pBerth->GetParkedPallet(), nullptr);
+        }
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+        again.StartSimulation();
+        auto* pBerth2 = dynamic_cast<CBerth*>(again.FindElement("BERTH"));
+        CGLElement* pOut2 = again.FindElement("OUT");
+        ASSERT_TRUE(pBerth2 != nullptr && pOut2 != nullptr);
+        for (int i = 0; i < 400; ++i)
+        {
+            model.Step();
+            again.SimulationStep();
+        }
+        ASSERT_EQ(pOut->GetWorkList().size(), bBacking ? 1u : 0u) << bBacking;
+        EXPECT_EQ(pOut2->GetWorkList().size(), pOut->GetWorkList().size()) << bBacking;
+        EXPECT_EQ(pBerth2->GetParkedPallet() != nullptr, !bBacking) << bBacking;
+        EXPECT_EQ(Signal(pBerth2, "Arrived"), Signal(pBerth, "Arrived")) << bBacking;
+        EXPECT_EQ(Signal(pBerth2, "Exit"), "FALSE") << bBacking;
+        if (bBacking)
+        {
+            EXPECT_NEAR(pOut2->GetWorkList()[0]->GetLocalX(), pOut->GetWorkList()[0]->GetLocalX(),
+                        1e-4);
+        }
+        again.CloseDocument();
+    }
+}
+
 namespace
 {
 // A depalletizing berth that takes every pallet and hands its boxes to BOXES and the pallet on
