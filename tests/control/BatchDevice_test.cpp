@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -1468,4 +1469,33 @@ TEST(CGLBatchDevice, SelectionLightsItsMapsAndADisconnectedDeviceLeavesThem)
     EXPECT_FALSE(DisconnectElements(&line.dev, &line.c)); // nothing is left to cut
     EXPECT_TRUE(DisconnectElements(&line.feeder, &line.dev));
     EXPECT_EQ(line.dev.GetPreviousDeviceMap().GetCount(), 0u);
+}
+
+// A time of day alone counts from the document's start date-time, not from midnight: a run that
+// starts at 06:00 opens the 08:30 window in the first step that ends more than 8 h 30 min 1 s
+// after the start, and closes it more than a second past its 09:00.
+TEST(CGLBatchDevice, AScheduleTimeOfDayCountsFromTheRunsStartInARun)
+{
+    CQoremuDoc doc;
+    doc.SetStartDate(CDateTime(2004, 1, 15, 6, 0, 0));
+    doc.ResetClock(); // as the start-date command does
+    auto* pDevice = new CGLBatchDevice;
+    pDevice->m_strName = "IP2_9";
+    doc.AddElement(pDevice, true);
+    pDevice->LoadSchedule({{"B1", "IP2_9", "x", "08:30", "09:00"}});
+    StartFixedStepRun(doc, 0.5, 0.5);
+    double dOpened = -1.0, dClosed = -1.0;
+    for (int i = 1; i <= 2 * 32410 && dClosed < 0.0; ++i)
+    {
+        doc.SimulationStep();
+        const double dNow = 0.5 * i;
+        if (dOpened < 0.0 && pDevice->GetStartStopFlag() != 0)
+            dOpened = dNow;
+        if (dOpened >= 0.0 && pDevice->GetStartStopFlag() == 0)
+            dClosed = dNow;
+    }
+    EXPECT_DOUBLE_EQ(dOpened, 8.5 * 3600 + 1.5);
+    EXPECT_DOUBLE_EQ(dClosed, 9.0 * 3600 + 1.5);
+    EXPECT_EQ(pDevice->GetStartStopCounter(), 1);
+    EXPECT_EQ(pDevice->GetScheduleList()[0]->m_strActualStart, "01/15/2004 14:30");
 }
