@@ -212,6 +212,12 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     if (m_bPower == 0)
         return 0;
+    // The racks the stock built are no elements of the model's step: their timed removals of
+    // empty pallets count down here, or a pallet timed out in a cell would never leave it.
+    for (CGLElement* p : m_WorkList)
+        if (auto* pRack = CachedCast<CGLMovableRack>(p);
+            pRack != nullptr && (m_pDocument == nullptr || !m_pDocument->IsInElementList(p)))
+            pRack->TransferStep(fDt, nFlag, nullptr);
     float fLeft = fDt;
     std::string strTrace, strWord;
     // The texts are made only for a trace that is read.

@@ -14,6 +14,7 @@
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/DateTime.h"
 #include "platform/Profile.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
@@ -1168,4 +1169,36 @@ TEST_F(MovableStockTest, LocationRowsOfAMovableRackNameTheStocksJobManagersOnly)
         "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
     EXPECT_EQ(lines,
               (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
+}
+
+// A stock that times its empty pallets out (direct mode) does so in the racks it built as well:
+// they are no elements of the model's step, and the pallet asked to leave left after the
+// stock's delete time (5 s), with its cell free again, not never.
+TEST_F(MovableStockTest, AnEmptyPalletTimedOutOfAMovableRackLeavesAfterTheDeleteTime)
+{
+    SetRacks(2.0f, 0);
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 2, 3, 1, &bMerged));
+    m_pStock->SetDirectEmptyPalletDelete(1);
+    ASSERT_FLOAT_EQ(m_pStock->GetEmptyPalletDeleteTime(), 5.0f);
+    EXPECT_FALSE(m_pStock->RequestEmptyPalletRemoval(2, 3, 1, 0, ""));
+    m_doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    m_doc.ResetClock();
+    m_doc.SetFixedStep(0.5);
+    m_doc.SetMaxSubStep(0.5);
+    m_doc.StartSimulation();
+    const auto cellEmpty = [this]
+    {
+        const CElementList* pList = m_pStock->FindCellList(2, 3, 1);
+        return pList == nullptr || pList->empty();
+    };
+    for (int i = 0; i < 9; ++i) // 4.5 s
+        m_doc.SimulationStep();
+    EXPECT_FALSE(cellEmpty()) << "before the delete time";
+    for (int i = 0; i < 2; ++i)
+        m_doc.SimulationStep();
+    EXPECT_TRUE(cellEmpty()) << "after 5 s";
+    EXPECT_EQ(m_pStock->GetRackCellState(2, 3, 1), 1); // empty and free
 }
