@@ -292,10 +292,12 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLMovableStock::ResetForRun()
 {
+    // The stock's own reset as every stock has it (it resets the racks too): the instructions,
+    // reports and workers inside of the run before are no part of the next one.
+    CGLStock::ResetForRun();
     int i = 0;
     for (CGLMovableRack* pRack : Racks())
     {
-        pRack->ResetForRun();
         pRack->SetLocalX(static_cast<float>(i++) * m_fRackWidth);
         pRack->UpdateLocalMatrix();
     }

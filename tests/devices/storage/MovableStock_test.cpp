@@ -1,3 +1,4 @@
+#include "control/jobs/GLJobManager.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLMovableRack.h"
@@ -8,6 +9,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
+#include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/ObstacleRect.h"
@@ -1201,4 +1203,41 @@ TEST_F(MovableStockTest, AnEmptyPalletTimedOutOfAMovableRackLeavesAfterTheDelete
         m_doc.SimulationStep();
     EXPECT_TRUE(cellEmpty()) << "after 5 s";
     EXPECT_EQ(m_pStock->GetRackCellState(2, 3, 1), 1); // empty and free
+}
+
+// A run reset gives a movable stock the next run as a stock has it: the shipping instruction of
+// the run before is forgotten (its cell holds a pallet again, but nobody is asked to ship it), and
+// a worker who was inside no longer keeps the next one out.
+TEST_F(MovableStockTest, ARunResetForgetsTheInstructionsAndWorkersOfTheRunBefore)
+{
+    SetRacks(2.0f, 0);
+    auto* pShipping = new CGLJobManager;
+    pShipping->m_strName = "JM7";
+    pShipping->SetDocument(&m_doc);
+    m_doc.AddElement(pShipping, true);
+    pShipping->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect7", m_pStock, pShipping);
+    auto* pShip = new CMessage;
+    pShip->SetCommand("SHIP_PALLET");
+    pShip->SetIntParam("Bank", 1);
+    pShip->SetIntParam("Bay", 2);
+    pShip->SetIntParam("Level", 1);
+    m_pStock->ReceiveTransportInstruction(pShip); // its cell is empty yet: it waits
+    m_pStock->SetAccessLimit(1);
+    ASSERT_TRUE(m_pStock->EnterStock(m_aWorkers[0]));
+    ASSERT_TRUE(m_pStock->EnterStock(m_aWorkers[1]));
+    ASSERT_TRUE(m_pStock->IsOverAccessLimit(m_aWorkers[1]));
+
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_FALSE(m_pStock->LeaveStock(m_aWorkers[0])) << "no longer counted inside";
+    EXPECT_TRUE(m_pStock->EnterStock(m_aWorkers[1]));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(m_aWorkers[1]));
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 2, 1, &bMerged));
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pShipping->GetJobCount(), 0);
+    EXPECT_EQ(*m_pStock->FindCellList(1, 2, 1), CElementList{pPallet});
 }
