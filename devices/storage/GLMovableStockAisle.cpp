@@ -212,6 +212,12 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     if (m_bPower == 0)
         return 0;
+    // The racks the stock built are no elements of the model's step: their timed removals of
+    // empty pallets count down here, or a pallet timed out in a cell would never leave it.
+    for (CGLElement* p : m_WorkList)
+        if (auto* pRack = CachedCast<CGLMovableRack>(p);
+            pRack != nullptr && (m_pDocument == nullptr || !m_pDocument->IsInElementList(p)))
+            pRack->TransferStep(fDt, nFlag, nullptr);
     float fLeft = fDt;
     std::string strTrace, strWord;
     // The texts are made only for a trace that is read.
@@ -286,10 +292,12 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLMovableStock::ResetForRun()
 {
+    // The stock's own reset as every stock has it (it resets the racks too): the instructions,
+    // reports and workers inside of the run before are no part of the next one.
+    CGLStock::ResetForRun();
     int i = 0;
     for (CGLMovableRack* pRack : Racks())
     {
-        pRack->ResetForRun();
         pRack->SetLocalX(static_cast<float>(i++) * m_fRackWidth);
         pRack->UpdateLocalMatrix();
     }

@@ -1,3 +1,4 @@
+#include "control/jobs/GLJobManager.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLMovableRack.h"
@@ -8,12 +9,14 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
+#include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/ObstacleRect.h"
 #include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/DateTime.h"
 #include "platform/Profile.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
@@ -1168,4 +1171,73 @@ TEST_F(MovableStockTest, LocationRowsOfAMovableRackNameTheStocksJobManagersOnly)
         "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
     EXPECT_EQ(lines,
               (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
+}
+
+// A stock that times its empty pallets out (direct mode) does so in the racks it built as well:
+// they are no elements of the model's step, and the pallet asked to leave left after the
+// stock's delete time (5 s), with its cell free again, not never.
+TEST_F(MovableStockTest, AnEmptyPalletTimedOutOfAMovableRackLeavesAfterTheDeleteTime)
+{
+    SetRacks(2.0f, 0);
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 2, 3, 1, &bMerged));
+    m_pStock->SetDirectEmptyPalletDelete(1);
+    ASSERT_FLOAT_EQ(m_pStock->GetEmptyPalletDeleteTime(), 5.0f);
+    EXPECT_FALSE(m_pStock->RequestEmptyPalletRemoval(2, 3, 1, 0, ""));
+    m_doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    m_doc.ResetClock();
+    m_doc.SetFixedStep(0.5);
+    m_doc.SetMaxSubStep(0.5);
+    m_doc.StartSimulation();
+    const auto cellEmpty = [this]
+    {
+        const CElementList* pList = m_pStock->FindCellList(2, 3, 1);
+        return pList == nullptr || pList->empty();
+    };
+    for (int i = 0; i < 9; ++i) // 4.5 s
+        m_doc.SimulationStep();
+    EXPECT_FALSE(cellEmpty()) << "before the delete time";
+    for (int i = 0; i < 2; ++i)
+        m_doc.SimulationStep();
+    EXPECT_TRUE(cellEmpty()) << "after 5 s";
+    EXPECT_EQ(m_pStock->GetRackCellState(2, 3, 1), 1); // empty and free
+}
+
+// A run reset gives a movable stock the next run as a stock has it: the shipping instruction of
+// the run before is forgotten (its cell holds a pallet again, but nobody is asked to ship it), and
+// a worker who was inside no longer keeps the next one out.
+TEST_F(MovableStockTest, ARunResetForgetsTheInstructionsAndWorkersOfTheRunBefore)
+{
+    SetRacks(2.0f, 0);
+    auto* pShipping = new CGLJobManager;
+    pShipping->m_strName = "JM7";
+    pShipping->SetDocument(&m_doc);
+    m_doc.AddElement(pShipping, true);
+    pShipping->InitializeElement();
+    AddNamedConnectionPair("JobRequestConnect7", m_pStock, pShipping);
+    auto* pShip = new CMessage;
+    pShip->SetCommand("SHIP_PALLET");
+    pShip->SetIntParam("Bank", 1);
+    pShip->SetIntParam("Bay", 2);
+    pShip->SetIntParam("Level", 1);
+    m_pStock->ReceiveTransportInstruction(pShip); // its cell is empty yet: it waits
+    m_pStock->SetAccessLimit(1);
+    ASSERT_TRUE(m_pStock->EnterStock(m_aWorkers[0]));
+    ASSERT_TRUE(m_pStock->EnterStock(m_aWorkers[1]));
+    ASSERT_TRUE(m_pStock->IsOverAccessLimit(m_aWorkers[1]));
+
+    m_doc.OnSimulationReset();
+    EXPECT_TRUE(m_pStock->GetMessageList().empty());
+    EXPECT_FALSE(m_pStock->LeaveStock(m_aWorkers[0])) << "no longer counted inside";
+    EXPECT_TRUE(m_pStock->EnterStock(m_aWorkers[1]));
+    EXPECT_FALSE(m_pStock->IsOverAccessLimit(m_aWorkers[1]));
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_NE(pPallet, nullptr);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 2, 1, &bMerged));
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pShipping->GetJobCount(), 0);
+    EXPECT_EQ(*m_pStock->FindCellList(1, 2, 1), CElementList{pPallet});
 }
