@@ -3818,3 +3818,97 @@ TEST_F(MultiCraneTest, AStartedJobFreesTheMarksOfItsCellsAndOfTheFrontCellsOfDee
         EXPECT_EQ(after, c.after);
     }
 }
+
+namespace
+{
+// A partner of the two-carriage crane that subscribes to its finish events and keeps their
+// names.
+struct CMultiCraneFinishListener : CGLElement
+{
+    explicit CMultiCraneFinishListener(CGLElement& crane)
+    {
+        m_strName = "LISTENER";
+        crane.AddNeighbour("LISTENER", this);
+        for (const char* pszEvent : {"FinishStoring", "FinishShippingToIOSection"})
+        {
+            auto* pSubscribe = new CMessage;
+            pSubscribe->SetCommand("SetReportEvent");
+            pSubscribe->SetOriginName("LISTENER");
+            pSubscribe->SetEventName(pszEvent);
+            crane.ExecuteCommand(pSubscribe);
+        }
+    }
+    void ExecuteCommand(CMessage* p) override
+    {
+        m_Events.push_back(p->GetEventName());
+        delete p;
+    }
+    std::vector<std::string> m_Events;
+};
+} // namespace
+
+// A retrieved pallet handed to the exit, with a fork or without: a subscriber hears
+// "FinishShippingToIOSection" once, the pallet turns by -90 degrees, it was last at the crane,
+// and its put-down is traced as kind 17.
+TEST(CGLMultiCraneJobs, AHandOverIsReportedAndThePalletTurnsAndNamesTheCrane)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CGLPallet pallet; // outlives the exit that holds it
+        SCraneAndExit c([nTrackMode](CGLMultiCrane& crane) { crane.SetTrackMode(nTrackMode); });
+        c.out.m_fRoomLength = 5.0f;
+        CMultiCraneFinishListener listener(c.crane);
+        pallet.m_strName = "R";
+        pallet.SetLocalRotationZ(10.0f);
+        pallet.SetLocation(2, 3, 2);
+        ASSERT_TRUE(c.crane.AddRackPalletN(&pallet, 2));
+        c.doc.m_Trace.clear(); // its put-down into the cell
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nNyuSyukoMode", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", 2);
+        pJob->SetIntParam("m_nCraneBayDestination", 3);
+        pJob->SetIntParam("m_nCraneLevelDestination", 2);
+        c.crane.ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 40000 && pallet.GetParentDevice() != &c.out; ++i)
+            c.crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pallet.GetParentDevice(), &c.out);
+        EXPECT_EQ(listener.m_Events, std::vector<std::string>{"FinishShippingToIOSection"});
+        EXPECT_FLOAT_EQ(pallet.GetLocalRotationZ(), -80.0f);
+        EXPECT_EQ(pallet.GetPreviousLocation(), "MC");
+        int nPutDowns = 0;
+        for (const auto& t : c.doc.m_Trace)
+            if (t.m_strText == " Put down R")
+            {
+                ++nPutDowns;
+                EXPECT_EQ(t.m_nKind, 17);
+            }
+        EXPECT_EQ(nPutDowns, 1);
+        for (CGLElement* pOn : c.out.m_WorkList)
+            pOn->SetParentLink(nullptr);
+        c.out.m_WorkList.clear();
+    }
+}
+
+// Storing behind a front pallet puts three pallets into cells: the front one into the escape
+// cell, the load into its deep cell, the front one back. Each is heard as "FinishStoring".
+TEST_F(MultiCraneTest, EachPutIntoACellOfAnEscapedStoringIsReportedAsFinishStoring)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun(); // ends the subscriptions of the run before
+        m_pCrane->SetTrackMode(nTrackMode);
+        CMultiCraneFinishListener listener(*m_pCrane);
+        CGLElement* pFront = Pallet(1, 5, 2, "FRONT");
+        m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+        CGLElement* pLoad = m_doc.CreatePallet();
+        ASSERT_TRUE(Run(pLoad, 40000));
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 2), pFront);
+        EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), pLoad);
+        EXPECT_EQ(listener.m_Events, std::vector<std::string>(3, "FinishStoring"));
+        m_pCrane->AddNeighbour("LISTENER", nullptr);
+    }
+}
