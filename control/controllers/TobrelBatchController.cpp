@@ -336,7 +336,12 @@ void CTobrelBatchController::SendFinishBatch()
 
 int CTobrelBatchController::ResetForRun()
 {
-    SendToChutes("FINISH_BATCH_FORCE", nullptr);
+    // Every chute connected now, also before the first start of a model just opened, when the
+    // run's list of chutes is not made yet.
+    for (const auto& [strName, pElement] : m_NeighbourMap2)
+        if (auto* pChute = CachedCast<CGLShootShiwake>(pElement))
+            if (CMessage* p = CreateCommandMessage("FINISH_BATCH_FORCE"))
+                pChute->ReceiveTransportInstruction(p);
     return 1;
 }
 

@@ -226,3 +226,30 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
     CTobrelController::ResetSharedSettings();
     fs::remove_all(g_folder);
 }
+
+// The user opens the line and resets it before any run: its chute sorting controller is told to
+// finish its batch by force, as at every later reset, though no run has linked it yet.
+TEST(TobrelLineRun, AResetOfALineJustOpenedTellsItsChuteToFinishByForce)
+{
+    g_folder = fs::temp_directory_path() / "qoremu_tobrel_line_reset";
+    fs::create_directories(g_folder);
+    CTobrelController::ResetSharedSettings();
+    std::vector<std::uint8_t> bytes;
+    {
+        CQoremuDoc built;
+        Build(built);
+        bytes = MakeModelBytes(built);
+    }
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    CElementList chutes;
+    doc.GetElementsOfClass(chutes, RUNTIME_CLASS(CGLShootShiwake));
+    ASSERT_EQ(chutes.size(), 1u);
+    auto* pChute = static_cast<CGLShootShiwake*>(chutes[0]);
+    ASSERT_EQ(pChute->GetQueuedCount(), 0u);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pChute->GetQueuedCount(), 1u);
+    CTobrelController::ResetSharedSettings();
+    fs::remove_all(g_folder);
+}
