@@ -49,6 +49,7 @@ CObject* CRoundRobinList::GetNextOfKind(const CRuntimeClass* pClass)
     if (!m_pList || m_pList->m_aObjects.empty())
         return nullptr;
     const int n = static_cast<int>(m_pList->m_aObjects.size());
+    // A position below 0 (a new cursor's -1, or one set through SetIndex) starts at the head too.
     if (m_nIndex > n + 1 || m_nIndex < 0)
         m_nIndex = 0;
     auto matches = [pClass](const CObject* pObject)

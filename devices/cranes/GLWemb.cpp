@@ -321,8 +321,10 @@ bool CGLWemb::PlanRetrieval()
         strBays += std::to_string(nBay);
         strBays += ',';
     }
-    // A row without its shuttle keeps the five reserved and the order is dropped: the row then
-    // leaves the candidates once fewer than five of its loads are free for planning.
+    // The order goes to the row's shuttle, never to its transfer car (found by the same bank and
+    // level), which fetches nothing. A row without its shuttle keeps the five reserved and the
+    // order is dropped: the row then leaves the candidates once fewer than five of its loads are
+    // free for planning.
     CGLWembDory* pShuttle = FindShuttle(nBank, nLevel);
     if (pShuttle == nullptr)
         return false;

@@ -198,6 +198,22 @@ TEST_F(WembSystemTest, RetrievalsArePlannedEveryFiftySeconds)
     EXPECT_TRUE(r->GetJobQueue().empty());
 }
 
+// A row's transfer car shares its bank and level with the row's shuttle; attached first, it
+// still does not take the retrieval order, which only the shuttle can serve.
+TEST_F(WembSystemTest, ARetrievalOrderGoesToTheRowsShuttleThoughItsCarWasAttachedFirst)
+{
+    CGLWemb* r = AddRack(10, 1);
+    Fill(r, 2, 1, {2, 4, 6, 8, 10});
+    CGLWembReserverOutput* pCar = AddCar(r, 2, 1);
+    CGLWembDory* s = AddShuttle(r, 2, 1);
+    Step(r, 500, 0.1f); // the first plan, at 50 s
+    EXPECT_TRUE(pCar->GetRequests().empty());
+    ASSERT_EQ(s->GetQueuedCount(), 1);
+    const std::string strBays = s->GetRequests().front()->GetStringParam("strBayLocation");
+    for (int nBay : {2, 4, 6, 8, 10})
+        EXPECT_NE(strBays.find(std::to_string(nBay) + ","), std::string::npos) << strBays;
+}
+
 // A new run plans its first retrieval a whole period after its start and keeps its lifts; an
 // unpowered rack plans nothing.
 TEST_F(WembSystemTest, ARunResetRestartsThePeriodAndPowerGatesThePlanner)
