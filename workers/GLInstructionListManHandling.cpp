@@ -1053,10 +1053,16 @@ int ArriveDeliverByBarcode(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
+// The states in which a temporary placement station's case takes no loads.
+bool IsFullStationCase(int nState)
+{
+    return nState == 0 || nState == 4;
+}
+
 // DELIVER_CHECK_LAST_ONE: the carried loads go into the case this worker fills at the
 // temporary placement station: the one it remembers there, else the case named by the kept
 // barcode, else one the station offers. A load marked as the last one closes the case for the
-// next delivery; it still goes into this one.
+// next delivery; it still goes into this one. A full case is forgotten: the next tick chooses.
 int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
 {
     auto* pStation = dynamic_cast<CGLKarioki*>(w.GetTargetDevice());
@@ -1068,7 +1074,9 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
     if (pRemembered == nullptr)
     {
         CGLElement* pCase = nullptr;
-        if (const std::string& strCode = w.GetStatusText(52); !strCode.empty())
+        // A full case of that barcode is passed over like a remembered one.
+        if (const std::string& strCode = w.GetStatusText(52);
+            !strCode.empty() && !IsFullStationCase(pStation->GetContainerStateByName(strCode)))
             pCase = pStation->FindContainerForDelivery(1, strCode);
         if (pCase == nullptr)
             pCase = pStation->FindContainerForDelivery(2, {});
@@ -1086,10 +1094,11 @@ int ArriveDeliverIntoStationCase(W& w, float& /*fTime*/, int& nDone)
         if (pLoad->IsLoadMark2() != 0)
             memory.RemoveKey(strStation);
         const int nState = pStation->GetContainerStateByName(strCase);
-        if (nState == 0 || nState == 4)
+        if (IsFullStationCase(nState))
         {
-            ++i;
-            continue;
+            // Forgotten like a case that left, or the worker would wait on it for ever.
+            memory.RemoveKey(strStation);
+            return W::STEP_END_TICK;
         }
         CGLElement* pCase = pStation->FindContainerForDelivery(1, strCase);
         if (pCase == nullptr)

@@ -1139,6 +1139,39 @@ TEST(LoadChangeCommands, SelectionsChangeTheLoadsWithTheSelectedBarcode)
     EXPECT_FALSE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, S1, D1"})) << "no current work";
 }
 
+// Re-packing what the worker carries: identical cartons become one of their summed pieces, which
+// is split into cases of the style (the style word in any case); the cartons are stacked again
+// from the bottom. A word that is no pack unit fails and changes nothing.
+TEST(LoadChangeCommands, ConvertWorkStyleMergesAndRepacksTheCarriedCartons)
+{
+    SLoadJob job;
+    for (const auto& [pszName, nPieces] : {std::pair{"C1", 3}, std::pair{"C2", 4}})
+    {
+        CGLBoxOfCarton* pCarton = job.Carton(pszName, "P", nPieces);
+        pCarton->SetOuterPieces(5);
+        pCarton->SetOuterSize(0.4f, 0.3f, 0.25f);
+        job.worker.AddBox(pCarton);
+    }
+    EXPECT_FALSE(job.RunAll({"CONVERT_WORK_STYLE, case"}));
+    ASSERT_EQ(job.worker.GetWorkList().size(), 2u);
+
+    ASSERT_TRUE(job.RunAll({"CONVERT_WORK_STYLE, OUTER"}));
+    std::vector<int> pieces;
+    float fHeight = 0.0f;
+    for (CGLElement* p : job.worker.GetWorkList())
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->GetPackUnitIndex(), 2);
+        EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.25f) << "a case of the new unit";
+        EXPECT_FLOAT_EQ(pCarton->GetPositionZ(), fHeight) << "stacked from the bottom";
+        fHeight += pCarton->GetHeight();
+        pieces.push_back(pCarton->GetQuantity());
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{5, 2}));
+    EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), fHeight);
+}
+
 TEST(ReservationCommands, PalletReservationsAndCages)
 {
     SLoadJob job;

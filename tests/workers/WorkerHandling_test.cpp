@@ -4403,9 +4403,12 @@ public:
         m_Received.push_back(pLoad->GetName());
         GetWorkList().push_back(pLoad);
         pLoad->SetParentDevice(this);
+        if (pLoad->GetName() == m_strFilledBy)
+            SetClosed(true);
         return 1;
     }
     std::string m_strRefused;
+    std::string m_strFilledBy; // the load after which the case is full
     Texts m_Received;
 };
 } // namespace
@@ -4443,7 +4446,7 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
          "KE",
          {}},
         {"a remembered case that left", strLine, "GONE", "", false, "KO", "KO", {}},
-        {"a full case takes nothing", strLine, "KF", "", false, "", "KF", all},
+        {"a full case is forgotten for a started one", strLine, "KF", "", false, "KO", "KO", {}},
         {"no case at all", "DELIVER_CHECK_LAST_ONE, ST2", "", "", false, "", "", all},
         {"a refusal ends the pass", strLine + ", KE", "", "L2", false, "KE", "KE", {"L2", "L3"}},
     };
@@ -4520,6 +4523,30 @@ TEST(WorkerDelivery, CheckLastOneFillsTheCaseTheWorkerRemembersAtTheStation)
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u);
     e.pWorker->ResetForRun();
     EXPECT_TRUE(e.pWorker->GetStationCases().IsEmpty());
+}
+
+// A case that fills up in the middle of a delivery takes no more; the worker goes on with the
+// started case the station offers rather than wait for the full one to be taken away.
+TEST(WorkerDelivery, CheckLastOneGoesOnIntoAnotherCaseWhenTheRememberedOneIsFull)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    auto* pKE = e.Add(new CStationCase("KE", e.doc));
+    auto* pKO = e.Add(new CStationCase("KO", e.doc));
+    SHandling::Put(pStation, pKE);
+    SHandling::Put(pStation, pKO);
+    SHandling::Put(pKO, e.Box("O1", "O1"));
+    pKE->m_strFilledBy = "L2";
+    for (const char* psz : {"L1", "L2", "L3", "L4"})
+        w.AddBox(e.Box(psz, psz));
+    e.Queue({"DELIVER_CHECK_LAST_ONE, ST, KE"});
+    ASSERT_TRUE(e.RunToIdle()) << "no wait on the full case";
+    EXPECT_EQ(pKE->m_Received, (Texts{"L1", "L2"}));
+    EXPECT_EQ(pKO->m_Received, (Texts{"L3", "L4"}));
+    const std::string* pRemembered = w.GetStationCases().Find("ST");
+    ASSERT_NE(pRemembered, nullptr);
+    EXPECT_EQ(*pRemembered, "KO");
 }
 
 // The case a worker fills at a temporary placement station goes with the model: saved between
