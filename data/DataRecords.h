@@ -441,8 +441,5 @@ public:
 inline constexpr const char* PRODUCT_MASTER_CSV_NAME = "ProductMaster.csv";
 inline constexpr const char* CATEGORY_MASTER_CSV_NAME = "CategoryMaster.csv";
 
-// The file name the throughput export proposes (kept as the program has always spelt it).
-inline constexpr const char* THROUGHPUT_CSV_NAME = "ThrougputRecord.csv";
-
 // Registers the record classes above (called from the folder's RegisterDataClasses).
 void RegisterDataRecordClasses(CRuntimeRegistry& reg);

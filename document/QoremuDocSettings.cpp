@@ -679,6 +679,7 @@ void CQoremuDoc::OnExportThroughput()
     if (pRecorder == nullptr)
         return;
     std::string strPath;
+    // The proposed name is spelt as the program has always spelt it.
     if (!m_pShell ||
         !m_pShell->ChooseSaveFile("csv", "ThrougputRecord.csv",
                                   "csv file (*.csv)|*.csv|All Files (*.*)|*.*||", strPath))

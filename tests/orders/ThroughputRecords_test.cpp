@@ -96,7 +96,6 @@ TEST(CThroughPutRecorder, CsvHasOneBlockPerDeviceWithProductColumns)
         "C1,03/04/2026,09:00:02,6,5,1,0.750000,0.500000,0,0\n" + strHeader +
         "C2,03/04/2026,09:00:01,9,1,0,1.500000,2.750000,2,1\n" + strHeader + strHeader;
     EXPECT_EQ(rec.ExportCsv(), strExpected);
-    EXPECT_STREQ(THROUGHPUT_CSV_NAME, "ThrougputRecord.csv");
 }
 
 TEST(CThroughPutRecorder, ResetRearmsTheTimerAndClears)
