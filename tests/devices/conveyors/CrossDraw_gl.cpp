@@ -2,7 +2,9 @@
 #include "TopViewKit.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
@@ -277,4 +279,71 @@ TEST(CrossSurfaces, Form2ChoosesPlatesRollersOrNothing)
             EXPECT_EQ(bPlates, c.bPlates);
             EXPECT_EQ(bRollers, c.bRollers);
         }
+}
+
+// Every lane surface carries an arrow along its direction of travel, lying on the plate, half a
+// lane quarter long on each side of the surface's centre: shown by the Arrow flag, or with the
+// flag clear while the view also shows hidden elements; never in Form 6, which draws the loads
+// only. The mirror turns the main lane's arrows; the second form's outlets point away sideways.
+TEST(CrossArrows, EachLaneSurfaceShowsItsArrowByTheFlagOrWhileTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    using SShaft = std::array<long, 6>; // tail x, y, z and tip x, y, z in mm
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    const double L = first.GetLength(), B = first.GetBranchLength(), W = first.GetWidth();
+    const double y = first.GetHeight() + 0.026666667;
+    const double m = (L + W) / 4.0, b = (B + W) / 4.0, a = L / 8.0, c = B / 8.0;
+    const auto mm = [](double d) { return std::lround(d * 1000.0); };
+    // Along x from x0 to x1, or along z from z0 to z1, at the plate's top.
+    const auto alongX = [&](double x0, double x1)
+    { return SShaft{mm(x0), mm(y), 0, mm(x1), mm(y), 0}; };
+    const auto alongZ = [&](double z0, double z1)
+    { return SShaft{0, mm(y), mm(z0), 0, mm(y), mm(z1)}; };
+    const std::set<SShaft> firstArrows = {alongX(-m - a, -m + a), alongX(m - a, m + a),
+                                          alongZ(b + c, b - c), alongZ(-b + c, -b - c)};
+    const std::set<SShaft> mirrored = {alongX(m + a, m - a), alongX(-m + a, -m - a),
+                                       alongZ(b + c, b - c), alongZ(-b + c, -b - c)};
+    const std::set<SShaft> secondArrows = {alongX(-m - a, -m + a), alongX(m + a, m - a),
+                                           alongZ(b - c, b + c), alongZ(-b + c, -b - c)};
+    const struct
+    {
+        CGLCrossConveyer* pCross;
+        int nArrow, bReverse, nForm;
+        bool bShowHidden;
+        const std::set<SShaft>* pExpected; // null: no arrow
+    } aCases[] = {
+        {&first, 0, 0, 0, false, nullptr},       {&first, 0, 0, 0, true, &firstArrows},
+        {&first, 1, 0, 0, false, &firstArrows},  {&first, 1, 0, 2, false, &firstArrows},
+        {&first, 1, 1, 0, false, &mirrored},     {&first, 1, 0, 6, true, nullptr},
+        {&second, 0, 0, 0, true, &secondArrows}, {&second, 0, 0, 0, false, nullptr},
+    };
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (const auto& t : aCases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << t.pCross->GetShapeKind() << ": arrow " << t.nArrow << ", mirror "
+                     << t.bReverse << ", form " << t.nForm << ", hidden shown " << t.bShowHidden);
+        t.pCross->m_nShowMark1 = t.nArrow;
+        t.pCross->m_bReverse = t.bReverse;
+        t.pCross->m_nForm = t.nForm;
+        view.m_bShowHidden = t.bShowHidden;
+        std::vector<SShaft> strokes;
+        for (const SFeedbackPrim& prim :
+             CGlFeedback::Capture([&] { t.pCross->Draw(view.AsView()); }))
+            if (prim.m_kind == SFeedbackPrim::line && prim.m_aVertices.size() == 2)
+            {
+                const auto& p = prim.m_aVertices[0].p;
+                const auto& q = prim.m_aVertices[1].p;
+                strokes.push_back({mm(p[0]), mm(p[1]), mm(p[2]), mm(q[0]), mm(q[1]), mm(q[2])});
+            }
+        // An arrow is three strokes, its shaft first and then the two barbs at its tip.
+        std::set<SShaft> shafts;
+        for (std::size_t i = 0; i < strokes.size(); i += 3)
+            shafts.insert(strokes[i]);
+        EXPECT_EQ(strokes.size(), t.pExpected != nullptr ? 12u : 0u);
+        EXPECT_EQ(shafts, t.pExpected != nullptr ? *t.pExpected : std::set<SShaft>{});
+    }
+    SetElementViewServicesResolver(nullptr);
 }

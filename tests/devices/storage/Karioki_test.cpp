@@ -1983,7 +1983,8 @@ TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
     } const aCases[] = {
         {"A01,SHOP1\r\nA02,SHOP2,x\r\nA01,SHOP3\r\n", {{"A01", "SHOP3"}, {"A02", "SHOP2"}}},
         {"A01,SHOP1\n\nA02,SHOP2\n", {{"A01", "SHOP1"}}},
-        {"\x83\x41,\x93\x8c\n", {{"\xe3\x82\xa2", "\xe6\x9d\xb1"}}}, // CP932 decoded
+        {" A01 , SHOP 1 ,x\n,SHOP2\n", {{" A01 ", " SHOP 1 "}, {"", "SHOP2"}}}, // blanks kept
+        {"\x83\x41,\x93\x8c\n", {{"\xe3\x82\xa2", "\xe6\x9d\xb1"}}},            // CP932 decoded
     };
     for (const auto& c : aCases)
     {
