@@ -157,3 +157,41 @@ TEST(CGLSupplyPalletJM, ANewManagerCreatesTheProfileWithItsSectionsInOrder)
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }
+
+// The property page's carrier group edits the carrier, not the manager's own size, and its two
+// forms are the worker's and the cart man's.
+TEST(CGLSupplyPalletJM, TheShownCarrierGroupAndFormsEditTheirOwnValues)
+{
+    RegisterSupplyPalletClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto* p = AddNamedElement<CGLSupplyPalletJM>(doc, "GT");
+    CPropertyList shown;
+    p->GetStandardProperties(shown);
+    const int nGroup = shown.Find("HansouKigu");
+    ASSERT_GE(nGroup, 0);
+    ASSERT_TRUE(shown.GetAt(nGroup)->IsPropertyGroup());
+    auto* pGroup = static_cast<CGLElementParamPropertyGroup*>(shown.GetAt(nGroup));
+    const struct
+    {
+        const char* pszName;
+        double dValue;
+        float (CGLJobManager::*get)();
+    } carrier[] = {{"Length", 1.7, &CGLJobManager::GetCarrierLength},
+                   {"Width", 0.9, &CGLJobManager::GetCarrierWidth},
+                   {"Height", 2.3, &CGLJobManager::GetCarrierHeight}};
+    for (const auto& c : carrier)
+    {
+        const int n = pGroup->GetChildren().Find(c.pszName);
+        ASSERT_GE(n, 0) << c.pszName;
+        ASSERT_TRUE(pGroup->GetChildren().GetAt(n)->SetNumber(p, c.dValue)) << c.pszName;
+        EXPECT_FLOAT_EQ((p->*c.get)(), static_cast<float>(c.dValue)) << c.pszName;
+    }
+    // The manager's own size stays as it was.
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.8f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 1.0f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
+    ASSERT_TRUE(shown.GetAt(shown.Find("Form"))->SetNumber(p, 3.0));
+    ASSERT_TRUE(shown.GetAt(shown.Find("Form2"))->SetNumber(p, 2.0));
+    EXPECT_EQ(p->GetManForm(), 3);
+    EXPECT_EQ(p->GetCartForm(), 2);
+}
