@@ -516,6 +516,9 @@ int CGLShootShiwake::LoadPlans(const std::vector<std::string>& paths)
     if (m_nStageStyle == 0)
     {
         m_nActiveCageCount = m_nStandbyCageCount = 0;
+        // A run awaits no cage of the last one: carried over, the batch controller's first batch
+        // would wait for a cage report that never comes.
+        m_nCagesToFinish = 0;
         ForEachCage(
             [this](CGLCageStation& cage)
             {

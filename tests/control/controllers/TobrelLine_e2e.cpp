@@ -219,10 +219,16 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
     for (CGLElement* p : picking)
         EXPECT_EQ(p->GetLoadInfo4(), "003") << p->GetName();
 
-    // A reloaded copy runs the same way.
+    // A reloaded copy runs the same way, and so does the line reset after its run: the chute
+    // awaits no cage of the last run.
     CQoremuDoc again;
     ASSERT_TRUE(ReadModelBytes(again, bytes, &strError)) << strError;
     EXPECT_EQ(RunFor(again, 120).starts, run.starts);
+    doc.OnSimulationReset();
+    const SRun second = RunFor(doc, 120);
+    EXPECT_EQ(second.starts, run.starts);
+    EXPECT_EQ(second.chute, run.chute);
+    EXPECT_EQ(second.nGrey, 2);
     CTobrelController::ResetSharedSettings();
     fs::remove_all(g_folder);
 }
