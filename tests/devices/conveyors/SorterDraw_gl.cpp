@@ -465,3 +465,31 @@ TEST(SorterDraw, AnOutlinedTrayHasNoWings)
         }
     }
 }
+
+// The attach side puts the trays beside the track: side 0 hangs them off its -Z edge, side 2
+// off its +Z edge, side 1 (and a side out of range) centres them on it. Screen y is model -Z.
+TEST_F(SorterWithTray, TheAttachSidePutsTheTraysBesideTheTrack)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(2.0f, 1.5f)); // the tray at x 0.5 of the view
+    struct
+    {
+        int nSide;
+        char cCentre, cPlusY, cMinusY; // at screen y 0, +0.27 and -0.27
+    } const aCases[] = {
+        {0, 'Y', 'R', 'K'}, // the tray's middle at model z -(0.332 + 0.2) / 2
+        {1, 'R', 'K', 'K'},
+        {2, 'Y', 'K', 'R'},
+        {7, 'R', 'K', 'K'}, // read as side 1
+    };
+    CTopView view(1.5);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSide);
+        m_sorter.StoreAttachSide(c.nSide);
+        view.Render(m_sorter);
+        EXPECT_EQ(view.At(0.5, 0.0), c.cCentre);
+        EXPECT_EQ(view.At(0.5, 0.27), c.cPlusY);
+        EXPECT_EQ(view.At(0.5, -0.27), c.cMinusY);
+        EXPECT_EQ(view.At(-0.5, 0.0), 'Y'); // the track stays where it is
+    }
+}
