@@ -9,8 +9,11 @@
 #include "tests/support/GlFeedback.h"
 #include "tests/support/RecordingViewServices.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -464,4 +467,127 @@ TEST(SorterDraw, AnOutlinedTrayHasNoWings)
             EXPECT_GT(nFar, 0) << "the far wing";
         }
     }
+}
+
+// The attach side puts the trays beside the track: side 0 hangs them off its -Z edge, side 2
+// off its +Z edge, side 1 (and a side out of range) centres them on it. Screen y is model -Z.
+TEST_F(SorterWithTray, TheAttachSidePutsTheTraysBesideTheTrack)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(2.0f, 1.5f)); // the tray at x 0.5 of the view
+    struct
+    {
+        int nSide;
+        char cCentre, cPlusY, cMinusY; // at screen y 0, +0.27 and -0.27
+    } const aCases[] = {
+        {0, 'Y', 'R', 'K'}, // the tray's middle at model z -(0.332 + 0.2) / 2
+        {1, 'R', 'K', 'K'},
+        {2, 'Y', 'K', 'R'},
+        {7, 'R', 'K', 'K'}, // read as side 1
+    };
+    CTopView view(1.5);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSide);
+        m_sorter.StoreAttachSide(c.nSide);
+        view.Render(m_sorter);
+        EXPECT_EQ(view.At(0.5, 0.0), c.cCentre);
+        EXPECT_EQ(view.At(0.5, 0.27), c.cPlusY);
+        EXPECT_EQ(view.At(0.5, -0.27), c.cMinusY);
+        EXPECT_EQ(view.At(-0.5, 0.0), 'Y'); // the track stays where it is
+    }
+}
+
+namespace
+{
+// The line segments a compact sorter section draws in the given colour.
+std::vector<std::array<std::array<double, 3>, 2>> SorterSegmentsIn(const CGLCompactSorter& sorter,
+                                                                   float r, float g, float b)
+{
+    std::vector<std::array<std::array<double, 3>, 2>> aSegments;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&sorter] { sorter.Draw(nullptr); }))
+        if (prim.m_kind == SFeedbackPrim::line && prim.m_aVertices.size() == 2)
+        {
+            const auto& c = prim.m_aVertices[0].c;
+            if (std::abs(c[0] - r) < 0.02 && std::abs(c[1] - g) < 0.02 && std::abs(c[2] - b) < 0.02)
+                aSegments.push_back({prim.m_aVertices[0].p, prim.m_aVertices[1].p});
+        }
+    return aSegments;
+}
+} // namespace
+
+// The direction arrow is a red line arrow over the first third of the length, 0.01 above the
+// track; the brace line runs in Color2 from the bottom of the start face to the top of the end;
+// with TrackVisible and ArrowVisible off the section draws neither body nor arrow.
+TEST(SorterDraw, ArrowBraceLineAndTheirDisplaySwitches)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLCompactSorter sorter;
+    sorter.SetLength(3.0f); // Width 0.2 and Height 0.1 of a new section
+    sorter.SetColor2(0.0f, 0.0f, 1.0f);
+    sorter.m_nShowMark1 = 1;
+    sorter.m_nShowMark2 = 1;
+    sorter.SetBraceLine(1);
+
+    const auto arrow = SorterSegmentsIn(sorter, 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(arrow.size(), 3u) << "shaft and two head strokes";
+    double x0 = 1e9, x1 = -1e9;
+    for (const auto& s : arrow)
+        for (const auto& p : s)
+        {
+            EXPECT_NEAR(p[1], 0.11, 1e-4); // H + 0.01
+            x0 = std::min(x0, p[0]);
+            x1 = std::max(x1, p[0]);
+        }
+    EXPECT_NEAR(x0, 0.0, 1e-4);
+    EXPECT_NEAR(x1, 0.333 * 3.0, 1e-3);
+
+    const auto brace = SorterSegmentsIn(sorter, 0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(brace.size(), 1u);
+    EXPECT_NEAR(std::min(brace[0][0][0], brace[0][1][0]), 0.0, 1e-4);
+    EXPECT_NEAR(std::max(brace[0][0][0], brace[0][1][0]), 3.0, 1e-4);
+    EXPECT_NEAR(std::min(brace[0][0][1], brace[0][1][1]), 0.0, 1e-4); // the start face's foot
+    EXPECT_NEAR(std::max(brace[0][0][1], brace[0][1][1]), 0.1, 1e-4); // the top at the end
+
+    sorter.m_nShowMark1 = 0;
+    sorter.m_nShowMark2 = 0;
+    EXPECT_TRUE(CGlFeedback::Capture([&sorter] { sorter.Draw(nullptr); }).empty());
+}
+
+// A sloped section keeps its body level: its end faces stay vertical and its top runs from the
+// start of the section to its end along the slope.
+TEST(SorterDraw, ASlopedTrackBodyHasVerticalEndFaces)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLCompactSorter sorter;
+    sorter.SetLength(2.0f);
+    sorter.m_nShowMark1 = 1;
+    sorter.m_nShowMark2 = 0;
+    sorter.m_fRotationY = 30.0f;
+    int nEndFaces = 0;
+    double dTopX = -1e9, dTopY = -1e9;
+    for (const SFace& f : GroupFaces(CGlFeedback::Capture([&sorter] { sorter.Draw(nullptr); })))
+    {
+        if (std::abs(std::abs(f.n[0]) - 1.0) < 1e-3)
+        {
+            ++nEndFaces;
+            double y0 = 1e9, y1 = -1e9;
+            for (const auto& p : f.aCorners)
+            {
+                y0 = std::min(y0, p[1]);
+                y1 = std::max(y1, p[1]);
+            }
+            EXPECT_NEAR(y1 - y0, 0.1, 1e-4) << "an end face stands the height H upright";
+        }
+        for (const auto& p : f.aCorners)
+            if (p[0] > dTopX + 1e-6 || (std::abs(p[0] - dTopX) < 1e-6 && p[1] > dTopY))
+            {
+                dTopX = p[0];
+                dTopY = p[1];
+            }
+    }
+    EXPECT_EQ(nEndFaces, 2);
+    const double a = 30.0 * 3.141592653589793 / 180.0;
+    // The top's end: the section's start lifted by H and turned, then L along the slope.
+    EXPECT_NEAR(dTopX, -0.1 * std::sin(a) + 2.0 * std::cos(a), 1e-3);
+    EXPECT_NEAR(dTopY, 0.1 * std::cos(a) + 2.0 * std::sin(a), 1e-3);
 }
