@@ -90,6 +90,7 @@ void CGLRectifyDevice::Draw(CQoremuView* pView) const
     if (bDrawShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glTranslatef(m_fLength / 2.0f, m_fWidth / 2.0f, m_fHeight / 2.0f);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);

@@ -7046,6 +7046,47 @@ TEST(WorkerQueries, PickupDeviceNamesTheNextDeliveryThatHoldsALoad)
         << "not a check device";
 }
 
+// The run reset asks the check device once, while the loads of the last run still stand: with
+// A, B and C all loaded, the reset's answer is A, so the new run's first question names B.
+TEST(WorkerQueries, PickupDeviceContinuesAfterTheDeliveryTheRunResetNamed)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pCheck = new CGLPickupCheckDevice;
+    pCheck->m_strName = "PCD";
+    pCheck->SetDocument(&e.doc);
+    e.doc.AddElement(pCheck, true);
+    std::vector<CGLConveyer*> deliveries;
+    auto load = [&](CGLConveyer* pConveyor)
+    {
+        CGLBoxOfCarton* pCarton = Carton(e, pConveyor->m_strName.c_str(), 1);
+        pConveyor->GetWorkList().push_back(pCarton);
+        pCarton->SetParentDevice(pConveyor);
+    };
+    for (const char* pszName : {"A", "B", "C"})
+    {
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, pszName, ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        AddNamedConnectionPair("DeliveryDeviceConnect1", pCheck, pConveyor);
+        load(pConveyor);
+        deliveries.push_back(pConveyor);
+    }
+    e.doc.OnSimulationReset();
+    // The reset took the old run's cartons away; the new run brings its own.
+    for (CGLConveyer* p : deliveries)
+        if (!p->HoldsAnything())
+            load(p);
+    Texts answers;
+    for (int i = 0; i < 4; ++i)
+    {
+        e.Queue({"GET_PICKUP_DEVICE, PCD, @DEV, , @OK"});
+        e.Step();
+        answers.push_back(w.GetVariables().GetString("@DEV") +
+                          (w.GetVariables().GetBool("@OK") ? "+" : "-"));
+    }
+    EXPECT_EQ(answers, (Texts{"B+", "C+", "A+", "B+"}));
+}
+
 // The worker's question names the round-robin device's outputs in turn: a carried box asks for
 // any output, a pallet of loose goods for the outputs of its own group.
 TEST(WorkerQueries, DeliverDeviceNamesTheOutputsInTurnAndAPalletKeepsToItsGroup)

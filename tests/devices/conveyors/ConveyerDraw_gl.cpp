@@ -340,6 +340,25 @@ TEST_F(ConveyerDraw, GuideDrawsAMarkerAtTheFarEndOrAtBothEndsWhenTwoWay)
     EXPECT_TRUE(marker(0.73));
 }
 
+// A guide drawn after another element of the view shows in its own first colour, not in the
+// colour the element before it left.
+TEST_F(ConveyerDraw, AGuideShowsInItsFirstColourAfterAnotherElement)
+{
+    CGLRectifyDevice guide;
+    guide.SetVisible(1);
+    guide.SetColor1(0.0f, 1.0f, 0.0f);
+    guide.SetLength(1.0f);
+    guide.SetWidth(0.3f);
+    guide.SetPosition(-0.5f, 0.0f, 1.0f); // beside the conveyor, not under it
+    Render(EView::Top);                   // the yellow and blue conveyor
+    guide.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(Count('G', -kHalf, kHalf, -kHalf, kHalf), 20);
+    EXPECT_EQ(Count('Y', -kHalf, kHalf, 0.8, kHalf) + Count('Y', -kHalf, kHalf, -kHalf, -0.8) +
+                  Count('B', -kHalf, kHalf, 0.8, kHalf) + Count('B', -kHalf, kHalf, -kHalf, -0.8),
+              0);
+}
+
 TEST_F(ConveyerDraw, TurnerAndGuideArePickedByTheirIds)
 {
     CGLPartTurn turn(0.0f, 0.0f, 0.0f, "PART_TURN_00007", 7, nullptr);
