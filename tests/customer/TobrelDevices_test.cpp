@@ -378,20 +378,28 @@ TEST(TobrelMan, RatesFollowTheHalfPeriodsAndRecordsOfEveryVersionRead)
 }
 
 // A worker's record written field by field in its stored order, the oldest form and the newest:
-// each value lands where it belongs and what an older record lacks keeps its default.
+// each value lands where it belongs and what an older record lacks keeps its default. A half
+// period stored as 0 or less reads as 0.001 s.
 TEST(TobrelMan, RecordsOfTheFirstAndLastVersionReadInTheirStoredOrder)
 {
-    for (const std::int32_t nVersion : {1, 7})
+    struct SCase
     {
-        SCOPED_TRACE(nVersion);
+        std::int32_t nVersion;
+        float fHalf1, fHalf2, fWant1, fWant2;
+    };
+    for (const SCase& c : {SCase{1, 2.0f, 4.0f, 2.0f, 4.0f}, SCase{7, 2.0f, 4.0f, 2.0f, 4.0f},
+                           SCase{7, 0.0f, -1.0f, 0.001f, 0.001f}})
+    {
+        const std::int32_t nVersion = c.nVersion;
+        SCOPED_TRACE(testing::Message() << nVersion << " " << c.fHalf1 << " " << c.fHalf2);
         CArchive ar;
         CGLElement plain;
         plain.Serialize(ar);
         ar << nVersion << std::int32_t{0} << std::int32_t{0} << 0.5f; // word, word B, speed value
         for (std::int32_t n : {0, 0, 0, 0, 0}) // three counters, word A, word after text 6
             ar << n;
-        ar << std::string("man.dat") << 2.0f << 4.0f; // command file, half periods
-        for (float f : {1.0f, 2.0f, 3.0f, 4.0f})      // rates as stored
+        ar << std::string("man.dat") << c.fHalf1 << c.fHalf2; // command file, half periods
+        for (float f : {1.0f, 2.0f, 3.0f, 4.0f})              // rates as stored
             ar << f;
         for (const char* psz : {"two", "three", "four", "five"})
             ar << std::string(psz);
@@ -416,8 +424,8 @@ TEST(TobrelMan, RecordsOfTheFirstAndLastVersionReadInTheirStoredOrder)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_FLOAT_EQ(read.GetSpeedValue(), 0.5f);
         EXPECT_EQ(read.GetCommandFileName(), "man.dat");
-        EXPECT_FLOAT_EQ(read.GetHalfPeriod1(), 2.0f);
-        EXPECT_FLOAT_EQ(read.GetHalfPeriod2(), 4.0f);
+        EXPECT_FLOAT_EQ(read.GetHalfPeriod1(), c.fWant1);
+        EXPECT_FLOAT_EQ(read.GetHalfPeriod2(), c.fWant2);
         EXPECT_FLOAT_EQ(read.GetRate(2), 3.0f);
         EXPECT_EQ(read.GetText(1), "two");
         EXPECT_EQ(read.GetText(4), "five");

@@ -1579,6 +1579,32 @@ TEST(WorkerServices, AWaitingWorkerOverlappingTheWalkerStopsItInTheChainMode)
     }
 }
 
+// In the second chain mode only the chain's workers planned for the walker's own spot (less than
+// 0.01 off either way) count: a waiting one there stops the walker; one 0.02 off is passed over
+// and keeps no mark. The walker, at its own spot and not waiting, is marked blocked either way.
+TEST(WorkerServices, TheSecondChainModeCountsOnlyWorkersPlannedForTheWalkersSpot)
+{
+    for (const float fOtherX : {5.005f, 5.02f})
+    {
+        SCOPED_TRACE(fOtherX);
+        CQoremuDoc doc;
+        auto* pWalker = new CGLInstructionListMan(5.0f, 0.0f, 0.0f, "WALKER", 0, &doc);
+        pWalker->SetDisplayFlags(0x1 | (2 << 3)); // detecting, conflict mode 2
+        doc.AddNewElement(pWalker);
+        auto* pOther = new CGLInstructionListMan(fOtherX, 0.0f, 0.0f, "WAITING", 0, &doc);
+        pOther->SetDisplayFlags(0x1);
+        doc.AddNewElement(pOther);
+        doc.StartSimulation(); // each walk plans from where its worker stands
+        pOther->SetWorkFlags(CInstructionWorkerClient::WAIT_FLAG);
+        const bool bSameSpot = fOtherX < 5.01f;
+        EXPECT_EQ(doc.IsWorkerWayBlocked(5.0, 0.0, 5.1, 0.0, pWalker), bSameSpot);
+        EXPECT_EQ(pOther->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK, 0u);
+        EXPECT_NE(pWalker->WorkerStateWord() & CInstructionWorkerClient::BLOCKED_MARK, 0u);
+        EXPECT_TRUE(doc.IsWorkerWayBlocked(5.0, 0.0, 5.1, 0.0, pWalker)) << "marked: at once";
+        doc.StopSimulation(1, 0);
+    }
+}
+
 TEST(WorkerServices, RemovedElementsLeaveTheWorker)
 {
     CGLInstructionListMan w;
