@@ -776,6 +776,32 @@ TEST(DXFDrawing, WideBandsTakeTheirWidthsFromVerticesAndTheDrawingsFactor)
     EXPECT_GT(nHigh, 0u);
 }
 
+// A dashed band keeps its place in the pattern from one segment to the next, and its dots are
+// lines across the band.
+TEST(DXFDrawing, DashedBandsCarryThePatternOverAndDrawDotsAcross)
+{
+    // 5 drawn, 5 gap along segments of 7 and 13: dashes over 0-5 and 10-15, 10 of 20 drawn (a
+    // pattern started again at the second vertex would draw 13).
+    CDXFDataEntry dashed;
+    Read(dashed, {"0",  "POLYLINE", "6",  "DASHED", "40", "2",      "41", "2",     "0",  "VERTEX",
+                  "10", "0",        "20", "0",      "0",  "VERTEX", "10", "7",     "20", "0",
+                  "0",  "VERTEX",   "10", "20",     "20", "0",      "0",  "SEQEND"},
+         LTYPE_TABLES);
+    EXPECT_NEAR(PolygonArea(Draw(dashed)), 2 * 10 * 2, 0.05);
+
+    // 10 drawn, 5 gap, a dot, 5 gap along 40: the dots at 15 and 35 cross the band 2 wide.
+    CDXFDataEntry dotted;
+    Read(dotted, {"0",  "POLYLINE", "6", "DOTTED", "40", "2",  "41", "2", "0", "VERTEX", "10", "0",
+                  "20", "0",        "0", "VERTEX", "10", "40", "20", "0", "0", "SEQEND"},
+         DOTTED_TABLES);
+    const auto aPrims = Draw(dotted);
+    const auto aAcross = LineSegments(aPrims);
+    ASSERT_EQ(aAcross.size(), 2u);
+    EXPECT_TRUE(HasSegment(aAcross, {15, -1, 0}, {15, 1, 0}));
+    EXPECT_TRUE(HasSegment(aAcross, {35, -1, 0}, {35, 1, 0}));
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 20 * 2, 0.05);
+}
+
 TEST(DXFDrawing, BlockReferences)
 {
     const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "10", "20", "20", "0", "LINE", "10", "10",
@@ -1457,6 +1483,13 @@ TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
     CDXFDataEntry dotted;
     Read(dotted, DOTTED_LINE, DOTTED_TABLES);
     EXPECT_EQ(PickHits(dotted), 1);
+    // the dots across a dotted band among its dashes
+    CDXFDataEntry dottedBand;
+    Read(dottedBand,
+         {"0", "POLYLINE", "6", "DOTTED", "40",     "2",  "41", "2",  "0", "VERTEX", "10",
+          "0", "20",       "0", "0",      "VERTEX", "10", "40", "20", "0", "0",      "SEQEND"},
+         DOTTED_TABLES);
+    EXPECT_EQ(PickHits(dottedBand), 1);
 }
 
 // A stored drawing whose record is damaged by empty entries in its spline and multiline lists
