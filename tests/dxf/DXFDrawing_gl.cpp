@@ -1006,6 +1006,41 @@ TEST(DXFDrawing, ADimensionAndALeaderOnAnElementKeepTheirHeights)
     }
 }
 
+// A dimension's block draws the block references it holds (its arrows) from point 12 on, its
+// base point and rotation moving nothing; a leader's arrow points back along its first side
+// whichever way that runs.
+TEST(DXFDrawing, DimensionBlockReferencesAndASlantedLeadersArrow)
+{
+    const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
+                           "41", "2.5",   "40", "4",        "77", "0",        "0", "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "TICK", "10", "0", "20", "0",     "0", "LINE",
+                           "10", "0",     "20", "0",    "11", "0", "21", "5",     "0", "ENDBLK",
+                           "0",  "BLOCK", "2",  "*D2",  "10", "7", "20", "7",     "0", "INSERT",
+                           "2",  "TICK",  "10", "20",   "20", "0", "0",  "ENDBLK"};
+    CDXFDataEntry dimension;
+    Read(dimension, {"0", "DIMENSION", "2", "*D2", "50", "90", "12", "100", "22", "0"}, aTables,
+         aBlocks);
+    const auto aTick = LineSegments(Draw(dimension));
+    ASSERT_EQ(aTick.size(), 1u);
+    EXPECT_TRUE(HasSegment(aTick, {120, 0, 0}, {120, 5, 0}));
+
+    // from (0, 0) towards (30, 40): the tip at the first vertex, the base 10 along the side and
+    // 5 wide across it
+    CDXFDataEntry leader;
+    Read(leader, {"0", "LEADER", "3", "S", "10", "0", "20", "0", "10", "30", "20", "40"}, aTables);
+    std::vector<Point> aCorners;
+    for (const SFeedbackPrim& prim : Draw(leader))
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                aCorners.push_back(v.p);
+    ASSERT_EQ(aCorners.size(), 6u);
+    for (const Point& corner : {Point{0, 0, 0}, Point{4, 9.5, 0}, Point{8, 6.5, 0}})
+        EXPECT_EQ(std::count_if(aCorners.begin(), aCorners.end(),
+                                [&](const Point& p) { return Near(p, corner); }),
+                  2)
+            << corner[0] << ", " << corner[1];
+}
+
 TEST(DXFDrawing, SplinesAndMultilines)
 {
     // A cubic with four control points and eight knots: one Bezier arc from the first point to
