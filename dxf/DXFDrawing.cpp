@@ -243,14 +243,15 @@ private:
 };
 
 // GL's select and feedback modes (the views' picking) fault on a list in which polygons, fans or
-// points (the dots of a line type) share one run of primitives with primitives of another kind:
-// a state change keeps them apart.
+// points (the dots of a line type) share one run of primitives with primitives of another kind,
+// or filled primitives with lines (the dots across a dashed band): a state change keeps them apart.
 void CDXFPainter::Begin(GLenum eMode) const
 {
     auto KeptApart = [](GLenum e)
     { return e == GL_POLYGON || e == GL_TRIANGLE_FAN || e == GL_POINTS; };
+    auto Lines = [](GLenum e) { return e == GL_LINES || e == GL_LINE_STRIP || e == GL_LINE_LOOP; };
     if (m_eLastMode != NO_MODE && eMode != m_eLastMode &&
-        (KeptApart(eMode) || KeptApart(m_eLastMode)))
+        (KeptApart(eMode) || KeptApart(m_eLastMode) || Lines(eMode) != Lines(m_eLastMode)))
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); // the mode the whole drawing is drawn in
     m_eLastMode = eMode;
     glBegin(eMode);

@@ -776,6 +776,32 @@ TEST(DXFDrawing, WideBandsTakeTheirWidthsFromVerticesAndTheDrawingsFactor)
     EXPECT_GT(nHigh, 0u);
 }
 
+// A dashed band keeps its place in the pattern from one segment to the next, and its dots are
+// lines across the band.
+TEST(DXFDrawing, DashedBandsCarryThePatternOverAndDrawDotsAcross)
+{
+    // 5 drawn, 5 gap along segments of 7 and 13: dashes over 0-5 and 10-15, 10 of 20 drawn (a
+    // pattern started again at the second vertex would draw 13).
+    CDXFDataEntry dashed;
+    Read(dashed, {"0",  "POLYLINE", "6",  "DASHED", "40", "2",      "41", "2",     "0",  "VERTEX",
+                  "10", "0",        "20", "0",      "0",  "VERTEX", "10", "7",     "20", "0",
+                  "0",  "VERTEX",   "10", "20",     "20", "0",      "0",  "SEQEND"},
+         LTYPE_TABLES);
+    EXPECT_NEAR(PolygonArea(Draw(dashed)), 2 * 10 * 2, 0.05);
+
+    // 10 drawn, 5 gap, a dot, 5 gap along 40: the dots at 15 and 35 cross the band 2 wide.
+    CDXFDataEntry dotted;
+    Read(dotted, {"0",  "POLYLINE", "6", "DOTTED", "40", "2",  "41", "2", "0", "VERTEX", "10", "0",
+                  "20", "0",        "0", "VERTEX", "10", "40", "20", "0", "0", "SEQEND"},
+         DOTTED_TABLES);
+    const auto aPrims = Draw(dotted);
+    const auto aAcross = LineSegments(aPrims);
+    ASSERT_EQ(aAcross.size(), 2u);
+    EXPECT_TRUE(HasSegment(aAcross, {15, -1, 0}, {15, 1, 0}));
+    EXPECT_TRUE(HasSegment(aAcross, {35, -1, 0}, {35, 1, 0}));
+    EXPECT_NEAR(PolygonArea(aPrims), 2 * 20 * 2, 0.05);
+}
+
 TEST(DXFDrawing, BlockReferences)
 {
     const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "10", "20", "20", "0", "LINE", "10", "10",
@@ -978,6 +1004,41 @@ TEST(DXFDrawing, ADimensionAndALeaderOnAnElementKeepTheirHeights)
             EXPECT_NEAR(v.p[2], 0.0, 1e-3);
         }
     }
+}
+
+// A dimension's block draws the block references it holds (its arrows) from point 12 on, its
+// base point and rotation moving nothing; a leader's arrow points back along its first side
+// whichever way that runs.
+TEST(DXFDrawing, DimensionBlockReferencesAndASlantedLeadersArrow)
+{
+    const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
+                           "41", "2.5",   "40", "4",        "77", "0",        "0", "ENDTAB"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "TICK", "10", "0", "20", "0",     "0", "LINE",
+                           "10", "0",     "20", "0",    "11", "0", "21", "5",     "0", "ENDBLK",
+                           "0",  "BLOCK", "2",  "*D2",  "10", "7", "20", "7",     "0", "INSERT",
+                           "2",  "TICK",  "10", "20",   "20", "0", "0",  "ENDBLK"};
+    CDXFDataEntry dimension;
+    Read(dimension, {"0", "DIMENSION", "2", "*D2", "50", "90", "12", "100", "22", "0"}, aTables,
+         aBlocks);
+    const auto aTick = LineSegments(Draw(dimension));
+    ASSERT_EQ(aTick.size(), 1u);
+    EXPECT_TRUE(HasSegment(aTick, {120, 0, 0}, {120, 5, 0}));
+
+    // from (0, 0) towards (30, 40): the tip at the first vertex, the base 10 along the side and
+    // 5 wide across it
+    CDXFDataEntry leader;
+    Read(leader, {"0", "LEADER", "3", "S", "10", "0", "20", "0", "10", "30", "20", "40"}, aTables);
+    std::vector<Point> aCorners;
+    for (const SFeedbackPrim& prim : Draw(leader))
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                aCorners.push_back(v.p);
+    ASSERT_EQ(aCorners.size(), 6u);
+    for (const Point& corner : {Point{0, 0, 0}, Point{4, 9.5, 0}, Point{8, 6.5, 0}})
+        EXPECT_EQ(std::count_if(aCorners.begin(), aCorners.end(),
+                                [&](const Point& p) { return Near(p, corner); }),
+                  2)
+            << corner[0] << ", " << corner[1];
 }
 
 TEST(DXFDrawing, SplinesAndMultilines)
@@ -1457,6 +1518,13 @@ TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
     CDXFDataEntry dotted;
     Read(dotted, DOTTED_LINE, DOTTED_TABLES);
     EXPECT_EQ(PickHits(dotted), 1);
+    // the dots across a dotted band among its dashes
+    CDXFDataEntry dottedBand;
+    Read(dottedBand,
+         {"0", "POLYLINE", "6", "DOTTED", "40",     "2",  "41", "2",  "0", "VERTEX", "10",
+          "0", "20",       "0", "0",      "VERTEX", "10", "40", "20", "0", "0",      "SEQEND"},
+         DOTTED_TABLES);
+    EXPECT_EQ(PickHits(dottedBand), 1);
 }
 
 // A stored drawing whose record is damaged by empty entries in its spline and multiline lists

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "tests/support/GlFeedback.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -476,5 +477,31 @@ TEST_F(DecisionDraw, BranchLoadsAreTurnedByTheAngleToTheirSide)
         EXPECT_EQ(m_view.At(dAlong, c.dFirstSide * dAcross) == 'G', bCross);
         m_dp.m_ChildList.clear();
         m_dp.m_BranchList2.clear();
+    }
+}
+
+// With Arrow switched on the main deck and every branch deck carry a red arrow from their middle
+// towards their far end; switched off none does.
+TEST_F(DecisionDraw, ArrowsShowOnTheMainAndEveryBranchDeckWithTheArrowFlag)
+{
+    m_dp.m_WorkList.clear();
+    m_dp.m_ChildList.clear();
+    m_dp.SetColor2(0.0f, 0.0f, 1.0f); // blue decks under the red arrows
+    m_dp.SetRightLeft2(CGLDecisionPointConveyer::SIDE_CROSS);
+    // the main deck's arrow from its middle on; branch 1's (model +z) and branch 2's from the
+    // middle of their decks (0.2 to 1.05 from the branch point) outwards
+    auto arrowPixels = [&]
+    {
+        return std::array<int, 3>{m_view.CountIn('R', 0.1, 0.9, -0.02, 0.02),
+                                  m_view.CountIn('R', -0.02, 0.02, -0.95, -0.7),
+                                  m_view.CountIn('R', -0.02, 0.02, 0.7, 0.95)};
+    };
+    for (int nArrow : {0, 1})
+    {
+        SCOPED_TRACE(nArrow);
+        m_dp.m_nShowMark1 = nArrow;
+        m_view.Render(m_dp);
+        for (int n : arrowPixels())
+            EXPECT_EQ(n > 0, nArrow == 1);
     }
 }

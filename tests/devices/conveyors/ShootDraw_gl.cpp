@@ -75,3 +75,28 @@ TEST(ShootDrawLoads, LoadsAreDrawnFromTheHeadUntilTheirRunningLengthPassesTheChu
         EXPECT_EQ(view.At(x, 0.0), 'G') << x;
     EXPECT_NE(view.At(-1.4, 0.0), 'G') << "the sixth load";
 }
+
+// From above, the red arrow runs from the middle a third of the Length towards the outlet: shown
+// when Arrow is switched on through the chute's named setting or while the chute is selected.
+TEST_F(ShootDraw, TheArrowShowsWhenSwitchedOnOrSelected)
+{
+    const CTopView view(1.2);
+    m_chute.SetForm(2); // the plate alone: the arrow shows red on blue
+    auto arrowPixels = [&](double x0, double x1) { return view.CountIn('R', x0, x1, -0.02, 0.02); };
+    view.Render(m_chute);
+    EXPECT_EQ(arrowPixels(-1.0, 1.0), 0);
+
+    CMessageParam on;
+    on.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(&m_chute, "Arrow", on));
+    EXPECT_EQ(m_chute.m_nShowMark1, 1);
+    view.Render(m_chute);
+    EXPECT_GT(arrowPixels(0.05, 0.6), 20) << "the shaft from the middle to L/3";
+    EXPECT_EQ(arrowPixels(0.72, 1.0), 0) << "nothing beyond L/3";
+    EXPECT_EQ(arrowPixels(-1.0, -0.05), 0) << "nothing behind the middle";
+
+    m_chute.m_nShowMark1 = 0;
+    m_chute.SetSelected(1);
+    view.Render(m_chute);
+    EXPECT_GT(arrowPixels(0.05, 0.6), 20);
+}
