@@ -578,6 +578,9 @@ TEST(CGLAnimateMan2, DeletingTheHeldLoadEndsTheCarry)
 // finishing the turn away toward where the deleted load was going.
 TEST(CGLAnimateMan2, ALoadDeletedDuringTheTurnToItsTargetEndsTheTurn)
 {
+    // Outlives the scene: the figure still holds it when the scene goes.
+    CMan2Load next{"BOX_2"};
+    next.m_fLength = 0.4f;
     SMan2Scene scene;
     Man& man = scene.man;
     ConnectElementsSimple(&man, &scene.far, 0, 0);
@@ -591,8 +594,6 @@ TEST(CGLAnimateMan2, ALoadDeletedDuringTheTurnToItsTargetEndsTheTurn)
     ASSERT_GT(std::fabs(fAtDeletion - fAtSource), 1.0f);
     man.OnElementDeleted(&scene.load);
 
-    CMan2Load next{"BOX_2"};
-    next.m_fLength = 0.4f;
     scene.source.m_Loads.push_back(&next);
     float fFarthest = 0.0f;
     const int nSteps = scene.StepUntil(
