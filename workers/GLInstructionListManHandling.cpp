@@ -1368,7 +1368,7 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
             }
         }
     }
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads still carried stand again from the floor up
     return Leave(w, nDone);
 }
 
@@ -1470,7 +1470,7 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         }
         --h;
     }
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads still carried stand again from the floor up
     return Leave(w, nDone);
 }
 
@@ -1526,7 +1526,7 @@ int ArriveDeliverContentsByBarcode(W& w, float& /*fTime*/, int& nDone)
             return W::STEP_END_TICK;
         }
     }
-    w.SetStackHeight(0.0f);
+    w.RestackWorkList(); // the loads still carried stand again from the floor up
     w.SetState(W::ILM_STATE_LEAVE);
     return W::STEP_CONTINUE;
 }

@@ -2037,6 +2037,50 @@ TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
     }
 }
 
+// A contents delivery leaves the loads the worker still carries standing from the floor up, so
+// the next load goes on top of them: emptying the pallet in hand keeps a carried box, and the
+// head of two carried boxes handed over by barcode leaves the other.
+TEST(WorkerDelivery, ContentsDeliveriesLeaveTheLoadsStillCarriedStackedFromTheFloorUp)
+{
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pKept = e.Box("KEPT", "K", 0.3f);
+        w.AddBox(pKept);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("P");
+        SHandling::Put(pPallet, e.Box("ITEM", "IT"));
+        w.GiveLoad(pPallet, 1);
+        e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pB);
+        e.Step();
+        EXPECT_EQ(pB->m_Received, Texts{"IT"});
+        EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList()[0], pKept);
+        EXPECT_EQ(pKept->GetPositionZ(), 0.0f);
+        EXPECT_EQ(w.GetCarriedStackHeight(), pKept->GetHeight());
+    }
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pD1 = e.Sink("D1", 2.0f);
+        CSinkDevice* pD2 = e.Sink("D2", 4.0f);
+        CGLBox* pFirst = e.Box("X1", "X1", 0.3f);
+        CGLBox* pSecond = e.Box("X2", "X2", 0.3f);
+        w.AddBox(pFirst);
+        w.AddBox(pSecond);
+        ASSERT_GT(pSecond->GetPositionZ(), 0.0f);
+        e.Queue({"DELIVER_CONTENTS_BY_BARCODE, D1, D2, 0, X1"});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pD1->m_Received.size() + pD2->m_Received.size(), 1u);
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList()[0], pSecond);
+        EXPECT_EQ(pSecond->GetPositionZ(), 0.0f);
+        EXPECT_EQ(w.GetCarriedStackHeight(), pSecond->GetHeight());
+    }
+}
+
 // A loose item is no piece of a carton: handing it over leaves the running number of the
 // carton pieces after it where the pallet's piece count put it.
 TEST(WorkerDelivery, AllContentsNumberCartonPiecesFromThePalletsCountPastLooseItems)
