@@ -768,6 +768,25 @@ struct SRetrievalAisle
         p->SetIntParam("m_nCraneLevelDestination", 2);
         return p;
     }
+    // After the first exit was deleted: the job ends with the pallet in its cell and the fork
+    // home, and the next retrieval carries the pallet to the other exit.
+    void ExpectPalletInItsCellAndNextRetrievalToTheOtherExit()
+    {
+        CGLCrane& crane = *pCrane;
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), &crane);
+        EXPECT_EQ(crane.GetForkState(), 0);
+        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
+
+        crane.ReceiveTransportInstruction(Retrieval());
+        crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_NE(crane.GetCraneMode(), 0);
+        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
+        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(pPallet->GetParentDevice(), apOut[1]);
+    }
 };
 } // namespace
 
@@ -800,19 +819,7 @@ TEST(CraneJobs, ARetrievalWhoseExitIsDeletedLeavesThePalletInItsCellAndTheNextJo
         a.doc.OnDelete();
         ASSERT_EQ(crane.GetIOSectionList().size(), 1u);
 
-        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
-        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
-        EXPECT_EQ(crane.GetCell(1, 4, 2), a.pPallet);
-        EXPECT_EQ(a.pPallet->GetParentDevice(), &crane);
-        EXPECT_EQ(crane.GetForkState(), 0);
-        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
-
-        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
-        crane.TransferStep(0.05f, 0, nullptr);
-        ASSERT_NE(crane.GetCraneMode(), 0);
-        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
-        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
-        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
+        a.ExpectPalletInItsCellAndNextRetrievalToTheOtherExit();
     }
 }
 
@@ -846,19 +853,7 @@ TEST(CraneJobs, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
         a.doc.SelectElement(a.apOut[0]);
         a.doc.OnDelete();
 
-        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
-        EXPECT_EQ(crane.GetPlatformLoad(), nullptr);
-        EXPECT_EQ(crane.GetCell(1, 4, 2), a.pPallet);
-        EXPECT_EQ(a.pPallet->GetParentDevice(), &crane);
-        EXPECT_EQ(crane.GetForkState(), 0);
-        EXPECT_NEAR(crane.GetForkPosition(), 0.0, 1e-6);
-
-        crane.ReceiveTransportInstruction(SRetrievalAisle::Retrieval());
-        crane.TransferStep(0.05f, 0, nullptr);
-        ASSERT_NE(crane.GetCraneMode(), 0);
-        EXPECT_LT(RunUntilIdle(crane, 0.05f, 3000), 3000);
-        EXPECT_EQ(crane.GetCell(1, 4, 2), nullptr);
-        EXPECT_EQ(a.pPallet->GetParentDevice(), a.apOut[1]);
+        a.ExpectPalletInItsCellAndNextRetrievalToTheOtherExit();
     }
 }
 
