@@ -127,6 +127,22 @@ CGLElevator3* PlaceLoopWithTwoStations(CQoremuDoc& doc, CGLIOSection*& pIn, CGLI
     pOut = aStation[1];
     return pLift;
 }
+
+// A box of 0.4 m on the rising-side station for the falling-side station, set 1 m up with a
+// cycle of 2 s, and the run started in steps of 0.05 s; null when the station refuses the box.
+CGLElement* StartBoxToTheFallingSide(CQoremuDoc& doc, CGLIOSection* pIn, CGLIOSection* pOut)
+{
+    pOut->m_fPositionZ = 1.0f;
+    pOut->SetCycleTime(2.0f);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pOut->m_strName);
+    if (!pIn->AddBox(pBox))
+        return nullptr;
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    return pBox;
+}
 } // namespace
 
 TEST(Elevator3Placing, FloorBandComesFromTheDocumentsFloors)
@@ -802,15 +818,8 @@ TEST(Elevator3Run, ALoadFedIntoAStationRidesToItsDestinationInTheDocumentsStep)
     ASSERT_NE(pLift, nullptr);
     ASSERT_EQ(pLift->GetStation(0, 0), pIn);
     ASSERT_EQ(pLift->GetStation(1, 0), pOut);
-    pOut->m_fPositionZ = 1.0f;
-    pOut->SetCycleTime(2.0f);
-    CGLElement* pBox = doc.CreateBox();
-    pBox->m_fLength = 0.4f;
-    pBox->SetDestination(pOut->m_strName);
-    ASSERT_TRUE(pIn->AddBox(pBox));
-
-    doc.SetFixedStep(0.05);
-    doc.StartSimulation();
+    CGLElement* pBox = StartBoxToTheFallingSide(doc, pIn, pOut);
+    ASSERT_NE(pBox, nullptr);
     int nSteps = 0;
     while (pBox->m_pParentDevice == pIn && nSteps++ < 4000)
         doc.SimulationStep();
@@ -902,14 +911,8 @@ TEST(Elevator3Run, SavedWhileCarryingOrHeldItRunsOnAsTheUnsavedOne)
         CGLIOSection* pOut = nullptr;
         CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
         ASSERT_NE(pLift, nullptr);
-        pOut->m_fPositionZ = 1.0f;
-        pOut->SetCycleTime(2.0f);
-        CGLElement* pBox = doc.CreateBox();
-        pBox->m_fLength = 0.4f;
-        pBox->SetDestination(pOut->m_strName);
-        ASSERT_TRUE(pIn->AddBox(pBox));
-        doc.SetFixedStep(0.05);
-        doc.StartSimulation();
+        CGLElement* pBox = StartBoxToTheFallingSide(doc, pIn, pOut);
+        ASSERT_NE(pBox, nullptr);
         int nSteps = 0;
         const auto saveHere = [&]
         {
@@ -1023,14 +1026,8 @@ TEST(Elevator3Run, AResetDuringADeliveryLeavesNothingOnTheLoop)
     CGLIOSection* pOut = nullptr;
     CGLElevator3* pLift = PlaceLoopWithTwoStations(doc, pIn, pOut);
     ASSERT_NE(pLift, nullptr);
-    pOut->m_fPositionZ = 1.0f;
-    pOut->SetCycleTime(2.0f);
-    CGLElement* pBox = doc.CreateBox();
-    pBox->m_fLength = 0.4f;
-    pBox->SetDestination(pOut->m_strName);
-    ASSERT_TRUE(pIn->AddBox(pBox));
-    doc.SetFixedStep(0.05);
-    doc.StartSimulation();
+    CGLElement* pBox = StartBoxToTheFallingSide(doc, pIn, pOut);
+    ASSERT_NE(pBox, nullptr);
     int nSteps = 0;
     while (pLift->GetTransferLoad(1, 0) != pBox && nSteps++ < 8000)
         doc.SimulationStep();
