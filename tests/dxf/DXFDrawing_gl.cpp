@@ -1226,19 +1226,30 @@ TEST(DXFDrawing, AnUnfilledMultilinesCapsAndClosing)
     }
 }
 
-TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
+namespace
 {
-    // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
-    // 1 m wide and 1 m high: drawn in metres, stretched to the element's size.
-    const std::string strPath = ::testing::TempDir() + "qoremu_element_drawing.dxf";
+// Reads a drawing 1000 long (x), 500 wide (y) and 250 high (z) of two lines into the element:
+// one along x, one rising from the far side of y.
+int LoadTwoLineDrawing(CGLElement& element, const char* pszFile)
+{
+    const std::string strPath = ::testing::TempDir() + pszFile;
     std::ofstream(strPath, std::ios::binary)
         << "0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
            "0\nLINE\n10\n0\n20\n500\n30\n0\n11\n0\n21\n500\n31\n250\n"
            "0\nENDSEC\n0\nEOF\n";
-    CGLElement element;
-    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    const int nRead = LoadElementDXFFile(nullptr, strPath, &element);
     std::remove(strPath.c_str());
+    return nRead;
+}
+} // namespace
+
+TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
+{
+    // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
+    // 1 m wide and 1 m high: drawn in metres, stretched to the element's size.
+    CGLElement element;
+    ASSERT_EQ(LoadTwoLineDrawing(element, "qoremu_element_drawing.dxf"), 1);
     EXPECT_FLOAT_EQ(element.GetDXFPositionX(), 1.0f);
     EXPECT_FLOAT_EQ(element.GetDXFPositionY(), 0.5f);
     EXPECT_FLOAT_EQ(element.GetDXFPositionZ(), 0.25f);
@@ -1258,15 +1269,8 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
 // each axis and an offset of (1, 2, 3) put the drawing's corners where no other order would.
 TEST(DXFDrawing, ElementDrawingIsMovedByItsOffsetThenTurnedAboutXThenYThenZ)
 {
-    const std::string strPath = ::testing::TempDir() + "qoremu_placed_drawing.dxf";
-    std::ofstream(strPath, std::ios::binary)
-        << "0\nSECTION\n2\nENTITIES\n"
-           "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
-           "0\nLINE\n10\n0\n20\n500\n30\n0\n11\n0\n21\n500\n31\n250\n"
-           "0\nENDSEC\n0\nEOF\n";
     CGLElement element;
-    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
-    std::remove(strPath.c_str());
+    ASSERT_EQ(LoadTwoLineDrawing(element, "qoremu_placed_drawing.dxf"), 1);
     // The element as large as the drawing: the drawing is drawn at its own size.
     element.SetLength(1.0f);
     element.SetWidth(0.5f);
