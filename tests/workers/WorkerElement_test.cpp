@@ -1272,6 +1272,19 @@ public:
     {
         m_Lines.push_back(std::to_string(nKind) + ":" + strText);
     }
+    // A zone of its own in the PICK areas (half speed), and the texts of the entry line (N1, IN)
+    // and the exit line (N2, OUT).
+    void SetUpForPickAreas()
+    {
+        CBlockProperty zone;
+        zone.m_strZoneId = "PICK";
+        zone.m_nKind = CBlockProperty::KIND_PERCENT;
+        zone.m_fValue = 50.0f;
+        SetBlockProperties(0, {&zone});
+        const char* const texts[] = {"N1", "IN", "N2", "OUT"};
+        for (int i = 0; i < 4; ++i)
+            SetStatusText(65 + i, texts[i]);
+    }
     std::vector<std::string> m_Lines;
 };
 } // namespace
@@ -1285,14 +1298,7 @@ TEST(WorkerServices, EnteringAndLeavingAnAreaWriteItsLogLines)
     doc.AddNewElement(pArea);
     auto* pWorker = new CTracedWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
     doc.AddNewElement(pWorker);
-    CBlockProperty zone;
-    zone.m_strZoneId = "PICK";
-    zone.m_nKind = CBlockProperty::KIND_PERCENT;
-    zone.m_fValue = 50.0f;
-    pWorker->SetBlockProperties(0, {&zone});
-    const char* const texts[] = {"N1", "IN", "N2", "OUT"};
-    for (int i = 0; i < 4; ++i)
-        pWorker->SetStatusText(65 + i, texts[i]);
+    pWorker->SetUpForPickAreas();
 
     pWorker->UpdateCurrentArea(0.1f);
     pWorker->UpdateCurrentArea(0.1f); // staying inside writes nothing
@@ -1326,14 +1332,7 @@ TEST(WorkerServices, AfterItsAreaIsDeletedTheNextAreaWritesItsEntryLine)
     CGLAreaDevice* pSecond = addPickArea(20.0f);
     auto* pWorker = new CTracedWorker(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
     doc.AddNewElement(pWorker);
-    CBlockProperty zone;
-    zone.m_strZoneId = "PICK";
-    zone.m_nKind = CBlockProperty::KIND_PERCENT;
-    zone.m_fValue = 50.0f;
-    pWorker->SetBlockProperties(0, {&zone});
-    const char* const texts[] = {"N1", "IN", "N2", "OUT"};
-    for (int i = 0; i < 4; ++i)
-        pWorker->SetStatusText(65 + i, texts[i]);
+    pWorker->SetUpForPickAreas();
 
     pWorker->UpdateCurrentArea(0.1f);
     ASSERT_TRUE(pWorker->IsInArea());
