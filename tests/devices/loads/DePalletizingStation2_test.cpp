@@ -43,6 +43,14 @@ struct CDepalletizer2Line : CStationLine<CDepalletizer2>
             p->AddBox(Box());
         return p;
     }
+    // A carton of n pieces of product P1.
+    CGLBoxOfCarton* P1Carton(int n)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode("P1");
+        p->SetQuantity(n);
+        return p;
+    }
     CRoomElement* pBoxes = nullptr;
     CTestJobManager* pManager = nullptr;
     CTestJobManager* pArrowManager = nullptr;
@@ -477,9 +485,7 @@ TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFrom
     AddDepalletizeOrders(line.m_doc);
     line.pStation->SetOrderCheck(1);
     CGLPallet* pPallet = line.Pallet();
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(5);
+    auto* pHeld = line.P1Carton(5);
     pPallet->AddBox(pHeld);
     pPallet->SetBatchID("J1");
     pPallet->SetBarCode("PAL1");
@@ -528,9 +534,7 @@ TEST(CGLDePalletizingStation2, APalletWithoutABatchIsUnloadedFromTheEntryOfItsBa
     AddDepalletizeOrders(line.m_doc);
     line.pStation->SetOrderCheck(1);
     CGLPallet* pPallet = line.Pallet();
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(5);
+    auto* pHeld = line.P1Carton(5);
     pPallet->AddBox(pHeld);
     pPallet->SetBarCode("PAL1");
     pPallet->SetPurposeFlag8(1);
@@ -591,9 +595,7 @@ TEST(CGLDePalletizingStation2, APalletFinishedMidUnloadLeavesNothingSetAsideForT
     line.pStation->SetOrderCheck(1);
     line.pStation->SetDePalletCount(2);
     CGLPallet* pPallet = line.Pallet();
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(5);
+    auto* pHeld = line.P1Carton(5);
     pPallet->AddBox(pHeld);
     pPallet->SetBatchID("J1");
     pPallet->SetBarCode("PAL1");
@@ -638,9 +640,7 @@ TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterT
     AddDepalletizeOrders(line.m_doc);
     line.pStation->SetOrderCheck(1);
     CGLPallet* pPallet = line.Pallet();
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(3); // the first line asks 2 + 2
+    auto* pHeld = line.P1Carton(3); // the first line asks 2 + 2
     pPallet->AddBox(pHeld);
     pPallet->SetBatchID("J1");
     pPallet->SetBarCode("PAL1");
@@ -664,9 +664,7 @@ TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataCountsThePiecesOfTheL
     line.pStation->SetOrderCheck(1);
     CGLPallet* pPallet = line.Pallet();
     auto* pLoose = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(5);
+    auto* pHeld = line.P1Carton(5);
     pLoose->AddCarton(pHeld);
     pPallet->AddBox(pLoose);
     ASSERT_EQ(pPallet->CountProduct("P1", ""), 5);
@@ -692,9 +690,7 @@ TEST(CGLDePalletizingStation2, APalletOfLooseGoodsFollowingTheOrderDataGivesUpWh
     AddDepalletizeOrders(line.m_doc);
     line.pStation->SetOrderCheck(1);
     auto* pPallet = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
-    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
-    pHeld->SetProductCode("P1");
-    pHeld->SetQuantity(6);
+    auto* pHeld = line.P1Carton(6);
     pPallet->AddCarton(pHeld);
     pPallet->SetBatchID("J1");
     pPallet->SetBarCode("PAL1");
