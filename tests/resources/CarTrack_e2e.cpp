@@ -88,6 +88,21 @@ void ExpectTheReopenedModelSinksAlike(CQoremuDoc& doc, CQoremuDoc& copy)
     EXPECT_GT(sunk(doc), nBefore);
     EXPECT_EQ(sunk(copy), sunk(doc));
 }
+// Runs the model in steps of 0.1 s until a car holds a load (at most 3000 steps): that load,
+// or null.
+const CGLElement* RunUntilACarHoldsALoad(CQoremuDoc& doc)
+{
+    StartFixedStepRun(doc, 0.1, 0.1);
+    const CGLElement* pTaken = nullptr;
+    for (int i = 0; i < 3000 && pTaken == nullptr; ++i)
+    {
+        doc.SimulationStep();
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pCar = dynamic_cast<CGLCar*>(p); pCar && pCar->m_pHeldObject1)
+                pTaken = pCar->m_pHeldObject1;
+    }
+    return pTaken;
+}
 } // namespace
 
 TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
@@ -428,15 +443,7 @@ TEST(CarTrackModel, ABoxOfferedBeforeTheCarIsReadyIsTurnedOnceWhenTaken)
         ASSERT_NE(pTime, nullptr);
         pTime->FromString(pInput, pszHandOver, "");
         pInput->GetParentDevice()->SetRotationZ(30.0f);
-        StartFixedStepRun(doc, 0.1, 0.1);
-        const CGLElement* pTaken = nullptr;
-        for (int i = 0; i < 3000 && pTaken == nullptr; ++i)
-        {
-            doc.SimulationStep();
-            for (CGLElement* p : doc.GetElements())
-                if (auto* pCar = dynamic_cast<CGLCar*>(p); pCar && pCar->m_pHeldObject1)
-                    pTaken = pCar->m_pHeldObject1;
-        }
+        const CGLElement* pTaken = RunUntilACarHoldsALoad(doc);
         ASSERT_NE(pTaken, nullptr) << "a car took the first box";
         turns.push_back(pTaken->m_fRotationZ);
     }
@@ -482,15 +489,7 @@ TEST(CarTrackModel, ABoxOfferedOnADecisionPointBeforeTheCarIsReadyIsTurnedOnceWh
         ASSERT_NE(pTime, nullptr);
         pTime->FromString(pInput, pszHandOver, "");
 
-        StartFixedStepRun(doc, 0.1, 0.1);
-        const CGLElement* pTaken = nullptr;
-        for (int i = 0; i < 3000 && pTaken == nullptr; ++i)
-        {
-            doc.SimulationStep();
-            for (CGLElement* p : doc.GetElements())
-                if (auto* pCar = dynamic_cast<CGLCar*>(p); pCar && pCar->m_pHeldObject1)
-                    pTaken = pCar->m_pHeldObject1;
-        }
+        const CGLElement* pTaken = RunUntilACarHoldsALoad(doc);
         ASSERT_NE(pTaken, nullptr) << "the car took the box on the decision point";
         EXPECT_EQ(pFork->GetWorkCount(), 1) << "taken there";
         turns.push_back(pTaken->m_fRotationZ);
