@@ -515,7 +515,9 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_nCraneMode == 0)
         return 1;
-    if (m_nCraneMode == 14 && m_pJobTarget == nullptr && m_pHeldObject2 != nullptr)
+    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit.
+    if ((m_nCraneMode == 14 || m_nCraneMode == 18) && m_pJobTarget == nullptr &&
+        m_pHeldObject2 != nullptr)
         ReturnLoadToRack();
     if (m_bJobEntryGone)
         EndStoringWithoutEntry();

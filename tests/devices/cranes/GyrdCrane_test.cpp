@@ -730,6 +730,54 @@ TEST_F(GyrdCraneTest, AHandOverToAChuteIsReportedAsShipped)
     EXPECT_TRUE(m_pCrane->GetReportList().empty());
 }
 
+// The chute a retrieval carries its pallet to is deleted on the way or while the crane stands at
+// it: the pallet goes back into the cell it came from (a fork out at the chute draws back with
+// it first) and the crane is free for its next job.
+TEST_F(GyrdCraneTest, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    struct SCase
+    {
+        int nTrackMode, nForkState; // the fork state when the chute goes
+        bool bAtChute;              // else on the way there
+    };
+    for (const SCase& c : {SCase{1, 3, false}, SCase{1, 1, false}, SCase{1, 5, true},
+                           SCase{2, 1, false}, SCase{2, 2, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", fork "
+                                        << c.nForkState << (c.bAtChute ? " at the chute" : ""));
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        CGLShootConveyer* pChute = Chute(2, 6, 2);
+        for (int b = 1; b <= 2; ++b)
+            for (int l = 1; l <= 4; ++l)
+                for (int y = 1; y <= 10; ++y)
+                    if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
+                        p->SetCapacity(0);
+        CGLElement* pPallet = Box("SHIP");
+        ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 8, 5));
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 3000 && !(m_pCrane->GetCraneMode() == 18 &&
+                                      m_pCrane->GetForkState() == c.nForkState &&
+                                      (m_pCrane->HasArrived() != 0) == c.bAtChute);
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 18);
+        ASSERT_EQ(m_pCrane->GetForkState(), c.nForkState);
+        ASSERT_EQ(m_pCrane->GetPlatformLoad(), pPallet);
+        m_doc.SelectElement(pChute);
+        m_doc.OnDelete();
+
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 8, 5), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), m_pCrane);
+        m_doc.SelectElement(pPallet);
+        m_doc.OnDelete();
+        ASSERT_EQ(m_pCrane->BuildFlowRacks(), 1);
+    }
+}
+
 // A retrieval heads for the bay its message names, in front by half the platform, or by half
 // the pallet along the aisle on a sliding platform, also when it fetches a pallet by name.
 TEST_F(GyrdCraneTest, ARetrievalHeadsForItsJobBayByTheForkKind)
