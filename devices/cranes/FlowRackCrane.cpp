@@ -92,6 +92,14 @@ void CFlowRackCrane<TBase>::DrawRackPallets(const CElementList& pallets, CQoremu
     CFlowRacks::DrawRackSide(*this, pallets, pView);
 }
 
+template <class TBase> void CFlowRackCrane<TBase>::OnElementDeleted(CGLElement* pGone)
+{
+    // Left counted, the chute would stay closed to its own bar code for good.
+    if (pGone != nullptr)
+        m_FlowRacks.ForgetOrderedPallet(*this, pGone);
+    TBase::OnElementDeleted(pGone);
+}
+
 // ---- Job flow parts ----
 
 template <class TBase> bool CFlowRackCrane<TBase>::StartChuteApproach()

@@ -33,6 +33,7 @@ public:
     bool IsBusy() override;
     CGLElement* FindAnyRetrievalPallet() override; // a random pallet of the rack
     void DrawRackPallets(const CElementList& pallets, CQoremuView* pView) const override;
+    void OnElementDeleted(CGLElement* pGone) override;
 
     // ---- Flow-rack settings ----
     int GetGyrdOption() const { return m_FlowRacks.m_nGyrdOption; }

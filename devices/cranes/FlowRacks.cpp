@@ -247,6 +247,31 @@ int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
     return 1;
 }
 
+void CFlowRacks::ForgetOrderedPallet(const CGLCrane& crane, const CGLElement* pGone) const
+{
+    if (m_nFlowRackMode == 0 || dynamic_cast<const CGLShootConveyer*>(pGone) != nullptr)
+        return;
+    CGLShootConveyer* pChute = nullptr;
+    if (pGone == crane.GetPlatformLoad() && crane.GetCraneMode() == 6)
+    {
+        // Taken for its chute, it carries the chute's cell; a load stored into a chute is never
+        // routed to one with boxes on order, so a pending chute there waits for this one.
+        pChute = AsChute(crane.GetCell(pGone->m_nBank, pGone->m_nBay, pGone->m_nLevel));
+    }
+    else if (pGone->GetFlagWord(1) != 0)
+    {
+        // Still in the rack, held for the transfer to the chute of its bar code.
+        for (int b = 1; b <= crane.GetBankCount() && pChute == nullptr; ++b)
+            for (int l = 1; l <= m_nFlowRackLevels && pChute == nullptr; ++l)
+                for (int y = 1; y <= crane.GetBayCount() && pChute == nullptr; ++y)
+                    if (CGLShootConveyer* p = AsChute(crane.GetCell(b, y, l));
+                        p != nullptr && p->m_strBarCode == pGone->m_strBarCode)
+                        pChute = p;
+    }
+    if (pChute != nullptr && pChute->HasPendingBoxes())
+        pChute->DecrementBoxCount();
+}
+
 int CFlowRacks::RequestTransferForChute(CGLCrane& crane, CGLElement* pChute) const
 {
     // Without a chute there is no bar code to order a pallet by: nothing is asked.

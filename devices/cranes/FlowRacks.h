@@ -51,6 +51,9 @@ public:
                                           int bIgnorePending) const;
     // Puts the load into the chute of its cell: 1 when the chute took it.
     static int PutIntoChute(CGLCrane& crane, CGLElement* pLoad);
+    // A pallet deleted while ordered to its chute (still in the rack, or carried there) is no
+    // longer counted as pending there.
+    void ForgetOrderedPallet(const CGLCrane& crane, const CGLElement* pGone) const;
     // Orders the rack pallet of the chute's bar code into it (a type-7 job).
     int RequestTransferForChute(CGLCrane& crane, CGLElement* pChute) const;
     static int MakeTransferMessage(CGLCrane& crane, CGLElement* pPallet, CGLElement* pChute);

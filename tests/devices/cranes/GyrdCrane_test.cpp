@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -937,27 +938,33 @@ TEST(CGLGyrdCraneReopened, ATransferSavedMidWayRunsOnAsTheUnsavedCopy)
     }
 }
 
-// The pallet a chute ordered is deleted from the model while the crane goes for it (on the way,
-// or with the fork going out at the cell): the job ends with the platform empty and the crane
+// The pallet a chute ordered is deleted from the model before the crane set out, while it goes for
+// it (on the way, or with the fork going out at the cell) or carries it to the chute: the job
+// ends with the platform empty, the chute no longer counts the pallet as on order, and the crane
 // carries the next pallet the chute orders.
 TEST_F(GyrdCraneTest, AnOrderedPalletDeletedOnTheWayEndsTheTransferAndTheNextOrderIsServed)
 {
-    for (const int nForkState : {0, 2})
+    // In the rack, waiting for the crane or under the fork, or on the platform to the chute.
+    for (const auto& [nMode, nForkState] : {std::pair{0, 0}, {12, 0}, {12, 2}, {6, -1}})
     {
-        SCOPED_TRACE(nForkState);
+        SCOPED_TRACE(testing::Message() << "mode " << nMode << ", fork " << nForkState);
         CGLShootConveyer* pChute = Chute(2, 5, 1);
         CGLElement* pPallet = Box(pChute->m_strBarCode);
         ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 2, 5, 5));
         ASSERT_EQ(pChute->RequestReplenishment(), 1);
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-        for (int i = 0; i < 3000 && m_pCrane->GetForkState() != nForkState; ++i)
+        ASSERT_EQ(pChute->GetBoxCount(), 1);
+        for (int i = 0; i < 3000 && nMode != 0 &&
+                        !(m_pCrane->GetCraneMode() == nMode &&
+                          (nForkState < 0 || m_pCrane->GetForkState() == nForkState));
+             ++i)
             m_pCrane->TransferStep(0.05f, 0, nullptr);
-        ASSERT_EQ(m_pCrane->GetCraneMode(), 12);
-        ASSERT_EQ(m_pCrane->GetForkState(), nForkState);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), nMode);
+        ASSERT_EQ(m_pCrane->GetPlatformLoad() == pPallet, nMode == 6);
         m_doc.SelectElement(pPallet);
         m_doc.OnDelete();
         ASSERT_TRUE(RunUntilIdle());
         EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(pChute->GetBoxCount(), 0);
 
         CGLElement* pNext = Box(pChute->m_strBarCode);
         ASSERT_TRUE(m_pCrane->AddRackPallet(pNext, 2, 6, 5));
