@@ -328,7 +328,11 @@ int ArriveKowake(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (!w.GetStatusText(14).empty())
         w.GetVariables().SetBool(w.GetStatusText(14), bLeftOver != 0);
+    // Reset, and what the worker carries (the new containers among it) stacked again from the
+    // floor up: a height of 0 alone would put the next load inside them.
     w.SetStackHeight(0.0f);
+    if (pReceiver == &w)
+        w.RestackWorkList();
     return Leave(w, nDone);
 }
 

@@ -3875,7 +3875,16 @@ TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
                               std::to_string(o->GetProductQuantity("A")));
         EXPECT_EQ(got, (Texts{"D1 A3", "BACK A1"}));
         EXPECT_TRUE(w.GetVariables().GetBool("@left"));
-        EXPECT_EQ(w.GetCarriedStackHeight(), 0.0f);
+        // The stack is set up again from the floor: what the worker carries stands one load on
+        // another, and the next load taken goes on top of them, not into them.
+        float fHeight = 0.0f;
+        for (CGLElement* p : w.GetWorkList())
+        {
+            EXPECT_FLOAT_EQ(p->m_fPositionZ, fHeight) << p->GetName();
+            fHeight += p->GetHeight();
+        }
+        EXPECT_GT(fHeight, 0.0f);
+        EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(), fHeight);
     }
 }
 
