@@ -403,3 +403,50 @@ TEST_F(TexturedSolids, OutlinedOpenTubesLeaveTheirCutOpen)
         }
     }
 }
+
+// A pipe of outer radius 3, inner radius 2, height 5 and 4 sides is sixteen filled quads, four
+// to a segment in the order outer wall, inner wall, bottom ring, top ring. The first segment's
+// outer wall faces away from the axis at 45 degrees and its inner wall towards it, each with a
+// unit normal; the walls stand at their own radius.
+TEST_F(TexturedSolids, AHollowTubeIsFourQuadsASegmentWithItsWallsFacingOutAndIn)
+{
+    std::array<double, 16> before{}, after{};
+    const auto aPrims = CGlFeedback::Capture(
+        [&]
+        {
+            before = CurrentModelView();
+            DrawHollowTube(3, 2, 5, 4, 1);
+            after = CurrentModelView();
+        });
+    EXPECT_EQ(before, after);
+    for (const SFeedbackPrim& prim : aPrims)
+        EXPECT_EQ(prim.m_kind, SFeedbackPrim::polygon);
+    const std::vector<SFace> faces = GroupFaces(aPrims);
+    ASSERT_EQ(faces.size(), 16u);
+    const double h = std::sqrt(0.5);
+    struct
+    {
+        SPoint n;
+        double dRadius; // of every corner; 0 for a ring
+    } const aFirst[4] = {{{h, 0, h}, 3}, {{-h, 0, -h}, 2}, {{0, -1, 0}, 0}, {{0, 1, 0}, 0}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SFace& f = faces[i];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(f.n[static_cast<std::size_t>(k)], aFirst[i].n[static_cast<std::size_t>(k)],
+                        2e-2);
+        ASSERT_EQ(f.aCorners.size(), 4u);
+        for (const auto& p : f.aCorners)
+        {
+            if (aFirst[i].dRadius > 0)
+            {
+                EXPECT_NEAR(std::hypot(p[0], p[2]), aFirst[i].dRadius, 1e-4);
+            }
+            else
+            {
+                EXPECT_NEAR(p[1], aFirst[i].n[1] > 0 ? 5.0 : 0.0, 1e-4);
+            }
+        }
+    }
+}

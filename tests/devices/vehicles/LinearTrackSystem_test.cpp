@@ -653,6 +653,13 @@ TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRack
     // nothing else of bank 1 can go.
     EXPECT_TRUE(m_System.GetShippingList(1).empty());
     EXPECT_EQ(m_System.GetRackList(1), CElementList{a});
+    // The interval is used up but nothing could go: the timer keeps its count, so the pallet
+    // goes in the first sub-step after its level's shipment has left, not an interval later.
+    EXPECT_GE(m_System.GetShippingTimer(), 10.0f);
+    ASSERT_EQ(m_System.TakeFromRack(b), b);
+    m_System.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(m_System.GetShippingList(1), CElementList{a});
+    EXPECT_FLOAT_EQ(m_System.GetShippingTimer(), 0.0f);
 }
 
 TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndReadsANewerVersionAsItsOwn)
