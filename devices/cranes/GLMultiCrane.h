@@ -342,6 +342,9 @@ public:
     virtual int HandInCarriage() const;
     int AddLoad(CGLElement* pLoad) override { return TakeLoadAt2(pLoad); }
     bool PickJobPallet(int nCarriage);
+    // A carriage whose exit was deleted while it carries the load there puts the load back into
+    // the rack as a storing job.
+    void ReturnCarriageLoadToRack(int nCarriage);
     bool SendFinishStoringFor(int nCarriage);
     bool TakeFromRackFor(int nCarriage);
     void RunForkCycleFor(int nCarriage, float& fDt);

@@ -259,9 +259,56 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);
     }
+    for (int nCarriage : {0, 1})
+        if ((nCarriage == 0 ? m_nCraneMode : m_nCraneMode2) == 14 &&
+            (nCarriage == 0 ? m_pJobTarget : m_pJobTarget2) == nullptr &&
+            (nCarriage == 0 ? m_pHeldObject2 : m_pHeldObject1) != nullptr)
+            ReturnCarriageLoadToRack(nCarriage);
     TakeNextAction();
     RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
     return 1;
+}
+
+void CGLMultiCrane::ReturnCarriageLoadToRack(int nCarriage)
+{
+    // Unlike a hand-over that waits for its section, a load whose exit was deleted on the way
+    // goes back into the rack: waiting, the carriage would hold it for good, and the job's end
+    // would drop it from the platform.
+    const bool b2 = nCarriage == 1;
+    const int nTravel = b2 ? ACTION_TRAVEL2 : ACTION_TRAVEL1;
+    const int nUnload = b2 ? ACTION_UNLOAD2 : ACTION_UNLOAD1;
+    const int nAction = m_nCurrentAction;
+    // Only in the carriage's own actions: the other carriage's may be running.
+    if (nAction != nTravel && nAction != nUnload && nAction != (b2 ? ACTION_LOAD2 : ACTION_LOAD1))
+        return;
+    // A fork out at the exit draws back with the load first.
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    if (HasFork() && nFork != 0 && nFork != 1)
+    {
+        if (nFork == 10)
+            nFork = 3;
+        return;
+    }
+    CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
+    // Its location names the cell it came from; a load without one gets a cell by the storing
+    // rule (refused, it waits on the platform at the cell as any storing job's load).
+    ValidateRackLocation(pLoad);
+    (b2 ? m_nCraneMode2 : m_nCraneMode) = 6;
+    (b2 ? m_nJobBank2 : m_nJobBank) = (b2 ? m_nTargetBank2 : m_nTargetBank) = pLoad->m_nBank;
+    (b2 ? m_nJobBay2 : m_nJobBay) = (b2 ? m_nTargetBay2 : m_nTargetBay) = pLoad->m_nBay;
+    (b2 ? m_nJobLevel2 : m_nJobLevel) = (b2 ? m_nTargetLevel2 : m_nTargetLevel) = pLoad->m_nLevel;
+    (b2 ? m_fTravelTarget2 : m_fTravelTarget) = b2 ? TravelPositionOfBay2() : TravelPositionOfBay();
+    (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(pLoad->m_nLevel) - m_fCraneBaseHeight;
+    Retarget(nCarriage);
+    // The carriage's next travel action takes it to the cell, and its unload action puts the
+    // load in: at the exit already, the carriage travels again before it unloads.
+    if (nAction == nUnload)
+    {
+        m_ActionList.insert(m_ActionList.begin(), nUnload);
+        m_nCurrentAction = nTravel;
+    }
+    m_bTravelStarted = 0;
+    m_bActionDone = nAction == nTravel || nAction == nUnload ? 0 : 1;
 }
 
 int CGLMultiCrane::RunAction(int nAction, float& fDt, int /*nFlag*/, CGLElement* /*pOrigin*/)

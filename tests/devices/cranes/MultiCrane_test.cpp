@@ -3912,3 +3912,86 @@ TEST_F(MultiCraneTest, EachPutIntoACellOfAnEscapedStoringIsReportedAsFinishStori
         m_pCrane->AddNeighbour("LISTENER", nullptr);
     }
 }
+
+// The exit a retrieval carries its pallet to is deleted from the model on the way or while the
+// carriage stands at it (a fork out at it draws back with the pallet first): the pallet goes back
+// into the cell it came from and the crane is idle again, for one carriage's job and for a pair.
+TEST_F(MultiCraneTest, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        int nAction;    // the action running when the exit goes
+        int nForkState; // carriage 1's fork state then
+        bool bPair;
+    };
+    using M = CGLMultiCrane;
+    for (const SCase& c :
+         {SCase{0, M::ACTION_TRAVEL1, 0, false}, SCase{0, M::ACTION_UNLOAD1, 0, false},
+          SCase{1, M::ACTION_TRAVEL1, 1, false}, SCase{1, M::ACTION_UNLOAD1, 2, false},
+          SCase{1, M::ACTION_UNLOAD1, 5, false}, SCase{2, M::ACTION_UNLOAD1, 2, false},
+          SCase{0, M::ACTION_TRAVEL1, 0, true}, SCase{1, M::ACTION_TRAVEL1, 1, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", action " << c.nAction
+                                        << ", fork " << c.nForkState << (c.bPair ? ", pair" : ""));
+        CQoremuDoc doc;
+        auto* pCrane = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_2";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        pCrane->SetTrackMode(c.nTrackMode);
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&doc);
+        doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(2);
+        pCrane->AttachIOSection(pOut);
+        // Without room at the exit a fixed carriage waits there instead of handing over.
+        if (c.nTrackMode == 0 && c.nAction == M::ACTION_UNLOAD1)
+            pOut->SetLength(0.5f);
+        CGLElement* apPallet[2] = {doc.CreatePallet(), doc.CreatePallet()};
+        const Cell cells[2] = {{1, 4, 2}, {2, 6, 3}};
+        for (int i = 0; i < (c.bPair ? 2 : 1); ++i)
+        {
+            apPallet[i]->SetLocation(std::get<0>(cells[i]), std::get<1>(cells[i]),
+                                     std::get<2>(cells[i]));
+            ASSERT_TRUE(pCrane->AddRackPalletN(apPallet[i], std::get<0>(cells[i])));
+        }
+        pCrane->ReceiveTransportInstruction(c.bPair ? PairRetrieval(cells[0], cells[1])
+                                                    : Retrieval(1, 4, 2));
+        for (int i = 0;
+             i < 20000 && !(pCrane->GetCraneMode() == 14 && pCrane->m_nCurrentAction == c.nAction &&
+                            pCrane->GetForkState() == c.nForkState &&
+                            (!c.bPair || pCrane->GetPlatformLoad2() != nullptr));
+             ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pCrane->GetCraneMode(), 14);
+        ASSERT_EQ(pCrane->m_nCurrentAction, c.nAction);
+        ASSERT_EQ(pCrane->GetForkState(), c.nForkState);
+        ASSERT_EQ(pCrane->GetPlatformLoad1(), apPallet[0]);
+        doc.SelectElement(pOut);
+        doc.OnDelete();
+
+        int nSteps = 0;
+        for (; nSteps < 20000 && !(pCrane->GetCraneMode() == 0 && pCrane->GetCraneMode2() == 0 &&
+                                   pCrane->m_ActionList.empty());
+             ++nSteps)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(pCrane->GetForkState(), 0);
+        for (int i = 0; i < (c.bPair ? 2 : 1); ++i)
+        {
+            EXPECT_EQ(pCrane->GetCell(std::get<0>(cells[i]), std::get<1>(cells[i]),
+                                      std::get<2>(cells[i])),
+                      apPallet[i])
+                << i;
+            EXPECT_EQ(apPallet[i]->GetParentDevice(), pCrane) << i;
+        }
+        if (!c.bPair)
+            doc.RemoveElement(apPallet[1], 1);
+    }
+}
