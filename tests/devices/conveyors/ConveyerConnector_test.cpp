@@ -802,3 +802,74 @@ TEST(AnchorTable, StoresVersionSecondTextFirstTextAndWordAndReadsThemBack)
     EXPECT_EQ(back.m_strSecond, "b");
     EXPECT_EQ(back.m_nWord, -3);
 }
+
+// Whatever way the pair is turned in the model, each curve route runs without a gap: every piece
+// starts where the one before it ends, from the source's outlet to the target's inlet.
+TEST_F(ConveyerConnector, EveryCurveRouteJoinsEndToEndInATurnedPair)
+{
+    const double k = M_PI / 180.0;
+    struct SCase
+    {
+        const char* pszRoute;
+        float fTurn;   // source heading less the target's
+        float fTarget; // the target's heading in the model
+        double sx, sy; // the source's outlet, in a frame where the target heads 0
+        double tx, ty; // the target's inlet, in that frame
+        std::size_t nPieces;
+    };
+    const SCase aCases[] = {
+        {"S-bend to the right", 0.0f, 30.0f, 0.0, 0.0, 10.0, 3.0, 4},
+        {"S-bend to the left", 0.0f, -70.0f, 0.0, 0.0, 10.0, -3.0, 4},
+        {"U-turn, curve first", 180.0f, 30.0f, 0.0, 0.0, 3.0, 4.0, 2},
+        {"U-turn, straight first", 180.0f, 200.0f, 0.0, 0.0, -3.0, -4.0, 2},
+        {"corner of 45, straight first", 45.0f, 30.0f, -8.0 * std::cos(45.0 * k),
+         8.0 * std::sin(45.0 * k), 7.0, 0.0, 2},
+        {"corner of 45, straight last", 45.0f, 30.0f, -8.0 * std::cos(45.0 * k),
+         8.0 * std::sin(45.0 * k), 15.0, 0.0, 2},
+        {"corner of -120", -120.0f, 150.0f, 8.0 * std::cos(60.0 * k), -8.0 * std::sin(60.0 * k),
+         7.0, 0.0, 2},
+        {"corner of 135", 135.0f, -45.0f, 8.0 * std::cos(45.0 * k), 8.0 * std::sin(45.0 * k), 12.0,
+         0.0, 2},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszRoute);
+        m_pS = m_Model.AddConveyer("S");
+        m_pT = m_Model.AddConveyer("T");
+        for (CGLConveyer* p : {m_pS, m_pT})
+            p->SetWidth(1.0f);
+        // A heading h points along (cos h, -sin h): the frame turns into the model by fTarget.
+        const double r = c.fTarget * k;
+        const auto ToModel = [r](double x, double y)
+        {
+            return std::array<double, 2>{x * std::cos(r) + y * std::sin(r),
+                                         -x * std::sin(r) + y * std::cos(r)};
+        };
+        const auto s = ToModel(c.sx, c.sy), t = ToModel(c.tx, c.ty);
+        const double hS = (c.fTurn + c.fTarget) * k;
+        m_pS->SetRotationZ(c.fTurn + c.fTarget);
+        m_pT->SetRotationZ(c.fTarget);
+        // Straight conveyors of length 2: the outlet and the inlet lie 1 from the centre.
+        m_pS->SetPositionXY(static_cast<float>(s[0] - std::cos(hS)),
+                            static_cast<float>(s[1] + std::sin(hS)));
+        m_pT->SetPositionXY(static_cast<float>(t[0] + std::cos(r)),
+                            static_cast<float>(t[1] - std::sin(r)));
+        ASSERT_TRUE(Check(3));
+        Build(3);
+        std::vector<CGLElement*> chain{m_pS};
+        for (CGLElement* p : Route())
+            chain.push_back(p);
+        ASSERT_EQ(chain.size(), c.nPieces + 1);
+        ASSERT_EQ(chain.back()->GetNextDevice(), m_pT);
+        chain.push_back(m_pT);
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        {
+            SCOPED_TRACE(chain[i + 1]->GetName());
+            float ox = 0, oz = 0, oy = 0, ix = 0, iz = 0, iy = 0;
+            chain[i]->GetPosition(0, &ox, &oz, &oy);
+            chain[i + 1]->GetEndPosition(0, &ix, &iz, &iy);
+            EXPECT_NEAR(ix, ox, 1e-3);
+            EXPECT_NEAR(iy, oy, 1e-3);
+        }
+    }
+}
