@@ -564,3 +564,67 @@ TEST(CGLPassingSwitch, RecordsOfEveryVersion)
         EXPECT_EQ(old.GetCurrentTerminal(), nullptr);
     }
 }
+
+// A terminal alone between two conveyors: a load on the feeding conveyor goes through while the
+// gate lets it, and otherwise waits with its front edge the load gap short of the conveyor's end,
+// until the gate opens.
+TEST(CGLPassingTerminal, BetweenTwoConveyorsALoadWaitsAtItsWaitingPointUntilTheGateLetsIt)
+{
+    struct
+    {
+        const char* pszCase;
+        int nMode;
+        bool bFreeRuleHolds; // the free rules in use, with a pass-count row that holds or not
+        bool bFreeRules;
+        bool bPasses;
+        float fStartX = 0.0f;
+    } const aCases[] = {
+        {"free, no rules", CGLPassingTerminal::MODE_FREE, false, false, true},
+        {"free, its rule holds", CGLPassingTerminal::MODE_FREE, true, true, true},
+        {"free, its rule fails", CGLPassingTerminal::MODE_FREE, false, true, false},
+        {"switched and closed, no rules", CGLPassingTerminal::MODE_SWITCHED, false, false, false},
+        // 0.15 to the end, less than the gap and half the load: on its way through, untested.
+        {"switched and closed, past its waiting point", CGLPassingTerminal::MODE_SWITCHED, false,
+         false, true, 1.85f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model(0.05);
+        CGLConveyer* pFeed = model.AddConveyer("FEED");
+        auto* pGate = model.Add(new CGLPassingTerminal);
+        pGate->m_strName = "GATE";
+        CGLConveyer* pOut = model.AddConveyer("OUT", 4.0f);
+        CConveyerModel::Link(pFeed, pGate);
+        CConveyerModel::Link(pGate, pOut);
+        if (c.bFreeRules)
+        {
+            // "Passed" holds once the pass count reaches its limit: at once for a limit of 0.
+            SetRows(pGate->GetFreePassRules(), {{"R", "", S(858), S(854)}});
+            pGate->SetPassCountLimit(c.bFreeRuleHolds ? 0 : 1);
+        }
+        CTestLoad* pLoad = model.AddLoad("L");
+        ASSERT_TRUE(pFeed->AddBox(pLoad));
+        pLoad->SetLocalX(c.fStartX);
+        model.Start();
+        pGate->SetPassMode(c.nMode); // after the run's reset, which frees the gate
+        model.Step(100);
+        ASSERT_EQ(pOut->GetWorkCount(), c.bPasses ? 1 : 0);
+        if (c.bPasses)
+        {
+            EXPECT_EQ(pLoad->m_pParentDevice, pOut);
+            EXPECT_EQ(pGate->GetPassCount(), 1);
+            continue;
+        }
+        // Front edge at 2 - 0.03: the load stands at its waiting point, not past it.
+        EXPECT_NEAR(pLoad->GetLocalX(), 2.0f - 0.03f - 0.2f, 1e-4f);
+        EXPECT_EQ(pGate->GetPassCount(), 0);
+        if (c.nMode == CGLPassingTerminal::MODE_SWITCHED)
+            pGate->OpenTerminal(0.0f);
+        else
+            pGate->SetPassCountLimit(0);
+        model.Step(20);
+        EXPECT_EQ(pOut->GetWorkCount(), 1);
+        EXPECT_EQ(pGate->GetPassCount(), 1);
+    }
+}

@@ -57,3 +57,34 @@ TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
     ASSERT_TRUE(doc.OnCreationCommand(33904));
     EXPECT_EQ(doc.GetElementCount(), 5u);
 }
+
+// Terminal 2 of three deleted by the user: the switch keeps 1 and 3, and the next new terminal
+// takes number 2, between them.
+TEST(ServiceCommands, ANewTerminalFillsTheNumberOfADeletedOne)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pSwitch = new CGLPassingSwitch;
+    pSwitch->m_strName = "PASSING_SWITCH_1";
+    pSwitch->SetDocument(&doc);
+    doc.AddElement(pSwitch, true);
+    doc.SelectElement(pSwitch);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(doc.OnCreationCommand(33904));
+    ASSERT_EQ(pSwitch->GetTerminalCount(), 3);
+    CGLPassingTerminal* pSecond = pSwitch->GetTerminal(1);
+    CGLPassingTerminal* pThird = pSwitch->GetTerminal(2);
+    doc.ClearSelection();
+    doc.SelectElement(pSecond);
+    doc.OnDelete();
+    ASSERT_EQ(pSwitch->GetTerminalCount(), 2);
+    EXPECT_EQ(pSwitch->GetTerminal(1), pThird);
+    EXPECT_EQ(pThird->GetTerminalNumber(), 3);
+
+    doc.ClearSelection();
+    doc.SelectElement(pSwitch);
+    ASSERT_TRUE(doc.OnCreationCommand(33904));
+    ASSERT_EQ(pSwitch->GetTerminalCount(), 3);
+    EXPECT_EQ(pSwitch->GetTerminal(1)->GetTerminalNumber(), 2);
+    EXPECT_EQ(pSwitch->GetTerminal(2), pThird);
+}

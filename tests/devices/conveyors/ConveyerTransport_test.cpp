@@ -728,6 +728,62 @@ TEST(CGLConveyer, ConveyorWithBranchRulesInUsePassesOnlyLoadsTheyAccept)
     EXPECT_EQ(pSink->m_Arrived.size(), 1u);
 }
 
+// A rule row naming a conveyor on the ruled conveyor's first control connection reads that
+// conveyor's load count, power and fullness; a conveyor not connected there leaves the row to
+// the ruled conveyor, which has no answer of its own for it.
+TEST(CGLConveyer, ARuleOnAWatchedConveyorReadsItsLoadsPowerAndFullness)
+{
+    const auto S = [](unsigned nId) { return LoadResourceString(nId); };
+    struct
+    {
+        const char* pszCase;
+        std::vector<std::string> row;
+        int nWatchedLoads;
+        bool bConnected;
+        int nWatchedPower;
+        bool bPasses;
+    } const aCases[] = {
+        {"more than 3 of 4", {"Rule1", "WATCHED", S(824), ">", "3"}, 4, true, 1, true},
+        {"more than 3 of 3", {"Rule1", "WATCHED", S(824), ">", "3"}, 3, true, 1, false},
+        {"operator outside the six", {"Rule1", "WATCHED", S(824), "<>", "3"}, 4, true, 1, false},
+        {"not connected", {"Rule1", "WATCHED", S(824), ">", "3"}, 4, false, 1, false},
+        {"power on, on", {"Rule1", "WATCHED", S(875), S(872)}, 0, true, 1, true},
+        {"power off, on", {"Rule1", "WATCHED", S(875), S(871)}, 0, true, 1, false},
+        {"power off, off", {"Rule1", "WATCHED", S(875), S(871)}, 0, true, 0, true},
+        {"full, not full", {"Rule1", "WATCHED", S(861), S(860)}, 4, true, 1, false},
+        {"not full, not full", {"Rule1", "WATCHED", S(861), S(859)}, 4, true, 1, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model(0.05);
+        CGLConveyer* pRuled = model.AddConveyer("RULED");
+        auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
+        CConveyerModel::Link(pRuled, pSink);
+        CGLConveyer* pWatched = model.AddConveyer("WATCHED", 4.0f);
+        if (c.bConnected)
+            AddNamedConnectionPair("ControlConnect1", pRuled, pWatched);
+        for (int i = 0; i < c.nWatchedLoads; ++i)
+        {
+            ASSERT_TRUE(pWatched->AddBox(model.AddLoad("W" + std::to_string(i))));
+            model.Step(20);
+        }
+        pWatched->SetPower(c.nWatchedPower);
+        auto* pGroup = new CDepalRule;
+        pGroup->AddRow(c.row);
+        pRuled->GetBranchLogic().GetRules(1).push_back(pGroup);
+        pRuled->GetBranchLogic().SetFirstInUse(true);
+        CTestLoad* pLoad = model.AddLoad("L");
+        ASSERT_TRUE(pRuled->AddBox(pLoad));
+        pLoad->SetLocalX(1.98f);
+        model.Step(100);
+        EXPECT_EQ(pWatched->GetWorkCount(), c.nWatchedLoads);
+        EXPECT_EQ(pSink->m_Arrived.size(), c.bPasses ? 1u : 0u);
+        if (c.bConnected)
+            RemoveNamedConnectionPair("ControlConnect1", pRuled, pWatched);
+    }
+}
+
 TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)
 {
     CConveyerModel model;
