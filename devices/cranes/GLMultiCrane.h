@@ -343,7 +343,8 @@ public:
     int AddLoad(CGLElement* pLoad) override { return TakeLoadAt2(pLoad); }
     bool PickJobPallet(int nCarriage);
     // A carriage whose exit was deleted while it carries the load there puts the load back into
-    // the rack as a storing job.
+    // the rack as a storing job (asked before each step's action).
+    void ReturnLoadsWithoutExit();
     void ReturnCarriageLoadToRack(int nCarriage);
     bool SendFinishStoringFor(int nCarriage);
     bool TakeFromRackFor(int nCarriage);

@@ -259,14 +259,19 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);
     }
+    ReturnLoadsWithoutExit();
+    TakeNextAction();
+    RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
+    return 1;
+}
+
+void CGLMultiCrane::ReturnLoadsWithoutExit()
+{
     for (int nCarriage : {0, 1})
         if ((nCarriage == 0 ? m_nCraneMode : m_nCraneMode2) == 14 &&
             (nCarriage == 0 ? m_pJobTarget : m_pJobTarget2) == nullptr &&
             (nCarriage == 0 ? m_pHeldObject2 : m_pHeldObject1) != nullptr)
             ReturnCarriageLoadToRack(nCarriage);
-    TakeNextAction();
-    RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
-    return 1;
 }
 
 void CGLMultiCrane::ReturnCarriageLoadToRack(int nCarriage)

@@ -310,6 +310,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_bEscapeOut = nMode;
         m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
     }
+    ReturnLoadsWithoutExit();
     TakeNextAction();
     RunActionZ(m_nCurrentAction, fDt);
     return 1;

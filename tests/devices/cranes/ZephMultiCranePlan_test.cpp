@@ -3389,3 +3389,34 @@ TEST_F(ZephPlanTest, APairFromTwoSectionsIntoNeighbouringCellsIsStoredOneAfterTh
         EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), pSecond);
     }
 }
+
+// The exit a retrieval carries its pallet to is deleted from the model on the way: the pallet goes
+// back into the cell it came from and the crane is idle again, with a fork and without.
+TEST_F(ZephPlanTest, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CGLIOSection2* pOut = AttachOutSection(2);
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pPallet = Pallet(1, 4, 2, "P");
+        m_pCrane->ReceiveTransportInstruction(RetrievalToOut({1, 4, 2}));
+        for (int i = 0; i < 20000 && !(m_pCrane->GetCraneMode() == 14 &&
+                                       m_pCrane->m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1);
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 14);
+        ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pPallet);
+        m_doc.SelectElement(pOut);
+        m_doc.OnDelete();
+        int i = 0;
+        for (; i < 20000 && !m_pCrane->AreCarriagesIdle(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_LT(i, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 4, 2), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), m_pCrane);
+        m_doc.SelectElement(pPallet);
+        m_doc.OnDelete();
+    }
+}
