@@ -554,6 +554,67 @@ TEST(CGLCageStation, EmptyingHandsOutOneItemAStepThenTheCage)
     EXPECT_EQ(s.next.m_Arrived.size(), 1u);
 }
 
+// Each status reads only its own messages: status 0 takes one message a step and applies only
+// "SET_COUNT", status 1 takes one, applies only "FINISH_BATCH" and ends the step with 0, and
+// status 2 leaves the queue alone.
+TEST(CGLCageStation, EachStatusReadsOnlyItsOwnMessages)
+{
+    struct
+    {
+        int nStatus;
+        const char* pszCommand;
+        int nAnswer;
+        int nDePalletCount;
+        std::size_t nQueued;
+        int nFinished;
+    } const aCases[] = {
+        {0, "SET_COUNT", 1, 2, 0, 0},    {0, "FINISH_BATCH", 1, 5, 0, 0},
+        {1, "SET_COUNT", 0, 5, 0, 0},    {1, "OTHER", 0, 5, 0, 0},
+        {1, "FINISH_BATCH", 0, 5, 0, 1}, {2, "SET_COUNT", 1, 5, 1, 0},
+        {2, "FINISH_BATCH", 1, 5, 1, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nStatus) + " " + c.pszCommand);
+        CStation s;
+        s.station.SetStatus(c.nStatus);
+        s.station.SetSortingStation(&s.shiwake);
+        CGLElement* pCage = s.AddCage();
+        s.Send(c.pszCommand,
+               {{"COUNT", std::string(c.pszCommand) == "SET_COUNT" ? 2 : 0}, {"KUBUN", 3}});
+        EXPECT_EQ(s.Step(), c.nAnswer);
+        EXPECT_EQ(s.station.GetDePalletCount(), c.nDePalletCount);
+        EXPECT_EQ(pCage->GetForm(), c.nDePalletCount == 2 ? 3 : 0);
+        EXPECT_EQ(s.station.GetQueuedCount(), c.nQueued);
+        EXPECT_EQ(s.shiwake.m_nFinished, c.nFinished);
+    }
+}
+
+// The hold mark stops emptying: no item is taken out and the cage stays until it is lifted.
+TEST(CGLCageStation, HoldMarkKeepsTheItemsInACageBeingEmptied)
+{
+    CStation s;
+    s.station.SetDoPalletize(0);
+    s.station.SetDePalletCount(1);
+    s.station.m_pNextDevice = &s.next;
+    CReceiver after;
+    s.station.GetOutputSection()->m_pNextDevice = &after;
+    CGLElement* pCage = s.AddCage(1.0f);
+    CItem item("ITEM");
+    pCage->AddBox(&item);
+    s.station.SetHoldMark(1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.Step(), 1);
+    EXPECT_EQ(pCage->GetWorkList().size(), 1u);
+    EXPECT_TRUE(after.m_Arrived.empty());
+    EXPECT_EQ(s.station.GetCage(), pCage);
+    s.station.SetHoldMark(0);
+    s.Step();
+    EXPECT_EQ(after.m_Arrived, std::vector<CGLElement*>{&item});
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.next.m_Arrived, std::vector<CGLElement*>{pCage});
+}
+
 TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
 {
     CStation s;
