@@ -590,6 +590,65 @@ TEST(CGLCageStation, EachStatusReadsOnlyItsOwnMessages)
     }
 }
 
+// "FINISH_BATCH" in status 1 with two items in the cage: a phase above 1 reports the cage
+// finished at once and keeps the batch count; phase 1 counts the cage full and asks for a man
+// load; "FORCE" takes a customer cage's item count as the batch count and counts the request as
+// sent, and leaves the batch count of any other cage at COUNT.
+TEST(CGLCageStation, FinishBatchByPhaseAndForce)
+{
+    struct
+    {
+        bool bCustomer;
+        int nCount, nPhase, nForce;
+        int nBatchCount, nRequests, nFinished, nStationCount, bLoadRequested, bFinishPending;
+    } const aCases[] = {
+        {true, 4, 2, 0, 4, 0, 1, 0, 0, 0},  {false, 4, 3, 1, 4, 0, 1, 0, 0, 0},
+        {true, 4, 1, 0, 4, 1, 0, 5, 1, 0},  {true, 4, 1, 1, 2, 0, 0, 2, 1, 1},
+        {true, 0, 1, 1, 2, 0, 0, 2, 1, 1},  {false, 4, 1, 1, 4, 1, 0, 5, 1, 0},
+        {false, 0, 1, 1, 0, 0, 1, 0, 0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.bCustomer) + " " + std::to_string(c.nCount) + " " +
+                     std::to_string(c.nPhase) + " " + std::to_string(c.nForce));
+        CStation s;
+        s.station.SetStatus(1);
+        s.station.SetSortingStation(&s.shiwake);
+        CTobrelPallet pallet;
+        pallet.m_strName = "PALLET";
+        pallet.m_pDocument = &s.doc;
+        std::vector<std::unique_ptr<CTobrelBox>> boxes;
+        if (c.bCustomer)
+        {
+            ASSERT_EQ(s.station.AddBox(&pallet), 1);
+            for (int i = 0; i < 2; ++i)
+            {
+                boxes.push_back(std::make_unique<CTobrelBox>());
+                boxes.back()->InitializeElement();
+                boxes.back()->m_pDocument = &s.doc;
+                boxes.back()->SetSize(0.3f, 0.3f, 0.2f);
+                EXPECT_EQ(s.station.GetInputSection()->AddBox(boxes.back().get()), 1);
+            }
+        }
+        else
+        {
+            s.AddCage();
+            EXPECT_EQ(s.Offer(2), 2);
+        }
+        s.Send("FINISH_BATCH", {{"COUNT", c.nCount}, {"PHASE", c.nPhase}, {"FORCE", c.nForce}});
+        EXPECT_EQ(s.Step(), 0);
+        EXPECT_EQ(s.station.GetBatchCount(), c.nBatchCount);
+        EXPECT_EQ(s.shiwake.GetQueuedCount(), static_cast<std::size_t>(c.nRequests));
+        EXPECT_EQ(s.shiwake.m_nFinished, c.nFinished);
+        EXPECT_EQ(s.station.GetCount(), c.nStationCount);
+        EXPECT_EQ(s.station.IsLoadRequested(), c.bLoadRequested);
+        EXPECT_EQ(s.station.IsFinishPending(), c.bFinishPending);
+        EXPECT_EQ(s.station.GetInputBlock(), c.nRequests);
+        if (c.bCustomer)
+            s.station.OnElementDeleted(&pallet);
+    }
+}
+
 // The hold mark stops emptying: no item is taken out and the cage stays until it is lifted.
 TEST(CGLCageStation, HoldMarkKeepsTheItemsInACageBeingEmptied)
 {
