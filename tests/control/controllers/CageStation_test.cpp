@@ -346,6 +346,43 @@ TEST(CGLCageSections, RecordsReadWhateverTheirVersionWord)
     }
 }
 
+// A cage arriving is traced by the station, stands on it, takes the kind of the last
+// "SET_COUNT" as its Form in status 0 only, carries the input section's name as its Destination
+// and clears the busy mark; a second cage is refused and stays where it was.
+TEST(CGLCageStation, ACageArrivesOnTheStationAndASecondIsRefused)
+{
+    for (int nStatus : {0, 1})
+    {
+        SCOPED_TRACE(nStatus);
+        CStation s;
+        s.station.SetStatus(nStatus);
+        s.Send("SET_COUNT", {{"COUNT", 3}, {"KUBUN", 4}});
+        s.Step();
+        s.station.SetBusyMark();
+        CItem cage("CAGE"), second("SECOND");
+        cage.SetPosition(2.0f, 0.5f, 1.0f);
+        cage.SetForm(7);
+        cage.SetDestination("DEST");
+        s.doc.m_Trace.clear();
+        ASSERT_EQ(s.station.AddBox(&cage), 1);
+        ASSERT_EQ(s.doc.m_Trace.size(), 1u);
+        EXPECT_EQ(s.doc.m_Trace[0].m_strText, "CAGE arrived at here.");
+        EXPECT_EQ(s.doc.m_Trace[0].m_nSeverity, 0);
+        EXPECT_EQ(s.doc.m_Trace[0].m_nKind, 1);
+        EXPECT_EQ(s.doc.m_Trace[0].m_pElement, &s.station);
+        EXPECT_EQ(s.station.GetCage(), &cage);
+        EXPECT_EQ(cage.GetParentDevice(), &s.station);
+        EXPECT_FLOAT_EQ(cage.GetPositionX(), 0.0f);
+        EXPECT_EQ(cage.GetForm(), nStatus == 0 ? 4 : 7);
+        EXPECT_EQ(cage.GetDestination(), s.station.GetInputSection()->GetName());
+        EXPECT_EQ(s.station.GetBusyMark(), 0);
+        EXPECT_EQ(s.station.AddBox(&second), 0);
+        EXPECT_EQ(second.GetParentDevice(), nullptr);
+        EXPECT_EQ(s.station.GetCage(), &cage);
+        s.station.OnElementDeleted(&cage);
+    }
+}
+
 TEST(CGLCageStation, SecondSetCountWaitsForTheCageToLeave)
 {
     CStation s;
