@@ -564,6 +564,56 @@ TEST(BatchDevices, ADeletedDeviceLeavesNoLinkOnTheConveyorsAroundIt)
     }
 }
 
+// A state rule "E's Flag1 is TRUE OR D's own Flag2 is TRUE" raises D's Flag3. Deleting E by the
+// menu in a run (it leaves the model at the end of the step) makes the first term invalid and
+// compiles the condition again without it: with D's Flag2 FALSE the rule no longer holds, while
+// with Flag2 TRUE it still does.
+TEST(BatchDevices, DeletingTheElementOfAConditionTermLeavesTheRestOfTheCondition)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 16.0, 8.0);
+    auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", -1.5f, 0.0f);
+    auto* pOther = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", 1.5f, 0.0f);
+    ASSERT_NE(pDevice, nullptr);
+    ASSERT_NE(pOther, nullptr);
+    CBatchDeviceExpr* pRule = NewBatchRule(pDevice, "EITHER", false);
+    pRule->m_listCondition = {NewBatchTerm(pOther, "Flag1", "", "BOOL", "==", "TRUE"),
+                              NewBatchTerm(pDevice, "Flag2", "", "BOOL", "==", "TRUE")};
+    pRule->m_listCondition[0]->m_nConnector = CBatchDeviceExprTerm::CONNECT_OR;
+    pRule->m_TrueBranch.m_bEnabled = 1;
+    pRule->m_listTrueActions = {NewBatchTerm(pDevice, "Flag3", "", "BOOL", "=", "TRUE")};
+    std::string strMessage;
+    ASSERT_EQ(pRule->Compile(strMessage), 0);
+    pOther->SetFlag(0, 1);
+
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(pDevice->GetFlag(2), 1); // E's flag holds the condition
+
+    const std::string strOther = pOther->GetName();
+    doc.ClearSelection();
+    doc.SelectElement(pOther);
+    doc.OnDelete();
+    doc.SimulationStep();
+    ASSERT_EQ(doc.FindElement(strOther), nullptr);
+    EXPECT_EQ(pRule->m_listCondition[0]->m_bValid, 0);
+    EXPECT_EQ(pRule->m_listCondition[0]->m_pElement, nullptr);
+    ASSERT_EQ(pRule->m_listProgram.size(), 1u); // the second term alone, by its own number
+    EXPECT_EQ(pRule->m_listProgram[0]->m_nOp, CBatchDeviceExprObj::OP_TERM);
+    EXPECT_EQ(pRule->m_listProgram[0]->m_nOperand, 2);
+    pDevice->SetFlag(2, 0);
+    doc.SimulationStep();
+    EXPECT_EQ(pDevice->GetFlag(2), 0);
+    pDevice->SetFlag(1, 1);
+    doc.SimulationStep();
+    EXPECT_EQ(pDevice->GetFlag(2), 1);
+}
+
 // A schedule manager made in a model keeps its default file name and reads nothing: a
 // ScheduleData.csv lying where a relative name would lead does not move the start date; the
 // rows come with the model, or from a reload of the manager, which also moves the start day.

@@ -346,6 +346,43 @@ TEST(CGLCageSections, RecordsReadWhateverTheirVersionWord)
     }
 }
 
+// A cage arriving is traced by the station, stands on it, takes the kind of the last
+// "SET_COUNT" as its Form in status 0 only, carries the input section's name as its Destination
+// and clears the busy mark; a second cage is refused and stays where it was.
+TEST(CGLCageStation, ACageArrivesOnTheStationAndASecondIsRefused)
+{
+    for (int nStatus : {0, 1})
+    {
+        SCOPED_TRACE(nStatus);
+        CStation s;
+        s.station.SetStatus(nStatus);
+        s.Send("SET_COUNT", {{"COUNT", 3}, {"KUBUN", 4}});
+        s.Step();
+        s.station.SetBusyMark();
+        CItem cage("CAGE"), second("SECOND");
+        cage.SetPosition(2.0f, 0.5f, 1.0f);
+        cage.SetForm(7);
+        cage.SetDestination("DEST");
+        s.doc.m_Trace.clear();
+        ASSERT_EQ(s.station.AddBox(&cage), 1);
+        ASSERT_EQ(s.doc.m_Trace.size(), 1u);
+        EXPECT_EQ(s.doc.m_Trace[0].m_strText, "CAGE arrived at here.");
+        EXPECT_EQ(s.doc.m_Trace[0].m_nSeverity, 0);
+        EXPECT_EQ(s.doc.m_Trace[0].m_nKind, 1);
+        EXPECT_EQ(s.doc.m_Trace[0].m_pElement, &s.station);
+        EXPECT_EQ(s.station.GetCage(), &cage);
+        EXPECT_EQ(cage.GetParentDevice(), &s.station);
+        EXPECT_FLOAT_EQ(cage.GetPositionX(), 0.0f);
+        EXPECT_EQ(cage.GetForm(), nStatus == 0 ? 4 : 7);
+        EXPECT_EQ(cage.GetDestination(), s.station.GetInputSection()->GetName());
+        EXPECT_EQ(s.station.GetBusyMark(), 0);
+        EXPECT_EQ(s.station.AddBox(&second), 0);
+        EXPECT_EQ(second.GetParentDevice(), nullptr);
+        EXPECT_EQ(s.station.GetCage(), &cage);
+        s.station.OnElementDeleted(&cage);
+    }
+}
+
 TEST(CGLCageStation, SecondSetCountWaitsForTheCageToLeave)
 {
     CStation s;
@@ -552,6 +589,126 @@ TEST(CGLCageStation, EmptyingHandsOutOneItemAStepThenTheCage)
     EXPECT_EQ(after.m_Arrived.front(), items.back().get()); // last in, first out
     EXPECT_EQ(s.station.GetCage(), nullptr);
     EXPECT_EQ(s.next.m_Arrived.size(), 1u);
+}
+
+// Each status reads only its own messages: status 0 takes one message a step and applies only
+// "SET_COUNT", status 1 takes one, applies only "FINISH_BATCH" and ends the step with 0, and
+// status 2 leaves the queue alone.
+TEST(CGLCageStation, EachStatusReadsOnlyItsOwnMessages)
+{
+    struct
+    {
+        int nStatus;
+        const char* pszCommand;
+        int nAnswer;
+        int nDePalletCount;
+        std::size_t nQueued;
+        int nFinished;
+    } const aCases[] = {
+        {0, "SET_COUNT", 1, 2, 0, 0},    {0, "FINISH_BATCH", 1, 5, 0, 0},
+        {1, "SET_COUNT", 0, 5, 0, 0},    {1, "OTHER", 0, 5, 0, 0},
+        {1, "FINISH_BATCH", 0, 5, 0, 1}, {2, "SET_COUNT", 1, 5, 1, 0},
+        {2, "FINISH_BATCH", 1, 5, 1, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nStatus) + " " + c.pszCommand);
+        CStation s;
+        s.station.SetStatus(c.nStatus);
+        s.station.SetSortingStation(&s.shiwake);
+        CGLElement* pCage = s.AddCage();
+        s.Send(c.pszCommand,
+               {{"COUNT", std::string(c.pszCommand) == "SET_COUNT" ? 2 : 0}, {"KUBUN", 3}});
+        EXPECT_EQ(s.Step(), c.nAnswer);
+        EXPECT_EQ(s.station.GetDePalletCount(), c.nDePalletCount);
+        EXPECT_EQ(pCage->GetForm(), c.nDePalletCount == 2 ? 3 : 0);
+        EXPECT_EQ(s.station.GetQueuedCount(), c.nQueued);
+        EXPECT_EQ(s.shiwake.m_nFinished, c.nFinished);
+    }
+}
+
+// "FINISH_BATCH" in status 1 with two items in the cage: a phase above 1 reports the cage
+// finished at once and keeps the batch count; phase 1 counts the cage full and asks for a man
+// load; "FORCE" takes a customer cage's item count as the batch count and counts the request as
+// sent, and leaves the batch count of any other cage at COUNT.
+TEST(CGLCageStation, FinishBatchByPhaseAndForce)
+{
+    struct
+    {
+        bool bCustomer;
+        int nCount, nPhase, nForce;
+        int nBatchCount, nRequests, nFinished, nStationCount, bLoadRequested, bFinishPending;
+    } const aCases[] = {
+        {true, 4, 2, 0, 4, 0, 1, 0, 0, 0},  {false, 4, 3, 1, 4, 0, 1, 0, 0, 0},
+        {true, 4, 1, 0, 4, 1, 0, 5, 1, 0},  {true, 4, 1, 1, 2, 0, 0, 2, 1, 1},
+        {true, 0, 1, 1, 2, 0, 0, 2, 1, 1},  {false, 4, 1, 1, 4, 1, 0, 5, 1, 0},
+        {false, 0, 1, 1, 0, 0, 1, 0, 0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.bCustomer) + " " + std::to_string(c.nCount) + " " +
+                     std::to_string(c.nPhase) + " " + std::to_string(c.nForce));
+        CStation s;
+        s.station.SetStatus(1);
+        s.station.SetSortingStation(&s.shiwake);
+        CTobrelPallet pallet;
+        pallet.m_strName = "PALLET";
+        pallet.m_pDocument = &s.doc;
+        std::vector<std::unique_ptr<CTobrelBox>> boxes;
+        if (c.bCustomer)
+        {
+            ASSERT_EQ(s.station.AddBox(&pallet), 1);
+            for (int i = 0; i < 2; ++i)
+            {
+                boxes.push_back(std::make_unique<CTobrelBox>());
+                boxes.back()->InitializeElement();
+                boxes.back()->m_pDocument = &s.doc;
+                boxes.back()->SetSize(0.3f, 0.3f, 0.2f);
+                EXPECT_EQ(s.station.GetInputSection()->AddBox(boxes.back().get()), 1);
+            }
+        }
+        else
+        {
+            s.AddCage();
+            EXPECT_EQ(s.Offer(2), 2);
+        }
+        s.Send("FINISH_BATCH", {{"COUNT", c.nCount}, {"PHASE", c.nPhase}, {"FORCE", c.nForce}});
+        EXPECT_EQ(s.Step(), 0);
+        EXPECT_EQ(s.station.GetBatchCount(), c.nBatchCount);
+        EXPECT_EQ(s.shiwake.GetQueuedCount(), static_cast<std::size_t>(c.nRequests));
+        EXPECT_EQ(s.shiwake.m_nFinished, c.nFinished);
+        EXPECT_EQ(s.station.GetCount(), c.nStationCount);
+        EXPECT_EQ(s.station.IsLoadRequested(), c.bLoadRequested);
+        EXPECT_EQ(s.station.IsFinishPending(), c.bFinishPending);
+        EXPECT_EQ(s.station.GetInputBlock(), c.nRequests);
+        if (c.bCustomer)
+            s.station.OnElementDeleted(&pallet);
+    }
+}
+
+// The hold mark stops emptying: no item is taken out and the cage stays until it is lifted.
+TEST(CGLCageStation, HoldMarkKeepsTheItemsInACageBeingEmptied)
+{
+    CStation s;
+    s.station.SetDoPalletize(0);
+    s.station.SetDePalletCount(1);
+    s.station.m_pNextDevice = &s.next;
+    CReceiver after;
+    s.station.GetOutputSection()->m_pNextDevice = &after;
+    CGLElement* pCage = s.AddCage(1.0f);
+    CItem item("ITEM");
+    pCage->AddBox(&item);
+    s.station.SetHoldMark(1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.Step(), 1);
+    EXPECT_EQ(pCage->GetWorkList().size(), 1u);
+    EXPECT_TRUE(after.m_Arrived.empty());
+    EXPECT_EQ(s.station.GetCage(), pCage);
+    s.station.SetHoldMark(0);
+    s.Step();
+    EXPECT_EQ(after.m_Arrived, std::vector<CGLElement*>{&item});
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.next.m_Arrived, std::vector<CGLElement*>{pCage});
 }
 
 TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
