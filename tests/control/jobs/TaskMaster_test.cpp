@@ -759,3 +759,27 @@ TEST(CGLTaskMaster, OnlyListsWithAnOpenLineBecomeJobs)
     EXPECT_EQ(jobs,
               (std::vector<std::pair<std::string, std::string>>{{"OPEN", "CV2"}, {"PART", "CV3"}}));
 }
+
+// A request the task master receives is traced and queued, at the tail or at the head as asked;
+// even with a batch kind set and a worker waiting it is not handed straight out: the step
+// hands out the head of the queue.
+TEST(CGLTaskMaster, ARequestIsTracedAndQueuedNotHandedStraightOut)
+{
+    CTraceDoc doc;
+    CGLTaskMaster* p = AddTaskMaster(doc);
+    p->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W");
+    p->ResetForRun();
+    p->SetBatchKind("D1");
+    p->RequestJob(MakeJob("R1", "TAIL"), false);
+    p->RequestJob(MakeJob("R2", "HEAD"), true);
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from R1."));
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from R2."));
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strLocation, "HEAD");
+    EXPECT_TRUE(LinesOf(*pW).empty()) << "nothing handed out before the step";
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,HEAD,"});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strLocation, "TAIL");
+}
