@@ -13,9 +13,12 @@
 #include "tests/support/OpenedModel.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -206,4 +209,83 @@ TEST(TaskMasterLine, AModelSavedMidOrderGoesOnAsTheUnsavedCopy)
                                                "entry 2"};
     EXPECT_EQ(aRuns[0], expected);
     EXPECT_EQ(aRuns[1], aRuns[0]);
+}
+
+// The order as a user gives it: a simulation definition naming an order file whose manual-out
+// section is addressed to the task master through its scheduler. Each list is handed out once,
+// to the list's To, with its order lines as read from the file in @@PickingList, and the
+// scheduler is told once that the order is done.
+TEST(TaskMasterLine, AnOrderFileReadByTheSimulationDefinitionIsWorkedOffListByList)
+{
+    RegisterAllClasses();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu_tm_order_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "definition.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SimulationMasterInfo>\n"
+           "  <initialize time=\"12/14/2026 08:00:00\"/>\n"
+           "  <file type=\"order\" path=\"order.xml\"/>\n</SimulationMasterInfo>\n";
+    std::ofstream(dir / "order.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VemtoMind-DataFile>\n"
+           "  <GeneralInfo Version=\"1.0\"/>\n"
+           "  <OrderFileInfo ID=\"ORDER_X\" Time=\"12/14/2026 08:00:00\" Purpose=\"Shipment\"/>\n"
+           "  <Man-OutOrderSection>\n"
+           "    <OrderInfo OrderMasterDevice=\"SCHED_1\" OrderSubDevice=\"TM_1\" "
+           "OrderKubun=\"01\"/>\n"
+           "    <OrderList ID=\"L1\" To=\"CV_OUT\" From=\"DOCK\">\n"
+           "      <Order ProductID=\"P1\" ProductIDExt=\"X1\" Quantity=\"3\" Style=\"Outer\" "
+           "Location=\"D401-01-01\" From=\"A\" To=\"B\" Grp=\"G1\" TraceCode=\"T1\"/>\n"
+           "      <Order ProductID=\"P2\" Quantity=\"2\" Style=\"Inner\" "
+           "Location=\"D401-01-02\"/>\n"
+           "    </OrderList>\n"
+           "    <OrderList ID=\"L2\" TO=\"CV_OUT\"><Order ProductID=\"P3\" Quantity=\"1\"/>"
+           "</OrderList>\n"
+           "  </Man-OutOrderSection>\n</VemtoMind-DataFile>\n";
+
+    CQoremuDoc built;
+    BuildTaskMasterLineModel(built);
+    COrderRunDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    doc.SetEndTime(600);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.OnSimulationReset();
+    ASSERT_TRUE(doc.ReadSimulationDefinition((dir / "definition.xml").string()));
+    auto* pMaster = dynamic_cast<CGLTaskMaster*>(doc.FindElementByName("TM_1"));
+    auto* pScheduler = dynamic_cast<CGLOrderScheduler*>(doc.FindElementByName("SCHED_1"));
+    ASSERT_NE(pMaster, nullptr);
+    ASSERT_NE(pScheduler, nullptr);
+    doc.StartSimulation();
+    std::vector<std::string> given; // per list handed out: the list, its To and @@PickingList
+    int nEndReports = 0;
+    std::string strLast;
+    for (int i = 0; i < 1500; ++i)
+    {
+        const int nBefore = pMaster->IsBatchEndReported();
+        doc.SimulationStep();
+        if (pMaster->IsBatchEndReported() != 0 && nBefore == 0)
+            ++nEndReports;
+        const auto& vars = pMaster->GetSystemVariables();
+        const auto it = vars.find("@@CollectLabelNo");
+        if (it != vars.end() && !it->second.empty() && it->second != strLast)
+        {
+            strLast = it->second;
+            given.push_back(strLast + " " + vars.at("@@Destination") + " " +
+                            pMaster->GetPickingListValue());
+        }
+    }
+    doc.StopSimulation(1, 0);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(given, (std::vector<std::string>{
+                         "L1 CV_OUT *L1:DOCK:CV_OUT::A:B:P1:X1:D401-01-01:3:Outer:G1:::T1::"
+                         "*L1:DOCK:CV_OUT::::P2::D401-01-02:2:Inner::::::",
+                         "L2 CV_OUT *L2::CV_OUT::::P3:::1:Bara::::::"}));
+    EXPECT_EQ(doc.m_nReports, 2) << "the worker came back after each list";
+    EXPECT_EQ(nEndReports, 1);
+    const auto* pEntries = pScheduler->GetEntries("TM_1");
+    ASSERT_NE(pEntries, nullptr);
+    ASSERT_EQ(pEntries->size(), 1u);
+    EXPECT_EQ(pEntries->front()->m_nNumber, CGLOrderScheduler::ORDER_DONE);
 }

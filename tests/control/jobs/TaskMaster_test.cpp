@@ -725,3 +725,61 @@ TEST(CGLTaskMaster, TheReplenishingSectionComesLastAndStaysCurrent)
     EXPECT_EQ(p->GetJobQueue()[5]->m_strListNo, "S");
     EXPECT_EQ(p->GetJobQueue()[5]->m_strBatchID, "ORD2");
 }
+
+// An order file handed over by its scheduler makes jobs only for the lists that still have an
+// open line: a list whose lines are all done is left out, one with a line left is queued.
+TEST(CGLTaskMaster, OnlyListsWithAnOpenLineBecomeJobs)
+{
+    CFixedClockDoc doc;
+    const CDateTime start(2026, 1, 5, 8, 0, 0);
+    doc.SetStartDate(start);
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    COrderSection* pSection = AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01",
+                                         {{"DONE", "CV1"}, {"OPEN", "CV2"}, {"PART", "CV3"}});
+    auto* pDoneLine = static_cast<COrderData*>(pSection->FindOrderList("DONE")->GetHead());
+    pDoneLine->m_nStatus = 1;
+    auto* pPart = pSection->FindOrderList("PART");
+    static_cast<COrderData*>(pPart->GetHead())->m_nStatus = 1;
+    auto* pOpenLine = new COrderData;
+    pOpenLine->m_strProductID = "P-PART-2";
+    pOpenLine->SetLinks(pInfo, pSection, pSection->FindListAttr("PART"));
+    pPart->AddTail(pOpenLine);
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    pScheduler->AddOrder(start, false, "o\\1.xml", "TM", "ORD1");
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    std::vector<std::pair<std::string, std::string>> jobs; // key, destination
+    for (const auto& pJob : p->GetJobQueue())
+        jobs.emplace_back(pJob->m_strListNo, pJob->m_strDestination);
+    EXPECT_EQ(jobs,
+              (std::vector<std::pair<std::string, std::string>>{{"OPEN", "CV2"}, {"PART", "CV3"}}));
+}
+
+// A request the task master receives is traced and queued, at the tail or at the head as asked;
+// even with a batch kind set and a worker waiting it is not handed straight out: the step
+// hands out the head of the queue.
+TEST(CGLTaskMaster, ARequestIsTracedAndQueuedNotHandedStraightOut)
+{
+    CTraceDoc doc;
+    CGLTaskMaster* p = AddTaskMaster(doc);
+    p->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W");
+    p->ResetForRun();
+    p->SetBatchKind("D1");
+    p->RequestJob(MakeJob("R1", "TAIL"), false);
+    p->RequestJob(MakeJob("R2", "HEAD"), true);
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from R1."));
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from R2."));
+    ASSERT_EQ(p->GetJobQueue().size(), 2u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strLocation, "HEAD");
+    EXPECT_TRUE(LinesOf(*pW).empty()) << "nothing handed out before the step";
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,HEAD,"});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strLocation, "TAIL");
+}
