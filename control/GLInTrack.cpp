@@ -12,6 +12,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/SizeColorDefaults.h"
 #include "elements/TypeDefaults.h"
@@ -400,11 +401,22 @@ void CGLInTrack::SerializeInTrack(CArchive& ar, int nRecordVersion)
                 }
             }
             RebuildCursors();
+            // Due times lie on the model's start date, which a model file may hold after this
+            // record (an in-track saved while selected is written with the selection, ahead of
+            // the document's settings): the cursors are rebuilt once the whole model is read.
+            if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+                pRegistry->AddPostLoadFixup(this);
         }
     }
     else if (bLoading)
         ClearSchedule();
     m_nVersion = IN_TRACK_VERSION;
+}
+
+void CGLInTrack::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    RebuildCursors();
 }
 
 // ---- Properties and type defaults ----

@@ -54,6 +54,7 @@ public:
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    void AfterLoad() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;

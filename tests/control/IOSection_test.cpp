@@ -36,6 +36,8 @@ public:
     const std::string& GetDestination() override { return m_strDestination; }
     int AddLoad(CGLElement* pLoad) override
     {
+        if (!m_bTakes)
+            return 0;
         m_Taken.push_back(pLoad);
         return 1;
     }
@@ -44,6 +46,7 @@ public:
         m_Requests.emplace_back(pMessage);
     }
     int m_bReady = 1;
+    int m_bTakes = 1;
     CElementList m_Taken;
     std::vector<std::unique_ptr<CMessage>> m_Requests;
 };
@@ -278,6 +281,68 @@ TEST_F(IOSectionTest, AnArrivalReportNamesTheLoadOrNone)
     auto* pReset = new CMessage;
     pReset->SetCommand("ResetMessage");
     m_pSection->ExecuteCommand(pReset);
+}
+
+// A "ConditionChange" subscriber hears the section only where its step looks at its state: when
+// it stands empty (or without power) and when it offers its front load to an open parent. A load
+// waiting for a closed parent changes nothing the subscriber hears, though its count changed.
+TEST_F(IOSectionTest, ConditionReportsComeWhenEmptyAndWhenALoadIsOffered)
+{
+    struct CListener : CGLElement
+    {
+        ~CListener() override
+        {
+            for (CMessage* p : m_Received)
+                delete p;
+        }
+        void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+        std::vector<CMessage*> m_Received;
+    } listener;
+    CGLIOSection& s = *m_pSection;
+    s.AddNeighbour("LISTENER", &listener);
+    auto* pSub = new CMessage;
+    pSub->SetCommand("SetReportEvent");
+    pSub->SetEventName("ConditionChange");
+    pSub->SetOriginName("LISTENER");
+    pSub->AddIntReportCondition("ChildCount", ">=", 1);
+    pSub->SetVariableParam("ChildCount");
+    s.ExecuteCommand(pSub);
+    auto steps = [&s](int n)
+    {
+        for (int i = 0; i < n; ++i)
+            s.TransferStep(0.5f, 0, nullptr);
+    };
+    steps(1); // empty: the first evaluation is reported
+    ASSERT_EQ(listener.m_Received.size(), 1u);
+    m_Lift.m_bReady = 0;
+    ASSERT_EQ(s.AddBox(Box("A")), 1);
+    steps(8);
+    EXPECT_EQ(listener.m_Received.size(), 1u) << "a load waiting for a closed lift is not heard";
+    m_Lift.m_bReady = 1;
+    m_Lift.m_bTakes = 0;
+    steps(3);
+    EXPECT_EQ(listener.m_Received.size(), 1u) << "1.5 s of the 2 s Time";
+    steps(1); // offered twice and refused: the count of 1 is heard
+    ASSERT_EQ(listener.m_Received.size(), 2u);
+    steps(3);
+    EXPECT_EQ(listener.m_Received.size(), 2u) << "offered again, nothing changed";
+    m_Lift.m_bTakes = 1;
+    steps(1); // taken at the first offer: no second offer, no report
+    EXPECT_EQ(m_Lift.m_Taken.size(), 1u);
+    EXPECT_EQ(listener.m_Received.size(), 2u);
+    steps(1); // empty again
+    ASSERT_EQ(listener.m_Received.size(), 3u);
+    std::vector<int> counts;
+    for (CMessage* p : listener.m_Received)
+    {
+        EXPECT_EQ(p->GetCommand(), "ReportEvent");
+        EXPECT_EQ(p->GetSenderName(), "IOSECTION_1");
+        counts.push_back(p->GetIntParam("ChildCount"));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 0}));
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    s.ExecuteCommand(pReset);
 }
 
 // A "GetValue" message is answered to the partner named as its origin, with the section's values

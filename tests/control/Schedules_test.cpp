@@ -249,12 +249,19 @@ TEST(CGLInTrack, PastMidnightEveryRemainingEntryIsDueAndAnEarlyReportEndsTheEntr
 
 // Saved with an entry in progress and opened again, the schedule goes on as the unsaved copy
 // does: the entry in progress stays current, the next one is due at its time of the start day.
+// So too when the in-track was selected as the model was saved (as it is for its schedule reset),
+// which puts its record ahead of the model's start date in the file.
 TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
 {
-    std::vector<std::string> aRuns[2];
-    for (const bool bReopen : {false, true})
+    struct SWay
     {
-        SCOPED_TRACE(bReopen);
+        bool bReopen, bSelected;
+    } const aWays[] = {{false, false}, {true, false}, {true, true}};
+    std::vector<std::string> aRuns[3];
+    for (std::size_t nWay = 0; nWay < 3; ++nWay)
+    {
+        const bool bReopen = aWays[nWay].bReopen;
+        SCOPED_TRACE(nWay);
         CClockDoc doc;
         RegisterInTrackClasses(CRuntimeRegistry::Global());
         doc.SetStartDate(At(8));
@@ -267,6 +274,8 @@ TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
         pSchedule->AddScheduleEntry(At(9), "d\\b.dat", "T1");
         pSchedule->AddScheduleEntry(At(10), "d\\c.dat", "T2");
         pSchedule->TransferStep(0.1f, 0, nullptr);
+        if (aWays[nWay].bSelected)
+            doc.SelectElement(pSchedule);
 
         CClockDoc opened;
         std::string strError;
@@ -274,7 +283,7 @@ TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
         ASSERT_NE(pRun, nullptr) << strError;
         auto* pRunSchedule = dynamic_cast<CGLInTrack*>(pRun->FindElementByName("SCHED"));
         ASSERT_NE(pRunSchedule, nullptr);
-        std::vector<std::string>& aRun = aRuns[bReopen ? 1 : 0];
+        std::vector<std::string>& aRun = aRuns[nWay];
         auto note = [&](const char* pszWhen)
         {
             std::string s = pszWhen;
@@ -299,6 +308,7 @@ TEST(CGLInTrack, AModelSavedMidScheduleGoesOnAsTheUnsavedCopy)
     EXPECT_EQ(aRuns[0],
               (std::vector<std::string>{"saved 1 0 0", "8:30 2 0 0", "9:00 2 1 0", "10:00 2 1 1"}));
     EXPECT_EQ(aRuns[1], aRuns[0]);
+    EXPECT_EQ(aRuns[2], aRuns[0]) << "saved while selected";
 }
 
 TEST(CGLOrderScheduler, OrdersAreReleasedAtTheirStartTimesOneAfterTheOther)
