@@ -571,3 +571,71 @@ TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
     }
     EXPECT_TRUE(bChute);
 }
+
+// The chute a retrieval carries its pallet to is deleted from the model on the way: the pallet
+// goes back into the cell it came from and the crane is idle again.
+TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    CGLShootConveyer* pChute = Chute(1, 3, 1);
+    ASSERT_NE(pChute, nullptr);
+    // Every other chute is full: the retrieval draws the section or this chute.
+    for (int b = 1; b <= 2; ++b)
+        for (int l = 1; l <= 2; ++l)
+            for (int y = 1; y <= 12; ++y)
+                if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
+                    p->SetCapacity(0);
+    auto runUntil = [&c](auto done)
+    {
+        int i = 0;
+        for (; i < 5000 && !done(); ++i)
+            c.TransferStep(0.05f, 0, nullptr);
+        return i < 5000;
+    };
+    auto idle = [&c]
+    { return c.GetCraneMode() == 0 && c.m_ActionList.empty() && c.GetForkState() == 0; };
+    for (unsigned int nSeed = 1; nSeed <= 16; ++nSeed)
+    {
+        qrand::Seed(nSeed);
+        pOut->ResetForRun();
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, 7, 4);
+        ASSERT_TRUE(c.AddRackPallet2(pPallet));
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 7);
+        p->SetIntParam("m_nCraneLevelDestination", 4);
+        c.ReceiveTransportInstruction(p);
+        ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
+        if (c.m_pJobTarget != pChute)
+        {
+            ASSERT_TRUE(runUntil(idle));
+            continue;
+        }
+        ASSERT_TRUE(runUntil(
+            [&c] {
+                return c.GetCraneMode() == 18 &&
+                       c.m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1;
+            }));
+        ASSERT_EQ(c.GetPlatformLoad1(), pPallet);
+        m_doc.SelectElement(pChute);
+        m_doc.OnDelete();
+
+        EXPECT_TRUE(runUntil(idle));
+        EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(c.GetCell(2, 7, 4), pPallet);
+        EXPECT_EQ(pPallet->GetParentDevice(), &c);
+        return;
+    }
+    FAIL() << "no seed drew the chute";
+}
