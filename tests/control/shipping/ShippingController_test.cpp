@@ -1264,6 +1264,39 @@ TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+// A stock holds the banks of its racks whatever bay their cells start at: an order for bay 5 of
+// a rack whose bays start at 5 goes to that stock.
+TEST_F(OrderShipping, AnOrderGoesToAStockWhoseRackStartsAfterTheFirstBay)
+{
+    CScopedMessageRecorder messages;
+    std::string strName;
+    const int nId = m_doc.NewElementName("STOCK_", strName);
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+    pStock->SetAreaName("STK");
+    m_doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetStartBayNumber(5);
+    m_controller.AddTarget(pStock);
+    auto* pBox = new CGLBox;
+    pBox->SetLocation(1, 5, 1);
+    m_doc.AddElement(pBox, true);
+    ASSERT_EQ(pStock->AddBox(pBox), 1);
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(
+        WriteOrders(Section("SHIP", "01", "<Order Location=\"STK-01-05-01\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    const auto* pQueue = m_controller.FindQueue(pStock->m_strName);
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bank"), 1);
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bay"), 5);
+    EXPECT_EQ(pBox->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 // A polling controller hands its queued orders to the cranes only while an order scheduler
 // sends to it: one connected or taken away during the run counts from the next step.
 TEST_F(OrderShipping, APollingControllerHandsOrdersOverOnlyWhileASchedulerSendsToIt)
