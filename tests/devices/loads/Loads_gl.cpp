@@ -145,10 +145,10 @@ SBoxFormBounds BoxFormBounds(const CGLBox& box, double dRadius = -1.0, int* pnRi
 }
 } // namespace
 
-// A box 0.6 long, 0.4 high and 0.8 wide stands on its base over the same footprint in every
-// form: the upright cylinder has the length as its diameter and the height as its length; the
-// lying one lies across the box, as long as the box is wide, its diameter the length; the second
-// solid turned on its side keeps the box's footprint and height.
+// A box 0.6 long, 0.4 high and 0.8 wide stands on its base, centred on its place, in every form:
+// the upright cylinder has the length as its diameter and the height as its length; the lying
+// one lies across the box, as long as the box is wide, its diameter the length; the second solid
+// turned on its side keeps the box's footprint and height.
 TEST_F(LoadDrawing, EachBoxFormStandsOnTheBoxsBase)
 {
     CGLBox box(0, 0, 0, "BOX_00002", "b", 2, 0.6f, 0.4f, 0.8f, 1.0f, 0.0f, 0.0f, nullptr);
