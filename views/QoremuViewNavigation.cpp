@@ -2,6 +2,7 @@
 // zoom to a rectangle, the view's viewpoints and the recorded track.
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/shipping/GLShippingController.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
@@ -792,11 +793,13 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     if (pSelected == nullptr)
         return;
     // A text board opens its file, a job manager its first command file; a schedule manager
-    // starts its connect mode. Only the text board is named for the view's double click, but
-    // those classes answer a double click too, and this is their only way to receive one.
+    // starts its connect mode, a shipping controller its device-link mode. Only the text board
+    // is named for the view's double click, but those classes answer a double click too, and
+    // this is their only way to receive one.
     if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)) ||
         pSelected->IsKindOf(RUNTIME_CLASS(CGLJobManager)) ||
-        pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)))
+        pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)) ||
+        pSelected->IsKindOf(RUNTIME_CLASS(CGLShippingController)))
         pSelected->OnDoubleClick();
     // An anchor opens into the connection of its default next element in this view.
     else if (pSelected->IsKindOf(RUNTIME_CLASS(CGLAnchorPoint)))

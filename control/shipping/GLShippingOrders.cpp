@@ -129,7 +129,9 @@ CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank,
     }
 }
 
-// Stocks may share a JobArea; each holds the banks of its own racks.
+// Stocks may share a JobArea; each holds the banks of its own racks. Asked of the racks' banks,
+// not of the stock's rack-start test, which adds a rack's start bay and misses the banks of racks
+// whose bays start after 1.
 bool StockHasBank(CGLElement* pStock, int nBank)
 {
     for (CGLElement* p : pStock->m_WorkList)
@@ -430,6 +432,8 @@ int CGLShippingController::CountStock(const std::string& strProduct,
                 strProduct, strDestination, strRoute, locations);
             break;
         case EDevice::stock:
+            // Coded under the stock's JobArea, which FindHolder looks for: the stock's own count
+            // codes its loads under its location prefix.
             loads.clear();
             for (CGLElement* pRack : p->m_WorkList)
                 if (auto* pStockRack = dynamic_cast<CGLRack*>(pRack))

@@ -4,6 +4,7 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/batch/GLIntelligentDevice2.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/shipping/GLShippingController.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -1233,6 +1234,35 @@ TEST_F(ViewWiring, DoubleClickOnAScheduleManagerStartsItsScheduleConnection)
     EXPECT_EQ(m_View.GetConnectionName(), "BatchScheduleControl");
     m_View.ConnectPair(pManager, pDevice, 0, false);
     EXPECT_TRUE(IsConnectedAs(pManager, pDevice, "BatchScheduleControl"));
+    m_Doc.SetViewHost(nullptr);
+}
+
+// A double click on a shipping controller starts the device-link mode: the devices linked next
+// join its linked-device list, in the order they were linked, as list links.
+TEST_F(ViewWiring, DoubleClickOnAShippingControllerLinksTheDevicesPickedNext)
+{
+    struct CForwardingHost : CRecordingViewHost
+    {
+        explicit CForwardingHost(CQoremuView& view) : m_rView(view) {}
+        bool StartNamedConnection(const std::string& strName) override
+        {
+            return m_rView.StartNamedConnection(strName);
+        }
+        CQoremuView& m_rView;
+    } host(m_View);
+    m_Doc.SetViewHost(&host);
+    auto* pController = Add(new CGLShippingController);
+    pController->m_pDocument = &m_Doc;
+    CNode* pFirst = Add(new CNode);
+    CNode* pSecond = Add(new CNode);
+    m_Doc.SelectElement(pController);
+    m_View.OnLButtonDblClk(0, 0, 0);
+    m_View.ConnectPair(pController, pSecond, 0, false);
+    m_View.ConnectPair(pController, pFirst, 0, false);
+    EXPECT_EQ(pController->GetTargetList(), (CElementList{pSecond, pFirst}));
+    EXPECT_EQ(pFirst->GetSourceList(), CElementList{pController});
+    EXPECT_TRUE(pController->GetNeighbourMap().empty()) << "no message link";
+    EXPECT_EQ(pController->m_pNextDevice, nullptr) << "no flow link";
     m_Doc.SetViewHost(nullptr);
 }
 

@@ -1264,6 +1264,39 @@ TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+// A stock holds the banks of its racks whatever bay their cells start at: an order for bay 5 of
+// a rack whose bays start at 5 goes to that stock.
+TEST_F(OrderShipping, AnOrderGoesToAStockWhoseRackStartsAfterTheFirstBay)
+{
+    CScopedMessageRecorder messages;
+    std::string strName;
+    const int nId = m_doc.NewElementName("STOCK_", strName);
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+    pStock->SetAreaName("STK");
+    m_doc.AddElement(pStock, true);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetStartBayNumber(5);
+    m_controller.AddTarget(pStock);
+    auto* pBox = new CGLBox;
+    pBox->SetLocation(1, 5, 1);
+    m_doc.AddElement(pBox, true);
+    ASSERT_EQ(pStock->AddBox(pBox), 1);
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(
+        WriteOrders(Section("SHIP", "01", "<Order Location=\"STK-01-05-01\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    const auto* pQueue = m_controller.FindQueue(pStock->m_strName);
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bank"), 1);
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bay"), 5);
+    EXPECT_EQ(pBox->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 // A polling controller hands its queued orders to the cranes only while an order scheduler
 // sends to it: one connected or taken away during the run counts from the next step.
 TEST_F(OrderShipping, APollingControllerHandsOrdersOverOnlyWhileASchedulerSendsToIt)
@@ -1590,6 +1623,72 @@ TEST_F(OrderShipping, AStockCheckInStockOrdersEachCountedLoadFromItsCrane)
         m_crane2.SetCraneMode(0);
         controller.ResetForRun();
         controller.RemoveTarget(&m_crane2);
+        for (auto& p : boxes)
+            m_crane2.OnElementDeleted(p.get());
+    }
+}
+
+// A stock check of two orders of one route and destination waits as a whole while either is
+// short: nothing is reserved or ordered, not even the order in stock. Once the missing product
+// is there, the next attempt, a recheck interval later, orders both loads.
+TEST_F(OrderShipping, AStockCheckShortForEitherOrderWaitsWhole)
+{
+    const struct
+    {
+        const char* pszInStock; // the product stored from the start
+        const char* pszLate;    // the product that comes after the first attempt
+    } aCases[] = {{"X", "Y"}, {"Y", "X"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLate);
+        CScopedMessageRecorder messages;
+        CGLShippingController controller;
+        controller.m_strName = "SHIP";
+        controller.SetDocument(&m_doc);
+        controller.AddTarget(&m_crane2);
+        controller.SetPolling(0);
+        controller.SetRecheckInterval(5.0f);
+        std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
+        const auto store = [&](const char* pszProduct, int nBay)
+        {
+            boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+            CGLBoxOfCarton& box = *boxes.back();
+            box.m_strName = std::string("BOX") + pszProduct;
+            box.SetProductCode(pszProduct);
+            box.SetQuantity(4);
+            box.m_strDestination = "D";
+            box.SetRoute("R");
+            EXPECT_TRUE(m_crane2.AddRackPallet(&box, 3, nBay, 1));
+        };
+        store(c.pszInStock, 1);
+        auto pDB = std::make_unique<COrderFileDB>();
+        ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(
+            Section("SHIP", "02",
+                    "<Order ProductID=\"X\" Quantity=\"4\" Route=\"R\" Destination=\"D\"/>"
+                    "<Order ProductID=\"Y\" Quantity=\"2\" Route=\"R\" Destination=\"D\"/>"))));
+        m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+        ASSERT_EQ(controller.GetBatchNo("F"), 1);
+        const auto* pRequests = controller.FindQueue("SHIP");
+        ASSERT_NE(pRequests, nullptr);
+        ASSERT_EQ(pRequests->size(), 1u);
+        EXPECT_EQ(pRequests->front()->GetCommand(), "CHECK_ZAIKO");
+
+        const auto& jobs = m_crane2.GetJobQueue();
+        controller.TransferStep(1.0f, 0, nullptr);
+        EXPECT_EQ(jobs.size(), 0u);
+        EXPECT_EQ(boxes[0]->GetFlagWord(0) & 1u, 0u) << "the order in stock reserves nothing";
+        store(c.pszLate, 2);
+        for (int i = 0; i < 5; ++i)
+            controller.TransferStep(1.0f, 0, nullptr);
+        EXPECT_EQ(jobs.size(), 0u) << "the check waits its recheck interval";
+        controller.TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(jobs.size(), 2u);
+        for (const auto& p : boxes)
+            EXPECT_EQ(p->GetFlagWord(0) & 1u, 1u) << p->m_strName;
+        EXPECT_EQ(controller.FindQueue("SHIP"), nullptr);
+        EXPECT_EQ(messages.GetCount(), 0u);
+        controller.RemoveTarget(&m_crane2);
+        m_crane2.ResetForRun();
         for (auto& p : boxes)
             m_crane2.OnElementDeleted(p.get());
     }

@@ -120,4 +120,23 @@ TEST_F(ShippingDraw, TheArrowAndTheRackGrowWithTheScale)
     EXPECT_NEAR(lo[2], -0.8, 1e-3);
     EXPECT_NEAR(hi[2], 0.8, 1e-3);
     EXPECT_LT(hi[1], h); // the shelves stay below the arrow
+    // Three shelves of rollers (0.02 in radius) 2/7 x 0.4 x 2 apart, the first on the base:
+    // every vertex lies on one of them, and each of them has some.
+    const double d = 2.0 / 7.0 * 0.4 * 2.0;
+    std::array<int, 3> aOnShelf{};
+    int nElsewhere = 0;
+    for (const SFeedbackPrim& prim : aPrims)
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                const double dShelf = std::round(v.p[1] / d);
+                if (dShelf >= 0.0 && dShelf <= 2.0 && std::fabs(v.p[1] - dShelf * d) <= 0.02 + 1e-4)
+                    ++aOnShelf[static_cast<std::size_t>(dShelf)];
+                else
+                    ++nElsewhere;
+            }
+    EXPECT_EQ(nElsewhere, 0);
+    for (int n : aOnShelf)
+        EXPECT_GT(n, 0);
+    EXPECT_EQ(aOnShelf[0], aOnShelf[2]);
 }

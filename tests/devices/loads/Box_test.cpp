@@ -1,5 +1,6 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
+#include "dxf/DXFDataEntry.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/BlockStorage.h"
@@ -112,6 +113,64 @@ TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
     EXPECT_EQ(pBox->GetBranchCode(), "0110");
     EXPECT_EQ(pBox->IsLoadMark2(), 1);
     EXPECT_EQ(pBox->GetSegmentCount(), 12);
+}
+
+// Records of versions 2 to 4 carry the second mark after the segment count, then (version 3) a
+// flag and the load's own drawing pair read in place, or (version 4) that pair as objects: the
+// box takes the mark and the pair and reads its record to the last byte.
+TEST(CGLBox, OlderRecordsCarryTheMarkAndTheLoadsOwnDrawing)
+{
+    const struct
+    {
+        int nVersion, nMark, nDrawing; // nDrawing: 0 none, 1 in place, 2 as objects
+    } aCases[] = {{2, 1, 0}, {3, 0, 0}, {3, 1, 1}, {4, 1, 2}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nVersion << " " << c.nDrawing);
+        CBoxRecordWriter writer;
+        writer.m_fields = [&c](CArchive& ar)
+        {
+            ar << std::int32_t(c.nVersion) << std::int32_t(11) << std::int32_t(c.nMark);
+            CDXFFileEntry file;
+            CDXFDataEntry data;
+            data.m_bActive = 1;
+            if (c.nVersion == 3)
+            {
+                ar << std::int32_t(c.nDrawing != 0 ? 1 : 0);
+                if (c.nDrawing != 0)
+                {
+                    file.Serialize(ar);
+                    data.Serialize(ar);
+                }
+            }
+            else if (c.nVersion == 4)
+            {
+                ar.WriteObject(&file);
+                ar.WriteObject(&data);
+            }
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        out << std::int32_t(0x5EA1);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLBox> pBox(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->GetSegmentCount(), 11);
+        EXPECT_EQ(pBox->IsLoadMark2(), c.nMark);
+        if (c.nDrawing == 0)
+        {
+            EXPECT_EQ(pBox->m_pSavedDXFData, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(pBox->m_pSavedDXFData, nullptr);
+            EXPECT_TRUE(pBox->m_pSavedDXFData->HoldsData());
+            EXPECT_NE(pBox->m_pSavedDXFFile, nullptr);
+        }
+        std::int32_t nAfter = 0;
+        in >> nAfter;
+        EXPECT_EQ(nAfter, 0x5EA1);
+    }
 }
 
 // A box of schema 1 holds a plain element record. Of an element version below 16 the record ends

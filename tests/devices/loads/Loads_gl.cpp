@@ -111,6 +111,83 @@ TEST_F(LoadDrawing, BoxDrawsItsColourWhereItStands)
     }
 }
 
+namespace
+{
+struct SBoxFormBounds
+{
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+};
+
+// The bounds of every polygon vertex a box draws, and how many distinct vertices of its base
+// lie on the circle of radius dRadius about the vertical axis (the rim of an upright tube).
+SBoxFormBounds BoxFormBounds(const CGLBox& box, double dRadius = -1.0, int* pnRim = nullptr)
+{
+    SBoxFormBounds b;
+    std::vector<std::array<double, 3>> rim;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { box.Draw(nullptr); }))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                b.lo[i] = std::min(b.lo[i], v.p[i]);
+                b.hi[i] = std::max(b.hi[i], v.p[i]);
+            }
+            if (std::fabs(v.p[1]) < 1e-4 &&
+                std::fabs(std::hypot(v.p[0], v.p[2]) - dRadius) < 1e-4 &&
+                std::none_of(rim.begin(), rim.end(),
+                             [&](const auto& q)
+                             { return std::hypot(q[0] - v.p[0], q[2] - v.p[2]) < 1e-4; }))
+                rim.push_back(v.p);
+        }
+    if (pnRim != nullptr)
+        *pnRim = static_cast<int>(rim.size());
+    return b;
+}
+} // namespace
+
+// A box 0.6 long, 0.4 high and 0.8 wide stands on its base, centred on its place, in every form:
+// the upright cylinder has the length as its diameter and the height as its length; the lying
+// one lies across the box, as long as the box is wide, its diameter the length; the second solid
+// turned on its side keeps the box's footprint and height.
+TEST_F(LoadDrawing, EachBoxFormStandsOnTheBoxsBase)
+{
+    CGLBox box(0, 0, 0, "BOX_00002", "b", 2, 0.6f, 0.4f, 0.8f, 1.0f, 0.0f, 0.0f, nullptr);
+    const struct
+    {
+        int nForm;
+        std::array<double, 3> lo, hi; // x, height, y
+    } aCases[] = {
+        {0, {-0.3, 0.0, -0.4}, {0.3, 0.4, 0.4}}, {1, {-0.3, 0.0, -0.3}, {0.3, 0.4, 0.3}},
+        {2, {-0.3, 0.0, -0.4}, {0.3, 0.6, 0.4}}, {3, {-0.3, 0.0, -0.4}, {0.3, 0.4, 0.4}},
+        {4, {-0.3, 0.0, -0.4}, {0.3, 0.4, 0.4}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        box.SetForm(c.nForm);
+        const SBoxFormBounds b = BoxFormBounds(box);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(b.lo[i], c.lo[i], 1e-4) << i;
+            EXPECT_NEAR(b.hi[i], c.hi[i], 1e-4) << i;
+        }
+    }
+
+    // A cylinder has as many sides as the segment count holds; a count below 3 is drawn as it
+    // stands until the settings are applied, which raise it to 3.
+    box.SetForm(1);
+    int nRim = 0;
+    box.SetSegmentCount(7);
+    BoxFormBounds(box, 0.3, &nRim);
+    EXPECT_EQ(nRim, 7);
+    box.SetSegmentCount(2);
+    BoxFormBounds(box, 0.3, &nRim);
+    EXPECT_EQ(nRim, 2);
+    box.InitializeDeviceLink();
+    BoxFormBounds(box, 0.3, &nRim);
+    EXPECT_EQ(nRim, 3);
+}
+
 TEST_F(LoadDrawing, CartonDrawsEachFormInTheColourOfItsPackUnit)
 {
     CGLBoxOfCarton carton(0, 0, 0, "BOX_OF_CARTON_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f,
