@@ -1,14 +1,10 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
-#include "control/batch/GLBatchDeviceManager.h"
-#include "control/jobs/GLJobManager.h"
-#include "control/shipping/GLShippingController.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DDimension.h"
-#include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "views/QoremuView.h"
@@ -792,18 +788,15 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     CGLElement* pSelected = m_pDoc->GetFirstSelected();
     if (pSelected == nullptr)
         return;
-    // A text board opens its file, a job manager its first command file; a schedule manager
-    // starts its connect mode, a shipping controller its device-link mode. Only the text board
-    // is named for the view's double click, but those classes answer a double click too, and
-    // this is their only way to receive one.
-    if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)) ||
-        pSelected->IsKindOf(RUNTIME_CLASS(CGLJobManager)) ||
-        pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)) ||
-        pSelected->IsKindOf(RUNTIME_CLASS(CGLShippingController)))
-        pSelected->OnDoubleClick();
     // An anchor opens into the connection of its default next element in this view.
-    else if (pSelected->IsKindOf(RUNTIME_CLASS(CGLAnchorPoint)))
+    if (pSelected->IsKindOf(RUNTIME_CLASS(CGLAnchorPoint)))
         StartNamedConnection("ControlConnect1");
+    // Every other element answers the double click itself: a text board opens its file, a job
+    // manager its first command file, the controllers and the timer counter start their link
+    // modes. Only the text board is named for the view's double click, but the element's own
+    // double-click operation is called by the view, and this is its only way to receive one.
+    else
+        pSelected->OnDoubleClick();
 }
 
 void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)

@@ -3,7 +3,9 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/batch/GLIntelligentDevice2.h"
+#include "control/controllers/TobrelController.h"
 #include "control/jobs/GLJobManager.h"
+#include "control/service/GLTimerCounter.h"
 #include "control/shipping/GLShippingController.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerConnector.h"
@@ -1264,6 +1266,38 @@ TEST_F(ViewWiring, DoubleClickOnAShippingControllerLinksTheDevicesPickedNext)
     EXPECT_TRUE(pController->GetNeighbourMap().empty()) << "no message link";
     EXPECT_EQ(pController->m_pNextDevice, nullptr) << "no flow link";
     m_Doc.SetViewHost(nullptr);
+}
+
+// A double click on a Tobrel controller or a timer counter starts linking its referenced
+// devices; on an element without a double-click action it does nothing.
+TEST_F(ViewWiring, DoubleClickOnAControllerOrTimerCounterStartsItsReferenceLinks)
+{
+    struct CNamingHost : CRecordingViewHost
+    {
+        bool StartNamedConnection(const std::string& strName) override
+        {
+            m_Started.push_back(strName);
+            return true;
+        }
+        std::vector<std::string> m_Started;
+    };
+    using Links = std::vector<std::string>;
+    const std::pair<CGLElement*, Links> cases[] = {
+        {new CTobrelController, Links{"ReferenceConnect"}},
+        {new CGLTimerCounter, Links{"ReferenceConnect"}},
+        {new CGLConveyer, Links{}}};
+    for (const auto& [pElement, expected] : cases)
+    {
+        SCOPED_TRACE(pElement->GetRuntimeClass()->m_lpszClassName);
+        CNamingHost host;
+        m_Doc.SetViewHost(&host);
+        Add(pElement)->m_pDocument = &m_Doc;
+        m_Doc.SelectElement(pElement);
+        m_View.OnLButtonDblClk(0, 0, 0);
+        EXPECT_EQ(host.m_Started, expected);
+        m_Doc.ClearSelection();
+        m_Doc.SetViewHost(nullptr);
+    }
 }
 
 TEST_F(ViewWiring, AutoTouchRunsACarTrackOnFromTheEndOfTheTrackBeforeIt)
