@@ -1,6 +1,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLElevator.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -431,6 +432,12 @@ TEST_F(NewElevatorTypeDefaults, APlacedElevatorStartsWithItsOwnValuesAndWritesTh
                   "ReturnInpout=FALSE", "Height=5.000000", "PlatformLength=1.200000",
                   "PlatformHeight=0.050000", "PlatformWidth=1.100000", "Color_1_Red=178",
                   "Color_1_Green=178", "Color_1_Blue=51", "PalletVisible=TRUE"}));
+    // Its popup is the sectioned elevator's own, not the other lifts' one.
+    CScopedMenuRecorder menus;
+    pLift->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 436u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 0);
     doc.CloseDocument();
 }
 

@@ -4,10 +4,14 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
@@ -163,10 +167,14 @@ TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
     CGLInputSection* pIn2 = m.AddInput("IN2");
     CGLOutputSection* pOut = m.AddOutput("OUT");
     CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    m.Wait(pIn2, "L2", "OUT");
+    CTestLoad* pSecond = m.Wait(pIn2, "L2", "OUT");
     m.StepDispatcher();
     m.StepDispatcher();
     ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    // A load leaving while no job of the dispatcher has arrived keeps its marks.
+    pSecond->SetFlagWord(0, 4u);
+    CGLAGVcontroller::NotifyAGVWorkLeft(pOut, pSecond);
+    EXPECT_EQ(pSecond->GetFlagWord(0), 4u);
     EXPECT_TRUE(m.pDispatcher->AcceptsCarFor(pFirst));
     EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
     pFirst->SetFlagWord(0, 4u | 1u);
@@ -950,3 +958,65 @@ TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
     EXPECT_EQ(pCar->m_strDestination, "IN");
 }
 } // namespace
+
+namespace
+{
+class NewDispatcherTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A dispatcher placed by its creation command with no type-defaults file yet is a dark blue
+// box of its own size and writes its colour, as 0..255 cut to whole numbers, as the section's
+// only keys; the next one placed takes the colour the user gave the file. Its popup is the
+// dispatcher's own, and its property page shows neither sizes, speed, bar code and form nor
+// the second and third colours.
+TEST_F(NewDispatcherTypeDefaults, APlacedDispatcherWritesItsColourAndTakesTheFilesColour)
+{
+    CQoremuDoc doc;
+    const auto place = [&doc]() -> CGLAGVcontroller*
+    {
+        doc.ClearSelection();
+        EXPECT_TRUE(doc.OnCreationCommand(33623));
+        doc.ExecutePlacement();
+        return dynamic_cast<CGLAGVcontroller*>(doc.GetElements().back());
+    };
+    CGLAGVcontroller* pFirst = place();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->m_strName.rfind("CARTRACK_CONTROLLER_", 0), 0u) << pFirst->m_strName;
+    EXPECT_FLOAT_EQ(pFirst->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fWidth, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fHeight, 0.8f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1R, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1G, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1B, 0.5f);
+    EXPECT_EQ(pFirst->GetMaxJobsPerDestination(), 1);
+    EXPECT_EQ(pFirst->GetJobOrderMode(), 0);
+    EXPECT_EQ(pFirst->GetDestinationMode(), 0);
+    EXPECT_EQ(pFirst->GetAssignMode(), 0);
+    FlushProfileCache();
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"[AGV Controller]", "Color_1_Red=76",
+                                                     "Color_1_Green=76", "Color_1_Blue=127"}));
+
+    WriteFile("[AGV Controller]\nColor_1_Red=255\nColor_1_Green=0\nColor_1_Blue=51\n");
+    CGLAGVcontroller* pSecond = place();
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pSecond, pFirst);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1R, 1.0f);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1G, 0.0f);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1B, 0.2f);
+
+    CScopedMenuRecorder menus;
+    pSecond->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 7);
+
+    CPropertyList shown;
+    pSecond->GetStandardProperties(shown);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed", "BarCode", "Form"})
+        EXPECT_LT(shown.Find(psz), 0) << psz;
+    for (const char* psz : {"Position", "Rotate", "Color1", "Power", "Visible"})
+        EXPECT_GE(shown.Find(psz), 0) << psz;
+    doc.CloseDocument();
+}
