@@ -166,7 +166,6 @@ int CGLAGVcontroller::ResetForRun()
     m_mapLastChosen.clear();
     m_mapGroups.clear();
     m_mapInputCars.clear();
-    m_bCarGone = false;
     UpdateLitMark();
     return 1;
 }
@@ -197,8 +196,7 @@ void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
     {
         if (pInput == pGone)
             input.cars.clear(); // jobs may still point at this entry
-        if (std::erase(input.cars, pGone) > 0)
-            m_bCarGone = true;
+        std::erase(input.cars, pGone);
     }
 }
 
@@ -275,6 +273,7 @@ CGLAGVcontroller::SInputCars* CGLAGVcontroller::RefreshInputCars(CGLElement* pIn
 {
     SInputCars& input = m_mapInputCars[pInput];
     input.cars.clear();
+    input.nLinks = GetConnectionChanges();
     const std::string strGroup = pInput ? pInput->GetJobRequestGroup() : std::string();
     const std::string& strLink = ControlConnectName(3);
     CConnectionPos pos = FindConnection(this, strLink);
@@ -321,26 +320,18 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
 
 void CGLAGVcontroller::FindGoneDestinations()
 {
-    if ((!m_bDestinationGone && !m_bCarGone) || GetConnectionChanges() == m_nLinksLookedUp)
+    if (!m_bDestinationGone || GetConnectionChanges() == m_nLinksLookedUp)
         return;
     m_nLinksLookedUp = GetConnectionChanges();
-    if (m_bDestinationGone)
-    {
-        bool bStillGone = false;
-        for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
-            for (const CMessage* p : *pList)
-                if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
-                {
-                    places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
-                    bStillGone = bStillGone || places.pDestination == nullptr;
-                }
-        m_bDestinationGone = bStillGone;
-    }
-    // The cars each input section may send, a car brought back among them.
-    if (m_bCarGone)
-        for (auto& [pJob, places] : m_mapPlaces)
-            if (places.pInput != nullptr)
-                places.pCars = RefreshInputCars(places.pInput);
+    bool bStillGone = false;
+    for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        for (const CMessage* p : *pList)
+            if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
+            {
+                places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
+                bStillGone = bStillGone || places.pDestination == nullptr;
+            }
+    m_bDestinationGone = bStillGone;
 }
 
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
@@ -536,7 +527,10 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     else
     {
         SInputCars* pCars = PlacesOf(pJob).pCars;
-        CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
+        // A car linked while the job waited is one of its candidates too.
+        if (pCars == nullptr || pCars->nLinks != GetConnectionChanges())
+            pCars = RefreshInputCars(pInput);
+        CGLCar* pCar = NearestAvailableCar(pCars->cars, pInput);
         if (pCar == nullptr)
             return false;
         // Listed as assigned only once sent: an idle car sent along its own track re-enters it,
@@ -651,7 +645,6 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
         m_mapLastChosen.clear();
         m_mapGroups.clear();
         m_mapInputCars.clear();
-        m_bCarGone = false;
     }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)

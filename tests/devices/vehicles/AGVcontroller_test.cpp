@@ -930,6 +930,30 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
     }
 }
 
+// A job waiting for a car while the dispatcher has none gets the car the user links to the
+// dispatcher afterwards, in the next sub-step.
+TEST(AGVcontroller, ACarLinkedWhileAJobWaitsIsSentForIt)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->SetLocalX(10.0f);
+    CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
+    CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no car for it yet";
+    AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pCar->m_strDestination, "IN");
+    EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
+}
+
 // A car deleted while a job waits for one, and brought back by undo, is sent for it.
 TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
 {
