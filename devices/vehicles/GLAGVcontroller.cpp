@@ -245,7 +245,10 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
     places.pInput = pSection;
     places.pCars = RefreshInputCars(pSection);
     if (m_nDestinationMode == 0)
+    {
         places.pDestination = FindLinkedElement(pLoad->m_strDestination);
+        places.nLinksTried = GetConnectionChanges();
+    }
     else
         places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
     UpdateLitMark();
@@ -257,6 +260,7 @@ CGLAGVcontroller::SGroup* CGLAGVcontroller::RefreshGroup(const std::string& strG
     if (group.pLast != nullptr)
         m_mapLastChosen[strGroup] = group.pLast->m_strName;
     group.members.clear();
+    group.nLinks = GetConnectionChanges();
     CollectGroupMembers(strGroup, group.members);
     group.pLast = nullptr;
     if (auto last = m_mapLastChosen.find(strGroup); last != m_mapLastChosen.end())
@@ -444,23 +448,20 @@ CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
     SJobPlaces& places = PlacesOf(pJob);
     if (m_nDestinationMode > 0)
     {
-        if (places.pGroup == nullptr) // made while destinations were named by the load
+        // Gathered again from the links once they have changed: members linked later, or
+        // deleted and brought back by undo, serve the jobs that wait. (No group yet: the job was
+        // made while destinations were named by the load.)
+        if (places.pGroup == nullptr || places.pGroup->nLinks != GetConnectionChanges())
             places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
         CGLElement* pMember = ChooseMember(*places.pGroup);
-        // No member left: gathered again from the links once they have changed, so that members
-        // deleted and brought back by undo (or linked later) serve the jobs that wait for it.
-        if (pMember == nullptr && places.nLinksTried != GetConnectionChanges())
-        {
-            places.nLinksTried = GetConnectionChanges();
-            pMember = ChooseMember(*RefreshGroup(pJob->GetStringParam(GROUP)));
-        }
         if (pMember != nullptr)
             places.pDestination = pMember; // its name goes into the job when it is written
         return pMember;
     }
-    // Not found (yet): looked for again, as the job names it, once the links have changed; a
-    // destination deleted and brought back by undo, or linked later, is the job's again.
-    if (places.pDestination == nullptr && places.nLinksTried != GetConnectionChanges())
+    // Looked for again, as the job names it, once the links have changed: a destination
+    // deleted and brought back by undo, or linked later, is the job's again, and one unlinked
+    // is not.
+    if (places.nLinksTried != GetConnectionChanges())
     {
         places.nLinksTried = GetConnectionChanges();
         places.pDestination = FindLinkedElement(pJob->GetStringParam(DESTINATION));

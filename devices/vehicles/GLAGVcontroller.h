@@ -81,11 +81,13 @@ public:
 
 private:
     // A destination group's members in link order and the member chosen last, found when a
-    // job for the group is made, so that choosing a member in the step compares no names.
+    // job for the group is made and again once the dispatcher's links have changed since
+    // (nLinks), so that choosing a member in the step compares no names.
     struct SGroup
     {
         CElementList members;
         CGLElement* pLast = nullptr;
+        std::uint32_t nLinks = ~0u;
     };
     // The cars that may serve an input section (of its JobRequestGroup), found when a job
     // from it is made and again once the dispatcher's links have changed since (nLinks).
@@ -103,8 +105,8 @@ private:
         CGLElement* pDestination = nullptr;
         SGroup* pGroup = nullptr;
         SInputCars* pCars = nullptr;
-        // The dispatcher's link changes when its destination or group was last looked for in
-        // vain: looked for again only once its links have changed since.
+        // The dispatcher's link changes when its destination was last looked for: looked for
+        // again only once its links have changed since.
         std::uint32_t nLinksTried = ~0u;
     };
     SJobPlaces& PlacesOf(const CMessage* pJob);

@@ -930,6 +930,48 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
     }
 }
 
+// A waiting job's destination is the element of its name among the dispatcher's links as they
+// are when the job is looked at: unlinked by the user, it holds the job until linked again.
+TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    m.Wait(pIn, "L1", "OUT");
+    RemoveNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
+    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+}
+
+// A group job waiting while every member has its open job goes to a member the user links to
+// the dispatcher afterwards, in the next sub-step, and the load is labelled for it.
+TEST(AGVcontroller, AGroupMemberLinkedWhileAJobWaitsTakesIt)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(2);
+    m.pDispatcher->SetJobOrderMode(1);
+    CGLInputSection* pIn1 = m.AddInput("IN1");
+    CGLInputSection* pIn2 = m.AddInput("IN2");
+    m.AddOutput("M1", "G");
+    auto* pLater =
+        m.model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "M2", 0, &m.model.m_doc, nullptr));
+    pLater->SetGroupName("G");
+    m.Wait(pIn1, "L1", "G");
+    m.StepDispatcher();
+    CTestLoad* pSecond = m.Wait(pIn2, "L2", "G");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "M1 has its open job";
+    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pLater);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pSecond->m_strDestination, "M2");
+}
+
 // A job waiting for a car while the dispatcher has none gets the car the user links to the
 // dispatcher afterwards, in the next sub-step.
 TEST(AGVcontroller, ACarLinkedWhileAJobWaitsIsSentForIt)
