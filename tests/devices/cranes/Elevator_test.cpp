@@ -670,3 +670,54 @@ TEST(ElevatorCommands, SectionsAddedByTheCommandsTakeTheirPlacesAndGoWithTheElev
     EXPECT_EQ(pBack->GetInputSection(0)->GetParentDevice(), pBack);
     doc.CloseDocument();
 }
+
+// The section a carried load's destination names, deleted by the user while the elevator takes
+// the load there and brought back by undo, is that load's receiver again: the elevator hands
+// the load over to it.
+TEST(ElevatorCommands, ASectionDeletedAndBroughtBackWhileALoadRidesToItStillTakesIt)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33076));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    for (unsigned nCommand : {32841u, 32842u, 32842u}) // an input, two outputs
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pLift);
+        ASSERT_TRUE(doc.OnCreationCommand(nCommand));
+    }
+    CGLElement* pIn = pLift->GetInputSection(0);
+    CGLElement* pUpper = pLift->GetOutputSection(1); // on the second floor
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pUpper, nullptr);
+    pLift->SetPlatformPosition(pIn->m_fHeight - pLift->GetPlatformHeight());
+    auto* pRequest = new CMessage;
+    pRequest->SetFloatParam("m_fYDestination", pIn->m_fPositionZ + pIn->m_fHeight);
+    pRequest->SetStringParam("m_strDestinationElementName", pIn->m_strName);
+    pLift->ReceiveTransportInstruction(pRequest);
+    pLift->TransferStep(0.1f, 0, nullptr);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pUpper->m_strName);
+    ASSERT_TRUE(pLift->AddBox(pBox));
+    for (int i = 0; i < 5; ++i)
+        pLift->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pLift->GetElevatorState(), CGLElevator::STATE_CARRYING);
+    const std::string strUpper = pUpper->m_strName;
+    doc.ClearSelection();
+    doc.SelectElement(pUpper);
+    doc.OnDelete();
+    ASSERT_EQ(doc.FindElementByName(strUpper), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pLift->GetOutputSection(1), pUpper);
+    for (int i = 0; i < 60; ++i)
+        pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(pLift->GetCarriedLoad(), nullptr);
+    EXPECT_EQ(pUpper->m_pHeldObject1, pBox);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(),
+                    3.0f + pUpper->m_fHeight - pLift->GetPlatformHeight());
+    doc.CloseDocument();
+}
