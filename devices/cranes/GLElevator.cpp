@@ -228,6 +228,11 @@ int CGLElevator::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     if (nPlace < 0 || nPlace >= ElevatorParts::MAX_PLACES)
         return 0;
     (bInput ? m_apInput : m_apOutput)[static_cast<std::size_t>(nPlace)] = pChild;
+    // A section put back by undo is again the receiver its name gives the carried load (the
+    // hand-over looks up no names).
+    if (m_pDeliveryTarget == nullptr && m_pHeldObject2 != nullptr && pChild != nullptr &&
+        pChild->m_strName == m_pHeldObject2->m_strDestination)
+        m_pDeliveryTarget = pChild;
     return 1;
 }
 

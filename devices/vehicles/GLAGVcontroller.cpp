@@ -166,7 +166,6 @@ int CGLAGVcontroller::ResetForRun()
     m_mapLastChosen.clear();
     m_mapGroups.clear();
     m_mapInputCars.clear();
-    m_bCarGone = false;
     UpdateLitMark();
     return 1;
 }
@@ -197,8 +196,7 @@ void CGLAGVcontroller::OnElementDeleted(CGLElement* pGone)
     {
         if (pInput == pGone)
             input.cars.clear(); // jobs may still point at this entry
-        if (std::erase(input.cars, pGone) > 0)
-            m_bCarGone = true;
+        std::erase(input.cars, pGone);
     }
 }
 
@@ -247,7 +245,10 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
     places.pInput = pSection;
     places.pCars = RefreshInputCars(pSection);
     if (m_nDestinationMode == 0)
+    {
         places.pDestination = FindLinkedElement(pLoad->m_strDestination);
+        places.nLinksTried = GetConnectionChanges();
+    }
     else
         places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
     UpdateLitMark();
@@ -259,6 +260,7 @@ CGLAGVcontroller::SGroup* CGLAGVcontroller::RefreshGroup(const std::string& strG
     if (group.pLast != nullptr)
         m_mapLastChosen[strGroup] = group.pLast->m_strName;
     group.members.clear();
+    group.nLinks = GetConnectionChanges();
     CollectGroupMembers(strGroup, group.members);
     group.pLast = nullptr;
     if (auto last = m_mapLastChosen.find(strGroup); last != m_mapLastChosen.end())
@@ -275,6 +277,7 @@ CGLAGVcontroller::SInputCars* CGLAGVcontroller::RefreshInputCars(CGLElement* pIn
 {
     SInputCars& input = m_mapInputCars[pInput];
     input.cars.clear();
+    input.nLinks = GetConnectionChanges();
     const std::string strGroup = pInput ? pInput->GetJobRequestGroup() : std::string();
     const std::string& strLink = ControlConnectName(3);
     CConnectionPos pos = FindConnection(this, strLink);
@@ -321,26 +324,18 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
 
 void CGLAGVcontroller::FindGoneDestinations()
 {
-    if ((!m_bDestinationGone && !m_bCarGone) || GetConnectionChanges() == m_nLinksLookedUp)
+    if (!m_bDestinationGone || GetConnectionChanges() == m_nLinksLookedUp)
         return;
     m_nLinksLookedUp = GetConnectionChanges();
-    if (m_bDestinationGone)
-    {
-        bool bStillGone = false;
-        for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
-            for (const CMessage* p : *pList)
-                if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
-                {
-                    places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
-                    bStillGone = bStillGone || places.pDestination == nullptr;
-                }
-        m_bDestinationGone = bStillGone;
-    }
-    // The cars each input section may send, a car brought back among them.
-    if (m_bCarGone)
-        for (auto& [pJob, places] : m_mapPlaces)
-            if (places.pInput != nullptr)
-                places.pCars = RefreshInputCars(places.pInput);
+    bool bStillGone = false;
+    for (const auto* pList : {&m_listAssignedJobs, &m_listPickedUpJobs, &m_listArrivedJobs})
+        for (const CMessage* p : *pList)
+            if (SJobPlaces& places = PlacesOf(p); places.pDestination == nullptr)
+            {
+                places.pDestination = FindLinkedElement(p->GetStringParam(DESTINATION));
+                bStillGone = bStillGone || places.pDestination == nullptr;
+            }
+    m_bDestinationGone = bStillGone;
 }
 
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
@@ -453,23 +448,20 @@ CGLElement* CGLAGVcontroller::ResolveDestination(CMessage* pJob)
     SJobPlaces& places = PlacesOf(pJob);
     if (m_nDestinationMode > 0)
     {
-        if (places.pGroup == nullptr) // made while destinations were named by the load
+        // Gathered again from the links once they have changed: members linked later, or
+        // deleted and brought back by undo, serve the jobs that wait. (No group yet: the job was
+        // made while destinations were named by the load.)
+        if (places.pGroup == nullptr || places.pGroup->nLinks != GetConnectionChanges())
             places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
         CGLElement* pMember = ChooseMember(*places.pGroup);
-        // No member left: gathered again from the links once they have changed, so that members
-        // deleted and brought back by undo (or linked later) serve the jobs that wait for it.
-        if (pMember == nullptr && places.nLinksTried != GetConnectionChanges())
-        {
-            places.nLinksTried = GetConnectionChanges();
-            pMember = ChooseMember(*RefreshGroup(pJob->GetStringParam(GROUP)));
-        }
         if (pMember != nullptr)
             places.pDestination = pMember; // its name goes into the job when it is written
         return pMember;
     }
-    // Not found (yet): looked for again, as the job names it, once the links have changed; a
-    // destination deleted and brought back by undo, or linked later, is the job's again.
-    if (places.pDestination == nullptr && places.nLinksTried != GetConnectionChanges())
+    // Looked for again, as the job names it, once the links have changed: a destination
+    // deleted and brought back by undo, or linked later, is the job's again, and one unlinked
+    // is not.
+    if (places.nLinksTried != GetConnectionChanges())
     {
         places.nLinksTried = GetConnectionChanges();
         places.pDestination = FindLinkedElement(pJob->GetStringParam(DESTINATION));
@@ -536,7 +528,10 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     else
     {
         SInputCars* pCars = PlacesOf(pJob).pCars;
-        CGLCar* pCar = pCars ? NearestAvailableCar(pCars->cars, pInput) : nullptr;
+        // A car linked while the job waited is one of its candidates too.
+        if (pCars == nullptr || pCars->nLinks != GetConnectionChanges())
+            pCars = RefreshInputCars(pInput);
+        CGLCar* pCar = NearestAvailableCar(pCars->cars, pInput);
         if (pCar == nullptr)
             return false;
         // Listed as assigned only once sent: an idle car sent along its own track re-enters it,
@@ -651,7 +646,6 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
         m_mapLastChosen.clear();
         m_mapGroups.clear();
         m_mapInputCars.clear();
-        m_bCarGone = false;
     }
     const int nVer = ar.SerializeVersion(AGV_VERSION, "CGLAGVcontroller");
     if (!ar.IsStoring() && nVer < AGV_V4_ASSIGN)

@@ -81,17 +81,20 @@ public:
 
 private:
     // A destination group's members in link order and the member chosen last, found when a
-    // job for the group is made, so that choosing a member in the step compares no names.
+    // job for the group is made and again once the dispatcher's links have changed since
+    // (nLinks), so that choosing a member in the step compares no names.
     struct SGroup
     {
         CElementList members;
         CGLElement* pLast = nullptr;
+        std::uint32_t nLinks = ~0u;
     };
     // The cars that may serve an input section (of its JobRequestGroup), found when a job
-    // from it is made.
+    // from it is made and again once the dispatcher's links have changed since (nLinks).
     struct SInputCars
     {
         std::vector<CGLCar*> cars;
+        std::uint32_t nLinks = ~0u;
     };
     // The elements a job names, found once: its input section, its group and (once known)
     // its destination. Names are unique in a model, so comparing these equals comparing the
@@ -102,8 +105,8 @@ private:
         CGLElement* pDestination = nullptr;
         SGroup* pGroup = nullptr;
         SInputCars* pCars = nullptr;
-        // The dispatcher's link changes when its destination or group was last looked for in
-        // vain: looked for again only once its links have changed since.
+        // The dispatcher's link changes when its destination was last looked for: looked for
+        // again only once its links have changed since.
         std::uint32_t nLinksTried = ~0u;
     };
     SJobPlaces& PlacesOf(const CMessage* pJob);
@@ -117,8 +120,7 @@ private:
     CGLElement* ResolveDestination(CMessage* pJob);
     // Once the dispatcher's links have changed (an undo gives them back), a started job whose
     // destination was deleted looks for it again by the name it holds (it counts for that
-    // destination again and follows its load there), and the input sections' cars are gathered
-    // again (a car brought back is sent for a waiting job). Nothing is looked up otherwise.
+    // destination again and follows its load there). Nothing is looked up otherwise.
     void FindGoneDestinations();
     void CollectGroupMembers(const std::string& strGroup, CElementList& members);
     // Writes the members chosen last and the jobs' chosen destinations back as names.
@@ -136,7 +138,6 @@ private:
     int m_nAssignMode = 0;
     std::map<std::string, std::string> m_mapLastChosen;
     bool m_bDestinationGone = false;    // a job's destination was deleted since it was found
-    bool m_bCarGone = false;            // a car was deleted during the run
     std::uint32_t m_nLinksLookedUp = 0; // the link changes when the gone were last looked for
     std::unordered_map<const CMessage*, SJobPlaces> m_mapPlaces; // looked up by job only
     std::unordered_map<std::string, SGroup> m_mapGroups;         // nodes stay where they are

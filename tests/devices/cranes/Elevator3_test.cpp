@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLElevator3.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -1091,4 +1092,72 @@ TEST_F(Elevator3TypeDefaults, ALowerFrameFromTheTypeDefaultsKeepsTheFloorsOfTheM
         EXPECT_EQ(pLift->GetNumOfFloors(), c.nFloors) << c.floors[1];
         doc.CloseDocument();
     }
+}
+
+// A circulating elevator placed by its creation command with no type-defaults file yet starts
+// with its own values, stopped and ready for every station's load, and writes its whole section
+// from them in the file's forms; its popup is the elevators' one.
+TEST_F(Elevator3TypeDefaults, APlacedLoopStartsWithItsOwnValuesAndWritesThemToANewFile)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33228));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    EXPECT_FLOAT_EQ(pLift->GetVerticalSpeed(), 0.7f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneHeight(), 4.5f);
+    EXPECT_FLOAT_EQ(pLift->m_fHeight, 4.5f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneBaseLength(), 1.7f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneBaseHeight(), 0.13f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneBaseWidth(), 0.2f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformLength(), 0.8f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformHeight(), 0.05f);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformWidth(), 1.1f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneColumnDiameter(), 0.15f);
+    EXPECT_FLOAT_EQ(pLift->GetCraneLength(), 1.3f);
+    EXPECT_FLOAT_EQ(pLift->GetBeamThickness(), 0.1f);
+    EXPECT_EQ(pLift->GetPlatformCount(), 4);
+    EXPECT_EQ(pLift->GetNumOfFloors(), 2);
+    EXPECT_FLOAT_EQ(pLift->m_fLength, 1.6f);
+    EXPECT_FLOAT_EQ(pLift->m_fWidth, 1.0f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor1B, 0.2f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor2R, 0.5f);
+    EXPECT_FLOAT_EQ(pLift->m_fColor2B, 0.1f);
+    EXPECT_EQ(pLift->GetDestination(), "NO CONDITION");
+    EXPECT_EQ(pLift->IsReadyForLoad(), 1);
+    EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_FLOAT_EQ(pLift->GetLoopPosition(), 0.0f);
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    for (int r = 0; r < CGLElevator3::STOP_ROWS; ++r)
+        for (int c = 0; c < CGLElevator3::STOP_PLACES; ++c)
+            ASSERT_EQ(pLift->GetStopPlatform(r, c), -1) << r << "," << c;
+    FlushProfileCache();
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"[Elevator3]",
+                                                     "CraneSpeed=42.000000",
+                                                     "CraneBaseLength=1.700000",
+                                                     "CraneBaseHeight=0.130000",
+                                                     "CraneBaseWidth=0.200000",
+                                                     "CraneHeight=4.500000",
+                                                     "CranePlatformLength=0.800000",
+                                                     "CranePlatformHeight=0.050000",
+                                                     "CranePlatformWidth=1.100000",
+                                                     "CraneLength=1.300000",
+                                                     "CraneColumnDiameter=0.150000",
+                                                     "HeightPer1Floor=3.000000",
+                                                     "PlatformCount=4.000000",
+                                                     "Color_1_Red=178",
+                                                     "Color_1_Green=178",
+                                                     "Color_1_Blue=51",
+                                                     "Color_2_Red=127",
+                                                     "Color_2_Green=127",
+                                                     "Color_2_Blue=25",
+                                                     "PalletVisible=TRUE"}));
+    CScopedMenuRecorder menus;
+    pLift->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 458u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
+    doc.CloseDocument();
 }

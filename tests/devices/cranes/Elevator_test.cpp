@@ -1,6 +1,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLElevator.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -431,6 +432,12 @@ TEST_F(NewElevatorTypeDefaults, APlacedElevatorStartsWithItsOwnValuesAndWritesTh
                   "ReturnInpout=FALSE", "Height=5.000000", "PlatformLength=1.200000",
                   "PlatformHeight=0.050000", "PlatformWidth=1.100000", "Color_1_Red=178",
                   "Color_1_Green=178", "Color_1_Blue=51", "PalletVisible=TRUE"}));
+    // Its popup is the sectioned elevator's own, not the other lifts' one.
+    CScopedMenuRecorder menus;
+    pLift->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 436u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 0);
     doc.CloseDocument();
 }
 
@@ -661,5 +668,56 @@ TEST(ElevatorCommands, SectionsAddedByTheCommandsTakeTheirPlacesAndGoWithTheElev
     ASSERT_NE(pBack->GetInputSection(0), nullptr);
     EXPECT_EQ(pBack->GetInputSection(0)->m_strName, strFirstIn);
     EXPECT_EQ(pBack->GetInputSection(0)->GetParentDevice(), pBack);
+    doc.CloseDocument();
+}
+
+// The section a carried load's destination names, deleted by the user while the elevator takes
+// the load there and brought back by undo, is that load's receiver again: the elevator hands
+// the load over to it.
+TEST(ElevatorCommands, ASectionDeletedAndBroughtBackWhileALoadRidesToItStillTakesIt)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33076));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    for (unsigned nCommand : {32841u, 32842u, 32842u}) // an input, two outputs
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pLift);
+        ASSERT_TRUE(doc.OnCreationCommand(nCommand));
+    }
+    CGLElement* pIn = pLift->GetInputSection(0);
+    CGLElement* pUpper = pLift->GetOutputSection(1); // on the second floor
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pUpper, nullptr);
+    pLift->SetPlatformPosition(pIn->m_fHeight - pLift->GetPlatformHeight());
+    auto* pRequest = new CMessage;
+    pRequest->SetFloatParam("m_fYDestination", pIn->m_fPositionZ + pIn->m_fHeight);
+    pRequest->SetStringParam("m_strDestinationElementName", pIn->m_strName);
+    pLift->ReceiveTransportInstruction(pRequest);
+    pLift->TransferStep(0.1f, 0, nullptr);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pUpper->m_strName);
+    ASSERT_TRUE(pLift->AddBox(pBox));
+    for (int i = 0; i < 5; ++i)
+        pLift->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pLift->GetElevatorState(), CGLElevator::STATE_CARRYING);
+    const std::string strUpper = pUpper->m_strName;
+    doc.ClearSelection();
+    doc.SelectElement(pUpper);
+    doc.OnDelete();
+    ASSERT_EQ(doc.FindElementByName(strUpper), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pLift->GetOutputSection(1), pUpper);
+    for (int i = 0; i < 60; ++i)
+        pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(pLift->GetCarriedLoad(), nullptr);
+    EXPECT_EQ(pUpper->m_pHeldObject1, pBox);
+    EXPECT_FLOAT_EQ(pLift->GetPlatformPosition(),
+                    3.0f + pUpper->m_fHeight - pLift->GetPlatformHeight());
     doc.CloseDocument();
 }

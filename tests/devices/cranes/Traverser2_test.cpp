@@ -173,7 +173,9 @@ TEST(CGLTraverser2, DefaultsPointsAndStationsBesideTheTrack)
     CScopedMenuRecorder menus;
     car.ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
-    EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0) << "popup 1 of menu 448";
+    EXPECT_GT(menus.GetTracked()[0].m_pMenu->GetItemCount(), 0);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 448u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 1);
 }
 
 TEST(CGLTraverser2, FetchesTransfersAndDeliversEachLoadOnItsOwnTrip)

@@ -1,6 +1,7 @@
 #include "data/JobRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
@@ -375,6 +376,12 @@ TEST(CGLTurnTable, TypeDefaultsSectionAndProperties)
     for (const char* psz : {"Color3", "BarCode", "Form"})
         EXPECT_EQ(std::find(names.begin(), names.end(), psz), names.end()) << psz;
     DeletePropertyList(list);
+
+    CScopedMenuRecorder menus;
+    table.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 396u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 5);
 }
 
 TEST(CGLTurnTable, WorkPointsFollowTheFrameAndTheTurn)

@@ -4,10 +4,14 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
@@ -163,10 +167,14 @@ TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
     CGLInputSection* pIn2 = m.AddInput("IN2");
     CGLOutputSection* pOut = m.AddOutput("OUT");
     CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    m.Wait(pIn2, "L2", "OUT");
+    CTestLoad* pSecond = m.Wait(pIn2, "L2", "OUT");
     m.StepDispatcher();
     m.StepDispatcher();
     ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    // A load leaving while no job of the dispatcher has arrived keeps its marks.
+    pSecond->SetFlagWord(0, 4u);
+    CGLAGVcontroller::NotifyAGVWorkLeft(pOut, pSecond);
+    EXPECT_EQ(pSecond->GetFlagWord(0), 4u);
     EXPECT_TRUE(m.pDispatcher->AcceptsCarFor(pFirst));
     EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
     pFirst->SetFlagWord(0, 4u | 1u);
@@ -922,6 +930,72 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
     }
 }
 
+// A waiting job's destination is the element of its name among the dispatcher's links as they
+// are when the job is looked at: unlinked by the user, it holds the job until linked again.
+TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    m.Wait(pIn, "L1", "OUT");
+    RemoveNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
+    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+}
+
+// A group job waiting while every member has its open job goes to a member the user links to
+// the dispatcher afterwards, in the next sub-step, and the load is labelled for it.
+TEST(AGVcontroller, AGroupMemberLinkedWhileAJobWaitsTakesIt)
+{
+    CDispatchModel m;
+    m.pDispatcher->SetDestinationMode(2);
+    m.pDispatcher->SetJobOrderMode(1);
+    CGLInputSection* pIn1 = m.AddInput("IN1");
+    CGLInputSection* pIn2 = m.AddInput("IN2");
+    m.AddOutput("M1", "G");
+    auto* pLater =
+        m.model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "M2", 0, &m.model.m_doc, nullptr));
+    pLater->SetGroupName("G");
+    m.Wait(pIn1, "L1", "G");
+    m.StepDispatcher();
+    CTestLoad* pSecond = m.Wait(pIn2, "L2", "G");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "M1 has its open job";
+    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pLater);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pSecond->m_strDestination, "M2");
+}
+
+// A job waiting for a car while the dispatcher has none gets the car the user links to the
+// dispatcher afterwards, in the next sub-step.
+TEST(AGVcontroller, ACarLinkedWhileAJobWaitsIsSentForIt)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->SetLocalX(10.0f);
+    CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
+    CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "no car for it yet";
+    AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pCar->m_strDestination, "IN");
+    EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
+}
+
 // A car deleted while a job waits for one, and brought back by undo, is sent for it.
 TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
 {
@@ -950,3 +1024,65 @@ TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
     EXPECT_EQ(pCar->m_strDestination, "IN");
 }
 } // namespace
+
+namespace
+{
+class NewDispatcherTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A dispatcher placed by its creation command with no type-defaults file yet is a dark blue
+// box of its own size and writes its colour, as 0..255 cut to whole numbers, as the section's
+// only keys; the next one placed takes the colour the user gave the file. Its popup is the
+// dispatcher's own, and its property page shows neither sizes, speed, bar code and form nor
+// the second and third colours.
+TEST_F(NewDispatcherTypeDefaults, APlacedDispatcherWritesItsColourAndTakesTheFilesColour)
+{
+    CQoremuDoc doc;
+    const auto place = [&doc]() -> CGLAGVcontroller*
+    {
+        doc.ClearSelection();
+        EXPECT_TRUE(doc.OnCreationCommand(33623));
+        doc.ExecutePlacement();
+        return dynamic_cast<CGLAGVcontroller*>(doc.GetElements().back());
+    };
+    CGLAGVcontroller* pFirst = place();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->m_strName.rfind("CARTRACK_CONTROLLER_", 0), 0u) << pFirst->m_strName;
+    EXPECT_FLOAT_EQ(pFirst->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fWidth, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fHeight, 0.8f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1R, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1G, 0.3f);
+    EXPECT_FLOAT_EQ(pFirst->m_fColor1B, 0.5f);
+    EXPECT_EQ(pFirst->GetMaxJobsPerDestination(), 1);
+    EXPECT_EQ(pFirst->GetJobOrderMode(), 0);
+    EXPECT_EQ(pFirst->GetDestinationMode(), 0);
+    EXPECT_EQ(pFirst->GetAssignMode(), 0);
+    FlushProfileCache();
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"[AGV Controller]", "Color_1_Red=76",
+                                                     "Color_1_Green=76", "Color_1_Blue=127"}));
+
+    WriteFile("[AGV Controller]\nColor_1_Red=255\nColor_1_Green=0\nColor_1_Blue=51\n");
+    CGLAGVcontroller* pSecond = place();
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pSecond, pFirst);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1R, 1.0f);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1G, 0.0f);
+    EXPECT_FLOAT_EQ(pSecond->m_fColor1B, 0.2f);
+
+    CScopedMenuRecorder menus;
+    pSecond->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 446u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 7);
+
+    CPropertyList shown;
+    pSecond->GetStandardProperties(shown);
+    for (const char* psz : {"Dimention", "Color2", "Color3", "Speed", "BarCode", "Form"})
+        EXPECT_LT(shown.Find(psz), 0) << psz;
+    for (const char* psz : {"Position", "Rotate", "Color1", "Power", "Visible"})
+        EXPECT_GE(shown.Find(psz), 0) << psz;
+    doc.CloseDocument();
+}
