@@ -2393,3 +2393,52 @@ TEST(CGLDecisionPointConveyer, AnArrivingLoadIsTracedAndStandsAtTheInlet)
     EXPECT_EQ(pB->GetLocalX(), 0.4f);
     EXPECT_EQ(pB->GetParentDevice(), nullptr);
 }
+
+// The run reset, as the document runs it at a run start, sends a pusher caught mid-push back,
+// forgets a dwell half waited and clears the trigger bit: the next run's load waits its whole
+// push time (1.0 s from its request) or its whole dwell (more than 1.0 s) again.
+TEST(CGLDecisionPointConveyer, TheRunResetStartsAPushOrADwellCaughtMidWayAfresh)
+{
+    for (const int nForm : {static_cast<int>(CGLDecisionPointConveyer::FORM_SIDE_PUSHER),
+                            static_cast<int>(CGLDecisionPointConveyer::FORM_PLAIN)})
+    {
+        SCOPED_TRACE(nForm);
+        const bool bPusher = nForm == CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = nForm;
+        dp.m_bDwellAtBranch = 1;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        ASSERT_EQ(dp.ReadPLCPoint(1000062, 1), 1);
+        CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
+        for (int i = 0; i < 60 && dp.m_nPusherState == 0 && (p->m_Flags[0] & DP_LOAD_WAITING) == 0;
+             ++i)
+            model.Step();
+        model.Step(10); // half of the push or of the dwell
+        ASSERT_EQ(dp.m_nPusherState != 0, bPusher);
+        ASSERT_EQ(dp.m_fDwellElapsed > 0.4f, !bPusher);
+
+        model.m_doc.OnSimulationReset();
+        EXPECT_EQ(dp.m_nPusherState, 0);
+        EXPECT_EQ(dp.PusherStroke(), 0.0);
+        EXPECT_EQ(dp.GetPLCSignalBit(1000031), 1); // back
+        EXPECT_EQ(dp.m_fDwellElapsed, 0.0f);
+        EXPECT_EQ(dp.m_nControlWord & 0x4000u, 0u);
+
+        int nSteps = 0;
+        for (; nSteps < 60 && dp.m_ChildList.empty(); ++nSteps)
+            model.Step();
+        ASSERT_EQ(dp.m_ChildList, CElementList{p});
+        // Both count from the first sub-step after the reset: the push's request counts its own
+        // sub-step, the dwell ends once more than 1.0 s has added up.
+        if (bPusher)
+        {
+            EXPECT_NEAR(nSteps * 0.05, 1.0, 1e-6);
+        }
+        else
+        {
+            EXPECT_NEAR(nSteps * 0.05, 1.0, 0.051);
+        }
+    }
+}
