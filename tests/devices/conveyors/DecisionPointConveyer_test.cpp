@@ -2442,3 +2442,43 @@ TEST(CGLDecisionPointConveyer, TheRunResetStartsAPushOrADwellCaughtMidWayAfresh)
         }
     }
 }
+
+// A deleted last load of the main line or of a branch lane adds its length to the element's
+// spare length value (half the Length, 1.05, to start with); a load with one behind it adds
+// nothing.
+TEST(CGLDecisionPointConveyer, ADeletedLastLoadOfALaneAddsItsLengthToTheSpareLength)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;
+    ASSERT_FLOAT_EQ(dp.m_fRoomLength, 1.05f);
+    CTestLoad* pMainHead = model.Place("MAIN_HEAD", 1.5f, 0.2f);
+    CTestLoad* pMainLast = model.Place("MAIN_LAST", 0.5f, 0.25f);
+    auto onLane = [&](CElementList& lane, const char* pszName, float x, float fLength)
+    {
+        CTestLoad* p = model.AddLoad(pszName, fLength);
+        p->SetLocalX(x);
+        p->m_pParentDevice = &dp;
+        lane.push_back(p);
+        return p;
+    };
+    CTestLoad* pLane1Head = onLane(dp.m_ChildList, "LANE1_HEAD", 0.8f, 0.3f);
+    CTestLoad* pLane1Last = onLane(dp.m_ChildList, "LANE1_LAST", 0.3f, 0.35f);
+    CTestLoad* pLane2Last = onLane(dp.m_BranchList2, "LANE2_LAST", 0.5f, 0.15f);
+    struct
+    {
+        CTestLoad* pLoad;
+        float fSpare; // the value after its deletion
+    } const aCases[] = {
+        {pMainHead, 1.05f},  {pLane1Head, 1.05f}, {pMainLast, 1.3f},
+        {pLane1Last, 1.65f}, {pLane2Last, 1.8f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pLoad->m_strName);
+        model.m_doc.SelectElement(c.pLoad);
+        model.m_doc.OnDelete();
+        EXPECT_NEAR(dp.m_fRoomLength, c.fSpare, 1e-5f);
+    }
+    EXPECT_EQ(dp.GetWorkCount(), 0);
+}
