@@ -2482,3 +2482,49 @@ TEST(CGLDecisionPointConveyer, ADeletedLastLoadOfALaneAddsItsLengthToTheSpareLen
     }
     EXPECT_EQ(dp.GetWorkCount(), 0);
 }
+
+// Loads fed one by one to a point in random mode reach the outlets the draw sends them to: with
+// weights 1 and 1 about half of them take branch 1; with both weights 0 all go straight on; in
+// the cross form with only branch 2 weighted all take branch 2.
+TEST(CGLDecisionPointConveyer, RandomModeSendsFedLoadsToTheOutletsByTheirWeights)
+{
+    struct
+    {
+        int nSide;
+        float fMain, fBranch, fBranch2;
+        int nMainLow, nMainHigh, nBranch2; // arrivals of 100 at the main outlet and at branch 2
+    } const aCases[] = {
+        {CGLDecisionPointConveyer::SIDE_RIGHT, 1.0f, 1.0f, 0.0f, 35, 65, 0},
+        {CGLDecisionPointConveyer::SIDE_RIGHT, 0.0f, 0.0f, 0.0f, 100, 100, 0},
+        {CGLDecisionPointConveyer::SIDE_CROSS, 0.0f, 0.0f, 1.0f, 0, 0, 100},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nSide << " " << c.fMain << " " << c.fBranch << " " << c.fBranch2);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CTestSink* pBranch2 = model.Add(new CTestSink("BRANCH2"));
+        dp.m_pBranchNextDevice2 = pBranch2;
+        dp.m_nRightLeft = c.nSide;
+        dp.m_bRandomBranch = 1;
+        dp.m_fMainRatio = c.fMain;
+        dp.m_fBranchRatio = c.fBranch;
+        dp.m_fBranchRatio2 = c.fBranch2;
+        qrand::Seed(7);
+        for (int i = 0; i < 100; ++i)
+        {
+            CTestLoad* p = model.AddLoad("L" + std::to_string(i), 0.3f);
+            ASSERT_EQ(dp.AddBox(p), 1) << i;
+            model.Step(20); // 1 s: a branching load holds the line back for about half of it
+        }
+        model.Step(100);
+        const int nMain = static_cast<int>(model.m_pMain->m_Arrived.size());
+        EXPECT_GE(nMain, c.nMainLow);
+        EXPECT_LE(nMain, c.nMainHigh);
+        EXPECT_EQ(static_cast<int>(pBranch2->m_Arrived.size()), c.nBranch2);
+        EXPECT_EQ(nMain + static_cast<int>(model.m_pBranch->m_Arrived.size()) +
+                      static_cast<int>(pBranch2->m_Arrived.size()),
+                  100);
+    }
+}
