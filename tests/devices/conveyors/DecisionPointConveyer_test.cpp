@@ -2393,3 +2393,138 @@ TEST(CGLDecisionPointConveyer, AnArrivingLoadIsTracedAndStandsAtTheInlet)
     EXPECT_EQ(pB->GetLocalX(), 0.4f);
     EXPECT_EQ(pB->GetParentDevice(), nullptr);
 }
+
+// The run reset, as the document runs it at a run start, sends a pusher caught mid-push back,
+// forgets a dwell half waited and clears the trigger bit: the next run's load waits its whole
+// push time (1.0 s from its request) or its whole dwell (more than 1.0 s) again.
+TEST(CGLDecisionPointConveyer, TheRunResetStartsAPushOrADwellCaughtMidWayAfresh)
+{
+    for (const int nForm : {static_cast<int>(CGLDecisionPointConveyer::FORM_SIDE_PUSHER),
+                            static_cast<int>(CGLDecisionPointConveyer::FORM_PLAIN)})
+    {
+        SCOPED_TRACE(nForm);
+        const bool bPusher = nForm == CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = nForm;
+        dp.m_bDwellAtBranch = 1;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        ASSERT_EQ(dp.ReadPLCPoint(1000062, 1), 1);
+        CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
+        for (int i = 0; i < 60 && dp.m_nPusherState == 0 && (p->m_Flags[0] & DP_LOAD_WAITING) == 0;
+             ++i)
+            model.Step();
+        model.Step(10); // half of the push or of the dwell
+        ASSERT_EQ(dp.m_nPusherState != 0, bPusher);
+        ASSERT_EQ(dp.m_fDwellElapsed > 0.4f, !bPusher);
+
+        model.m_doc.OnSimulationReset();
+        EXPECT_EQ(dp.m_nPusherState, 0);
+        EXPECT_EQ(dp.PusherStroke(), 0.0);
+        EXPECT_EQ(dp.GetPLCSignalBit(1000031), 1); // back
+        EXPECT_EQ(dp.m_fDwellElapsed, 0.0f);
+        EXPECT_EQ(dp.m_nControlWord & 0x4000u, 0u);
+
+        int nSteps = 0;
+        for (; nSteps < 60 && dp.m_ChildList.empty(); ++nSteps)
+            model.Step();
+        ASSERT_EQ(dp.m_ChildList, CElementList{p});
+        // Both count from the first sub-step after the reset: the push's request counts its own
+        // sub-step, the dwell ends once more than 1.0 s has added up.
+        if (bPusher)
+        {
+            EXPECT_NEAR(nSteps * 0.05, 1.0, 1e-6);
+        }
+        else
+        {
+            EXPECT_NEAR(nSteps * 0.05, 1.0, 0.051);
+        }
+    }
+}
+
+// A deleted last load of the main line or of a branch lane adds its length to the element's
+// spare length value (half the Length, 1.05, to start with); a load with one behind it adds
+// nothing.
+TEST(CGLDecisionPointConveyer, ADeletedLastLoadOfALaneAddsItsLengthToTheSpareLength)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;
+    ASSERT_FLOAT_EQ(dp.m_fRoomLength, 1.05f);
+    CTestLoad* pMainHead = model.Place("MAIN_HEAD", 1.5f, 0.2f);
+    CTestLoad* pMainLast = model.Place("MAIN_LAST", 0.5f, 0.25f);
+    auto onLane = [&](CElementList& lane, const char* pszName, float x, float fLength)
+    {
+        CTestLoad* p = model.AddLoad(pszName, fLength);
+        p->SetLocalX(x);
+        p->m_pParentDevice = &dp;
+        lane.push_back(p);
+        return p;
+    };
+    CTestLoad* pLane1Head = onLane(dp.m_ChildList, "LANE1_HEAD", 0.8f, 0.3f);
+    CTestLoad* pLane1Last = onLane(dp.m_ChildList, "LANE1_LAST", 0.3f, 0.35f);
+    CTestLoad* pLane2Last = onLane(dp.m_BranchList2, "LANE2_LAST", 0.5f, 0.15f);
+    struct
+    {
+        CTestLoad* pLoad;
+        float fSpare; // the value after its deletion
+    } const aCases[] = {
+        {pMainHead, 1.05f},  {pLane1Head, 1.05f}, {pMainLast, 1.3f},
+        {pLane1Last, 1.65f}, {pLane2Last, 1.8f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pLoad->m_strName);
+        model.m_doc.SelectElement(c.pLoad);
+        model.m_doc.OnDelete();
+        EXPECT_NEAR(dp.m_fRoomLength, c.fSpare, 1e-5f);
+    }
+    EXPECT_EQ(dp.GetWorkCount(), 0);
+}
+
+// Loads fed one by one to a point in random mode reach the outlets the draw sends them to: with
+// weights 1 and 1 about half of them take branch 1; with both weights 0 all go straight on; in
+// the cross form with only branch 2 weighted all take branch 2.
+TEST(CGLDecisionPointConveyer, RandomModeSendsFedLoadsToTheOutletsByTheirWeights)
+{
+    struct
+    {
+        int nSide;
+        float fMain, fBranch, fBranch2;
+        int nMainLow, nMainHigh, nBranch2; // arrivals of 100 at the main outlet and at branch 2
+    } const aCases[] = {
+        {CGLDecisionPointConveyer::SIDE_RIGHT, 1.0f, 1.0f, 0.0f, 35, 65, 0},
+        {CGLDecisionPointConveyer::SIDE_RIGHT, 0.0f, 0.0f, 0.0f, 100, 100, 0},
+        {CGLDecisionPointConveyer::SIDE_CROSS, 0.0f, 0.0f, 1.0f, 0, 0, 100},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nSide << " " << c.fMain << " " << c.fBranch << " " << c.fBranch2);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        CTestSink* pBranch2 = model.Add(new CTestSink("BRANCH2"));
+        dp.m_pBranchNextDevice2 = pBranch2;
+        dp.m_nRightLeft = c.nSide;
+        dp.m_bRandomBranch = 1;
+        dp.m_fMainRatio = c.fMain;
+        dp.m_fBranchRatio = c.fBranch;
+        dp.m_fBranchRatio2 = c.fBranch2;
+        qrand::Seed(7);
+        for (int i = 0; i < 100; ++i)
+        {
+            CTestLoad* p = model.AddLoad("L" + std::to_string(i), 0.3f);
+            ASSERT_EQ(dp.AddBox(p), 1) << i;
+            model.Step(20); // 1 s: a branching load holds the line back for about half of it
+        }
+        model.Step(100);
+        const int nMain = static_cast<int>(model.m_pMain->m_Arrived.size());
+        EXPECT_GE(nMain, c.nMainLow);
+        EXPECT_LE(nMain, c.nMainHigh);
+        EXPECT_EQ(static_cast<int>(pBranch2->m_Arrived.size()), c.nBranch2);
+        EXPECT_EQ(nMain + static_cast<int>(model.m_pBranch->m_Arrived.size()) +
+                      static_cast<int>(pBranch2->m_Arrived.size()),
+                  100);
+    }
+}

@@ -1314,3 +1314,43 @@ TEST(CGLLRMergeConveyer, ItsPartnersHearOfEachLoadItTakesUntilTheRunIsReset)
     ASSERT_EQ(m.AddBox(model.AddLoad("C", 0.2f)), 1); // one load again: the result would change
     EXPECT_EQ(pPartner->m_Received.size(), 2u);
 }
+
+// A deleted last load of an inlet leaves its length as freed room, the main inlet's in the
+// element's action-time value and the branch inlet's in its own stored value; a load with one
+// behind it frees nothing. The branch inlet's value is saved with the model.
+TEST(CGLLRMergeConveyer, ADeletedLastLoadOfAnInletLeavesItsLengthAsFreedRoom)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    const float fActionTime = m.m_fRoomLength;
+    CTestLoad* pMainHead = model.Place(0, "MAIN_HEAD", 0.7f, 0.2f);
+    CTestLoad* pMainLast = model.Place(0, "MAIN_LAST", 0.3f, 0.25f);
+    CTestLoad* pBranchHead = model.Place(1, "BRANCH_HEAD", 0.7f, 0.3f);
+    CTestLoad* pBranchLast = model.Place(1, "BRANCH_LAST", 0.3f, 0.35f);
+    struct
+    {
+        CTestLoad* pLoad;
+        float fMainFreed, fBranchFreed; // the totals after its deletion
+    } const aCases[] = {
+        {pMainHead, 0.0f, 0.0f},
+        {pMainLast, 0.25f, 0.0f},
+        {pBranchHead, 0.25f, 0.0f},
+        {pBranchLast, 0.25f, 0.35f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pLoad->m_strName);
+        model.m_doc.SelectElement(c.pLoad);
+        model.m_doc.OnDelete();
+        EXPECT_NEAR(m.m_fRoomLength - fActionTime, c.fMainFreed, 1e-6f);
+        EXPECT_NEAR(m.m_fBranchFreedLength, c.fBranchFreed, 1e-6f);
+    }
+    EXPECT_EQ(m.GetWorkCount(), 0);
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(model.m_doc, opened, strError)) << strError;
+    auto* pBack = dynamic_cast<CGLLRMergeConveyer*>(opened.FindElementByName("LR"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_FLOAT_EQ(pBack->m_fBranchFreedLength, 0.35f);
+    EXPECT_FLOAT_EQ(pBack->m_fRoomLength, fActionTime + 0.25f);
+}
