@@ -307,12 +307,8 @@ std::string CQoremuDoc::GetTimeUnitName() const
 void CQoremuDoc::OnSetUnits()
 {
     int nLength = m_nLengthUnit, nSpeed = m_nSpeedUnit, nTime = m_nTimeUnit;
-    if (!m_pShell || !m_pShell->ChooseUnits(nLength, nSpeed, nTime))
-        return;
-    // The units are saved with the model: a change marks it, or closing would drop it unasked.
-    if (nLength != m_nLengthUnit || nSpeed != m_nSpeedUnit || nTime != m_nTimeUnit)
-        SetModifiedFlag(true);
-    SetUnits(nLength, nSpeed, nTime); // stored values stay in model units
+    if (m_pShell && m_pShell->ChooseUnits(nLength, nSpeed, nTime))
+        SetUnits(nLength, nSpeed, nTime); // stored values stay in model units
 }
 
 // ---- Environment settings ----
@@ -834,9 +830,6 @@ void CQoremuDoc::OnChangeMaxSubStep()
     if (!m_pShell || !m_pShell->EditMaxSubStep(dValue))
         return;
     CheckMaxSubStep(dValue); // whatever the dialog let through, the step gets a valid value
-    // Saved with the model: a change marks it, or closing would drop it unasked.
-    if (dValue != m_dMaxSubStep)
-        SetModifiedFlag(true);
     m_dMaxSubStep = dValue;
 }
 

@@ -1255,7 +1255,6 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
     CMainFrame* pFrame = app.GetMainFrame();
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     const double dBefore = pDoc->GetMaxSubStep();
-    pDoc->SetModifiedFlag(false);
 
     // Not acknowledged: the value, the default button and OK are off; Cancel keeps the value.
     bool bSeen = false;
@@ -1282,7 +1281,6 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
     pFrame->OnCommand(33637);
     EXPECT_TRUE(bSeen);
     EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), dBefore);
-    EXPECT_FALSE(pDoc->IsModified());
 
     // 150: 100 is shown and the dialog stays; the second OK stores 100.
     OnNextModal<CMaxTimeStepDialog>(
@@ -1298,8 +1296,6 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
         });
     pFrame->OnCommand(33637);
     EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 100.0);
-    // The value is saved with the model, so closing it now asks to save it.
-    EXPECT_TRUE(pDoc->IsModified());
 
     // The default button puts 0.1 back; 0.001 passes at once.
     OnNextModal<CMaxTimeStepDialog>(
@@ -1455,7 +1451,6 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     const int nLength = pDoc->GetLengthUnit(), nSpeed = pDoc->GetSpeedUnit(),
               nTime = pDoc->GetTimeUnit();
-    pDoc->SetModifiedFlag(false);
 
     // Every list changed, then Cancel.
     OnNextModal<CUnitsDialog>(
@@ -1480,7 +1475,6 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetLengthUnit(), nLength);
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
     EXPECT_EQ(pDoc->GetTimeUnit(), nTime);
-    EXPECT_FALSE(pDoc->IsModified());
 
     // Feet and minutes, then OK.
     OnNextModal<CUnitsDialog>(
@@ -1500,9 +1494,6 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.305), 1.0);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
-    // The units are saved with the model, so closing it now asks to save them.
-    EXPECT_TRUE(pDoc->IsModified());
-    pDoc->SetModifiedFlag(false);
 
     // Opened again, the lists show the document's settings: feet, minutes, metres per minute.
     OnNextModal<CUnitsDialog>(
@@ -1517,7 +1508,6 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetLengthUnit(), 4);
     EXPECT_EQ(pDoc->GetTimeUnit(), 1);
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
-    EXPECT_FALSE(pDoc->IsModified()) << "OK without a change changes nothing";
 }
 
 TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeepsWhatWasApplied)
