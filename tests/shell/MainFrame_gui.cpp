@@ -1223,7 +1223,7 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     // The colours go through the dialog's byte values: 0.5 was shown as 127 and comes back so.
     EXPECT_FLOAT_EQ(pText->GetColor1R(), 127 * 0.003921569f);
     EXPECT_FLOAT_EQ(pText->GetColor1B(), 1.0f);
-    // The edit marks the model changed, so closing it asks to save the new text.
+    // The edit marks the model changed.
     EXPECT_TRUE(pDoc->IsModified());
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
 
