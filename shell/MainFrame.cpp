@@ -665,7 +665,7 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
             if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
             {
                 CText3DDialog dialog(*pText, this);
-                // The model is marked changed, or closing it would not ask to save the edit.
+                // Marked changed, as the other edits of an element mark it.
                 if (dialog.exec() == QDialog::Accepted)
                 {
                     dialog.ApplyTo(*pText);

@@ -513,6 +513,15 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
     EXPECT_EQ(aValues, (std::vector<std::string>{"b", "a"}));
     CArchive tableOut;
     table.Serialize(tableOut);
+    // Stored as version 1, then the map: count, and per name the name and its list object.
+    CArchive tableExpected;
+    CStringList expectedList;
+    expectedList.m_aTexts = {"b", "a"};
+    tableExpected << std::int32_t(1);
+    tableExpected.WriteCount(1);
+    tableExpected << std::string("M");
+    tableExpected.WriteObject(&expectedList);
+    EXPECT_EQ(tableOut.GetBuffer(), tableExpected.GetBuffer());
     CArchive tableIn(tableOut.GetBuffer());
     CStringToStringListJMTable tableRead;
     tableRead.Serialize(tableIn);

@@ -98,7 +98,30 @@ TEST(OrderData, OlderRecordsReadTheirFieldsAndWriteTheCurrentVersion)
         std::int32_t nWritten = 0;
         std::memcpy(&nWritten, out.GetBuffer().data(), 4);
         EXPECT_EQ(nWritten, 4);
+        if (c.nVersion == 4)
+        {
+            EXPECT_EQ(out.GetBuffer(), OrderLineRecord(4)) << "read and written again alike";
+        }
     }
+
+    // Each stored field comes back into its own place.
+    CArchive in(OrderLineRecord(4));
+    COrderData line;
+    line.Serialize(in);
+    EXPECT_EQ(line.m_nQuantity, 5);
+    EXPECT_EQ(line.m_strLocation + "/" + line.m_strOutput, "LOC/OUT");
+    EXPECT_EQ(line.m_nStyle, 2);
+    const std::string* const apTexts[11] = {
+        &line.m_strBranchIn,   &line.m_strBranchBit,      &line.m_strFrom,
+        &line.m_strTo,         &line.m_strOption,         &line.m_strGroup,
+        &line.m_strTraceCode,  &line.m_strBarCode,        &line.m_strDestination,
+        &line.m_strAssortCode, &line.m_strShippingBarCode};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(*apTexts[i], "T" + std::to_string(i)) << i;
+    EXPECT_EQ(line.m_nQuantity2, 9);
+    EXPECT_EQ(line.m_aValues, (std::vector<float>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(line.m_strLocation2 + "/" + line.m_strProductIDExt, "LOC2/EXT");
+    EXPECT_EQ(line.m_aData, (std::vector<std::string>{"d1", "d2"}));
 
     // The list attributes, sections and order files never look at their version word.
     for (const std::int32_t nVersion : {0, 1, 3})

@@ -1211,6 +1211,7 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
         pDialog->accept();
     };
     const int nBoardBefore = pText->IsBoardVisible();
+    pText->SetColor1(0.5f, 0.0f, 1.0f);
     pDoc->SetModifiedFlag(false);
     QTimer::singleShot(0, pFrame, typeAndOk);
     EXPECT_TRUE(pFrame->OnCommand(33937));
@@ -1219,7 +1220,10 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     EXPECT_EQ(pText->GetAlignment(), 2);
     EXPECT_EQ(pText->GetForm(), 0);
     EXPECT_EQ(pText->IsBoardVisible(), nBoardBefore != 0 ? 0 : 1);
-    // The edit marks the model changed, so closing it asks to save the new text.
+    // The colours go through the dialog's byte values: 0.5 was shown as 127 and comes back so.
+    EXPECT_FLOAT_EQ(pText->GetColor1R(), 127 * 0.003921569f);
+    EXPECT_FLOAT_EQ(pText->GetColor1B(), 1.0f);
+    // The edit marks the model changed.
     EXPECT_TRUE(pDoc->IsModified());
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
 
@@ -1238,6 +1242,22 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     EXPECT_TRUE(pFrame->OnCommand(33937));
     EXPECT_EQ(pText->GetLines(), (std::vector<std::string>{"Gate 7", "East"}));
     EXPECT_FALSE(pDoc->IsModified());
+
+    // An emptied edit leaves the board without a line, and the board still draws.
+    QTimer::singleShot(0, pFrame,
+                       []
+                       {
+                           if (auto* pDialog =
+                                   qobject_cast<CText3DDialog*>(QApplication::activeModalWidget()))
+                           {
+                               pDialog->GetLinesEdit()->clear();
+                               pDialog->accept();
+                           }
+                       });
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    EXPECT_TRUE(pText->GetLines().empty());
+    EXPECT_FALSE(pFrame->GetActiveView()->grabFramebuffer().isNull());
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 // The view's camera settings (32911 through the frame): the rates are held to their ranges, so a
