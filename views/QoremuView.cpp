@@ -276,10 +276,15 @@ bool CQoremuView::IsShowingGrid() const
     return m_pDoc != nullptr ? (m_pDoc->GetDisplayOptions() & 0x100) != 0 : m_bShowGrid;
 }
 
-void CQoremuView::Redraw()
+bool CQoremuView::IsRedrawDeferred() const
 {
     // While the run goes with its animation on, the next step draws the change.
-    if (IsRunning() && m_pDoc->GetAnimation() != 0)
+    return IsRunning() && m_pDoc->GetAnimation() != 0;
+}
+
+void CQoremuView::Redraw()
+{
+    if (IsRedrawDeferred())
     {
         m_bChanged = true;
         return;

@@ -480,6 +480,8 @@ private:
     void HandleZoomRectangle();
     void HandleFocus();
     bool IsRunning() const;
+    // Whether a redraw waits for the next step of the run.
+    bool IsRedrawDeferred() const;
     void ToggleMotion(int nFlag, int nOpposite);
     void PickPass(float fOffset);
     void ProcessHits(int nHits);

@@ -196,6 +196,15 @@ void CQoremuView::OnLButtonDown(int x, int y, unsigned nFlags)
     {
         m_nEditMode |= EDIT_PICK;
         Redraw();
+        // The pick is the press's own: a window paints the frame that picks before the press
+        // returns, so the release and the moves after it see what was hit (a frame left to the
+        // window could come after the release, and the clicked board's name would never show).
+        if ((m_nEditMode & EDIT_PICK) != 0 && !IsRedrawDeferred() && m_pWindow != nullptr &&
+            m_pWindow->MakeCurrent())
+        {
+            PaintFrame();
+            m_pWindow->ReleaseCurrent();
+        }
     }
 }
 

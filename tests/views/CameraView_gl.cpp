@@ -296,6 +296,52 @@ TEST(CameraView, TheFarPlaneFollowsTheCamerasDistance)
     }
 }
 
+// Through a camera the near plane lies at ViewDistance x NearClipRatio + NearClipConst, never
+// nearer than MinClipDistance: a small red body just beyond it is seen, one just before it is
+// cut off. The body spans about 2.5 cm before its place and 5 cm behind it.
+TEST(CameraView, TheNearPlaneIsTheCamerasNearClip)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct SCase
+    {
+        float fViewDistance, fRatio, fConst, fMin; // near plane 0.2, 1.2 and 0.5 m
+        float fBodyAt;
+        bool bSeen;
+    } const aCases[] = {
+        {20.0f, 0.0f, 0.2f, 0.2f, 0.3f, true},   {20.0f, 0.0f, 0.2f, 0.2f, 0.12f, false},
+        {100.0f, 0.01f, 0.2f, 0.5f, 1.4f, true}, {100.0f, 0.01f, 0.2f, 0.5f, 1.0f, false},
+        {10.0f, 0.01f, 0.2f, 0.5f, 1.0f, true},  {10.0f, 0.01f, 0.2f, 0.5f, 0.4f, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fViewDistance << " m, body at " << c.fBodyAt);
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        const auto [pEye, pSeen] = EyeAndSeenCamera(doc, c.fBodyAt, 0.0f, 0.05f);
+        (void)pSeen;
+        pEye->SetViewDistance(c.fViewDistance);
+        pEye->SetNearClipRatio(c.fRatio);
+        pEye->SetNearClipConst(c.fConst);
+        pEye->SetMinClipDistance(c.fMin);
+        CQoremuView view(&doc);
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.LookThroughCamera(pEye);
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        if (c.bSeen)
+        {
+            EXPECT_GT(abRgb[0], 100);
+        }
+        else
+        {
+            EXPECT_GT(abRgb[2], 200);
+        }
+    }
+}
+
 // A translucent element drawn after a camera's frustum in the same pass still blends: the
 // frustum leaves the blending on that the view turned on for the pass.
 TEST(CameraView, AFrustumLeavesBlendingOnForTheTranslucentPartsDrawnAfterIt)

@@ -131,3 +131,25 @@ TEST(ModelGLWidgetMouse, ADoubleClickOnATextBoardOpensItsFile)
     SetDesktopOpener(pfnPrevious);
     std::remove(strFile.c_str());
 }
+
+// A click whose release comes before the window paints again picks at the press all the same:
+// the board is selected when the button comes up, and its name shows beside the cursor.
+TEST(ModelGLWidgetMouse, AQuickClickOnATextBoardSelectsItAndShowsItsNameAtTheRelease)
+{
+    App();
+    CQoremuDoc doc;
+    doc.AddElement(new CPickablePlate(4714), true);
+    CModelGLWidget widget(&doc);
+    widget.resize(200, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QTest::qWait(100);
+
+    const QPoint centre(100, 100);
+    QTest::mousePress(&widget, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(doc.GetSelectionCount(), 1) << "picked before the press returns";
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(widget.GetNameWindow()->IsActive());
+    QTest::qWait(100);
+    EXPECT_EQ(doc.GetSelectionCount(), 1);
+}

@@ -1569,3 +1569,43 @@ TEST(CQoremuView, TheTitleNamesTheViewTheCameraAndTheProjectionShown)
     EXPECT_EQ(TitleAfter(32903), strModel + " : VIEW[2] : CAMERA[0] : RIGHT PROJECTION");
     EXPECT_EQ(TitleAfter(32878), strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION");
 }
+
+// The vertical field of view follows the window's width, not its height: a white block 1.5 m
+// off the centre of a plan view from 25 m lies outside a window 64 pixels wide (its half height
+// sees 25 x 0.025 m) and inside one 256 pixels wide and as high (25 x 0.1 m).
+TEST(CQoremuView, AWiderWindowShowsMoreOfTheModelVerticallyToo)
+{
+    for (const int nWidth : {64, 256})
+    {
+        SCOPED_TRACE(nWidth);
+        const int nHeight = 64;
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(nWidth, nHeight));
+        CQoremuDoc doc;
+        for (int i = 0; i < doc.GetFloorCount(); ++i)
+            doc.GetFloorRecord(i)->m_bPlate = 0;
+        auto* pBlock = new CGLCube;
+        pBlock->SetSize(0.4f, 0.4f, 0.4f);
+        pBlock->SetPosition(-0.2f, 0.0f, -1.7f);
+        pBlock->SetColor1(1.0f, 1.0f, 1.0f);
+        doc.AddElement(pBlock, true);
+        CQoremuView view(&doc);
+        view.OnSize(nWidth, nHeight);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.SetDistance(25.0f);
+        view.SetAngles(90.0f, 0.0f);
+        view.PaintFrame();
+        const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(nWidth, nHeight);
+        int nWhite = 0;
+        for (std::size_t i = 0; i < aRgb.size(); i += 3)
+            nWhite += aRgb[i] > 100 ? 1 : 0;
+        if (nWidth == 64)
+        {
+            EXPECT_EQ(nWhite, 0);
+        }
+        else
+        {
+            EXPECT_GT(nWhite, 0);
+        }
+    }
+}
