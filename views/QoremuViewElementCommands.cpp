@@ -1,15 +1,12 @@
 // Commands of the model view that act on the selected element: its context and connection
 // menus, the coordinate axes, the levelling of its end faces and the commands it runs itself.
 #include "control/jobs/GLJobManager.h"
-#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GLElement.h"
 #include "views/QoremuView.h"
 #include "workers/GLInstructionListMan.h"
-
-#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -94,35 +91,21 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
             if (p != nullptr && nId == 33682)
                 p = p->IsAttached() != 0 ? p->GetAttachedTo() : nullptr;
             if (p != nullptr)
-            {
-                // The axes switch is saved with the element: the model asks to be saved.
                 p->SetCoordinate(p->GetCoordinate() != 0 ? 0 : 1);
-                m_pDoc->SetModifiedFlag(true);
-            }
             Redraw();
         };
     case 33832:
-    case 33833:
-        return [this, Only, nId]
+        return [this, Only]
         {
             if (CGLElement* pOnly = Only())
-            {
-                // The face angles are saved with a conveyor: a face that changed asks for a save.
-                auto* pConveyor = dynamic_cast<CGLConveyer*>(pOnly);
-                const auto Angles = [pConveyor]
-                {
-                    return pConveyor != nullptr ? std::pair(pConveyor->GetInputElevationAngle(),
-                                                            pConveyor->GetOutputElevationAngle())
-                                                : std::pair(0.0f, 0.0f);
-                };
-                const auto before = Angles();
-                if (nId == 33832)
-                    pOnly->AdjustOutletSlope(0.0f);
-                else
-                    pOnly->AdjustInletSlope(0.0f);
-                if (Angles() != before)
-                    m_pDoc->SetModifiedFlag(true);
-            }
+                pOnly->AdjustOutletSlope(0.0f);
+            Redraw();
+        };
+    case 33833:
+        return [this, Only]
+        {
+            if (CGLElement* pOnly = Only())
+                pOnly->AdjustInletSlope(0.0f);
             Redraw();
         };
     case 33862: // the retrieval list

@@ -1152,28 +1152,22 @@ TEST_F(ViewWiring, ElementCommandsReachTheOnlySelectedElement)
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(2), 33193u) << "TargetDeviceConnect3";
 
-    // The coordinate axes of the element, or of the holder of a held one; the switch is saved
-    // with the element, so the model asks to be saved.
+    // The coordinate axes of the element, or of the holder of a held one.
     const int nBefore = p->GetCoordinate();
-    m_Doc.SetModifiedFlag(false);
     m_View.OnCommand(33690);
     EXPECT_NE(p->GetCoordinate(), nBefore);
-    EXPECT_TRUE(m_Doc.IsModified());
     CNode* pHolder = Add(new CNode);
     p->m_bAttached = 1;
     p->m_pAttachedTo = pHolder;
     const int nHolder = pHolder->GetCoordinate();
-    m_Doc.SetModifiedFlag(false);
     m_View.OnCommand(33682);
     EXPECT_NE(pHolder->GetCoordinate(), nHolder);
-    EXPECT_TRUE(m_Doc.IsModified());
     p->m_bAttached = 0;
     p->m_pAttachedTo = nullptr;
 }
 
 // The outlet and inlet face commands ("level/reset") level a sloped face and give a level one
-// the slope its conveyor stands at: a tilted straight conveyor, and a curve by its climb. A face
-// that changed asks for the model to be saved; a level conveyor's faces change nothing.
+// the slope its conveyor stands at: a tilted straight conveyor, and a curve by its climb.
 TEST_F(ViewWiring, FaceCommandsLevelASlopedFaceAndSlopeALevelOne)
 {
     CGLConveyer* pConv = AddConveyer(0, 0, 0);
@@ -1191,30 +1185,22 @@ TEST_F(ViewWiring, FaceCommandsLevelASlopedFaceAndSlopeALevelOne)
         SCOPED_TRACE(c.pConveyor->GetName());
         m_Doc.ClearSelection();
         m_Doc.SelectElement(c.pConveyor);
-        const auto Run = [this](unsigned nId)
-        {
-            m_Doc.SetModifiedFlag(false);
-            m_View.OnCommand(nId);
-            EXPECT_TRUE(m_Doc.IsModified()) << nId;
-        };
-        Run(33833);
+        m_View.OnCommand(33833);
         EXPECT_NEAR(c.pConveyor->GetInputElevationAngle(), c.dSlope, 1e-3);
-        Run(33832);
+        m_View.OnCommand(33832);
         EXPECT_NEAR(c.pConveyor->GetOutputElevationAngle(), -c.dSlope, 1e-3);
-        Run(33833);
+        m_View.OnCommand(33833);
         EXPECT_EQ(c.pConveyor->GetInputElevationAngle(), 0.0f);
         EXPECT_NEAR(c.pConveyor->GetOutputElevationAngle(), -c.dSlope, 1e-3);
-        Run(33832);
+        m_View.OnCommand(33832);
         EXPECT_EQ(c.pConveyor->GetOutputElevationAngle(), 0.0f);
     }
     // A level conveyor's faces stay level.
     CGLConveyer* pLevel = AddConveyer(0, 5, 30);
     m_Doc.ClearSelection();
     m_Doc.SelectElement(pLevel);
-    m_Doc.SetModifiedFlag(false);
     m_View.OnCommand(33833);
     EXPECT_EQ(pLevel->GetInputElevationAngle(), 0.0f);
-    EXPECT_FALSE(m_Doc.IsModified());
 }
 
 TEST_F(ViewWiring, DoubleClickOnAnAnchorStartsItsDefaultLinkConnection)
