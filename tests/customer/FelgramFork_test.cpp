@@ -1106,3 +1106,25 @@ TEST_F(ForkTest, TheTruckTracesItsCommandAndProcessErrors)
     source.SetNextDevice(nullptr);
     services.RemoveElement(&fork, 1);
 }
+
+// A source taken out of the model while the truck drives to it: at the source's place the pickup
+// ends as a process error and the next command runs, rather than the truck waiting for ever.
+TEST_F(ForkTest, APickupWhoseSourceWasRemovedOnTheWayEndsThereAndTheNextCommandRuns)
+{
+    CGLConveyer* pSource = AddConveyer(6.0f, 0.0f);
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+    auto* pWait = Command("WAIT");
+    pWait->SetFloatParam("Seconds", 5.0);
+    m_pFork->ReceiveTransportInstruction(pWait);
+    m_pFork->TransferStep(0.1f, 0, nullptr);
+    m_pFork->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+    ASSERT_EQ(pSource->GetNextDevice(), m_pFork);
+    m_doc.RemoveElement(pSource, 1);
+    StepUntil(CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(m_pFork->GetCommandCount(), 0u);
+    EXPECT_TRUE(m_pFork->GetWorkList().empty());
+    EXPECT_EQ(m_pFork->GetPreviousDevice(), nullptr);
+}
