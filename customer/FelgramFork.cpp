@@ -656,7 +656,13 @@ float CFelgramFork::PeekFreeRoom(const CGLElement* pFrom) const
 bool CFelgramFork::WorkInPosition()
 {
     if (m_strCommand == "PICKUP")
+    {
+        // A source removed since the approach hands nothing over: the pick ends as it does for
+        // a source gone before the approach, and the truck does not wait for ever.
+        if (TargetDevice() == nullptr)
+            ProcessError();
         return false; // the source hands its load over
+    }
     if (m_strCommand == "DELIVER")
     {
         CGLElement* pNext = GetNextDevice();

@@ -1055,3 +1055,76 @@ TEST_F(ForkTest, AForkliftSentToAFlowLaneDrivesToItsCell)
                 1e-3)
         << "at one end of the lane";
 }
+
+// What the truck reports: a command it cannot carry out names its keyword, a device gone before
+// the truck reached it names the command, a missing command file names the file.
+TEST_F(ForkTest, TheTruckTracesItsCommandAndProcessErrors)
+{
+    CTestDocServices services;
+    CFelgramFork fork(0.0f, 0.0f, 0.0f, "FORK_E", 7, &services);
+    services.AddElement(&fork);
+    fork.SetDataFileName(m_strFile + ".none");
+    fork.TransferStep(0.1f, 0, nullptr);
+    ASSERT_FALSE(services.m_Trace.empty());
+    EXPECT_EQ(services.m_Trace.back().m_strText, m_strFile + ".none is not specified.");
+    EXPECT_EQ(services.m_Trace.back().m_nKind, 5);
+
+    CGLConveyer source(4.0f, 0.0f, 0.0f, "BELT", 8, &services);
+    CGLConveyer taken(8.0f, 0.0f, 0.0f, "TAKEN", 9, &services);
+    services.AddElement(&source);
+    services.AddElement(&taken);
+    source.SetNextDevice(&taken);
+    for (const char* psz : {"LOAD", "PICKUP_FROM_PALLET", "PICKUP_RACK", "GOTO"})
+        fork.ReceiveTransportInstruction(Command(psz, "NOWHERE"));
+    fork.ReceiveTransportInstruction(Command("PICKUP", "BELT"));
+    services.m_Trace.clear();
+    for (int i = 0; i < 6; ++i)
+        fork.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(fork.GetState(), CFelgramFork::STATE_APPROACH); // the belt's exit is taken
+    // The belt goes while the truck waits for it.
+    services.RemoveElement(&source, 1);
+    fork.OnElementDeleted(&source);
+    fork.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(fork.GetState(), CFelgramFork::STATE_IDLE);
+    const struct
+    {
+        const char* pszText;
+        int nKind;
+    } expected[] = {{"Command error [LOAD].", 10},
+                    {"Command error [PICKUP_FROM_PALLET].", 10},
+                    {"Command error [PICKUP_RACK].", 10},
+                    {"Command error [GOTO].", 10},
+                    {"PICKUP Process Error. ", 12}};
+    ASSERT_EQ(services.m_Trace.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(services.m_Trace[i].m_strText, expected[i].pszText) << i;
+        EXPECT_EQ(services.m_Trace[i].m_nSeverity, 1) << i;
+        EXPECT_EQ(services.m_Trace[i].m_nKind, expected[i].nKind) << i;
+        EXPECT_EQ(services.m_Trace[i].m_pElement, &fork) << i;
+    }
+    source.SetNextDevice(nullptr);
+    services.RemoveElement(&fork, 1);
+}
+
+// A source taken out of the model while the truck drives to it: at the source's place the pickup
+// ends as a process error and the next command runs, rather than the truck waiting for ever.
+TEST_F(ForkTest, APickupWhoseSourceWasRemovedOnTheWayEndsThereAndTheNextCommandRuns)
+{
+    CGLConveyer* pSource = AddConveyer(6.0f, 0.0f);
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP", pSource->m_strName));
+    auto* pWait = Command("WAIT");
+    pWait->SetFloatParam("Seconds", 5.0);
+    m_pFork->ReceiveTransportInstruction(pWait);
+    m_pFork->TransferStep(0.1f, 0, nullptr);
+    m_pFork->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+    ASSERT_EQ(pSource->GetNextDevice(), m_pFork);
+    m_doc.RemoveElement(pSource, 1);
+    StepUntil(CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_WAIT);
+    EXPECT_EQ(m_pFork->GetCommandCount(), 0u);
+    EXPECT_TRUE(m_pFork->GetWorkList().empty());
+    EXPECT_EQ(m_pFork->GetPreviousDevice(), nullptr);
+}

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
@@ -775,4 +776,34 @@ TEST_F(FelgramStockTest, ALoadOnAFlowLaneIsWhereTheLaneCarriesIt)
         EXPECT_NEAR(h, ph, 1e-4);
         EXPECT_NEAR(y, py, 1e-4);
     }
+}
+
+// A flow-rack stock joined to a next device steps its lanes as well as the run does: a load
+// still rides its lane at the lane's speed (0.8 m/s), not twice as fast.
+TEST_F(FelgramStockTest, ALoadRidesItsFlowLaneAtTheLanesSpeedWhenTheStockHasANextDevice)
+{
+    CFelgramStock* s = AddStock();
+    s->SetSpanCount(1);
+    s->SetSpanCellCount(1);
+    s->SetLevelCountValue(1);
+    s->SetRackCellWidth(3.0f); // a lane 3 m long
+    s->SetForm(CFelgramStock::FORM_FLOWRACK);
+    s->RebuildTables();
+    std::vector<std::string> names;
+    s->GetCreatedNames(names);
+    auto* pLane = dynamic_cast<CGLConveyer*>(s->GetCell(1, 1, 1));
+    ASSERT_NE(pLane, nullptr);
+    int nId = 0;
+    const std::string strOut = m_doc.NewElementName("CONVEYER_", &nId);
+    auto* pOut = new CGLConveyer(10.0f, 0.0f, 0.0f, strOut, nId, &m_doc);
+    m_doc.AddElement(pOut, true);
+    s->SetNextDevice(pOut);
+    StartFixedStepRun(m_doc, 0.1, 0.1);
+    CGLElement* pLoad = m_doc.CreateBox();
+    ASSERT_EQ(pLane->AddBox(pLoad), 1);
+    const float fFrom = pLoad->GetLocalX();
+    for (int i = 0; i < 10; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(pLoad->GetParentDevice(), pLane);
+    EXPECT_NEAR(std::fabs(pLoad->GetLocalX() - fFrom), 0.8f, 0.05f);
 }

@@ -728,6 +728,8 @@ TEST(TobrelItems, PalletHoldsOneLoadAndTakesItOutOfTheModel)
     ASSERT_EQ(doc.m_RemovedLater.size(), 1u);
     EXPECT_EQ(doc.m_RemovedLater[0], &first);
     EXPECT_EQ(doc.m_Trace.back().m_strText, "FIRST arrived at here.");
+    EXPECT_EQ(doc.m_Trace.back().m_nSeverity, 0);
+    EXPECT_EQ(doc.m_Trace.back().m_nKind, 1);
     EXPECT_EQ(pallet.AddBox(&second), 0); // one load at a time
     EXPECT_EQ(pallet.GetItemCount(), 0);  // a held load is no item
     pallet.OnElementDeleted(&first);
