@@ -1737,6 +1737,69 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
 }
 
+// Saved while a question is out for one load and an answer is in for another, the point read
+// back still waits for the first without asking again and sends the second where its answer says.
+TEST(CGLIntelligentPoint, QuestionsOutAndAnswersInAreKeptInTheRecord)
+{
+    SPointLine line;
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName("CTRL");
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    line.point.ExecuteCommand(pSubscribe);
+    auto* pReport = new CMessage;
+    pReport->SetCommand("SetReportEvent");
+    pReport->SetOriginName("CTRL");
+    pReport->SetEventName("ArrivedBox");
+    line.point.ExecuteCommand(pReport);
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, pLoad2.get()), 0.0f);
+    ASSERT_EQ(ctrl.m_Got.size(), 2u);
+    auto* pAnswer = new CMessage;
+    pAnswer->SetCommand("ExecUpdateEvent");
+    pAnswer->SetOriginName("CTRL");
+    pAnswer->SetStringParam("ArrivedElementName", "L2");
+    pAnswer->SetStringParam("NextDeviceName", "this");
+    pAnswer->SetStringParam("ExecCommandName", "AddBox");
+    line.point.ExecuteCommand(pAnswer);
+
+    CArchive out;
+    out.WriteObject(&line.point);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentPoint)));
+    auto* pCopy = dynamic_cast<CGLIntelligentPoint*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetUpdateEvents().size(), 1u);
+    EXPECT_EQ(pCopy->GetReportEvents().size(), 1u);
+    EXPECT_TRUE(pCopy->IsAwaitingAnswer("L1"));
+    EXPECT_FALSE(pCopy->IsAwaitingAnswer("L2"));
+    EXPECT_TRUE(pCopy->HasAnswer("L2"));
+    CReceiver again("CTRL");
+    pCopy->AddNeighbour2("CTRL", &again);
+    pCopy->m_pDocument = &line.doc;
+    EXPECT_EQ(pCopy->GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_TRUE(again.m_Got.empty()); // asked once, before the save
+    EXPECT_FLOAT_EQ(pCopy->GetFreeRoom(&line.src, pLoad2.get()), 10.3f);
+    EXPECT_EQ(pCopy->AddBox(pLoad2.get()), 1);
+    ASSERT_EQ(pCopy->m_WorkList.size(), 1u);
+    EXPECT_EQ(pCopy->m_WorkList.front(), pLoad2.get());
+    ASSERT_EQ(again.m_Got.size(), 1u);
+    EXPECT_EQ(again.m_Got[0]->GetStringParam("ArrivedElementName"), "L2");
+    std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
+                                   pCopy->GetNextDeviceMap().end());
+    owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
+                 pCopy->GetPreviousDeviceMap().end());
+    pCopy->m_pDocument = nullptr;
+    pRead.reset();
+    for (CGLElement* p : owned)
+        delete p;
+}
+
 // Two rules of one bucket, stored in the order FIRST, SECOND, both routing every load: the point
 // opened from the record lets SECOND decide, and saving and opening it again keeps SECOND first.
 TEST(CGLIntelligentPoint, ARuleStoredLaterInItsBucketDecidesFirstAndKeepsDecidingAfterASave)
