@@ -691,3 +691,40 @@ TEST(SelfDirectedFigure, ABoxGoesToTheConveyorItsDestinationNames)
     EXPECT_EQ(pLinkedSink->GetAcceptedCount(), 0);
     EXPECT_EQ(pMan->m_pNextDevice, pNamed);
 }
+
+// The self-directed figure deleted by the user while it carries a box takes the box out of the
+// model with it; the source and the conveyor it served are no longer linked to it, and the model
+// runs on.
+TEST(SelfDirectedFigure, DeletedWhileCarryingTakesItsBoxAlong)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildSelfDirectedFigureModel(doc);
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pSource = pMan->m_pPreviousDevice;
+    CGLElement* pConveyor = pMan->m_pNextDevice;
+    ASSERT_TRUE(pSource && pConveyor);
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 4000 && pMan->GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    const CGLElement* pBox = pMan->GetHeldLoad();
+    ASSERT_NE(pBox, nullptr);
+    const CGLElement* pManElement = pMan;
+    const std::size_t nElements = doc.GetElements().size();
+
+    doc.ClearSelection();
+    doc.SelectElement(pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    EXPECT_EQ(doc.GetElements().size(), nElements - 2);
+    for (CGLElement* p : doc.GetElements())
+    {
+        EXPECT_NE(p, pManElement);
+        EXPECT_NE(p, pBox) << p->m_strName;
+    }
+    EXPECT_EQ(pSource->m_pNextDevice, nullptr);
+    EXPECT_EQ(pConveyor->m_pPreviousDevice, nullptr);
+    for (int i = 0; i < 400; ++i)
+        doc.SimulationStep();
+}
