@@ -1686,7 +1686,8 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
         delete p;
 
     // Version 1 ends where version 2 adds the targets, version 2 where version 3 (written by
-    // earlier builds) adds the last taker; a newer version is refused.
+    // earlier builds) adds the last taker, version 3 where version 4 (written while loads wait
+    // in the point) adds the waiting loads and the pallets among them; a newer one is refused.
     const auto record = [](CArchive& ar, int nVersion, bool bTargets)
     {
         CGLElement base;
@@ -1732,9 +1733,17 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     EXPECT_EQ(v3In.GetBytesLeft(), 0u);
     CArchive v4;
     record(v4, 4, true);
+    v4 << std::string() << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);
     CArchive v4In(v4.GetBuffer());
     CGLIntelligentPoint p4;
-    EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
+    p4.Serialize(v4In);
+    EXPECT_EQ(v4In.GetBytesLeft(), 0u);
+    EXPECT_TRUE(p4.GetPendingLoads().empty());
+    CArchive v5;
+    record(v5, 5, true);
+    CArchive v5In(v5.GetBuffer());
+    CGLIntelligentPoint p5;
+    EXPECT_THROW(p5.Serialize(v5In), CArchiveException);
 }
 
 // Saved while a question is out for one load and an answer is in for another, the point read
