@@ -197,3 +197,73 @@ TEST(IntelligentPoint, ARunResetStartsTheTurnAgainAtTheFirstLineAndClearsTheCoun
     EXPECT_GE(pPoint->GetCounter(1), 1);
     EXPECT_LT(pPoint->GetCounter(1), nCountedBefore);
 }
+
+// A box or a pallet the point made that waits in it while no line is linked is kept when the
+// model is saved mid-run: the model opened again still has it waiting in the point, and it goes
+// down a line to its sink once the lines are linked there.
+TEST(IntelligentPoint, AMadeLoadWaitingWhenTheModelIsSavedStillWaitsAfterReopening)
+{
+    RegisterAllClasses();
+    for (const char* pszCommand : {"AddBox", "AddPallet"})
+    {
+        SCOPED_TRACE(pszCommand);
+        CQoremuDoc doc;
+        BuildIntelligentPointModel(doc);
+        const auto pointOf = [](CQoremuDoc& d)
+        {
+            CGLIntelligentPoint* pFound = nullptr;
+            for (CGLElement* p : d.GetElements())
+                if (auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(p))
+                    pFound = pPoint;
+            return pFound;
+        };
+        CGLIntelligentPoint* pPoint = pointOf(doc);
+        ASSERT_NE(pPoint, nullptr);
+        std::vector<std::string> lineNames;
+        for (CGLElement* p : pPoint->GetNextDeviceMap().GetOrder())
+            lineNames.push_back(p->m_strName);
+        ASSERT_EQ(lineNames.size(), 3u);
+        for (CGLElement* p : std::vector<CGLElement*>(pPoint->GetNextDeviceMap().GetOrder()))
+            pPoint->RemoveFromDeviceMaps(p);
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+        auto* pMake = new CMessage;
+        pMake->SetCommand(pszCommand);
+        pPoint->ExecuteCommand(pMake);
+        ASSERT_EQ(pPoint->GetPendingLoads().size(), 1u);
+        const std::string strLoad = pPoint->GetPendingLoads().front()->m_strName;
+        doc.SimulationStep();
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc), &strError)) << strError;
+        CGLIntelligentPoint* pCopy = pointOf(reopened);
+        ASSERT_NE(pCopy, nullptr);
+        ASSERT_EQ(pCopy->GetPendingLoads().size(), 1u);
+        EXPECT_EQ(pCopy->GetPendingLoads().front(), reopened.FindElementByName(strLoad));
+        reopened.SetEndTime(0);
+        reopened.SetFixedStep(1.0);
+        reopened.SetMaxSubStep(0.1);
+        reopened.StartSimulation();
+        for (const std::string& strName : lineNames)
+        {
+            auto* pLink = new CMessage;
+            pLink->SetCommand("SetNextDevice");
+            pLink->SetStringParam("NextDeviceName", strName);
+            pCopy->ExecuteCommand(pLink);
+        }
+        for (int i = 0; i < 60; ++i)
+            reopened.SimulationStep();
+        EXPECT_TRUE(pCopy->GetPendingLoads().empty());
+        int nAccepted = 0;
+        for (const std::string& strName : lineNames)
+            nAccepted +=
+                dynamic_cast<CGLPartSink*>(reopened.FindElementByName(strName)->GetNextDevice())
+                    ->GetAcceptedCount();
+        EXPECT_GT(nAccepted, 0);
+        EXPECT_EQ(reopened.FindElementByName(strLoad), nullptr) << strLoad << " still in the model";
+    }
+}

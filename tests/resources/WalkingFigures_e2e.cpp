@@ -641,3 +641,90 @@ TEST(ScriptedFigure, AReopenedModelPlaysTheScriptItsFigureWasGiven)
     EXPECT_TRUE(messages.Contains("CGLAnimateMan record of version 3"))
         << messages.GetMessages()[0].m_strText;
 }
+
+// The self-directed figure told to find its target by the load's destination: every box whose
+// destination names the conveyor it is not linked to goes there and is put down on it, facing
+// it, and none goes down the linked line; a box without a destination then follows the link,
+// which the first box re-made to the named conveyor.
+TEST(SelfDirectedFigure, ABoxGoesToTheConveyorItsDestinationNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 14.0, 10.0);
+    auto* pBoxes = dynamic_cast<CGLPartSource*>(AddBoxSource(b, -5.0f, -2.0f, 20.0));
+    ASSERT_NE(pBoxes, nullptr);
+    auto* pMan = b.CreateAs<CGLAnimateMan2>("CGLAnimateMan2", "INTELLIGENT_MAN_", -2.0f, 0.0f);
+    b.Connect(pBoxes, pMan);
+    CGLElement* pLinked = AddStraightConveyor(b, 1.0f, 2.0f, 3.0, 0.0, 0.5);
+    b.Connect(pMan, pLinked);
+    auto* pLinkedSink = b.CreateAs<CGLPartSink>("CGLPartSink", "PART_SINK_", 4.8f, 2.0f);
+    b.Connect(pLinked, pLinkedSink);
+    CGLElement* pNamed = AddStraightConveyor(b, 1.0f, -2.0f, 3.0, 0.0, 0.5);
+    auto* pNamedSink = b.CreateAs<CGLPartSink>("CGLPartSink", "PART_SINK_", 4.8f, -2.0f);
+    b.Connect(pNamed, pNamedSink);
+    b.FinishModel();
+    ASSERT_FALSE(std::filesystem::exists(qpath::ToNativePath(pMan->GetScriptFileName())));
+    pMan->SetDestinationMode(CGLAnimateMan2::DESTINATION_BY_DESTINATION);
+    StartFixedStepRun(doc, 1.0, 0.1);
+    int nPutDown = 0;
+    for (int i = 0; i < 600; ++i)
+    {
+        if (CGLElement* pBox = pBoxes->GetHeldBox())
+            pBox->m_strDestination = i < 400 ? pNamed->m_strName : std::string();
+        const bool bHeld = pMan->GetHeldLoad() != nullptr;
+        doc.SimulationStep();
+        if (bHeld && pMan->GetHeldLoad() == nullptr && i < 400)
+        {
+            // Put down standing at the named conveyor's input end (x -0.5), its reach of 0.4 m
+            // back, facing along the conveyor (+X).
+            ++nPutDown;
+            EXPECT_NEAR(pMan->GetLocalX(), -0.9f, 1e-3f) << "step " << i;
+            EXPECT_NEAR(pMan->m_fPositionY, -2.0f, 1e-3f) << "step " << i;
+            EXPECT_NEAR(pMan->m_fRotationZ, 0.0f, 1e-3f) << "step " << i;
+            EXPECT_EQ(pMan->m_pNextDevice, pNamed) << "step " << i;
+        }
+    }
+    EXPECT_GE(nPutDown, 15);
+    EXPECT_GE(pNamedSink->GetAcceptedCount(), 15);
+    // The boxes of the last 200 s carry no destination: they follow the link, now to the named
+    // conveyor, which the figure was linked to by the first box it found a target for.
+    EXPECT_EQ(pLinkedSink->GetAcceptedCount(), 0);
+    EXPECT_EQ(pMan->m_pNextDevice, pNamed);
+}
+
+// The self-directed figure deleted by the user while it carries a box takes the box out of the
+// model with it; the source and the conveyor it served are no longer linked to it, and the model
+// runs on.
+TEST(SelfDirectedFigure, DeletedWhileCarryingTakesItsBoxAlong)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildSelfDirectedFigureModel(doc);
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pSource = pMan->m_pPreviousDevice;
+    CGLElement* pConveyor = pMan->m_pNextDevice;
+    ASSERT_TRUE(pSource && pConveyor);
+    StartFixedStepRun(doc, 0.25, 0.05);
+    for (int i = 0; i < 4000 && pMan->GetHeldLoad() == nullptr; ++i)
+        doc.SimulationStep();
+    const CGLElement* pBox = pMan->GetHeldLoad();
+    ASSERT_NE(pBox, nullptr);
+    const CGLElement* pManElement = pMan;
+    const std::size_t nElements = doc.GetElements().size();
+
+    doc.ClearSelection();
+    doc.SelectElement(pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    EXPECT_EQ(doc.GetElements().size(), nElements - 2);
+    for (CGLElement* p : doc.GetElements())
+    {
+        EXPECT_NE(p, pManElement);
+        EXPECT_NE(p, pBox) << p->m_strName;
+    }
+    EXPECT_EQ(pSource->m_pNextDevice, nullptr);
+    EXPECT_EQ(pConveyor->m_pPreviousDevice, nullptr);
+    for (int i = 0; i < 400; ++i)
+        doc.SimulationStep();
+}

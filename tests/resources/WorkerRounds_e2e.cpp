@@ -8,6 +8,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/ManFloorMoveManager.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -129,4 +130,67 @@ TEST(WorkerRounds, WalksWaitsClimbsBothWaysAndReportsHome)
     EXPECT_NEAR(pWorker->GetPositionX(), 0.0f, 1e-3f);
     EXPECT_NEAR(pWorker->GetPositionY(), 0.0f, 1e-3f);
     EXPECT_TRUE(pWorker->GetPendingLines().empty());
+}
+
+// A way between the floors declared before the model is saved mid-run is in the model opened
+// again, with its floors and its stairway: a walk to the upper floor there climbs that stairway
+// first and ends on the upper floor.
+TEST(WorkerRounds, AWayDeclaredBeforeASaveLeadsUpTheStairwayAfterReopening)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildWorkerRoundsModel(doc);
+    const auto parts = [](CQoremuDoc& d, CGLInstructionListMan*& pWorker, CGLElement*& pStairway,
+                          CGLElement*& pUpper)
+    {
+        for (CGLElement* p : d.GetElements())
+        {
+            if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(p))
+                pWorker = pMan;
+            else if (dynamic_cast<CGLStraightStairway*>(p))
+                pStairway = p;
+            else if (p->GetFloorField() == 1)
+                pUpper = p;
+        }
+    };
+    CGLInstructionListMan* pWorker = nullptr;
+    CGLElement *pStairway = nullptr, *pUpper = nullptr;
+    parts(doc, pWorker, pStairway, pUpper);
+    ASSERT_TRUE(pWorker && pStairway && pUpper);
+    doc.SetEndTime(0);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetMaxSubStep(0.1);
+    doc.StartSimulation();
+    pWorker->ReceiveTransportInstruction(
+        MakeLine("SET_OTHER_FLOOR_WAY, " + pStairway->GetName() + ", 2, 1"));
+    doc.SimulationStep();
+    ASSERT_EQ(pWorker->GetFloorMoveManager().GetWays().size(), 1u);
+
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc), &strError)) << strError;
+    CGLInstructionListMan* pCopy = nullptr;
+    CGLElement *pCopyStairway = nullptr, *pCopyUpper = nullptr;
+    parts(reopened, pCopy, pCopyStairway, pCopyUpper);
+    ASSERT_TRUE(pCopy && pCopyStairway && pCopyUpper);
+    const auto& ways = pCopy->GetFloorMoveManager().GetWays();
+    ASSERT_EQ(ways.size(), 1u);
+    EXPECT_EQ(ways[0]->m_nFromFloor, 1);
+    EXPECT_EQ(ways[0]->m_nToFloor, 0);
+    EXPECT_EQ(ways[0]->m_pStairway, pCopyStairway);
+
+    reopened.SetEndTime(0);
+    reopened.SetFixedStepMode(true);
+    reopened.SetFixedStep(0.1);
+    reopened.SetMaxSubStep(0.1);
+    reopened.StartSimulation();
+    pCopy->ReceiveTransportInstruction(MakeLine("GOTO, " + pCopyUpper->GetName()));
+    reopened.SimulationStep();
+    ASSERT_FALSE(pCopy->GetPendingLines().empty());
+    EXPECT_EQ(pCopy->GetPendingLines().front()->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    EXPECT_EQ(pCopy->GetPendingLines().front()->GetStringParam("Device"), pCopyStairway->GetName());
+    for (int i = 0; i < 3000 && pCopy->GetFloorField() == 0; ++i)
+        reopened.SimulationStep();
+    EXPECT_EQ(pCopy->GetFloorField(), 1);
 }

@@ -45,9 +45,11 @@ enum : int
     POINT_V1 = 1,           // value, counters, rules, answers
     POINT_V2_TARGETS = 2,   // + the previous and the next target
     POINT_V3_LAST_NEXT = 3, // + the next element that last took a load (whose turn follows)
+    POINT_V4_WAITING = 4,   // + the loads waiting in the point, and the pallets among them
     // Version 2 is the point's record as other readers of the model format know it; version 3
-    // was written by earlier builds of this program only, and is still read.
-    POINT_NEWEST_READ = POINT_V3_LAST_NEXT,
+    // was written by earlier builds of this program only, and is still read. Version 4 is written
+    // only while loads wait in the point, so that a model saved mid-run keeps them.
+    POINT_NEWEST_READ = POINT_V4_WAITING,
 };
 static_assert(static_cast<int>(POINT_V2_TARGETS) ==
               static_cast<int>(CGLIntelligentPoint::ARCHIVE_VERSION));
@@ -1533,7 +1535,13 @@ void CGLIntelligentPoint::UpdateChildList(const CElementList& elements)
 void CGLIntelligentPoint::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = ar.SerializeVersion(ARCHIVE_VERSION, POINT_NEWEST_READ, "CGLIntelligentPoint");
+    // Loads that wait in the point (boxes and pallets it made) are in no other element's record:
+    // saved without them, a model opened again would hold them in no element at all. A copy
+    // carries none: the loads are not copied with the point.
+    const bool bWaiting =
+        ar.IsStoring() && !m_PendingLoadList.empty() && GetActiveChildList(*this) == nullptr;
+    int nVer = ar.SerializeVersion(bWaiting ? POINT_V4_WAITING : ARCHIVE_VERSION, POINT_NEWEST_READ,
+                                   "CGLIntelligentPoint");
     if (nVer < POINT_V1)
         nVer = POINT_V1;
     m_nArchiveVersion = ARCHIVE_VERSION;
@@ -1693,12 +1701,42 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         m_pPreviousTarget = nullptr;
         m_pNextTarget = nullptr;
     }
-    if (ar.IsLoading() && nVer >= POINT_V3_LAST_NEXT)
+    if (nVer >= POINT_V3_LAST_NEXT)
     {
+        // Written empty: the turn starts afresh after reading, as from a record of version 2.
         std::string strLastNext;
-        ar >> strLastNext;
-        SetLastNextDeviceName(strLastNext);
+        ar.Field(strLastNext);
+        if (ar.IsLoading())
+            SetLastNextDeviceName(strLastNext);
     }
+    if (nVer >= POINT_V4_WAITING)
+        for (CElementList* pList : {&m_PendingLoadList, &m_WaitingPallets})
+        {
+            if (ar.IsStoring())
+            {
+                WriteListCount(ar, pList->size(), kCount);
+                for (CGLElement* p : *pList)
+                    ar.WriteObject(p);
+                continue;
+            }
+            pList->clear();
+            const std::uint32_t nCount = ReadListCount(ar, kCount, "CGLIntelligentPoint");
+            ar.CheckCount(nCount, 2);
+            for (std::uint32_t i = 0; i < nCount; ++i)
+            {
+                auto* p = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
+                if (p != nullptr && p != this &&
+                    std::find(pList->begin(), pList->end(), p) == pList->end())
+                    pList->push_back(p);
+            }
+        }
+    if (ar.IsLoading())
+        std::erase_if(m_WaitingPallets,
+                      [this](CGLElement* p)
+                      {
+                          return std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), p) ==
+                                 m_PendingLoadList.end();
+                      });
     if (ar.IsLoading() && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
 }

@@ -29,7 +29,7 @@ class CGLIntelligentPoint : public CGLElement,
     DECLARE_SERIAL(CGLIntelligentPoint)
 public:
     static constexpr int COUNTER_COUNT = 32;
-    static constexpr int ARCHIVE_VERSION = 2; // the version written
+    static constexpr int ARCHIVE_VERSION = 2; // the version written while no load waits in it
 
     CGLIntelligentPoint();
     ~CGLIntelligentPoint() override;

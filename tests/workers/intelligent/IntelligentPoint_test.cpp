@@ -1686,7 +1686,8 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
         delete p;
 
     // Version 1 ends where version 2 adds the targets, version 2 where version 3 (written by
-    // earlier builds) adds the last taker; a newer version is refused.
+    // earlier builds) adds the last taker, version 3 where version 4 (written while loads wait
+    // in the point) adds the waiting loads and the pallets among them; a newer one is refused.
     const auto record = [](CArchive& ar, int nVersion, bool bTargets)
     {
         CGLElement base;
@@ -1732,9 +1733,80 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     EXPECT_EQ(v3In.GetBytesLeft(), 0u);
     CArchive v4;
     record(v4, 4, true);
+    v4 << std::string() << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);
     CArchive v4In(v4.GetBuffer());
     CGLIntelligentPoint p4;
-    EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
+    p4.Serialize(v4In);
+    EXPECT_EQ(v4In.GetBytesLeft(), 0u);
+    EXPECT_TRUE(p4.GetPendingLoads().empty());
+    CArchive v5;
+    record(v5, 5, true);
+    CArchive v5In(v5.GetBuffer());
+    CGLIntelligentPoint p5;
+    EXPECT_THROW(p5.Serialize(v5In), CArchiveException);
+}
+
+// Saved while a question is out for one load and an answer is in for another, the point read
+// back still waits for the first without asking again and sends the second where its answer says.
+TEST(CGLIntelligentPoint, QuestionsOutAndAnswersInAreKeptInTheRecord)
+{
+    SPointLine line;
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName("CTRL");
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    line.point.ExecuteCommand(pSubscribe);
+    auto* pReport = new CMessage;
+    pReport->SetCommand("SetReportEvent");
+    pReport->SetOriginName("CTRL");
+    pReport->SetEventName("ArrivedBox");
+    line.point.ExecuteCommand(pReport);
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_EQ(line.point.GetFreeRoom(&line.src, pLoad2.get()), 0.0f);
+    ASSERT_EQ(ctrl.m_Got.size(), 2u);
+    auto* pAnswer = new CMessage;
+    pAnswer->SetCommand("ExecUpdateEvent");
+    pAnswer->SetOriginName("CTRL");
+    pAnswer->SetStringParam("ArrivedElementName", "L2");
+    pAnswer->SetStringParam("NextDeviceName", "this");
+    pAnswer->SetStringParam("ExecCommandName", "AddBox");
+    line.point.ExecuteCommand(pAnswer);
+
+    CArchive out;
+    out.WriteObject(&line.point);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentPoint)));
+    auto* pCopy = dynamic_cast<CGLIntelligentPoint*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetUpdateEvents().size(), 1u);
+    EXPECT_EQ(pCopy->GetReportEvents().size(), 1u);
+    EXPECT_TRUE(pCopy->IsAwaitingAnswer("L1"));
+    EXPECT_FALSE(pCopy->IsAwaitingAnswer("L2"));
+    EXPECT_TRUE(pCopy->HasAnswer("L2"));
+    CReceiver again("CTRL");
+    pCopy->AddNeighbour2("CTRL", &again);
+    pCopy->m_pDocument = &line.doc;
+    EXPECT_EQ(pCopy->GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    EXPECT_TRUE(again.m_Got.empty()); // asked once, before the save
+    EXPECT_FLOAT_EQ(pCopy->GetFreeRoom(&line.src, pLoad2.get()), 10.3f);
+    EXPECT_EQ(pCopy->AddBox(pLoad2.get()), 1);
+    ASSERT_EQ(pCopy->m_WorkList.size(), 1u);
+    EXPECT_EQ(pCopy->m_WorkList.front(), pLoad2.get());
+    ASSERT_EQ(again.m_Got.size(), 1u);
+    EXPECT_EQ(again.m_Got[0]->GetStringParam("ArrivedElementName"), "L2");
+    std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
+                                   pCopy->GetNextDeviceMap().end());
+    owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
+                 pCopy->GetPreviousDeviceMap().end());
+    pCopy->m_pDocument = nullptr;
+    pRead.reset();
+    for (CGLElement* p : owned)
+        delete p;
 }
 
 // Two rules of one bucket, stored in the order FIRST, SECOND, both routing every load: the point
