@@ -617,6 +617,25 @@ int CGLReserver::AddBox(CGLElement* pLoad)
     return TakeLoadOnto(pLoad, pLoad->GetParentDevice());
 }
 
+void CGLReserver::ChooseExitAgain()
+{
+    // Unlike a full exit, which the platform waits at, an exit deleted on the way (or not named
+    // by an older record) never takes the load: the load gets its exit again as at the
+    // take-over, and the platform waits with it until one has room.
+    const int nLevel = ChooseExitSection(m_pHeldObject2);
+    if (nLevel < 0 || m_pExitSection == nullptr)
+    {
+        m_pExitSection = nullptr;
+        return;
+    }
+    m_nReserverState = PHASE_CARRYING;
+    m_nExitLevel = nLevel;
+    m_fTargetHeight = m_pExitSection->m_fPositionZ;
+    m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
+    SelectMotionProfile();
+    m_Motion.StartMove(m_fTargetHeight);
+}
+
 bool CGLReserver::MoveLoadAcross(int bTowardCentre, float& fDt)
 {
     const float fTarget =
@@ -657,6 +676,9 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_nExtraFlag = 1;
         }
     }
+    if ((m_nReserverState == PHASE_CARRYING || m_nReserverState == PHASE_PUTTING) &&
+        m_pHeldObject2 != nullptr && m_pExitSection == nullptr)
+        ChooseExitAgain();
     float t = fDt;
     if (m_nReserverState == PHASE_TAKING && MoveLoadAcross(1, t))
         m_nReserverState = PHASE_CARRYING;

@@ -767,3 +767,55 @@ TEST(CGLReserver, TheSectionCommandsFillEachOfItsSidesUpToSixty)
         EXPECT_EQ(pSection->m_strName.rfind("IOSECTION_", 0), 0u);
     }
 }
+
+// The exit chosen for a load is deleted by the user while the platform carries the load up to
+// it, or while the load moves across to it: the load goes on to the next section of the other
+// side in turn, and the reserver is idle again.
+TEST(CGLReserverRun, ALoadWhoseExitIsDeletedOnTheWayGoesToTheNextExit)
+{
+    for (const int nPhase : {CGLReserver::PHASE_CARRYING, CGLReserver::PHASE_PUTTING})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        auto* pReserver = new CGLReserver;
+        pReserver->m_strName = "ELEVATOR_1";
+        pReserver->SetDocument(&doc);
+        doc.AddElement(pReserver, true);
+        // Inputs on levels 0 to 2; the load comes from level 2 down to the exits of levels 0
+        // and 1.
+        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0", "OUT1"})
+        {
+            auto* pSection = new CGLIOSection2;
+            pSection->m_strName = pszName;
+            pSection->SetDocument(&doc);
+            if (pSection->m_strName.starts_with("OUT"))
+                pSection->SetDirection(1);
+            doc.AddElement(pSection, true);
+            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
+        }
+        CGLElement* pOut0 = doc.FindElementByName("OUT0");
+        CGLElement* pOut1 = doc.FindElementByName("OUT1");
+        CGLElement* pLoad = doc.CreatePallet();
+        ASSERT_NE(pLoad, nullptr);
+        pLoad->m_fLength = 0.5f;
+        ASSERT_EQ(doc.FindElementByName("IN2")->AddBox(pLoad), 1);
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        ASSERT_EQ(pReserver->GetExitSection(), pOut0);
+        ASSERT_EQ(pReserver->GetCarriedLoad(), pLoad);
+        doc.SelectElement(pOut0);
+        doc.OnDelete(); // gone at the end of the step
+        doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetSection(1, 0), nullptr);
+        for (int i = 0; i < 4000 && pLoad->GetParentDevice() != pOut1; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pLoad->GetParentDevice(), pOut1);
+        EXPECT_EQ(pReserver->GetCarriedLoad(), nullptr);
+        EXPECT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_IDLE);
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
+}
