@@ -577,15 +577,22 @@ std::vector<std::uint8_t> OldReserverRecord(int nVersion, int nProfileCount)
         ar.WriteObject(nullptr);
     if (nVersion < 10)
         ar << static_cast<std::int32_t>(0);
-    ar << 0.5f << 0.5f << static_cast<std::int32_t>(0) << 3.0f;
+    ar << 0.5f << 1.5f << static_cast<std::int32_t>(0); // platform, target, exit level
+    if (nVersion < 3)                                   // six floats, the last three the colour
+        ar << 0.0f << 0.0f << 0.0f << 0.25f << 0.5f << 0.75f;
+    ar << 3.0f;
     for (int i = 0; i < 9; ++i)
         ar << 1.0f;
     ar.WriteObjectList(std::vector<CMessage*>{});
     ar << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);
-    ar << 1.0f << 1.0f << 0.4f << 0.05f << 1.0f << 0.0f;
-    CAccelMotion motion;
-    motion.Serialize(ar);
-    ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(0);
+    if (nVersion >= 2)
+    {
+        ar << 1.0f << 1.0f << 0.4f << 0.05f << 1.0f << 0.0f;
+        CAccelMotion motion;
+        motion.Serialize(ar);
+    }
+    if (nVersion >= 4)
+        ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(0);
     if (nVersion >= 6)
         ar << static_cast<std::int32_t>(0);
     if (nVersion >= 8)
@@ -625,6 +632,32 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
         EXPECT_EQ(r.GetVersionRead(), 4);
         EXPECT_NEAR(r.m_fPositionY, 0.8f, 1e-6);
         EXPECT_EQ(r.GetSection(0, 25), nullptr);
+    }
+    // Versions 1 and 2 kept the colour in six floats of their own; version 1 kept no motion: its
+    // platform stands where the record says (0.5) and a new trip to the target (1.5) is planned.
+    struct SOld
+    {
+        int nVersion;
+        float fRed, fGreen, fBlue; // Color1 read
+    };
+    for (const SOld& o :
+         {SOld{1, 0.25f, 0.5f, 0.75f}, SOld{2, 0.25f, 0.5f, 0.75f}, SOld{3, 0.5f, 0.5f, 0.1f}})
+    {
+        SCOPED_TRACE(o.nVersion);
+        CArchive old(OldReserverRecord(o.nVersion, 1));
+        CGLReserver r;
+        r.Serialize(old);
+        EXPECT_EQ(old.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(r.m_fColor1R, o.fRed);
+        EXPECT_FLOAT_EQ(r.m_fColor1G, o.fGreen);
+        EXPECT_FLOAT_EQ(r.m_fColor1B, o.fBlue);
+        EXPECT_FLOAT_EQ(r.GetVerticalSpeed(), 3.0f);
+        EXPECT_FLOAT_EQ(r.GetPlatformPosition(), 0.5f);
+        EXPECT_DOUBLE_EQ(r.m_Motion.m_dPosition, o.nVersion < 2 ? 0.5 : 0.0);
+        if (o.nVersion < 2)
+        {
+            EXPECT_DOUBLE_EQ(r.m_Motion.m_dTarget, 1.5);
+        }
     }
     {
         CArchive v9(OldReserverRecord(9, 1));
