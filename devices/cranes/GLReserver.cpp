@@ -728,6 +728,15 @@ void CGLReserver::OnElementDeleted(CGLElement* pGone)
         m_nReserverState = PHASE_IDLE;
         return;
     }
+    // Unlike a late load, which the platform waits for, a caller that is deleted never hands one
+    // over: the call ends and the platform is free for the next.
+    if ((m_nReserverState == PHASE_CALLED || m_nReserverState == PHASE_AT_STATION) &&
+        !m_strDestination.empty() && pGone->m_strName == m_strDestination)
+    {
+        m_nReserverState = PHASE_IDLE;
+        m_nExtraFlag = 0;
+        m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
+    }
     // Any element may be told of: it is compared as an element, never cast to a section.
     for (auto* pSide : {&m_Side0, &m_Side1})
         std::replace_if(

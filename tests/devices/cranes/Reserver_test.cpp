@@ -852,3 +852,56 @@ TEST(CGLReserverRun, ALoadWhoseExitIsDeletedOnTheWayGoesToTheNextExit)
         doc.CloseDocument();
     }
 }
+
+// The section that called the platform is deleted by the user while the platform comes to it or
+// waits at it: the call ends, and the next section that asks for room is served.
+TEST(CGLReserverRun, AFetchForADeletedSectionEndsAndTheNextCallerIsServed)
+{
+    for (const int nPhase : {CGLReserver::PHASE_CALLED, CGLReserver::PHASE_AT_STATION})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        auto* pReserver = new CGLReserver;
+        pReserver->m_strName = "ELEVATOR_1";
+        pReserver->SetDocument(&doc);
+        doc.AddElement(pReserver, true);
+        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0"})
+        {
+            auto* pSection = new CGLIOSection2;
+            pSection->m_strName = pszName;
+            pSection->SetDocument(&doc);
+            if (pSection->m_strName.starts_with("OUT"))
+                pSection->SetDirection(1);
+            doc.AddElement(pSection, true);
+            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
+        }
+        CGLElement* pIn2 = doc.FindElementByName("IN2");
+        CGLElement* pFirst = doc.CreatePallet();
+        ASSERT_NE(pFirst, nullptr);
+        pFirst->m_fLength = 0.5f;
+        ASSERT_EQ(pIn2->AddBox(pFirst), 1);
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        ASSERT_EQ(pReserver->GetDestination(), "IN2");
+        ASSERT_EQ(pFirst->GetParentDevice(), pIn2);
+        doc.SelectElement(pIn2); // its load goes with it
+        doc.OnDelete();          // gone at the end of the step
+        doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetSection(0, 2), nullptr);
+        EXPECT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_IDLE);
+
+        CGLElement* pNext = doc.CreatePallet();
+        ASSERT_NE(pNext, nullptr);
+        pNext->m_fLength = 0.5f;
+        ASSERT_EQ(doc.FindElementByName("IN0")->AddBox(pNext), 1);
+        CGLElement* pOut = doc.FindElementByName("OUT0");
+        for (int i = 0; i < 4000 && pNext->GetParentDevice() != pOut; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pNext->GetParentDevice(), pOut);
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
+}
