@@ -617,6 +617,25 @@ int CGLReserver::AddBox(CGLElement* pLoad)
     return TakeLoadOnto(pLoad, pLoad->GetParentDevice());
 }
 
+void CGLReserver::ChooseExitAgain()
+{
+    // Unlike a full exit, which the platform waits at, an exit deleted on the way (or not named
+    // by an older record) never takes the load: the load gets its exit again as at the
+    // take-over, and the platform waits with it until one has room.
+    const int nLevel = ChooseExitSection(m_pHeldObject2);
+    if (nLevel < 0 || m_pExitSection == nullptr)
+    {
+        m_pExitSection = nullptr;
+        return;
+    }
+    m_nReserverState = PHASE_CARRYING;
+    m_nExitLevel = nLevel;
+    m_fTargetHeight = m_pExitSection->m_fPositionZ;
+    m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
+    SelectMotionProfile();
+    m_Motion.StartMove(m_fTargetHeight);
+}
+
 bool CGLReserver::MoveLoadAcross(int bTowardCentre, float& fDt)
 {
     const float fTarget =
@@ -657,6 +676,9 @@ int CGLReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_nExtraFlag = 1;
         }
     }
+    if ((m_nReserverState == PHASE_CARRYING || m_nReserverState == PHASE_PUTTING) &&
+        m_pHeldObject2 != nullptr && m_pExitSection == nullptr)
+        ChooseExitAgain();
     float t = fDt;
     if (m_nReserverState == PHASE_TAKING && MoveLoadAcross(1, t))
         m_nReserverState = PHASE_CARRYING;
@@ -705,6 +727,15 @@ void CGLReserver::OnElementDeleted(CGLElement* pGone)
         m_pHeldObject2 = nullptr;
         m_nReserverState = PHASE_IDLE;
         return;
+    }
+    // Unlike a late load, which the platform waits for, a caller that is deleted never hands one
+    // over: the call ends and the platform is free for the next.
+    if ((m_nReserverState == PHASE_CALLED || m_nReserverState == PHASE_AT_STATION) &&
+        !m_strDestination.empty() && pGone->m_strName == m_strDestination)
+    {
+        m_nReserverState = PHASE_IDLE;
+        m_nExtraFlag = 0;
+        m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
     }
     // Any element may be told of: it is compared as an element, never cast to a section.
     for (auto* pSide : {&m_Side0, &m_Side1})

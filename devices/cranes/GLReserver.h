@@ -169,6 +169,7 @@ private:
     int TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection);
     int ChooseExitSection(CGLElement* pLoad);
     int ChooseByTrackSystem(CGLElement* pLoad);
+    void ChooseExitAgain();
     bool HasRoomFor(CGLElement* pSection, CGLElement* pLoad);
     bool MoveLoadAcross(int bTowardCentre, float& fDt);
     void PlaceSection(CGLIOSection2* pSection, int nSide, int nLevel);

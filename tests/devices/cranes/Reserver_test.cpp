@@ -577,15 +577,22 @@ std::vector<std::uint8_t> OldReserverRecord(int nVersion, int nProfileCount)
         ar.WriteObject(nullptr);
     if (nVersion < 10)
         ar << static_cast<std::int32_t>(0);
-    ar << 0.5f << 0.5f << static_cast<std::int32_t>(0) << 3.0f;
+    ar << 0.5f << 1.5f << static_cast<std::int32_t>(0); // platform, target, exit level
+    if (nVersion < 3)                                   // six floats, the last three the colour
+        ar << 0.0f << 0.0f << 0.0f << 0.25f << 0.5f << 0.75f;
+    ar << 3.0f;
     for (int i = 0; i < 9; ++i)
         ar << 1.0f;
     ar.WriteObjectList(std::vector<CMessage*>{});
     ar << static_cast<std::int32_t>(0) << static_cast<std::int32_t>(0);
-    ar << 1.0f << 1.0f << 0.4f << 0.05f << 1.0f << 0.0f;
-    CAccelMotion motion;
-    motion.Serialize(ar);
-    ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(0);
+    if (nVersion >= 2)
+    {
+        ar << 1.0f << 1.0f << 0.4f << 0.05f << 1.0f << 0.0f;
+        CAccelMotion motion;
+        motion.Serialize(ar);
+    }
+    if (nVersion >= 4)
+        ar << static_cast<std::int32_t>(-1) << static_cast<std::int32_t>(0);
     if (nVersion >= 6)
         ar << static_cast<std::int32_t>(0);
     if (nVersion >= 8)
@@ -625,6 +632,32 @@ TEST(CGLReserver, RecordsReadAtEveryVersionAndRefuseDamagedCounts)
         EXPECT_EQ(r.GetVersionRead(), 4);
         EXPECT_NEAR(r.m_fPositionY, 0.8f, 1e-6);
         EXPECT_EQ(r.GetSection(0, 25), nullptr);
+    }
+    // Versions 1 and 2 kept the colour in six floats of their own; version 1 kept no motion: its
+    // platform stands where the record says (0.5) and a new trip to the target (1.5) is planned.
+    struct SOld
+    {
+        int nVersion;
+        float fRed, fGreen, fBlue; // Color1 read
+    };
+    for (const SOld& o :
+         {SOld{1, 0.25f, 0.5f, 0.75f}, SOld{2, 0.25f, 0.5f, 0.75f}, SOld{3, 0.5f, 0.5f, 0.1f}})
+    {
+        SCOPED_TRACE(o.nVersion);
+        CArchive old(OldReserverRecord(o.nVersion, 1));
+        CGLReserver r;
+        r.Serialize(old);
+        EXPECT_EQ(old.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(r.m_fColor1R, o.fRed);
+        EXPECT_FLOAT_EQ(r.m_fColor1G, o.fGreen);
+        EXPECT_FLOAT_EQ(r.m_fColor1B, o.fBlue);
+        EXPECT_FLOAT_EQ(r.GetVerticalSpeed(), 3.0f);
+        EXPECT_FLOAT_EQ(r.GetPlatformPosition(), 0.5f);
+        EXPECT_DOUBLE_EQ(r.m_Motion.m_dPosition, o.nVersion < 2 ? 0.5 : 0.0);
+        if (o.nVersion < 2)
+        {
+            EXPECT_DOUBLE_EQ(r.m_Motion.m_dTarget, 1.5);
+        }
     }
     {
         CArchive v9(OldReserverRecord(9, 1));
@@ -765,5 +798,110 @@ TEST(CGLReserver, TheSectionCommandsFillEachOfItsSidesUpToSixty)
         EXPECT_EQ(pSection->GetParentDevice(), pTraverser);
         EXPECT_EQ(pSection->GetDirection(), 1);
         EXPECT_EQ(pSection->m_strName.rfind("IOSECTION_", 0), 0u);
+    }
+}
+
+// The exit chosen for a load is deleted by the user while the platform carries the load up to
+// it, or while the load moves across to it: the load goes on to the next section of the other
+// side in turn, and the reserver is idle again.
+TEST(CGLReserverRun, ALoadWhoseExitIsDeletedOnTheWayGoesToTheNextExit)
+{
+    for (const int nPhase : {CGLReserver::PHASE_CARRYING, CGLReserver::PHASE_PUTTING})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        auto* pReserver = new CGLReserver;
+        pReserver->m_strName = "ELEVATOR_1";
+        pReserver->SetDocument(&doc);
+        doc.AddElement(pReserver, true);
+        // Inputs on levels 0 to 2; the load comes from level 2 down to the exits of levels 0
+        // and 1.
+        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0", "OUT1"})
+        {
+            auto* pSection = new CGLIOSection2;
+            pSection->m_strName = pszName;
+            pSection->SetDocument(&doc);
+            if (pSection->m_strName.starts_with("OUT"))
+                pSection->SetDirection(1);
+            doc.AddElement(pSection, true);
+            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
+        }
+        CGLElement* pOut0 = doc.FindElementByName("OUT0");
+        CGLElement* pOut1 = doc.FindElementByName("OUT1");
+        CGLElement* pLoad = doc.CreatePallet();
+        ASSERT_NE(pLoad, nullptr);
+        pLoad->m_fLength = 0.5f;
+        ASSERT_EQ(doc.FindElementByName("IN2")->AddBox(pLoad), 1);
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        ASSERT_EQ(pReserver->GetExitSection(), pOut0);
+        ASSERT_EQ(pReserver->GetCarriedLoad(), pLoad);
+        doc.SelectElement(pOut0);
+        doc.OnDelete(); // gone at the end of the step
+        doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetSection(1, 0), nullptr);
+        for (int i = 0; i < 4000 && pLoad->GetParentDevice() != pOut1; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pLoad->GetParentDevice(), pOut1);
+        EXPECT_EQ(pReserver->GetCarriedLoad(), nullptr);
+        EXPECT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_IDLE);
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
+}
+
+// The section that called the platform is deleted by the user while the platform comes to it or
+// waits at it: the call ends, and the next section that asks for room is served.
+TEST(CGLReserverRun, AFetchForADeletedSectionEndsAndTheNextCallerIsServed)
+{
+    for (const int nPhase : {CGLReserver::PHASE_CALLED, CGLReserver::PHASE_AT_STATION})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        auto* pReserver = new CGLReserver;
+        pReserver->m_strName = "ELEVATOR_1";
+        pReserver->SetDocument(&doc);
+        doc.AddElement(pReserver, true);
+        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0"})
+        {
+            auto* pSection = new CGLIOSection2;
+            pSection->m_strName = pszName;
+            pSection->SetDocument(&doc);
+            if (pSection->m_strName.starts_with("OUT"))
+                pSection->SetDirection(1);
+            doc.AddElement(pSection, true);
+            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
+        }
+        CGLElement* pIn2 = doc.FindElementByName("IN2");
+        CGLElement* pFirst = doc.CreatePallet();
+        ASSERT_NE(pFirst, nullptr);
+        pFirst->m_fLength = 0.5f;
+        ASSERT_EQ(pIn2->AddBox(pFirst), 1);
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        ASSERT_EQ(pReserver->GetDestination(), "IN2");
+        ASSERT_EQ(pFirst->GetParentDevice(), pIn2);
+        doc.SelectElement(pIn2); // its load goes with it
+        doc.OnDelete();          // gone at the end of the step
+        doc.SimulationStep();
+        ASSERT_EQ(pReserver->GetSection(0, 2), nullptr);
+        EXPECT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_IDLE);
+
+        CGLElement* pNext = doc.CreatePallet();
+        ASSERT_NE(pNext, nullptr);
+        pNext->m_fLength = 0.5f;
+        ASSERT_EQ(doc.FindElementByName("IN0")->AddBox(pNext), 1);
+        CGLElement* pOut = doc.FindElementByName("OUT0");
+        for (int i = 0; i < 4000 && pNext->GetParentDevice() != pOut; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pNext->GetParentDevice(), pOut);
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
     }
 }
