@@ -2862,6 +2862,56 @@ TEST(WorkerDeviceSides, EachFigureFormStandsOffTheOutputSideByItsOwnDistances)
         }
 }
 
+// A walking figure (Form 0) stands 0.2 x ScaleX beyond the output point, plus what it holds: the
+// load's Width when that is not smaller than its Length, else its Length; with empty hands a LOAD
+// line adds ScaleZ, any other line nothing. ScaleX 2 and ScaleZ 0.5 tell the two scales apart.
+TEST(WorkerDeviceSides, AWalkingFiguresStandOffGrowsWithWhatItHoldsAndForALoadLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        float fLength, fWidth; // of the load in hand; 0: none
+        float fAlong;
+    } const cases[] = {
+        {"GOTO_AND_TURN, GATE", 0.0f, 0.0f, 0.4f},
+        {"GOTO_AND_TURN, GATE", 1.2f, 0.8f, 0.4f + 1.2f},
+        {"GOTO_AND_TURN, GATE", 0.5f, 0.9f, 0.4f + 0.9f},
+        {"GOTO_AND_TURN, GATE", 0.7f, 0.7f, 0.4f + 0.7f},
+        {"LOAD, GATE", 0.0f, 0.0f, 0.4f + 0.5f},
+        {"LOAD, GATE", 1.2f, 0.8f, 0.4f + 1.2f},
+        {"PICKUP, GATE", 0.0f, 0.0f, 0.4f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszLine << " holding " << c.fLength << " x " << c.fWidth);
+        SEngine e(0);
+        auto* pGate = new CGateDevice("GATE", &e.doc); // output point (6, 3), reference (5, 3)
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        W& w = *e.pWorker;
+        w.SetScaleX(2.0f);
+        w.SetScaleZ(0.5f);
+        if (c.fLength > 0.0f)
+        {
+            auto* pBox =
+                new CGLBox(0, 0, 0, "HELD", "h", 900, c.fLength, 0.2f, c.fWidth, 1, 0, 0, nullptr);
+            pBox->SetDocument(&e.doc);
+            e.doc.AddElement(pBox, true);
+            ASSERT_TRUE(w.TakeInHand(pBox));
+        }
+        e.Queue({c.pszLine});
+        for (int i = 0; i < 20 && w.GetState() != W::ILM_STATE_WALK; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        double x = 0.0, y = 0.0;
+        w.GetGotoAction().GetFinalTarget(x, y);
+        EXPECT_NEAR(x, 6.0 + c.fAlong, 1e-4);
+        EXPECT_NEAR(y, 3.0, 1e-4);
+    }
+}
+
 // The arms swing out to the output side's 180 / -20 from 150 / -70 at 2 x the swing / PickTime:
 // with PickTime 2 that takes 1 s; with PickTime 0 it is done in the sub-step the worker arrives.
 // A worker with the fixed-position setting swings its arms where it stands, facing as it was.
