@@ -2862,6 +2862,35 @@ TEST(WorkerDeviceSides, EachFigureFormStandsOffTheOutputSideByItsOwnDistances)
         }
 }
 
+// At the input side (4, 3) the line from the reference point runs toward -X: a Form 1 figure
+// stands 1.1 further toward -X; working sideways 0.7 toward -X and, the sideways shift turning
+// with that line, 0.5 toward +Y, with the stand-off offsets (0, 0.5).
+TEST(WorkerDeviceSides, AtTheInputSideTheStandOffRunsTheOtherWay)
+{
+    for (const bool bSideways : {false, true})
+    {
+        SCOPED_TRACE(bSideways);
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        W& w = *e.pWorker;
+        if (bSideways)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"GOTO_AND_TURN, GATE, REVERSE"});
+        for (int i = 0; i < 20 && w.GetState() != W::ILM_STATE_WALK; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        double x = 0.0, y = 0.0;
+        w.GetGotoAction().GetFinalTarget(x, y);
+        EXPECT_NEAR(x, 4.0 - (bSideways ? 0.7 : 1.1), 1e-4);
+        EXPECT_NEAR(y, 3.0 + (bSideways ? 0.5 : 0.0), 1e-4);
+        EXPECT_NEAR(w.GetStandOffOffsets()[0], 0.0, 1e-6);
+        EXPECT_NEAR(w.GetStandOffOffsets()[1], bSideways ? 0.5 : 0.0, 1e-6);
+    }
+}
+
 // A walking figure (Form 0) stands 0.2 x ScaleX beyond the output point, plus what it holds: the
 // load's Width when that is not smaller than its Length, else its Length; with empty hands a LOAD
 // line adds ScaleZ, any other line nothing. ScaleX 2 and ScaleZ 0.5 tell the two scales apart.
