@@ -1001,6 +1001,31 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
     EXPECT_FLOAT_EQ(w.GetForkOffset(), -0.6f);
 }
 
+// A worker waiting behind a belt for its loads is let go by the model reset: the belt no longer
+// passes its loads to it, the worker is behind no device, and a PICKUP of the next run links it
+// behind the belt again.
+TEST(WorkerEngine, RunResetUnlinksAWorkerWaitingBehindADevice)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("BELT", 3.0f, 0.0f);
+    e.Queue({"PICKUP, BELT"});
+    for (int i = 0; i < 300 && pBelt->GetNextDevice() != &w; ++i)
+        e.Step();
+    ASSERT_EQ(pBelt->GetNextDevice(), &w);
+    ASSERT_EQ(w.GetPreviousDevice(), pBelt);
+
+    e.doc.OnSimulationReset();
+    EXPECT_EQ(pBelt->GetNextDevice(), nullptr);
+    EXPECT_EQ(w.GetPreviousDevice(), nullptr);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+
+    e.Queue({"PICKUP, BELT"});
+    for (int i = 0; i < 300 && pBelt->GetNextDevice() != &w; ++i)
+        e.Step();
+    EXPECT_EQ(pBelt->GetNextDevice(), &w);
+}
+
 // A model reset in the middle of a walk: the walk of the next run starts where the worker
 // stands. Its plan position (what the way-blocking test compares) is its own place, not the goal
 // of the walk cut off, and a quarter turn of the last run is not saved with the model.
