@@ -1001,6 +1001,31 @@ TEST(WorkerEngine, RunResetLeavesNothingOfTheLastRun)
     EXPECT_FLOAT_EQ(w.GetForkOffset(), -0.6f);
 }
 
+// A worker waiting behind a belt for its loads is let go by the model reset: the belt no longer
+// passes its loads to it, the worker is behind no device, and a PICKUP of the next run links it
+// behind the belt again.
+TEST(WorkerEngine, RunResetUnlinksAWorkerWaitingBehindADevice)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    CGLConveyer* pBelt = e.Conveyor("BELT", 3.0f, 0.0f);
+    e.Queue({"PICKUP, BELT"});
+    for (int i = 0; i < 300 && pBelt->GetNextDevice() != &w; ++i)
+        e.Step();
+    ASSERT_EQ(pBelt->GetNextDevice(), &w);
+    ASSERT_EQ(w.GetPreviousDevice(), pBelt);
+
+    e.doc.OnSimulationReset();
+    EXPECT_EQ(pBelt->GetNextDevice(), nullptr);
+    EXPECT_EQ(w.GetPreviousDevice(), nullptr);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+
+    e.Queue({"PICKUP, BELT"});
+    for (int i = 0; i < 300 && pBelt->GetNextDevice() != &w; ++i)
+        e.Step();
+    EXPECT_EQ(pBelt->GetNextDevice(), &w);
+}
+
 // A model reset in the middle of a walk: the walk of the next run starts where the worker
 // stands. Its plan position (what the way-blocking test compares) is its own place, not the goal
 // of the walk cut off, and a quarter turn of the last run is not saved with the model.
@@ -2860,6 +2885,85 @@ TEST(WorkerDeviceSides, EachFigureFormStandsOffTheOutputSideByItsOwnDistances)
             EXPECT_NEAR(x, 6.0 + (bSideways ? c.fSidewaysAlong : c.fAlong), 1e-4);
             EXPECT_NEAR(y, 3.0 + (bSideways ? c.fSidewaysSide : 0.0f), 1e-4);
         }
+}
+
+// At the input side (4, 3) the line from the reference point runs toward -X: a Form 1 figure
+// stands 1.1 further toward -X; working sideways 0.7 toward -X and, the sideways shift turning
+// with that line, 0.5 toward +Y, with the stand-off offsets (0, 0.5).
+TEST(WorkerDeviceSides, AtTheInputSideTheStandOffRunsTheOtherWay)
+{
+    for (const bool bSideways : {false, true})
+    {
+        SCOPED_TRACE(bSideways);
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        W& w = *e.pWorker;
+        if (bSideways)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"GOTO_AND_TURN, GATE, REVERSE"});
+        for (int i = 0; i < 20 && w.GetState() != W::ILM_STATE_WALK; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        double x = 0.0, y = 0.0;
+        w.GetGotoAction().GetFinalTarget(x, y);
+        EXPECT_NEAR(x, 4.0 - (bSideways ? 0.7 : 1.1), 1e-4);
+        EXPECT_NEAR(y, 3.0 + (bSideways ? 0.5 : 0.0), 1e-4);
+        EXPECT_NEAR(w.GetStandOffOffsets()[0], 0.0, 1e-6);
+        EXPECT_NEAR(w.GetStandOffOffsets()[1], bSideways ? 0.5 : 0.0, 1e-6);
+    }
+}
+
+// A walking figure (Form 0) stands 0.2 x ScaleX beyond the output point, plus what it holds: the
+// load's Width when that is not smaller than its Length, else its Length; with empty hands a LOAD
+// line adds ScaleZ, any other line nothing. ScaleX 2 and ScaleZ 0.5 tell the two scales apart.
+TEST(WorkerDeviceSides, AWalkingFiguresStandOffGrowsWithWhatItHoldsAndForALoadLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        float fLength, fWidth; // of the load in hand; 0: none
+        float fAlong;
+    } const cases[] = {
+        {"GOTO_AND_TURN, GATE", 0.0f, 0.0f, 0.4f},
+        {"GOTO_AND_TURN, GATE", 1.2f, 0.8f, 0.4f + 1.2f},
+        {"GOTO_AND_TURN, GATE", 0.5f, 0.9f, 0.4f + 0.9f},
+        {"GOTO_AND_TURN, GATE", 0.7f, 0.7f, 0.4f + 0.7f},
+        {"LOAD, GATE", 0.0f, 0.0f, 0.4f + 0.5f},
+        {"LOAD, GATE", 1.2f, 0.8f, 0.4f + 1.2f},
+        {"PICKUP, GATE", 0.0f, 0.0f, 0.4f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszLine << " holding " << c.fLength << " x " << c.fWidth);
+        SEngine e(0);
+        auto* pGate = new CGateDevice("GATE", &e.doc); // output point (6, 3), reference (5, 3)
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        W& w = *e.pWorker;
+        w.SetScaleX(2.0f);
+        w.SetScaleZ(0.5f);
+        if (c.fLength > 0.0f)
+        {
+            auto* pBox =
+                new CGLBox(0, 0, 0, "HELD", "h", 900, c.fLength, 0.2f, c.fWidth, 1, 0, 0, nullptr);
+            pBox->SetDocument(&e.doc);
+            e.doc.AddElement(pBox, true);
+            ASSERT_TRUE(w.TakeInHand(pBox));
+        }
+        e.Queue({c.pszLine});
+        for (int i = 0; i < 20 && w.GetState() != W::ILM_STATE_WALK; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        double x = 0.0, y = 0.0;
+        w.GetGotoAction().GetFinalTarget(x, y);
+        EXPECT_NEAR(x, 6.0 + c.fAlong, 1e-4);
+        EXPECT_NEAR(y, 3.0, 1e-4);
+    }
 }
 
 // The arms swing out to the output side's 180 / -20 from 150 / -70 at 2 x the swing / PickTime:
