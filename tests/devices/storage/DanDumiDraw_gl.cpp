@@ -260,3 +260,83 @@ TEST_F(DanDumiDraw, ABufferedPalletIsDrawnAtTheArmWhileSetDownAndUpWhileThePalle
                     0.15 + (c.bAtArm ? dArm : h) + dPallet, 1e-4);
     }
 }
+
+// Taking a stack apart, the pallet the arm holds is drawn over the deck's centre: a lift's height
+// up while the emptied pallet below leaves, at the arm while the arm sets it down.
+TEST_F(DanDumiDraw, APalletTakenOffAStackIsDrawnOverTheCentreAtTheLiftThenAtTheArm)
+{
+    m_pDevice->SetHeight(0.15f);
+    m_pDevice->SetSideBarHeight(0.02f);
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_UNSTACK);
+    CRoomElement* pNext = AddTo<CRoomElement>(m_doc, "NEXT_", 2.0f);
+    m_pDevice->m_pNextDevice = pNext;
+    CGLElement* pBottom = m_doc.CreatePallet();
+    pBottom->SetLength(0.8f);
+    CGLElement* pTop = m_doc.CreatePallet();
+    pTop->SetLength(0.8f);
+    ASSERT_NE(pBottom->AddBox(pTop), 0);
+    const auto stepUntil = [&](auto done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            m_pDevice->TransferStep(0.01f, 0, nullptr);
+        return done();
+    };
+    using D = CGLDanDumi;
+    ASSERT_EQ(m_pDevice->AddBox(pBottom), 1);
+    ASSERT_TRUE(stepUntil([&] { return !m_pDevice->GetWorkList2().empty(); }));
+    ASSERT_EQ(m_pDevice->GetWorkList2(), (CElementList{pTop}));
+    ASSERT_EQ(m_pDevice->GetOutgoingLoad(), pBottom);
+    // The held pallet alone: the arm set it at 0 along the deck and at height 0.
+    const double h = pTop->GetStackHeight();
+    double dLow = 1e9, dHigh = -1e9, dTop = -1e9;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { pTop->Draw(nullptr); }))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            dLow = std::min(dLow, v.p[0]);
+            dHigh = std::max(dHigh, v.p[0]);
+            dTop = std::max(dTop, v.p[1]);
+        }
+    const auto heldAt = [&](double dOn)
+    {
+        // The highest points drawn and where they lie along the deck.
+        double dMax = -1e9, x0 = 1e9, x1 = -1e9;
+        const auto prims = CGlFeedback::Capture([&] { m_pDevice->Draw(nullptr); });
+        for (const SFeedbackPrim& prim : prims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                dMax = std::max(dMax, v.p[1]);
+        for (const SFeedbackPrim& prim : prims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (v.p[1] > dMax - 1e-4)
+                {
+                    x0 = std::min(x0, v.p[0]);
+                    x1 = std::max(x1, v.p[0]);
+                }
+        EXPECT_NEAR(dMax, 0.15 + dOn + dTop, 1e-4);
+        // Over the deck's centre, the device's origin: where the pallet alone stands at 0.
+        EXPECT_NEAR(x0, dLow, 1e-4);
+        EXPECT_NEAR(x1, dHigh, 1e-4);
+    };
+    ASSERT_TRUE(stepUntil(
+        [&]
+        {
+            return m_pDevice->GetState() == D::STATE_RAISING &&
+                   m_pDevice->GetArmHeight() >= 0.25f * static_cast<float>(h);
+        }));
+    ASSERT_LT(m_pDevice->GetArmHeight(), 0.75f * static_cast<float>(h));
+    {
+        SCOPED_TRACE("lifting");
+        heldAt(h);
+    }
+    ASSERT_TRUE(stepUntil(
+        [&]
+        {
+            return m_pDevice->GetState() == D::STATE_LOWERING &&
+                   m_pDevice->GetArmHeight() <= 0.5f * static_cast<float>(h);
+        }));
+    ASSERT_EQ(pNext->m_WorkList, (CElementList{pBottom}));
+    ASSERT_GT(m_pDevice->GetArmHeight(), 0.0f);
+    {
+        SCOPED_TRACE("setting down");
+        heldAt(m_pDevice->GetArmHeight());
+    }
+}
