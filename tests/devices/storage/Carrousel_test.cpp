@@ -1327,6 +1327,26 @@ TEST(CarrouselDefaults, MissingSwitchesAreWrittenWithTheCarrouselsOwnValues)
     FlushProfileCache();
 }
 
+// A carrousel is a rack first: a rack section that switches PalletVisible off gives the new
+// carrousel its setting, and a carrousel section without the key is filled in with it, so the
+// next carrousel starts with the same switch as the first.
+TEST(CarrouselDefaults, CarrouselsMadeInTurnStartWithTheSameLoadDrawing)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[Rack]\nPalletVisible=FALSE\n[Carrousel]\nSpanCount=9\n");
+    SetProfileFileName(strProfile);
+    FlushProfileCache();
+    for (int nCarrousel = 1; nCarrousel <= 2; ++nCarrousel)
+    {
+        SCOPED_TRACE(nCarrousel);
+        CGLCarrousel car;
+        EXPECT_EQ(car.GetShowMark1(), 0);
+    }
+    SetProfileFileName("");
+    FlushProfileCache();
+}
+
 // A type-default gap that would leave the bins no track gets the bound an edit gets: the new
 // carrousel has a loop and its record reads back.
 TEST(CarrouselDefaults, AGapThatWouldLeaveNoLoopIsRaisedForANewCarrousel)
