@@ -742,11 +742,12 @@ void CGLCarrousel::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileColor3(s, f, this);
-            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1, true);
-            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, false);
+            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1,
+                            m_nShowMark1 != 0);
+            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, m_bArrow != 0);
             SyncProfileBool(s, f, "ReverseCellOrder", static_cast<R*>(this),
-                            &R::SetReverseCellOrder, false);
-            SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, true);
+                            &R::SetReverseCellOrder, m_bReverseCellOrder != 0);
+            SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, m_bAutoArrow != 0);
         });
 }
 

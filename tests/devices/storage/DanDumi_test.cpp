@@ -867,3 +867,30 @@ TEST(DanDumiPlacement, ThePlacementCommandMakesADeviceWithItsDefaults)
     EXPECT_FALSE(p->GetCycleTimer().IsRunning());
     EXPECT_DOUBLE_EQ(p->GetCycleTimer().GetLimit(), 3.0);
 }
+
+// A full stack with nothing after the device waits at the arm, lowered onto the last pallet, and
+// takes no further pallet; once a next element is joined the stack leaves whole.
+TEST_F(DanDumiTest, AFullStackWithNothingAfterItWaitsAtTheArm)
+{
+    m_pDevice->m_pNextDevice = nullptr;
+    m_pDevice->SetStackCount(2);
+    std::vector<CGLElement*> pallets;
+    for (int i = 0; i < 2; ++i)
+    {
+        pallets.push_back(Pallet());
+        StepUntil([&] { return m_pDevice->GetFreeRoom(m_pPrevious, nullptr) >= 0.8f; }, 0.05f, 400);
+        ASSERT_EQ(m_pDevice->AddBox(pallets.back()), 1) << i;
+    }
+    StepUntil([] { return false; }, 0.05f, 400);
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ARM_DOWN);
+    EXPECT_EQ(m_pDevice->GetWorkList2(), (CElementList{pallets[1], pallets[0]}));
+    EXPECT_EQ(m_pDevice->GetOutgoingLoad(), nullptr);
+    EXPECT_FLOAT_EQ(m_pDevice->GetFreeRoom(m_pPrevious, nullptr), 0.0f);
+    EXPECT_EQ(m_pDevice->AddBox(Pallet()), 0);
+
+    m_pDevice->m_pNextDevice = m_pNext;
+    StepUntil([&] { return !m_pNext->m_WorkList.empty(); });
+    ASSERT_EQ(m_pNext->m_WorkList, (CElementList{pallets[1]}));
+    EXPECT_EQ(pallets[1]->m_WorkList, (CElementList{pallets[0]}));
+    EXPECT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_IDLE);
+}
