@@ -615,6 +615,10 @@ public:
     std::unique_ptr<CBranchLogic> m_pBranchLogic;
     float m_fStopPosition = 1.0f;
     float m_fHoldTime = 0.0f;
+    // The load released at the stop point while it still stands there (waiting for room or for
+    // a turn conveyor's pusher): it was held and turned once and is not stopped again until it
+    // has left the stop point. Only compared, never followed.
+    const CGLElement* m_pReleasedAtStop = nullptr;
     int m_nCutLengthMode = 0;
     int m_bStopHold = 0;
     std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts

@@ -263,6 +263,7 @@ int CGLConveyer::ResetForRun()
     else
         m_nTMCallCounter = m_nTMCallCount;
     m_fHoldTime = 0.0f;
+    m_pReleasedAtStop = nullptr;
     m_PassTimer.Reset();
     m_fPusherStroke = 0.0f;
     m_fPusherLift = 0.0f;

@@ -1655,7 +1655,16 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
 
     bool bMove = true;
     bool bReleasedAtStop = false;
-    if (bStopInUse && p <= S && S <= p2)
+    bool bAtStop = bStopInUse && p <= S && S <= p2;
+    if (pLoad == m_pReleasedAtStop)
+    {
+        // A load released here that has not moved on since (the room or the pusher ahead keeps
+        // it at the stop point) rides as any load: it is not held and turned in every sub-step.
+        if (!bAtStop)
+            m_pReleasedAtStop = nullptr;
+        bAtStop = false;
+    }
+    if (bAtStop)
     {
         bool bReleased = true;
         if (m_bStopHold && m_nStopTurnMode)
@@ -1703,6 +1712,8 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
         }
         bMove = bReleased;
         bReleasedAtStop = bReleased;
+        if (bReleased)
+            m_pReleasedAtStop = pLoad;
     }
 
     if (bMove)
@@ -1769,6 +1780,8 @@ bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementLis
     auto it = std::find(list.begin(), list.end(), pLoad);
     if (it != list.end())
         list.erase(it);
+    if (pLoad == m_pReleasedAtStop)
+        m_pReleasedAtStop = nullptr; // should it come back, it stops there again
     if (m_WorkList.empty())
         WakeRestingFeeder();
     if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
@@ -2470,6 +2483,8 @@ void CGLConveyer::OnElementDeleted(CGLElement* pGone)
     if (it != m_WorkList.end())
         m_WorkList.erase(it);
     std::erase(m_TargetList, pGone); // an attached part
+    if (pGone == m_pReleasedAtStop)
+        m_pReleasedAtStop = nullptr;
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone);
 }

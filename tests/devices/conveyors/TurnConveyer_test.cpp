@@ -125,6 +125,40 @@ TEST(CGLTurnConveyer, PusherCarriesLoadsAcrossTheCornerInPlcDriveMode)
     }
 }
 
+// A short load waits at the turn point for the pusher. It is turned there by the rotation at the
+// stop point once (a model file may store one), and with the delay on it waits the hold time once:
+// it is not held and turned again in every sub-step it stands there, and it follows the stroke as
+// soon as the pusher goes out.
+TEST(CGLTurnConveyer, ALoadWaitingAtTheTurnPointIsTurnedAndDelayedOnce)
+{
+    for (const int bDelay : {0, 1})
+    {
+        SCOPED_TRACE(bDelay);
+        CConveyerModel model; // 0.05 s sub-steps: the belt moves a load 0.04 in each
+        CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+        pTurn->m_fStopRotationAngle = 90.0f;
+        pTurn->SetStopHoldEnabled(bDelay);
+        CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+        CTestLoad* pLoad = model.AddLoad("A", 0.2f);
+        ASSERT_TRUE(pTurn->AddBox(pLoad));
+        pLoad->SetLocalX(0.7f);
+        model.Step(8 + 20 * bDelay); // at the turn point, the hold time over
+        ASSERT_NEAR(pLoad->GetLocalX(), 1.0f, kTurnTol);
+        for (int i = 0; i < 60; ++i)
+        {
+            model.Step(1);
+            ASSERT_NEAR(pLoad->GetLocalX(), 1.0f, kTurnTol) << i;
+            ASSERT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 90.0f) << i;
+        }
+        ASSERT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // pusher out
+        model.Step(2); // p 0.2: the face has reached the load (at p 0.189) and carries it
+        EXPECT_NEAR(pLoad->GetLocalX(), 1.0f + 0.1f + 0.37f * 0.2f - 0.2f + 0.03f, kTurnTol);
+        model.Step(8);
+        EXPECT_NEAR(pLoad->GetLocalX(), 1.3f, kTurnTol);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 90.0f);
+    }
+}
+
 // Saved while the pusher is partly out with a load against it, the model opens with the pusher
 // where it was. The drive state is the outside controller's, not the model's: once the controller
 // drives the reopened copy's points as before, it runs on as the unsaved one does, the stroke
