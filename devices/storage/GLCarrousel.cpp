@@ -742,12 +742,13 @@ void CGLCarrousel::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileColor3(s, f, this);
-            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1,
-                            m_nShowMark1 != 0);
-            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, m_bArrow != 0);
+            // A missing switch is written with the given default, as every boolean key is,
+            // not with the carrousel's current setting (unlike the numbers and colours above).
+            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1, true);
+            SyncProfileBool(s, f, "Arrow", this, &C::SetArrow, false);
             SyncProfileBool(s, f, "ReverseCellOrder", static_cast<R*>(this),
-                            &R::SetReverseCellOrder, m_bReverseCellOrder != 0);
-            SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, m_bAutoArrow != 0);
+                            &R::SetReverseCellOrder, false);
+            SyncProfileBool(s, f, "AutoArrow", this, &C::SetAutoArrow, true);
         });
 }
 

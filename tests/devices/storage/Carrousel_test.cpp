@@ -1294,59 +1294,6 @@ TEST(CarrouselDefaults, MissingSwitchesAreWrittenAsANewCarrouselHasThem)
     FlushProfileCache();
 }
 
-// A section without the switches gets them written as the carrousel has them when it reads the
-// section, whatever they are, and reading leaves its own switches as they were.
-TEST(CarrouselDefaults, MissingSwitchesAreWrittenWithTheCarrouselsOwnValues)
-{
-    CTempFolder folder;
-    const std::string strProfile = folder.Write("qoremu.ini", "[Carrousel]\nSpanCount=9\n");
-    SetProfileFileName(strProfile);
-    FlushProfileCache();
-    auto pCar = std::make_unique<CGLCarrousel>();
-    // The section as it stood before the carrousel filled it in.
-    folder.Write("qoremu.ini", "[Carrousel]\nSpanCount=9\n");
-    FlushProfileCache();
-    pCar->SetShowMark1(0);
-    pCar->SetArrow(1);
-    pCar->SetReverseCellOrder(1);
-    pCar->SetAutoArrow(0);
-    pCar->ExchangeProfileDefaults(0);
-    EXPECT_EQ(pCar->GetShowMark1(), 0);
-    EXPECT_EQ(pCar->GetArrow(), 1);
-    EXPECT_EQ(pCar->GetReverseCellOrder(), 1);
-    EXPECT_EQ(pCar->GetAutoArrow(), 0);
-    EXPECT_EQ(pCar->GetSpanCount(), 9);
-    FlushProfileCache();
-    std::ifstream file(strProfile);
-    std::string strText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    strText.erase(std::remove(strText.begin(), strText.end(), '\r'), strText.end());
-    for (const char* psz : {"PalletVisible=FALSE\n", "\nArrow=TRUE\n", "ReverseCellOrder=TRUE\n",
-                            "AutoArrow=FALSE\n"})
-        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
-    SetProfileFileName("");
-    FlushProfileCache();
-}
-
-// A carrousel is a rack first: a rack section that switches PalletVisible off gives the new
-// carrousel its setting, and a carrousel section without the key is filled in with it, so the
-// next carrousel starts with the same switch as the first.
-TEST(CarrouselDefaults, CarrouselsMadeInTurnStartWithTheSameLoadDrawing)
-{
-    CTempFolder folder;
-    const std::string strProfile =
-        folder.Write("qoremu.ini", "[Rack]\nPalletVisible=FALSE\n[Carrousel]\nSpanCount=9\n");
-    SetProfileFileName(strProfile);
-    FlushProfileCache();
-    for (int nCarrousel = 1; nCarrousel <= 2; ++nCarrousel)
-    {
-        SCOPED_TRACE(nCarrousel);
-        CGLCarrousel car;
-        EXPECT_EQ(car.GetShowMark1(), 0);
-    }
-    SetProfileFileName("");
-    FlushProfileCache();
-}
-
 // A type-default gap that would leave the bins no track gets the bound an edit gets: the new
 // carrousel has a loop and its record reads back.
 TEST(CarrouselDefaults, AGapThatWouldLeaveNoLoopIsRaisedForANewCarrousel)
