@@ -250,6 +250,17 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, Reverse"}));
     EXPECT_EQ(job.Fields("@list", "data1"), "9,30,20,10");
 
+    // Numbers written as text sort as texts (the fourth line, picked, is not read).
+    const char* const numbers[] = {"10", "9", "100"};
+    for (std::size_t i = 0; i < 3; ++i)
+        job.lines[i]->SetData(numbers[i], 0);
+    job.lines[3]->m_nStatus = 1;
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "10,100,9");
+    ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, reverse"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "9,100,10");
+    job.lines[3]->m_nStatus = 0;
+
     // Equal texts: the exchange sort moves them as it meets them, and "reverse" swaps them.
     const char* const ties[] = {"B", "A", "B", "A"};
     for (std::size_t i = 0; i < job.lines.size(); ++i)
@@ -285,7 +296,10 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
                             "IS_THERE_VALID_XML_DATA, J1, TM, pickingsection"}));
     EXPECT_EQ(job.lines[1]->m_nStatus & 1, 1) << "an empty tag marks every line";
     EXPECT_FALSE(job.worker.GetConditionResult());
-    EXPECT_FALSE(job.RunAll({"IS_THERE_VALID_XML_DATA, J1, NOBODY, pickingsection"}));
+    for (const char* pszLine : {"IS_THERE_VALID_XML_DATA, J1, NOBODY, pickingsection",
+                                "IS_THERE_VALID_XML_DATA, J9, TM, pickingsection",
+                                "IS_THERE_VALID_XML_DATA, J1, TM, assortsection"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS, J1, L9, TRUE, @none, @none"}));
 
     // Nothing planned for the destination: it counts as finished.
