@@ -178,6 +178,8 @@ TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
     EXPECT_EQ(pLine->m_strOption, "OPT");
     EXPECT_EQ(pLine->m_strDestination, "Z");
     EXPECT_EQ(job.Var("@d"), "0101");
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, OPTION, @none"}));
+    EXPECT_EQ(pLine->m_strOption, "") << "one field by name is stored even when empty";
     EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @line, colour, @d"})) << "no such field";
     EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @list, data1, @d"})) << "a list, not a line";
 }
@@ -614,6 +616,8 @@ TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
          "DEV1/09-09-09/DEV9/02-02-02"},
         {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T1//",
          "SET_SPECIAL_INFO_TO_XML, @line, @none, T9", "O1/T9//"},
+        {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T9//",
+         "SET_SPECIAL_INFO_TO_XML, @line, O9, @none", "O9/T9//"},
         {"GET_GROUP_INFO_FROM_XML, @line, @a, @b, @c, @d", "LF/LT/G1/LO",
          "SET_GROUP_INFO_TO_XML, @line, @none, LT9, G9, @none", "LF/LT9/G9/LO"},
     };
