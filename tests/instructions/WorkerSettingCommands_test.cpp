@@ -52,14 +52,15 @@ std::string Names(const CElementList& list)
 TEST(WorkerSettingCommands, SpeedFlagsAndWorkOffset)
 {
     SSettingJob job;
-    ASSERT_TRUE(
-        job.RunAll({"SET_SPEED, 60", "SET_STYLE, 3", "KEEP_FORK, TRUE", "SET_SIDEWAYS",
-                    "SET_KEEP_POSITION", "SET_LOCK_AT_ARRIVED", "DO_NOT_HAVE_WORK_AT_PICKUP"}));
+    ASSERT_TRUE(job.RunAll({"SET_SPEED, 60", "SET_STYLE, 3", "KEEP_FORK, TRUE", "SET_SIDEWAYS",
+                            "SET_BACKWAYS", "SET_KEEP_POSITION", "SET_LOCK_AT_ARRIVED",
+                            "DO_NOT_HAVE_WORK_AT_PICKUP"}));
     EXPECT_FLOAT_EQ(job.worker.GetSpeed(), 1.0f) << "metres per minute";
     EXPECT_FLOAT_EQ(job.worker.GetGotoAction().GetSpeed(), 1.0f);
     EXPECT_EQ(job.worker.GetForm(), 3);
     EXPECT_NE(job.worker.GetStepFlags() & W::STEP_FLAG_KEEP_HANDS, 0);
     EXPECT_NE(job.worker.GetStepFlags() & W::STEP_FLAG_SIDEWAYS, 0);
+    EXPECT_NE(job.worker.GetGotoAction().GetWalkBackwards(), 0);
     EXPECT_TRUE(job.worker.IsKeepPosition());
     EXPECT_TRUE(job.worker.IsLockAtArrival());
     EXPECT_TRUE(job.worker.IsNoWorkAtPickup());

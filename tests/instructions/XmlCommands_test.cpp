@@ -178,6 +178,8 @@ TEST(XmlCommands, OrderListsIntoVariablesAndFieldsOfALine)
     EXPECT_EQ(pLine->m_strOption, "OPT");
     EXPECT_EQ(pLine->m_strDestination, "Z");
     EXPECT_EQ(job.Var("@d"), "0101");
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, OPTION, @none"}));
+    EXPECT_EQ(pLine->m_strOption, "") << "one field by name is stored even when empty";
     EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @line, colour, @d"})) << "no such field";
     EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_XML, @list, data1, @d"})) << "a list, not a line";
 }
@@ -250,6 +252,17 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, Reverse"}));
     EXPECT_EQ(job.Fields("@list", "data1"), "9,30,20,10");
 
+    // Numbers written as text sort as texts (the fourth line, picked, is not read).
+    const char* const numbers[] = {"10", "9", "100"};
+    for (std::size_t i = 0; i < 3; ++i)
+        job.lines[i]->SetData(numbers[i], 0);
+    job.lines[3]->m_nStatus = 1;
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "10,100,9");
+    ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, reverse"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "9,100,10");
+    job.lines[3]->m_nStatus = 0;
+
     // Equal texts: the exchange sort moves them as it meets them, and "reverse" swaps them.
     const char* const ties[] = {"B", "A", "B", "A"};
     for (std::size_t i = 0; i < job.lines.size(); ++i)
@@ -285,7 +298,10 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
                             "IS_THERE_VALID_XML_DATA, J1, TM, pickingsection"}));
     EXPECT_EQ(job.lines[1]->m_nStatus & 1, 1) << "an empty tag marks every line";
     EXPECT_FALSE(job.worker.GetConditionResult());
-    EXPECT_FALSE(job.RunAll({"IS_THERE_VALID_XML_DATA, J1, NOBODY, pickingsection"}));
+    for (const char* pszLine : {"IS_THERE_VALID_XML_DATA, J1, NOBODY, pickingsection",
+                                "IS_THERE_VALID_XML_DATA, J9, TM, pickingsection",
+                                "IS_THERE_VALID_XML_DATA, J1, TM, assortsection"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS, J1, L9, TRUE, @none, @none"}));
 
     // Nothing planned for the destination: it counts as finished.
@@ -600,6 +616,8 @@ TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
          "DEV1/09-09-09/DEV9/02-02-02"},
         {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T1//",
          "SET_SPECIAL_INFO_TO_XML, @line, @none, T9", "O1/T9//"},
+        {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T9//",
+         "SET_SPECIAL_INFO_TO_XML, @line, O9, @none", "O9/T9//"},
         {"GET_GROUP_INFO_FROM_XML, @line, @a, @b, @c, @d", "LF/LT/G1/LO",
          "SET_GROUP_INFO_TO_XML, @line, @none, LT9, G9, @none", "LF/LT9/G9/LO"},
     };
