@@ -366,6 +366,41 @@ TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
     CPolygonListEntry entities;
     entities.Serialize(groupIn);
     EXPECT_EQ(groupIn.GetBytesLeft(), 0u);
+
+    // Its four lists hold faces, arcs, lines and polylines in that order; each record is read
+    // as the class its list holds, so a list read out of its place is refused.
+    C3DFaceListEntry storedFace;
+    storedFace.m_nColour = 2;
+    CArcListEntry storedArc;
+    storedArc.m_fRadius = 7.0f;
+    CLineListEntry storedLine;
+    storedLine.m_End.m_fX = 3.0f;
+    CPolylineListEntry storedPolyline;
+    storedPolyline.m_nFlags = 1;
+    CArchive filled;
+    filled << std::int32_t(1);
+    for (const CObject* pRecord : std::initializer_list<const CObject*>{
+             &storedFace, &storedArc, &storedLine, &storedPolyline})
+    {
+        filled.WriteCount(1);
+        filled.WriteObject(pRecord);
+    }
+    CArchive filledIn(filled.GetBuffer());
+    CPolygonListEntry olderGroup;
+    olderGroup.Serialize(filledIn);
+    EXPECT_EQ(filledIn.GetBytesLeft(), 0u);
+    ASSERT_EQ(olderGroup.m_Faces.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Arcs.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Lines.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const C3DFaceListEntry*>(olderGroup.m_Faces.GetAt(0))->m_nColour, 2);
+    EXPECT_EQ(static_cast<const CArcListEntry*>(olderGroup.m_Arcs.GetAt(0))->m_fRadius, 7.0f);
+    EXPECT_EQ(static_cast<const CLineListEntry*>(olderGroup.m_Lines.GetAt(0))->m_End.m_fX, 3.0f);
+    EXPECT_EQ(static_cast<const CPolylineListEntry*>(olderGroup.m_Polylines.GetAt(0))->m_nFlags, 1);
+    for (const CObList* pList :
+         {&olderGroup.m_Traces, &olderGroup.m_Ellipses, &olderGroup.m_Solids,
+          &olderGroup.m_LWPolylines, &olderGroup.m_MLines, &olderGroup.m_Splines})
+        EXPECT_TRUE(pList->IsEmpty());
 }
 
 TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
