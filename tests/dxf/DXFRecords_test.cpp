@@ -401,6 +401,37 @@ TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
          {&olderGroup.m_Traces, &olderGroup.m_Ellipses, &olderGroup.m_Solids,
           &olderGroup.m_LWPolylines, &olderGroup.m_MLines, &olderGroup.m_Splines})
         EXPECT_TRUE(pList->IsEmpty());
+
+    // The current version stores all ten lists: traces, ellipses, solids, light-weight
+    // polylines, multilines, splines, then the four of the first version.
+    CTraceListEntry storedTrace;
+    CEllipseListEntry storedEllipse;
+    CSolidEntry storedSolid;
+    CLWPolylineListEntry storedLW;
+    CMLineEntry storedMLine;
+    CSplineEntry storedSpline;
+    CArchive full;
+    full << std::int32_t(5);
+    for (const CObject* pRecord : std::initializer_list<const CObject*>{
+             &storedTrace, &storedEllipse, &storedSolid, &storedLW, &storedMLine, &storedSpline,
+             &storedFace, &storedArc, &storedLine, &storedPolyline})
+    {
+        full.WriteCount(1);
+        full.WriteObject(pRecord);
+    }
+    CArchive fullIn(full.GetBuffer());
+    CPolygonListEntry fullGroup;
+    fullGroup.Serialize(fullIn);
+    EXPECT_EQ(fullIn.GetBytesLeft(), 0u);
+    for (const CObList* pList :
+         {&fullGroup.m_Traces, &fullGroup.m_Ellipses, &fullGroup.m_Solids, &fullGroup.m_LWPolylines,
+          &fullGroup.m_MLines, &fullGroup.m_Splines, &fullGroup.m_Faces, &fullGroup.m_Arcs,
+          &fullGroup.m_Lines, &fullGroup.m_Polylines})
+        EXPECT_EQ(pList->GetCount(), 1u);
+    // and writes them back in that order, byte for byte
+    CArchive again;
+    fullGroup.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), full.GetBuffer());
 }
 
 TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
