@@ -660,6 +660,11 @@ TEST(DXFDrawing, WidePolylines)
           "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
          0,
          2 * 500.0},
+        // an end width of 1 or more alone makes a band: 0 wide at its start, 4 at its end
+        {{"0",  "POLYLINE", "40", "0",      "41", "4",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         0,
+         2 * 200.0},
         // a closed three-vertex band: the third segment back to the first vertex
         {{"0",  "POLYLINE", "70", "1",   "40", "2",      "41", "2",     "0",  "VERTEX",
           "10", "0",        "20", "0",   "0",  "VERTEX", "10", "100",   "20", "0",
