@@ -171,7 +171,9 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     // Solids by their third and fourth corners: a triangle, a square (corners in the file's
     // zig-zag order), a bow-tie whose halves meet where its diagonals cross, and one whose third
     // corner lies behind its first side: two triangles meeting where the first side's line
-    // crosses the line from the third corner to the fourth (at x = 100/3).
+    // crosses the line from the third corner to the fourth (at x = 100/3), and a dart whose
+    // third corner lies inside the triangle of the others: that triangle less the notch of the
+    // first, third and fourth corners.
     struct SSolid
     {
         const char *x3, *y3, *x4;
@@ -179,7 +181,8 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     };
     for (const SSolid& c :
          {SSolid{"0", "100", "0", 2 * 5000.0}, SSolid{"0", "100", "100", 2 * 10000.0},
-          SSolid{"100", "100", "0", 2 * 5000.0}, SSolid{"50", "-50", "0", 2 * 12500.0 / 3.0}})
+          SSolid{"100", "100", "0", 2 * 5000.0}, SSolid{"50", "-50", "0", 2 * 12500.0 / 3.0},
+          SSolid{"25", "25", "0", 2 * 3750.0}})
     {
         CDXFDataEntry solid;
         Read(solid, {"0", "SOLID", "10", "0", "20", "0", "11", "100", "21", "0", "12", c.x3, "22",
@@ -657,6 +660,11 @@ TEST(DXFDrawing, WidePolylines)
           "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
          0,
          2 * 500.0},
+        // an end width of 1 or more alone makes a band: 0 wide at its start, 4 at its end
+        {{"0",  "POLYLINE", "40", "0",      "41", "4",   "0",  "VERTEX", "10", "0",
+          "20", "0",        "0",  "VERTEX", "10", "100", "20", "0",      "0",  "SEQEND"},
+         0,
+         2 * 200.0},
         // a closed three-vertex band: the third segment back to the first vertex
         {{"0",  "POLYLINE", "70", "1",   "40", "2",      "41", "2",     "0",  "VERTEX",
           "10", "0",        "20", "0",   "0",  "VERTEX", "10", "100",   "20", "0",

@@ -366,6 +366,72 @@ TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
     CPolygonListEntry entities;
     entities.Serialize(groupIn);
     EXPECT_EQ(groupIn.GetBytesLeft(), 0u);
+
+    // Its four lists hold faces, arcs, lines and polylines in that order; each record is read
+    // as the class its list holds, so a list read out of its place is refused.
+    C3DFaceListEntry storedFace;
+    storedFace.m_nColour = 2;
+    CArcListEntry storedArc;
+    storedArc.m_fRadius = 7.0f;
+    CLineListEntry storedLine;
+    storedLine.m_End.m_fX = 3.0f;
+    CPolylineListEntry storedPolyline;
+    storedPolyline.m_nFlags = 1;
+    CArchive filled;
+    filled << std::int32_t(1);
+    for (const CObject* pRecord : std::initializer_list<const CObject*>{
+             &storedFace, &storedArc, &storedLine, &storedPolyline})
+    {
+        filled.WriteCount(1);
+        filled.WriteObject(pRecord);
+    }
+    CArchive filledIn(filled.GetBuffer());
+    CPolygonListEntry olderGroup;
+    olderGroup.Serialize(filledIn);
+    EXPECT_EQ(filledIn.GetBytesLeft(), 0u);
+    ASSERT_EQ(olderGroup.m_Faces.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Arcs.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Lines.GetCount(), 1u);
+    ASSERT_EQ(olderGroup.m_Polylines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const C3DFaceListEntry*>(olderGroup.m_Faces.GetAt(0))->m_nColour, 2);
+    EXPECT_EQ(static_cast<const CArcListEntry*>(olderGroup.m_Arcs.GetAt(0))->m_fRadius, 7.0f);
+    EXPECT_EQ(static_cast<const CLineListEntry*>(olderGroup.m_Lines.GetAt(0))->m_End.m_fX, 3.0f);
+    EXPECT_EQ(static_cast<const CPolylineListEntry*>(olderGroup.m_Polylines.GetAt(0))->m_nFlags, 1);
+    for (const CObList* pList :
+         {&olderGroup.m_Traces, &olderGroup.m_Ellipses, &olderGroup.m_Solids,
+          &olderGroup.m_LWPolylines, &olderGroup.m_MLines, &olderGroup.m_Splines})
+        EXPECT_TRUE(pList->IsEmpty());
+
+    // The current version stores all ten lists: traces, ellipses, solids, light-weight
+    // polylines, multilines, splines, then the four of the first version.
+    CTraceListEntry storedTrace;
+    CEllipseListEntry storedEllipse;
+    CSolidEntry storedSolid;
+    CLWPolylineListEntry storedLW;
+    CMLineEntry storedMLine;
+    CSplineEntry storedSpline;
+    CArchive full;
+    full << std::int32_t(5);
+    for (const CObject* pRecord : std::initializer_list<const CObject*>{
+             &storedTrace, &storedEllipse, &storedSolid, &storedLW, &storedMLine, &storedSpline,
+             &storedFace, &storedArc, &storedLine, &storedPolyline})
+    {
+        full.WriteCount(1);
+        full.WriteObject(pRecord);
+    }
+    CArchive fullIn(full.GetBuffer());
+    CPolygonListEntry fullGroup;
+    fullGroup.Serialize(fullIn);
+    EXPECT_EQ(fullIn.GetBytesLeft(), 0u);
+    for (const CObList* pList :
+         {&fullGroup.m_Traces, &fullGroup.m_Ellipses, &fullGroup.m_Solids, &fullGroup.m_LWPolylines,
+          &fullGroup.m_MLines, &fullGroup.m_Splines, &fullGroup.m_Faces, &fullGroup.m_Arcs,
+          &fullGroup.m_Lines, &fullGroup.m_Polylines})
+        EXPECT_EQ(pList->GetCount(), 1u);
+    // and writes them back in that order, byte for byte
+    CArchive again;
+    fullGroup.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), full.GetBuffer());
 }
 
 TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
