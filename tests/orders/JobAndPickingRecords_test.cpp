@@ -133,6 +133,21 @@ TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
     EXPECT_EQ(old.m_strNote, "NOTE");
     EXPECT_EQ(old.m_strLoadName, "");
     EXPECT_EQ(old.m_nVersion, 15) << "the stored version is not kept";
+    {
+        CArchive withLoad;
+        withLoad << std::int32_t(1) << std::string("R") << std::string("L") << std::int32_t(2)
+                 << std::string("N") << std::string("NOTE");
+        withLoad.WriteCount(0);
+        withLoad.WriteObject(&load);
+        CArchive inLoad(withLoad.GetBuffer());
+        CJobInfo fromLoad;
+        fromLoad.Serialize(inLoad);
+        EXPECT_EQ(inLoad.GetBytesLeft(), 0u);
+        EXPECT_EQ(fromLoad.m_strLoadName, "OLDLOAD");
+        for (CObject* p : inLoad.GetLoadedObjects())
+            if (!inLoad.IsClaimed(p))
+                delete p;
+    }
 
     // Below version 1 only the six first fields are stored: no load follows them.
     CArchive v0;

@@ -334,6 +334,103 @@ TEST(KariokiArrange, APlaceholderWithASecondCountLeavesTheCursor)
     delete pProbe;
 }
 
+// The height test first lets a reservation take the load (then it is never too high); otherwise
+// only with the height limit on is a load taller than the free height refused. Back to the origin
+// the cursor is at 0, 0, 0 with the whole height free; the free length and width stay.
+TEST(KariokiArrange, HeightTestAndBackToTheOrigin)
+{
+    struct
+    {
+        int bHeightLimit;
+        float fLoadHeight;
+        bool bReservation;
+        bool bTooHigh;
+    } const aCases[] = {
+        {1, 1.5f, false, true},  {1, 0.5f, false, false}, {1, 1.0f, false, false},
+        {0, 1.5f, false, false}, {1, 1.5f, true, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(static_cast<int>(&c - aCases));
+        CStation station(0, c.bHeightLimit);
+        CDummyBox* pSlot = nullptr;
+        if (c.bReservation)
+        {
+            pSlot = new CDummyBox;
+            pSlot->SetCount(1);
+            pSlot->m_fLength = pSlot->m_fWidth = pSlot->m_fHeight = 2.0f;
+            station.loads.push_back(pSlot);
+        }
+        auto* pLoad = new CTestBox(0.5f, 0.5f, c.fLoadHeight);
+        EXPECT_EQ(station.arrange.IsTooHigh(pLoad), c.bTooHigh);
+        if (c.bReservation)
+            EXPECT_EQ(station.loads, CElementList{pLoad}); // it took the reservation's place
+        else
+            delete pLoad;
+    }
+
+    CStation station(0, 0);
+    for (int i = 0; i < 3; ++i) // the third one opens a second layer
+        ASSERT_EQ(station.arrange.PlaceLoad(new CTestBox(1.0f, 1.5f, 0.4f), 0.4f), 1);
+    const CKariokiArrange::CState placed = station.arrange.GetState();
+    ASSERT_GT(placed.m_fCursorZ, 0.0f);
+    station.arrange.ResetToOrigin();
+    const CKariokiArrange::CState origin = station.arrange.GetState();
+    EXPECT_EQ(origin.m_fCursorX, 0.0f);
+    EXPECT_EQ(origin.m_fCursorY, 0.0f);
+    EXPECT_EQ(origin.m_fCursorZ, 0.0f);
+    EXPECT_EQ(origin.m_fRestHeight, 1.0f);
+    EXPECT_EQ(origin.m_fRestLength, placed.m_fRestLength);
+    EXPECT_EQ(origin.m_fRestWidth, placed.m_fRestWidth);
+}
+
+// A pair takes further bits only while it has none of them and keeps the count it was made
+// with; removals answer whether there was something to remove. A return owed again is not done
+// until it has all come back; keys the table does not hold change nothing.
+TEST(KariokiTables, PairsNamesAndReturnsAnswerAsTheyChange)
+{
+    CKariokiJobRequestTable table;
+    EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 1);
+    EXPECT_EQ(table.AddPairType("A", "B", 0x20 | 0x10, 5), 0);
+    EXPECT_FALSE(table.HasPairType("A", "B", 0x20));
+    EXPECT_EQ(table.AddPairType("A", "B", 0x40, 5), 1);
+    EXPECT_TRUE(table.HasPairType("A", "B", 0x40));
+    EXPECT_TRUE(table.HasPairType("A", "B", 0x10));
+    const auto* pGroup = static_cast<const CMapStringToOb*>(*table.m_PairMap.Find("B"));
+    EXPECT_EQ(static_cast<const CJobRequestTypeInfo*>(*pGroup->Find("A"))->m_nCount, 2);
+    EXPECT_FALSE(table.HasPairType("B", "A", 0x10)); // the pair is ordered
+    EXPECT_EQ(table.RemovePair("A", "B"), 1);
+    EXPECT_EQ(table.RemovePair("A", "B"), 0);
+    EXPECT_EQ(table.RemoveGroup("B"), 1); // the group stays until it is removed itself
+    EXPECT_EQ(table.RemoveGroup("B"), 0);
+
+    table.AddJobRequestType("L", 0x2 | 0x100);
+    EXPECT_EQ(table.RemoveJobRequestType("L", 0x2), 1);
+    EXPECT_FALSE(table.HasJobRequestType("L", 0x2));
+    EXPECT_TRUE(table.HasJobRequestType("L", 0x100));
+    EXPECT_EQ(table.RemoveName("L"), 1);
+    EXPECT_EQ(table.RemoveName("L"), 0);
+    EXPECT_FALSE(table.HasJobRequestType("L", 0x100));
+
+    CKariokiOriconReturnTable returns;
+    returns.AddReturn("PALLET", "C1", 1);
+    returns.SubtractReturn("PALLET", "C1", 1);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 1);
+    returns.AddReturn("PALLET", "C1", 2); // owed again: not done, the count added to 0
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    returns.SubtractReturn("PALLET", "C1", 1);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    returns.SubtractReturn("PALLET", "OTHER", 5);
+    returns.SubtractReturn("NOBODY", "C1", 5);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    returns.SubtractReturn("PALLET", "C1", 1);
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 1);
+    EXPECT_EQ(returns.FindOwnerKey("OTHER"), "");
+    returns.Clear();
+    EXPECT_EQ(returns.IsAllReturned("PALLET"), 0);
+    EXPECT_EQ(returns.FindOwnerKey("C1"), "");
+}
+
 TEST(KariokiTables, RequestKindsPairsAndReturns)
 {
     CKariokiJobRequestTable table;

@@ -252,7 +252,7 @@ TEST_F(SimulationDefinition, RunSettings)
         {"steptime=\"-3\"", 0.1, true, false},  {"steptime=\"25\"", 10.0, true, false},
         {"steptime=\"abc\"", 0.0, true, false}, {"steptime=\"0\"", 0.0, true, false},
         {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", -1.0, false, false},
-        {"time=\"null\"", -1.0, true, true},
+        {"time=\"null\"", -1.0, true, true},    {"time=\"\"", -1.0, true, true},
     };
     for (const SCase& c : aCases)
     {
@@ -419,8 +419,13 @@ TEST_F(SimulationDefinition, FailureRows)
         std::vector<std::string> aBatchMessages; // what a batch run shows
     };
     const std::string s594 = LoadResourceString(594);
+    const std::string sDamaged = "XML Read Error!\n\nFileName: row.xml\nLine: 1";
     const SRow aRows[] = {
         {"other root", "<?xml version=\"1.0\"?><Definition/>", {s594}, {s594}},
+        {"damaged file",
+         "<?xml version=\"1.0\"?><SimulationMasterInfo><file type=\"order\"",
+         {sDamaged},
+         {sDamaged}},
         {"bad time", "<initialize time=\"later\"/>" + strFile, {LoadResourceString(600)}, {}},
         // Only the lower-case word stands for the document's own start.
         {"upper-case null time",
