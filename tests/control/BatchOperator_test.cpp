@@ -348,6 +348,71 @@ TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)
     }
 }
 
+namespace
+{
+// The first schema of the two classes: an operator record without a version word, and batch
+// records that end after their status.
+// Only writing asks for a create function: the reader makes the current classes by name.
+CObject* CreateNoOldRecord()
+{
+    return nullptr;
+}
+const CRuntimeClass kOldOperatorClass = {"CGLBatchOperator", VERSIONABLE_SCHEMA | 1,
+                                         &CreateNoOldRecord, RUNTIME_CLASS(CGLElement)};
+const CRuntimeClass kOldInfoClass = {"CGLBatchOperatorInfo", VERSIONABLE_SCHEMA | 1,
+                                     &CreateNoOldRecord, RUNTIME_CLASS(CObject)};
+
+class COldBatchInfo : public CObject
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kOldInfoClass; }
+    void Serialize(CArchive& ar) override
+    {
+        ar << static_cast<std::int32_t>(1);
+        for (const char* psz : {"P\\E1234567.csv", "1", "23", "45", "67"})
+            ar << std::string(psz);
+        ar << static_cast<std::int32_t>(2);
+    }
+};
+
+class COldBatchOperator : public CGLElement
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kOldOperatorClass; }
+    void Serialize(CArchive& ar) override
+    {
+        CGLElement::Serialize(ar);
+        COldBatchInfo info;
+        ar.WriteObjectList(std::vector<COldBatchInfo*>{&info});
+        auto row = std::make_unique<CStringArray>();
+        row->m_aTexts = {"R0"};
+        ar.WriteObjectList(std::vector<CStringArray*>{row.get()});
+        ar.WriteObjectList(std::vector<CObject*>{});
+        ar << std::string("old");
+    }
+};
+} // namespace
+
+TEST(CGLBatchOperator, AFirstSchemaRecordIsReadWithAllItsFields)
+{
+    COldBatchOperator old;
+    old.m_strName = "OLD_OPERATOR";
+    CArchive out;
+    out.WriteObject(&old);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchOperator)));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(pRead.get());
+    ASSERT_NE(pOperator, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pOperator->GetName(), "OLD_OPERATOR");
+    ASSERT_EQ(pOperator->GetBatchInfoCount(), 1);
+    EXPECT_EQ(pOperator->GetTerminal(0), "67");
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
+    EXPECT_EQ(pOperator->GetStartTimeEnabled(0), 1);
+    ASSERT_EQ(pOperator->GetRows().size(), 1u);
+    EXPECT_EQ(pOperator->GetRows()[0]->m_aTexts[0], "R0");
+}
+
 // The operator's own properties follow the common ones in this order, and the world position
 // reads back what was last written (0 for a new operator).
 TEST(CGLBatchOperator, ListsItsPropertiesAndKeepsTheWorldPositionWritten)
