@@ -460,6 +460,9 @@ void CGLBatchOperator::ShowContextMenu()
 
 void CGLBatchOperator::Draw(CQoremuView* pView) const
 {
+    // The view skips a hidden operator, but the device it sits on draws it as a child.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;

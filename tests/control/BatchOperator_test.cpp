@@ -109,7 +109,9 @@ TEST(CGLBatchOperator, SplitsBatchFileNames)
         const char* pszTail;
     } const aCases[] = {
         {"C:\\data\\E1234567.csv", true, "1/23/45/67", "1234567.csv"},
+        {"D:\\plan\\E12345678.csv", true, "12/34/56/78", "12345678.csv"},
         {"E123456789.csv", true, "123/45/67/89", "123456789.csv"},
+        {"E1234567890.csv", false, "///", nullptr},
         {"X1234567.csv", false, "///", nullptr},
         {"E123456.csv", false, "///", nullptr},
     };
@@ -185,6 +187,49 @@ TEST(CGLBatchOperator, StartsAnnouncedBatchesByTheirKeysAndPassesTheirPathsOn)
     EXPECT_EQ(s.op.GetBatchInfoCount(), 3);
     EXPECT_EQ(s.first.m_nResets, 1);
     EXPECT_EQ(s.second.m_nResets, 0);
+}
+
+// Status written by name, as a rule or the property page writes it: a waiting or started batch
+// keeps its status, nothing above 1 is taken, and the keys are read only.
+TEST(CGLBatchOperator, StatusWrittenByNameFollowsTheTransitions)
+{
+    SOperator s;
+    s.op.AnnounceBatchFile("X\\E2234567.csv", nullptr);
+    s.op.AnnounceBatchFile("X\\E3234567.csv", nullptr);
+    s.op.StartMatchingBatches("3", "23", "45", "67", nullptr);
+    CMessageParam zero;
+    zero.SetInt(0);
+    ASSERT_TRUE(SetClassPropertyValue(&s.op, "Status1", zero));
+    ASSERT_EQ((std::vector<int>{s.op.GetStatus(0), s.op.GetStatus(1), s.op.GetStatus(2)}),
+              (std::vector<int>{0, 2, 3}));
+    struct
+    {
+        const char* pszName;
+        int nWrite;
+        int nRead;
+    } const aCases[] = {
+        {"Status2", 1, 2},  // waiting: ignored
+        {"Status3", 0, 3},  // started: ignored
+        {"Status1", 2, 0},  // above 1: ignored
+        {"Status1", 1, 1},  // made ready
+        {"Status1", -1, -1} // any value up to 1
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszName) + "=" + std::to_string(c.nWrite));
+        CMessageParam param;
+        param.SetInt(c.nWrite);
+        SetClassPropertyValue(&s.op, c.pszName, param);
+        CMessageParam back;
+        ASSERT_TRUE(GetClassPropertyValue(&s.op, c.pszName, back));
+        EXPECT_EQ(back.GetInt(), c.nRead);
+    }
+    CMessageParam key;
+    ASSERT_TRUE(GetClassPropertyValue(&s.op, "AreaNo2", key));
+    EXPECT_EQ(key.GetString(), "23");
+    key.SetString("99");
+    SetClassPropertyValue(&s.op, "AreaNo2", key);
+    EXPECT_EQ(s.op.GetAreaNo(1), "23");
 }
 
 // A save in the middle of a run does not make the run's states the ones a reset returns to;
@@ -301,6 +346,71 @@ TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)
         EXPECT_EQ(info.m_bStartTimeEnabled, c.nVersion >= 4 ? 0 : 1);
         EXPECT_TRUE(info.m_PendingRequesters.empty());
     }
+}
+
+namespace
+{
+// The first schema of the two classes: an operator record without a version word, and batch
+// records that end after their status.
+// Only writing asks for a create function: the reader makes the current classes by name.
+CObject* CreateNoOldRecord()
+{
+    return nullptr;
+}
+const CRuntimeClass kOldOperatorClass = {"CGLBatchOperator", VERSIONABLE_SCHEMA | 1,
+                                         &CreateNoOldRecord, RUNTIME_CLASS(CGLElement)};
+const CRuntimeClass kOldInfoClass = {"CGLBatchOperatorInfo", VERSIONABLE_SCHEMA | 1,
+                                     &CreateNoOldRecord, RUNTIME_CLASS(CObject)};
+
+class COldBatchInfo : public CObject
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kOldInfoClass; }
+    void Serialize(CArchive& ar) override
+    {
+        ar << static_cast<std::int32_t>(1);
+        for (const char* psz : {"P\\E1234567.csv", "1", "23", "45", "67"})
+            ar << std::string(psz);
+        ar << static_cast<std::int32_t>(2);
+    }
+};
+
+class COldBatchOperator : public CGLElement
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override { return &kOldOperatorClass; }
+    void Serialize(CArchive& ar) override
+    {
+        CGLElement::Serialize(ar);
+        COldBatchInfo info;
+        ar.WriteObjectList(std::vector<COldBatchInfo*>{&info});
+        auto row = std::make_unique<CStringArray>();
+        row->m_aTexts = {"R0"};
+        ar.WriteObjectList(std::vector<CStringArray*>{row.get()});
+        ar.WriteObjectList(std::vector<CObject*>{});
+        ar << std::string("old");
+    }
+};
+} // namespace
+
+TEST(CGLBatchOperator, AFirstSchemaRecordIsReadWithAllItsFields)
+{
+    COldBatchOperator old;
+    old.m_strName = "OLD_OPERATOR";
+    CArchive out;
+    out.WriteObject(&old);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchOperator)));
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(pRead.get());
+    ASSERT_NE(pOperator, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(pOperator->GetName(), "OLD_OPERATOR");
+    ASSERT_EQ(pOperator->GetBatchInfoCount(), 1);
+    EXPECT_EQ(pOperator->GetTerminal(0), "67");
+    EXPECT_EQ(pOperator->GetStatus(0), 2);
+    EXPECT_EQ(pOperator->GetStartTimeEnabled(0), 1);
+    ASSERT_EQ(pOperator->GetRows().size(), 1u);
+    EXPECT_EQ(pOperator->GetRows()[0]->m_aTexts[0], "R0");
 }
 
 // The operator's own properties follow the common ones in this order, and the world position

@@ -2,6 +2,9 @@
 // hidden, it shows nothing when what holds it draws it, unless the view shows hidden elements.
 // The order scheduler: a five-sided column standing on its position.
 // The batch schedule manager: a box of its size standing on its position; hidden, as the in-track.
+// The batch operator: a flat box, a fifth of its height, centred on its position; hidden, as the
+// in-track.
+#include "control/GLBatchOperator.h"
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
 #include "control/batch/GLBatchDeviceManager.h"
@@ -140,6 +143,42 @@ TEST(ScheduleDraw, BatchScheduleManagerIsABoxOnItsBaseAndHiddenShowsOnlyWhileThe
         view.m_bShowHidden = bShowHidden;
         RenderInTrack(manager, view.AsView());
         EXPECT_EQ(InTrackPixelIs(0.0, 0.5, kGreen), bShowHidden) << "show hidden " << bShowHidden;
+    }
+    SetElementViewServicesResolver(nullptr);
+}
+
+// The batch operator is a flat box of its Length across and a fifth of its Height, centred on
+// its position. Hidden, it draws nothing where the device it sits on draws it, unless the view
+// shows hidden elements.
+TEST(ScheduleDraw, BatchOperatorIsAFlatBoxAndHiddenShowsOnlyWhileTheViewShowsHidden)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kScheduleDrawSize, kScheduleDrawSize));
+    CGLBatchOperator op;
+    op.SetSize(2.0f, 0.5f, 2.0f); // length, width, height
+    op.SetColor1(0.2f, 0.4f, 0.9f);
+    const float kBlue[3] = {0.2f, 0.4f, 0.9f};
+    const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+
+    RenderInTrack(op, view.AsView());
+    struct SPixel
+    {
+        double x, h;
+        bool bBox;
+    };
+    for (const SPixel& c :
+         {SPixel{0.0, 0.0, true}, SPixel{0.9, 0.15, true}, SPixel{-0.9, -0.15, true},
+          SPixel{0.0, 0.3, false}, SPixel{0.0, -0.3, false}, SPixel{1.1, 0.0, false}})
+        EXPECT_TRUE(InTrackPixelIs(c.x, c.h, c.bBox ? kBlue : kBlack))
+            << "x " << c.x << ", height " << c.h;
+
+    op.SetVisible(0);
+    for (const bool bShowHidden : {false, true})
+    {
+        view.m_bShowHidden = bShowHidden;
+        RenderInTrack(op, view.AsView());
+        EXPECT_EQ(InTrackPixelIs(0.0, 0.0, kBlue), bShowHidden) << "show hidden " << bShowHidden;
     }
     SetElementViewServicesResolver(nullptr);
 }
