@@ -1,7 +1,7 @@
 // The job manager drawn under Xvfb: its body of two stacked boxes with the marks above them, none
 // while hidden; a selected manager shows its help lines, orange toward the managers it borrows
 // from and green from those that borrow from it; unselected, none. The work-process manager's
-// link lines likewise.
+// link lines likewise, and the job-request router's marker at its position.
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLNewManager.h"
