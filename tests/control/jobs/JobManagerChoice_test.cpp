@@ -1748,6 +1748,45 @@ TEST(CGLJobManagerArchive, AManagerSavedMidRunKeepsItsListsQueueAndBatchAndRunsO
     }
 }
 
+// A model saved before the help links had a connection of their own (version 43 or older)
+// named its helpers by TargetDeviceConnect4: opened, each of them is a HelpConnect partner both
+// ways, once, and the old connection stays. A newer model keeps its links as saved.
+TEST(CGLJobManagerArchive, AnOldModelsFourthTargetsBecomeItsHelpPartners)
+{
+    RegisterAllClasses();
+    for (const int nVersion : {43, 44})
+    {
+        SCOPED_TRACE(nVersion);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLJobManager* pHelper = AddManager(doc, "HELPER");
+        CGLJobManager* pLinked = AddManager(doc, "LINKED");
+        AddNamedConnectionPair("TargetDeviceConnect4", pManager, pHelper);
+        AddNamedConnectionPair("TargetDeviceConnect4", pManager, pLinked);
+        AddNamedConnectionPair("HelpConnect", pManager, pLinked); // already a partner
+        pManager->SetRecordVersion(nVersion);
+
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+        auto* pM = dynamic_cast<CGLJobManager*>(opened.FindElementByName("TM"));
+        CGLElement* pH = opened.FindElementByName("HELPER");
+        CGLElement* pL = opened.FindElementByName("LINKED");
+        ASSERT_TRUE(pM != nullptr && pH != nullptr && pL != nullptr);
+        EXPECT_EQ(CountConnections(pM, "TargetDeviceConnect4"), 2);
+        EXPECT_EQ(IsConnectedAs(pM, pH, "HelpConnect"), nVersion <= 43);
+        EXPECT_EQ(static_cast<bool>(FindIncomingConnection(pH, "HelpConnect")), nVersion <= 43);
+        EXPECT_TRUE(IsConnectedAs(pM, pL, "HelpConnect"));
+        EXPECT_EQ(CountConnections(pM, "HelpConnect"), nVersion <= 43 ? 2 : 1);
+
+        // The helper's ready job is what the help search of the manager finds.
+        pM->ResetForRun();
+        static_cast<CGLJobManager*>(pH)->RequestJob(MakeJob("R", "A"), false);
+        EXPECT_EQ(pM->DoesHelpManagerNeedWorker(), nVersion <= 43);
+        opened.CloseDocument();
+    }
+}
+
 TEST(CGLJobManagerArchive, NewerVersionsAreRefused)
 {
     RegisterJobManagerClasses(CRuntimeRegistry::Global());

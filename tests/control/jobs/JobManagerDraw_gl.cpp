@@ -1,8 +1,9 @@
 // The job manager drawn under Xvfb: its body of two stacked boxes with the marks above them, none
 // while hidden; a selected manager shows its help lines, orange toward the managers it borrows
 // from and green from those that borrow from it; unselected, none. The work-process manager's
-// link lines likewise.
+// link lines likewise, and the job-request router's marker at its position.
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLJobRequestRouter.h"
 #include "control/jobs/GLNewManager.h"
 #include "elements/NamedConnections.h"
 #include "tests/support/GlContext.h"
@@ -351,4 +352,81 @@ TEST(JobManagerDraw, AHiddenManagerShowsNoBodyButIsStillPicked)
     ASSERT_GE(nHits, 1);
     EXPECT_EQ(aBuffer[3], 77u) << "the hit carries the manager's pick name";
     RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
+}
+
+namespace
+{
+// The router seen from the front (x from 1 to 3 across, height from -0.5 to 1.5 up) or from above
+// (x across, the depth axis up, at the same scale).
+void RenderRouterView(CGLElement& router, bool bFromAbove)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(1.0, 3.0, -0.5, 1.5, -20.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (bFromAbove)
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    router.Draw(nullptr);
+    glFinish();
+}
+
+// The outline (model units across and up the picture) of the pixels that have the colour.
+struct SRouterExtent
+{
+    double dLeft = 1.0e9, dRight = -1.0e9, dLow = 1.0e9, dHigh = -1.0e9;
+};
+
+SRouterExtent RouterExtentOfColour(const float* rgb)
+{
+    SRouterExtent e;
+    const double dPixel = 2.0 / kSize;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            unsigned char ab[3];
+            CTestGlContext::ReadPixel(x, y, ab);
+            bool bSame = true;
+            for (int i = 0; i < 3; ++i)
+                bSame = bSame && std::abs(ab[i] - rgb[i] * 255.0f) < 4.0f;
+            if (!bSame)
+                continue;
+            e.dLeft = std::min(e.dLeft, 1.0 + x * dPixel);
+            e.dRight = std::max(e.dRight, 1.0 + (x + 1) * dPixel);
+            e.dLow = std::min(e.dLow, -0.5 + y * dPixel);
+            e.dHigh = std::max(e.dHigh, -0.5 + (y + 1) * dPixel);
+        }
+    return e;
+}
+} // namespace
+
+// A router of its default size (Length and Width 0.5, Height 0.2) standing at x 2, height 0.5,
+// drawn in its first colour. Lifted by half the Height, its boxes stand 0.5 to 0.7 high and its
+// two six-sided cones of height 0.2 meet at 0.6, so it reaches from 0.4 to 0.8. Across, the box
+// turned 45 degrees is widest (0.25 x sqrt 2 each side); the cones, turned with the second box a
+// quarter round, put the corners of their radius 0.8 x Length (0.4) on the depth axis.
+TEST(JobRequestRouterDraw, TheMarkerStandsAtTheRoutersPositionInItsFirstColour)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLJobRequestRouter router;
+    router.m_strName = "JR";
+    router.SetPosition(2.0f, 0.5f, 0.0f);
+    const float kRouterColour[3] = {0.3f, 0.4f, 0.2f};
+    const double dHalfDiagonal = 0.25 * std::sqrt(2.0), dTolerance = 0.02;
+    RenderRouterView(router, false);
+    const SRouterExtent front = RouterExtentOfColour(kRouterColour);
+    EXPECT_NEAR(front.dLeft, 2.0 - dHalfDiagonal, dTolerance);
+    EXPECT_NEAR(front.dRight, 2.0 + dHalfDiagonal, dTolerance);
+    EXPECT_NEAR(front.dLow, 0.4, dTolerance);
+    EXPECT_NEAR(front.dHigh, 0.8, dTolerance);
+    RenderRouterView(router, true);
+    const SRouterExtent above = RouterExtentOfColour(kRouterColour);
+    EXPECT_NEAR(above.dLeft, 2.0 - dHalfDiagonal, dTolerance);
+    EXPECT_NEAR(above.dRight, 2.0 + dHalfDiagonal, dTolerance);
+    EXPECT_NEAR(above.dLow, -0.4, dTolerance);
+    EXPECT_NEAR(above.dHigh, 0.4, dTolerance);
 }
