@@ -6,6 +6,7 @@
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
@@ -36,6 +37,8 @@ public:
         std::string strText;
         Matrix m;
         std::array<float, 4> colour; // the GL colour the text is drawn in
+        double dBoxWidth;            // the box the text is aligned in, and how
+        int nAlignment;
     };
 
     bool IsCompletionPass() const override { return false; }
@@ -49,7 +52,7 @@ public:
     {
         if (m_pCache != nullptr)
             return m_pCache->MeasureText(strFace, nStyle, strText, pAdvanceX, pAdvanceY);
-        *pAdvanceX = m_fAdvance;
+        *pAdvanceX = Advance(strText);
         *pAdvanceY = 0.0f;
     }
     void DrawGLText(const std::string& strFace, const std::string& strText, float* pAdvanceX,
@@ -58,20 +61,26 @@ public:
         if (m_pCache != nullptr)
             return m_pCache->DrawTextInBox(strFace, strText, pAdvanceX, pAdvanceY, dBoxWidth,
                                            nAlignment);
-        SText text{strText, {}, {}};
+        SText text{strText, {}, {}, dBoxWidth, nAlignment};
         glGetDoublev(GL_MODELVIEW_MATRIX, text.m.data());
         glGetFloatv(GL_CURRENT_COLOR, text.colour.data());
         m_Texts.push_back(text);
-        *pAdvanceX = m_fAdvance;
+        *pAdvanceX = Advance(strText);
         *pAdvanceY = 0.0f;
     }
     void DrawStyledGLText(const std::string&, const std::string&, int, float*, float*) override {}
     bool IsFontFaceAvailable(const std::string&) override { return true; }
 
     CQoremuView* AsView() { return reinterpret_cast<CQoremuView*>(this); }
+    float Advance(const std::string& strText) const
+    {
+        return m_fAdvancePerChar > 0.0f ? m_fAdvancePerChar * static_cast<float>(strText.size())
+                                        : m_fAdvance;
+    }
 
     CGLFontCache* m_pCache = nullptr;
     float m_fAdvance = 2.0f;
+    float m_fAdvancePerChar = 0.0f; // when set, a text's advance grows with its length
     float m_fAzimuth = 0.0f;
     float m_fElevation = 0.0f;
     std::vector<SText> m_Texts;
@@ -512,6 +521,47 @@ TEST_F(TextElementsTest, TheFirstLineIsDrawnHighest)
     EXPECT_EQ(m_View.m_Texts[0].strText, "B");
     EXPECT_EQ(m_View.m_Texts[1].strText, "A");
     EXPECT_NEAR(m_View.m_Texts[1].m[13] - m_View.m_Texts[0].m[13], 1.0, 1e-4) << "one Height";
+}
+
+// Each line is aligned in the width of the widest line, left, centred or right as the dialog's
+// alignment says, in the text colour; a clock is one text of its own width, centred. The board
+// then takes the width the text had.
+TEST_F(TextElementsTest, LinesAlignInTheWidestLineAndAClockInItsOwnWidth)
+{
+    CScopedTestClock clock(39115.0 + (8 * 3600 + 5 * 60 + 9) / 86400.0); // 08:05:09
+    m_View.m_fAdvancePerChar = 0.5f;
+    struct SCase
+    {
+        std::vector<std::string> lines;
+        int nAlignment;                 // as the dialog sets it: 0 left, 1 centred, 2 right
+        std::vector<std::string> drawn; // lowest first
+        double dBoxWidth;               // the box each text is aligned in
+        int nMode;                      // the view's alignment: -1 left, 0 centred, 1 right
+        double dBoardWidth;             // the width the board takes for the next frame
+    };
+    for (const SCase& c : {SCase{{"AAAA", "B"}, 0, {"B", "AAAA"}, 2.0, -1, 2.0},
+                           SCase{{"AAAA", "B"}, 1, {"B", "AAAA"}, 2.0, 0, 2.0},
+                           SCase{{"B", "AAAA"}, 2, {"AAAA", "B"}, 2.0, 1, 2.0},
+                           SCase{{"hh:mm:ss"}, 2, {"08:05:09"}, 0.0, 0, 4.0}})
+    {
+        SCOPED_TRACE(c.nAlignment);
+        CGL3DText text;
+        text.SetLines(c.lines, c.nAlignment);
+        m_View.m_Texts.clear();
+        text.Draw(m_View.AsView());
+        ASSERT_EQ(m_View.m_Texts.size(), c.drawn.size());
+        for (std::size_t i = 0; i < c.drawn.size(); ++i)
+        {
+            const CTextView::SText& drawn = m_View.m_Texts[i];
+            EXPECT_EQ(drawn.strText, c.drawn[i]);
+            EXPECT_DOUBLE_EQ(drawn.dBoxWidth, c.dBoxWidth);
+            EXPECT_EQ(drawn.nAlignment, c.nMode);
+            EXPECT_NEAR(drawn.colour[0], 0.1f, 1e-6);
+            EXPECT_NEAR(drawn.colour[1], 0.8f, 1e-6);
+            EXPECT_NEAR(drawn.colour[2], 0.5f, 1e-6);
+        }
+        EXPECT_FLOAT_EQ(text.GetBoardWidth(), static_cast<float>(c.dBoardWidth));
+    }
 }
 
 // Form 1 turns the board to the viewer wherever it stands: the turns of the groups that hold it
