@@ -1094,6 +1094,67 @@ TEST_F(PalletTest, VersionSevenRenumbersFormsAndVersion22TurnsForm8Into9)
     }
 }
 
+// Records older than the gaps (and version 7, which renumbered the forms) placed their children
+// by another rule: read, the children are laid out again as the pallet lays out new loads. A record
+// that holds the gaps keeps the places it stored.
+TEST_F(PalletTest, ARecordFromBeforeTheGapsLaysItsChildrenOutAgain)
+{
+    m_pPallet->SetForm(3);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(m_pPallet->AddBox(Box()), 1);
+    for (const int nVer : {7, 12, 13})
+    {
+        SCOPED_TRACE(nVer);
+        CPalletRecordWriter writer;
+        writer.SetForm(nVer == 7 ? 2 : 3); // version 7 moves a form up by one
+        for (int i = 0; i < 4; ++i)
+            writer.m_WorkList.push_back(
+                new CGLBox(0, 0, 0, "OLD_" + std::to_string(i), "b", i + 1, 0.3f, 0.2f, 0.3f, 1, 0,
+                           0, nullptr)); // all at the pallet's centre, as no layout leaves them
+        writer.m_fields = [nVer](CArchive& ar)
+        {
+            ar << std::int32_t(nVer);
+            WriteCommon(ar, nVer);
+            if (nVer == 7)
+                return;
+            ar << std::string("BATCH");               // BatchID
+            ar.WriteCount(0);                         // pending list
+            ar << std::int32_t(0);                    // pending state
+            ar << std::int32_t(0) << std::int32_t(0); // highlights
+            if (nVer >= 13)
+                ar << 0.02f << 0.0f << 0.02f; // gaps
+        };
+        CArchive out;
+        out.WriteObject(&writer);
+        for (CGLElement* p : writer.m_WorkList)
+            delete p;
+        writer.m_WorkList.clear();
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CGLPallet> p(
+            static_cast<CGLPallet*>(in.ReadObject(RUNTIME_CLASS(CGLPallet))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetForm(), 3);
+        ASSERT_EQ(p->m_WorkList.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const CGLElement* pRead = p->m_WorkList[i];
+            const CGLElement* pLaid = m_pPallet->m_WorkList[i];
+            if (nVer == 13)
+            {
+                EXPECT_FLOAT_EQ(pRead->GetPositionX(), 0.0f) << i;
+                EXPECT_FLOAT_EQ(pRead->GetPositionY(), 0.0f) << i;
+                continue;
+            }
+            EXPECT_NEAR(pRead->GetPositionX(), pLaid->GetPositionX(), 1e-5) << i;
+            EXPECT_NEAR(pRead->GetPositionY(), pLaid->GetPositionY(), 1e-5) << i;
+            EXPECT_NEAR(pRead->GetPositionZ(), pLaid->GetPositionZ(), 1e-5) << i;
+        }
+        for (CGLElement* pChild : p->m_WorkList)
+            delete pChild;
+        p->m_WorkList.clear();
+    }
+}
+
 TEST_F(PalletTest, NewerRecordVersionIsRefused)
 {
     CPalletRecordWriter writer;
