@@ -240,12 +240,18 @@ TEST(CQoremuDocUnits, UnitDialogChangesOnlyTheSettings)
     shell.m_bOk = false;
     doc.OnSetUnits();
     EXPECT_EQ(doc.GetLengthUnit(), 0);
+    EXPECT_FALSE(doc.IsModified());
     shell.m_bOk = true;
     doc.OnSetUnits();
     EXPECT_EQ(doc.GetLengthUnit(), 1);
     EXPECT_EQ(doc.GetSpeedUnit(), 2);
     EXPECT_EQ(doc.GetTimeUnit(), 1);
     EXPECT_EQ(doc.GetFloorRecord(0)->m_dSizeX, 50.0); // stored values stay in metres
+    // The units are saved with the model: a change asks to be saved, the same choice again not.
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(false);
+    doc.OnSetUnits();
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(CQoremuDocEnvironment, SheetShowsDisplayUnitsAndAppendsFloors)
@@ -633,6 +639,40 @@ TEST(CQoremuDocParameters, SaveElementPropertiesProposesTheTitle)
     doc.OnSaveElementProperties();
     ASSERT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(recorder.GetMessages()[0].m_strText, "Open Error!");
+}
+
+// Each import lands 0.1 further along x and y than the one before, from 0.1 on; past 2.0 the
+// offset starts again at 0.1. Without a view the reference point is the origin.
+TEST(CQoremuDocSettings, ImportsStepAlongAndStartOverPastTwoMetres)
+{
+    CQoremuDoc doc;
+    float fOffset = 0.1f;
+    std::vector<double> used;
+    for (int i = 0; i < 45; ++i)
+    {
+        double x = -1.0, z = -1.0, y = -1.0;
+        doc.NextImportOffset(x, z, y, fOffset);
+        EXPECT_EQ(z, 0.0);
+        EXPECT_EQ(x, y);
+        used.push_back(x);
+    }
+    EXPECT_NEAR(used[0], 0.1, 1e-6);
+    EXPECT_NEAR(used[1], 0.2, 1e-6);
+    EXPECT_NEAR(used[2], 0.3, 1e-6);
+    int nRestarts = 0;
+    for (std::size_t i = 1; i < used.size(); ++i)
+    {
+        EXPECT_LE(used[i], 2.0 + 1e-6) << i;
+        if (used[i] < used[i - 1])
+        {
+            ++nRestarts;
+            EXPECT_NEAR(used[i], 0.1, 1e-6) << i;
+            EXPECT_GT(used[i - 1] + 0.1, 2.0) << "started over before passing 2.0 at " << i;
+        }
+        else
+            EXPECT_NEAR(used[i] - used[i - 1], 0.1, 1e-6) << i;
+    }
+    EXPECT_EQ(nRestarts, 2);
 }
 
 TEST(CQoremuDocSettings, WithoutAShellNothingOpens)

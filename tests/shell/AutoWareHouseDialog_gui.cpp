@@ -256,3 +256,69 @@ TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)
     EXPECT_FALSE(precise.LoadFrom(TempPath("missing.xml")));
     EXPECT_EQ(precise.GetEdit(D::IDC_CRANE_SPACE)->text(), "1.2345678");
 }
+
+// Every value typed into the three steps comes back from the file into a fresh dialog: the edits,
+// the direction and the lists, and Finish right after the load takes them over unchanged.
+TEST(CAutoWareHouseDialog, LoadedFileRestoresEveryValue)
+{
+    App();
+    CScopedMessageRecorder messages;
+    const std::string strPath = TempPath("every.xml");
+    {
+        D dialog{SCraneAisleParameters()};
+        Type(dialog, D::IDC_BAY_COUNT, "12");
+        Type(dialog, D::IDC_LEVEL_COUNT, "7");
+        Type(dialog, D::IDC_IO_SECTION_NUM, "4");
+        dialog.Next();
+        Type(dialog, D::IDC_CRANE_NUM, "2");
+        Type(dialog, D::IDC_CRANE_SPACE, "1.5");
+        Type(dialog, D::IDC_IO_LENGTH, "0.25");
+        Type(dialog, D::IDC_IO_WIDTH, "1.2");
+        Type(dialog, D::IDC_BRANCH_NUM, "3");
+        Type(dialog, D::IDC_BRANCH_LENGTH, "2.5");
+        Type(dialog, D::IDC_CONVEYER_DISTANCE, "6.75");
+        static_cast<QRadioButton*>(dialog.GetControl(D::IDC_TURN_REVERSE))->click();
+        dialog.Next();
+        ASSERT_EQ(dialog.GetStep(), 3);
+        Type(dialog, D::kCraneNoRows[1], "8");
+        Type(dialog, D::kBankStartRows[1], "5");
+        dialog.ScrollHeights(1); // levels 2..4
+        Type(dialog, D::kHeightRows[2], "3.5");
+        ASSERT_TRUE(dialog.SaveTo(strPath));
+    }
+    D dialog{SCraneAisleParameters()};
+    ASSERT_TRUE(dialog.LoadFrom(strPath));
+    std::filesystem::remove(strPath);
+    const std::pair<int, const char*> aShown[] = {
+        {D::IDC_BAY_COUNT, "12"},           {D::IDC_LEVEL_COUNT, "7"},
+        {D::IDC_IO_SECTION_NUM, "4"},       {D::IDC_CRANE_NUM, "2"},
+        {D::IDC_CRANE_SPACE, "1.500000"},   {D::IDC_IO_LENGTH, "0.250000"},
+        {D::IDC_IO_WIDTH, "1.200000"},      {D::IDC_BRANCH_NUM, "3"},
+        {D::IDC_BRANCH_LENGTH, "2.500000"}, {D::IDC_CONVEYER_DISTANCE, "6.750000"},
+    };
+    for (const auto& [nId, pszText] : aShown)
+        EXPECT_EQ(dialog.GetEdit(nId)->text().toStdString(), pszText) << nId;
+    EXPECT_TRUE(static_cast<QRadioButton*>(dialog.GetControl(D::IDC_TURN_REVERSE))->isChecked());
+    dialog.Next();
+    dialog.Next();
+    ASSERT_EQ(dialog.GetStep(), 3);
+    EXPECT_EQ(dialog.GetEdit(D::kCraneNoRows[1])->text(), "8");
+    dialog.Finish();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const SCraneAisleParameters& v = dialog.GetValues();
+    EXPECT_EQ(v.m_nBayCount, 12);
+    EXPECT_EQ(v.m_nLevelCount, 7);
+    EXPECT_EQ(v.m_nIOSectionNum, 4);
+    EXPECT_EQ(v.m_nCraneNum, 2);
+    EXPECT_EQ(v.m_nBranchNum, 3);
+    EXPECT_DOUBLE_EQ(v.m_dCraneSpace, 1.5);
+    EXPECT_DOUBLE_EQ(v.m_dIOLength, 0.25);
+    EXPECT_DOUBLE_EQ(v.m_dIOWidth, 1.2);
+    EXPECT_DOUBLE_EQ(v.m_dBranchLength, 2.5);
+    EXPECT_DOUBLE_EQ(v.m_dConveyerDistance, 6.75);
+    EXPECT_EQ(v.m_nTurn, 0);
+    EXPECT_EQ(v.m_CraneNo, (std::vector<int>{1, 8}));
+    EXPECT_EQ(v.m_BankStart, (std::vector<int>{1, 5}));
+    EXPECT_EQ(v.m_Heights, (std::vector<double>{0.5, 1.0, 1.5, 3.5}));
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
