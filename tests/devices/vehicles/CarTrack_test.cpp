@@ -354,6 +354,41 @@ TEST(CarTrack, RecordsOfVersionOneAndFive)
     older.GetWorkList().clear();
 }
 
+// Records of the versions between: each reads its stored count and state and only the fields its
+// version holds (the speed switch from 3, the calls from 4), the others keep a new track's
+// defaults; all of them were placed by the edge, so the centre line moves by half the width.
+TEST(CarTrack, RecordsOfTheVersionsBetweenReadWhatTheyHold)
+{
+    for (const int nVersion : {2, 3, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        T source;
+        source.m_fWidth = 0.4f;
+        source.m_fPositionY = 1.0f;
+        CArchive out;
+        source.CGLElement::Serialize(out);
+        out << std::int32_t(nVersion) << 2.0f;
+        out.WriteObject(nullptr);
+        out.WriteObject(nullptr);
+        out << std::int32_t(2) << std::int32_t(T::OCC_MIXED);
+        if (nVersion >= 3)
+            out << std::int32_t(1) << 0.5f;
+        std::vector<std::string> calls{"IN1", "IN2"};
+        if (nVersion >= 4)
+            out.StringList(calls);
+        CArchive in(out.GetBuffer());
+        T copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.GetCarCount(), 2);
+        EXPECT_EQ(copy.GetOccupancyState(), T::OCC_MIXED);
+        EXPECT_EQ(copy.GetObeyTrackSpeed(), nVersion >= 3 ? 1 : 0);
+        EXPECT_FLOAT_EQ(copy.GetTrackSpeed(), nVersion >= 3 ? 0.5f : 1.0f);
+        EXPECT_EQ(copy.GetCalls(), nVersion >= 4 ? calls : std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(copy.m_fPositionY, 1.2f);
+    }
+}
+
 // A damaged model file whose track names an occupancy of one car that is not on it: the run,
 // started without a reset, leaves the track as it is instead of going astray.
 TEST(CarTrack, AStoredStateOfOneCarWithoutTheCarRunsSafely)

@@ -296,6 +296,41 @@ TEST(CGLCommRobot, PlacesEachLoadAtItsRecordAndMarksTheLastOfTheBatch)
     EXPECT_EQ(cell.robot.GetProtocolState(), '4');
 }
 
+// A position record sent over the line in the controller's frame lands where the frame and the
+// corner put it on the 1.2 x 1.0 sink: a frame turned 90 degrees about (1, 1) takes the record
+// (1000, 2000) to (1.0, 0.0) and its turn to R - 90; a frame shifted by (1, 1, 0.2) takes
+// (1500, 1250, 700) to (0.5, 0.25, 0.5).
+TEST(CGLCommRobot, ARecordsPositionLandsByTheControllersFrameAndTheCorner)
+{
+    struct Case
+    {
+        float afFrame[4]; // origin x, y, z, angle
+        int nCorner;
+        double adRecord[4]; // X, Y, Z (mm), RZ
+        float afPlaced[4];  // x, y, z, RotationZ on the sink
+    };
+    for (const Case& c : {
+             Case{{1.0f, 1.0f, 0.0f, 90.0f}, 0, {1000, 2000, 500, 30}, {0.4f, 0.5f, 0.5f, -60.0f}},
+             Case{{1.0f, 1.0f, 0.2f, 0.0f}, 3, {1500, 1250, 700, 10}, {-0.1f, -0.25f, 0.5f, 10.0f}},
+         })
+    {
+        SCOPED_TRACE(c.nCorner);
+        CSerialCell cell;
+        cell.robot.SetFrame(c.afFrame[0], c.afFrame[1], c.afFrame[2], c.afFrame[3]);
+        cell.robot.SetCorner(c.nCorner);
+        EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', c.adRecord[0], c.adRecord[1],
+                                                               c.adRecord[2], c.adRecord[3])),
+                  kAck + kAck);
+        CBASEWork* pLoad = cell.Load("A");
+        cell.PickAndPlace(pLoad);
+        EXPECT_NEAR(pLoad->GetLocalX(), c.afPlaced[0], 1e-5f);
+        EXPECT_NEAR(pLoad->m_fPositionY, c.afPlaced[1], 1e-5f);
+        EXPECT_NEAR(pLoad->m_fPositionZ, c.afPlaced[2], 1e-5f);
+        EXPECT_NEAR(pLoad->m_fRotationZ, c.afPlaced[3], 1e-4f);
+        EXPECT_TRUE(pLoad->IsLoadMark1()); // the only position: the last of its batch
+    }
+}
+
 // The robot moves only while the controller has it working: after 'D' it stands where it is, mid
 // move, until a '#' starts it again.
 TEST(CGLCommRobot, StandsStillAfterTheStopCommandUntilStartedAgain)
