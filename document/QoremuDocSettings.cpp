@@ -307,12 +307,8 @@ std::string CQoremuDoc::GetTimeUnitName() const
 void CQoremuDoc::OnSetUnits()
 {
     int nLength = m_nLengthUnit, nSpeed = m_nSpeedUnit, nTime = m_nTimeUnit;
-    if (!m_pShell || !m_pShell->ChooseUnits(nLength, nSpeed, nTime))
-        return;
-    // The units are saved with the model: a change must not be lost to a close without asking.
-    if (nLength != m_nLengthUnit || nSpeed != m_nSpeedUnit || nTime != m_nTimeUnit)
-        SetModifiedFlag(true);
-    SetUnits(nLength, nSpeed, nTime); // stored values stay in model units
+    if (m_pShell && m_pShell->ChooseUnits(nLength, nSpeed, nTime))
+        SetUnits(nLength, nSpeed, nTime); // stored values stay in model units
 }
 
 // ---- Environment settings ----

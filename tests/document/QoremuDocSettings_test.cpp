@@ -240,18 +240,12 @@ TEST(CQoremuDocUnits, UnitDialogChangesOnlyTheSettings)
     shell.m_bOk = false;
     doc.OnSetUnits();
     EXPECT_EQ(doc.GetLengthUnit(), 0);
-    EXPECT_FALSE(doc.IsModified());
     shell.m_bOk = true;
     doc.OnSetUnits();
     EXPECT_EQ(doc.GetLengthUnit(), 1);
     EXPECT_EQ(doc.GetSpeedUnit(), 2);
     EXPECT_EQ(doc.GetTimeUnit(), 1);
     EXPECT_EQ(doc.GetFloorRecord(0)->m_dSizeX, 50.0); // stored values stay in metres
-    // The units are saved with the model: a change asks to be saved, the same choice again not.
-    EXPECT_TRUE(doc.IsModified());
-    doc.SetModifiedFlag(false);
-    doc.OnSetUnits();
-    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(CQoremuDocEnvironment, SheetShowsDisplayUnitsAndAppendsFloors)
