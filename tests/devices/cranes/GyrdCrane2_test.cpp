@@ -39,6 +39,33 @@ protected:
     {
         return dynamic_cast<CGLShootConveyer*>(m_pCrane->GetCell(nBank, nBay, nLevel));
     }
+    // The output section "OUT" of the crane.
+    CGLIOSection2* AttachOut()
+    {
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        EXPECT_TRUE(m_pCrane->AttachIOSection(pOut));
+        return pOut;
+    }
+    // A new pallet in cell (2, 7, 4) and a planned retrieval of it naming "OUT".
+    CGLElement* QueueRetrievalOfANewPallet()
+    {
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, 7, 4);
+        EXPECT_TRUE(m_pCrane->AddRackPallet2(pPallet));
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 7);
+        p->SetIntParam("m_nCraneLevelDestination", 4);
+        m_pCrane->ReceiveTransportInstruction(p);
+        return pPallet;
+    }
     CQoremuDoc m_doc;
     CGLGyrdCrane2* m_pCrane = nullptr;
 };
@@ -525,29 +552,14 @@ TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
 {
     BuildChutes();
     CGLGyrdCrane2& c = *m_pCrane;
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(c.AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOut();
     bool bChute = false;
     for (unsigned int nSeed = 1; nSeed <= 4; ++nSeed)
     {
         SCOPED_TRACE(nSeed);
         qrand::Seed(nSeed);
         pOut->ResetForRun();
-        CGLElement* pPallet = m_doc.CreatePallet();
-        pPallet->SetLocation(2, 7, 4);
-        ASSERT_TRUE(c.AddRackPallet2(pPallet));
-        auto* p = new CMessage;
-        p->SetIntParam("m_nMessageType", 3);
-        p->SetIntParam("m_nNyuSyukoMode", 3);
-        p->SetStringParam("m_strDestinationElementName", "OUT");
-        p->SetIntParam("m_nCraneBankDestination", 2);
-        p->SetIntParam("m_nCraneBayDestination", 7);
-        p->SetIntParam("m_nCraneLevelDestination", 4);
-        c.ReceiveTransportInstruction(p);
+        CGLElement* pPallet = QueueRetrievalOfANewPallet();
         CGLElement* pTarget = nullptr;
         int i = 0;
         for (; i < 5000; ++i)
@@ -578,12 +590,7 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
 {
     BuildChutes();
     CGLGyrdCrane2& c = *m_pCrane;
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(c.AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOut();
     CGLShootConveyer* pChute = Chute(1, 3, 1);
     ASSERT_NE(pChute, nullptr);
     // Every other chute is full: the retrieval draws the section or this chute.
@@ -605,17 +612,7 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
     {
         qrand::Seed(nSeed);
         pOut->ResetForRun();
-        CGLElement* pPallet = m_doc.CreatePallet();
-        pPallet->SetLocation(2, 7, 4);
-        ASSERT_TRUE(c.AddRackPallet2(pPallet));
-        auto* p = new CMessage;
-        p->SetIntParam("m_nMessageType", 3);
-        p->SetIntParam("m_nNyuSyukoMode", 3);
-        p->SetStringParam("m_strDestinationElementName", "OUT");
-        p->SetIntParam("m_nCraneBankDestination", 2);
-        p->SetIntParam("m_nCraneBayDestination", 7);
-        p->SetIntParam("m_nCraneLevelDestination", 4);
-        c.ReceiveTransportInstruction(p);
+        CGLElement* pPallet = QueueRetrievalOfANewPallet();
         ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
         if (c.m_pJobTarget != pChute)
         {
