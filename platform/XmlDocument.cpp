@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,96 @@ long ExpandAndCheck(pugi::xml_document& document, std::string_view strText)
         });
     return nFault < 0 ? 0 : LineOfOffset(strText, nFault) + nLinesIn;
 }
+
+// The code point of one well-formed UTF-8 sequence of n bytes; 0 when it is malformed.
+char32_t CodePointOf(std::string_view strChar)
+{
+    const auto b0 = static_cast<unsigned char>(strChar[0]);
+    const std::size_t n = strChar.size();
+    char32_t ch = n == 2 ? b0 & 0x1Fu : n == 3 ? b0 & 0x0Fu : b0 & 0x07u;
+    for (std::size_t k = 1; k < n; ++k)
+    {
+        const auto b = static_cast<unsigned char>(strChar[k]);
+        if ((b & 0xC0u) != 0x80u)
+            return 0;
+        ch = (ch << 6) | (b & 0x3Fu);
+    }
+    return ch;
+}
+
+// The written document in code page 932. A character the code page cannot hold is written as a
+// character reference where the markup takes one (text and attribute values), so that it reads
+// back as it was instead of as '?'; in names, comments and processing instructions it stays '?'.
+std::string XmlUtf8ToCp932(const std::string& strUtf8)
+{
+    std::string strBytes;
+    if (Utf8ToCp932(strUtf8, strBytes))
+        return strBytes;
+    strBytes.clear();
+    enum
+    {
+        IN_TEXT,
+        IN_TAG,
+        IN_VALUE,
+        IN_OTHER,
+    } state = IN_TEXT;
+    char chQuote = 0;
+    std::string_view strEnd; // the end of a comment, processing instruction or CDATA section
+    std::string strOne;
+    for (std::size_t i = 0; i < strUtf8.size();)
+    {
+        const auto b = static_cast<unsigned char>(strUtf8[i]);
+        if (b < 0x80)
+        {
+            const std::string_view strRest = std::string_view(strUtf8).substr(i);
+            const char ch = strUtf8[i];
+            if (state == IN_OTHER && strRest.starts_with(strEnd))
+            {
+                strBytes.append(strEnd);
+                i += strEnd.size();
+                state = IN_TEXT;
+                continue;
+            }
+            if (state == IN_TEXT && ch == '<')
+            {
+                strEnd = strRest.starts_with("<!--")        ? "-->"
+                         : strRest.starts_with("<![CDATA[") ? "]]>"
+                         : strRest.starts_with("<?")        ? "?>"
+                         : strRest.starts_with("<!")        ? ">"
+                                                            : "";
+                state = strEnd.empty() ? IN_TAG : IN_OTHER;
+            }
+            else if (state == IN_TAG && (ch == '"' || ch == '\''))
+            {
+                state = IN_VALUE;
+                chQuote = ch;
+            }
+            else if (state == IN_TAG && ch == '>')
+                state = IN_TEXT;
+            else if (state == IN_VALUE && ch == chQuote)
+                state = IN_TAG;
+            strBytes += ch;
+            ++i;
+            continue;
+        }
+        std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        n = std::min(n, strUtf8.size() - i);
+        const char32_t chCode = n > 1 ? CodePointOf(std::string_view(strUtf8).substr(i, n)) : 0;
+        if (chCode == 0)
+            n = 1; // a malformed byte stands alone, as '?'
+        const std::string_view strChar = std::string_view(strUtf8).substr(i, n);
+        if (!Utf8ToCp932(strChar, strOne) && chCode != 0 && (state == IN_TEXT || state == IN_VALUE))
+        {
+            char sz[16];
+            std::snprintf(sz, sizeof(sz), "&#x%X;", static_cast<unsigned>(chCode));
+            strBytes += sz;
+        }
+        else
+            strBytes += strOne;
+        i += n;
+    }
+    return strBytes;
+}
 } // namespace
 
 // ---- CXmlElement ----
@@ -546,11 +637,7 @@ std::string CXmlDocument::SaveBytes() const
         if (node.type() == pugi::node_declaration)
             strEncoding = ToLowerAscii(node.attribute("encoding").value());
     if (IsShiftJisName(strEncoding))
-    {
-        std::string strBytes;
-        Utf8ToCp932(strUtf8, strBytes);
-        return strBytes;
-    }
+        return XmlUtf8ToCp932(strUtf8);
     if (IsUtf16Name(strEncoding))
     {
         const std::u16string str16 = Utf8ToUtf16(strUtf8);

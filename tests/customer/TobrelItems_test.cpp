@@ -9,10 +9,12 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -943,4 +945,72 @@ TEST(TobrelItems, APalletShowsItsOwnPopupMakesNoCopyAndMovesOnlyOnItsOwn)
     EXPECT_EQ(messages.GetMessages()[1].m_strText, "CTobrelPallet::Copy() not implemented!");
     EXPECT_EQ(doc.GetElementCount(), nElements);
     EXPECT_EQ(doc.FindElement(strName), pPallet);
+}
+
+// Saved in a model file and opened again, a box keeps its product, name, quantity, pack count and
+// spare count while its pieces per box and codes start afresh; a dummy box lying on a pallet
+// keeps its pieces per box and loses its spare count and codes.
+TEST(TobrelItems, AModelFileKeepsTheArchivedItemFieldsOnly)
+{
+    CQoremuDoc doc;
+    std::string strBoxName;
+    const int nBoxId = doc.NewElementName("BOX2_", strBoxName);
+    auto* pBox = new CTobrelBox(1.0f, 0.0f, 3.0f, strBoxName, "BC9", nBoxId, 0.5f, 0.25f, 0.4f,
+                                0.1f, 0.2f, 0.3f, nullptr);
+    pBox->SetDocument(&doc);
+    doc.AddElement(pBox, true);
+    pBox->SetProductCode("P1");
+    pBox->SetProductName("N1");
+    pBox->SetQuantity(7);
+    pBox->SetPackCount(3);
+    pBox->SetSpareCount(2);
+    pBox->SetPiecesPerBox(4);
+    pBox->GetItem().m_strArea = "A1";
+    pBox->GetItem().m_strStore = "S2";
+    pBox->GetItem().m_strSlipNo = "D3";
+
+    std::string strPalletName;
+    const int nPalletId = doc.NewElementName("PALLET2_", strPalletName);
+    auto* pPallet = new CTobrelPallet(4.0f, 0.0f, 2.0f, strPalletName, nPalletId, &doc);
+    doc.AddElement(pPallet, true);
+    CTobrelDummyBox* pItem = Dummy(0.3f, 6, "P2");
+    pItem->SetProductName("N2");
+    pItem->SetPackCount(5);
+    pItem->SetSpareCount(9);
+    pItem->SetPiecesPerBox(8);
+    pItem->SetStoreCode("S4");
+    pItem->SetDenNo("D5");
+    ASSERT_TRUE(pPallet->AddItem(pItem));
+
+    CArchive out;
+    doc.WriteModel(out);
+    const std::string strPath = qpath::CreateTempFolder("tobrel_items") + "/items.emu";
+    std::ofstream(strPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+               static_cast<std::streamsize>(out.GetBuffer().size()));
+    CQoremuDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(strPath));
+
+    auto* pReadBox = dynamic_cast<CTobrelBox*>(opened.FindElement(strBoxName));
+    ASSERT_NE(pReadBox, nullptr);
+    EXPECT_EQ(std::make_tuple(pReadBox->GetProductCode(), pReadBox->GetProductName(),
+                              pReadBox->GetQuantity(), pReadBox->GetPackCount(),
+                              pReadBox->GetSpareCount(), pReadBox->GetPiecesPerBox()),
+              std::make_tuple(std::string("P1"), std::string("N1"), 7, 3, 2, 1));
+    for (const std::string* p : {&pReadBox->GetItem().m_strArea, &pReadBox->GetItem().m_strStore,
+                                 &pReadBox->GetItem().m_strSlipNo, &pReadBox->GetItem().m_strBatch})
+        EXPECT_EQ(*p, "UNKNOWN");
+    EXPECT_EQ(pReadBox->GetBarCode(), "BC9");
+
+    auto* pReadPallet = dynamic_cast<CTobrelPallet*>(opened.FindElement(strPalletName));
+    ASSERT_NE(pReadPallet, nullptr);
+    ASSERT_EQ(pReadPallet->GetItemCount(), 1);
+    const auto* pReadItem = dynamic_cast<const CTobrelDummyBox*>(pReadPallet->GetItems().front());
+    ASSERT_NE(pReadItem, nullptr);
+    EXPECT_EQ(std::make_tuple(pReadItem->GetProductCode(), pReadItem->GetProductName(),
+                              pReadItem->GetQuantity(), pReadItem->GetPackCount(),
+                              pReadItem->GetPiecesPerBox(), pReadItem->GetSpareCount()),
+              std::make_tuple(std::string("P2"), std::string("N2"), 6, 5, 8, 1));
+    EXPECT_EQ(pReadItem->GetStoreCode(), "UNKNOWN");
+    EXPECT_EQ(pReadItem->GetDenNo(), "UNKNOWN");
 }

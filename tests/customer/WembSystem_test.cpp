@@ -1102,3 +1102,40 @@ TEST_F(WembSystemTest, AnInputSectionSavedWhileItWaitsForItsLiftAsksItOnce)
     EXPECT_EQ(pLift->GetQueuedCount(), 1);
     EXPECT_EQ(pCopiedLift->GetQueuedCount(), 1);
 }
+
+// In a run of the document the rack plans its first retrieval 50 s after the start and the next
+// 50 s later: two rows of five loads without a shuttle each keep the five that one plan reserved.
+TEST_F(WembSystemTest, ADocumentRunPlansARetrievalEveryFiftySecondsFromItsStart)
+{
+    CScopedTestClock clock;
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.1);
+    m_doc.SetMaxSubStep(0.1);
+    m_doc.SetEndTime(0);
+    CGLWemb* r = AddRack(10, 1);
+    Fill(r, 1, 1, {1, 2, 3, 4, 5});
+    Fill(r, 2, 1, {6, 7, 8, 9, 10});
+    const auto reserved = [&]
+    {
+        int n = 0;
+        for (int nBank = 1; nBank <= 2; ++nBank)
+            for (int nBay = 1; nBay <= 10; ++nBay)
+                n += (Flags(r, nBank, nBay, 1) & CRANE_CELL_RETRIEVAL_RESERVED) != 0;
+        return n;
+    };
+    m_doc.StartSimulation();
+    const struct
+    {
+        int nSteps, nReserved;
+    } aTimes[] = {{499, 0}, {1, 5}, {499, 5}, {1, 10}, {500, 10}};
+    int nStep = 0;
+    for (const auto& t : aTimes)
+    {
+        for (int i = 0; i < t.nSteps; ++i)
+            m_doc.SimulationStep();
+        nStep += t.nSteps;
+        EXPECT_EQ(reserved(), t.nReserved) << nStep;
+    }
+    EXPECT_TRUE(r->GetJobQueue().empty());
+    m_doc.CloseDocument();
+}

@@ -12,6 +12,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementUnits.h"
 #include "elements/GLElement.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -930,4 +931,78 @@ TEST(DeviceParameters, EachValueTakesTheTextFormOfItsType)
         EXPECT_FLOAT_EQ(pConveyor->GetSpeed(), c.fSpeed);
     }
     EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// A time is written in the model's time unit with that unit's name beside it, and read back
+// from the unit the file names: a 90 s time saved in seconds, minutes or hours comes back as 90 s
+// in a model that shows seconds, and stands as 1.5 in the file of a model in minutes.
+TEST(DeviceParameters, TimesSavedInAnyTimeUnitLoadBackWithTheSameValues)
+{
+    // The first element of the model whose list has a time of its own, and that time.
+    const auto findTime = [](CQoremuDoc& doc, CXmlParameterFile& file)
+    {
+        for (CGLElement* p : doc.GetElements())
+            for (const CGLElementParamProperty* pProperty : file.GetPropertyList(p))
+                if (pProperty != nullptr && !pProperty->IsPropertyGroup() &&
+                    pProperty->GetUnitKind() == CGLElementParamProperty::UNIT_TIME)
+                    return std::make_pair(p, pProperty);
+        return std::make_pair(static_cast<CGLElement*>(nullptr),
+                              static_cast<const CGLElementParamProperty*>(nullptr));
+    };
+    const struct
+    {
+        int nUnit;
+        double dWritten;
+    } aCases[] = {{0, 90.0}, {1, 1.5}, {2, 0.025}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nUnit);
+        CScopedMessageRecorder messages;
+        CQoremuDoc source;
+        BuildStorageSystemModel(source);
+        source.SetUnits(2, 0, c.nUnit);
+        CXmlParameterFile sourceLists;
+        const auto [pSaved, pTime] = findTime(source, sourceLists);
+        ASSERT_NE(pSaved, nullptr);
+        pTime->FromString(pSaved, "90", GetTimeUnitName(0));
+        ASSERT_EQ(std::stod(pTime->ToString(pSaved, -1)), 90.0);
+        const std::string strPath = Folder() + "/times.xml";
+        ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+
+        CXmlDocument saved;
+        ASSERT_TRUE(LoadXmlDocument(strPath, saved));
+        int nFound = 0;
+        for (const CXmlElement& device : saved.GetRoot().GetElementsByTagName("Device"))
+        {
+            std::string strName, strUnit;
+            device.GetAttribute("Name", strName);
+            if (strName != pSaved->m_strName)
+                continue;
+            const CXmlElement time = device.FindFirst(pTime->GetName());
+            ASSERT_FALSE(time.IsNull());
+            ASSERT_TRUE(time.GetAttribute("Unit", strUnit));
+            EXPECT_EQ(strUnit, GetTimeUnitName(c.nUnit));
+            EXPECT_NEAR(std::stod(time.GetText()), c.dWritten, 1e-6);
+            ++nFound;
+        }
+        EXPECT_EQ(nFound, 1);
+
+        CQoremuDoc target;
+        BuildStorageSystemModel(target);
+        target.SetUnits(2, 0, 0);
+        CGLElement* pLoaded = target.FindElement(pSaved->m_strName);
+        ASSERT_NE(pLoaded, nullptr);
+        pTime->FromString(pLoaded, "5", GetTimeUnitName(0));
+        ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+        EXPECT_EQ(std::stod(pTime->ToString(pLoaded, -1)), 90.0);
+        // Six digits of an hour hold a time to a tenth of a millisecond.
+        const std::map<std::string, std::string> loaded = Values(target), kept = Values(source);
+        ASSERT_EQ(loaded.size(), kept.size());
+        for (const auto& [strKey, strValue] : loaded)
+            if (c.nUnit != 2 || strValue == kept.at(strKey))
+                EXPECT_EQ(strValue, kept.at(strKey)) << strKey;
+            else
+                EXPECT_NEAR(std::stod(strValue), std::stod(kept.at(strKey)), 1e-3) << strKey;
+        EXPECT_EQ(messages.GetCount(), 0u);
+    }
 }

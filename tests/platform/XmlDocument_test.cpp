@@ -137,6 +137,36 @@ TEST(XmlDocument, WritesInTheDeclaredEncodingAndReadsBack)
     }
 }
 
+// A Shift-JIS file holds what its code page cannot as character references, in text and in
+// attribute values alike, so that a name such as the hour unit's 时间 or a load's 𠀋 reads back
+// as it was written instead of as "??"; what the code page holds stays its own bytes.
+TEST(XmlDocument, AShiftJisFileKeepsCharactersItsCodePageLacks)
+{
+    CXmlDocument doc;
+    CXmlElement root = doc.Create("Vemto_Device_Parameter", "Shift-JIS");
+    CXmlElement child = root.AppendElement("Time");
+    child.SetAttribute("Unit", "时间");
+    child.SetAttribute("Note", "分 \"𠀋\" <&>");
+    child.AppendText("0.5 时间 秒 𠀋");
+    const std::string strBytes = doc.SaveBytes();
+    EXPECT_NE(strBytes.find("Unit=\"&#x65F6;&#x95F4;\""), std::string::npos) << strBytes;
+    std::string strHeld;
+    ASSERT_TRUE(Utf8ToCp932("分", strHeld));
+    EXPECT_NE(strBytes.find(strHeld + " &quot;&#x2000B;&quot;"), std::string::npos) << strBytes;
+    EXPECT_EQ(strBytes.find('?', strBytes.find("?>") + 2), std::string::npos) << strBytes;
+
+    CXmlDocument back;
+    long nLine = 0;
+    ASSERT_TRUE(back.LoadBytes(strBytes, nLine));
+    const CXmlElement time = back.GetRoot().FindFirst("Time");
+    std::string strUnit, strNote;
+    ASSERT_TRUE(time.GetAttribute("Unit", strUnit));
+    ASSERT_TRUE(time.GetAttribute("Note", strNote));
+    EXPECT_EQ(strUnit, "时间");
+    EXPECT_EQ(strNote, "分 \"𠀋\" <&>");
+    EXPECT_EQ(time.GetText(), "0.5 时间 秒 𠀋");
+}
+
 TEST(XmlHelpers, LoadReportsTheBrokenLineAndAnEmptyPathIsSilent)
 {
     CScopedMessageRecorder rec;
