@@ -185,6 +185,7 @@ TEST(CGLDimlo, LinkFailuresStopTheRunWithTheirMessage)
         line.model.Step();
         EXPECT_FALSE(line.model.m_doc.IsRunning());
         EXPECT_TRUE(line.messages.Contains(LoadResourceString(12398)));
+        EXPECT_TRUE(line.messages.Contains("DEVICE ERROR:DIMLO_1"));
     }
     {
         CDimloLine line;

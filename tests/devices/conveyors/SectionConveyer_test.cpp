@@ -4,6 +4,7 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -416,6 +417,29 @@ TEST(CGLSectionConveyer, ExitRules)
     {
         p1->m_nBarcodeRuleMode[0] = nMode;
         EXPECT_EQ(p1->ChooseExitForm1(pBar), nMode == 0 ? 2 : 3) << nMode;
+    }
+}
+
+// The rules' default flag position is 98: a branch code of 98 characters, all "1", meets
+// neither rule, so the load takes the default exit; one character more and the first rule sends
+// it to the main exit.
+TEST(CGLSectionConveyer, TheDefaultRuleFlagIsTheNinetyNinthCharacter)
+{
+    for (auto [nLength, nExit] : {std::pair{98, 3}, {99, 1}})
+    {
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_nDefaultExit = 3;
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        p->m_pNextDevice = model.Add(new CTestSink("MAIN"));
+        p->m_pBranchNextDevice = model.Add(new CTestSink("BRANCH"));
+        auto* pLoad = model.Add(new CGLBox);
+        pLoad->m_strName = "L";
+        pLoad->SetLength(0.4f);
+        pLoad->SetBranchCode(std::string(static_cast<std::size_t>(nLength), '1'));
+        pLoad->m_pParentDevice = pFeeder;
+        ASSERT_TRUE(Offer(p, pFeeder, pLoad)) << nLength;
+        EXPECT_EQ(p->m_nExitSide, nExit) << nLength;
     }
 }
 

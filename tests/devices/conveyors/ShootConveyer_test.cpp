@@ -368,3 +368,67 @@ TEST(CGLShootConveyer, TheChuteKeepsItsTurnsWithinAHalfCircleWhereAConveyorDoesN
     ASSERT_TRUE(pConveyer->AddBox(pOther));
     EXPECT_FLOAT_EQ(pOther->GetLocalRotationZ(), 260.0f);
 }
+
+// The head leaves level once it stands at the outlet. In the step it leaves, the loads behind
+// do not move, not even one with room ahead of it; in the step before they still moved.
+TEST(CGLShootConveyer, TheLoadsBehindWaitInTheStepTheHeadIsHandedOn)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pSink = model.Add(new CTestSink("SINK", 1.0f));
+    CConveyerModel::Link(pChute, pSink);
+    Fill(model, pChute, 3);
+    pChute->PackLoads();
+    CGLElement* pHead = pChute->GetWorkList()[0];
+    CGLElement* pSecond = pChute->GetWorkList()[1];
+    CGLElement* pThird = pChute->GetWorkList()[2];
+    pThird->SetLocalX(pThird->GetLocalX() - 0.3f); // a gap the step can close
+    pHead->SetLocalRotationY(15.0f);
+    float afBefore[2] = {}, afMoved[2] = {};
+    for (int i = 0; i < 20 && pSink->m_Arrived.empty(); ++i)
+    {
+        afBefore[0] = pSecond->GetLocalX();
+        afBefore[1] = pThird->GetLocalX();
+        model.Step();
+        if (pSink->m_Arrived.empty())
+        {
+            afMoved[0] = pSecond->GetLocalX() - afBefore[0];
+            afMoved[1] = pThird->GetLocalX() - afBefore[1];
+        }
+    }
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pSink->m_Arrived[0], pHead);
+    EXPECT_EQ(pHead->m_fRotationY, 0.0f);
+    EXPECT_NEAR(afMoved[0], 0.05f * 0.8f, 1e-5f);
+    EXPECT_NEAR(afMoved[1], 0.05f * 0.8f, 1e-5f);
+    EXPECT_EQ(pSecond->GetLocalX(), afBefore[0]);
+    EXPECT_EQ(pThird->GetLocalX(), afBefore[1]);
+    ASSERT_EQ(pChute->GetWorkList().size(), 2u);
+    // Without a crane above it the chute orders no replacement.
+    EXPECT_EQ(pChute->GetBoxCount(), 0);
+    model.Step();
+    EXPECT_GT(pSecond->GetLocalX(), afBefore[0]);
+    EXPECT_GT(pThird->GetLocalX(), afBefore[1]);
+}
+
+// A chute switched off carries nothing, counts no travel and records nothing.
+TEST(CGLShootConveyer, AChuteSwitchedOffStandsStill)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    auto* pSink = model.Add(new CTestSink("SINK", 1.0f));
+    CConveyerModel::Link(pChute, pSink);
+    Fill(model, pChute, 1);
+    pChute->SetLogChildElementCount(1);
+    pChute->SetPower(0);
+    model.m_doc.SetRecord(1, 0.05f);
+    const double dTravel = pChute->GetTravel();
+    model.Step(60);
+    EXPECT_EQ(pChute->GetWorkList().front()->GetLocalX(), 0.0f);
+    EXPECT_EQ(pChute->GetTravel(), dTravel);
+    EXPECT_TRUE(pSink->m_Arrived.empty());
+    EXPECT_EQ(model.m_doc.GetRecordLine().find("A1_BOX_COUNT"), std::string::npos);
+    pChute->SetPower(1);
+    model.Step(60);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
+}
