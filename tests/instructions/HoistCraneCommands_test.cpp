@@ -80,6 +80,11 @@ TEST(HoistCraneCommands, CommandsHomeAndStateTest)
     EXPECT_FLOAT_EQ(job.pCrane->GetHomeX(), 0.5f);
     EXPECT_FLOAT_EQ(job.pCrane->GetHomeDepth(), 0.7f);
     EXPECT_FLOAT_EQ(job.pCrane->GetHomeZ(), 0.2f);
+    // A home beyond the 10 m x 6 m gantry is kept on it; the depth is taken as given.
+    ASSERT_TRUE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,HOIST_1,8,4.5,-4"}));
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeX(), 5.0f);
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeDepth(), 4.5f);
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeZ(), -3.0f);
     EXPECT_FALSE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,OTHER,0.5,0.7,0.2"})) << "no hoist crane";
 
     ASSERT_TRUE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,STOP"}));

@@ -5,6 +5,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 
 #include <cstring>
@@ -321,4 +322,50 @@ TEST_F(Elevator2Test, VersionOneRecordsReadTheirTwoColourBlocks)
     CArchive newer(bytes);
     CGLElevator2 refused;
     EXPECT_THROW(refused.Serialize(newer), CArchiveException);
+}
+
+namespace
+{
+class Elevator2TypeDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A new floor-station elevator finds no section and writes its own, in this order: the speed per
+// minute, the column height, the platform's size, the colour as 0..255 and whether loads are
+// shown; an elevator made afterwards reads what the file holds.
+TEST_F(Elevator2TypeDefaults, TheSectionHoldsTheSpeedPerMinuteSizesColourAndLoadsShown)
+{
+    CGLElevator2 fresh;
+    const char* const aFresh[] = {
+        "[Elevator2]",
+        "CraneSpeed=42.000000",
+        "Height=5.000000",
+        "PlatformLength=1.200000",
+        "PlatformHeight=0.050000",
+        "PlatformWidth=1.100000",
+        "Color_1_Red=178",
+        "Color_1_Green=178",
+        "Color_1_Blue=51",
+        "PalletVisible=TRUE",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Elevator2]\r\n"
+              "CraneSpeed=30\r\n"
+              "Height=6\r\n"
+              "PlatformLength=1.5\r\n"
+              "PlatformHeight=0.1\r\n"
+              "PlatformWidth=1.3\r\n"
+              "Color_1_Red=255\r\n"
+              "PalletVisible=FALSE\r\n");
+    CGLElevator2 read;
+    EXPECT_FLOAT_EQ(read.GetVerticalSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(read.GetCraneHeight(), 6.0f);
+    EXPECT_FLOAT_EQ(read.GetPlatformLength(), 1.5f);
+    EXPECT_FLOAT_EQ(read.GetPlatformHeight(), 0.1f);
+    EXPECT_FLOAT_EQ(read.GetPlatformWidth(), 1.3f);
+    EXPECT_FLOAT_EQ(read.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(read.GetColor1B(), 0.2f) << "a key the file lacks keeps the default";
+    EXPECT_EQ(read.GetShowMark1(), 0);
 }

@@ -83,7 +83,17 @@ TEST_F(Elevator4Test, StationsTakeTheFloorSizeAndPlaceAndTheTwelfthIsRefused)
 {
     EXPECT_FLOAT_EQ(m_Stations[0]->m_fLength, 0.78f);
     EXPECT_FLOAT_EQ(m_Stations[0]->m_fPositionZ, 0.2f + 0.5f - 0.2f);
+    EXPECT_FLOAT_EQ(m_Stations[1]->m_fPositionZ, 0.85f + 0.5f - 0.2f);
     EXPECT_FLOAT_EQ(m_Stations[2]->m_fPositionZ, 1.45f + 0.5f - 0.2f);
+    // Beside the falling run: half of the station's length, two tray lengths and the turn
+    // diameter, less half a column, plus 0.25 m.
+    for (CTrayStation* p : {m_Stations[0], m_Stations[10]})
+    {
+        EXPECT_FLOAT_EQ(p->m_fPositionY, (0.78f + 1.2f + 0.5f - 0.075f + 0.25f) / 2.0f);
+        EXPECT_FLOAT_EQ(p->GetLocalX(), 0.0f);
+        EXPECT_EQ(p->m_pParentDevice, m_pLift);
+        EXPECT_EQ(p->GetForm(), 2);
+    }
     // The twelfth is refused, but it has been given the floor size first.
     CTrayStation* pTwelfth = Add(new CTrayStation, "IOSECTION_");
     EXPECT_FALSE(m_pLift->AttachIOSection(pTwelfth));

@@ -1279,6 +1279,37 @@ TEST(CGLTraverser2, TripsAreTracedAndRunByTheProfileTheirLengthFallsIn)
     }
 }
 
+// The empty car runs to the pick-up station at the empty set's speed (0.7 m/s), the car with its
+// load to the destination at the loaded set's (0.5 m/s), and home again empty.
+TEST(CGLTraverser2, TheCarRunsEmptyToThePickupAndLoadedToTheDestination)
+{
+    CLine t;
+    t.pCar->SetHomeSection("IN");
+    float fTop = 0.0f;
+    auto runTo = [&](auto done)
+    {
+        fTop = 0.0f;
+        float fLast = t.pCar->GetCarPosition();
+        return t.RunUntil(
+            [&]
+            {
+                fTop = std::max(fTop, std::fabs(t.pCar->GetCarPosition() - fLast) / 0.05f);
+                fLast = t.pCar->GetCarPosition();
+                return done();
+            });
+    };
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+    ASSERT_TRUE(runTo([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    EXPECT_NEAR(fTop, 0.7f, 1e-3) << "to the pick-up, empty";
+    ASSERT_EQ(t.pCar->AddBoxFrom(t.Load("L1", "OUT"), t.pIn), 1);
+    ASSERT_TRUE(runTo([&] { return t.pCar->GetTransferState() == 2; }));
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4);
+    EXPECT_NEAR(fTop, 0.5f, 1e-3) << "to the destination, loaded";
+    ASSERT_TRUE(runTo([&] { return t.pCar->GetTraverserState() == 6; }));
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
+    EXPECT_NEAR(fTop, 0.7f, 1e-3) << "home, empty";
+}
+
 // A load taken whose destination names no station does not move onto the car: the car waits at
 // the pick-up station with it. One whose station went while it rode on the car is left on it when
 // the delivery before it ends.
