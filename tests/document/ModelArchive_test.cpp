@@ -36,10 +36,25 @@ public:
 };
 IMPLEMENT_SERIAL(CTestObsoleteElement, CGLElement, VERSIONABLE_SCHEMA | 1)
 
+// An element class that takes steps and counts the start-of-run calls the document makes.
+class CTestRunStartElement : public CGLElement
+{
+    DECLARE_SERIAL(CTestRunStartElement)
+public:
+    bool TakesSteps() override { return true; }
+    void OnSimulationStart() override { ++s_nStarts; }
+    static inline int s_nStarts = 0;
+};
+IMPLEMENT_SERIAL(CTestRunStartElement, CGLElement, VERSIONABLE_SCHEMA | 1)
+
 class ModelArchiveTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { CRuntimeRegistry::Global().Add<CTestObsoleteElement>(); }
+    static void SetUpTestSuite()
+    {
+        CRuntimeRegistry::Global().Add<CTestObsoleteElement>();
+        CRuntimeRegistry::Global().Add<CTestRunStartElement>();
+    }
 
     static SFixtureModel ThreeElements(int nVersion)
     {
@@ -680,6 +695,36 @@ TEST_F(ModelArchiveTest, TwoObsoleteElementsGiveOneMessageAndTwoRemovals)
     EXPECT_NE(Named(doc, "E2"), nullptr);
     ASSERT_EQ(m_messages.GetCount(), 1u);
     EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "Obsolute Device is found!\nDelete Device");
+}
+
+// An opened model runs its first step as the start of a run: each element that steps hears of it
+// once, not again after a stop and a new start, and again after a reset.
+TEST_F(ModelArchiveTest, AnOpenedModelStartsItsRunOnceAtTheFirstStep)
+{
+    CQoremuDoc source;
+    auto* pSaved = new CTestRunStartElement;
+    pSaved->m_strName = "STEPPER";
+    pSaved->m_nId = 1;
+    source.AddElement(pSaved, true);
+    source.SetFixedStepMode(true);
+    const Bytes bytes = Write(source);
+
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, bytes));
+    ASSERT_NE(Named(doc, "STEPPER"), nullptr);
+    EXPECT_TRUE(doc.IsStartOfRunPending());
+    CTestRunStartElement::s_nStarts = 0;
+    doc.OnSimulationStartStop(); // start
+    doc.SimulationStep();
+    doc.SimulationStep();
+    EXPECT_EQ(CTestRunStartElement::s_nStarts, 1);
+    doc.OnSimulationStartStop(); // stop
+    doc.OnSimulationStartStop(); // start again: the run goes on
+    doc.SimulationStep();
+    EXPECT_EQ(CTestRunStartElement::s_nStarts, 1);
+    doc.OnSimulationReset();
+    doc.SimulationStep();
+    EXPECT_EQ(CTestRunStartElement::s_nStarts, 2);
 }
 
 TEST_F(ModelArchiveTest, OrphansAreDeletedSilently)
