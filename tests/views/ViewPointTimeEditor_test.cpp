@@ -208,3 +208,33 @@ TEST_F(ViewPointTimeEditor, ARepeatingTimeModeScheduleClosesUnchangedWithoutAQue
     ASSERT_TRUE(m_Editor.GetRepeat());
     EXPECT_FALSE(m_Editor.HasChanges(m_strError)) << m_strError;
 }
+
+// In difference mode a new viewpoint holds nothing: added, it ends where it starts at the
+// simulated time now; inserted, it runs from the end before it to its own start, and the row
+// after it keeps its transition.
+TEST_F(ViewPointTimeEditor, DifferenceModeAddedAndInsertedViewPointsEndAtTheirStart)
+{
+    FillWith(2);
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    for (int i = 0; i < 2; ++i)
+        m_Editor.SetRowTexts(i, m_Editor.GetRow(i).m_strFirst, m_Editor.GetRow(i).m_strSecond);
+    ASSERT_TRUE(m_Editor.Add(m_strError)) << m_strError;
+    ASSERT_EQ(m_Editor.GetCount(), 3u);
+    const CViewPoint& added = m_Editor.GetList().front();
+    EXPECT_EQ(added.m_StartTime.m_dt, m_Doc.GetSimulationTime().m_dt);
+    EXPECT_EQ(added.m_bHasEnd, 1);
+    EXPECT_EQ(added.m_EndTime.m_dt, added.m_StartTime.m_dt);
+    EXPECT_EQ(m_Editor.GetRow(2).m_strSecond, "0");
+
+    for (int i = 0; i < 3; ++i)
+        m_Editor.SetRowTexts(i, m_Editor.GetRow(i).m_strFirst, m_Editor.GetRow(i).m_strSecond);
+    ASSERT_TRUE(m_Editor.Insert(1, m_strError)) << m_strError;
+    ASSERT_EQ(m_Editor.GetCount(), 4u);
+    EXPECT_EQ(m_Editor.GetRow(1).m_nNumber, 2);
+    EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "0") << "it starts where row 1 ends";
+    EXPECT_EQ(m_Editor.GetRow(1).m_strSecond, "0");
+    EXPECT_EQ(m_Editor.GetRow(2).m_strFirst, "50") << "the old row 2 keeps its transition";
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError)) << m_strError;
+    EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "02/02/2007 08:00:50");
+    EXPECT_EQ(m_Editor.GetRow(1).m_strSecond, "02/02/2007 08:00:50");
+}
