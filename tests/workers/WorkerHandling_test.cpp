@@ -1302,6 +1302,22 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
         e.Step();
         EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nTurnTo < 0 ? "OUTPOS" : "INPOS");
     }
+    // A pick of missing pieces also takes a section working as input from its input side, and
+    // does so whatever its Form.
+    for (const SSide& c : {SSide{0, -1, 0, "INPOS"}, SSide{0, -1, 5, "INPOS"},
+                           SSide{1, -1, 5, "OUTPOS"}, SSide{2, 0, 5, "INPOS"}})
+    {
+        SHandling e;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        pSection->SetForm(c.nForm);
+        pSection->SetMode(c.nMode);
+        if (c.nTurnTo >= 0)
+            pSection->SetDirection(c.nTurnTo);
+        e.Queue({"PICKUP_MISSING_BY_DESTINATION_BARCODE, IO, 0, F1, 0, D1, BARA"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, c.pszSide)
+            << "missing pick: mode " << c.nMode << ", form " << c.nForm;
+    }
 }
 
 // From child level 1 the pallet of loose goods of the line's barcode on the device gives a

@@ -4776,6 +4776,54 @@ TEST(WorkerProductPickups, APickPutBackForWantOfAReceiverIsNotCountedAsDelivered
     }
 }
 
+// A product pick without a carried load of its DestBarcode shows "命令指定不完整。" (614); one
+// whose receiver refuses the pick shows "拣选数超过了托盘的装载数。" (613). Either way the pieces
+// go back into their source and the line ends in a process error.
+TEST(WorkerProductPickups, AProductPickNoReceiverTakesTellsWhyInItsDeviceMessage)
+{
+    struct CPickRefusingCarrier : CGLPalletOfBara
+    {
+        using CGLPalletOfBara::CGLPalletOfBara;
+        int AddBox(CGLElement* /*pLoad*/) override { return 0; } // takes nothing
+    };
+    struct SCase
+    {
+        const char* pszLine;
+        bool bCarrier; // the worker holds a carrier that refuses every load
+        int nMessage;
+    } const cases[] = {
+        {"PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, NOBODY, 2", false, 614},
+        {"PICKUP_LOCATION2, STOCK01, 01-03-02, P, bara, 5, , 0", true, 613},
+        {"PICKUP_XML, PSRC, @ORDER, 5, NOBODY, 2", false, 614},
+        {"PICKUP_XML, PSRC, @ORDER, 5, , 0", true, 613},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        HoldOrder(e, "01-01-01", 5);
+        CGLPallet* pSource = PalletWithCarton(e, "PSRC", 12, nullptr);
+        StoreCarton(e, Carton(e, "C1", 12), 3, 2);
+        if (c.bCarrier)
+        {
+            auto* pCarrier =
+                new CPickRefusingCarrier(0, 0, 0, "CARRIER", ++e.nNumber, &e.doc, nullptr);
+            e.doc.AddElement(pCarrier, true);
+            e.pWorker->GiveLoad(pCarrier, 1);
+        }
+        EXPECT_TRUE(FailsInCells(e, {c.pszLine}));
+        EXPECT_TRUE(e.messages.Contains(LoadResourceString(c.nMessage)));
+        EXPECT_FALSE(e.messages.Contains(LoadResourceString(c.nMessage == 613 ? 614 : 613)));
+        int nInCell = 0;
+        if (const CElementList* pCell = e.Cell(3, 2))
+            for (CGLElement* p : *pCell)
+                nInCell += ProductCount(p);
+        EXPECT_EQ(nInCell + ProductCount(pSource), 24) << "every piece is back in its source";
+        EXPECT_EQ(e.pWorker->GetDeliveredCount(), 0);
+    }
+}
+
 // A memo entry set before picking goes into every load picked afterwards.
 TEST(WorkerProductPickups, PickupXmlWritesThePrePickingMemoIntoEachLoadItTakes)
 {
