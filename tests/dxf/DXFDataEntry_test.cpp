@@ -1,5 +1,6 @@
 #include "dxf/DXFAnnotationRecords.h"
 #include "dxf/DXFDataEntry.h"
+#include "dxf/DXFEntityRecords.h"
 #include "dxf/DXFTableRecords.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
@@ -62,12 +63,16 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
         {
             out << std::uint16_t(0); // block map
             out.WriteCount(0);
-            out.WriteCount(0);
+            out.WriteCount(1); // one text
+            CTextEntry text;
+            out.WriteObject(&text);
             out << std::uint16_t(0) << std::uint16_t(0); // style and layer maps
             for (int i = 0; i < 4; ++i)
                 out.WriteCount(0); // multi-line texts, layers, styles, dimensions
         }
-        out.WriteCount(0); // entity groups
+        out.WriteCount(1); // one entity group, always last
+        CPolygonListEntry group;
+        out.WriteObject(&group);
         CArchive in(out.GetBuffer());
         CDXFDataEntry entry;
         entry.Serialize(in);
@@ -77,6 +82,17 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
         EXPECT_FLOAT_EQ(entry.m_fFactor1, 2.0f);
         EXPECT_FLOAT_EQ(entry.m_fLTScale, 1.0f);
         EXPECT_EQ(entry.m_strFileName, "old.dxf");
+        EXPECT_EQ(entry.m_listTexts.GetCount(), c.bTables ? 1u : 0u);
+        EXPECT_EQ(entry.m_listEntityGroups.GetCount(), 1u);
+        // The fields of later versions keep their reset values.
+        for (const CMapStringToOb* pMap :
+             {entry.m_pBlockMap, entry.m_pLayerMap, entry.m_pStyleMap, entry.m_pDimStyleMap,
+              entry.m_pMLineStyleMap, entry.m_pLTypeMap})
+            EXPECT_EQ(pMap, nullptr);
+        for (float f : {entry.m_fOffsetX, entry.m_fOffsetY, entry.m_fOffsetZ, entry.m_fExtMinX,
+                        entry.m_fExtMinY, entry.m_fExtMaxX, entry.m_fExtMaxY})
+            EXPECT_EQ(f, 0.0f);
+        EXPECT_TRUE(entry.m_listLeaders.IsEmpty());
     }
 }
 
