@@ -435,6 +435,14 @@ void CDXFFileEntry::Serialize(CArchive& ar)
     }
 }
 
+void ClearDXFEntries(CDXFDataEntry* pData, CDXFFileEntry* pFile)
+{
+    if (pData != nullptr)
+        pData->Clear();
+    if (pFile != nullptr)
+        pFile->Clear();
+}
+
 namespace
 {
 const CLayerEntry* LayerAt(const CObArray& layers, int nIndex)

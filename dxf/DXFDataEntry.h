@@ -106,3 +106,6 @@ public:
     CObList m_listLegacy4, m_listLegacy5, m_listLegacy6;
     std::int32_t m_nVersion = 2;
 };
+
+// Empties both entries of a drawing: the drawing is dropped. Either may be missing.
+void ClearDXFEntries(CDXFDataEntry* pData, CDXFFileEntry* pFile);

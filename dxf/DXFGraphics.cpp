@@ -249,8 +249,7 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     if (pData == nullptr || pFile == nullptr)
         return 0;
     const float fFactor1 = pData->m_fFactor1;
-    pData->Clear();
-    pFile->Clear();
+    ClearDXFEntries(pData, pFile);
     pData->m_fFactor1 = fFactor1;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened with
     // a message that says which file and why. A missing drawing is simply not drawn, and is told
@@ -269,8 +268,7 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     if (!ReadDXFPairs(strBytes, *pFile, bFlat))
     {
         ShowMessageBox(IDS_DXF_READ_FAILED, MB_OK);
-        pData->Clear();
-        pFile->Clear();
+        ClearDXFEntries(pData, pFile);
         return 0;
     }
     pData->m_bActive = 1;
@@ -286,9 +284,7 @@ void DropUnusedElementDrawing(CGLElement* pElement)
     CDXFDataEntry& data = *pElement->m_pDXFData;
     if (data.HoldsData() || !data.HoldsRecords())
         return;
-    data.Clear();
-    if (pElement->m_pDXFFile != nullptr)
-        pElement->m_pDXFFile->Clear();
+    ClearDXFEntries(&data, pElement->m_pDXFFile);
 }
 
 int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElement* pElement)
