@@ -709,6 +709,43 @@ TEST(SorterTerminal, ReleasesByMode)
     RemoveNamedConnectionPair("ControlConnect1", &ch.terminal, &second);
 }
 
+// A terminal with no sorter controller reports to no one: a full one asks no worker, it drops
+// nothing into a waiting container, and only release mode 0 lets its loads go on.
+TEST(SorterTerminal, WithoutAControllerItAsksNoWorkerDropsNothingAndReleasesOnlyAlways)
+{
+    for (int nMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        SChute ch;
+        RemoveNamedConnectionPair("ControlConnect2", &ch.s.ctrl, &ch.terminal);
+        CSorterNext next;
+        ch.terminal.m_pNextDevice = &next;
+        ch.terminal.m_nReleaseMode = nMode;
+        // What the controller would answer with "release": the chute and all chutes finished.
+        ch.s.ctrl.m_CaseSupplyChutes.SetAt("05", "FINISH");
+        ch.s.ctrl.m_nCaseSupplyState = 2;
+        ch.terminal.m_WorkList.push_back(ch.Carton(0, 0));
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(next.m_Taken.size(), nMode == 0 ? 1u : 0u);
+    }
+    SChute ch;
+    RemoveNamedConnectionPair("ControlConnect2", &ch.s.ctrl, &ch.terminal);
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.SetAutoDrop(1);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    ch.station.AddBox(pContainer.get());
+    ASSERT_EQ(ch.terminal.AddBox(ch.Carton(1, 0)), 1);
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.IsFull(), 1);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 1);
+    EXPECT_EQ(pContainer->GetShiwakeCode(), "");
+    EXPECT_TRUE(ch.packJobs.m_Jobs.empty());
+    ch.station.m_WorkList.clear();
+}
+
 // A run reset empties the terminal, its fill account and its stopper state, and lets the next
 // full period ask for a worker again; a timed full state's countdown is left as it stood.
 TEST(SorterTerminal, ARunResetLowersTheStopperAndEmptiesTheAccountButKeepsTheCountdown)

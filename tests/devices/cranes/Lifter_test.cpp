@@ -109,6 +109,31 @@ TEST_F(LifterTest, MovesToTheFloorAndSendsThatFloorsJobRequest)
     EXPECT_EQ(pLifter->GetPlatformPosition(), 6.0f);
 }
 
+// Without power a lifter sent to a floor stays where it is and asks no worker of that floor;
+// with power back it goes on and asks once it has arrived.
+TEST_F(LifterTest, APoweredOffLifterNeitherMovesNorAsksForAWorker)
+{
+    CGLLifter* pLifter = Place(0);
+    auto* pManager = new CJobTexts;
+    pManager->m_strName = "JOB_MGR_2";
+    pManager->SetDocument(&m_doc);
+    m_doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect2", pLifter, pManager);
+    ASSERT_TRUE(pLifter->RequestFloor(2));
+    pLifter->m_bPower = 0;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(pLifter->TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_EQ(pLifter->GetPlatformPosition(), 0.0f);
+    EXPECT_EQ(pLifter->GetCurrentFloor(), 1);
+    EXPECT_EQ(pLifter->GetLifterState(), CGLLifter::STATE_MOVING);
+    EXPECT_TRUE(pManager->m_Texts.empty());
+    pLifter->m_bPower = 1;
+    for (int i = 0; i < 100; ++i)
+        pLifter->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pLifter->GetPlatformPosition(), 3.0f);
+    EXPECT_EQ(pManager->m_Texts, (std::vector<std::string>{"2F"}));
+}
+
 TEST_F(LifterTest, AMovedIOPointChangesTheStopUntilAResetRebuildsThePoints)
 {
     CGLLifter* pLifter = Place(0);

@@ -109,6 +109,29 @@ TEST(CGLTraverser, FetchesAtTheRequestingStationAndDeliversToTheDestination)
     EXPECT_TRUE(t.pCar->GetRequests().empty());
 }
 
+// A request is run to where it says, also beyond either end of the track; a car without power
+// neither takes a request nor moves.
+TEST(CGLTraverser, ARequestBeyondTheTrackIsRunToAndACarWithoutPowerStandsStill)
+{
+    for (float x : {12.5f, -2.0f})
+    {
+        SCOPED_TRACE(x);
+        CTrack t;
+        t.pCar->ReceiveTransportInstruction(Request("FAR", x));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+        EXPECT_NEAR(t.pCar->GetCarPosition(), x, 1e-4);
+        EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_FETCHING);
+    }
+    CTrack t;
+    t.pCar->ReceiveTransportInstruction(Request("IN", 2.0f));
+    t.pCar->m_bPower = 0;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(t.pCar->TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    EXPECT_EQ(t.pCar->GetRequests().size(), 1u);
+}
+
 TEST(CGLTraverser, ADestinationNamingNoStationStopsTheCarWithItsLoad)
 {
     CTrack t;
