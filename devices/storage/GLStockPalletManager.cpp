@@ -99,6 +99,8 @@ void CGLStockPalletManager::Serialize(CArchive& ar)
             ar.Field(nVer, SPM_V4_COLORS, pColor[i]);
     ar.Field(nVer, SPM_V5_ANGLE, m_fPalletAngle);
     m_nVersion = SPM_VERSION;
+    // A damaged record's negative or not-a-number pallet size would build every pallet inside
+    // out: it is mended to 1.0 as a profile's is.
     if (ar.IsLoading())
         ValidatePalletSize();
 }

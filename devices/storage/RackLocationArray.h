@@ -204,6 +204,7 @@ public:
     void ClearAll() override;
     void ReserveCell(int nBank, int nBay, int nLevel) override;
     void ReleaseCell(int nBank, int nBay, int nLevel) override;
+    // No start cell either: each mode's search begins at its own first place.
     void RandomizeStartCell() override {}
     void AdvanceStartCell(int, int, int) override {}
     virtual void CollectLoads(CElementList& list);

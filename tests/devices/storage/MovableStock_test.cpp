@@ -253,6 +253,32 @@ TEST_F(MovableStockTest, CalculatorPlacesCellsAndRackTargetsOfTheAisleLayout)
     EXPECT_EQ(nFront + nBack, 0);
 }
 
+// A rack's base offset and its shift for an aisle, with the default rack width 1.1 and aisle
+// width 2.2: in pairs, and one by one with the loading side either way.
+TEST_F(MovableStockTest, CalculatorGivesRackOffsetsAndShiftsForAnAisle)
+{
+    struct SCase
+    {
+        int bPair, nReverse, a, b;
+        float fBase, fShift;
+    };
+    for (const SCase& k : {SCase{1, 0, 1, 1, 2.2f, 2.2f}, SCase{1, 0, 2, 1, 0.0f, 0.0f},
+                           SCase{1, 0, 3, 1, 4.4f, 0.0f}, SCase{1, 0, 1, 3, 2.2f, 6.6f},
+                           SCase{1, 0, 2, 3, 0.0f, 6.6f}, SCase{1, 0, 4, 4, 2.2f, 2.2f},
+                           SCase{0, 0, 2, 2, 1.1f, 1.1f}, SCase{0, 0, 2, 1, 1.1f, 1.1f},
+                           SCase{0, 0, 2, 3, 1.1f, 7.7f}, SCase{0, 1, 2, 2, 3.3f, 3.3f},
+                           SCase{0, 1, 2, 3, 3.3f, 7.7f}})
+    {
+        SCOPED_TRACE(::testing::Message() << "pair " << k.bPair << ", reverse " << k.nReverse
+                                          << ", racks " << k.a << " " << k.b);
+        SetRacks(3.0f, k.bPair);
+        m_pStock->SetLoadingReverse(k.nReverse);
+        CMovableCellPositionCalculator& c = *m_pStock->GetCalculator();
+        EXPECT_NEAR(c.GetRackBaseOffset(k.a), k.fBase, 1e-5);
+        EXPECT_NEAR(c.GetRackShiftForAisle(k.a, k.b), k.fShift, 1e-5);
+    }
+}
+
 // The points a walker asks the stock for: the aisle's two ends (each open without its wall, both
 // shut where the aisle centre is not inside the stock), the point beside a cell, and the route
 // along the row to its end, across to the aisle and then to the cell.

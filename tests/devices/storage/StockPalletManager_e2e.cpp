@@ -298,6 +298,26 @@ TEST_F(StockPalletManagerTest, AStockLineBecomesAPalletOfLooseGoodsWithOneCarton
     EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.2f * pPallet->GetHeight());
 }
 
+// The shorter stock lines carry the quantity in the same column; the missing columns read as 0.
+TEST_F(StockPalletManagerTest, ShortStockLinesPlaceTheirQuantity)
+{
+    for (const char* pszLine :
+         {"A1-01-02-02,S1,2,A,B,C,D,E,F,5,,,", "A1-01-02-02,S1,2,A,B,C,D,E,F,5,,,,7"})
+    {
+        SCOPED_TRACE(pszLine);
+        m_pManager->SetDataFile("DataFile", WriteFile({pszLine}));
+        ASSERT_EQ(m_pManager->GetRecords().size(), 1u);
+        const std::vector<CGLElement*> loads = StockLoads();
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0]->m_strBarCode, "S1");
+        ASSERT_EQ(Units(loads[0]).size(), 1u);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(Units(loads[0]).front());
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->GetQuantity(), 5);
+        EXPECT_EQ(pCarton->GetProductCode(), "ABCDEF");
+    }
+}
+
 // In virtual-stock mode each stored line opens the cell's record of its product: capacity,
 // the quantity present (no more than the cell's pallets hold of it), the reorder point, not
 // requested.
@@ -838,6 +858,74 @@ TEST_F(StockPalletManagerTest, CraneUnitsTakeTheirLevelsColourAndAnInnerCartonIt
             EXPECT_EQ(pCarton->GetLocationCode(), "B1010101");
         }
     }
+}
+
+// A crane line keeps its pallet kind: "1" a pallet, any other a pallet of loose goods. Its outer
+// boxes carry the line's size, the outer colour and the pallet ID; an outer carton stands for the
+// whole line with the line's carton data.
+TEST_F(StockPalletManagerTest, ACraneLineKeepsItsPalletKindAndItsOuterUnitsTakeTheLinesValues)
+{
+    const float aOuter[3] = {1.0f, 0.0f, 0.0f}, aInner[3] = {0.0f, 1.0f, 0.0f},
+                aLoose[3] = {0.0f, 0.0f, 1.0f};
+    m_pManager->SetUnitColors(aOuter, aInner, aLoose);
+    const auto colour = [](CGLElement* p)
+    { return std::make_tuple(p->GetColor1R(), p->GetColor1G(), p->GetColor1B()); };
+    const auto size = [](CGLElement* p)
+    { return std::make_tuple(p->m_fLength, p->m_fWidth, p->m_fHeight); };
+    const struct
+    {
+        const char* pszKind;
+        bool bLooseGoods;
+    } kinds[] = {{"1", false}, {"2", true}, {"7", true}};
+    for (const auto& c : kinds)
+    {
+        SCOPED_TRACE(c.pszKind);
+        std::string strLine = CraneLine("B1-01-01-01", "K1", 4, 1, "0,0,0", 0, 0, 0, 2, 8);
+        strLine.replace(strLine.find(",1,P,"), 5, std::string(",") + c.pszKind + ",P,");
+        m_pManager->SetDataFile("DataFile", WriteFile({strLine}));
+        ASSERT_EQ(CraneLoads(1), 1u);
+        CGLElement* pPallet = m_pCrane->GetWorkList().front();
+        EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(pPallet) != nullptr, c.bLooseGoods);
+        EXPECT_EQ(dynamic_cast<CGLPallet*>(pPallet) != nullptr, !c.bLooseGoods);
+        if (c.bLooseGoods)
+        {
+            EXPECT_EQ(pPallet->GetForm(), 1);
+        }
+        ASSERT_EQ(Units(pPallet).size(), 2u);
+        for (CGLElement* pBox : Units(pPallet))
+        {
+            ASSERT_NE(dynamic_cast<CGLBox*>(pBox), nullptr);
+            EXPECT_EQ(size(pBox), std::make_tuple(0.3f, 0.2f, 0.1f));
+            EXPECT_EQ(colour(pBox), std::make_tuple(1.0f, 0.0f, 0.0f));
+            EXPECT_EQ(pBox->m_strBarCode, "K1");
+            EXPECT_TRUE(m_doc.IsInElementList(pBox));
+        }
+    }
+
+    // Three outer units of 4 pieces as a carton: one carton of all 10 pieces.
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("B1-01-01-01", "K2", 4, 2, "0,0,0", 0, 0, 0, 3, 10)}));
+    ASSERT_EQ(CraneLoads(1), 1u);
+    ASSERT_EQ(Units(m_pCrane->GetWorkList().front()).size(), 1u);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(Units(m_pCrane->GetWorkList().front()).front());
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(size(pCarton), std::make_tuple(0.3f, 0.2f, 0.1f));
+    EXPECT_EQ(colour(pCarton), std::make_tuple(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pCarton->m_strBarCode, "K2");
+    EXPECT_EQ(pCarton->GetQuantity(), 10);
+    EXPECT_EQ(pCarton->GetPackUnit(), "OUTER");
+    EXPECT_EQ(pCarton->GetLocationCode(), "B1010101");
+    EXPECT_EQ(std::make_tuple(pCarton->GetBank(), pCarton->GetBay(), pCarton->GetLevel()),
+              std::make_tuple(1, 1, 1));
+    EXPECT_EQ(pCarton->GetProductCode(), "PQRSTU");
+    EXPECT_EQ(pCarton->GetHandlingCode(), "1");
+    float l = 0, w = 0, h = 0;
+    pCarton->GetOuterSize(l, w, h);
+    EXPECT_EQ(std::make_tuple(l, w, h), std::make_tuple(0.3f, 0.2f, 0.1f));
+    pCarton->GetInnerSize(l, w, h); // no inner kind: the inner unit is the outer unit
+    EXPECT_EQ(std::make_tuple(l, w, h), std::make_tuple(0.3f, 0.2f, 0.1f));
+    EXPECT_EQ(pCarton->GetInnersPerOuter(), 1);
+    EXPECT_EQ(pCarton->GetInnerPieces(), 4);
 }
 
 TEST_F(StockPalletManagerTest, CraneBanksOutsideItsRangePassSilently)
