@@ -372,6 +372,7 @@ void CGLLinearTrackSystem::InitializeElement()
     m_fLength = 0.8f;
     m_fWidth = 1.0f;
     m_fHeight = 5.0f;
+    m_fRoomLength = 0.0f; // the element's action time
     LoadTypeDefaults(this);
     m_nBayCount = m_nSpanCount * m_nSpanCellCount;
     // Built after the type defaults: racks of the counts they give, not of the built-in ones,

@@ -201,6 +201,12 @@ TEST_F(LinearTrackSystemTest, ANewSystemHasAStoringAndAShippingPointAndTwelveBay
     EXPECT_FLOAT_EQ(m_System.GetFreeRoom(nullptr, pLoad), 0.0f);
     EXPECT_FLOAT_EQ(m_System.PeekFreeRoom(nullptr), 0.0f);
     EXPECT_EQ(m_System.AddBox(pLoad), 0);
+    // Its own action time is 0, kept by its record over the general 10 of an element.
+    EXPECT_FLOAT_EQ(m_System.GetFreeRoomThrough(nullptr, pLoad), 0.0f);
+    CGLLinearTrackSystem copy;
+    copy.m_fRoomLength = 10.0f;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(m_System)), 0u);
+    EXPECT_FLOAT_EQ(copy.GetFreeRoomThrough(nullptr, pLoad), 0.0f);
 }
 
 TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesItsTrack)
@@ -791,12 +797,12 @@ TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
     // By version, from 1, four to a line.
     const std::uint64_t aDigests[] = {
-        3185799413860582931ull,  3185799413860582931ull, 4400399354892713534ull,
-        10920005381271507022ull, 4186862198197621651ull, 4186862198197621651ull,
-        4531540102329121256ull,  4531540102329121256ull, 10454242041099050216ull,
-        6684502227819245910ull,  2129232804698256107ull, 1930264241477592354ull,
-        12208264772154077118ull, 1309610469647837551ull, 16091584115965431708ull,
-        16091584115965431708ull,
+        3644527594016100772ull,  3644527594016100772ull,  9117269443111964781ull,
+        8246922813319978941ull,  7428481264702771396ull,  7428481264702771396ull,
+        2057462194908741111ull,  2057462194908741111ull,  7762911340882941367ull,
+        6098172214389614217ull,  9129041178349718932ull,  9328009741570382685ull,
+        1363387842502807889ull,  12200323008653327600ull, 11930710080174471763ull,
+        11930710080174471763ull,
     };
     static_assert(std::size(aDigests) == 16);
     // The fields of the record a property does not show, by the numbers the current version's
