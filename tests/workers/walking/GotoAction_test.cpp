@@ -491,7 +491,7 @@ TEST(GotoAction, SidewaysTurnsFromTheWorkOffset)
     w.walk.GetTurn().SetLastHeading(170.0f);
     w.walk.GetTurn().QuarterTurn(-170.0);
     EXPECT_FLOAT_EQ(w.walk.GetTurn().GetTargetHeading(), 260.0f);
-    // Equal headings: no side.
+    // Turned by exactly 45 from the last heading: neither side.
     w.walk.GetTurn().SetLastHeading(215.0f);
     EXPECT_EQ(w.walk.SidewaysSide(), 2);
     // Walking backwards the turn faces away from the point.
