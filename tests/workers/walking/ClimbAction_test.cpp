@@ -184,3 +184,84 @@ TEST(ClimbAction, RecordKeepsAClimbInProgress)
     EXPECT_DOUBLE_EQ(read.m_y, 3.5);
     EXPECT_DOUBLE_EQ(read.m_dVerticalSpeed, 0.4);
 }
+
+// A record of the first versions holds only the current point before the turn and the points:
+// the reverse flag, the stairway and the started flag are read from versions 2, 3 and 4 on.
+TEST(ClimbAction, OlderRecordsReadOnlyTheFieldsOfTheirVersion)
+{
+    for (const std::int32_t nVersion : {1, 2, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        CXYZPointForClimb current(1.0, 2.0, 3.0, 0.5, 0.25);
+        CArchive out;
+        out << nVersion;
+        out.WriteObject(&current);
+        if (nVersion > 1)
+            out << std::int32_t{1}; // reverse
+        if (nVersion > 2)
+            out.WriteObject(nullptr);            // no stairway
+        out << std::int32_t{2} << 45.0f << 1.0f; // the turn
+        CXYZPointForClimb next(4.0, 5.0, 6.0, 1.0, 0.0);
+        out.WriteObjectList(std::vector<CXYZPointForClimb*>{&next});
+        CPointListClimbAction a;
+        a.SetStarted(1);
+        CArchive in(out.GetBuffer());
+        a.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        ASSERT_NE(a.GetCurrentPoint(), nullptr);
+        EXPECT_DOUBLE_EQ(a.GetCurrentPoint()->m_dVerticalSpeed, 0.25);
+        EXPECT_EQ(a.IsStarted(), 0);
+        EXPECT_EQ(a.GetPointCount(), 1u);
+        // Walking backwards only when the record says so.
+        a.NextPoint(0.0f, 4.0f, 0.0f); // the next point lies straight ahead (+Y)
+        EXPECT_FLOAT_EQ(a.GetTurn().GetTargetHeading(), nVersion > 1 ? 180.0f : 0.0f);
+    }
+}
+
+// A stairway deleted mid-climb is forgotten; a climber deleted mid-climb leaves the stairway.
+TEST(ClimbAction, ARemovedStairwayIsForgottenAndARemovedClimberLeavesIt)
+{
+    SClimb c;
+    CGate gate;
+    gate.m_bOpen = true;
+    c.climb.SetStairway(&gate);
+    c.climb.AddPoint(new CXYZPointForClimb(5.0, 0.0, 0.0, 1.0, 0.0));
+    float t = 0.5f;
+    ASSERT_EQ(c.climb.Step(&c.mover, t), 0);
+    c.climb.OnElementRemoved(&c.mover);
+    EXPECT_EQ(gate.m_nLeft, 1);
+    c.climb.OnElementRemoved(&gate);
+    t = 10.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_EQ(gate.m_nLeft, 1); // nothing more told to the stairway that is gone
+}
+
+// A climber that drives its carrier takes the carrier up with it: the carrier's place and
+// heading are read and written, the climber's own stay.
+TEST(ClimbAction, ADrivenCarrierClimbsInsteadOfItsDriver)
+{
+    class CDrivenCart : public CGLElement
+    {
+    public:
+        bool IsDrivenBy(CGLElement* pDriver) override { return pDriver == m_pDriver; }
+        CGLElement* m_pDriver = nullptr;
+    };
+    CDrivenCart cart; // goes after the climber, which tells it it is gone
+    SClimb c;
+    cart.m_pDriver = &c.mover;
+    cart.SetPositionX(1.0f);
+    c.mover.SetAttached(1);
+    c.mover.SetAttachedTo(&cart);
+    c.climb.AddPoint(new CXYZPointForClimb(1.0, 2.0, 4.0, 2.0, 1.0)); // straight ahead, 4 m
+    float t = 1.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 0);
+    EXPECT_FLOAT_EQ(cart.GetPositionY(), 2.0f);
+    EXPECT_FLOAT_EQ(cart.GetPositionZ(), 1.0f);
+    t = 1.0f;
+    EXPECT_EQ(c.climb.Step(&c.mover, t), 1);
+    EXPECT_FLOAT_EQ(cart.GetPositionY(), 4.0f);
+    EXPECT_FLOAT_EQ(cart.GetPositionZ(), 2.0f); // the flat axis decides, the height is set
+    EXPECT_FLOAT_EQ(cart.GetRotationZ(), 0.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(c.mover.GetPositionZ(), 0.0f);
+}

@@ -2,6 +2,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
@@ -439,4 +440,89 @@ TEST(GotoAction, RecordRoundTripsAndOldOrNewerVersions)
         CArchive inBad(b2);
         EXPECT_THROW(d.Serialize(inBad), CArchiveException);
     }
+}
+
+// Routes planned one after another are chained: the second plan adds its legs behind the first,
+// and the walk goes through them all to the last goal.
+TEST(GotoAction, RoutesPlannedViaAPointAreWalkedOneAfterTheOther)
+{
+    SWalk w(0.0f, 0.0f, 90.0f); // facing +X
+    w.walk.PlanPath(nullptr, 0, w.x, w.y, 2.0f, 0.0f, 0.2f, 0);
+    w.walk.PlanPathVia(nullptr, 0, 2.0f, 0.0f, 2.0f, 3.0f, 0.2f, 0);
+    ASSERT_EQ(w.walk.GetPath().size(), 2u);
+    double gx = 0.0, gy = 0.0;
+    w.walk.GetFinalTarget(gx, gy);
+    EXPECT_DOUBLE_EQ(gy, 3.0);
+    EXPECT_DOUBLE_EQ(w.walk.RemainingPathLength(w.x, w.y), 5.0);
+    ASSERT_TRUE(w.walk.StartNextLeg(w.h, w.x, w.y));
+    EXPECT_DOUBLE_EQ(w.walk.RemainingPathLength(2.0f, 0.0f), 3.0); // the target is not counted
+    // 2 m, a quarter turn (half of its second charged), 3 m: 5.5 s of the 6 s.
+    float t = 6.0f;
+    EXPECT_TRUE(w.Step(t));
+    EXPECT_NEAR(t, 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ(w.x, 2.0f);
+    EXPECT_FLOAT_EQ(w.y, 3.0f);
+    EXPECT_FLOAT_EQ(w.h, 0.0f);
+    EXPECT_NEAR(w.walk.GetMaxDistance(), 5.0, 1e-9);
+    // With the path used up the final target is the point walked to.
+    w.walk.GetFinalTarget(gx, gy);
+    EXPECT_DOUBLE_EQ(gx, 2.0);
+    EXPECT_DOUBLE_EQ(gy, 3.0);
+    EXPECT_DOUBLE_EQ(w.walk.RemainingPathLength(w.x, w.y), 0.0);
+}
+
+// A worker working sideways turns toward a point as seen from its work offset, then a quarter
+// turn to the side of its heading; the side reads back from the two headings.
+TEST(GotoAction, SidewaysTurnsFromTheWorkOffset)
+{
+    SWalk w(0.0f, 0.0f, 0.0f);
+    // From (0, 0) + (2, 0) the point (2, 5) lies straight ahead (+Y): heading 0, not 21.8.
+    w.walk.TurnTowardOffset(w.h, w.x, w.y, 2.0f, 0.0f, 2.0f, 5.0f);
+    EXPECT_FLOAT_EQ(w.walk.GetTurn().GetTargetHeading(), 0.0f);
+    w.walk.GetTurn().QuarterTurn(170.0); // the heading's side: +90, not normalised
+    EXPECT_FLOAT_EQ(w.walk.GetTurn().GetTargetHeading(), 90.0f);
+    EXPECT_EQ(w.walk.SidewaysSide(), 0);
+    float t = 2.0f;
+    EXPECT_TRUE(w.walk.StepTurn(t, w.h));
+    EXPECT_FLOAT_EQ(w.h, 90.0f);
+    EXPECT_NEAR(t, 1.0f, 1e-6);
+    // A target heading of 170 turned by +90 is 260, not normalised to -100.
+    w.walk.GetTurn().SetTargetHeading(170.0f);
+    w.walk.GetTurn().SetLastHeading(170.0f);
+    w.walk.GetTurn().QuarterTurn(-170.0);
+    EXPECT_FLOAT_EQ(w.walk.GetTurn().GetTargetHeading(), 260.0f);
+    // Turned by exactly 45 from the last heading: neither side.
+    w.walk.GetTurn().SetLastHeading(215.0f);
+    EXPECT_EQ(w.walk.SidewaysSide(), 2);
+    // Walking backwards the turn faces away from the point.
+    w.walk.SetWalkBackwards(1);
+    w.walk.TurnTowardOffset(0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 2.0f, 5.0f);
+    EXPECT_FLOAT_EQ(w.walk.GetTurn().GetTargetHeading(), 180.0f);
+}
+
+// Riding along a turned carrier, the work offset is a world offset: the point straight ahead of
+// the offset point in the world is straight ahead in the carrier's frame too (turned round with
+// the carrier).
+TEST(GotoAction, RidingAlongTheOffsetOfASidewaysTurnIsTakenInTheWorld)
+{
+    CCarrier cart; // not driven by the mover
+    cart.SetPositionX(10.0f);
+    cart.SetPositionY(4.0f);
+    cart.SetRotationZ(180.0f);
+    SWalk w(1.0f, 0.0f, 0.0f);
+    w.mover.SetAttached(1);
+    w.mover.SetAttachedTo(&cart);
+    float wx = w.x, wy = w.y;
+    {
+        CVect3f v(wx, 0.0, wy);
+        cart.LocalToWorld(v);
+        wx = static_cast<float>(v.x);
+        wy = static_cast<float>(v.z);
+    }
+    ASSERT_NE(wx, w.x); // the carrier's frame is not the world's
+    w.walk.TurnTowardOffset(w.h, w.x, w.y, 2.0f, 0.0f, wx + 2.0f, wy + 5.0f);
+    EXPECT_NEAR(std::fabs(w.walk.GetTurn().GetTargetHeading()), 180.0f, 1e-3);
+    // A plain turn converts the point it faces into the carrier's frame as well.
+    w.walk.TurnToward(w.h, w.x, w.y, wx, wy + 5.0f);
+    EXPECT_NEAR(std::fabs(w.walk.GetTurn().GetTargetHeading()), 180.0f, 1e-3);
 }
