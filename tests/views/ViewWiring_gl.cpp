@@ -128,6 +128,15 @@ bool HasNamedLink(CGLElement* p, CGLElement* q)
 {
     return IsConnectedAs(p, q, "TargetDeviceConnect3");
 }
+// A view host through which the document reaches its active view, as the frame's does.
+struct CViewForwardingHost : CRecordingViewHost
+{
+    bool StartNamedConnection(const std::string& strName) override
+    {
+        return m_pView != nullptr && m_pView->StartNamedConnection(strName);
+    }
+    CQoremuView* m_pView = nullptr;
+};
 } // namespace
 
 TEST_F(ViewWiring, TheFirstBitInTheFixedOrderDecidesTheLink)
@@ -1218,15 +1227,8 @@ TEST_F(ViewWiring, DoubleClickOnAnAnchorStartsItsDefaultLinkConnection)
 TEST_F(ViewWiring, DoubleClickOnAScheduleManagerStartsItsScheduleConnection)
 {
     // The document reaches its active view through its host.
-    struct CForwardingHost : CRecordingViewHost
-    {
-        explicit CForwardingHost(CQoremuView& view) : m_rView(view) {}
-        bool StartNamedConnection(const std::string& strName) override
-        {
-            return m_rView.StartNamedConnection(strName);
-        }
-        CQoremuView& m_rView;
-    } host(m_View);
+    CViewForwardingHost host;
+    host.m_pView = &m_View;
     m_Doc.SetViewHost(&host);
     auto* pManager = Add(new CGLBatchDeviceManager);
     pManager->m_pDocument = &m_Doc;
@@ -1243,15 +1245,8 @@ TEST_F(ViewWiring, DoubleClickOnAScheduleManagerStartsItsScheduleConnection)
 // join its linked-device list, in the order they were linked, as list links.
 TEST_F(ViewWiring, DoubleClickOnAShippingControllerLinksTheDevicesPickedNext)
 {
-    struct CForwardingHost : CRecordingViewHost
-    {
-        explicit CForwardingHost(CQoremuView& view) : m_rView(view) {}
-        bool StartNamedConnection(const std::string& strName) override
-        {
-            return m_rView.StartNamedConnection(strName);
-        }
-        CQoremuView& m_rView;
-    } host(m_View);
+    CViewForwardingHost host;
+    host.m_pView = &m_View;
     m_Doc.SetViewHost(&host);
     auto* pController = Add(new CGLShippingController);
     pController->m_pDocument = &m_Doc;
