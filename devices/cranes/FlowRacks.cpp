@@ -202,25 +202,38 @@ int CFlowRacks::FreePlaces(CGLElement* pChute, int bIgnorePending)
     return p != nullptr ? p->GetRoomCount(bIgnorePending) : 0;
 }
 
-CGLShootConveyer* CFlowRacks::FindChuteForBarcode(const CGLCrane& crane, const std::string& strCode,
-                                                  int& nBank, int& nBay, int& nLevel,
-                                                  int bIgnorePending) const
+CGLShootConveyer* CFlowRacks::ChuteOfBarcode(const CGLCrane& crane, const std::string& strCode,
+                                             int* pBank, int* pBay, int* pLevel) const
 {
     for (int b = 1; b <= crane.GetBankCount(); ++b)
         for (int l = 1; l <= m_nFlowRackLevels; ++l)
             for (int y = 1; y <= crane.GetBayCount(); ++y)
-            {
-                CGLShootConveyer* pChute = AsChute(crane.GetCell(b, y, l));
-                if (pChute == nullptr || pChute->m_strBarCode != strCode)
-                    continue;
-                if (pChute->GetRoomCount(bIgnorePending) == 0)
-                    return nullptr;
-                nBank = b;
-                nBay = y;
-                nLevel = l;
-                return pChute;
-            }
+                if (CGLShootConveyer* pChute = AsChute(crane.GetCell(b, y, l));
+                    pChute != nullptr && pChute->m_strBarCode == strCode)
+                {
+                    if (pBank != nullptr)
+                    {
+                        *pBank = b;
+                        *pBay = y;
+                        *pLevel = l;
+                    }
+                    return pChute;
+                }
     return nullptr;
+}
+
+CGLShootConveyer* CFlowRacks::FindChuteForBarcode(const CGLCrane& crane, const std::string& strCode,
+                                                  int& nBank, int& nBay, int& nLevel,
+                                                  int bIgnorePending) const
+{
+    int b = 0, y = 0, l = 0;
+    CGLShootConveyer* pChute = ChuteOfBarcode(crane, strCode, &b, &y, &l);
+    if (pChute == nullptr || pChute->GetRoomCount(bIgnorePending) == 0)
+        return nullptr;
+    nBank = b;
+    nBay = y;
+    nLevel = l;
+    return pChute;
 }
 
 int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
@@ -259,15 +272,7 @@ void CFlowRacks::ForgetOrderedPallet(const CGLCrane& crane, const CGLElement* pG
         pChute = AsChute(crane.GetCell(pGone->m_nBank, pGone->m_nBay, pGone->m_nLevel));
     }
     else if (pGone->GetFlagWord(1) != 0)
-    {
-        // Still in the rack, held for the transfer to the chute of its bar code.
-        for (int b = 1; b <= crane.GetBankCount() && pChute == nullptr; ++b)
-            for (int l = 1; l <= m_nFlowRackLevels && pChute == nullptr; ++l)
-                for (int y = 1; y <= crane.GetBayCount() && pChute == nullptr; ++y)
-                    if (CGLShootConveyer* p = AsChute(crane.GetCell(b, y, l));
-                        p != nullptr && p->m_strBarCode == pGone->m_strBarCode)
-                        pChute = p;
-    }
+        pChute = ChuteOfBarcode(crane, pGone->m_strBarCode); // still in the rack, held for it
     if (pChute != nullptr && pChute->HasPendingBoxes())
         pChute->DecrementBoxCount();
 }

@@ -45,6 +45,10 @@ public:
     static CGLShootConveyer* AsChute(CGLElement* p);
     // Free places of a chute; with bIgnorePending 0 a chute with boxes on order has none.
     static int FreePlaces(CGLElement* pChute, int bIgnorePending);
+    // The first flow-rack chute of the bar code, with room or not, and its cell when asked.
+    CGLShootConveyer* ChuteOfBarcode(const CGLCrane& crane, const std::string& strCode,
+                                     int* pBank = nullptr, int* pBay = nullptr,
+                                     int* pLevel = nullptr) const;
     // The first flow-rack chute of the bar code; its cell when it has a free place, else null.
     CGLShootConveyer* FindChuteForBarcode(const CGLCrane& crane, const std::string& strCode,
                                           int& nBank, int& nBay, int& nLevel,
