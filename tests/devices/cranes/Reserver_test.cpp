@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -801,6 +802,31 @@ TEST(CGLReserver, TheSectionCommandsFillEachOfItsSidesUpToSixty)
     }
 }
 
+namespace
+{
+// A reserver "ELEVATOR_1" in the document with the named sections attached in turn; the "OUT"
+// ones are exits. Null when a section is refused.
+CGLReserver* AddReserverWithSections(CQoremuDoc& doc, std::initializer_list<const char*> names)
+{
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_1";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    for (const char* pszName : names)
+    {
+        auto* pSection = new CGLIOSection2;
+        pSection->m_strName = pszName;
+        pSection->SetDocument(&doc);
+        if (pSection->m_strName.starts_with("OUT"))
+            pSection->SetDirection(1);
+        doc.AddElement(pSection, true);
+        if (!pReserver->AttachSection(pSection))
+            return nullptr;
+    }
+    return pReserver;
+}
+} // namespace
+
 // The exit chosen for a load is deleted by the user while the platform carries the load up to
 // it, or while the load moves across to it: the load goes on to the next section of the other
 // side in turn, and the reserver is idle again.
@@ -810,22 +836,11 @@ TEST(CGLReserverRun, ALoadWhoseExitIsDeletedOnTheWayGoesToTheNextExit)
     {
         SCOPED_TRACE(nPhase);
         CQoremuDoc doc;
-        auto* pReserver = new CGLReserver;
-        pReserver->m_strName = "ELEVATOR_1";
-        pReserver->SetDocument(&doc);
-        doc.AddElement(pReserver, true);
         // Inputs on levels 0 to 2; the load comes from level 2 down to the exits of levels 0
         // and 1.
-        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0", "OUT1"})
-        {
-            auto* pSection = new CGLIOSection2;
-            pSection->m_strName = pszName;
-            pSection->SetDocument(&doc);
-            if (pSection->m_strName.starts_with("OUT"))
-                pSection->SetDirection(1);
-            doc.AddElement(pSection, true);
-            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
-        }
+        CGLReserver* pReserver =
+            AddReserverWithSections(doc, {"IN0", "IN1", "IN2", "OUT0", "OUT1"});
+        ASSERT_NE(pReserver, nullptr);
         CGLElement* pOut0 = doc.FindElementByName("OUT0");
         CGLElement* pOut1 = doc.FindElementByName("OUT1");
         CGLElement* pLoad = doc.CreatePallet();
@@ -861,20 +876,8 @@ TEST(CGLReserverRun, AFetchForADeletedSectionEndsAndTheNextCallerIsServed)
     {
         SCOPED_TRACE(nPhase);
         CQoremuDoc doc;
-        auto* pReserver = new CGLReserver;
-        pReserver->m_strName = "ELEVATOR_1";
-        pReserver->SetDocument(&doc);
-        doc.AddElement(pReserver, true);
-        for (const char* pszName : {"IN0", "IN1", "IN2", "OUT0"})
-        {
-            auto* pSection = new CGLIOSection2;
-            pSection->m_strName = pszName;
-            pSection->SetDocument(&doc);
-            if (pSection->m_strName.starts_with("OUT"))
-                pSection->SetDirection(1);
-            doc.AddElement(pSection, true);
-            ASSERT_TRUE(pReserver->AttachSection(pSection)) << pszName;
-        }
+        CGLReserver* pReserver = AddReserverWithSections(doc, {"IN0", "IN1", "IN2", "OUT0"});
+        ASSERT_NE(pReserver, nullptr);
         CGLElement* pIn2 = doc.FindElementByName("IN2");
         CGLElement* pFirst = doc.CreatePallet();
         ASSERT_NE(pFirst, nullptr);
