@@ -243,6 +243,7 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
     m_listNewJobs.push_back(pJob);
     SJobPlaces& places = m_mapPlaces[pJob];
     places.pInput = pSection;
+    places.nInputLinksTried = GetConnectionChanges();
     places.pCars = RefreshInputCars(pSection);
     if (m_nDestinationMode == 0)
     {
@@ -296,6 +297,7 @@ CGLAGVcontroller::SJobPlaces& CGLAGVcontroller::PlacesOf(const CMessage* pJob)
     // A job read from a record: its names are resolved here, once.
     SJobPlaces& places = m_mapPlaces[pJob];
     places.pInput = FindLinkedElement(pJob->GetStringParam(INPUT));
+    places.nInputLinksTried = GetConnectionChanges();
     places.pCars = RefreshInputCars(places.pInput);
     const std::string strDestination = pJob->GetStringParam(DESTINATION);
     if (!strDestination.empty())
@@ -518,7 +520,15 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     CGLElement* pDestination = ResolveDestination(pJob);
     if (!IsDestinationKind(pDestination) || CountOpenJobs(pDestination) >= m_nMaxJobsPerDestination)
         return false;
-    auto* pInput = dynamic_cast<CGLInputSection*>(PlacesOf(pJob).pInput);
+    SJobPlaces& places = PlacesOf(pJob);
+    // Looked for again among the links, as the job names it, once they have changed: an input
+    // section the user unlinked holds its job, and one linked again starts it.
+    if (places.nInputLinksTried != GetConnectionChanges())
+    {
+        places.nInputLinksTried = GetConnectionChanges();
+        places.pInput = FindLinkedElement(pJob->GetStringParam(INPUT));
+    }
+    auto* pInput = dynamic_cast<CGLInputSection*>(places.pInput);
     CGLCarTrackBase* pTrack = pInput ? AsCarTrack(pInput->m_pParentDevice) : nullptr;
     if (pTrack == nullptr)
         return false;
@@ -527,10 +537,10 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
         pTrack->AddCall(pInput->m_strName);
     else
     {
-        SInputCars* pCars = PlacesOf(pJob).pCars;
+        SInputCars* pCars = places.pCars;
         // A car linked while the job waited is one of its candidates too.
         if (pCars == nullptr || pCars->nLinks != GetConnectionChanges())
-            pCars = RefreshInputCars(pInput);
+            pCars = places.pCars = RefreshInputCars(pInput);
         CGLCar* pCar = NearestAvailableCar(pCars->cars, pInput);
         if (pCar == nullptr)
             return false;

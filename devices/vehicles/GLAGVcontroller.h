@@ -108,6 +108,8 @@ private:
         // The dispatcher's link changes when its destination was last looked for: looked for
         // again only once its links have changed since.
         std::uint32_t nLinksTried = ~0u;
+        // The same for its input section: one unlinked while the job waits holds the job.
+        std::uint32_t nInputLinksTried = ~0u;
     };
     SJobPlaces& PlacesOf(const CMessage* pJob);
     void ForgetJob(const CMessage* pJob) { m_mapPlaces.erase(pJob); }

@@ -948,6 +948,24 @@ TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
     EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
 }
 
+// The same for the input section: unlinked from the dispatcher while its load waits, no call is
+// queued for it until the user links it again.
+TEST(AGVcontroller, AJobWaitsWhileItsInputSectionIsUnlinked)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    m.AddOutput("OUT");
+    m.Wait(pIn, "L1", "OUT");
+    RemoveNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
+    AddNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+}
+
 // A group job waiting while every member has its open job goes to a member the user links to
 // the dispatcher afterwards, in the next sub-step, and the load is labelled for it.
 TEST(AGVcontroller, AGroupMemberLinkedWhileAJobWaitsTakesIt)
