@@ -4,6 +4,7 @@
 
 #include "control/GLIOSection.h"
 #include "devices/cranes/GLElevatorParts.h"
+#include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
@@ -300,6 +301,8 @@ void CGLPlatformLift::HandOverLoad()
     // destination changed on the way is followed.
     if (pLoad->m_strDestination != m_strDeliveryName && FollowNewDestination(pLoad))
         return;
+    if (m_pDeliveryTarget == nullptr && FindReceiverAgain(pLoad))
+        return;
     // No receiver, or one without room: the lift waits with its load and tries next step.
     if (m_pDeliveryTarget != nullptr && HandOver(m_pDeliveryTarget, pLoad))
         FinishHandOver();
@@ -320,6 +323,21 @@ bool CGLPlatformLift::FollowNewDestination(CGLElement* pLoad)
     CGLElement* pNamed = CGLPlatformLift::NamedReceiver(m_strDeliveryName);
     if (pNamed == nullptr || pNamed == m_pDeliveryTarget)
         return false;
+    return GoOnToReceiver(pNamed);
+}
+
+bool CGLPlatformLift::FindReceiverAgain(CGLElement* pLoad)
+{
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    if (pDoc == nullptr || pDoc->GetElementNameJoins() == m_nReceiverJoins)
+        return false;
+    m_nReceiverJoins = pDoc->GetElementNameJoins();
+    CGLElement* pNamed = NamedReceiver(pLoad->m_strDestination);
+    return pNamed != nullptr && GoOnToReceiver(pNamed);
+}
+
+bool CGLPlatformLift::GoOnToReceiver(CGLElement* pNamed)
+{
     m_pDeliveryTarget = pNamed;
     // A receiver at the platform's height takes the load here; one at another height is
     // carried to rather than handed the load across floors.

@@ -198,6 +198,13 @@ private:
     // The load's destination text changed: the element it now names becomes the receiver; true
     // when the platform must first travel on to it (a trip, traced, in state STATE_CARRYING).
     bool FollowNewDestination(CGLElement* pLoad);
+    // The receiver pNamed takes the load: true when the platform must first travel on to it.
+    bool GoOnToReceiver(CGLElement* pNamed);
+    // A lift left without a receiver (it was deleted on the way) looks for one by the load's
+    // destination again, but only once an element has joined the model since its last try: one
+    // placed under that name takes the load. True as for FollowNewDestination.
+    bool FindReceiverAgain(CGLElement* pLoad);
+    std::uint64_t m_nReceiverJoins = ~std::uint64_t(0); // not saved: the first try looks
 };
 
 inline int CGLPlatformLift::StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed,

@@ -520,6 +520,38 @@ TEST_F(ElevatorTest, ACarriedLoadDeletedOnTheWayEndsTheTripIdleAtItsTarget)
     EXPECT_EQ(pUpper->m_pHeldObject1, nullptr);
 }
 
+// A receiver outside the elevator, named by the carried load, deleted while the load rides to
+// it: the elevator waits at its height with the load, and the receiver the user then places and
+// names so takes it.
+TEST_F(ElevatorTest, AReceiverOutsideDeletedOnTheWayIsReplacedByOnePlacedUnderItsName)
+{
+    CGLElement* pIn = Input();
+    CGLElement* pGone = Add<CGLOutputSection>("OUTPUT_SECTION_");
+    pGone->m_fPositionZ = 3.0f;
+    const std::string strName = pGone->m_strName;
+    const float fTarget = 3.0f + pGone->m_fHeight - m_pLift->GetPlatformHeight();
+    m_pLift->SetPlatformPosition(pIn->m_fHeight - m_pLift->GetPlatformHeight());
+    Request(pIn);
+    Step();
+    CGLElement* pBox = Box(strName);
+    ASSERT_TRUE(m_pLift->AddBox(pBox));
+    Step(0.1f, 5);
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_CARRYING);
+    m_doc.RemoveElement(pGone, 1); // as a deletion while the model runs: for good
+    Step(0.1f, 60);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), fTarget);
+    EXPECT_EQ(m_pLift->GetCarriedLoad(), pBox) << "nothing to take it: the load waits";
+    auto* pNew = new CGLOutputSection;
+    pNew->m_strName = strName;
+    pNew->SetDocument(&m_doc);
+    pNew->m_fPositionZ = 3.0f;
+    m_doc.AddElement(pNew, true);
+    Step(0.1f, 2);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator::STATE_IDLE);
+    EXPECT_EQ(m_pLift->GetCarriedLoad(), nullptr);
+    EXPECT_EQ(pNew->m_pHeldObject1, pBox);
+}
+
 // The run reset empties the queue and makes the lift idle where its platform stands; with
 // ReturnInput it then returns to its input level once more.
 TEST_F(ElevatorTest, TheRunResetLeavesThePlatformAndAllowsTheNextReturnTrip)
