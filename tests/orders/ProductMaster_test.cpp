@@ -346,6 +346,9 @@ TEST(ProductMaster, TheDatabaseRecordKeepsItsDefaultProductFromTheSecondVersionO
     CArchive out;
     source.Serialize(out);
     CArchive in(out.GetBuffer());
+    std::int32_t nWritten = 0;
+    CArchive(out.GetBuffer()) >> nWritten;
+    EXPECT_EQ(nWritten, 2);
     CProductMasterDB back;
     back.Serialize(in);
     EXPECT_EQ(back.GetUnitCount("Unknown", 1), 12);
