@@ -292,6 +292,69 @@ TEST(ProductMaster, RecordsReadEveryVersionAndRefuseANewerOne)
     }
 }
 
+// The database record: a first-version record holds no default product, a second-version one
+// names one of its products (written again through the map as the same object); a newer record
+// is refused.
+TEST(ProductMaster, TheDatabaseRecordKeepsItsDefaultProductFromTheSecondVersionOn)
+{
+    RegisterDataRecordClasses(CRuntimeRegistry::Global());
+    CScopedMessageRecorder rec;
+    CProductMaster apple, pear;
+    apple.SetUnitCount(2, 24);
+    pear.SetUnitCount(2, 6);
+    for (int nVersion : {1, 2, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive out;
+        out << std::int32_t{nVersion} << std::int32_t{1};
+        if (nVersion >= 2)
+            out.WriteObject(&pear);
+        out.WriteCount(2);
+        out << std::string("Apple");
+        out.WriteObject(&apple);
+        out << std::string("Pear");
+        out.WriteObject(&pear);
+        CArchive in(out.GetBuffer());
+        CProductMasterDB db;
+        if (nVersion == 3)
+        {
+            EXPECT_THROW(db.Serialize(in), CArchiveException);
+            continue;
+        }
+        db.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(db.m_bLoaded, 1);
+        EXPECT_EQ(db.GetUnitCount("Apple", 2), 24);
+        EXPECT_EQ(db.GetUnitCount("Pear", 2), 6);
+        // An unknown name: the default product, or, without one, none after message 571.
+        rec.Clear();
+        EXPECT_EQ(db.GetUnitCount("Plum", 2), nVersion >= 2 ? 6 : 0);
+        EXPECT_EQ(rec.GetCount(), nVersion >= 2 ? 0u : 1u);
+        if (nVersion >= 2)
+        {
+            EXPECT_EQ(db.FindProductMaster("Plum"), db.FindProductMaster("Pear"));
+        }
+    }
+
+    // Written back, the record is the second version with its default.
+    CProductMasterDB source;
+    source.AddProduct("Apple", new CProductMaster);
+    auto* pDefault = new CProductMaster;
+    pDefault->SetUnitCount(1, 12);
+    source.AddProduct("Crate", pDefault);
+    source.m_pDefault = pDefault;
+    CArchive out;
+    source.Serialize(out);
+    CArchive in(out.GetBuffer());
+    std::int32_t nWritten = 0;
+    CArchive(out.GetBuffer()) >> nWritten;
+    EXPECT_EQ(nWritten, 2);
+    CProductMasterDB back;
+    back.Serialize(in);
+    EXPECT_EQ(back.GetUnitCount("Unknown", 1), 12);
+    EXPECT_EQ(back.FindProductMaster("Unknown"), back.FindProductMaster("Crate"));
+}
+
 TEST(ProductMaster, ColourFromANameMixesTheFilesCodePageBytes)
 {
     // "りんご" in a Shift_JIS file is 82 E8 82 F1 82 B2: the running values end at -1, 0, -4, so

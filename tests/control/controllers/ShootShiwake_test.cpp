@@ -429,6 +429,80 @@ TEST(CGLShootShiwake, OneMessageAStepCagesFollowAndFewPathsFail)
     standby.SetSortingStation(nullptr);
 }
 
+// A finished batch sets the cages to finish to the active cages. A station of whole batches
+// (shooter 0) counts the batch controller's stations down when its last cage is finished and
+// awaits its cages again; a station of a planned shooter counts down at every cage from then on
+// and starts no new count; one whose shooter the batch does not plan counts nothing down.
+TEST(CGLShootShiwake, TheLastCageOfABatchCountsTheStationsDownByTheStationsShooter)
+{
+    struct
+    {
+        int nShooter;
+        int aAnswers[2];
+        int aFinishCounters[2];
+    } const aCases[] = {
+        {0, {1, 1}, {-1, -2}},
+        {5, {0, -1}, {-1, -2}},
+        {7, {0, -1}, {0, 0}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nShooter);
+        CPlanned p;
+        CTobrelBatchController controller;
+        CGLCageStation cage;
+        cage.SetStatus(1);
+        p.station.AddNeighbour2("C1", &cage);
+        p.station.SetShooterNumber(c.nShooter);
+        p.station.SetBatchController(&controller);
+        p.station.SetCurrentBatch("001");
+        ASSERT_TRUE(p.station.LoadPlans(p.paths));
+        auto* pFinish = new CMessage;
+        pFinish->SetCommand("FINISH_BATCH");
+        p.station.ReceiveTransportInstruction(pFinish);
+        p.station.TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(p.station.GetCagesToFinish(), 1);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(p.station.CageFinished(), c.aAnswers[i]) << i;
+            EXPECT_EQ(controller.GetFinishCounter(), c.aFinishCounters[i]) << i;
+        }
+        p.station.RemoveNeighbour2("C1");
+    }
+}
+
+// Setting the batch of a shoot-mode station of whole batches without cage fill reports the
+// station's progress to its batch controller at once (the controller's shoot count drops to 0
+// for a station with nothing left to count); batch "0", a station of a shooter of its own, one
+// with a cage fill or one in sorter-outlet mode reports nothing.
+TEST(CGLShootShiwake, SettingTheBatchReportsProgressOnlyForAShootStationOfWholeBatches)
+{
+    struct
+    {
+        const char* pszBatch;
+        int nStageStyle, nShooter, nBatchesPerFill;
+        int nShootCount; // after the batch is set; 5 before
+    } const aCases[] = {
+        {"001", 0, 0, 0, 0}, {"0", 0, 0, 0, 5},   {"001", 0, 3, 0, 5},
+        {"001", 0, 0, 2, 5}, {"001", 1, 0, 0, 5}, {"001", 0, -1, 0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszBatch << " mode " << c.nStageStyle << " shooter "
+                                        << c.nShooter << " fill " << c.nBatchesPerFill);
+        CGLShootShiwake station;
+        CTobrelBatchController controller;
+        station.SetStageStyle(c.nStageStyle);
+        station.SetShooterNumber(c.nShooter);
+        station.SetBatchesPerCageFill(c.nBatchesPerFill);
+        station.SetBatchController(&controller);
+        controller.SetShootCount(5);
+        station.SetCurrentBatch(c.pszBatch);
+        EXPECT_EQ(station.GetCurrentBatch(), c.pszBatch);
+        EXPECT_EQ(controller.GetShootCount(), c.nShootCount);
+    }
+}
+
 // The timetable comes from the class-wide HotenSyuko file when the plans load. Its first entry
 // goes once the run has passed its time, its batch has come and the cages have had the release
 // delay since the station was attached; one entry a step.
