@@ -636,6 +636,264 @@ TEST_F(FigureModels, TurretHeadsTurnAboutTheirOwnUprightTowardsPlusX)
     }
 }
 
+namespace
+{
+// One part of a lift truck: its extents at R = 0 and T = 0, and its colour. A box shows its top and
+// bottom faces over its x and z extents; a wheel, an eight-sided plate with its axle along x, shows
+// its two ends over its y and z extents (its sides overlap a little, so they reach a quarter of a
+// millimetre beyond the flats).
+struct STruckPart
+{
+    const char* pName;
+    std::array<double, 2> x, y, z;
+    std::array<double, 3> colour;
+    bool bMirrored = false; // the same part again at -x
+    bool bWheel = false;
+};
+
+// The faces of a drawing that lie where coordinate nAxis is dAt, face nSign along that axis and
+// stay within lo..hi on the other two axes: they must cover lo..hi and all show the colour
+// (read from the unlit drawing aFlat, primitive by primitive). Empty when they do.
+std::string TruckFaceMismatch(const Prims& aLit, const Prims& aFlat, int nAxis, double dAt,
+                              int nSign, const std::array<double, 3>& lo,
+                              const std::array<double, 3>& hi, const std::array<double, 3>& colour,
+                              double dTol)
+{
+    SFigureExtent covered;
+    std::string strColours;
+    for (size_t i = 0; i < aLit.size() && i < aFlat.size(); ++i)
+    {
+        const SFeedbackPrim& prim = aLit[i];
+        if (prim.m_kind != SFeedbackPrim::polygon || prim.m_aVertices.empty() ||
+            prim.m_aVertices[0].n[nAxis] * nSign < 0.9)
+            continue;
+        bool bInside = true;
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            for (int k = 0; k < 3; ++k)
+                bInside = bInside && (k == nAxis ? std::fabs(v.p[k] - dAt) < 2e-4
+                                                 : v.p[k] > lo[k] - dTol && v.p[k] < hi[k] + dTol);
+        if (!bInside)
+            continue;
+        covered.Add(prim);
+        const auto& c = aFlat[i].m_aVertices[0].c;
+        if (std::fabs(c[0] - colour[0]) > 0.01 || std::fabs(c[1] - colour[1]) > 0.01 ||
+            std::fabs(c[2] - colour[2]) > 0.01)
+            strColours += " colour (" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+                          std::to_string(c[2]) + ")";
+    }
+    for (int k = 0; k < 3; ++k)
+        if (k != nAxis &&
+            (std::fabs(covered.lo[k] - lo[k]) > dTol || std::fabs(covered.hi[k] - hi[k]) > dTol))
+            return "covered " + std::to_string(covered.lo[k]) + ".." +
+                   std::to_string(covered.hi[k]) + " on axis " + std::to_string(k) + strColours;
+    return strColours;
+}
+} // namespace
+
+// Every part of the six lift trucks and of the animated worker's truck stands where its model
+// puts it and shows its colour: grey, wheel grey, the element's three colours and the driverless
+// truck's blue top sheet. Lift L = 0.5, mast H = 2.5, head shift S = 0.2.
+TEST_F(FigureModels, EveryTruckPartStandsInItsPlaceInItsColour)
+{
+    constexpr double L = 0.5, H = 2.5, S = 0.2;
+    const std::array<double, 3> grey = {0.8, 0.8, 0.8}, wheel = {0.5, 0.5, 0.5}, c1 = {0, 0, 1},
+                                c2 = {1, 0, 0}, c3 = {0, 1, 0}, sheet = {0, 0.24, 0.45};
+    auto standOn = [&](const std::array<double, 3>& rails, double dWheelX0)
+    {
+        return std::vector<STruckPart>{
+            {"side rails", {0.48, 0.6}, {0.05, 0.1167}, {-1, 0.3333}, rails, true},
+            {"front wheel -x", {-0.5723, -0.48}, {0, 0.1}, {0.15, 0.25}, wheel, false, true},
+            {"front wheel +x",
+             {dWheelX0, dWheelX0 + 0.0923},
+             {0, 0.1},
+             {0.15, 0.25},
+             wheel,
+             false,
+             true},
+            {"body", {-0.6, 0.6}, {0.1167, 0.7833}, {-1, -0.3333}, c3},
+            {"rear nose", {-0.6, 0.6}, {0.1167, 0.7833}, {-1.2, -1}, c3},
+        };
+    };
+    // Forms 2, 3 and 7; the turret trucks' compartment stands 0.01 higher.
+    auto compartment = [&](bool bTurret)
+    {
+        const double d = bTurret ? 0.0 : 0.01;
+        return std::vector<STruckPart>{
+            {"outrigger rails",
+             {0.48, 0.6},
+             {0.05, 0.1167},
+             {-1.2, bTurret ? 0.1333 : 0.26},
+             c3,
+             true},
+            {"front block", {-0.48, 0.48}, {0.05, 1.175}, {-0.9167, -0.5833}, c3},
+            {"side at +x", {0.06, 0.48}, {0.05, 1.175}, {-1.25, -0.9167}, c3},
+            {"side at -x", {-0.48, -0.36}, {0.05 + d, 1.175 + d}, {-1.25, -0.9167}, c3},
+            {"floor", {-0.48, 0.48}, {0.05 - d, 0.0833 - d}, {-1.25, -0.5833}, c3},
+            {"overhead guard", {-0.52, 0.48}, {2.05 - d, 2.1 - d}, {-1.0278, -0.5833}, c3},
+            {"guard post +x", {0.44, 0.48}, {0.05 + d, 2.05 + d}, {-0.6233, -0.5833}, c3},
+            {"guard post -x", {-0.52, -0.48}, {0.05 + d, 2.05 + d}, {-0.6233, -0.5833}, c3},
+            {"wheel -x front", {-0.5823, -0.49}, {0, 0.1}, {-0.05, 0.05}, wheel, false, true},
+            {"wheel -x rear", {-0.5823, -0.49}, {0, 0.1}, {-1.05, -0.95}, wheel, false, true},
+            {"wheel +x front", {0.4977, 0.59}, {-0.01, 0.09}, {-0.05, 0.05}, wheel, false, true},
+            {"wheel +x rear", {0.4977, 0.59}, {-0.01, 0.09}, {-1.05, -0.95}, wheel, false, true},
+        };
+    };
+    auto join = [](std::vector<STruckPart> a, const std::vector<STruckPart>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*)> draw;
+        std::vector<STruckPart> aParts;
+    } aCases[] = {
+        {"Form 1", [&](CGLElement* p) { DrawForm1Truck(p, nullptr, 0, 1, 0, 1, 0, L, H, 0, 1); },
+         join(standOn(grey, 0.5077),
+              {
+                  {"fork tines", {0.36, 0.48}, {0.1167 + L, 0.1667 + L}, {0.2, 1}, c2, true},
+                  {"fork uprights", {0.36, 0.48}, {0.1167 + L, 0.5167 + L}, {0.2, 0.25}, c2, true},
+                  {"mast posts", {0.48, 0.6}, {0.1167, 0.1167 + H}, {0.0667, 0.1667}, grey, true},
+                  {"mast crossbar", {-0.6, 0.6}, {1.1167, 1.1967}, {0.0667, 0.1467}, grey},
+                  {"mast top bar", {-0.6, 0.6}, {0.1167 + H, 0.2167 + H}, {0.0667, 0.1667}, grey},
+                  {"operator platform", {-0.48, 0.48}, {0.2167, 0.2833}, {-0.3333, 0.1667}, grey},
+              })},
+        {"Form 2", [&](CGLElement* p) { DrawForm2Truck(p, nullptr, 0, 1, 0, 1, 0, L, H); },
+         join(compartment(false),
+              {
+                  {"mast posts", {0.48, 0.6}, {0.1167, 0.1167 + H}, {-0.5733, -0.4733}, c2, true},
+                  {"mast crossbar", {-0.6, 0.6}, {1.45, 1.53}, {-0.5733, -0.4933}, c2},
+                  {"mast top bar", {-0.6, 0.6}, {0.1167 + H, 0.2167 + H}, {-0.5733, -0.4733}, c2},
+                  {"fork carriage", {-0.6, 0.6}, {0.1167 + L, 0.3833 + L}, {-0.48, -0.38}, c2},
+                  {"fork tines", {0.48, 0.6}, {0.1167 + L, 0.1667 + L}, {-0.44, 0.31}, c2, true},
+              })},
+        {"Form 3", [&](CGLElement* p) { DrawForm3Truck(p, nullptr, 0, 1, 0, 1, 0, L, H, 0, S, 1); },
+         join(compartment(true),
+              {
+                  {"mast posts", {0.48, 0.6}, {0.1167, 0.1167 + H}, {-0.3333, -0.2333}, c3, true},
+                  {"mast crossbar",
+                   {-0.6, 0.6},
+                   {0.1167 + 2 * H / 3, 0.1967 + 2 * H / 3},
+                   {-0.3333, -0.2533},
+                   c3},
+                  {"mast top bar", {-0.6, 0.6}, {0.1167 + H, 0.2167 + H}, {-0.3333, -0.2333}, c3},
+                  {"fork carriage", {-0.6, 0.6}, {0.1167 + L, 0.6167 + L}, {-0.3, -0.2}, c2},
+                  {"head arm", {-0.06 - S, 0.06 - S}, {0.1167 + L, 0.5167 + L}, {-0.3, 0.4}, c2},
+                  {"back plate", {-0.48 - S, 0.48 - S}, {0.1167 + L, 0.3167 + L}, {0.4, 0.5}, c2},
+                  {"tine +x", {0.36 - S, 0.48 - S}, {0.1167 + L, 0.1667 + L}, {0.4, 1.15}, c2},
+                  {"tine -x", {-0.48 - S, -0.36 - S}, {0.1167 + L, 0.1667 + L}, {0.4, 1.15}, c2},
+              })},
+        {"Form 4", [&](CGLElement* p) { DrawForm4Truck(p, nullptr, 0, 1, 0, 1, 0, L, H, 0); },
+         join(standOn(c3, 0.4801),
+              {
+                  {"mast posts", {0.48, 0.6}, {0.1167, 0.1167 + H}, {-0.3333, -0.2333}, c3, true},
+                  {"mast crossbar", {-0.6, 0.6}, {1.1167, 1.1967}, {-0.3333, -0.2533}, c3},
+                  {"mast top bar", {-0.6, 0.6}, {0.1167 + H, 0.2167 + H}, {-0.3333, -0.2333}, c3},
+                  {"fork tines", {0.36, 0.48}, {0.1167 + L, 0.1667 + L}, {0.3, 0.9}, c2, true},
+                  {"fork cross-piece", {-0.48, 0.48}, {0.1167 + L, 0.1667 + L}, {0.3, 0.42}, c2},
+                  {"operator platform",
+                   {-0.48, 0.48},
+                   {0.1167 + L, 0.1667 + L},
+                   {-0.22, 0.3425},
+                   c2},
+                  {"guard roof", {-0.48, 0.48}, {2.1167 + L, 2.1833 + L}, {-0.22, 0.3425}, c2},
+                  {"platform posts",
+                   {0.36, 0.48},
+                   {0.1167 + L, 2.1167 + L},
+                   {-0.22, -0.12},
+                   c2,
+                   true},
+              })},
+        {"Form 7", [&](CGLElement* p) { DrawForm7Truck(p, nullptr, 0, 1, 0, 1, 0, L, H, 0, S, 1); },
+         join(compartment(true),
+              {
+                  {"mast posts", {0.36, 0.48}, {0.05, 0.85 + H}, {-0.3333, -0.2333}, c3, true},
+                  {"mast top bar", {-0.48, 0.48}, {0.85 + H, 0.95 + H}, {-0.3333, -0.2333}, c3},
+                  {"mast foot bar", {-0.48, 0.48}, {0.05, 0.25}, {-0.3333, -0.2333}, c3},
+                  {"mast crossbar",
+                   {-0.48, 0.48},
+                   {0.05 + 2 * H / 3, 0.13 + 2 * H / 3},
+                   {-0.3333, -0.2533},
+                   c3},
+                  {"carriage", {-0.6, 0.6}, {0.3167 + L, 0.9167 + L}, {-0.3, -0.2}, c2},
+                  {"turntable column",
+                   {-0.0667 - S, 0.0667 - S},
+                   {0.3167 + L, 0.9167 + L},
+                   {0.3667, 0.5},
+                   c2},
+                  {"head arm",
+                   {-0.0667 - S, 0.0667 - S},
+                   {0.3167 + L, 0.9167 + L},
+                   {-0.25, 0.4},
+                   c2},
+                  {"head plate", {-0.35 - S, 0.35 - S}, {0.2167 + L, 0.55 + L}, {0.5, 0.58}, c2},
+                  {"tine +x", {0.18 - S, 0.3 - S}, {0.1167 + L, 0.1367 + L}, {0.58, 1.42}, c2},
+                  {"tine -x", {-0.3 - S, -0.18 - S}, {0.1167 + L, 0.1367 + L}, {0.58, 1.42}, c2},
+                  {"upright +x", {0.18 - S, 0.3 - S}, {0.1367 + L, 0.57 + L}, {0.58, 0.6}, c2},
+                  {"upright -x", {-0.3 - S, -0.18 - S}, {0.1367 + L, 0.57 + L}, {0.58, 0.6}, c2},
+                  {"top link +x", {0.18 - S, 0.3 - S}, {0.55 + L, 0.57 + L}, {0.5, 0.58}, c2},
+                  {"top link -x", {-0.3 - S, -0.18 - S}, {0.55 + L, 0.57 + L}, {0.5, 0.58}, c2},
+              })},
+        {"Form 8",
+         [&](CGLElement* p) { DrawForm8Truck(p, nullptr, 0, 1, 0, 1, 0, L, H, 0); },
+         {
+             {"side rails", {0.48, 0.6}, {0.05, 0.1167}, {-1, 0.3333}, grey, true},
+             {"front wheels", {0.4938, 0.5862}, {0, 0.1}, {0.2, 0.3}, wheel, true, true},
+             {"rear wheels", {0.4938, 0.5862}, {0, 0.1}, {-1, -0.9}, wheel, true, true},
+             {"fork tines", {0.24, 0.36}, {0.1167 + L, 0.1367 + L}, {0.25, 1.25}, c2, true},
+             {"fork uprights", {0.24, 0.36}, {0.1167 + L, 0.5167 + L}, {0.25, 0.27}, c2, true},
+             {"upper carriage plate", {-0.54, 0.54}, {0.5167 + L, 0.9167 + L}, {0.2, 0.25}, grey},
+             {"lower carriage plate", {-0.42, 0.42}, {0.2167 + L, 0.5167 + L}, {0.2, 0.25}, grey},
+             {"body", {-0.6, 0.6}, {0.1167, 1.2067}, {-1, -0.3333}, c3},
+             {"body top sheet", {-0.6, 0.6}, {1.2067, 1.2167}, {-1, -0.3333}, sheet},
+             {"rear nose", {-0.6, 0.6}, {0.1167, 1.0167}, {-1.2, -1}, c3},
+             {"mast posts", {0.36, 0.48}, {0.0833, H - 0.1}, {0.0967, 0.1967}, c1, true},
+             {"mast top bar", {-0.48, 0.48}, {H - 0.1, H}, {0.0967, 0.1967}, c1},
+             {"cover plate", {-0.42, 0.42}, {0.1667, 0.2333}, {-0.3333, 0.0967}, c1},
+         }},
+        {"animated worker's truck",
+         [&](CGLElement* p) { DrawAnimatedWorkerTruck(p, nullptr, 0, 1, 0, 1); },
+         {
+             {"side rails", {0.48, 0.6}, {0, 0.0667}, {-1, 0.3333}, grey, true},
+             {"front wheel -x", {-0.5723, -0.48}, {-0.05, 0.05}, {0.15, 0.25}, wheel, false, true},
+             {"front wheel +x", {0.5077, 0.6}, {-0.05, 0.05}, {0.15, 0.25}, wheel, false, true},
+             {"long tines", {0.36, 0.48}, {0.0667, 0.1167}, {-1, 1}, c2, true},
+             {"low body", {-0.6, 0.6}, {0.0667, 0.1333}, {-1, -0.3333}, c3},
+             {"rear nose", {-0.6, 0.6}, {0.0667, 0.1333}, {-1.2, -1}, c3},
+             {"mast posts", {0.48, 0.6}, {0.0667, 2.0667}, {-0.3333, -0.2333}, grey, true},
+             {"mast crossbar", {-0.6, 0.6}, {1.0667, 1.1467}, {-0.3333, -0.2533}, grey},
+             {"mast top bar", {-0.6, 0.6}, {2.0667, 2.1667}, {-0.3333, -0.2333}, grey},
+             {"platform", {-0.48, 0.48}, {0.0667, 0.1333}, {-0.3333, 0.1667}, grey},
+         }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        const Prims aLit = CGlFeedback::Capture([&] { c.draw(&m_element); });
+        const Prims aFlat = CGlFeedback::Capture([&] { c.draw(&m_element); }, true);
+        ASSERT_EQ(aLit.size(), aFlat.size());
+        for (const STruckPart& part : c.aParts)
+            for (const double dSide : part.bMirrored ? std::vector{1.0, -1.0} : std::vector{1.0})
+            {
+                SCOPED_TRACE(std::string(part.pName) + (dSide < 0 ? " (mirrored)" : ""));
+                const double x0 = dSide > 0 ? part.x[0] : -part.x[1];
+                const double x1 = dSide > 0 ? part.x[1] : -part.x[0];
+                const std::array<double, 3> lo = {x0, part.y[0], part.z[0]};
+                const std::array<double, 3> hi = {x1, part.y[1], part.z[1]};
+                // a box's bottom and top faces, a wheel's two ends
+                const int nAxis = part.bWheel ? 0 : 1;
+                const double dTol = part.bWheel ? 3e-4 : 1e-4;
+                EXPECT_EQ(
+                    TruckFaceMismatch(aLit, aFlat, nAxis, lo[nAxis], -1, lo, hi, part.colour, dTol),
+                    "");
+                EXPECT_EQ(
+                    TruckFaceMismatch(aLit, aFlat, nAxis, hi[nAxis], 1, lo, hi, part.colour, dTol),
+                    "");
+            }
+    }
+}
+
 TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
 {
     // A longer fork lengthens the tines and moves the load wheels, nothing else.
