@@ -604,7 +604,8 @@ void CGLDePalletizingStation2::ShowContextMenu()
 
 void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
-    if (!m_bVisible && !IsShowingHiddenElements(pView))
+    // An invisible station is still drawn for a pick, so that it can be chosen in the view.
+    if (!m_bVisible && !IsShowingHiddenElements(pView) && !IsSelectRendering())
         return;
     // The edit arrow goes with the loads: not in Form 4, which draws nothing, nor in Form 7.
     if (DrawStation(pView, false) && m_nForm != 7 && m_pHeldObject1 != nullptr)
