@@ -302,6 +302,9 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
                 return ReportCount(612, n, 0);
         }
         m_nDePalletCounter = n;
+        // The pieces go back into the store only once all are taken: put back one by one, each
+        // would be taken again from the first product, which then gave up more than it held.
+        CElementList pieces;
         for (int i = 0; i < n; ++i)
         {
             CGLElement* p = pBara->PopLastWork();
@@ -310,8 +313,10 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
             const bool bCarton = p->IsKindOf(RUNTIME_CLASS(CGLBoxOfCarton));
             stage(p, bCarton);
             if (bCarton)
-                pBara->AddCartonFromStation(p, 0);
+                pieces.push_back(p);
         }
+        for (CGLElement* p : pieces)
+            pBara->AddCartonFromStation(p, 0);
         return;
     }
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pPallet))
@@ -599,7 +604,8 @@ void CGLDePalletizingStation2::ShowContextMenu()
 
 void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
-    if (!m_bVisible && !IsShowingHiddenElements(pView))
+    // An invisible station is still drawn for a pick, so that it can be chosen in the view.
+    if (!m_bVisible && !IsShowingHiddenElements(pView) && !IsSelectRendering())
         return;
     // The edit arrow goes with the loads: not in Form 4, which draws nothing, nor in Form 7.
     if (DrawStation(pView, false) && m_nForm != 7 && m_pHeldObject1 != nullptr)

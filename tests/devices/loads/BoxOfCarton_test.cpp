@@ -316,6 +316,29 @@ TEST_F(CartonTest, StockRowAndRoutes)
     EXPECT_EQ(routes, std::vector<std::string>{"R1"});
 }
 
+// A location code gives the carton its bank, bay and level: four two-character fields without a
+// dash, else the last three numbers of name-bank-bay-level; the code itself is kept as given.
+TEST_F(CartonTest, ALocationCodeSetsBankBayAndLevel)
+{
+    const struct
+    {
+        const char* pszCode;
+        int nBank, nBay, nLevel;
+    } aCases[] = {
+        {"LC010203", 1, 2, 3},
+        {"RACK-4-15-6", 4, 15, 6},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        CGLBoxOfCarton* p = Carton("A", 1);
+        p->SetLocationCode(c.pszCode);
+        EXPECT_EQ(p->GetLocationCode(), c.pszCode);
+        EXPECT_EQ(std::vector<int>({p->GetBank(), p->GetBay(), p->GetLevel()}),
+                  std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+    }
+}
+
 TEST_F(CartonTest, DuplicateTakesANameOfTheDocument)
 {
     CGLBoxOfCarton* p = Carton("A", 7);

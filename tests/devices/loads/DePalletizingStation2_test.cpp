@@ -922,6 +922,34 @@ TEST(CGLDePalletizingStation2, ALimitedCartonOrStoreKeepsWhatWasNotHandedOn)
     }
 }
 
+// A pallet of loose goods with two products gives up the pieces it holds: five pieces off three
+// of P1 and two of P2 are three P1 and two P2, and both products are used up, not one of them
+// taken five times (which would leave it below nothing).
+TEST(CGLDePalletizingStation2, APalletOfLooseGoodsGivesUpThePiecesOfEachOfItsProducts)
+{
+    CDepalletizer2Line line;
+    AddProductP1(line.m_doc);
+    line.pStation->SetDePalletCount(5);
+    auto* pBara = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_OF_BARA_");
+    for (const auto& [pszProduct, n] : {std::pair{"P1", 3}, std::pair{"P2", 2}})
+    {
+        CGLBoxOfCarton* pCarton = line.P1Carton(n);
+        pCarton->SetProductCode(pszProduct);
+        ASSERT_EQ(pBara->AddBox(pCarton), 1);
+    }
+    ASSERT_EQ(line.pStation->AddBox(pBara), 1);
+    line.Run(12.0); // to the middle, then a piece every 2 s
+    std::vector<std::string> handed;
+    for (CGLElement* p : line.pBoxes->m_WorkList)
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            handed.push_back(pCarton->GetProductCode() + "=" +
+                             std::to_string(pCarton->GetQuantity()));
+    EXPECT_EQ(handed, (std::vector<std::string>{"P1=1", "P1=1", "P1=1", "P2=1", "P2=1"}));
+    EXPECT_EQ(pBara->CountProduct("P1", ""), 0);
+    EXPECT_EQ(pBara->CountProduct("P2", ""), 0);
+    EXPECT_EQ(pBara->GetReleaseMark(), 1);
+}
+
 // The last child handed on carries the pallet-last mark by the station's mode: never (0), always
 // (1), or when the pallet has it (2); the children before it never do.
 TEST(CGLDePalletizingStation2, TheLastChildIsMarkedByTheLastMarkMode)

@@ -70,6 +70,33 @@ TEST(CGLPalletizingStation, WithoutSectionPalletRunsOverTheDeckAndTakesLoadsWhil
     EXPECT_TRUE(line.pManager->m_Loads.empty());
 }
 
+// Fed by a conveyor, a station with an input section takes one pallet at a time: the second
+// waits on the conveyor until the first is complete and has left the deck.
+TEST(CGLPalletizingStation, WithASectionTheNextPalletWaitsOnTheConveyorBeforeIt)
+{
+    CPalletizingLine line(true);
+    auto* pFeed = new CGLConveyer(-3.0f, 0.0f, 0.0f, "CONVEYER_FEED", 950, &line.m_doc);
+    pFeed->SetLength(3.0f);
+    pFeed->m_fSpeed = 1.0f;
+    pFeed->m_fLastStep = 3.0f;
+    line.m_doc.AddElement(pFeed, true);
+    ASSERT_TRUE(ConnectElementsSimple(pFeed, line.pStation, 0, 0));
+    CGLPallet* pSecond = line.Pallet();
+    ASSERT_NE(pFeed->AddBox(line.pPallet), 0);
+    line.Run(2.0);
+    ASSERT_NE(pFeed->AddBox(pSecond), 0);
+    line.Run(8.0);
+    ASSERT_EQ(line.pPallet->GetParentDevice(), line.pStation);
+    EXPECT_TRUE(line.pStation->IsHeld());
+    EXPECT_EQ(pSecond->GetParentDevice(), pFeed);
+    EXPECT_EQ(line.pStation->m_WorkList.size(), 1u);
+    line.pStation->FinishPallet();
+    line.Run(8.0);
+    EXPECT_EQ(line.pPallet->GetParentDevice(), line.pNext);
+    EXPECT_EQ(pSecond->GetParentDevice(), line.pStation);
+    EXPECT_TRUE(line.pStation->IsHeld());
+}
+
 TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
 {
     CPalletizingLine line(true);

@@ -10,6 +10,7 @@
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/EditLocation.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/RecordingViewServices.h"
 
@@ -260,6 +261,26 @@ TEST_F(StationDrawing, DepalletizingStationTwoDrawsItsArrowWithItsLoads)
     }
     station.m_pHeldObject1 = nullptr;
     arrow.SetParentLink(nullptr);
+}
+
+// A depalletizing station 2 set invisible draws nothing, but a pick still finds it where it
+// stands.
+TEST_F(StationDrawing, AnInvisibleDepalletizingStationTwoIsStillPicked)
+{
+    CGLDePalletizingStation2 station;
+    station.SetColor1(0.0f, 0.0f, 1.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    for (const int bVisible : {1, 0})
+    {
+        SCOPED_TRACE(bVisible);
+        station.SetVisible(bVisible);
+        BeginViewFromAbove();
+        station.Draw(nullptr);
+        glFinish();
+        EXPECT_EQ(CountOf(2) > 0, bVisible != 0);
+        BeginViewFromAbove();
+        EXPECT_GT(CountPickHits([&] { station.Draw(nullptr); }), 0);
+    }
 }
 
 // An arrow set invisible is left out of its station's drawing, and shows again while the view

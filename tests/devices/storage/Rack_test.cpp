@@ -136,7 +136,8 @@ TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
     EXPECT_EQ(m_pRack->GetCellState(5, 1), 0);
 
     // A pallet of loose goods is 3 until a carton carrying the closing mark comes onto it in its
-    // cell, then 4; it counts as a pallet of its bay.
+    // cell, then 4; it counts as a pallet of its bay. The pallet is closed and the carton loses
+    // the mark.
     auto* pLoose = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
     ASSERT_EQ(m_pRack->AddBoxToCell(pLoose, 6, 1, &bMerged), 1);
     EXPECT_EQ(m_pRack->GetCellState(6, 1), 3);
@@ -148,6 +149,8 @@ TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
     ASSERT_NE(pLoose->AddBox(pClosing), 0);
     EXPECT_EQ(m_pRack->GetCellFlags(6, 1), 4);
     EXPECT_EQ(m_pRack->GetCellState(6, 1), 4);
+    EXPECT_TRUE(pLoose->IsClosed());
+    EXPECT_EQ(pClosing->IsLoadMark2(), 0);
 
     // Taking clears the take bits and the counter.
     m_pRack->AddCellReservation(2, 1);
