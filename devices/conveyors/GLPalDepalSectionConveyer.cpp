@@ -343,6 +343,10 @@ bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
                 this, 1, 0, "%s",
                 qtext::Format(LoadResourceString(483).c_str(), pszName, n, nAvailable).c_str());
         const std::string strBatch = pBara->GetBatchID();
+        // The pieces stay in the stock until they are handed over, but go back only once all
+        // are taken: put back one by one, each would be taken again from the first product,
+        // which then gave up more than it held.
+        const std::size_t nFirst = m_WorkList2.size();
         for (int i = 0; i < n; ++i)
         {
             CGLElement* pCarton = pBara->PopLastWork(); // one piece as a new carton
@@ -354,9 +358,9 @@ bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
             pCarton->SetParentLink(this);
             pCarton->SetLocalPosition(pPallet->GetLocalX(), m_fHeight, 0.0f);
             m_WorkList2.push_back(pCarton);
-            // The piece stays in the stock until it is handed over.
-            pBara->AddCartonFromStation(pCarton, 0);
         }
+        for (std::size_t i = nFirst; i < m_WorkList2.size(); ++i)
+            pBara->AddCartonFromStation(m_WorkList2[i], 0);
     }
     else
     {

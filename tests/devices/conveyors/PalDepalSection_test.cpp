@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -584,6 +585,36 @@ TEST(CGLPalDepalSectionConveyer, LooseGoodsLeaveTheStockOneByOneAsTheyAreHandedO
     EXPECT_EQ(stock, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
     EXPECT_EQ(line.pBoxManager->m_Loads.size(), 3u); // the requests went once
+}
+
+// A pallet of loose goods holding two products gives up the pieces of each, as many as it holds.
+TEST(CGLPalDepalSectionConveyer, APalletOfLooseGoodsGivesUpThePiecesOfEachOfItsProducts)
+{
+    CDepalletLine line(
+        0,
+        [](CConveyerModel& model)
+        {
+            auto* pPallet = model.Add(new CGLPalletOfBara);
+            pPallet->m_strName = "BARA";
+            for (const auto& [pszProduct, nStock] : {std::pair{"P1", 3}, std::pair{"P2", 2}})
+            {
+                auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(model.m_doc.CreateBoxOfCarton());
+                pCarton->SetProductCode(pszProduct);
+                pCarton->SetQuantity(nStock);
+                pCarton->SetBaraSize(0.1f, 0.1f, 0.1f);
+                pCarton->SetBaraPieces(1);
+                pPallet->AddBox(pCarton);
+            }
+            return pPallet;
+        });
+    auto* pBara = dynamic_cast<CGLPalletOfBara*>(line.pLoad);
+    line.model.Step(67 + 300);
+    std::map<std::string, int> pieces;
+    for (CGLElement* pCarton : line.pBoxes->m_Arrived)
+        ++pieces[dynamic_cast<CGLBoxOfCarton*>(pCarton)->GetProductCode()];
+    EXPECT_EQ(pieces, (std::map<std::string, int>{{"P1", 3}, {"P2", 2}}));
+    EXPECT_EQ(pBara->CountProduct("P1", ""), 0);
+    EXPECT_EQ(pBara->CountProduct("P2", ""), 0);
 }
 
 TEST(CGLPalDepalSectionConveyer, AnUnlimitedStockStaysUnlimitedWhileCartonsLeave)
