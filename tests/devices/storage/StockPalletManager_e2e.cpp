@@ -11,6 +11,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
@@ -1149,6 +1150,48 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndKeepTheirFi
     EXPECT_TRUE(std::filesystem::exists(strBad));
     std::filesystem::remove(strTemp);
     std::filesystem::remove(strBad);
+}
+
+// Lines added by the SetZaiko commands into a stacking stock's lanes (no emptying first): once
+// stored, every lane takes the stock's default minimum again, set after the lanes were built.
+TEST_F(StockPalletManagerTest, SetZaikoLinesIntoAStackingStockGiveEveryLaneTheDefaultMinimum)
+{
+    CModelBuilder b(m_doc);
+    auto* pStacking = b.CreateAs<CGLDandumiStock>("CGLDandumiStock", "DANDUMI_STOCK_", 5.0f, 10.0f);
+    ASSERT_NE(pStacking->Rename("LANES_S1", 1), 0);
+    pStacking->SetRackBayCount(2);
+    auto* pLanes = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStacking));
+    ASSERT_NE(pLanes, nullptr);
+    pLanes->SetBayCount(2);
+    pLanes->ApplyParameterChanges();
+    m_pManager->AddConnection(ControlConnectName(1), pStacking);
+    pStacking->SetDefaultZaikoMin(2);
+    const int nFirstBay = pLanes->GetStartBayNumber();
+    ASSERT_EQ(pLanes->GetBayMinimum(nFirstBay), 0);
+    auto send = [&](const char* pszCommand, const std::string& strLine = std::string())
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        if (!strLine.empty())
+            p->SetStringParam("SetZaiko", strLine);
+        m_pManager->ExecuteCommand(p);
+    };
+    const std::string strBay = "0" + std::to_string(nFirstBay);
+    send("StartSetZaiko");
+    const std::string strTemp = m_pManager->GetTempFileName();
+    send("SetZaikoDate", StockLine("S1-01-" + strBay + "-01", "L1", 4));
+    send("SetZaikoDate", StockLine("S1-01-" + strBay + "-01", "L2", 5));
+    send("EndSetZaiko");
+    m_pManager->AfterStepUpdate(0.1f);
+    std::filesystem::remove(strTemp);
+    const CElementList* pLane = pLanes->GetCellList(nFirstBay, 1);
+    ASSERT_NE(pLane, nullptr);
+    std::vector<std::string> stored;
+    for (CGLElement* p : *pLane)
+        stored.push_back(p->m_strBarCode);
+    EXPECT_EQ(stored, (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(pLanes->GetBayMinimum(nFirstBay), 2);
+    EXPECT_EQ(pLanes->GetBayMinimum(nFirstBay + 1), 2);
 }
 
 // Commands that arrive while the run is stopped (a remote client, say) load their lines before
