@@ -319,7 +319,8 @@ CGLOricon* CGLKarioki::NewContainerLike(CGLElement* pModel)
     CGLOricon* pNew = pDoc != nullptr ? AsContainer(pDoc->CreateOricon()) : nullptr;
     if (pNew == nullptr || pModel == nullptr)
         return pNew;
-    pNew->SetSize(pModel->GetLength(), pModel->GetWidth(), pModel->GetHeight());
+    // The container's own size: its footprint on the station changes with the way it stands.
+    pNew->SetSize(pModel->m_fLength, pModel->m_fWidth, pModel->m_fHeight);
     pNew->SetColor1(pModel->GetColor1R(), pModel->GetColor1G(), pModel->GetColor1B());
     return pNew;
 }

@@ -386,7 +386,8 @@ TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
 
 // Loose pieces cut off a container, from the station's own containers or from a pallet's: the
 // new container that takes them is made like the container they came from (its length, width,
-// height and colour), and the source keeps the rest where it stands.
+// height and colour, also when the source stands turned), and the source keeps the rest where
+// it stands.
 TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
 {
     for (const int nSource : {0, 1})
@@ -397,6 +398,7 @@ TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
             nSource > 0 ? static_cast<CGLOricon*>(pPallet->GetWorkList().at(0)) : OnStation(5, 5);
         pSource->SetSize(0.6f, 0.35f, 0.3f);
         pSource->SetColor1(0.2f, 0.3f, 0.9f);
+        pSource->SetRotationZ(90.0f);
         CElementList list;
         int nContainers = -1, nPieces = -1;
         m_pStation->PickProducts(list, nullptr, "BARA_INTO_CASE", nSource, "", "P1", 0, 2,
@@ -407,7 +409,7 @@ TEST_F(KariokiCasesTest, ANewContainerOfLoosePiecesIsMadeLikeItsSource)
         CGLElement* pNew = list[0];
         ASSERT_NE(pNew, pSource);
         EXPECT_EQ(Pieces(pNew), 2);
-        const float aMade[] = {pNew->GetLength(),  pNew->GetWidth(),   pNew->GetHeight(),
+        const float aMade[] = {pNew->m_fLength,    pNew->m_fWidth,     pNew->m_fHeight,
                                pNew->GetColor1R(), pNew->GetColor1G(), pNew->GetColor1B()};
         const float aSource[] = {0.6f, 0.35f, 0.3f, 0.2f, 0.3f, 0.9f};
         for (int i = 0; i < 6; ++i)

@@ -11,6 +11,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
@@ -350,6 +351,34 @@ TEST_F(StockPalletManagerTest, VirtualStockRecordsTakeThePresentQuantityAtMostWh
         ASSERT_TRUE(m_pStock->GetVirtualStockInfo(1, 2, 2, c.strProduct, &a, &b, &r, &d))
             << c.strLine;
         EXPECT_EQ(std::vector<int>({a, b, r, d}), c.record) << c.strLine;
+    }
+    m_doc.SetLoadElementMode(0);
+}
+
+// A line whose cell the stock has not (bay 3 of two) leaves nothing of its pallet in the model,
+// with or without load-element mode (there, after the step); the lines after it are stored.
+TEST_F(StockPalletManagerTest, APalletItsStockRefusesLeavesTheModelAndTheFillGoesOn)
+{
+    for (const int nMode : {0, 1})
+    {
+        SCOPED_TRACE(nMode);
+        m_doc.SetLoadElementMode(nMode);
+        m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "G1", 3),
+                                                       StockLine("A1-01-03-01", "NO", 4),
+                                                       StockLine("A1-01-02-01", "G2", 5)}));
+        m_doc.DrainRemovalQueue();
+        std::vector<std::string> stored;
+        for (CGLElement* p : StockLoads())
+            stored.push_back(p->m_strBarCode);
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, (std::vector<std::string>{"G1", "G2"}));
+        int nCartons = 0;
+        for (CGLElement* p : m_doc.GetElements())
+        {
+            EXPECT_NE(p->m_strBarCode, "NO") << p->GetName();
+            nCartons += dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(nCartons, 2);
     }
     m_doc.SetLoadElementMode(0);
 }
@@ -1121,6 +1150,48 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndKeepTheirFi
     EXPECT_TRUE(std::filesystem::exists(strBad));
     std::filesystem::remove(strTemp);
     std::filesystem::remove(strBad);
+}
+
+// Lines added by the SetZaiko commands into a stacking stock's lanes (no emptying first): once
+// stored, every lane takes the stock's default minimum again, set after the lanes were built.
+TEST_F(StockPalletManagerTest, SetZaikoLinesIntoAStackingStockGiveEveryLaneTheDefaultMinimum)
+{
+    CModelBuilder b(m_doc);
+    auto* pStacking = b.CreateAs<CGLDandumiStock>("CGLDandumiStock", "DANDUMI_STOCK_", 5.0f, 10.0f);
+    ASSERT_NE(pStacking->Rename("LANES_S1", 1), 0);
+    pStacking->SetRackBayCount(2);
+    auto* pLanes = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStacking));
+    ASSERT_NE(pLanes, nullptr);
+    pLanes->SetBayCount(2);
+    pLanes->ApplyParameterChanges();
+    m_pManager->AddConnection(ControlConnectName(1), pStacking);
+    pStacking->SetDefaultZaikoMin(2);
+    const int nFirstBay = pLanes->GetStartBayNumber();
+    ASSERT_EQ(pLanes->GetBayMinimum(nFirstBay), 0);
+    auto send = [&](const char* pszCommand, const std::string& strLine = std::string())
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        if (!strLine.empty())
+            p->SetStringParam("SetZaiko", strLine);
+        m_pManager->ExecuteCommand(p);
+    };
+    const std::string strBay = "0" + std::to_string(nFirstBay);
+    send("StartSetZaiko");
+    const std::string strTemp = m_pManager->GetTempFileName();
+    send("SetZaikoDate", StockLine("S1-01-" + strBay + "-01", "L1", 4));
+    send("SetZaikoDate", StockLine("S1-01-" + strBay + "-01", "L2", 5));
+    send("EndSetZaiko");
+    m_pManager->AfterStepUpdate(0.1f);
+    std::filesystem::remove(strTemp);
+    const CElementList* pLane = pLanes->GetCellList(nFirstBay, 1);
+    ASSERT_NE(pLane, nullptr);
+    std::vector<std::string> stored;
+    for (CGLElement* p : *pLane)
+        stored.push_back(p->m_strBarCode);
+    EXPECT_EQ(stored, (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(pLanes->GetBayMinimum(nFirstBay), 2);
+    EXPECT_EQ(pLanes->GetBayMinimum(nFirstBay + 1), 2);
 }
 
 // Commands that arrive while the run is stopped (a remote client, say) load their lines before
@@ -2193,6 +2264,70 @@ TEST(StockedInventory, OrderLinesAdvanceTheProgressWindowOncePerPlacedLine)
     EXPECT_EQ(shell.m_nSteps, 2); // the missing device ends the list
     for (CObject* p : lines)
         delete p;
+}
+
+namespace
+{
+int LooseGoodsPallets(CQoremuDoc& doc)
+{
+    int n = 0;
+    for (CGLElement* p : doc.GetElements())
+        n += dynamic_cast<CGLPalletOfBara*>(p) != nullptr ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// A line merged into the cell's pallet of loose goods (racks that keep one a cell) is placed and
+// the next line follows; a line its cell refuses (its rack is switched off) ends the whole placing:
+// what was placed stays, nothing of the refused pallet stays, and no later line or list is placed.
+TEST(StockedInventory, AnOrderLineItsCellRefusesEndsThePlacing)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    CRouteShell shell;
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    pStock->SetRackStockKubun(0);
+    pStock->ApplyRackStockKubun();
+    for (CGLElement* pRack : pStock->GetWorkList())
+        if (pRack->GetBank() == 2)
+            pRack->SetPower(0);
+    auto orderLine = [](const char* pszLocation, const char* pszBarCode)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strProductID = "ITEM1";
+        p->m_strBarCode = pszBarCode;
+        return p;
+    };
+    CObList first, second;
+    first.AddTail(orderLine("A1-01-01-01", "M1"));
+    first.AddTail(orderLine("A1-01-01-01", "M2")); // merged into M1
+    first.AddTail(orderLine("A1-01-02-01", "M3"));
+    first.AddTail(orderLine("A1-02-01-01", "R4")); // refused
+    first.AddTail(orderLine("A1-01-02-02", "N5"));
+    second.AddTail(orderLine("A1-01-01-02", "N6"));
+    const int nPalletsBefore = LooseGoodsPallets(doc);
+    CRouteShell::CCountingProgress progress(shell);
+    pManager->SetInventoryFromOrderLines({"L1", "L2"}, {{"L1", &first}, {"L2", &second}},
+                                         &progress);
+    doc.DrainRemovalQueue();
+    std::vector<std::string> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed.push_back(pLoad->m_strBarCode);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::string>{"M1", "M3"}));
+    // The refused pallet got no bar code (a stored unit takes the line's): count the pallets.
+    EXPECT_EQ(LooseGoodsPallets(doc), nPalletsBefore + 2);
+    EXPECT_EQ(shell.m_nSteps, 3);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    for (CObList* pList : {&first, &second})
+        for (CObject* p : *pList)
+            delete p;
 }
 
 TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
