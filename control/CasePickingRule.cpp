@@ -186,7 +186,8 @@ void CCasePickingRule::TakePieces(CElementList& result, CGLElement* pSection, bo
                                                                      : nullptr;
                 if (pCase == nullptr)
                     return; // no carton to repack: the counts so far stand
-                pCase->SetSize(pSplit->GetLength(), pSplit->GetWidth(), pSplit->GetHeight());
+                // The case's own size: its footprint on the carrier changes with its turn.
+                pCase->SetSize(pSplit->m_fLength, pSplit->m_fWidth, pSplit->m_fHeight);
                 pCase->SetColor1R(pSplit->GetColor1R());
                 pCase->SetColor1G(pSplit->GetColor1G());
                 pCase->SetColor1B(pSplit->GetColor1B());

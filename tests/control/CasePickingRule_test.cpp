@@ -161,6 +161,20 @@ TEST_F(CasePickingTest, BaraIntoCaseSplitsOffANewCase)
     EXPECT_EQ(m_return.m_strText1, "");
 }
 
+// A case standing turned on its pallet gives the new case its own size, not its footprint.
+TEST_F(CasePickingTest, ACaseSplitOffATurnedCaseTakesItsOwnSize)
+{
+    CGLPallet* pPallet = PalletOf({5});
+    auto* pSource = dynamic_cast<CGLOricon*>(pPallet->GetWorkList()[0]);
+    pSource->SetRotationZ(90.0f);
+    ASSERT_FLOAT_EQ(pSource->GetLength(), 0.4f) << "its footprint on the pallet";
+    Select("BARA_INTO_CASE", 1, 0, 3);
+    ASSERT_EQ(m_result.size(), 1u);
+    EXPECT_FLOAT_EQ(m_result[0]->m_fLength, 0.5f);
+    EXPECT_FLOAT_EQ(m_result[0]->m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(m_result[0]->m_fHeight, 0.3f);
+}
+
 TEST_F(CasePickingTest, SelectionsThatTakeNothing)
 {
     PalletOf({4});
