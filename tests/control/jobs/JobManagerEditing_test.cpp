@@ -854,3 +854,64 @@ TEST(CGLJobManagerCarrierKinds, CarriersAskedForInTheRunAreHeldOrCarriedAndGoWit
     EXPECT_EQ(pHolder->GetHeldLoad(), nullptr);
     EXPECT_TRUE(pCarrier->GetWorkList().empty());
 }
+
+// Workers added by hand stand diagonally away from their manager, each half a metre further than
+// the one before, back to 0.7 m once past 4 m: 0.9, 1.4 ... 3.9, 0.7, 1.2 ... The offset is the
+// session's and moves on with every command given on a selected element, also when nothing is
+// made (another kind of element, or the manager at its worker count).
+TEST(CGLJobManagerEditing, HandAddedWorkersStepDiagonallyAwayAndTheOffsetWrapsPastFourMetres)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetPosition(0.0f, 1.5f, 0.0f);
+    auto* pOther = new CGLElement;
+    pOther->m_strName = "OTHER";
+    doc.AddElement(pOther, true);
+    const auto Next = [](float d) { return d + 0.5f > 4.0f ? 0.7f : d + 0.5f; };
+    const auto AddOnManager = [&]() -> CGLElement*
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pManager);
+        const std::size_t nBefore = doc.GetElementCount();
+        EXPECT_TRUE(doc.OnCreationCommand(33142));
+        return doc.GetElementCount() > nBefore ? doc.GetLastElement() : nullptr;
+    };
+    CGLElement* pFirst = AddOnManager();
+    ASSERT_NE(pFirst, nullptr);
+    float d = pFirst->GetLocalX();
+    bool bWrapped = false;
+    for (int i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE(i);
+        CGLElement* pWorker = AddOnManager();
+        ASSERT_NE(pWorker, nullptr);
+        const float fWant = Next(d);
+        bWrapped = bWrapped || fWant == 0.7f;
+        EXPECT_FLOAT_EQ(pWorker->GetLocalX(), fWant);
+        EXPECT_FLOAT_EQ(pWorker->m_fPositionY, fWant);
+        EXPECT_FLOAT_EQ(pWorker->m_fPositionZ, 1.5f); // the manager's height
+        d = pWorker->GetLocalX();
+    }
+    EXPECT_TRUE(bWrapped);
+
+    // A command on another kind makes nothing but moves the offset on.
+    doc.ClearSelection();
+    doc.SelectElement(pOther);
+    const std::size_t nElements = doc.GetElementCount();
+    ASSERT_TRUE(doc.OnCreationCommand(33142));
+    EXPECT_EQ(doc.GetElementCount(), nElements);
+    CGLElement* pAfterOther = AddOnManager();
+    ASSERT_NE(pAfterOther, nullptr);
+    EXPECT_FLOAT_EQ(pAfterOther->GetLocalX(), Next(Next(d)));
+    d = pAfterOther->GetLocalX();
+
+    // So does one on the manager at its worker count.
+    pManager->SetWorkerCounts(0, CountConnections(pManager, "WorkerLink"), 0);
+    EXPECT_EQ(AddOnManager(), nullptr);
+    EXPECT_TRUE(messages.Contains("到达作业员最大数。"));
+    pManager->SetWorkerCounts(0, 0, 0);
+    CGLElement* pAfterFull = AddOnManager();
+    ASSERT_NE(pAfterFull, nullptr);
+    EXPECT_FLOAT_EQ(pAfterFull->GetLocalX(), Next(Next(d)));
+}

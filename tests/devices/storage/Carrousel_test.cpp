@@ -1096,6 +1096,44 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
 }
 
+// A rotating rack added after the user deleted one of the stock's racks takes the bank number
+// that rack left free, and stands in the stock's rack list in bank order; an undo takes it away.
+TEST(CarrouselCommands, ARotatingRackTakesTheBankADeletedRackLeftFree)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+    const auto AddOnStock = [&doc, pStock](unsigned nCommand)
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pStock);
+        ASSERT_TRUE(doc.OnCreationCommand(nCommand));
+    };
+    for (int i = 0; i < 3; ++i)
+        AddOnStock(33171); // plain racks at banks 1, 2 and 3
+    ASSERT_EQ(pStock->GetWorkList().size(), 3u);
+    CGLElement* pSecond = pStock->GetWorkList()[1];
+    ASSERT_EQ(pSecond->GetBank(), 2);
+    doc.ClearSelection();
+    doc.SelectElement(pSecond);
+    doc.OnDelete();
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+
+    AddOnStock(33649);
+    ASSERT_EQ(pStock->GetWorkList().size(), 3u);
+    std::vector<int> banks;
+    for (CGLElement* p : pStock->GetWorkList())
+        banks.push_back(p->GetBank());
+    EXPECT_EQ(banks, (std::vector<int>{1, 2, 3}));
+    auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList()[1]);
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->GetName().rfind("ROTATE_RACK_", 0), 0u);
+    EXPECT_TRUE(doc.IsInElementList(pCar));
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.IsInElementList(pCar));
+    EXPECT_EQ(pStock->GetWorkList().size(), 2u);
+}
+
 // A carrousel the command adds to a stock takes the stock's cell sizes, separation and bar, and
 // its track is laid out from them: bins of 2 x 0.04 + 0.8 + 0.05 = 0.93, a loop of 20 bins and
 // curves of radius 4.0 / 2 - 0.9.

@@ -3241,3 +3241,76 @@ TEST_F(LinearTrackSystemTest, AStoringJobWithoutAFreeCellWaitsAndLaterWorkGoesFi
     EXPECT_TRUE(p.queue.empty());
     m_Sections[0]->GetWorkList().clear();
 }
+
+namespace
+{
+// The reserver behind a point of the system: the one its first level's section is linked to.
+CGLElement* ReserverBehindPoint(const CGLLinearTrackSystem& system, int nPoint)
+{
+    CGLElement* pSection = system.GetPointSection(nPoint, 1);
+    if (pSection == nullptr)
+        return nullptr;
+    CGLElement* pNeighbour = system.Point(nPoint).nMode == CGLLinearTrackSystem::POINT_STORING
+                                 ? pSection->m_pPreviousDevice
+                                 : pSection->m_pNextDevice;
+    return pNeighbour != nullptr ? dynamic_cast<CGLReserver*>(pNeighbour->GetParentDevice())
+                                 : nullptr;
+}
+
+std::size_t ReserverCount(const CQoremuDoc& doc)
+{
+    const CElementList elements = doc.GetElements();
+    return static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(),
+                      [](CGLElement* p) { return dynamic_cast<CGLReserver*>(p) != nullptr; }));
+}
+} // namespace
+
+// The connect-reserver command (33755) on a placed system with all four points in use: a
+// reserver behind every point that has none, so a system that keeps those of points 0 and 2
+// gets exactly two, and one undo takes both away again.
+TEST(LinearTrackSystemCommands, ConnectReserversFillsOnlyThePointsWithoutOneInOneUndoStep)
+{
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+    ASSERT_TRUE(doc.OnCreationCommand(33016));
+    doc.ExecutePlacement();
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetLastElement());
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->Point(2).nMode = CGLLinearTrackSystem::POINT_STORING;
+    pSystem->Point(3).nMode = CGLLinearTrackSystem::POINT_SHIPPING;
+    doc.ClearSelection();
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    ASSERT_EQ(ReserverCount(doc), 4u);
+    for (int nPoint = 0; nPoint < 4; ++nPoint)
+        ASSERT_NE(ReserverBehindPoint(*pSystem, nPoint), nullptr) << nPoint;
+
+    // The user deletes the reservers of points 1 and 3.
+    doc.ClearSelection();
+    for (int nPoint : {1, 3})
+        doc.SelectElement(ReserverBehindPoint(*pSystem, nPoint));
+    doc.OnDelete();
+    ASSERT_EQ(ReserverCount(doc), 2u);
+    CGLElement* pKept0 = ReserverBehindPoint(*pSystem, 0);
+    CGLElement* pKept2 = ReserverBehindPoint(*pSystem, 2);
+    const std::size_t nSteps = doc.GetUndoManager()->GetUndoList().size();
+
+    doc.ClearSelection();
+    doc.SelectElement(pSystem);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    EXPECT_EQ(ReserverCount(doc), 4u);
+    EXPECT_EQ(ReserverBehindPoint(*pSystem, 0), pKept0);
+    EXPECT_EQ(ReserverBehindPoint(*pSystem, 2), pKept2);
+    for (CGLElement* p : {ReserverBehindPoint(*pSystem, 1), ReserverBehindPoint(*pSystem, 3)})
+    {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("ELEVATOR_", 0), 0u);
+    }
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(ReserverCount(doc), 2u);
+    EXPECT_TRUE(doc.IsInElementList(pKept0));
+    EXPECT_TRUE(doc.IsInElementList(pKept2));
+}
