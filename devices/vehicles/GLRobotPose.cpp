@@ -9,7 +9,6 @@
 #include "platform/Archive.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -266,12 +265,13 @@ void CPickQueue::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
-        std::vector<CMessage*> stored(m_Messages);
-        std::vector<std::unique_ptr<CMessage>> made;
-        for (std::size_t i = 0; i < stored.size(); ++i)
-            if (stored[i] == nullptr)
-                stored[i] = made.emplace_back(MakeMessage(m_Requests[i])).get();
-        ar.WriteObjectList(stored);
+        // The messages of requests queued in the step are made now and kept with the queue: a
+        // message freed once written could give its address to a later object of the same
+        // file (another robot's request), which the file would then record as this one.
+        for (std::size_t i = 0; i < m_Messages.size(); ++i)
+            if (m_Messages[i] == nullptr)
+                m_Messages[i] = MakeMessage(m_Requests[i]);
+        ar.WriteObjectList(m_Messages);
         return;
     }
     std::vector<CMessage*> read;

@@ -85,6 +85,6 @@ private:
     bool m_bReachAndLift;
     std::vector<SPickRequest> m_Requests; // what the step reads, read from the messages
     // Owned, one per request: the message read with it, or none for a request queued in the
-    // step (its message is made when the queue is stored).
+    // step (its message is made, and kept, when the queue is stored).
     std::vector<CMessage*> m_Messages;
 };

@@ -2,6 +2,7 @@
 #include "devices/vehicles/GLRobot2.h"
 #include "kernel/Message.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 
 #include <gtest/gtest.h>
 
@@ -297,4 +298,39 @@ TEST(CGLRobot2, TheDialogRowsEachReachTheirOwnSetting)
     EXPECT_GE(standard.Find("Time"), 0);
     EXPECT_LT(standard.Find("Speed"), 0);
     EXPECT_LT(standard.Find("BarCode"), 0);
+}
+
+// A model saved while two robots each wait for a load their sensor has seen opens again whole:
+// each robot keeps its own pick request (the second robot's was stored as the first one's, and
+// the model opened damaged, without the second robot), and the model writes the same bytes.
+TEST(CGLRobot2, TwoRobotsSavedWithTheirQueuedPicksOpenWithTheirOwn)
+{
+    CQoremuDoc doc;
+    CTestFeeder feeder{1.0f, 0.0f};
+    CTestLoad first("FIRST"), second("SECOND");
+    const std::pair<const char*, CTestLoad*> robots[] = {{"ROBOT_1", &first}, {"ROBOT_2", &second}};
+    for (const auto& [pszName, pLoad] : robots)
+    {
+        auto* pRobot = new CGLRobot2;
+        pRobot->m_strName = pszName;
+        doc.AddNewElement(pRobot);
+        pRobot->GetFreeRoom(&feeder, pLoad);
+        ASSERT_EQ(pRobot->GetPickQueue().Size(), 1u);
+    }
+    CScopedMessageRecorder messages;
+    CQoremuDoc opened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;
+    EXPECT_EQ(messages.GetCount(), 0u);
+    for (const auto& [pszName, pLoad] : robots)
+    {
+        auto* pRobot = dynamic_cast<CGLRobot2*>(opened.FindElementByName(pszName));
+        ASSERT_NE(pRobot, nullptr) << pszName;
+        EXPECT_EQ(pRobot->GetPickQueue().Size(), 1u) << pszName;
+        EXPECT_TRUE(pRobot->GetPickQueue().Holds(pLoad->GetName())) << pszName;
+    }
+    CArchive saved, again;
+    doc.WriteModel(saved);
+    opened.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
 }
