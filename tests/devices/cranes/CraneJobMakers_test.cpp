@@ -43,7 +43,10 @@ public:
     }
     // The room the test sets, whatever the section's state.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoomLength; }
+    // Counted only: the tests ask whom the crane asked to time a change of direction.
+    void StartDirectionTimer() override { ++m_nDirectionTimerStarts; }
     int m_bHandshake = 0, m_bReady = 1, m_bRefuse = 0;
+    int m_nDirectionTimerStarts = 0;
 };
 
 // A crane of 2 x 10 x 5 cells with an entry "IN" and an exit "OUT", a trace and pallets.
@@ -352,6 +355,100 @@ TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
         EXPECT_EQ(m_crane.m_pJobTarget, &m_out);
         EXPECT_EQ(m_out.IsRetrievalPending(), 1);
     }
+}
+
+// Following the sections, a retrieval goes to the exit its message names, and only while that
+// exit is switched on: an exit switched off or a name of no exit drops the job without a text
+// and leaves the crane idle. The fork reaches as far as the exit stands off the aisle.
+TEST_F(CraneJobTest, ARetrievalFollowingTheSectionsGoesToTheSwitchedOnExitItNames)
+{
+    Stored(1, 2, 3, "A");
+    m_crane.m_nJobSelectMode = 2;
+    m_out.SetLocalX(-1.5f);
+    Traced();
+    struct Case
+    {
+        std::string strSection;
+        int bOutPower, bAccepted;
+    };
+    for (const Case& c : {Case{"OUT", 1, 1}, Case{"OUT", 0, 0}, Case{"OUT2", 1, 0}, Case{"", 1, 0}})
+    {
+        SCOPED_TRACE(c.strSection + " " + std::to_string(c.bOutPower));
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        m_crane.m_dForkReach = 0.0;
+        m_out.SetRetrievalPending(0);
+        m_out.m_bPower = c.bOutPower;
+        std::unique_ptr<CMessage> pJob(Job(3, 1, 2, 3));
+        pJob->SetStringParam("m_strIOSecitionName", c.strSection);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), c.bAccepted);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.bAccepted ? 13 : 0);
+        EXPECT_EQ(m_crane.m_pJobTarget, c.bAccepted ? &m_out : nullptr);
+        EXPECT_EQ(m_out.IsRetrievalPending(), c.bAccepted);
+        EXPECT_DOUBLE_EQ(m_crane.m_dForkReach, c.bAccepted ? 1.5 : 0.0);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        m_crane.SetRetrievalReserved(1, 2, 3, 0);
+    }
+    m_out.m_bPower = 1;
+    m_out.SetRetrievalPending(0);
+}
+
+// With both rack sides empty a retrieval does not look for an exit first: with every exit full
+// it is still refused with the text that no pallet is there.
+TEST_F(CraneJobTest, ARetrievalFromAnEmptyRackIsRefusedAlsoWithEveryExitFull)
+{
+    CGLElement* pBlocking = Loose("X");
+    m_out.m_WorkList.push_back(pBlocking);
+    Traced();
+    std::unique_ptr<CMessage> pJob(Job(3));
+    pJob->SetStringParam("m_strBarcode", "UNKOWN");
+    EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
+    EXPECT_EQ(Traced(), std::vector<std::string>{
+                            "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+    EXPECT_EQ(m_crane.GetCraneMode(), 0);
+    m_out.m_WorkList.clear();
+}
+
+// A retrieval with return whose exit is not to be had is given up without a text, and the
+// pallet keeps what the message gave it. Naming the rotation with no free exit asks every
+// switched-on section to time its change of direction and leaves the name in the message.
+TEST_F(CraneJobTest, ARetrievalWithReturnWithoutItsExitIsGivenUpAndThePalletKeepsItsAttributes)
+{
+    CGLElement* pPallet = Stored(2, 3, 2, "R");
+    CGLElement* pBlocking = Loose("X");
+    Traced();
+    struct Case
+    {
+        std::string strSection;
+        int bOutPower, bOutFull;
+        int nInTimers, nOutTimers;
+    };
+    for (const Case& c : {Case{"OUT", 0, 0, 0, 0}, Case{"CMD:ROUND_ROBIN", 1, 1, 1, 1},
+                          Case{"CMD:ROUND_ROBIN", 0, 0, 1, 0}})
+    {
+        SCOPED_TRACE(c.strSection + " " + std::to_string(c.bOutPower));
+        pPallet->SetDestination("OLD");
+        m_in.m_nDirectionTimerStarts = m_out.m_nDirectionTimerStarts = 0;
+        m_out.m_bPower = c.bOutPower;
+        m_out.m_WorkList.clear();
+        if (c.bOutFull)
+            m_out.m_WorkList.push_back(pBlocking);
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        std::unique_ptr<CMessage> pJob(Job(6, 2, 3, 2));
+        pJob->SetStringParam("m_strPalletDestination", "NEW");
+        pJob->SetStringParam("m_strIOSecitionName", c.strSection);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        EXPECT_EQ(m_crane.GetCraneMode(), 0);
+        EXPECT_EQ(m_crane.m_pJobTarget, nullptr);
+        EXPECT_EQ(pPallet->GetDestination(), "NEW");
+        EXPECT_EQ(pJob->GetStringParam("m_strIOSecitionName"), c.strSection);
+        EXPECT_EQ(m_in.m_nDirectionTimerStarts, c.nInTimers);
+        EXPECT_EQ(m_out.m_nDirectionTimerStarts, c.nOutTimers);
+    }
+    m_out.m_bPower = 1;
+    m_out.m_WorkList.clear();
 }
 
 // Retrievals with return that name no section take the output sections in turn: a section
