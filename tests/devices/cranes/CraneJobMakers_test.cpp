@@ -393,6 +393,60 @@ TEST_F(CraneJobTest, ARetrievalFollowingTheSectionsGoesToTheSwitchedOnExitItName
     m_out.SetRetrievalPending(0);
 }
 
+// Retrievals take the free exits in turn from where the last one left off, in the order the
+// sections were attached: the entry is passed over, and so are an exit holding a load and one
+// switched off.
+TEST_F(CraneJobTest, RetrievalsTakeTheFreeExitsInTurn)
+{
+    Stored(1, 2, 3, "A");
+    CGLElement* pBlocking = Loose("X");
+    CTestSection second{"OUT2", 1}, third{"OUT3", 1};
+    m_crane.AttachIOSection(&second);
+    m_crane.AttachIOSection(&third);
+    Traced();
+    struct Case
+    {
+        CTestSection* pFull; // holding a load for this job
+        CTestSection* pOff;  // switched off for this job
+        std::string strTarget;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, "OUT"}, {nullptr, nullptr, "OUT2"}, {nullptr, nullptr, "OUT3"},
+        {nullptr, nullptr, "OUT"}, {&second, nullptr, "OUT3"}, {nullptr, &m_out, "OUT2"},
+        {&third, &m_out, "OUT2"},  {&second, &third, "OUT"},
+    };
+    int nJob = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(++nJob);
+        for (CTestSection* p : {&m_out, &second, &third})
+        {
+            p->m_WorkList.clear();
+            p->m_bPower = p == c.pOff ? 0 : 1;
+            p->SetRetrievalPending(0);
+        }
+        if (c.pFull != nullptr)
+            c.pFull->m_WorkList.push_back(pBlocking);
+        m_crane.SetCraneMode(0);
+        std::unique_ptr<CMessage> pJob(Job(3, 1, 2, 3));
+        ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+        ASSERT_NE(m_crane.m_pJobTarget, nullptr);
+        EXPECT_EQ(m_crane.m_pJobTarget->m_strName, c.strTarget);
+        m_crane.SetRetrievalReserved(1, 2, 3, 0);
+    }
+    EXPECT_EQ(Traced(), std::vector<std::string>{});
+    for (CTestSection* p : {&m_out, &second, &third})
+    {
+        p->m_WorkList.clear();
+        p->m_bPower = 1;
+    }
+    for (CTestSection* p : {&second, &third})
+    {
+        m_crane.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
 // With both rack sides empty a retrieval does not look for an exit first: with every exit full
 // it is still refused with the text that no pallet is there.
 TEST_F(CraneJobTest, ARetrievalFromAnEmptyRackIsRefusedAlsoWithEveryExitFull)
