@@ -806,6 +806,57 @@ TEST_F(CraneJobTest, AStoringInstructionForAnyCellOfAFullBayWaitsForACell)
     EXPECT_TRUE(boxes.Contains("入库位置无效。\nSC1:03-00-00"));
 }
 
+// How a storing instruction gets its cell, by the instruction mode: 0 the free cell of the
+// storing rule within the cell it names, 1 any free cell, 2 the named cell itself (the pallet
+// keeps its location); an occupied cell makes it wait unless the crane relocates, and another
+// mode waits unless the crane relocates. The storing rule's first free cell is (1, 1, 1).
+TEST_F(CraneJobTest, AStoringInstructionGetsItsCellByTheInstructionMode)
+{
+    Stored(1, 4, 2, "TAKEN");
+    CGLElement* pLoad = Loose("L");
+    Traced();
+    using Cell = std::tuple<int, int, int>;
+    struct Case
+    {
+        int nMode, bRelocate;
+        Cell asked;
+        bool bStarts;
+        Cell given; // the load's location afterwards
+    };
+    const Cell kBefore{9, 9, 9};
+    const std::vector<Case> cases = {
+        {0, 0, {1, 5, 2}, true, {1, 5, 2}}, {0, 0, {1, 4, 2}, false, kBefore},
+        {0, 1, {1, 4, 2}, true, {1, 1, 1}}, {0, 0, {2, 0, 3}, true, {2, 1, 3}},
+        {1, 0, {1, 5, 2}, true, {1, 1, 1}}, {2, 0, {1, 5, 2}, true, kBefore},
+        {2, 0, {1, 4, 2}, false, kBefore},  {2, 1, {1, 4, 2}, true, {1, 1, 1}},
+        {3, 0, {1, 5, 2}, false, kBefore},  {3, 1, {1, 5, 2}, true, {1, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nMode << "/" << c.bRelocate << " " << std::get<0>(c.asked) << "-"
+                     << std::get<1>(c.asked) << "-" << std::get<2>(c.asked));
+        CScopedMessageRecorder boxes;
+        m_crane.m_nInstructionMode = c.nMode;
+        m_crane.SetRelocateIfBlocked(c.bRelocate);
+        pLoad->SetLocation(9, 9, 9);
+        CMessage* pJob = Storing("L");
+        pJob->SetIntParam("m_nBank", std::get<0>(c.asked));
+        pJob->SetIntParam("m_nBay", std::get<1>(c.asked));
+        pJob->SetIntParam("m_nLevel", std::get<2>(c.asked));
+        m_crane.ReceiveTransportInstruction(pJob);
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, c.bStarts);
+        EXPECT_EQ(m_crane.GetJobQueue().size(), c.bStarts ? 0u : 1u);
+        EXPECT_EQ(Cell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), c.given);
+        EXPECT_EQ(boxes.GetCount(), 0u);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        // A waiting instruction goes with the reset.
+        m_crane.ResetForRun();
+        Traced();
+    }
+}
+
 // A storing instruction waits while its entry section is switched off, also when it has waited
 // there before for another reason, and runs once the section is on again.
 TEST_F(CraneJobTest, AStoringInstructionWaitsWhileItsEntryIsSwitchedOff)
