@@ -796,3 +796,37 @@ TEST(CraneSpeedValue, ANewTravelSpeedTakesEffectAtTheNextMoveStart)
     EXPECT_LT(anTravel[0][1], anTravel[1][1]) << "the next one is faster";
     EXPECT_FLOAT_EQ(changed.pCrane->ProfileArray(1, 0, 0)[0], 4.0f * fOld);
 }
+
+// The in and out section commands put each new section on the selected crane's side: an input
+// section 1.3 m ahead of it and an output section 1.3 m behind, both 0.8 m across the aisle at
+// the height of the first floor and turned round to face the crane.
+TEST_F(CraneCommandTest, AddedInAndOutSectionsStandEitherSideOfTheCraneTurnedToIt)
+{
+    m_doc.SetFloorElevations({2.5, 6.0});
+    m_doc.SelectElement(m_pCrane);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33332));
+    ASSERT_TRUE(m_doc.OnCreationCommand(33590));
+    ASSERT_EQ(m_pCrane->GetIOSectionList().size(), 2u);
+    struct SCase
+    {
+        int nDirection;
+        float fAlong;
+    };
+    const SCase cases[] = {{0, 1.3f}, {1, -1.3f}};
+    const float fNewTurn = CGLIOSection2().m_fRotationZ; // a section's own heading when made
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* p = dynamic_cast<CGLIOSection2*>(m_pCrane->GetIOSectionList()[i]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDirection(), cases[i].nDirection);
+        EXPECT_EQ(p->GetParentDevice(), m_pCrane);
+        EXPECT_FLOAT_EQ(p->GetLocalX(), cases[i].fAlong);
+        EXPECT_FLOAT_EQ(p->m_fPositionZ, 2.5f);
+        EXPECT_FLOAT_EQ(p->m_fPositionY, 0.8f);
+        EXPECT_FLOAT_EQ(p->m_fRotationZ, fNewTurn + 180.0f);
+        EXPECT_FLOAT_EQ(p->m_fRotationX, 0.0f);
+        EXPECT_FLOAT_EQ(p->m_fRotationY, 0.0f);
+        EXPECT_EQ(p->m_bPlacedDevice, 0);
+    }
+}

@@ -43,7 +43,10 @@ public:
     }
     // The room the test sets, whatever the section's state.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return m_fRoomLength; }
+    // Counted only: the tests ask whom the crane asked to time a change of direction.
+    void StartDirectionTimer() override { ++m_nDirectionTimerStarts; }
     int m_bHandshake = 0, m_bReady = 1, m_bRefuse = 0;
+    int m_nDirectionTimerStarts = 0;
 };
 
 // A crane of 2 x 10 x 5 cells with an entry "IN" and an exit "OUT", a trace and pallets.
@@ -354,6 +357,154 @@ TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
     }
 }
 
+// Following the sections, a retrieval goes to the exit its message names, and only while that
+// exit is switched on: an exit switched off or a name of no exit drops the job without a text
+// and leaves the crane idle. The fork reaches as far as the exit stands off the aisle.
+TEST_F(CraneJobTest, ARetrievalFollowingTheSectionsGoesToTheSwitchedOnExitItNames)
+{
+    Stored(1, 2, 3, "A");
+    m_crane.m_nJobSelectMode = 2;
+    m_out.SetLocalX(-1.5f);
+    Traced();
+    struct Case
+    {
+        std::string strSection;
+        int bOutPower, bAccepted;
+    };
+    for (const Case& c : {Case{"OUT", 1, 1}, Case{"OUT", 0, 0}, Case{"OUT2", 1, 0}, Case{"", 1, 0}})
+    {
+        SCOPED_TRACE(c.strSection + " " + std::to_string(c.bOutPower));
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        m_crane.m_dForkReach = 0.0;
+        m_out.SetRetrievalPending(0);
+        m_out.m_bPower = c.bOutPower;
+        std::unique_ptr<CMessage> pJob(Job(3, 1, 2, 3));
+        pJob->SetStringParam("m_strIOSecitionName", c.strSection);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), c.bAccepted);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.bAccepted ? 13 : 0);
+        EXPECT_EQ(m_crane.m_pJobTarget, c.bAccepted ? &m_out : nullptr);
+        EXPECT_EQ(m_out.IsRetrievalPending(), c.bAccepted);
+        EXPECT_DOUBLE_EQ(m_crane.m_dForkReach, c.bAccepted ? 1.5 : 0.0);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        m_crane.SetRetrievalReserved(1, 2, 3, 0);
+    }
+    m_out.m_bPower = 1;
+    m_out.SetRetrievalPending(0);
+}
+
+// Retrievals take the free exits in turn from where the last one left off, in the order the
+// sections were attached: the entry is passed over, and so are an exit holding a load and one
+// switched off.
+TEST_F(CraneJobTest, RetrievalsTakeTheFreeExitsInTurn)
+{
+    Stored(1, 2, 3, "A");
+    CGLElement* pBlocking = Loose("X");
+    CTestSection second{"OUT2", 1}, third{"OUT3", 1};
+    m_crane.AttachIOSection(&second);
+    m_crane.AttachIOSection(&third);
+    Traced();
+    struct Case
+    {
+        CTestSection* pFull; // holding a load for this job
+        CTestSection* pOff;  // switched off for this job
+        std::string strTarget;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, "OUT"}, {nullptr, nullptr, "OUT2"}, {nullptr, nullptr, "OUT3"},
+        {nullptr, nullptr, "OUT"}, {&second, nullptr, "OUT3"}, {nullptr, &m_out, "OUT2"},
+        {&third, &m_out, "OUT2"},  {&second, &third, "OUT"},
+    };
+    int nJob = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(++nJob);
+        for (CTestSection* p : {&m_out, &second, &third})
+        {
+            p->m_WorkList.clear();
+            p->m_bPower = p == c.pOff ? 0 : 1;
+            p->SetRetrievalPending(0);
+        }
+        if (c.pFull != nullptr)
+            c.pFull->m_WorkList.push_back(pBlocking);
+        m_crane.SetCraneMode(0);
+        std::unique_ptr<CMessage> pJob(Job(3, 1, 2, 3));
+        ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+        ASSERT_NE(m_crane.m_pJobTarget, nullptr);
+        EXPECT_EQ(m_crane.m_pJobTarget->m_strName, c.strTarget);
+        m_crane.SetRetrievalReserved(1, 2, 3, 0);
+    }
+    EXPECT_EQ(Traced(), std::vector<std::string>{});
+    for (CTestSection* p : {&m_out, &second, &third})
+    {
+        p->m_WorkList.clear();
+        p->m_bPower = 1;
+    }
+    for (CTestSection* p : {&second, &third})
+    {
+        m_crane.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
+// With both rack sides empty a retrieval does not look for an exit first: with every exit full
+// it is still refused with the text that no pallet is there.
+TEST_F(CraneJobTest, ARetrievalFromAnEmptyRackIsRefusedAlsoWithEveryExitFull)
+{
+    CGLElement* pBlocking = Loose("X");
+    m_out.m_WorkList.push_back(pBlocking);
+    Traced();
+    std::unique_ptr<CMessage> pJob(Job(3));
+    pJob->SetStringParam("m_strBarcode", "UNKOWN");
+    EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
+    EXPECT_EQ(Traced(), std::vector<std::string>{
+                            "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+    EXPECT_EQ(m_crane.GetCraneMode(), 0);
+    m_out.m_WorkList.clear();
+}
+
+// A retrieval with return whose exit is not to be had is given up without a text, and the
+// pallet keeps what the message gave it. Naming the rotation with no free exit asks every
+// switched-on section to time its change of direction and leaves the name in the message.
+TEST_F(CraneJobTest, ARetrievalWithReturnWithoutItsExitIsGivenUpAndThePalletKeepsItsAttributes)
+{
+    CGLElement* pPallet = Stored(2, 3, 2, "R");
+    CGLElement* pBlocking = Loose("X");
+    Traced();
+    struct Case
+    {
+        std::string strSection;
+        int bOutPower, bOutFull;
+        int nInTimers, nOutTimers;
+    };
+    for (const Case& c : {Case{"OUT", 0, 0, 0, 0}, Case{"CMD:ROUND_ROBIN", 1, 1, 1, 1},
+                          Case{"CMD:ROUND_ROBIN", 0, 0, 1, 0}})
+    {
+        SCOPED_TRACE(c.strSection + " " + std::to_string(c.bOutPower));
+        pPallet->SetDestination("OLD");
+        m_in.m_nDirectionTimerStarts = m_out.m_nDirectionTimerStarts = 0;
+        m_out.m_bPower = c.bOutPower;
+        m_out.m_WorkList.clear();
+        if (c.bOutFull)
+            m_out.m_WorkList.push_back(pBlocking);
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        std::unique_ptr<CMessage> pJob(Job(6, 2, 3, 2));
+        pJob->SetStringParam("m_strPalletDestination", "NEW");
+        pJob->SetStringParam("m_strIOSecitionName", c.strSection);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        EXPECT_EQ(m_crane.GetCraneMode(), 0);
+        EXPECT_EQ(m_crane.m_pJobTarget, nullptr);
+        EXPECT_EQ(pPallet->GetDestination(), "NEW");
+        EXPECT_EQ(pJob->GetStringParam("m_strIOSecitionName"), c.strSection);
+        EXPECT_EQ(m_in.m_nDirectionTimerStarts, c.nInTimers);
+        EXPECT_EQ(m_out.m_nDirectionTimerStarts, c.nOutTimers);
+    }
+    m_out.m_bPower = 1;
+    m_out.m_WorkList.clear();
+}
+
 // Retrievals with return that name no section take the output sections in turn: a section
 // holding a load passes its turn to the next one, the turn wraps after the last, and a turn
 // that runs past the last section finds none (the job is given up without a text).
@@ -653,6 +804,57 @@ TEST_F(CraneJobTest, AStoringInstructionForAnyCellOfAFullBayWaitsForACell)
     EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
     EXPECT_FALSE(m_crane.HasQueuedJobs());
     EXPECT_TRUE(boxes.Contains("入库位置无效。\nSC1:03-00-00"));
+}
+
+// How a storing instruction gets its cell, by the instruction mode: 0 the free cell of the
+// storing rule within the cell it names, 1 any free cell, 2 the named cell itself (the pallet
+// keeps its location); an occupied cell makes it wait unless the crane relocates, and another
+// mode waits unless the crane relocates. The storing rule's first free cell is (1, 1, 1).
+TEST_F(CraneJobTest, AStoringInstructionGetsItsCellByTheInstructionMode)
+{
+    Stored(1, 4, 2, "TAKEN");
+    CGLElement* pLoad = Loose("L");
+    Traced();
+    using Cell = std::tuple<int, int, int>;
+    struct Case
+    {
+        int nMode, bRelocate;
+        Cell asked;
+        bool bStarts;
+        Cell given; // the load's location afterwards
+    };
+    const Cell kBefore{9, 9, 9};
+    const std::vector<Case> cases = {
+        {0, 0, {1, 5, 2}, true, {1, 5, 2}}, {0, 0, {1, 4, 2}, false, kBefore},
+        {0, 1, {1, 4, 2}, true, {1, 1, 1}}, {0, 0, {2, 0, 3}, true, {2, 1, 3}},
+        {1, 0, {1, 5, 2}, true, {1, 1, 1}}, {2, 0, {1, 5, 2}, true, kBefore},
+        {2, 0, {1, 4, 2}, false, kBefore},  {2, 1, {1, 4, 2}, true, {1, 1, 1}},
+        {3, 0, {1, 5, 2}, false, kBefore},  {3, 1, {1, 5, 2}, true, {1, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nMode << "/" << c.bRelocate << " " << std::get<0>(c.asked) << "-"
+                     << std::get<1>(c.asked) << "-" << std::get<2>(c.asked));
+        CScopedMessageRecorder boxes;
+        m_crane.m_nInstructionMode = c.nMode;
+        m_crane.SetRelocateIfBlocked(c.bRelocate);
+        pLoad->SetLocation(9, 9, 9);
+        CMessage* pJob = Storing("L");
+        pJob->SetIntParam("m_nBank", std::get<0>(c.asked));
+        pJob->SetIntParam("m_nBay", std::get<1>(c.asked));
+        pJob->SetIntParam("m_nLevel", std::get<2>(c.asked));
+        m_crane.ReceiveTransportInstruction(pJob);
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        EXPECT_EQ(pTaken != nullptr, c.bStarts);
+        EXPECT_EQ(m_crane.GetJobQueue().size(), c.bStarts ? 0u : 1u);
+        EXPECT_EQ(Cell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), c.given);
+        EXPECT_EQ(boxes.GetCount(), 0u);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        // A waiting instruction goes with the reset.
+        m_crane.ResetForRun();
+        Traced();
+    }
 }
 
 // A storing instruction waits while its entry section is switched off, also when it has waited

@@ -6,6 +6,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/LocationSortData.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -1241,6 +1242,57 @@ TEST_F(CraneTest, AnOldRecordDrawsItsPalletsAsItsPalletVisibleSwitchSaid)
             if (!again.IsClaimed(o))
                 loadedAgain.emplace_back(o);
         EXPECT_EQ(reread.m_nPalletDrawMode, c.nDrawMode);
+    }
+}
+
+// A stock row tells the kind of pallet it was read from: "2" for a pallet, "0" for a pallet of
+// loose goods; the bank is counted from the crane's first bank.
+TEST_F(CraneTest, StockRowsNameThePalletKindOfTheirCell)
+{
+    m_pCrane->SetJobArea("AREA");
+    m_pCrane->SetFirstBank(3);
+    struct SCase
+    {
+        bool bLoose;
+        int nBank, nBay, nLevel;
+        const char *pszBank, *pszBay, *pszLevel, *pszKind;
+    };
+    for (const SCase& c : {SCase{false, 1, 2, 3, "03", "02", "03", "2"},
+                           SCase{true, 2, 7, 1, "04", "07", "01", "0"}})
+    {
+        SCOPED_TRACE(c.pszKind);
+        m_pCrane->ClearRack();
+        CGLElement* pPallet = nullptr;
+        if (!c.bLoose)
+            pPallet = m_doc.CreatePallet();
+        else
+        {
+            pPallet = new CGLPalletOfBara;
+            pPallet->m_nId = m_doc.NewElementName("PALLET_", pPallet->m_strName);
+            pPallet->SetDocument(&m_doc);
+            m_doc.AddElement(pPallet, true);
+        }
+        pPallet->SetLocation(c.nBank, c.nBay, c.nLevel);
+        pPallet->m_strBarCode = "BC";
+        pPallet->m_strDestination = "DEST";
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        ASSERT_NE(pCarton, nullptr);
+        pCarton->SetProductCode("D");
+        pCarton->SetQuantity(4);
+        ASSERT_NE(pPallet->AddBox(pCarton), 0);
+        ASSERT_TRUE(c.nBank == 1 ? m_pCrane->AddRackPallet1(pPallet)
+                                 : m_pCrane->AddRackPallet2(pPallet));
+        std::vector<std::vector<std::string>> rows;
+        ASSERT_TRUE(m_pCrane->CollectLoadRecords(rows));
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_GE(rows[0].size(), 13u);
+        EXPECT_EQ(rows[0][3], "AREA");
+        EXPECT_EQ(rows[0][4], c.pszBank);
+        EXPECT_EQ(rows[0][5], c.pszBay);
+        EXPECT_EQ(rows[0][6], c.pszLevel);
+        EXPECT_EQ(rows[0][8], "BC");
+        EXPECT_EQ(rows[0][9], "DEST");
+        EXPECT_EQ(rows[0][12], c.pszKind);
     }
 }
 
