@@ -16,6 +16,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Constants.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -653,9 +654,7 @@ int CGLCrossConveyer::AddBox(CGLElement* pLoad)
             return 0;
     }
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
