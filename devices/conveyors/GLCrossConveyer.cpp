@@ -803,6 +803,11 @@ bool CGLCrossConveyer::IsCrossingTakenByOtherInlet(int i, float& fDistance)
 bool CGLCrossConveyer::CanEnterCrossing(CGLElement* pLoad, CGLElement* pAhead, int i, int o)
 {
     if (pAhead)
+    {
+        // A load ahead already in the square (a turning load held at the centre) keeps it to
+        // itself: one let in behind it would run through it as it leaves sideways.
+        if (Front(Lane(i).front()) > m_fCrossingStart[i])
+            return false;
         for (CGLElement* p : Lane(i))
         {
             if (p == pLoad)
@@ -810,6 +815,7 @@ bool CGLCrossConveyer::CanEnterCrossing(CGLElement* pLoad, CGLElement* pAhead, i
             if (ChooseOutlet(p) == o)
                 return false; // loads for the same outlet keep their order
         }
+    }
     const float fHalfWidth = m_fWidth / 2.0f;
     auto room = [&](int x)
     {

@@ -303,6 +303,59 @@ TEST(CGLCrossConveyer, ATurningLoadRestsAtTheCentreUntilItsHeldTimeExceedsTheCyc
     EXPECT_FLOAT_EQ(pStraight->GetLocalX(), 0.0f);
 }
 
+// A turning load held at the centre keeps the square to itself: a load behind it on the same
+// inlet, bound for the other outlet, waits short of the square while the hold lasts, and goes in
+// only once the turned load has left the square, so that it never runs through it. Loads shorter
+// than the lane is wide, in both forms (the second form turns every load).
+TEST(CGLCrossConveyer, ALoadBehindATurningLoadHeldAtTheCentreWaitsOutsideTheSquare)
+{
+    struct Case
+    {
+        bool bSecondForm;
+        const char* pszFirstBarCode; // the held load's; the one behind it goes the other way
+        const char* pszSecondBarCode;
+    };
+    for (const Case& c : {Case{false, "BC_T", "BC_S"}, Case{true, "BC_S", "BC_T"}})
+    {
+        SCOPED_TRACE(c.bSecondForm);
+        auto run = [&](auto& model)
+        {
+            auto& x = *model.m_pCross;
+            x.m_bTurnHold = 1;
+            model.BranchBarCode("BC_T");
+            CTestLoad* pFirst = model.Place(0, "FIRST", 0.5f, 0.3f);
+            pFirst->SetBarCode(c.pszFirstBarCode);
+            CTestLoad* pSecond = model.Place(0, "SECOND", 0.1f, 0.3f);
+            pSecond->SetBarCode(c.pszSecondBarCode);
+            int nHeld = 0;
+            for (int i = 0; i < 200; ++i)
+            {
+                model.Step();
+                ASSERT_LE(model.LoadsInSquare(), 1) << "step " << i;
+                if (pFirst->GetParentDevice() == &x && x.Lane(0).front() == pFirst &&
+                    pFirst->GetLocalX() == x.LaneLength(0))
+                {
+                    ++nHeld;
+                    EXPECT_LT(pSecond->GetLocalX() + 0.15f, x.CrossingStart(0)) << "step " << i;
+                }
+            }
+            EXPECT_GE(nHeld, 20); // held for the cycle time, 1.0 s in steps of 0.05 s
+            EXPECT_EQ(x.GetWorkCount(), 0);
+            EXPECT_EQ(model.m_pMain->m_Arrived.size() + model.m_pBranch->m_Arrived.size(), 2u);
+        };
+        if (c.bSecondForm)
+        {
+            CCrossModelOf<CGLCrossConveyer2> model;
+            run(model);
+        }
+        else
+        {
+            CCrossModel model;
+            run(model);
+        }
+    }
+}
+
 // An outlet load runs up to the next element's room beyond the outlet end, less the gap, and is
 // handed over once it would pass the end; a next element that refuses it leaves it where it is,
 // and it is offered again in the next step.
