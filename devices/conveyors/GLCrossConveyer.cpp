@@ -16,6 +16,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Constants.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -653,9 +654,7 @@ int CGLCrossConveyer::AddBox(CGLElement* pLoad)
             return 0;
     }
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
@@ -804,6 +803,11 @@ bool CGLCrossConveyer::IsCrossingTakenByOtherInlet(int i, float& fDistance)
 bool CGLCrossConveyer::CanEnterCrossing(CGLElement* pLoad, CGLElement* pAhead, int i, int o)
 {
     if (pAhead)
+    {
+        // A load ahead already in the square (a turning load held at the centre) keeps it to
+        // itself: one let in behind it would run through it as it leaves sideways.
+        if (Front(Lane(i).front()) > m_fCrossingStart[i])
+            return false;
         for (CGLElement* p : Lane(i))
         {
             if (p == pLoad)
@@ -811,6 +815,7 @@ bool CGLCrossConveyer::CanEnterCrossing(CGLElement* pLoad, CGLElement* pAhead, i
             if (ChooseOutlet(p) == o)
                 return false; // loads for the same outlet keep their order
         }
+    }
     const float fHalfWidth = m_fWidth / 2.0f;
     auto room = [&](int x)
     {

@@ -1,5 +1,6 @@
 #include "../../support/TestElements.h"
 #include "ConveyerTestKit.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -218,6 +219,39 @@ TEST(CGLConveyerCommands, TMCallSendsAJobRequestForEveryCountthLoad)
         for (std::size_t i = 0; i < c.aHits.size(); ++i)
             EXPECT_EQ(pManager->m_Loads[i], "L" + std::to_string(c.aHits[i]));
     }
+}
+
+// A chute conveyor counted full at two loads tells the sorter controller holding it that its
+// chute is full when the second load arrives while the next element has no room, and free once
+// a load has gone on and one fewer is left; the controller switches its feeders off and on.
+TEST(CGLConveyerCommands, AChuteLineIsReportedFullOnArrivalAndFreeAfterAHandOver)
+{
+    CCommandModel model;
+    CGLConveyer* pConv = model.m_pConv;
+    pConv->SetChuteNo("06");
+    pConv->SetConveyerBoxCount(2);
+    auto* pNext = model.Add(new CTestSink("NEXT", 0.0f));
+    CConveyerModel::Link(pConv, pNext);
+    auto* pController = model.Add(new CGLQUVSorterController);
+    pController->m_strName = "SORTER";
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    AddNamedConnectionPair("ControlConnect1", pController, pConv);
+    AddNamedConnectionPair("ControlConnect3", pController, pFeeder);
+    model.Arrive("L1");
+    EXPECT_TRUE(pController->m_ConveyorFull.IsEmpty()); // one load: not yet full
+    EXPECT_EQ(pFeeder->m_bPower, 1);
+    model.Arrive("L2");
+    EXPECT_NE(pController->m_ConveyorFull.Find("06"), nullptr);
+    EXPECT_EQ(pFeeder->m_bPower, 0);
+    model.Step(40); // the next element still has no room: nothing leaves, nothing changes
+    EXPECT_EQ(pConv->m_WorkList.size(), 2u);
+    EXPECT_NE(pController->m_ConveyorFull.Find("06"), nullptr);
+    pNext->m_fRoom = 100.0f;
+    for (int i = 0; i < 40 && pNext->m_Arrived.empty(); ++i)
+        model.Step();
+    ASSERT_EQ(pNext->m_Arrived.size(), 1u);
+    EXPECT_TRUE(pController->m_ConveyorFull.IsEmpty());
+    EXPECT_EQ(pFeeder->m_bPower, 1);
 }
 
 TEST(CGLConveyerCommands, ReverseSwitchMirrorsTheLoadsAndSwapsHeadAndTail)

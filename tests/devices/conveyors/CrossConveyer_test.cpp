@@ -30,7 +30,7 @@ namespace
 // long, the square from 0.8 on) whose outlets run to two sinks; a main and a branch-side feeder.
 template <class T> struct CCrossModelOf : CConveyerModel
 {
-    CCrossModelOf()
+    explicit CCrossModelOf(double dt = 0.05) : CConveyerModel(dt)
     {
         m_pCross = Add(new T);
         m_pCross->m_strName = "X";
@@ -272,6 +272,134 @@ TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
             EXPECT_NEAR(pM->GetLocalX() + 0.2f, 0.8f, 1e-5f);
         }
     }
+}
+
+// With the turn hold and the cycle time of 1.0 s, in sub-steps of 0.25 s, a turning load rests
+// at the centre for five sub-steps (held 0, 0.25, 0.5, 0.75 and 1.0 s: not yet more than the cycle
+// time) and leaves in the sixth; a straight load passes the centre at once.
+TEST(CGLCrossConveyer, ATurningLoadRestsAtTheCentreUntilItsHeldTimeExceedsTheCycleTime)
+{
+    CCrossModel model(0.25);
+    CGLCrossConveyer& x = *model.m_pCross;
+    x.m_bTurnHold = 1;
+    x.m_pNextDevice = nullptr;
+    x.m_pBranchNextDevice = nullptr; // both loads stay on their outlets to be looked at
+    model.BranchBarCode("BC_T");
+    CTestLoad* pTurn = model.Place(0, "T", 0.9f); // its front already in the square
+    for (int n = 1; n <= 5; ++n)
+    {
+        model.Step();
+        ASSERT_EQ(Names(x.Lane(0)), "T") << "sub-step " << n;
+        EXPECT_FLOAT_EQ(pTurn->GetLocalX(), 1.0f);
+    }
+    model.Step();
+    EXPECT_EQ(Names(x.Lane(3)), "T");
+    EXPECT_FLOAT_EQ(pTurn->GetLocalX(), 0.0f);
+    EXPECT_FLOAT_EQ(x.m_fTurnHoldElapsed, 0.0f);
+
+    CTestLoad* pStraight = model.Place(0, "S", 0.9f);
+    model.Step();
+    EXPECT_EQ(Names(x.Lane(1)), "S");
+    EXPECT_FLOAT_EQ(pStraight->GetLocalX(), 0.0f);
+}
+
+// A turning load held at the centre keeps the square to itself: a load behind it on the same
+// inlet, bound for the other outlet, waits short of the square while the hold lasts, and goes in
+// only once the turned load has left the square, so that it never runs through it. Loads shorter
+// than the lane is wide, in both forms (the second form turns every load).
+TEST(CGLCrossConveyer, ALoadBehindATurningLoadHeldAtTheCentreWaitsOutsideTheSquare)
+{
+    struct Case
+    {
+        bool bSecondForm;
+        const char* pszFirstBarCode; // the held load's; the one behind it goes the other way
+        const char* pszSecondBarCode;
+    };
+    for (const Case& c : {Case{false, "BC_T", "BC_S"}, Case{true, "BC_S", "BC_T"}})
+    {
+        SCOPED_TRACE(c.bSecondForm);
+        auto run = [&](auto& model)
+        {
+            auto& x = *model.m_pCross;
+            x.m_bTurnHold = 1;
+            model.BranchBarCode("BC_T");
+            CTestLoad* pFirst = model.Place(0, "FIRST", 0.5f, 0.3f);
+            pFirst->SetBarCode(c.pszFirstBarCode);
+            CTestLoad* pSecond = model.Place(0, "SECOND", 0.1f, 0.3f);
+            pSecond->SetBarCode(c.pszSecondBarCode);
+            int nHeld = 0;
+            for (int i = 0; i < 200; ++i)
+            {
+                model.Step();
+                ASSERT_LE(model.LoadsInSquare(), 1) << "step " << i;
+                if (pFirst->GetParentDevice() == &x && x.Lane(0).front() == pFirst &&
+                    pFirst->GetLocalX() == x.LaneLength(0))
+                {
+                    ++nHeld;
+                    EXPECT_LT(pSecond->GetLocalX() + 0.15f, x.CrossingStart(0)) << "step " << i;
+                }
+            }
+            EXPECT_GE(nHeld, 20); // held for the cycle time, 1.0 s in steps of 0.05 s
+            EXPECT_EQ(x.GetWorkCount(), 0);
+            EXPECT_EQ(model.m_pMain->m_Arrived.size() + model.m_pBranch->m_Arrived.size(), 2u);
+        };
+        if (c.bSecondForm)
+        {
+            CCrossModelOf<CGLCrossConveyer2> model;
+            run(model);
+        }
+        else
+        {
+            CCrossModel model;
+            run(model);
+        }
+    }
+}
+
+// An outlet load runs up to the next element's room beyond the outlet end, less the gap, and is
+// handed over once it would pass the end; a next element that refuses it leaves it where it is,
+// and it is offered again in the next step.
+TEST(CGLCrossConveyer, AnOutletLoadWaitsForTheNextElementsRoomAndAcceptance)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    model.m_pMain->m_fRoom = 0.1f;
+    CTestLoad* pLoad = model.Place(1, "L", 0.6f); // front 0.8
+    model.Step(10);
+    // Its front plus the gap stops at the outlet end plus the room: 1.0 + 0.1.
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f + 0.03f, 1.1f, 1e-5f);
+    EXPECT_TRUE(model.m_pMain->m_Arrived.empty());
+    model.m_pMain->m_fRoom = 100.0f;
+    model.m_pMain->m_bAccept = false;
+    model.Step(10);
+    const float fWaiting = pLoad->GetLocalX(); // the last step before the end: 0.99
+    EXPECT_NEAR(fWaiting, 0.99f, 1e-5f);
+    model.Step(3);
+    EXPECT_EQ(Names(x.Lane(1)), "L");
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), fWaiting);
+    model.m_pMain->m_bAccept = true;
+    model.Step();
+    EXPECT_TRUE(x.Lane(1).empty());
+    EXPECT_EQ(Names(model.m_pMain->m_Arrived), "L");
+}
+
+// With trace texts on, each load taken onto an inlet is traced by its name and barcode.
+TEST(CGLCrossConveyer, ALoadTakenOnIsTracedWithItsBarcode)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    {
+        CConveyerModelOf<CTraceKeepingDoc> model;
+        auto* pCross = model.Add(new CGLCrossConveyer);
+        pCross->SetDocument(&model.m_doc);
+        CTestLoad* pLoad = model.AddLoad("BOX_7");
+        pLoad->SetBarCode("4901234");
+        ASSERT_EQ(pCross->AddBox(pLoad), 1);
+        ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+        EXPECT_EQ(model.m_doc.m_Lines[0].strText, "BOX_7 arrived at here. Barcode is 4901234.");
+        EXPECT_EQ(model.m_doc.m_Lines[0].nKind, 1);
+    }
+    CGLConveyer::s_bTraceTexts = bWas;
 }
 
 TEST(CGLCrossConveyer2, EveryLoadTurnsToTheNextSideUnlessTheRulesHold)

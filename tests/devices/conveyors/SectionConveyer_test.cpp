@@ -749,6 +749,44 @@ TEST(CGLSectionConveyer, RequestersAreServedInTurn)
     }
 }
 
+// The model's run reset forgets who asked the section for room and the load whose turn it was,
+// and in priority mode 1 starts the priority timer afresh from 0.
+TEST(CGLSectionConveyer, TheRunResetForgetsTheRequestersAndRestartsThePriorityTimer)
+{
+    CConveyerModel model(0.1);
+    CGLSectionConveyer* p = AddSection(model, 2);
+    p->m_nPriorityMode = 1;
+    auto* pA = model.Add(new CTestSink("A"));
+    auto* pB = model.Add(new CTestSink("B"));
+    CTestLoad* pLa = LoadOn(model, pA, "LA");
+    CTestLoad* pLb = LoadOn(model, pB, "LB");
+    model.m_doc.OnSimulationReset();
+    model.Start();
+    CTestLoad* pBusy = model.AddLoad("BUSY");
+    p->m_WorkList.push_back(pBusy); // occupied while both ask
+    p->GetFreeRoom(pA, pLa);
+    p->GetFreeRoom(pB, pLb);
+    p->m_WorkList.clear();
+    ASSERT_GT(p->GetFreeRoom(pA, pLa), 0.0f);
+    ASSERT_EQ(p->GetPriorityLoad(), pLa);
+    ASSERT_EQ(p->GetRequesters().size(), 2u);
+    model.Step(5);
+    CObList* pTimers = model.m_doc.GetTimerManager()->FindTimerList(p, 0);
+    ASSERT_NE(pTimers, nullptr);
+    ASSERT_EQ(pTimers->m_aObjects.size(), 1u);
+    const auto* pTimer = static_cast<const CTimer*>(pTimers->m_aObjects[0]);
+    ASSERT_GT(pTimer->GetElapsed(), 0.0);
+
+    model.m_doc.OnSimulationReset();
+    EXPECT_TRUE(p->GetRequesters().empty());
+    EXPECT_EQ(p->GetPriorityLoad(), nullptr);
+    EXPECT_TRUE(pTimer->IsRunning());
+    EXPECT_DOUBLE_EQ(pTimer->GetElapsed(), 0.0);
+    // The first to ask after the reset has the turn, whoever had it before.
+    EXPECT_GT(p->GetFreeRoom(pB, pLb), 0.0f);
+    EXPECT_EQ(p->GetPriorityLoad(), pLb);
+}
+
 // Two feeding conveyors that keep loads coming: the first to ask is served until its load has
 // arrived, then the other, in either priority mode. A load takes longer than the 1 s timeout to
 // pass the section; in mode 1 that time does not count against the feeder that waits at the head
