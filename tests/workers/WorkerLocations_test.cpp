@@ -19,6 +19,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -778,6 +779,54 @@ TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
     EXPECT_TRUE(e.AtCell()) << "an empty cell gives nothing";
     e.Stored("NEW", 1, 2);
     EXPECT_TRUE(e.RunToIdle());
+}
+
+// The worker sent to a stock cell names it by the cell, its rack, the name the rack is known by
+// (its own name when it has no other) and, at a flow rack, how the lane is worked: "F" from the
+// front (picking, or a rack that works both ends at its back), "B" from the back. Under that name
+// it asks the stock for access at the cell.
+TEST(WorkerLocations, ACellWalkNamesTheCellItsRackAndTheSideOfAFlowLane)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nFlowMode; // -1: a plain rack
+        const char* pszAlias;
+        const char* pszInOut;
+        const char* pszFlow;
+    };
+    for (const SCase& c : {
+             SCase{"plain rack", -1, "", "Input", ""},
+             SCase{"plain rack known by another name", -1, "AISLE_A", "Output", ""},
+             SCase{"flow lane filled", 1, "", "Input", "B"},
+             SCase{"flow lane picked", 1, "", "Output", "F"},
+             SCase{"flow lane worked at its back", 2, "", "Input", "F"},
+         })
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        CGLStock* pStock = e.pStock;
+        CGLRack* pRack = e.pRack;
+        if (c.nFlowMode >= 0)
+        {
+            auto* pFlow = new CGLStockOfFlowRack(0.0f, 0.0f, 0.0f, "FLOW", ++e.nNumber, &e.doc);
+            e.doc.AddElement(pFlow, true);
+            pFlow->SetFlowRackMode(c.nFlowMode);
+            pFlow->SetRackBayCount(4);
+            pFlow->SetRackLevelCount(3);
+            pFlow->ValidateParameters();
+            pRack = AddFlowRackToStock(pFlow);
+            ASSERT_NE(pRack, nullptr);
+            pStock = pFlow;
+        }
+        pRack->SetGroupName(c.pszAlias);
+        e.Queue({"GOTO_LOCATION, " + pStock->GetName() + ", 01-02-01, " + c.pszInOut});
+        e.Step();
+        ASSERT_FALSE(e.Idle()) << "on its way to the cell";
+        const std::string strKnownBy = *c.pszAlias != '\0' ? c.pszAlias : pRack->GetName();
+        EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_ACCESS_NAME),
+                  "1-2-1|" + pRack->GetName() + "|" + strKnownBy + "|" + c.pszFlow);
+    }
 }
 
 // A walk to the cell 00-00-00 of a stock goes to the cell the stock chooses; a walk stores
