@@ -258,7 +258,7 @@ TEST_F(ElementDrawFrame, ShowingHiddenDevicesDrawsTranslucentElementsOpaqueAndOn
     parent.Draw(m_view.AsView());
     EXPECT_EQ(PixelAtX(-1.0), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(PixelAtX(1.0), (std::array<int, 3>{0, 255, 0}));
-    EXPECT_EQ(parent.GetFlagWord(0) & ELEMENT_FLAG_SAVED_MATRIX, 0u);
+    EXPECT_EQ(parent.m_pDrawnMatrix, nullptr); // no matrix kept for a translucent pass
 
     m_view.m_bShowHidden = false;
     m_view.m_bTranslucent = true;

@@ -288,6 +288,71 @@ TEST_F(DrawingModels, CurveLegsFollowTheForm)
     EXPECT_EQ(SolidLegs(1), 4);
 }
 
+// Outlined, every form stands on the two end pairs alone. Seen from the side (along -z) half way
+// up its legs, the quarter turn of outer radius 1 and width 0.5 shows legs at the inlet under
+// both edges (x = -1 and x = -0.5) and the outlet pair at x = 0, nothing in between.
+TEST_F(DrawingModels, OutlinedCurveStandsOnItsEndLegPairsWhateverTheForm)
+{
+    constexpr int kWide = 280; // x from -1.2 to 0.2, 200 pixels a unit
+    const double H = 0.7;
+    for (const int nForm : {0, 1, 3})
+    {
+        SCOPED_TRACE(nForm);
+        CurveConveyorDrawParams p;
+        p.length = static_cast<float>(M_PI / 2.0);
+        p.height = static_cast<float>(H);
+        p.width = 0.5f;
+        p.angle = 90.0f;
+        p.form = nForm;
+        p.legs = 1;
+        const GLuint nBase = glGenLists(3);
+        BuildCurveConveyorLists(nBase, p, 2, 0, 0);
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kWide, 64));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.2, 0.2, 0.0, 3.2, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glCallList(nBase + 2);
+        glFinish();
+        glDeleteLists(nBase, 3);
+        // half way up the legs: Form 3 raises them by one belt height
+        const double y = (nForm == 3 ? 1.5 : 0.5) * H;
+        std::vector<unsigned char> aRow(3 * kWide);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, static_cast<int>(y / 3.2 * 64.0), kWide, 1, GL_RGB, GL_UNSIGNED_BYTE,
+                     aRow.data());
+        ASSERT_TRUE(CTestGlContext::MakeCurrent());
+        // the middles of the lit runs of the row, joined across gaps of less than 0.05
+        std::vector<double> aLegs;
+        double dFirst = 0.0, dLast = -1e9;
+        for (int i = 0; i < kWide; ++i)
+        {
+            if (aRow[3 * static_cast<std::size_t>(i)] == 0)
+                continue;
+            const double x = -1.2 + (i + 0.5) / 200.0;
+            if (x - dLast > 0.05)
+            {
+                if (dLast > -1e9)
+                    aLegs.push_back((dFirst + dLast) / 2.0);
+                dFirst = x;
+            }
+            dLast = x;
+        }
+        if (dLast > -1e9)
+            aLegs.push_back((dFirst + dLast) / 2.0);
+        ASSERT_EQ(aLegs.size(), 3u);
+        EXPECT_NEAR(aLegs[0], -1.0, 0.02);
+        EXPECT_NEAR(aLegs[1], -0.5, 0.02);
+        EXPECT_NEAR(aLegs[2], 0.0, 0.02);
+    }
+}
+
 // With branches to both sides the full side frames go; the pieces beside the branches stay.
 TEST_F(DrawingModels, DecisionPointWithBothBranchesLeavesOutTheFullSideFrames)
 {
