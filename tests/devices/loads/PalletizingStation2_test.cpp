@@ -571,3 +571,43 @@ TEST(CGLPalletizingStation2, EachPalletSettlesTwoSecondsOfItsOwnAtTheMiddle)
         EXPECT_EQ(pLoad->GetParentDevice(), pNext);
     }
 }
+
+// A model saved while a pallet stands ready at the middle opens with it still ready: the next load
+// delivered to the arrow goes onto that pallet at once, before any step, and counts as its first.
+TEST(CGLPalletizingStation2, APalletSavedReadyTakesTheNextLoadAtOnceWhenOpened)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CStationModel model;
+        CQoremuDoc& doc = model.m_doc;
+        auto* pStation = AddTo<CPalletizer2>(doc, "PALLETIZING_STATION_");
+        std::vector<std::string> names;
+        pStation->GetCreatedNames(names);
+        pStation->SetPalletizeCount(2);
+        auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        for (int i = 0; i < 31; ++i) // 1 s to the middle, 2 s standing there
+            doc.SimulationStep();
+        ASSERT_EQ(pStation->IsPalletReady(), 1);
+        const std::string strLoad = model.Box()->GetName();
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pOn = dynamic_cast<CPalletizer2*>(pRun->FindElement(pStation->GetName()));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pOn->GetArrowElement(), nullptr);
+        CGLElement* pPalletOn = pRun->FindElement(pPallet->GetName());
+        CGLElement* pLoad = pRun->FindElement(strLoad);
+        ASSERT_NE(pLoad, nullptr);
+        EXPECT_EQ(pOn->IsPalletReady(), 1);
+        EXPECT_EQ(pOn->GetWaitingPallet(), pPalletOn);
+        EXPECT_EQ(pOn->GetArrowElement()->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetParentDevice(), pPalletOn);
+        EXPECT_EQ(pOn->GetPalletizedCount(), 1);
+        EXPECT_EQ(pOn->IsPalletReady(), 0); // it settles again
+        if (bReopen)
+            opened.CloseDocument();
+    }
+}
