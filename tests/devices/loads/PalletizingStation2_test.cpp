@@ -520,3 +520,94 @@ TEST(CGLPalletizingStation2, AReleasedPalletIsTracedArrivingAndDeliveredAndWaits
     ASSERT_EQ(doc.m_Lines.size(), 2u);
     EXPECT_EQ(doc.m_Lines.back(), "0 28 " + strName + " is delivered. Barcode is BC1." + strAt);
 }
+
+// Each pallet stands a full settle period of its own at the middle before it takes a load: one
+// queued behind a pallet being filled, once that one has run on, and one arriving after a run
+// reset that came while a pallet stood ready.
+TEST(CGLPalletizingStation2, EachPalletSettlesTwoSecondsOfItsOwnAtTheMiddle)
+{
+    for (const bool bReset : {false, true})
+    {
+        SCOPED_TRACE(bReset ? "after a run reset" : "queued behind a filled pallet");
+        CStation2Line line;
+        line.pStation->SetPalletizeCount(1);
+        line.pPallet->SetSize(0.8f, 0.8f, 0.15f);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(1.0); // at the middle
+        CGLPallet* pNext = line.Pallet();
+        pNext->SetSize(0.8f, 0.8f, 0.15f);
+        if (!bReset)
+        {
+            ASSERT_EQ(line.pStation->AddBox(pNext), 1); // queues behind it
+        }
+        line.Run(2.2);
+        ASSERT_EQ(line.pStation->IsPalletReady(), 1);
+        if (bReset)
+        {
+            line.m_doc.OnSimulationReset();
+            EXPECT_EQ(line.pStation->IsPalletReady(), 0);
+            EXPECT_EQ(line.pStation->GetWaitingPallet(), nullptr);
+            ASSERT_EQ(line.pStation->AddBox(pNext), 1);
+        }
+        else
+        {
+            ASSERT_EQ(line.pStation->GetArrowElement()->AddBox(line.Box()), 1);
+            ASSERT_EQ(line.pPallet->GetReleaseMark(), 1); // it runs on
+        }
+        int nSteps = 0;
+        while (pNext->GetLocalX() < 1.0f && nSteps++ < 30)
+            line.Run(0.1);
+        ASSERT_FLOAT_EQ(pNext->GetLocalX(), 1.0f);
+        // The step that brought it to the middle counts: 19 more make 2 s.
+        CGLBox* pLoad = line.Box();
+        for (int i = 0; i < 18; ++i)
+        {
+            line.Run(0.1);
+            ASSERT_EQ(line.pStation->GetArrowElement()->AddBox(pLoad), 0) << i;
+        }
+        line.Run(0.1);
+        EXPECT_EQ(line.pStation->GetWaitingPallet(), pNext);
+        EXPECT_EQ(line.pStation->GetArrowElement()->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetParentDevice(), pNext);
+    }
+}
+
+// A model saved while a pallet stands ready at the middle opens with it still ready: the next load
+// delivered to the arrow goes onto that pallet at once, before any step, and counts as its first.
+TEST(CGLPalletizingStation2, APalletSavedReadyTakesTheNextLoadAtOnceWhenOpened)
+{
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "saved and opened again" : "unsaved");
+        CStationModel model;
+        CQoremuDoc& doc = model.m_doc;
+        auto* pStation = AddTo<CPalletizer2>(doc, "PALLETIZING_STATION_");
+        std::vector<std::string> names;
+        pStation->GetCreatedNames(names);
+        pStation->SetPalletizeCount(2);
+        auto* pPallet = AddTo<CGLPallet>(doc, "PALLET_");
+        ASSERT_EQ(pStation->AddBox(pPallet), 1);
+        for (int i = 0; i < 31; ++i) // 1 s to the middle, 2 s standing there
+            doc.SimulationStep();
+        ASSERT_EQ(pStation->IsPalletReady(), 1);
+        const std::string strLoad = model.Box()->GetName();
+        CQoremuDoc opened;
+        std::string strError;
+        CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+        ASSERT_NE(pRun, nullptr) << strError;
+        auto* pOn = dynamic_cast<CPalletizer2*>(pRun->FindElement(pStation->GetName()));
+        ASSERT_NE(pOn, nullptr);
+        ASSERT_NE(pOn->GetArrowElement(), nullptr);
+        CGLElement* pPalletOn = pRun->FindElement(pPallet->GetName());
+        CGLElement* pLoad = pRun->FindElement(strLoad);
+        ASSERT_NE(pLoad, nullptr);
+        EXPECT_EQ(pOn->IsPalletReady(), 1);
+        EXPECT_EQ(pOn->GetWaitingPallet(), pPalletOn);
+        EXPECT_EQ(pOn->GetArrowElement()->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetParentDevice(), pPalletOn);
+        EXPECT_EQ(pOn->GetPalletizedCount(), 1);
+        EXPECT_EQ(pOn->IsPalletReady(), 0); // it settles again
+        if (bReopen)
+            opened.CloseDocument();
+    }
+}

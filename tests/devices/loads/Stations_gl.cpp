@@ -15,8 +15,13 @@
 #include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -166,6 +171,70 @@ TEST_F(StationDrawing, PartStoreDrawsPlateCageAndItsPile)
     glFinish();
     EXPECT_GT(CountOf(0), 0); // the box on the plate
     store.m_WorkList.clear();
+    box.SetParentLink(nullptr);
+}
+
+// A store 1 x 1 x 1.7: its plate from the corner, a fortieth of its height thick, in Color1; in
+// Color2 eight rails a fiftieth of its height thick, one every seventh of its height from the
+// floor, along the side Y = 0 and across both ends, the side Y = Width left open; its pile raised
+// by a twentieth of its height, the first box where the pile starts.
+TEST_F(StationDrawing, PartStoreCageClosesThreeSidesAndItsPileStandsAbovePlate)
+{
+    CGLPartStore store;
+    store.SetColor1(1.0f, 0.0f, 0.0f);
+    store.SetColor2(0.0f, 1.0f, 0.0f);
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.2f, 0.3f, 0.0f, 0.0f, 1.0f, nullptr);
+    ASSERT_EQ(store.AddBox(&box), 1);
+    using V3 = std::array<double, 3>;
+    std::vector<std::pair<V3, V3>> aPoints; // colour, place
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { store.Draw(nullptr); }, true))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            aPoints.push_back({v.c, v.p});
+    const V3 green{0, 1, 0}, red{1, 0, 0}, blue{0, 0, 1};
+    const auto Near = [](const V3& a, const V3& b)
+    {
+        return std::fabs(a[0] - b[0]) < 1e-4 && std::fabs(a[1] - b[1]) < 1e-4 &&
+               std::fabs(a[2] - b[2]) < 1e-4;
+    };
+    struct SPart
+    {
+        std::string strPart;
+        V3 colour, lo, hi; // along the length, height, across
+    };
+    std::vector<SPart> aParts = {
+        {"plate", red, {0, 0, 0}, {1, 0.0425, 1}},
+        {"box", blue, {1 / 30.0, 0.085, 1 / 30.0}, {1 / 30.0 + 0.3, 0.285, 1 / 30.0 + 0.3}},
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        const double y = 1.7 / 7.0 * i;
+        const std::string strAt = " rail " + std::to_string(i);
+        aParts.push_back({"side" + strAt, green, {0, y, 0}, {1, y + 0.034, 0.02}});
+        aParts.push_back({"near end" + strAt, green, {0, y, 0}, {0.02, y + 0.034, 1}});
+        aParts.push_back({"far end" + strAt, green, {0.98, y, 0}, {1, y + 0.034, 1}});
+    }
+    for (const SPart& part : aParts)
+        for (int nCorner = 0; nCorner < 8; ++nCorner)
+        {
+            const V3 corner{(nCorner & 1) ? part.hi[0] : part.lo[0],
+                            (nCorner & 2) ? part.hi[1] : part.lo[1],
+                            (nCorner & 4) ? part.hi[2] : part.lo[2]};
+            EXPECT_TRUE(std::any_of(aPoints.begin(), aPoints.end(),
+                                    [&](const auto& point) {
+                                        return Near(point.first, part.colour) &&
+                                               Near(point.second, corner);
+                                    }))
+                << part.strPart << " corner " << corner[0] << ", " << corner[1] << ", "
+                << corner[2];
+        }
+    // Nothing of the cage stands along the open side.
+    for (const auto& [colour, p] : aPoints)
+        if (Near(colour, green))
+        {
+            EXPECT_TRUE(p[2] < 0.02 + 1e-4 || p[0] < 0.02 + 1e-4 || p[0] > 0.98 - 1e-4)
+                << p[0] << ", " << p[1] << ", " << p[2];
+        }
+    store.m_WorkList.clear(); // the box is the test's own
     box.SetParentLink(nullptr);
 }
 
