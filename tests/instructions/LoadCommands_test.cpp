@@ -677,9 +677,51 @@ TEST(PalletCaseCommands, ProductsAPalletOfLooseGoodsCanGive)
     EXPECT_EQ(job.Var("@n"), "5");
 
     job.Hold(nullptr);
-    ASSERT_TRUE(job.RunAll({"CHECK_HAVE_EMPTY_PALLET, st2"}));
-    EXPECT_EQ(job.Var("st2"), "FALSE");
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, st2, TRUE", "CHECK_HAVE_EMPTY_PALLET, st2"}));
+    EXPECT_EQ(job.Var("st2"), "FALSE") << "no current work is no empty pallet";
     EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_PALLET, st"}));
+}
+
+// A pallet of loose goods stands for the first carton of its second list, not for what lies on
+// its deck; its location is the first location text of that list, and a plain pallet whose first
+// load is no carton has none.
+TEST(PalletCaseCommands, BoxAndLocationOfAPalletOfLooseGoods)
+{
+    SLoadJob job;
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    CGLBoxOfCarton* pOnDeck = job.Carton("DECK", "D0", 1);
+    pOnDeck->SetBarCode("BC-DECK");
+    pOnDeck->SetLocationCode("Z9-9-9-9");
+    SLoadJob::Put(*pBara, pOnDeck);
+    SLoadJob::Put(*pBara, job.Add<CDummyBox>("DUMMY"), 2);
+    CGLBoxOfCarton* pStored = job.Carton("STORED", "P5", 6);
+    pStored->SetBarCode("BC-STORE");
+    pStored->SetDestination("D5");
+    pStored->SetLocationCode("B2030405");
+    SLoadJob::Put(*pBara, pStored, 2);
+    job.Hold(pBara);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_FROM_BOX_ON_PALLET, @d, @b, @s, @p",
+                            "GET_INFO_FROM_LAST_BOX_ON_PALLET, barcode, @last",
+                            "GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}));
+    EXPECT_EQ(job.Var("@d") + " " + job.Var("@b") + " " + job.Var("@p") + " " + job.Var("@last"),
+              "D5 BC-STORE P5 BC-STORE");
+    EXPECT_EQ(job.Var("@dev") + " " + job.Var("@loc") + " " + job.Var("@area"),
+              "STOCKB2 03-04-05 B2-03-04-05");
+    pBara->GetWorkList2().clear();
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}))
+        << "no location text";
+
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    SLoadJob::Put(*pPallet, job.Add<CGLBox>("BX"));
+    SLoadJob::Put(*pPallet, pStored);
+    job.Hold(pPallet);
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}))
+        << "the first load is no carton";
+    pPallet->GetWorkList().erase(pPallet->GetWorkList().begin());
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}));
+    EXPECT_EQ(job.Var("@area"), "B2-03-04-05");
+    pBara->GetWorkList().clear();
+    pPallet->GetWorkList().clear();
 }
 
 // Cancelling the assignment adds each carton of the store back once: one for a container on the
