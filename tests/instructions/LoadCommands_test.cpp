@@ -134,6 +134,89 @@ TEST(LoadQueryCommands, CurrentWorkQueriesFailWithoutOne)
     EXPECT_FALSE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
 }
 
+// The codes of the current work: the load in hand, else the head of the worker's work list, else
+// the head of its second list. A pallet's box count takes both its lists, placeholders skipped;
+// the inspection category is a pallet of loose goods' own and a carton's pack category.
+TEST(LoadQueryCommands, CodesAndCountsOfTheCurrentWork)
+{
+    SLoadJob job;
+    auto* pPallet = job.AddLoad<CGLPallet>("PL", "PL1");
+    pPallet->SetLoadText2("G1");
+    pPallet->SetDestination("D1");
+    pPallet->SetShiwakeCode("S1");
+    SLoadJob::Put(*pPallet, job.Carton("C1", "P", 1));
+    SLoadJob::Put(*pPallet, job.Add<CDummyBox>("DUMMY"));
+    SLoadJob::Put(*pPallet, job.Carton("C2", "P", 1), 2);
+    SLoadJob::Put(*pPallet, job.Carton("C3", "Q", 1), 2);
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    pBara->SetKenpinKubun("K1");
+    CGLBoxOfCarton* pCarton = job.Carton("CT", "P", 2);
+    pCarton->SetPackKubun("PK");
+    pCarton->SetBarCode("CT1");
+    auto* pBox = job.AddLoad<CGLBox>("BX", "BX1");
+    const Texts lines = {"GET_CHILD_NAME, @n",
+                         "GET_GROUP_ID, @g",
+                         "GET_BARCODE_FROM_CHILD, @b",
+                         "GET_DESTINATION_FROM_CHILD, @d",
+                         "GET_SHIWAKECODE_FROM_CHILD, @s",
+                         "GET_SHIWAKECODE_OF_CHILD, @s2",
+                         "GET_BOX_COUNT_IN_CHILD, @k"};
+    const auto codes = [&]
+    {
+        return job.Var("@n") + " " + job.Var("@g") + " " + job.Var("@b") + " " + job.Var("@d") +
+               " " + job.Var("@s") + " " + job.Var("@s2") + " " + job.Var("@k");
+    };
+
+    job.Hold(pPallet);
+    job.worker.GetWorkList().push_back(pCarton);
+    ASSERT_TRUE(job.RunAll(lines));
+    EXPECT_EQ(codes(), "PL G1 PL1 D1 S1 S1 3") << "the load in hand";
+    job.Hold(nullptr);
+    job.worker.GetWorkList2().push_back(pBox);
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_NAME, @n", "GET_BARCODE_FROM_CHILD, @b"}));
+    EXPECT_EQ(job.Var("@n") + " " + job.Var("@b"), "CT CT1") << "the head of the work list";
+    job.worker.GetWorkList().clear();
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_NAME, @n", "GET_BOX_COUNT_IN_CHILD, @k"}));
+    EXPECT_EQ(job.Var("@n") + " " + job.Var("@k"), "BX 0") << "the head of the second list";
+    job.worker.GetWorkList2().clear();
+
+    for (const auto& [pLoad, pszType] :
+         {std::pair<CGLElement*, const char*>{pBara, "K1"}, {pCarton, "PK"}, {pBox, nullptr}})
+    {
+        job.Hold(pLoad);
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @t, none"}));
+        EXPECT_EQ(job.RunAll({"GET_KENPIN_KUBUN_OF_CHILD, @t"}), pszType != nullptr)
+            << pLoad->m_strName;
+        EXPECT_EQ(job.Var("@t"), pszType ? pszType : "none") << pLoad->m_strName;
+    }
+}
+
+// A load of the named device's or the worker's own work list: an empty bar code takes the first.
+TEST(LoadQueryCommands, EmptyWorkByBarCodeOfTheWorkerOrADevice)
+{
+    SLoadJob job;
+    auto* pEmpty = job.AddLoad<CGLPallet>("EMPTY", "E1");
+    auto* pFull = job.AddLoad<CGLPallet>("FULL", "F1");
+    SLoadJob::Put(*pFull, job.Add<CGLBox>("BX"));
+    job.worker.GetWorkList() = {pEmpty, pFull};
+    struct
+    {
+        const char* pszLine;
+        const char* pszSet;
+    } const aCases[] = {{"CHECK_EMPTY_WORK_BY_BARCODE, @set, @none, F1", "FALSE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCORD, @set, @none, E1", "TRUE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCODE, @set, @none, @none", "TRUE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCODE, @set, FULL, @none", "TRUE"}};
+    for (const auto& c : aCases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @set, none", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@set"), c.pszSet) << c.pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @set, NOBODY, @none"}));
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @set, EMPTY, @none"}))
+        << "its work list holds nothing";
+}
+
 TEST(LoadQueryCommands, PieceCountInChildCountsBoxesAsOnePiece)
 {
     SLoadJob job;
