@@ -470,6 +470,30 @@ TEST(LoadChangeCommands, ChildCodesAreWrittenAndReadBack)
     EXPECT_FALSE(job.RunAll({"SET_BARCODE_TO_CHILD, X, 3"})) << "nothing at level 3";
 }
 
+// The codes of the load in hand are all written, an empty one too; a ChildLevel reaches the load
+// that many levels down from the worker, and only that one.
+TEST(LoadChangeCommands, CodesOfTheLoadInHandAndOfALoadSomeLevelsDown)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, S1, D1"})) << "no current work";
+    auto* pPallet = job.AddLoad<CGLPallet>("PL", "P0");
+    pPallet->SetShiwakeCode("OLD");
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B0");
+    SLoadJob::Put(*pPallet, pBox);
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, @none, D1"}));
+    EXPECT_EQ(pPallet->GetBarCode() + "/" + pPallet->GetShiwakeCode() + "/" +
+                  pPallet->GetDestination(),
+              "B1//D1");
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_TO_CHILD, D2, 2", "SET_BARCODE_TO_CHILD, B3, 1",
+                            "SET_SHIWAKECODE_TO_CHILD, S4, 2"}));
+    EXPECT_EQ(pPallet->GetBarCode() + "/" + pPallet->GetDestination(), "B3/D1");
+    EXPECT_EQ(pBox->GetBarCode() + "/" + pBox->GetDestination() + "/" + pBox->GetShiwakeCode(),
+              "B0/D2/S4");
+    EXPECT_FALSE(job.RunAll({"SET_DESTINATION_TO_CHILD, D5, 3"})) << "nothing three levels down";
+    pPallet->GetWorkList().clear();
+}
+
 TEST(LoadChangeCommands, DestinationsOfChildrenByTheirMissingMark)
 {
     SLoadJob job;
