@@ -17,6 +17,7 @@
 #include "devices/loads/StationDeck.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLStock.h"
 #include "elements/DummyBox.h"
 #include "platform/ObList.h"
@@ -981,6 +982,27 @@ TEST(PalletCaseCommands, CasesOnADevice)
                   pConveyor->GetWorkList().front()->GetDestination(),
               "X9 D4");
     pConveyor->GetWorkList().clear();
+}
+
+// A pack station whose place is reserved for a case still to come answers so, though no case
+// stands on it yet; once the reservation has no count left the place is free again.
+TEST(PalletCaseCommands, APackStationAnswersForItsReservedCasePlace)
+{
+    SLoadJob job;
+    auto* pStation = new CGLQUVPackStation(0.0f, 0.0f, 0.0f, "PACK", 900, &job.doc);
+    job.doc.AddElement(pStation, true);
+    ASSERT_TRUE(job.RunAll({"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved"}));
+    EXPECT_EQ(job.Var("reserved"), "FALSE");
+    ASSERT_EQ(pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    auto* pHolder = dynamic_cast<CDummyBox*>(pStation->GetWorkList().front());
+    ASSERT_NE(pHolder, nullptr);
+    pHolder->SetCount(1);
+    ASSERT_TRUE(job.RunAll(
+        {"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved", "CHECK_CASE_ON_DEVICE, PACK, here"}));
+    EXPECT_EQ(job.Var("reserved") + job.Var("here"), "TRUEFALSE");
+    pHolder->SetCount(0);
+    ASSERT_TRUE(job.RunAll({"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved"}));
+    EXPECT_EQ(job.Var("reserved"), "FALSE");
 }
 
 // The box a pallet stands for is its first counted load; a carton answers for itself. An input
