@@ -25,6 +25,7 @@
 #include "tests/support/OpenedModel.h"
 #include "workers/ParametersOfILM.h"
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -1049,6 +1050,12 @@ TEST(PalletCaseCommands, BoxOnThePalletAndFinishingThePalletOfAStation)
     EXPECT_EQ(pWaiting->GetBatchID(), "");
     job.Hold(nullptr);
     EXPECT_FALSE(job.RunAll({"FINISH_PALLETIZE, @none, G7"})) << "no device and no current work";
+    // Named itself, the station finishes the pallet at the head of its deck: it is let go.
+    pWaiting->SetLinkWord(1);
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, PS, G8"}));
+    EXPECT_EQ(pWaiting->GetLinkWord(), 0);
+    EXPECT_EQ(GetLoadHoldPosition(pWaiting), FLT_MAX);
+    EXPECT_EQ(pWaiting->GetLoadText2(), "") << "the group goes only through the input section";
     pStation->GetWorkList().clear();
     pStation->GetWorkList2().clear();
 }
