@@ -1212,6 +1212,35 @@ TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
     EXPECT_EQ(nReady, 0);
 }
 
+// The room a multi-place section offers: storing, the place behind its last load (its whole
+// length when empty) to anyone but its parent; retrieving, only its parent is offered the length
+// before its head load.
+TEST_F(IOSection2Test, MultiPlaceRoomOfEachDirection)
+{
+    CSink upstream;
+    auto* pIn = Section<CGLIOSection3>(0, 0, 3);
+    pIn->m_fLength = 3.0f;
+    EXPECT_FLOAT_EQ(pIn->GetFreeRoom(&upstream, nullptr), 3.0f) << "empty";
+    EXPECT_FLOAT_EQ(pIn->GetFreeRoom(&m_Crane, nullptr), 0.0f) << "the parent is offered none";
+    std::vector<float> rooms;
+    for (const char* psz : {"A", "B"})
+    {
+        ASSERT_EQ(pIn->AddBox(Box(psz)), 1);
+        rooms.push_back(pIn->GetFreeRoom(&upstream, nullptr));
+    }
+    EXPECT_EQ(rooms, (std::vector<float>{0.5f, 1.5f})) << "the tail load's place";
+    ASSERT_EQ(pIn->AddBox(Box("C")), 1);
+    EXPECT_FLOAT_EQ(pIn->GetFreeRoom(&upstream, nullptr), 0.0f) << "every place taken";
+
+    auto* pOut = Section<CGLIOSection3>(0, 1, 3);
+    pOut->m_fLength = 3.0f;
+    EXPECT_FLOAT_EQ(pOut->GetFreeRoom(&m_Crane, nullptr), 3.0f) << "empty";
+    EXPECT_FLOAT_EQ(pOut->GetFreeRoom(&upstream, nullptr), 0.0f) << "only the parent delivers";
+    ASSERT_EQ(pOut->AddBox(Box("R", 0.4f)), 1);
+    // The retrieved load stands on place 1 (X 0.5): 3 - 0.5 - 0.2 is left before it.
+    EXPECT_NEAR(pOut->GetFreeRoom(&m_Crane, nullptr), 2.3f, 1e-5f);
+}
+
 TEST_F(IOSection2Test, BothSectionsAnswerThatTheirSettingsWereApplied)
 {
     for (CGLElement* p : {static_cast<CGLElement*>(Section<CGLIOSection2>(0, 0, 1)),

@@ -267,6 +267,40 @@ TEST(InfoRecordCommands, RemovePickingInfoConvertsTheLocation)
         << "an empty list";
 }
 
+// Only an eight-character code converts, and not the three codes that stand for no cell.
+TEST(InfoRecordCommands, PickingLocationsThatNameNoStockCellFail)
+{
+    const struct
+    {
+        const char* pszCode;
+        const char* pszDeviceAndLocation; // null: the line fails
+    } cases[] = {{"A1B2C3D4", "STOCKA1 B2-C3-D4"},
+                 {"10000000", nullptr},
+                 {"01000000", nullptr},
+                 {"0102030", nullptr},
+                 {"010203040", nullptr},
+                 {"", nullptr}};
+    for (const auto& c : cases)
+    {
+        SRecordJob job;
+        auto* pInfo = new CPickingInfo;
+        pInfo->m_strLocation = c.pszCode;
+        job.NewList("@L").AddTail(pInfo);
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @d, none", "SET_VALUE, @l, none"}));
+        EXPECT_EQ(
+            job.RunAll({"REMOVE_ONE_PICKING_INFO_FROM_PICKING_INFO_LIST, @L, @n, @d, @l, @p"}),
+            c.pszDeviceAndLocation != nullptr)
+            << c.pszCode;
+        EXPECT_EQ(job.Var("@n"), c.pszCode);
+        EXPECT_EQ(job.Var("@d") + " " + job.Var("@l"),
+                  c.pszDeviceAndLocation ? c.pszDeviceAndLocation : "none none")
+            << c.pszCode;
+        EXPECT_EQ(job.Held<CPickingInfo>("@p") != nullptr, c.pszDeviceAndLocation != nullptr)
+            << c.pszCode;
+        EXPECT_TRUE(job.Held<CObList>("@L")->IsEmpty()) << c.pszCode;
+    }
+}
+
 TEST(InfoRecordCommands, DeliveryReportComparesTwoStatesOfAPallet)
 {
     SRecordJob job;

@@ -163,24 +163,58 @@ TEST(ListCommands, ObjectListsHoldCopiesAndMoveOutOnRemove)
     EXPECT_FALSE(s.worker.GetConditionResult());
 }
 
+// A failed read sets the condition FALSE before the line stops; a literal Item names no variable,
+// so nothing is written while the condition is still TRUE.
 TEST(ListCommands, ItemFromPickingListText)
 {
     struct SCase
     {
+        const char* pszText;
         const char* pszIndex;
+        const char* pszItemArg;
         bool bFound;
         const char* pszItem;
-    } cases[] = {{"0", true, "A"}, {"1", true, "A"}, {"2", true, "B"}, {"3", false, ""}};
+    } cases[] = {
+        {"*A:X:*B:Y:", "0", "@item", true, "A"},   {"*A:X:*B:Y:", "1", "@item", true, "A"},
+        {"*A:X:*B:Y:", "2", "@item.x", true, "B"}, {"*A:X:*B:Y:", "3", "@item", false, "old"},
+        {"NULL", "1", "@item", false, "old"},      {"*A", "1", "@item", false, "old"},
+        {"*A:X:", "1", "item", true, "old"}};
     for (const SCase& c : cases)
     {
         SLists s;
-        EXPECT_EQ(s.Run(std::string("GET_ITEM_FROM_LIST, *A:X:*B:Y:, ") + c.pszIndex + ", @item"),
-                  c.bFound);
-        EXPECT_EQ(s.worker.GetConditionResult(), c.bFound);
-        EXPECT_EQ(s.Vars().GetString("@item"), c.pszItem);
+        s.Vars().SetString("@item", "old");
+        s.Vars().SetString("item", "old");
+        s.worker.SetConditionResult(!c.bFound);
+        const std::string strLine = std::string("GET_ITEM_FROM_LIST, ") + c.pszText + ", " +
+                                    c.pszIndex + ", " + c.pszItemArg;
+        EXPECT_EQ(s.Run(strLine), c.bFound) << strLine;
+        EXPECT_EQ(s.worker.GetConditionResult(), c.bFound) << strLine;
+        EXPECT_EQ(s.Vars().GetString("@item"),
+                  c.bFound && c.pszItemArg[0] == '@' ? c.pszItem : "old")
+            << strLine;
+        EXPECT_EQ(s.Vars().GetString("item"), "old") << strLine;
     }
+}
+
+// The position and the element are checked before anything is read: a line missing either, or
+// naming no list, fails and writes nothing.
+TEST(ListCommands, PositionLinesMissingTheirArgumentsFail)
+{
     SLists s;
-    EXPECT_FALSE(s.Run("GET_ITEM_FROM_LIST, NULL, 1, @item"));
+    ASSERT_TRUE(s.Run("NEW_STRINGLIST, @l"));
+    ASSERT_TRUE(s.Run("ADD_LIST_TAIL, @l, a"));
+    s.Vars().SetInt("@pos", 0);
+    for (const char* pszLine :
+         {"GET_LIST_ELEMENT_NEXT, @l, , @e", "GET_LIST_ELEMENT_NEXT, @l, @pos, ",
+          "GET_LIST_ELEMENT_PREV, @nolist, @pos, @e", "GET_LIST_HEAD_POSITION, @l, ",
+          "GET_LIST_TAIL_POSITION, @nolist, @pos"})
+    {
+        EXPECT_FALSE(s.Run(pszLine)) << pszLine;
+        EXPECT_EQ(s.Vars().GetInt("@pos"), 0) << pszLine;
+        EXPECT_EQ(s.Vars().GetString("@e"), "") << pszLine;
+    }
+    ASSERT_TRUE(s.Run("GET_LIST_TAIL_POSITION, @l, @pos"));
+    EXPECT_EQ(s.Vars().GetInt("@pos"), 0);
 }
 
 // A list variable given a new list deletes the old one with every line in it; taking out the

@@ -17,6 +17,7 @@
 #include "devices/loads/StationDeck.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLStock.h"
 #include "elements/DummyBox.h"
 #include "platform/ObList.h"
@@ -24,6 +25,7 @@
 #include "tests/support/OpenedModel.h"
 #include "workers/ParametersOfILM.h"
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -132,6 +134,89 @@ TEST(LoadQueryCommands, CurrentWorkQueriesFailWithoutOne)
     ASSERT_TRUE(job.RunAll({"SET_VALUE, @s, x", "GET_SYOUHIN_CODE_OF_CHILD, @s"}));
     EXPECT_EQ(job.Var("@s"), "");
     EXPECT_FALSE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
+}
+
+// The codes of the current work: the load in hand, else the head of the worker's work list, else
+// the head of its second list. A pallet's box count takes both its lists, placeholders skipped;
+// the inspection category is a pallet of loose goods' own and a carton's pack category.
+TEST(LoadQueryCommands, CodesAndCountsOfTheCurrentWork)
+{
+    SLoadJob job;
+    auto* pPallet = job.AddLoad<CGLPallet>("PL", "PL1");
+    pPallet->SetLoadText2("G1");
+    pPallet->SetDestination("D1");
+    pPallet->SetShiwakeCode("S1");
+    SLoadJob::Put(*pPallet, job.Carton("C1", "P", 1));
+    SLoadJob::Put(*pPallet, job.Add<CDummyBox>("DUMMY"));
+    SLoadJob::Put(*pPallet, job.Carton("C2", "P", 1), 2);
+    SLoadJob::Put(*pPallet, job.Carton("C3", "Q", 1), 2);
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    pBara->SetKenpinKubun("K1");
+    CGLBoxOfCarton* pCarton = job.Carton("CT", "P", 2);
+    pCarton->SetPackKubun("PK");
+    pCarton->SetBarCode("CT1");
+    auto* pBox = job.AddLoad<CGLBox>("BX", "BX1");
+    const Texts lines = {"GET_CHILD_NAME, @n",
+                         "GET_GROUP_ID, @g",
+                         "GET_BARCODE_FROM_CHILD, @b",
+                         "GET_DESTINATION_FROM_CHILD, @d",
+                         "GET_SHIWAKECODE_FROM_CHILD, @s",
+                         "GET_SHIWAKECODE_OF_CHILD, @s2",
+                         "GET_BOX_COUNT_IN_CHILD, @k"};
+    const auto codes = [&]
+    {
+        return job.Var("@n") + " " + job.Var("@g") + " " + job.Var("@b") + " " + job.Var("@d") +
+               " " + job.Var("@s") + " " + job.Var("@s2") + " " + job.Var("@k");
+    };
+
+    job.Hold(pPallet);
+    job.worker.GetWorkList().push_back(pCarton);
+    ASSERT_TRUE(job.RunAll(lines));
+    EXPECT_EQ(codes(), "PL G1 PL1 D1 S1 S1 3") << "the load in hand";
+    job.Hold(nullptr);
+    job.worker.GetWorkList2().push_back(pBox);
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_NAME, @n", "GET_BARCODE_FROM_CHILD, @b"}));
+    EXPECT_EQ(job.Var("@n") + " " + job.Var("@b"), "CT CT1") << "the head of the work list";
+    job.worker.GetWorkList().clear();
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_NAME, @n", "GET_BOX_COUNT_IN_CHILD, @k"}));
+    EXPECT_EQ(job.Var("@n") + " " + job.Var("@k"), "BX 0") << "the head of the second list";
+    job.worker.GetWorkList2().clear();
+
+    for (const auto& [pLoad, pszType] :
+         {std::pair<CGLElement*, const char*>{pBara, "K1"}, {pCarton, "PK"}, {pBox, nullptr}})
+    {
+        job.Hold(pLoad);
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @t, none"}));
+        EXPECT_EQ(job.RunAll({"GET_KENPIN_KUBUN_OF_CHILD, @t"}), pszType != nullptr)
+            << pLoad->m_strName;
+        EXPECT_EQ(job.Var("@t"), pszType ? pszType : "none") << pLoad->m_strName;
+    }
+}
+
+// A load of the named device's or the worker's own work list: an empty bar code takes the first.
+TEST(LoadQueryCommands, EmptyWorkByBarCodeOfTheWorkerOrADevice)
+{
+    SLoadJob job;
+    auto* pEmpty = job.AddLoad<CGLPallet>("EMPTY", "E1");
+    auto* pFull = job.AddLoad<CGLPallet>("FULL", "F1");
+    SLoadJob::Put(*pFull, job.Add<CGLBox>("BX"));
+    job.worker.GetWorkList() = {pEmpty, pFull};
+    struct
+    {
+        const char* pszLine;
+        const char* pszSet;
+    } const aCases[] = {{"CHECK_EMPTY_WORK_BY_BARCODE, @set, @none, F1", "FALSE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCORD, @set, @none, E1", "TRUE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCODE, @set, @none, @none", "TRUE"},
+                        {"CHECK_EMPTY_WORK_BY_BARCODE, @set, FULL, @none", "TRUE"}};
+    for (const auto& c : aCases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @set, none", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@set"), c.pszSet) << c.pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @set, NOBODY, @none"}));
+    EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_WORK_BY_BARCODE, @set, EMPTY, @none"}))
+        << "its work list holds nothing";
 }
 
 TEST(LoadQueryCommands, PieceCountInChildCountsBoxesAsOnePiece)
@@ -385,6 +470,30 @@ TEST(LoadChangeCommands, ChildCodesAreWrittenAndReadBack)
     EXPECT_EQ(job.Var("@g"), "G1");
     EXPECT_FALSE(job.RunAll({"SET_INFO_TO_CHILD, color, red"}));
     EXPECT_FALSE(job.RunAll({"SET_BARCODE_TO_CHILD, X, 3"})) << "nothing at level 3";
+}
+
+// The codes of the load in hand are all written, an empty one too; a ChildLevel reaches the load
+// that many levels down from the worker, and only that one.
+TEST(LoadChangeCommands, CodesOfTheLoadInHandAndOfALoadSomeLevelsDown)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, S1, D1"})) << "no current work";
+    auto* pPallet = job.AddLoad<CGLPallet>("PL", "P0");
+    pPallet->SetShiwakeCode("OLD");
+    auto* pBox = job.AddLoad<CGLBox>("BX", "B0");
+    SLoadJob::Put(*pPallet, pBox);
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, @none, D1"}));
+    EXPECT_EQ(pPallet->GetBarCode() + "/" + pPallet->GetShiwakeCode() + "/" +
+                  pPallet->GetDestination(),
+              "B1//D1");
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_TO_CHILD, D2, 2", "SET_BARCODE_TO_CHILD, B3, 1",
+                            "SET_SHIWAKECODE_TO_CHILD, S4, 2"}));
+    EXPECT_EQ(pPallet->GetBarCode() + "/" + pPallet->GetDestination(), "B3/D1");
+    EXPECT_EQ(pBox->GetBarCode() + "/" + pBox->GetDestination() + "/" + pBox->GetShiwakeCode(),
+              "B0/D2/S4");
+    EXPECT_FALSE(job.RunAll({"SET_DESTINATION_TO_CHILD, D5, 3"})) << "nothing three levels down";
+    pPallet->GetWorkList().clear();
 }
 
 TEST(LoadChangeCommands, DestinationsOfChildrenByTheirMissingMark)
@@ -677,9 +786,51 @@ TEST(PalletCaseCommands, ProductsAPalletOfLooseGoodsCanGive)
     EXPECT_EQ(job.Var("@n"), "5");
 
     job.Hold(nullptr);
-    ASSERT_TRUE(job.RunAll({"CHECK_HAVE_EMPTY_PALLET, st2"}));
-    EXPECT_EQ(job.Var("st2"), "FALSE");
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, st2, TRUE", "CHECK_HAVE_EMPTY_PALLET, st2"}));
+    EXPECT_EQ(job.Var("st2"), "FALSE") << "no current work is no empty pallet";
     EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_PALLET, st"}));
+}
+
+// A pallet of loose goods stands for the first carton of its second list, not for what lies on
+// its deck; its location is the first location text of that list, and a plain pallet whose first
+// load is no carton has none.
+TEST(PalletCaseCommands, BoxAndLocationOfAPalletOfLooseGoods)
+{
+    SLoadJob job;
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    CGLBoxOfCarton* pOnDeck = job.Carton("DECK", "D0", 1);
+    pOnDeck->SetBarCode("BC-DECK");
+    pOnDeck->SetLocationCode("Z9-9-9-9");
+    SLoadJob::Put(*pBara, pOnDeck);
+    SLoadJob::Put(*pBara, job.Add<CDummyBox>("DUMMY"), 2);
+    CGLBoxOfCarton* pStored = job.Carton("STORED", "P5", 6);
+    pStored->SetBarCode("BC-STORE");
+    pStored->SetDestination("D5");
+    pStored->SetLocationCode("B2030405");
+    SLoadJob::Put(*pBara, pStored, 2);
+    job.Hold(pBara);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_FROM_BOX_ON_PALLET, @d, @b, @s, @p",
+                            "GET_INFO_FROM_LAST_BOX_ON_PALLET, barcode, @last",
+                            "GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}));
+    EXPECT_EQ(job.Var("@d") + " " + job.Var("@b") + " " + job.Var("@p") + " " + job.Var("@last"),
+              "D5 BC-STORE P5 BC-STORE");
+    EXPECT_EQ(job.Var("@dev") + " " + job.Var("@loc") + " " + job.Var("@area"),
+              "STOCKB2 03-04-05 B2-03-04-05");
+    pBara->GetWorkList2().clear();
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}))
+        << "no location text";
+
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    SLoadJob::Put(*pPallet, job.Add<CGLBox>("BX"));
+    SLoadJob::Put(*pPallet, pStored);
+    job.Hold(pPallet);
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}))
+        << "the first load is no carton";
+    pPallet->GetWorkList().erase(pPallet->GetWorkList().begin());
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_FROM_BOX_ON_PALLET, @dev, @loc, @area"}));
+    EXPECT_EQ(job.Var("@area"), "B2-03-04-05");
+    pBara->GetWorkList().clear();
+    pPallet->GetWorkList().clear();
 }
 
 // Cancelling the assignment adds each carton of the store back once: one for a container on the
@@ -834,6 +985,27 @@ TEST(PalletCaseCommands, CasesOnADevice)
     pConveyor->GetWorkList().clear();
 }
 
+// A pack station whose place is reserved for a case still to come answers so, though no case
+// stands on it yet; once the reservation has no count left the place is free again.
+TEST(PalletCaseCommands, APackStationAnswersForItsReservedCasePlace)
+{
+    SLoadJob job;
+    auto* pStation = new CGLQUVPackStation(0.0f, 0.0f, 0.0f, "PACK", 900, &job.doc);
+    job.doc.AddElement(pStation, true);
+    ASSERT_TRUE(job.RunAll({"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved"}));
+    EXPECT_EQ(job.Var("reserved"), "FALSE");
+    ASSERT_EQ(pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    auto* pHolder = dynamic_cast<CDummyBox*>(pStation->GetWorkList().front());
+    ASSERT_NE(pHolder, nullptr);
+    pHolder->SetCount(1);
+    ASSERT_TRUE(job.RunAll(
+        {"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved", "CHECK_CASE_ON_DEVICE, PACK, here"}));
+    EXPECT_EQ(job.Var("reserved") + job.Var("here"), "TRUEFALSE");
+    pHolder->SetCount(0);
+    ASSERT_TRUE(job.RunAll({"CHECK_CASE_RESERVED_ON_DEVICE, PACK, reserved"}));
+    EXPECT_EQ(job.Var("reserved"), "FALSE");
+}
+
 // The box a pallet stands for is its first counted load; a carton answers for itself. An input
 // section of a palletizing station closes the pallet the station works on: the worker's order,
 // the finish flag and the group go onto that pallet, not onto one the station merely holds.
@@ -878,6 +1050,12 @@ TEST(PalletCaseCommands, BoxOnThePalletAndFinishingThePalletOfAStation)
     EXPECT_EQ(pWaiting->GetBatchID(), "");
     job.Hold(nullptr);
     EXPECT_FALSE(job.RunAll({"FINISH_PALLETIZE, @none, G7"})) << "no device and no current work";
+    // Named itself, the station finishes the pallet at the head of its deck: it is let go.
+    pWaiting->SetLinkWord(1);
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, PS, G8"}));
+    EXPECT_EQ(pWaiting->GetLinkWord(), 0);
+    EXPECT_EQ(GetLoadHoldPosition(pWaiting), FLT_MAX);
+    EXPECT_EQ(pWaiting->GetLoadText2(), "") << "the group goes only through the input section";
     pStation->GetWorkList().clear();
     pStation->GetWorkList2().clear();
 }

@@ -355,6 +355,54 @@ TEST(CGLPickingHojyuuJM, AStationCartTakesTheRowsOfItsSlots)
     EXPECT_FALSE(f.m->BuildPickingJobText(f.w, "J", f.job));
 }
 
+// A picking job for a station cart, handed out by the document's step: the cart the job names
+// gives the job key (its bar code) and the slots; the worker gets the cart tour of its rows.
+TEST(CGLPickingHojyuuJM, AStationCartJobHandedOutGivesTheWorkerTheCartTour)
+{
+    SFixture f;
+    f.m->SetBatchKind("D6");
+    f.m->SetJobArea("01");
+    f.m->SetUsePickingAreaTable(1);
+    f.m->SetShowMark0(1);
+    f.m->GetPickingAreaTable().AddRow({"01", "01", "02", "03"});
+    f.m->GetPickingAreaTable().GroupRows(0);
+    SetJobData(*f.m,
+               {Record({{0, "A"}, {3, "02-01-01-01"}, {4, "CART1"}}),
+                Record({{0, "B"}, {3, "03-01-01-01"}, {4, "CART1"}}),
+                Record({{0, "C"}, {3, "01-01-01-01"}, {4, "CART1"}}),
+                Record({{0, "D"}, {3, "01-01-01-02"}, {4, "OTHER"}})},
+               4);
+    auto* pCart = AddNamedElement<CGLPickingCart>(f.doc, "CART");
+    pCart->SetBarCode("CART1");
+    pCart->SetMarkText("12"); // two slots: areas 01 and 02
+    // Even sections wait, odd ones name each record's container.
+    for (int n = 0; n < 7; ++n)
+        f.m->GetSection(n) = {
+            n % 2 == 0 ? qtext::Format("WAIT,100,%d", n)
+                       : std::string("GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataX")};
+    f.m->SetSortRows(1);
+    f.m->JoinWorker(f.w);
+    CJobInfo* pJob = MakeJob("CART", "");
+    pJob->m_strLoadName = "CART";
+    pJob->m_nDetailType = 1;
+    f.m->RequestJob(pJob, false);
+    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+    f.doc.ResetClock();
+    f.doc.SetFixedStep(0.5);
+    f.doc.SetMaxSubStep(0.5);
+    f.doc.StartSimulation();
+    f.doc.SimulationStep();
+    ASSERT_EQ(f.m->GetBusyWorkers(), CGLJobManager::CWorkerList{f.w});
+    // Rows of areas 01 and 02 only, sorted by location (C before A), each record at its own
+    // step; the worker waits on the first line.
+    EXPECT_EQ(
+        LinesOf(*f.w),
+        (std::vector<std::string>{
+            "SET_VALUE,@_BFRecordDataX_2,C", "SET_VALUE,@_BFRecordDataX_3,A", "WAIT,100,2,,,",
+            "SET_VALUE,@_BFRecordDataX_5,C", "SET_VALUE,@_BFRecordDataX_6,A", "WAIT,100,4,,,",
+            "SET_VALUE,@_BFRecordDataX_8,C", "SET_VALUE,@_BFRecordDataX_9,A", "WAIT,100,6,,,"}));
+}
+
 TEST(CGLPickingHojyuuJM, AFoldingContainerTourWritesItsFixedLines)
 {
     SFixture f;
