@@ -729,6 +729,39 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
 // Under Limit the room answer tries a box at the asked size, and the trial keeps nothing: loads
 // set down after any number of questions (a box that fits the row, one that needs a new row or
 // layer, one too high) stand exactly where they stand on a station never asked.
+// The placeholder a load leaves with Rearrange off has the load's size, stands where it stood,
+// in its place in the list, and is the blue reserving kind the station counts.
+TEST_F(KariokiTest, APlaceholderHasTheLoadsSizeAndPlaceAndIsBlue)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B", 0.6f, 0.5f, 0.3f);
+    CGLBox* pC = Box("C");
+    for (CGLBox* p : {pA, pB, pC})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    const float fX = pB->GetPositionX(), fH = pB->GetPositionZ(), fY = pB->GetPositionY();
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    const CElementList& list = m_pStation->GetWorkList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], pA);
+    EXPECT_EQ(list[2], pC);
+    auto* pHolder = dynamic_cast<CDummyBox*>(list[1]);
+    ASSERT_NE(pHolder, nullptr);
+    EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionX(), fX);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), fH);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionY(), fY);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1G(), 0.0f);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1B(), 0.8f);
+    EXPECT_EQ(pHolder->GetKind(), 1);
+    EXPECT_EQ(pHolder->GetCount(), 0); // it stands for no announced load
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+    EXPECT_EQ(m_pStation->FindLoadByName(pHolder->m_strName), nullptr);
+}
+
 TEST_F(KariokiTest, RoomQuestionsUnderLimitLeaveThePlacesOfTheLoadsToCome)
 {
     std::string strName;
@@ -2269,30 +2302,42 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
     struct
     {
         int nWanted;
+        int bSingle;
         int nTaken;
         std::vector<int> left; // pieces of the cartons left on the station, head first
+        bool bFirstIsAnswer;   // the first carton itself is handed out
     } const aCases[] = {
-        {5, 5, {2}},    // 3 + 2 of the 4: a carton of 2 stays
-        {7, 7, {}},     // both whole
-        {8, 0, {3, 4}}, // short: nothing is touched
+        {5, 0, 5, {2}, true},     // 3 + 2 of the 4: a carton of 2 stays
+        {7, 0, 7, {}, true},      // both whole
+        {8, 0, 0, {3, 4}, false}, // short: nothing is touched
+        {2, 0, 2, {1, 4}, false}, // a new carton of 2 split off the first
+        {5, 1, 3, {4}, true},     // single: the first carton alone, whole
+        {2, 1, 2, {1, 4}, false}, // single: split off the first
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.nWanted);
+        SCOPED_TRACE(std::to_string(c.nWanted) + (c.bSingle != 0 ? " single" : ""));
         m_pStation->RemoveAllLoads();
         CGLBoxOfCarton* p3 = Carton("C3", 3);
         CGLBoxOfCarton* p4 = Carton("C4", 4);
         for (CGLBoxOfCarton* p : {p3, p4})
-            p->SetProductCode("P1");
+            p->SetProductCode("P1 ");
         m_pStation->AddBox(p3);
         m_pStation->AddBox(p4);
         int nTaken = -1;
-        CGLElement* pResult = m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, 0, &nTaken);
+        CGLElement* pResult =
+            m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, c.bSingle, &nTaken);
         EXPECT_EQ(nTaken, c.nTaken);
         EXPECT_EQ(pResult != nullptr, c.nTaken > 0);
         if (pResult != nullptr)
         {
-            EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pResult)->GetQuantity(), c.nTaken);
+            auto* pCarton = static_cast<CGLBoxOfCarton*>(pResult);
+            EXPECT_EQ(pCarton->GetQuantity(), c.nTaken);
+            EXPECT_EQ(pCarton == p3, c.bFirstIsAnswer);
+            EXPECT_EQ(pCarton->GetProductCode(), "P1 ");
+            EXPECT_EQ(std::count(m_pStation->GetWorkList().begin(), m_pStation->GetWorkList().end(),
+                                 pResult),
+                      0);
         }
         std::vector<int> left;
         for (CGLElement* p : m_pStation->GetWorkList())
