@@ -15,6 +15,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementMenu.h"
+#include "elements/GL3DText.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -2068,6 +2069,48 @@ TEST_F(KariokiTest, ASecondSortingTableAddsToTheFirst)
 
 // The sorting table outlives a run reset; the reset-file command on the selected station empties
 // it and names the default file again, reading nothing.
+// The indicator shows its text on the 3-D text boards named as ControlConnect1 and makes the
+// elements named as ControlConnect2 visible; clearing it (also by the run reset) shows eight
+// blanks and hides them. Other connected elements are left alone.
+TEST_F(KariokiTest, TheIndicatorShowsOnItsBoardsAndLampsAndTheRunResetClearsIt)
+{
+    auto* pBoard = new CGL3DText;
+    pBoard->m_strName = "BOARD";
+    pBoard->SetDocument(&m_doc);
+    m_doc.AddElement(pBoard, true);
+    pBoard->SetText("OLD");
+    CGLBox* pLamp = Box("LAMP");
+    CGLBox* pNotABoard = Box("PLAIN");
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pBoard);
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pNotABoard);
+    AddNamedConnectionPair("ControlConnect2", m_pStation, pLamp);
+    pLamp->SetVisible(0);
+    pNotABoard->SetVisible(1);
+
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    m_pStation->SetIndicatorText("R1");
+    EXPECT_TRUE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "R1");
+    EXPECT_NE(pLamp->IsVisible(), 0);
+    m_pStation->ClearIndicator();
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "        ");
+    EXPECT_EQ(pLamp->IsVisible(), 0);
+
+    m_pStation->SetIndicatorText("R2");
+    ASSERT_EQ(m_pStation->ResetForRun(), 1);
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "        ");
+    EXPECT_EQ(pLamp->IsVisible(), 0);
+    EXPECT_NE(pNotABoard->IsVisible(), 0);
+
+    // A station without connections only forgets its text.
+    CGLKarioki alone(0.0f, 0.0f, 0.0f, "ALONE", 9998, &m_doc);
+    alone.SetIndicatorText("R3");
+    alone.ClearIndicator();
+    EXPECT_FALSE(alone.HasIndicatorText());
+}
+
 TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
 {
     CTempFolder folder;
