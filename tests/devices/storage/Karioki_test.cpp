@@ -1778,6 +1778,34 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
 
 // A check-out waits, step after step, until a load of its bar code is on the station; another
 // instruction is passed over and kept.
+// Each transfer step serves one check-out at most: two for loads on the station go out in two
+// steps, in the order they came.
+TEST_F(KariokiTest, TwoCheckOutsAreServedInTwoSteps)
+{
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    for (CGLBox* p : {pA, pB})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    for (const char* pszCode : {"B", "A"})
+    {
+        auto* pCheckout = new CMessage;
+        pCheckout->SetCommand("CHECKOUT_PALLET");
+        pCheckout->SetStringParam("Barcode", pszCode);
+        m_pStation->ReceiveTransportInstruction(pCheckout);
+    }
+    Step();
+    EXPECT_EQ(pOut->m_Loads, std::vector<std::string>{pB->GetName()});
+    EXPECT_EQ(m_pStation->m_listTransportInstructions.size(), 1u);
+    Step();
+    EXPECT_EQ(pOut->m_Loads, (std::vector<std::string>{pB->GetName(), pA->GetName()}));
+    EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+    Step();
+    EXPECT_EQ(pOut->m_Loads.size(), 2u);
+    RemoveNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+}
+
 TEST_F(KariokiTest, ACheckOutWaitsForItsLoadAndOtherInstructionsStay)
 {
     CRequestSink* pOut = Sink(&kManagerClass, "OUT");
