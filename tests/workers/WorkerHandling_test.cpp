@@ -3052,10 +3052,8 @@ TEST(WorkerShipment, ProductsFromAStationTakeWholeCartonsThenSplitTheRest)
         SHandling e;
         W& w = *e.pWorker;
         auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "ST", 41, &e.doc));
-        for (const int nPieces : {3, 4})
-            ASSERT_EQ(pStation->AddBox(e.Carton(nPieces == 3 ? "C3" : "C4",
-                                                nPieces == 3 ? "B3" : "B4", nPieces)),
-                      1);
+        ASSERT_EQ(pStation->AddBox(e.Carton("C3", "B3", 3)), 1);
+        ASSERT_EQ(pStation->AddBox(e.Carton("C4", "B4", 4)), 1);
         w.SetStatusText(57, "P");
         w.SetRequestCount(nWanted);
         e.Arrive("PICKUP_THE_PRODUCTS_FROM_DEVICE", pStation);

@@ -727,9 +727,6 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
-// Under Limit the room answer tries a box at the asked size, and the trial keeps nothing: loads
-// set down after any number of questions (a box that fits the row, one that needs a new row or
-// layer, one too high) stand exactly where they stand on a station never asked.
 // The placeholder a load leaves with Rearrange off has the load's size, stands where it stood,
 // in its place in the list, and is the blue reserving kind the station counts.
 TEST_F(KariokiTest, APlaceholderHasTheLoadsSizeAndPlaceAndIsBlue)
@@ -763,6 +760,9 @@ TEST_F(KariokiTest, APlaceholderHasTheLoadsSizeAndPlaceAndIsBlue)
     EXPECT_EQ(m_pStation->FindLoadByName(pHolder->m_strName), nullptr);
 }
 
+// Under Limit the room answer tries a box at the asked size, and the trial keeps nothing: loads
+// set down after any number of questions (a box that fits the row, one that needs a new row or
+// layer, one too high) stand exactly where they stand on a station never asked.
 TEST_F(KariokiTest, RoomQuestionsUnderLimitLeaveThePlacesOfTheLoadsToCome)
 {
     std::string strName;
@@ -1776,8 +1776,6 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
 }
 
-// A check-out waits, step after step, until a load of its bar code is on the station; another
-// instruction is passed over and kept.
 // Each transfer step serves one check-out at most: two for loads on the station go out in two
 // steps, in the order they came.
 TEST_F(KariokiTest, TwoCheckOutsAreServedInTwoSteps)
@@ -1806,6 +1804,8 @@ TEST_F(KariokiTest, TwoCheckOutsAreServedInTwoSteps)
     RemoveNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
 }
 
+// A check-out waits, step after step, until a load of its bar code is on the station; another
+// instruction is passed over and kept.
 TEST_F(KariokiTest, ACheckOutWaitsForItsLoadAndOtherInstructionsStay)
 {
     CRequestSink* pOut = Sink(&kManagerClass, "OUT");
@@ -2095,8 +2095,6 @@ TEST_F(KariokiTest, ASecondSortingTableAddsToTheFirst)
         (std::map<std::string, std::string>{{"A01", "SHOP1"}, {"A02", "SHOP5"}, {"B01", "SHOP6"}}));
 }
 
-// The sorting table outlives a run reset; the reset-file command on the selected station empties
-// it and names the default file again, reading nothing.
 // The indicator shows its text on the 3-D text boards named as ControlConnect1 and makes the
 // elements named as ControlConnect2 visible; clearing it (also by the run reset) shows eight
 // blanks and hides them. Other connected elements are left alone.
@@ -2139,6 +2137,8 @@ TEST_F(KariokiTest, TheIndicatorShowsOnItsBoardsAndLampsAndTheRunResetClearsIt)
     EXPECT_FALSE(alone.HasIndicatorText());
 }
 
+// The sorting table outlives a run reset; the reset-file command on the selected station empties
+// it and names the default file again, reading nothing.
 TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
 {
     CTempFolder folder;
