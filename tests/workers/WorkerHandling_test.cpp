@@ -3041,6 +3041,41 @@ TEST(WorkerShipment, PiecesNoOneTakesBackStayWithTheWorkerBehindItsCarrier)
     EXPECT_EQ(pPieces->GetParentDevice(), &w);
 }
 
+// A pick of products at a placement station takes whole cartons first and splits the rest off
+// the next one: 5 pieces from cartons of 3 and 4 give the worker one carton of 5 and leave a
+// carton of 2. More pieces than the station holds take nothing there and stop the line.
+TEST(WorkerShipment, ProductsFromAStationTakeWholeCartonsThenSplitTheRest)
+{
+    for (const int nWanted : {5, 8})
+    {
+        SCOPED_TRACE(nWanted);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStation = e.Add(new CGLKarioki(4.0f, 0.0f, 0.0f, "ST", 41, &e.doc));
+        ASSERT_EQ(pStation->AddBox(e.Carton("C3", "B3", 3)), 1);
+        ASSERT_EQ(pStation->AddBox(e.Carton("C4", "B4", 4)), 1);
+        w.SetStatusText(57, "P");
+        w.SetRequestCount(nWanted);
+        e.Arrive("PICKUP_THE_PRODUCTS_FROM_DEVICE", pStation);
+        std::vector<int> left;
+        if (nWanted > 7)
+        {
+            EXPECT_THROW(e.Step(), SIM_ERR);
+            EXPECT_TRUE(w.GetWorkList().empty());
+            for (CGLElement* p : pStation->GetWorkList())
+                left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+            EXPECT_EQ(left, (std::vector<int>{3, 4})) << "no piece is lost";
+            continue;
+        }
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.CountItems("P", ""), 5);
+        for (CGLElement* p : pStation->GetWorkList())
+            left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        EXPECT_EQ(left, std::vector<int>{2});
+    }
+}
+
 TEST(WorkerShipment, AnswersAreTakenOnlyFromTheElementAsked)
 {
     SHandling e;

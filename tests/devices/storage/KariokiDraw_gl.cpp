@@ -4,6 +4,7 @@
 #include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -99,6 +100,26 @@ TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
     m_pStation->SetShowArrangement(0);
     Render();
     EXPECT_EQ(At(1.1, 2.85), 'Y');
+}
+
+// With Rearrange off a load taken leaves its placeholder where it stood, drawn blue over the
+// red plate; the load that stays is drawn where it was.
+TEST_F(KariokiDraw, APlaceholderShowsBlueWhereTheTakenLoadStood)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pFirst = Box();
+    CGLBox* pSecond = Box();
+    for (CGLBox* p : {pFirst, pSecond})
+    {
+        p->SetColor1(0.0f, 1.0f, 0.0f);
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    }
+    const double x = pSecond->GetPositionX(), z = pSecond->GetPositionY();
+    ASSERT_GT(std::abs(x - pFirst->GetPositionX()) + std::abs(z - pFirst->GetPositionY()), 0.3);
+    ASSERT_EQ(m_pStation->TakeLoad(pSecond), 1);
+    pSecond->SetParentLink(nullptr);
+    Render();
+    EXPECT_EQ(std::string({At(x, z), At(pFirst->GetPositionX(), pFirst->GetPositionY())}), "BG");
 }
 
 // Each of the eight placement directions puts its pair of arrowheads at its own corner of the

@@ -15,6 +15,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementMenu.h"
+#include "elements/GL3DText.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -724,6 +725,39 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     EXPECT_EQ(pOut, pA);
     EXPECT_TRUE(m_pStation->GetWorkList().empty());
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
+// The placeholder a load leaves with Rearrange off has the load's size, stands where it stood,
+// in its place in the list, and is the blue reserving kind the station counts.
+TEST_F(KariokiTest, APlaceholderHasTheLoadsSizeAndPlaceAndIsBlue)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B", 0.6f, 0.5f, 0.3f);
+    CGLBox* pC = Box("C");
+    for (CGLBox* p : {pA, pB, pC})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    const float fX = pB->GetPositionX(), fH = pB->GetPositionZ(), fY = pB->GetPositionY();
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    const CElementList& list = m_pStation->GetWorkList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], pA);
+    EXPECT_EQ(list[2], pC);
+    auto* pHolder = dynamic_cast<CDummyBox*>(list[1]);
+    ASSERT_NE(pHolder, nullptr);
+    EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionX(), fX);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), fH);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionY(), fY);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1G(), 0.0f);
+    EXPECT_FLOAT_EQ(pHolder->GetColor1B(), 0.8f);
+    EXPECT_EQ(pHolder->GetKind(), 1);
+    EXPECT_EQ(pHolder->GetCount(), 0); // it stands for no announced load
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+    EXPECT_EQ(m_pStation->FindLoadByName(pHolder->m_strName), nullptr);
 }
 
 // Under Limit the room answer tries a box at the asked size, and the trial keeps nothing: loads
@@ -1742,6 +1776,34 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
 }
 
+// Each transfer step serves one check-out at most: two for loads on the station go out in two
+// steps, in the order they came.
+TEST_F(KariokiTest, TwoCheckOutsAreServedInTwoSteps)
+{
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    for (CGLBox* p : {pA, pB})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    for (const char* pszCode : {"B", "A"})
+    {
+        auto* pCheckout = new CMessage;
+        pCheckout->SetCommand("CHECKOUT_PALLET");
+        pCheckout->SetStringParam("Barcode", pszCode);
+        m_pStation->ReceiveTransportInstruction(pCheckout);
+    }
+    Step();
+    EXPECT_EQ(pOut->m_Loads, std::vector<std::string>{pB->GetName()});
+    EXPECT_EQ(m_pStation->m_listTransportInstructions.size(), 1u);
+    Step();
+    EXPECT_EQ(pOut->m_Loads, (std::vector<std::string>{pB->GetName(), pA->GetName()}));
+    EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+    Step();
+    EXPECT_EQ(pOut->m_Loads.size(), 2u);
+    RemoveNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+}
+
 // A check-out waits, step after step, until a load of its bar code is on the station; another
 // instruction is passed over and kept.
 TEST_F(KariokiTest, ACheckOutWaitsForItsLoadAndOtherInstructionsStay)
@@ -2033,6 +2095,48 @@ TEST_F(KariokiTest, ASecondSortingTableAddsToTheFirst)
         (std::map<std::string, std::string>{{"A01", "SHOP1"}, {"A02", "SHOP5"}, {"B01", "SHOP6"}}));
 }
 
+// The indicator shows its text on the 3-D text boards named as ControlConnect1 and makes the
+// elements named as ControlConnect2 visible; clearing it (also by the run reset) shows eight
+// blanks and hides them. Other connected elements are left alone.
+TEST_F(KariokiTest, TheIndicatorShowsOnItsBoardsAndLampsAndTheRunResetClearsIt)
+{
+    auto* pBoard = new CGL3DText;
+    pBoard->m_strName = "BOARD";
+    pBoard->SetDocument(&m_doc);
+    m_doc.AddElement(pBoard, true);
+    pBoard->SetText("OLD");
+    CGLBox* pLamp = Box("LAMP");
+    CGLBox* pNotABoard = Box("PLAIN");
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pBoard);
+    AddNamedConnectionPair("ControlConnect1", m_pStation, pNotABoard);
+    AddNamedConnectionPair("ControlConnect2", m_pStation, pLamp);
+    pLamp->SetVisible(0);
+    pNotABoard->SetVisible(1);
+
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    m_pStation->SetIndicatorText("R1");
+    EXPECT_TRUE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "R1");
+    EXPECT_NE(pLamp->IsVisible(), 0);
+    m_pStation->ClearIndicator();
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "        ");
+    EXPECT_EQ(pLamp->IsVisible(), 0);
+
+    m_pStation->SetIndicatorText("R2");
+    ASSERT_EQ(m_pStation->ResetForRun(), 1);
+    EXPECT_FALSE(m_pStation->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "        ");
+    EXPECT_EQ(pLamp->IsVisible(), 0);
+    EXPECT_NE(pNotABoard->IsVisible(), 0);
+
+    // A station without connections only forgets its text.
+    CGLKarioki alone(0.0f, 0.0f, 0.0f, "ALONE", 9998, &m_doc);
+    alone.SetIndicatorText("R3");
+    alone.ClearIndicator();
+    EXPECT_FALSE(alone.HasIndicatorText());
+}
+
 // The sorting table outlives a run reset; the reset-file command on the selected station empties
 // it and names the default file again, reading nothing.
 TEST_F(KariokiTest, TheResetFileCommandEmptiesTheSortingTableARunResetKeepsIt)
@@ -2269,30 +2373,42 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
     struct
     {
         int nWanted;
+        int bSingle;
         int nTaken;
         std::vector<int> left; // pieces of the cartons left on the station, head first
+        bool bFirstIsAnswer;   // the first carton itself is handed out
     } const aCases[] = {
-        {5, 5, {2}},    // 3 + 2 of the 4: a carton of 2 stays
-        {7, 7, {}},     // both whole
-        {8, 0, {3, 4}}, // short: nothing is touched
+        {5, 0, 5, {2}, true},     // 3 + 2 of the 4: a carton of 2 stays
+        {7, 0, 7, {}, true},      // both whole
+        {8, 0, 0, {3, 4}, false}, // short: nothing is touched
+        {2, 0, 2, {1, 4}, false}, // a new carton of 2 split off the first
+        {5, 1, 3, {4}, true},     // single: the first carton alone, whole
+        {2, 1, 2, {1, 4}, false}, // single: split off the first
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.nWanted);
+        SCOPED_TRACE(std::to_string(c.nWanted) + (c.bSingle != 0 ? " single" : ""));
         m_pStation->RemoveAllLoads();
         CGLBoxOfCarton* p3 = Carton("C3", 3);
         CGLBoxOfCarton* p4 = Carton("C4", 4);
         for (CGLBoxOfCarton* p : {p3, p4})
-            p->SetProductCode("P1");
+            p->SetProductCode("P1 ");
         m_pStation->AddBox(p3);
         m_pStation->AddBox(p4);
         int nTaken = -1;
-        CGLElement* pResult = m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, 0, &nTaken);
+        CGLElement* pResult =
+            m_pStation->TakeCartonPieces("P1  ", "", c.nWanted, c.bSingle, &nTaken);
         EXPECT_EQ(nTaken, c.nTaken);
         EXPECT_EQ(pResult != nullptr, c.nTaken > 0);
         if (pResult != nullptr)
         {
-            EXPECT_EQ(static_cast<CGLBoxOfCarton*>(pResult)->GetQuantity(), c.nTaken);
+            auto* pCarton = static_cast<CGLBoxOfCarton*>(pResult);
+            EXPECT_EQ(pCarton->GetQuantity(), c.nTaken);
+            EXPECT_EQ(pCarton == p3, c.bFirstIsAnswer);
+            EXPECT_EQ(pCarton->GetProductCode(), "P1 ");
+            EXPECT_EQ(std::count(m_pStation->GetWorkList().begin(), m_pStation->GetWorkList().end(),
+                                 pResult),
+                      0);
         }
         std::vector<int> left;
         for (CGLElement* p : m_pStation->GetWorkList())
