@@ -200,7 +200,6 @@ bool CXmlParameterFile::LoadDeviceParameterBytes(const std::vector<CGLElement*>&
 
 bool CXmlParameterFile::LoadDeviceParameterDocument(const std::vector<CGLElement*>& elements)
 {
-    m_bAppliedDevice = false;
     const CXmlElement root = m_Document.GetRoot();
     std::string strVersion;
     if (!CheckXmlElementName(root, DEVICE_PARAMETER_ROOT) ||
@@ -212,10 +211,7 @@ bool CXmlParameterFile::LoadDeviceParameterDocument(const std::vector<CGLElement
         if (!GetXmlAttribute(device, "Name", strName))
             return ReportMissingXmlAttribute("Name");
         if (CGLElement* pElement = FindElementByName(elements, strName))
-        {
             ApplyDeviceElement(pElement, device);
-            m_bAppliedDevice = true;
-        }
     }
     return true;
 }
@@ -269,10 +265,6 @@ bool LoadModelDeviceParameters(CQoremuDoc& doc, const std::string& strPath)
     CXmlParameterFile file;
     const bool bLoaded = file.LoadDeviceParameters(doc.GetElements(), strPath);
     doc.RefreshAllElements();
-    // Settings taken from the file are changes of the model: a close offers to save them. A
-    // file that gave no element anything leaves the model as it was.
-    if (file.HasAppliedDevice())
-        doc.SetModifiedFlag(true);
     return bLoaded;
 }
 

@@ -42,8 +42,6 @@ public:
                                   std::string_view strBytes);
     // The element's standard properties, kept per class (and property pattern) for the command.
     const CPropertyList& GetPropertyList(CGLElement* pElement);
-    // Whether the last load gave its settings to at least one element of the model.
-    bool HasAppliedDevice() const { return m_bAppliedDevice; }
 
     // Writes the rows as an initialize file; false when the file cannot be written.
     bool SaveInitializeFile(const std::vector<CInventoryRow>& rows, const std::string& strPath);
@@ -68,7 +66,6 @@ private:
 
     CXmlDocument m_Document;
     std::map<std::string, std::unique_ptr<CPropertyList>> m_PropertyLists;
-    bool m_bAppliedDevice = false;
 };
 
 // The default name and filter of the initialize file chooser.

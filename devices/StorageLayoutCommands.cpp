@@ -99,7 +99,6 @@ void ClearCranePallets(CQoremuDoc& doc)
 }
 
 // The current pose becomes the start pose: a worker's place, turn and floor, a car's position.
-// The start pose is saved with the model, so the model is marked changed: a close asks to save.
 void SetStartPose(CQoremuDoc& doc)
 {
     CGLElement* p = doc.GetSelectedElement();
@@ -110,9 +109,6 @@ void SetStartPose(CQoremuDoc& doc)
                                  pWorker->GetFloorField());
     else if (auto* pCar = dynamic_cast<CGLCar*>(p))
         pCar->CaptureHome();
-    else
-        return;
-    doc.SetModifiedFlag(true);
 }
 // The n-th output section (kind 1) of a holding crane, by its section list order.
 std::optional<std::string> CraneOutputSectionName(CGLElement* pHolder, int n)

@@ -202,14 +202,9 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
             p->MoveBy(a, b, c);
         else
             p->RotateBy(a, b, c);
-        // A layout the outside system changed must not be lost to a close without saving, and
-        // the views show it as they show a creation.
-        if (pose() != before)
-        {
-            SetModifiedFlag(true);
-            if (!IsRunning() || m_bAnimation == 0)
-                RedrawAllViews();
-        }
+        // The views show a changed layout as they show a creation.
+        if (pose() != before && (!IsRunning() || m_bAnimation == 0))
+            RedrawAllViews();
         strReply = strWord;
     }
 }

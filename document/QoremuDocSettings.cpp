@@ -600,12 +600,8 @@ void CQoremuDoc::OnAddStopper()
 
 void CQoremuDoc::OnSetLocationEditFlag(int bFlag)
 {
-    // The crane keeps the cell's flags in its record: a close asks to save the change.
     if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(GetSelectedElement()))
-    {
         pBox->SetEditFlag(bFlag);
-        SetModifiedFlag(true);
-    }
 }
 
 // ---- Run mode and the timing bar ----

@@ -1,7 +1,6 @@
 // The recipe manager's colour scale window and the host that opens one per manager.
 #include "shell/ColorScaleDialog.h"
 
-#include "elements/ElementRegistryServices.h"
 #include "platform/Messages.h"
 #include "shell/ColorSwatch.h"
 
@@ -195,16 +194,9 @@ void CColorScaleDialog::Apply()
     }
     const std::array<float, 3> a = m_pSwatchA->GetColour();
     const std::array<float, 3> b = m_pSwatchB->GetColour();
-    const bool bChanged = m_Manager.GetLowLimit() != anValues[0] ||
-                          m_Manager.GetHighLimit() != anValues[1] ||
-                          m_Manager.GetHighColour() != a || m_Manager.GetLowColour() != b;
     m_Manager.SetLimits(anValues[0], anValues[1]);
     m_Manager.SetHighColour(a[0], a[1], a[2]);
     m_Manager.SetLowColour(b[0], b[1], b[2]);
-    // The scale is saved with the model: a change marks it, or closing would not ask to save.
-    if (bChanged)
-        if (CElementRegistryServices* pRegistry = RegistryOf(&m_Manager))
-            pRegistry->SetModifiedFlag(true);
     m_pBand->update();
 }
 

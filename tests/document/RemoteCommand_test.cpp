@@ -107,28 +107,27 @@ TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)
         const char* m_pszReply; // "=" stands for the conveyor's name
         float m_fX, m_fY, m_fHeight, m_fTurn;
         std::size_t m_nElements;
-        bool m_bModified; // a close without saving asks
     };
     const SCase cases[] = {
-        {" MOVE , = , 1 , 2 , 3 ", "MOVE", 2.0f, 3.0f, 5.0f, 0.0f, 1, true},
-        {"move,=,1,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"MOVE,=,1,2", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"MOVE,NOBODY,1,2,3", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"MOVE,=,abc,0,0", "MOVE", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"ROTATE,=,0,0,370", "ROTATE", 1.0f, 1.0f, 2.0f, 10.0f, 1, true},
-        {"ROTATE,=,0,0,-725", "ROTATE", 1.0f, 1.0f, 2.0f, -365.0f, 1, true},
-        {"CREATE,CONVEYER,1,2", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"CREATE,BOX,1,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"CREATE,CONVEYER,nan,2,3", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"CREATE,BOX,nan,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"MOVE,=,1e39,0,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"ROTATE,=,0,inf,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"DELETE,NOBODY", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"DELETE", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"ADD_RACK", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"HELLO,=", "", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"", "", 1.0f, 1.0f, 2.0f, 0.0f, 1, false},
-        {"DELETE, = ", "=", 0.0f, 0.0f, 0.0f, 0.0f, 0, true},
+        {" MOVE , = , 1 , 2 , 3 ", "MOVE", 2.0f, 3.0f, 5.0f, 0.0f, 1},
+        {"move,=,1,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"MOVE,=,1,2", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"MOVE,NOBODY,1,2,3", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"MOVE,=,abc,0,0", "MOVE", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"ROTATE,=,0,0,370", "ROTATE", 1.0f, 1.0f, 2.0f, 10.0f, 1},
+        {"ROTATE,=,0,0,-725", "ROTATE", 1.0f, 1.0f, 2.0f, -365.0f, 1},
+        {"CREATE,CONVEYER,1,2", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"CREATE,BOX,1,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"CREATE,CONVEYER,nan,2,3", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"CREATE,BOX,nan,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"MOVE,=,1e39,0,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"ROTATE,=,0,inf,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"DELETE,NOBODY", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"DELETE", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"ADD_RACK", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"HELLO,=", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"DELETE, = ", "=", 0.0f, 0.0f, 0.0f, 0.0f, 0},
     };
     for (const SCase& c : cases)
     {
@@ -140,9 +139,7 @@ TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)
         if (std::size_t at = strLine.find('='); at != std::string::npos)
             strLine.replace(at, 1, strName);
         const std::string strWanted = std::string(c.m_pszReply) == "=" ? strName : c.m_pszReply;
-        doc.SetModifiedFlag(false);
         EXPECT_EQ(Remote(doc, strLine), strWanted);
-        EXPECT_EQ(doc.IsModified(), c.m_bModified);
         ASSERT_EQ(doc.GetElementCount(), c.m_nElements);
         if (c.m_nElements == 0)
             continue;

@@ -136,15 +136,12 @@ TEST(DeviceParameters, TheCommandsSaveTheSelectionOrEveryElementAndLoadTheChosen
 
     const float fLength = pConveyor->GetLength();
     pConveyor->SetSize(fLength + 1.0f, pConveyor->GetWidth(), pConveyor->GetHeight());
-    doc.SetModifiedFlag(false);
     doc.OnLoadDeviceParameters(); // cancelled
     EXPECT_FLOAT_EQ(pConveyor->GetLength(), fLength + 1.0f);
     EXPECT_EQ(shell.m_strOfferedFile, "DeviceParameter.xml");
-    EXPECT_FALSE(doc.IsModified());
     shell.m_strOpenFile = strFolder + "/selected.xml";
     doc.OnLoadDeviceParameters();
     EXPECT_FLOAT_EQ(pConveyor->GetLength(), fLength);
-    EXPECT_TRUE(doc.IsModified()) << "a close must offer to save the settings the file gave";
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
@@ -205,7 +202,6 @@ TEST(DeviceParameters, AFileOfAnotherKindOrFormatChangesNothing)
          {"XML Read Error!\n\nFileName: kind.xml\nLine: 2"}},
     };
     const auto before = Values(doc);
-    doc.SetModifiedFlag(false);
     for (const SCase& c : aCases)
     {
         CScopedMessageRecorder recorder;
@@ -213,7 +209,6 @@ TEST(DeviceParameters, AFileOfAnotherKindOrFormatChangesNothing)
         std::ofstream(strPath) << c.strText;
         EXPECT_FALSE(LoadModelDeviceParameters(doc, strPath)) << c.pszWhat;
         EXPECT_EQ(Values(doc), before) << c.pszWhat;
-        EXPECT_FALSE(doc.IsModified()) << c.pszWhat;
         std::vector<std::string> texts;
         for (const auto& m : recorder.GetMessages())
             texts.push_back(m.m_strText);
@@ -395,7 +390,6 @@ TEST(DeviceParameters, DevicesApplyInTurnUntilOneHasNoName)
         CScopedMessageRecorder messages;
         pFirst->SetSize(fFirst, pFirst->GetWidth(), pFirst->GetHeight());
         pLast->SetSize(fLast, pLast->GetWidth(), pLast->GetHeight());
-        doc.SetModifiedFlag(false);
         const std::string strPath = Folder() + "/devices.xml";
         std::ofstream(strPath) << "<Vemto_Device_Parameter Format_Version=\"1.0\">"
                                << device(" Name=\"" + pFirst->m_strName + "\"", "3.5")
@@ -405,8 +399,6 @@ TEST(DeviceParameters, DevicesApplyInTurnUntilOneHasNoName)
         EXPECT_FLOAT_EQ(pFirst->GetLength(), 3.5f) << c.pszWhat;
         EXPECT_FLOAT_EQ(pLast->GetLength(), c.fLast) << c.pszWhat;
         EXPECT_EQ(messages.GetCount(), c.nMessages) << c.pszWhat;
-        // What the Devices before a stop set is a change of the model as well.
-        EXPECT_TRUE(doc.IsModified()) << c.pszWhat;
     }
 }
 

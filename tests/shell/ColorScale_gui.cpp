@@ -191,9 +191,9 @@ TEST(ColorScale, ApplyRefusesAValueThatIsNoWholeNumber)
     SetRecipeIndicatorHost(nullptr);
 }
 
-// The scale is saved with the model: applying a change marks the model changed, so closing it
-// asks to save; applying the values it already has leaves the mark as it was.
-TEST(ColorScale, ApplyingAChangedScaleMarksTheModelChanged)
+// A typed value and a colour chosen in a swatch become the manager's when they are applied, not
+// before.
+TEST(ColorScale, TypedValuesAndChosenColoursAreTheManagersOnceApplied)
 {
     App();
     CQtRecipeIndicatorHost host;
@@ -209,16 +209,12 @@ TEST(ColorScale, ApplyingAChangedScaleMarksTheModelChanged)
         CColorScaleDialog* pDialog = host.FindIndicator(*pManager);
         ASSERT_NE(pDialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
-        doc.SetModifiedFlag(false);
 
-        pDialog->GetApplyButton()->click();
-        EXPECT_FALSE(doc.IsModified()) << "nothing changed";
         pDialog->GetUpperEdit()->setText("150");
+        EXPECT_EQ(pManager->GetHighLimit(), 120);
         pDialog->GetApplyButton()->click();
         EXPECT_EQ(pManager->GetHighLimit(), 150);
-        EXPECT_TRUE(doc.IsModified());
 
-        doc.SetModifiedFlag(false);
         CColorSwatch::SetChooser(
             [](QWidget*, QColor& colour)
             {
@@ -227,10 +223,9 @@ TEST(ColorScale, ApplyingAChangedScaleMarksTheModelChanged)
             });
         QTest::mouseClick(pDialog->GetSwatchB(), Qt::LeftButton);
         CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
-        EXPECT_FALSE(doc.IsModified()) << "the colour is the manager's only once applied";
+        EXPECT_EQ(pManager->GetLowColour(), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
         pDialog->GetApplyButton()->click();
         EXPECT_EQ(pManager->GetLowColour(), (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
-        EXPECT_TRUE(doc.IsModified());
         ASSERT_TRUE(doc.OnCreationCommand(33876));
     }
     QApplication::processEvents();

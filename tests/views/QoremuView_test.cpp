@@ -607,17 +607,13 @@ TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
     EXPECT_FALSE(doc.IsModified());
     doc.ClearSelection();
 
-    // The document's location-edit commands change the selected box only, and a change marks
-    // the model changed (the crane saves the cell's flags).
-    doc.SetModifiedFlag(false);
+    // The document's location-edit commands change the selected box only.
     doc.OnSetLocationEditFlag(0);
     EXPECT_EQ(pBox->GetEditFlags(), 0);
-    EXPECT_FALSE(doc.IsModified());
     doc.ClearSelection();
     doc.SelectElement(pBox);
     doc.OnSetLocationEditFlag(0);
     EXPECT_EQ(pBox->GetEditFlags(), 1);
-    EXPECT_TRUE(doc.IsModified());
     doc.OnSetLocationEditFlag(1);
     EXPECT_EQ(pBox->GetEditFlags(), 0);
     EXPECT_TRUE(view.OnCommand(33846)); // a box is no dimension: nothing happens

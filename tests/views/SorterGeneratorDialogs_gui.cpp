@@ -100,7 +100,6 @@ TEST_F(SorterGeneratorDialogs, TrayDialogFillsAClosedChainAtTheEvenPitchAndRefus
     EXPECT_NEAR(Text(dialog, D::IDC_PITCH).toDouble(), m_Doc.ToDisplayUnits(10.0 / 13.0), 1e-5);
     EXPECT_EQ(chain[0]->GetAttachSide(), 2);
     EXPECT_NEAR(chain[2]->GetPuttingSpeed(), m_Doc.FromDisplaySpeed(0.9), 1e-6);
-    EXPECT_TRUE(m_Doc.IsModified());
 
     // A typed text with a bracket gives its leading number, whatever follows it.
     pPitch->setEditText(QStringLiteral("600 mm [typed]"));

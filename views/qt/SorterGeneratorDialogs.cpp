@@ -216,11 +216,7 @@ int CTrayGeneratorDialog::Generate()
     const int nMade = m_Sorter.FillChainWithTrays(nTrays, dWidth, dLength,
                                                   m_Doc.FromDisplayUnits(dHeightShown), nSide);
     if (nMade > 0)
-    {
-        // The pitch that divides the chain evenly.
-        m_pPitch->setText(QString::number(dChainShown / nTrays));
-        m_Doc.SetModifiedFlag(true);
-    }
+        m_pPitch->setText(QString::number(dChainShown / nTrays)); // the pitch that divides evenly
     return nMade;
 }
 
@@ -303,8 +299,6 @@ int COutletGeneratorDialog::Generate()
                                              m_pGrouped->isChecked() ? 1 : 0, nCapacity, nPerGroup);
     if (nDone == 0)
         ShowMessageBox(IDS_OUTLETS_FAILED);
-    else
-        m_Doc.SetModifiedFlag(true);
     return nDone;
 }
 

@@ -1,4 +1,5 @@
 #include "devices/cranes/GLCrane.h"
+#include "elements/EditLocation.h"
 #include "tests/devices/cranes/CraneDrawView.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/RecordingViewServices.h"
@@ -171,6 +172,52 @@ TEST_F(CraneDraw, ShownLocationBoxesStandInTheCellsOfTheirBank)
         ASSERT_TRUE(m_doc.OnCreationCommand(33593)); // hidden
         Render(true);
         EXPECT_EQ(Count('R', -1.6, -0.7, 0.1, 3.2), 0);
+    }
+}
+
+// A location box the user marks (33595) shows in the box's second colour in its cell and tells
+// the crane, which takes the cell out of use; unmarked (33594) it shows its first colour again
+// and the cell is usable.
+TEST_F(CraneDraw, AMarkedLocationBoxShowsItsSecondColourAndTheCraneTakesTheCellOutOfUse)
+{
+    m_pCrane->SetBayCount(3);
+    m_pCrane->OnParametersChanged();
+    m_doc.SelectElement(m_pCrane);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33593));
+    CGLEditLocationBox* pTop = nullptr; // bank 1, bay 2, the top level: seen from above
+    for (CGLElement* p : m_pCrane->GetChildList())
+        if (p->m_nBank == 1 && p->m_nBay == 2 && p->m_nLevel == m_pCrane->GetLevelCount())
+            pTop = dynamic_cast<CGLEditLocationBox*>(p);
+    ASSERT_NE(pTop, nullptr);
+    // Top view: side 1 at x = -1.15, bay 2 from 1.1 to 2.2 along the aisle.
+    const auto colourOfBay2 = []
+    {
+        unsigned char rgb[3];
+        const auto px = [](double d)
+        { return static_cast<int>((d - kViewLow) / (kViewHigh - kViewLow) * kViewSize); };
+        CTestGlContext::ReadPixel(px(-1.15), px(1.65), rgb);
+        return std::vector<int>{rgb[0], rgb[1], rgb[2]};
+    };
+    struct
+    {
+        int bFlag; // the command's argument: 0 marks, 1 unmarks
+        std::vector<int> colour;
+        bool bUsable;
+    } const aSteps[] = {{0, {102, 25, 25}, false}, {1, {204, 25, 25}, true}};
+    for (const auto& step : aSteps)
+    {
+        SCOPED_TRACE(step.bFlag);
+        m_doc.ClearSelection();
+        m_doc.SelectElement(pTop);
+        m_doc.OnSetLocationEditFlag(step.bFlag);
+        EXPECT_EQ(pTop->GetEditFlags() & 1, step.bFlag == 0 ? 1 : 0);
+        EXPECT_EQ(m_pCrane->IsCellUsable(1, 2, m_pCrane->GetLevelCount()), step.bUsable);
+        m_doc.ClearSelection(); // a selected box shows grey
+        Render(true);
+        const std::vector<int> shown = colourOfBay2();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(shown[static_cast<std::size_t>(i)],
+                        step.colour[static_cast<std::size_t>(i)], 2);
     }
 }
 

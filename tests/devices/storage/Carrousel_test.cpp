@@ -225,6 +225,22 @@ TEST_F(CarrouselTest, MovingAnArrowSnapsItsPointOntoTheTrack)
     EXPECT_NEAR(pIn->GetLocalRotationZ(), 45.0f, 1e-6);
 }
 
+// The carrousel's arrows take no loads: one handed to an arrow is refused and stays with its
+// sender, and the arrow answers its own length as its room.
+TEST_F(CarrouselTest, ItsArrowsRefuseLoadsAndAnswerTheirOwnLengthAsRoom)
+{
+    for (CGLEditLocationArrow* pArrow : {m_pCar->GetInArrow(1), m_pCar->GetOutArrow(1)})
+    {
+        ASSERT_NE(pArrow, nullptr);
+        CGLBox* pBox = Arriving();
+        EXPECT_EQ(pArrow->AddBox(pBox), 0);
+        EXPECT_EQ(pBox->GetParentDevice(), m_pSource);
+        EXPECT_TRUE(m_pCar->GetWorkList().empty());
+        EXPECT_FLOAT_EQ(pArrow->GetFreeRoom(m_pSource, pBox), pArrow->GetLength());
+        EXPECT_FLOAT_EQ(pArrow->GetLength(), 0.8f);
+    }
+}
+
 TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
 {
     FirstBinAt(2.0f);
