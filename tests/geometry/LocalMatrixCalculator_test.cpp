@@ -2,7 +2,10 @@
 #include "geometry/MatrixStack.h"
 #include "platform/Archive.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -129,4 +132,45 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
     EXPECT_ANY_THROW(untouched.Serialize(shortIn));
     untouched.ReferenceToLocal(nullptr, 4, 5, 6, x, y, z);
     ExpectPoint(x, y, z, 0, 0, 0);
+}
+
+TEST(CLocalMatrixCalculator, ArchiveHoldsTheBlocksInTheirStoredOrder)
+{
+    // Files written earlier hold the local matrix first, then its inverse rotation, then the
+    // reference matrix and its inverse rotation; a swapped block would load another frame.
+    const CMatrixStack reference = ReferenceStack();
+    CMatrixStack local = ReferenceStack();
+    local.Translate(1, 2, 3);
+    local.Rotate(90, 0, 0, 1);
+    CLocalMatrixCalculator calc;
+    calc.CaptureMatrices(reference.GetMatrix(), local);
+    CArchive out;
+    calc.Serialize(out);
+    const std::vector<std::uint8_t>& aBytes = out.GetBuffer();
+    ASSERT_EQ(aBytes.size(), 404u);
+    auto at = [&aBytes](std::size_t nOffset)
+    {
+        double d;
+        std::memcpy(&d, aBytes.data() + nOffset, sizeof d);
+        return d;
+    };
+    EXPECT_EQ(aBytes[0], 1);
+    EXPECT_EQ(aBytes[1] | aBytes[2] | aBytes[3], 0);
+    double adLocalInverse[9], adReferenceInverse[9];
+    InverseRotation3x3(calc.GetLocalMatrix(), adLocalInverse);
+    InverseRotation3x3(calc.GetReferenceMatrix(), adReferenceInverse);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(at(4 + 8 * i), calc.GetLocalMatrix()[i]) << "local " << i;
+        EXPECT_EQ(at(204 + 8 * i), calc.GetReferenceMatrix()[i]) << "reference " << i;
+    }
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(at(132 + 8 * i), adLocalInverse[i]) << "local inverse " << i;
+        EXPECT_EQ(at(332 + 8 * i), adReferenceInverse[i]) << "reference inverse " << i;
+    }
+    // The frame captured is the one moved by (1, 2, 3): its origin lies there.
+    double x, y, z;
+    calc.LocalToReference(nullptr, 0, 0, 0, x, y, z);
+    ExpectPoint(x, y, z, 1, 2, 3);
 }

@@ -106,3 +106,38 @@ TEST(CVisibilityGraph, OneWayEdgesAreFollowedOnlyForwards)
     EXPECT_TRUE(graph.FindPath(back));
     EXPECT_EQ(Points(back), (std::vector<std::pair<double, double>>{{0, 0}}));
 }
+
+TEST(CVisibilityGraph, FindPathGivesEveryTurningPointInTravelOrderAtTheHead)
+{
+    // Round a block: two turning points, in the order walked, then the goal; what the list held
+    // before stays behind them.
+    CVisibilityGraph graph;
+    graph.ConnectPoints(CPoint2D{0, 0}, CPoint2D{2, 2});
+    graph.ConnectPoints(CPoint2D{2, 2}, CPoint2D{6, 2});
+    graph.ConnectPoints(CPoint2D{6, 2}, CPoint2D{8, 0});
+    ASSERT_TRUE(graph.SetStart(CPoint2D{0, 0}));
+    ASSERT_TRUE(graph.SetGoal(CPoint2D{8, 0}));
+    CPoint2DList path{CPoint2D{99, 99}};
+    EXPECT_TRUE(graph.FindPath(path));
+    EXPECT_EQ(Points(path),
+              (std::vector<std::pair<double, double>>{{2, 2}, {6, 2}, {8, 0}, {99, 99}}));
+
+    // A node first reached by a long edge takes the shorter way found later: the edge lengths
+    // given count, not the straight distances.
+    CVisibilityGraph weighted;
+    CVisibilityNode* pS = weighted.GetOrAddNode(CPoint2D{0, 0});
+    CVisibilityNode* pB = weighted.GetOrAddNode(CPoint2D{1, 1});
+    CVisibilityNode* pC = weighted.GetOrAddNode(CPoint2D{2, 0});
+    CVisibilityNode* pG = weighted.GetOrAddNode(CPoint2D{3, 0});
+    pS->AddEdge(pC, 10.0);
+    pS->AddEdge(pB, 1.0);
+    pB->AddEdge(pC, 1.0);
+    pC->AddEdge(pG, 1.0);
+    ASSERT_TRUE(weighted.SetStart(CPoint2D{0, 0}));
+    ASSERT_TRUE(weighted.SetGoal(CPoint2D{3, 0}));
+    CPoint2DList route;
+    EXPECT_TRUE(weighted.FindPath(route));
+    EXPECT_EQ(Points(route), (std::vector<std::pair<double, double>>{{1, 1}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(pC->GetPredecessor(), pB);
+    EXPECT_DOUBLE_EQ(pG->GetDistance(), 3.0);
+}

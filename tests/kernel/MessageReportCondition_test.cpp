@@ -1,7 +1,11 @@
 #include "kernel/MessageReportCondition.h"
+#include "platform/Archive.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -130,4 +134,63 @@ TEST(CMessageReportCondition, TextFormRoundTripAndTruncation)
     std::string strOut;
     EXPECT_FALSE(big.AppendText(strOut));
     EXPECT_EQ(big.ToText(), "");
+}
+
+TEST(CMessageReportCondition, RecordHoldsVersionTypeWordNameOperatorAndValue)
+{
+    // A condition as a subscriber's text gives it: the type word comes with it.
+    CMessageReportCondition cond;
+    CMessageParam five;
+    five.SetInt(5);
+    cond.SetParamName("Count");
+    cond.SetOperator(">=");
+    cond.SetValue(five);
+    CMessageReportCondition fromText;
+    ASSERT_EQ(fromText.FromText(cond.ToText()), 1);
+    ASSERT_EQ(fromText.GetValueType(), "INTEGER");
+
+    CArchive out;
+    fromText.Serialize(out);
+    CArchive expected;
+    expected << std::int32_t(1) << std::string("INTEGER") << std::string("Count")
+             << std::string(">=");
+    CMessageParam value;
+    value.CopyFrom(fromText.GetValue());
+    value.Serialize(expected);
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
+    // Read back with any version word: every field returns, the binding does not.
+    for (const std::int32_t nWord : {1, 0, 9})
+    {
+        SCOPED_TRACE(nWord);
+        std::vector<std::uint8_t> aBytes = out.GetBuffer();
+        std::memcpy(aBytes.data(), &nWord, sizeof nWord);
+        CArchive in(aBytes);
+        CMessageReportCondition read;
+        read.Serialize(in);
+        EXPECT_EQ(read.GetValueType(), "INTEGER");
+        EXPECT_EQ(read.GetParamName(), "Count");
+        EXPECT_EQ(read.GetOperator(), ">=");
+        EXPECT_EQ(read.GetValue().GetType(), "INTEGER");
+        EXPECT_EQ(read.GetValue().GetInt(), 5);
+        EXPECT_EQ(read.GetWatchedValue(), nullptr);
+        CArchive again;
+        read.Serialize(again);
+        EXPECT_EQ(again.GetBuffer(), out.GetBuffer()) << "written again as version 1";
+    }
+
+    // A copy takes name, operator and value, neither the type word nor the binding.
+    CMessageParam watched;
+    watched.SetInt(6);
+    fromText.SetWatchedValue(&watched);
+    CMessageReportCondition copy;
+    EXPECT_EQ(copy.CopyFrom(fromText), &copy);
+    EXPECT_EQ(copy.GetParamName(), "Count");
+    EXPECT_EQ(copy.GetOperator(), ">=");
+    EXPECT_EQ(copy.GetValue().GetInt(), 5);
+    EXPECT_EQ(copy.GetValueType(), "");
+    EXPECT_EQ(copy.GetWatchedValue(), nullptr);
+    EXPECT_EQ(copy.Evaluate(), 0);
+    copy.SetWatchedValue(&watched);
+    EXPECT_EQ(copy.Evaluate(), 1); // 6 >= 5
 }
