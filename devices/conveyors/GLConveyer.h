@@ -51,6 +51,10 @@ struct CConveyerPlcPoint
 // Flag bits of a carried load (its element flag word 0).
 enum : unsigned int
 {
+    // Released at the stop point and still standing there (waiting for room or for a turn
+    // conveyor's pusher): held and turned once, it is not stopped again until it has left the
+    // point. A bit of the load, so a model saved while it waits does not hold and turn it again.
+    LOAD_FLAG_RELEASED_AT_STOP = 0x00000200u,
     LOAD_FLAG_OVERSHOOT = 0x00000400u, // arrives with the distance it overshot the sender
     LOAD_FLAG_24 = 0x01000000u,
     LOAD_FLAG_NO_ROOM = 0x02000000u, // the next element offered no room
@@ -615,10 +619,6 @@ public:
     std::unique_ptr<CBranchLogic> m_pBranchLogic;
     float m_fStopPosition = 1.0f;
     float m_fHoldTime = 0.0f;
-    // The load released at the stop point while it still stands there (waiting for room or for
-    // a turn conveyor's pusher): it was held and turned once and is not stopped again until it
-    // has left the stop point. Only compared, never followed.
-    const CGLElement* m_pReleasedAtStop = nullptr;
     int m_nCutLengthMode = 0;
     int m_bStopHold = 0;
     std::vector<CStringArray*> m_BranchRuleRows; // owned rows of three texts

@@ -263,7 +263,9 @@ int CGLConveyer::ResetForRun()
     else
         m_nTMCallCounter = m_nTMCallCount;
     m_fHoldTime = 0.0f;
-    m_pReleasedAtStop = nullptr;
+    for (CGLElement* p : m_WorkList)
+        if (p)
+            p->SetBit(LOAD_FLAG_RELEASED_AT_STOP, false); // a new run stops each load again
     m_PassTimer.Reset();
     m_fPusherStroke = 0.0f;
     m_fPusherLift = 0.0f;

@@ -1656,12 +1656,12 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
     bool bMove = true;
     bool bReleasedAtStop = false;
     bool bAtStop = bStopInUse && p <= S && S <= p2;
-    if (pLoad == m_pReleasedAtStop)
+    if (pLoad->HasBit(LOAD_FLAG_RELEASED_AT_STOP))
     {
         // A load released here that has not moved on since (the room or the pusher ahead keeps
         // it at the stop point) rides as any load: it is not held and turned in every sub-step.
         if (!bAtStop)
-            m_pReleasedAtStop = nullptr;
+            pLoad->SetBit(LOAD_FLAG_RELEASED_AT_STOP, false);
         bAtStop = false;
     }
     if (bAtStop)
@@ -1713,7 +1713,7 @@ void CGLConveyer::MoveLoadBy(float fDt, CGLElement* pLoad, float fStep, CElement
         bMove = bReleased;
         bReleasedAtStop = bReleased;
         if (bReleased)
-            m_pReleasedAtStop = pLoad;
+            pLoad->SetBit(LOAD_FLAG_RELEASED_AT_STOP, true);
     }
 
     if (bMove)
@@ -1780,8 +1780,8 @@ bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementLis
     auto it = std::find(list.begin(), list.end(), pLoad);
     if (it != list.end())
         list.erase(it);
-    if (pLoad == m_pReleasedAtStop)
-        m_pReleasedAtStop = nullptr; // should it come back, it stops there again
+    if (pLoad->HasBit(LOAD_FLAG_RELEASED_AT_STOP))
+        pLoad->SetBit(LOAD_FLAG_RELEASED_AT_STOP, false); // should it come back, it stops again
     if (m_WorkList.empty())
         WakeRestingFeeder();
     if (m_nConveyerBoxCount > 0) // the full-line report watches a count: mostly none
@@ -1945,7 +1945,9 @@ void CGLConveyer::AddMadeUpLoad(CGLElement* pLoad)
     {
         pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     }
-    pLoad->SetBit(LOAD_FLAG_NO_ROOM, false);
+    // A load comes in neither refused nor released at a stop point: those marks were another
+    // carrier's.
+    pLoad->SetBit(LOAD_FLAG_NO_ROOM | LOAD_FLAG_RELEASED_AT_STOP, false);
     pLoad->SetLocalRotationY(0.0f);
     if (m_WorkList.empty())
         m_bCutWaiting = 0;
@@ -2115,6 +2117,7 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
     auto place = [&]
     {
         pLoad->SetLocalX(x);
+        pLoad->SetBit(LOAD_FLAG_RELEASED_AT_STOP, false); // it stops at this stop point too
         pLoad->SetLocalRotationY(0.0f);
         if (m_bInputRotation)
             pLoad->SetLocalRotationZ(
@@ -2483,8 +2486,6 @@ void CGLConveyer::OnElementDeleted(CGLElement* pGone)
     if (it != m_WorkList.end())
         m_WorkList.erase(it);
     std::erase(m_TargetList, pGone); // an attached part
-    if (pGone == m_pReleasedAtStop)
-        m_pReleasedAtStop = nullptr;
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone);
 }

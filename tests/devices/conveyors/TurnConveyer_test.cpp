@@ -728,3 +728,52 @@ TEST(CGLTurnConveyer, NamedSettingsKeepTheStraightConveyorsPlacesAndAppendTheLeg
     expected.push_back("EndLength");
     EXPECT_EQ(PropertyNames(named), expected);
 }
+
+// Saved while a load waits at the turn point for the pusher, turned by the stop rotation and past
+// its delay, the model opens with the load released there: the reopened copy neither turns it
+// again nor holds it for another delay, and it leaves with the pusher as the unsaved one does.
+TEST(CGLTurnConveyer, SavedWhileALoadWaitsAtTheTurnPointItRunsOnAsTheUnsavedOne)
+{
+    for (const int bDelay : {0, 1})
+    {
+        SCOPED_TRACE(bDelay);
+        CConveyerModel model;
+        CGLTurnConveyer* pTurn = AddDrivenTurn(model);
+        pTurn->m_fStopRotationAngle = 90.0f;
+        pTurn->SetStopHoldEnabled(bDelay);
+        CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+        CTestLoad* pLoad = model.AddLoad("A", 0.2f);
+        ASSERT_TRUE(pTurn->AddBox(pLoad));
+        pLoad->SetLocalX(0.7f);
+        model.Step(8 + 20 * bDelay + 5); // waiting at the turn point, the hold time over
+        ASSERT_NEAR(pLoad->GetLocalX(), 1.0f, kTurnTol);
+        ASSERT_FLOAT_EQ(pLoad->GetLocalRotationZ(), 90.0f);
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+        again.StartSimulation();
+        auto* pBack = dynamic_cast<CGLTurnConveyer*>(again.FindElementByName("TURN"));
+        ASSERT_NE(pBack, nullptr);
+        pBack->m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+        for (int nPoint : {1000006, 1000002})
+            ASSERT_EQ(pBack->ReadPLCPoint(nPoint, 1), 1) << nPoint;
+        CGLElement* pBackLoad = again.FindElementByName("A");
+        ASSERT_NE(pBackLoad, nullptr);
+        for (int i = 0; i < 30; ++i)
+        {
+            SCOPED_TRACE(i);
+            if (i == 20) // the pusher goes out in both
+            {
+                for (CGLTurnConveyer* p : {pTurn, pBack})
+                    ASSERT_EQ(p->ReadPLCPoint(1000013, 1), 1);
+            }
+            model.m_doc.SimulationStep();
+            again.SimulationStep();
+            ASSERT_NEAR(pBackLoad->GetLocalX(), pLoad->GetLocalX(), kTurnTol);
+            ASSERT_FLOAT_EQ(pBackLoad->GetLocalRotationZ(), 90.0f);
+        }
+        EXPECT_NEAR(pLoad->GetLocalX(), 1.3f, kTurnTol); // carried across by the pusher
+        again.CloseDocument();
+    }
+}
