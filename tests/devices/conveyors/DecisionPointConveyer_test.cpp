@@ -1100,6 +1100,96 @@ TEST(CGLDecisionPointConveyer, CarriedLoadPointsFollowTheirLane)
     }
 }
 
+// At 60 degrees (cos 0.5, sin 0.8660254) the forms part ways: where each connection point lies
+// in the model for a point standing at (10, 0.5, 5), which neighbour each end faces, the branch
+// ends' coordinates by index and the headings of the ports that neighbours snap to. The pusher
+// forms lay their branch out at 90 degrees, whatever the stored angle.
+TEST(CGLDecisionPointConveyer, ConnectionPointsAndPortsOfEachFormAtSixtyDegrees)
+{
+    using D = CGLDecisionPointConveyer;
+    const double s60 = 0.8660254, H = 0.5 + 0.7;
+    struct Case
+    {
+        const char* pszName;
+        int nSide, nForm;
+        double outX, outZ, b1X, b1Z; // element frame: along, across (+ to the right)
+        float fOutTurn, fBranchTurn;
+    };
+    const Case cases[] = {
+        {"right", D::SIDE_RIGHT, 0, 1.05, 0.0, 0.525, 1.05 * s60, 0.0f, -60.0f},
+        {"left", D::SIDE_LEFT, 0, 1.05, 0.0, 0.525, -1.05 * s60, 0.0f, 60.0f},
+        {"T turns its outlet left", D::SIDE_T, 0, 0.525, -1.05 * s60, 0.525, 1.05 * s60, 60.0f,
+         -60.0f},
+        {"cross", D::SIDE_CROSS, 0, 1.05, 0.0, 0.525, 1.05 * s60, 0.0f, -60.0f},
+        {"side pusher", D::SIDE_RIGHT, D::FORM_SIDE_PUSHER, 1.05, 0.0, 1.05, 0.8, 0.0f, 0.0f},
+        {"T pusher", D::SIDE_T, D::FORM_T_PUSHER, 0.0, -1.05, 0.0, 1.05, 60.0f, -90.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDecisionModel model;
+        D& dp = *model.m_pDp;
+        dp.SetLocalPosition(10.0f, 0.5f, 5.0f);
+        dp.SetKakudo(60.0f);
+        dp.SetRightLeft2(c.nSide);
+        dp.m_nForm = c.nForm;
+        dp.m_fPushStroke = 0.8f;
+        dp.m_fBranchLength2 = 0.7f;
+        dp.m_pBranchNextDevice2 = model.Add(new CTestSink("BRANCH2"));
+        float x = 0.0f, h = 0.0f, z = 0.0f;
+        auto expectAt = [&](double ex, double ez, const char* pszWhat)
+        {
+            EXPECT_NEAR(x, 10.0 + ex, 1e-5) << pszWhat;
+            EXPECT_NEAR(h, H, 1e-5) << pszWhat;
+            EXPECT_NEAR(z, 5.0 + ez, 1e-5) << pszWhat;
+        };
+        ASSERT_EQ(dp.GetPosition(0, &x, &h, &z), 1);
+        expectAt(c.outX, c.outZ, "outlet");
+        dp.GetEndFacing(model.m_pMain, &x, &h, &z);
+        expectAt(c.outX, c.outZ, "facing the main outlet's neighbour");
+        ASSERT_EQ(dp.GetPosition(1, &x, &h, &z), 1);
+        expectAt(c.b1X, c.b1Z, "branch 1");
+        dp.GetEndFacing(model.m_pBranch, &x, &h, &z);
+        expectAt(c.b1X, c.b1Z, "facing branch 1's neighbour");
+        EXPECT_NEAR(dp.GetWorldPositionX(0), 10.0 + c.b1X, 1e-5);
+        EXPECT_NEAR(dp.GetWorldPositionZ(0), H, 1e-5);
+        EXPECT_NEAR(dp.GetWorldPositionY(0), 5.0 + c.b1Z, 1e-5);
+
+        // Branch 2 is the cross form's only: elsewhere its neighbour is faced from the outlet.
+        const bool bCross = c.nSide == D::SIDE_CROSS;
+        EXPECT_EQ(dp.GetPosition(2, &x, &h, &z), bCross ? 1 : 0);
+        if (bCross)
+        {
+            expectAt(0.35, -0.7 * s60, "branch 2");
+        }
+        dp.GetEndFacing(dp.m_pBranchNextDevice2, &x, &h, &z);
+        if (bCross)
+        {
+            expectAt(0.35, -0.7 * s60, "facing branch 2's neighbour");
+        }
+        else
+        {
+            expectAt(c.outX, c.outZ, "a branch-2 link outside the cross form");
+        }
+        EXPECT_NEAR(dp.GetWorldPositionX(1), bCross ? 10.35 : 0.0, 1e-5);
+        EXPECT_NEAR(dp.GetWorldPositionY(1), bCross ? 5.0 - 0.7 * s60 : 0.0, 1e-5);
+
+        float y = 0.0f, fTurn = 0.0f;
+        ASSERT_TRUE(dp.GetOutputPort(0, x, y, z, fTurn));
+        EXPECT_FLOAT_EQ(fTurn, c.fOutTurn);
+        ASSERT_TRUE(dp.GetOutputPort(1, x, y, z, fTurn));
+        EXPECT_FLOAT_EQ(fTurn, c.fBranchTurn);
+        EXPECT_NEAR(z, c.nForm == D::FORM_SIDE_PUSHER ? 0.8 : c.b1Z, 1e-5);
+        EXPECT_EQ(dp.GetOutputPort(2, x, y, z, fTurn), bCross);
+        if (bCross)
+        {
+            EXPECT_NEAR(x, 0.35, 1e-5);
+            EXPECT_NEAR(z, -0.7 * s60, 1e-5);
+            EXPECT_FLOAT_EQ(fTurn, 60.0f);
+        }
+    }
+}
+
 // An angle within a degree of the main line, set by name, lays the branch and its loads out by
 // that angle itself: the branch end, a load on the lane and the end's heading.
 TEST(CGLDecisionPointConveyer, ABranchWithinADegreeOfTheLineLiesAtItsOwnAngle)

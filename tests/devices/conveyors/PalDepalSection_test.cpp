@@ -961,6 +961,89 @@ TEST(CGLPalDepalSectionConveyer, ASectionSavedWhileItsPalletWaitsForABoxTakesItA
     again.CloseDocument();
 }
 
+// A depalletizing section saved after its first box has left, with two boxes still set aside
+// (on a pallet, or taken from the stock of a pallet of loose goods): opened again, it hands them
+// to the conveyor at the marker at the same steps as the running model does, and the pallet is
+// emptied the same way.
+TEST(CGLPalDepalSectionConveyer, ASectionSavedMidUnloadingHandsOutTheRestAsTheRunDoes)
+{
+    for (const bool bLooseGoods : {false, true})
+    {
+        SCOPED_TRACE(bLooseGoods ? "loose goods" : "boxes on a pallet");
+        CConveyerModel model;
+        auto* pSection = model.Add(new CSection);
+        pSection->m_strName = "MULTI_FUNCTION_ST_1";
+        pSection->m_nModeFlags = CSection::MODE_DEPALLETIZE;
+        std::vector<std::string> names;
+        pSection->GetCreatedNames(names);
+        ASSERT_NE(pSection->GetMarker(), nullptr);
+        pSection->m_nDePalletCount = bLooseGoods ? 3 : 0; // three cartons, or every box
+        CGLConveyer* pOut = model.AddConveyer("OUT", 4.0f);
+        ASSERT_TRUE(ConnectElementsSimple(pSection->GetMarker(), pOut, 0, 0));
+        CGLElement* pPallet = nullptr;
+        if (bLooseGoods)
+            pPallet = LooseGoods(5)(model);
+        else
+        {
+            auto* pLaid = model.Add(new CGLPallet);
+            pLaid->m_strName = "BARA"; // one name for both pallets
+            for (const char* pszBox : {"B1", "B2", "B3"})
+            {
+                auto* pBox = model.Add(new CGLBox);
+                pBox->m_strName = pszBox;
+                ASSERT_EQ(pLaid->AddBox(pBox), 1) << pszBox;
+            }
+            pPallet = pLaid;
+        }
+        model.Start();
+        ASSERT_EQ(pSection->AddBox(pPallet), 1);
+        for (int i = 0; i < 400 && pOut->GetWorkList().empty(); ++i)
+            model.Step();
+        ASSERT_EQ(pOut->GetWorkList().size(), 1u);
+        ASSERT_EQ(pSection->GetUnloadList().size(), 2u);
+
+        CQoremuDoc again;
+        std::string strError;
+        ASSERT_TRUE(model.ReadBackRunning(again, strError)) << strError;
+        again.StartSimulation();
+        auto* pSectionBack =
+            dynamic_cast<CSection*>(again.FindElementByName("MULTI_FUNCTION_ST_1"));
+        CGLElement* pOutBack = again.FindElementByName("OUT");
+        CGLElement* pPalletBack = again.FindElementByName("BARA");
+        ASSERT_NE(pSectionBack, nullptr);
+        ASSERT_NE(pOutBack, nullptr);
+        ASSERT_NE(pPalletBack, nullptr);
+        EXPECT_EQ(pSectionBack->GetUnloadList().size(), 2u);
+        std::vector<int> arrivals, arrivalsBack;
+        for (int i = 0; i < 400 && (arrivals.size() < 2 || arrivalsBack.size() < 2); ++i)
+        {
+            model.Step();
+            again.SimulationStep();
+            if (pOut->GetWorkList().size() > arrivals.size() + 1)
+                arrivals.push_back(i);
+            if (pOutBack->GetWorkList().size() > arrivalsBack.size() + 1)
+                arrivalsBack.push_back(i);
+        }
+        ASSERT_EQ(arrivals.size(), 2u);
+        EXPECT_EQ(arrivalsBack, arrivals);
+        EXPECT_EQ(pOutBack->GetWorkList().size(), 3u);
+        EXPECT_TRUE(pSectionBack->GetUnloadList().empty());
+        if (bLooseGoods)
+        {
+            EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(pPalletBack)->CountProduct("P", ""),
+                      dynamic_cast<CGLPalletOfBara*>(pPallet)->CountProduct("P", ""));
+            EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(pPallet)->CountProduct("P", ""), 2);
+        }
+        else
+        {
+            EXPECT_EQ(pOutBack->GetWorkList().back()->GetName(), "B3");
+            EXPECT_TRUE(pPalletBack->GetWorkList().empty());
+        }
+        EXPECT_EQ(pSectionBack->IsPalletCompleted(), pSection->IsPalletCompleted());
+        again.CloseDocument();
+    }
+}
+
 // A pallet deleted while it waits at the centre takes its wait along: the next pallet is built or
 // broken down as the first one was (the section kept the wait for an exit, or the turn hold, and
 // let the next pallet stand at the centre untouched).
