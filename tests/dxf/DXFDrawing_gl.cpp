@@ -1193,8 +1193,25 @@ TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
     EXPECT_NEAR(dHigh, 101.0, 0.05);
 }
 
+namespace
+{
+// A straight multiline from (0, 0) to (100, 0) whose elements lie at these offsets across it.
+Lines StraightMLineAt(const Lines& aOffsets)
+{
+    Lines a = {"0", "MLINE", "2", "R", "73", std::to_string(aOffsets.size()), "72", "2"};
+    for (const char* pszX : {"0", "100"})
+    {
+        a.insert(a.end(), {"11", pszX, "21", "0", "12", "1", "22", "0", "13", "0", "23", "1"});
+        for (const std::string& strOffset : aOffsets)
+            a.insert(a.end(), {"74", "2", "41", strOffset, "41", "0"});
+    }
+    return a;
+}
+} // namespace
+
 // An unfilled multiline's caps by its style's flags, and its closing segments when it is closed:
-// three elements 1 apart from (0, 0) to (100, 0).
+// three (or four) elements 1 apart from (0, 0) to (100, 0). Inner arcs join the inner pairs of
+// four elements or more, bulging out past the ends as the round caps do.
 TEST(DXFDrawing, AnUnfilledMultilinesCapsAndClosing)
 {
     struct SCase
@@ -1202,24 +1219,31 @@ TEST(DXFDrawing, AnUnfilledMultilinesCapsAndClosing)
         const char* pszWhat;
         const char* pszStyleFlags;
         bool bClosed;
+        Lines aOffsets;
         std::size_t nSegments;
         double dLow, dHigh; // the x extent of the lines
     };
+    const Lines aThree = {"1", "0", "-1"}, aFour = {"1.5", "0.5", "-0.5", "-1.5"};
     const SCase aCases[] = {
-        {"line caps at both ends", "272", false, 3 + 2, 0.0, 100.0},
-        {"round caps bulge out past both ends", "1088", false, 3 + 2 * 32, -1.0, 101.0},
-        {"closed: each element back to its start", "0", true, 3 * 2, 0.0, 100.0},
+        {"line caps at both ends", "272", false, aThree, 3 + 2, 0.0, 100.0},
+        {"round caps bulge out past both ends", "1088", false, aThree, 3 + 2 * 32, -1.0, 101.0},
+        {"closed: each element back to its start", "0", true, aThree, 3 * 2, 0.0, 100.0},
+        {"inner arcs need four elements", "544", false, aThree, 3, 0.0, 100.0},
+        {"inner arcs join elements 1 and 2 at both ends", "544", false, aFour, 4 + 2 * 32, -0.5,
+         100.5},
+        {"inner arcs and round caps", "1632", false, aFour, 4 + 4 * 32, -1.5, 101.5},
     };
     for (const SCase& c : aCases)
     {
-        Lines aMLine = MLINE_100;
+        Lines aMLine = StraightMLineAt(c.aOffsets);
         if (c.bClosed)
             aMLine.insert(aMLine.begin() + 2, {"71", "3"});
+        Lines aStyle = {"0",  "MLINESTYLE",    "2",  "R",
+                        "70", c.pszStyleFlags, "71", std::to_string(c.aOffsets.size())};
+        for (const std::string& strOffset : c.aOffsets)
+            aStyle.insert(aStyle.end(), {"49", strOffset});
         CDXFDataEntry data;
-        ReadWithObjects(data,
-                        {"0", "MLINESTYLE", "2", "R", "70", c.pszStyleFlags, "71", "3", "49", "1",
-                         "49", "0", "49", "-1"},
-                        aMLine);
+        ReadWithObjects(data, aStyle, aMLine);
         const auto aLines = LineSegments(Draw(data));
         EXPECT_EQ(aLines.size(), c.nSegments) << c.pszWhat;
         double dLow = 1e9, dHigh = -1e9;
