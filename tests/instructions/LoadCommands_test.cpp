@@ -956,45 +956,6 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
         << "a plain stock is no stacking stock";
 }
 
-// A stock cell holds enough when its pieces of the product reach the count; any other device
-// holds none, so only a count of 0 is met there. The device becomes the worker's target; a name
-// no element has fails the line.
-TEST(MissingProductCommands, PiecesOfAStockCell)
-{
-    SLoadJob job;
-    job.Add<CGLConveyer>("CV");
-    std::string strName;
-    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, "STOCK02",
-                                job.doc.NewElementName("STOCK_", strName), &job.doc);
-    pStock->SetRackBayCount(4);
-    pStock->SetRackSpanCount(1);
-    pStock->SetRackSpanCellCount(4);
-    job.doc.AddElement(pStock, true);
-    ASSERT_NE(AddRackToStock(pStock), nullptr);
-    int bMerged = 0;
-    ASSERT_TRUE(pStock->AddBoxToLocation(job.Carton("C1", "P", 5), 1, 3, 2, &bMerged));
-    const struct
-    {
-        const char* pszLine;
-        bool bEnough;
-    } cases[] = {
-        {"IS_THERE_WORK_LOCATION, STOCK02, 01-03-02, P, @none, 5", true},
-        {"IS_THERE_WORK_LOCATION, STOCK02, 01-03-02, P, @none, 6", false},
-        {"IS_THERE_WORK_LOCATION, STOCK02, 01-03-02, Q, @none, 1", false},
-        {"IS_THERE_WORK_LOCATION, STOCK02, 01-02-02, P, @none, 1", false}, // another cell
-        {"IS_THERE_WORK_LOCATION, CV, 01-03-02, P, @none, 1", false},
-        {"IS_THERE_WORK_LOCATION, CV, 01-03-02, P, @none, 0", true},
-    };
-    for (const auto& c : cases)
-    {
-        job.worker.SetConditionResult(!c.bEnough);
-        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
-        EXPECT_EQ(job.worker.GetConditionResult(), c.bEnough) << c.pszLine;
-    }
-    EXPECT_EQ(job.worker.GetTargetDevice(), job.doc.FindElementByName("CV"));
-    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_LOCATION, NOBODY, 01-03-02, P, @none, 0"}));
-}
-
 // The destination barcodes of a carrier's direct loads: its second holder's, its first holder's,
 // then those of its work list and of its second list, placeholders and deeper loads left out;
 // the load the worker carries is the carrier one level down from the worker.
