@@ -148,6 +148,70 @@ TEST_F(IOSectionDraw, AttachedChildrenStandAtTheStartEndOfEveryKind)
     }
 }
 
+// A held load rides Length/2 back from the centre, 1/75 above the deck and the lift's stroke.
+TEST_F(IOSectionDraw, HeldLoadsRideAboveTheDeckAndTheStroke)
+{
+    struct CPlacedLoad : CGLElement
+    {
+        mutable float fX = 0.0f, fHeight = 0.0f;
+        void Draw(CQoremuView* /*pView*/) const override
+        {
+            float m[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+            fX = m[12];
+            fHeight = m[13];
+        }
+    };
+    CGLIOSection2 s;
+    CGLElement parent;
+    Prepared(s, 4);
+    s.SetParentLink(&parent);
+    s.SetMode(1);
+    s.GetFreeRoom(&parent, nullptr); // the parent asks: the lift rises
+    for (int i = 0; i < 40; ++i)
+        s.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(s.GetStateNumber(), CGLIOSection2::S_HOLD);
+    CPlacedLoad load;
+    s.GetWorkList().push_back(&load);
+    Render(s);
+    EXPECT_NEAR(load.fX, -0.4f, 1e-5f);
+    EXPECT_NEAR(load.fHeight, s.GetStrokePosition() + 0.3f + 0.013333f, 1e-5f);
+    EXPECT_GT(s.GetStrokePosition(), 0.0f);
+    s.GetWorkList().clear();
+    s.SetParentLink(nullptr);
+}
+
+// With its arrow switched on the section shows, in red just above the deck, which way the loads
+// go: from the centre toward +x when it takes loads in, toward -x when it gives them out.
+TEST_F(IOSectionDraw, TheArrowShowsTheDirectionInRed)
+{
+    const float kRed[3] = {1.0f, 0.0f, 0.0f};
+    struct SArrowCase
+    {
+        int nMode;
+        int bArrow;
+        const float* pPlus;
+        const float* pMinus;
+    };
+    const SArrowCase cases[] = {
+        {0, 1, kRed, kBlack},
+        {1, 1, kBlack, kRed},
+        {0, 0, kBlack, kBlack},
+    };
+    for (const SArrowCase& c : cases)
+    {
+        SCOPED_TRACE(c.nMode * 10 + c.bArrow);
+        CGLIOSection2 s;
+        Prepared(s, 0);
+        s.SetMode(c.nMode);
+        s.m_nShowMark1 = c.bArrow;
+        Render(s);
+        // Height 0.3: the arrow lies 0.05 x 0.3 + 0.01 above it, 0.333 x 0.8 long.
+        ExpectColour(0.13, 0.325, c.pPlus);
+        ExpectColour(-0.13, 0.325, c.pMinus);
+    }
+}
+
 // The simple section's plate and posts; Form 4 draws nothing.
 TEST_F(IOSectionDraw, SimpleSectionPlateAndHiddenForm)
 {

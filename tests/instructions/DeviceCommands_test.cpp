@@ -402,10 +402,16 @@ TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)
     ASSERT_TRUE(job.RunAll({"SET_COLOR, BOX1, 300, -1, 255, 0"}));
     EXPECT_FLOAT_EQ(pBox->GetColor1R(), 44.0f / 255.0f);
     EXPECT_FLOAT_EQ(pBox->GetColor1G(), -1.0f / 255.0f);
-    ASSERT_TRUE(job.RunAll({"SET_COLOR, BOX1, 10, 20, 30, 3", "GET_COLOR, BOX1, @r, @g, @b, 1",
-                            "GET_COLOR, BOX1, @r3, @g3, @b3, 3"}));
+    ASSERT_TRUE(
+        job.RunAll({"SET_COLOR, BOX1, 10, 20, 30, 3", "GET_COLOR, BOX1, @r, @g, @b, 1",
+                    "GET_COLOR, BOX1, @r0, @g0, @b0, 0", "GET_COLOR, BOX1, @r3, @g3, @b3, 3"}));
     EXPECT_EQ(job.Var("@r") + "," + job.Var("@b"), "44,255") << "index 1 is the first colour";
+    EXPECT_EQ(job.Var("@r0") + "," + job.Var("@b0"), "44,255") << "and so is index 0";
     EXPECT_EQ(job.Var("@g3"), "20");
+
+    // A type the table does not know reads nothing into the variable.
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @v, kept", "GET_PROPERTY, BOX1, colour, @v"}));
+    EXPECT_EQ(job.Var("@v"), "kept");
 }
 
 // A pallet source's MaxCount is the one it gives its pallets: a worker sets and reads it there,

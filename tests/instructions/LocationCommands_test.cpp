@@ -707,7 +707,10 @@ TEST(LocationCommands, PiecesAndEmptyPalletsOfACellThroughTheWalkingResolution)
          {std::pair{"IS_THERE_WORK_LOCATION, STOCKA1, 01-02-01, P, @none, 4", true},
           {"IS_THERE_WORK_LOCATION, STOCKA1, 01-02-01, P, @none, 5", false},
           {"IS_THERE_WORK_LOCATION, @none, A1-01-02-01, P, @none, 1", true},
-          {"IS_THERE_WORK_LOCATION, CV, 01-02-01, P, @none, 1", false}})
+          {"IS_THERE_WORK_LOCATION, STOCKA1, 01-02-01, Q, @none, 1", false},
+          {"IS_THERE_WORK_LOCATION, STOCKA1, 01-03-01, P, @none, 1", false},
+          {"IS_THERE_WORK_LOCATION, CV, 01-02-01, P, @none, 1", false},
+          {"IS_THERE_WORK_LOCATION, CV, 01-02-01, P, @none, 0", true}})
     {
         job.worker.SetConditionResult(!bExpected);
         ASSERT_TRUE(job.RunAll({pszLine})) << pszLine;

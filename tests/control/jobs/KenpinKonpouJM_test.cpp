@@ -160,6 +160,37 @@ TEST(CGLKenpinKonpouJM,
     EXPECT_FALSE(doc.IsModified()) << "a manager already reset is not changed again";
 }
 
+// The run reset leaves a started manager as it stands: a worker busy with a job stays busy and
+// is not put back among the waiting ones (as a base manager's reset would), and the started
+// batch with its files stays.
+TEST(CGLKenpinKonpouJM, TheRunResetKeepsItsWorkersAndItsBatch)
+{
+    RegisterKenpinKonpouClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33268));
+    doc.ExecutePlacement();
+    auto* p = dynamic_cast<CGLKenpinKonpouJM*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    CGLInstructionListMan* pBusy = AddWorker(doc, p, "W1");
+    CGLInstructionListMan* pIdle = AddWorker(doc, p, "W2");
+    p->CollectLinkedWorkers(false); // as a base manager's run reset gathers them
+    p->GetCommandList(1)->push_back("WAIT,1");
+    p->RequestJob(MakeJob("R", "L"), false);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
+    ASSERT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
+    p->ResetBatchState();
+    p->GetBatchFileQueue() = {"next.csv"};
+    p->SetCurrentBatchFile("now.csv");
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
+    EXPECT_EQ(p->IsStarted(), 1);
+    EXPECT_EQ(p->GetBatchFileQueue(), std::vector<std::string>{"next.csv"});
+    EXPECT_EQ(p->GetCurrentBatchFile(), "now.csv");
+}
+
 // The manager's properties are the base manager's, in the same order; only Floor changes kind.
 TEST(CGLKenpinKonpouJM, ItsPropertiesAreTheBaseManagersInTheirOrder)
 {
