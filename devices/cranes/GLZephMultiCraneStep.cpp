@@ -441,9 +441,10 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
             return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
         return RunJointTransfer(fDt, true);
     }
-    // Both loads handed in: the joint pick-up is over.
-    if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && m_pHeldObject1 != nullptr &&
-        m_pHeldObject2 != nullptr)
+    // Both loads handed in (each for its cell or for an exit), or a carriage's job gone: no
+    // carriage waits or picks any more, and the joint pick-up is over.
+    auto picks = [](int n) { return n == 5 || n == 13 || n == 15 || n == 16; };
+    if (!picks(m_nCraneMode) && !picks(m_nCraneMode2))
     {
         m_bActionDone = 1;
         return 1;
@@ -515,12 +516,16 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
             return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
         return RunJointTransfer(fDt, false);
     }
+    // A load for a cell beside one for an exit, or one load gone, has no joint put-down: each
+    // carriage unloads in its turn, as with forks. Put away together, the load for the exit
+    // would go into the rack, or the action would wait for good.
+    if (m_nJointPhase != 0 || !IsJointPutDown())
+        return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
+    // Both carriages in one state, both loaded.
     const bool bArrived = IsTravelDone(0);
     CGLElement* pLoad1 = m_pHeldObject2;
     CGLElement* pLoad2 = m_pHeldObject1;
-    const bool bBothLoaded = pLoad1 != nullptr && pLoad2 != nullptr;
-    if (bArrived && bBothLoaded &&
-        (m_nCraneMode == 6 || (m_nCraneMode == 15 || m_nCraneMode == 16)))
+    if (bArrived && (m_nCraneMode == 6 || m_nCraneMode == 15 || m_nCraneMode == 16))
     {
         if (m_nCraneMode == 15 || m_nCraneMode == 16)
         {
@@ -530,17 +535,13 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
         if (!PutAwayBoth(false))
             return 1;
     }
-    else if (bArrived && bBothLoaded && m_nCraneMode == 14 && m_pJobTarget != nullptr &&
-             m_pJobTarget2 != nullptr)
+    else if (bArrived && m_nCraneMode == 14 && m_pJobTarget != nullptr && m_pJobTarget2 != nullptr)
     {
         // A section without room keeps the action waiting: both loads stay with their jobs.
         if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, pLoad1)))
             return 1;
         DeliverBoth();
     }
-    else if (bArrived && m_nCraneMode == 5 && m_pHeldObject1 == nullptr &&
-             m_pHeldObject2 == nullptr)
-        m_bTravelDone = 1;
     m_bActionDone = 1;
     return 1;
 }
@@ -556,7 +557,7 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
     const int nCarriage = m_nJointPhase == 0 ? 0 : 1;
     const int nState = nCarriage == 0 ? m_nCraneMode : m_nCraneMode2;
     const int nFork = nCarriage == 0 ? m_nForkState : m_nForkState2;
-    if (nState != 0 && (nFork == 0 || nFork == 1) && !IsTravelDone(nCarriage))
+    if (nState != 0 && (!HasFork() || nFork == 0 || nFork == 1) && !IsTravelDone(nCarriage))
     {
         if (!m_bTurnTravel)
         {

@@ -862,6 +862,62 @@ TEST_F(ZephPlanTest, APairWhoseSecondLoadIsForAnExitStoresOneAndDeliversTheOther
     EXPECT_EQ(pSecond->GetParentDevice(), pOut);
 }
 
+// Without forks the same: a storing pair whose loads turn out, as they are handed in, to be for
+// a cell and for an exit (or both for the exit) ends its joint pick-up with both loads on the
+// platforms; each load then goes where it is meant to, the joint put-down of neighbouring cells
+// running the two carriages' own put-downs in turn when their loads go different ways.
+TEST_F(ZephPlanTest, WithoutForksAPairWithALoadForAnExitStoresOneAndDeliversTheOther)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    struct SCase
+    {
+        int nCarriageOrder; // 1: the cells stand side by side for this pair
+        bool bFirstOut, bSecondOut;
+        std::vector<int> actions;
+    };
+    const SCase cases[] = {{1, false, true, {1, 8, 1, 9, 0}},
+                           {1, true, false, {1, 8, 1, 9, 0}},
+                           {1, true, true, {1, 8, 1, 9, 0}},
+                           {0, false, true, {1, 8, 1, 3, 4, 6, 0}}};
+    int nCase = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nCarriageOrder << " " << c.bFirstOut << " " << c.bSecondOut);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        // An exit of its own for each case: one that took loads is busy with them.
+        const std::string strOut = "OUT" + std::to_string(++nCase);
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = strOut;
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        pOut->SetDirection(1);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        m_pCrane->m_nCarriageOrder = c.nCarriageOrder;
+        m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        if (c.bFirstOut)
+            pFirst->SetDestination(strOut);
+        if (c.bSecondOut)
+            pSecond->SetDestination(strOut);
+        std::vector<CGLElement*> loads = {pFirst, pSecond};
+        EXPECT_EQ(StoreAndSeeTheActions(loads), c.actions);
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(pFirst->GetParentDevice(),
+                  c.bFirstOut ? pOut : static_cast<CGLElement*>(m_pCrane));
+        EXPECT_EQ(pSecond->GetParentDevice(),
+                  c.bSecondOut ? pOut : static_cast<CGLElement*>(m_pCrane));
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), c.bFirstOut ? nullptr : pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), c.bSecondOut ? nullptr : pSecond);
+    }
+}
+
 // The same pair saved while the second carriage has its turn (the first load stored): after
 // reopening the crane goes on with that turn and ends the job.
 TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
