@@ -310,10 +310,59 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_bEscapeOut = nMode;
         m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
     }
+    SplitJointActionWithoutExit();
     ReturnLoadsWithoutExit();
     TakeNextAction();
     RunActionZ(m_nCurrentAction, fDt);
     return 1;
+}
+
+void CGLZephMultiCrane::SplitJointActionWithoutExit()
+{
+    const int nAction = m_nCurrentAction;
+    if (nAction != ACTION_TRAVEL_BOTH && nAction != ACTION_LOAD_BOTH &&
+        nAction != ACTION_UNLOAD_BOTH)
+        return;
+    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit.
+    auto lost = [this](int nCarriage)
+    {
+        const bool b2 = nCarriage == 1;
+        const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+        return (nState == 14 || nState == 18) && (b2 ? m_pJobTarget2 : m_pJobTarget) == nullptr &&
+               (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    };
+    if (!lost(0) && !lost(1))
+        return;
+    // Forks out at the exit draw back with their loads first, together or each in its turn.
+    if (HasFork())
+    {
+        bool bOut = false;
+        for (int* pFork : {&m_nForkState, &m_nForkState2})
+            if (*pFork != 0 && *pFork != 1)
+            {
+                if (*pFork == 10)
+                    *pFork = 3;
+                bOut = true;
+            }
+        if (bOut)
+            return;
+    }
+    // Then each carriage with a job runs its own action of the kind, in which a load whose exit
+    // is gone goes back into its cell: waiting in the joint one, the carriages would hold their
+    // loads for good, and the job's end would drop them from the platforms. (A fork's action
+    // ends with its cycle: a carriage done already gets none.)
+    const int nOwn1 = nAction == ACTION_LOAD_BOTH     ? ACTION_LOAD1
+                      : nAction == ACTION_UNLOAD_BOTH ? ACTION_UNLOAD1
+                                                      : ACTION_TRAVEL1;
+    const int nOwn2 = nOwn1 == ACTION_LOAD1     ? ACTION_LOAD2
+                      : nOwn1 == ACTION_UNLOAD1 ? ACTION_UNLOAD2
+                                                : ACTION_TRAVEL2;
+    if (m_nCraneMode != 0 && m_nCraneMode2 != 0)
+        m_ActionList.insert(m_ActionList.begin(), nOwn2);
+    m_nCurrentAction = m_nCraneMode != 0 ? nOwn1 : nOwn2;
+    m_nJointPhase = m_bTurnTravel = 0;
+    m_bTravelStarted = 0;
+    m_bActionDone = 0;
 }
 
 int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)

@@ -3476,3 +3476,67 @@ TEST_F(ZephPlanTest, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
         m_doc.OnDelete();
     }
 }
+
+// The same for a pair taken from neighbouring cells for one exit, which the forks pick up and hand
+// over together: the exit deleted during the joint pick-up, on the way or during the joint
+// hand-over, each pallet goes back into its own cell and the crane is free for its next job.
+TEST_F(ZephPlanTest, APairWhoseExitIsDeletedGoesBackIntoItsCells)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        int nAction; // deleted in this action (1 the travel to the exit, 8 the pick-up, 9 the
+                     // hand-over)
+        int nStepsIn;
+    };
+    const SCase cases[] = {{0, 8, 1}, {0, 1, 1},  {1, 8, 1},  {1, 8, 20}, {1, 1, 1},
+                           {1, 9, 1}, {1, 9, 20}, {2, 8, 20}, {2, 1, 1},  {2, 9, 20}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.nAction << " " << c.nStepsIn);
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        CGLIOSection2* pOut = AttachOutSection(2);
+        CGLElement* pFirst = Pallet(2, 5, 1, "P1");
+        CGLElement* pSecond = Pallet(2, 4, 1, "P2");
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, nBay] : {std::pair{"", 5}, std::pair{"2", 4}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nCraneBankDestination" + s, 2);
+            p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+            p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+        }
+        m_pCrane->ReceiveTransportInstruction(p);
+        bool bDeleted = false;
+        int nSteps = 0, nIn = 0;
+        for (; nSteps < 20000; ++nSteps)
+        {
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            // The travel to the exit and the hand-over carry both pallets.
+            const bool bBothOut = m_pCrane->GetCraneMode() == 14 && m_pCrane->GetCraneMode2() == 14;
+            if (m_pCrane->m_nCurrentAction == c.nAction && (c.nAction == 8 || bBothOut))
+                ++nIn;
+            if (!bDeleted && nIn >= c.nStepsIn)
+            {
+                m_doc.SelectElement(pOut);
+                m_doc.OnDelete();
+                bDeleted = true;
+            }
+            if (bDeleted && m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle())
+                break;
+        }
+        ASSERT_TRUE(bDeleted);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(2, 5, 1), pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pSecond);
+        m_pCrane->ClearRack();
+    }
+}
