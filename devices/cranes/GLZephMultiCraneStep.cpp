@@ -310,14 +310,14 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_bEscapeOut = nMode;
         m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
     }
-    SplitJointActionWithoutExit();
+    SplitJointActionWithoutSection();
     ReturnLoadsWithoutExit();
     TakeNextAction();
     RunActionZ(m_nCurrentAction, fDt);
     return 1;
 }
 
-void CGLZephMultiCrane::SplitJointActionWithoutExit()
+void CGLZephMultiCrane::SplitJointActionWithoutSection()
 {
     const int nAction = m_nCurrentAction;
     if (nAction != ACTION_TRAVEL_BOTH && nAction != ACTION_LOAD_BOTH &&
@@ -331,9 +331,19 @@ void CGLZephMultiCrane::SplitJointActionWithoutExit()
         return (nState == 14 || nState == 18) && (b2 ? m_pJobTarget2 : m_pJobTarget) == nullptr &&
                (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
     };
-    if (!lost(0) && !lost(1))
+    // Likewise a carriage waiting for its load at an entry that was deleted.
+    const bool bEntryGone =
+        (m_bJobEntryGone && m_nCraneMode == 5) || (m_bJobEntryGone2 && m_nCraneMode2 == 5);
+    if (!lost(0) && !lost(1) && !bEntryGone)
         return;
-    // Forks out at the exit draw back with their loads first, together or each in its turn.
+    // Not while the forks work as one at the entry with one load in: the empty fork cannot leave
+    // the joint cycle there, and the crane waits for the second load as before.
+    if (!lost(0) && !lost(1) && HasFork() && m_nJointPhase == JOINT_FORKS &&
+        (m_pHeldObject1 == nullptr) != (m_pHeldObject2 == nullptr))
+        return;
+    // Forks out at the exit or the entry draw back first, together or each in its turn; the
+    // joint action goes on until both rest (a fork drawn back empty would end it while the other
+    // still lowers its load).
     if (HasFork())
     {
         bool bOut = false;
@@ -345,24 +355,36 @@ void CGLZephMultiCrane::SplitJointActionWithoutExit()
                 bOut = true;
             }
         if (bOut)
+        {
+            m_bActionDone = 0;
             return;
+        }
     }
-    // Then each carriage with a job runs its own action of the kind, in which a load whose exit
-    // is gone goes back into its cell: waiting in the joint one, the carriages would hold their
-    // loads for good, and the job's end would drop them from the platforms. (A fork's action
-    // ends with its cycle: a carriage done already gets none.)
+    // Then each carriage runs its own action of the kind, in which a load whose exit is gone goes
+    // back into its cell and a wait at a deleted entry ends: in the joint one, the carriages
+    // would hold their loads (or wait) for good, and the job's end would drop the loads from the
+    // platforms.
     const int nOwn1 = nAction == ACTION_LOAD_BOTH     ? ACTION_LOAD1
                       : nAction == ACTION_UNLOAD_BOTH ? ACTION_UNLOAD1
                                                       : ACTION_TRAVEL1;
     const int nOwn2 = nOwn1 == ACTION_LOAD1     ? ACTION_LOAD2
                       : nOwn1 == ACTION_UNLOAD1 ? ACTION_UNLOAD2
                                                 : ACTION_TRAVEL2;
-    if (m_nCraneMode != 0 && m_nCraneMode2 != 0)
-        m_ActionList.insert(m_ActionList.begin(), nOwn2);
-    m_nCurrentAction = m_nCraneMode != 0 ? nOwn1 : nOwn2;
+    // A carriage that has taken its load already has nothing to pick up.
+    auto needs = [&](int nState)
+    {
+        return nAction == ACTION_LOAD_BOTH
+                   ? nState == 5 || nState == 12 || nState == 13 || nState == 15 || nState == 16
+                   : nState != 0;
+    };
+    const bool bOwn1 = needs(m_nCraneMode), bOwn2 = needs(m_nCraneMode2);
     m_nJointPhase = m_bTurnTravel = 0;
     m_bTravelStarted = 0;
-    m_bActionDone = 0;
+    m_bActionDone = bOwn1 || bOwn2 ? 0 : 1;
+    if (bOwn1 && bOwn2)
+        m_ActionList.insert(m_ActionList.begin(), nOwn2);
+    if (bOwn1 || bOwn2)
+        m_nCurrentAction = bOwn1 ? nOwn1 : nOwn2;
 }
 
 int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)

@@ -918,6 +918,74 @@ TEST_F(ZephPlanTest, WithoutForksAPairWithALoadForAnExitStoresOneAndDeliversTheO
     }
 }
 
+// A storing pair waiting at its entry in the joint pick-up ends the waits when the entry is
+// deleted, without forks also after one load came (that one is stored), with forks while both go
+// out for the loads; the crane is then free for its next job.
+TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    struct SCase
+    {
+        int nTrackMode;
+        bool bFirstIn; // the first load was handed in before the entry went
+    };
+    int nCase = 0;
+    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.bFirstIn);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        // An entry of its own for each case.
+        const std::string strEntry = "IN" + std::to_string(++nCase);
+        auto* pEntry = new CGLIOSection2;
+        pEntry->m_strName = strEntry;
+        pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(pEntry, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        // Neighbouring cells for this carriage order: the loads are taken together.
+        m_pCrane->m_nCarriageOrder = 1;
+        CMessage* pJob = PairStoring({1, 6, 3}, {1, 5, 3});
+        pJob->SetStringParam("m_strDestinationElementName", strEntry);
+        pJob->SetStringParam("m_strDestinationElementName2", strEntry);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        bool bIn = false;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (c.bFirstIn && !bIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pFirst))
+                bIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (bIn == c.bFirstIn &&
+                m_pCrane->m_nCurrentAction == CGLZephMultiCrane::ACTION_LOAD_BOTH &&
+                m_pCrane->IsReadyForLoad())
+                break;
+        }
+        ASSERT_TRUE(m_pCrane->IsReadyForLoad());
+        if (c.nTrackMode != 0)
+        {
+            // Offered a load, both forks go out for it.
+            EXPECT_EQ(m_pCrane->AddLoad(pFirst), 0);
+            for (int i = 0; i < 5; ++i)
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+            ASSERT_NE(m_pCrane->GetForkState(), 0);
+        }
+        m_doc.SelectElement(pEntry);
+        m_doc.OnDelete();
+        int nSteps = 0;
+        for (; nSteps < 20000 && !(m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle());
+             ++nSteps)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition, 0.0, 1e-6);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition2, 0.0, 1e-6);
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), c.bFirstIn ? pFirst : nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), nullptr);
+    }
+}
+
 // The same pair saved while the second carriage has its turn (the first load stored): after
 // reopening the crane goes on with that turn and ends the job.
 TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
