@@ -4140,3 +4140,36 @@ TEST_F(MultiCraneTest, ALoadDeletedOnTheWayEndsItsCarriagesJobAndTheCraneGoesOn)
             }
         }
 }
+
+// A retrieval whose pallet is deleted from its cell before the carriage picks it ends there: the
+// crane, with a fork as without one, goes on and carries the next pallet out.
+TEST_F(MultiCraneTest, ARetrievalWhosePalletIsDeletedBeforeThePickEndsAndTheNextRuns)
+{
+    CGLIOSection2* pOut = AddOutSection();
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pGone = Pallet(1, 4, 2, "GONE");
+        CGLElement* pNext = Pallet(2, 6, 3, "NEXT");
+        m_pCrane->ReceiveTransportInstruction(Retrieval(1, 4, 2));
+        for (int i = 0; i < 20000 && m_pCrane->m_nCurrentAction != CGLMultiCrane::ACTION_TRAVEL1;
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 13);
+        m_doc.SelectElement(pGone);
+        m_doc.OnDelete();
+        EXPECT_TRUE(Run(nullptr));
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        m_pCrane->ReceiveTransportInstruction(Retrieval(2, 6, 3));
+        for (int i = 0; i < 20000 && pNext->GetParentDevice() != pOut; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pNext->GetParentDevice(), pOut);
+        EXPECT_TRUE(Run(nullptr));
+        m_doc.SelectElement(pNext);
+        m_doc.OnDelete();
+    }
+}
