@@ -350,6 +350,9 @@ void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
                     m_CellPallets[n] = nullptr;
                     UpdateFreeCell(static_cast<int>(n));
                 }
+    // The step ends the storing job that waits there (no load can come from it any more).
+    if (pGone == m_pJobEntry2 && m_nCraneMode2 == 5)
+        m_bJobEntryGone2 = 1;
     for (CGLElement** pp : {&m_pJobTarget2, &m_pJobEntry2})
         if (*pp == pGone)
             *pp = nullptr;

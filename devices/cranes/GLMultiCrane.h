@@ -342,6 +342,10 @@ public:
     virtual int HandInCarriage() const;
     int AddLoad(CGLElement* pLoad) override { return TakeLoadAt2(pLoad); }
     bool PickJobPallet(int nCarriage);
+    // A carriage waiting for its load at an entry that was deleted ends its storing job.
+    bool EndsWaitWithoutEntry(int nCarriage);
+    // The load or unload action of a carriage without a job and with its fork at rest ends.
+    bool EndsWithoutStroke(int nCarriage);
     // A carriage whose exit was deleted while it carries the load there puts the load back into
     // the rack as a storing job (asked before each step's action).
     void ReturnLoadsWithoutExit();
@@ -386,6 +390,7 @@ public:
     std::string m_strDestinationName2;
     int m_nForkBank2 = 0;
     CGLElement* m_pJobEntry2 = nullptr; // the entry carriage 2's storing job waits at
+    int m_bJobEntryGone2 = 0;           // that section was deleted while carriage 2 waited there
 
     // Action machinery.
     std::vector<int> m_ActionList; // archived as messages holding m_nAction

@@ -55,6 +55,7 @@ void CGLMultiCrane::ClearJob1()
     // The entry's hand-over offer belongs to the load action that runs: a cleared job waits for
     // nothing, and the next storing action raises it again.
     m_bWaitingForLoad = 0;
+    m_bJobEntryGone = 0;
 }
 
 void CGLMultiCrane::ClearJob2()
@@ -67,6 +68,7 @@ void CGLMultiCrane::ClearJob2()
     m_nCraneMode2 = 0;
     m_pHeldObject1 = nullptr;
     m_nForkState2 = 0;
+    m_bJobEntryGone2 = 0;
 }
 
 // ---- Action lists ----
@@ -721,9 +723,49 @@ bool CGLMultiCrane::StoreOnPlatformBank(CGLElement* pLoad)
     return nBank >= 1 && nBank <= 4 && AddRackPalletN(pLoad, nBank);
 }
 
+bool CGLMultiCrane::EndsWaitWithoutEntry(int nCarriage)
+{
+    const bool b2 = nCarriage == 1;
+    int& bGone = b2 ? m_bJobEntryGone2 : m_bJobEntryGone;
+    if (!bGone)
+        return false;
+    bGone = 0;
+    // A load already handed in goes on to its cell.
+    if ((b2 ? m_nCraneMode2 : m_nCraneMode) != 5 ||
+        (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr)
+        return false;
+    // Unlike a wait for a load that is late, the wait ends when the entry is deleted: no load
+    // can come from it any more. A fork out for the load draws back first, which ends the action.
+    int& nFork = b2 ? m_nForkState2 : m_nForkState;
+    const bool bForkOut = HasFork() && nFork != 0;
+    if (b2)
+        ClearJob2();
+    else
+        ClearJob1();
+    if (bForkOut)
+    {
+        (b2 ? m_bForkExtended2 : m_bForkExtended) = 0;
+        nFork = 3;
+    }
+    return true;
+}
+
+bool CGLMultiCrane::EndsWithoutStroke(int nCarriage)
+{
+    // A carriage whose job ended on the way (its load or its entry deleted) has no stroke to
+    // make: its action ends at once. A fork's action otherwise ends only with its cycle, which
+    // would never run, and the crane would take no job any more.
+    const bool b2 = nCarriage == 1;
+    if ((b2 ? m_nCraneMode2 : m_nCraneMode) != 0 || (b2 ? m_nForkState2 : m_nForkState) != 0)
+        return false;
+    m_bActionDone = 1;
+    return true;
+}
+
 int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
 {
     const bool b2 = nCarriage == 1;
+    EndsWaitWithoutEntry(nCarriage);
     const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
     int& nForkBank = b2 ? m_nForkBank2 : m_nForkBank;
     if (nState == 13)
@@ -738,6 +780,8 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         m_bWaitingForLoad = bArrived && pPlatform == nullptr ? 1 : 0;
     if (HasFork())
     {
+        if (EndsWithoutStroke(nCarriage))
+            return 1;
         if (b2)
         {
             RunForkCycle2(fDt);
@@ -842,6 +886,8 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
 int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
 {
     const bool b2 = nCarriage == 1;
+    // A carriage still waiting at a deleted entry (a joint action ended before its load came).
+    EndsWaitWithoutEntry(nCarriage);
     const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
     CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
     if (pLoad != nullptr)
@@ -855,6 +901,8 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
     m_bTravelStarted = 0;
     if (HasFork())
     {
+        if (EndsWithoutStroke(nCarriage))
+            return 1;
         if (b2)
         {
             RunForkCycle2(fDt);

@@ -310,10 +310,81 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_bEscapeOut = nMode;
         m_bChangeActionList = pJob->GetBoolParam("bChangeActionList");
     }
+    SplitJointActionWithoutSection();
     ReturnLoadsWithoutExit();
     TakeNextAction();
     RunActionZ(m_nCurrentAction, fDt);
     return 1;
+}
+
+void CGLZephMultiCrane::SplitJointActionWithoutSection()
+{
+    const int nAction = m_nCurrentAction;
+    if (nAction != ACTION_TRAVEL_BOTH && nAction != ACTION_LOAD_BOTH &&
+        nAction != ACTION_UNLOAD_BOTH)
+        return;
+    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit.
+    auto lost = [this](int nCarriage)
+    {
+        const bool b2 = nCarriage == 1;
+        const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
+        return (nState == 14 || nState == 18) && (b2 ? m_pJobTarget2 : m_pJobTarget) == nullptr &&
+               (b2 ? m_pHeldObject1 : m_pHeldObject2) != nullptr;
+    };
+    // Likewise a carriage waiting for its load at an entry that was deleted.
+    const bool bEntryGone =
+        (m_bJobEntryGone && m_nCraneMode == 5) || (m_bJobEntryGone2 && m_nCraneMode2 == 5);
+    if (!lost(0) && !lost(1) && !bEntryGone)
+        return;
+    // Not while the forks work as one at the entry with one load in: the empty fork cannot leave
+    // the joint cycle there, and the crane waits for the second load as before.
+    if (!lost(0) && !lost(1) && HasFork() && m_nJointPhase == JOINT_FORKS &&
+        (m_pHeldObject1 == nullptr) != (m_pHeldObject2 == nullptr))
+        return;
+    // Forks out at the exit or the entry draw back first, together or each in its turn; the
+    // joint action goes on until both rest (a fork drawn back empty would end it while the other
+    // still lowers its load).
+    if (HasFork())
+    {
+        bool bOut = false;
+        for (int* pFork : {&m_nForkState, &m_nForkState2})
+            if (*pFork != 0 && *pFork != 1)
+            {
+                if (*pFork == 10)
+                    *pFork = 3;
+                bOut = true;
+            }
+        if (bOut)
+        {
+            m_bActionDone = 0;
+            return;
+        }
+    }
+    // Then each carriage runs its own action of the kind, in which a load whose exit is gone goes
+    // back into its cell and a wait at a deleted entry ends: in the joint one, the carriages
+    // would hold their loads (or wait) for good, and the job's end would drop the loads from the
+    // platforms.
+    const int nOwn1 = nAction == ACTION_LOAD_BOTH     ? ACTION_LOAD1
+                      : nAction == ACTION_UNLOAD_BOTH ? ACTION_UNLOAD1
+                                                      : ACTION_TRAVEL1;
+    const int nOwn2 = nOwn1 == ACTION_LOAD1     ? ACTION_LOAD2
+                      : nOwn1 == ACTION_UNLOAD1 ? ACTION_UNLOAD2
+                                                : ACTION_TRAVEL2;
+    // A carriage that has taken its load already has nothing to pick up.
+    auto needs = [&](int nState)
+    {
+        return nAction == ACTION_LOAD_BOTH
+                   ? nState == 5 || nState == 12 || nState == 13 || nState == 15 || nState == 16
+                   : nState != 0;
+    };
+    const bool bOwn1 = needs(m_nCraneMode), bOwn2 = needs(m_nCraneMode2);
+    m_nJointPhase = m_bTurnTravel = 0;
+    m_bTravelStarted = 0;
+    m_bActionDone = bOwn1 || bOwn2 ? 0 : 1;
+    if (bOwn1 && bOwn2)
+        m_ActionList.insert(m_ActionList.begin(), nOwn2);
+    if (bOwn1 || bOwn2)
+        m_nCurrentAction = bOwn1 ? nOwn1 : nOwn2;
 }
 
 int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
@@ -441,9 +512,10 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
             return RunBothInTurn(ACTION_LOAD1, ACTION_LOAD2, fDt);
         return RunJointTransfer(fDt, true);
     }
-    // Both loads handed in: the joint pick-up is over.
-    if (m_nCraneMode == 6 && m_nCraneMode2 == 6 && m_pHeldObject1 != nullptr &&
-        m_pHeldObject2 != nullptr)
+    // Both loads handed in (each for its cell or for an exit), or a carriage's job gone: no
+    // carriage waits or picks any more, and the joint pick-up is over.
+    auto picks = [](int n) { return n == 5 || n == 13 || n == 15 || n == 16; };
+    if (!picks(m_nCraneMode) && !picks(m_nCraneMode2))
     {
         m_bActionDone = 1;
         return 1;
@@ -515,12 +587,16 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
             return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
         return RunJointTransfer(fDt, false);
     }
+    // A load for a cell beside one for an exit, or one load gone, has no joint put-down: each
+    // carriage unloads in its turn, as with forks. Put away together, the load for the exit
+    // would go into the rack, or the action would wait for good.
+    if (m_nJointPhase != 0 || !IsJointPutDown())
+        return RunBothInTurn(ACTION_UNLOAD1, ACTION_UNLOAD2, fDt);
+    // Both carriages in one state, both loaded.
     const bool bArrived = IsTravelDone(0);
     CGLElement* pLoad1 = m_pHeldObject2;
     CGLElement* pLoad2 = m_pHeldObject1;
-    const bool bBothLoaded = pLoad1 != nullptr && pLoad2 != nullptr;
-    if (bArrived && bBothLoaded &&
-        (m_nCraneMode == 6 || (m_nCraneMode == 15 || m_nCraneMode == 16)))
+    if (bArrived && (m_nCraneMode == 6 || m_nCraneMode == 15 || m_nCraneMode == 16))
     {
         if (m_nCraneMode == 15 || m_nCraneMode == 16)
         {
@@ -530,17 +606,13 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
         if (!PutAwayBoth(false))
             return 1;
     }
-    else if (bArrived && bBothLoaded && m_nCraneMode == 14 && m_pJobTarget != nullptr &&
-             m_pJobTarget2 != nullptr)
+    else if (bArrived && m_nCraneMode == 14 && m_pJobTarget != nullptr && m_pJobTarget2 != nullptr)
     {
         // A section without room keeps the action waiting: both loads stay with their jobs.
         if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, pLoad1)))
             return 1;
         DeliverBoth();
     }
-    else if (bArrived && m_nCraneMode == 5 && m_pHeldObject1 == nullptr &&
-             m_pHeldObject2 == nullptr)
-        m_bTravelDone = 1;
     m_bActionDone = 1;
     return 1;
 }
@@ -556,7 +628,7 @@ int CGLZephMultiCrane::RunBothInTurn(int nFirst, int nSecond, float& fDt)
     const int nCarriage = m_nJointPhase == 0 ? 0 : 1;
     const int nState = nCarriage == 0 ? m_nCraneMode : m_nCraneMode2;
     const int nFork = nCarriage == 0 ? m_nForkState : m_nForkState2;
-    if (nState != 0 && (nFork == 0 || nFork == 1) && !IsTravelDone(nCarriage))
+    if (nState != 0 && (!HasFork() || nFork == 0 || nFork == 1) && !IsTravelDone(nCarriage))
     {
         if (!m_bTurnTravel)
         {

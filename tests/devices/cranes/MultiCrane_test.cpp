@@ -3995,3 +3995,181 @@ TEST_F(MultiCraneTest, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
             doc.RemoveElement(apPallet[1], 1);
     }
 }
+
+// A carriage waiting at its entry for a load that can no longer come, as the entry was deleted,
+// ends its storing job, with a fork as without one, also with the fork already out for a load
+// that was offered; the carriage of a pair that took its load first still stores it, and the
+// crane is free for its next job.
+TEST_F(MultiCraneTest, AStoringJobWhoseEntryIsDeletedEndsAndTheNextJobRuns)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        bool bPair;    // two-pallet storing: carriage 1 has its load when the entry goes
+        bool bOffered; // a load was offered once: the waiting fork goes out for it
+    };
+    const SCase cases[] = {{0, false, false}, {1, false, false}, {1, false, true}, {2, false, true},
+                           {0, true, false},  {1, true, true},   {2, true, false}};
+    int nCase = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.bPair << " " << c.bOffered);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        // An entry of its own for each case.
+        const std::string strEntry = "IN" + std::to_string(++nCase);
+        auto* pEntry = new CGLIOSection2;
+        pEntry->m_strName = strEntry;
+        pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(pEntry, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        CMessage* pJob = Storing(1, 3, 1);
+        pJob->SetStringParam("m_strDestinationElementName", strEntry);
+        if (c.bPair)
+        {
+            pJob->SetIntParam("m_nNyuSyukoMode", 8);
+            pJob->SetIntParam("m_nMessageType2", 2);
+            pJob->SetIntParam("m_nBank2", 2);
+            pJob->SetIntParam("m_nBay2", 7);
+            pJob->SetIntParam("m_nLevel2", 2);
+            pJob->SetStringParam("m_strDestinationElementName2", strEntry);
+            pJob->SetFloatParam("m_fYDestination2", 1.0f);
+        }
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pLate = m_doc.CreatePallet();
+        bool bFirstIn = !c.bPair;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (!bFirstIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pFirst))
+                bFirstIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            const int nWaiting = c.bPair ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode();
+            if (bFirstIn && nWaiting == 5 && m_pCrane->IsReadyForLoad())
+                break;
+        }
+        ASSERT_TRUE(m_pCrane->IsReadyForLoad());
+        if (c.bOffered)
+        {
+            EXPECT_EQ(m_pCrane->AddLoad(pLate), 0);
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            ASSERT_NE(c.bPair ? m_pCrane->m_nForkState2 : m_pCrane->GetForkState(), 0);
+        }
+        m_doc.SelectElement(pEntry);
+        m_doc.OnDelete();
+        EXPECT_TRUE(Run(nullptr));
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition, 0.0, 1e-6);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition2, 0.0, 1e-6);
+        EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), c.bPair ? pFirst : nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(2, 7, 2), nullptr);
+        // The crane takes its next job.
+        m_pCrane->ReceiveTransportInstruction(Retrieval(1, 3, 1));
+        CGLIOSection2* pOut = nullptr;
+        if (c.bPair)
+        {
+            pOut = AddOutSection();
+            EXPECT_TRUE(Run(nullptr));
+            EXPECT_EQ(pFirst->GetParentDevice(), pOut);
+            m_doc.SelectElement(pOut);
+            m_doc.OnDelete();
+        }
+        m_doc.SelectElement(pFirst);
+        m_doc.OnDelete();
+        m_doc.SelectElement(pLate);
+        m_doc.OnDelete();
+        m_pCrane->ResetForRun();
+    }
+}
+
+// A load deleted from its platform on the way to its cell ends that carriage's job: the crane
+// goes on with the rest of the list and is free for its next job, with a fork as without one.
+// With two loads the other carriage still stores its own.
+TEST_F(MultiCraneTest, ALoadDeletedOnTheWayEndsItsCarriagesJobAndTheCraneGoesOn)
+{
+    for (const bool bPair : {false, true})
+        for (const int nTrackMode : {0, 1, 2})
+        {
+            SCOPED_TRACE(::testing::Message() << bPair << " " << nTrackMode);
+            m_pCrane->ClearRack();
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(nTrackMode);
+            CMessage* pJob = Storing(1, 3, 1);
+            if (bPair)
+            {
+                pJob->SetIntParam("m_nNyuSyukoMode", 8);
+                pJob->SetIntParam("m_nMessageType2", 2);
+                pJob->SetIntParam("m_nBank2", 2);
+                pJob->SetIntParam("m_nBay2", 7);
+                pJob->SetIntParam("m_nLevel2", 2);
+                pJob->SetStringParam("m_strDestinationElementName2", "IN");
+                pJob->SetFloatParam("m_fYDestination2", 1.0f);
+            }
+            m_pCrane->ReceiveTransportInstruction(pJob);
+            CGLElement* pFirst = m_doc.CreatePallet();
+            CGLElement* pSecond = m_doc.CreatePallet();
+            std::vector<CGLElement*> loads = {pFirst};
+            if (bPair)
+                loads.push_back(pSecond);
+            for (int i = 0; i < 20000; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                // On the way to carriage 1's cell.
+                if (loads.empty() && m_pCrane->m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1 &&
+                    m_pCrane->GetCraneMode() == 6)
+                    break;
+            }
+            ASSERT_TRUE(loads.empty());
+            CGLElement* pGone = bPair ? pSecond : pFirst;
+            m_doc.SelectElement(pGone);
+            m_doc.OnDelete();
+            EXPECT_TRUE(Run(nullptr));
+            EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+            EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), bPair ? pFirst : nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(2, 7, 2), nullptr);
+            if (bPair)
+            {
+                m_doc.SelectElement(pFirst);
+                m_doc.OnDelete();
+            }
+        }
+}
+
+// A retrieval whose pallet is deleted from its cell before the carriage picks it ends there: the
+// crane, with a fork as without one, goes on and carries the next pallet out.
+TEST_F(MultiCraneTest, ARetrievalWhosePalletIsDeletedBeforeThePickEndsAndTheNextRuns)
+{
+    CGLIOSection2* pOut = AddOutSection();
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pGone = Pallet(1, 4, 2, "GONE");
+        CGLElement* pNext = Pallet(2, 6, 3, "NEXT");
+        m_pCrane->ReceiveTransportInstruction(Retrieval(1, 4, 2));
+        for (int i = 0; i < 20000 && m_pCrane->m_nCurrentAction != CGLMultiCrane::ACTION_TRAVEL1;
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), 13);
+        m_doc.SelectElement(pGone);
+        m_doc.OnDelete();
+        EXPECT_TRUE(Run(nullptr));
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        m_pCrane->ReceiveTransportInstruction(Retrieval(2, 6, 3));
+        for (int i = 0; i < 20000 && pNext->GetParentDevice() != pOut; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pNext->GetParentDevice(), pOut);
+        EXPECT_TRUE(Run(nullptr));
+        m_doc.SelectElement(pNext);
+        m_doc.OnDelete();
+    }
+}

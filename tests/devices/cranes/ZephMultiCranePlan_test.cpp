@@ -862,6 +862,130 @@ TEST_F(ZephPlanTest, APairWhoseSecondLoadIsForAnExitStoresOneAndDeliversTheOther
     EXPECT_EQ(pSecond->GetParentDevice(), pOut);
 }
 
+// Without forks the same: a storing pair whose loads turn out, as they are handed in, to be for
+// a cell and for an exit (or both for the exit) ends its joint pick-up with both loads on the
+// platforms; each load then goes where it is meant to, the joint put-down of neighbouring cells
+// running the two carriages' own put-downs in turn when their loads go different ways.
+TEST_F(ZephPlanTest, WithoutForksAPairWithALoadForAnExitStoresOneAndDeliversTheOther)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    struct SCase
+    {
+        int nCarriageOrder; // 1: the cells stand side by side for this pair
+        bool bFirstOut, bSecondOut;
+        std::vector<int> actions;
+    };
+    const SCase cases[] = {{1, false, true, {1, 8, 1, 9, 0}},
+                           {1, true, false, {1, 8, 1, 9, 0}},
+                           {1, true, true, {1, 8, 1, 9, 0}},
+                           {0, false, true, {1, 8, 1, 3, 4, 6, 0}}};
+    int nCase = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.nCarriageOrder << " " << c.bFirstOut << " " << c.bSecondOut);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        // An exit of its own for each case: one that took loads is busy with them.
+        const std::string strOut = "OUT" + std::to_string(++nCase);
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = strOut;
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        pOut->SetDirection(1);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        m_pCrane->m_nCarriageOrder = c.nCarriageOrder;
+        m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        if (c.bFirstOut)
+            pFirst->SetDestination(strOut);
+        if (c.bSecondOut)
+            pSecond->SetDestination(strOut);
+        std::vector<CGLElement*> loads = {pFirst, pSecond};
+        EXPECT_EQ(StoreAndSeeTheActions(loads), c.actions);
+        EXPECT_TRUE(loads.empty());
+        EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(pFirst->GetParentDevice(),
+                  c.bFirstOut ? pOut : static_cast<CGLElement*>(m_pCrane));
+        EXPECT_EQ(pSecond->GetParentDevice(),
+                  c.bSecondOut ? pOut : static_cast<CGLElement*>(m_pCrane));
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), c.bFirstOut ? nullptr : pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), c.bSecondOut ? nullptr : pSecond);
+    }
+}
+
+// A storing pair waiting at its entry in the joint pick-up ends the waits when the entry is
+// deleted, without forks also after one load came (that one is stored), with forks while both go
+// out for the loads; the crane is then free for its next job.
+TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    struct SCase
+    {
+        int nTrackMode;
+        bool bFirstIn; // the first load was handed in before the entry went
+    };
+    int nCase = 0;
+    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.bFirstIn);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        // An entry of its own for each case.
+        const std::string strEntry = "IN" + std::to_string(++nCase);
+        auto* pEntry = new CGLIOSection2;
+        pEntry->m_strName = strEntry;
+        pEntry->SetDocument(&m_doc);
+        m_doc.AddElement(pEntry, true);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        // Neighbouring cells for this carriage order: the loads are taken together.
+        m_pCrane->m_nCarriageOrder = 1;
+        CMessage* pJob = PairStoring({1, 6, 3}, {1, 5, 3});
+        pJob->SetStringParam("m_strDestinationElementName", strEntry);
+        pJob->SetStringParam("m_strDestinationElementName2", strEntry);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        bool bIn = false;
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (c.bFirstIn && !bIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pFirst))
+                bIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (bIn == c.bFirstIn &&
+                m_pCrane->m_nCurrentAction == CGLZephMultiCrane::ACTION_LOAD_BOTH &&
+                m_pCrane->IsReadyForLoad())
+                break;
+        }
+        ASSERT_TRUE(m_pCrane->IsReadyForLoad());
+        if (c.nTrackMode != 0)
+        {
+            // Offered a load, both forks go out for it.
+            EXPECT_EQ(m_pCrane->AddLoad(pFirst), 0);
+            for (int i = 0; i < 5; ++i)
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+            ASSERT_NE(m_pCrane->GetForkState(), 0);
+        }
+        m_doc.SelectElement(pEntry);
+        m_doc.OnDelete();
+        int nSteps = 0;
+        for (; nSteps < 20000 && !(m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle());
+             ++nSteps)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition, 0.0, 1e-6);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition2, 0.0, 1e-6);
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), c.bFirstIn ? pFirst : nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), nullptr);
+    }
+}
+
 // The same pair saved while the second carriage has its turn (the first load stored): after
 // reopening the crane goes on with that turn and ends the job.
 TEST_F(ZephPlanTest, APairSavedDuringTheSecondCarriagesTurnEndsAfterAReopen)
@@ -3418,5 +3542,69 @@ TEST_F(ZephPlanTest, APalletWhoseExitIsDeletedOnTheWayGoesBackIntoItsCell)
         EXPECT_EQ(pPallet->GetParentDevice(), m_pCrane);
         m_doc.SelectElement(pPallet);
         m_doc.OnDelete();
+    }
+}
+
+// The same for a pair taken from neighbouring cells for one exit, which the forks pick up and hand
+// over together: the exit deleted during the joint pick-up, on the way or during the joint
+// hand-over, each pallet goes back into its own cell and the crane is free for its next job.
+TEST_F(ZephPlanTest, APairWhoseExitIsDeletedGoesBackIntoItsCells)
+{
+    struct SCase
+    {
+        int nTrackMode;
+        int nAction; // deleted in this action (1 the travel to the exit, 8 the pick-up, 9 the
+                     // hand-over)
+        int nStepsIn;
+    };
+    const SCase cases[] = {{0, 8, 1}, {0, 1, 1},  {1, 8, 1},  {1, 8, 20}, {1, 1, 1},
+                           {1, 9, 1}, {1, 9, 20}, {2, 8, 20}, {2, 1, 1},  {2, 9, 20}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.nAction << " " << c.nStepsIn);
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        CGLIOSection2* pOut = AttachOutSection(2);
+        CGLElement* pFirst = Pallet(2, 5, 1, "P1");
+        CGLElement* pSecond = Pallet(2, 4, 1, "P2");
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, nBay] : {std::pair{"", 5}, std::pair{"2", 4}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nCraneBankDestination" + s, 2);
+            p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+            p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+        }
+        m_pCrane->ReceiveTransportInstruction(p);
+        bool bDeleted = false;
+        int nSteps = 0, nIn = 0;
+        for (; nSteps < 20000; ++nSteps)
+        {
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            // The travel to the exit and the hand-over carry both pallets.
+            const bool bBothOut = m_pCrane->GetCraneMode() == 14 && m_pCrane->GetCraneMode2() == 14;
+            if (m_pCrane->m_nCurrentAction == c.nAction && (c.nAction == 8 || bBothOut))
+                ++nIn;
+            if (!bDeleted && nIn >= c.nStepsIn)
+            {
+                m_doc.SelectElement(pOut);
+                m_doc.OnDelete();
+                bDeleted = true;
+            }
+            if (bDeleted && m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle())
+                break;
+        }
+        ASSERT_TRUE(bDeleted);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(2, 5, 1), pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pSecond);
+        m_pCrane->ClearRack();
     }
 }
