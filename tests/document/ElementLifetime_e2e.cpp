@@ -500,9 +500,9 @@ TEST(ElementLifetime, ReportedSequencesRunCleanly)
 }
 
 // A double-carriage crane of a model read mid-run holds a load on each platform. One deleted in
-// the run, its pair job cannot hand both over and ends with the other left on the platform, no
-// longer held but naming the crane. The crane deleted just before the step in which it lets that
-// load go leaves first, and the load's removal after it in the same step must not read it.
+// the run, its pair job goes on as the other carriage's own, which puts the other load into its
+// cell. The crane deleted just before the step in which it lets that load go leaves first with
+// its loads, and nothing left may name it.
 TEST(ElementLifetime, AHeldLoadDeletedInARunThenItsCraneAsTheCraneDropsTheOtherLeaveNothingDangling)
 {
     RegisterAllClasses();
@@ -554,16 +554,17 @@ TEST(ElementLifetime, AHeldLoadDeletedInARunThenItsCraneAsTheCraneDropsTheOtherL
         EXPECT_EQ(pDoc->FindElement(strOther), nullptr);
         ExpectNoHolderGone(*pDoc);
         pDoc->OnSimulationStartStop();
-        // Stopped, the crane deleted as the other load is let go: the load stays, naming no
-        // crane once the history lets the crane go.
+        // Stopped, the crane deleted once the other load lies in its cell: the load goes with
+        // the crane, and the undo gives both back, the load in the crane's cell again.
         pDoc = startAndDelete(way);
         ASSERT_NE(pDoc, nullptr);
         StepLifetime(*pDoc, nSteps);
         pDoc->OnSimulationStartStop();
         DeleteByWay(*pDoc, pDoc->FindElement(strCrane), way);
         EXPECT_EQ(pDoc->FindElement(strCrane), nullptr);
-        ASSERT_NE(pDoc->FindElement(strOther), nullptr);
+        EXPECT_EQ(pDoc->FindElement(strOther), nullptr);
         EXPECT_TRUE(pDoc->Undo());
+        ASSERT_NE(pDoc->FindElement(strOther), nullptr);
         EXPECT_EQ(pDoc->FindElement(strOther)->GetParentDevice(), pDoc->FindElement(strCrane));
         EXPECT_TRUE(pDoc->Redo());
         StartStepStop(*pDoc, 10); // the start lets the history go with the crane
