@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -247,6 +248,34 @@ void DrawListOnFloor(unsigned nList, double x0, double x1, double y0, double y1)
     glCallList(nList);
     glFinish();
     glLoadIdentity();
+}
+
+void ExpectBoxCornersDrawn(const std::vector<SFeedbackPrim>& aPrims,
+                           const std::vector<SColouredBox>& aBoxes)
+{
+    using V3 = std::array<double, 3>;
+    const auto near = [](const V3& a, const V3& b)
+    {
+        return std::fabs(a[0] - b[0]) < 1e-4 && std::fabs(a[1] - b[1]) < 1e-4 &&
+               std::fabs(a[2] - b[2]) < 1e-4;
+    };
+    for (const SColouredBox& box : aBoxes)
+        for (int nCorner = 0; nCorner < 8; ++nCorner)
+        {
+            const V3 corner{(nCorner & 1) ? box.hi[0] : box.lo[0],
+                            (nCorner & 2) ? box.hi[1] : box.lo[1],
+                            (nCorner & 4) ? box.hi[2] : box.lo[2]};
+            const bool bFound = std::any_of(
+                aPrims.begin(), aPrims.end(),
+                [&](const SFeedbackPrim& prim)
+                {
+                    return std::any_of(prim.m_aVertices.begin(), prim.m_aVertices.end(),
+                                       [&](const SFeedbackVertex& v)
+                                       { return near(v.c, box.colour) && near(v.p, corner); });
+                });
+            EXPECT_TRUE(bFound) << box.strPart << " corner " << corner[0] << ", " << corner[1]
+                                << ", " << corner[2];
+        }
 }
 
 std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw, std::size_t nBuffer)

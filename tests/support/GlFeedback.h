@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 // What the real GL pipeline produced for a drawing, read back with glRenderMode(GL_FEEDBACK).
@@ -58,6 +59,17 @@ struct SBoxBounds
     std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
 };
 std::vector<SBoxBounds> GroupBoxes(const std::vector<SFace>& aFaces);
+
+// A box a drawing should hold: its name for the message, its colour and two opposite corners.
+struct SColouredBox
+{
+    std::string strPart;
+    std::array<double, 3> colour, lo, hi;
+};
+// Expects every corner of each box among the drawing's vertices, in the box's colour (both
+// within 1e-4), naming the part and the corner that is missing.
+void ExpectBoxCornersDrawn(const std::vector<SFeedbackPrim>& aPrims,
+                           const std::vector<SColouredBox>& aBoxes);
 
 // The two ends of each line segment of a drawing, in order.
 std::vector<std::array<std::array<double, 3>, 2>>

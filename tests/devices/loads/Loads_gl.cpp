@@ -730,45 +730,20 @@ TEST_F(LoadDrawing, PickingCartPartsStandWhereTheirSizesPutThem)
     ASSERT_EQ(cart.AddBox(&upper), 1);
     ASSERT_EQ(cart.GetWorkList2(), (CElementList{&upper}));
     using V3 = std::array<double, 3>;
-    std::vector<std::pair<V3, V3>> aPoints; // colour, place
-    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { cart.Draw(nullptr); }, true))
-        for (const SFeedbackVertex& v : prim.m_aVertices)
-            aPoints.push_back({v.c, v.p});
     const V3 green{0, 1, 0}, red{1, 0, 0}, blue{0, 0, 1}, magenta{1, 0, 1};
-    const struct
-    {
-        const char* pszPart;
-        V3 colour, lo, hi; // along the length, height, across
-    } aParts[] = {
-        {"post", green, {-0.3, 0.1, -0.5}, {-0.2, 1.1, -0.45}},
-        {"other post", green, {-0.3, 0.1, 0.45}, {-0.2, 1.1, 0.5}},
-        {"base plate", green, {-0.5, 0.1, -0.5}, {0.8, 0.15, 0.5}},
-        {"handle block", green, {-0.4, 0.1, -0.4}, {-0.2, 0.6, 0.4}},
-        {"bar", green, {-0.475, 1.1, -0.5}, {-0.225, 1.3, 0.5}},
-        {"lower board", red, {-0.2, 0.125, -0.5}, {0.8, 0.175, 0.5}},
-        {"upper board", red, {-0.2, 1.075, -0.5}, {0.8, 1.125, 0.5}},
-        {"lower load", blue, {-0.2, 0.175, -0.5}, {0.7, 0.475, 0.4}},
-        {"upper load", magenta, {-0.2, 1.125, -0.5}, {0.2, 1.425, -0.2}},
-    };
-    const auto Near = [](const V3& a, const V3& b)
-    {
-        return std::fabs(a[0] - b[0]) < 1e-4 && std::fabs(a[1] - b[1]) < 1e-4 &&
-               std::fabs(a[2] - b[2]) < 1e-4;
-    };
-    for (const auto& part : aParts)
-        for (int nCorner = 0; nCorner < 8; ++nCorner)
-        {
-            const V3 corner{(nCorner & 1) ? part.hi[0] : part.lo[0],
-                            (nCorner & 2) ? part.hi[1] : part.lo[1],
-                            (nCorner & 4) ? part.hi[2] : part.lo[2]};
-            EXPECT_TRUE(std::any_of(aPoints.begin(), aPoints.end(),
-                                    [&](const auto& point) {
-                                        return Near(point.first, part.colour) &&
-                                               Near(point.second, corner);
-                                    }))
-                << part.pszPart << " corner " << corner[0] << ", " << corner[1] << ", "
-                << corner[2];
-        }
+    // Along the length, height, across.
+    ExpectBoxCornersDrawn(CGlFeedback::Capture([&] { cart.Draw(nullptr); }, true),
+                          {
+                              {"post", green, {-0.3, 0.1, -0.5}, {-0.2, 1.1, -0.45}},
+                              {"other post", green, {-0.3, 0.1, 0.45}, {-0.2, 1.1, 0.5}},
+                              {"base plate", green, {-0.5, 0.1, -0.5}, {0.8, 0.15, 0.5}},
+                              {"handle block", green, {-0.4, 0.1, -0.4}, {-0.2, 0.6, 0.4}},
+                              {"bar", green, {-0.475, 1.1, -0.5}, {-0.225, 1.3, 0.5}},
+                              {"lower board", red, {-0.2, 0.125, -0.5}, {0.8, 0.175, 0.5}},
+                              {"upper board", red, {-0.2, 1.075, -0.5}, {0.8, 1.125, 0.5}},
+                              {"lower load", blue, {-0.2, 0.175, -0.5}, {0.7, 0.475, 0.4}},
+                              {"upper load", magenta, {-0.2, 1.125, -0.5}, {0.2, 1.425, -0.2}},
+                          });
     // The loads are the test's own.
     cart.GetWorkList().clear();
     cart.GetWorkList2().clear();

@@ -186,22 +186,11 @@ TEST_F(StationDrawing, PartStoreCageClosesThreeSidesAndItsPileStandsAbovePlate)
     CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.3f, 0.2f, 0.3f, 0.0f, 0.0f, 1.0f, nullptr);
     ASSERT_EQ(store.AddBox(&box), 1);
     using V3 = std::array<double, 3>;
-    std::vector<std::pair<V3, V3>> aPoints; // colour, place
-    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { store.Draw(nullptr); }, true))
-        for (const SFeedbackVertex& v : prim.m_aVertices)
-            aPoints.push_back({v.c, v.p});
+    const std::vector<SFeedbackPrim> aPrims =
+        CGlFeedback::Capture([&] { store.Draw(nullptr); }, true);
     const V3 green{0, 1, 0}, red{1, 0, 0}, blue{0, 0, 1};
-    const auto Near = [](const V3& a, const V3& b)
-    {
-        return std::fabs(a[0] - b[0]) < 1e-4 && std::fabs(a[1] - b[1]) < 1e-4 &&
-               std::fabs(a[2] - b[2]) < 1e-4;
-    };
-    struct SPart
-    {
-        std::string strPart;
-        V3 colour, lo, hi; // along the length, height, across
-    };
-    std::vector<SPart> aParts = {
+    // Along the length, height, across.
+    std::vector<SColouredBox> aParts = {
         {"plate", red, {0, 0, 0}, {1, 0.0425, 1}},
         {"box", blue, {1 / 30.0, 0.085, 1 / 30.0}, {1 / 30.0 + 0.3, 0.285, 1 / 30.0 + 0.3}},
     };
@@ -213,27 +202,17 @@ TEST_F(StationDrawing, PartStoreCageClosesThreeSidesAndItsPileStandsAbovePlate)
         aParts.push_back({"near end" + strAt, green, {0, y, 0}, {0.02, y + 0.034, 1}});
         aParts.push_back({"far end" + strAt, green, {0.98, y, 0}, {1, y + 0.034, 1}});
     }
-    for (const SPart& part : aParts)
-        for (int nCorner = 0; nCorner < 8; ++nCorner)
-        {
-            const V3 corner{(nCorner & 1) ? part.hi[0] : part.lo[0],
-                            (nCorner & 2) ? part.hi[1] : part.lo[1],
-                            (nCorner & 4) ? part.hi[2] : part.lo[2]};
-            EXPECT_TRUE(std::any_of(aPoints.begin(), aPoints.end(),
-                                    [&](const auto& point) {
-                                        return Near(point.first, part.colour) &&
-                                               Near(point.second, corner);
-                                    }))
-                << part.strPart << " corner " << corner[0] << ", " << corner[1] << ", "
-                << corner[2];
-        }
+    ExpectBoxCornersDrawn(aPrims, aParts);
     // Nothing of the cage stands along the open side.
-    for (const auto& [colour, p] : aPoints)
-        if (Near(colour, green))
-        {
-            EXPECT_TRUE(p[2] < 0.02 + 1e-4 || p[0] < 0.02 + 1e-4 || p[0] > 0.98 - 1e-4)
-                << p[0] << ", " << p[1] << ", " << p[2];
-        }
+    const auto isGreen = [](const V3& c)
+    { return std::fabs(c[0]) < 1e-4 && std::fabs(c[1] - 1.0) < 1e-4 && std::fabs(c[2]) < 1e-4; };
+    for (const SFeedbackPrim& prim : aPrims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            if (isGreen(v.c))
+            {
+                EXPECT_TRUE(v.p[2] < 0.02 + 1e-4 || v.p[0] < 0.02 + 1e-4 || v.p[0] > 0.98 - 1e-4)
+                    << v.p[0] << ", " << v.p[1] << ", " << v.p[2];
+            }
     store.m_WorkList.clear(); // the box is the test's own
     box.SetParentLink(nullptr);
 }
