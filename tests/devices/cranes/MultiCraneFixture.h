@@ -23,11 +23,17 @@ protected:
         if (pSetOwnForm)
             pSetOwnForm(*m_pCrane);
         m_pCrane->SetTrackMode(0);
-        m_pEntry = new CGLIOSection2;
-        m_pEntry->m_strName = "IN";
-        m_pEntry->SetDocument(&m_doc);
-        m_doc.AddElement(m_pEntry, true);
-        m_pCrane->AttachIOSection(m_pEntry);
+        m_pEntry = AddEntry("IN");
+    }
+    // A further entry of that name, attached to the crane.
+    CGLIOSection2* AddEntry(const std::string& strName)
+    {
+        auto* p = new CGLIOSection2;
+        p->m_strName = strName;
+        p->SetDocument(&m_doc);
+        m_doc.AddElement(p, true);
+        EXPECT_TRUE(m_pCrane->AttachIOSection(p));
+        return p;
     }
     // A pallet stored in a cell of the crane's rack.
     CGLElement* Pallet(int nBank, int nBay, int nLevel, const std::string& strName = {})

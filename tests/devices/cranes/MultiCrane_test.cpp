@@ -4019,11 +4019,7 @@ TEST_F(MultiCraneTest, AStoringJobWhoseEntryIsDeletedEndsAndTheNextJobRuns)
         m_pCrane->SetTrackMode(c.nTrackMode);
         // An entry of its own for each case.
         const std::string strEntry = "IN" + std::to_string(++nCase);
-        auto* pEntry = new CGLIOSection2;
-        pEntry->m_strName = strEntry;
-        pEntry->SetDocument(&m_doc);
-        m_doc.AddElement(pEntry, true);
-        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        CGLIOSection2* pEntry = AddEntry(strEntry);
         CMessage* pJob = Storing(1, 3, 1);
         pJob->SetStringParam("m_strDestinationElementName", strEntry);
         if (c.bPair)

@@ -938,11 +938,7 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
         m_pCrane->SetTrackMode(c.nTrackMode);
         // An entry of its own for each case.
         const std::string strEntry = "IN" + std::to_string(++nCase);
-        auto* pEntry = new CGLIOSection2;
-        pEntry->m_strName = strEntry;
-        pEntry->SetDocument(&m_doc);
-        m_doc.AddElement(pEntry, true);
-        ASSERT_TRUE(m_pCrane->AttachIOSection(pEntry));
+        CGLIOSection2* pEntry = AddEntry(strEntry);
         // Neighbouring cells for this carriage order: the loads are taken together.
         m_pCrane->m_nCarriageOrder = 1;
         CMessage* pJob = PairStoring({1, 6, 3}, {1, 5, 3});
