@@ -218,6 +218,8 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
 {
     if (pElement == nullptr)
         return;
+    if (m_bResettingRun)
+        m_GoneInReset.erase(pElement); // made anew where one the reset destroyed was
     if (m_pTimerManager)
         m_pTimerManager->UnparkTimers(pElement);
     std::uint32_t nLists = 0;
@@ -723,6 +725,8 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     // removal queue and in the lists it was registered in.
     if (m_pTimerManager)
         m_pTimerManager->DropParkedTimers(pElement);
+    if (m_bResettingRun)
+        m_GoneInReset.insert(pElement);
     if (pElement == m_pDeletedUnlisted)
         return;
     if (m_ElementList.Contains(pElement))

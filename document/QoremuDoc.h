@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -925,6 +926,9 @@ private:
     // The element RemoveElement deletes, out of every list already: its destructor's call of
     // OnElementDestroyed looks for it in none of them again.
     const CGLElement* m_pDeletedUnlisted = nullptr;
+    // The elements destroyed during a run reset, by address: a load still naming one of them as
+    // its holder lets it go (OnSimulationReset).
+    std::unordered_set<const CGLElement*> m_GoneInReset;
     CElementList m_FixupList;
     // The links an element map's read asks to be listed back, while a model is read
     // (ListBackAfterRead); entered once every record is read, in the order asked.

@@ -486,6 +486,10 @@ void CQoremuDoc::OnSimulationReset()
     RebuildObstacleMaps();
 
     {
+        // A load can name as its holder a load that does not hold it (a container made on an
+        // order box, which takes no loads): when the reset destroys that holder, the load must
+        // not reach it any more. It was held when the reset began, so it goes as a held load.
+        const std::unordered_set<const CGLElement*>& gone = m_GoneInReset;
         CElementSlotList::CWalkGuard guard(m_ElementList);
         for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
         {
@@ -496,16 +500,22 @@ void CQoremuDoc::OnSimulationReset()
             const bool bCustomerPallet = IsKindOfClassName(p, "CTobrelPallet");
             if (!bLoad && !bCustomerPallet)
                 continue;
+            const bool bHolderGone = gone.count(p->GetParentDevice()) != 0;
+            if (bHolderGone)
+                p->SetParentLink(nullptr);
             if (p->GetFlagWord(0) & 0x100u)
                 continue; // marked to stay over a reset
             if (IsKindOfClassName(p, "CGLBox") || IsKindOfClassName(p, "CGLBoxOfCarton"))
             {
-                if (CGLElement* pParent = p->GetParentDevice())
-                {
-                    CGLElement* pTop = pParent->GetTopParent();
-                    if (!m_ElementList.Contains(pTop))
-                        p->SetParentDevice(nullptr);
-                }
+                // The top of its holders, or the first of them the reset destroyed; bounded as
+                // GetTopParent is against a damaged model's cycle.
+                CGLElement* pTop = p->GetParentDevice();
+                for (int n = 0; n < 100000 && pTop != nullptr && !gone.count(pTop) &&
+                                pTop->GetParentDevice() && pTop->GetParentDevice() != p;
+                     ++n)
+                    pTop = pTop->GetParentDevice();
+                if (pTop != nullptr && (gone.count(pTop) || !m_ElementList.Contains(pTop)))
+                    p->SetParentDevice(nullptr);
                 RemoveElement(p, 0);
             }
             else if (IsKindOfClassName(p, "CGLPalletOfBara") || IsKindOfClassName(p, "CGLPallet") ||
@@ -515,10 +525,16 @@ void CQoremuDoc::OnSimulationReset()
                 // pallets it holds now are the new run's. One of its pallets that a run took
                 // elsewhere goes as every other held pallet.
                 CGLElement* pParent = p->GetParentDevice();
-                if (pParent != nullptr && !IsKindOfClassName(pParent, "CGLIntelligentCartRack"))
+                if (bHolderGone ||
+                    (pParent != nullptr && !IsKindOfClassName(pParent, "CGLIntelligentCartRack")))
                     RemoveElement(p, 0);
             }
         }
+        // A load that stays, and came in the walk before its holder went, lets the holder go.
+        if (!gone.empty())
+            for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+                if (CGLElement* p = m_ElementList.Slot(i); p && gone.count(p->GetParentDevice()))
+                    p->SetParentLink(nullptr);
     }
 
     if (m_pViewHost)
@@ -531,6 +547,7 @@ void CQoremuDoc::OnSimulationReset()
         aTable[0] = 1;
         aTable[1] = aTable[2] = aTable[3] = 0;
     }
+    m_GoneInReset.clear();
     SetModifiedFlag(true);
     m_bStartPending = 1;
 }

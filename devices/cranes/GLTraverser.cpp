@@ -8,6 +8,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -402,6 +403,14 @@ void CGLTraverser::OnElementDeleted(CGLElement* pGone)
         if (pGone == m_pHeldObject2)
             m_pHeldObject2 = nullptr;
         m_nTraverserState = STATE_IDLE;
+        // The car chose the loaded car's rates in its own reset, and the reset then took the
+        // load off: the run starts with an empty car, which runs at the empty car's rates.
+        if (const CElementRegistryServices* pRegistry = RegistryOf(this);
+            pRegistry != nullptr && pRegistry->IsResettingRun())
+        {
+            ApplyMotionProfiles();
+            m_motion.StartMove(m_fCarPosition);
+        }
         return;
     }
     if (pGone != nullptr && (pGone == m_pDeliveryStation || pGone == m_pSecondStation))

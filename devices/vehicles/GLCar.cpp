@@ -207,17 +207,27 @@ void CGLCar::CaptureHome()
 
 void CGLCar::ReturnHome()
 {
-    if (m_pDocument == nullptr)
+    if (m_pDocument == nullptr || m_bGoingHome)
         return;
     CGLCarTrackBase* pHome = AsCarTrack(m_pDocument->FindElementByName(m_strHomeTrack));
     if (pHome == nullptr)
         return;
+    struct SGoingHome
+    {
+        bool& m_b;
+        explicit SGoingHome(bool& b) : m_b(b) { m_b = true; }
+        ~SGoingHome() { m_b = false; }
+    } going(m_bGoingHome);
     CGLCarTrackBase* pCurrent = GetTrack();
     if (pHome == pCurrent)
         pHome->RestoreCarLane(this, m_nHomeLane);
     else
     {
-        if (!pHome->PlaceCarOnLane(this, m_nHomeLane))
+        // The home track refuses this car while a car the run left there, whose home is
+        // another track, stands on it; that car goes home in its own reset, so whether this
+        // one got home would hang on the order the reset takes the cars in. It goes first.
+        if (!pHome->PlaceCarOnLane(this, m_nHomeLane) &&
+            !(SendStrayCarsHome(*pHome) && pHome->PlaceCarOnLane(this, m_nHomeLane)))
             return;
         if (pCurrent)
             pCurrent->RemoveCar(this);
@@ -226,6 +236,21 @@ void CGLCar::ReturnHome()
     SetLocalPosition(m_fHome[0], m_fHome[1], m_fHome[2]);
     m_fPositionY = 0.0f;
     pHome->SortCarsByPosition();
+}
+
+bool CGLCar::SendStrayCarsHome(CGLCarTrackBase& home)
+{
+    bool bLeft = false;
+    const CElementList cars = home.GetWorkList(); // a car sent home leaves the list
+    for (CGLElement* p : cars)
+    {
+        auto* pCar = dynamic_cast<CGLCar*>(p);
+        if (pCar == nullptr || pCar == this || pCar->m_strHomeTrack == home.m_strName)
+            continue;
+        pCar->ReturnHome();
+        bLeft = bLeft || pCar->GetTrack() != &home;
+    }
+    return bLeft;
 }
 
 // ---- Deletion, mesh and post-load ----

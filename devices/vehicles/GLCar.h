@@ -185,6 +185,9 @@ public:
     // ---- Home ----
     void CaptureHome();
     void ReturnHome();
+    // Sends home the cars a run left on home, away from their own home tracks; true when one
+    // of them left it.
+    bool SendStrayCarsHome(CGLCarTrackBase& home);
 
     // ---- Trace ----
     void TraceStart();
@@ -264,4 +267,5 @@ protected:
     CGLElement* m_pTarget = nullptr;           // the element of Destination, not archived
     CGLElement* m_pHomeTrackTarget = nullptr;  // not archived
     CGLElement* m_pEvadeTrackTarget = nullptr; // not archived
+    bool m_bGoingHome = false;                 // within ReturnHome, not archived
 };

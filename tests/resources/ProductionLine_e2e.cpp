@@ -212,3 +212,42 @@ TEST(ProductionLine, AShiftLosesNothingEveryDeviceWorksPalletsAreBuiltAsPlannedA
     EXPECT_GT(nScrapped, 150);
     EXPECT_EQ(scrap.size(), 1u);
 }
+
+// A reset sends every car home, wherever the run left it: after 5 min a car of the first loop
+// stands on another car's home track, away from its own home, and a car whose home that track
+// is came first in the reset and used to be refused there, staying where the run left it. The
+// run after the reset goes as one after a reset of the model as it was opened.
+TEST(ProductionLine, AResetMidShiftSendsEveryCarHomeAndTheRunGoesAsAfterOpening)
+{
+    RegisterAllClasses();
+    const SInstallationFolder folder("qoremu_production_reset");
+    CScopedTestClock clock;
+    CQoremuDoc built, run, fresh;
+    BuildProductionLineModel(built, folder.path.string());
+    ASSERT_NO_FATAL_FAILURE(OpenTwiceAndRun(built, run, fresh, clock, 600));
+    int nAway = 0; // the cars on another car's home track
+    for (CGLElement* p : run.GetElements())
+        if (auto* pCar = dynamic_cast<CGLCar*>(p))
+            nAway += pCar->GetParentDevice()->GetName() != pCar->GetHomeTrack();
+    ASSERT_GE(nAway, 1);
+
+    run.OnSimulationReset();
+    fresh.OnSimulationReset();
+    int nCars = 0;
+    for (CGLElement* p : fresh.GetElements())
+        if (auto* pCar = dynamic_cast<CGLCar*>(p))
+        {
+            ++nCars;
+            EXPECT_EQ(pCar->GetParentDevice()->GetName(), pCar->GetHomeTrack()) << p->GetName();
+            CGLElement* pRunCar = run.FindElementByName(p->GetName());
+            ASSERT_NE(pRunCar, nullptr) << p->GetName();
+            ASSERT_NE(pRunCar->GetParentDevice(), nullptr) << p->GetName();
+            EXPECT_EQ(pRunCar->GetParentDevice()->GetName(), pCar->GetHomeTrack()) << p->GetName();
+            EXPECT_FLOAT_EQ(pRunCar->GetLocalX(), p->GetLocalX()) << p->GetName();
+        }
+    EXPECT_EQ(nCars, 6); // three a loop
+    std::vector<std::string> afterRun, atOpening;
+    RunOnBeside(run, fresh, clock, 600, afterRun, atOpening);
+    ASSERT_FALSE(atOpening.empty());
+    EXPECT_EQ(afterRun, atOpening);
+}

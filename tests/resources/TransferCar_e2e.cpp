@@ -543,3 +543,39 @@ TEST(TransferCarModel, ADoubleModeTraverserSavedWithTwoBoxesRunsOnAsTheUnsavedOn
         EXPECT_EQ(pCopied->GetWorkCount(), 0);
     }
 }
+
+// Reset while the car carries a box, the traverser line's next run goes as one of the line reset
+// as it was opened: the car, emptied by the reset, runs its trips at the empty car's rates (it
+// used to keep the loaded car's, which its own reset chose before the box was taken off).
+TEST(TransferCarModel, AResetWhileTheCarCarriesABoxRunsOnAsAResetAtTheOpening)
+{
+    RegisterAllClasses();
+    CQoremuDoc run, fresh;
+    ReadBuilt(BuildTraverserLineModel, run);
+    ReadBuilt(BuildTraverserLineModel, fresh);
+    auto* pCar = FirstElementOf<CGLTraverser>(run);
+    auto* pFreshCar = FirstElementOf<CGLTraverser>(fresh);
+    ASSERT_NE(pCar, nullptr);
+    ASSERT_NE(pFreshCar, nullptr);
+    StartFixedStepRun(run, 0.05, 0.05);
+    int nSteps = 0;
+    for (; nSteps < 6000 && pCar->GetTraverserState() != CGLTraverser::STATE_CARRYING; ++nSteps)
+        run.SimulationStep();
+    ASSERT_LT(nSteps, 6000) << "the car never carried a box";
+    run.OnSimulationStartStop();
+    run.OnSimulationReset();
+    fresh.OnSimulationReset();
+    ASSERT_EQ(pCar->m_pHeldObject2, nullptr);
+    StartFixedStepRun(run, 0.05, 0.05);
+    StartFixedStepRun(fresh, 0.05, 0.05);
+    int nMoved = 0; // steps the car was under way
+    for (int i = 0; i < 20 * 120; ++i)
+    {
+        run.SimulationStep();
+        fresh.SimulationStep();
+        ASSERT_EQ(pCar->GetTraverserState(), pFreshCar->GetTraverserState()) << i;
+        ASSERT_NEAR(pCar->GetCarPosition(), pFreshCar->GetCarPosition(), 1e-4) << i;
+        nMoved += pCar->GetTraverserState() != CGLTraverser::STATE_IDLE;
+    }
+    EXPECT_GT(nMoved, 0);
+}

@@ -15,6 +15,7 @@
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
@@ -500,4 +501,40 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     }
     EXPECT_EQ(shift.completed, kLots);
     EXPECT_EQ(copy.completed, kLots);
+}
+
+// The containers the picking router set on the order boxes name the box as their holder, though
+// a box takes no loads; the orders' boxes are in the packing lines' sinks after 17 min. A reset
+// then takes the boxes out and their containers with them (it used to reach the box after it
+// was gone, and the program crashed), and the run after the reset goes as one after a reset of
+// the model as it was opened.
+TEST(TwoFloorWarehouse, AResetMidShiftTakesTheOrderBoxesContainersAndTheRunGoesAsAfterOpening)
+{
+    RegisterAllClasses();
+    const SInstallationFolder folder("qoremu_two_floor_reset");
+    CScopedTestClock clock;
+    CQoremuDoc built, run, fresh;
+    BuildTwoFloorWarehouseModel(built, folder.path.string());
+    ASSERT_NO_FATAL_FAILURE(OpenTwiceAndRun(built, run, fresh, clock, 2040));
+    int nOnBoxes = 0;
+    for (CGLElement* p : run.GetElements())
+        nOnBoxes += dynamic_cast<CGLOricon*>(p) != nullptr &&
+                    dynamic_cast<CGLBox*>(p->GetParentDevice()) != nullptr;
+    ASSERT_GE(nOnBoxes, 2); // the first two orders' containers
+
+    run.OnSimulationReset();
+    fresh.OnSimulationReset();
+    const auto loads = [](CQoremuDoc& doc)
+    {
+        std::map<std::string, int> n; // class -> loads of it
+        for (CGLElement* p : doc.GetElements())
+            if (IsLoad(p))
+                ++n[p->GetRuntimeClass()->m_lpszClassName];
+        return n;
+    };
+    EXPECT_EQ(loads(run), loads(fresh));
+    std::vector<std::string> afterRun, atOpening;
+    RunOnBeside(run, fresh, clock, 600, afterRun, atOpening);
+    ASSERT_FALSE(atOpening.empty());
+    EXPECT_EQ(afterRun, atOpening);
 }

@@ -62,3 +62,39 @@ inline void OpenSavedCopy(CQoremuDoc& doc, CQoremuDoc& copy)
     ASSERT_TRUE(ReadModelBytes(copy, saved, &strError)) << strError;
     StartFixedStepRun(copy, kShiftStep, 0.1);
 }
+
+// Opens built's model twice, as the program opens its file, and runs run for nRun steps of the
+// shift, then stops it as the user does; fresh stays as it was opened.
+inline void OpenTwiceAndRun(CQoremuDoc& built, CQoremuDoc& run, CQoremuDoc& fresh,
+                            CScopedTestClock& clock, int nRun)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBuiltModel(built, run));
+    ASSERT_NO_FATAL_FAILURE(OpenBuiltModel(built, fresh));
+    run.ResetClock();
+    fresh.ResetClock();
+    StartFixedStepRun(run, kShiftStep, 0.1);
+    int i = 0;
+    RunShift(clock, i, nRun, [&run](int n) { StepShift(run, n); });
+    run.OnSimulationStartStop();
+}
+
+// Starts both and runs them side by side for nAfter steps of the shift: the loads by place every
+// 20 steps (AppendLoadPlaces), of each.
+inline void RunOnBeside(CQoremuDoc& run, CQoremuDoc& fresh, CScopedTestClock& clock, int nAfter,
+                        std::vector<std::string>& runTrace, std::vector<std::string>& freshTrace)
+{
+    StartFixedStepRun(run, kShiftStep, 0.1);
+    StartFixedStepRun(fresh, kShiftStep, 0.1);
+    int i = 0;
+    RunShift(clock, i, nAfter,
+             [&](int n)
+             {
+                 StepShift(run, n);
+                 StepShift(fresh, n);
+                 if (n % 20 == 0)
+                 {
+                     AppendLoadPlaces(run, n, runTrace);
+                     AppendLoadPlaces(fresh, n, freshTrace);
+                 }
+             });
+}

@@ -18,6 +18,15 @@ void AppendLoadTrace(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace
     }
 }
 
+void AppendLoadPlaces(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace)
+{
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pConveyor = dynamic_cast<CGLConveyer*>(p))
+            for (CGLElement* pLoad : pConveyor->GetWorkList())
+                trace.push_back(qtext::Format("%d %s %.6f", nStep, pConveyor->GetName().c_str(),
+                                              static_cast<double>(pLoad->GetPositionX())));
+}
+
 void StartFixedStepRun(CQoremuDoc& doc, double dStep, double dMaxSubStep)
 {
     doc.SetEndTime(0);
