@@ -66,7 +66,8 @@ enum : int
     DOC_V38_THROUGHPUT = 38,      // + throughput recorder
     DOC_V39_TEXTS = 39,           // + three texts
     DOC_V40_TEXT = 40,            // + a further text
-    DOC_VERSION = DOC_V40_TEXT,
+    DOC_V41_STEP_PARITY = 41,     // + the sub-step parity, first in the record (odd ones only)
+    DOC_VERSION = DOC_V41_STEP_PARITY,
 };
 
 constexpr const char* VERSION_HEADER = "Version Checker";
@@ -731,7 +732,10 @@ void CQoremuDoc::Serialize(CArchive& ar)
     }
     else
         m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
-    std::int32_t nVer = DOC_VERSION;
+    // A model saved between two sub-steps of odd parity keeps it: the loads made after it is
+    // opened again count as moved or not in their first sub-step as in the model saved. Every
+    // other model is written in the version before, byte for byte as it was.
+    std::int32_t nVer = ar.IsStoring() && m_nStepParity == 0 ? DOC_V40_TEXT : DOC_VERSION;
     ar.Field(nVer);
     if (nVer < DOC_V1_OLDEST || nVer > DOC_VERSION)
         throw CArchiveException(CArchiveException::badIndex, UnreadableVersionText(nVer));
@@ -784,6 +788,10 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     CDocumentRecord& r = m_Record;
     const bool bLoading = ar.IsLoading();
     r.m_nVersionField = DOC_VERSION;
+    // Before any element's record: each reads its step mark against it.
+    ar.Field<std::int32_t>(v, DOC_V41_STEP_PARITY, m_nStepParity, 0);
+    if (bLoading)
+        m_nStepParity &= 1;
     ar.Field(v, DOC_V33_PRODUCER, m_nProducerNumber);
     ar.Field(v, DOC_V33_PRODUCER, m_strProducer);
     // The stored counter adds to the numbers the selection's elements took while being read.

@@ -505,7 +505,7 @@ void CGLElement::Serialize(CArchive& ar)
     if (!bStoring && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
     // Whether the element counts as moved in the coming sub-step: its mark against the
-    // document's parity, which a copy starts anew. A load handed on in that sub-step is then
+    // document's parity (read before the elements). A load handed on in that sub-step is then
     // carried on, or not, as in the document saved.
     const CElementDocServices* pDoc = bStoring ? m_pDocument : ar.m_pElementDocument;
     const int nParity = pDoc != nullptr ? pDoc->GetStepParity() : 0;

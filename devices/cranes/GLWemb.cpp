@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/Safeguards.h"
@@ -30,8 +31,10 @@ enum : unsigned
 
 enum : int
 {
-    WEMB_V1_BANKS = 1, // + visibility of the two banks, spare value
+    WEMB_V1_BANKS = 1,           // + visibility of the two banks, spare value
+    WEMB_V2_RETRIEVAL_TIMER = 2, // + the time since the last retrieval was planned (mid-run only)
     WEMB_VERSION = WEMB_V1_BANKS,
+    WEMB_NEWEST_READ = WEMB_V2_RETRIEVAL_TIMER,
 };
 static_assert(WEMB_VERSION == CGLWemb::CLASS_VERSION);
 
@@ -470,16 +473,26 @@ void CGLWemb::ShowContextMenu()
 void CGLWemb::Serialize(CArchive& ar)
 {
     CGLCrane::Serialize(ar);
-    const int nVer = ar.SerializeVersion(WEMB_VERSION, "CGLWemb");
+    // A rack saved mid-run keeps how far its retrieval timer ran, so that the model opened again
+    // plans its retrievals when the unsaved one does; one that has not run (or was reset) is
+    // written as before.
+    const bool bTimed = ar.IsStoring() && m_RetrievalTimer.GetElapsed() != 0.0;
+    const int nVer = ar.SerializeVersion(bTimed ? WEMB_V2_RETRIEVAL_TIMER : WEMB_VERSION,
+                                         WEMB_NEWEST_READ, "CGLWemb");
     ar.Field(nVer, WEMB_V1_BANKS, m_bShowBank1);
     ar.Field(nVer, WEMB_V1_BANKS, m_bShowBank2);
     ar.Field(nVer, WEMB_V1_BANKS, m_fSpareValue);
+    double dTimed = m_RetrievalTimer.GetElapsed();
+    ar.Field(nVer, WEMB_V2_RETRIEVAL_TIMER, dTimed);
     if (ar.IsStoring())
     {
         ar.WriteObjectList(m_AttachedCars);
         ar.WriteObjectList(m_BankEntries);
         return;
     }
+    if (!std::isfinite(dTimed) || dTimed < 0.0)
+        ThrowDamagedRecord("CGLWemb", "retrieval timer " + std::to_string(dTimed));
+    m_RetrievalTimer.SetElapsed(nVer >= WEMB_V2_RETRIEVAL_TIMER ? dTimed : 0.0);
     m_AttachedCars.clear();
     ar.ReadObjectList(m_AttachedCars);
     CElementList entries;

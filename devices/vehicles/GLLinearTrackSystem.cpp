@@ -15,6 +15,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -885,6 +886,35 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     UpdateServingTracks();
     RebuildRackArray();
     m_pRack->StoreAll(stored);
+    // The reservers and the point sections may come after this record.
+    if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+        pRegistry->AddPostLoadFixup(this);
+}
+
+void CGLLinearTrackSystem::AfterLoad()
+{
+    CTobrelAutoWH::AfterLoad();
+    if (m_pRack == nullptr)
+        return;
+    // The level flags are what the last reserver that asked for a cell left: a model saved
+    // while a load it gave a cell is on its way to a storing point (held by the rack array, in
+    // no rack list yet) has its reserver's levels taking part again, so that the track there
+    // stores the load as in the model saved. A model with no such load keeps them cleared.
+    CElementList held;
+    m_pRack->CollectLoads(held);
+    bool bAlone = true;
+    for (CGLElement* pLoad : held)
+    {
+        bool bListed = false;
+        for (const CElementList* pList :
+             {&m_WorkList, &m_WorkList2, &m_Shipping[0], &m_Shipping[1]})
+            bListed = bListed || std::find(pList->begin(), pList->end(), pLoad) != pList->end();
+        const CGLElement* pReserver = bListed ? nullptr : ReserverOfLevel(pLoad->GetLevel());
+        if (pReserver == nullptr)
+            continue;
+        EnableReserverLevels(pReserver, bAlone);
+        bAlone = false;
+    }
 }
 
 // ---- Properties and type defaults ----

@@ -52,6 +52,8 @@ public:
 
     // Archive, properties, type defaults
     void Serialize(CArchive& ar) override;
+    // Once the whole model is read: the levels of the reservers whose loads are on their way.
+    void AfterLoad() override;
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
@@ -322,6 +324,11 @@ public:
 
 private:
     int HasPointAt(int nBank, int nSpan) const;
+    // The levels whose storing point the reserver feeds take part in the rack array's searches
+    // (bAlone: only those).
+    void EnableReserverLevels(const CGLElement* pReserver, bool bAlone);
+    // The reserver that feeds the storing point of the level (1-based), else none.
+    const CGLElement* ReserverOfLevel(int nLevel) const;
     void DrawRackRow(int nBank) const;
     void DrawPallets(CQoremuView* pView, const CElementList& list) const;
     void ExecuteCommandAt(CMessage* pMessage, int nDepth);

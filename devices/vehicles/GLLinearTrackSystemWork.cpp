@@ -767,20 +767,11 @@ float CGLLinearTrackSystem::GetFillPercent()
     return m_pRack != nullptr ? m_pRack->GetFillRate() : 100.0f;
 }
 
-int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad)
+void CGLLinearTrackSystem::EnableReserverLevels(const CGLElement* pReserver, bool bAlone)
 {
-    if (pReserver == nullptr || pLoad == nullptr || m_pRack == nullptr)
-        return -1;
-    const int nBank = pLoad->GetBank(), nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
-    // A load asked for again (its exit could not take it) gives up the cell it was given before,
-    // and gets it back should no cell be found now: it never holds two.
-    const bool bHeld = m_pRack->RemoveLoad(pLoad) != 0;
-    // Only an unset bank (0 or less) becomes "any bank"; one below the first bank stays out of
-    // range, so a load addressed to another system's bank finds no cell here.
-    pLoad->SetBank(nBank > 0 ? nBank - m_nFirstBank + 1 : 0);
-    // The levels whose storing point this reserver feeds, and nothing else, take part.
-    for (int l = 1; l <= m_nLevelCount; ++l)
-        m_pRack->SetLevelFlag(l, 0);
+    if (bAlone)
+        for (int l = 1; l <= m_nLevelCount; ++l)
+            m_pRack->SetLevelFlag(l, 0);
     int nPoint = -1;
     for (int i = 0; i < m_nLevelCount && nPoint < 0; ++i)
         for (int k = 0; k < POINTS && nPoint < 0; ++k)
@@ -796,6 +787,35 @@ int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElemen
             if (m_Sections[nPoint][i] != nullptr && m_Placed[i] != nullptr &&
                 m_Sections[nPoint][i]->m_pPreviousDevice != nullptr)
                 m_pRack->SetLevelFlag(i + 1, 1);
+}
+
+const CGLElement* CGLLinearTrackSystem::ReserverOfLevel(int nLevel) const
+{
+    if (nLevel < 1 || nLevel > m_nLevelCount || nLevel > MAX_LEVELS)
+        return nullptr;
+    for (int k = 0; k < POINTS; ++k)
+    {
+        const CGLElement* p = m_Sections[k][nLevel - 1];
+        if (m_Points[k].nMode == POINT_STORING && p != nullptr && p->m_pPreviousDevice != nullptr &&
+            p->m_pPreviousDevice->GetParentDevice() != nullptr)
+            return p->m_pPreviousDevice->GetParentDevice();
+    }
+    return nullptr;
+}
+
+int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad)
+{
+    if (pReserver == nullptr || pLoad == nullptr || m_pRack == nullptr)
+        return -1;
+    const int nBank = pLoad->GetBank(), nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
+    // A load asked for again (its exit could not take it) gives up the cell it was given before,
+    // and gets it back should no cell be found now: it never holds two.
+    const bool bHeld = m_pRack->RemoveLoad(pLoad) != 0;
+    // Only an unset bank (0 or less) becomes "any bank"; one below the first bank stays out of
+    // range, so a load addressed to another system's bank finds no cell here.
+    pLoad->SetBank(nBank > 0 ? nBank - m_nFirstBank + 1 : 0);
+    // The levels whose storing point this reserver feeds, and nothing else, take part.
+    EnableReserverLevels(pReserver, true);
     int b = 0, y = 0, l = 0;
     if (!m_pRack->ChooseCell(pLoad, &b, &y, &l))
     {

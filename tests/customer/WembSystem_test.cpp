@@ -853,7 +853,7 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
     CGLWembDoryOutput output;
     CGLWembReserverOutput car;
     for (const SCase& c :
-         {SCase{"CGLWemb", [&](CArchive& a) { rack.CGLCrane::Serialize(a); }, 2},
+         {SCase{"CGLWemb", [&](CArchive& a) { rack.CGLCrane::Serialize(a); }, 3},
           SCase{"CGLWembDory", [&](CArchive& a) { shuttle.CGLTraverser2::Serialize(a); }, 2},
           SCase{"CGLWembReserver", [&](CArchive& a) { lift.CGLTraverser2::Serialize(a); }, 3},
           SCase{"CGLWembReserverInput", [&](CArchive& a) { input.CGLIOSection2::Serialize(a); }, 2},

@@ -280,11 +280,11 @@ TEST_F(ModelArchiveTest, ElementRecordsOfEveryStoredVersionOpenAndSaveAsTheCurre
     EXPECT_TRUE(m_messages.Contains("version 32")) << m_messages.GetMessages()[0].m_strText;
 }
 
-TEST_F(ModelArchiveTest, VersionOutsideOneToFortyIsRefusedWithTheVersionMessage)
+TEST_F(ModelArchiveTest, VersionOutsideOneToFortyOneIsRefusedWithTheVersionMessage)
 {
     const Bytes model = WriteModelFixture(ThreeElements(40));
     // The version dword follows the 16-byte header; 0xFFFFFFFF reads as -1.
-    for (std::uint32_t nVersion : {41u, 0u, 0xFFFFFFFFu})
+    for (std::uint32_t nVersion : {42u, 0u, 0xFFFFFFFFu})
     {
         SCOPED_TRACE(nVersion);
         Bytes bytes = model;
@@ -292,7 +292,7 @@ TEST_F(ModelArchiveTest, VersionOutsideOneToFortyIsRefusedWithTheVersionMessage)
         CQoremuDoc doc;
         std::string strError;
         EXPECT_FALSE(Read(doc, bytes, &strError));
-        EXPECT_NE(strError.find("reads versions 1 to 40"), std::string::npos) << strError;
+        EXPECT_NE(strError.find("reads versions 1 to 41"), std::string::npos) << strError;
         EXPECT_EQ(doc.GetElementCount(), 0u);
     }
     // A file of zeros has no header and version 0: it is no model, however long.

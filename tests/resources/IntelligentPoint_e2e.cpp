@@ -267,3 +267,69 @@ TEST(IntelligentPoint, AMadeLoadWaitingWhenTheModelIsSavedStillWaitsAfterReopeni
         EXPECT_EQ(reopened.FindElementByName(strLoad), nullptr) << strLoad << " still in the model";
     }
 }
+
+// Saved mid-run after the point handed its first, second, third or fourth load on, the model
+// opened again goes on with the strict turn where it stood: the next load goes down the line
+// after the one that took the last, and the three lines take their loads second for second as in
+// the unsaved model.
+TEST(IntelligentPoint, AModelSavedMidRunGoesOnWithTheStrictTurnWhereItStood)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIntelligentPointModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    // The loads each line took so far: those on its conveyor and those its sink accepted.
+    const auto takenByLines = [](CQoremuDoc& d)
+    {
+        std::vector<std::size_t> taken;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pPoint = dynamic_cast<CGLIntelligentPoint*>(p))
+                for (CGLElement* pLine : pPoint->GetNextDeviceMap().GetOrder())
+                    taken.push_back(
+                        pLine->m_WorkList.size() +
+                        static_cast<std::size_t>(dynamic_cast<CGLPartSink*>(pLine->GetNextDevice())
+                                                     ->GetAcceptedCount()));
+        return taken;
+    };
+    const auto startRun = [](CQoremuDoc& d)
+    {
+        d.SetEndTime(0);
+        d.SetFixedStep(1.0);
+        d.SetMaxSubStep(0.1);
+        d.StartSimulation();
+    };
+    for (const std::size_t nHandedOn : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(nHandedOn);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        doc.ResetClock();
+        startRun(doc);
+        std::vector<std::size_t> taken = takenByLines(doc);
+        ASSERT_EQ(taken.size(), 3u);
+        for (int i = 0; i < 600 && taken[0] + taken[1] + taken[2] < nHandedOn; ++i)
+        {
+            doc.SimulationStep();
+            taken = takenByLines(doc);
+        }
+        ASSERT_EQ(taken[0] + taken[1] + taken[2], nHandedOn);
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc), &strError)) << strError;
+        startRun(reopened);
+        const std::vector<std::size_t> atSave = taken;
+        int nNextLine = -1; // the line that takes the first load after the save
+        for (int nSecond = 1; nSecond <= 60; ++nSecond)
+        {
+            doc.SimulationStep();
+            reopened.SimulationStep();
+            const std::vector<std::size_t> copied = takenByLines(reopened);
+            ASSERT_EQ(copied, takenByLines(doc)) << "second " << nSecond;
+            for (int k = 0; k < 3 && nNextLine < 0; ++k)
+                if (copied[static_cast<std::size_t>(k)] > atSave[static_cast<std::size_t>(k)])
+                    nNextLine = k;
+        }
+        EXPECT_EQ(nNextLine, static_cast<int>(nHandedOn % 3));
+    }
+}

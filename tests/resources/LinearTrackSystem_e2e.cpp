@@ -566,3 +566,122 @@ TEST(LinearTrackSystemModel, APalletDeletedWhileItsShuttleFetchesItEndsTheShipme
         doc.CloseDocument();
     }
 }
+
+namespace
+{
+// The system's layout commands, as its context menu offers them.
+constexpr unsigned ID_SHUTTLE_ON_NEXT_LEVEL = 33017;
+constexpr unsigned ID_RESERVERS_BEHIND_POINTS = 33755;
+
+// A linear track system built by its commands (a shuttle on every level, then a reserver behind
+// each point) that stores what a pallet source makes, one every 20 s over a conveyor into the
+// storing reserver: the reserver gives each pallet its cell and lifts it to the storing point of
+// that cell's level, where the shuttle takes it into the cell.
+void BuildStoringTrackSystemModel(CQoremuDoc& doc)
+{
+    CModelBuilder b(doc, 30.0, 20.0);
+    auto* pSystem =
+        b.CreateAs<CGLLinearTrackSystem>("CGLLinearTrackSystem", "SYSTEM_STREAMER_", -6.0f, 8.0f);
+    doc.SelectElement(pSystem);
+    for (int nLevel = 1; nLevel <= pSystem->GetLevelCount(); ++nLevel)
+        if (!doc.OnCreationCommand(ID_SHUTTLE_ON_NEXT_LEVEL))
+            throw CModelBuildError("no shuttle");
+    if (!doc.OnCreationCommand(ID_RESERVERS_BEHIND_POINTS))
+        throw CModelBuildError("no reservers");
+    doc.ClearSelection();
+    CGLElement* pStoringPoint = pSystem->GetPointSection(0, 1);
+    if (pStoringPoint == nullptr || pStoringPoint->m_pPreviousDevice == nullptr)
+        throw CModelBuildError("no reserver behind the storing point");
+    CGLElement* pReserver = pStoringPoint->m_pPreviousDevice->GetParentDevice();
+    CGLElement* pStoreIn = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (p->GetParentDevice() == pReserver)
+        {
+            b.Set(p, "Length", 1.4); // a section hands a load on only to one longer than it
+            if (p->m_pNextDevice == nullptr)
+                pStoreIn = p;
+        }
+    if (pStoreIn == nullptr)
+        throw CModelBuildError("the reserver has no free port");
+    CGLElement* pSource = b.Create("CGLPalletSource", "PALLET_SOURCE_", -26.0f, 0.0f);
+    b.Set(pSource, "Interval", 20.0);
+    CGLElement* pFeed = AddStraightConveyor(b, -26.0f, 3.0f, 3.0, -90.0, 1.2);
+    b.Connect(pSource, pFeed);
+    b.Connect(pFeed, pStoreIn);
+    b.FinishModel();
+}
+
+// Every pallet of the model with its holder and the cell it was given.
+std::vector<std::string> PalletPlaces(CQoremuDoc& doc)
+{
+    std::vector<std::string> places;
+    for (CGLElement* p : doc.GetElements())
+        if (p->IsPallet())
+            places.push_back(p->GetName() + " @" +
+                             (p->GetParentDevice() != nullptr ? p->GetParentDevice()->GetName()
+                                                              : std::string("-")) +
+                             " " + std::to_string(p->GetBank()) + "/" +
+                             std::to_string(p->GetBay()) + "/" + std::to_string(p->GetLevel()));
+    return places;
+}
+
+// The pallets the rack array holds that no rack list holds yet: given their cell by the
+// reserver, on their way to it.
+std::size_t PalletsOnTheirWay(CGLLinearTrackSystem& system)
+{
+    CElementList held;
+    system.GetRackArray()->CollectLoads(held);
+    std::size_t n = 0;
+    const auto listed = [](const CElementList& list, const CGLElement* p)
+    { return std::find(list.begin(), list.end(), p) != list.end(); };
+    for (CGLElement* p : held)
+        n += listed(system.GetRackList(1), p) || listed(system.GetRackList(2), p) ? 0 : 1;
+    return n;
+}
+} // namespace
+
+// Saved while the reserver has given a pallet its cell and lifts it to the storing point, the
+// model opened again stores that pallet, and every one after it, in the same cell at the same
+// time as the unsaved model: the shuttle of its level takes it as soon as it arrives.
+TEST(LinearTrackSystemModel, APalletOnItsWayToItsCellWhenSavedIsStoredAsInTheUnsavedModel)
+{
+    CQoremuDoc built;
+    BuildStoringTrackSystemModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    for (const int nLater : {0, 20})
+    {
+        SCOPED_TRACE(nLater);
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+        CGLLinearTrackSystem* pSystem = FindSystem(doc);
+        ASSERT_NE(pSystem, nullptr);
+        StartFixedStepRun(doc, 0.5, 0.1);
+        int i = 0;
+        for (; i < 2000 && PalletsOnTheirWay(*pSystem) == 0; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(PalletsOnTheirWay(*pSystem), 1u);
+        for (int k = 0; k < nLater; ++k)
+            doc.SimulationStep();
+        ASSERT_EQ(PalletsOnTheirWay(*pSystem), 1u);
+
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+        CGLLinearTrackSystem* pCopied = FindSystem(copy);
+        ASSERT_NE(pCopied, nullptr);
+        StartFixedStepRun(copy, 0.5, 0.1);
+        for (int k = 0; k < 240; ++k) // 2 min: the pallet and the next ones stored
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            ASSERT_EQ(PalletPlaces(copy), PalletPlaces(doc)) << "step " << k;
+        }
+        const std::size_t nStored = pSystem->GetRackList(1).size() + pSystem->GetRackList(2).size();
+        EXPECT_GE(nStored, 4u);
+        EXPECT_EQ(pCopied->GetRackList(1).size() + pCopied->GetRackList(2).size(), nStored);
+        doc.StopSimulation(1, 0);
+        copy.StopSimulation(1, 0);
+        doc.CloseDocument();
+        copy.CloseDocument();
+    }
+}

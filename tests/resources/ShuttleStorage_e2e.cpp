@@ -190,3 +190,67 @@ TEST(ShuttleStorageModel, ABatchHandedToATransferCarLiesOnItsCarriage)
         EXPECT_LE(pLoad->GetLocalX() + pLoad->m_fLength / 2.0f, pCar->GetTraverserLength());
     }
 }
+
+// The rack plans a retrieval every 50 s of the run. Saved before its first plan and between two
+// plans, and opened again, the model plans when the unsaved one does: the boxes leave the rack
+// and reach the sinks at the same steps, the first a few seconds after the plan of 100 s.
+TEST(ShuttleStorageModel, ASavedCopyPlansItsRetrievalsWhenTheUnsavedModelDoes)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildShuttleStorageModel(built, 1, 2, 10);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    const auto stored = [](CQoremuDoc& d)
+    {
+        CGLWemb* pRack = FindShuttleRack(d);
+        return pRack->CountRackPallets(1) + pRack->CountRackPallets(2);
+    };
+    const auto sunk = [](CQoremuDoc& d)
+    {
+        int n = 0;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                n += pSink->GetAcceptedCount();
+        return n;
+    };
+    for (const int nSaveAt : {210, 729}) // sub-steps of 0.1 s: before and after the plan of 50 s
+    {
+        SCOPED_TRACE(nSaveAt);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, bytes));
+        ASSERT_NE(FindShuttleRack(doc), nullptr);
+        StartFixedStepRun(doc, 0.1, 0.1);
+        int i = 0;
+        for (; i < nSaveAt; ++i)
+        {
+            qrand::Seed(static_cast<unsigned>(i + 1)); // the planners draw alike in both runs
+            doc.SimulationStep();
+        }
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc), &strError)) << strError;
+        ASSERT_NE(FindShuttleRack(copy), nullptr);
+        StartFixedStepRun(copy, 0.1, 0.1);
+        std::vector<std::string> trace, copied;
+        int nMost = 0, nFirstOut = -1; // the sub-step at which the rack first held fewer boxes
+        for (; i < 4000; ++i)          // 400 s: every box stored and retrieved
+        {
+            for (CQoremuDoc* pDoc : {&doc, &copy})
+            {
+                qrand::Seed(static_cast<unsigned>(i + 1));
+                pDoc->SimulationStep();
+            }
+            AppendLoadTrace(doc, i, trace);
+            AppendLoadTrace(copy, i, copied);
+            ASSERT_EQ(stored(copy), stored(doc)) << "sub-step " << i;
+            ASSERT_EQ(sunk(copy), sunk(doc)) << "sub-step " << i;
+            nMost = std::max(nMost, stored(copy));
+            if (nFirstOut < 0 && stored(copy) < nMost)
+                nFirstOut = i;
+        }
+        EXPECT_EQ(copied, trace);
+        EXPECT_EQ(sunk(copy), 10);
+        EXPECT_GT(nFirstOut, 1000);
+        EXPECT_LT(nFirstOut, 1100);
+    }
+}

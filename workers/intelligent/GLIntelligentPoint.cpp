@@ -1540,8 +1540,15 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     // carries none: the loads are not copied with the point.
     const bool bWaiting =
         ar.IsStoring() && !m_PendingLoadList.empty() && GetActiveChildList(*this) == nullptr;
-    int nVer = ar.SerializeVersion(bWaiting ? POINT_V4_WAITING : ARCHIVE_VERSION, POINT_NEWEST_READ,
-                                   "CGLIntelligentPoint");
+    // The next element that last took a load decides whose turn follows: a point that handed a
+    // load on in the run names it, so a model saved mid-run goes on with the turn where it
+    // stood. A point that handed none on (a model not run, or reset) is written as before.
+    const bool bInTurn =
+        ar.IsStoring() && m_pLastNext != nullptr && GetActiveChildList(*this) == nullptr;
+    int nVer = ar.SerializeVersion(bWaiting  ? POINT_V4_WAITING
+                                   : bInTurn ? POINT_V3_LAST_NEXT
+                                             : ARCHIVE_VERSION,
+                                   POINT_NEWEST_READ, "CGLIntelligentPoint");
     if (nVer < POINT_V1)
         nVer = POINT_V1;
     m_nArchiveVersion = ARCHIVE_VERSION;
@@ -1703,8 +1710,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     }
     if (nVer >= POINT_V3_LAST_NEXT)
     {
-        // Written empty: the turn starts afresh after reading, as from a record of version 2.
-        std::string strLastNext;
+        // A copy starts the turn afresh, as from a record of version 2.
+        std::string strLastNext = bInTurn ? GetLastNextDeviceName() : std::string();
         ar.Field(strLastNext);
         if (ar.IsLoading())
             SetLastNextDeviceName(strLastNext);

@@ -1643,10 +1643,8 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     R* pRule = line.AddRule("R", "ANY", "SELECT_DEVICE", "CYCLIC_STRICT");
     pRule->AddTerm(pRule->m_Conditions, 1, "BARCODE", "RegularExpression", "^1");
     line.AddRule("S", "SRC", "B");
-    line.point.SetNextDevice(&line.c);     // the next target
-    line.point.SetLastNextDeviceName("B"); // B took the last load
-    ASSERT_EQ(line.point.GetLastNextDeviceName(), "B");
-    // The record is written in version 2, which ends after the two target names.
+    line.point.SetNextDevice(&line.c); // the next target
+    const auto writtenVersion = [&line]
     {
         CArchive plain;
         line.point.Serialize(plain);
@@ -1655,8 +1653,14 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
         base.CGLElement::Serialize(plainIn);
         std::int32_t nWritten = 0;
         plainIn >> nWritten;
-        EXPECT_EQ(nWritten, 2);
-    }
+        return nWritten;
+    };
+    // While no next element took a load the record is written in version 2, which ends after
+    // the two target names; once one took a load, in version 3, which names it.
+    EXPECT_EQ(writtenVersion(), 2);
+    line.point.SetLastNextDeviceName("B"); // B took the last load
+    ASSERT_EQ(line.point.GetLastNextDeviceName(), "B");
+    EXPECT_EQ(writtenVersion(), 3);
     CArchive out;
     out.WriteObject(&line.point);
     CArchive in(out.GetBuffer());
@@ -1676,7 +1680,7 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     ASSERT_NE(pCopy->GetNextTarget(), nullptr);
     EXPECT_EQ(pCopy->GetNextTarget()->m_strName, "C");
     EXPECT_EQ(pCopy->GetPreviousTarget()->m_strName, line.src.m_strName);
-    EXPECT_EQ(pCopy->GetLastNextDeviceName(), ""); // the turn is not part of the record
+    EXPECT_EQ(pCopy->GetLastNextDeviceName(), "B"); // the turn goes on after B
     std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
                                    pCopy->GetNextDeviceMap().end());
     owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
@@ -1685,9 +1689,9 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     for (CGLElement* p : owned)
         delete p;
 
-    // Version 1 ends where version 2 adds the targets, version 2 where version 3 (written by
-    // earlier builds) adds the last taker, version 3 where version 4 (written while loads wait
-    // in the point) adds the waiting loads and the pallets among them; a newer one is refused.
+    // Version 1 ends where version 2 adds the targets, version 2 where version 3 (written once a
+    // next element took a load) adds the last taker, version 3 where version 4 (written while loads
+    // wait in the point) adds the waiting loads and the pallets among them; a newer one is refused.
     const auto record = [](CArchive& ar, int nVersion, bool bTargets)
     {
         CGLElement base;
