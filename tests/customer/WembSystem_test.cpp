@@ -417,6 +417,73 @@ TEST_F(WembSystemTest, ARetrievalOrderWaitsWhileALoadIsOnTheShuttle)
     EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
 }
 
+// The output section deleted while the shuttle fetches, rides to it or reaches out to it: the
+// loads on the car go back into the cells they came from, and the shuttle serves its next order.
+TEST_F(WembSystemTest, LoadsForADeletedOutputSectionGoBackIntoTheirCells)
+{
+    struct SMoment
+    {
+        const char* pszWhen;
+        std::function<bool(CGLWembDory*)> isThere;
+    };
+    const SMoment moments[] = {
+        {"fetching", [](CGLWembDory* s) { return s->GetLoadsOnCar().size() == 2; }},
+        {"on the way",
+         [](CGLWembDory* s)
+         {
+             return s->GetTraverserState() == CGLWembDory::STATE_TO_OUTPUT &&
+                    s->GetArmState() == CGLWembDory::ARM_IDLE;
+         }},
+        {"waiting at the output for room",
+         [](CGLWembDory* s) { return s->GetTraverserState() == CGLWembDory::STATE_TO_OUTPUT; }},
+    };
+    const std::vector<int> bays = {2, 4, 5, 7, 9};
+    for (const SMoment& m : moments)
+    {
+        SCOPED_TRACE(m.pszWhen);
+        CGLWemb* r = AddRack(10, 1);
+        CGLWembDory* s = AddShuttle(r, 1, 1);
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        s->AttachIOSection(pOut);
+        const bool bOutputFull = &m == &moments[2];
+        if (bOutputFull)
+        {
+            ASSERT_TRUE(pOut->AddBox(Load())); // no next device: it stays and leaves no room
+        }
+        Fill(r, 1, 1, bays);
+        std::vector<CGLElement*> loads;
+        for (int nBay : bays)
+        {
+            loads.push_back(r->GetCell(1, nBay, 1));
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        }
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        for (int i = 0; i < 6000 && !m.isThere(s); ++i)
+            Step(s, 1);
+        ASSERT_TRUE(m.isThere(s));
+        if (bOutputFull)
+        {
+            Step(s, 2000);
+            ASSERT_EQ(s->GetLoadsOnCar().size(), bays.size());
+        }
+        m_doc.RemoveElement(pOut, 1); // as a deletion while the model runs: for good
+        Step(s, 6000);
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+        EXPECT_TRUE(s->GetLoadsOnCar().empty());
+        for (std::size_t k = 0; k < bays.size(); ++k)
+        {
+            EXPECT_EQ(r->GetCell(1, bays[k], 1), loads[k]) << bays[k];
+            EXPECT_EQ(Flags(r, 1, bays[k], 1), 0) << bays[k];
+        }
+        // The next order is served.
+        for (int nBay : bays)
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        Step(s, 1);
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
+    }
+}
+
 TEST_F(WembSystemTest, TheOutputSectionKeepsTheGapAndHandsTheFrontLoadOn)
 {
     auto* o = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
