@@ -299,6 +299,8 @@ public:
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
     float GetHeight() const override { return m_fTraverserPlatformHeight + m_fTraverserHeight; }
+    // The batch on the car is complete: it runs to the far end and calls the level's shuttle.
+    void SetOffWithBatch();
 
 protected:
     bool IsKnownState(int n) const override;

@@ -915,6 +915,12 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                     // hang past its end.
                     pLoad->SetLocalX(pCar->GetTraverserLength() / 2.0f - fOnLift);
                 }
+                // A batch that lost loads on the way (the user deleted them) never fills the
+                // car, which would stand with the rest for good and close its level: it sets off
+                // with what it was handed.
+                if (!pCar->m_WorkList.empty() &&
+                    pCar->GetTraverserState() != CGLWembReserverOutput::STATE_DELIVERING)
+                    pCar->SetOffWithBatch();
                 m_nArmState = ARM_RETRACT;
                 m_nExtraFlag = 0;
                 m_pTargetCar = nullptr;
@@ -1105,6 +1111,12 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
     m_WorkList.push_back(pLoad);
     if (static_cast<int>(m_WorkList.size()) < m_nCapacity)
         return 1;
+    SetOffWithBatch();
+    return 1;
+}
+
+void CGLWembReserverOutput::SetOffWithBatch()
+{
     m_nTraverserState = STATE_DELIVERING;
     m_nExtraFlag = 0;
     m_motion.StartMove(m_fTraverserPlatformLength - m_fTraverserLength / 2.0f);
@@ -1116,7 +1128,6 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
         pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
         pShuttle->ReceiveTransportInstruction(pOrder);
     }
-    return 1;
 }
 
 void CGLWembReserverOutput::ReturnToStart()

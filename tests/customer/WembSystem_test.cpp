@@ -566,6 +566,50 @@ TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
     EXPECT_EQ(pAlone->GetQueuedCount(), 1);
 }
 
+// A load of the batch deleted while the lift carries it to a level: the car takes the four left
+// and sets off with them, as with a full batch, and the level's shuttle stores all four.
+TEST_F(WembSystemTest, ABatchThatLostALoadOnTheLiftIsStoredAsAFullOneIs)
+{
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    r->SetBankLift(1, pLift);
+    CGLWembReserverOutput* pCar = AddCar(r, 1, 1);
+    pCar->m_fPositionZ = r->LevelPosition(1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    std::vector<CGLElement*> batch;
+    for (int i = 0; i < 5; ++i)
+    {
+        batch.push_back(Load());
+        ASSERT_TRUE(pLift->AcceptLoad(batch.back()));
+    }
+    pLift->StartDelivery();
+    ASSERT_EQ(pLift->GetTargetCar(), pCar);
+    Step(pLift, 5);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    m_doc.RemoveElement(batch[2], 1); // as a deletion while the model runs: for good
+    ASSERT_EQ(pLift->GetLoadsOnCar().size(), 4u);
+    Step(pLift, 4000);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    EXPECT_EQ(pCar->GetLoadsOnCar().size(), 4u);
+    EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    ASSERT_EQ(s->GetQueuedCount(), 1);
+    for (int i = 0; i < 20000 && (s->GetTraverserState() != CGLWembDory::STATE_IDLE ||
+                                  s->GetQueuedCount() > 0 || !pCar->GetLoadsOnCar().empty());
+         ++i)
+    {
+        s->TransferStep(0.05f, 0, nullptr);
+        pCar->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_TRUE(pCar->GetLoadsOnCar().empty());
+    EXPECT_TRUE(s->GetLoadsOnCar().empty());
+    EXPECT_EQ(r->CountRackPallets(1), 4);
+    Step(pCar, 400);
+    EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
+}
+
 // A model saved while the lift carries a batch to the level it chose: reopened, the lift goes on
 // to that level's car, the one its destination names, and hands the batch over there.
 TEST_F(WembSystemTest, ALiftSavedOnItsWayToALevelDeliversThereAfterReopening)
