@@ -847,6 +847,10 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bFindTargetCar)
         FindTargetCarAgain();
+    // The car the batch rides to was deleted on the way: a level is chosen anew, as a reopened
+    // lift does that finds its car gone (it waited at that level with the batch for good).
+    else if (m_nTraverserState == STATE_TO_LEVEL && m_pTargetCar == nullptr && !m_WorkList.empty())
+        StartDelivery();
     // 2. The arm. An arrival that sends the arm out, or a hand-over that draws it in, goes on
     // in the time the step has left: a sub-step of any length loses none.
     float fBudget = fDt;

@@ -610,6 +610,38 @@ TEST_F(WembSystemTest, ABatchThatLostALoadOnTheLiftIsStoredAsAFullOneIs)
     EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
 }
 
+// The car of the level the lift carries a batch to deleted on the way: the lift chooses the next
+// level with an empty car and hands the batch over there.
+TEST_F(WembSystemTest, ALiftWhoseCarIsDeletedOnTheWayTakesTheBatchToAnotherLevel)
+{
+    CGLWemb* r = AddRack(10, 2);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 2;
+    r->SetBankLift(1, pLift);
+    std::vector<CGLWembReserverOutput*> cars;
+    for (int nLevel = 1; nLevel <= 2; ++nLevel)
+    {
+        cars.push_back(AddCar(r, 1, nLevel));
+        cars.back()->m_fPositionZ = r->LevelPosition(nLevel);
+    }
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(pLift->AcceptLoad(Load()));
+    pLift->SetNextLevel(2);
+    pLift->StartDelivery();
+    ASSERT_EQ(pLift->GetTargetCar(), cars[1]);
+    Step(pLift, 5);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    m_doc.RemoveElement(cars[1], 1); // as a deletion while the model runs: for good
+    Step(pLift, 4000);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    EXPECT_EQ(cars[0]->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(cars[0]->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    for (CGLElement* p : cars[0]->GetLoadsOnCar())
+        EXPECT_EQ(p->m_nLevel, 1);
+}
+
 // A model saved while the lift carries a batch to the level it chose: reopened, the lift goes on
 // to that level's car, the one its destination names, and hands the batch over there.
 TEST_F(WembSystemTest, ALiftSavedOnItsWayToALevelDeliversThereAfterReopening)
