@@ -170,6 +170,11 @@ private:
     void ReleaseOrder(const std::vector<int>& bays);
     void StartStore();
     void StartFetch();
+    // The output section is gone: the loads on the car are stored back into the row (each into
+    // the cell it came from when that is still free) and the shuttle goes on with its orders;
+    // false when the row has no free cell for each of them, and they wait on the car.
+    bool PutLoadsBack();
+    bool IsFreeCellOfRow(const CGLWemb& rack, int nBay) const;
     // Advances the arms and the travel; the time left over once the arm has reached out (0 while
     // still moving or waiting).
     float StepMotionAndArm(float fDt);
@@ -294,6 +299,8 @@ public:
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
     float GetHeight() const override { return m_fTraverserPlatformHeight + m_fTraverserHeight; }
+    // The batch on the car is complete: it runs to the far end and calls the level's shuttle.
+    void SetOffWithBatch();
 
 protected:
     bool IsKnownState(int n) const override;

@@ -321,6 +321,48 @@ void CGLWembDory::StartStore()
     m_nExtraFlag = 0;
 }
 
+bool CGLWembDory::IsFreeCellOfRow(const CGLWemb& rack, int nBay) const
+{
+    return nBay >= 1 && nBay <= rack.GetBayCount() && rack.IsPlannable(m_nBank, nBay, m_nLevel) &&
+           rack.GetCell(m_nBank, nBay, m_nLevel) == nullptr &&
+           std::find(m_StorageBays.begin(), m_StorageBays.end(), nBay) == m_StorageBays.end();
+}
+
+bool CGLWembDory::PutLoadsBack()
+{
+    CGLWemb* pRack = GetRack();
+    if (pRack == nullptr || m_WorkList.empty())
+        return false;
+    m_StorageBays.clear();
+    // The last load on the car is stored first: its bay leads. Each load takes the cell it was
+    // fetched from, which its fetch left empty and free; another free cell of the row otherwise.
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+    {
+        const CGLElement* pLoad = *it;
+        int nBay = pLoad->m_nBank == m_nBank && pLoad->m_nLevel == m_nLevel ? pLoad->m_nBay : 0;
+        if (!IsFreeCellOfRow(*pRack, nBay))
+        {
+            nBay = 0;
+            for (int n = 1; n <= pRack->GetBayCount() && nBay == 0; ++n)
+                if (IsFreeCellOfRow(*pRack, n))
+                    nBay = n;
+        }
+        if (nBay == 0)
+        {
+            // No room for every load: they wait on the car rather than part of them being left.
+            m_StorageBays.clear();
+            return false;
+        }
+        m_StorageBays.push_back(nBay);
+    }
+    for (int nBay : m_StorageBays)
+        pRack->SetStoringReserved(m_nBank, nBay, m_nLevel, 1);
+    if (m_nArmState != ARM_IDLE)
+        m_nArmState = ARM_RETRACT;
+    StartStore();
+    return true;
+}
+
 void CGLWembDory::StartFetch()
 {
     CGLWemb* pRack = GetRack();
@@ -416,6 +458,10 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (m_nTraverserState == STATE_IDLE && !m_listRequests.empty())
         TakeInstruction();
+    // Loads riding to an output section the user deleted would stay on the car for good, and
+    // the row's next orders with them: they go back into the row as a stored batch does.
+    if (m_nTraverserState == STATE_TO_OUTPUT && GetOutputSection() == nullptr)
+        PutLoadsBack();
     CGLWemb* pRack = GetRack();
     float fLeft = fDt;
     // A hand-over that draws the arm in goes on with the time left: the arm comes in, the car
@@ -801,6 +847,10 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bFindTargetCar)
         FindTargetCarAgain();
+    // The car the batch rides to was deleted on the way: a level is chosen anew, as a reopened
+    // lift does that finds its car gone (it waited at that level with the batch for good).
+    else if (m_nTraverserState == STATE_TO_LEVEL && m_pTargetCar == nullptr && !m_WorkList.empty())
+        StartDelivery();
     // 2. The arm. An arrival that sends the arm out, or a hand-over that draws it in, goes on
     // in the time the step has left: a sub-step of any length loses none.
     float fBudget = fDt;
@@ -869,6 +919,12 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                     // hang past its end.
                     pLoad->SetLocalX(pCar->GetTraverserLength() / 2.0f - fOnLift);
                 }
+                // A batch that lost loads on the way (the user deleted them) never fills the
+                // car, which would stand with the rest for good and close its level: it sets off
+                // with what it was handed.
+                if (!pCar->m_WorkList.empty() &&
+                    pCar->GetTraverserState() != CGLWembReserverOutput::STATE_DELIVERING)
+                    pCar->SetOffWithBatch();
                 m_nArmState = ARM_RETRACT;
                 m_nExtraFlag = 0;
                 m_pTargetCar = nullptr;
@@ -1059,6 +1115,12 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
     m_WorkList.push_back(pLoad);
     if (static_cast<int>(m_WorkList.size()) < m_nCapacity)
         return 1;
+    SetOffWithBatch();
+    return 1;
+}
+
+void CGLWembReserverOutput::SetOffWithBatch()
+{
     m_nTraverserState = STATE_DELIVERING;
     m_nExtraFlag = 0;
     m_motion.StartMove(m_fTraverserPlatformLength - m_fTraverserLength / 2.0f);
@@ -1070,7 +1132,6 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
         pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
         pShuttle->ReceiveTransportInstruction(pOrder);
     }
-    return 1;
 }
 
 void CGLWembReserverOutput::ReturnToStart()

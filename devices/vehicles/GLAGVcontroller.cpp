@@ -480,7 +480,9 @@ CGLCar* NearestAvailableCar(const std::vector<CGLCar*>& cars, CGLElement* pInput
     double dBest = 0.0;
     for (CGLCar* pCar : cars)
     {
-        if (!pCar->IsAvailable())
+        // A car that still holds a load (its delivery station was deleted) could not take the
+        // load waiting at the input: it is not sent there, as a track's call passes it over.
+        if (!pCar->IsAvailable() || pCar->GetHeldObject1() != nullptr)
             continue;
         const double d = pCar->RouteLengthTo(pInput, 0);
         if (d < 0.0)

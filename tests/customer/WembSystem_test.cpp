@@ -417,6 +417,73 @@ TEST_F(WembSystemTest, ARetrievalOrderWaitsWhileALoadIsOnTheShuttle)
     EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
 }
 
+// The output section deleted while the shuttle fetches, rides to it or reaches out to it: the
+// loads on the car go back into the cells they came from, and the shuttle serves its next order.
+TEST_F(WembSystemTest, LoadsForADeletedOutputSectionGoBackIntoTheirCells)
+{
+    struct SMoment
+    {
+        const char* pszWhen;
+        std::function<bool(CGLWembDory*)> isThere;
+    };
+    const SMoment moments[] = {
+        {"fetching", [](CGLWembDory* s) { return s->GetLoadsOnCar().size() == 2; }},
+        {"on the way",
+         [](CGLWembDory* s)
+         {
+             return s->GetTraverserState() == CGLWembDory::STATE_TO_OUTPUT &&
+                    s->GetArmState() == CGLWembDory::ARM_IDLE;
+         }},
+        {"waiting at the output for room",
+         [](CGLWembDory* s) { return s->GetTraverserState() == CGLWembDory::STATE_TO_OUTPUT; }},
+    };
+    const std::vector<int> bays = {2, 4, 5, 7, 9};
+    for (const SMoment& m : moments)
+    {
+        SCOPED_TRACE(m.pszWhen);
+        CGLWemb* r = AddRack(10, 1);
+        CGLWembDory* s = AddShuttle(r, 1, 1);
+        auto* pOut = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
+        s->AttachIOSection(pOut);
+        const bool bOutputFull = &m == &moments[2];
+        if (bOutputFull)
+        {
+            ASSERT_TRUE(pOut->AddBox(Load())); // no next device: it stays and leaves no room
+        }
+        Fill(r, 1, 1, bays);
+        std::vector<CGLElement*> loads;
+        for (int nBay : bays)
+        {
+            loads.push_back(r->GetCell(1, nBay, 1));
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        }
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        for (int i = 0; i < 6000 && !m.isThere(s); ++i)
+            Step(s, 1);
+        ASSERT_TRUE(m.isThere(s));
+        if (bOutputFull)
+        {
+            Step(s, 2000);
+            ASSERT_EQ(s->GetLoadsOnCar().size(), bays.size());
+        }
+        m_doc.RemoveElement(pOut, 1); // as a deletion while the model runs: for good
+        Step(s, 6000);
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_IDLE);
+        EXPECT_TRUE(s->GetLoadsOnCar().empty());
+        for (std::size_t k = 0; k < bays.size(); ++k)
+        {
+            EXPECT_EQ(r->GetCell(1, bays[k], 1), loads[k]) << bays[k];
+            EXPECT_EQ(Flags(r, 1, bays[k], 1), 0) << bays[k];
+        }
+        // The next order is served.
+        for (int nBay : bays)
+            r->SetRetrievalReserved(1, nBay, 1, 1);
+        s->ReceiveTransportInstruction(Order(CGLWemb::MESSAGE_RETRIEVE, "2,4,5,7,9,"));
+        Step(s, 1);
+        EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_FETCHING);
+    }
+}
+
 TEST_F(WembSystemTest, TheOutputSectionKeepsTheGapAndHandsTheFrontLoadOn)
 {
     auto* o = Add<CGLWembDoryOutput>("WEMB_OUTPUT_");
@@ -497,6 +564,82 @@ TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
     Step(pAlone, 5);
     EXPECT_EQ(pAlone->GetTraverserState(), CGLWembReserver::STATE_IDLE);
     EXPECT_EQ(pAlone->GetQueuedCount(), 1);
+}
+
+// A load of the batch deleted while the lift carries it to a level: the car takes the four left
+// and sets off with them, as with a full batch, and the level's shuttle stores all four.
+TEST_F(WembSystemTest, ABatchThatLostALoadOnTheLiftIsStoredAsAFullOneIs)
+{
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    r->SetBankLift(1, pLift);
+    CGLWembReserverOutput* pCar = AddCar(r, 1, 1);
+    pCar->m_fPositionZ = r->LevelPosition(1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    std::vector<CGLElement*> batch;
+    for (int i = 0; i < 5; ++i)
+    {
+        batch.push_back(Load());
+        ASSERT_TRUE(pLift->AcceptLoad(batch.back()));
+    }
+    pLift->StartDelivery();
+    ASSERT_EQ(pLift->GetTargetCar(), pCar);
+    Step(pLift, 5);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    m_doc.RemoveElement(batch[2], 1); // as a deletion while the model runs: for good
+    ASSERT_EQ(pLift->GetLoadsOnCar().size(), 4u);
+    Step(pLift, 4000);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    EXPECT_EQ(pCar->GetLoadsOnCar().size(), 4u);
+    EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    ASSERT_EQ(s->GetQueuedCount(), 1);
+    for (int i = 0; i < 20000 && (s->GetTraverserState() != CGLWembDory::STATE_IDLE ||
+                                  s->GetQueuedCount() > 0 || !pCar->GetLoadsOnCar().empty());
+         ++i)
+    {
+        s->TransferStep(0.05f, 0, nullptr);
+        pCar->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_TRUE(pCar->GetLoadsOnCar().empty());
+    EXPECT_TRUE(s->GetLoadsOnCar().empty());
+    EXPECT_EQ(r->CountRackPallets(1), 4);
+    Step(pCar, 400);
+    EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
+}
+
+// The car of the level the lift carries a batch to deleted on the way: the lift chooses the next
+// level with an empty car and hands the batch over there.
+TEST_F(WembSystemTest, ALiftWhoseCarIsDeletedOnTheWayTakesTheBatchToAnotherLevel)
+{
+    CGLWemb* r = AddRack(10, 2);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 2;
+    r->SetBankLift(1, pLift);
+    std::vector<CGLWembReserverOutput*> cars;
+    for (int nLevel = 1; nLevel <= 2; ++nLevel)
+    {
+        cars.push_back(AddCar(r, 1, nLevel));
+        cars.back()->m_fPositionZ = r->LevelPosition(nLevel);
+    }
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(pLift->AcceptLoad(Load()));
+    pLift->SetNextLevel(2);
+    pLift->StartDelivery();
+    ASSERT_EQ(pLift->GetTargetCar(), cars[1]);
+    Step(pLift, 5);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+    m_doc.RemoveElement(cars[1], 1); // as a deletion while the model runs: for good
+    Step(pLift, 4000);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    EXPECT_EQ(cars[0]->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(cars[0]->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    for (CGLElement* p : cars[0]->GetLoadsOnCar())
+        EXPECT_EQ(p->m_nLevel, 1);
 }
 
 // A model saved while the lift carries a batch to the level it chose: reopened, the lift goes on

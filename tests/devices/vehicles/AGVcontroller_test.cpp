@@ -366,6 +366,44 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
 }
 
+// A car whose delivery station is deleted while it carries a load goes idle keeping the load: the
+// dispatcher does not send it for the next load (it could not take it, and would stand at the
+// input for good with the job), but the free car behind it.
+TEST(AGVcontroller, ACarStillHoldingALoadWhoseStationWasDeletedIsNotSent)
+{
+    CScopedMessageRecorder messages;
+    CDispatchModel m;
+    m.pDispatcher->SetAssignMode(1);
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
+    pTrack->m_fLength = 20.0f;
+    pIn->SetLocalX(10.0f);
+    m.AddOutput("OUT");
+    auto* pAway =
+        m.model.Add(new CGLOutputSection(18.0f, 0.0f, 0.0f, "AWAY", 0, &m.model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachOutStation(pAway), 1);
+    CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
+    CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
+    for (CGLCar* p : {pFar, pNear})
+        AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, p);
+    CTestLoad* pKept = m.model.AddLoad("KEPT");
+    pKept->m_strDestination = "AWAY";
+    pNear->FireJob(0);
+    pNear->FireJob(4);
+    ASSERT_EQ(pNear->TakeLoad(pKept), 1);
+    m.model.m_doc.RemoveElement(pAway, 1); // as a deletion while the model runs: for good
+    pNear->TransferStep(0.1f, 0, nullptr);
+    pNear->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pNear->GetJobState(), CGLCar::JOB_IDLE);
+    ASSERT_EQ(pNear->GetHeldObject1(), pKept);
+    m.Wait(pIn, "L", "OUT");
+    m.StepDispatcher();
+    EXPECT_EQ(pFar->GetJobState(), CGLCar::JOB_TO_PICKUP);
+    EXPECT_EQ(pFar->m_strDestination, "IN");
+    EXPECT_EQ(pNear->GetJobState(), CGLCar::JOB_IDLE);
+    EXPECT_EQ(pNear->GetHeldObject1(), pKept);
+}
+
 // Of two cars the nearer is sent only while it is free: idle, parked, evading, or returning home
 // when it says a returning car is free; and only when it serves the input section's
 // JobRequestGroup. Otherwise the farther one goes.
