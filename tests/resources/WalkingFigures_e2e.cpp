@@ -785,3 +785,37 @@ TEST(SelfDirectedFigure, AConveyorDeletedOnTheWayLeavesTheBoxInHandUntilANewLink
     EXPECT_EQ(pMan->GetHeldLoad(), pBox);
     EXPECT_EQ(pBox->GetParentDevice(), pMan);
 }
+
+// After the user's run reset the figure no longer names its source, which still offers it its
+// boxes; the figure deleted then is let go by the source too, which no longer offers its boxes
+// to the deleted figure, and the model runs on past the source's next box.
+TEST(SelfDirectedFigure, DeletedAfterARunResetIsLetGoByItsSource)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildSelfDirectedFigureModel(doc);
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pSource = pMan->m_pPreviousDevice;
+    ASSERT_NE(pSource, nullptr);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pMan->m_pPreviousDevice, nullptr);
+    EXPECT_EQ(pSource->m_pNextDevice, pMan);
+    StartFixedStepRun(doc, 0.25, 0.05);
+    doc.SimulationStep();
+    doc.ClearSelection();
+    doc.SelectElement(pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    ASSERT_EQ(FigureOf(doc), nullptr);
+    ASSERT_EQ(pSource->m_pNextDevice, nullptr);
+    for (int i = 0; i < 400; ++i) // 100 s: the source's boxes are due every 20 s
+        doc.SimulationStep();
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (p->GetParentDevice() != nullptr)
+        {
+            EXPECT_TRUE(doc.IsInElementList(p->GetParentDevice())) << p->m_strName;
+        }
+    }
+}

@@ -829,6 +829,10 @@ void CGLAnimateMan2::ReleaseSource()
 {
     if (m_bScriptMode && m_pPreviousDevice != nullptr)
         DisconnectElements(m_pPreviousDevice, this);
+    else if (m_pPreviousDevice != nullptr)
+        // The source keeps its link to the figure, which no longer names it: the document tells
+        // the source of every deletion, or it would go on offering its loads to a deleted figure.
+        m_pPreviousDevice->HearOfDeletionsAsConnected();
     m_pPreviousDevice = nullptr;
 }
 
