@@ -728,3 +728,94 @@ TEST(SelfDirectedFigure, DeletedWhileCarryingTakesItsBoxAlong)
     for (int i = 0; i < 400; ++i)
         doc.SimulationStep();
 }
+
+// The source deleted by the user while the self-directed figure walks to it or reaches for its
+// box: the figure lowers its arms and stands idle with empty hands, ready for the next source's
+// question, instead of waiting at the deleted source for good.
+TEST(SelfDirectedFigure, ASourceDeletedBeforeItsHandOverLeavesTheFigureIdle)
+{
+    RegisterAllClasses();
+    for (const int nState :
+         {CGLAnimateMan2::STATE_WALKING_TO_SOURCE, CGLAnimateMan2::STATE_REACHING})
+    {
+        SCOPED_TRACE(nState);
+        CQoremuDoc doc;
+        BuildSelfDirectedFigureModel(doc);
+        CGLAnimateMan2* pMan = FigureOf(doc);
+        ASSERT_NE(pMan, nullptr);
+        CGLElement* pSource = pMan->m_pPreviousDevice;
+        ASSERT_NE(pSource, nullptr);
+        StartFixedStepRun(doc, 0.25, 0.05);
+        for (int i = 0; i < 4000 && pMan->GetMotionState() != nState; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pMan->GetMotionState(), nState);
+        doc.ClearSelection();
+        doc.SelectElement(pSource);
+        doc.OnDelete();
+        for (int i = 0; i < 20; ++i)
+            doc.SimulationStep();
+        EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+        EXPECT_EQ(pMan->GetHeldLoad(), nullptr);
+        EXPECT_EQ(pMan->GetSource(), nullptr);
+    }
+}
+
+// The conveyor deleted by the user while the self-directed figure carries a box to it: the
+// figure keeps the box in its hands and waits to choose its next target, instead of walking on
+// and holding the box out where the conveyor stood.
+TEST(SelfDirectedFigure, AConveyorDeletedOnTheWayLeavesTheBoxInHandUntilANewLink)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildSelfDirectedFigureModel(doc);
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pConveyor = pMan->m_pNextDevice;
+    ASSERT_NE(pConveyor, nullptr);
+    StartFixedStepRun(doc, 0.25, 0.05);
+    StepIntoTheWalk(doc, CGLAnimateMan2::STATE_WALKING_TO_TARGET);
+    const CGLElement* pBox = pMan->GetHeldLoad();
+    ASSERT_NE(pBox, nullptr);
+    doc.ClearSelection();
+    doc.SelectElement(pConveyor);
+    doc.OnDelete();
+    for (int i = 0; i < 400; ++i)
+        doc.SimulationStep();
+    EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_CHOOSING_TARGET);
+    EXPECT_EQ(pMan->GetHeldLoad(), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), pMan);
+}
+
+// After the user's run reset the figure no longer names its source, which still offers it its
+// boxes; the figure deleted then is let go by the source too, which no longer offers its boxes
+// to the deleted figure, and the model runs on past the source's next box.
+TEST(SelfDirectedFigure, DeletedAfterARunResetIsLetGoByItsSource)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildSelfDirectedFigureModel(doc);
+    CGLAnimateMan2* pMan = FigureOf(doc);
+    ASSERT_NE(pMan, nullptr);
+    CGLElement* pSource = pMan->m_pPreviousDevice;
+    ASSERT_NE(pSource, nullptr);
+    doc.OnSimulationReset();
+    EXPECT_EQ(pMan->m_pPreviousDevice, nullptr);
+    EXPECT_EQ(pSource->m_pNextDevice, pMan);
+    StartFixedStepRun(doc, 0.25, 0.05);
+    doc.SimulationStep();
+    doc.ClearSelection();
+    doc.SelectElement(pMan);
+    doc.OnDelete();
+    doc.SimulationStep(); // a running model lets go of what was deleted at the step's end
+    ASSERT_EQ(FigureOf(doc), nullptr);
+    ASSERT_EQ(pSource->m_pNextDevice, nullptr);
+    for (int i = 0; i < 400; ++i) // 100 s: the source's boxes are due every 20 s
+        doc.SimulationStep();
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (p->GetParentDevice() != nullptr)
+        {
+            EXPECT_TRUE(doc.IsInElementList(p->GetParentDevice())) << p->m_strName;
+        }
+    }
+}

@@ -403,6 +403,17 @@ int CGLAnimateMan2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLAnimateMan2::AutomaticStep(float fDt)
 {
     float x = 0.0f, z = 0.0f, y = 0.0f;
+    // A source deleted (or unlinked) before it handed its load over leaves nothing to fetch:
+    // the figure lowers its arms and is free for the next source's question, instead of waiting
+    // for good at the one that is gone.
+    if (m_pSource == nullptr && m_pHeldObject1 == nullptr &&
+        (m_nState == STATE_WALKING_TO_SOURCE || m_nState == STATE_REACHING ||
+         m_nState == STATE_READY_TO_TAKE))
+    {
+        EndWalkAndTurn();
+        m_nState = STATE_LOWERING;
+        return;
+    }
     switch (m_nState)
     {
     case STATE_WALKING_TO_SOURCE:
@@ -469,6 +480,11 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
         }
         return;
     case STATE_WALKING_TO_TARGET:
+        if (m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
+        {
+            ChooseTargetAgain(); // the element it carried to is gone
+            return;
+        }
         if (!m_bTurnStarted)
         {
             WalkStep(fDt);
@@ -486,6 +502,11 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             m_nState = STATE_REACHING_TO_PUT;
         return;
     case STATE_REACHING_TO_PUT:
+        if (m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
+        {
+            ChooseTargetAgain();
+            return;
+        }
         if (StepArms(m_DeliverPose, m_DeliverRates, 1.0f, false, fDt))
             m_nState = STATE_HANDING_OVER;
         return;
@@ -494,6 +515,8 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             HandOver(m_pDeliveryTarget, true);
         else if (m_pNextDevice != nullptr)
             HandOver(m_pNextDevice, false);
+        else
+            ChooseTargetAgain();
         return;
     case STATE_LOWERING:
         if (StepArms(m_RestPose, m_DeliverRates, 1.0f, true, fDt))
@@ -806,6 +829,10 @@ void CGLAnimateMan2::ReleaseSource()
 {
     if (m_bScriptMode && m_pPreviousDevice != nullptr)
         DisconnectElements(m_pPreviousDevice, this);
+    else if (m_pPreviousDevice != nullptr)
+        // The source keeps its link to the figure, which no longer names it: the document tells
+        // the source of every deletion, or it would go on offering its loads to a deleted figure.
+        m_pPreviousDevice->HearOfDeletionsAsConnected();
     m_pPreviousDevice = nullptr;
 }
 
@@ -839,14 +866,36 @@ void CGLAnimateMan2::OnElementDeleted(CGLElement* pGone)
         m_nState = STATE_IDLE;
         // The turn toward the load's target ends with the carry: left under way, the next walk
         // to a source would first finish it, turning away toward where the load was going.
-        m_fTargetHeading = m_fTurnAmount = 0.0f;
-        m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
+        EndWalkAndTurn();
     }
+    // The delivery target deleted on the way: the load goes on to the next link (a lost next
+    // link, as a lost source, is met in the step).
+    if (pGone != nullptr && pGone == m_pDeliveryTarget && m_pHeldObject1 != nullptr)
+        ChooseTargetAgain();
     if (pGone != nullptr && pGone == m_pDeliveryTarget)
         m_pDeliveryTarget = nullptr;
     if (pGone != nullptr && pGone == m_pSource)
         m_pSource = nullptr;
     CGLElement::OnElementDeleted(pGone);
+}
+
+void CGLAnimateMan2::ChooseTargetAgain()
+{
+    if (m_bScriptMode ||
+        (m_nState != STATE_CHOOSING_TARGET && m_nState != STATE_WALKING_TO_TARGET &&
+         m_nState != STATE_REACHING_TO_PUT && m_nState != STATE_HANDING_OVER))
+        return;
+    // The figure draws the load back and chooses again: on to the next link from that link's own
+    // place, or held until one is made, not handed over from where the deleted element stood.
+    EndWalkAndTurn();
+    m_bDeliverPending = false;
+    m_nState = STATE_LIFTING;
+}
+
+void CGLAnimateMan2::EndWalkAndTurn()
+{
+    m_fTargetHeading = m_fTurnAmount = 0.0f;
+    m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
 }
 
 bool CGLAnimateMan2::ClearPreviousLinksTo(CGLElement* pElement)

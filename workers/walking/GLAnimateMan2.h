@@ -165,6 +165,8 @@ private:
     void WalkStep(float fDt);
     bool HasArrived(float fDt) const;
     void FinishWalk();
+    void EndWalkAndTurn();
+    void ChooseTargetAgain();
     // A point of another element (floor coordinates) in the frame the figure walks in: its
     // parent's when it rides a parent that does not move in its place.
     void IntoWalkFrame(float& x, float& y);

@@ -141,6 +141,18 @@ struct SMan2Scene
     Man man;
     int nTick = 0;
 };
+// A second source that offers its load from the first source's place, outliving the scene
+// whose figure may still hold that load when it goes.
+struct SSeparateSource
+{
+    SSeparateSource()
+    {
+        load.m_fLength = 0.4f;
+        source.m_Loads.push_back(&load);
+    }
+    CMan2Load load{"BOX_OTHER"};
+    CMan2Source source{"SOURCE_2"};
+};
 } // namespace
 
 TEST(CGLAnimateMan2, TurnsTheShortWayAtSixtyDegreesPerSecondPerSpeed)
@@ -608,6 +620,99 @@ TEST(CGLAnimateMan2, ALoadDeletedDuringTheTurnToItsTargetEndsTheTurn)
     // Turning back 6.6 degrees and reaching take well under two seconds, not the rest of the
     // old turn and back again.
     EXPECT_LT(nSteps * 0.05f, 2.0f);
+}
+
+// A source deleted while the figure walks to it, reaches for it or waits at it for its load
+// leaves the figure free: the next source that asks sends it there, and it carries that load.
+TEST(CGLAnimateMan2, ASourceDeletedBeforeItsHandOverFreesTheFigureForTheNextSource)
+{
+    for (const int nState :
+         {Man::STATE_WALKING_TO_SOURCE, Man::STATE_REACHING, Man::STATE_READY_TO_TAKE})
+    {
+        SCOPED_TRACE(nState);
+        SSeparateSource other;
+        SMan2Scene scene;
+        Man& man = scene.man;
+        ConnectElementsSimple(&man, &scene.near, 0, 0);
+        ConnectElementsSimple(&scene.source, &man, 0, 0);
+        scene.source.m_Loads.clear(); // it never hands its load over
+        man.GetFreeRoom(&scene.source, &scene.load);
+        ASSERT_LT(scene.StepUntil([&] { return man.GetMotionState() == nState; }), 4000);
+        // As the model deletes it: its links are cut, then the figure is told.
+        scene.source.DisconnectNext(nullptr);
+        man.OnElementDeleted(&scene.source);
+        EXPECT_EQ(man.GetSource(), nullptr);
+        const int nSteps = scene.StepUntil(
+            [&]
+            {
+                other.source.Offer(&man);
+                return man.GetHeldLoad() != nullptr;
+            });
+        EXPECT_LT(nSteps, 4000);
+        EXPECT_EQ(man.GetHeldLoad(), &other.load);
+        scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
+        EXPECT_EQ(scene.near.m_Taken, std::vector<CGLElement*>{&other.load});
+    }
+}
+
+// The element a load is carried to, deleted while the figure turns to it, walks to it, reaches
+// out or hands over, does not keep the load: the figure takes it on to its next link from that
+// link's own place, or, with none left, holds it until one is made.
+TEST(CGLAnimateMan2, ATargetDeletedOnTheWaySendsTheLoadOnToTheNextLinkOrHoldsIt)
+{
+    for (const bool bByDestination : {true, false})
+        for (const int nState : {Man::STATE_CHOOSING_TARGET, Man::STATE_WALKING_TO_TARGET,
+                                 Man::STATE_REACHING_TO_PUT, Man::STATE_HANDING_OVER})
+        {
+            SCOPED_TRACE(bByDestination);
+            SCOPED_TRACE(nState);
+            SMan2Scene scene;
+            Man& man = scene.man;
+            if (bByDestination)
+            {
+                // The destination names the far conveyor; the near one stays the next link.
+                man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+                scene.load.m_strDestination = "CONVEYOR_FAR";
+                ConnectElementsSimple(&man, &scene.near, 0, 0);
+            }
+            else
+                ConnectElementsSimple(&man, &scene.far, 0, 0);
+            scene.far.m_fRoom = 0.0f; // it refuses until it is deleted
+            man.GetFreeRoom(&scene.source, &scene.load);
+            ASSERT_LT(scene.StepUntil([&] { return man.GetMotionState() == nState; }), 4000);
+            if (nState == Man::STATE_CHOOSING_TARGET)
+                scene.Step(); // the turn toward it has begun
+            if (nState == Man::STATE_WALKING_TO_TARGET)
+                for (int i = 0; i < 10; ++i)
+                    scene.Step(); // half a metre on the way
+            ASSERT_EQ(man.GetMotionState(), nState);
+            // As the model deletes it: its links are cut, then the figure is told.
+            scene.far.DisconnectPrevious(nullptr);
+            man.OnElementDeleted(&scene.far);
+            EXPECT_EQ(man.GetHeldLoad(), &scene.load);
+            if (man.GetNextDevice() == nullptr)
+            {
+                for (int i = 0; i < 400; ++i)
+                    scene.Step();
+                EXPECT_EQ(man.GetHeldLoad(), &scene.load) << "held until a link is made";
+                EXPECT_EQ(man.GetMotionState(), Man::STATE_CHOOSING_TARGET);
+                ConnectElementsSimple(&man, &scene.near, 0, 0);
+            }
+            ASSERT_LT(scene.StepUntil(
+                          [&]
+                          {
+                              return man.GetMotionState() == Man::STATE_HANDING_OVER ||
+                                     man.GetMotionState() == Man::STATE_IDLE;
+                          }),
+                      4000);
+            // Handed over 0.4 back from the near conveyor's input end at (0, 3), away from its face
+            // point.
+            EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
+            EXPECT_NEAR(man.m_fPositionY, 3.4f, 1e-4f);
+            scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
+            EXPECT_EQ(scene.near.m_Taken, std::vector<CGLElement*>{&scene.load});
+            EXPECT_EQ(man.GetHeldLoad(), nullptr);
+        }
 }
 
 // A script that turns up while the figure holds a load with nowhere to take it starts from the
