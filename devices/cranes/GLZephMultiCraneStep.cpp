@@ -336,24 +336,26 @@ void CGLZephMultiCrane::SplitJointActionWithoutSection()
         (m_bJobEntryGone && m_nCraneMode == 5) || (m_bJobEntryGone2 && m_nCraneMode2 == 5);
     if (!lost(0) && !lost(1) && !bEntryGone)
         return;
-    // Not while the forks work as one at the entry with one load in: the empty fork cannot leave
-    // the joint cycle there, and the crane waits for the second load as before.
-    if (!lost(0) && !lost(1) && HasFork() && m_nJointPhase == JOINT_FORKS &&
-        (m_pHeldObject1 == nullptr) != (m_pHeldObject2 == nullptr))
-        return;
     // Forks out at the exit or the entry draw back first, together or each in its turn; the
     // joint action goes on until both rest (a fork drawn back empty would end it while the other
     // still lowers its load).
     if (HasFork())
     {
         bool bOut = false;
-        for (int* pFork : {&m_nForkState, &m_nForkState2})
-            if (*pFork != 0 && *pFork != 1)
-            {
-                if (*pFork == 10)
-                    *pFork = 3;
-                bOut = true;
-            }
+        for (int nCarriage : {0, 1})
+        {
+            int& nFork = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+            if (nFork == 0 || nFork == 1)
+                continue;
+            // Only the joint cycle or the carriage whose turn it is runs a fork on. A joint cycle
+            // that drew back one fork loaded and one empty leaves the empty one to finish in its
+            // carriage's own action: waiting for it here would hold the crane for good.
+            if (m_nJointPhase != JOINT_FORKS && nCarriage != (m_nJointPhase == 0 ? 0 : 1))
+                continue;
+            if (nFork == 10)
+                nFork = 3;
+            bOut = true;
+        }
         if (bOut)
         {
             m_bActionDone = 0;

@@ -919,8 +919,8 @@ TEST_F(ZephPlanTest, WithoutForksAPairWithALoadForAnExitStoresOneAndDeliversTheO
 }
 
 // A storing pair waiting at its entry in the joint pick-up ends the waits when the entry is
-// deleted, without forks also after one load came (that one is stored), with forks while both go
-// out for the loads; the crane is then free for its next job.
+// deleted, also after one load came (that one is stored), with forks also while both go out for
+// the loads; the crane is then free for its next job.
 TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
 {
     m_pCrane->SetRackCellLength(1.1f);
@@ -930,7 +930,8 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
         bool bFirstIn; // the first load was handed in before the entry went
     };
     int nCase = 0;
-    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false}})
+    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false},
+                           SCase{1, true}, SCase{2, true}})
     {
         SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.bFirstIn);
         m_pCrane->ResetForRun();
@@ -962,7 +963,14 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
                 break;
         }
         ASSERT_TRUE(m_pCrane->IsReadyForLoad());
-        if (c.nTrackMode != 0)
+        // With forks the first load is on carriage 1's fork, out at the entry beside carriage
+        // 2's empty one.
+        if (c.bFirstIn && c.nTrackMode != 0)
+        {
+            ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pFirst);
+            ASSERT_NE(m_pCrane->GetForkState(), 0);
+        }
+        if (!c.bFirstIn && c.nTrackMode != 0)
         {
             // Offered a load, both forks go out for it.
             EXPECT_EQ(m_pCrane->AddLoad(pFirst), 0);
