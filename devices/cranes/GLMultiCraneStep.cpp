@@ -1000,7 +1000,9 @@ int CGLMultiCrane::TakeLoadAt2(CGLElement* pLoad)
 
 int CGLMultiCrane::HandInCarriage() const
 {
-    if (m_pHeldObject2 == nullptr)
+    // Carriage 2 takes its load after carriage 1 has its own, or once carriage 1 has no job any
+    // more (its load deleted on the way): else carriage 2 would wait at the entry for good.
+    if (m_pHeldObject2 == nullptr && m_nCraneMode != 0)
         return m_pHeldObject1 == nullptr && m_nCraneMode == 5 ? 0 : -1;
     return m_pHeldObject1 == nullptr && m_nCraneMode2 == 5 ? 1 : -1;
 }

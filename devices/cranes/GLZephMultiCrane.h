@@ -194,8 +194,8 @@ public:
     int LoadBoth(float& fDt);
     int UnloadBoth(float& fDt);
     int RunBothInTurn(int nFirst, int nSecond, float& fDt);
-    // A joint action in which a carriage's exit or entry was deleted goes on as the carriages'
-    // own.
+    // A joint action in which a carriage's exit or entry was deleted, or whose job ended with
+    // its load or pallet deleted, goes on as the carriages' own.
     void SplitJointActionWithoutSection();
     void AfterLoad() override; // the turn of a joint action from the forks' states
     // The joint transfers of both forks at the rack or at one IO section: 1 while the forks

@@ -334,26 +334,62 @@ void CGLZephMultiCrane::SplitJointActionWithoutSection()
     // Likewise a carriage waiting for its load at an entry that was deleted.
     const bool bEntryGone =
         (m_bJobEntryGone && m_nCraneMode == 5) || (m_bJobEntryGone2 && m_nCraneMode2 == 5);
-    if (!lost(0) && !lost(1) && !bEntryGone)
+    // And a carriage whose job ended in the joint fork cycle or the joint pick-up (its load or
+    // pallet deleted): both run two jobs only, and the other carriage would stand for good.
+    auto ended = [this](int nCarriage)
+    {
+        const bool b2 = nCarriage == 1;
+        return (b2 ? m_nCraneMode2 : m_nCraneMode) == 0 &&
+               (b2 ? m_nForkState2 : m_nForkState) == 0 && (b2 ? m_nCraneMode : m_nCraneMode2) != 0;
+    };
+    const bool bJobEnded =
+        (HasFork() ? m_nJointPhase == JOINT_FORKS : nAction == ACTION_LOAD_BOTH) &&
+        (ended(0) || ended(1));
+    if (!lost(0) && !lost(1) && !bEntryGone && !bJobEnded)
         return;
-    // Not while the forks work as one at the entry with one load in: the empty fork cannot leave
-    // the joint cycle there, and the crane waits for the second load as before.
-    if (!lost(0) && !lost(1) && HasFork() && m_nJointPhase == JOINT_FORKS &&
-        (m_pHeldObject1 == nullptr) != (m_pHeldObject2 == nullptr))
-        return;
+    if (bJobEnded && HasFork())
+    {
+        // The forks worked as one at the rack or the exit: the other carriage stands at its
+        // place, though the mast travelled for carriage 1 (whose arrival its job's end cleared).
+        // A load taken at the entry has its carriage's new target already.
+        const int nOther = ended(0) ? m_nCraneMode2 : m_nCraneMode;
+        if (nAction == ACTION_UNLOAD_BOTH || nOther == 12 || nOther == 13 || nOther == 15 ||
+            nOther == 16)
+        {
+            if (ended(0))
+                m_bTravelArrived2 = m_bLiftArrived2 = 1;
+            else
+                m_bTravelArrived = m_bLiftArrived = 1;
+        }
+        // The fork of the ended job draws back in its carriage's own action.
+        for (int nCarriage : {0, 1})
+            if (ended(nCarriage) && ((nCarriage == 1 ? m_fForkPosition2 : m_fForkPosition) != 0.0 ||
+                                     (nCarriage == 1 ? m_fForkLift2 : m_fForkLift) != 0.0))
+            {
+                (nCarriage == 1 ? m_bForkExtended2 : m_bForkExtended) = 0;
+                (nCarriage == 1 ? m_nForkState2 : m_nForkState) = 3;
+            }
+    }
     // Forks out at the exit or the entry draw back first, together or each in its turn; the
     // joint action goes on until both rest (a fork drawn back empty would end it while the other
     // still lowers its load).
-    if (HasFork())
+    if (HasFork() && !bJobEnded)
     {
         bool bOut = false;
-        for (int* pFork : {&m_nForkState, &m_nForkState2})
-            if (*pFork != 0 && *pFork != 1)
-            {
-                if (*pFork == 10)
-                    *pFork = 3;
-                bOut = true;
-            }
+        for (int nCarriage : {0, 1})
+        {
+            int& nFork = nCarriage == 1 ? m_nForkState2 : m_nForkState;
+            if (nFork == 0 || nFork == 1)
+                continue;
+            // Only the joint cycle or the carriage whose turn it is runs a fork on. A joint cycle
+            // that drew back one fork loaded and one empty leaves the empty one to finish in its
+            // carriage's own action: waiting for it here would hold the crane for good.
+            if (m_nJointPhase != JOINT_FORKS && nCarriage != (m_nJointPhase == 0 ? 0 : 1))
+                continue;
+            if (nFork == 10)
+                nFork = 3;
+            bOut = true;
+        }
         if (bOut)
         {
             m_bActionDone = 0;
@@ -370,14 +406,18 @@ void CGLZephMultiCrane::SplitJointActionWithoutSection()
     const int nOwn2 = nOwn1 == ACTION_LOAD1     ? ACTION_LOAD2
                       : nOwn1 == ACTION_UNLOAD1 ? ACTION_UNLOAD2
                                                 : ACTION_TRAVEL2;
-    // A carriage that has taken its load already has nothing to pick up.
-    auto needs = [&](int nState)
+    // A carriage that has taken its load already has nothing to pick up; a fork still in its
+    // cycle ends it in its carriage's own action.
+    auto needs = [&](int nState, int nFork)
     {
+        if (HasFork() && nFork != 0 && nFork != 1)
+            return true;
         return nAction == ACTION_LOAD_BOTH
                    ? nState == 5 || nState == 12 || nState == 13 || nState == 15 || nState == 16
                    : nState != 0;
     };
-    const bool bOwn1 = needs(m_nCraneMode), bOwn2 = needs(m_nCraneMode2);
+    const bool bOwn1 = needs(m_nCraneMode, m_nForkState),
+               bOwn2 = needs(m_nCraneMode2, m_nForkState2);
     m_nJointPhase = m_bTurnTravel = 0;
     m_bTravelStarted = 0;
     m_bActionDone = bOwn1 || bOwn2 ? 0 : 1;
@@ -442,7 +482,8 @@ void CGLZephMultiCrane::StartTravel2Z()
 
 int CGLZephMultiCrane::HandInCarriage() const
 {
-    if (m_pHeldObject2 == nullptr)
+    // As on the two-carriage crane, carriage 2 also takes its load once carriage 1 has no job.
+    if (m_pHeldObject2 == nullptr && m_nCraneMode != 0)
         return m_nCraneMode == 5 ? 0 : -1;
     return m_pHeldObject1 == nullptr && m_nCraneMode2 == 5 && IsTwoCarriageJobRunning() ? 1 : -1;
 }
@@ -459,8 +500,8 @@ int CGLZephMultiCrane::TakeLoadAt2(CGLElement* pLoad)
         m_nForkState = nNewFork;
         return 1;
     }
-    if (m_pHeldObject2 != nullptr && m_pHeldObject1 == nullptr && m_nForkState2 == 10 &&
-        IsTwoCarriageJobRunning())
+    if ((m_pHeldObject2 != nullptr || m_nCraneMode == 0) && m_pHeldObject1 == nullptr &&
+        m_nForkState2 == 10 && IsTwoCarriageJobRunning())
     {
         if (!TakeLoad(pLoad))
             return 0;

@@ -4169,3 +4169,46 @@ TEST_F(MultiCraneTest, ARetrievalWhosePalletIsDeletedBeforeThePickEndsAndTheNext
         m_doc.OnDelete();
     }
 }
+
+// A pair storing whose first load is deleted while the second carriage waits at the entry: the
+// second carriage still takes its load and stores it, with a fork as without one. Taking loads
+// only after the first carriage's, it would wait at the entry for good.
+TEST_F(MultiCraneTest, TheSecondCarriageTakesItsLoadAfterTheFirstLoadWasDeleted)
+{
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CMessage* pJob = Storing(1, 3, 1);
+        pJob->SetIntParam("m_nNyuSyukoMode", 8);
+        pJob->SetIntParam("m_nMessageType2", 2);
+        pJob->SetIntParam("m_nBank2", 2);
+        pJob->SetIntParam("m_nBay2", 7);
+        pJob->SetIntParam("m_nLevel2", 2);
+        pJob->SetStringParam("m_strDestinationElementName2", "IN");
+        pJob->SetFloatParam("m_fYDestination2", 1.0f);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        bool bFirstIn = false;
+        for (int i = 0; i < 20000 && !(bFirstIn && m_pCrane->GetCraneMode2() == 5 &&
+                                       m_pCrane->m_bTravelArrived2);
+             ++i)
+        {
+            if (!bFirstIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pFirst))
+                bFirstIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pFirst);
+        ASSERT_EQ(m_pCrane->GetCraneMode2(), 5);
+        m_doc.SelectElement(pFirst);
+        m_doc.OnDelete();
+        EXPECT_TRUE(Run(pSecond));
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(2, 7, 2), pSecond);
+    }
+}

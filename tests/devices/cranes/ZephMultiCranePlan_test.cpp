@@ -919,8 +919,8 @@ TEST_F(ZephPlanTest, WithoutForksAPairWithALoadForAnExitStoresOneAndDeliversTheO
 }
 
 // A storing pair waiting at its entry in the joint pick-up ends the waits when the entry is
-// deleted, without forks also after one load came (that one is stored), with forks while both go
-// out for the loads; the crane is then free for its next job.
+// deleted, also after one load came (that one is stored), with forks also while both go out for
+// the loads; the crane is then free for its next job.
 TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
 {
     m_pCrane->SetRackCellLength(1.1f);
@@ -930,7 +930,8 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
         bool bFirstIn; // the first load was handed in before the entry went
     };
     int nCase = 0;
-    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false}})
+    for (const SCase& c : {SCase{0, false}, SCase{0, true}, SCase{1, false}, SCase{2, false},
+                           SCase{1, true}, SCase{2, true}})
     {
         SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.bFirstIn);
         m_pCrane->ResetForRun();
@@ -958,7 +959,14 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
                 break;
         }
         ASSERT_TRUE(m_pCrane->IsReadyForLoad());
-        if (c.nTrackMode != 0)
+        // With forks the first load is on carriage 1's fork, out at the entry beside carriage
+        // 2's empty one.
+        if (c.bFirstIn && c.nTrackMode != 0)
+        {
+            ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pFirst);
+            ASSERT_NE(m_pCrane->GetForkState(), 0);
+        }
+        if (!c.bFirstIn && c.nTrackMode != 0)
         {
             // Offered a load, both forks go out for it.
             EXPECT_EQ(m_pCrane->AddLoad(pFirst), 0);
@@ -979,6 +987,162 @@ TEST_F(ZephPlanTest, APairWaitingAtADeletedEntryEndsItsWaits)
         EXPECT_NEAR(m_pCrane->m_fForkPosition2, 0.0, 1e-6);
         EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), c.bFirstIn ? pFirst : nullptr);
         EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), nullptr);
+    }
+}
+
+// A storing pair whose first load is deleted while the second carriage still waits at the entry
+// in the joint pick-up: the second carriage takes its load and stores it, with forks as without
+// them (with forks, carriage 1's fork drawing back loaded beside carriage 2's out for its load).
+TEST_F(ZephPlanTest, ThePairsSecondLoadIsStoredAfterTheFirstWasDeletedAtTheEntry)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        m_pCrane->SetTrackMode(nTrackMode);
+        m_pCrane->m_nCarriageOrder = 1;
+        m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        bool bIn = false;
+        for (int i = 0; i < 20000 && !(bIn && m_pCrane->IsReadyForLoad()); ++i)
+        {
+            if (!bIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pFirst))
+                bIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(m_pCrane->GetPlatformLoad1(), pFirst);
+        ASSERT_EQ(m_pCrane->m_nCurrentAction, CGLZephMultiCrane::ACTION_LOAD_BOTH);
+        m_doc.SelectElement(pFirst);
+        m_doc.OnDelete();
+        bIn = false;
+        int nSteps = 0;
+        for (; nSteps < 20000 &&
+               !(bIn && m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle());
+             ++nSteps)
+        {
+            if (!bIn && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pSecond))
+                bIn = true;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        }
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 6, 3), nullptr);
+        EXPECT_EQ(m_pCrane->GetCell(1, 5, 3), pSecond);
+    }
+}
+
+// While both forks work as one (the joint pick-up and the joint put-down, at the rack, at the
+// entry and at the exit), a pallet of the pair deleted leaves the other carriage to end its own
+// job: a pair retrieval still hands the other pallet to the exit, a pair storing still stores
+// the other load in its cell, and the crane is free for its next job. Neither fork stands out.
+TEST_F(ZephPlanTest, APalletDeletedWhileBothForksWorkAsOneLeavesTheOtherJobToEnd)
+{
+    m_pCrane->SetRackCellLength(1.1f);
+    struct SCase
+    {
+        bool bStoring;
+        int nTrackMode;
+        int nAction; // deleted in this action with both forks out
+        int nStepsIn;
+        int nGone; // the carriage whose pallet is deleted
+    };
+    const int LOAD = CGLZephMultiCrane::ACTION_LOAD_BOTH;
+    const int UNLOAD = CGLZephMultiCrane::ACTION_UNLOAD_BOTH;
+    const SCase cases[] = {
+        {false, 1, LOAD, 1, 0},   {false, 1, LOAD, 1, 1},    {false, 2, LOAD, 5, 0},
+        {false, 1, UNLOAD, 1, 0}, {false, 1, UNLOAD, 20, 1}, {false, 2, UNLOAD, 1, 0},
+        {false, 2, UNLOAD, 1, 1}, {true, 1, LOAD, 1, 0},     {true, 1, LOAD, 1, 1},
+        {true, 2, LOAD, 1, 1},    {true, 1, UNLOAD, 1, 0},   {true, 1, UNLOAD, 1, 1},
+        {true, 2, UNLOAD, 1, 0},
+    };
+    int nCase = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.bStoring << " " << c.nTrackMode << " " << c.nAction
+                                          << " " << c.nStepsIn << " " << c.nGone);
+        const std::string strOut = "OUT" + std::to_string(++nCase);
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = strOut;
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        m_pCrane->ResetForRun();
+        m_pCrane->ClearRack();
+        m_pCrane->SetTrackMode(c.nTrackMode);
+        std::vector<CGLElement*> loads;
+        if (c.bStoring)
+        {
+            m_pCrane->m_nCarriageOrder = 1;
+            m_pCrane->ReceiveTransportInstruction(PairStoring({1, 6, 3}, {1, 5, 3}));
+            loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+        }
+        else
+        {
+            loads = {Pallet(2, 5, 1, "P1"), Pallet(2, 4, 1, "P2")};
+            auto* p = new CMessage;
+            p->SetIntParam("m_nNyuSyukoMode", 7);
+            p->SetIntParam("m_nMessageType", 3);
+            p->SetIntParam("m_nMessageType2", 3);
+            p->SetStringParam("m_strDestinationElementName", strOut);
+            p->SetStringParam("m_strDestinationElementName2", strOut);
+            for (const auto& [pszSuffix, nBay] : {std::pair{"", 5}, std::pair{"2", 4}})
+            {
+                const std::string s(pszSuffix);
+                p->SetIntParam("m_nCraneBankDestination" + s, 2);
+                p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+                p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+                p->SetStringParam("m_strIOSecitionName" + s, strOut);
+            }
+            m_pCrane->ReceiveTransportInstruction(p);
+        }
+        std::size_t nHanded = c.bStoring ? 0 : loads.size();
+        auto out = [](int n) { return n != 0 && n != 1; };
+        CGLElement* pGone = loads[static_cast<std::size_t>(c.nGone)];
+        CGLElement* pKept = loads[static_cast<std::size_t>(1 - c.nGone)];
+        bool bDeleted = false;
+        int nSteps = 0, nIn = 0;
+        for (; nSteps < 20000; ++nSteps)
+        {
+            if (nHanded < loads.size() && m_pCrane->IsReadyForLoad() &&
+                m_pCrane->AddLoad(loads[nHanded]))
+                ++nHanded;
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            const bool bBoth = m_pCrane->GetCraneMode() != 0 && m_pCrane->GetCraneMode2() != 0 &&
+                               (m_pCrane->GetPlatformLoad1() != nullptr) ==
+                                   (m_pCrane->GetPlatformLoad2() != nullptr);
+            if (m_pCrane->m_nCurrentAction == c.nAction && nHanded == loads.size() && bBoth &&
+                out(m_pCrane->GetForkState()) && out(m_pCrane->m_nForkState2))
+                ++nIn;
+            if (!bDeleted && nIn >= c.nStepsIn)
+            {
+                m_doc.SelectElement(pGone);
+                m_doc.OnDelete();
+                bDeleted = true;
+            }
+            if (bDeleted && m_pCrane->m_ActionList.empty() && m_pCrane->AreCarriagesIdle())
+                break;
+        }
+        ASSERT_TRUE(bDeleted);
+        EXPECT_LT(nSteps, 20000);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(m_pCrane->GetPlatformLoad2(), nullptr);
+        EXPECT_EQ(m_pCrane->GetForkState(), 0);
+        EXPECT_EQ(m_pCrane->m_nForkState2, 0);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition, 0.0, 1e-6);
+        EXPECT_NEAR(m_pCrane->m_fForkPosition2, 0.0, 1e-6);
+        if (c.bStoring)
+            EXPECT_EQ(m_pCrane->GetCell(1, c.nGone == 0 ? 5 : 6, 3), pKept);
+        else
+            EXPECT_EQ(pKept->GetParentDevice(), pOut);
+        // The exit goes with the case (with the pallet on it): the crane chooses among its exits.
+        m_doc.SelectElement(pOut);
+        m_doc.OnDelete();
     }
 }
 
