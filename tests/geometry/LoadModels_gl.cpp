@@ -293,6 +293,12 @@ TEST_F(DrawingModels, CurveLegsFollowTheForm)
 // both edges (x = -1 and x = -0.5) and the outlet pair at x = 0, nothing in between.
 TEST_F(DrawingModels, OutlinedCurveStandsOnItsEndLegPairsWhateverTheForm)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The software GL reads past a buffer of its own while it compiles these outline strips
+    // into a list (the address sanitizer stops there, inside the driver); the release build
+    // checks the drawing.
+    GTEST_SKIP() << "the software GL's list compiler overruns its own buffer";
+#endif
     constexpr int kWide = 280; // x from -1.2 to 0.2, 200 pixels a unit
     const double H = 0.7;
     for (const int nForm : {0, 1, 3})
