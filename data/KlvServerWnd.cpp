@@ -6,6 +6,7 @@
 #include "platform/HttpPost.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/ScopedFlag.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -336,12 +337,7 @@ void CKlvServerWnd::Poll()
     PollPosts();
     if (m_nListenSocket < 0 || m_bPolling)
         return;
-    struct SPolling
-    {
-        bool& m_b;
-        explicit SPolling(bool& b) : m_b(b) { m_b = true; }
-        ~SPolling() { m_b = false; }
-    } polling(m_bPolling);
+    const CScopedFlag polling(m_bPolling);
     const double dNow = GetClock().GetElapsedSeconds();
     for (int n = 0; n < kKlvAcceptsPerTick && m_nListenSocket >= 0; ++n)
         if (!Accept(dNow))

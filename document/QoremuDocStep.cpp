@@ -9,6 +9,7 @@
 #include "platform/AdoDataLink.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "platform/ScopedFlag.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -450,12 +451,7 @@ void CQoremuDoc::ResetClock()
 
 void CQoremuDoc::OnSimulationReset()
 {
-    struct CResetting
-    {
-        bool& m_b;
-        explicit CResetting(bool& b) : m_b(b) { m_b = true; }
-        ~CResetting() { m_b = false; }
-    } resetting(m_bResettingRun);
+    const CScopedFlag resetting(m_bResettingRun);
     m_pUndoManager->Clear();
     if (auto* pRecorder = dynamic_cast<CDocumentOwnedRecord*>(m_Record.m_pThroughPutRecorder.get()))
         pRecorder->OnRunReset();

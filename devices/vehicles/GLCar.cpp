@@ -13,6 +13,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "platform/ScopedFlag.h"
 
 #include <cmath>
 
@@ -212,12 +213,7 @@ void CGLCar::ReturnHome()
     CGLCarTrackBase* pHome = AsCarTrack(m_pDocument->FindElementByName(m_strHomeTrack));
     if (pHome == nullptr)
         return;
-    struct SGoingHome
-    {
-        bool& m_b;
-        explicit SGoingHome(bool& b) : m_b(b) { m_b = true; }
-        ~SGoingHome() { m_b = false; }
-    } going(m_bGoingHome);
+    const CScopedFlag going(m_bGoingHome);
     CGLCarTrackBase* pCurrent = GetTrack();
     if (pHome == pCurrent)
         pHome->RestoreCarLane(this, m_nHomeLane);
