@@ -114,6 +114,18 @@ protected:
         p->SetFloatParam("PalletSize", 1.0f);
         return p;
     }
+    // Makes the storing a pair: the second load, handed in at the entry, goes to its own cell.
+    static void AddSecondLoad(CMessage* p, int nBank, int nBay, int nLevel,
+                              const std::string& strEntry = "IN")
+    {
+        p->SetIntParam("m_nNyuSyukoMode", 8);
+        p->SetIntParam("m_nMessageType2", 2);
+        p->SetIntParam("m_nBank2", nBank);
+        p->SetIntParam("m_nBay2", nBay);
+        p->SetIntParam("m_nLevel2", nLevel);
+        p->SetStringParam("m_strDestinationElementName2", strEntry);
+        p->SetFloatParam("m_fYDestination2", 1.0f);
+    }
     // The output section "OUT" the crane delivers to, attached in the retrieval direction.
     CGLIOSection2* AddOutSection()
     {
@@ -4024,13 +4036,7 @@ TEST_F(MultiCraneTest, AStoringJobWhoseEntryIsDeletedEndsAndTheNextJobRuns)
         pJob->SetStringParam("m_strDestinationElementName", strEntry);
         if (c.bPair)
         {
-            pJob->SetIntParam("m_nNyuSyukoMode", 8);
-            pJob->SetIntParam("m_nMessageType2", 2);
-            pJob->SetIntParam("m_nBank2", 2);
-            pJob->SetIntParam("m_nBay2", 7);
-            pJob->SetIntParam("m_nLevel2", 2);
-            pJob->SetStringParam("m_strDestinationElementName2", strEntry);
-            pJob->SetFloatParam("m_fYDestination2", 1.0f);
+            AddSecondLoad(pJob, 2, 7, 2, strEntry);
         }
         m_pCrane->ReceiveTransportInstruction(pJob);
         CGLElement* pFirst = m_doc.CreatePallet();
@@ -4095,13 +4101,7 @@ TEST_F(MultiCraneTest, ALoadDeletedOnTheWayEndsItsCarriagesJobAndTheCraneGoesOn)
             CMessage* pJob = Storing(1, 3, 1);
             if (bPair)
             {
-                pJob->SetIntParam("m_nNyuSyukoMode", 8);
-                pJob->SetIntParam("m_nMessageType2", 2);
-                pJob->SetIntParam("m_nBank2", 2);
-                pJob->SetIntParam("m_nBay2", 7);
-                pJob->SetIntParam("m_nLevel2", 2);
-                pJob->SetStringParam("m_strDestinationElementName2", "IN");
-                pJob->SetFloatParam("m_fYDestination2", 1.0f);
+                AddSecondLoad(pJob, 2, 7, 2);
             }
             m_pCrane->ReceiveTransportInstruction(pJob);
             CGLElement* pFirst = m_doc.CreatePallet();
@@ -4182,13 +4182,7 @@ TEST_F(MultiCraneTest, TheSecondCarriageTakesItsLoadAfterTheFirstLoadWasDeleted)
         m_pCrane->ResetForRun();
         m_pCrane->SetTrackMode(nTrackMode);
         CMessage* pJob = Storing(1, 3, 1);
-        pJob->SetIntParam("m_nNyuSyukoMode", 8);
-        pJob->SetIntParam("m_nMessageType2", 2);
-        pJob->SetIntParam("m_nBank2", 2);
-        pJob->SetIntParam("m_nBay2", 7);
-        pJob->SetIntParam("m_nLevel2", 2);
-        pJob->SetStringParam("m_strDestinationElementName2", "IN");
-        pJob->SetFloatParam("m_fYDestination2", 1.0f);
+        AddSecondLoad(pJob, 2, 7, 2);
         m_pCrane->ReceiveTransportInstruction(pJob);
         CGLElement* pFirst = m_doc.CreatePallet();
         CGLElement* pSecond = m_doc.CreatePallet();
