@@ -13,6 +13,7 @@
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
+#include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 
@@ -32,7 +33,9 @@ enum : int
     INFO_V3_START = 3,   // + start time, reserved integer
     INFO_V4_STAMP = 4,   // + reserved text, start-time switch, started-at stamp
     INFO_V5_PENDING = 5, // + pending requesters
+    INFO_V6_RESET = 6,   // + the state a reset returns to (saved mid-run only)
     INFO_VERSION = INFO_V5_PENDING,
+    INFO_NEWEST_READ = INFO_V6_RESET,
     OPERATOR_V3_ROWS = 3, // + rows and the reserved list
     OPERATOR_V4_TEXT = 4, // + reserved text
     OPERATOR_VERSION = OPERATOR_V4_TEXT,
@@ -105,7 +108,15 @@ std::string StripCodePrefix(const std::string& strName)
 void CGLBatchOperatorInfo::Serialize(CArchive& ar)
 {
     const bool bSchemaOne = ReadSchemaOne(ar);
-    const int nVer = ar.SerializeVersion(INFO_VERSION, "CGLBatchOperatorInfo");
+    // Only a run moves a record on from what the reset returns to: a model whose clock stands at
+    // its start has not run, and what it holds is what it brings.
+    const CElementDocServices* pDoc = ar.m_pElementDocument;
+    const bool bMoved = ar.IsStoring() && pDoc != nullptr &&
+                        !(pDoc->GetSimulationTime() == pDoc->GetStartDate()) &&
+                        (m_nStatus != m_nResetStatus || m_strStartedAt != m_strResetStartedAt ||
+                         m_PendingRequesters != m_ResetPending);
+    const int nVer = ar.SerializeVersion(bMoved ? INFO_V6_RESET : INFO_VERSION, INFO_NEWEST_READ,
+                                         "CGLBatchOperatorInfo");
     ar.Field(m_strFilePath);
     ar.Field(m_strBatchNo);
     ar.Field(m_strAreaNo);
@@ -114,7 +125,11 @@ void CGLBatchOperatorInfo::Serialize(CArchive& ar)
     ar.Field(m_nStatus);
     m_nVersion = INFO_VERSION;
     if (bSchemaOne)
+    {
+        if (ar.IsLoading())
+            KeepStateForReset();
         return;
+    }
     if (nVer >= INFO_V2_TEXTS)
     {
         if (ar.IsLoading())
@@ -132,6 +147,24 @@ void CGLBatchOperatorInfo::Serialize(CArchive& ar)
             m_PendingRequesters.clear();
         ar.StringList(m_PendingRequesters);
     }
+    if (nVer < INFO_V6_RESET)
+    {
+        if (ar.IsLoading())
+            KeepStateForReset();
+        return;
+    }
+    ar.Field(m_nResetStatus);
+    ar.Field(m_strResetStartedAt);
+    if (ar.IsLoading())
+        m_ResetPending.clear();
+    ar.StringList(m_ResetPending);
+}
+
+void CGLBatchOperatorInfo::KeepStateForReset()
+{
+    m_nResetStatus = m_nStatus;
+    m_strResetStartedAt = m_strStartedAt;
+    m_ResetPending = m_PendingRequesters;
 }
 
 // ---- The operator ----
@@ -154,7 +187,6 @@ void CGLBatchOperator::DeleteRecords()
         delete p;
     m_BatchInfoList.clear();
     DeleteReservedObjects();
-    m_LoadedStates.clear();
 }
 
 void CGLBatchOperator::DeleteReservedObjects()
@@ -181,13 +213,6 @@ void CGLBatchOperator::ApplyDefaultSizes()
         m_fLength = 0.8f;
     if (m_fWidth == 0.0f)
         m_fWidth = 1.0f;
-}
-
-void CGLBatchOperator::RememberLoadedState()
-{
-    m_LoadedStates.clear();
-    for (const CGLBatchOperatorInfo* p : m_BatchInfoList)
-        m_LoadedStates.push_back({p->m_nStatus, p->m_strStartedAt, p->m_PendingRequesters});
 }
 
 void CGLBatchOperator::Serialize(CArchive& ar)
@@ -230,10 +255,6 @@ void CGLBatchOperator::Serialize(CArchive& ar)
         m_pDocument = ar.m_pElementDocument;
     m_nVersion = OPERATOR_VERSION;
     ApplyDefaultSizes();
-    // Only what was read is what a reset returns to: a save in the middle of a run keeps the
-    // run's states out of it.
-    if (ar.IsLoading())
-        RememberLoadedState();
 }
 
 void CGLBatchOperator::AddBatchRecord(const std::string& strPath, const std::string& strStartTime)
@@ -245,8 +266,8 @@ void CGLBatchOperator::AddBatchRecord(const std::string& strPath, const std::str
     SplitELocationCode(strName, p->m_strBatchNo, p->m_strAreaNo, p->m_strPicking, p->m_strTerminal);
     p->m_strStartTime = strStartTime;
     p->m_nStatus = 1;
+    p->KeepStateForReset();
     m_BatchInfoList.push_back(p);
-    RememberLoadedState();
 }
 
 void CGLBatchOperator::CopyScheduleRows(const std::vector<std::vector<std::string>>& rows)
@@ -261,8 +282,7 @@ void CGLBatchOperator::SetStatus(int i, int nStatus)
         return;
     Info(i).m_nStatus = nStatus;
     // An edit made after loading is what the next reset returns to.
-    if (static_cast<std::size_t>(i) < m_LoadedStates.size())
-        m_LoadedStates[static_cast<std::size_t>(i)].nStatus = nStatus;
+    Info(i).m_nResetStatus = nStatus;
 }
 
 void CGLBatchOperator::TraceRecord(const CGLBatchOperatorInfo& info, const std::string& strTime,
@@ -373,11 +393,11 @@ int CGLBatchOperator::ResetForRun()
     DeleteReservedObjects();
     // The records come only with the model: the reset puts each back as it was read, so that a
     // reset and a save lose none of them, and a second run has its batches.
-    for (std::size_t i = 0; i < m_BatchInfoList.size() && i < m_LoadedStates.size(); ++i)
+    for (CGLBatchOperatorInfo* p : m_BatchInfoList)
     {
-        m_BatchInfoList[i]->m_nStatus = m_LoadedStates[i].nStatus;
-        m_BatchInfoList[i]->m_strStartedAt = m_LoadedStates[i].strStartedAt;
-        m_BatchInfoList[i]->m_PendingRequesters = m_LoadedStates[i].pending;
+        p->m_nStatus = p->m_nResetStatus;
+        p->m_strStartedAt = p->m_strResetStartedAt;
+        p->m_PendingRequesters = p->m_ResetPending;
     }
     CConnectionPos pos = FindConnection(this, "ControlConnect1");
     while (CGLElement* p = GetNextConnection("ControlConnect1", pos))

@@ -30,6 +30,14 @@ public:
     int m_bStartTimeEnabled = 1;
     std::string m_strStartedAt;
     std::vector<std::string> m_PendingRequesters;
+    // What the run reset gives the record back: its state as the model was read, or as a Status
+    // edit set it. Saved only while a run has moved the record on from it, so that a model saved
+    // in the middle of a run resets as the unsaved one does.
+    int m_nResetStatus = 0;
+    std::string m_strResetStartedAt;
+    std::vector<std::string> m_ResetPending;
+
+    void KeepStateForReset();
 };
 
 // Releases picking batches. A batch is made ready by a Status write, announced when a job
@@ -114,7 +122,6 @@ private:
     void StampAndReport(CGLBatchOperatorInfo& info, int nIndex);
     void TraceRecord(const CGLBatchOperatorInfo& info, const std::string& strTime, int nKind,
                      CGLElement* pRequester);
-    void RememberLoadedState();
     void DeleteRecords();
     void DeleteReservedObjects();
 
@@ -123,14 +130,6 @@ private:
     int m_nVersion = 4;
     std::string m_strReserved;
     std::vector<CStringArray*> m_RowList; // owned
-    // Each record's state as the model was read or written, restored by the run reset.
-    struct SLoadedState
-    {
-        int nStatus;
-        std::string strStartedAt;
-        std::vector<std::string> pending;
-    };
-    std::vector<SLoadedState> m_LoadedStates;
 };
 
 void RegisterBatchOperatorClasses(CRuntimeRegistry& reg);

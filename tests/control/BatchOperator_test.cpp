@@ -307,11 +307,21 @@ TEST(CGLBatchOperator, RecordsRoundTripAndNewerOnesAreRefused)
     EXPECT_EQ(pCopy->GetRows()[2]->m_aTexts[0], "R2");
 
     CGLBatchOperatorInfo info;
-    info.m_nVersion = 6;
     CArchive ar;
-    ar << static_cast<std::int32_t>(6);
+    ar << static_cast<std::int32_t>(7);
     CArchive newer(ar.GetBuffer());
-    EXPECT_THROW(info.Serialize(newer), CArchiveException);
+    try
+    {
+        info.Serialize(newer);
+        ADD_FAILURE() << "a record of version 7 is read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("a CGLBatchOperatorInfo record of version 7; this "
+                                             "program reads up to version 6."),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)

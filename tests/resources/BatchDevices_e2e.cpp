@@ -406,6 +406,48 @@ TEST(BatchOperatorModel, ASecondRunAfterTheResetStartsTheBatchesAgainWithoutTheR
     std::filesystem::remove_all(strFolder);
 }
 
+// A model saved in the middle of a run, opened again and reset, starts the batches again as the
+// unsaved model does after its reset: the reset gives each record back what the model brought,
+// not the state the run had moved it to when it was saved.
+TEST(BatchOperatorModel, AModelSavedMidRunAndResetStartsItsBatchesAsTheUnsavedOne)
+{
+    RegisterAllClasses();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_batchop_");
+    {
+        CQoremuDoc built;
+        BuildLoadingDeviceBatchModel(built, strFolder);
+        if (HasFatalFailure())
+            return;
+        const std::vector<std::uint8_t> brought = MakeModelBytes(built);
+        CQoremuDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, brought));
+        EXPECT_EQ(WriteModelBytes(doc), brought) << "a model that has not run is written as read";
+        auto* pOperator = FirstElementOf<CGLBatchOperator>(doc);
+        ASSERT_NE(pOperator, nullptr);
+        const SBatchRun first = RunBatchModel(doc, *pOperator);
+        ASSERT_EQ(first.status, (std::vector<int>{3, 2}));
+
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopy = FirstElementOf<CGLBatchOperator>(copy);
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetStatus(0), 3) << "opened as saved, the batch started";
+        doc.OnSimulationReset();
+        copy.OnSimulationReset();
+        for (CGLBatchOperator* p : {pOperator, pCopy})
+        {
+            EXPECT_EQ(p->GetStatus(0), 2) << "waiting again, as the model brought it";
+            EXPECT_TRUE(p->GetBatchInfoList()[0]->m_strStartedAt.empty());
+        }
+        const SBatchRun second = RunBatchModel(doc, *pOperator);
+        const SBatchRun copied = RunBatchModel(copy, *pCopy);
+        EXPECT_EQ(copied.status, second.status);
+        EXPECT_FALSE(copied.strStartedAt.empty());
+        EXPECT_EQ(copied.nSunk, second.nSunk);
+    }
+    std::filesystem::remove_all(strFolder);
+}
+
 namespace
 {
 // Every trace of the run, with the name of the element it concerns.

@@ -166,7 +166,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CBatchDeviceExpr", 2},
         // (CBatchDeviceSchedInfo and CGLBatchDeviceManager never look at their version word.)
         {"CGLBatchOperator", 4},
-        {"CGLBatchOperatorInfo", 5},
+        // (CGLBatchOperatorInfo writes 5 and reads up to 6, the record of a batch a run has
+        // moved on from what a reset gives back: its own test shows the refusal.)
         {"CGLElevator3", 5},
         // (CGLElevator4 writes 2 and reads up to 3, the record of a loop standing at its
         // stations: its own test shows the refusal.)
