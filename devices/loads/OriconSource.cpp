@@ -1,6 +1,7 @@
 #include "devices/loads/OriconSource.h"
 
 #include "data/PickingRecords.h"
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
@@ -37,7 +38,9 @@ enum : int
     OS_V11_FORM = 11,     // Form 3 no longer means a cart
     OS_V12_DIVISION = 12, // + container division
     OS_V13_ALPHA = 13,    // + container transparency
+    OS_V14_PENDING = 14,  // + the container made and not yet handed over (mid-run only)
     OS_VERSION = OS_V13_ALPHA,
+    OS_NEWEST_READ = OS_V14_PENDING,
 };
 const char* const ORICON_SOURCE_SECTION = "OriconSource";
 constexpr int FORM_TUBE = 3;
@@ -290,7 +293,10 @@ void CGLOriconSource::Serialize(CArchive& ar)
     CGLPalletOfBaraSource::Serialize(ar);
     if (!bOwnRecord)
         return;
-    const int v = ar.SerializeVersion(OS_VERSION, "CGLOriconSource");
+    // As the base keeps its pending load, the container waiting for room is kept.
+    const int v = ar.SerializeVersion(bStoring && m_pPendingContainer != nullptr ? OS_V14_PENDING
+                                                                                 : OS_VERSION,
+                                      OS_NEWEST_READ, "CGLOriconSource");
     if (!bStoring && v < OS_V9_TIMES)
     {
         ar.Field(m_fElapsed);
@@ -331,6 +337,8 @@ void CGLOriconSource::Serialize(CArchive& ar)
         m_nForm = FORM_CART;
     ar.Field<std::int32_t>(v, OS_V12_DIVISION, m_nContainerDivision);
     ar.Field(v, OS_V13_ALPHA, m_fContainerTransparency);
+    if (v >= OS_V14_PENDING)
+        HeldLoadField(ar, this, m_pPendingContainer);
 }
 
 // ---- Properties ----

@@ -1,5 +1,6 @@
 #include "devices/loads/PalletOfBaraSource.h"
 
+#include "devices/loads/HeldLoad.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -33,7 +34,9 @@ enum : int
     PB_V13_COLOR = 13,    // + RandomColor
     PB_V14_ALPHA = 14,    // + load transparency
     PB_V15_ORDERS = 15,   // + order lines
+    PB_V16_PENDING = 16,  // + the load made and not yet handed over (mid-run only)
     PB_VERSION = PB_V15_ORDERS,
+    PB_NEWEST_READ = PB_V16_PENDING,
 };
 const char* const PALLET_OF_BARA_SOURCE_SECTION = "PalletOfBaraSource";
 } // namespace
@@ -262,7 +265,11 @@ void CGLPalletOfBaraSource::UseTheLoadSizeForTheSource()
 void CGLPalletOfBaraSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int v = ar.SerializeVersion(PB_VERSION, "CGLPalletOfBaraSource");
+    // A source saved while its load waits for room keeps that load, so that the model opened
+    // again hands the same load over and names the loads after it as the run that was saved.
+    const int v =
+        ar.SerializeVersion(ar.IsStoring() && m_pPending != nullptr ? PB_V16_PENDING : PB_VERSION,
+                            PB_NEWEST_READ, "CGLPalletOfBaraSource");
     ar.Field(m_fSourceHeight);
     ar.Field(m_fSourceLength);
     ar.Field(m_fSourceWidth);
@@ -304,6 +311,8 @@ void CGLPalletOfBaraSource::Serialize(CArchive& ar)
             DeleteObListObjects(m_OrderLines);
         SerializeOwnedObList(ar, m_OrderLines, RUNTIME_CLASS(CStringArray));
     }
+    if (v >= PB_V16_PENDING)
+        HeldLoadField(ar, this, m_pPending);
     UseTheLoadSizeForTheSource();
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestElements.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -498,6 +499,69 @@ TEST(CGLPalletOfBaraSource, AModelSavedWithOrderLinesQueuedGoesOnAsTheUnsavedOne
 
 // The pallet source held by an order scheduler makes a pallet per order line, each with the
 // line's bar code, tells the scheduler when the file is done and then idles.
+namespace
+{
+// The names of the loads the source hands over in ten steps of a second, once its next element
+// has room again after it was kept full for three: the source made a load in that time, which
+// waits. With bReopen the model is saved while the load waits and the run goes on in the copy.
+template <class TSource>
+std::vector<std::string> HandedOverAfterAWaitingLoad(const char* pszPrefix, bool bReopen)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<TSource>(doc, pszPrefix);
+    auto* pFull = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pFull->m_bAccept = false;
+    pSource->SetNextDevice(pFull);
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep();
+    pSource->SetNextDevice(nullptr); // the test's next element is not part of a file
+    CQoremuDoc opened;
+    std::string strError;
+    CQoremuDoc* pRun = RunOnAsSavedOrNot(doc, opened, bReopen, strError);
+    EXPECT_NE(pRun, nullptr) << strError;
+    if (pRun == nullptr)
+        return {};
+    if (bReopen)
+        PrepareRun(opened, 1.0, 1.0);
+    auto* pOn = dynamic_cast<TSource*>(pRun->FindElement(pSource->GetName()));
+    EXPECT_NE(pOn, nullptr);
+    if (pOn == nullptr)
+        return {};
+    auto* pNext = AddTo<CRoomElement>(*pRun, "ROOM_", 3.0f);
+    pOn->SetNextDevice(pNext);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::size_t nBefore = pNext->m_WorkList.size();
+        pRun->SimulationStep();
+        names.push_back(pNext->m_WorkList.size() != nBefore ? pNext->m_WorkList.back()->GetName()
+                                                            : "-");
+    }
+    return names;
+}
+} // namespace
+
+// A source saved while the load it made waits for room keeps that load: opened again it hands
+// the same load over and names the loads after it as the unsaved model does, for the source of
+// pallets of loose goods and the folding-container source alike.
+TEST(CGLPalletOfBaraSource, ASourceSavedWhileItsLoadWaitsForRoomGoesOnAsTheUnsavedOne)
+{
+    const std::vector<std::string> pallets =
+        HandedOverAfterAWaitingLoad<CGLPalletOfBaraSource>("PALLET_OF_BARA_SOURCE_", false);
+    ASSERT_GE(std::count_if(pallets.begin(), pallets.end(),
+                            [](const std::string& s) { return s != "-"; }),
+              2);
+    EXPECT_EQ(HandedOverAfterAWaitingLoad<CGLPalletOfBaraSource>("PALLET_OF_BARA_SOURCE_", true),
+              pallets);
+    const std::vector<std::string> containers =
+        HandedOverAfterAWaitingLoad<CGLOriconSource>("ORICON_SOURCE_", false);
+    ASSERT_GE(std::count_if(containers.begin(), containers.end(),
+                            [](const std::string& s) { return s != "-"; }),
+              2);
+    EXPECT_EQ(HandedOverAfterAWaitingLoad<CGLOriconSource>("ORICON_SOURCE_", true), containers);
+}
+
 TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhenDone)
 {
     CQoremuDoc doc;
