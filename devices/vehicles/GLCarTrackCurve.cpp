@@ -182,6 +182,19 @@ void CGLCurveCarTrack::Serialize(CArchive& ar)
     UpdateLength();
 }
 
+// A copy is the same arc: the element's copy gives it this curve's Length, which would otherwise
+// disagree with the copy's own angle and radius, and be set back to them when the model is read.
+void CGLCurveCarTrack::Copy(CGLElement* pTarget)
+{
+    CGLCarTrackBase::Copy(pTarget);
+    if (auto* pCurve = dynamic_cast<CGLCurveCarTrack*>(pTarget);
+        pCurve != nullptr && pCurve != this)
+    {
+        pCurve->m_fAngle = m_fAngle;
+        pCurve->SetRadius(m_fRadius);
+    }
+}
+
 void CGLCurveCarTrack::AddClassProperties(CPropertyList& list)
 {
     using C = CGLCurveCarTrack;

@@ -29,6 +29,7 @@ public:
     void ArcPoint(double s, double* pX, double* pY, double* pTurn) const;
 
     void Serialize(CArchive& ar) override;
+    void Copy(CGLElement* pTarget) override;
     void Draw(CQoremuView* pView) const override;
     void InitializeElement() override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

@@ -330,3 +330,50 @@ TEST(CarTrackCurve, StandardPropertiesAndHandlesOfferTheArc)
     }
 }
 } // namespace
+
+// A curve copied in place is the same arc as the one copied: its outlet lies where the original's
+// does, cars run the same length on it, and the model saved and opened again gives the copy that
+// length still.
+TEST(CarTrackCurve, ACopyInPlaceIsTheSameArcAndKeepsItsLengthWhenReopened)
+{
+    RegisterAllClasses();
+    for (const char* pszClass : {"CGLLeftCurveCarTrackBase", "CGLRightCurveCarTrackBase"})
+    {
+        SCOPED_TRACE(pszClass);
+        CQoremuDoc doc;
+        auto* pCurve = dynamic_cast<CGLCurveCarTrack*>(doc.PlaceElementOfClass(pszClass, "CURVE_"));
+        ASSERT_NE(pCurve, nullptr);
+        CPropertyList list;
+        pCurve->AddClassProperties(list);
+        list.GetAt(list.Find("Angle"))->SetNumber(pCurve, 45.0);
+        list.GetAt(list.Find("Radius"))->SetNumber(pCurve, 3.0);
+        doc.ClearSelection();
+        doc.SelectElement(pCurve);
+        doc.ReplaceByCopy(pCurve);
+        auto* pCopy = dynamic_cast<CGLCurveCarTrack*>(doc.GetFirstSelected());
+        ASSERT_NE(pCopy, nullptr);
+        ASSERT_NE(pCopy, pCurve);
+        EXPECT_FLOAT_EQ(pCopy->GetAngle(), 45.0f);
+        EXPECT_FLOAT_EQ(pCopy->GetRadius(), 3.0f);
+        EXPECT_NEAR(pCopy->m_fLength, 0.75f * kPi, 1e-5);
+        float x0 = 0, z0 = 0, y0 = 0, t0 = 0, x1 = 0, z1 = 0, y1 = 0, t1 = 0;
+        ASSERT_TRUE(pCurve->GetOutletPose(0, &x0, &z0, &y0, &t0));
+        ASSERT_TRUE(pCopy->GetOutletPose(0, &x1, &z1, &y1, &t1));
+        EXPECT_FLOAT_EQ(x1, x0);
+        EXPECT_FLOAT_EQ(y1, y0);
+        EXPECT_FLOAT_EQ(t1, t0);
+
+        const std::string strCopy = pCopy->GetName();
+        CArchive out;
+        doc.WriteModel(out);
+        CArchive in(out.GetBuffer());
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(reopened.ReadModel(in, &strError)) << strError;
+        auto* pBack = dynamic_cast<CGLCurveCarTrack*>(reopened.FindElement(strCopy));
+        ASSERT_NE(pBack, nullptr);
+        EXPECT_FLOAT_EQ(pBack->m_fLength, pCopy->m_fLength);
+        reopened.CloseDocument();
+        doc.CloseDocument();
+    }
+}
