@@ -130,6 +130,57 @@ bool IsLoadElement(const CGLElement* p)
 
 namespace
 {
+// What joining and leaving the model asks of an element's class, as bits: a load's class is asked
+// for every load made and absorbed, and one look-up of the kept answers stands for the several
+// questions (each a look-up of its own, a cross-cast two) that the answer holds.
+enum : std::uint32_t
+{
+    CLASS_ANCHOR = 1u << 0,      // an anchor point
+    CLASS_LISTED_KIND = 1u << 1, // a worker, a rectifying device or a camera
+    CLASS_LOAD = 1u << 2,        // IsLoadElement
+    CLASS_BASE_WORK = 1u << 3,   // a load of the common base, which adds no obstacles
+    // A camera, a keeper of name maps or one told of its removal: what leaving asks of these.
+    CLASS_TOLD_OF_LEAVING = 1u << 4,
+};
+
+std::uint32_t AskClassTraits(CGLElement* p)
+{
+    std::uint32_t n = 0;
+    if (IsKindOfClassName(p, "CGLAnchorPoint"))
+        n |= CLASS_ANCHOR;
+    if (dynamic_cast<CInstructionWorkerClient*>(p) != nullptr ||
+        dynamic_cast<CRectifyDeviceClient*>(p) != nullptr ||
+        dynamic_cast<CCameraClient*>(p) != nullptr)
+        n |= CLASS_LISTED_KIND;
+    if (IsLoadElement(p))
+        n |= CLASS_LOAD;
+    if (IsKindOfClassName(p, "CBASEWork"))
+        n |= CLASS_BASE_WORK;
+    if (dynamic_cast<CCameraClient*>(p) != nullptr || dynamic_cast<CNameMapClient*>(p) != nullptr ||
+        dynamic_cast<CRemovalClient*>(p) != nullptr)
+        n |= CLASS_TOLD_OF_LEAVING;
+    return n;
+}
+
+// The answers depend on the object's class alone, its type and the runtime class it names (which
+// an element may name per object): they are kept per pair, per thread.
+struct SClassKey
+{
+    const void* pType = nullptr;
+    const CRuntimeClass* pClass = nullptr;
+    bool operator==(const SClassKey&) const = default;
+};
+
+[[gnu::always_inline]] inline std::uint32_t ClassTraits(CGLElement* p)
+{
+    thread_local SAnswersSeen<SClassKey, std::uint32_t> s_seen;
+    return s_seen.Ask(SClassKey{&typeid(*p), p->GetRuntimeClass()},
+                      [p] { return AskClassTraits(p); });
+}
+} // namespace
+
+namespace
+{
 
 [[gnu::noinline]] void EraseFromFilled(CElementList& list, const CGLElement* p)
 {
@@ -240,20 +291,12 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         nLists |= IN_KIND_LISTS;
     }
     // Asked for every load made: the answers are kept per class, not looked up by name.
-    const CRuntimeClass* pClass = pElement->GetRuntimeClass();
-    if (AnswerForClass(pClass,
-                       [pElement] { return IsKindOfClassName(pElement, "CGLAnchorPoint"); }))
+    const std::uint32_t nClass = ClassTraits(pElement);
+    if (nClass & CLASS_ANCHOR)
         m_AnchorList.Append(pElement);
     // Whether the class is any of the kinds that join a list as what they are (workers,
     // rectifying devices, cameras) is asked first, once: a load is none of them.
-    const bool bOfListedKind =
-        AnswerForClass(&typeid(*pElement),
-                       [pElement]
-                       {
-                           return dynamic_cast<CInstructionWorkerClient*>(pElement) != nullptr ||
-                                  dynamic_cast<CRectifyDeviceClient*>(pElement) != nullptr ||
-                                  dynamic_cast<CCameraClient*>(pElement) != nullptr;
-                       });
+    const bool bOfListedKind = (nClass & CLASS_LISTED_KIND) != 0;
     if (auto* pWorker = bOfListedKind ? CachedCast<CInstructionWorkerClient>(pElement) : nullptr;
         pWorker && !m_WorkerList.Contains(pElement))
     {
@@ -275,8 +318,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     // holders', which name it).
     if (pElement->HearsOfEveryDeletion() || pElement->GetAccessEntryCount() > 0 ||
         !pElement->m_ConnectionList.empty() || !pElement->m_IncomingConnectionList.empty() ||
-        (!AnswerForClass(pClass, [pElement] { return IsLoadElement(pElement); }) &&
-         HasOneSidedLink(*pElement)))
+        (!(nClass & CLASS_LOAD) && HasOneSidedLink(*pElement)))
     {
         m_DeletionListeners.Append(pElement);
         nLists |= IN_DELETION_LISTENERS;
@@ -292,8 +334,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     {
         nLists |= IN_OBSTACLE_LIST;
         // A load adds no obstacles; anything else may, so the floor maps are built again.
-        if (!AnswerForClass(pClass,
-                            [pElement] { return IsKindOfClassName(pElement, "CBASEWork"); }))
+        if (!(nClass & CLASS_BASE_WORK))
             m_bObstacleMapsDirty = true;
     }
     if (auto* pCamera = bOfListedKind ? CachedCast<CCameraClient>(pElement) : nullptr)
@@ -413,7 +454,9 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     // A model file's own list of anchors may name an element of any kind.
     if (!m_AnchorList.IsEmpty())
         m_AnchorList.Remove(pElement);
-    if (auto* pCamera = CachedCast<CCameraClient>(pElement))
+    if (auto* pCamera = (ClassTraits(pElement) & CLASS_TOLD_OF_LEAVING)
+                            ? CachedCast<CCameraClient>(pElement)
+                            : nullptr)
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -421,7 +464,8 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
         pCamera->LeaveOwnerList();
     }
     NotifyViewsElementRemoved(pElement);
-    NotifyCamerasElementRemoved(pElement);
+    if (!m_CameraArray.empty())
+        NotifyCamerasElementRemoved(pElement);
     if (!m_FullNamePrefixes.empty())
         ForgetFullPrefixOf(pElement->GetName());
     m_ElementList.Remove(pElement);
@@ -478,8 +522,9 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
 void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint32_t nLists)
 {
     // Who its links name, before they are cut: they hear of it when it goes for good.
-    const bool bLoad =
-        AnswerForClass(pElement->GetRuntimeClass(), [pElement] { return IsLoadElement(pElement); });
+    const std::uint32_t nClass = ClassTraits(pElement);
+    const bool bLoad = (nClass & CLASS_LOAD) != 0;
+    const bool bToldOfLeaving = (nClass & CLASS_TOLD_OF_LEAVING) != 0;
     CElementList linked;
     if (!bLoad)
         CollectLinkedElements(*pElement, linked);
@@ -502,7 +547,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pToldParent->OnElementDeleted(pElement);
         pElement->SetParentDevice(nullptr);
     }
-    if (auto* pClient = CachedCast<CRemovalClient>(pElement))
+    if (auto* pClient = bToldOfLeaving ? CachedCast<CRemovalClient>(pElement) : nullptr)
         pClient->OnRemovedFromDocument();
     // Loads and children that it held must not keep a pointer to it as their parent: their
     // own removal would otherwise tell a deleted parent. An element the undo history keeps
@@ -512,9 +557,11 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     std::vector<CGLElement*> aOwnParts;
     if (bKept)
         pElement->GetUnlistedParts(aOwnParts);
+    // Without own parts kept (mostly: no history keeps the element) each is dropped, unasked.
     auto dropParent = [pElement, &aOwnParts](CGLElement* p)
     {
-        if (std::find(aOwnParts.begin(), aOwnParts.end(), p) == aOwnParts.end())
+        if (aOwnParts.empty() ||
+            std::find(aOwnParts.begin(), aOwnParts.end(), p) == aOwnParts.end())
             DropHolder(p, pElement);
     };
     for (CGLElement* p : pElement->GetWorkList())
@@ -530,7 +577,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
             dropParent(p);
     EraseAll(m_SelectionList, pElement);
     RemoveFromQueue(pElement);
-    if (auto* pMaps = CachedCast<CNameMapClient>(pElement))
+    if (auto* pMaps = bToldOfLeaving ? CachedCast<CNameMapClient>(pElement) : nullptr)
         pMaps->DropElementReferences();
     if (bLinks)
     {
@@ -569,7 +616,8 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     const CGLElement* const pOuter = std::exchange(m_pDeletedUnlisted, pElement);
     delete pElement;
     m_pDeletedUnlisted = pOuter;
-    ForgetGoneHolders(namers);
+    if (!namers.empty()) // a load leaves no namers
+        ForgetGoneHolders(namers);
 }
 
 void CQoremuDoc::DropHolder(CGLElement* p, const CGLElement* pHolder)

@@ -399,11 +399,10 @@ void CUndoManager::DestroyOrphans()
     CUndoElements::DestroyDropped(doomed);
 }
 
-void CUndoManager::ForgetElement(CGLElement* e)
+void CUndoManager::ForgetHeldElement(CGLElement* e)
 {
     if (!m_Orphans.empty())
         std::erase(m_Orphans, e);
-    // Most elements that go (a run's loads) go while the history holds nothing at all.
     if (m_KeptRemoved.empty() && m_UndoList.empty() && m_RedoList.empty() &&
         m_pPendingGroup == nullptr)
         return;

@@ -57,8 +57,15 @@ public:
     // element is in the middle of its own work (after a step's removals, when it clears the
     // history), and the manager's end does.
     void DestroyOrphans();
-    // An element is being destroyed: its commands go, and no record keeps a pointer to it.
-    void ForgetElement(CGLElement* pElement);
+    // An element is being destroyed: its commands go, and no record keeps a pointer to it. Most
+    // elements that go (a run's loads) go while the history holds nothing at all: asked here,
+    // where it is asked, no call.
+    void ForgetElement(CGLElement* pElement)
+    {
+        if (!m_Orphans.empty() || !m_KeptRemoved.empty() || !m_UndoList.empty() ||
+            !m_RedoList.empty() || m_pPendingGroup != nullptr)
+            ForgetHeldElement(pElement);
+    }
     // The document took an element out of the model that records of the history name: the
     // history keeps it alive, and whatever kind the records are (a create step still to undo
     // names one that a device removed), it goes with the last of them. Put back, it is the
@@ -84,6 +91,7 @@ public:
 
 private:
     bool IsRunning() const;
+    void ForgetHeldElement(CGLElement* pElement); // ForgetElement's work where anything is held
     // Takes every step of the list (last first), gathering the elements they alone kept.
     void DropSteps(std::deque<CUndoElements*>& steps, bool bRedo, CElementList& doomed);
     CUndoCommand* RecordDelete(CGLElement* pElement);

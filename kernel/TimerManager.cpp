@@ -422,7 +422,7 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
     m_aTable.emplace_back(pElement, std::move(pList));
 }
 
-void CTimerManager::ParkTimers(const CGLElement* pElement)
+void CTimerManager::ParkListedTimers(const CGLElement* pElement)
 {
     auto it = m_Index.find(pElement);
     if (it == m_Index.end())
@@ -436,10 +436,8 @@ void CTimerManager::ParkTimers(const CGLElement* pElement)
     }
 }
 
-void CTimerManager::UnparkTimers(CGLElement* pElement)
+void CTimerManager::UnparkKeptTimers(CGLElement* pElement)
 {
-    if (m_Parked.empty())
-        return;
     auto it = m_Parked.find(pElement);
     if (it == m_Parked.end())
         return;
@@ -451,10 +449,8 @@ void CTimerManager::UnparkTimers(CGLElement* pElement)
     m_aTable.emplace_back(pElement, std::move(pList));
 }
 
-void CTimerManager::DropParkedTimers(const CGLElement* pElement)
+void CTimerManager::DropKeptTimers(const CGLElement* pElement)
 {
-    if (m_Parked.empty())
-        return;
     auto it = m_Parked.find(pElement);
     if (it == m_Parked.end())
         return;

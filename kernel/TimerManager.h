@@ -104,11 +104,28 @@ public:
 
     // An element that leaves the model but stays alive (into the undo history) takes its timers
     // along, out of the walk; back in the model it has them again. Dropped when it is destroyed.
-    void ParkTimers(const CGLElement* pElement);
-    void UnparkTimers(CGLElement* pElement);
-    void DropParkedTimers(const CGLElement* pElement);
+    // Asked for every load made and absorbed, mostly with no timers at all: the tables' emptiness
+    // is asked here, where it is asked, no call.
+    void ParkTimers(const CGLElement* pElement)
+    {
+        if (!m_Index.empty())
+            ParkListedTimers(pElement);
+    }
+    void UnparkTimers(CGLElement* pElement)
+    {
+        if (!m_Parked.empty())
+            UnparkKeptTimers(pElement);
+    }
+    void DropParkedTimers(const CGLElement* pElement)
+    {
+        if (!m_Parked.empty())
+            DropKeptTimers(pElement);
+    }
 
 private:
+    void ParkListedTimers(const CGLElement* pElement);
+    void UnparkKeptTimers(CGLElement* pElement);
+    void DropKeptTimers(const CGLElement* pElement);
     using Entry = std::pair<CGLElement*, std::unique_ptr<CObList>>;
 
     CObList* FindList(const CGLElement* pElement) const;
