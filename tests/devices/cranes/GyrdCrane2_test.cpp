@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/ModelTrace.h"
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -635,4 +637,74 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
         return;
     }
     FAIL() << "no seed drew the chute";
+}
+
+// A pair retrieval whose instruction names two exits, each with room for one pallet, as the job
+// source gives it: whatever exit the crane draws for carriage 1, carriage 2 takes the other, and
+// both pallets are delivered with the crane idle again. Carriage 2 took the exit carriage 1's
+// pallet was drawn to and waited behind it for good.
+TEST(CGLGyrdCrane2, APairRetrievalToTwoExitsDeliversOnePalletToEach)
+{
+    for (int nTrackMode : {0, 1})
+        for (unsigned int nSeed = 1; nSeed <= 6; ++nSeed)
+        {
+            SCOPED_TRACE(testing::Message() << "track mode " << nTrackMode << ", seed " << nSeed);
+            qrand::Seed(nSeed);
+            CQoremuDoc doc;
+            auto* pCrane = new CGLGyrdCrane2;
+            pCrane->m_strName = "GYRD2_1";
+            pCrane->SetDocument(&doc);
+            doc.AddElement(pCrane, true);
+            pCrane->SetDoubleFork(1);
+            pCrane->SetTrackMode(nTrackMode);
+            std::vector<CGLIOSection2*> exits;
+            for (const char* pszName : {"OUT1", "OUT2"})
+            {
+                auto* pOut = new CGLIOSection2;
+                pOut->m_strName = pszName;
+                pOut->SetDocument(&doc);
+                doc.AddElement(pOut, true);
+                pOut->SetMode(1);
+                ASSERT_TRUE(pCrane->AttachIOSection(pOut));
+                exits.push_back(pOut);
+            }
+            auto* pJob = new CMessage;
+            pJob->SetCommand("AddToWorkList");
+            pJob->SetIntParam("m_nNyuSyukoMode", 7);
+            pJob->SetStringParam("m_strDestinationElementName", "OUT1");
+            for (const auto& [pszSuffix, nBay, nLevel, pszExit] :
+                 {std::tuple{"", 5, 3, "OUT1"}, std::tuple{"2", 8, 4, "OUT2"}})
+            {
+                auto* pRack = new CMessage;
+                pRack->SetCommand("AddPalletToRack2");
+                pRack->SetIntParam("Bank", 2);
+                pRack->SetIntParam("Bay", nBay);
+                pRack->SetIntParam("Level", nLevel);
+                pCrane->ExecuteCommand(pRack);
+                const std::string s(pszSuffix);
+                pJob->SetIntParam("m_nMessageType" + s, 3);
+                pJob->SetIntParam("m_nCraneBankDestination" + s, 2);
+                pJob->SetIntParam("m_nCraneBayDestination" + s, nBay);
+                pJob->SetIntParam("m_nCraneLevelDestination" + s, nLevel);
+                pJob->SetStringParam("m_strIOSecitionName" + s, pszExit);
+            }
+            ASSERT_EQ(pCrane->RackList(2).size(), 2u);
+            pCrane->ExecuteCommand(pJob);
+            StartFixedStepRun(doc, 0.1, 0.1);
+            int i = 0;
+            for (; i < 3000; ++i)
+            {
+                doc.SimulationStep();
+                if (exits[0]->GetWorkList().size() + exits[1]->GetWorkList().size() == 2 &&
+                    pCrane->GetCraneMode() == 0 && pCrane->GetCraneMode2() == 0 &&
+                    pCrane->m_ActionList.empty())
+                    break;
+            }
+            EXPECT_LT(i, 3000);
+            EXPECT_TRUE(pCrane->RackList(2).empty());
+            EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+            EXPECT_EQ(pCrane->GetPlatformLoad2(), nullptr);
+            for (CGLIOSection2* pOut : exits)
+                EXPECT_EQ(pOut->GetWorkList().size(), 1u) << pOut->m_strName;
+        }
 }
