@@ -586,21 +586,13 @@ TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
     EXPECT_TRUE(bChute);
 }
 
-// The chute a retrieval carries its pallet to is deleted from the model on the way: the pallet
-// goes back into the cell it came from and the crane is idle again.
+// The chute a retrieval carries its pallet to is deleted from the model on the way, or while the
+// crane heads for the pallet or takes it out of its cell: the pallet is (back) in the cell it came
+// from and the crane is idle again.
 TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
 {
-    BuildChutes();
     CGLGyrdCrane2& c = *m_pCrane;
     CGLIOSection2* pOut = AttachOut();
-    CGLShootConveyer* pChute = Chute(1, 3, 1);
-    ASSERT_NE(pChute, nullptr);
-    // Every other chute is full: the retrieval draws the section or this chute.
-    for (int b = 1; b <= 2; ++b)
-        for (int l = 1; l <= 2; ++l)
-            for (int y = 1; y <= 12; ++y)
-                if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
-                    p->SetCapacity(0);
     auto runUntil = [&c](auto done)
     {
         int i = 0;
@@ -610,33 +602,56 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
     };
     auto idle = [&c]
     { return c.GetCraneMode() == 0 && c.m_ActionList.empty() && c.GetForkState() == 0; };
-    for (unsigned int nSeed = 1; nSeed <= 16; ++nSeed)
+    struct SCase
     {
-        qrand::Seed(nSeed);
-        pOut->ResetForRun();
-        CGLElement* pPallet = QueueRetrievalOfANewPallet();
-        ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
-        if (c.m_pJobTarget != pChute)
+        int nMode, nAction, nForkState; // when the chute goes; fork -1: any
+    };
+    for (const SCase& k :
+         {SCase{18, CGLMultiCrane::ACTION_TRAVEL1, -1}, SCase{17, CGLMultiCrane::ACTION_TRAVEL1, 0},
+          SCase{17, CGLMultiCrane::ACTION_LOAD1, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "state " << k.nMode << ", action " << k.nAction);
+        BuildChutes();
+        CGLShootConveyer* pChute = Chute(1, 3, 1);
+        ASSERT_NE(pChute, nullptr);
+        // Every other chute is full: the retrieval draws the section or this chute.
+        for (int b = 1; b <= 2; ++b)
+            for (int l = 1; l <= 2; ++l)
+                for (int y = 1; y <= 12; ++y)
+                    if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
+                        p->SetCapacity(0);
+        bool bDrawn = false;
+        for (unsigned int nSeed = 1; nSeed <= 16 && !bDrawn; ++nSeed)
         {
-            ASSERT_TRUE(runUntil(idle));
-            continue;
-        }
-        ASSERT_TRUE(runUntil(
-            [&c] {
-                return c.GetCraneMode() == 18 &&
-                       c.m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1;
-            }));
-        ASSERT_EQ(c.GetPlatformLoad1(), pPallet);
-        m_doc.SelectElement(pChute);
-        m_doc.OnDelete();
+            qrand::Seed(nSeed);
+            pOut->ResetForRun();
+            CGLElement* pPallet = QueueRetrievalOfANewPallet();
+            ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
+            if (c.m_pJobTarget != pChute)
+            {
+                ASSERT_TRUE(runUntil(idle));
+                continue;
+            }
+            bDrawn = true;
+            ASSERT_TRUE(runUntil(
+                [&c, &k]
+                {
+                    return c.GetCraneMode() == k.nMode && c.m_nCurrentAction == k.nAction &&
+                           (k.nForkState < 0 || c.GetForkState() == k.nForkState);
+                }));
+            ASSERT_EQ(c.GetPlatformLoad1(), k.nMode == 18 ? pPallet : nullptr);
+            m_doc.SelectElement(pChute);
+            m_doc.OnDelete();
 
-        EXPECT_TRUE(runUntil(idle));
-        EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
-        EXPECT_EQ(c.GetCell(2, 7, 4), pPallet);
-        EXPECT_EQ(pPallet->GetParentDevice(), &c);
-        return;
+            EXPECT_TRUE(runUntil(idle));
+            EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+            EXPECT_EQ(c.GetCell(2, 7, 4), pPallet);
+            EXPECT_EQ(pPallet->GetParentDevice(), &c);
+            m_doc.SelectElement(pPallet);
+            m_doc.OnDelete();
+        }
+        EXPECT_TRUE(bDrawn) << "no seed drew the chute";
     }
-    FAIL() << "no seed drew the chute";
 }
 
 // A pair retrieval whose instruction names two exits, each with room for one pallet, as the job
