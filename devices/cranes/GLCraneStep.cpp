@@ -350,7 +350,8 @@ void CGLCrane::EndRetrievalWithoutTarget()
     if (m_pJobPallet != nullptr)
         m_pJobPallet->SetFlagWord(0, m_pJobPallet->GetFlagWord(0) & ~CRANE_PALLET_RESERVED);
     m_pJobPallet = nullptr;
-    if (m_nCraneMode == 13)
+    // 17: the storage-system crane's retrieval to a chute.
+    if (m_nCraneMode == 13 || m_nCraneMode == 17)
         EndJob();
 }
 
@@ -515,9 +516,10 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_nCraneMode == 0)
         return 1;
-    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit.
-    if ((m_nCraneMode == 14 || m_nCraneMode == 18) && m_pJobTarget == nullptr &&
-        m_pHeldObject2 != nullptr)
+    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit;
+    // in 17 that crane has just taken the pallet out for the chute.
+    if ((m_nCraneMode == 14 || m_nCraneMode == 17 || m_nCraneMode == 18) &&
+        m_pJobTarget == nullptr && m_pHeldObject2 != nullptr)
         ReturnLoadToRack();
     if (m_bJobEntryGone)
         EndStoringWithoutEntry();

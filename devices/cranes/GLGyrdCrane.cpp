@@ -202,6 +202,14 @@ bool CGLGyrdCrane::TakeFromRack()
         return false;
     if (m_nCraneMode != 17)
         return CGLCrane::TakeFromRack();
+    // The chute gone, the pallet stays in its cell as for a retrieval whose exit is gone; one
+    // already taken out goes back in with the crane's step.
+    if (m_pJobTarget == nullptr)
+    {
+        if (m_pHeldObject2 == nullptr)
+            EndRetrievalWithoutTarget();
+        return true;
+    }
     return TakeForChute(StartForkTake());
 }
 

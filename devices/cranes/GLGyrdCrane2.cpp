@@ -2,6 +2,7 @@
 // carriage 1's job, the spans of the rack and the job makers of the planned jobs.
 #include "devices/cranes/GLGyrdCrane2.h"
 
+#include "control/GLIOSection2.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "elements/ArchiveFunctions.h"
@@ -170,11 +171,33 @@ int CGLGyrdCrane2::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     }
     m_nCraneMode = CFlowRacks::AsChute(pTarget) != nullptr ? 17 : 13;
     m_pJobTarget = pTarget;
+    TakeOutputTurnOf(pTarget);
     ReadCraneTarget1(m);
     if (!TakeRetrievalPallet(m))
         return 0;
     AimAtJobPallet();
     return 1;
+}
+
+void CGLGyrdCrane2::TakeOutputTurnOf(const CGLElement* pSection)
+{
+    // The exit drawn for carriage 1 takes its turn among the exits, as the one carriage 1 chooses
+    // in turn does: carriage 2's exit of a pair is then the next free one in turn. It could
+    // otherwise be the exit carriage 1's pallet was drawn to while both stood empty, and wait
+    // there behind that pallet for good with the other exit free.
+    int nTurn = 0;
+    for (CGLElement* p : m_IOSectionList)
+    {
+        auto* pOut = dynamic_cast<CGLIOSection2*>(p);
+        if (pOut == nullptr || !p->m_bPower || pOut->GetDirection() != 1)
+            continue;
+        ++nTurn;
+        if (p == pSection)
+        {
+            m_nNextOutputNo = nTurn;
+            return;
+        }
+    }
 }
 
 // ---- Loads handed in and transfers ----

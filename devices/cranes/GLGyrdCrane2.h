@@ -44,6 +44,8 @@ protected:
     bool PickPalletForChute() override { return PickWithMark(0); }
 
 private:
+    // Carriage 1's drawn exit becomes the last one taken in turn (no exit: nothing changes).
+    void TakeOutputTurnOf(const CGLElement* pSection);
     // The largest span counts a record may hold: the bay sections are built from them.
     static constexpr int MAX_SPANS = 10000;
 };

@@ -269,10 +269,11 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLMultiCrane::ReturnLoadsWithoutExit()
 {
-    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit.
+    // 18 is the storage-system crane's hand-over to a chute, which may be deleted as an exit;
+    // in 17 that crane has just taken the pallet out for the chute.
     for (int nCarriage : {0, 1})
         if (const int nState = nCarriage == 0 ? m_nCraneMode : m_nCraneMode2;
-            (nState == 14 || nState == 18) &&
+            (nState == 14 || nState == 17 || nState == 18) &&
             (nCarriage == 0 ? m_pJobTarget : m_pJobTarget2) == nullptr &&
             (nCarriage == 0 ? m_pHeldObject2 : m_pHeldObject1) != nullptr)
             ReturnCarriageLoadToRack(nCarriage);

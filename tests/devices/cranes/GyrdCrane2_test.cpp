@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "../../support/ModelTrace.h"
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLGyrdCrane.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -584,21 +586,13 @@ TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
     EXPECT_TRUE(bChute);
 }
 
-// The chute a retrieval carries its pallet to is deleted from the model on the way: the pallet
-// goes back into the cell it came from and the crane is idle again.
+// The chute a retrieval carries its pallet to is deleted from the model on the way, or while the
+// crane heads for the pallet or takes it out of its cell: the pallet is (back) in the cell it came
+// from and the crane is idle again.
 TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
 {
-    BuildChutes();
     CGLGyrdCrane2& c = *m_pCrane;
     CGLIOSection2* pOut = AttachOut();
-    CGLShootConveyer* pChute = Chute(1, 3, 1);
-    ASSERT_NE(pChute, nullptr);
-    // Every other chute is full: the retrieval draws the section or this chute.
-    for (int b = 1; b <= 2; ++b)
-        for (int l = 1; l <= 2; ++l)
-            for (int y = 1; y <= 12; ++y)
-                if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
-                    p->SetCapacity(0);
     auto runUntil = [&c](auto done)
     {
         int i = 0;
@@ -608,31 +602,124 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
     };
     auto idle = [&c]
     { return c.GetCraneMode() == 0 && c.m_ActionList.empty() && c.GetForkState() == 0; };
-    for (unsigned int nSeed = 1; nSeed <= 16; ++nSeed)
+    struct SCase
     {
-        qrand::Seed(nSeed);
-        pOut->ResetForRun();
-        CGLElement* pPallet = QueueRetrievalOfANewPallet();
-        ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
-        if (c.m_pJobTarget != pChute)
+        int nMode, nAction, nForkState; // when the chute goes; fork -1: any
+    };
+    for (const SCase& k :
+         {SCase{18, CGLMultiCrane::ACTION_TRAVEL1, -1}, SCase{17, CGLMultiCrane::ACTION_TRAVEL1, 0},
+          SCase{17, CGLMultiCrane::ACTION_LOAD1, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "state " << k.nMode << ", action " << k.nAction);
+        BuildChutes();
+        CGLShootConveyer* pChute = Chute(1, 3, 1);
+        ASSERT_NE(pChute, nullptr);
+        // Every other chute is full: the retrieval draws the section or this chute.
+        for (int b = 1; b <= 2; ++b)
+            for (int l = 1; l <= 2; ++l)
+                for (int y = 1; y <= 12; ++y)
+                    if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
+                        p->SetCapacity(0);
+        bool bDrawn = false;
+        for (unsigned int nSeed = 1; nSeed <= 16 && !bDrawn; ++nSeed)
         {
-            ASSERT_TRUE(runUntil(idle));
-            continue;
-        }
-        ASSERT_TRUE(runUntil(
-            [&c] {
-                return c.GetCraneMode() == 18 &&
-                       c.m_nCurrentAction == CGLMultiCrane::ACTION_TRAVEL1;
-            }));
-        ASSERT_EQ(c.GetPlatformLoad1(), pPallet);
-        m_doc.SelectElement(pChute);
-        m_doc.OnDelete();
+            qrand::Seed(nSeed);
+            pOut->ResetForRun();
+            CGLElement* pPallet = QueueRetrievalOfANewPallet();
+            ASSERT_TRUE(runUntil([&c] { return c.m_pJobTarget != nullptr; }));
+            if (c.m_pJobTarget != pChute)
+            {
+                ASSERT_TRUE(runUntil(idle));
+                continue;
+            }
+            bDrawn = true;
+            ASSERT_TRUE(runUntil(
+                [&c, &k]
+                {
+                    return c.GetCraneMode() == k.nMode && c.m_nCurrentAction == k.nAction &&
+                           (k.nForkState < 0 || c.GetForkState() == k.nForkState);
+                }));
+            ASSERT_EQ(c.GetPlatformLoad1(), k.nMode == 18 ? pPallet : nullptr);
+            m_doc.SelectElement(pChute);
+            m_doc.OnDelete();
 
-        EXPECT_TRUE(runUntil(idle));
-        EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
-        EXPECT_EQ(c.GetCell(2, 7, 4), pPallet);
-        EXPECT_EQ(pPallet->GetParentDevice(), &c);
-        return;
+            EXPECT_TRUE(runUntil(idle));
+            EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+            EXPECT_EQ(c.GetCell(2, 7, 4), pPallet);
+            EXPECT_EQ(pPallet->GetParentDevice(), &c);
+            m_doc.SelectElement(pPallet);
+            m_doc.OnDelete();
+        }
+        EXPECT_TRUE(bDrawn) << "no seed drew the chute";
     }
-    FAIL() << "no seed drew the chute";
+}
+
+// A pair retrieval whose instruction names two exits, each with room for one pallet, as the job
+// source gives it: whatever exit the crane draws for carriage 1, carriage 2 takes the other, and
+// both pallets are delivered with the crane idle again. Carriage 2 took the exit carriage 1's
+// pallet was drawn to and waited behind it for good.
+TEST(CGLGyrdCrane2, APairRetrievalToTwoExitsDeliversOnePalletToEach)
+{
+    for (int nTrackMode : {0, 1})
+        for (unsigned int nSeed = 1; nSeed <= 6; ++nSeed)
+        {
+            SCOPED_TRACE(testing::Message() << "track mode " << nTrackMode << ", seed " << nSeed);
+            qrand::Seed(nSeed);
+            CQoremuDoc doc;
+            auto* pCrane = new CGLGyrdCrane2;
+            pCrane->m_strName = "GYRD2_1";
+            pCrane->SetDocument(&doc);
+            doc.AddElement(pCrane, true);
+            pCrane->SetDoubleFork(1);
+            pCrane->SetTrackMode(nTrackMode);
+            std::vector<CGLIOSection2*> exits;
+            for (const char* pszName : {"OUT1", "OUT2"})
+            {
+                auto* pOut = new CGLIOSection2;
+                pOut->m_strName = pszName;
+                pOut->SetDocument(&doc);
+                doc.AddElement(pOut, true);
+                pOut->SetMode(1);
+                ASSERT_TRUE(pCrane->AttachIOSection(pOut));
+                exits.push_back(pOut);
+            }
+            auto* pJob = new CMessage;
+            pJob->SetCommand("AddToWorkList");
+            pJob->SetIntParam("m_nNyuSyukoMode", 7);
+            pJob->SetStringParam("m_strDestinationElementName", "OUT1");
+            for (const auto& [pszSuffix, nBay, nLevel, pszExit] :
+                 {std::tuple{"", 5, 3, "OUT1"}, std::tuple{"2", 8, 4, "OUT2"}})
+            {
+                auto* pRack = new CMessage;
+                pRack->SetCommand("AddPalletToRack2");
+                pRack->SetIntParam("Bank", 2);
+                pRack->SetIntParam("Bay", nBay);
+                pRack->SetIntParam("Level", nLevel);
+                pCrane->ExecuteCommand(pRack);
+                const std::string s(pszSuffix);
+                pJob->SetIntParam("m_nMessageType" + s, 3);
+                pJob->SetIntParam("m_nCraneBankDestination" + s, 2);
+                pJob->SetIntParam("m_nCraneBayDestination" + s, nBay);
+                pJob->SetIntParam("m_nCraneLevelDestination" + s, nLevel);
+                pJob->SetStringParam("m_strIOSecitionName" + s, pszExit);
+            }
+            ASSERT_EQ(pCrane->RackList(2).size(), 2u);
+            pCrane->ExecuteCommand(pJob);
+            StartFixedStepRun(doc, 0.1, 0.1);
+            int i = 0;
+            for (; i < 3000; ++i)
+            {
+                doc.SimulationStep();
+                if (exits[0]->GetWorkList().size() + exits[1]->GetWorkList().size() == 2 &&
+                    pCrane->GetCraneMode() == 0 && pCrane->GetCraneMode2() == 0 &&
+                    pCrane->m_ActionList.empty())
+                    break;
+            }
+            EXPECT_LT(i, 3000);
+            EXPECT_TRUE(pCrane->RackList(2).empty());
+            EXPECT_EQ(pCrane->GetPlatformLoad1(), nullptr);
+            EXPECT_EQ(pCrane->GetPlatformLoad2(), nullptr);
+            for (CGLIOSection2* pOut : exits)
+                EXPECT_EQ(pOut->GetWorkList().size(), 1u) << pOut->m_strName;
+        }
 }

@@ -734,18 +734,24 @@ TEST_F(GyrdCraneTest, AHandOverToAChuteIsReportedAsShipped)
 // The chute a retrieval carries its pallet to is deleted on the way or while the crane stands at
 // it: the pallet goes back into the cell it came from (a fork out at the chute draws back with
 // it first) and the crane is free for its next job.
+// The same when the chute goes while the crane heads for the pallet or takes it out (state 17).
 TEST_F(GyrdCraneTest, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
 {
     struct SCase
     {
         int nTrackMode, nForkState; // the fork state when the chute goes
-        bool bAtChute;              // else on the way there
+        bool bAtChute;              // else on the way there (state 17: at the pallet's cell)
+        int nMode = 18;
+        int nBay = 8; // of the pallet's cell; the crane stands at bay 8 after the case before
     };
-    for (const SCase& c : {SCase{1, 3, false}, SCase{1, 1, false}, SCase{1, 5, true},
-                           SCase{2, 1, false}, SCase{2, 2, true}})
+    for (const SCase& c :
+         {SCase{1, 3, false}, SCase{1, 1, false}, SCase{1, 5, true}, SCase{2, 1, false},
+          SCase{2, 2, true}, SCase{1, 0, false, 17, 2}, SCase{1, 2, true, 17, 2},
+          SCase{2, 0, false, 17, 8}, SCase{2, 2, true, 17, 8}})
     {
-        SCOPED_TRACE(testing::Message() << "track mode " << c.nTrackMode << ", fork "
-                                        << c.nForkState << (c.bAtChute ? " at the chute" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "track mode " << c.nTrackMode << ", state " << c.nMode << ", fork "
+                     << c.nForkState << (c.bAtChute ? " at the chute" : ""));
         m_pCrane->SetTrackMode(c.nTrackMode);
         CGLShootConveyer* pChute = Chute(2, 6, 2);
         for (int b = 1; b <= 2; ++b)
@@ -754,24 +760,24 @@ TEST_F(GyrdCraneTest, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
                     if (CGLShootConveyer* p = Chute(b, y, l); p != nullptr && p != pChute)
                         p->SetCapacity(0);
         CGLElement* pPallet = Box("SHIP");
-        ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 8, 5));
+        ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, c.nBay, 5));
         auto* pJob = new CMessage;
         pJob->SetIntParam("m_nMessageType", 3);
         m_pCrane->ReceiveTransportInstruction(pJob);
-        for (int i = 0; i < 3000 && !(m_pCrane->GetCraneMode() == 18 &&
+        for (int i = 0; i < 3000 && !(m_pCrane->GetCraneMode() == c.nMode &&
                                       m_pCrane->GetForkState() == c.nForkState &&
                                       (m_pCrane->HasArrived() != 0) == c.bAtChute);
              ++i)
             m_pCrane->TransferStep(0.05f, 0, nullptr);
-        ASSERT_EQ(m_pCrane->GetCraneMode(), 18);
+        ASSERT_EQ(m_pCrane->GetCraneMode(), c.nMode);
         ASSERT_EQ(m_pCrane->GetForkState(), c.nForkState);
-        ASSERT_EQ(m_pCrane->GetPlatformLoad(), pPallet);
+        ASSERT_EQ(m_pCrane->GetPlatformLoad(), c.nMode == 18 ? pPallet : nullptr);
         m_doc.SelectElement(pChute);
         m_doc.OnDelete();
 
         ASSERT_TRUE(RunUntilIdle());
         EXPECT_EQ(m_pCrane->GetPlatformLoad(), nullptr);
-        EXPECT_EQ(m_pCrane->GetCell(1, 8, 5), pPallet);
+        EXPECT_EQ(m_pCrane->GetCell(1, c.nBay, 5), pPallet);
         EXPECT_EQ(pPallet->GetParentDevice(), m_pCrane);
         m_doc.SelectElement(pPallet);
         m_doc.OnDelete();
