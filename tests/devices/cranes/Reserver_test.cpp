@@ -952,10 +952,11 @@ TEST(CGLReserverRun, AFetchForADeletedLoadLeavesNoCallerWaitingForGood)
             ASSERT_EQ(pReserver->GetDestination(), "IN2");
         }
         ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        const std::string strFirst = pFirst->m_strName;
         doc.SelectElement(pFirst);
         doc.OnDelete(); // gone at the end of the step
         doc.SimulationStep();
-        ASSERT_EQ(doc.FindElementByName(pFirst->m_strName), nullptr);
+        ASSERT_EQ(doc.FindElementByName(strFirst), nullptr);
 
         CGLElement* pOther = pallet();
         ASSERT_EQ(doc.FindElementByName("IN0")->AddBox(pOther), 1);
