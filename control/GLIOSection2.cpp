@@ -1588,6 +1588,9 @@ void CGLIOSection2::OnElementDeleted(CGLElement* pGone)
         m_WorkList.erase(it);
         if (CGLTraverser2* pCar = AsTraverser2(m_pParentDevice))
             pCar->CancelRequest(this);
+        else if (auto* pReserver = dynamic_cast<CGLReserver*>(m_pParentDevice);
+                 pReserver != nullptr && m_WorkList.empty())
+            pReserver->CancelCall(this);
     }
     if (pGone->GetParentDevice() == this)
         pGone->SetParentLink(nullptr);

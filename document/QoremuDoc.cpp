@@ -775,6 +775,8 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
         m_pTimerManager->DropParkedTimers(pElement);
     if (m_bResettingRun)
         m_GoneInReset.insert(pElement);
+    if (!m_UnheldHolderOf.empty())
+        ForgetUnheldLoads(pElement);
     if (pElement == m_pDeletedUnlisted)
         return;
     if (m_ElementList.Contains(pElement))
@@ -792,6 +794,66 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
         std::erase(m_DrawingSources, pElement->m_pDXFFile);
     if (!m_DrawingTargets.empty())
         std::erase(m_DrawingTargets, pElement->m_pDXFData);
+}
+
+void CQoremuDoc::NoteUnheldLoad(CGLElement* pLoad, CGLElement* pHolder)
+{
+    if (pLoad == nullptr || pHolder == nullptr || pLoad == pHolder)
+        return;
+    if (const auto it = m_UnheldHolderOf.find(pLoad); it != m_UnheldHolderOf.end())
+    {
+        if (it->second == pHolder)
+            return;
+        CElementList& loads = m_UnheldLoads[it->second];
+        EraseAll(loads, pLoad);
+        if (loads.empty())
+            m_UnheldLoads.erase(it->second);
+    }
+    m_UnheldHolderOf[pLoad] = pHolder;
+    m_UnheldLoads[pHolder].push_back(pLoad);
+}
+
+void CQoremuDoc::CollectUnheldLoads(const CGLElement* pHolder, CElementList& out) const
+{
+    const auto it = m_UnheldLoads.find(pHolder);
+    if (it == m_UnheldLoads.end())
+        return;
+    for (CGLElement* p : it->second)
+        if (p->GetParentDevice() == pHolder)
+            out.push_back(p);
+}
+
+void CQoremuDoc::ForgetUnheldLoads(CGLElement* pGone)
+{
+    if (const auto it = m_UnheldHolderOf.find(pGone); it != m_UnheldHolderOf.end())
+    {
+        const auto itLoads = m_UnheldLoads.find(it->second);
+        if (itLoads != m_UnheldLoads.end())
+        {
+            EraseAll(itLoads->second, pGone);
+            if (itLoads->second.empty())
+                m_UnheldLoads.erase(itLoads);
+        }
+        m_UnheldHolderOf.erase(it);
+    }
+    const auto it = m_UnheldLoads.find(pGone);
+    if (it == m_UnheldLoads.end())
+        return;
+    CElementList loads = std::move(it->second);
+    m_UnheldLoads.erase(it);
+    for (CGLElement* p : loads)
+        m_UnheldHolderOf.erase(p);
+    // Those still naming it leave the model with it, as the loads a load carries do; a load
+    // that went on to another holder since stays. The holder is half destroyed here: the load
+    // lets it go first, so its removal tells it nothing.
+    for (CGLElement* p : loads)
+    {
+        if (p->GetParentDevice() != pGone)
+            continue;
+        p->SetParentLink(nullptr);
+        if (!m_bClosing && m_ElementList.Contains(p))
+            RemoveElement(p, 1);
+    }
 }
 
 bool CRemovalQueue::Append(CGLElement* p)
@@ -957,6 +1019,8 @@ void CQoremuDoc::ClearRegistry()
     m_ElementList.Clear();
     m_AuxElementList.clear();
     m_FullNamePrefixes.clear();
+    m_UnheldLoads.clear();
+    m_UnheldHolderOf.clear();
 }
 
 void CQoremuDoc::CloseDocument()

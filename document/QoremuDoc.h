@@ -195,6 +195,8 @@ public:
     CGLElement* CreateBox() override;
     CGLElement* CreatePallet() override;
     void CollectPlacedDevices(const CGLElement* pParent, CElementList& out) override;
+    void NoteUnheldLoad(CGLElement* pLoad, CGLElement* pHolder) override;
+    void CollectUnheldLoads(const CGLElement* pHolder, CElementList& out) const override;
     CGLElement* CreateOricon();
     CGLElement* CreateBoxOfCarton();
     // A lifter's floor point ("LIFTER_IO_POINT_" and a new number) at (0, 0, 0), not placed,
@@ -929,6 +931,11 @@ private:
     // The elements destroyed during a run reset, by address: a load still naming one of them as
     // its holder lets it go (OnSimulationReset).
     std::unordered_set<const CGLElement*> m_GoneInReset;
+    // The loads that name a holder which does not hold them (NoteUnheldLoad), by holder in the
+    // order noted, and the holder each was noted with; an entry goes when either is destroyed.
+    std::unordered_map<const CGLElement*, CElementList> m_UnheldLoads;
+    std::unordered_map<const CGLElement*, const CGLElement*> m_UnheldHolderOf;
+    void ForgetUnheldLoads(CGLElement* pGone);
     CElementList m_FixupList;
     // The links an element map's read asks to be listed back, while a model is read
     // (ListBackAfterRead); entered once every record is read, in the order asked.

@@ -2,6 +2,7 @@
 #include "document/ViewHost.h"
 #include "document/ViewStateRecord.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/DeviceParm.h"
 #include "elements/ElementRecord.h"
 #include "elements/ElementRegistryServices.h"
@@ -418,6 +419,19 @@ void PrefetchElementLinks(const CGLElement& e)
              &e.m_pSlotArray, &e.m_ConnectionList, &e.m_IncomingConnectionList, &e.m_AccessMap,
              &e.m_NeighbourMap, &e.m_NeighbourMap2})
         qmem::Prefetch(pField);
+}
+
+// Whether the element's holder is a load that holds it in none of its lists: a container put on
+// an order box, which takes no loads, names the box as its holder all the same.
+bool NamesUnholdingLoad(const CGLElement& e, CGLElement& holder)
+{
+    if (!AnswerForClass(holder.GetRuntimeClass(), [&holder] { return IsLoadElement(&holder); }))
+        return false;
+    const auto lists = [&e](const CElementList& list)
+    { return std::find(list.begin(), list.end(), &e) != list.end(); };
+    return !lists(holder.m_WorkList) && !lists(holder.m_WorkList2) && holder.m_pHeldObject1 != &e &&
+           holder.m_pHeldObject2 != &e &&
+           (holder.m_pSlotArray == nullptr || !lists(*holder.m_pSlotArray));
 }
 
 // The same for the lines of an element that registering it after a read reads first (its holder,
@@ -999,6 +1013,8 @@ std::uint32_t CQoremuDoc::ReadElementList(CArchive& ar, int v)
         // A camera the stored array already holds keeps its slot; one of a file older than the
         // array (or missing from it) takes its number's slot here, else no number finds it.
         RegisterElement(p, true);
+        if (pParent != nullptr && NamesUnholdingLoad(*p, *pParent))
+            NoteUnheldLoad(p, pParent);
         if (!bAnchorKnown && IsKindOfClassName(p, "CGLAnchorPoint"))
             m_AnchorList.Remove(p); // anchor points come from their own list in the file
     }

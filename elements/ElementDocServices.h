@@ -148,6 +148,12 @@ public:
     // to out in the order of the element list. The document answers it; services without an
     // element list (the lower layers' test services) know of none.
     virtual void CollectPlacedDevices(const CGLElement* /*pParent*/, CElementList& /*out*/) {}
+    // A load that names as its holder an element that does not hold it (a container put on an
+    // order box, which takes no loads): the holder's delete takes it along, and when the holder
+    // is destroyed it leaves the model with it, as the loads a load carries do.
+    virtual void NoteUnheldLoad(CGLElement* /*pLoad*/, CGLElement* /*pHolder*/) {}
+    // The loads noted as naming pHolder without being held by it, appended in the order noted.
+    virtual void CollectUnheldLoads(const CGLElement* /*pHolder*/, CElementList& /*out*/) const {}
 
     // Selection
     virtual int GetSelectedCount() const = 0; // a group counts once

@@ -391,6 +391,11 @@ void CGLElement::DeleteHeldObjects()
     if (m_pSlotArray)
         for (CGLElement* p : CElementList(*m_pSlotArray))
             select(p);
+    // Loads that name this element as their holder though it does not hold them go with it.
+    CElementList aUnheld;
+    m_pDocument->CollectUnheldLoads(this, aUnheld);
+    for (CGLElement* p : aUnheld)
+        select(p);
 }
 
 void CGLElement::RemoveFromLists(CGLElement* pElement)

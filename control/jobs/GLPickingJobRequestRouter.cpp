@@ -304,7 +304,10 @@ void CGLPickingJobRequestRouter::CreateContainers(const std::string& strUnit,
         p->SetBarCode(containers[i]);
         p->SetShiwakeCode(i < sortings.size() ? sortings[i] : std::string());
         m_pDocument->AddElement(p);
-        pLoad->AddBox(p);
+        // A load that takes no loads (an order box) is named the containers' holder all the
+        // same; the document takes them out of the model with it.
+        if (pLoad->AddBox(p) == 0)
+            m_pDocument->NoteUnheldLoad(p, pLoad);
     }
 }
 

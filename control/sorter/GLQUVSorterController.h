@@ -27,7 +27,7 @@ class CGLQUVSorterController : public CGLElement
 {
     DECLARE_SERIAL(CGLQUVSorterController)
 public:
-    static constexpr int CLASS_VERSION = 12;
+    static constexpr int CLASS_VERSION = 13;
 
     CGLQUVSorterController();
     ~CGLQUVSorterController() override;

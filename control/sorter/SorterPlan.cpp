@@ -481,8 +481,11 @@ enum : int
     SORTER_V10_CONVEYOR_FULL = 10, // + full conveyors
     SORTER_V11_ALL_CHUTES = 11,    // + activate all chutes
     SORTER_V12_CHUTE_TABLE = 12,   // + container count, chute table, progress
+    // + chute mode; written only while the controller holds one, so that a controller without
+    // (every record of an older file) is written as version 12 was.
+    SORTER_V13_CHUTE_MODE = 13,
 };
-static_assert(static_cast<int>(SORTER_V12_CHUTE_TABLE) ==
+static_assert(static_cast<int>(SORTER_V13_CHUTE_MODE) ==
               static_cast<int>(CGLQUVSorterController::CLASS_VERSION));
 
 void SerializeRows(CArchive& ar, std::vector<CMessage*>& rows)
@@ -524,7 +527,9 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
     if (ar.IsLoading())
         ClearPlanData();
     // A newer record is refused: its added items would be read as the rows that follow.
-    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLQUVSorterController");
+    const int nVer = ar.SerializeVersion(
+        ar.IsLoading() || !m_strChuteMode.empty() ? CLASS_VERSION : SORTER_V12_CHUTE_TABLE,
+        "CGLQUVSorterController");
     m_nVersion = CLASS_VERSION;
     ar.Field(m_strJobArea);
     ar.Field(m_strJobType);
@@ -625,6 +630,8 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
             }
         }
     }
+    // An order that names no chute mode routes by the one in hand: the reopened model keeps it.
+    ar.Field(nVer, SORTER_V13_CHUTE_MODE, m_strChuteMode);
     SerializeRows(ar, m_ChuteRows);
     SerializeRows(ar, m_SorterRows);
     SerializeRows(ar, m_BatchRows);

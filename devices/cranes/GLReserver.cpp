@@ -602,6 +602,34 @@ int CGLReserver::TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection)
     return 1;
 }
 
+void CGLReserver::CancelCall(const CGLElement* pSection)
+{
+    if (pSection == nullptr)
+        return;
+    // A platform left waiting at an empty section would serve no other caller for good.
+    const std::string& strName = pSection->m_strName;
+    std::erase_if(m_TransportRequests,
+                  [&strName](CMessage* p)
+                  {
+                      if (TextOf(*p, "m_strDestinationElementName") != strName)
+                          return false;
+                      delete p;
+                      return true;
+                  });
+    EndCallFor(strName);
+}
+
+void CGLReserver::EndCallFor(const std::string& strCaller)
+{
+    if ((m_nReserverState == PHASE_CALLED || m_nReserverState == PHASE_AT_STATION) &&
+        !m_strDestination.empty() && strCaller == m_strDestination)
+    {
+        m_nReserverState = PHASE_IDLE;
+        m_nExtraFlag = 0;
+        m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
+    }
+}
+
 int CGLReserver::AddBoxFrom(CGLElement* pLoad, CGLElement* pSender)
 {
     if (pLoad == nullptr)
@@ -730,13 +758,7 @@ void CGLReserver::OnElementDeleted(CGLElement* pGone)
     }
     // Unlike a late load, which the platform waits for, a caller that is deleted never hands one
     // over: the call ends and the platform is free for the next.
-    if ((m_nReserverState == PHASE_CALLED || m_nReserverState == PHASE_AT_STATION) &&
-        !m_strDestination.empty() && pGone->m_strName == m_strDestination)
-    {
-        m_nReserverState = PHASE_IDLE;
-        m_nExtraFlag = 0;
-        m_fPlatformPosition = static_cast<float>(m_Motion.m_dPosition);
-    }
+    EndCallFor(pGone->m_strName);
     // Any element may be told of: it is compared as an element, never cast to a section.
     for (auto* pSide : {&m_Side0, &m_Side1})
         std::replace_if(

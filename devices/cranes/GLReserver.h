@@ -64,6 +64,9 @@ public:
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void DeleteHeldObjects() override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;
+    // One of its sections was left without loads (they were deleted): the section has nothing
+    // to hand over, so its waiting instructions go and a platform called for it is free again.
+    void CancelCall(const CGLElement* pSection);
     int AttachIOSection(CGLElement* pSection) override { return AttachSection(pSection); }
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
@@ -172,6 +175,8 @@ private:
     void ChooseExitAgain();
     bool HasRoomFor(CGLElement* pSection, CGLElement* pLoad);
     bool MoveLoadAcross(int bTowardCentre, float& fDt);
+    // The platform called for (or waiting at) the element of that name is free again.
+    void EndCallFor(const std::string& strCaller);
     void PlaceSection(CGLIOSection2* pSection, int nSide, int nLevel);
     int LevelOf(const CGLElement* pSection, int* pSide) const;
 

@@ -3,6 +3,7 @@
 #include "elements/GLElement.h"
 #include "kernel/StateNode.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -214,6 +215,11 @@ protected:
     // After a reopen in the middle of a hand-over: the load's velocity for the rest of it.
     void ResumeHandOver();
     void UnloadStep(float fDt);
+    // A car left standing with its load (its station was deleted) looks for the load's
+    // destination by name again, but only once an element has joined the model since its last
+    // try: a station placed under that name is driven to and takes the load. True when the car
+    // set off.
+    bool FindStationAgain();
     void AfterDelivery();
     void HoldLoad(CGLElement* pLoad);
     void ClearTransfer();
@@ -264,8 +270,9 @@ protected:
     int m_nEvadeMode = 0;
     int m_nInitialForm = 0;
     std::string m_strJobRequestGroup;
-    CGLElement* m_pTarget = nullptr;           // the element of Destination, not archived
-    CGLElement* m_pHomeTrackTarget = nullptr;  // not archived
-    CGLElement* m_pEvadeTrackTarget = nullptr; // not archived
-    bool m_bGoingHome = false;                 // within ReturnHome, not archived
+    CGLElement* m_pTarget = nullptr;                   // the element of Destination, not archived
+    CGLElement* m_pHomeTrackTarget = nullptr;          // not archived
+    CGLElement* m_pEvadeTrackTarget = nullptr;         // not archived
+    bool m_bGoingHome = false;                         // within ReturnHome, not archived
+    std::uint64_t m_nStationJoins = ~std::uint64_t(0); // not archived: the first try looks
 };

@@ -7,6 +7,7 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "kernel/DeviceMessage.h"
@@ -160,12 +161,39 @@ int CGLCar::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         break;
     case JOB_PARKED:
+        if (m_pHeldObject1 != nullptr && FindStationAgain())
+            break;
         EvadeIfNeeded();
+        break;
+    case JOB_IDLE:
+        if (m_pHeldObject1 != nullptr)
+            FindStationAgain();
         break;
     default:
         break;
     }
     return 1;
+}
+
+bool CGLCar::FindStationAgain()
+{
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    if (pDoc == nullptr || pDoc->GetElementNameJoins() == m_nStationJoins)
+        return false;
+    m_nStationJoins = pDoc->GetElementNameJoins();
+    // As when the load was taken: the route to the load's destination, then on to deliver it.
+    const std::string& strDestination = m_pHeldObject1->m_strDestination;
+    double dLength = 0.0;
+    bool bSameTrack = false;
+    if (!PlanRoute(strDestination, &dLength, &bSameTrack))
+        return false;
+    m_strDestination = strDestination;
+    m_fStopPosition = NO_STOP;
+    ClearTransfer();
+    m_bStopOnTrack = bSameTrack ? 1 : 0;
+    m_pJobState = &m_JobStates[JOB_TO_DELIVERY];
+    TraceStart();
+    return true;
 }
 
 CGLElement* CGLCar::FindDestinationStation()

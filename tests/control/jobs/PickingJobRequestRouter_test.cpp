@@ -6,8 +6,11 @@
 #include "control/jobs/GLPickingJobRequestRouter.h"
 #include "data/PickingRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/PartSink.h"
 #include "devices/loads/PickingCart.h"
+#include "document/UndoManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/OpenedModel.h"
@@ -508,4 +511,87 @@ TEST(CGLPickingJobRequestRouter, AnExcludedManagerIsAskedAgainOnceTheNextBatchLo
     EXPECT_EQ(line.pRouter->ResetForRun(), 1);
     EXPECT_TRUE(line.pRouter->GetExclusionMap().empty());
     EXPECT_EQ(line.pRouter->GetQueueLength(), 0u) << "the run reset drops the waiting job";
+}
+
+// An order box takes no loads, so the containers a unit puts on it only name it as their holder.
+// They go with the box as the containers on a cart go with the cart: when the user deletes it
+// (and come back with it on undo), when a sink absorbs it during a run, and when a copy of the
+// model read from its file loses the box. Nothing later reaches the gone box: saving the model
+// and a reset go on without it.
+TEST(CGLPickingJobRequestRouter, ContainersOnAnOrderBoxGoWithTheBox)
+{
+    RegisterAllClasses();
+    enum EGone
+    {
+        USER_DELETE,
+        SINK,
+        USER_DELETE_AFTER_REOPEN
+    };
+    for (const EGone eGone : {USER_DELETE, SINK, USER_DELETE_AFTER_REOPEN})
+    {
+        SCOPED_TRACE(eGone);
+        SPickingLine line;
+        line.AddAreaManager("M", {"1"});
+        const std::string strPath = WriteBatch("E001F1P1T1", {{"K1", "", "S1", "01-01-01", "U1"},
+                                                              {"K2", "", "S2", "01-02-01", "U1"},
+                                                              {"K3", "", "S3", "01-03-01", "U2"}});
+        ASSERT_EQ(line.pRouter->StartBatch("001", strPath, "P1", "T1"), 1);
+        const std::string strBox = line.doc.CreateBox()->GetName(); // the user's box command
+        ASSERT_EQ(line.Request(strBox), 1);
+        CQoremuDoc reopened;
+        CQoremuDoc* pDoc = &line.doc;
+        if (eGone == USER_DELETE_AFTER_REOPEN)
+        {
+            std::string strError;
+            ASSERT_TRUE(ReadBackModel(line.doc, reopened, strError)) << strError;
+            pDoc = &reopened;
+        }
+        CGLElement* pBox = pDoc->FindElementByName(strBox);
+        ASSERT_NE(pBox, nullptr);
+        const auto onBox = [&]
+        {
+            Texts names;
+            for (CGLElement* p : pDoc->GetElements())
+                if (dynamic_cast<CGLOricon*>(p) != nullptr && p->GetParentDevice() == pBox)
+                    names.push_back(p->GetName() + "/" + p->GetBarCode());
+            return names;
+        };
+        const Texts before = onBox();
+        ASSERT_EQ(before.size(), 2u);
+
+        if (eGone == SINK)
+        {
+            auto* pSink = AddNamedElement<CGLPartSink>(*pDoc, "SINK");
+            pSink->SetInterval(0.1f);
+            ASSERT_EQ(pSink->AddBox(pBox), 1);
+            CScopedTestClock clock;
+            RunFixedSteps(*pDoc, clock, 5);
+        }
+        else
+        {
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pBox);
+            pDoc->OnDelete();
+        }
+        EXPECT_EQ(pDoc->FindElementByName(strBox), nullptr);
+        for (CGLElement* p : pDoc->GetElements())
+            EXPECT_EQ(dynamic_cast<CGLOricon*>(p), nullptr) << p->GetName() << " stayed";
+        if (eGone != SINK)
+        {
+            ASSERT_TRUE(pDoc->Undo());
+            ASSERT_EQ(pDoc->FindElementByName(strBox), pBox);
+            EXPECT_EQ(onBox(), before);
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pBox);
+            pDoc->OnDelete();
+            pDoc->GetUndoManager()->Clear(); // the history lets them go for good
+        }
+
+        CQoremuDoc copy;
+        std::string strError;
+        ASSERT_TRUE(ReadBackModel(*pDoc, copy, strError)) << strError;
+        for (CGLElement* p : copy.GetElements())
+            EXPECT_EQ(dynamic_cast<CGLOricon*>(p), nullptr) << p->GetName() << " saved";
+        pDoc->OnSimulationReset();
+    }
 }

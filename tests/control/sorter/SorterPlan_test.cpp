@@ -440,10 +440,11 @@ TEST(SorterPlan, RecordsRoundTripAndNewerOrDamagedOnesAreRefused)
 }
 
 // Older records: the base, then the fields of their version only; a version above the newest is
-// refused.
+// refused. A record of version 12 or 13 is written back byte for byte: a controller without a
+// chute mode writes version 12 as before, one with a chute mode version 13.
 TEST(SorterPlan, OlderRecordsReadTheirOwnFields)
 {
-    for (int nVer : {1, 4, 8, 11, 13})
+    for (int nVer : {1, 4, 8, 11, 12, 13, 14})
     {
         SSorter s;
         CArchive out;
@@ -486,6 +487,14 @@ TEST(SorterPlan, OlderRecordsReadTheirOwnFields)
             out.WriteCount(0);
         if (nVer > 10)
             out << static_cast<std::int32_t>(1);
+        if (nVer > 11)
+        {
+            out << static_cast<std::int32_t>(3);
+            out.WriteCount(0);
+            out << static_cast<std::int32_t>(0);
+        }
+        if (nVer > 12)
+            out << std::string("2");
         for (int i = 0; i < 3; ++i)
             out.WriteCount(0);
         CGLQUVSorterController read;
@@ -506,5 +515,13 @@ TEST(SorterPlan, OlderRecordsReadTheirOwnFields)
         EXPECT_EQ(read.m_nState, nVer > 7 ? 4 : 0);
         EXPECT_EQ(read.m_nFullMode, nVer > 8 ? 1 : 0);
         EXPECT_EQ(read.m_bActivateAllChutes, nVer > 10 ? 1 : 0);
+        EXPECT_EQ(read.m_nOriconCount, nVer > 11 ? 3 : 0);
+        EXPECT_EQ(read.m_strChuteMode, nVer > 12 ? "2" : "");
+        if (nVer >= 12)
+        {
+            CArchive again;
+            read.Serialize(again);
+            EXPECT_EQ(again.GetBuffer(), out.GetBuffer()) << nVer;
+        }
     }
 }

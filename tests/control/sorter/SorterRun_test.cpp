@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Profile.h"
 #include "tests/control/sorter/SorterTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -566,6 +567,49 @@ TEST(SorterRun, TheRunResetForgetsTheOrderSettings)
     }
     EXPECT_EQ(pCtrl->m_Progress.size(), 1u);
     EXPECT_EQ(pCtrl->m_Progress["8"][0], 2u);
+}
+
+// A model saved after an order set the chute mode opens with that mode: the next order, which
+// names none, routes by it and gives its rows that mode, as in the model that was not saved.
+TEST(SorterRun, AModelSavedAfterAnOrderKeepsItsChuteMode)
+{
+    CQoremuDoc doc;
+    CTempFolder folder;
+    auto* pCtrl = AddTo<CGLQUVSorterController>(doc, "QUV_SORTER_CONTROLLER_");
+    ASSERT_EQ(pCtrl->ProcessOrderFile(RegisterSorterOrder(doc, folder)), -1);
+    ASSERT_EQ(pCtrl->m_strRouteMode, "2"); // the order's chute mode
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadBackModel(doc, reopened, strError)) << strError;
+    auto* pRead =
+        dynamic_cast<CGLQUVSorterController*>(reopened.FindElementByName(pCtrl->m_strName));
+    ASSERT_NE(pRead, nullptr);
+
+    const std::string strSecond = folder.Write(
+        "order2.xml", "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                      "<OrderFileInfo ID=\"8\" Purpose=\"Shipment\"/>"
+                      "<QuvSection><OrderInfo OrderMasterDevice=\"SORTER\"/>"
+                      "<OrderList ID=\"ORICON_COUNT\"><Order Option=\"5\"/></OrderList>"
+                      "<OrderList ID=\"PRODUCT_TABLE\"><Order Destination=\"K1\" "
+                      "ProductID=\"B\" Quantity=\"2\"/></OrderList></QuvSection>"
+                      "</VemtoMind-DataFile>");
+    for (auto [pDoc, p] : {std::pair{&doc, pCtrl}, std::pair{&reopened, pRead}})
+    {
+        SCOPED_TRACE(pDoc == &doc ? "as left open" : "reopened");
+        auto pOrders = std::make_unique<COrderFileDB>();
+        ASSERT_TRUE(pOrders->ReadOrderFile(strSecond));
+        pDoc->GetRecord().m_pOrderFileDB = std::move(pOrders);
+        ASSERT_EQ(p->ProcessOrderFile(strSecond), -1);
+        EXPECT_EQ(p->m_strRouteMode, "2");
+        int nRows = 0;
+        for (const CMessage* pRow : p->GetSorterRows())
+            if (pRow->GetStringParam("BatchNo") == "8")
+            {
+                ++nRows;
+                EXPECT_EQ(pRow->GetStringParam("ChuteMode"), "2");
+            }
+        EXPECT_EQ(nRows, 1);
+    }
 }
 
 // Type defaults: the section "Sorter Controller" gets the size and the first colour (whole

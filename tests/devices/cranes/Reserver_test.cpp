@@ -908,3 +908,68 @@ TEST(CGLReserverRun, AFetchForADeletedSectionEndsAndTheNextCallerIsServed)
         doc.CloseDocument();
     }
 }
+
+// The load that called the platform is deleted by the user while the platform comes for it,
+// waits at its section (which stays), or still carries an earlier load. The section has nothing
+// to hand over: the call ends, a load at another section is served (it waited for good), and a
+// new load at the first section is taken.
+TEST(CGLReserverRun, AFetchForADeletedLoadLeavesNoCallerWaitingForGood)
+{
+    for (const int nPhase :
+         {CGLReserver::PHASE_CALLED, CGLReserver::PHASE_AT_STATION, CGLReserver::PHASE_CARRYING})
+    {
+        SCOPED_TRACE(nPhase);
+        CQoremuDoc doc;
+        CGLReserver* pReserver =
+            AddReserverWithSections(doc, {"IN0", "IN1", "IN2", "OUT0", "OUT1", "OUT2"});
+        ASSERT_NE(pReserver, nullptr);
+        CGLElement* pIn2 = doc.FindElementByName("IN2");
+        const auto pallet = [&doc]
+        {
+            CGLElement* p = doc.CreatePallet();
+            p->m_fLength = 0.5f;
+            return p;
+        };
+        const auto delivered = [](CGLElement* p) // the outputs keep what they take
+        { return p->GetParentDevice() && p->GetParentDevice()->m_strName.starts_with("OUT"); };
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        CGLElement* pFirst = pallet();
+        if (nPhase == CGLReserver::PHASE_CARRYING)
+        {
+            // The platform carries another load while the first one calls it.
+            ASSERT_EQ(doc.FindElementByName("IN1")->AddBox(pallet()), 1);
+            for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+                doc.SimulationStep();
+            ASSERT_EQ(pIn2->AddBox(pFirst), 1);
+            doc.SimulationStep();
+        }
+        else
+        {
+            ASSERT_EQ(pIn2->AddBox(pFirst), 1);
+            for (int i = 0; i < 4000 && pReserver->GetPhase() != nPhase; ++i)
+                doc.SimulationStep();
+            ASSERT_EQ(pReserver->GetDestination(), "IN2");
+        }
+        ASSERT_EQ(pReserver->GetPhase(), nPhase);
+        const std::string strFirst = pFirst->m_strName;
+        doc.SelectElement(pFirst);
+        doc.OnDelete(); // gone at the end of the step
+        doc.SimulationStep();
+        ASSERT_EQ(doc.FindElementByName(strFirst), nullptr);
+
+        CGLElement* pOther = pallet();
+        ASSERT_EQ(doc.FindElementByName("IN0")->AddBox(pOther), 1);
+        for (int i = 0; i < 4000 && !delivered(pOther); ++i)
+            doc.SimulationStep();
+        EXPECT_TRUE(delivered(pOther));
+
+        CGLElement* pNext = pallet();
+        ASSERT_EQ(pIn2->AddBox(pNext), 1);
+        for (int i = 0; i < 4000 && !delivered(pNext); ++i)
+            doc.SimulationStep();
+        EXPECT_TRUE(delivered(pNext));
+        doc.StopSimulation(1, 0);
+        doc.CloseDocument();
+    }
+}

@@ -201,6 +201,55 @@ TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
     EXPECT_FALSE(pCar->IsStopOnTrack());
 }
 
+// A station deleted while the car drives its load there, or while the car hands the load over,
+// leaves the car standing with the load; an output section the user then places under that
+// name takes it: the car drives on to it and delivers.
+TEST(Car, AStationPlacedAgainUnderTheGoneOnesNameTakesTheLoadTheCarKept)
+{
+    for (const bool bDuringHandOver : {false, true})
+    {
+        SCOPED_TRACE(bDuringHandOver ? "gone during the hand-over" : "gone on the way");
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        if (bDuringHandOver)
+        {
+            ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
+            model.Step();
+        }
+        else
+        {
+            model.Start();
+            WaitAtPickup(pCar);
+            ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+            model.Step(2);
+            ASSERT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
+        }
+        model.m_doc.RemoveElement(pOut, 1); // as a deletion while the model runs: for good
+        model.Step(8);
+        ASSERT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+        ASSERT_EQ(pCar->GetHeldObject1(), pLoad) << "nothing to take it: the car keeps the load";
+        const float xStanding = pCar->GetLocalX();
+
+        CGLOutputSection* pNew =
+            model.Add(new CGLOutputSection(7.5f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pTrack));
+        ASSERT_EQ(pTrack->AttachOutStation(pNew), 1);
+        if (!model.m_doc.IsRunning()) // the message of the lost station stopped the run
+            model.m_doc.StartSimulation();
+        for (int i = 0; i < 80 && pNew->GetHeldObject1() == nullptr; ++i)
+            model.Step();
+        EXPECT_EQ(pNew->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
+        EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+        EXPECT_EQ(pCar->m_strDestination, "BASE");
+        EXPECT_NE(pCar->GetLocalX(), xStanding) << "it drove back to the new station";
+    }
+}
+
 // On a bar-form section the car puts its load on the carriage where it rests, at the deck top:
 // at the end of the bar the carriage starts out from, on a turned track as on a straight one.
 TEST(Car, OnABarSectionTheLoadIsPutOnTheCarriageAtRest)
