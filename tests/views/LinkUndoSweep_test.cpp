@@ -45,19 +45,6 @@ std::vector<std::pair<CGLElement*, CGLElement*>> LinkPairs(CQoremuDoc& doc, bool
     return pairs;
 }
 
-std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
-{
-    const ElementRecords ra = RecordsOfElements(a), rb = RecordsOfElements(b);
-    std::string strDiffer;
-    for (const auto& [strName, bytes] : ra)
-    {
-        const auto it = rb.find(strName);
-        if (it == rb.end() || it->second != bytes)
-            strDiffer += strName + " ";
-    }
-    return strDiffer + (ra.size() == rb.size() ? "" : "(another count of elements)");
-}
-
 // Runs the model and its twin side by side; between two runs each pair gets the command's link
 // and its undo in the first one.
 void ExpectLinkUndoneRunsOnAsTheTwin(const std::string& strFile, unsigned nCommand)
