@@ -142,6 +142,23 @@ CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, in
     if (auto* pReg = dynamic_cast<CElementRegistryServices*>(m_pDocument))
         pConveyor->SetFloorField(pReg->GetCurrentFloor());
     pConveyor->InitializeDeviceLink();
+    // Recorded before the links are made, with the element this end fed until now (it loses its
+    // previous link): the undo gives every one of them its links back as they were.
+    CElementRegistryServices* pUndo = m_pDocument ? RegistryOf(this) : nullptr;
+    if (pUndo != nullptr)
+    {
+        CGLElement* pReplaced = nOwnEnd == 0   ? GetNextDevice()
+                                : nOwnEnd == 1 ? GetBranchNextDevice()
+                                : nOwnEnd == 2 ? GetBranchNextDevice2()
+                                               : nullptr;
+        pUndo->BeginUndoGroup();
+        pUndo->RecordElementCommand(pConveyor, 2);
+        pUndo->RecordElementCommand(this, 16);
+        pUndo->RecordElementCommand(pTarget, 16);
+        if (pReplaced != nullptr && pReplaced != pTarget && pReplaced != this)
+            pUndo->RecordElementCommand(pReplaced, 16);
+        pUndo->CommitUndoGroup();
+    }
     // Out of this element's end ownEnd (its next or branch link), into the target's inlet
     // targetEnd: the conveyor's own link is always its next one.
     ConnectElementsSimple(this, pConveyor, nOwnEnd, 0);
@@ -154,14 +171,6 @@ CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, in
     {
         m_pDocument->AddElement(pConveyor);
         pConveyor->SetConveyerSpeed(GetConveyerSpeed());
-        if (CElementRegistryServices* pReg = RegistryOf(this))
-        {
-            pReg->BeginUndoGroup();
-            pReg->RecordElementCommand(pConveyor, 2);
-            pReg->RecordElementCommand(this, 16);
-            pReg->RecordElementCommand(pTarget, 16);
-            pReg->CommitUndoGroup();
-        }
     }
     return pConveyor;
 }

@@ -417,6 +417,13 @@ bool CQoremuView::ConnectFlow(CGLElement* pS, CGLElement* pT, int nInlet)
     m_pDoc->RecordUndoCommand(pT, UNDO_CONNECT);
     const bool bBranch = (m_nEditMode & MODE_BRANCH) != 0;
     const bool bSecond = (m_nEditMode & MODE_SECOND_BRANCH) != 0;
+    // The element the outlet fed until now loses its previous link to the source: it is
+    // recorded too, so that the undo gives it its feeder back and no half link is left.
+    CGLElement* pReplaced = !bBranch   ? pS->GetNextDevice()
+                            : !bSecond ? pS->GetBranchNextDevice()
+                                       : pS->GetBranchNextDevice2();
+    if (pReplaced != nullptr && pReplaced != pT && pReplaced != pS)
+        m_pDoc->RecordUndoCommand(pReplaced, UNDO_CONNECT);
     // No element names parts of its own for an outlet or inlet, so linking the elements is all.
     ConnectElements(pS, pT, bBranch, nInlet, bSecond ? 1 : 0, true);
     if ((m_pDoc->GetDisplayOptions() & 0x8) != 0)

@@ -374,6 +374,14 @@ void CConveyerConnector::RecordUndo(CGLElement* const* pCreated, int nCount, boo
         m_pDocument->RecordUndoCommand(pCreated[i], UNDO_CREATE);
     m_pDocument->RecordUndoCommand(bTargetFirst ? m_pTarget : m_pSource, UNDO_CONNECT);
     m_pDocument->RecordUndoCommand(bTargetFirst ? m_pSource : m_pTarget, UNDO_CONNECT);
+    // The element the source's outlet fed until now loses its previous link to the source.
+    const int nOutlet = m_nSourceOutlet - 1;
+    CGLElement* pReplaced = nOutlet == 0   ? m_pSource->GetNextDevice()
+                            : nOutlet == 1 ? m_pSource->GetBranchNextDevice()
+                            : nOutlet == 2 ? m_pSource->GetBranchNextDevice2()
+                                           : nullptr;
+    if (pReplaced != nullptr && pReplaced != m_pTarget && pReplaced != m_pSource)
+        m_pDocument->RecordUndoCommand(pReplaced, UNDO_CONNECT);
     m_pDocument->CommitUndoGroup();
 }
 
@@ -430,9 +438,10 @@ void CConveyerConnector::ConnectCorner(const SRoute& r, float d)
     RotateIntoModel(pStraight, r.ref);
     CGLElement* const aChain[2] = {bStraightFirst ? pStraight : pCurve,
                                    bStraightFirst ? pCurve : pStraight};
-    LinkChain(aChain, 2);
+    // Recorded before the pieces join the conveyors: the undo gives the links back as they were.
     CGLElement* const aCreated[2] = {pStraight, pCurve};
     RecordUndo(aCreated, 2, true);
+    LinkChain(aChain, 2);
 }
 
 void CConveyerConnector::MakeSBend(const SRoute& r)
@@ -468,6 +477,7 @@ void CConveyerConnector::MakeSBend(const SRoute& r)
     pStraight2->SetLength(static_cast<float>(L));
     Shape(pStraight2);
     CGLElement* const aPieces[4] = {pStraight1, pCurve1, pCurve2, pStraight2};
+    RecordUndo(aPieces, 4, true);
     LinkChain(aPieces, 4);
     for (CGLElement* p : aPieces)
     {
@@ -476,7 +486,6 @@ void CConveyerConnector::MakeSBend(const SRoute& r)
     }
     for (CGLElement* p : aPieces)
         Register(p);
-    RecordUndo(aPieces, 4, true);
 }
 
 void CConveyerConnector::MakeCurveUTurn(const SRoute& r)
@@ -493,9 +502,10 @@ void CConveyerConnector::MakeCurveUTurn(const SRoute& r)
     RotateIntoModel(pStraight, r.ref);
     CGLElement* const aChain[2] = {bCurveFirst ? pCurve : pStraight,
                                    bCurveFirst ? pStraight : pCurve};
-    LinkChain(aChain, 2);
+    // Recorded before the pieces join the conveyors: the undo gives the links back as they were.
     CGLElement* const aCreated[2] = {pStraight, pCurve};
     RecordUndo(aCreated, 2, true);
+    LinkChain(aChain, 2);
 }
 
 bool CConveyerConnector::CheckCurveRoute()
@@ -598,13 +608,13 @@ void CConveyerConnector::ConnectByTurns()
     }
     else
         return;
+    RecordUndo(aPieces, nCount, false);
     LinkChain(aPieces, nCount);
     for (int i = 0; i < nCount; ++i)
     {
         RotateIntoModel(aPieces[i], r.ref);
         Register(aPieces[i]);
     }
-    RecordUndo(aPieces, nCount, false);
 }
 
 bool CConveyerConnector::CheckTurnRoute()

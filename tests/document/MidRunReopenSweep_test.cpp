@@ -23,23 +23,6 @@ namespace
 {
 namespace goeson
 {
-// The names of the elements whose records differ between the two models, or that one lacks.
-std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
-{
-    const ElementRecords ra = RecordsOfElements(a), rb = RecordsOfElements(b);
-    std::string strDiffer;
-    for (const auto& [strName, bytes] : ra)
-    {
-        const auto it = rb.find(strName);
-        if (it == rb.end() || it->second != bytes)
-            strDiffer += strName + " ";
-    }
-    for (const auto& [strName, bytes] : rb)
-        if (ra.find(strName) == ra.end())
-            strDiffer += strName + " ";
-    return strDiffer;
-}
-
 // The model saved and opened again, run on beside the unsaved one: the records both reach.
 std::string GoesOnOtherwise(CQoremuDoc& doc, CScopedTestClock& clock, int nSteps)
 {

@@ -24,3 +24,19 @@ ElementRecords RecordsOfElements(CQoremuDoc& doc)
         records[p->GetName()] = WriteRecordBytes(p, &doc);
     return records;
 }
+
+std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
+{
+    const ElementRecords ra = RecordsOfElements(a), rb = RecordsOfElements(b);
+    std::string strDiffer;
+    for (const auto& [strName, bytes] : ra)
+    {
+        const auto it = rb.find(strName);
+        if (it == rb.end() || it->second != bytes)
+            strDiffer += strName + " ";
+    }
+    for (const auto& [strName, bytes] : rb)
+        if (ra.find(strName) == ra.end())
+            strDiffer += strName + " ";
+    return strDiffer;
+}

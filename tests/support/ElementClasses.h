@@ -16,3 +16,6 @@ std::vector<const CRuntimeClass*> RegisteredElementClasses();
 // sweeps compare before and after an edit, a reset or a reopening.
 using ElementRecords = std::map<std::string, std::vector<std::uint8_t>>;
 ElementRecords RecordsOfElements(CQoremuDoc& doc);
+// The names of the elements whose records differ between the two models, or that one lacks, each
+// followed by a space: empty when both models hold the same elements with the same records.
+std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b);

@@ -34,6 +34,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/PrimitiveSolids.h"
 #include "platform/Messages.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/QuietViewWindow.h"
@@ -195,6 +196,41 @@ TEST_F(ViewWiring, EachFlowCommandLinksFromItsOwnOutlet)
         EXPECT_EQ(pS->m_pBranchNextDevice2 == pT, c.nOutlet == 2);
     }
     EXPECT_EQ(m_Doc.m_Added.size(), 4u);
+}
+
+// A link made from an outlet that already fed another element takes that element's previous link
+// with it; the undo gives both back, so the element fed before is fed again from the same source
+// and the model is as it was before the link.
+TEST_F(ViewWiring, AnUndoneLinkGivesTheReplacedTargetItsFeederBack)
+{
+    struct SCase
+    {
+        unsigned nId;
+        int nKind; // 0 next, 1 branch, 2 second branch
+    };
+    for (const SCase& c : {SCase{33102, 0}, SCase{32824, 1}, SCase{32994, 2}})
+    {
+        SCOPED_TRACE(c.nId);
+        const float y = 4.0f * static_cast<float>(m_nConveyers);
+        CGLConveyer* pS = AddConveyer(0, y, 0);
+        CGLConveyer* pFed = AddConveyer(5, y, 0);
+        CGLConveyer* pT = AddConveyer(5, y + 2.0f, 0);
+        ASSERT_TRUE(ConnectElementsSimple(pS, pFed, c.nKind, 0));
+        m_Doc.ClearSelection();
+        const ElementRecords before = RecordsOfElements(m_Doc);
+        m_View.OnCommand(c.nId);
+        Range({pS}, {pT});
+        ASSERT_EQ(pT->GetPreviousDevice(), pS);
+        ASSERT_EQ(pFed->GetPreviousDevice(), nullptr) << "the replaced target lost its feeder";
+        ASSERT_TRUE(m_Doc.Undo());
+        EXPECT_EQ(pFed->GetPreviousDevice(), pS);
+        EXPECT_EQ(pT->GetPreviousDevice(), nullptr);
+        m_Doc.ClearSelection();
+        EXPECT_TRUE(RecordsOfElements(m_Doc) == before) << "the undo gives back another model";
+        ASSERT_TRUE(m_Doc.Redo());
+        EXPECT_EQ(pFed->GetPreviousDevice(), nullptr);
+        EXPECT_EQ(pT->GetPreviousDevice(), pS);
+    }
 }
 
 TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)

@@ -8,6 +8,7 @@
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "platform/Messages.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
+#include "tests/support/ElementClasses.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <array>
@@ -871,5 +872,54 @@ TEST_F(ConveyerConnector, EveryCurveRouteJoinsEndToEndInATurnedPair)
             EXPECT_NEAR(ix, ox, 1e-3);
             EXPECT_NEAR(iy, oy, 1e-3);
         }
+    }
+}
+
+// A source whose outlet already fed another conveyor: the build takes that conveyor's feeder, and
+// one undo gives it back with everything else as it was (the source feeds it again, as before);
+// the redo joins the pieces in again.
+TEST(ConveyerConnectorUndo, AnUndoneBuildGivesTheConveyorTheSourceFedBeforeItsFeederBack)
+{
+    CScopedMessageRecorder messages;
+    struct SCase
+    {
+        int nMethod;
+        float x2, y2;
+    };
+    for (const SCase& c : {SCase{1, 10.0f, 0.0f}, SCase{2, 4.0f, 2.0f}, SCase{3, 10.0f, 3.0f}})
+    {
+        SCOPED_TRACE(c.nMethod);
+        CConveyerModel model;
+        CGLConveyer* pS = model.AddConveyer("S");
+        CGLConveyer* pT = model.AddConveyer("T");
+        CGLConveyer* pFed = model.AddConveyer("F");
+        pS->SetPositionXY(-1.0f, 0.0f);
+        pT->SetPositionXY(c.x2 + 1.0f, c.y2);
+        pFed->SetPositionXY(1.0f, -6.0f);
+        ASSERT_TRUE(ConnectElementsSimple(pS, pFed, 0, 0));
+        model.m_doc.ClearSelection();
+        const ElementRecords before = RecordsOfElements(model.m_doc);
+        ASSERT_TRUE(CConveyerConnector(pS, pT).Check(c.nMethod, 1, 1, 1, 1));
+        CConveyerConnector(pS, pT, &model.m_doc).Build(c.nMethod, 1, 1, 1, 1);
+        std::vector<CGLElement*> route;
+        for (CGLElement* p = pS->GetNextDevice(); p != nullptr && p != pT && route.size() < 9;
+             p = p->GetNextDevice())
+            route.push_back(p);
+        ASSERT_FALSE(route.empty());
+        ASSERT_EQ(route.back()->GetNextDevice(), pT);
+        ASSERT_EQ(pFed->GetPreviousDevice(), nullptr);
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(pS->GetNextDevice(), pFed);
+        EXPECT_EQ(pFed->GetPreviousDevice(), pS);
+        EXPECT_EQ(pT->GetPreviousDevice(), nullptr);
+        model.m_doc.ClearSelection();
+        EXPECT_TRUE(RecordsOfElements(model.m_doc) == before)
+            << "the undo gives back another model";
+        ASSERT_TRUE(model.m_doc.Redo());
+        EXPECT_EQ(pS->GetNextDevice(), route.front());
+        EXPECT_EQ(route.front()->GetPreviousDevice(), pS);
+        EXPECT_EQ(route.back()->GetNextDevice(), pT);
+        EXPECT_EQ(pT->GetPreviousDevice(), route.back());
+        EXPECT_EQ(pFed->GetPreviousDevice(), nullptr);
     }
 }
