@@ -7,6 +7,8 @@
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 
+#include <type_traits>
+
 #include "platform/Safeguards.h"
 
 template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet1(CGLElement* pPallet)
@@ -17,6 +19,22 @@ template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet1(CGLElement* pP
 template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet2(CGLElement* pPallet)
 {
     return pPallet != nullptr && (PutIntoOwnChute(pPallet) || CGLCrane::AddRackPallet2(pPallet));
+}
+
+template <class TBase> int CFlowRackCrane<TBase>::AddPalletToRack3(CGLElement* pPallet)
+{
+    if constexpr (std::is_base_of_v<CGLMultiCrane, TBase>)
+        if (pPallet != nullptr && PutIntoOwnChute(pPallet))
+            return 1;
+    return TBase::AddPalletToRack3(pPallet);
+}
+
+template <class TBase> int CFlowRackCrane<TBase>::AddPalletToRack4(CGLElement* pPallet)
+{
+    if constexpr (std::is_base_of_v<CGLMultiCrane, TBase>)
+        if (pPallet != nullptr && PutIntoOwnChute(pPallet))
+            return 1;
+    return TBase::AddPalletToRack4(pPallet);
 }
 
 template <class TBase> bool CFlowRackCrane<TBase>::PutIntoOwnChute(CGLElement* pPallet)

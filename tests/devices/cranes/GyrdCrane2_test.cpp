@@ -636,3 +636,45 @@ TEST_F(GyrdCrane2Test, APalletWhoseChuteIsDeletedOnTheWayGoesBackIntoItsCell)
     }
     FAIL() << "no seed drew the chute";
 }
+
+// The add-pallet commands of all four racks give a pallet no cell: the storing rule finds a
+// chute's cell with a free place, and the pallet goes into that chute. The chute stays in its
+// cell, and the model saved and opened again has the pallet in the chute.
+TEST_F(GyrdCrane2Test, APalletAddedByARackCommandGoesIntoTheChuteOfItsCellAndStaysOverASave)
+{
+    BuildChutes();
+    for (const unsigned nCommand : {32838u, 32839u, 33757u, 33758u})
+    {
+        SCOPED_TRACE(nCommand);
+        m_doc.ClearSelection();
+        m_doc.SelectElement(m_pCrane);
+        const CElementList before = m_doc.GetElements();
+        ASSERT_TRUE(m_doc.OnCreationCommand(nCommand));
+        m_doc.ClearSelection();
+        CGLElement* pPallet = nullptr;
+        for (CGLElement* p : m_doc.GetElements())
+            if (std::find(before.begin(), before.end(), p) == before.end())
+                pPallet = p;
+        ASSERT_NE(pPallet, nullptr) << "the command adds a pallet";
+        CGLShootConveyer* pChute = Chute(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
+        ASSERT_NE(pChute, nullptr) << "a chute's cell " << pPallet->m_nBank << "-"
+                                   << pPallet->m_nBay << "-" << pPallet->m_nLevel;
+        EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+
+        CQoremuDoc opened;
+        CArchive out;
+        m_doc.WriteModel(out);
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(opened.ReadModel(in, &strError)) << strError;
+        opened.SetFixedStep(0.1);
+        opened.OnSimulationStartStop();
+        opened.SimulationStep(); // what the opening queued for removal leaves now
+        opened.OnSimulationStartStop();
+        CGLElement* pOpened = opened.FindElement(pPallet->GetName());
+        ASSERT_NE(pOpened, nullptr) << "the pallet is lost by the save";
+        ASSERT_NE(pOpened->GetParentDevice(), nullptr);
+        EXPECT_EQ(pOpened->GetParentDevice()->GetName(), pChute->GetName());
+        opened.CloseDocument();
+    }
+}
