@@ -155,12 +155,7 @@ TEST(AddedLoadsSweep, LoadsAddedToAnElementOfEveryClassInARunKeepTheirHoldersAnd
             {
                 CQoremuDoc opened;
                 std::string strError;
-                ASSERT_TRUE(ReadBackModel(*pDoc, opened, strError)) << strError;
-                opened.SetFixedStepMode(true);
-                opened.SetFixedStep(0.1);
-                opened.OnSimulationStartStop();
-                opened.SimulationStep(); // what the opening let go leaves the model now
-                opened.OnSimulationStartStop();
+                ASSERT_TRUE(OpenSavedAndStepOnce(*pDoc, opened, strError)) << strError;
                 EXPECT_EQ(LoadsAndHolders(opened), LoadsAndHolders(*pDoc));
                 opened.CloseDocument();
             }

@@ -57,6 +57,26 @@ void StepRun(CQoremuDoc& doc, CScopedTestClock& clock, int n)
     }
 }
 
+// The group model opened and run for half a second, then the user's add-box command on the
+// selected group: the group's name and its members' names (the box, the one member).
+void AddBoxToGroupInARun(CQoremuDoc& doc, CScopedTestClock& clock, std::string& strGroup,
+                         std::vector<std::string>& names)
+{
+    strGroup = OpenGroupModel(doc);
+    CGLElement* pGroup = doc.FindElement(strGroup);
+    ASSERT_NE(pGroup, nullptr);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    doc.SetEndTime(0);
+    doc.OnSimulationStartStop();
+    StepRun(doc, clock, 5);
+    doc.SelectElement(pGroup);
+    doc.OnAddBox();
+    doc.ClearSelection();
+    names = MemberNames(pGroup);
+    ASSERT_EQ(names.size(), 1u) << "the box joins the group";
+}
+
 } // namespace
 
 // The user selects a group and gives the add-box command: the box joins the group. The run's
@@ -72,19 +92,10 @@ TEST(GroupedLoads, ABoxAddedToAGroupLeavesTheGroupAtTheReset)
         SCOPED_TRACE(bRunning ? "reset while running" : "reset when stopped");
         CScopedTestClock clock;
         CQoremuDoc doc;
-        const std::string strGroup = OpenGroupModel(doc);
+        std::string strGroup;
+        std::vector<std::string> names;
+        ASSERT_NO_FATAL_FAILURE(AddBoxToGroupInARun(doc, clock, strGroup, names));
         CGLElement* pGroup = doc.FindElement(strGroup);
-        ASSERT_NE(pGroup, nullptr);
-        doc.SetFixedStepMode(true);
-        doc.SetFixedStep(0.1);
-        doc.SetEndTime(0);
-        doc.OnSimulationStartStop();
-        StepRun(doc, clock, 5);
-        doc.SelectElement(pGroup);
-        doc.OnAddBox();
-        doc.ClearSelection();
-        const std::vector<std::string> names = MemberNames(pGroup);
-        ASSERT_EQ(names.size(), 1u) << "the box joins the group";
         if (!bRunning)
             doc.OnSimulationStartStop();
         doc.OnSimulationReset();
@@ -122,19 +133,10 @@ TEST(GroupedLoads, AGroupWithAnAddedBoxDeletedInARunLeavesWithIt)
     CScopedMessageRecorder messages;
     CScopedTestClock clock;
     CQoremuDoc doc;
-    const std::string strGroup = OpenGroupModel(doc);
+    std::string strGroup;
+    std::vector<std::string> names;
+    ASSERT_NO_FATAL_FAILURE(AddBoxToGroupInARun(doc, clock, strGroup, names));
     CGLElement* pGroup = doc.FindElement(strGroup);
-    ASSERT_NE(pGroup, nullptr);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    doc.SetEndTime(0);
-    doc.OnSimulationStartStop();
-    StepRun(doc, clock, 5);
-    doc.SelectElement(pGroup);
-    doc.OnAddBox();
-    doc.ClearSelection();
-    const std::vector<std::string> names = MemberNames(pGroup);
-    ASSERT_EQ(names.size(), 1u);
     doc.SelectElement(pGroup);
     doc.OnDelete();
     StepRun(doc, clock, 3);

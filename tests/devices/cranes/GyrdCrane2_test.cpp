@@ -8,6 +8,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -646,15 +647,7 @@ TEST_F(GyrdCrane2Test, APalletAddedByARackCommandGoesIntoTheChuteOfItsCellAndSta
     for (const unsigned nCommand : {32838u, 32839u, 33757u, 33758u})
     {
         SCOPED_TRACE(nCommand);
-        m_doc.ClearSelection();
-        m_doc.SelectElement(m_pCrane);
-        const CElementList before = m_doc.GetElements();
-        ASSERT_TRUE(m_doc.OnCreationCommand(nCommand));
-        m_doc.ClearSelection();
-        CGLElement* pPallet = nullptr;
-        for (CGLElement* p : m_doc.GetElements())
-            if (std::find(before.begin(), before.end(), p) == before.end())
-                pPallet = p;
+        CGLElement* pPallet = ElementAddedByCommand(m_doc, m_pCrane, nCommand);
         ASSERT_NE(pPallet, nullptr) << "the command adds a pallet";
         CGLShootConveyer* pChute = Chute(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
         ASSERT_NE(pChute, nullptr) << "a chute's cell " << pPallet->m_nBank << "-"
@@ -662,15 +655,8 @@ TEST_F(GyrdCrane2Test, APalletAddedByARackCommandGoesIntoTheChuteOfItsCellAndSta
         EXPECT_EQ(pPallet->GetParentDevice(), pChute);
 
         CQoremuDoc opened;
-        CArchive out;
-        m_doc.WriteModel(out);
-        CArchive in(out.GetBuffer());
         std::string strError;
-        ASSERT_TRUE(opened.ReadModel(in, &strError)) << strError;
-        opened.SetFixedStep(0.1);
-        opened.OnSimulationStartStop();
-        opened.SimulationStep(); // what the opening queued for removal leaves now
-        opened.OnSimulationStartStop();
+        ASSERT_TRUE(OpenSavedAndStepOnce(m_doc, opened, strError)) << strError;
         CGLElement* pOpened = opened.FindElement(pPallet->GetName());
         ASSERT_NE(pOpened, nullptr) << "the pallet is lost by the save";
         ASSERT_NE(pOpened->GetParentDevice(), nullptr);

@@ -986,15 +986,7 @@ TEST_F(GyrdCraneTest, APalletAddedToARackByTheCommandGoesIntoTheChuteOfItsCellAn
     for (const unsigned nCommand : {32838u, 32839u})
     {
         SCOPED_TRACE(nCommand);
-        m_doc.ClearSelection();
-        m_doc.SelectElement(m_pCrane);
-        const CElementList before = m_doc.GetElements();
-        ASSERT_TRUE(m_doc.OnCreationCommand(nCommand));
-        m_doc.ClearSelection();
-        CGLElement* pPallet = nullptr;
-        for (CGLElement* p : m_doc.GetElements())
-            if (std::find(before.begin(), before.end(), p) == before.end())
-                pPallet = p;
+        CGLElement* pPallet = ElementAddedByCommand(m_doc, m_pCrane, nCommand);
         ASSERT_NE(pPallet, nullptr) << "the command adds a pallet";
         const int nBank = pPallet->m_nBank, nBay = pPallet->m_nBay, nLevel = pPallet->m_nLevel;
         CGLShootConveyer* pChute = Chute(nBank, nBay, nLevel);
@@ -1006,11 +998,7 @@ TEST_F(GyrdCraneTest, APalletAddedToARackByTheCommandGoesIntoTheChuteOfItsCellAn
 
         CQoremuDoc opened;
         std::string strError;
-        ASSERT_TRUE(ReadBackModel(m_doc, opened, strError)) << strError;
-        opened.SetFixedStep(0.1);
-        opened.OnSimulationStartStop();
-        opened.SimulationStep(); // what the opening queued for removal leaves now
-        opened.OnSimulationStartStop();
+        ASSERT_TRUE(OpenSavedAndStepOnce(m_doc, opened, strError)) << strError;
         CGLElement* pOpened = opened.FindElement(pPallet->GetName());
         ASSERT_NE(pOpened, nullptr) << "the pallet is lost by the save";
         ASSERT_NE(pOpened->GetParentDevice(), nullptr);
