@@ -127,6 +127,18 @@ int CGLGroup::AddMember(CGLElement* p)
     return 1;
 }
 
+int CGLGroup::AddBox(CGLElement* pElement)
+{
+    if (!AddMember(pElement))
+        return 0;
+    // A member hangs on its group: the grouping attaches its members itself, a box the user
+    // adds to a selected group is attached here. A member that leaves the model (a box the
+    // reset takes away) tells the group it hangs on, which would else keep pointing at it.
+    if (pElement->GetAttachedTo() == nullptr)
+        AttachOne(pElement);
+    return 1;
+}
+
 void CGLGroup::AttachOne(CGLElement* p)
 {
     p->SetAttachedTo(this);

@@ -57,7 +57,7 @@ public:
     int SelectWithGroup(int bSelect, CGLElement* pLeader) override;
     int SetSelected(int bSelected) override;
     void InitializeElement() override;
-    int AddBox(CGLElement* pElement) override { return AddMember(pElement); }
+    int AddBox(CGLElement* pElement) override;
     // The members stand in the group's frame: those keeping a frame of their own take it anew.
     void SetPosition(float x, float z, float y) override;
     void SetPositionX(float f) override;

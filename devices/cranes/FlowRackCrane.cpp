@@ -7,6 +7,8 @@
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 
+#include <type_traits>
+
 #include "platform/Safeguards.h"
 
 template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet1(CGLElement* pPallet)
@@ -19,10 +21,35 @@ template <class TBase> bool CFlowRackCrane<TBase>::AddRackPallet2(CGLElement* pP
     return pPallet != nullptr && (PutIntoOwnChute(pPallet) || CGLCrane::AddRackPallet2(pPallet));
 }
 
+template <class TBase> int CFlowRackCrane<TBase>::AddPalletToRack3(CGLElement* pPallet)
+{
+    if constexpr (std::is_base_of_v<CGLMultiCrane, TBase>)
+        if (pPallet != nullptr && PutIntoOwnChute(pPallet))
+            return 1;
+    return TBase::AddPalletToRack3(pPallet);
+}
+
+template <class TBase> int CFlowRackCrane<TBase>::AddPalletToRack4(CGLElement* pPallet)
+{
+    if constexpr (std::is_base_of_v<CGLMultiCrane, TBase>)
+        if (pPallet != nullptr && PutIntoOwnChute(pPallet))
+            return 1;
+    return TBase::AddPalletToRack4(pPallet);
+}
+
 template <class TBase> bool CFlowRackCrane<TBase>::PutIntoOwnChute(CGLElement* pPallet)
 {
     pPallet->SetFlagWord(1, 0);
-    return m_FlowRacks.m_nFlowRackMode != 0 && PutIntoChute(pPallet);
+    if (m_FlowRacks.m_nFlowRackMode == 0)
+        return false;
+    if (PutIntoChute(pPallet))
+        return true;
+    // A pallet without a cell of its own (the add-pallet commands give bay and level 0) gets
+    // the one the storing rule finds, which may be a chute's cell with a free place: it goes
+    // into that chute, as a load stored there does. Put beside the chute on the rack side it
+    // would stand in for the chute in the cell table, and a saved model would lose it.
+    const bool bNamed = pPallet->m_nBank != 0 && pPallet->m_nBay != 0 && pPallet->m_nLevel != 0;
+    return !bNamed && this->ValidateRackLocation(pPallet) && PutIntoChute(pPallet);
 }
 
 template <class TBase>

@@ -19,6 +19,9 @@ public:
     // onto the rack side as the base crane puts it.
     bool AddRackPallet1(CGLElement* pPallet) override;
     bool AddRackPallet2(CGLElement* pPallet) override;
+    // The double-carriage crane's racks 3 and 4 (the single crane has none): the same.
+    int AddPalletToRack3(CGLElement* pPallet) override;
+    int AddPalletToRack4(CGLElement* pPallet) override;
     CGLElement* FindRackPalletByBarCode(const std::string& strCode) const override;
     bool FindCellForBarCode(const std::string& strCode, int& nBank, int& nBay, int& nLevel,
                             int bIgnorePending) override;

@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,4 +54,43 @@ inline CQoremuDoc* RunOnAsSavedOrNot(CQoremuDoc& doc, CQoremuDoc& opened, bool b
     if (!bReopen)
         return &doc;
     return ReadBackModel(doc, opened, strError) ? &opened : nullptr;
+}
+
+// The element of the model's list that before lacks (the last one, where there are more): what a
+// command just added; null when none.
+inline CGLElement* ElementAddedSince(CQoremuDoc& doc, const CElementList& before)
+{
+    CGLElement* pAdded = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (std::find(before.begin(), before.end(), p) == before.end())
+            pAdded = p;
+    return pAdded;
+}
+
+// The element a creation command of the selected element (the command id as the element's menu
+// gives it) added to the model, with p selected alone; null when it added none.
+inline CGLElement* ElementAddedByCommand(CQoremuDoc& doc, CGLElement* p, unsigned nCommand)
+{
+    doc.ClearSelection();
+    doc.SelectElement(p);
+    const CElementList before = doc.GetElements();
+    const bool bHandled = doc.OnCreationCommand(nCommand);
+    doc.ClearSelection();
+    return bHandled ? ElementAddedSince(doc, before) : nullptr;
+}
+
+// The model of one document saved and opened in another, which then runs one fixed step as the
+// user starts and stops it: what the reading let go has left the model by then. False (with the
+// reader's message in strError) when it does not read.
+inline bool OpenSavedAndStepOnce(CQoremuDoc& from, CQoremuDoc& into, std::string& strError)
+{
+    if (!ReadBackModel(from, into, strError))
+        return false;
+    into.SetFixedStepMode(true);
+    into.SetFixedStep(0.1);
+    into.SetEndTime(0);
+    into.OnSimulationStartStop();
+    into.SimulationStep();
+    into.OnSimulationStartStop();
+    return true;
 }

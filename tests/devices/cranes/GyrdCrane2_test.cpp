@@ -9,6 +9,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -722,4 +723,31 @@ TEST(CGLGyrdCrane2, APairRetrievalToTwoExitsDeliversOnePalletToEach)
             for (CGLIOSection2* pOut : exits)
                 EXPECT_EQ(pOut->GetWorkList().size(), 1u) << pOut->m_strName;
         }
+}
+
+// The add-pallet commands of all four racks give a pallet no cell: the storing rule finds a
+// chute's cell with a free place, and the pallet goes into that chute. The chute stays in its
+// cell, and the model saved and opened again has the pallet in the chute.
+TEST_F(GyrdCrane2Test, APalletAddedByARackCommandGoesIntoTheChuteOfItsCellAndStaysOverASave)
+{
+    BuildChutes();
+    for (const unsigned nCommand : {32838u, 32839u, 33757u, 33758u})
+    {
+        SCOPED_TRACE(nCommand);
+        CGLElement* pPallet = ElementAddedByCommand(m_doc, m_pCrane, nCommand);
+        ASSERT_NE(pPallet, nullptr) << "the command adds a pallet";
+        CGLShootConveyer* pChute = Chute(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
+        ASSERT_NE(pChute, nullptr) << "a chute's cell " << pPallet->m_nBank << "-"
+                                   << pPallet->m_nBay << "-" << pPallet->m_nLevel;
+        EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(OpenSavedAndStepOnce(m_doc, opened, strError)) << strError;
+        CGLElement* pOpened = opened.FindElement(pPallet->GetName());
+        ASSERT_NE(pOpened, nullptr) << "the pallet is lost by the save";
+        ASSERT_NE(pOpened->GetParentDevice(), nullptr);
+        EXPECT_EQ(pOpened->GetParentDevice()->GetName(), pChute->GetName());
+        opened.CloseDocument();
+    }
 }

@@ -982,3 +982,33 @@ TEST_F(GyrdCraneTest, AnOrderedPalletDeletedOnTheWayEndsTheTransferAndTheNextOrd
         m_doc.OnDelete();
     }
 }
+
+// The user's add-pallet commands of the crane's racks give a pallet no cell: the storing rule
+// finds one, which on a crane with flow racks may be a chute's cell with a free place. The
+// pallet then goes into that chute, as a load stored there does, and the chute stays in its
+// cell: the model saved and opened again has the pallet where it was put.
+TEST_F(GyrdCraneTest, APalletAddedToARackByTheCommandGoesIntoTheChuteOfItsCellAndStaysOverASave)
+{
+    for (const unsigned nCommand : {32838u, 32839u})
+    {
+        SCOPED_TRACE(nCommand);
+        CGLElement* pPallet = ElementAddedByCommand(m_doc, m_pCrane, nCommand);
+        ASSERT_NE(pPallet, nullptr) << "the command adds a pallet";
+        const int nBank = pPallet->m_nBank, nBay = pPallet->m_nBay, nLevel = pPallet->m_nLevel;
+        CGLShootConveyer* pChute = Chute(nBank, nBay, nLevel);
+        ASSERT_NE(pChute, nullptr)
+            << "the storing rule chose a chute cell " << nBank << "-" << nBay << "-" << nLevel;
+        EXPECT_EQ(pPallet->GetParentDevice(), pChute);
+        const CElementList& chuteLoads = pChute->GetWorkList();
+        EXPECT_NE(std::find(chuteLoads.begin(), chuteLoads.end(), pPallet), chuteLoads.end());
+
+        CQoremuDoc opened;
+        std::string strError;
+        ASSERT_TRUE(OpenSavedAndStepOnce(m_doc, opened, strError)) << strError;
+        CGLElement* pOpened = opened.FindElement(pPallet->GetName());
+        ASSERT_NE(pOpened, nullptr) << "the pallet is lost by the save";
+        ASSERT_NE(pOpened->GetParentDevice(), nullptr);
+        EXPECT_EQ(pOpened->GetParentDevice()->GetName(), pChute->GetName());
+        opened.CloseDocument();
+    }
+}
