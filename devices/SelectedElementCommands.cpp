@@ -157,8 +157,9 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
             return nullptr;
         }
         // Refused by a load and kept, it stands on its own: a load that leaves the model tells
-        // only what holds it, not what names it as its parent.
-        if (pChild->GetParentDevice() == pParent && IsLoadElement(pParent))
+        // only what holds it, not what names it as its parent, and a placeholder box tells
+        // nobody at all.
+        if (pChild->GetParentDevice() == pParent && (IsLoadElement(pParent) || pParent->IsDummy()))
             pChild->SetParentDevice(nullptr);
     }
     else if (fTurn != 0.0f)

@@ -23,26 +23,6 @@
 
 namespace
 {
-// The classes whose seed model the sweep leaves out, and why.
-struct SAddedLoadsSpared
-{
-    const char* pszClass;
-    const char* pszWhy;
-};
-constexpr SAddedLoadsSpared kAddedLoadsSpared[] = {
-    {"CDummyBox",
-     "a placeholder box refuses a turnover box or customer pallet, which then names it as its "
-     "holder, and it leaves the model without telling anyone"},
-};
-
-bool IsSparedClass(const std::string& strClass)
-{
-    for (const SAddedLoadsSpared& spared : kAddedLoadsSpared)
-        if (strClass == spared.pszClass)
-            return true;
-    return false;
-}
-
 // The add-load commands: the document's add-box and add-pallet commands and the add-child
 // commands of the selected element that make a load.
 constexpr unsigned kAddLoadCommands[] = {32782, 32852, 33192, 33065, 32838, 32839, 33757, 33758};
@@ -133,8 +113,6 @@ TEST(AddedLoadsSweep, LoadsAddedToAnElementOfEveryClassInARunKeepTheirHoldersAnd
     for (const std::string& strFile : ClassSeedFiles())
     {
         const std::string strClass = strFile.substr(6, strFile.size() - 10);
-        if (IsSparedClass(strClass))
-            continue;
         for (const unsigned nCommand : kAddLoadCommands)
         {
             SCOPED_TRACE(strClass + ", command " + std::to_string(nCommand));
