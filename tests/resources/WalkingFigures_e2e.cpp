@@ -15,6 +15,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/RecordBytes.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
@@ -640,6 +641,119 @@ TEST(ScriptedFigure, AReopenedModelPlaysTheScriptItsFigureWasGiven)
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_TRUE(messages.Contains("CGLAnimateMan record of version 3"))
         << messages.GetMessages()[0].m_strText;
+}
+
+namespace
+{
+// A figure's record at rest ends as it always has: the nine words, the first of them 1, and the
+// script's name, nothing after it.
+void ExpectTheRecordAtRest(const std::vector<std::uint8_t>& record, const std::string& strScript)
+{
+    CArchive name;
+    name << strScript;
+    const std::vector<std::uint8_t>& text = name.GetBuffer();
+    ASSERT_GT(record.size(), text.size() + 36);
+    const auto itName = record.end() - static_cast<long>(text.size());
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), itName));
+    std::int32_t nMarker = 0;
+    std::memcpy(&nMarker, &*(itName - 36), sizeof nMarker);
+    EXPECT_EQ(nMarker, 1);
+}
+} // namespace
+
+// The scripted figure saved at each moment of its script (on a GOTO walk, walking to the source,
+// reaching, waiting with one box in its arms for the next, carrying its stack, handing it over;
+// one sub-step a step, so that the arms' moments are seen) and opened again runs
+// beside the unsaved model to the script's end: the same boxes at the same places at every step,
+// the figure's own record alike, and every box at the sink. At rest, before the run and after its
+// reset, the figure's record keeps its older form.
+TEST(ScriptedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_saved_mid_run.dat";
+    struct
+    {
+        const char* pszMoment;
+        std::function<bool(const CGLAnimateMan&)> bReached;
+    } const aMoments[] = {
+        {"GOTO walk",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_TARGET && m.m_WorkList.empty();
+         }},
+        {"walking to the source", [](const CGLAnimateMan& m)
+         { return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_SOURCE; }},
+        {"reaching",
+         [](const CGLAnimateMan& m) { return m.GetState() == CGLAnimateMan::STATE_REACHING; }},
+        {"carrying",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_TARGET &&
+                    m.m_WorkList.size() == 2;
+         }},
+        {"waiting for the box",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_READY_TO_TAKE && m.m_WorkList.size() == 1;
+         }},
+        {"handing over",
+         [](const CGLAnimateMan& m) { return m.GetState() == CGLAnimateMan::STATE_HANDING_OVER; }},
+    };
+    for (const auto& moment : aMoments)
+    {
+        SCOPED_TRACE(moment.pszMoment);
+        CQoremuDoc original;
+        BuildScriptedFigureModel(original, script.string());
+        const SScriptedLine line = ScriptedLineOf(original);
+        ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+        {
+            std::ofstream file(script, std::ios::binary);
+            file << "GOTO," << line.pConveyor->m_strName << "\r\n";
+        }
+        {
+            std::ofstream file(script, std::ios::binary | std::ios::app);
+            for (int i = 0; i < 2; ++i)
+                file << "PICKUP," << line.pSource->m_strName << "\r\nPICKUP,"
+                     << line.pSource->m_strName << "\r\nDELIVER," << line.pConveyor->m_strName
+                     << "\r\n";
+        }
+        const std::vector<std::uint8_t> atRest = WriteRecordBytes(line.pMan, &original);
+        original.ResetClock();
+        StartFixedStepRun(original, 0.05, 0.05);
+        int nStep = 0;
+        for (; nStep < 20000 && !moment.bReached(*line.pMan); ++nStep)
+            original.SimulationStep();
+        ASSERT_TRUE(moment.bReached(*line.pMan));
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+        const SScriptedLine copy = ScriptedLineOf(reopened);
+        ASSERT_TRUE(copy.pMan && copy.pSink);
+        StartFixedStepRun(reopened, 0.05, 0.05);
+        for (int i = 0; i < 20000 && (line.pSink->GetAcceptedCount() < 4 || line.pMan->IsBusy());
+             ++i, ++nStep)
+        {
+            SCOPED_TRACE(nStep);
+            ASSERT_EQ(WriteRecordBytes(copy.pMan, &reopened),
+                      WriteRecordBytes(line.pMan, &original));
+            std::vector<std::string> loads, copyLoads;
+            AppendLoadTrace(original, nStep, loads);
+            AppendLoadTrace(reopened, nStep, copyLoads);
+            ASSERT_EQ(copyLoads, loads);
+            ASSERT_EQ(copy.pSink->GetAcceptedCount(), line.pSink->GetAcceptedCount());
+            original.SimulationStep();
+            reopened.SimulationStep();
+        }
+        EXPECT_EQ(line.pSink->GetAcceptedCount(), 4);
+        EXPECT_EQ(copy.pSink->GetAcceptedCount(), 4);
+        EXPECT_EQ(WriteRecordBytes(copy.pMan, &reopened), WriteRecordBytes(line.pMan, &original));
+
+        // After a run reset the figure is at rest again and writes its record in the form it
+        // had before the run.
+        original.OnSimulationReset();
+        ExpectTheRecordAtRest(atRest, script.string());
+        ExpectTheRecordAtRest(WriteRecordBytes(line.pMan, &original), script.string());
+    }
+    std::filesystem::remove(script);
 }
 
 // The self-directed figure told to find its target by the load's destination: every box whose
