@@ -353,7 +353,8 @@ TEST(SelfDirectedFigure, SavedWhileWalkingAndReopenedWalksOnLikeTheOriginal)
 }
 
 // The same figure playing a script, saved while its GOTO walks it to the conveyor: opened again,
-// it walks on to the same stand point and ends the command there.
+// it walks on to the same stand point, ends the command there and goes on alike, its script
+// played.
 TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
 {
     RegisterAllClasses();
@@ -374,12 +375,105 @@ TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
     StartFixedStepRun(original, 0.25, 0.05);
     StepIntoTheWalk(original, CGLAnimateMan2::STATE_WALKING_TO_TARGET);
     EXPECT_TRUE(pMan->IsScriptMode());
-    // Compared until the walk has ended in the original (the copy, whose record holds no script
-    // line, would then play its GOTO again).
+    // Compared past the walk's end: the copy, whose record holds its place in the script, does
+    // not play its GOTO again but stays idle with it, until the source's question sends both out.
+    bool bEnded = false;
     ExpectTheReopenedFigureWalksAlike(original, 200,
-                                      [](CGLAnimateMan2& man) { return man.IsBusy(); });
+                                      [&](CGLAnimateMan2& man)
+                                      {
+                                          bEnded = bEnded || !man.IsBusy();
+                                          return true;
+                                      });
+    EXPECT_TRUE(bEnded);
     EXPECT_FALSE(pMan->IsBusy());
-    EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+    std::filesystem::remove(script);
+}
+
+// The same figure playing a script of a GOTO and two fetches, saved at each moment of it (on the
+// GOTO walk, walking to the source, reaching, carrying, reaching to put the box down) and opened
+// again, runs beside the unsaved model to the script's end: the same boxes at the same places at
+// every step, the figure's own record alike, and both boxes at the sink.
+TEST(SelfDirectedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_saved_script_moments.dat";
+    struct
+    {
+        const char* pszMoment;
+        int nState;
+        bool bCarrying;
+    } const aMoments[] = {
+        {"GOTO walk", CGLAnimateMan2::STATE_WALKING_TO_TARGET, false},
+        {"walking to the source", CGLAnimateMan2::STATE_WALKING_TO_SOURCE, false},
+        {"reaching", CGLAnimateMan2::STATE_REACHING, false},
+        {"carrying", CGLAnimateMan2::STATE_WALKING_TO_TARGET, true},
+        {"reaching to put down", CGLAnimateMan2::STATE_REACHING_TO_PUT, true},
+    };
+    for (const auto& moment : aMoments)
+    {
+        SCOPED_TRACE(moment.pszMoment);
+        CQoremuDoc original;
+        BuildSelfDirectedFigureModel(original);
+        CGLAnimateMan2* pMan = FigureOf(original);
+        ASSERT_NE(pMan, nullptr);
+        CGLElement* pSource = nullptr;
+        CGLElement* pConveyor = nullptr;
+        CGLPartSink* pSink = nullptr;
+        for (CGLElement* p : original.GetElements())
+            if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+                pConveyor = p;
+            else if (dynamic_cast<CGLPartSource*>(p) != nullptr)
+                pSource = p;
+            else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+                pSink = pK;
+        ASSERT_TRUE(pSource && pConveyor && pSink);
+        {
+            std::ofstream file(script, std::ios::binary);
+            file << "GOTO," << pConveyor->m_strName << "\r\n";
+            for (int i = 0; i < 2; ++i)
+                file << "PICKUP," << pSource->m_strName << "\r\nDELIVER," << pConveyor->m_strName
+                     << "\r\n";
+        }
+        pMan->SetScriptFileName(script.string());
+        const auto bReached = [&](const CGLAnimateMan2& man)
+        {
+            return man.GetMotionState() == moment.nState &&
+                   (man.GetHeldLoad() != nullptr) == moment.bCarrying;
+        };
+        original.ResetClock();
+        StartFixedStepRun(original, 0.05, 0.05);
+        int nStep = 0;
+        for (; nStep < 20000 && !bReached(*pMan); ++nStep)
+            original.SimulationStep();
+        ASSERT_TRUE(bReached(*pMan));
+        ASSERT_TRUE(pMan->IsScriptMode());
+
+        CQoremuDoc reopened;
+        std::string strError;
+        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+        CGLAnimateMan2* pCopy = FigureOf(reopened);
+        ASSERT_NE(pCopy, nullptr);
+        auto* pCopySink = dynamic_cast<CGLPartSink*>(reopened.FindElement(pSink->GetName()));
+        ASSERT_NE(pCopySink, nullptr);
+        StartFixedStepRun(reopened, 0.05, 0.05);
+        for (int i = 0; i < 20000 && (pSink->GetAcceptedCount() < 2 || pMan->IsBusy());
+             ++i, ++nStep)
+        {
+            SCOPED_TRACE(nStep);
+            ASSERT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+            std::vector<std::string> loads, copyLoads;
+            AppendLoadTrace(original, nStep, loads);
+            AppendLoadTrace(reopened, nStep, copyLoads);
+            ASSERT_EQ(copyLoads, loads);
+            ASSERT_EQ(pCopySink->GetAcceptedCount(), pSink->GetAcceptedCount());
+            original.SimulationStep();
+            reopened.SimulationStep();
+        }
+        EXPECT_EQ(pSink->GetAcceptedCount(), 2);
+        EXPECT_EQ(pCopySink->GetAcceptedCount(), 2);
+        EXPECT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+    }
     std::filesystem::remove(script);
 }
 
