@@ -321,6 +321,39 @@ void ExpectTheReopenedFigureWalksAlike(CQoremuDoc& original, int nSteps,
         ASSERT_NEAR(pCopy->m_fPositionY, pMan->m_fPositionY, 1e-4f) << "step " << i;
     }
 }
+
+// Opens again the model saved at a moment of its figure's script and runs it beside the unsaved
+// one, one sub-step a step, until the original's sink has nBoxes and its figure has ended its
+// command: at every step the copy's figure writes the original's record, the boxes stand at the
+// same places and the sinks count alike.
+template <class TFigure>
+void ExpectTheReopenedModelGoesOnAlike(CQoremuDoc& original, TFigure* pMan, CGLPartSink* pSink,
+                                       int nStep, int nBoxes)
+{
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+    auto* pCopy = dynamic_cast<TFigure*>(reopened.FindElement(pMan->GetName()));
+    auto* pCopySink = dynamic_cast<CGLPartSink*>(reopened.FindElement(pSink->GetName()));
+    ASSERT_TRUE(pCopy && pCopySink);
+    StartFixedStepRun(reopened, 0.05, 0.05);
+    for (int i = 0; i < 20000 && (pSink->GetAcceptedCount() < nBoxes || pMan->IsBusy());
+         ++i, ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        ASSERT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+        std::vector<std::string> loads, copyLoads;
+        AppendLoadTrace(original, nStep, loads);
+        AppendLoadTrace(reopened, nStep, copyLoads);
+        ASSERT_EQ(copyLoads, loads);
+        ASSERT_EQ(pCopySink->GetAcceptedCount(), pSink->GetAcceptedCount());
+        original.SimulationStep();
+        reopened.SimulationStep();
+    }
+    EXPECT_EQ(pSink->GetAcceptedCount(), nBoxes);
+    EXPECT_EQ(pCopySink->GetAcceptedCount(), nBoxes);
+    EXPECT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+}
 } // namespace
 
 // The self-directed figure saved while it walks to the source and while it walks to the
@@ -449,30 +482,7 @@ TEST(SelfDirectedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOrig
         ASSERT_TRUE(bReached(*pMan));
         ASSERT_TRUE(pMan->IsScriptMode());
 
-        CQoremuDoc reopened;
-        std::string strError;
-        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
-        CGLAnimateMan2* pCopy = FigureOf(reopened);
-        ASSERT_NE(pCopy, nullptr);
-        auto* pCopySink = dynamic_cast<CGLPartSink*>(reopened.FindElement(pSink->GetName()));
-        ASSERT_NE(pCopySink, nullptr);
-        StartFixedStepRun(reopened, 0.05, 0.05);
-        for (int i = 0; i < 20000 && (pSink->GetAcceptedCount() < 2 || pMan->IsBusy());
-             ++i, ++nStep)
-        {
-            SCOPED_TRACE(nStep);
-            ASSERT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
-            std::vector<std::string> loads, copyLoads;
-            AppendLoadTrace(original, nStep, loads);
-            AppendLoadTrace(reopened, nStep, copyLoads);
-            ASSERT_EQ(copyLoads, loads);
-            ASSERT_EQ(pCopySink->GetAcceptedCount(), pSink->GetAcceptedCount());
-            original.SimulationStep();
-            reopened.SimulationStep();
-        }
-        EXPECT_EQ(pSink->GetAcceptedCount(), 2);
-        EXPECT_EQ(pCopySink->GetAcceptedCount(), 2);
-        EXPECT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+        ExpectTheReopenedModelGoesOnAlike(original, pMan, pSink, nStep, 2);
     }
     std::filesystem::remove(script);
 }
@@ -817,29 +827,7 @@ TEST(ScriptedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOriginal
             original.SimulationStep();
         ASSERT_TRUE(moment.bReached(*line.pMan));
 
-        CQoremuDoc reopened;
-        std::string strError;
-        ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
-        const SScriptedLine copy = ScriptedLineOf(reopened);
-        ASSERT_TRUE(copy.pMan && copy.pSink);
-        StartFixedStepRun(reopened, 0.05, 0.05);
-        for (int i = 0; i < 20000 && (line.pSink->GetAcceptedCount() < 4 || line.pMan->IsBusy());
-             ++i, ++nStep)
-        {
-            SCOPED_TRACE(nStep);
-            ASSERT_EQ(WriteRecordBytes(copy.pMan, &reopened),
-                      WriteRecordBytes(line.pMan, &original));
-            std::vector<std::string> loads, copyLoads;
-            AppendLoadTrace(original, nStep, loads);
-            AppendLoadTrace(reopened, nStep, copyLoads);
-            ASSERT_EQ(copyLoads, loads);
-            ASSERT_EQ(copy.pSink->GetAcceptedCount(), line.pSink->GetAcceptedCount());
-            original.SimulationStep();
-            reopened.SimulationStep();
-        }
-        EXPECT_EQ(line.pSink->GetAcceptedCount(), 4);
-        EXPECT_EQ(copy.pSink->GetAcceptedCount(), 4);
-        EXPECT_EQ(WriteRecordBytes(copy.pMan, &reopened), WriteRecordBytes(line.pMan, &original));
+        ExpectTheReopenedModelGoesOnAlike(original, line.pMan, line.pSink, nStep, 4);
 
         // After a run reset the figure is at rest again and writes its record in the form it
         // had before the run.
