@@ -173,7 +173,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // stations: its own test shows the refusal.)
         {"CGLMovableStock", 10},
         {"CGLStraightStairway", 2},
-        {"CGLAnimateMan2", 6},
+        // (CGLAnimateMan2 writes 6 at rest and reads up to 7, the record of a figure part way
+        // through its script: its own test shows the refusal.)
         // lane storage
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},

@@ -15,6 +15,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/CarrierLine.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/RecordBytes.h"
 #include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
@@ -320,6 +321,39 @@ void ExpectTheReopenedFigureWalksAlike(CQoremuDoc& original, int nSteps,
         ASSERT_NEAR(pCopy->m_fPositionY, pMan->m_fPositionY, 1e-4f) << "step " << i;
     }
 }
+
+// Opens again the model saved at a moment of its figure's script and runs it beside the unsaved
+// one, one sub-step a step, until the original's sink has nBoxes and its figure has ended its
+// command: at every step the copy's figure writes the original's record, the boxes stand at the
+// same places and the sinks count alike.
+template <class TFigure>
+void ExpectTheReopenedModelGoesOnAlike(CQoremuDoc& original, TFigure* pMan, CGLPartSink* pSink,
+                                       int nStep, int nBoxes)
+{
+    CQoremuDoc reopened;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(original), &strError)) << strError;
+    auto* pCopy = dynamic_cast<TFigure*>(reopened.FindElement(pMan->GetName()));
+    auto* pCopySink = dynamic_cast<CGLPartSink*>(reopened.FindElement(pSink->GetName()));
+    ASSERT_TRUE(pCopy && pCopySink);
+    StartFixedStepRun(reopened, 0.05, 0.05);
+    for (int i = 0; i < 20000 && (pSink->GetAcceptedCount() < nBoxes || pMan->IsBusy());
+         ++i, ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        ASSERT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+        std::vector<std::string> loads, copyLoads;
+        AppendLoadTrace(original, nStep, loads);
+        AppendLoadTrace(reopened, nStep, copyLoads);
+        ASSERT_EQ(copyLoads, loads);
+        ASSERT_EQ(pCopySink->GetAcceptedCount(), pSink->GetAcceptedCount());
+        original.SimulationStep();
+        reopened.SimulationStep();
+    }
+    EXPECT_EQ(pSink->GetAcceptedCount(), nBoxes);
+    EXPECT_EQ(pCopySink->GetAcceptedCount(), nBoxes);
+    EXPECT_EQ(WriteRecordBytes(pCopy, &reopened), WriteRecordBytes(pMan, &original));
+}
 } // namespace
 
 // The self-directed figure saved while it walks to the source and while it walks to the
@@ -352,7 +386,8 @@ TEST(SelfDirectedFigure, SavedWhileWalkingAndReopenedWalksOnLikeTheOriginal)
 }
 
 // The same figure playing a script, saved while its GOTO walks it to the conveyor: opened again,
-// it walks on to the same stand point and ends the command there.
+// it walks on to the same stand point, ends the command there and goes on alike, its script
+// played.
 TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
 {
     RegisterAllClasses();
@@ -373,12 +408,82 @@ TEST(SelfDirectedFigure, SavedWhileItsScriptWalksAndReopenedEndsTheWalkAlike)
     StartFixedStepRun(original, 0.25, 0.05);
     StepIntoTheWalk(original, CGLAnimateMan2::STATE_WALKING_TO_TARGET);
     EXPECT_TRUE(pMan->IsScriptMode());
-    // Compared until the walk has ended in the original (the copy, whose record holds no script
-    // line, would then play its GOTO again).
+    // Compared past the walk's end: the copy, whose record holds its place in the script, does
+    // not play its GOTO again but stays idle with it, until the source's question sends both out.
+    bool bEnded = false;
     ExpectTheReopenedFigureWalksAlike(original, 200,
-                                      [](CGLAnimateMan2& man) { return man.IsBusy(); });
+                                      [&](CGLAnimateMan2& man)
+                                      {
+                                          bEnded = bEnded || !man.IsBusy();
+                                          return true;
+                                      });
+    EXPECT_TRUE(bEnded);
     EXPECT_FALSE(pMan->IsBusy());
-    EXPECT_EQ(pMan->GetMotionState(), CGLAnimateMan2::STATE_IDLE);
+    std::filesystem::remove(script);
+}
+
+// The same figure playing a script of a GOTO and two fetches, saved at each moment of it (on the
+// GOTO walk, walking to the source, reaching, carrying, reaching to put the box down) and opened
+// again, runs beside the unsaved model to the script's end: the same boxes at the same places at
+// every step, the figure's own record alike, and both boxes at the sink.
+TEST(SelfDirectedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_saved_script_moments.dat";
+    struct
+    {
+        const char* pszMoment;
+        int nState;
+        bool bCarrying;
+    } const aMoments[] = {
+        {"GOTO walk", CGLAnimateMan2::STATE_WALKING_TO_TARGET, false},
+        {"walking to the source", CGLAnimateMan2::STATE_WALKING_TO_SOURCE, false},
+        {"reaching", CGLAnimateMan2::STATE_REACHING, false},
+        {"carrying", CGLAnimateMan2::STATE_WALKING_TO_TARGET, true},
+        {"reaching to put down", CGLAnimateMan2::STATE_REACHING_TO_PUT, true},
+    };
+    for (const auto& moment : aMoments)
+    {
+        SCOPED_TRACE(moment.pszMoment);
+        CQoremuDoc original;
+        BuildSelfDirectedFigureModel(original);
+        CGLAnimateMan2* pMan = FigureOf(original);
+        ASSERT_NE(pMan, nullptr);
+        CGLElement* pSource = nullptr;
+        CGLElement* pConveyor = nullptr;
+        CGLPartSink* pSink = nullptr;
+        for (CGLElement* p : original.GetElements())
+            if (p->m_strName.rfind("STRAIGHT_CONVEYER_", 0) == 0)
+                pConveyor = p;
+            else if (dynamic_cast<CGLPartSource*>(p) != nullptr)
+                pSource = p;
+            else if (auto* pK = dynamic_cast<CGLPartSink*>(p))
+                pSink = pK;
+        ASSERT_TRUE(pSource && pConveyor && pSink);
+        {
+            std::ofstream file(script, std::ios::binary);
+            file << "GOTO," << pConveyor->m_strName << "\r\n";
+            for (int i = 0; i < 2; ++i)
+                file << "PICKUP," << pSource->m_strName << "\r\nDELIVER," << pConveyor->m_strName
+                     << "\r\n";
+        }
+        pMan->SetScriptFileName(script.string());
+        const auto bReached = [&](const CGLAnimateMan2& man)
+        {
+            return man.GetMotionState() == moment.nState &&
+                   (man.GetHeldLoad() != nullptr) == moment.bCarrying;
+        };
+        original.ResetClock();
+        StartFixedStepRun(original, 0.05, 0.05);
+        int nStep = 0;
+        for (; nStep < 20000 && !bReached(*pMan); ++nStep)
+            original.SimulationStep();
+        ASSERT_TRUE(bReached(*pMan));
+        ASSERT_TRUE(pMan->IsScriptMode());
+
+        ExpectTheReopenedModelGoesOnAlike(original, pMan, pSink, nStep, 2);
+    }
     std::filesystem::remove(script);
 }
 
@@ -640,6 +745,97 @@ TEST(ScriptedFigure, AReopenedModelPlaysTheScriptItsFigureWasGiven)
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_TRUE(messages.Contains("CGLAnimateMan record of version 3"))
         << messages.GetMessages()[0].m_strText;
+}
+
+namespace
+{
+// A figure's record at rest ends as it always has: the nine words, the first of them 1, and the
+// script's name, nothing after it.
+void ExpectTheRecordAtRest(const std::vector<std::uint8_t>& record, const std::string& strScript)
+{
+    CArchive name;
+    name << strScript;
+    const std::vector<std::uint8_t>& text = name.GetBuffer();
+    ASSERT_GT(record.size(), text.size() + 36);
+    const auto itName = record.end() - static_cast<long>(text.size());
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), itName));
+    std::int32_t nMarker = 0;
+    std::memcpy(&nMarker, &*(itName - 36), sizeof nMarker);
+    EXPECT_EQ(nMarker, 1);
+}
+} // namespace
+
+// The scripted figure saved at each moment of its script (on a GOTO walk, walking to the source,
+// reaching, waiting with one box in its arms for the next, carrying its stack, handing it over;
+// one sub-step a step, so that the arms' moments are seen) and opened again runs
+// beside the unsaved model to the script's end: the same boxes at the same places at every step,
+// the figure's own record alike, and every box at the sink. At rest, before the run and after its
+// reset, the figure's record keeps its older form.
+TEST(ScriptedFigure, SavedAtAnyMomentOfItsScriptAndReopenedGoesOnLikeTheOriginal)
+{
+    RegisterAllClasses();
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / "qoremu_scripted_saved_mid_run.dat";
+    struct
+    {
+        const char* pszMoment;
+        std::function<bool(const CGLAnimateMan&)> bReached;
+    } const aMoments[] = {
+        {"GOTO walk",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_TARGET && m.m_WorkList.empty();
+         }},
+        {"walking to the source", [](const CGLAnimateMan& m)
+         { return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_SOURCE; }},
+        {"reaching",
+         [](const CGLAnimateMan& m) { return m.GetState() == CGLAnimateMan::STATE_REACHING; }},
+        {"carrying",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_WALKING_TO_TARGET &&
+                    m.m_WorkList.size() == 2;
+         }},
+        {"waiting for the box",
+         [](const CGLAnimateMan& m) {
+             return m.GetState() == CGLAnimateMan::STATE_READY_TO_TAKE && m.m_WorkList.size() == 1;
+         }},
+        {"handing over",
+         [](const CGLAnimateMan& m) { return m.GetState() == CGLAnimateMan::STATE_HANDING_OVER; }},
+    };
+    for (const auto& moment : aMoments)
+    {
+        SCOPED_TRACE(moment.pszMoment);
+        CQoremuDoc original;
+        BuildScriptedFigureModel(original, script.string());
+        const SScriptedLine line = ScriptedLineOf(original);
+        ASSERT_TRUE(line.pMan && line.pSource && line.pSink && line.pConveyor);
+        {
+            std::ofstream file(script, std::ios::binary);
+            file << "GOTO," << line.pConveyor->m_strName << "\r\n";
+        }
+        {
+            std::ofstream file(script, std::ios::binary | std::ios::app);
+            for (int i = 0; i < 2; ++i)
+                file << "PICKUP," << line.pSource->m_strName << "\r\nPICKUP,"
+                     << line.pSource->m_strName << "\r\nDELIVER," << line.pConveyor->m_strName
+                     << "\r\n";
+        }
+        const std::vector<std::uint8_t> atRest = WriteRecordBytes(line.pMan, &original);
+        original.ResetClock();
+        StartFixedStepRun(original, 0.05, 0.05);
+        int nStep = 0;
+        for (; nStep < 20000 && !moment.bReached(*line.pMan); ++nStep)
+            original.SimulationStep();
+        ASSERT_TRUE(moment.bReached(*line.pMan));
+
+        ExpectTheReopenedModelGoesOnAlike(original, line.pMan, line.pSink, nStep, 4);
+
+        // After a run reset the figure is at rest again and writes its record in the form it
+        // had before the run.
+        original.OnSimulationReset();
+        ExpectTheRecordAtRest(atRest, script.string());
+        ExpectTheRecordAtRest(WriteRecordBytes(line.pMan, &original), script.string());
+    }
+    std::filesystem::remove(script);
 }
 
 // The self-directed figure told to find its target by the load's destination: every box whose

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -35,6 +36,11 @@ namespace
 // Schema 1 records end with the nine words: a figure read from one plays the default script.
 // Schema 2 adds the script file name, so a saved model plays the script it was given.
 constexpr unsigned int MAN_SCHEMA_V2_SCRIPT_NAME = 2;
+// The first of the nine words: 1 for a figure at rest; 2 while a run has its script open, with
+// the run's place in the script and its motion after the script's name, so that a model saved
+// in the middle of a run goes on with it. A figure at rest is written as it always was.
+constexpr std::int32_t MARKER_AT_REST = 1;
+constexpr std::int32_t MARKER_RUN_UNDER_WAY = 2;
 constexpr unsigned int NO_CLASS_RECORD = 0xFFFFFFFFu; // read without a class record: this form
 const char* const SECTION = "AnimateMan";
 constexpr double kPi = 3.14159265358979323846;
@@ -89,7 +95,7 @@ void CGLAnimateMan::InitializeElement()
     m_strScriptFile = ".\\animate_man1.dat";
     m_Script.clear();
     m_nNextLine = 0;
-    m_bFileOpen = m_bBusy = m_bDeliverPending = m_bGoTo = false;
+    m_bFileOpen = m_bReloadScript = m_bBusy = m_bDeliverPending = m_bGoTo = false;
     m_RestPose = {150.0f, -70.0f};
     m_PickupPose = {180.0f, -20.0f};
     m_DeliverPose = {140.0f, -20.0f};
@@ -164,7 +170,7 @@ EControllerFile CGLAnimateMan::ReadScriptFile(const std::string& strPath,
 
 bool CGLAnimateMan::OpenScript()
 {
-    if (m_bFileOpen)
+    if (m_bFileOpen && !m_bReloadScript)
         return true;
     // The whole script is read when the run first needs it: the steps then only walk through it.
     std::vector<std::string> lines;
@@ -179,9 +185,13 @@ bool CGLAnimateMan::OpenScript()
     m_Script.reserve(lines.size());
     for (const std::string& strLine : lines)
         AppendScriptLines(strLine, m_Script);
-    m_nNextLine = 0;
+    // A figure read in the middle of a run goes on at the line and in the motion it was saved in.
+    if (!std::exchange(m_bReloadScript, false))
+    {
+        m_nNextLine = 0;
+        m_nState = STATE_IDLE;
+    }
     m_bFileOpen = true;
-    m_nState = STATE_IDLE;
     if (result == EControllerFile::READ_ERROR)
     {
         // A file that fails part way gives no lines: the later steps find the script at its end.
@@ -419,7 +429,7 @@ int CGLAnimateMan::ResetForRun()
 {
     CGLElement::ResetForRun();
     m_nState = STATE_IDLE;
-    m_bBusy = m_bFileOpen = m_bDeliverPending = m_bGoTo = false;
+    m_bBusy = m_bFileOpen = m_bReloadScript = m_bDeliverPending = m_bGoTo = false;
     m_Script.clear();
     m_nNextLine = 0;
     ReleasePreviousDevice();
@@ -466,7 +476,7 @@ void CGLAnimateMan::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
 void CGLAnimateMan::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    std::int32_t nMarker = 1; // written, and dropped when read: the schema says what follows
+    std::int32_t nMarker = m_bFileOpen ? MARKER_RUN_UNDER_WAY : MARKER_AT_REST;
     ar.Field(nMarker);
     ar.Field<std::int32_t>(m_nForm);
     ar.Field<std::int32_t>(m_nState);
@@ -478,6 +488,8 @@ void CGLAnimateMan::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         PlainPathField(ar, m_strScriptFile);
+        if (nMarker == MARKER_RUN_UNDER_WAY)
+            SerializeRunState(ar);
         return;
     }
     m_pDocument = ar.m_pElementDocument;
@@ -486,9 +498,38 @@ void CGLAnimateMan::Serialize(CArchive& ar)
         nSchema = MAN_SCHEMA_V2_SCRIPT_NAME;
     CArchive::CheckVersion(static_cast<int>(nSchema), static_cast<int>(MAN_SCHEMA_V2_SCRIPT_NAME),
                            "CGLAnimateMan");
+    if (nSchema < MAN_SCHEMA_V2_SCRIPT_NAME)
+        return;
     // A text that cannot name a file is dropped as it is read: the figure plays no script then.
-    if (nSchema >= MAN_SCHEMA_V2_SCRIPT_NAME)
-        PlainPathField(ar, m_strScriptFile);
+    PlainPathField(ar, m_strScriptFile);
+    // Any other marker is dropped, as it always was.
+    if (nMarker == MARKER_RUN_UNDER_WAY)
+        SerializeRunState(ar);
+}
+
+void CGLAnimateMan::SerializeRunState(CArchive& ar)
+{
+    std::int32_t nNextLine = static_cast<std::int32_t>(
+        std::min<std::size_t>(m_nNextLine, std::numeric_limits<std::int32_t>::max()));
+    ar.Field(nNextLine);
+    ar.Field<std::int32_t>(m_bBusy);
+    ar.Field<std::int32_t>(m_bDeliverPending);
+    ar.Field<std::int32_t>(m_bGoTo);
+    for (SPose* pPose : {&m_PickupPose, &m_Arms})
+    {
+        ar.Field(pPose->fShoulder);
+        ar.Field(pPose->fElbow);
+    }
+    for (float& f : m_afVelocity)
+        ar.Field(f);
+    for (float& f : m_afWalkTarget)
+        ar.Field(f);
+    if (ar.IsStoring())
+        return;
+    // The lines themselves are read from the script file again when the run needs the next one.
+    m_nNextLine = static_cast<std::size_t>(std::max(nNextLine, 0));
+    m_Script.clear();
+    m_bFileOpen = m_bReloadScript = true;
 }
 
 void CGLAnimateMan::AddClassProperties(CPropertyList& list)

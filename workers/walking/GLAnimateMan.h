@@ -127,11 +127,14 @@ private:
     bool Walk(float fDt);
     // One arm step toward the pose; true when it is reached.
     bool StepArms(const SPose& target);
+    // The run under way: the place in the script, the command's flags, the arms, the walk.
+    void SerializeRunState(CArchive& ar);
 
     std::string m_strScriptFile = ".\\animate_man1.dat";
     std::vector<SScriptLine> m_Script; // read when the run first needs it
     std::size_t m_nNextLine = 0;
     bool m_bFileOpen = false;
+    bool m_bReloadScript = false; // read with a run under way: the lines are read again
     bool m_bBusy = false;
     bool m_bDeliverPending = false;
     bool m_bGoTo = false;

@@ -31,9 +31,13 @@
 #include "workers/walking/GotoAction.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <system_error>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -48,6 +52,9 @@ enum : int
     MAN2_V4_DESTINATION = 4, // + destination mode
     MAN2_V5_MOTION = 5,      // + arm angles, flags and the turn under way
     MAN2_V6_MESH_PLACE = 6,  // + mesh scale, position and rotation
+    // + the line the script has reached and the pickup pose its line gave: written only while a
+    // run has the script open, so a figure at rest is written as version 6 as before
+    MAN2_V7_SCRIPT_PLACE = 7,
     MAN2_VERSION = MAN2_V6_MESH_PLACE,
 };
 const char* const ANIMATE_MAN2_SECTION = "AnimateMan2";
@@ -151,7 +158,7 @@ void CGLAnimateMan2::InitializeElement()
     m_afVelocity = {};
     m_afBoxOffset = {};
     m_afWalkTarget = {};
-    m_bBusy = m_bDeliverPending = m_bScriptOpen = m_bGoTo = m_bScriptMode = false;
+    m_bBusy = m_bDeliverPending = m_bScriptOpen = m_bReloadScript = m_bGoTo = m_bScriptMode = false;
     m_nState = STATE_IDLE;
     m_strMeshFile = "man.3ds";
     m_afMeshScale = {1.0f, 1.0f, 1.0f};
@@ -673,7 +680,7 @@ int CGLAnimateMan2::AddBox(CGLElement* pLoad)
 
 bool CGLAnimateMan2::OpenScript()
 {
-    if (m_bScriptOpen)
+    if (m_bScriptOpen && !m_bReloadScript)
         return true;
     std::vector<std::string> lines;
     const EControllerFile result = CGLAnimateMan::ReadScriptFile(m_strScriptFile, lines);
@@ -699,7 +706,9 @@ bool CGLAnimateMan2::OpenScript()
     for (CGLAnimateMan::SScriptLine& line : parsed)
         m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
     m_bScriptOpen = true;
-    m_nState = STATE_IDLE;
+    // A figure read in the middle of a run goes on in the motion it was saved in.
+    if (!std::exchange(m_bReloadScript, false))
+        m_nState = STATE_IDLE;
     return true;
 }
 
@@ -820,7 +829,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
 
 void CGLAnimateMan2::CloseScript()
 {
-    m_bBusy = m_bScriptOpen = m_bDeliverPending = false;
+    m_bBusy = m_bScriptOpen = m_bReloadScript = m_bDeliverPending = false;
     m_Script.clear();
     m_nNextLine = 0;
 }
@@ -1084,7 +1093,8 @@ void CGLAnimateMan2::UpdateChildList(const CElementList& elements)
 void CGLAnimateMan2::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(MAN2_VERSION, "CGLAnimateMan2");
+    const int nVer = ar.SerializeVersion(m_bScriptOpen ? MAN2_V7_SCRIPT_PLACE : MAN2_VERSION,
+                                         MAN2_V7_SCRIPT_PLACE, "CGLAnimateMan2");
     ar.Field<std::int32_t>(m_nForm);
     ar.Field<std::int32_t>(m_nState);
     ar.Field(m_fScale);
@@ -1167,6 +1177,22 @@ void CGLAnimateMan2::Serialize(CArchive& ar)
         for (auto* pValues : {&m_afMeshScale, &m_afMeshPosition, &m_afMeshRotation})
             for (float& f : *pValues)
                 ar.Field(f);
+    if (nVer >= MAN2_V7_SCRIPT_PLACE)
+    {
+        std::int32_t nNextLine = static_cast<std::int32_t>(
+            std::min<std::size_t>(m_nNextLine, std::numeric_limits<std::int32_t>::max()));
+        ar.Field(nNextLine);
+        ar.Field(m_PickupPose.fShoulder);
+        ar.Field(m_PickupPose.fElbow);
+        if (ar.IsLoading())
+        {
+            // The lines themselves are read from the script file again when the run needs the
+            // next one.
+            m_nNextLine = static_cast<std::size_t>(std::max(nNextLine, 0));
+            m_Script.clear();
+            m_bScriptOpen = m_bReloadScript = true;
+        }
+    }
     if (ar.IsLoading())
     {
         m_pDocument = ar.m_pElementDocument;

@@ -203,6 +203,7 @@ private:
     bool m_bBusy = false;
     bool m_bDeliverPending = false;
     bool m_bScriptOpen = false;
+    bool m_bReloadScript = false; // read with a run under way: the lines are read again
     int m_nState = STATE_IDLE;
     bool m_bGoTo = false;
     bool m_bScriptMode = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -506,13 +507,62 @@ TEST(CGLAnimateMan2, RecordRoundTripsReadsOlderVersionsAndRefusesNewer)
         EXPECT_FLOAT_EQ(read.GetPickTime(), nVersion == 4 ? 3.0f : 1.0f);
     }
 
-    std::vector<std::uint8_t> v7 = base.GetBuffer();
-    CArchive tail7;
-    tail7 << std::int32_t{7};
-    v7.insert(v7.end(), tail7.GetBuffer().begin(), tail7.GetBuffer().end());
+    std::vector<std::uint8_t> v8 = base.GetBuffer();
+    CArchive tail8;
+    tail8 << std::int32_t{8};
+    v8.insert(v8.end(), tail8.GetBuffer().begin(), tail8.GetBuffer().end());
     Man newer;
-    CArchive inNewer(v7);
-    EXPECT_ANY_THROW(newer.Serialize(inNewer));
+    CArchive inNewer(v8);
+    try
+    {
+        newer.Serialize(inNewer);
+        ADD_FAILURE() << "a record of version 8 was read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("record of version 8; this program reads up to "
+                                             "version 7"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// While a run has its script open the record is of version 7, the place in the script added, and
+// reads back to the same record; at rest, after the run's reset, it is of version 6 as before.
+TEST(CGLAnimateMan2, ARecordWrittenWhileTheScriptRunsKeepsItsPlaceInIt)
+{
+    const auto versionOf = [](Man& man, const std::vector<std::uint8_t>& record)
+    {
+        CArchive base;
+        static_cast<CGLElement&>(man).CGLElement::Serialize(base);
+        std::int32_t nVersion = 0;
+        std::memcpy(&nVersion, record.data() + base.GetBuffer().size(), sizeof nVersion);
+        return nVersion;
+    };
+    SMan2Scene scene;
+    Man& man = scene.man;
+    std::ofstream(scene.ScriptPath(), std::ios::binary)
+        << "GOTO,CONVEYOR_NEAR\r\nGOTO,CONVEYOR_FAR\r\n";
+    scene.Step();
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
+    CArchive out;
+    man.Serialize(out);
+    const std::vector<std::uint8_t> running = out.GetBuffer();
+    EXPECT_EQ(versionOf(man, running), 7);
+
+    Man copy;
+    CArchive in(running);
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_TRUE(copy.IsBusy());
+    CArchive again;
+    copy.Serialize(again);
+    EXPECT_EQ(again.GetBuffer(), running);
+
+    man.ResetForRun();
+    CArchive rest;
+    man.Serialize(rest);
+    EXPECT_EQ(versionOf(man, rest.GetBuffer()), 6);
 }
 
 TEST(CGLAnimateMan2, UndoSwapsTheDeliveryAndSourceLinks)

@@ -288,6 +288,20 @@ TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords
     scene.man.m_fScale = 1.5f;
     scene.man.SetBoxZPosn(0.7f);
     scene.man.SetCountInput(42);
+    {
+        // While the run has its script open, the record goes on after the name with the run's
+        // place: read back, the figure still waits, busy, with the pose its line gave it.
+        CArchive running;
+        scene.man.Serialize(running);
+        CGLAnimateMan copy;
+        CArchive in(running.GetBuffer());
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_TRUE(copy.IsBusy());
+        EXPECT_FLOAT_EQ(copy.GetPickupPose().fShoulder, 130.0f);
+        EXPECT_FLOAT_EQ(copy.GetPickupPose().fElbow, -10.0f);
+    }
+    scene.man.ResetForRun(); // at rest: the nine words and the name, as ever
     CArchive out;
     scene.man.Serialize(out);
     const std::vector<std::uint8_t> bytes = out.GetBuffer();
