@@ -390,6 +390,8 @@ void CGLInstructionListMan::RemoveCarriedLoads()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
+    if (GetWorkList().empty())
+        return; // what it carried left before it (the user's delete): an undo gives it back
     CElementList carried;
     carried.swap(GetWorkList());
     m_fStackHeight = 0.0f;

@@ -1757,6 +1757,38 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
     EXPECT_EQ(pBox->GetParentDevice(), pWorker);
 }
 
+// Deleted by the user and given back by the undo, a worker stacks on the loads it carries as
+// before: a load it takes after the undo goes on top of them, not into them.
+TEST(WorkerServices, AWorkerGivenBackByTheUndoStacksOnWhatItCarries)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    auto newBox = [&doc]
+    {
+        std::string strName;
+        const int nId = doc.NewElementName("BOX_", strName);
+        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.25f, 1, 0, 0, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pWorker->AddBox(newBox()), 1);
+    const float fStacked = pWorker->GetCarriedStackHeight();
+    ASSERT_GT(fStacked, 0.0f);
+
+    doc.SelectElement(pWorker);
+    doc.OnDelete();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pWorker->GetWorkList().size(), 2u);
+    EXPECT_FLOAT_EQ(pWorker->GetCarriedStackHeight(), fStacked);
+    CGLBox* pThird = newBox();
+    ASSERT_EQ(pWorker->AddBox(pThird), 1);
+    EXPECT_FLOAT_EQ(pThird->GetPositionZ(), fStacked) << "the third load goes into the others";
+}
+
 TEST(WorkerElement, CarryPointsByForm)
 {
     // A person holding nothing carries at the hand of the resting arm, in the carrying pose at
