@@ -336,7 +336,15 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
 {
     if (pElement == nullptr || pElement == this)
         return;
+    // One the undo history keeps may come back (the user's delete undone while the run stands
+    // still): the job in hand goes on with it then.
+    std::vector<std::pair<CGLElement**, CGLElement*>> aSetAside;
+    if (pElement->HasUndoRecords())
+        for (CGLElement** pp : DeviceReferences())
+            if (*pp == pElement)
+                aSetAside.emplace_back(pp, pElement);
     OnElementDeleted(pElement);
+    m_SetAsideReferences.insert(m_SetAsideReferences.end(), aSetAside.begin(), aSetAside.end());
     if (m_pCurrentArea == pElement)
     {
         m_pCurrentArea = nullptr;
@@ -352,6 +360,19 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
     // for the climber leaving).
     if (pElement == m_pClimb->GetStairway())
         m_pClimb->OnElementRemoved(pElement);
+}
+
+void CGLInstructionListMan::OnElementReturned(CGLElement* pElement)
+{
+    std::erase_if(m_SetAsideReferences,
+                  [pElement](const auto& ref)
+                  {
+                      if (ref.second != pElement)
+                          return false;
+                      if (*ref.first == nullptr)
+                          *ref.first = pElement;
+                      return true;
+                  });
 }
 
 // Leaving a rectify device restarts the stored move in the engine that runs the lines; until a

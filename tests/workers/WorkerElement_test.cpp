@@ -1,6 +1,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -16,10 +17,15 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/Vec2.h"
 #include "workers/walking/ClimbAction.h"
@@ -1755,6 +1761,59 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
     EXPECT_EQ(doc.GetElementCount(), 2u);
     EXPECT_EQ(pWorker->GetWorkList(), CElementList{pBox});
     EXPECT_EQ(pBox->GetParentDevice(), pWorker);
+}
+
+// A stock deleted by the user while the run stands still, and given back by the undo, is again
+// the stock its workers were working at: they finish their jobs, and the line stores every load
+// its source makes, as the line left alone does.
+TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    const std::string strPath = TestDataDir() + "/fuzz/model/StockWorkers.emu";
+    CQoremuDoc edited, alone;
+    ASSERT_TRUE(edited.OnOpenDocument(strPath));
+    ASSERT_TRUE(alone.OnOpenDocument(strPath));
+    CScopedTestClock clock;
+    int nStep = 0;
+    auto run = [&](int nSteps)
+    {
+        StartFixedStepRun(edited, 0.5, 0.1);
+        StartFixedStepRun(alone, 0.5, 0.1);
+        for (int i = 0; i < nSteps; ++i, ++nStep)
+        {
+            clock.Advance(0.5);
+            StepShift(edited, nStep);
+            StepShift(alone, nStep);
+        }
+        edited.OnSimulationStartStop();
+        alone.OnSimulationStartStop();
+    };
+    CGLInstructionListMan* pWorker = nullptr;
+    for (int i = 0; i < 400 && pWorker == nullptr; ++i)
+    {
+        run(1);
+        for (CGLElement* p : edited.GetElements())
+            if (auto* pAt = dynamic_cast<CGLInstructionListMan*>(p);
+                pAt && pAt->GetDeviceInWork() &&
+                IsKindOfClassName(pAt->GetDeviceInWork(), "CGLStock"))
+                pWorker = pAt;
+    }
+    ASSERT_NE(pWorker, nullptr) << "no worker came to work at the stock";
+    CGLElement* pStock = pWorker->GetDeviceInWork();
+    const std::string strStock = pStock->GetName();
+
+    edited.ClearSelection();
+    edited.SelectElement(pStock);
+    edited.OnDelete();
+    ASSERT_EQ(edited.FindElement(strStock), nullptr);
+    ASSERT_TRUE(edited.Undo());
+    EXPECT_EQ(pWorker->GetDeviceInWork(), pStock);
+    EXPECT_EQ(pWorker->GetTargetDevice(), pStock);
+
+    run(2400);
+    EXPECT_EQ(CountMade(edited), CountMade(alone));
+    EXPECT_EQ(edited.GetElementCount(), alone.GetElementCount());
 }
 
 // Deleted by the user and given back by the undo, a worker stacks on the loads it carries as
