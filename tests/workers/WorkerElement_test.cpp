@@ -1778,8 +1778,8 @@ TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
     int nStep = 0;
     auto run = [&](int nSteps)
     {
-        StartFixedStepRun(edited, 0.5, 0.1);
-        StartFixedStepRun(alone, 0.5, 0.1);
+        StartFixedStepRunByCommand(edited, 0.5, 0.1);
+        StartFixedStepRunByCommand(alone, 0.5, 0.1);
         for (int i = 0; i < nSteps; ++i, ++nStep)
         {
             clock.Advance(0.5);

@@ -145,7 +145,7 @@ TEST(CompactSorterRecord, ASectionWhoseDeleteIsUndoneSortsAsBefore)
         auto run = [&](int nSteps)
         {
             for (CQoremuDoc* pDoc : {pEdited.get(), pAlone.get()})
-                StartFixedStepRun(*pDoc, 0.5, 0.1);
+                StartFixedStepRunByCommand(*pDoc, 0.5, 0.1);
             for (int i = 0; i < nSteps; ++i, ++nStep)
             {
                 clock.Advance(0.5);
