@@ -327,6 +327,8 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         if (*pp == pGone)
             *pp = nullptr;
     std::erase_if(m_SetAsideReferences, [pGone](const auto& ref) { return ref.second == pGone; });
+    std::erase_if(m_SetAsideWays,
+                  [pGone](const SSetAsideWay& way) { return way.pStairway == pGone; });
     if (m_pXmlRecord == pGone)
         m_pXmlRecord = nullptr;
     m_pFloorMoves->RemoveWaysThrough(pGone);

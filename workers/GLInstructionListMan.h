@@ -1697,6 +1697,13 @@ private:
     // The references it dropped to an element taken out of the model while the undo history
     // keeps it (the member and the element), given back if it comes back.
     std::vector<std::pair<CGLElement**, CGLElement*>> m_SetAsideReferences;
+    // The same for its ways to other floors over a stairway: the stairway, from and to floor.
+    struct SSetAsideWay
+    {
+        CGLElement* pStairway;
+        int nFrom, nTo;
+    };
+    std::vector<SSetAsideWay> m_SetAsideWays;
     int m_nStockRouteLeg = ROUTE_LEG_NONE;
     CGLElement* m_pExitPoint = nullptr;
     CGLElement* m_pEntrancePoint = nullptr;

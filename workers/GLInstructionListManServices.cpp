@@ -339,12 +339,19 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
     // One the undo history keeps may come back (the user's delete undone while the run stands
     // still): the job in hand goes on with it then.
     std::vector<std::pair<CGLElement**, CGLElement*>> aSetAside;
+    std::vector<SSetAsideWay> aWays;
     if (pElement->HasUndoRecords())
+    {
         for (CGLElement** pp : DeviceReferences())
             if (*pp == pElement)
                 aSetAside.emplace_back(pp, pElement);
+        for (const CManFloorMoveManagerData* pWay : m_pFloorMoves->GetWays())
+            if (pWay->m_pStairway == pElement)
+                aWays.push_back({pElement, pWay->m_nFromFloor, pWay->m_nToFloor});
+    }
     OnElementDeleted(pElement);
     m_SetAsideReferences.insert(m_SetAsideReferences.end(), aSetAside.begin(), aSetAside.end());
+    m_SetAsideWays.insert(m_SetAsideWays.end(), aWays.begin(), aWays.end());
     if (m_pCurrentArea == pElement)
     {
         m_pCurrentArea = nullptr;
@@ -371,6 +378,14 @@ void CGLInstructionListMan::OnElementReturned(CGLElement* pElement)
                           return false;
                       if (*ref.first == nullptr)
                           *ref.first = pElement;
+                      return true;
+                  });
+    std::erase_if(m_SetAsideWays,
+                  [this, pElement](const SSetAsideWay& way)
+                  {
+                      if (way.pStairway != pElement)
+                          return false;
+                      m_pFloorMoves->AddWay(pElement, way.nFrom, way.nTo);
                       return true;
                   });
 }

@@ -1816,6 +1816,49 @@ TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
     EXPECT_EQ(edited.GetElementCount(), alone.GetElementCount());
 }
 
+// A stairway deleted by the user while the run stands still, and given back by the undo, is
+// again the way its workers take between the floors it joins.
+TEST(WorkerServices, AStairwayWhoseDeleteIsUndoneIsTheWorkersWayAgain)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(TestDataDir() + "/fuzz/model/WorkerWays.emu"));
+    CScopedTestClock clock;
+    StartFixedStepRunByCommand(doc, 0.5, 0.1);
+    for (int i = 0; i < 40; ++i)
+    {
+        clock.Advance(0.5);
+        StepShift(doc, i);
+    }
+    doc.OnSimulationStartStop();
+    using SWays = std::vector<std::tuple<CGLElement*, int, int>>;
+    auto waysOf = [](CGLInstructionListMan& w)
+    {
+        SWays ways;
+        for (const CManFloorMoveManagerData* p : w.GetFloorMoveManager().GetWays())
+            ways.emplace_back(p->m_pStairway, p->m_nFromFloor, p->m_nToFloor);
+        return ways;
+    };
+    CGLInstructionListMan* pWorker = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLInstructionListMan*>(p);
+            pFound && !pFound->GetFloorMoveManager().GetWays().empty())
+            pWorker = pFound;
+    ASSERT_NE(pWorker, nullptr) << "no worker has a way to another floor";
+    const SWays before = waysOf(*pWorker);
+    CGLElement* pStairway = std::get<0>(before.front());
+    ASSERT_NE(pStairway, nullptr);
+
+    doc.ClearSelection();
+    doc.SelectElement(pStairway);
+    doc.OnDelete();
+    ASSERT_FALSE(doc.IsInElementList(pStairway));
+    EXPECT_TRUE(pWorker->GetFloorMoveManager().GetWays().empty() || waysOf(*pWorker) != before);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(waysOf(*pWorker), before);
+}
+
 // Deleted by the user and given back by the undo, a worker stacks on the loads it carries as
 // before: a load it takes after the undo goes on top of them, not into them.
 TEST(WorkerServices, AWorkerGivenBackByTheUndoStacksOnWhatItCarries)
