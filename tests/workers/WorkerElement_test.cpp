@@ -1776,19 +1776,7 @@ TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
     ASSERT_TRUE(alone.OnOpenDocument(strPath));
     CScopedTestClock clock;
     int nStep = 0;
-    auto run = [&](int nSteps)
-    {
-        StartFixedStepRunByCommand(edited, 0.5, 0.1);
-        StartFixedStepRunByCommand(alone, 0.5, 0.1);
-        for (int i = 0; i < nSteps; ++i, ++nStep)
-        {
-            clock.Advance(0.5);
-            StepShift(edited, nStep);
-            StepShift(alone, nStep);
-        }
-        edited.OnSimulationStartStop();
-        alone.OnSimulationStartStop();
-    };
+    auto run = [&](int nSteps) { RunSideBySide(edited, alone, clock, nStep, nSteps); };
     CGLInstructionListMan* pWorker = nullptr;
     for (int i = 0; i < 400 && pWorker == nullptr; ++i)
     {
@@ -1867,17 +1855,8 @@ TEST(WorkerServices, AWorkerGivenBackByTheUndoStacksOnWhatItCarries)
     auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
     doc.AddElement(pWorker, true);
     pWorker->SetExpectedCount(5);
-    auto newBox = [&doc]
-    {
-        std::string strName;
-        const int nId = doc.NewElementName("BOX_", strName);
-        auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.25f, 1, 0, 0, nullptr);
-        p->SetDocument(&doc);
-        doc.AddElement(p, true);
-        return p;
-    };
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(pWorker->AddBox(newBox()), 1);
+        ASSERT_EQ(pWorker->AddBox(doc.CreateBox()), 1);
     const float fStacked = pWorker->GetCarriedStackHeight();
     ASSERT_GT(fStacked, 0.0f);
 
@@ -1886,7 +1865,7 @@ TEST(WorkerServices, AWorkerGivenBackByTheUndoStacksOnWhatItCarries)
     ASSERT_TRUE(doc.Undo());
     ASSERT_EQ(pWorker->GetWorkList().size(), 2u);
     EXPECT_FLOAT_EQ(pWorker->GetCarriedStackHeight(), fStacked);
-    CGLBox* pThird = newBox();
+    CGLElement* pThird = doc.CreateBox();
     ASSERT_EQ(pWorker->AddBox(pThird), 1);
     EXPECT_FLOAT_EQ(pThird->GetPositionZ(), fStacked) << "the third load goes into the others";
 }

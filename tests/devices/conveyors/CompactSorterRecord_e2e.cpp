@@ -142,19 +142,7 @@ TEST(CompactSorterRecord, ASectionWhoseDeleteIsUndoneSortsAsBefore)
         ASSERT_NE(pAlone, nullptr);
         CScopedTestClock clock;
         int nStep = 0;
-        auto run = [&](int nSteps)
-        {
-            for (CQoremuDoc* pDoc : {pEdited.get(), pAlone.get()})
-                StartFixedStepRunByCommand(*pDoc, 0.5, 0.1);
-            for (int i = 0; i < nSteps; ++i, ++nStep)
-            {
-                clock.Advance(0.5);
-                StepShift(*pEdited, nStep);
-                StepShift(*pAlone, nStep);
-            }
-            for (CQoremuDoc* pDoc : {pEdited.get(), pAlone.get()})
-                pDoc->OnSimulationStartStop();
-        };
+        auto run = [&](int nSteps) { RunSideBySide(*pEdited, *pAlone, clock, nStep, nSteps); };
         run(40);
         CGLCompactSorter* pSection = Section(*pEdited, strSection.c_str());
         ASSERT_NE(pSection, nullptr);
