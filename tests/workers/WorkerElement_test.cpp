@@ -1768,19 +1768,14 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
 // its source makes, as the line left alone does.
 TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
 {
-    RegisterAllClasses();
-    CScopedMessageRecorder messages;
-    const std::string strPath = TestDataDir() + "/fuzz/model/StockWorkers.emu";
-    CQoremuDoc edited, alone;
-    ASSERT_TRUE(edited.OnOpenDocument(strPath));
-    ASSERT_TRUE(alone.OnOpenDocument(strPath));
-    CScopedTestClock clock;
-    int nStep = 0;
-    auto run = [&](int nSteps) { RunSideBySide(edited, alone, clock, nStep, nSteps); };
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("StockWorkers.emu"));
+    CQoremuDoc& edited = *models.pEdited;
+    CQoremuDoc& alone = *models.pAlone;
     CGLInstructionListMan* pWorker = nullptr;
     for (int i = 0; i < 400 && pWorker == nullptr; ++i)
     {
-        run(1);
+        models.Run(1);
         for (CGLElement* p : edited.GetElements())
             if (auto* pAt = dynamic_cast<CGLInstructionListMan*>(p);
                 pAt && pAt->GetDeviceInWork() &&
@@ -1799,7 +1794,7 @@ TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
     EXPECT_EQ(pWorker->GetDeviceInWork(), pStock);
     EXPECT_EQ(pWorker->GetTargetDevice(), pStock);
 
-    run(2400);
+    models.Run(2400);
     EXPECT_EQ(CountMade(edited), CountMade(alone));
     EXPECT_EQ(edited.GetElementCount(), alone.GetElementCount());
 }

@@ -136,14 +136,11 @@ TEST(CompactSorterRecord, ASectionWhoseDeleteIsUndoneSortsAsBefore)
     for (const std::string& strSection : sections)
     {
         SCOPED_TRACE(strSection);
-        std::unique_ptr<CQoremuDoc> pEdited = OpenModelForSteps(strPath);
-        std::unique_ptr<CQoremuDoc> pAlone = OpenModelForSteps(strPath);
-        ASSERT_NE(pEdited, nullptr);
-        ASSERT_NE(pAlone, nullptr);
-        CScopedTestClock clock;
-        int nStep = 0;
-        auto run = [&](int nSteps) { RunSideBySide(*pEdited, *pAlone, clock, nStep, nSteps); };
-        run(40);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed("CompactSorter.emu"));
+        CQoremuDoc* pEdited = models.pEdited.get();
+        CQoremuDoc* pAlone = models.pAlone.get();
+        models.Run(40);
         CGLCompactSorter* pSection = Section(*pEdited, strSection.c_str());
         ASSERT_NE(pSection, nullptr);
         std::vector<CGLElement*> outlets;
@@ -160,7 +157,7 @@ TEST(CompactSorterRecord, ASectionWhoseDeleteIsUndoneSortsAsBefore)
             back.push_back(pSection->GetOutlet(n));
         EXPECT_EQ(back, outlets) << "the section's outlets are not its own again";
 
-        run(600);
+        models.Run(600);
         EXPECT_EQ(CountMade(*pEdited), CountMade(*pAlone));
         EXPECT_EQ(pEdited->GetElementCount(), pAlone->GetElementCount());
     }

@@ -594,16 +594,10 @@ TEST(CGLTurnTable, TheWaitEndsWithAJobRequestToEveryManagerOfTheFirstConnection)
 // left alone does, where before the load stayed on the table for good.
 TEST(CGLTurnTable, ATableWhoseDeleteIsUndoneWorksItsLoadOn)
 {
-    RegisterAllClasses();
-    CScopedMessageRecorder messages;
-    const std::string strPath = TestDataDir() + "/fuzz/model/TurnTableLine.emu";
-    std::unique_ptr<CQoremuDoc> pEdited = OpenModelForSteps(strPath);
-    std::unique_ptr<CQoremuDoc> pAlone = OpenModelForSteps(strPath);
-    ASSERT_NE(pEdited, nullptr);
-    ASSERT_NE(pAlone, nullptr);
-    CScopedTestClock clock;
-    int nStep = 0;
-    auto run = [&](int nSteps) { RunSideBySide(*pEdited, *pAlone, clock, nStep, nSteps); };
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("TurnTableLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CQoremuDoc* pAlone = models.pAlone.get();
     CGLTurnTable* pTable = nullptr;
     for (CGLElement* p : pEdited->GetElements())
         if (auto* pFound = dynamic_cast<CGLTurnTable*>(p))
@@ -611,7 +605,7 @@ TEST(CGLTurnTable, ATableWhoseDeleteIsUndoneWorksItsLoadOn)
     ASSERT_NE(pTable, nullptr);
     for (int i = 0; i < 400 && (pTable->GetHeldObject1() == nullptr || pTable->GetTurnState() < 2);
          ++i)
-        run(1);
+        models.Run(1);
     CGLElement* pLoad = pTable->GetHeldObject1();
     ASSERT_NE(pLoad, nullptr) << "no load came onto the table";
     const std::string strLoad = pLoad->GetName();
@@ -623,7 +617,7 @@ TEST(CGLTurnTable, ATableWhoseDeleteIsUndoneWorksItsLoadOn)
     ASSERT_TRUE(pEdited->Undo());
     ASSERT_EQ(pTable->GetHeldObject1(), pLoad);
 
-    run(400);
+    models.Run(400);
     CGLElement* pLeft = pEdited->FindElement(strLoad);
     EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pTable)
         << "the load stays on the table";
