@@ -295,11 +295,10 @@ bool CGLElevator3::FindStation(const CGLElement* pStation, int* pRow, int* pPlac
 
 int CGLElevator3::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    // Its loads have the element's places (the carried one the second holder place).
-    if (nKind != 1)
+    if (nKind == 0)
         return CGLElement::InsertChildAt(pChild, nKind, nIndex);
     // Kind 1 carries the row times the places per row plus the place.
-    if (nIndex < 0 || nIndex >= STATION_ROWS * STATION_PLACES)
+    if (nKind != 1 || nIndex < 0 || nIndex >= STATION_ROWS * STATION_PLACES)
         return 0;
     At(At(m_apStations, nIndex / STATION_PLACES), nIndex % STATION_PLACES) = pChild;
     FileStations();

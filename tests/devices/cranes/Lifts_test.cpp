@@ -211,6 +211,24 @@ TEST(Lifts, AnUndoneDeletePutsALoadWaitingOnAStationBackOnIt)
     }
 }
 
+// The load riding on the platform of a one-platform lift goes with the lift's delete, and one
+// undo puts it back on the platform, held by the lift again.
+TEST(Lifts, AnUndoneDeletePutsTheRidingLoadBackOnTheOnePlatform)
+{
+    for (const SLiftKind& kind : {kLifts[0], kLifts[1]})
+    {
+        SCOPED_TRACE(kind.pszName);
+        SLoadedLift lift(kind);
+        lift.m_doc.SelectElement(lift.m_pLift);
+        lift.m_doc.OnDelete();
+        ASSERT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), nullptr);
+        ASSERT_TRUE(lift.m_doc.Undo());
+        EXPECT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), lift.m_pLoad);
+        EXPECT_EQ(lift.m_pLoad->GetParentDevice(), lift.m_pLift);
+        EXPECT_EQ(kind.onBoard(lift.m_pLift), 1);
+    }
+}
+
 TEST(Lifts, AStationOrLoadDeletedAloneLeavesTheLift)
 {
     for (const SLiftKind& kind : kLifts)
