@@ -484,6 +484,14 @@ void CQoremuDoc::UnregisterElementAt(CElementList& list, std::size_t nPosition)
         UnregisterElement(list[nPosition]);
 }
 
+void CQoremuDoc::NotifyWorkersElementReturned(CGLElement* pElement)
+{
+    const auto* pSelf = dynamic_cast<CInstructionWorkerClient*>(pElement);
+    for (CInstructionWorkerClient* pWorker : m_WorkerClients)
+        if (pWorker != pSelf)
+            pWorker->OnElementReturned(pElement);
+}
+
 void CQoremuDoc::RemoveFromQueue(CGLElement* pElement)
 {
     m_RemovalQueue.Remove(pElement);

@@ -432,6 +432,9 @@ public:
                                        int nFloor, std::string& strText);
     void GetInstructionProcessNames(std::vector<std::string>& names);
     void NotifyStoppersElementRemoved(CGLElement* pElement);
+    // The instruction-list workers hear that an element the undo history kept is back in the
+    // model (its removal told them, OnElementRemoved).
+    void NotifyWorkersElementReturned(CGLElement* pElement);
     // Loads of the obstacle list with an edge of their plan outline crossed by the segment and
     // whose height range holds the height (ends included): the first, or all appended.
     CGLElement* FindLoadCrossingSegment(const CSegment2D& segment, double dHeight);

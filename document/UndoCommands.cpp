@@ -463,7 +463,10 @@ int CUndoElementCreate::Redo()
     if (pDoc && pDoc->IsNameUsedByOther(m_pElement))
         return 0;
     if (pDoc)
+    {
         pDoc->RegisterElement(m_pElement, false);
+        pDoc->NotifyWorkersElementReturned(m_pElement);
+    }
     return 1;
 }
 
@@ -486,7 +489,10 @@ int CUndoElementDelete::Undo()
     if (pDoc && pDoc->IsNameUsedByOther(m_pElement))
         return 0;
     if (pDoc)
+    {
         pDoc->RegisterElement(m_pElement, false);
+        pDoc->NotifyWorkersElementReturned(m_pElement);
+    }
     Unselect();
     return 1;
 }

@@ -127,9 +127,30 @@ CUndoCommand* CUndoManager::RecordDelete(CGLElement* e)
         q->PushUndo(pNeighbour);
         m_pPendingGroup->AddCommand(pNeighbour);
         if (bGoesAlong && m_pDocument && m_pDocument->IsInElementList(q))
+        {
+            TakeHeldAlong(q);
             m_pDocument->RemoveElement(q, 0);
+        }
     }
     return pDelete;
+}
+
+void CUndoManager::TakeHeldAlong(CGLElement* q)
+{
+    // As if the user had deleted it with its selection: what it holds joins the selection's
+    // end, each before what that holds, and leaves from the end, so that every load's record
+    // still names the holder it goes back to.
+    CElementList& selection = m_pDocument->GetSelectionList();
+    const std::size_t nBefore = selection.size();
+    q->DeleteHeldObjects();
+    while (selection.size() > nBefore)
+    {
+        CGLElement* p = selection.back();
+        RecordCommand(p, UNDO_DELETE);
+        m_pDocument->RemoveElement(p, 0);
+        if (selection.size() > nBefore && selection.back() == p)
+            selection.pop_back(); // one outside the model leaves the selection too
+    }
 }
 
 void CUndoManager::CommitGroup()

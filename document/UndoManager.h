@@ -95,6 +95,9 @@ private:
     // Takes every step of the list (last first), gathering the elements they alone kept.
     void DropSteps(std::deque<CUndoElements*>& steps, bool bRedo, CElementList& doomed);
     CUndoCommand* RecordDelete(CGLElement* pElement);
+    // A worker that leaves with the element it works for takes what it holds along in the
+    // same step, recorded, so that the undo gives it back to the worker.
+    void TakeHeldAlong(CGLElement* pWorker);
     // A new single-command step that goes straight into the history.
     void RecordSingleStep(CUndoCommand* pCommand);
 

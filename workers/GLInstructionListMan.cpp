@@ -323,16 +323,14 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         return;
     if (m_pHeldObject1 == pGone)
         ReleaseHeldLoad();
-    for (CGLElement** pp :
-         {&m_pTargetDevice, &m_pNamedDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
-          &m_pMovableStock, &m_pResearch->m_pDevice, &m_pResearch->m_pLoad})
+    for (CGLElement** pp : DeviceReferences())
         if (*pp == pGone)
             *pp = nullptr;
+    std::erase_if(m_SetAsideReferences, [pGone](const auto& ref) { return ref.second == pGone; });
+    std::erase_if(m_SetAsideWays,
+                  [pGone](const SSetAsideWay& way) { return way.pStairway == pGone; });
     if (m_pXmlRecord == pGone)
         m_pXmlRecord = nullptr;
-    for (CGLElement** pp : {&m_pExitPoint, &m_pEntrancePoint, &m_pRouteTarget, &m_pLeftStock})
-        if (*pp == pGone)
-            *pp = nullptr;
     m_pFloorMoves->RemoveWaysThrough(pGone);
     for (SWorkContext& c : m_WorkContexts)
     {
@@ -341,6 +339,13 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         std::erase(c.work1, pGone);
         std::erase(c.work2, pGone);
     }
+}
+
+std::array<CGLElement**, 12> CGLInstructionListMan::DeviceReferences()
+{
+    return {&m_pTargetDevice, &m_pNamedDevice,   &m_pDeviceInWork,        &m_pChosen,
+            &m_pPathElement,  &m_pMovableStock,  &m_pResearch->m_pDevice, &m_pResearch->m_pLoad,
+            &m_pExitPoint,    &m_pEntrancePoint, &m_pRouteTarget,         &m_pLeftStock};
 }
 
 bool CGLInstructionListMan::HasHandlingTime()

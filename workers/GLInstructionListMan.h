@@ -548,6 +548,12 @@ public:
     bool GetLegPlace(double& x, double& y, double& dReach) override;
     bool StandsInWayOf(CGLElement* pWorker) override;
     void OnElementRemoved(CGLElement* pElement) override;
+    // The devices it worked with that the undo history kept and gives back are its devices
+    // again, where it has taken no other since.
+    void OnElementReturned(CGLElement* pElement) override;
+    // The members that name a device or a load it works with, which forget an element that
+    // leaves the model.
+    std::array<CGLElement**, 12> DeviceReferences();
     // Leaving a rectify device plans the walk anew: the stored move restarts once the walking
     // step that left the device is over.
     void OnLeftRectifyDevice(CGLElement* pDevice) override;
@@ -1688,6 +1694,16 @@ private:
                                       int nBay);
     // The stock a leave stop releases (run state: found again by its name after a read).
     CGLElement* m_pLeftStock = nullptr;
+    // The references it dropped to an element taken out of the model while the undo history
+    // keeps it (the member and the element), given back if it comes back.
+    std::vector<std::pair<CGLElement**, CGLElement*>> m_SetAsideReferences;
+    // The same for its ways to other floors over a stairway: the stairway, from and to floor.
+    struct SSetAsideWay
+    {
+        CGLElement* pStairway;
+        int nFrom, nTo;
+    };
+    std::vector<SSetAsideWay> m_SetAsideWays;
     int m_nStockRouteLeg = ROUTE_LEG_NONE;
     CGLElement* m_pExitPoint = nullptr;
     CGLElement* m_pEntrancePoint = nullptr;

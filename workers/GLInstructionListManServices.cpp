@@ -336,7 +336,22 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
 {
     if (pElement == nullptr || pElement == this)
         return;
+    // One the undo history keeps may come back (the user's delete undone while the run stands
+    // still): the job in hand goes on with it then.
+    std::vector<std::pair<CGLElement**, CGLElement*>> aSetAside;
+    std::vector<SSetAsideWay> aWays;
+    if (pElement->HasUndoRecords())
+    {
+        for (CGLElement** pp : DeviceReferences())
+            if (*pp == pElement)
+                aSetAside.emplace_back(pp, pElement);
+        for (const CManFloorMoveManagerData* pWay : m_pFloorMoves->GetWays())
+            if (pWay->m_pStairway == pElement)
+                aWays.push_back({pElement, pWay->m_nFromFloor, pWay->m_nToFloor});
+    }
     OnElementDeleted(pElement);
+    m_SetAsideReferences.insert(m_SetAsideReferences.end(), aSetAside.begin(), aSetAside.end());
+    m_SetAsideWays.insert(m_SetAsideWays.end(), aWays.begin(), aWays.end());
     if (m_pCurrentArea == pElement)
     {
         m_pCurrentArea = nullptr;
@@ -352,6 +367,27 @@ void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)
     // for the climber leaving).
     if (pElement == m_pClimb->GetStairway())
         m_pClimb->OnElementRemoved(pElement);
+}
+
+void CGLInstructionListMan::OnElementReturned(CGLElement* pElement)
+{
+    std::erase_if(m_SetAsideReferences,
+                  [pElement](const auto& ref)
+                  {
+                      if (ref.second != pElement)
+                          return false;
+                      if (*ref.first == nullptr)
+                          *ref.first = pElement;
+                      return true;
+                  });
+    std::erase_if(m_SetAsideWays,
+                  [this, pElement](const SSetAsideWay& way)
+                  {
+                      if (way.pStairway != pElement)
+                          return false;
+                      m_pFloorMoves->AddWay(pElement, way.nFrom, way.nTo);
+                      return true;
+                  });
 }
 
 // Leaving a rectify device restarts the stored move in the engine that runs the lines; until a
@@ -390,6 +426,8 @@ void CGLInstructionListMan::RemoveCarriedLoads()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
+    if (GetWorkList().empty())
+        return; // what it carried left before it (the user's delete): an undo gives it back
     CElementList carried;
     carried.swap(GetWorkList());
     m_fStackHeight = 0.0f;

@@ -19,6 +19,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -491,7 +492,31 @@ int CGLCompactSorter::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
     if (nKind == 0)
         return CGLElement::InsertChildAt(pChild, 0, nIndex);
+    // Kept in ascending PositionX, which gives the place again.
+    if (nKind == PLACE_INLET || nKind == PLACE_OUTLET)
+    {
+        CElementList& list = nKind == PLACE_INLET ? m_InletList : m_OutletList;
+        if (pChild == nullptr || std::find(list.begin(), list.end(), pChild) != list.end())
+            return 0;
+        return InsertSorted(list, pChild);
+    }
     return CGLCarTrackBase::InsertChildAt(pChild, nKind, nIndex);
+}
+
+int CGLCompactSorter::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    for (const auto& [nKind, pList] :
+         {std::pair{PLACE_INLET, &m_InletList}, std::pair{PLACE_OUTLET, &m_OutletList}})
+        if (auto it = std::find(pList->begin(), pList->end(), pChild);
+            pChild != nullptr && it != pList->end())
+        {
+            if (pKind)
+                *pKind = nKind;
+            if (pIndex)
+                *pIndex = static_cast<int>(it - pList->begin());
+            return 1;
+        }
+    return CGLCarTrackBase::FindChildPlace(pChild, pKind, pIndex);
 }
 
 void CGLCompactSorter::DeleteHeldObjects()

@@ -66,6 +66,14 @@ public:
     // The item list holds trays, not cars: an item put back by an undo counts no car, and an
     // item's world point is the element frame's, as the section draws it.
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // Its input and output sections have places of their own, so that the undo of a delete
+    // registers them with the section again.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    enum : int
+    {
+        PLACE_INLET = 8,
+        PLACE_OUTLET = 9,
+    };
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override
     {
         return CGLElement::LocalToWorldFrom(point, pChild);

@@ -218,10 +218,13 @@ int CGLElevator::AttachInputSection(CGLElement* pSection)
 
 int CGLElevator::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // Its loads have the element's places (the carried one the second holder place).
     if (nKind != 1)
-        return 0;
+    {
+        const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+        ChooseReceiverAgain();
+        return bDone;
+    }
     // The side rides in the upper half of the index: input places are 100 + place.
     const bool bInput = nIndex >= 100;
     const int nPlace = bInput ? nIndex - 100 : nIndex;
@@ -233,7 +236,19 @@ int CGLElevator::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     if (m_pDeliveryTarget == nullptr && m_pHeldObject2 != nullptr && pChild != nullptr &&
         pChild->m_strName == m_pHeldObject2->m_strDestination)
         m_pDeliveryTarget = pChild;
+    ChooseReceiverAgain();
     return 1;
+}
+
+void CGLElevator::ChooseReceiverAgain()
+{
+    // Chosen as when the load was taken: the receiver its destination names, else the first.
+    if (m_pDeliveryTarget != nullptr || m_pHeldObject2 == nullptr ||
+        m_nElevatorState != STATE_CARRYING)
+        return;
+    m_pDeliveryTarget = NamedReceiver(m_pHeldObject2->GetDestination());
+    if (m_pDeliveryTarget == nullptr)
+        m_pDeliveryTarget = FirstReceiver();
 }
 
 int CGLElevator::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)

@@ -70,6 +70,9 @@ private:
     // The platform position at which the return trip ends.
     float ReturnTarget() const;
     CGLElement* FirstReceiver() const override; // the first output section
+    // The load on the platform and its receiver given back by an undo: the lift carries it to a
+    // receiver again (their deletion took the one it was bound for).
+    void ChooseReceiverAgain();
     bool HandOver(CGLElement* pReceiver, CGLElement* pLoad) override;
     bool AttachSection(CGLElement* pSection, bool bInputSide);
 

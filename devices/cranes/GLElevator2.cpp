@@ -143,9 +143,10 @@ int CGLElevator2::AttachIOSection(CGLElement* pSection)
 
 int CGLElevator2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    if (nKind == 0)
+    // Its loads have the element's places (the carried one the second holder place).
+    if (nKind != 1)
         return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    if (nKind != 1 || nIndex < 0 || nIndex >= ElevatorParts::MAX_PLACES)
+    if (nIndex < 0 || nIndex >= ElevatorParts::MAX_PLACES)
         return 0;
     m_apStation[static_cast<std::size_t>(nIndex)] = pChild;
     return 1;

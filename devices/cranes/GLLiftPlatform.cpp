@@ -93,6 +93,10 @@ CElementList CGLLift::HeldForDeletion() const
     held.insert(held.end(), m_WorkList2.begin(), m_WorkList2.end());
     if (m_pHeldObject1 != nullptr)
         held.push_back(m_pHeldObject1);
+    // The carried load too: left behind, it would hang where the platform was, held by nothing,
+    // and the lift given back by an undo would carry it without holding it.
+    if (m_pHeldObject2 != nullptr)
+        held.push_back(m_pHeldObject2);
     return held;
 }
 

@@ -362,19 +362,41 @@ int CGLTraverser::AddBox(CGLElement* pLoad)
     else
         return 0;
     takeOnCar(pLoad);
+    StartTrip();
+    return 1;
+}
+
+void CGLTraverser::StartTrip()
+{
     m_strDestination = m_pHeldObject2->GetDestination();
     m_fAux1 = GetStationPosition(m_strDestination);
     if (m_fAux1 < 0.0f)
     {
         m_nTraverserState = STATE_NO_STATION;
-        return 1;
+        return;
     }
     m_nTraverserState = STATE_CARRYING;
     ResolveStations();
     m_nExtraFlag = 0;
     m_bForward = m_fAux1 > m_fCarPosition ? 1 : 0;
     m_motion.StartMove(m_fAux1);
-    return 1;
+}
+
+int CGLTraverser::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // A load given back to the car (an undone delete) sets off again as one taken on does: its
+    // deletion left the car idle, which would stand with it for good.
+    if (bDone && pChild != nullptr && (pChild == m_pHeldObject1 || pChild == m_pHeldObject2))
+        ResumeWithLoadGivenBack();
+    return bDone;
+}
+
+void CGLTraverser::ResumeWithLoadGivenBack()
+{
+    if (m_nTraverserState == STATE_IDLE && m_pHeldObject2 != nullptr &&
+        (!m_nDoubleMode || m_pHeldObject1 != nullptr))
+        StartTrip();
 }
 
 int CGLTraverser::ResetForRun()

@@ -68,6 +68,7 @@ public:
     float GetWorldPositionX(int /*nIndex*/ = 0) override { return GetLocalX(); }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     // The stations hand a load over when the car has arrived at them.
@@ -127,6 +128,12 @@ public:
     CAccelMotion& GetMotion() { return m_motion; }
 
 protected:
+    // The trip of the load on the car (the first one in DoubleMode) to the station it is bound
+    // for, as taking it on starts it.
+    void StartTrip();
+    // A load given back to the car by the undo: an idle car sets off with it.
+    virtual void ResumeWithLoadGivenBack();
+
     // Whether the loaded column set drives the car, and which states a record may hold: the
     // request-queue car keeps its loads and states elsewhere.
     virtual bool IsCarLoaded() const { return m_pHeldObject2 != nullptr; }

@@ -294,6 +294,16 @@ void CGLTurnTable::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
+int CGLTurnTable::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // Its deletion started the cycle over: left idle, the table would take the next load in its
+    // place and keep this one on it for good.
+    if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && m_nTurnState == PHASE_IDLE)
+        m_nTurnState = PHASE_LOAD_IN;
+    return bDone;
+}
+
 void CGLTurnTable::ShowContextMenu()
 {
     TrackElementMenu(5, 396, this);

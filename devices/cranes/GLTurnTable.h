@@ -46,6 +46,8 @@ public:
     }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load given back to the table (an undone delete) is worked on from where it stands.
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }

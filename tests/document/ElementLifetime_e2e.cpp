@@ -8,6 +8,7 @@
 #include "document/UndoManager.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/GLElement.h"
+#include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -684,4 +686,70 @@ TEST(ElementLifetime, ConveyorsGivenBackByTheUndoCloseAfterTheirLoads)
             ++nCarrying;
     }
     EXPECT_GT(nCarrying, 0u);
+}
+
+// A job manager deleted by the user takes its workers along (their link to it), and a worker
+// takes what it carries: the loads leave in the same step. Undone, every worker carries again
+// what it carried, in its order, and the model saves, reads back and runs on.
+TEST(ElementLifetime, AManagerDeletedWithItsWorkersGivesBackWhatTheyCarriedOnTheUndo)
+{
+    RegisterAllClasses();
+    std::unique_ptr<CQoremuDoc> pDoc = OpenLifetimeModel("StockWorkers.emu");
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetEndTime(0);
+    pDoc->OnSimulationStartStop();
+    CGLElement* pManager = nullptr;
+    for (int i = 0; i < 3000 && pManager == nullptr; ++i)
+    {
+        pDoc->SimulationStep();
+        for (CGLElement* p : pDoc->GetElements())
+            if (IsKindOfClassName(p, "CGLJobManager"))
+                for (CGLElement* q : pDoc->GetElements())
+                    if (!q->GetWorkList().empty() && IsConnectedAs(p, q, "WorkerLink"))
+                        pManager = p;
+    }
+    pDoc->OnSimulationStartStop();
+    ASSERT_NE(pManager, nullptr) << "no worker came to carry a load";
+    std::map<std::string, std::vector<std::string>> carried; // worker -> loads
+    for (CGLElement* q : pDoc->GetElements())
+        if (IsConnectedAs(pManager, q, "WorkerLink"))
+            for (CGLElement* pLoad : q->GetWorkList())
+                carried[q->GetName()].push_back(pLoad->GetName());
+    const std::size_t nBefore = pDoc->GetElementCount();
+    const std::string strManager = pManager->GetName();
+
+    DeleteBySelection(*pDoc, pManager);
+    EXPECT_EQ(pDoc->FindElement(strManager), nullptr);
+    for (const auto& [strWorker, loads] : carried)
+    {
+        EXPECT_EQ(pDoc->FindElement(strWorker), nullptr) << strWorker;
+        for (const std::string& strLoad : loads)
+            EXPECT_EQ(pDoc->FindElement(strLoad), nullptr) << strLoad << " stays behind";
+    }
+    ASSERT_TRUE(pDoc->Undo());
+    EXPECT_EQ(pDoc->GetElementCount(), nBefore);
+    for (const auto& [strWorker, loads] : carried)
+    {
+        CGLElement* pWorker = pDoc->FindElement(strWorker);
+        ASSERT_NE(pWorker, nullptr) << strWorker;
+        std::vector<std::string> back;
+        for (CGLElement* pLoad : pWorker->GetWorkList())
+            back.push_back(pLoad->GetName());
+        EXPECT_EQ(back, loads) << strWorker << " carries otherwise";
+        for (const std::string& strLoad : loads)
+        {
+            CGLElement* pLoad = pDoc->FindElement(strLoad);
+            ASSERT_NE(pLoad, nullptr) << strLoad;
+            EXPECT_EQ(pLoad->GetParentDevice(), pWorker) << strLoad;
+        }
+    }
+    CArchive out;
+    pDoc->WriteModel(out);
+    CQoremuDoc opened;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(opened.ReadModel(in, &strError)) << strError;
+    EXPECT_EQ(opened.GetElementCount(), nBefore);
+    StartStepStop(*pDoc, 100);
+    opened.CloseDocument();
 }

@@ -53,6 +53,24 @@ void RunShift(CScopedTestClock& clock, int& nStep, int nEnd, const std::function
     }
 }
 
+void RunSideBySide(CQoremuDoc& a, CQoremuDoc& b, CScopedTestClock& clock, int& nStep, int nSteps,
+                   double dStep)
+{
+    for (CQoremuDoc* pDoc : {&a, &b})
+        StartFixedStepRunByCommand(*pDoc, dStep, 0.1);
+    RunShift(
+        clock, nStep, nStep + nSteps,
+        [&a, &b](int n)
+        {
+            StepShift(a, n);
+            StepShift(b, n);
+        },
+        dStep);
+    for (CQoremuDoc* pDoc : {&a, &b})
+        if (pDoc->IsRunning())
+            pDoc->OnSimulationStartStop();
+}
+
 namespace
 {
 // The loads a part or pallet source has made so far; 0 for any other element.

@@ -35,6 +35,11 @@ void TraceLoads(CQoremuDoc& doc, int nStep, std::vector<std::string>& trace, int
 void RunShift(CScopedTestClock& clock, int& nStep, int nEnd, const std::function<void(int)>& fnStep,
               double dStep = kShiftStep);
 
+// Runs two documents side by side for nSteps steps of dStep seconds, numbered on from nStep,
+// each started and stopped by the user's start command (StepShift seeds both alike).
+void RunSideBySide(CQoremuDoc& a, CQoremuDoc& b, CScopedTestClock& clock, int& nStep, int nSteps,
+                   double dStep = kShiftStep);
+
 // What p shows of work at a look: a part or pallet source that has made a load worked, and so
 // did every holder of a load (NoteHolders).
 void NoteBusy(CGLElement* p, std::set<const CGLElement*>& busy);

@@ -35,3 +35,13 @@ void StartFixedStepRun(CQoremuDoc& doc, double dStep, double dMaxSubStep)
     doc.SetMaxSubStep(dMaxSubStep);
     doc.StartSimulation();
 }
+
+void StartFixedStepRunByCommand(CQoremuDoc& doc, double dStep, double dMaxSubStep)
+{
+    doc.SetEndTime(0);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(dStep);
+    doc.SetMaxSubStep(dMaxSubStep);
+    if (!doc.IsRunning())
+        doc.OnSimulationStartStop();
+}

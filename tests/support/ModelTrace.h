@@ -15,3 +15,5 @@ void AppendLoadPlaces(CQoremuDoc& doc, int nStep, std::vector<std::string>& trac
 // Sets the document to run in fixed steps of dStep seconds (sub-steps of at most dMaxSubStep)
 // without an end time, and starts it.
 void StartFixedStepRun(CQoremuDoc& doc, double dStep, double dMaxSubStep);
+// The same, started by the user's start command, which also lets the undo history go.
+void StartFixedStepRunByCommand(CQoremuDoc& doc, double dStep, double dMaxSubStep);

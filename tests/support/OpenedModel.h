@@ -1,8 +1,12 @@
 #pragma once
 
+#include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +23,27 @@ inline std::unique_ptr<CQoremuDoc> OpenModelForSteps(const std::string& strPath)
     pDoc->SetEndTime(0);
     return pDoc;
 }
+
+// A seed model opened twice, one copy for the user to edit and one left alone, run side by side
+// on one clock (RunSideBySide), the message boxes of both recorded; OpenSeed is false when the
+// file does not open.
+struct SEditedAndAlone
+{
+    bool OpenSeed(const std::string& strFile)
+    {
+        RegisterAllClasses();
+        const std::string strPath = TestDataDir() + "/fuzz/model/" + strFile;
+        pEdited = OpenModelForSteps(strPath);
+        pAlone = OpenModelForSteps(strPath);
+        return pEdited != nullptr && pAlone != nullptr;
+    }
+    void Run(int nSteps) { RunSideBySide(*pEdited, *pAlone, clock, nStep, nSteps); }
+
+    CScopedMessageRecorder messages;
+    std::unique_ptr<CQoremuDoc> pEdited, pAlone;
+    CScopedTestClock clock;
+    int nStep = 0;
+};
 
 // Runs the document, started and stopped as the user does, for n fixed steps of a tenth of a
 // second with no end time, the test clock going with it.

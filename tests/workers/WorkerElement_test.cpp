@@ -1,6 +1,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -16,10 +17,15 @@
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "tests/support/FindElements.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TestEnvironment.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/Vec2.h"
 #include "workers/walking/ClimbAction.h"
@@ -1755,6 +1761,108 @@ TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
     EXPECT_EQ(doc.GetElementCount(), 2u);
     EXPECT_EQ(pWorker->GetWorkList(), CElementList{pBox});
     EXPECT_EQ(pBox->GetParentDevice(), pWorker);
+}
+
+// A stock deleted by the user while the run stands still, and given back by the undo, is again
+// the stock its workers were working at: they finish their jobs, and the line stores every load
+// its source makes, as the line left alone does.
+TEST(WorkerServices, WorkersGoOnAtAStockWhoseDeleteIsUndone)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("StockWorkers.emu"));
+    CQoremuDoc& edited = *models.pEdited;
+    CQoremuDoc& alone = *models.pAlone;
+    CGLInstructionListMan* pWorker = nullptr;
+    for (int i = 0; i < 400 && pWorker == nullptr; ++i)
+    {
+        models.Run(1);
+        for (CGLElement* p : edited.GetElements())
+            if (auto* pAt = dynamic_cast<CGLInstructionListMan*>(p);
+                pAt && pAt->GetDeviceInWork() &&
+                IsKindOfClassName(pAt->GetDeviceInWork(), "CGLStock"))
+                pWorker = pAt;
+    }
+    ASSERT_NE(pWorker, nullptr) << "no worker came to work at the stock";
+    CGLElement* pStock = pWorker->GetDeviceInWork();
+    const std::string strStock = pStock->GetName();
+
+    edited.ClearSelection();
+    edited.SelectElement(pStock);
+    edited.OnDelete();
+    ASSERT_EQ(edited.FindElement(strStock), nullptr);
+    ASSERT_TRUE(edited.Undo());
+    EXPECT_EQ(pWorker->GetDeviceInWork(), pStock);
+    EXPECT_EQ(pWorker->GetTargetDevice(), pStock);
+
+    models.Run(2400);
+    EXPECT_EQ(CountMade(edited), CountMade(alone));
+    EXPECT_EQ(edited.GetElementCount(), alone.GetElementCount());
+}
+
+// A stairway deleted by the user while the run stands still, and given back by the undo, is
+// again the way its workers take between the floors it joins.
+TEST(WorkerServices, AStairwayWhoseDeleteIsUndoneIsTheWorkersWayAgain)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(TestDataDir() + "/fuzz/model/WorkerWays.emu"));
+    CScopedTestClock clock;
+    StartFixedStepRunByCommand(doc, 0.5, 0.1);
+    for (int i = 0; i < 40; ++i)
+    {
+        clock.Advance(0.5);
+        StepShift(doc, i);
+    }
+    doc.OnSimulationStartStop();
+    using SWays = std::vector<std::tuple<CGLElement*, int, int>>;
+    auto waysOf = [](CGLInstructionListMan& w)
+    {
+        SWays ways;
+        for (const CManFloorMoveManagerData* p : w.GetFloorMoveManager().GetWays())
+            ways.emplace_back(p->m_pStairway, p->m_nFromFloor, p->m_nToFloor);
+        return ways;
+    };
+    CGLInstructionListMan* pWorker = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLInstructionListMan*>(p);
+            pFound && !pFound->GetFloorMoveManager().GetWays().empty())
+            pWorker = pFound;
+    ASSERT_NE(pWorker, nullptr) << "no worker has a way to another floor";
+    const SWays before = waysOf(*pWorker);
+    CGLElement* pStairway = std::get<0>(before.front());
+    ASSERT_NE(pStairway, nullptr);
+
+    doc.ClearSelection();
+    doc.SelectElement(pStairway);
+    doc.OnDelete();
+    ASSERT_FALSE(doc.IsInElementList(pStairway));
+    EXPECT_TRUE(pWorker->GetFloorMoveManager().GetWays().empty() || waysOf(*pWorker) != before);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(waysOf(*pWorker), before);
+}
+
+// Deleted by the user and given back by the undo, a worker stacks on the loads it carries as
+// before: a load it takes after the undo goes on top of them, not into them.
+TEST(WorkerServices, AWorkerGivenBackByTheUndoStacksOnWhatItCarries)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pWorker->AddBox(doc.CreateBox()), 1);
+    const float fStacked = pWorker->GetCarriedStackHeight();
+    ASSERT_GT(fStacked, 0.0f);
+
+    doc.SelectElement(pWorker);
+    doc.OnDelete();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pWorker->GetWorkList().size(), 2u);
+    EXPECT_FLOAT_EQ(pWorker->GetCarriedStackHeight(), fStacked);
+    CGLElement* pThird = doc.CreateBox();
+    ASSERT_EQ(pWorker->AddBox(pThird), 1);
+    EXPECT_FLOAT_EQ(pThird->GetPositionZ(), fStacked) << "the third load goes into the others";
 }
 
 TEST(WorkerElement, CarryPointsByForm)

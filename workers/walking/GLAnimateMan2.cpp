@@ -867,6 +867,15 @@ int CGLAnimateMan2::ResetForRun()
     return 1;
 }
 
+int CGLAnimateMan2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // Its deletion left the figure idle: so left, it would stand with the load for good.
+    if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && m_nState == STATE_IDLE)
+        m_nState = STATE_LIFTING;
+    return bDone;
+}
+
 void CGLAnimateMan2::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)

@@ -58,6 +58,8 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load given back to the hands (an undone delete) is lifted and carried on.
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     void ClearNextLinkTo(CGLElement* pElement) override;

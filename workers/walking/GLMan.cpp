@@ -168,6 +168,18 @@ void CGLMan::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone);
 }
 
+int CGLMan::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // Its deletion made the figure ready again: left so, it would stand with the load for good.
+    if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && m_nState == STATE_READY)
+    {
+        m_fSavedFloat = 0.0f;
+        m_nState = STATE_CARRYING;
+    }
+    return bDone;
+}
+
 CGLMan::SCoursePose CGLMan::GetCoursePose() const
 {
     SCoursePose pose;

@@ -42,6 +42,8 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load given back to the figure (an undone delete) is carried out from the start.
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     int IsWorker() override { return 1; }
     // The course start (reference and input point) and the course end (output point), in the

@@ -1,18 +1,25 @@
 // A compact sorter's sections are car tracks by class: a model saved before their record carried
 // the car track's part opens with every setting, runs at its stored speed and is saved in the
 // car track's layout, which opens again unchanged.
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/GLTray.h"
 #include "document/QoremuDoc.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -106,4 +113,52 @@ TEST(CompactSorterRecord, ALoadOnATrayIsStillOnItWhenTheSavedModelOpens)
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
     EXPECT_EQ(pDoc->FindElementByName("BOX_99001"), nullptr);
     std::filesystem::remove(strSaved);
+}
+
+// A section deleted by the user while the run stands still takes its input and output sections
+// along; the undo gives them back as the section's own, so that its trays find their outlets
+// again and the sorter takes in and puts off as the one left alone does.
+TEST(CompactSorterRecord, ASectionWhoseDeleteIsUndoneSortsAsBefore)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    const std::string strPath = TestDataDir() + "/fuzz/model/CompactSorter.emu";
+    std::vector<std::string> sections;
+    {
+        std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strPath);
+        ASSERT_NE(pDoc, nullptr);
+        for (CGLElement* p : pDoc->GetElements())
+            if (auto* pSection = dynamic_cast<CGLCompactSorter*>(p);
+                pSection && pSection->GetOutlet(0))
+                sections.push_back(p->GetName());
+    }
+    ASSERT_FALSE(sections.empty());
+    for (const std::string& strSection : sections)
+    {
+        SCOPED_TRACE(strSection);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed("CompactSorter.emu"));
+        CQoremuDoc* pEdited = models.pEdited.get();
+        CQoremuDoc* pAlone = models.pAlone.get();
+        models.Run(40);
+        CGLCompactSorter* pSection = Section(*pEdited, strSection.c_str());
+        ASSERT_NE(pSection, nullptr);
+        std::vector<CGLElement*> outlets;
+        for (std::size_t n = 0; pSection->GetOutlet(n) != nullptr; ++n)
+            outlets.push_back(pSection->GetOutlet(n));
+
+        pEdited->ClearSelection();
+        pEdited->SelectElement(pSection);
+        pEdited->OnDelete();
+        ASSERT_EQ(pEdited->FindElement(strSection), nullptr);
+        ASSERT_TRUE(pEdited->Undo());
+        std::vector<CGLElement*> back;
+        for (std::size_t n = 0; pSection->GetOutlet(n) != nullptr; ++n)
+            back.push_back(pSection->GetOutlet(n));
+        EXPECT_EQ(back, outlets) << "the section's outlets are not its own again";
+
+        models.Run(600);
+        EXPECT_EQ(CountMade(*pEdited), CountMade(*pAlone));
+        EXPECT_EQ(pEdited->GetElementCount(), pAlone->GetElementCount());
+    }
 }

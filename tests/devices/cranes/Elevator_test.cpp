@@ -753,3 +753,39 @@ TEST(ElevatorCommands, ASectionDeletedAndBroughtBackWhileALoadRidesToItStillTake
                     3.0f + pUpper->m_fHeight - pLift->GetPlatformHeight());
     doc.CloseDocument();
 }
+
+// An elevator deleted by the user while the run stands still, with a load on its platform, takes
+// that load along and gives it back with the undo, still bound for its output section: the load
+// is handed over there, and the line passes every load as the one left alone does, where before
+// the load stayed behind held by nothing and the platform stood with it for good.
+TEST(CGLElevator, AnElevatorWhoseDeleteIsUndoneCarriesItsLoadOn)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("ElevatorLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLElevator* pElevator = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLElevator*>(p))
+            pElevator = pFound;
+    ASSERT_NE(pElevator, nullptr);
+    for (int i = 0; i < 800 && pElevator->GetHeldObject2() == nullptr; ++i)
+        models.Run(1);
+    CGLElement* pLoad = pElevator->GetHeldObject2();
+    ASSERT_NE(pLoad, nullptr) << "no load came onto the platform";
+    const std::string strLoad = pLoad->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pElevator);
+    pEdited->OnDelete();
+    EXPECT_EQ(pEdited->FindElement(strLoad), nullptr) << "the load stays behind";
+    ASSERT_TRUE(pEdited->Undo());
+    ASSERT_EQ(pElevator->GetHeldObject2(), pLoad);
+    EXPECT_EQ(pLoad->GetParentDevice(), pElevator);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strLoad);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pElevator)
+        << "the load stays on the platform";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+}

@@ -30,9 +30,6 @@ struct SLiftKind
     std::function<int(CGLElement* pLift)> countStations;
     // Loads on the platforms.
     std::function<int(CGLElement* pLift)> onBoard;
-    // The delete command marks the load riding on a platform too (the platform lifts leave
-    // their carried load to the removal of the lift itself).
-    bool bCommandTakesRidingLoad;
 };
 
 // The platform lifts: the station asks for the lift, which comes and waits for the load.
@@ -58,35 +55,39 @@ template <class L> bool LoadAtStop(CGLElement* pLift, CGLElement* pStation, CGLE
 }
 
 const SLiftKind kLifts[] = {
-    {"sectioned", [] { return new CGLElevator; },
-     [](CGLElement* p, CGLElement* a, CGLElement* b)
-     { return p->AttachInputSection(a) && p->AttachOutputSection(b); },
-     LoadByRequest<CGLElevator>,
-     [](CGLElement* p)
-     {
-         int n = 0;
-         for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
-             n += (static_cast<CGLElevator*>(p)->GetInputSection(i) != nullptr) +
-                  (static_cast<CGLElevator*>(p)->GetOutputSection(i) != nullptr);
-         return n;
-     },
-     [](CGLElement* p)
-     { return static_cast<CGLElevator*>(p)->GetCarriedLoad() != nullptr ? 1 : 0; },
-     false},
-    {"floor stations", [] { return new CGLElevator2; },
-     [](CGLElement* p, CGLElement* a, CGLElement* b)
-     { return p->AttachIOSection(a) && p->AttachIOSection(b); },
-     LoadByRequest<CGLElevator2>,
-     [](CGLElement* p)
-     {
-         int n = 0;
-         for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
-             n += static_cast<CGLElevator2*>(p)->GetStation(i) != nullptr;
-         return n;
-     },
-     [](CGLElement* p)
-     { return static_cast<CGLElevator2*>(p)->GetCarriedLoad() != nullptr ? 1 : 0; },
-     false},
+    {
+        "sectioned",
+        [] { return new CGLElevator; },
+        [](CGLElement* p, CGLElement* a, CGLElement* b)
+        { return p->AttachInputSection(a) && p->AttachOutputSection(b); },
+        LoadByRequest<CGLElevator>,
+        [](CGLElement* p)
+        {
+            int n = 0;
+            for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
+                n += (static_cast<CGLElevator*>(p)->GetInputSection(i) != nullptr) +
+                     (static_cast<CGLElevator*>(p)->GetOutputSection(i) != nullptr);
+            return n;
+        },
+        [](CGLElement* p)
+        { return static_cast<CGLElevator*>(p)->GetCarriedLoad() != nullptr ? 1 : 0; },
+    },
+    {
+        "floor stations",
+        [] { return new CGLElevator2; },
+        [](CGLElement* p, CGLElement* a, CGLElement* b)
+        { return p->AttachIOSection(a) && p->AttachIOSection(b); },
+        LoadByRequest<CGLElevator2>,
+        [](CGLElement* p)
+        {
+            int n = 0;
+            for (int i = 0; i < ElevatorParts::MAX_PLACES; ++i)
+                n += static_cast<CGLElevator2*>(p)->GetStation(i) != nullptr;
+            return n;
+        },
+        [](CGLElement* p)
+        { return static_cast<CGLElevator2*>(p)->GetCarriedLoad() != nullptr ? 1 : 0; },
+    },
     {"circulating", [] { return new CGLElevator3; },
      [](CGLElement* p, CGLElement* a, CGLElement* b)
      { return p->AttachIOSection(a) && p->AttachIOSection(b); },
@@ -99,7 +100,7 @@ const SLiftKind kLifts[] = {
                  n += static_cast<CGLElevator3*>(p)->GetStation(r, c) != nullptr;
          return n;
      },
-     [](CGLElement* p) { return static_cast<CGLElevator3*>(p)->GetLoadsOnBoard(); }, true},
+     [](CGLElement* p) { return static_cast<CGLElevator3*>(p)->GetLoadsOnBoard(); }},
     {"trays", [] { return new CGLElevator4; },
      [](CGLElement* p, CGLElement* a, CGLElement* b)
      { return p->AttachIOSection(a) && p->AttachIOSection(b); },
@@ -111,7 +112,7 @@ const SLiftKind kLifts[] = {
              n += static_cast<CGLElevator4*>(p)->GetStation(i) != nullptr;
          return n;
      },
-     [](CGLElement* p) { return static_cast<CGLElevator4*>(p)->GetLoadsOnBoard(); }, true},
+     [](CGLElement* p) { return static_cast<CGLElevator4*>(p)->GetLoadsOnBoard(); }},
 };
 
 // A document on three floors 3 m apart with one lift of the kind, two in/out sections attached
@@ -179,12 +180,11 @@ TEST(Lifts, DeletedOrRemovedAloneALiftTakesItsStationsAndItsRidingLoadAlong)
             }
             else
                 lift.m_doc.RemoveElement(lift.m_pLift, 1);
-            const bool bLoadGoes = !bByCommand || kind.bCommandTakesRidingLoad;
-            EXPECT_EQ(lift.m_doc.GetElements().size(), nBefore - (bLoadGoes ? 4 : 3));
-            for (std::size_t i = 0; i < lift.m_Names.size(); ++i)
-                EXPECT_EQ(lift.m_doc.FindElementByName(lift.m_Names[i]) == nullptr,
-                          i < 3 || bLoadGoes)
-                    << lift.m_Names[i];
+            // The load riding on the platform too: left behind, it would hang where the platform
+            // was, held by nothing.
+            EXPECT_EQ(lift.m_doc.GetElements().size(), nBefore - 4);
+            for (const std::string& strName : lift.m_Names)
+                EXPECT_EQ(lift.m_doc.FindElementByName(strName), nullptr) << strName;
         }
 }
 
@@ -208,6 +208,24 @@ TEST(Lifts, AnUndoneDeletePutsALoadWaitingOnAStationBackOnIt)
         EXPECT_EQ(lift.m_doc.FindElementByName(strWaiting), pWaiting);
         EXPECT_EQ(pWaiting->GetParentDevice(), lift.m_pSecond);
         EXPECT_EQ(lift.m_pSecond->m_pHeldObject1, pWaiting);
+    }
+}
+
+// The load riding on the platform of a one-platform lift goes with the lift's delete, and one
+// undo puts it back on the platform, held by the lift again.
+TEST(Lifts, AnUndoneDeletePutsTheRidingLoadBackOnTheOnePlatform)
+{
+    for (const SLiftKind& kind : {kLifts[0], kLifts[1]})
+    {
+        SCOPED_TRACE(kind.pszName);
+        SLoadedLift lift(kind);
+        lift.m_doc.SelectElement(lift.m_pLift);
+        lift.m_doc.OnDelete();
+        ASSERT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), nullptr);
+        ASSERT_TRUE(lift.m_doc.Undo());
+        EXPECT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), lift.m_pLoad);
+        EXPECT_EQ(lift.m_pLoad->GetParentDevice(), lift.m_pLift);
+        EXPECT_EQ(kind.onBoard(lift.m_pLift), 1);
     }
 }
 

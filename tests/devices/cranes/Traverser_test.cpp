@@ -4,6 +4,7 @@
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -591,4 +592,38 @@ TEST(CGLTraverser, AnOlderRecordFillsTheFirstProfile)
         for (std::size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], c.afColumns[i], 1e-6) << i;
     }
+}
+
+// A traverser deleted by the user while the run stands still, with a load on its car, and given
+// back by the undo sets off with that load: it reaches its station, and the line passes every
+// load as the one left alone does, where before the car stood idle with it for good.
+TEST(CGLTraverser, ATraverserWhoseDeleteIsUndoneCarriesItsLoadOn)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("TraverserLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLTraverser* pTraverser = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLTraverser*>(p))
+            pTraverser = pFound;
+    ASSERT_NE(pTraverser, nullptr);
+    for (int i = 0; i < 400 && pTraverser->GetHeldObject2() == nullptr; ++i)
+        models.Run(1);
+    CGLElement* pLoad = pTraverser->GetHeldObject2();
+    ASSERT_NE(pLoad, nullptr) << "no load came onto the car";
+    const std::string strLoad = pLoad->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pTraverser);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    ASSERT_EQ(pTraverser->GetHeldObject2(), pLoad);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strLoad);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pTraverser)
+        << "the load stays on the car";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
 }

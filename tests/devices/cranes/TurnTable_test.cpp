@@ -1,16 +1,24 @@
 #include "data/JobRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/cranes/GLTurnTable.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -579,4 +587,40 @@ TEST(CGLTurnTable, TheWaitEndsWithAJobRequestToEveryManagerOfTheFirstConnection)
     EXPECT_EQ(services.m_Trace[0].m_nKind, 1);
     EXPECT_EQ(services.m_Trace[0].m_pElement, &traced);
     traced.m_pHeldObject1 = nullptr; // the box is the test's own
+}
+
+// A table deleted by the user while the run stands still, with a load on it, and given back by
+// the undo works that load on: it leaves the table, and the line passes every load as the one
+// left alone does, where before the load stayed on the table for good.
+TEST(CGLTurnTable, ATableWhoseDeleteIsUndoneWorksItsLoadOn)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("TurnTableLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CQoremuDoc* pAlone = models.pAlone.get();
+    CGLTurnTable* pTable = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLTurnTable*>(p))
+            pTable = pFound;
+    ASSERT_NE(pTable, nullptr);
+    for (int i = 0; i < 400 && (pTable->GetHeldObject1() == nullptr || pTable->GetTurnState() < 2);
+         ++i)
+        models.Run(1);
+    CGLElement* pLoad = pTable->GetHeldObject1();
+    ASSERT_NE(pLoad, nullptr) << "no load came onto the table";
+    const std::string strLoad = pLoad->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pTable);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    ASSERT_EQ(pTable->GetHeldObject1(), pLoad);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strLoad);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pTable)
+        << "the load stays on the table";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), pAlone->GetElementCount());
 }

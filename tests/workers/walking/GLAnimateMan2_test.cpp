@@ -6,6 +6,7 @@
 #include "kernel/Constants.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/walking/GLAnimateMan2.h"
 
@@ -977,4 +978,39 @@ TEST(CGLAnimateMan2, PutsItsLoadOntoTheTrayAtASortersWorkerInlet)
     EXPECT_EQ(inlet.GetHeldObject1(), nullptr);
     man.m_pNextDevice = nullptr;
     inlet.m_pPreviousDevice = nullptr;
+}
+
+// A self-directed figure deleted by the user while the run stands still, with a load in its
+// hands, and given back by the undo carries that load on to its target: it leaves the figure,
+// and the figure fetches every load as the one left alone does, where before it stood idle with
+// the load for good.
+TEST(CGLAnimateMan2, AFigureWhoseDeleteIsUndoneCarriesItsLoadOn)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("SelfDirectedFigure.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLAnimateMan2* pMan = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLAnimateMan2*>(p))
+            pMan = pFound;
+    ASSERT_NE(pMan, nullptr);
+    for (int i = 0; i < 800 && pMan->GetHeldObject1() == nullptr; ++i)
+        models.Run(1);
+    CGLElement* pLoad = pMan->GetHeldObject1();
+    ASSERT_NE(pLoad, nullptr) << "no load came into the figure's hands";
+    const std::string strLoad = pLoad->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pMan);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    ASSERT_EQ(pMan->GetHeldObject1(), pLoad);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strLoad);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pMan)
+        << "the load stays in the figure's hands";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
 }
