@@ -49,11 +49,6 @@ void Step(CQoremuDoc& doc, CScopedTestClock& clock, int n)
     }
 }
 
-bool IsLoad(const CGLElement* p)
-{
-    return IsLoadElement(p);
-}
-
 std::string HolderName(const CGLElement* p)
 {
     return p->GetParentDevice() != nullptr ? p->GetParentDevice()->GetName() : "-";
@@ -86,7 +81,7 @@ std::vector<std::string> LoadsAndHolders(CQoremuDoc& doc)
 {
     std::vector<std::string> lines;
     for (CGLElement* p : doc.GetElements())
-        if (IsLoad(p))
+        if (IsLoadElement(p))
             lines.push_back(p->GetName() + " held by " + HolderName(p));
     return lines;
 }
