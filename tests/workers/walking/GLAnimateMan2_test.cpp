@@ -5,6 +5,7 @@
 #include "elements/FlowLinks.h"
 #include "kernel/Constants.h"
 #include "platform/Archive.h"
+#include "tests/support/LoadedObjects.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
@@ -554,6 +555,7 @@ TEST(CGLAnimateMan2, ARecordWrittenWhileTheScriptRunsKeepsItsPlaceInIt)
     Man copy;
     CArchive in(running);
     copy.Serialize(in);
+    LeaveLoadedToTest(in); // the linked elements the record made along with it
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_TRUE(copy.IsBusy());
     CArchive again;
