@@ -254,13 +254,13 @@ std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
 }
 } // namespace
 
-// Commands that only look (views, eyes, bars, show and hide, units and settings answered OK
-// unchanged, smoothing, viewpoints) leave a running model as it was: every command the menus,
-// the tool bars and the accelerators offer, routed through the frame in the middle of a run with
-// nothing selected and then with everything selected, and the model runs on as an untouched twin
-// of it does: its loads at the same places at the same times and every element's record the same.
-// The frame's own ticks step the twin too, with the same draws, so that a tick that comes while a
-// dialog is open keeps the two alike.
+// Commands that only look (views, eyes, bars, show and hide, smoothing, viewpoints, and the units
+// and settings dialogs closed with OK unchanged) leave a running model as it was: every command the
+// menus, the tool bars and the accelerators offer, routed through the frame in the middle of a run
+// with nothing selected and then with everything selected, and the model runs on as an untouched
+// twin of it does: its loads at the same places at the same times and every element's record the
+// same. The frame's own ticks step the twin too, with the same draws, so that a tick that comes
+// while a dialog is open keeps the two alike.
 TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsUntouchedTwin)
 {
     AppWithGlFormat();
@@ -322,7 +322,15 @@ TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsUntouchedTwin)
             for (const auto& [nId, where] : offered)
                 if (!ChangesTheRunOrLeaves(nId))
                 {
+                    const QWidgetList before = QApplication::topLevelWidgets();
                     pFrame->OnCommand(nId);
+                    QApplication::processEvents();
+                    // A window the command opened beside the frame (the environment settings,
+                    // the viewpoint times) is closed with OK as well.
+                    for (QWidget* pWindow : QApplication::topLevelWidgets())
+                        if (auto* pDialog = qobject_cast<QDialog*>(pWindow);
+                            pDialog != nullptr && !before.contains(pWindow) && pDialog->isVisible())
+                            pDialog->accept();
                     QApplication::processEvents();
                 }
             ASSERT_TRUE(pDoc->IsRunning());
