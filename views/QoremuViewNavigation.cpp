@@ -181,6 +181,10 @@ bool CQoremuView::OnCommand(unsigned nId)
         ToggleAutoViewPoint();
         break;
     case 32936:
+        // Greyed out while the model runs, whose frames are drawn in one pass: sent all the same
+        // it would be left on for the stopped model without the user's choice.
+        if (IsRunning())
+            return true;
         m_nEditMode ^= EDIT_ANTIALIAS;
         break;
     case 33271:

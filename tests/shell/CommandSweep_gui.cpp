@@ -1,14 +1,25 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "platform/Random.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "tests/support/ElementClasses.h"
+#include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdio>
@@ -188,4 +199,164 @@ TEST(CMainFrame, EveryOfferedCommandReachesAHandlerOrIsListedWithItsReason)
                 nRouted, std::size(kUnhandledCommands));
     EXPECT_EQ(static_cast<std::size_t>(nRouted) + std::size(kUnhandledCommands), offered.size());
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+namespace
+{
+// The offered commands that change the run by their Part (start and stop, reset) or leave the
+// program for another one (exit, the help, manual and web-page openers).
+bool ChangesTheRunOrLeaves(unsigned nId)
+{
+    for (unsigned n : {32772u, 32875u, 57665u, 57670u, 33040u, 33840u})
+        if (n == nId)
+            return true;
+    return false;
+}
+
+// Answers every modal dialog OK, as a user who changes nothing; one that stays open (it wants
+// an acknowledgement first) is cancelled. File dialogs are cancelled.
+class CDialogAnswerer
+{
+public:
+    explicit CDialogAnswerer(QObject* pParent) : m_Timer(pParent)
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, pParent,
+                         [this]
+                         {
+                             auto* pDialog =
+                                 qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                             if (pDialog == nullptr)
+                                 return;
+                             if (qobject_cast<QFileDialog*>(pDialog) || ++m_Tries[pDialog] > 3)
+                                 pDialog->reject();
+                             else
+                                 pDialog->accept();
+                         });
+        m_Timer.start(5);
+    }
+
+private:
+    QTimer m_Timer;
+    std::map<QDialog*, int> m_Tries;
+};
+
+std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
+{
+    const ElementRecords ra = RecordsOfElements(a), rb = RecordsOfElements(b);
+    std::string str;
+    for (const auto& [strName, bytes] : ra)
+        if (const auto it = rb.find(strName); it == rb.end() || it->second != bytes)
+            str += strName + " ";
+    for (const auto& [strName, bytes] : rb)
+        if (ra.find(strName) == ra.end())
+            str += strName + " ";
+    return str;
+}
+} // namespace
+
+// Commands that only look (views, eyes, bars, show and hide, smoothing, viewpoints, and the units
+// and settings dialogs closed with OK unchanged) leave a running model as it was: every command the
+// menus, the tool bars and the accelerators offer, routed through the frame in the middle of a run
+// with nothing selected and then with everything selected, and the model runs on as an untouched
+// twin of it does: its loads at the same places at the same times and every element's record the
+// same. The frame's own ticks step the twin too, with the same draws, so that a tick that comes
+// while a dialog is open keeps the two alike.
+TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsUntouchedTwin)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CommandSources offered;
+    AddMenuBar(offered, *pFrame, "menu 129");
+    AddBarsAndAccelerators(offered, *pFrame);
+    for (CChildFrame* pChild : pFrame->GetChildFrames())
+        pChild->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+
+    std::size_t nTraced = 0; // the ticks that come decide where the loads are when traced
+    for (const char* pszModel : {"ConveyorLines_1.emu", "CarTrack.emu", "CraneLine.emu",
+                                 "ElevatorLine.emu", "CompactSorter.emu"})
+    {
+        SCOPED_TRACE(pszModel);
+        const std::string strPath = TestDataDir() + "/fuzz/model/" + pszModel;
+        CScopedTestClock clock;
+        std::unique_ptr<CQoremuDoc> pTwin = OpenModelForSteps(strPath);
+        ASSERT_NE(pTwin, nullptr);
+        CQoremuDoc* pDoc = app.OpenDocumentFile(strPath);
+        ASSERT_NE(pDoc, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetActiveDocument() == pDoc; }, 5000));
+        int nStep = 0;
+        // The clock moves by a step each time: in real time (33632 switches to it) the model
+        // advances as far as in a fixed step.
+        const auto StepBoth = [&]
+        {
+            clock.Advance(kShiftStep);
+            StepShift(*pTwin, nStep);
+            StepShift(*pDoc, nStep);
+            ++nStep;
+        };
+        // A tick steps the model of the frame; the twin takes the same step first.
+        const QMetaObject::Connection tick =
+            QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame,
+                             [&]
+                             {
+                                 clock.Advance(kShiftStep);
+                                 StepShift(*pTwin, nStep);
+                                 qrand::Seed(static_cast<unsigned int>(nStep + 1));
+                                 ++nStep;
+                             });
+        StartFixedStepRun(*pTwin, kShiftStep, 0.1);
+        StartFixedStepRun(*pDoc, kShiftStep, 0.1);
+        for (int i = 0; i < 20; ++i)
+            StepBoth();
+        for (bool bAll : {false, true})
+        {
+            if (bAll)
+            {
+                pDoc->SelectAllElements();
+                pTwin->SelectAllElements();
+            }
+            CDialogAnswerer answerer(pFrame);
+            for (const auto& [nId, where] : offered)
+                if (!ChangesTheRunOrLeaves(nId))
+                {
+                    const QWidgetList before = QApplication::topLevelWidgets();
+                    pFrame->OnCommand(nId);
+                    QApplication::processEvents();
+                    // A window the command opened beside the frame (the environment settings,
+                    // the viewpoint times) is closed with OK as well.
+                    for (QWidget* pWindow : QApplication::topLevelWidgets())
+                        if (auto* pDialog = qobject_cast<QDialog*>(pWindow);
+                            pDialog != nullptr && !before.contains(pWindow) && pDialog->isVisible())
+                            pDialog->accept();
+                    QApplication::processEvents();
+                }
+            ASSERT_TRUE(pDoc->IsRunning());
+            pDoc->ClearSelection();
+            pTwin->ClearSelection();
+        }
+        std::vector<std::string> docTrace, twinTrace;
+        for (int i = 0; i < 60; ++i)
+        {
+            StepBoth();
+            if (i % 4 == 0)
+            {
+                AppendLoadTrace(*pDoc, nStep, docTrace);
+                AppendLoadTrace(*pTwin, nStep, twinTrace);
+            }
+        }
+        QObject::disconnect(tick);
+        nTraced += twinTrace.size();
+        EXPECT_EQ(docTrace, twinTrace);
+        EXPECT_EQ(DifferingRecords(*pDoc, *pTwin), "");
+        pTwin->CloseDocument();
+        pDoc->SetModifiedFlag(false);
+        for (CChildFrame* pChild : pFrame->GetChildFrames())
+            pChild->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+    }
+    EXPECT_GT(nTraced, 0u) << "loads move on conveyors in the models";
 }

@@ -1758,6 +1758,37 @@ TEST_F(ShownEmptyProgram, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Smoothing is greyed out while the model runs, and sent all the same it changes nothing: with
+// the animation off no frame of the run would have turned it off again, so the model stopped
+// afterwards would show smoothed though the user never chose it.
+TEST_F(ShownEmptyProgram, SmoothingSentDuringARunIsIgnored)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    CQoremuView& view = pFrame->GetActiveView()->GetView();
+    ASSERT_FALSE(view.IsAntiAliasing());
+    ASSERT_TRUE(pFrame->OnCommand(32898)); // animation off
+    ASSERT_EQ(pDoc->GetAnimation(), 0);
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // start
+    ASSERT_TRUE(pDoc->IsRunning());
+    pFrame->UpdateCommandUI();
+    EXPECT_FALSE(pFrame->GetCommandState(32936).m_bEnabled);
+    EXPECT_FALSE(pFrame->FindAction(32936)->isEnabled());
+    EXPECT_TRUE(pFrame->OnCommand(32936));
+    EXPECT_FALSE(view.IsAntiAliasing());
+    ASSERT_TRUE(pFrame->OnCommand(32772)); // stop
+    QApplication::processEvents();
+    EXPECT_FALSE(view.IsAntiAliasing());
+    EXPECT_EQ(pFrame->GetCommandState(32936).m_nCheck, 0);
+
+    // Stopped, the command is offered and acts.
+    EXPECT_TRUE(pFrame->GetCommandState(32936).m_bEnabled);
+    EXPECT_TRUE(pFrame->OnCommand(32936));
+    EXPECT_TRUE(view.IsAntiAliasing());
+    EXPECT_EQ(pFrame->GetCommandState(32936).m_nCheck, 1);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The model's window has no system menu and no minimise, maximise or close box: nothing in the
 // menu bar's corners closes it, nor do the keys that close a document window elsewhere.
 TEST_F(ShownEmptyProgram, EachModelWindowIsTitledWithItsPlaceCameraAndProjection)
