@@ -240,18 +240,6 @@ private:
     std::map<QDialog*, int> m_Tries;
 };
 
-std::string DifferingRecords(CQoremuDoc& a, CQoremuDoc& b)
-{
-    const ElementRecords ra = RecordsOfElements(a), rb = RecordsOfElements(b);
-    std::string str;
-    for (const auto& [strName, bytes] : ra)
-        if (const auto it = rb.find(strName); it == rb.end() || it->second != bytes)
-            str += strName + " ";
-    for (const auto& [strName, bytes] : rb)
-        if (ra.find(strName) == ra.end())
-            str += strName + " ";
-    return str;
-}
 } // namespace
 
 // Commands that only look (views, eyes, bars, show and hide, smoothing, viewpoints, and the units
