@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,42 @@ struct SEditedAndAlone
     CScopedTestClock clock;
     int nStep = 0;
 };
+
+// A figure of class T in the seed model, deleted by the user while the run stands still with a
+// load in its hands and given back by the undo, carries that load on: it leaves the figure's
+// hands, and the model makes as many loads as the one left alone. The figure is given nWait
+// steps at most to take a load.
+template <class T>
+void ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn(const char* pszSeed, int nWait)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed(pszSeed));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    T* pMan = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<T*>(p))
+            pMan = pFound;
+    ASSERT_NE(pMan, nullptr);
+    for (int i = 0; i < nWait && pMan->GetHeldObject1() == nullptr; ++i)
+        models.Run(1);
+    CGLElement* pLoad = pMan->GetHeldObject1();
+    ASSERT_NE(pLoad, nullptr) << "no load came into the figure's hands";
+    const std::string strLoad = pLoad->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pMan);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    ASSERT_EQ(pMan->GetHeldObject1(), pLoad);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strLoad);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pMan)
+        << "the load stays in the figure's hands";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+}
 
 // Runs the document, started and stopped as the user does, for n fixed steps of a tenth of a
 // second with no end time, the test clock going with it.

@@ -988,31 +988,5 @@ TEST(CGLAnimateMan2, PutsItsLoadOntoTheTrayAtASortersWorkerInlet)
 // the load for good.
 TEST(CGLAnimateMan2, AFigureWhoseDeleteIsUndoneCarriesItsLoadOn)
 {
-    SEditedAndAlone models;
-    ASSERT_TRUE(models.OpenSeed("SelfDirectedFigure.emu"));
-    CQoremuDoc* pEdited = models.pEdited.get();
-    CGLAnimateMan2* pMan = nullptr;
-    for (CGLElement* p : pEdited->GetElements())
-        if (auto* pFound = dynamic_cast<CGLAnimateMan2*>(p))
-            pMan = pFound;
-    ASSERT_NE(pMan, nullptr);
-    for (int i = 0; i < 800 && pMan->GetHeldObject1() == nullptr; ++i)
-        models.Run(1);
-    CGLElement* pLoad = pMan->GetHeldObject1();
-    ASSERT_NE(pLoad, nullptr) << "no load came into the figure's hands";
-    const std::string strLoad = pLoad->GetName();
-
-    pEdited->ClearSelection();
-    pEdited->SelectElement(pMan);
-    pEdited->OnDelete();
-    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
-    ASSERT_TRUE(pEdited->Undo());
-    ASSERT_EQ(pMan->GetHeldObject1(), pLoad);
-
-    models.Run(400);
-    CGLElement* pLeft = pEdited->FindElement(strLoad);
-    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pMan)
-        << "the load stays in the figure's hands";
-    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
-    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+    ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLAnimateMan2>("SelfDirectedFigure.emu", 800);
 }

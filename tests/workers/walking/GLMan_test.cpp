@@ -355,31 +355,5 @@ TEST(CGLMan, DeletingTheFigureTakesItsLoadOutOfTheModel)
 // every load as the one left alone does, where before the figure stood with it for good.
 TEST(CGLMan, AFigureWhoseDeleteIsUndoneCarriesItsLoadOut)
 {
-    SEditedAndAlone models;
-    ASSERT_TRUE(models.OpenSeed("CarryingFigure.emu"));
-    CQoremuDoc* pEdited = models.pEdited.get();
-    CGLMan* pMan = nullptr;
-    for (CGLElement* p : pEdited->GetElements())
-        if (auto* pFound = dynamic_cast<CGLMan*>(p))
-            pMan = pFound;
-    ASSERT_NE(pMan, nullptr);
-    for (int i = 0; i < 400 && pMan->GetHeldObject1() == nullptr; ++i)
-        models.Run(1);
-    CGLElement* pLoad = pMan->GetHeldObject1();
-    ASSERT_NE(pLoad, nullptr) << "no load came into the figure's hands";
-    const std::string strLoad = pLoad->GetName();
-
-    pEdited->ClearSelection();
-    pEdited->SelectElement(pMan);
-    pEdited->OnDelete();
-    ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
-    ASSERT_TRUE(pEdited->Undo());
-    ASSERT_EQ(pMan->GetHeldObject1(), pLoad);
-
-    models.Run(400);
-    CGLElement* pLeft = pEdited->FindElement(strLoad);
-    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pMan)
-        << "the load stays in the figure's hands";
-    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
-    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+    ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLMan>("CarryingFigure.emu", 400);
 }
