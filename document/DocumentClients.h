@@ -55,7 +55,7 @@ public:
     virtual bool StandsInWayOf(CGLElement* pWorker) = 0;
     virtual void OnElementRemoved(CGLElement* pElement) = 0;
     // An element the undo history kept while it was out of the model is back in it.
-    virtual void OnElementReturned(CGLElement* /*pElement*/) {}
+    virtual void OnElementReturned(CGLElement* pElement) = 0;
     virtual void OnLeftRectifyDevice(CGLElement* pDevice) = 0;
     // The name of the job manager the worker belongs to (its worker link); empty for none.
     virtual std::string GetWorkerLinkText() { return {}; }

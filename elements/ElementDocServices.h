@@ -151,9 +151,9 @@ public:
     // A load that names as its holder an element that does not hold it (a container put on an
     // order box, which takes no loads): the holder's delete takes it along, and when the holder
     // is destroyed it leaves the model with it, as the loads a load carries do.
-    virtual void NoteUnheldLoad(CGLElement* /*pLoad*/, CGLElement* /*pHolder*/) {}
+    virtual void NoteUnheldLoad(CGLElement* pLoad, CGLElement* pHolder) = 0;
     // The loads noted as naming pHolder without being held by it, appended in the order noted.
-    virtual void CollectUnheldLoads(const CGLElement* /*pHolder*/, CElementList& /*out*/) const {}
+    virtual void CollectUnheldLoads(const CGLElement* pHolder, CElementList& out) const = 0;
 
     // Selection
     virtual int GetSelectedCount() const = 0; // a group counts once

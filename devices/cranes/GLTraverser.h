@@ -131,8 +131,9 @@ protected:
     // The trip of the load on the car (the first one in DoubleMode) to the station it is bound
     // for, as taking it on starts it.
     void StartTrip();
-    // A load given back to the car by the undo: an idle car sets off with it.
-    virtual void ResumeWithLoadGivenBack();
+    // A load given back to the car by the undo: an idle car sets off with it. The request-queue
+    // car holds its load in the first place only, so none of its loads starts a trip here.
+    void ResumeWithLoadGivenBack();
 
     // Whether the loaded column set drives the car, and which states a record may hold: the
     // request-queue car keeps its loads and states elsewhere.

@@ -70,8 +70,6 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int InitializeDeviceLink() override; // after the model is made or read
     void OnElementDeleted(CGLElement* pGone) override;
-    // Its trips follow its requests; a load given back changes none of them.
-    void ResumeWithLoadGivenBack() override {}
     bool HearsOfEveryDeletion() const override { return true; }
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }

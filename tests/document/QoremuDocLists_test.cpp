@@ -59,6 +59,7 @@ public:
     bool BlocksLeg(CGLElement*, double, double, double, double) override { return m_bBlocksLeg; }
     bool StandsInWayOf(CGLElement* p) override { return p == m_pInWayOf; }
     void OnElementRemoved(CGLElement*) override {}
+    void OnElementReturned(CGLElement*) override {}
     void OnLeftRectifyDevice(CGLElement*) override { ++m_nLeft; }
     unsigned int m_nState = 0, m_nFlags = 0;
     int m_nMode = 1, m_nAction = 0, m_nLeft = 0;

@@ -26,6 +26,9 @@ public:
     bool ReportsRemovalsToParents() const override { return m_bReportRemovals; }
     int GetPalletKeepingMode() const override { return m_nPalletKeepingMode; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
+    // These services take no element out of a model, so no holder's loads go with it.
+    void NoteUnheldLoad(CGLElement*, CGLElement*) override {}
+    void CollectUnheldLoads(const CGLElement*, CElementList&) const override {}
     CRunContext* GetRunContext() override { return nullptr; }
     CDateTime GetStartDate() const override { return CDateTime(); }
     CDateTime GetSimulationTime() const override { return m_SimulationTime; }
