@@ -83,3 +83,35 @@ TEST(CGLGroup, AnUnmovedGroupUngroupedLeavesItsMembersExactlyWhereTheyStood)
     ExpectWhereTheyStood();
     doc.CloseDocument();
 }
+
+// A group the user moved lets its members go where the move took them, not where they stood
+// when they were grouped.
+TEST(CGLGroup, AMovedGroupUngroupedLeavesItsMembersWhereTheMoveTookThem)
+{
+    RegisterAllClasses();
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLElement* a = doc.PlaceElementOfClass("CGLConveyer", "STRAIGHT_CONVEYER_");
+    CGLElement* b = doc.PlaceElementOfClass("CGLConveyer", "STRAIGHT_CONVEYER_");
+    ASSERT_NE(b, nullptr);
+    a->SetPosition(1.3f, 0.0f, 0.7f);
+    b->SetPosition(0.2f, 0.45f, 2.1f);
+    doc.ClearSelection();
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    CGLElement* pGroup = a->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    // Dragged as the view's mouse editing drags it.
+    doc.RecordMove(pGroup);
+    pGroup->SetPosition(pGroup->GetPositionX() + 1.5f, pGroup->GetPositionZ(),
+                        pGroup->GetPositionY() - 2.0f);
+    doc.SelectElement(pGroup);
+    doc.OnUngroup();
+    EXPECT_NEAR(a->GetPositionX(), 2.8f, 1e-5f);
+    EXPECT_NEAR(a->GetPositionY(), -1.3f, 1e-5f);
+    EXPECT_NEAR(b->GetPositionX(), 1.7f, 1e-5f);
+    EXPECT_NEAR(b->GetPositionZ(), 0.45f, 1e-5f);
+    EXPECT_NEAR(b->GetPositionY(), 0.1f, 1e-5f);
+    doc.CloseDocument();
+}
