@@ -51,6 +51,15 @@ CGLElement* FrameOf(CGLElement* p)
     return p->IsPlacedDevice() ? nullptr : p->GetParentDevice();
 }
 
+// A member about to take the group's frame whose position is in the model's frame: attached to
+// nothing else and held by no device.
+bool StandsInTheModel(CGLElement* p, const CGLElement* pGroup)
+{
+    if (p->IsAttached() && p->GetAttachedTo() && p->GetAttachedTo() != pGroup)
+        return false;
+    return p->IsPlacedDevice() || p->GetParentDevice() == nullptr;
+}
+
 // The turns of a frame in the model's: its element's and those of the frames it stands in.
 void AddFrameTurns(CGLElement* pFrame, float fSign, CGLElement* p)
 {
@@ -120,10 +129,13 @@ int CGLGroup::AddMember(CGLElement* p)
     if (p == nullptr || p == this ||
         std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
         return 0;
+    const CPlace model = PlaceOf(p);
     p->SetLocalX(p->GetLocalX() - GetLocalX());
     p->m_fPositionZ -= m_fPositionZ;
     p->m_fPositionY -= m_fPositionY;
     m_WorkList.push_back(p);
+    if (StandsInTheModel(p, this))
+        KeepModelPlace(p, model);
     return 1;
 }
 
@@ -149,10 +161,14 @@ void CGLGroup::AttachMembers()
 {
     for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
     {
+        const CPlace model = PlaceOf(*it);
+        const bool bInModel = StandsInTheModel(*it, this);
         AttachOne(*it);
         (*it)->SetLocalX((*it)->GetLocalX() - GetLocalX());
         (*it)->m_fPositionZ -= m_fPositionZ;
         (*it)->m_fPositionY -= m_fPositionY;
+        if (bInModel)
+            KeepModelPlace(*it, model);
     }
     m_bReleased = 0;
 }
@@ -161,13 +177,24 @@ void CGLGroup::AttachMembers()
 // it was seen, and one joining it is seen where it stood.
 void CGLGroup::ToModelFrame(CGLElement* p)
 {
+    // A held member goes back into its parent device's frame, any other into the model's.
+    CGLElement* pOutside = p->IsPlacedDevice() ? nullptr : p->GetParentDevice();
+    CPlace model;
+    if (TakeModelPlace(p, model) && pOutside == nullptr)
+    {
+        p->SetLocalX(model[0]);
+        p->m_fPositionZ = model[1];
+        p->m_fPositionY = model[2];
+        p->m_fRotationX = model[3];
+        p->m_fRotationZ = model[4];
+        p->m_fRotationY = model[5];
+        return;
+    }
     CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
     v.x = m_fCentreX + m_fXScale * (v.x - m_fCentreX);
     v.y = m_fCentreZ + m_fYScale * (v.y - m_fCentreZ);
     v.z = m_fCentreY + m_fZScale * (v.z - m_fCentreY);
     LocalToWorld(v);
-    // A held member goes back into its parent device's frame, any other into the model's.
-    CGLElement* pOutside = p->IsPlacedDevice() ? nullptr : p->GetParentDevice();
     if (pOutside)
         pOutside->WorldToLocal(v);
     p->SetLocalX(static_cast<float>(v.x));
@@ -181,6 +208,7 @@ void CGLGroup::ToModelFrame(CGLElement* p)
 
 void CGLGroup::ToGroupFrame(CGLElement* p)
 {
+    const CPlace model = PlaceOf(p);
     CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
     CGLElement* pFrom = FrameOf(p);
     if (pFrom)
@@ -197,10 +225,60 @@ void CGLGroup::ToGroupFrame(CGLElement* p)
     p->SetLocalX(static_cast<float>(v.x));
     p->m_fPositionZ = static_cast<float>(v.y);
     p->m_fPositionY = static_cast<float>(v.z);
-    if (KeepsRotation(p))
-        return;
-    AddFrameTurns(pFrom, 1.0f, p);
-    AddFrameTurns(this, -1.0f, p);
+    if (!KeepsRotation(p))
+    {
+        AddFrameTurns(pFrom, 1.0f, p);
+        AddFrameTurns(this, -1.0f, p);
+    }
+    if (pFrom == nullptr)
+        KeepModelPlace(p, model);
+}
+
+CGLGroup::CPlace CGLGroup::PlaceOf(const CGLElement* p)
+{
+    return {p->GetLocalX(),  p->m_fPositionZ, p->m_fPositionY,
+            p->m_fRotationX, p->m_fRotationZ, p->m_fRotationY};
+}
+
+std::array<float, 6> CGLGroup::ScaleAndCentre() const
+{
+    return {m_fXScale, m_fYScale, m_fZScale, m_fCentreX, m_fCentreZ, m_fCentreY};
+}
+
+void CGLGroup::KeepModelPlace(CGLElement* p, const CPlace& model)
+{
+    SKeptPlace kept;
+    kept.pMember = p;
+    kept.model = model;
+    kept.inGroup = PlaceOf(p);
+    BuildFrameMatrix(kept.frame.data());
+    kept.scale = ScaleAndCentre();
+    auto it = std::find_if(m_KeptPlaces.begin(), m_KeptPlaces.end(),
+                           [p](const SKeptPlace& k) { return k.pMember == p; });
+    if (it != m_KeptPlaces.end())
+        *it = kept;
+    else
+        m_KeptPlaces.push_back(kept);
+}
+
+bool CGLGroup::TakeModelPlace(CGLElement* p, CPlace& model)
+{
+    auto it = std::find_if(m_KeptPlaces.begin(), m_KeptPlaces.end(),
+                           [p](const SKeptPlace& k) { return k.pMember == p; });
+    if (it == m_KeptPlaces.end())
+        return false;
+    std::array<double, 16> frame{};
+    BuildFrameMatrix(frame.data());
+    const bool bUnchanged =
+        it->inGroup == PlaceOf(p) && it->frame == frame && it->scale == ScaleAndCentre();
+    model = it->model;
+    m_KeptPlaces.erase(it);
+    return bUnchanged;
+}
+
+void CGLGroup::ForgetModelPlace(const CGLElement* p)
+{
+    std::erase_if(m_KeptPlaces, [p](const SKeptPlace& k) { return k.pMember == p; });
 }
 
 void CGLGroup::Dissolve()
@@ -215,6 +293,7 @@ void CGLGroup::Dissolve()
         p->SetAttached(0);
         p->SetAttachedTo(nullptr);
     }
+    m_KeptPlaces.clear();
     m_strMoveDeviceName.clear();
     m_bReleased = 1;
 }
@@ -590,6 +669,7 @@ void CGLGroup::OnElementDeleted(CGLElement* pGone)
     // The selection asks the leader to stand for the group: one that is gone stands for nothing.
     if (pGone != nullptr && pGone == m_pLeader)
         m_pLeader = nullptr;
+    ForgetModelPlace(pGone);
     UpdateLayerMask();
 }
 
@@ -602,6 +682,9 @@ void CGLGroup::RemoveFromLists(CGLElement* pElement)
     // Asked of the list, not through the stray-element check: a member that left the model has
     // been removed already, and that check would report it and queue it for removal again.
     std::erase_if(m_WorkList, [pReg](CGLElement* p) { return !pReg->IsInElementList(p); });
+    std::erase_if(
+        m_KeptPlaces, [this](const SKeptPlace& k)
+        { return std::find(m_WorkList.begin(), m_WorkList.end(), k.pMember) == m_WorkList.end(); });
 }
 
 float CGLGroup::GetDimensionOffset(int nKind, int bUpper)

@@ -2,7 +2,9 @@
 
 #include "elements/GLElement.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 // An element that holds others so that they are selected, moved and stored together. Members
 // are attached to the group and their positions are relative to its frame; groups nest. The
@@ -108,6 +110,25 @@ private:
     void ToModelFrame(CGLElement* pMember);
     void ToGroupFrame(CGLElement* pMember);
     void AttachOne(CGLElement* pMember);
+    // A member's six values (position X, height, Y, rotation X, height axis, Y).
+    using CPlace = std::array<float, 6>;
+    static CPlace PlaceOf(const CGLElement* pMember);
+    // Where a member stood in the model before it joined the group's frame, kept while the group
+    // holds it: let go of by an unmoved group it stands there again to the last bit, which the
+    // float offsets in the group's frame cannot give back.
+    struct SKeptPlace
+    {
+        CGLElement* pMember = nullptr;
+        CPlace model{}, inGroup{};
+        std::array<double, 16> frame{}; // the group's frame when the member joined
+        std::array<float, 6> scale{};   // the group's scale and centre then
+    };
+    std::array<float, 6> ScaleAndCentre() const;
+    void KeepModelPlace(CGLElement* pMember, const CPlace& model);
+    // The kept place of a member whose place in the group and the group's frame are unchanged
+    // (and forgets it); false otherwise.
+    bool TakeModelPlace(CGLElement* pMember, CPlace& model);
+    void ForgetModelPlace(const CGLElement* pMember);
 
     CGLElement* m_pLeader = nullptr;
     int m_nRecordVersion = 6;
@@ -119,7 +140,8 @@ private:
     int m_bGroupMove = 0;
     int m_bCheckMoveDevice = 0;
     unsigned int m_nMixedLayers = 0;
-    bool m_bPassingSelection = false; // SelectWithGroup is passing the selection on (not saved)
+    bool m_bPassingSelection = false;     // SelectWithGroup is passing the selection on (not saved)
+    std::vector<SKeptPlace> m_KeptPlaces; // not saved: a model read has none
 };
 
 void RegisterGroupClasses(CRuntimeRegistry& reg);
