@@ -9,6 +9,7 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -207,4 +208,51 @@ TEST(TruckBerthLine, APalletWaitingOnTheWayInWhenSavedIsRoutedAfterReopening)
                   pReread->GetExtraFlag() != 0;
     }
     EXPECT_TRUE(bRouted) << strName << " was never given a berth";
+}
+
+// A truck berth deleted by the user while the run stands still, with a pallet parked in it, and
+// given back by the undo is the berth it was: the pallet is parked in it again, is loaded and
+// leaves, and the line makes and ships as many pallets as the one left alone, where before the
+// pallet stood in the berth for good.
+TEST(TruckBerthLine, ABerthWhoseDeleteIsUndoneWorksItsParkedPalletOn)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("TruckBerthLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLTruckBerthPalDepalSectionConveyer* pBerth = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pFound = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(p))
+            if (pFound->GetBerthNumber() != 0)
+                pBerth = pFound;
+    ASSERT_NE(pBerth, nullptr);
+    for (int i = 0; i < 2000 && pBerth->GetParkedPallet() == nullptr; ++i)
+        models.Run(1);
+    models.Run(4); // the first box is on it
+    CGLElement* pPallet = pBerth->GetParkedPallet();
+    ASSERT_NE(pPallet, nullptr) << "no pallet parked in the berth";
+    const std::string strPallet = pPallet->GetName();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pBerth);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(strPallet), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    pEdited->ClearSelection();
+    EXPECT_EQ(pBerth->GetParkedPallet(), pPallet);
+    EXPECT_TRUE(pBerth->IsReserved());
+    EXPECT_EQ(pBerth->GetAssignedPallet(), pPallet);
+
+    models.Run(400);
+    CGLElement* pLeft = pEdited->FindElement(strPallet);
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pBerth)
+        << "the pallet stays in the berth";
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+        {
+            auto* pTwin = dynamic_cast<CGLPartSink*>(models.pAlone->FindElement(p->GetName()));
+            ASSERT_NE(pTwin, nullptr);
+            EXPECT_EQ(pSink->GetAcceptedCount(), pTwin->GetAcceptedCount()) << p->GetName();
+        }
 }
