@@ -626,11 +626,12 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
 
 namespace
 {
-// The flags of the pallet at the centre that its delete clears; the count rides above them.
+// The flags of the pallet at the centre that its delete clears; the count rides in the upper
+// half of the word (the truck berth keeps its own marks of the head load between them).
 constexpr int CENTRE_FLAGS = CGLPalDepalSectionConveyer::FLAG_WAIT_EXIT |
                              CGLPalDepalSectionConveyer::FLAG_EXIT_CHOSEN |
                              CGLPalDepalSectionConveyer::FLAG_TURN_HOLD;
-constexpr int COUNT_SHIFT = 8;
+constexpr int COUNT_SHIFT = 16;
 } // namespace
 
 void CGLPalDepalSectionConveyer::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)

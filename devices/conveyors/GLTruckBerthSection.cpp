@@ -52,6 +52,16 @@ enum : int
     PARKED_WORKED = 2,       // the palletizing form puts boxes onto it
     PARKED_EXIT_REQUEST = 4, // it asked to leave
 };
+
+// The head load's marks that its delete clears: its turn into the spur or its way back out, kept
+// in the word of its undo place above the section's own flags of the pallet at the centre.
+constexpr int HEAD_FLAGS = CGLTruckBerthPalDepalSectionConveyer::BERTH_DECIDED |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_TURN_WAIT |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_AT_MIDDLE |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_BACKING |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_TURNING;
+constexpr int HEAD_SHIFT = 3;          // BERTH_DECIDED (32) to bit 8, BERTH_TURNING to bit 13
+constexpr int HEAD_TURNS_IN = 1 << 14; // mode 2
 } // namespace
 
 bool IsTruckBerth(const CGLElement* pElement)
@@ -197,6 +207,9 @@ void CGLTruckBerthPalDepalSectionConveyer::FindChildPlaceState(CGLElement* pChil
                                                                float* pReal)
 {
     CGLPalDepalSectionConveyer::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+        *pWord |=
+            ((m_nBerthFlags & HEAD_FLAGS) << HEAD_SHIFT) | (m_nBerthMode == 2 ? HEAD_TURNS_IN : 0);
     if (pChild == nullptr || pChild != m_pParkedPallet)
         return;
     *pWord = (m_nBerthFlags & (BERTH_EXIT | BERTH_PERMITTED)) |
@@ -209,6 +222,12 @@ void CGLTruckBerthPalDepalSectionConveyer::RestoreChildPlaceState(CGLElement* pC
                                                                   float fReal)
 {
     CGLPalDepalSectionConveyer::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+    {
+        // Turning into the spur or backing out of it, the head load goes on doing so.
+        m_nBerthFlags = (m_nBerthFlags & ~HEAD_FLAGS) | ((nWord >> HEAD_SHIFT) & HEAD_FLAGS);
+        m_nBerthMode = (nWord & HEAD_TURNS_IN) != 0 ? 2 : 1;
+    }
     if (pChild == nullptr || pChild != m_pParkedPallet)
         return;
     // What the pallet's delete made the berth forget of it: its reservation, the work on it and
