@@ -392,6 +392,42 @@ void CGLIOSection::DeleteHeldObjects()
     }
 }
 
+int CGLIOSection::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || pChild != m_pOutputLoad)
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_OUTPUT_LOAD;
+    if (pIndex)
+        *pIndex = 0;
+    return 1;
+}
+
+int CGLIOSection::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_OUTPUT_LOAD)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || m_pOutputLoad != nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // a swap back must not hold it twice
+    m_pOutputLoad = pChild;
+    return 1;
+}
+
+void CGLIOSection::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && pChild == GetHeldLoad())
+        *pReal = m_fSavedFloat;
+}
+
+void CGLIOSection::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLElement::RestoreChildPlaceState(pChild, nWord, fReal);
+    // Its delete made the section count the next load's wait afresh.
+    if (pChild != nullptr && pChild == GetHeldLoad())
+        m_fSavedFloat = fReal;
+}
+
 void CGLIOSection::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

@@ -41,6 +41,13 @@ public:
     int IsOccupied() override { return m_pOutputLoad != nullptr || m_pHeldObject1 != nullptr; }
     void DeleteHeldObjects() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // The delivered load has a place of its own (PLACE_OUTPUT_LOAD), and the time the held load
+    // has waited goes with it, so that an undone delete gives the section back as it was.
+    static constexpr int PLACE_OUTPUT_LOAD = 6; // the element base's places are 0 to 5
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     int ResetForRun() override;
     bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override;

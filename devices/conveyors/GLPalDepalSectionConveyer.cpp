@@ -624,6 +624,36 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
     CGLSectionConveyer::OnElementDeleted(pGone);
 }
 
+namespace
+{
+// The flags of the pallet at the centre that its delete clears; the count rides in the upper
+// half of the word (the truck berth keeps its own marks of the head load between them).
+constexpr int CENTRE_FLAGS = CGLPalDepalSectionConveyer::FLAG_WAIT_EXIT |
+                             CGLPalDepalSectionConveyer::FLAG_EXIT_CHOSEN |
+                             CGLPalDepalSectionConveyer::FLAG_TURN_HOLD;
+constexpr int COUNT_SHIFT = 16;
+} // namespace
+
+void CGLPalDepalSectionConveyer::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLSectionConveyer::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild == nullptr || m_WorkList.empty() || m_WorkList.front() != pChild)
+        return;
+    *pWord = (m_nModeFlags & CENTRE_FLAGS) | (m_nWorkCount << COUNT_SHIFT);
+    *pReal = m_fHoldTime;
+}
+
+void CGLPalDepalSectionConveyer::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLSectionConveyer::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild == nullptr || m_WorkList.empty() || m_WorkList.front() != pChild)
+        return;
+    // Counted afresh, the pallet given back would take a whole pallet's boxes more.
+    m_nWorkCount = nWord >> COUNT_SHIFT;
+    m_nModeFlags = (m_nModeFlags & ~CENTRE_FLAGS) | (nWord & CENTRE_FLAGS);
+    m_fHoldTime = fReal;
+}
+
 // ---- Archive and type defaults ----
 
 void CGLPalDepalSectionConveyer::Serialize(CArchive& ar)

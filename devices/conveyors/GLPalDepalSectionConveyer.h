@@ -41,6 +41,10 @@ public:
     int ResetForRun() override;
     void GetCreatedNames(std::vector<std::string>& names) override; // the marker
     void OnElementDeleted(CGLElement* pGone) override;
+    // What the section keeps of the pallet at the centre (the boxes counted onto it, its exit
+    // and the section's hold) goes with the pallet's undo place: an undone delete gives it back.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool IsDepalletizer() override { return TestFormFlag(MODE_DEPALLETIZE); }
     void MoveForm(int nForm, float fDt) override;

@@ -35,12 +35,33 @@ enum : int
     BERTH_V7_RUN_STATE = 7,
 };
 
-// Undo places of the kept markers (the element base uses kinds 0 to 5); index 1: held.
+// Undo places of the kept markers (the element base uses kinds 0 to 5); index 1: held. The
+// parked pallet has a place of its own.
 enum : int
 {
     PLACE_PALLETIZING_MARKER = 6,
     PLACE_DEPALLETIZING_MARKER = 7,
+    PLACE_PARKED_PALLET = 8,
 };
+
+// What the berth keeps of its parked pallet beside the pallet itself, in the word of the pallet's
+// undo place (the release flags keep their own bits).
+enum : int
+{
+    PARKED_ASSIGNED = 1,     // it is the pallet the berth is reserved for
+    PARKED_WORKED = 2,       // the palletizing form puts boxes onto it
+    PARKED_EXIT_REQUEST = 4, // it asked to leave
+};
+
+// The head load's marks that its delete clears: its turn into the spur or its way back out, kept
+// in the word of its undo place above the section's own flags of the pallet at the centre.
+constexpr int HEAD_FLAGS = CGLTruckBerthPalDepalSectionConveyer::BERTH_DECIDED |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_TURN_WAIT |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_AT_MIDDLE |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_BACKING |
+                           CGLTruckBerthPalDepalSectionConveyer::BERTH_TURNING;
+constexpr int HEAD_SHIFT = 3;          // BERTH_DECIDED (32) to bit 8, BERTH_TURNING to bit 13
+constexpr int HEAD_TURNS_IN = 1 << 14; // mode 2
 } // namespace
 
 bool IsTruckBerth(const CGLElement* pElement)
@@ -143,6 +164,14 @@ void CGLTruckBerthPalDepalSectionConveyer::SetSectionStatus(int nStatus)
 int CGLTruckBerthPalDepalSectionConveyer::FindChildPlace(CGLElement* pChild, int* pKind,
                                                          int* pIndex)
 {
+    if (pChild != nullptr && pChild == m_pParkedPallet)
+    {
+        if (pKind)
+            *pKind = PLACE_PARKED_PALLET;
+        if (pIndex)
+            *pIndex = 0;
+        return 1;
+    }
     if (pChild == nullptr || (pChild != m_pPalletizingMarker && pChild != m_pDepalletizingMarker))
         return CGLPalDepalSectionConveyer::FindChildPlace(pChild, pKind, pIndex);
     if (pKind)
@@ -155,6 +184,15 @@ int CGLTruckBerthPalDepalSectionConveyer::FindChildPlace(CGLElement* pChild, int
 
 int CGLTruckBerthPalDepalSectionConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
+    if (nKind == PLACE_PARKED_PALLET)
+    {
+        // Its delete took the pallet parked here along: the undo parks it here again.
+        if (pChild == nullptr || m_pParkedPallet != nullptr ||
+            FindChildPlace(pChild, nullptr, nullptr))
+            return 0;
+        m_pParkedPallet = pChild;
+        return 1;
+    }
     if (nKind != PLACE_PALLETIZING_MARKER && nKind != PLACE_DEPALLETIZING_MARKER)
         return CGLPalDepalSectionConveyer::InsertChildAt(pChild, nKind, nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
@@ -163,6 +201,43 @@ int CGLTruckBerthPalDepalSectionConveyer::InsertChildAt(CGLElement* pChild, int 
     if (nIndex == 1)
         m_pHeldObject2 = pChild;
     return 1;
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::FindChildPlaceState(CGLElement* pChild, int* pWord,
+                                                               float* pReal)
+{
+    CGLPalDepalSectionConveyer::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+        *pWord |=
+            ((m_nBerthFlags & HEAD_FLAGS) << HEAD_SHIFT) | (m_nBerthMode == 2 ? HEAD_TURNS_IN : 0);
+    if (pChild == nullptr || pChild != m_pParkedPallet)
+        return;
+    *pWord = (m_nBerthFlags & (BERTH_EXIT | BERTH_PERMITTED)) |
+             (pChild == m_pAssignedPallet ? PARKED_ASSIGNED : 0) |
+             (pChild == m_pWorkPallet ? PARKED_WORKED : 0) |
+             (m_bExitRequest ? PARKED_EXIT_REQUEST : 0);
+}
+
+void CGLTruckBerthPalDepalSectionConveyer::RestoreChildPlaceState(CGLElement* pChild, int nWord,
+                                                                  float fReal)
+{
+    CGLPalDepalSectionConveyer::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild != nullptr && !m_WorkList.empty() && m_WorkList.front() == pChild)
+    {
+        // Turning into the spur or backing out of it, the head load goes on doing so.
+        m_nBerthFlags = (m_nBerthFlags & ~HEAD_FLAGS) | ((nWord >> HEAD_SHIFT) & HEAD_FLAGS);
+        m_nBerthMode = (nWord & HEAD_TURNS_IN) != 0 ? 2 : 1;
+    }
+    if (pChild == nullptr || pChild != m_pParkedPallet)
+        return;
+    // What the pallet's delete made the berth forget of it: its reservation, the work on it and
+    // its release, so that it is worked on and leaves as it would have.
+    if ((nWord & PARKED_ASSIGNED) != 0)
+        Reserve(pChild);
+    if ((nWord & PARKED_WORKED) != 0)
+        m_pWorkPallet = pChild;
+    m_bExitRequest = (nWord & PARKED_EXIT_REQUEST) != 0 ? 1 : 0;
+    m_nBerthFlags |= nWord & (BERTH_EXIT | BERTH_PERMITTED);
 }
 
 int CGLTruckBerthPalDepalSectionConveyer::AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad)

@@ -69,9 +69,13 @@ public:
     int AcceptArrowLoad(CGLElement* pArrow, CGLElement* pLoad) override;
     float GetArrowRoom(CGLElement* pArrow, CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekArrowRoom(const CGLElement* pArrow, const CGLElement* pFrom) const override;
-    // The kept markers' places, so that an undo gives them back to their forms.
+    // The kept markers' places, so that an undo gives them back to their forms, and the parked
+    // pallet's, so that it is parked here again.
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The parked pallet has a place of its own, and what the berth knows of it goes with it.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     CGLElement* GetPalletizingMarker() const { return m_pPalletizingMarker; }
     CGLElement* GetDepalletizingMarker() const { return m_pDepalletizingMarker; }
 

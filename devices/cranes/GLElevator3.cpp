@@ -295,8 +295,8 @@ bool CGLElevator3::FindStation(const CGLElement* pStation, int* pRow, int* pPlac
 
 int CGLElevator3::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    if (nKind == 0)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (nKind == 0 || nKind == PLACE_PLATFORM)
+        return CGLLoopLift::InsertChildAt(pChild, nKind, nIndex);
     // Kind 1 carries the row times the places per row plus the place.
     if (nKind != 1 || nIndex < 0 || nIndex >= STATION_ROWS * STATION_PLACES)
         return 0;
@@ -314,7 +314,7 @@ int CGLElevator3::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
         *pIndex = r * STATION_PLACES + c;
         return 1;
     }
-    return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    return CGLLoopLift::FindChildPlace(pChild, pKind, pIndex);
 }
 
 void CGLElevator3::SetNumOfFloors(int n)

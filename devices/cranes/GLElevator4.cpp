@@ -368,6 +368,43 @@ void CGLElevator4::ConsiderStop(int nIndex, int t)
     m_nCirculationMode = MODE_STOPPED;
 }
 
+int CGLElevator4::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    const int i = FindStation(pChild);
+    if (pChild == nullptr || i < 0)
+        return CGLLoopLift::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_STATION;
+    if (pIndex)
+        *pIndex = i;
+    return 1;
+}
+
+int CGLElevator4::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_STATION)
+        return CGLLoopLift::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || nIndex < 0 || nIndex >= MAX_STATIONS ||
+        At(m_apStations, nIndex) != nullptr || FindStation(pChild) >= 0)
+        return 0; // a swap back must not hold it twice
+    At(m_apStations, nIndex) = pChild;
+    return 1;
+}
+
+void CGLElevator4::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLLoopLift::FindChildPlaceState(pChild, pWord, pReal);
+    if (const int i = FindStation(pChild); pChild != nullptr && i >= 0)
+        *pWord = At(m_anStopPlatform, i);
+}
+
+void CGLElevator4::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLLoopLift::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (const int i = FindStation(pChild); pChild != nullptr && i >= 0)
+        At(m_anStopPlatform, i) = nWord;
+}
+
 std::int32_t* CGLElevator4::StopOf(const CGLElement* pStation)
 {
     // The stop the const question finds, in a lift that may change it.

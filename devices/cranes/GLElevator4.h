@@ -65,6 +65,13 @@ public:
     CGLElement* GetStation(int i) const { return m_apStations[static_cast<std::size_t>(i)]; }
     CGLElement* GetTrayLoad(int t) const { return m_apTrayLoad[static_cast<std::size_t>(t)]; }
     int GetStopPlatform(int i) const { return m_anStopPlatform[static_cast<std::size_t>(i)]; }
+    // A station has its index as its place, and the tray stopping at it goes with it, so that an
+    // undone delete gives the lift back its stations as they were.
+    static constexpr int PLACE_STATION = 9;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     int GetNextStation(int t) const { return m_anNextStation[static_cast<std::size_t>(t)]; }
     float GetStopTime() const { return m_fStopTime; }
 

@@ -520,6 +520,33 @@ float CGLLoopLift::PeekFreeRoom(const CGLElement* pFrom) const
                : 0.0f;
 }
 
+int CGLLoopLift::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    const std::span<CGLElement* const> loads = std::as_const(*this).PlatformLoads();
+    const auto it = pChild != nullptr ? std::find(loads.begin(), loads.end(), pChild) : loads.end();
+    if (it == loads.end())
+        return CGLLift::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_PLATFORM;
+    if (pIndex)
+        *pIndex = static_cast<int>(it - loads.begin());
+    return 1;
+}
+
+int CGLLoopLift::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_PLATFORM)
+        return CGLLift::InsertChildAt(pChild, nKind, nIndex);
+    const std::span<CGLElement*> loads = PlatformLoads();
+    if (pChild == nullptr || nIndex < 0 || nIndex >= static_cast<int>(loads.size()) ||
+        loads[static_cast<std::size_t>(nIndex)] != nullptr ||
+        std::find(loads.begin(), loads.end(), pChild) != loads.end())
+        return 0; // a swap back must not hold it twice
+    loads[static_cast<std::size_t>(nIndex)] = pChild;
+    ++m_nLoadsOnBoard;
+    return 1;
+}
+
 void CGLLoopLift::SetPlatformLength(float f)
 {
     m_fPlatformLength = f;

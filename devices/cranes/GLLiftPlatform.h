@@ -284,6 +284,11 @@ public:
         return GetActionTime(pFrom, pLoad);
     }
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // A platform's load has the platform as its place (PLACE_PLATFORM, the platform's index), so
+    // that an undone delete puts it back on that platform, counted on board again.
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    static constexpr int PLACE_PLATFORM = 8; // the element base's places are 0 to 5
 
     // Stations: only in/out sections, since only they are served.
     int AttachIOSection(CGLElement* pSection) override { return AttachStation(pSection); }

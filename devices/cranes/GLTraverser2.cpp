@@ -1105,6 +1105,30 @@ int CGLTraverser2::ResetForRun()
     return 1;
 }
 
+namespace
+{
+constexpr int TRANSFER_SHIFT = 8; // the transfer state above the car's state
+} // namespace
+
+void CGLTraverser2::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    CGLTraverser::FindChildPlaceState(pChild, pWord, pReal);
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+        return;
+    *pWord = m_nTraverserState | (m_nTransferState << TRANSFER_SHIFT);
+    *pReal = m_fTransferPosition;
+}
+
+void CGLTraverser2::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    CGLTraverser::RestoreChildPlaceState(pChild, nWord, fReal);
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+        return;
+    m_nTraverserState = nWord & ((1 << TRANSFER_SHIFT) - 1);
+    m_nTransferState = nWord >> TRANSFER_SHIFT;
+    m_fTransferPosition = fReal;
+}
+
 void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

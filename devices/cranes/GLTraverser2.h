@@ -70,6 +70,10 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int InitializeDeviceLink() override; // after the model is made or read
     void OnElementDeleted(CGLElement* pGone) override;
+    // The load in transfer takes the car's trip and transfer along in its undo place: deleted, it
+    // left the car idle, and given back by the undo it is handed over as it was being.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }

@@ -7,7 +7,9 @@
 #include "document/QoremuDoc.h"
 #include "tests/resources/PalletLineRun.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -214,4 +216,57 @@ TEST(PalDepalLine, AModelSavedWhileAPalletIsBrokenDownGoesOnUnloadingIt)
     EXPECT_TRUE(bEmptied) << "the pallet was not emptied";
     copy.CloseDocument();
     doc.CloseDocument();
+}
+
+// The palletizing section deleted by the user while the run stands still, with a pallet at its
+// centre part way built, and given back by the undo finishes that pallet with the boxes it still
+// lacks: the line makes and ships what the one left alone does, where before the section counted
+// the pallet's boxes afresh and loaded a whole pallet's boxes more onto it.
+TEST(PalDepalLine, APalletizerWhoseDeleteIsUndoneFinishesThePalletItWasBuilding)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("PalDepalLine.emu"));
+    CQoremuDoc* pEdited = models.pEdited.get();
+    CGLPalDepalSectionConveyer* pBuild = nullptr;
+    for (CGLElement* p : pEdited->GetElements())
+        if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(p);
+            pSection && !pSection->IsDepalletizer())
+            pBuild = pSection;
+    ASSERT_NE(pBuild, nullptr);
+    const auto boxesAtCentre = [pBuild]
+    { return pBuild->IsAtCentre() ? pBuild->m_WorkList.front()->GetWorkList().size() : 0u; };
+    for (int i = 0; i < 2000 && boxesAtCentre() != 3; ++i)
+        models.Run(1);
+    ASSERT_EQ(boxesAtCentre(), 3u) << "no pallet with three boxes at the centre";
+    CGLElement* pPallet = pBuild->m_WorkList.front();
+
+    pEdited->ClearSelection();
+    pEdited->SelectElement(pBuild);
+    pEdited->OnDelete();
+    ASSERT_EQ(pEdited->FindElement(pPallet->GetName()), nullptr);
+    ASSERT_TRUE(pEdited->Undo());
+    pEdited->ClearSelection();
+    ASSERT_EQ(boxesAtCentre(), 3u);
+
+    std::size_t nMost = 0;
+    for (int i = 0; i < 200 && pEdited->FindElement(pPallet->GetName()) != nullptr &&
+                    pPallet->GetParentDevice() == pBuild;
+         ++i)
+    {
+        models.Run(1);
+        nMost = std::max(nMost, pPallet->GetWorkList().size());
+    }
+    EXPECT_EQ(nMost, 5u) << "the pallet left with another count of boxes";
+    models.Run(600);
+    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    const auto accepted = [](CQoremuDoc& d)
+    {
+        std::string strCounts;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                strCounts +=
+                    pSink->GetName() + " " + std::to_string(pSink->GetAcceptedCount()) + "\n";
+        return strCounts;
+    };
+    EXPECT_EQ(accepted(*pEdited), accepted(*models.pAlone));
 }

@@ -9,8 +9,10 @@
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/OpenedModel.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -207,4 +209,99 @@ TEST(TruckBerthLine, APalletWaitingOnTheWayInWhenSavedIsRoutedAfterReopening)
                   pReread->GetExtraFlag() != 0;
     }
     EXPECT_TRUE(bRouted) << strName << " was never given a berth";
+}
+
+// A truck berth deleted by the user while the run stands still, with a pallet turning into it,
+// parked in it or coming back out of it, and given back by the undo is the berth it was: the
+// pallet goes on as in the line left alone, step by step, and is loaded and leaves, where before
+// a parked pallet stood in the berth for good and one turning in or backing out went on along
+// the line as if it had never been let in.
+TEST(TruckBerthLine, ABerthWhoseDeleteIsUndoneGoesOnWithItsPalletAsTheOneLeftAlone)
+{
+    using B = CGLTruckBerthPalDepalSectionConveyer;
+    struct SMoment
+    {
+        const char* pszName;
+        std::function<CGLElement*(B*)> pallet; // the berth's pallet at that moment, else null
+    };
+    const SMoment moments[] = {
+        {"turning in",
+         [](B* p) -> CGLElement*
+         {
+             return !p->m_WorkList.empty() && p->GetBerthMode() == 2 &&
+                            !p->TestBerthFlag(B::BERTH_BACKING)
+                        ? p->m_WorkList.front()
+                        : nullptr;
+         }},
+        {"parked", [](B* p) { return p->GetParkedPallet(); }},
+        {"backing out",
+         [](B* p) -> CGLElement*
+         {
+             return !p->m_WorkList.empty() && p->TestBerthFlag(B::BERTH_BACKING)
+                        ? p->m_WorkList.front()
+                        : nullptr;
+         }},
+    };
+    for (const SMoment& moment : moments)
+    {
+        SCOPED_TRACE(moment.pszName);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed("TruckBerthLine.emu"));
+        CQoremuDoc* pEdited = models.pEdited.get();
+        B* pBerth = nullptr;
+        for (CGLElement* p : pEdited->GetElements())
+            if (auto* pFound = dynamic_cast<B*>(p))
+                if (pFound->GetBerthNumber() != 0)
+                    pBerth = pFound;
+        ASSERT_NE(pBerth, nullptr);
+        for (int i = 0; i < 4000 && moment.pallet(pBerth) == nullptr; ++i)
+            models.Run(1);
+        CGLElement* pPallet = moment.pallet(pBerth);
+        ASSERT_NE(pPallet, nullptr) << "the berth's pallet never came to that";
+        const std::string strPallet = pPallet->GetName();
+        const bool bParked = pBerth->GetParkedPallet() == pPallet;
+
+        pEdited->ClearSelection();
+        pEdited->SelectElement(pBerth);
+        pEdited->OnDelete();
+        ASSERT_EQ(pEdited->FindElement(strPallet), nullptr);
+        ASSERT_TRUE(pEdited->Undo());
+        pEdited->ClearSelection();
+        EXPECT_EQ(pBerth->GetParkedPallet() == pPallet, bParked);
+        EXPECT_TRUE(pBerth->IsReserved() || !bParked);
+
+        // The holders the pallet passes and the most boxes it carries, until it has left both
+        // lines (the berth given back is stepped last of the model's elements, so the boxes may
+        // come a step apart).
+        struct SWay
+        {
+            std::vector<std::string> holders;
+            std::size_t nBoxes = 0;
+        } ways[2];
+        CQoremuDoc* docs[2] = {pEdited, models.pAlone.get()};
+        const auto note = [&](int k)
+        {
+            CGLElement* p = docs[k]->FindElement(strPallet);
+            const std::string strHolder = p != nullptr && p->GetParentDevice() != nullptr
+                                              ? p->GetParentDevice()->GetName()
+                                              : std::string("gone");
+            if (ways[k].holders.empty() || ways[k].holders.back() != strHolder)
+                ways[k].holders.push_back(strHolder);
+            if (p != nullptr)
+                ways[k].nBoxes = std::max(ways[k].nBoxes, p->GetWorkList().size());
+        };
+        for (int i = 0;
+             i < 800 && !(ways[0].holders.size() > 0 && ways[0].holders.back() == "gone" &&
+                          ways[1].holders.back() == "gone");
+             ++i)
+        {
+            models.Run(1);
+            note(0);
+            note(1);
+        }
+        EXPECT_EQ(ways[0].holders, ways[1].holders);
+        EXPECT_EQ(ways[0].holders.back(), "gone") << "the pallet stays in the line";
+        EXPECT_EQ(ways[0].nBoxes, ways[1].nBoxes);
+        EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+    }
 }

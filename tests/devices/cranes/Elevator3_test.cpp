@@ -960,6 +960,82 @@ TEST(Elevator3Run, SavedWhileCarryingOrHeldItRunsOnAsTheUnsavedOne)
     }
 }
 
+// An elevator deleted by the user while the run stands still, with a load riding on a platform or
+// held at the station it was handed to, and given back by the undo runs on as the one left
+// alone: the load is back where it was, counted on board, handed over and let go in the same
+// steps, and the loop moves on in the same step. Before, a riding load came back on no platform
+// and the loop passed its station with nothing to hand over, and a held load came back held by
+// no station.
+TEST(Elevator3Run, AnElevatorWhoseDeleteIsUndoneRunsOnAsTheOneLeftAlone)
+{
+    for (const bool bHeld : {false, true})
+    {
+        SCOPED_TRACE(bHeld ? "held at its station" : "riding on a platform");
+        CQoremuDoc docs[2];
+        CGLElevator3* apLift[2] = {};
+        CGLIOSection* apOut[2] = {};
+        CGLElement* apBox[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLIOSection* pIn = nullptr;
+            apLift[i] = PlaceLoopWithTwoStations(docs[i], pIn, apOut[i]);
+            ASSERT_NE(apLift[i], nullptr);
+            apBox[i] = StartBoxToTheFallingSide(docs[i], pIn, apOut[i]);
+            ASSERT_NE(apBox[i], nullptr);
+        }
+        CQoremuDoc& edited = docs[0];
+        CGLElevator3* pLift = apLift[0];
+        const auto deleteHere = [&]
+        {
+            return bHeld ? pLift->GetTransferLoad(1, 0) == apBox[0]
+                         : apBox[0]->m_pParentDevice == pLift &&
+                               pLift->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING;
+        };
+        for (int i = 0; i < 8000 && !deleteHere(); ++i)
+            for (CQoremuDoc& doc : docs)
+                doc.SimulationStep();
+        ASSERT_TRUE(deleteHere());
+        // Held: a second of the station's 2 s process time has passed.
+        for (int i = 0; bHeld && i < 20; ++i)
+            for (CQoremuDoc& doc : docs)
+                doc.SimulationStep();
+        CGLElement* const pHolder = apBox[0]->m_pParentDevice;
+        for (CQoremuDoc& doc : docs)
+            doc.OnSimulationStartStop(); // stands still
+
+        edited.SelectElement(pLift);
+        edited.OnDelete();
+        ASSERT_EQ(edited.FindElementByName(apBox[0]->m_strName), nullptr);
+        ASSERT_TRUE(edited.Undo());
+        edited.ClearSelection();
+        EXPECT_EQ(apBox[0]->m_pParentDevice, pHolder);
+        EXPECT_EQ(pLift->GetLoadsOnBoard(), 1);
+
+        for (CQoremuDoc& doc : docs)
+            doc.OnSimulationStartStop();
+        bool bHandedOver = false, bMovedOn = false;
+        for (int i = 0; i < 4000 && !bMovedOn; ++i)
+        {
+            for (CQoremuDoc& doc : docs)
+                doc.SimulationStep();
+            ASSERT_EQ(pLift->GetCirculationMode(), apLift[1]->GetCirculationMode()) << i;
+            ASSERT_FLOAT_EQ(pLift->GetLoopPosition(), apLift[1]->GetLoopPosition()) << i;
+            ASSERT_EQ(pLift->GetLoadsOnBoard(), apLift[1]->GetLoadsOnBoard()) << i;
+            ASSERT_EQ(apOut[0]->GetOutputLoad() == apBox[0], apOut[1]->GetOutputLoad() == apBox[1])
+                << i;
+            bHandedOver |= apOut[1]->GetOutputLoad() == apBox[1];
+            bMovedOn = bHandedOver && apLift[1]->GetLoadsOnBoard() == 0 &&
+                       apLift[1]->GetCirculationMode() == CGLElevator3::MODE_CIRCULATING;
+        }
+        EXPECT_TRUE(bMovedOn);
+        for (CQoremuDoc& doc : docs)
+        {
+            doc.StopSimulation(1, 0);
+            doc.CloseDocument();
+        }
+    }
+}
+
 // A station that is handed a load while the loop stops there, and is then given a load of its own
 // for the lift: once the delivered load has gone on, the new one is taken onto the platform at the
 // station, and the delivery ends with it. When both loads have reached their stations nothing is

@@ -296,6 +296,58 @@ TEST(Elevator4Run, ALoadFedIntoAStationRidesDownToItsFloorInTheDocumentsStep)
     EXPECT_NEAR(nStoppedAtSecond * 0.05, 1.05, 0.11);
 }
 
+// A tray elevator deleted by the user while the run stands still, with a load riding on a tray,
+// and given back by the undo runs on as the one left alone: its stations are its own again with
+// the trays stopping at them, the load is back on its tray and is handed to the station it names
+// in the same step, where before the lift came back serving no station and the load on no tray.
+TEST(Elevator4Run, AnElevatorWhoseDeleteIsUndoneRunsOnAsTheOneLeftAlone)
+{
+    SElevatorModel models[2];
+    CGLElement* apBox[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        apBox[i] = models[i].doc.CreateBox();
+        apBox[i]->m_fLength = 0.4f;
+        apBox[i]->SetDestination(models[i].stations[1]->m_strName);
+        ASSERT_TRUE(models[i].stations[4]->AddBox(apBox[i]));
+        models[i].doc.StartSimulation();
+    }
+    SElevatorModel& edited = models[0];
+    for (int i = 0; i < 8000 && apBox[0]->m_pParentDevice != edited.pLift; ++i)
+        for (SElevatorModel& m : models)
+            m.doc.SimulationStep();
+    ASSERT_EQ(apBox[0]->m_pParentDevice, edited.pLift) << "taken onto a tray";
+    for (SElevatorModel& m : models)
+        m.doc.OnSimulationStartStop(); // stands still
+
+    edited.doc.SelectElement(edited.pLift);
+    edited.doc.OnDelete();
+    ASSERT_EQ(edited.doc.FindElementByName(apBox[0]->m_strName), nullptr);
+    ASSERT_TRUE(edited.doc.Undo());
+    edited.doc.ClearSelection();
+    EXPECT_EQ(apBox[0]->m_pParentDevice, edited.pLift);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(edited.pLift->GetStation(i), edited.stations[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(edited.pLift->GetStopPlatform(i), models[1].pLift->GetStopPlatform(i)) << i;
+    }
+
+    for (SElevatorModel& m : models)
+        m.doc.OnSimulationStartStop();
+    bool bHandedOver = false;
+    for (int i = 0; i < 16000 && !bHandedOver; ++i)
+    {
+        for (SElevatorModel& m : models)
+            m.doc.SimulationStep();
+        ASSERT_EQ(edited.pLift->GetLoadsOnBoard(), models[1].pLift->GetLoadsOnBoard()) << i;
+        ASSERT_EQ(edited.stations[1]->GetOutputLoad() == apBox[0],
+                  models[1].stations[1]->GetOutputLoad() == apBox[1])
+            << i;
+        bHandedOver = models[1].stations[1]->GetOutputLoad() == apBox[1];
+    }
+    EXPECT_TRUE(bHandedOver);
+}
+
 // A model saved while the loop stands at a station with a tray's load for it opens standing
 // there: the load is handed over once the loop has stood there for the station's process time in
 // all, as in the run that was saved (read again, the loop set off at once and carried the load on

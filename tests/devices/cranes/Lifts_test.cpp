@@ -211,14 +211,28 @@ TEST(Lifts, AnUndoneDeletePutsALoadWaitingOnAStationBackOnIt)
     }
 }
 
-// The load riding on the platform of a one-platform lift goes with the lift's delete, and one
-// undo puts it back on the platform, held by the lift again.
-TEST(Lifts, AnUndoneDeletePutsTheRidingLoadBackOnTheOnePlatform)
+// The stations and the load riding on a platform go with the lift's delete, and one undo gives
+// the stations back to the lift and puts the load back on the platform it rode on, held by the
+// lift and counted on board again.
+TEST(Lifts, AnUndoneDeleteGivesBackTheStationsAndTheRidingLoadOnItsPlatform)
 {
-    for (const SLiftKind& kind : {kLifts[0], kLifts[1]})
+    const auto platformOf = [](CGLElement* pLift, CGLElement* pLoad)
+    {
+        if (auto* p3 = dynamic_cast<CGLElevator3*>(pLift))
+            for (int p = 0; p < p3->GetPlatformCount(); ++p)
+                if (p3->GetPlatformLoad(p) == pLoad)
+                    return p;
+        if (auto* p4 = dynamic_cast<CGLElevator4*>(pLift))
+            for (int p = 0; p < p4->GetPlatformCount(); ++p)
+                if (p4->GetTrayLoad(p) == pLoad)
+                    return p;
+        return -1; // the one-platform lifts
+    };
+    for (const SLiftKind& kind : kLifts)
     {
         SCOPED_TRACE(kind.pszName);
         SLoadedLift lift(kind);
+        const int nPlatform = platformOf(lift.m_pLift, lift.m_pLoad);
         lift.m_doc.SelectElement(lift.m_pLift);
         lift.m_doc.OnDelete();
         ASSERT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), nullptr);
@@ -226,6 +240,8 @@ TEST(Lifts, AnUndoneDeletePutsTheRidingLoadBackOnTheOnePlatform)
         EXPECT_EQ(lift.m_doc.FindElementByName(lift.m_pLoad->m_strName), lift.m_pLoad);
         EXPECT_EQ(lift.m_pLoad->GetParentDevice(), lift.m_pLift);
         EXPECT_EQ(kind.onBoard(lift.m_pLift), 1);
+        EXPECT_EQ(platformOf(lift.m_pLift, lift.m_pLoad), nPlatform);
+        EXPECT_EQ(kind.countStations(lift.m_pLift), 2);
     }
 }
 

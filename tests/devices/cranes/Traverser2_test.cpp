@@ -1440,3 +1440,71 @@ TEST(CGLTraverser2, AReopenedModelKeepsTheRoundRobinAndTheReservations)
         EXPECT_EQ(names(p->GetReservedTargets()), (std::vector<std::string>{"C", "B"}));
     }
 }
+
+// A request-queue car deleted by the user while the run stands still, with a load it is taking
+// on, one on its car or one it is handing over to a station, and given back by the undo goes on
+// with that load: the
+// load leaves the car, and the line makes and holds as many loads as the one left alone, where
+// before a load given back part way through its hand-over stayed on the idle car for good.
+TEST(CGLTraverser2, ACarWhoseDeleteIsUndoneCarriesItsLoadOn)
+{
+    struct SMoment
+    {
+        const char* pszName;
+        CGLElement* (*load)(CGLTraverser2* pCar); // the car's load at that moment, else null
+    };
+    const SMoment moments[] = {
+        {"taken on",
+         [](CGLTraverser2* p) {
+             return p->GetTransferState() == CGLTraverser2::TRANSFER_LOADING ? p->GetHeldWork()
+                                                                             : nullptr;
+         }},
+        {"on the car",
+         [](CGLTraverser2* p)
+         {
+             return p->GetTransferState() == CGLTraverser2::TRANSFER_NONE &&
+                            !p->GetLoadsOnCar().empty()
+                        ? p->GetLoadsOnCar().front()
+                        : nullptr;
+         }},
+        {"handed over",
+         [](CGLTraverser2* p)
+         {
+             return p->GetTransferState() == CGLTraverser2::TRANSFER_UNLOADING &&
+                            p->GetTransferPosition() != 0.0f
+                        ? p->GetHeldWork()
+                        : nullptr;
+         }},
+    };
+    for (const SMoment& moment : moments)
+    {
+        SCOPED_TRACE(moment.pszName);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed("TransferCarSectionLine.emu"));
+        CQoremuDoc* pEdited = models.pEdited.get();
+        auto* pCar = FirstElementOfClass<CGLTraverser2>(*pEdited);
+        ASSERT_NE(pCar, nullptr);
+        for (int i = 0; i < 2000 && moment.load(pCar) == nullptr; ++i)
+            models.Run(1);
+        CGLElement* pLoad = moment.load(pCar);
+        ASSERT_NE(pLoad, nullptr) << "the car never came to that";
+        const std::string strLoad = pLoad->GetName();
+        const int nState = pCar->GetTraverserState();
+
+        pEdited->ClearSelection();
+        pEdited->SelectElement(pCar);
+        pEdited->OnDelete();
+        ASSERT_EQ(pEdited->FindElement(strLoad), nullptr);
+        ASSERT_TRUE(pEdited->Undo());
+        pEdited->ClearSelection();
+        EXPECT_EQ(moment.load(pCar), pLoad);
+        EXPECT_EQ(pCar->GetTraverserState(), nState);
+
+        models.Run(600);
+        CGLElement* pLeft = pEdited->FindElement(strLoad);
+        EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pCar)
+            << "the load stays on the car";
+        EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
+        EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+    }
+}
