@@ -438,10 +438,10 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
 {
     std::uint32_t nLists = 0;
     if (pElement != nullptr && m_ElementList.FindLists(pElement, nLists))
-        UnregisterListed(pElement, nLists);
+        UnregisterListed(pElement, nLists, (ClassTraits(pElement) & CLASS_TOLD_OF_LEAVING) != 0);
 }
 
-void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
+void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists, bool bToldOfLeaving)
 {
     // Its timers leave the walk with it; one brought back (an undone deletion) has them again.
     if (m_pTimerManager)
@@ -454,9 +454,7 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     // A model file's own list of anchors may name an element of any kind.
     if (!m_AnchorList.IsEmpty())
         m_AnchorList.Remove(pElement);
-    if (auto* pCamera = (ClassTraits(pElement) & CLASS_TOLD_OF_LEAVING)
-                            ? CachedCast<CCameraClient>(pElement)
-                            : nullptr)
+    if (auto* pCamera = bToldOfLeaving ? CachedCast<CCameraClient>(pElement) : nullptr)
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -548,7 +546,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pElement->DisconnectNext(nullptr);
         pElement->DisconnectPrevious(nullptr);
     }
-    UnregisterListed(pElement, nLists);
+    UnregisterListed(pElement, nLists, bToldOfLeaving);
     CGLElement* pToldParent = pElement->GetParentDevice();
     if (pToldParent)
     {
