@@ -18,6 +18,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/AdoDataLink.h"
 #include "platform/Prefetch.h"
+#include "platform/ShortText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -1109,27 +1110,6 @@ bool CQoremuDoc::IsNameUsedByOther(const CGLElement* pElement) const
 
 namespace
 {
-// Whether the n bytes at a and b (n at most 16) are the same: in two words that may overlap,
-// where a byte at a time made a compare and a branch of each, and the library's compare a call.
-bool SameShortText(const char* a, const char* b, std::size_t n)
-{
-    auto same = [a, b](std::size_t nAt, auto word)
-    {
-        decltype(word) x, y;
-        std::memcpy(&x, a + nAt, sizeof x);
-        std::memcpy(&y, b + nAt, sizeof y);
-        return x == y;
-    };
-    if (n >= 8)
-        return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
-    if (n >= 4)
-        return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 // The five digits of a number below 100,000, with leading zeros, by pairs: two divisions, where
 // a digit at a time took five.
 void WriteFiveDigits(unsigned n, char* pOut)
@@ -1231,7 +1211,7 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     // hashed again.
     // The prefix kept is followed by the room for a number of up to nine digits: a name is the
     // kept text with its digits written in place, copied in one piece.
-    constexpr std::size_t KEPT_PREFIX = 16;
+    constexpr std::size_t KEPT_PREFIX = qtext::SHORT_TEXT;
     struct SPrefixSeen
     {
         char aText[KEPT_PREFIX + 9] = {};
@@ -1243,8 +1223,8 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     const std::size_t nPrefix = strPrefix.size();
     // A prefix is a few bytes, where the library's compare is a call; one too long to keep is
     // never the one seen.
-    const bool bSeen =
-        nPrefix == s_prefix.nSize && SameShortText(strPrefix.data(), s_prefix.aText, nPrefix);
+    const bool bSeen = nPrefix == s_prefix.nSize &&
+                       qtext::SameShortBytes(strPrefix.data(), s_prefix.aText, nPrefix);
     if (!bSeen)
     {
         std::uint64_t nHash = 0;
