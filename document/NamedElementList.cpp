@@ -1,6 +1,7 @@
 #include "document/NamedElementList.h"
 
 #include "elements/GLElement.h"
+#include "platform/ShortText.h"
 
 #include <cstring>
 
@@ -308,7 +309,9 @@ bool CNamedElementList::IsIdUsed(int nId) const
     m_Ids.PrefetchHome(static_cast<std::uint32_t>(nId) + 4u);
     // The names given in turn mostly have the length of the one before: copied over it in place,
     // not through the string's general assignment.
-    if (m_strFreeName.size() == strName.size())
+    if (m_strFreeName.size() == strName.size() && strName.size() <= qtext::SHORT_TEXT)
+        qtext::CopyShortBytes(m_strFreeName.data(), strName.data(), strName.size());
+    else if (m_strFreeName.size() == strName.size())
         std::memcpy(m_strFreeName.data(), strName.data(), strName.size());
     else
         m_strFreeName = strName;
@@ -350,7 +353,7 @@ CGLElement* CNamedElementList::FindById(int nId) const
 void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t nLists)
 {
     // A hash depends on the text alone.
-    const bool bFreeName = p->m_strName == m_strFreeName;
+    const bool bFreeName = qtext::SameText(p->m_strName, m_strFreeName);
     const std::uint64_t nHash = bFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
     const int nId = p->m_nId;

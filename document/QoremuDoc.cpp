@@ -18,6 +18,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/AdoDataLink.h"
 #include "platform/Prefetch.h"
+#include "platform/ShortText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -438,10 +439,10 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
 {
     std::uint32_t nLists = 0;
     if (pElement != nullptr && m_ElementList.FindLists(pElement, nLists))
-        UnregisterListed(pElement, nLists);
+        UnregisterListed(pElement, nLists, (ClassTraits(pElement) & CLASS_TOLD_OF_LEAVING) != 0);
 }
 
-void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
+void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists, bool bToldOfLeaving)
 {
     // Its timers leave the walk with it; one brought back (an undone deletion) has them again.
     if (m_pTimerManager)
@@ -454,9 +455,7 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     // A model file's own list of anchors may name an element of any kind.
     if (!m_AnchorList.IsEmpty())
         m_AnchorList.Remove(pElement);
-    if (auto* pCamera = (ClassTraits(pElement) & CLASS_TOLD_OF_LEAVING)
-                            ? CachedCast<CCameraClient>(pElement)
-                            : nullptr)
+    if (auto* pCamera = bToldOfLeaving ? CachedCast<CCameraClient>(pElement) : nullptr)
     {
         for (CGLElement*& pSlot : m_CameraArray)
             if (pSlot == pElement)
@@ -548,7 +547,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
         pElement->DisconnectNext(nullptr);
         pElement->DisconnectPrevious(nullptr);
     }
-    UnregisterListed(pElement, nLists);
+    UnregisterListed(pElement, nLists, bToldOfLeaving);
     CGLElement* pToldParent = pElement->GetParentDevice();
     if (pToldParent)
     {
@@ -1212,7 +1211,7 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     // hashed again.
     // The prefix kept is followed by the room for a number of up to nine digits: a name is the
     // kept text with its digits written in place, copied in one piece.
-    constexpr std::size_t KEPT_PREFIX = 16;
+    constexpr std::size_t KEPT_PREFIX = qtext::SHORT_TEXT;
     struct SPrefixSeen
     {
         char aText[KEPT_PREFIX + 9] = {};
@@ -1222,10 +1221,10 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     };
     thread_local SPrefixSeen s_prefix;
     const std::size_t nPrefix = strPrefix.size();
-    // A byte at a time: a prefix is a few bytes, where the library's compare is a call.
-    bool bSeen = nPrefix == s_prefix.nSize;
-    for (std::size_t i = 0; bSeen && i < nPrefix; ++i)
-        bSeen = strPrefix[i] == s_prefix.aText[i];
+    // A prefix is a few bytes, where the library's compare is a call; one too long to keep is
+    // never the one seen.
+    const bool bSeen = nPrefix == s_prefix.nSize &&
+                       qtext::SameShortBytes(strPrefix.data(), s_prefix.aText, nPrefix);
     if (!bSeen)
     {
         std::uint64_t nHash = 0;

@@ -887,8 +887,9 @@ private:
     // The same, for a listed element in the lists nLists (as the element list marks them).
     void DetachFromCategoryLists(CGLElement* pElement, std::uint32_t nLists);
     // UnregisterElement and RemoveElement for an element in the element list, not a dummy, in
-    // the lists nLists.
-    void UnregisterListed(CGLElement* pElement, std::uint32_t nLists);
+    // the lists nLists; bToldOfLeaving: its class is one told of its leaving (a camera among them),
+    // which the caller has asked already.
+    void UnregisterListed(CGLElement* pElement, std::uint32_t nLists, bool bToldOfLeaving);
     void RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint32_t nLists);
     void RemoveFromQueue(CGLElement* pElement);
     void RenderViewsForStep();

@@ -86,8 +86,11 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
         g_pFirstLiveLoad = m_pNextLive;
     if (m_pNextLive != nullptr)
         m_pNextLive->m_pPrevLive = m_pPrevLive;
+    // Cleared only where it names any: clearing an empty table still wipes all its buckets, and a
+    // model whose one load comes and goes would wipe them for every load.
     if (--g_nLiveLoads == 0)
-        GoneHolderNames().clear();
+        if (auto& gone = GoneHolderNames(); !gone.empty())
+            gone.clear();
     g_pLoadGoing = this; // a load is never a holder: its element part keeps no name
 }
 

@@ -48,6 +48,28 @@ TEST(CQoremuDoc, NewElementNameSkipsUsedNamesAndIds)
     }
 }
 
+// A prefix asked right after one of its length that differs from it in a single byte is a prefix
+// of its own: every name shows the prefix asked, whichever byte differs, for prefixes of every
+// length up to one past the longest whose text the document keeps for the next name.
+TEST(CQoremuDoc, EveryNameShowsThePrefixAskedThoughTheOneBeforeDiffersInOneByte)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    for (std::size_t n = 1; n <= 17; ++n)
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const std::string strFirst(n, 'A');
+            std::string strSecond = strFirst;
+            strSecond[k] = 'B';
+            for (const std::string& strPrefix : {strFirst, strSecond, strFirst})
+            {
+                const int nId = doc.NewElementName(strPrefix, strName);
+                ASSERT_EQ(strName, CQoremuDoc::FormatElementName(strPrefix, nId))
+                    << "length " << n << ", byte " << k;
+            }
+        }
+}
+
 // Names given across creations, removals, renames, renumbering and its undo, and names given
 // back: one document walks the table, and after every row each element is found by its name
 // and its id.
