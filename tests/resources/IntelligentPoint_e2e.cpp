@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct SPointRun
     int nSink[3] = {0, 0, 0};
     int nCounted = 0;
     int nOutOfTurn = 0; // a sink that got a load before the one whose turn it was
+};
+
+// An outside controller that decides about the point's loads: it keeps the questions it is sent
+// until the test answers them, as the program hands its messages on once per tick.
+class CQuestionedController : public CGLElement
+{
+public:
+    CQuestionedController() { m_strName = "CTRL"; }
+    void ExecuteCommand(CMessage* pMessage) override { m_Questions.emplace_back(pMessage); }
+    std::vector<std::unique_ptr<CMessage>> m_Questions;
 };
 
 SPointRun RunPointModel(const std::vector<std::uint8_t>& bytes)
@@ -332,4 +343,88 @@ TEST(IntelligentPoint, AModelSavedMidRunGoesOnWithTheStrictTurnWhereItStood)
         }
         EXPECT_EQ(nNextLine, static_cast<int>(nHandedOn % 3));
     }
+}
+
+// An outside controller that has every load deleted at the point: each answer is used up with
+// its load, so that a run of days keeps no answer for loads long gone (the point and the model
+// file would grow by one answer per load), and a load that later comes by under the name of a
+// gone one, once the element numbers have gone round, is asked about like any other.
+TEST(IntelligentPoint, AnswersThatDeleteLoadsGoWithTheirLoadsAndALoadOfAReusedNameIsAskedAgain)
+{
+    RegisterAllClasses();
+    CQuestionedController ctrl; // outlives the model that names it
+    CQoremuDoc built;
+    BuildIntelligentPointModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLIntelligentPoint* pPoint = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
+            pPoint = pFound;
+    ASSERT_NE(pPoint, nullptr);
+    pPoint->AddNeighbour2(ctrl.m_strName, &ctrl);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName(ctrl.m_strName);
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    pPoint->ExecuteCommand(pSubscribe);
+    ASSERT_EQ(pPoint->GetUpdateEvents().size(), 1u);
+
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    std::vector<std::string> asked;
+    const auto answerEach = [&]
+    {
+        for (const std::unique_ptr<CMessage>& pQuestion : ctrl.m_Questions)
+        {
+            const std::string strLoad = pQuestion->GetStringParam("ArrivedElementName");
+            asked.push_back(strLoad);
+            auto* pAnswer = new CMessage;
+            pAnswer->SetCommand("ExecUpdateEvent");
+            pAnswer->SetOriginName(ctrl.m_strName);
+            pAnswer->SetStringParam("ArrivedElementName", strLoad);
+            pAnswer->SetStringParam("NextDeviceName", "this");
+            pAnswer->SetStringParam("ExecCommandName", "DeleteBox");
+            pPoint->ExecuteCommand(pAnswer);
+        }
+        ctrl.m_Questions.clear();
+    };
+    for (int i = 0; i < 300; ++i) // five minutes of a load every 2 s
+    {
+        doc.SimulationStep();
+        answerEach();
+    }
+    ASSERT_GT(asked.size(), 100u);
+    std::size_t nKept = 0;
+    for (const std::string& strLoad : asked)
+        if (doc.FindElementByName(strLoad) == nullptr && pPoint->HasAnswer(strLoad))
+            ++nKept;
+    EXPECT_EQ(nKept, 0u) << "answers kept for deleted loads";
+    for (CGLElement* p : doc.GetElements())
+        EXPECT_EQ(p->GetParentDevice() == pPoint, false) << p->m_strName << " kept in the point";
+
+    // The element numbers go round after 99999, as they do in a run of days: the next load the
+    // source makes takes the name of the first load the controller had deleted.
+    const std::string strFirst = asked.front();
+    ASSERT_EQ(doc.FindElementByName(strFirst), nullptr);
+    const int nFirstId = std::atoi(strFirst.substr(strFirst.size() - 5).c_str());
+    doc.SetElementIdCounter(100000 + nFirstId - 1);
+    const std::size_t nAskedBefore = asked.size();
+    bool bMade = false, bAskedAgain = false;
+    for (int i = 0; i < 10 && !bAskedAgain; ++i)
+    {
+        doc.SimulationStep();
+        bMade = bMade || doc.FindElementByName(strFirst) != nullptr;
+        for (const std::unique_ptr<CMessage>& pQuestion : ctrl.m_Questions)
+            bAskedAgain =
+                bAskedAgain || pQuestion->GetStringParam("ArrivedElementName") == strFirst;
+        answerEach();
+    }
+    EXPECT_TRUE(bMade) << strFirst << " was not made again";
+    EXPECT_TRUE(bAskedAgain) << strFirst << " was dealt with on the answer to its namesake";
+    EXPECT_GT(asked.size(), nAskedBefore);
 }

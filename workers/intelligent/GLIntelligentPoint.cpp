@@ -771,6 +771,11 @@ bool CGLIntelligentPoint::ExecuteAnswer(CGLElement* pLoad)
         }
         if (strCommand == "DeleteBox")
         {
+            // The answer goes with its load: kept, it would grow by one per deleted load over a
+            // long run, and a later load that takes the gone one's name once the element numbers
+            // have gone round would be deleted on it without being asked about.
+            m_UpdateAnswerMap.erase(it);
+            delete pAnswer;
             QueueRemoval(pLoad);
             return true;
         }
