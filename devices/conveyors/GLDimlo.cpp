@@ -227,12 +227,15 @@ void CGLDimlo::ParseReply()
     const std::string& s = m_strReplyBuffer;
     if (s.size() < 5)
         return;
-    if (s[0] != STX)
+    // A malformed reply is reported and dropped, as the other serial links drop theirs: kept, it
+    // would stand at the head of every later reply and the host could never say it is ready.
+    if (s[0] != STX || (s[1] == 'b' && s.find(ETX) != 4))
+    {
+        m_strReplyBuffer.clear();
         FailLink(LoadResourceString(12398), false);
+    }
     if (s[1] != 'b')
         return;
-    if (s.find(ETX) != 4)
-        FailLink(LoadResourceString(12398), false);
     if (s[2] == '3' && s[3] == '1')
         m_bDeviceReady = 1;
 }

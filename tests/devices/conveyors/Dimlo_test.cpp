@@ -299,6 +299,32 @@ TEST(CGLDimlo, OnlyAMalformedReplyStopsTheRun)
     }
 }
 
+// A malformed reply is reported once and dropped: when the user starts the run again, the host's
+// ready reply that follows is read, and the loads are measured from then on.
+TEST(CGLDimlo, AfterAMalformedReplyTheRestartedRunReadsTheHostsReadyReply)
+{
+    for (const std::string& strBad : {std::string("xyz12"), std::string{2, 'b', '3', '1', 'x', 3}})
+    {
+        CDimloLine line;
+        line.host.Send(strBad);
+        line.model.Step();
+        ASSERT_FALSE(line.model.m_doc.IsRunning());
+        ASSERT_EQ(line.messages.GetCount(), 1u);
+        line.messages.Clear();
+        line.model.m_doc.OnSimulationStartStop();
+        ASSERT_TRUE(line.model.m_doc.IsRunning());
+        line.host.Send(kReady);
+        line.model.Step();
+        EXPECT_TRUE(line.model.m_doc.IsRunning());
+        EXPECT_EQ(line.messages.GetCount(), 0u);
+        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+        CTestLoad* pLoad = line.Offer(0.7f);
+        pLoad->m_fLength = 0.4f;
+        line.model.Step();
+        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+    }
+}
+
 // Placed by its command, a measuring conveyor gets its own name, size, colours and port.
 TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
 {
