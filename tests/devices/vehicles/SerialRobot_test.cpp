@@ -227,6 +227,36 @@ TEST(CGLCommRobot, AnswersEachCommandOverThePseudoTerminal)
     EXPECT_NE(strLog.find(Framed("00D")), std::string::npos);
 }
 
+// A position with an axis that is no number a place can have ("nan", "inf", a number beyond any
+// size) is reported as bad data and stored nowhere, so no load is set down at no place; the
+// record is acknowledged as read, and the next record's position is the one a load takes.
+TEST(CGLCommRobot, APositionThatIsNoPlaceIsReportedAndTheNextRecordIsTheOneUsed)
+{
+    for (const char* pszAxis : {"      nan", "     -inf", "   +1e300"})
+    {
+        SCOPED_TRACE(pszAxis);
+        CSerialCell cell;
+        cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+        cell.robot.SetCorner(2);
+        for (std::size_t nField : {18u, 27u, 36u, 63u}) // X, Y, Z and the turn
+        {
+            std::string strBad = PositionRecord('2', 500, 100, 0, 0);
+            strBad.replace(nField, 9, pszAxis);
+            EXPECT_EQ(cell.Exchange(Framed("00#") + strBad), kAck + kAck);
+            EXPECT_EQ(cell.robot.GetPositionCount(), 0u) << nField;
+            EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398))) << nField;
+            cell.messages.Clear();
+        }
+        EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0)), kAck + kAck);
+        ASSERT_EQ(cell.robot.GetPositionCount(), 1u);
+        CBASEWork* a = cell.Load("A");
+        cell.PickAndPlace(a);
+        EXPECT_FLOAT_EQ(a->GetLocalX(), 0.1f);
+        EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
+        EXPECT_EQ(cell.messages.GetCount(), 0u);
+    }
+}
+
 TEST(CGLCommRobot, PlacementFromTheFrameAndTheCorner)
 {
     CGLCommRobot robot;
