@@ -143,11 +143,19 @@ TEST(SerialRobotLink, RecordsAreCutAtCrAndReadingResumesAtTheNextStx)
          "\x02"
          "00"},
         {"\r\r", {}, 2, ""},
+        // A record cut off by a new STX: the cut part (here the STX alone) is dropped.
         {"\x02\x02"
          "00D\r",
-         {"\x02\x02"
+         {"\x02"
           "00D\r"},
-         0,
+         1,
+         ""},
+        {"\x02"
+         "00C2\x02"
+         "00(\r",
+         {"\x02"
+          "00(\r"},
+         5,
          ""},
     };
     for (const Case& c : aCases)
@@ -255,6 +263,27 @@ TEST(CGLCommRobot, APositionThatIsNoPlaceIsReportedAndTheNextRecordIsTheOneUsed)
         EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
         EXPECT_EQ(cell.messages.GetCount(), 0u);
     }
+}
+
+// A controller cut off in the middle of a position record sends it again whole: the cut part
+// is reported as bad data and dropped, and the load goes where the whole record says, not where
+// the cut part and the record read as one would put it.
+TEST(CGLCommRobot, ARecordCutOffByTheControllerSpoilsNotTheWholeOneThatFollows)
+{
+    CSerialCell cell;
+    cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+    cell.robot.SetCorner(2);
+    EXPECT_EQ(cell.Exchange(PositionRecord('2', 200, 300, 0, 0).substr(0, 30)), "");
+    EXPECT_EQ(cell.messages.GetCount(), 0u) << "the rest may still come";
+    EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0)), kAck + kAck);
+    EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398)));
+    ASSERT_EQ(cell.robot.GetPositionCount(), 1u);
+    cell.messages.Clear();
+    CBASEWork* a = cell.Load("A");
+    cell.PickAndPlace(a);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.1f);
+    EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
+    EXPECT_EQ(cell.messages.GetCount(), 0u);
 }
 
 TEST(CGLCommRobot, PlacementFromTheFrameAndTheCorner)
