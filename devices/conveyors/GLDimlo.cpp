@@ -227,6 +227,16 @@ void CGLDimlo::ParseReply()
     const std::string& s = m_strReplyBuffer;
     if (s.size() < 5)
         return;
+    // A reply that a new STX interrupts was cut off by the host: the reply that starts there is
+    // read, and the cut part is reported as malformed.
+    const std::size_t nEtx = s.find(ETX);
+    const std::size_t nLastStx = s.rfind(STX, nEtx);
+    if (s[0] == STX && nLastStx != std::string::npos && nLastStx > 0)
+    {
+        m_strReplyBuffer.erase(0, nLastStx);
+        ParseReply();
+        FailLink(LoadResourceString(12398), false);
+    }
     // A malformed reply is reported and dropped, as the other serial links drop theirs: kept, it
     // would stand at the head of every later reply and the host could never say it is ready.
     if (s[0] != STX || (s[1] == 'b' && s.find(ETX) != 4))

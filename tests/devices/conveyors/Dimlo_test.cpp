@@ -325,6 +325,28 @@ TEST(CGLDimlo, AfterAMalformedReplyTheRestartedRunReadsTheHostsReadyReply)
     }
 }
 
+// A host cut off in the middle of its ready reply says it again whole: the cut part stops the
+// run as a malformed reply, and the whole reply behind it is read, so that once the user starts
+// the run again the loads are measured.
+TEST(CGLDimlo, AReadyReplyCutOffByTheHostSpoilsNotTheWholeOneThatFollows)
+{
+    CDimloLine line;
+    line.host.Send(kReady.substr(0, 3) + kReady);
+    line.model.Step();
+    ASSERT_FALSE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.messages.Contains(LoadResourceString(12398)));
+    line.messages.Clear();
+    line.model.m_doc.OnSimulationStartStop();
+    line.model.Step();
+    EXPECT_TRUE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+    CTestLoad* pLoad = line.Offer(0.7f);
+    pLoad->m_fLength = 0.4f;
+    line.model.Step();
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+    EXPECT_EQ(line.messages.GetCount(), 0u);
+}
+
 // Placed by its command, a measuring conveyor gets its own name, size, colours and port.
 TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
 {
