@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace robotlink;
@@ -235,55 +236,47 @@ TEST(CGLCommRobot, AnswersEachCommandOverThePseudoTerminal)
     EXPECT_NE(strLog.find(Framed("00D")), std::string::npos);
 }
 
-// A position with an axis that is no number a place can have ("nan", "inf", a number beyond any
-// size) is reported as bad data and stored nowhere, so no load is set down at no place; the
-// record is acknowledged as read, and the next record's position is the one a load takes.
-TEST(CGLCommRobot, APositionThatIsNoPlaceIsReportedAndTheNextRecordIsTheOneUsed)
+// Bad data from the controller spoils no good record after it: a position with an axis that is
+// no number a place can have ("nan", "inf", a number beyond any size) is acknowledged as read but
+// stored nowhere, so no load is set down at no place; a record the controller cut off and then
+// sent again whole is not read together with it. Either is reported as bad data, and the load
+// goes where the whole record after it says.
+TEST(CGLCommRobot, BadDataFromTheControllerIsReportedAndTheNextWholeRecordIsTheOneUsed)
 {
-    for (const char* pszAxis : {"      nan", "     -inf", "   +1e300"})
+    struct SCase
     {
-        SCOPED_TRACE(pszAxis);
-        CSerialCell cell;
-        cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
-        cell.robot.SetCorner(2);
+        std::string strBad;
+        std::string strReply; // the answer to the bad data
+        bool bReportedAtOnce; // a cut record is known to be cut only when the next one comes
+    };
+    std::vector<SCase> cases;
+    for (const char* pszAxis : {"      nan", "     -inf", "   +1e300"})
         for (std::size_t nField : {18u, 27u, 36u, 63u}) // X, Y, Z and the turn
         {
             std::string strBad = PositionRecord('2', 500, 100, 0, 0);
             strBad.replace(nField, 9, pszAxis);
-            EXPECT_EQ(cell.Exchange(Framed("00#") + strBad), kAck + kAck);
-            EXPECT_EQ(cell.robot.GetPositionCount(), 0u) << nField;
-            EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398))) << nField;
-            cell.messages.Clear();
+            cases.push_back({Framed("00#") + strBad, kAck + kAck, true});
         }
+    cases.push_back({PositionRecord('2', 200, 300, 0, 0).substr(0, 30), "", false});
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.strBad);
+        CSerialCell cell;
+        cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+        cell.robot.SetCorner(2);
+        EXPECT_EQ(cell.Exchange(c.strBad), c.strReply);
+        EXPECT_EQ(cell.robot.GetPositionCount(), 0u);
+        EXPECT_EQ(cell.messages.Contains(LoadResourceString(12398)), c.bReportedAtOnce);
         EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0)), kAck + kAck);
+        EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398)));
         ASSERT_EQ(cell.robot.GetPositionCount(), 1u);
+        cell.messages.Clear();
         CBASEWork* a = cell.Load("A");
         cell.PickAndPlace(a);
         EXPECT_FLOAT_EQ(a->GetLocalX(), 0.1f);
         EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
         EXPECT_EQ(cell.messages.GetCount(), 0u);
     }
-}
-
-// A controller cut off in the middle of a position record sends it again whole: the cut part
-// is reported as bad data and dropped, and the load goes where the whole record says, not where
-// the cut part and the record read as one would put it.
-TEST(CGLCommRobot, ARecordCutOffByTheControllerSpoilsNotTheWholeOneThatFollows)
-{
-    CSerialCell cell;
-    cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
-    cell.robot.SetCorner(2);
-    EXPECT_EQ(cell.Exchange(PositionRecord('2', 200, 300, 0, 0).substr(0, 30)), "");
-    EXPECT_EQ(cell.messages.GetCount(), 0u) << "the rest may still come";
-    EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0)), kAck + kAck);
-    EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398)));
-    ASSERT_EQ(cell.robot.GetPositionCount(), 1u);
-    cell.messages.Clear();
-    CBASEWork* a = cell.Load("A");
-    cell.PickAndPlace(a);
-    EXPECT_FLOAT_EQ(a->GetLocalX(), 0.1f);
-    EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
-    EXPECT_EQ(cell.messages.GetCount(), 0u);
 }
 
 TEST(CGLCommRobot, PlacementFromTheFrameAndTheCorner)
