@@ -347,6 +347,32 @@ TEST(CGLDimlo, AReadyReplyCutOffByTheHostSpoilsNotTheWholeOneThatFollows)
     EXPECT_EQ(line.messages.GetCount(), 0u);
 }
 
+// A whole reply other than the ready one (the host not ready yet, a reply of another kind) is
+// taken and passed over: the ready reply the host sends after it is read, and the loads are
+// measured from then on.
+TEST(CGLDimlo, TheReadyReplyAfterAnotherReplyIsRead)
+{
+    for (const std::string& strOther :
+         {std::string{2, 'b', '3', '9', 3}, std::string{2, 'b', '1', '2', 3},
+          std::string{2, 'c', '1', '2', 3}, std::string{2, 'c', '1', '2', 3, '\r', '\n'}})
+    {
+        SCOPED_TRACE(strOther);
+        CDimloLine line;
+        line.host.Send(strOther);
+        line.model.Step();
+        EXPECT_FALSE(line.pDimlo->IsDeviceReady());
+        line.host.Send(kReady);
+        line.model.Step();
+        EXPECT_TRUE(line.model.m_doc.IsRunning());
+        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+        CTestLoad* pLoad = line.Offer(0.7f);
+        pLoad->m_fLength = 0.4f;
+        line.model.Step();
+        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+        EXPECT_EQ(line.messages.GetCount(), 0u);
+    }
+}
+
 // Placed by its command, a measuring conveyor gets its own name, size, colours and port.
 TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
 {
