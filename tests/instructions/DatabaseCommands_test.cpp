@@ -255,6 +255,33 @@ TEST(DatabaseCommands, AnUpdateTheFileCannotTakeStopsTheRunAndWritesOnceTheFileI
     EXPECT_EQ(job.Names(), "A;Z;C;D;");
 }
 
+// The outside system puts a new copy of its database in place of the file the run has open: an
+// update is not written into the file that is gone, unseen. It fails and stops the run, and the
+// next run opens the new file and reads it.
+TEST(DatabaseCommands, AnUpdateOfADatabaseFileReplacedWhileOpenStopsTheRun)
+{
+    SDatabaseJob job;
+    ASSERT_TRUE(job.RunAll({"QUERY_DB, T, id, 2, name, @out"}));
+    EXPECT_EQ(job.Var("@out"), "B");
+    const std::string strNew = job.m_strPath + ".new";
+    std::filesystem::copy_file(job.m_strPath, strNew);
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(strNew.c_str(), &pDb), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDb, "UPDATE T SET name = 'N' WHERE id = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDb);
+    std::filesystem::rename(strNew, job.m_strPath);
+
+    EXPECT_FALSE(job.RunAll({"UPDATE_DB, T, id, 1, name, Z"}));
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_NE(job.messages.GetMessages()[0].m_strText.find("不能正常执行命令(UPDATE_DB)"),
+              std::string::npos);
+    ASSERT_TRUE(job.RunAll({"QUERY_DB, T, id, 2, name, @out"}))
+        << "the next run reads the new file";
+    EXPECT_EQ(job.Var("@out"), "N");
+    EXPECT_EQ(job.Names(), "A;N;C;D;");
+}
+
 TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)
 {
     SDatabaseJob job;
