@@ -193,6 +193,15 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
         }
         return false;
     }
+    // A frame that a new STX interrupts was cut off by the device (its line dropped, it started
+    // over): the cut part is bad data and goes alone; the frame that starts there is read.
+    const std::size_t nNextStx = m_strReceived.find(STX, 1);
+    if (nNextStx < nEtx)
+    {
+        ReportFormatError();
+        m_strReceived.erase(0, nNextStx);
+        return true;
+    }
     const char chKind = m_strReceived[1];
     if (chKind == 'A')
     {

@@ -212,8 +212,11 @@ void UpdateDb(CInstructionCommandTable& table, const std::string& /*strKeyword*/
     if (!set.MoveFirst() || !set.GetValue(strInField, value))
         FailCommand();
     // The value is bound, never written into the statement: a quote in it is stored as it is.
-    // A refused update is not reported.
-    link.UpdateField(strInField, strInData, strField, strUpdate);
+    // A field or value the database refuses is not reported; a write the file cannot take (held
+    // by another program, read-only, damaged) fails the line, so no write is lost unseen.
+    if (!link.UpdateField(strInField, strInData, strField, strUpdate) &&
+        link.IsWriteRefusedByFile())
+        FailCommand();
 }
 } // namespace
 

@@ -203,6 +203,27 @@ std::string CurrencyText(double d)
     return str == "-0" ? "0" : str;
 }
 
+// The file, not the statement, failed: held by another program past the wait, read-only, full,
+// damaged, or a read or write of it failed.
+bool IsFileErrorCode(int nCode)
+{
+    switch (nCode & 0xff)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string DateText(const CDateTime& date)
 {
     const bool bMidnight = date.GetHour() == 0 && date.GetMinute() == 0 && date.GetSecond() == 0;
@@ -262,6 +283,7 @@ void CAdoDatabase::CloseDatabase()
 
 bool CAdoDatabase::Execute(const std::string& strSql, const std::vector<SAdoValue>& aParams)
 {
+    m_bFileFault = false;
     if (m_pDb == nullptr)
     {
         m_strError = "the database is not open";
@@ -272,6 +294,7 @@ bool CAdoDatabase::Execute(const std::string& strSql, const std::vector<SAdoValu
     if (sqlite3_prepare_v2(m_pDb, strSql.c_str(), -1, &pStmt, &pszTail) != SQLITE_OK)
     {
         m_strError = sqlite3_errmsg(m_pDb);
+        m_bFileFault = IsFileErrorCode(sqlite3_errcode(m_pDb));
         return false;
     }
     if (pStmt == nullptr || (pszTail != nullptr && *pszTail != '\0'))
@@ -308,7 +331,10 @@ bool CAdoDatabase::Execute(const std::string& strSql, const std::vector<SAdoValu
     while (nResult == SQLITE_ROW) // rows a statement returns are passed over
         nResult = sqlite3_step(pStmt);
     if (nResult != SQLITE_DONE)
+    {
         m_strError = sqlite3_errmsg(m_pDb);
+        m_bFileFault = IsFileErrorCode(nResult);
+    }
     sqlite3_finalize(pStmt);
     return nResult == SQLITE_DONE;
 }
@@ -776,6 +802,7 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
                                const std::string& strField, const std::string& strValue)
 {
     m_strError.clear();
+    m_bWriteRefusedByFile = false;
     if (m_pRecordset == nullptr || !m_pRecordset->IsOpen())
     {
         m_strError = "no query is open";
@@ -845,6 +872,7 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
     if (!m_Database.Execute("SAVEPOINT update_field"))
     {
         m_strError = m_Database.GetErrorText();
+        m_bWriteRefusedByFile = m_Database.IsFileFault();
         return false;
     }
     bool bOk = true;
@@ -854,6 +882,7 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
         if (!m_Database.Execute(strSql, {value, rowId}))
         {
             m_strError = m_Database.GetErrorText();
+            m_bWriteRefusedByFile = m_Database.IsFileFault();
             bOk = false;
             break;
         }

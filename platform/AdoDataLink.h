@@ -57,6 +57,9 @@ public:
     // table and field names checked and quoted, come here. False when the database is closed or
     // the statement fails (GetErrorText).
     bool Execute(const std::string& strSql, const std::vector<SAdoValue>& aParams = {});
+    // The last Execute failed for the file rather than for the statement or its values: another
+    // program holds it locked, or it is read-only, full, damaged or cannot be read or written.
+    bool IsFileFault() const { return m_bFileFault; }
 
     bool HasTable(const std::string& strTable) const;
     bool HasColumn(const std::string& strTable, const std::string& strColumn) const;
@@ -69,6 +72,7 @@ public:
 private:
     sqlite3* m_pDb = nullptr;
     std::string m_strError;
+    bool m_bFileFault = false;
 };
 
 class CAdoRecordset
@@ -170,10 +174,14 @@ public:
     // the statement fails.
     bool UpdateField(const std::string& strKeyField, const std::string& strKey,
                      const std::string& strField, const std::string& strValue);
+    // The last UpdateField failed because the file could not take the write (CAdoDatabase::
+    // IsFileFault), not because the field or the value was refused.
+    bool IsWriteRefusedByFile() const { return m_bWriteRefusedByFile; }
 
 private:
     CAdoDatabase m_Database;
     std::unique_ptr<CAdoRecordset> m_pRecordset;
     std::string m_strSql;
     std::string m_strError;
+    bool m_bWriteRefusedByFile = false;
 };

@@ -224,17 +224,42 @@ void CGLDimlo::PollHost()
 
 void CGLDimlo::ParseReply()
 {
-    const std::string& s = m_strReplyBuffer;
-    if (s.size() < 5)
-        return;
-    if (s[0] != STX)
-        FailLink(LoadResourceString(12398), false);
-    if (s[1] != 'b')
-        return;
-    if (s.find(ETX) != 4)
-        FailLink(LoadResourceString(12398), false);
-    if (s[2] == '3' && s[3] == '1')
-        m_bDeviceReady = 1;
+    for (;;)
+    {
+        const std::string& s = m_strReplyBuffer;
+        if (s.size() < 5)
+            return;
+        // A reply that a new STX interrupts was cut off by the host: the reply that starts there
+        // is read, and the cut part is reported as malformed.
+        const std::size_t nEtx = s.find(ETX);
+        const std::size_t nLastStx = s.rfind(STX, nEtx);
+        if (s[0] == STX && nLastStx != std::string::npos && nLastStx > 0)
+        {
+            m_strReplyBuffer.erase(0, nLastStx);
+            ParseReply();
+            FailLink(LoadResourceString(12398), false);
+        }
+        // A malformed reply is reported and dropped, as the other serial links drop theirs:
+        // kept, it would stand at the head of every later reply and the host could never say it
+        // is ready.
+        if (s[0] != STX || (s[1] == 'b' && nEtx != 4))
+        {
+            m_strReplyBuffer.clear();
+            FailLink(LoadResourceString(12398), false);
+        }
+        // The ready reply stays at the head: from then on the host has nothing more to say.
+        if (s[1] == 'b' && s[2] == '3' && s[3] == '1')
+        {
+            m_bDeviceReady = 1;
+            return;
+        }
+        if (nEtx == std::string::npos)
+            return; // the rest of a reply of another kind
+        // Another whole reply (not ready yet, another kind) is passed over with what follows it
+        // up to the next STX, so that the ready reply after it is read.
+        const std::size_t nNext = s.find(STX, nEtx + 1);
+        m_strReplyBuffer.erase(0, nNext == std::string::npos ? s.size() : nNext);
+    }
 }
 
 void CGLDimlo::MeasurePassingLoads()

@@ -328,19 +328,21 @@ void CGLCommRobot::Receive()
         std::size_t nDropped = 0;
         const robotlink::ETake take = robotlink::TakeRecord(m_strBuffer, m_strRecord, nDropped);
         if (nDropped > 0)
-        {
-            // Bytes outside a record: reported, and the reading goes on at the next STX.
-            const std::string strText = LoadResourceString(IDS_BAD_RECEIVED_DATA);
-            if (m_pDocument)
-                m_pDocument->TraceEvent(strText, 1, 12, this);
-            ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
-        }
+            ReportBadData(); // bytes outside a record; the reading goes on at the next STX
         if (take != robotlink::ETake::Record)
             return;
         if (m_pCommLog)
             m_pCommLog->WriteLine('R', m_strRecord);
         Dispatch(m_strRecord);
     }
+}
+
+void CGLCommRobot::ReportBadData()
+{
+    const std::string strText = LoadResourceString(IDS_BAD_RECEIVED_DATA);
+    if (m_pDocument)
+        m_pDocument->TraceEvent(strText, 1, 12, this);
+    ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
 }
 
 void CGLCommRobot::Dispatch(const std::string& strRecord)
@@ -368,7 +370,18 @@ void CGLCommRobot::Dispatch(const std::string& strRecord)
     {
         const robotlink::SPositionRecord position = robotlink::ReadPositionRecord(strRecord);
         if (position.m_chJobType == '2')
-            m_Positions.push_back(position);
+        {
+            // An axis that is no size ("nan", "inf", beyond a float) would set the load down at
+            // no place: the record is bad data, acknowledged as read but stored nowhere.
+            bool bPlace = true;
+            for (int nAxis :
+                 {robotlink::AXIS_X, robotlink::AXIS_Y, robotlink::AXIS_Z, robotlink::AXIS_RZ})
+                bPlace = bPlace && std::isfinite(static_cast<float>(position.m_adAxis[nAxis]));
+            if (bPlace)
+                m_Positions.push_back(position);
+            else
+                ReportBadData();
+        }
         robotlink::BuildAcknowledge(m_strReply);
         Send("COMM_ROBOT_CLASS", m_strReply);
         break;

@@ -70,6 +70,7 @@ private:
     void OpenPort();
     void Receive();
     void Dispatch(const std::string& strRecord);
+    void ReportBadData();
     void Send(const char* pszClass, const std::string& strRecord);
     // Traced, shown (which stops the run) and written to the link log, the log first unless told
     // otherwise.

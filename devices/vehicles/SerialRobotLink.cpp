@@ -61,9 +61,18 @@ ETake TakeRecord(std::string& strBuffer, std::string& strRecord, std::size_t& nD
         nDropped += nStart;
         strBuffer.erase(0, nStart);
     }
-    const std::size_t nEnd = strBuffer.find(CR);
+    std::size_t nEnd = strBuffer.find(CR);
     if (nEnd == std::string::npos)
         return ETake::None;
+    // A record that a new STX interrupts was cut off by the controller: the cut part is dropped
+    // as bytes outside a record, and the record that starts there is taken.
+    const std::size_t nLastStart = strBuffer.rfind(STX, nEnd);
+    if (nLastStart > 0)
+    {
+        nDropped += nLastStart;
+        strBuffer.erase(0, nLastStart);
+        nEnd -= nLastStart;
+    }
     strRecord.assign(strBuffer, 0, nEnd + 1);
     strBuffer.erase(0, nEnd + 1);
     return ETake::Record;

@@ -43,7 +43,8 @@ enum class ETake
 
 // Cuts the next record off the front of strBuffer into strRecord. Bytes before the first STX are
 // cut off first and their count is added to nDropped: a damaged record costs only its own bytes,
-// and the reading goes on at the next STX. The bytes after the record's CR stay in the buffer.
+// and the reading goes on at the next STX. So is a record cut off by a new STX before its CR.
+// The bytes after the record's CR stay in the buffer.
 ETake TakeRecord(std::string& strBuffer, std::string& strRecord, std::size_t& nDropped);
 
 // The command byte of a record (0 for a record too short to have one).

@@ -230,6 +230,58 @@ TEST(DatabaseCommands, AnUpdateWritesOnlyValuesTheFieldCanHold)
     EXPECT_EQ(job.messages.GetCount(), 0u);
 }
 
+// A write the database file cannot take now (another program holds it locked for writing) is
+// not lost unseen: the update fails and stops the run, as a look-up the file refuses does, and
+// once the other program lets go the same line writes its value.
+TEST(DatabaseCommands, AnUpdateTheFileCannotTakeStopsTheRunAndWritesOnceTheFileIsFree)
+{
+    SDatabaseJob job;
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(job.m_strPath.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE; UPDATE T SET code = code WHERE 0", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(job.RunAll({"QUERY_DB, T, id, 2, name, @out"})) << "reading is not held up";
+    EXPECT_EQ(job.Var("@out"), "B");
+    EXPECT_FALSE(job.RunAll({"UPDATE_DB, T, id, 2, name, Z"}));
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_NE(job.messages.GetMessages()[0].m_strText.find("不能正常执行命令(UPDATE_DB)"),
+              std::string::npos)
+        << job.messages.GetMessages()[0].m_strText;
+    ASSERT_EQ(sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(pOther);
+    EXPECT_EQ(job.Names(), "A;B;C;D;");
+    ASSERT_TRUE(job.RunAll({"UPDATE_DB, T, id, 2, name, Z"}));
+    EXPECT_EQ(job.Names(), "A;Z;C;D;");
+}
+
+// The outside system puts a new copy of its database in place of the file the run has open: an
+// update is not written into the file that is gone, unseen. It fails and stops the run, and the
+// next run opens the new file and reads it.
+TEST(DatabaseCommands, AnUpdateOfADatabaseFileReplacedWhileOpenStopsTheRun)
+{
+    SDatabaseJob job;
+    ASSERT_TRUE(job.RunAll({"QUERY_DB, T, id, 2, name, @out"}));
+    EXPECT_EQ(job.Var("@out"), "B");
+    const std::string strNew = job.m_strPath + ".new";
+    std::filesystem::copy_file(job.m_strPath, strNew);
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(strNew.c_str(), &pDb), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDb, "UPDATE T SET name = 'N' WHERE id = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDb);
+    std::filesystem::rename(strNew, job.m_strPath);
+
+    EXPECT_FALSE(job.RunAll({"UPDATE_DB, T, id, 1, name, Z"}));
+    ASSERT_EQ(job.messages.GetCount(), 1u);
+    EXPECT_NE(job.messages.GetMessages()[0].m_strText.find("不能正常执行命令(UPDATE_DB)"),
+              std::string::npos);
+    ASSERT_TRUE(job.RunAll({"QUERY_DB, T, id, 2, name, @out"}))
+        << "the next run reads the new file";
+    EXPECT_EQ(job.Var("@out"), "N");
+    EXPECT_EQ(job.Names(), "A;N;C;D;");
+}
+
 TEST(DatabaseCommands, WithoutTheDatabaseEveryCommandFailsAndChangesNothing)
 {
     SDatabaseJob job;

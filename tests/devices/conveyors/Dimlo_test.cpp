@@ -299,6 +299,80 @@ TEST(CGLDimlo, OnlyAMalformedReplyStopsTheRun)
     }
 }
 
+// A malformed reply is reported once and dropped: when the user starts the run again, the host's
+// ready reply that follows is read, and the loads are measured from then on.
+TEST(CGLDimlo, AfterAMalformedReplyTheRestartedRunReadsTheHostsReadyReply)
+{
+    for (const std::string& strBad : {std::string("xyz12"), std::string{2, 'b', '3', '1', 'x', 3}})
+    {
+        CDimloLine line;
+        line.host.Send(strBad);
+        line.model.Step();
+        ASSERT_FALSE(line.model.m_doc.IsRunning());
+        ASSERT_EQ(line.messages.GetCount(), 1u);
+        line.messages.Clear();
+        line.model.m_doc.OnSimulationStartStop();
+        ASSERT_TRUE(line.model.m_doc.IsRunning());
+        line.host.Send(kReady);
+        line.model.Step();
+        EXPECT_TRUE(line.model.m_doc.IsRunning());
+        EXPECT_EQ(line.messages.GetCount(), 0u);
+        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+        CTestLoad* pLoad = line.Offer(0.7f);
+        pLoad->m_fLength = 0.4f;
+        line.model.Step();
+        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+    }
+}
+
+// A host cut off in the middle of its ready reply says it again whole: the cut part stops the
+// run as a malformed reply, and the whole reply behind it is read, so that once the user starts
+// the run again the loads are measured.
+TEST(CGLDimlo, AReadyReplyCutOffByTheHostSpoilsNotTheWholeOneThatFollows)
+{
+    CDimloLine line;
+    line.host.Send(kReady.substr(0, 3) + kReady);
+    line.model.Step();
+    ASSERT_FALSE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.messages.Contains(LoadResourceString(12398)));
+    line.messages.Clear();
+    line.model.m_doc.OnSimulationStartStop();
+    line.model.Step();
+    EXPECT_TRUE(line.model.m_doc.IsRunning());
+    EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+    CTestLoad* pLoad = line.Offer(0.7f);
+    pLoad->m_fLength = 0.4f;
+    line.model.Step();
+    EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+    EXPECT_EQ(line.messages.GetCount(), 0u);
+}
+
+// A whole reply other than the ready one (the host not ready yet, a reply of another kind) is
+// taken and passed over: the ready reply the host sends after it is read, and the loads are
+// measured from then on.
+TEST(CGLDimlo, TheReadyReplyAfterAnotherReplyIsRead)
+{
+    for (const std::string& strOther :
+         {std::string{2, 'b', '3', '9', 3}, std::string{2, 'b', '1', '2', 3},
+          std::string{2, 'c', '1', '2', 3}, std::string{2, 'c', '1', '2', 3, '\r', '\n'}})
+    {
+        SCOPED_TRACE(strOther);
+        CDimloLine line;
+        line.host.Send(strOther);
+        line.model.Step();
+        EXPECT_FALSE(line.pDimlo->IsDeviceReady());
+        line.host.Send(kReady);
+        line.model.Step();
+        EXPECT_TRUE(line.model.m_doc.IsRunning());
+        EXPECT_TRUE(line.pDimlo->IsDeviceReady());
+        CTestLoad* pLoad = line.Offer(0.7f);
+        pLoad->m_fLength = 0.4f;
+        line.model.Step();
+        EXPECT_EQ(line.host.Receive(), kAnnouncement + kFirstRecord);
+        EXPECT_EQ(line.messages.GetCount(), 0u);
+    }
+}
+
 // Placed by its command, a measuring conveyor gets its own name, size, colours and port.
 TEST(CGLDimlo, ANewMeasuringConveyorTakesItsOwnSizeColoursAndPort)
 {

@@ -332,6 +332,29 @@ TEST(CGLCommSPPartSource, FramesOfOneReadAreEachHandledAndAnEndlessFrameIsCut)
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
 }
 
+// A device cut off in the middle of a record (its line dropped, it started again) sends the
+// record whole afterwards: the cut part is reported as bad data and dropped, and the whole
+// record behind it still makes its cartons and is answered.
+TEST(CGLCommSPPartSource, ARecordCutOffByTheDeviceSpoilsNotTheWholeOneThatFollows)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    const std::string strRecord = ProductRecord("PRD", "002", '1', "010001000100");
+    s.host.Send(kStart + strRecord.substr(0, 20));
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.host.Receive(), kB15);
+    EXPECT_EQ(s.messages.GetCount(), 0u) << "the rest may still come";
+    s.host.Send(strRecord);
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_TRUE(s.messages.Contains(LoadResourceString(12398)));
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 2u);
+    EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_RECORD);
+    EXPECT_EQ(link.GetReceiveText(), "");
+    link.Acknowledge(0);
+    EXPECT_EQ(s.host.Receive(), kB11);
+}
+
 TEST(CGLCommSPPartSource, BytesAfterAFrameAreDroppedWithItAndSpoilNoLaterFrame)
 {
     SCommSource s;

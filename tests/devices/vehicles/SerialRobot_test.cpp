@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace robotlink;
@@ -143,11 +144,19 @@ TEST(SerialRobotLink, RecordsAreCutAtCrAndReadingResumesAtTheNextStx)
          "\x02"
          "00"},
         {"\r\r", {}, 2, ""},
+        // A record cut off by a new STX: the cut part (here the STX alone) is dropped.
         {"\x02\x02"
          "00D\r",
-         {"\x02\x02"
+         {"\x02"
           "00D\r"},
-         0,
+         1,
+         ""},
+        {"\x02"
+         "00C2\x02"
+         "00(\r",
+         {"\x02"
+          "00(\r"},
+         5,
          ""},
     };
     for (const Case& c : aCases)
@@ -225,6 +234,49 @@ TEST(CGLCommRobot, AnswersEachCommandOverThePseudoTerminal)
     EXPECT_NE(strLog.find("R "), std::string::npos);
     EXPECT_NE(strLog.find("S "), std::string::npos);
     EXPECT_NE(strLog.find(Framed("00D")), std::string::npos);
+}
+
+// Bad data from the controller spoils no good record after it: a position with an axis that is
+// no number a place can have ("nan", "inf", a number beyond any size) is acknowledged as read but
+// stored nowhere, so no load is set down at no place; a record the controller cut off and then
+// sent again whole is not read together with it. Either is reported as bad data, and the load
+// goes where the whole record after it says.
+TEST(CGLCommRobot, BadDataFromTheControllerIsReportedAndTheNextWholeRecordIsTheOneUsed)
+{
+    struct SCase
+    {
+        std::string strBad;
+        std::string strReply; // the answer to the bad data
+        bool bReportedAtOnce; // a cut record is known to be cut only when the next one comes
+    };
+    std::vector<SCase> cases;
+    for (const char* pszAxis : {"      nan", "     -inf", "   +1e300"})
+        for (std::size_t nField : {18u, 27u, 36u, 63u}) // X, Y, Z and the turn
+        {
+            std::string strBad = PositionRecord('2', 500, 100, 0, 0);
+            strBad.replace(nField, 9, pszAxis);
+            cases.push_back({Framed("00#") + strBad, kAck + kAck, true});
+        }
+    cases.push_back({PositionRecord('2', 200, 300, 0, 0).substr(0, 30), "", false});
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.strBad);
+        CSerialCell cell;
+        cell.robot.SetFrame(0.0f, 0.0f, 0.0f, 0.0f);
+        cell.robot.SetCorner(2);
+        EXPECT_EQ(cell.Exchange(c.strBad), c.strReply);
+        EXPECT_EQ(cell.robot.GetPositionCount(), 0u);
+        EXPECT_EQ(cell.messages.Contains(LoadResourceString(12398)), c.bReportedAtOnce);
+        EXPECT_EQ(cell.Exchange(Framed("00#") + PositionRecord('2', 500, 100, 0, 0)), kAck + kAck);
+        EXPECT_TRUE(cell.messages.Contains(LoadResourceString(12398)));
+        ASSERT_EQ(cell.robot.GetPositionCount(), 1u);
+        cell.messages.Clear();
+        CBASEWork* a = cell.Load("A");
+        cell.PickAndPlace(a);
+        EXPECT_FLOAT_EQ(a->GetLocalX(), 0.1f);
+        EXPECT_FLOAT_EQ(a->m_fPositionY, -0.4f);
+        EXPECT_EQ(cell.messages.GetCount(), 0u);
+    }
 }
 
 TEST(CGLCommRobot, PlacementFromTheFrameAndTheCorner)
