@@ -2141,6 +2141,43 @@ public:
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
 };
+
+// A two-carriage crane "MC" in a test document with a keeping exit "OUT" (outward, mode 2) and
+// the pallets put into its rack; prepare sets the crane and the exit up before the exit is
+// attached. The exit lets go of what it was handed before the pallets go.
+template <class TExit = CKeepingSection> struct SCraneAndKeepingExit
+{
+    explicit SCraneAndKeepingExit(
+        const std::function<void(CGLMultiCrane&, TExit&)>& prepare = nullptr)
+    {
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        if (prepare)
+            prepare(crane, out);
+        crane.AttachIOSection(&out);
+    }
+    ~SCraneAndKeepingExit()
+    {
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+    // A new pallet at the cell, not yet in the rack.
+    CGLElement* NewPallet(int nBank, int nBay, int nLevel)
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = pallets.back().get();
+        p->SetLocation(nBank, nBay, nLevel);
+        return p;
+    }
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    TExit out;
+    CGLMultiCrane crane;
+};
 } // namespace
 
 TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
@@ -2232,29 +2269,23 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
     for (const auto& [nTrackMode, nForm] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{1, 4}})
     {
         SCOPED_TRACE(testing::Message() << nTrackMode << " " << nForm);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        SLiftAtHandOver out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        out.m_fPositionZ = 0.4f;
-        out.m_fHeight = 0.6f;
-        out.m_nForm = nForm; // 4: a lift section
-        out.UpdateKindFromForm();
-        out.SetLiftUpMax(0.2f);
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<SLiftAtHandOver> k(
+            [&](CGLMultiCrane& crane, SLiftAtHandOver& out)
+            {
+                out.m_fPositionZ = 0.4f;
+                out.m_fHeight = 0.6f;
+                out.m_nForm = nForm; // 4: a lift section
+                out.UpdateKindFromForm();
+                out.SetLiftUpMax(0.2f);
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+            });
+        CGLMultiCrane& crane = k.crane;
+        SLiftAtHandOver& out = k.out;
         out.pCrane = &crane;
         for (int nBank : {1, 3})
         {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, 4, 3);
+            CGLElement* p = k.NewPallet(nBank, 4, 3);
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
         }
         crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
@@ -2265,9 +2296,6 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
         ASSERT_EQ(out.lifts.size(), 2u);
         EXPECT_NEAR(out.lifts[0], fLift, 1e-4);
         EXPECT_NEAR(out.lifts[1], fLift, 1e-4);
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
@@ -2291,24 +2319,18 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
     {
         const int nTrackMode = c.nTrackMode;
         SCOPED_TRACE(::testing::Message() << nTrackMode << " " << c.bFrontToCarriage2);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        CKeepingSection out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<> k(
+            [&](CGLMultiCrane& crane, CKeepingSection&)
+            {
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+            });
+        CGLMultiCrane& crane = k.crane;
+        CKeepingSection& out = k.out;
         std::vector<CGLElement*> stored;
         for (int nBank : {1, 3})
         {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, 4, 3);
+            CGLElement* p = k.NewPallet(nBank, 4, 3);
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
             stored.push_back(p);
         }
@@ -2334,9 +2356,6 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.GetCraneMode2(), 0);
         EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
@@ -2524,32 +2543,17 @@ TEST(CGLMultiCraneJobs, ARetrievalLooksAgainFromWhereItsLastLookAtTheExitsEnded)
 // pallet in that cell stays free for the next retrieval that takes any pallet.
 TEST(CGLMultiCranePairJobs, APairNamingOneCellTwiceLeavesThatCellUnreserved)
 {
-    CTestDocServices doc;
-    std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CKeepingSection out;
-    out.m_strName = "OUT";
-    out.SetDirection(1);
-    out.SetMode(2);
-    CGLMultiCrane crane;
-    crane.m_strName = "MC";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    crane.AttachIOSection(&out);
+    SCraneAndKeepingExit<> k([](CGLMultiCrane& crane, CKeepingSection&)
+                             { crane.SetDoubleRack(1); });
+    CGLMultiCrane& crane = k.crane;
     for (int nBank : {1, 2})
-    {
-        pallets.push_back(std::make_unique<CGLPallet>());
-        pallets.back()->SetLocation(nBank, 4, 3);
-        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), nBank));
-    }
+        ASSERT_TRUE(crane.AddRackPalletN(k.NewPallet(nBank, 4, 3), nBank));
     crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {1, 4, 3}));
     for (int i = 0; i < 20 && !crane.m_InstructionQueue.empty(); ++i)
         crane.TransferStep(0.05f, 0, nullptr);
     EXPECT_TRUE(crane.m_InstructionQueue.empty());
     EXPECT_TRUE(crane.m_RunQueue.empty());
     EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
-    for (CGLElement* pOut : out.m_WorkList)
-        pOut->SetParentLink(nullptr);
-    out.m_WorkList.clear();
 }
 
 // A load handed in for storing whose destination names an output section of the crane is not
@@ -2665,29 +2669,20 @@ TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHand
     for (int nTrackMode : {1, 2})
     {
         SCOPED_TRACE(nTrackMode);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        CKeepingSection out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        out.m_fPositionZ = 0.4f;
-        out.m_fHeight = 0.6f;
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.m_fRackSeperation = 2.3f;
-        crane.m_fCraneBaseLength = 1.7f;
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<> k(
+            [&](CGLMultiCrane& crane, CKeepingSection& out)
+            {
+                out.m_fPositionZ = 0.4f;
+                out.m_fHeight = 0.6f;
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+                crane.m_fRackSeperation = 2.3f;
+                crane.m_fCraneBaseLength = 1.7f;
+            });
+        CGLMultiCrane& crane = k.crane;
+        const CKeepingSection& out = k.out;
         for (auto [nBank, nBay] : {std::pair{3, 4}, std::pair{4, 6}})
-        {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, nBay, 3);
-            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
-        }
+            ASSERT_TRUE(crane.AddRackPalletN(k.NewPallet(nBank, nBay, 3), nBank));
         crane.ReceiveTransportInstruction(PairRetrieval({3, 4, 3}, {4, 6, 3}));
         // The farthest stroke of each fork while it loads (at the cell) and unloads.
         float aLoad[2] = {}, aUnload[2] = {};
@@ -2711,9 +2706,6 @@ TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHand
             EXPECT_NEAR(aLoad[c], (2.3f + 1.7f) / 2, 1e-4) << c;
             EXPECT_NEAR(aUnload[c], 2.3f / 2, 1e-4) << c;
         }
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
