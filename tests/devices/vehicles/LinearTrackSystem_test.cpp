@@ -138,6 +138,18 @@ protected:
         p->SetIntParam("Level", nLevel);
         return p;
     }
+    // A storing request from the entry section for the load handed in there.
+    static CMessage* StoringFrom(const std::string& strSection, const CGLElement* pLoad)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("TRANSPORT");
+        p->SetSenderName(strSection);
+        p->SetIntParam("m_nMessageType", 2);
+        p->SetStringParam("m_strDestinationElementName", strSection);
+        p->SetStringParam("m_strPalletName", pLoad->m_strName);
+        p->SetFloatParam("m_fZDestination", -0.5f);
+        return p;
+    }
     bool HasTrace(const std::string& strText) const
     {
         for (const auto& t : m_doc.m_Trace)
@@ -2827,14 +2839,8 @@ TEST_F(LinearTrackSystemTest, ADoubleModeShuttleStoresAndShipsOnTheLevelAbove)
     // The storing request names the section and the load; the level it carries is the load's.
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_2");
-    pStore->SetIntParam("m_nMessageType", 2);
+    CMessage* pStore = StoringFrom("IN_2", pLoad);
     pStore->SetIntParam("m_nLevel", 0);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_2");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
     m_System.ReceiveTransportInstruction(pStore);
     EXPECT_TRUE(m_System.GetShipWorkList().empty());
     EXPECT_EQ(track.GetPlatform(1).queue.size(), 1u);
@@ -3155,14 +3161,7 @@ TEST_F(LinearTrackSystemTest, TheShuttleTracesItsJobsWithTheirSeverityAndKind)
 
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_1");
-    pStore->SetIntParam("m_nMessageType", 2);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
-    m_System.ReceiveTransportInstruction(pStore);
+    m_System.ReceiveTransportInstruction(StoringFrom("IN_1", pLoad));
     track.TransferStep(0.01f, 0, nullptr);
     run();
     ASSERT_EQ(pLoad->GetParentDevice(), &m_System);
@@ -3207,14 +3206,7 @@ TEST_F(LinearTrackSystemTest, AStoringJobWithoutAFreeCellWaitsAndLaterWorkGoesFi
     ASSERT_TRUE(m_System.StoreInRack(pStored));
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_1");
-    pStore->SetIntParam("m_nMessageType", 2);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
-    m_System.ReceiveTransportInstruction(pStore);
+    m_System.ReceiveTransportInstruction(StoringFrom("IN_1", pLoad));
     const std::size_t nTraces = m_doc.m_Trace.size();
     for (int i = 0; i < 100; ++i)
         track.TransferStep(0.01f, 0, nullptr);
