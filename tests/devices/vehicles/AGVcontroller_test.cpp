@@ -69,6 +69,17 @@ struct CDispatchModel
         AddNamedConnectionPair(ControlConnectName(2), pDispatcher, p);
         return p;
     }
+    // Cars sent by their distance to the input section "IN", which stands 10 m along a 20 m
+    // track of its own, and the destination "OUT".
+    CGLInputSection* AddInputHalfwayAlongItsTrack()
+    {
+        pDispatcher->SetAssignMode(1);
+        CGLInputSection* p = AddInput("IN");
+        AsCarTrack(p->m_pParentDevice)->m_fLength = 20.0f;
+        p->SetLocalX(10.0f);
+        AddOutput("OUT");
+        return p;
+    }
     void StepDispatcher() { pDispatcher->TransferStep(0.1f, 0, nullptr); }
 
     CCarModel model;
@@ -348,12 +359,8 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
-    m.AddOutput("OUT");
     CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
     CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
     for (CGLCar* p : {pFar, pNear})
@@ -373,12 +380,8 @@ TEST(AGVcontroller, ACarStillHoldingALoadWhoseStationWasDeletedIsNotSent)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
-    m.AddOutput("OUT");
     auto* pAway =
         m.model.Add(new CGLOutputSection(18.0f, 0.0f, 0.0f, "AWAY", 0, &m.model.m_doc, pTrack));
     ASSERT_EQ(pTrack->AttachOutStation(pAway), 1);
@@ -433,13 +436,9 @@ TEST(AGVcontroller, TheNearerCarIsSentOnlyWhenItIsFreeAndOfTheSectionsGroup)
         SCOPED_TRACE(c.pszCase);
         CScopedMessageRecorder messages;
         CDispatchModel m;
-        m.pDispatcher->SetAssignMode(1);
-        CGLInputSection* pIn = m.AddInput("IN");
+        CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
         pIn->SetJobRequestGroupText("A");
         CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-        pTrack->m_fLength = 20.0f;
-        pIn->SetLocalX(10.0f);
-        m.AddOutput("OUT");
         CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
         CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
         pFar->SetFlags(nBoth);
@@ -805,12 +804,8 @@ TEST(AGVcontroller, OfTwoCarsAsFarTheOneLinkedFirstIsSent)
     {
         SCOPED_TRACE(bBeyondFirst);
         CDispatchModel m;
-        m.pDispatcher->SetAssignMode(1);
-        CGLInputSection* pIn = m.AddInput("IN");
+        CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
         CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-        pTrack->m_fLength = 20.0f;
-        pIn->SetLocalX(10.0f);
-        m.AddOutput("OUT");
         CGLCar* pBefore = m.model.AddCar("BEFORE", pTrack, 6.0f);
         CGLCar* pBeyond = m.model.AddCar("BEYOND", pTrack, 14.0f);
         for (CGLCar* p : {pBefore, pBeyond})
@@ -968,6 +963,21 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
     }
 }
 
+// Unlinked from the dispatcher (connection kind nKind) while the load at the input waits, the
+// element holds the load's job until it is linked again, and no call is queued before then.
+void ExpectTheJobWaitsWhileUnlinked(CDispatchModel& m, CGLInputSection* pIn, int nKind,
+                                    CGLElement* pUnlinked)
+{
+    RemoveNamedConnectionPair(ControlConnectName(nKind), m.pDispatcher, pUnlinked);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
+    AddNamedConnectionPair(ControlConnectName(nKind), m.pDispatcher, pUnlinked);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+}
+
 // A waiting job's destination is the element of its name among the dispatcher's links as they
 // are when the job is looked at: unlinked by the user, it holds the job until linked again.
 TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
@@ -976,14 +986,7 @@ TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
     CGLInputSection* pIn = m.AddInput("IN");
     CGLOutputSection* pOut = m.AddOutput("OUT");
     m.Wait(pIn, "L1", "OUT");
-    RemoveNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
-    m.StepDispatcher();
-    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
-    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
-    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
-    m.StepDispatcher();
-    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
-    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+    ExpectTheJobWaitsWhileUnlinked(m, pIn, 2, pOut);
 }
 
 // The same for the input section: unlinked from the dispatcher while its load waits, no call is
@@ -994,14 +997,7 @@ TEST(AGVcontroller, AJobWaitsWhileItsInputSectionIsUnlinked)
     CGLInputSection* pIn = m.AddInput("IN");
     m.AddOutput("OUT");
     m.Wait(pIn, "L1", "OUT");
-    RemoveNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
-    m.StepDispatcher();
-    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
-    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
-    AddNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
-    m.StepDispatcher();
-    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
-    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+    ExpectTheJobWaitsWhileUnlinked(m, pIn, 1, pIn);
 }
 
 // A group job waiting while every member has its open job goes to a member the user links to
@@ -1034,12 +1030,8 @@ TEST(AGVcontroller, ACarLinkedWhileAJobWaitsIsSentForIt)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
-    m.AddOutput("OUT");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
     CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
     CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
     m.StepDispatcher();
@@ -1057,12 +1049,8 @@ TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
-    m.AddOutput("OUT");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
     CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
     AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
     m.Wait(pIn, "L", "OUT");
