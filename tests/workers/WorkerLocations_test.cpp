@@ -5544,6 +5544,23 @@ CGLPalletOfBara* FolderCasesPick(SCells& e, const char* pszBarCode)
     return pPallet;
 }
 
+// The pallet FolderCasesPick stored in cell 2-1, each of its cartons left with n pieces; null
+// when the cell holds no such pallet.
+CGLPalletOfBara* StoredPalletLeftWith(SCells& e, int n)
+{
+    const CElementList* pCell = e.Cell(2, 1);
+    if (pCell == nullptr || pCell->empty())
+        return nullptr;
+    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    if (pStored == nullptr)
+        return nullptr;
+    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                pCarton->SetQuantity(n);
+    return pStored;
+}
+
 // A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
 // the cases K followed by S1, S2 and S3 with 4 pieces each, made by the line's reference device
 // on the carried pallet; without that device message 451 stops the packing and the 12 picked
@@ -6529,14 +6546,8 @@ TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
     CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
     ASSERT_NE(pPallet, nullptr);
     // The stored pallet holds 14 pieces: leave it 4.
-    const CElementList* pCell = e.Cell(2, 1);
-    ASSERT_NE(pCell, nullptr);
-    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    CGLPalletOfBara* pStored = StoredPalletLeftWith(e, 4);
     ASSERT_NE(pStored, nullptr);
-    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
-        for (CGLElement* p : *pList)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                pCarton->SetQuantity(4);
     ASSERT_EQ(PiecesOf(pStored), 4);
     e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
              "COUNT, AUTO_GEN, CASES, 3"});
@@ -6569,14 +6580,8 @@ TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
         W& w = *e.pWorker;
         CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
         ASSERT_NE(pPallet, nullptr);
-        const CElementList* pCell = e.Cell(2, 1);
-        ASSERT_NE(pCell, nullptr);
-        auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+        CGLPalletOfBara* pStored = StoredPalletLeftWith(e, 4);
         ASSERT_NE(pStored, nullptr);
-        for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
-            for (CGLElement* p : *pList)
-                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                    pCarton->SetQuantity(4);
         ASSERT_EQ(PiecesOf(pStored), 4);
         e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
                              "0, @O, @N, @R, , COUNT, AUTO_GEN, ") +
