@@ -62,6 +62,16 @@ float WorldX(CGLElement* p)
     p->GetPlacedPosition(&x, nullptr, nullptr);
     return x;
 }
+
+// Groups the two elements as the user does (both selected, then the group command): the group
+// the first one is attached to afterwards, null when none.
+CGLElement* GroupAsTheUserDoes(CQoremuDoc& doc, CGLElement* pFirst, CGLElement* pSecond)
+{
+    doc.SelectElement(pFirst);
+    doc.SelectElement(pSecond);
+    doc.OnGroup();
+    return pFirst->GetAttachedTo();
+}
 } // namespace
 
 // ---- Undo state ----
@@ -696,10 +706,7 @@ TEST(UndoManager, SingleStepsForTwoUnitsAndForAGroup)
     EXPECT_EQ(commands[1]->GetKind(), UNDO_DISCONNECT);
 
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     g->SetSelected(1);
     g->SetHighlight(3);
@@ -718,10 +725,7 @@ TEST(UndoManager, DeletingAGroupWithALockedMemberUngroupsIt)
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     b->SetLock(1);
     doc.BeginUndoGroup();
@@ -745,10 +749,7 @@ TEST(UndoManager, TheDeleteCommandOnAGroupWithALockedMemberKeepsOnlyTheLockedOne
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     b->SetLock(1);
     doc.SelectElement(g);
@@ -983,10 +984,7 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
     a->SetPositionX(1.0f);
     b->SetPositionX(3.0f);
     b->SetLayer(2);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    auto* g = dynamic_cast<CGLGroup*>(GroupAsTheUserDoes(doc, a, b));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->AddMember(a), 0);
     EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
@@ -1044,10 +1042,7 @@ TEST(CGLGroup, SelectionThroughAMemberSelectsTheGroupAndItsLeader)
     CQoremuDoc doc;
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    auto* g = dynamic_cast<CGLGroup*>(GroupAsTheUserDoes(doc, a, b));
     ASSERT_NE(g, nullptr);
 
     doc.SelectAllElements();
@@ -1079,10 +1074,7 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(doc.Undo());
     EXPECT_FALSE(a->IsAttached());
@@ -1609,10 +1601,7 @@ TEST(CGLGroup, GroupNeedsTwoDevicesAndUngroupSkipsHeldOrLockedGroups)
         CTestElement* a = AddTestElement(doc, "A", 1);
         CTestElement* b = AddTestElement(doc, "B", 2);
         CTestElement* c = AddTestElement(doc, "C", 3);
-        doc.SelectElement(a);
-        doc.SelectElement(b);
-        doc.OnGroup();
-        CGLElement* g = a->GetAttachedTo();
+        CGLElement* g = GroupAsTheUserDoes(doc, a, b);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(b->GetAttachedTo(), g);
         EXPECT_EQ(doc.GetSelectionCount(), 0);
