@@ -12,6 +12,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/TraceTexts.h"
 #include "tests/support/Watched.h"
 
 #include <algorithm>
@@ -277,19 +278,6 @@ public:
     std::vector<std::string> TakeLines() { return std::exchange(m_Lines, {}); }
     std::vector<std::string> m_Lines;
 };
-
-// The trace is written while the test runs and switched back after it.
-class CUndoTraceSwitch
-{
-public:
-    CUndoTraceSwitch() : m_bWas(CQoremuDoc::s_bTraceTexts) { CQoremuDoc::s_bTraceTexts = true; }
-    ~CUndoTraceSwitch() { CQoremuDoc::s_bTraceTexts = m_bWas; }
-    CUndoTraceSwitch(const CUndoTraceSwitch&) = delete;
-    CUndoTraceSwitch& operator=(const CUndoTraceSwitch&) = delete;
-
-private:
-    bool m_bWas;
-};
 } // namespace
 
 // Undo and redo trace each member with its element's name and the command's word; a property
@@ -297,7 +285,7 @@ private:
 // traces its failing member alone.
 TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
 {
-    CUndoTraceSwitch traceOn;
+    CScopedTraceTexts traceOn;
     CUndoTraceDoc doc;
     CTestElement* e = AddTestElement(doc, "E", 1);
     CTestElement* m = AddTestElement(doc, "M", 2);
