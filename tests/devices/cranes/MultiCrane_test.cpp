@@ -15,6 +15,7 @@
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TraceTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1965,6 +1966,18 @@ public:
     std::string m_strCategory;
     std::vector<std::string> m_Lines, m_Events;
 };
+
+// A double-deep two-carriage crane of the name in the document, whose traces the document keeps.
+CGLMultiCrane* AddTracedCrane(CCellTraceDoc& doc, const std::string& strName)
+{
+    doc.m_strCategory = strName;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->m_strName = strName;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    return pCrane;
+}
 } // namespace
 
 // Every take from a cell is traced (kind 3, code 30) with the pallet taken or as an empty cell,
@@ -1972,16 +1985,10 @@ public:
 // the counts is passed over without a trace.
 TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCell)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     {
         CCellTraceDoc doc;
-        doc.m_strCategory = "MULTI_T";
-        auto* pCrane = new CGLMultiCrane;
-        pCrane->m_strName = "MULTI_T";
-        pCrane->SetDocument(&doc);
-        doc.AddElement(pCrane, true);
-        pCrane->SetDoubleRack(1);
+        CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_T");
         CGLElement* pDeep = doc.CreatePallet();
         pDeep->m_strName = "DEEP";
         pDeep->SetLocation(3, 5, 2);
@@ -2015,7 +2022,6 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
         EXPECT_TRUE(doc.m_Lines.empty());
         pCrane->SetLevelCount(5);
     }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A rebuilt rack that has no cell left for a pallet drops it from the model with the location
@@ -2023,16 +2029,10 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
 // bays an aisle rebuild no longer has.
 TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTrace)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     {
         CCellTraceDoc doc;
-        doc.m_strCategory = "MULTI_R";
-        auto* pCrane = new CGLMultiCrane;
-        pCrane->m_strName = "MULTI_R";
-        pCrane->SetDocument(&doc);
-        doc.AddElement(pCrane, true);
-        pCrane->SetDoubleRack(1);
+        CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_R");
         std::vector<CGLElement*> pallets;
         for (auto [pszName, nBank, nBay] : {std::tuple{"DEEP", 3, 5}, std::tuple{"FAR", 4, 9},
                                             std::tuple{"FRONT", 1, 9}, std::tuple{"NEAR", 2, 2}})
@@ -2058,7 +2058,6 @@ TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTra
         EXPECT_EQ(pCrane->GetWorkCount(), 1);
         EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A model that lists pallets of a two-carriage crane under another bank than the one their
@@ -3693,19 +3692,13 @@ TEST_F(MultiCraneTest, APairingRoundSavedWhileItWaitsEndsAtItsTimeAfterAReopen)
 // of both carriages: there carriage 2's stop is the one traced.
 TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     for (int nTrackMode : {1, 2})
         for (int nMode : {5, 1})
         {
             SCOPED_TRACE(::testing::Message() << "track mode " << nTrackMode << ", mode " << nMode);
             CCellTraceDoc doc;
-            doc.m_strCategory = "MULTI_S";
-            auto* pCrane = new CGLMultiCrane;
-            pCrane->m_strName = "MULTI_S";
-            pCrane->SetDocument(&doc);
-            doc.AddElement(pCrane, true);
-            pCrane->SetDoubleRack(1);
+            CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_S");
             pCrane->SetTrackMode(nTrackMode);
             auto pallet = [&](int nBay, const char* pszName)
             {
@@ -3740,7 +3733,6 @@ TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
             EXPECT_EQ(pCrane->GetCell(3, 2, 1), pFirst);
             EXPECT_EQ(pCrane->GetCell(3, 1, 1), nMode == 5 ? pSecond : nullptr);
         }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A job that starts frees the marks its cells carried while it waited: storing marks for a
