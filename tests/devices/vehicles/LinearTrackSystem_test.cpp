@@ -172,6 +172,29 @@ protected:
         return static_cast<int>(t.GetPlatform(0).queue.size()) +
                (t.GetPlatform(0).pJob != nullptr ? 1 : 0);
     }
+    // A pallet stored in cell 1-2-1 of the racks; null where they do not take it.
+    CGLElement* StoredPallet()
+    {
+        CGLElement* p = Pallet(1, 2, 1);
+        return m_System.StoreInRack(p) ? p : nullptr;
+    }
+    // Where the pallet's cell stands along the aisle, as a section's position gives it.
+    float CellPlace(CGLElement* p) const
+    {
+        return -m_System.GetRackArray()->GetCellPosition(p->GetBank(), p->GetBay(), p->GetLevel());
+    }
+    // The section the pallet is shipped to: the in/out section of the one job its shipment gives
+    // the first track in a step, or what the track has in place of that job.
+    std::string ShippedTo(CGLElement* p)
+    {
+        m_System.ReceiveTransportInstruction(ShipPallet(p->GetBank(), p->GetBay(), p->GetLevel()));
+        m_System.TransferStep(0.1f, 0, nullptr);
+        if (Jobs(1) != 1)
+            return std::to_string(Jobs(1)) + " jobs";
+        const auto& queue = m_Tracks[0]->GetPlatform(0).queue;
+        return queue.empty() ? "no queued job"
+                             : queue.front()->GetStringParam("m_strInOutElementName");
+    }
     CTestDocServices m_doc;
     CGLLinearTrackSystem m_System;
     CWorkSender m_Sender;
@@ -420,10 +443,9 @@ TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
 {
     Build(1);
     m_System.SetAutoMode(0);
-    CGLElement* pPallet = Pallet(1, 2, 1);
-    ASSERT_TRUE(m_System.StoreInRack(pPallet));
-    const float fPos = -m_System.GetRackArray()->GetCellPosition(
-        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    CGLElement* pPallet = StoredPallet();
+    ASSERT_NE(pPallet, nullptr);
+    const float fPos = CellPlace(pPallet);
     // Full as a point section is full: it holds its two loads.
     auto pFull = std::make_unique<CTestPointSection>();
     for (int i = 0; i < 2; ++i)
@@ -442,12 +464,7 @@ TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
     pFar->m_fPositionY = fPos - 3.0f;
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    m_System.ReceiveTransportInstruction(
-        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
-    m_System.TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(Jobs(1), 1);
-    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
-              "OUT_FAR");
+    EXPECT_EQ(ShippedTo(pPallet), "OUT_FAR");
 }
 
 // Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
@@ -456,10 +473,9 @@ TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
 {
     Build(1);
     m_System.SetAutoMode(0);
-    CGLElement* pPallet = Pallet(1, 2, 1);
-    ASSERT_TRUE(m_System.StoreInRack(pPallet));
-    const float fPos = -m_System.GetRackArray()->GetCellPosition(
-        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    CGLElement* pPallet = StoredPallet();
+    ASSERT_NE(pPallet, nullptr);
+    const float fPos = CellPlace(pPallet);
     // Point 1: one place, standing 1.0 from the cell.
     m_Sections[0]->m_fPositionY = fPos + 1.0f;
     // Point 3: five places of 1.0, standing 1.5 from the cell; its far-end place lies 0.5 from it.
@@ -473,12 +489,7 @@ TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
     ASSERT_FLOAT_EQ(pFar->GetEndPlaceY(true), fPos + 0.5f);
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    m_System.ReceiveTransportInstruction(
-        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
-    m_System.TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(Jobs(1), 1);
-    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
-              "OUT_1");
+    EXPECT_EQ(ShippedTo(pPallet), "OUT_1");
 }
 
 // Pallets are shipped only into in/out sections of cells at a shipping point: a plain in/out
