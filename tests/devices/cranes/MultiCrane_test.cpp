@@ -185,6 +185,22 @@ protected:
         }
         return false;
     }
+    // Hands the loads in one by one as the crane waits for them and steps (60000 sub-steps at
+    // most) until it is done with them: nothing in its run queue or action list, both carriages
+    // idle and no action ending. The loads handed in leave the list.
+    void RunPair(std::vector<CGLElement*>& loads)
+    {
+        for (int i = 0; i < 60000; ++i)
+        {
+            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (loads.empty() && m_pCrane->m_RunQueue.empty() && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0 &&
+                m_pCrane->m_bActionDone == 0)
+                break;
+        }
+    }
 };
 } // namespace
 
@@ -3128,17 +3144,7 @@ TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBa
             CGLElement* const pFront2 = m_pCrane->GetCell(2, 6, 2);
             std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
             const std::vector<CGLElement*> handed = loads;
-            for (int i = 0; i < 60000; ++i)
-            {
-                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
-                    m_pCrane->AddLoad(loads.front()))
-                    loads.erase(loads.begin());
-                m_pCrane->TransferStep(0.05f, 0, nullptr);
-                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
-                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
-                    break;
-            }
+            RunPair(loads);
             EXPECT_TRUE(loads.empty());
             EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
             EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), handed[0]);
@@ -3266,17 +3272,7 @@ TEST_F(MultiCraneTest, APairAtOneBayAndLevelButNotOneStackStillMovesItsBlockingP
                 fronts.push_back(m_pCrane->GetCell(b, y, l));
             std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
             const std::vector<CGLElement*> handed = loads;
-            for (int i = 0; i < 60000; ++i)
-            {
-                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
-                    m_pCrane->AddLoad(loads.front()))
-                    loads.erase(loads.begin());
-                m_pCrane->TransferStep(0.05f, 0, nullptr);
-                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
-                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
-                    break;
-            }
+            RunPair(loads);
             EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
             EXPECT_EQ(m_pCrane->GetCell(std::get<0>(k.t1), std::get<1>(k.t1), std::get<2>(k.t1)),
                       handed[0]);
