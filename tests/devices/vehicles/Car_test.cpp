@@ -60,6 +60,24 @@ CGLElement* MakeUnloadingPlatform(CCarModel& model, CGLCarTrackBase* pTrack)
     return stations.size() == 1 ? stations.front() : nullptr;
 }
 
+// A car "C" 1 m along a 6 m track "T" with the output section "OUT" 3 m along it, and the load
+// "BOX" bound for that section.
+struct SCarWithALoad
+{
+    CGLCar* pCar;
+    CGLOutputSection* pOut;
+    CTestLoad* pLoad;
+};
+SCarWithALoad AddCarWithALoadForOut(CCarModel& model)
+{
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 1.0f);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    return {pCar, pOut, pLoad};
+}
+
 // Starts the run, hands the car waiting at its pick-up the load and steps (at most 40 times)
 // until the car unloads it at its station: whether it does.
 bool CarryToItsStation(CCarModel& model, CGLCar* pCar, CGLElement* pLoad)
@@ -179,11 +197,7 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
 {
     CScopedMessageRecorder messages;
     CCarModel model(0.25);
-    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
-    C* pCar = model.AddCar("C", pTrack, 1.0f);
-    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
-    CTestLoad* pLoad = model.AddLoad("BOX");
-    pLoad->m_strDestination = "OUT";
+    auto [pCar, pOut, pLoad] = AddCarWithALoadForOut(model);
     ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.001f, 1e-5);
     float afPut[3];
@@ -206,11 +220,7 @@ TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
 {
     CScopedMessageRecorder messages;
     CCarModel model(0.25);
-    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
-    C* pCar = model.AddCar("C", pTrack, 1.0f);
-    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
-    CTestLoad* pLoad = model.AddLoad("BOX");
-    pLoad->m_strDestination = "OUT";
+    auto [pCar, pOut, pLoad] = AddCarWithALoadForOut(model);
     ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     model.Step();
     messages.Clear();
