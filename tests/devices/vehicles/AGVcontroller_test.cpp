@@ -81,6 +81,26 @@ struct CDispatchModel
         return p;
     }
     void StepDispatcher() { pDispatcher->TransferStep(0.1f, 0, nullptr); }
+    // Loads L1 at IN1 and L2 at IN2 both bound for OUT, L1 (of the bar code given, if any) given
+    // a car, picked up and arrived at OUT.
+    void FirstOfTwoLoadsArrived(CTestLoad*& pFirst, CGLOutputSection*& pOut,
+                                const char* pszBarCode = nullptr)
+    {
+        CGLInputSection* pIn1 = AddInput("IN1");
+        CGLInputSection* pIn2 = AddInput("IN2");
+        pOut = AddOutput("OUT");
+        pFirst = Wait(pIn1, "L1", "OUT");
+        if (pszBarCode != nullptr)
+            pFirst->SetBarCode(pszBarCode);
+        Wait(pIn2, "L2", "OUT");
+        StepDispatcher();
+        StepDispatcher();
+        ASSERT_EQ(pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_TRUE(pDispatcher->NoteLoadPickedUp(pFirst));
+        pIn1->m_pHeldObject1 = nullptr; // the car took it
+        ASSERT_EQ(pOut->AddBox(pFirst), 1);
+        ASSERT_EQ(pDispatcher->GetArrivedJobs().size(), 1u);
+    }
 
     CCarModel model;
     CGLAGVcontroller* pDispatcher = nullptr;
@@ -206,18 +226,9 @@ TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
 TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
 {
     CDispatchModel m;
-    CGLInputSection* pIn1 = m.AddInput("IN1");
-    CGLInputSection* pIn2 = m.AddInput("IN2");
-    CGLOutputSection* pOut = m.AddOutput("OUT");
-    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    m.Wait(pIn2, "L2", "OUT");
-    m.StepDispatcher();
-    m.StepDispatcher();
-    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
-    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
-    pIn1->m_pHeldObject1 = nullptr; // the car took it
-    ASSERT_EQ(pOut->AddBox(pFirst), 1);
-    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    CTestLoad* pFirst = nullptr;
+    CGLOutputSection* pOut = nullptr;
+    ASSERT_NO_FATAL_FAILURE(m.FirstOfTwoLoadsArrived(pFirst, pOut));
     m.model.m_doc.RemoveElement(pFirst, 1);
     EXPECT_EQ(pOut->m_pHeldObject1, nullptr);
     EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
@@ -231,19 +242,9 @@ TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
 TEST(AGVcontroller, ALoadTakenOffItsDestinationByAWorkerFreesIt)
 {
     CDispatchModel m;
-    CGLInputSection* pIn1 = m.AddInput("IN1");
-    CGLInputSection* pIn2 = m.AddInput("IN2");
-    CGLOutputSection* pOut = m.AddOutput("OUT");
-    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    pFirst->SetBarCode("B1");
-    m.Wait(pIn2, "L2", "OUT");
-    m.StepDispatcher();
-    m.StepDispatcher();
-    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
-    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
-    pIn1->m_pHeldObject1 = nullptr; // the car took it
-    ASSERT_EQ(pOut->AddBox(pFirst), 1);
-    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    CTestLoad* pFirst = nullptr;
+    CGLOutputSection* pOut = nullptr;
+    ASSERT_NO_FATAL_FAILURE(m.FirstOfTwoLoadsArrived(pFirst, pOut, "B1"));
     m.StepDispatcher();
     EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "the first load is still there";
     CGLElement* pTaken = nullptr;
