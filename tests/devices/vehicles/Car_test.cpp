@@ -47,17 +47,16 @@ void ArriveAtTheInput(CGLCar* pCar)
     pCar->SetArrived(1);
 }
 
-// The unloading platform the track's creation command (33894) makes on it; nullptr where the
-// command fails or makes other than one.
-CGLElement* MakeUnloadingPlatform(CCarModel& model, CGLCarTrackBase* pTrack)
+// The unloading platform the track's creation command (33894) makes on it, the one of the model.
+void MakeUnloadingPlatform(CCarModel& model, CGLCarTrackBase* pTrack, CGLElement*& pStation)
 {
     model.m_doc.ClearSelection();
     model.m_doc.SelectElement(pTrack);
-    if (!model.m_doc.OnCreationCommand(33894))
-        return nullptr;
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
     CElementList stations;
     model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
-    return stations.size() == 1 ? stations.front() : nullptr;
+    ASSERT_EQ(stations.size(), 1u);
+    pStation = stations.front();
 }
 
 // A car "C" 1 m along a 6 m track "T" with the output section "OUT" 3 m along it, and the load
@@ -1181,8 +1180,8 @@ TEST(Car, ALoadedCarWaitsWhileItsUnloadingPlatformHoldsALoad)
         CCarModel model(0.25);
         CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
         C* pCar = model.AddCar("C", pTrack, 1.0f);
-        CGLElement* pStation = MakeUnloadingPlatform(model, pTrack);
-        ASSERT_NE(pStation, nullptr);
+        CGLElement* pStation = nullptr;
+        ASSERT_NO_FATAL_FAILURE(MakeUnloadingPlatform(model, pTrack, pStation));
         ASSERT_EQ(pTrack->FindStation(pStation->m_strName), pStation);
         pStation->SetLocalX(3.0f);
         if (bDeckTaken)
@@ -1217,8 +1216,8 @@ TEST(Car, ALoadIsPutDownAtTheMiddleOfTheUnloadingPlatformsDeck)
     pTrack->m_fPositionY = 4.0f;
     pTrack->m_fRotationZ = 90.0f;
     C* pCar = model.AddCar("C", pTrack, 1.0f);
-    CGLElement* pStation = MakeUnloadingPlatform(model, pTrack);
-    ASSERT_NE(pStation, nullptr);
+    CGLElement* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeUnloadingPlatform(model, pTrack, pStation));
     pStation->SetLocalX(3.0f);
     pStation->m_fPositionY = 0.0f;
     ASSERT_FLOAT_EQ(pStation->m_fLength, 2.0f);

@@ -183,17 +183,18 @@ protected:
     {
         return -m_System.GetRackArray()->GetCellPosition(p->GetBank(), p->GetBay(), p->GetLevel());
     }
-    // The section the pallet is shipped to: the in/out section of the one job its shipment gives
-    // the first track in a step, or what the track has in place of that job.
-    std::string ShippedTo(CGLElement* p)
+    // The shipment of the pallet, received and stepped once: the first track has the one job it
+    // gives.
+    void Ship(CGLElement* p)
     {
         m_System.ReceiveTransportInstruction(ShipPallet(p->GetBank(), p->GetBay(), p->GetLevel()));
         m_System.TransferStep(0.1f, 0, nullptr);
-        if (Jobs(1) != 1)
-            return std::to_string(Jobs(1)) + " jobs";
-        const auto& queue = m_Tracks[0]->GetPlatform(0).queue;
-        return queue.empty() ? "no queued job"
-                             : queue.front()->GetStringParam("m_strInOutElementName");
+        ASSERT_EQ(Jobs(1), 1);
+    }
+    // The in/out section the first queued job of the first track is for.
+    std::string FirstJobsSection() const
+    {
+        return m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName");
     }
     CTestDocServices m_doc;
     CGLLinearTrackSystem m_System;
@@ -464,7 +465,8 @@ TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
     pFar->m_fPositionY = fPos - 3.0f;
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    EXPECT_EQ(ShippedTo(pPallet), "OUT_FAR");
+    ASSERT_NO_FATAL_FAILURE(Ship(pPallet));
+    EXPECT_EQ(FirstJobsSection(), "OUT_FAR");
 }
 
 // Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
@@ -489,7 +491,8 @@ TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
     ASSERT_FLOAT_EQ(pFar->GetEndPlaceY(true), fPos + 0.5f);
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    EXPECT_EQ(ShippedTo(pPallet), "OUT_1");
+    ASSERT_NO_FATAL_FAILURE(Ship(pPallet));
+    EXPECT_EQ(FirstJobsSection(), "OUT_1");
 }
 
 // Pallets are shipped only into in/out sections of cells at a shipping point: a plain in/out
