@@ -5544,21 +5544,17 @@ CGLPalletOfBara* FolderCasesPick(SCells& e, const char* pszBarCode)
     return pPallet;
 }
 
-// The pallet FolderCasesPick stored in cell 2-1, each of its cartons left with n pieces; null
-// when the cell holds no such pallet.
-CGLPalletOfBara* StoredPalletLeftWith(SCells& e, int n)
+// The pallet FolderCasesPick stored in cell 2-1, each of its cartons left with n pieces.
+void LeaveTheStoredPalletWith(SCells& e, int n, CGLPalletOfBara*& pStored)
 {
     const CElementList* pCell = e.Cell(2, 1);
-    if (pCell == nullptr || pCell->empty())
-        return nullptr;
-    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
-    if (pStored == nullptr)
-        return nullptr;
+    ASSERT_NE(pCell, nullptr);
+    pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    ASSERT_NE(pStored, nullptr);
     for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
         for (CGLElement* p : *pList)
             if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
                 pCarton->SetQuantity(n);
-    return pStored;
 }
 
 // A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
@@ -6546,8 +6542,8 @@ TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
     CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
     ASSERT_NE(pPallet, nullptr);
     // The stored pallet holds 14 pieces: leave it 4.
-    CGLPalletOfBara* pStored = StoredPalletLeftWith(e, 4);
-    ASSERT_NE(pStored, nullptr);
+    CGLPalletOfBara* pStored = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LeaveTheStoredPalletWith(e, 4, pStored));
     ASSERT_EQ(PiecesOf(pStored), 4);
     e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
              "COUNT, AUTO_GEN, CASES, 3"});
@@ -6580,8 +6576,8 @@ TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
         W& w = *e.pWorker;
         CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
         ASSERT_NE(pPallet, nullptr);
-        CGLPalletOfBara* pStored = StoredPalletLeftWith(e, 4);
-        ASSERT_NE(pStored, nullptr);
+        CGLPalletOfBara* pStored = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LeaveTheStoredPalletWith(e, 4, pStored));
         ASSERT_EQ(PiecesOf(pStored), 4);
         e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
                              "0, @O, @N, @R, , COUNT, AUTO_GEN, ") +
