@@ -30,20 +30,33 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
+// Names the crane "MC" of the document and its output section "OUT" (outward, mode 2), then
+// attaches the section; prepare, if given, runs before the attaching.
+void AttachTheExit(CTestDocServices& doc, CGLMultiCrane& crane, CGLIOSection2& out,
+                   const std::function<void()>& prepare)
+{
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    if (prepare)
+        prepare();
+    crane.AttachIOSection(&out);
+}
+
 // A two-carriage crane "MC" in a test document and its output section "OUT" (outward, mode 2);
 // prepare sets the crane up before the section is attached to it.
 struct SCraneAndExit
 {
     explicit SCraneAndExit(const std::function<void(CGLMultiCrane&)>& prepare = nullptr)
     {
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        if (prepare)
-            prepare(crane);
-        crane.AttachIOSection(&out);
+        AttachTheExit(doc, crane, out,
+                      [&]
+                      {
+                          if (prepare)
+                              prepare(crane);
+                      });
     }
     CTestDocServices doc;
     CGLIOSection2 out;
@@ -2165,14 +2178,12 @@ template <class TExit = CKeepingSection> struct SCraneAndKeepingExit
     explicit SCraneAndKeepingExit(
         const std::function<void(CGLMultiCrane&, TExit&)>& prepare = nullptr)
     {
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        if (prepare)
-            prepare(crane, out);
-        crane.AttachIOSection(&out);
+        AttachTheExit(doc, crane, out,
+                      [&]
+                      {
+                          if (prepare)
+                              prepare(crane, out);
+                      });
     }
     ~SCraneAndKeepingExit()
     {
