@@ -113,6 +113,19 @@ protected:
         c.m_bTravelArrived = c.m_bLiftArrived = 1;
         c.m_bActionDone = 0;
     }
+    // With lifting forks, a storing pair for cells 1-5-3 and 1-6-3 is stepped until both
+    // carriages wait at the entry, ready for a load.
+    void WaitAtTheEntryWithAStoringPair()
+    {
+        m_pCrane->SetTrackMode(1);
+        m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+        int i = 0;
+        for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                              m_pCrane->GetCraneMode2() == 5);
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_LT(i, 20000);
+    }
     static CMessage* Storing(Cell c, int nMode = 4)
     {
         auto* p = new CMessage;
@@ -2575,14 +2588,8 @@ TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
 // entry offers sends both forks out in the same call, and is taken once a fork is out.
 TEST_F(ZephPlanTest, AnOfferedLoadSendsBothWaitingForksOut)
 {
-    m_pCrane->SetTrackMode(1);
-    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    ASSERT_NO_FATAL_FAILURE(WaitAtTheEntryWithAStoringPair());
     int i = 0;
-    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
-                          m_pCrane->GetCraneMode2() == 5);
-         ++i)
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-    ASSERT_LT(i, 20000);
     ASSERT_EQ(m_pCrane->GetForkState(), 0);
     ASSERT_EQ(m_pCrane->GetForkState2(), 0);
     CGLElement* pLoad = m_doc.CreatePallet();
@@ -3428,14 +3435,8 @@ TEST_F(ZephPlanTest, AHandedInLoadGoesOnThePlatformOfTheWaitingCarriage)
 // a reopen the crane takes both loads and stores each in its carriage's cell, as the unsaved one.
 TEST_F(ZephPlanTest, BothForksSentOutBeforeASaveTakeTheirLoadsAfterAReopen)
 {
-    m_pCrane->SetTrackMode(1);
-    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    ASSERT_NO_FATAL_FAILURE(WaitAtTheEntryWithAStoringPair());
     int i = 0;
-    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
-                          m_pCrane->GetCraneMode2() == 5);
-         ++i)
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-    ASSERT_LT(i, 20000);
     CGLElement* pOffered = m_doc.CreatePallet();
     ASSERT_EQ(m_pCrane->AddLoad(pOffered), 0);
     ASSERT_EQ(std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()), std::pair(2, 2));
