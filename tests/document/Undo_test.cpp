@@ -12,6 +12,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/TraceTexts.h"
 #include "tests/support/Watched.h"
 
 #include <algorithm>
@@ -61,6 +62,16 @@ float WorldX(CGLElement* p)
     float x = 0.0f;
     p->GetPlacedPosition(&x, nullptr, nullptr);
     return x;
+}
+
+// Groups the two elements as the user does (both selected, then the group command): the group
+// the first one is attached to afterwards, null when none.
+CGLElement* GroupAsTheUserDoes(CQoremuDoc& doc, CGLElement* pFirst, CGLElement* pSecond)
+{
+    doc.SelectElement(pFirst);
+    doc.SelectElement(pSecond);
+    doc.OnGroup();
+    return pFirst->GetAttachedTo();
 }
 } // namespace
 
@@ -267,19 +278,6 @@ public:
     std::vector<std::string> TakeLines() { return std::exchange(m_Lines, {}); }
     std::vector<std::string> m_Lines;
 };
-
-// The trace is written while the test runs and switched back after it.
-class CUndoTraceSwitch
-{
-public:
-    CUndoTraceSwitch() : m_bWas(CQoremuDoc::s_bTraceTexts) { CQoremuDoc::s_bTraceTexts = true; }
-    ~CUndoTraceSwitch() { CQoremuDoc::s_bTraceTexts = m_bWas; }
-    CUndoTraceSwitch(const CUndoTraceSwitch&) = delete;
-    CUndoTraceSwitch& operator=(const CUndoTraceSwitch&) = delete;
-
-private:
-    bool m_bWas;
-};
 } // namespace
 
 // Undo and redo trace each member with its element's name and the command's word; a property
@@ -287,7 +285,7 @@ private:
 // traces its failing member alone.
 TEST(UndoCommands, UndoAndRedoTraceEachMemberWithItsWord)
 {
-    CUndoTraceSwitch traceOn;
+    CScopedTraceTexts traceOn;
     CUndoTraceDoc doc;
     CTestElement* e = AddTestElement(doc, "E", 1);
     CTestElement* m = AddTestElement(doc, "M", 2);
@@ -696,10 +694,7 @@ TEST(UndoManager, SingleStepsForTwoUnitsAndForAGroup)
     EXPECT_EQ(commands[1]->GetKind(), UNDO_DISCONNECT);
 
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     g->SetSelected(1);
     g->SetHighlight(3);
@@ -718,10 +713,7 @@ TEST(UndoManager, DeletingAGroupWithALockedMemberUngroupsIt)
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     b->SetLock(1);
     doc.BeginUndoGroup();
@@ -745,10 +737,7 @@ TEST(UndoManager, TheDeleteCommandOnAGroupWithALockedMemberKeepsOnlyTheLockedOne
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     b->SetLock(1);
     doc.SelectElement(g);
@@ -983,10 +972,7 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
     a->SetPositionX(1.0f);
     b->SetPositionX(3.0f);
     b->SetLayer(2);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    auto* g = dynamic_cast<CGLGroup*>(GroupAsTheUserDoes(doc, a, b));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->AddMember(a), 0);
     EXPECT_EQ(g->GetWorkList(), (CElementList{a, b}));
@@ -1044,10 +1030,7 @@ TEST(CGLGroup, SelectionThroughAMemberSelectsTheGroupAndItsLeader)
     CQoremuDoc doc;
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    auto* g = dynamic_cast<CGLGroup*>(GroupAsTheUserDoes(doc, a, b));
     ASSERT_NE(g, nullptr);
 
     doc.SelectAllElements();
@@ -1079,10 +1062,7 @@ TEST(CGLGroup, GroupAndUngroupAreUndone)
     CTestElement* a = AddTestElement(doc, "A", 1);
     CTestElement* b = AddTestElement(doc, "B", 2);
     b->SetPositionX(2.0f);
-    doc.SelectElement(a);
-    doc.SelectElement(b);
-    doc.OnGroup();
-    CGLElement* g = a->GetAttachedTo();
+    CGLElement* g = GroupAsTheUserDoes(doc, a, b);
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(doc.Undo());
     EXPECT_FALSE(a->IsAttached());
@@ -1609,10 +1589,7 @@ TEST(CGLGroup, GroupNeedsTwoDevicesAndUngroupSkipsHeldOrLockedGroups)
         CTestElement* a = AddTestElement(doc, "A", 1);
         CTestElement* b = AddTestElement(doc, "B", 2);
         CTestElement* c = AddTestElement(doc, "C", 3);
-        doc.SelectElement(a);
-        doc.SelectElement(b);
-        doc.OnGroup();
-        CGLElement* g = a->GetAttachedTo();
+        CGLElement* g = GroupAsTheUserDoes(doc, a, b);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(b->GetAttachedTo(), g);
         EXPECT_EQ(doc.GetSelectionCount(), 0);

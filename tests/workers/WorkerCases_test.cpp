@@ -10,6 +10,7 @@
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/CasePacking.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -32,14 +33,7 @@ struct SCases
     SCases()
     {
         doc.SetBatchRun(1);
-        pWorker = new W;
-        pWorker->m_strName = "MAN";
-        pWorker->m_pDocument = &doc;
-        doc.AddElement(pWorker, true);
-        pWorker->SetForm(0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->SetTurnTime(0.0f);
-        pWorker->ResetForRun();
+        pWorker = AddPlainWorker(doc);
         pWorker->SetManagerName("JM");
     }
     template <class T> T* Add(T* p)
@@ -69,30 +63,7 @@ struct SCases
         p->SetQuantity(nPieces);
         return p;
     }
-    void Queue(const Texts& lines)
-    {
-        for (const std::string& strText : lines)
-        {
-            Texts args;
-            std::string strPart;
-            for (char c : strText + ",")
-                if (c == ',')
-                {
-                    const auto b = strPart.find_first_not_of(' ');
-                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
-                    strPart.clear();
-                }
-                else
-                    strPart += c;
-            const std::string strKeyword = args.front();
-            args.erase(args.begin());
-            auto pLine = std::make_unique<CMessage>();
-            pLine->SetCommand(strKeyword);
-            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
-                p->BindArgsToMessage(*pLine, args);
-            pWorker->ReceiveTransportInstruction(std::move(pLine));
-        }
-    }
+    void Queue(const Texts& lines) { QueueLines(*pWorker, lines); }
     // Runs single-phase lines; false when one ended in the 615 report.
     bool Run(const Texts& lines)
     {

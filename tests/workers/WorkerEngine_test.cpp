@@ -122,6 +122,29 @@ void SendLine(CGLInstructionListMan* pWorker, const std::string& strText)
     pWorker->ReceiveTransportInstruction(std::move(pLine));
 }
 
+// A batch run in fixed steps of a tenth of a second, started, in which the worker "MAN" at the
+// origin is told to ride the conveyor "BELT" standing at x 5 and then to walk to (5, 0, 6).
+struct SRider
+{
+    CGLConveyer* pBelt;
+    CGLInstructionListMan* pWorker;
+};
+SRider StartRidingTheBelt(CQoremuDoc& doc)
+{
+    doc.SetBatchRun(1);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    auto* pBelt = new CGLConveyer(5.0f, 0.0f, 0.0f, "BELT", 1, &doc);
+    doc.AddNewElement(pBelt);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 2, &doc);
+    doc.AddNewElement(pWorker);
+    pWorker->SetTurnTime(0.0f);
+    doc.StartSimulation();
+    for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
+        SendLine(pWorker, psz);
+    return {pBelt, pWorker};
+}
+
 struct SEngine
 {
     explicit SEngine(int nForm = 0)
@@ -1851,17 +1874,7 @@ TEST(WorkerCommands, ARiderStepsOffAtTheConveyorsEndAndWalksOn)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
-    doc.SetBatchRun(1);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    auto* pBelt = new CGLConveyer(5.0f, 0.0f, 0.0f, "BELT", 1, &doc);
-    doc.AddNewElement(pBelt);
-    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 2, &doc);
-    doc.AddNewElement(pWorker);
-    pWorker->SetTurnTime(0.0f);
-    doc.StartSimulation();
-    for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
-        SendLine(pWorker, psz);
+    auto [pBelt, pWorker] = StartRidingTheBelt(doc);
     bool bRode = false;
     for (int i = 0; i < 2000 && !(bRode && pWorker->IsStepping()); ++i)
     {
@@ -1891,17 +1904,7 @@ TEST(WorkerCommands, ARiderSavedOnTheConveyorRidesOnOnceReopened)
 {
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
-    doc.SetBatchRun(1);
-    doc.SetFixedStepMode(true);
-    doc.SetFixedStep(0.1);
-    auto* pBelt = new CGLConveyer(5.0f, 0.0f, 0.0f, "BELT", 1, &doc);
-    doc.AddNewElement(pBelt);
-    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 2, &doc);
-    doc.AddNewElement(pWorker);
-    pWorker->SetTurnTime(0.0f);
-    doc.StartSimulation();
-    for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
-        SendLine(pWorker, psz);
+    auto [pBelt, pWorker] = StartRidingTheBelt(doc);
     for (int i = 0; i < 2000 && pWorker->GetParentDevice() != pBelt; ++i)
         doc.SimulationStep();
     ASSERT_EQ(pWorker->GetParentDevice(), pBelt) << "the worker boards the conveyor";

@@ -36,6 +36,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/OpenedModel.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -119,41 +120,10 @@ struct SHandling
     SHandling()
     {
         doc.SetBatchRun(1);
-        pWorker = new W;
-        pWorker->m_strName = "MAN";
-        pWorker->m_pDocument = &doc;
-        doc.AddElement(pWorker, true);
-        pWorker->SetForm(0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->SetTurnTime(0.0f);
-        pWorker->ResetForRun();
+        pWorker = AddPlainWorker(doc);
         pWorker->SetManagerName("JM");
     }
-    void Queue(const Texts& lines)
-    {
-        for (const std::string& strText : lines)
-        {
-            // Empty arguments keep their place (the job-file reader stops at the first one).
-            Texts args;
-            std::string strPart;
-            for (char c : strText + ",")
-                if (c == ',')
-                {
-                    const auto b = strPart.find_first_not_of(' ');
-                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
-                    strPart.clear();
-                }
-                else
-                    strPart += c;
-            const std::string strKeyword = args.front();
-            args.erase(args.begin());
-            auto pLine = std::make_unique<CMessage>();
-            pLine->SetCommand(strKeyword);
-            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
-                p->BindArgsToMessage(*pLine, args);
-            pWorker->ReceiveTransportInstruction(std::move(pLine));
-        }
-    }
+    void Queue(const Texts& lines) { QueueLines(*pWorker, lines); }
     int Step(float fDt = 0.1f)
     {
         for (CSinkDevice* p : sinks)

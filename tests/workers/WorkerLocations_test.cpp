@@ -38,6 +38,7 @@
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 #include "workers/walking/GLAreaDevice.h"
@@ -75,40 +76,10 @@ struct SCells
         pStock->SetRackSpanCellCount(4);
         doc.AddElement(pStock, true);
         pRack = AddRackToStock(pStock);
-        pWorker = new W;
-        pWorker->m_strName = "MAN";
-        pWorker->m_pDocument = &doc;
-        doc.AddElement(pWorker, true);
-        pWorker->SetForm(0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->SetTurnTime(0.0f);
-        pWorker->ResetForRun();
+        pWorker = AddPlainWorker(doc);
         pWorker->SetManagerName("JM");
     }
-    void Queue(const Texts& lines)
-    {
-        for (const std::string& strText : lines)
-        {
-            Texts args;
-            std::string strPart;
-            for (char c : strText + ",")
-                if (c == ',')
-                {
-                    const auto b = strPart.find_first_not_of(' ');
-                    args.push_back(b == std::string::npos ? "" : strPart.substr(b));
-                    strPart.clear();
-                }
-                else
-                    strPart += c;
-            const std::string strKeyword = args.front();
-            args.erase(args.begin());
-            auto pLine = std::make_unique<CMessage>();
-            pLine->SetCommand(strKeyword);
-            if (const CCommandSignature* p = FindCommandSignature(strKeyword))
-                p->BindArgsToMessage(*pLine, args);
-            pWorker->ReceiveTransportInstruction(std::move(pLine));
-        }
-    }
+    void Queue(const Texts& lines) { QueueLines(*pWorker, lines); }
     int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
     bool RunUntil(const std::function<bool()>& done, int nMax = 400)
     {
@@ -5573,6 +5544,19 @@ CGLPalletOfBara* FolderCasesPick(SCells& e, const char* pszBarCode)
     return pPallet;
 }
 
+// The pallet FolderCasesPick stored in cell 2-1, each of its cartons left with n pieces.
+void LeaveTheStoredPalletWith(SCells& e, int n, CGLPalletOfBara*& pStored)
+{
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    ASSERT_NE(pStored, nullptr);
+    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                pCarton->SetQuantity(n);
+}
+
 // A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
 // the cases K followed by S1, S2 and S3 with 4 pieces each, made by the line's reference device
 // on the carried pallet; without that device message 451 stops the packing and the 12 picked
@@ -6558,14 +6542,8 @@ TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
     CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
     ASSERT_NE(pPallet, nullptr);
     // The stored pallet holds 14 pieces: leave it 4.
-    const CElementList* pCell = e.Cell(2, 1);
-    ASSERT_NE(pCell, nullptr);
-    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
-    ASSERT_NE(pStored, nullptr);
-    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
-        for (CGLElement* p : *pList)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                pCarton->SetQuantity(4);
+    CGLPalletOfBara* pStored = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LeaveTheStoredPalletWith(e, 4, pStored));
     ASSERT_EQ(PiecesOf(pStored), 4);
     e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
              "COUNT, AUTO_GEN, CASES, 3"});
@@ -6598,14 +6576,8 @@ TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
         W& w = *e.pWorker;
         CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
         ASSERT_NE(pPallet, nullptr);
-        const CElementList* pCell = e.Cell(2, 1);
-        ASSERT_NE(pCell, nullptr);
-        auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
-        ASSERT_NE(pStored, nullptr);
-        for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
-            for (CGLElement* p : *pList)
-                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                    pCarton->SetQuantity(4);
+        CGLPalletOfBara* pStored = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LeaveTheStoredPalletWith(e, 4, pStored));
         ASSERT_EQ(PiecesOf(pStored), 4);
         e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
                              "0, @O, @N, @R, , COUNT, AUTO_GEN, ") +

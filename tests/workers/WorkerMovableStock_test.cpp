@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -46,37 +47,15 @@ struct SMovable
     }
     W* Worker(const std::string& strName, float x)
     {
-        auto* p = new W;
-        p->m_strName = strName;
-        p->m_pDocument = &doc;
-        doc.AddElement(p, true);
-        p->SetForm(0);
-        p->SetSpeed(1.0f);
-        p->SetTurnTime(0.0f);
-        p->ResetForRun();
+        W* p = AddPlainWorker(doc, strName);
         p->SetPosition(x, 0.0f, -3.0f);
         workers.push_back(p);
         return p;
     }
     void Line(W* pWorker, const std::string& strText)
     {
-        Texts args;
-        std::string strPart;
-        for (char c : strText + ",")
-            if (c == ',')
-            {
-                const auto b = strPart.find_first_not_of(' ');
-                args.push_back(b == std::string::npos ? "" : strPart.substr(b));
-                strPart.clear();
-            }
-            else
-                strPart += c;
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand(args.front());
-        args.erase(args.begin());
-        const CCommandSignature* pSignature = FindCommandSignature(pLine->GetCommand());
-        ASSERT_NE(pSignature, nullptr);
-        pSignature->BindArgsToMessage(*pLine, args);
+        std::unique_ptr<CMessage> pLine = InstructionLine(strText);
+        ASSERT_NE(FindCommandSignature(pLine->GetCommand()), nullptr);
         pWorker->ReceiveTransportInstruction(std::move(pLine));
     }
     CGLElement* Box(int nStock, int nBank, int nBay)

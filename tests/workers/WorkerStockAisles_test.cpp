@@ -9,6 +9,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/workers/WorkerTestKit.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
 
@@ -55,14 +56,7 @@ struct SAisles
             pRack->SetGroupName(pszAisle);
             racks.push_back(pRack);
         }
-        pWorker = new CAisleTracingWorker;
-        pWorker->m_strName = "MAN";
-        pWorker->m_pDocument = &doc;
-        doc.AddElement(pWorker, true);
-        pWorker->SetForm(0);
-        pWorker->SetSpeed(1.0f);
-        pWorker->SetTurnTime(0.0f);
-        pWorker->ResetForRun();
+        pWorker = AddPlainWorker<CAisleTracingWorker>(doc);
         pWorker->SetManagerName("JM");
         StandAt(1, 1, 1);
     }
@@ -106,23 +100,7 @@ struct SAisles
     }
     void Queue(const std::string& strText)
     {
-        Texts args;
-        std::string strPart;
-        for (char c : strText + ",")
-            if (c == ',')
-            {
-                const auto b = strPart.find_first_not_of(' ');
-                args.push_back(b == std::string::npos ? "" : strPart.substr(b));
-                strPart.clear();
-            }
-            else
-                strPart += c;
-        auto pLine = std::make_unique<CMessage>();
-        pLine->SetCommand(args.front());
-        args.erase(args.begin());
-        if (const CCommandSignature* p = FindCommandSignature(pLine->GetCommand()))
-            p->BindArgsToMessage(*pLine, args);
-        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        pWorker->ReceiveTransportInstruction(InstructionLine(strText));
     }
     bool Idle() const
     {

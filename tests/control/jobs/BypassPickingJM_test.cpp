@@ -39,6 +39,13 @@ void AddPick(CGLBypassPickingJM& m, const std::string& strList, const std::strin
     m.GetJobData().GroupRows(0);
 }
 
+// The manager's two target devices "OUT1" and "OUT2" (its TargetDeviceConnect1 and 2).
+void AddTwoTargetDevices(CQoremuDoc& doc, CGLBypassPickingJM* p)
+{
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+}
+
 std::vector<std::string> BypassListOne(CGLBypassPickingJM& m)
 {
     return *m.GetCommandList(1);
@@ -198,8 +205,7 @@ TEST(CGLBypassPickingJM, AWorkerReportingBackIsServedHandedBackOrPassedOnHome)
     auto* pForeign = AddWorker(doc, pHome, "W2");
     auto* pStray = AddNamedElement<CGLInstructionListMan>(doc, "W3");
     pStray->SetWorkerLinkName("PT");
-    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
-    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    AddTwoTargetDevices(doc, p);
     p->ResetForRun();
     pHome->ResetForRun();
     AddPick(*p, "L1", "D401-02-03", "S1");
@@ -261,10 +267,7 @@ TEST(CGLBypassPickingJM, TheReportingWorkerIsServedNotTheFirstElementOfItsName)
             bAway ? static_cast<CGLElement*>(AddNamedElement<CGroupElement>(doc, "W"))
                   : AddWorker(doc, p, "W");
         auto* pW = AddWorker(doc, bAway ? pHome : p, "W");
-        AddNamedConnectionPair("TargetDeviceConnect1", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT1"));
-        AddNamedConnectionPair("TargetDeviceConnect2", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        AddTwoTargetDevices(doc, p);
         p->ResetForRun();
         pHome->ResetForRun();
         AddPick(*p, "L1", "D401-02-03", "S1");
@@ -556,10 +559,7 @@ TEST(CGLBypassPickingJM, AJobWhosePickingListIsNotFoundIsDroppedAndTheNextOneIsP
         p->SetJobArea(strKind);
         p->SetBatchKind(strKind);
         auto* pWorker = AddWorker(doc, p, "W1");
-        AddNamedConnectionPair("TargetDeviceConnect1", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT1"));
-        AddNamedConnectionPair("TargetDeviceConnect2", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        AddTwoTargetDevices(doc, p);
         auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
         p->ResetForRun();
         // In D6 the job's number names a sub-list; elsewhere a picking list.
@@ -600,8 +600,7 @@ TEST(CGLBypassPickingJM, AreaD5SetPicksItsListsPastAJobWhoseLoadIsGone)
     p->SetJobArea("D5");
     p->SetBatchKind("D5");
     auto* pWorker = AddWorker(doc, p, "W1");
-    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
-    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    AddTwoTargetDevices(doc, p);
     p->ResetForRun();
     AddPick(*p, "L1", "D501-02-03", "S1");
     AddPick(*p, "L2", "D501-02-04", "S1");
@@ -651,8 +650,7 @@ TEST(CGLBypassPickingJM, AreaD5SetLedByAnotherCommandListsJobGivesThatJobAndKeep
     p->SetMultiJobCount(2);
     p->GetCommandList(2)->assign({"WAIT,1", "REQUEST_NEXT_JOB,PT"});
     auto* pWorker = AddWorker(doc, p, "W1");
-    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
-    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    AddTwoTargetDevices(doc, p);
     p->ResetForRun();
     AddPick(*p, "L1", "D501-02-03", "S1");
     auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
@@ -919,10 +917,7 @@ TEST(CGLBypassPickingJM, EachAreasTourReachesTheWorkerWholeAndEndsAtTheManager)
         p->SetJobArea(strKind);
         p->SetMultiJobCount(1);
         auto* pWorker = AddWorker(doc, p, "W1");
-        AddNamedConnectionPair("TargetDeviceConnect1", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT1"));
-        AddNamedConnectionPair("TargetDeviceConnect2", p,
-                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        AddTwoTargetDevices(doc, p);
         auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
         pLoad->SetBarCode("L1");
         p->ResetForRun();
@@ -963,8 +958,7 @@ TEST(CGLBypassPickingJM, AreaD5WorkerAskingForItsNextJobGetsTheNextListsTour)
     p->SetMultiJobCount(1);
     auto* pWorker = AddWorker(doc, p, "W1");
     pWorker->SetPickTime(1.0f);
-    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
-    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    AddTwoTargetDevices(doc, p);
     p->ResetForRun();
     AddPick(*p, "L1", "D501-02-03", "S1", "1", "2", "3");
     AddPick(*p, "L2", "D501-02-04", "S1", "4", "5", "6");
@@ -1137,8 +1131,7 @@ TEST(CGLBypassPickingJM, AStoredAreaTableChoosesTheRowsAndAreasServedUntilTheFil
     p->GetPickingAreaTable().AddRow({"98", "D6"});
     p->GetPickingAreaTable().GroupRows(0);
     AddWorker(doc, p, "W1");
-    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
-    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    AddTwoTargetDevices(doc, p);
     CQoremuDoc opened;
     std::string strError;
     ASSERT_TRUE(ReadBackModel(doc, opened, strError)) << strError;

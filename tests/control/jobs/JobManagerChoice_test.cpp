@@ -1339,6 +1339,30 @@ TEST(CGLJobManagerWorkers, AMadeWorkerJoinsWithTheManagersCodeAreaFormAndHome)
     EXPECT_EQ(nFloor, 1);
 }
 
+namespace
+{
+// A manager NEEDY that HOME helps and HOME's worker W, both managers reset for a run with a
+// one-second wait as the job of either.
+struct SNeedyAndHome
+{
+    CGLJobManager* pNeedy;
+    CGLJobManager* pHome;
+    CGLInstructionListMan* pW;
+};
+SNeedyAndHome AddNeedyAndHome(CQoremuDoc& doc)
+{
+    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+    pHome->ResetForRun();
+    pNeedy->ResetForRun();
+    pNeedy->GetCommandList(1)->push_back("WAIT,1");
+    pHome->GetCommandList(1)->push_back("WAIT,1");
+    return {pNeedy, pHome, pW};
+}
+} // namespace
+
 // A borrowed worker reporting home to the manager it worked for: with rest there it rests and
 // waits there; without, it goes back to its home with the home's job area and no borrow chain;
 // a worker whose home is gone stays with that manager as one of its own.
@@ -1415,14 +1439,7 @@ TEST(CGLJobManagerWorkers, AReturningBorrowedWorkerRestsAtTheBorrowerGoesHomeOrI
 TEST(CGLJobManagerWorkers, ASentAwayWorkerIsFreeForItsSenderOnlyAtItsHomesSecondStep)
 {
     CQoremuDoc doc;
-    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
-    CGLJobManager* pHome = AddManager(doc, "HOME");
-    AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
-    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
-    pHome->ResetForRun();
-    pNeedy->ResetForRun();
-    pNeedy->GetCommandList(1)->push_back("WAIT,1");
-    pHome->GetCommandList(1)->push_back("WAIT,1");
+    auto [pNeedy, pHome, pW] = AddNeedyAndHome(doc);
     pHome->RequestJob(MakeJob("R", "H"), false);
     pHome->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(pHome->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
@@ -1616,14 +1633,7 @@ TEST(CGLJobManagerWorkers, AMadeWorkerTakesTheManagersPlacedDeviceFlag)
 TEST(CGLJobManagerWorkers, ARestingWorkerIsTakenByItsOwnManagersJobOnly)
 {
     CQoremuDoc doc;
-    CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
-    CGLJobManager* pHome = AddManager(doc, "HOME");
-    AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
-    CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
-    pHome->ResetForRun();
-    pNeedy->ResetForRun();
-    pNeedy->GetCommandList(1)->push_back("WAIT,1");
-    pHome->GetCommandList(1)->push_back("WAIT,1");
+    auto [pNeedy, pHome, pW] = AddNeedyAndHome(doc);
     pW->SetRestState(1, 100.0f);
     pNeedy->RequestJob(MakeJob("R", "THERE"), false);
     pNeedy->TransferStep(0.1f, 0, nullptr);

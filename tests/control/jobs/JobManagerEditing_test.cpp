@@ -32,6 +32,19 @@ void WriteFile(const std::filesystem::path& path, const std::string& strText)
     std::ofstream(path, std::ios::binary) << strText;
 }
 
+// The manager as a copy of it reads back: written with the given elements copied beside it,
+// the copy's list dropped again once written.
+std::unique_ptr<CObject> CopyOfManager(CQoremuDoc& doc, CGLJobManager& manager,
+                                       const CElementList& copied)
+{
+    manager.UpdateChildList(copied);
+    CArchive out;
+    out.m_pElementDocument = &doc;
+    out.WriteObject(&manager);
+    manager.DeleteChildList();
+    CArchive in(out.GetBuffer());
+    return std::unique_ptr<CObject>(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+}
 } // namespace
 
 TEST(CGLJobManagerEditing, OneUndoRecordUndoesAndRedoesTheWorkerLists)
@@ -63,13 +76,7 @@ TEST(CGLJobManagerEditing, ACopyKeepsOnlyTheWorkersCopiedWithIt)
     CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
     AddWorker(doc, pManager, "W_B");
     pManager->ResetForRun();
-    pManager->UpdateChildList({pManager, pA});
-    CArchive out;
-    out.m_pElementDocument = &doc;
-    out.WriteObject(pManager);
-    pManager->DeleteChildList();
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    std::unique_ptr<CObject> pRead = CopyOfManager(doc, *pManager, {pManager, pA});
     auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
     ASSERT_NE(pCopy, nullptr);
     ASSERT_EQ(pCopy->GetWaitingWorkers().size(), 1u);
@@ -98,13 +105,7 @@ TEST(CGLJobManagerEditing, ACopyKeepsEachWorkerInItsOwnList)
     ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pBusy});
     ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pBack});
     ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pIdle});
-    pManager->UpdateChildList({pManager, pBusy, pBack, pIdle});
-    CArchive out;
-    out.m_pElementDocument = &doc;
-    out.WriteObject(pManager);
-    pManager->DeleteChildList();
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    std::unique_ptr<CObject> pRead = CopyOfManager(doc, *pManager, {pManager, pBusy, pBack, pIdle});
     auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
     ASSERT_NE(pCopy, nullptr);
     auto names = [](const CGLJobManager::CWorkerList& list)
@@ -166,13 +167,7 @@ TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelC
     EXPECT_FLOAT_EQ(pSecond->GetModelPlacement()[4], 90.0f);
 
     // The model survives the manager's record.
-    CArchive out;
-    out.m_pElementDocument = &doc;
-    pManager->UpdateChildList({pManager});
-    out.WriteObject(pManager);
-    pManager->DeleteChildList();
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLJobManager)));
+    std::unique_ptr<CObject> pRead = CopyOfManager(doc, *pManager, {pManager});
     auto* pCopy = dynamic_cast<CGLJobManager*>(pRead.get());
     ASSERT_NE(pCopy, nullptr);
     EXPECT_NE(pCopy->GetWorkerModel(), nullptr);

@@ -64,6 +64,21 @@ struct STextsFixture
     CGLInstructionListMan* w = AddWorker(doc, m, "W1");
     CPickingPatternInfo pattern;
     CJobInfo job;
+    // The worker joins the manager, which is asked for a job of detail type 3; the run starts at
+    // 8:00 on 5 January 2026 in sub-steps of half a second and takes its first one.
+    void RunTheFirstStepOfAJob()
+    {
+        m->JoinWorker(w);
+        CJobInfo* pJob = MakeJob("A", "");
+        pJob->m_nDetailType = 3;
+        m->RequestJob(pJob, false);
+        doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        doc.ResetClock();
+        doc.SetFixedStep(0.5);
+        doc.SetMaxSubStep(0.5);
+        doc.StartSimulation();
+        doc.SimulationStep();
+    }
 };
 } // namespace
 
@@ -342,16 +357,7 @@ TEST(CGLPickingHojyuuJM, AnUnknownSortKeyCodeGivesTheWorkerNoLineOfThatSection)
         f.m->GetPendingJobKeys() = {"K1"};
         f.m->GetSection(0) = {"WAIT,50"};
         f.m->GetSection(1) = {"WAIT,60"};
-        f.m->JoinWorker(f.w);
-        CJobInfo* pJob = MakeJob("A", "");
-        pJob->m_nDetailType = 3;
-        f.m->RequestJob(pJob, false);
-        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-        f.doc.ResetClock();
-        f.doc.SetFixedStep(0.5);
-        f.doc.SetMaxSubStep(0.5);
-        f.doc.StartSimulation();
-        f.doc.SimulationStep();
+        f.RunTheFirstStepOfAJob();
         ASSERT_EQ(f.m->GetBusyWorkers().size(), 1u);
         std::vector<std::string> lines = LinesOf(*f.w);
         const auto count = [&](const char* psz)
@@ -416,16 +422,7 @@ TEST(CGLPickingHojyuuJM, AWorkerGetsEachSectionsRecordsInTheirSortOrderWithTheir
     const char* const pszLine = "GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataId";
     for (int n : {0, 1, 10})
         f.m->GetSection(n) = {pszLine};
-    f.m->JoinWorker(f.w);
-    CJobInfo* pJob = MakeJob("A", "");
-    pJob->m_nDetailType = 3;
-    f.m->RequestJob(pJob, false);
-    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-    f.doc.ResetClock();
-    f.doc.SetFixedStep(0.5);
-    f.doc.SetMaxSubStep(0.5);
-    f.doc.StartSimulation();
-    f.doc.SimulationStep();
+    f.RunTheFirstStepOfAJob();
     // The worker has run the eight lines and none of section 10.
     EXPECT_EQ(f.w->GetLinesStarted(), 8u);
     const char* const aOrder[] = {"d", "b", "a", "c", "a", "c", "d", "b"};
@@ -457,16 +454,7 @@ TEST(CGLPickingHojyuuJM, AWorkerGetsAGroupedSectionOncePerGroupWithItsFirstRecor
         f.m->GetSection(n) = {"GET_BATCH_RECORD_DATA,@@BFRecord,0,STRING,@@BFRecordDataId",
                               "GET_BATCH_RECORD_DATA,@@BFRecord,3,STRING,@@BFRecordDataLoc"};
     }
-    f.m->JoinWorker(f.w);
-    CJobInfo* pJob = MakeJob("A", "");
-    pJob->m_nDetailType = 3;
-    f.m->RequestJob(pJob, false);
-    f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-    f.doc.ResetClock();
-    f.doc.SetFixedStep(0.5);
-    f.doc.SetMaxSubStep(0.5);
-    f.doc.StartSimulation();
-    f.doc.SimulationStep();
+    f.RunTheFirstStepOfAJob();
     EXPECT_EQ(f.w->GetLinesStarted(), 10u);
     const char* const aIds[] = {"a", "b", "a", "b", "a"};
     const char* const aLocations[] = {"3", "2", "1", "2", "3"};

@@ -38,6 +38,24 @@ CGLTaskMaster* AddTaskMaster(CQoremuDoc& doc, const std::string& strName = "TM")
     return p;
 }
 
+// A task master "TM" in direct batch mode of a run that starts at start, with the order
+// scheduler "SCHED" that hands it its order files (ControlConnect1).
+struct SScheduledTaskMaster
+{
+    CGLTaskMaster* p;
+    CGLOrderScheduler* pScheduler;
+};
+SScheduledTaskMaster AddScheduledTaskMaster(CQoremuDoc& doc, const CDateTime& start)
+{
+    doc.SetStartDate(start);
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    return {p, pScheduler};
+}
+
 // A section of the order: its target device, its kind and lists of lines (key, From, To, and
 // per line a product and a style).
 COrderSection* AddSection(COrderInfo& info, int nKind, const std::string& strTarget,
@@ -242,12 +260,7 @@ TEST(CGLTaskMaster, OrderLinesBecomeSixteenColumnRowsWithTheStyleByName)
 TEST(CGLTaskMaster, AScheduledOrderIsServedAndReportedFinishedOnce)
 {
     CFixedClockDoc doc;
-    doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
-    RegisterInTrackClasses(CRuntimeRegistry::Global());
-    auto* p = AddTaskMaster(doc);
-    p->SetDirectBatchMode(1);
-    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
-    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    auto [p, pScheduler] = AddScheduledTaskMaster(doc, CDateTime(2026, 1, 5, 8, 0, 0));
     auto* pWorker = AddWorker(doc, p, "W1");
     p->ResetForRun();
     COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
@@ -497,12 +510,7 @@ TEST(CGLTaskMaster, ARefusedOrderFileIsReportedFinishedAndTheNextFileFollows)
 {
     CFixedClockDoc doc;
     const CDateTime start(2026, 1, 5, 8, 0, 0);
-    doc.SetStartDate(start);
-    RegisterInTrackClasses(CRuntimeRegistry::Global());
-    auto* p = AddTaskMaster(doc);
-    p->SetDirectBatchMode(1);
-    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
-    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    auto [p, pScheduler] = AddScheduledTaskMaster(doc, start);
     AddWorker(doc, p, "W1");
     p->ResetForRun();
     COrderInfo* pInfo = AddOrder(doc, "ORD2", "o\\2.xml");
@@ -732,12 +740,7 @@ TEST(CGLTaskMaster, OnlyListsWithAnOpenLineBecomeJobs)
 {
     CFixedClockDoc doc;
     const CDateTime start(2026, 1, 5, 8, 0, 0);
-    doc.SetStartDate(start);
-    RegisterInTrackClasses(CRuntimeRegistry::Global());
-    auto* p = AddTaskMaster(doc);
-    p->SetDirectBatchMode(1);
-    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
-    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    auto [p, pScheduler] = AddScheduledTaskMaster(doc, start);
     p->ResetForRun();
     COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
     COrderSection* pSection = AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01",

@@ -127,6 +127,29 @@ protected:
         for (int i = 0; i < n; ++i)
             m_controller.TransferStep(fDt, 0, nullptr);
     }
+    // A carton of 3 pieces of product X for destination D on the route, of the bar code, put on
+    // the station's list; the test keeps it.
+    static void StationCarton(CGLKarioki& station,
+                              std::vector<std::unique_ptr<CGLBoxOfCarton>>& boxes,
+                              const char* pszCode, const char* pszRoute)
+    {
+        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+        CGLBoxOfCarton& box = *boxes.back();
+        box.SetProductCode("X");
+        box.SetQuantity(3);
+        box.m_strDestination = "D";
+        box.SetRoute(pszRoute);
+        box.m_strBarCode = pszCode;
+        station.m_WorkList.push_back(&box);
+    }
+    // Takes the test's cartons off the station and the station out of the controller.
+    void ReleaseStation(CGLKarioki& station, std::vector<std::unique_ptr<CGLBoxOfCarton>>& boxes)
+    {
+        for (auto& p : boxes)
+            p->SetParentLink(nullptr);
+        station.m_WorkList.clear();
+        m_controller.OnElementDeleted(&station);
+    }
 
     TDoc m_doc;
     std::vector<std::unique_ptr<CGLPallet>> m_pallets;
@@ -1027,16 +1050,7 @@ TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
     std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
     for (const auto& [pszCode, pszRoute] :
          {std::pair{"B1", "R"}, std::pair{"B2", "Q"}, std::pair{"B-3", "R"}, std::pair{"B4", "R"}})
-    {
-        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
-        CGLBoxOfCarton& box = *boxes.back();
-        box.SetProductCode("X");
-        box.SetQuantity(3);
-        box.m_strDestination = "D";
-        box.SetRoute(pszRoute);
-        box.m_strBarCode = pszCode;
-        station.m_WorkList.push_back(&box);
-    }
+        StationCarton(station, boxes, pszCode, pszRoute);
     boxes[3]->SetFlagWord(0, 1u); // reserved already
     m_controller.AddTarget(&station);
     std::vector<std::string> locations;
@@ -1063,10 +1077,7 @@ TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
     EXPECT_EQ(pCheckout->FindParam("m_nShipLevel"), nullptr);
     EXPECT_EQ(pCheckout->FindParam("m_nMessageType"), nullptr);
     EXPECT_EQ(pCheckout->GetIntParam("m_nNyuSyukoMode"), 3);
-    for (auto& p : boxes)
-        p->SetParentLink(nullptr);
-    station.m_WorkList.clear();
-    m_controller.OnElementDeleted(&station);
+    ReleaseStation(station, boxes);
 }
 
 // A stock check to the output over a device that has no output (here a station): the box says
@@ -1078,16 +1089,7 @@ TEST_F(OrderShipping, AStockCheckThatCannotOrderItsLocationsFreesTheirLoads)
     station.m_strName = "KST";
     std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
     for (const char* pszCode : {"B1", "B2"})
-    {
-        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
-        CGLBoxOfCarton& box = *boxes.back();
-        box.SetProductCode("X");
-        box.SetQuantity(3);
-        box.m_strDestination = "D";
-        box.SetRoute("R");
-        box.m_strBarCode = pszCode;
-        station.m_WorkList.push_back(&box);
-    }
+        StationCarton(station, boxes, pszCode, "R");
     m_controller.AddTarget(&station);
     auto pDB = std::make_unique<COrderFileDB>();
     ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
@@ -1103,10 +1105,7 @@ TEST_F(OrderShipping, AStockCheckThatCannotOrderItsLocationsFreesTheirLoads)
         EXPECT_EQ(p->GetFlagWord(0) & 1u, 0u) << p->m_strBarCode << " is free again";
     std::vector<std::string> locations;
     EXPECT_EQ(m_controller.CountStock("X", "D", "R", locations), 6);
-    for (auto& p : boxes)
-        p->SetParentLink(nullptr);
-    station.m_WorkList.clear();
-    m_controller.OnElementDeleted(&station);
+    ReleaseStation(station, boxes);
 }
 
 // A stock check to the output (kind 12) over a linear track system: the load the system

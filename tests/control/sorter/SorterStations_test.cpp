@@ -68,6 +68,36 @@ struct SChute
     CGLElement feeder;
     std::vector<std::unique_ptr<CGLBoxOfCarton>> cartons;
 };
+
+// A side point of a sorter station for one output direction: where it stands on the floor.
+struct SSidePoint
+{
+    int nDirection;
+    float x, y;
+};
+
+// For each case, with that output direction (the input one the opposite) the station's second
+// label stands at the case's point, 0.1 m up; with the two directions swapped its end A does.
+template <class T> void ExpectSidePointsByTheDirections(T& station, const SSidePoint (&cases)[3])
+{
+    for (const SSidePoint& c : cases)
+    {
+        SCOPED_TRACE(c.nDirection);
+        station.SetOutputDirection(c.nDirection);
+        station.SetInputDirection(2 - c.nDirection); // the input side answers by its own
+        float x = 0, z = 0, y = 0;
+        station.GetLabelPosition2(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+        station.SetInputDirection(c.nDirection);
+        station.SetOutputDirection(2 - c.nDirection);
+        station.GetEndPointA(&x, &z, &y);
+        EXPECT_NEAR(x, c.x, 1e-5f);
+        EXPECT_NEAR(z, 0.1f, 1e-5f);
+        EXPECT_NEAR(y, c.y, 1e-5f);
+    }
+}
 } // namespace
 
 // The fill account: which modes and limits make the terminal full, and the count never below 0.
@@ -819,27 +849,9 @@ TEST(SorterTerminal, ReferencePointsLieBesideThePlateByTheDirections)
     EXPECT_NEAR(x, 2.0f, 1e-5f);
     EXPECT_NEAR(z, 0.1f, 1e-5f);
     EXPECT_NEAR(y, 3.0f, 1e-5f);
-    struct
-    {
-        int nDirection;
-        float x, y;
-    } const aCases[] = {{0, 2.0f - 1.1f, 3.0f}, {1, 2.0f, 3.0f + 0.8f}, {2, 2.0f, 3.0f - 0.8f}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.nDirection);
-        terminal.SetOutputDirection(c.nDirection);
-        terminal.SetInputDirection(2 - c.nDirection);
-        terminal.GetLabelPosition2(&x, &z, &y);
-        EXPECT_NEAR(x, c.x, 1e-5f);
-        EXPECT_NEAR(z, 0.1f, 1e-5f);
-        EXPECT_NEAR(y, c.y, 1e-5f);
-        terminal.SetInputDirection(c.nDirection);
-        terminal.SetOutputDirection(2 - c.nDirection);
-        terminal.GetEndPointA(&x, &z, &y);
-        EXPECT_NEAR(x, c.x, 1e-5f);
-        EXPECT_NEAR(z, 0.1f, 1e-5f);
-        EXPECT_NEAR(y, c.y, 1e-5f);
-    }
+    const SSidePoint aCases[] = {
+        {0, 2.0f - 1.1f, 3.0f}, {1, 2.0f, 3.0f + 0.8f}, {2, 2.0f, 3.0f - 0.8f}};
+    ExpectSidePointsByTheDirections(terminal, aCases);
 }
 
 // The pack station's answers with a reservation only, a container, and a container too long for
@@ -1358,28 +1370,9 @@ TEST(SorterPackStation, SidePointsFollowTheOutputAndInputDirections)
     CTestDocServices doc;
     CGLQUVPackStation station(2.0f, 0.0f, 3.0f, "PACK", 1, &doc);
     station.SetPosition(2.0f, 0.0f, 3.0f);
-    struct
-    {
-        int nDirection;
-        float x, y;
-    } const aCases[] = {{0, 2.0f - 0.9f, 3.0f}, {1, 2.0f, 3.0f + 0.9f}, {2, 2.0f, 3.0f - 0.9f}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.nDirection);
-        station.SetOutputDirection(c.nDirection);
-        station.SetInputDirection(2 - c.nDirection); // the input side answers by its own
-        float x = 0, z = 0, y = 0;
-        station.GetLabelPosition2(&x, &z, &y);
-        EXPECT_NEAR(x, c.x, 1e-5f);
-        EXPECT_NEAR(z, 0.1f, 1e-5f);
-        EXPECT_NEAR(y, c.y, 1e-5f);
-        station.SetInputDirection(c.nDirection);
-        station.SetOutputDirection(2 - c.nDirection);
-        station.GetEndPointA(&x, &z, &y);
-        EXPECT_NEAR(x, c.x, 1e-5f);
-        EXPECT_NEAR(z, 0.1f, 1e-5f);
-        EXPECT_NEAR(y, c.y, 1e-5f);
-    }
+    const SSidePoint aCases[] = {
+        {0, 2.0f - 0.9f, 3.0f}, {1, 2.0f, 3.0f + 0.9f}, {2, 2.0f, 3.0f - 0.9f}};
+    ExpectSidePointsByTheDirections(station, aCases);
 }
 
 // A place kept by a placeholder without a count is no reservation, holds no container and never

@@ -67,9 +67,32 @@ protected:
         }
         return cells;
     }
+    // Two IO sections of the model, named as the model names new ones, attached to the crane.
+    void AttachTwoNewIOSections(CGLIOSection2* (&pSections)[2])
+    {
+        for (CGLIOSection2*& p : pSections)
+        {
+            p = new CGLIOSection2;
+            int nId = 0;
+            p->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
+            p->m_nId = nId;
+            m_doc.AddElement(p, true);
+            ASSERT_TRUE(m_pCrane->AttachIOSection(p));
+        }
+    }
     CQoremuDoc m_doc;
     CGLCrane* m_pCrane = nullptr;
 };
+
+// A crane of the given name added to the document.
+CGLCrane* AddCrane(CQoremuDoc& doc, const std::string& strName)
+{
+    auto* p = new CGLCrane;
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    doc.AddElement(p, true);
+    return p;
+}
 } // namespace
 
 TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
@@ -349,15 +372,7 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
 TEST_F(CraneTest, ADeletedIOSectionLeavesTheListAndEveryLinkToIt)
 {
     CGLIOSection2* pSections[2] = {};
-    for (CGLIOSection2*& p : pSections)
-    {
-        p = new CGLIOSection2;
-        int nId = 0;
-        p->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
-        p->m_nId = nId;
-        m_doc.AddElement(p, true);
-        ASSERT_TRUE(m_pCrane->AttachIOSection(p));
-    }
+    ASSERT_NO_FATAL_FAILURE(AttachTwoNewIOSections(pSections));
     CGLElement* pGone = pSections[0];
     CGLElement* pKept = pSections[1];
     CGLCrane& c = *m_pCrane;
@@ -1556,21 +1571,14 @@ TEST_F(CraneTest, ReadRecordHandsTheInputDeviceModeToTheLinkedInputSections)
     {
         SCOPED_TRACE(c.nMode);
         CQoremuDoc built;
-        auto* pCrane = new CGLCrane;
-        pCrane->m_strName = "CRANE_00001";
-        pCrane->SetDocument(&built);
-        built.AddElement(pCrane, true);
+        CGLCrane* pCrane = AddCrane(built, "CRANE_00001");
         auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &built, pCrane);
         built.AddElement(pSection, true);
         pCrane->m_InputLinks[0][0] = pSection;
         pCrane->m_nInputDeviceMode = c.nMode;
-        CArchive out;
-        built.WriteModel(out);
-
         CQoremuDoc doc;
-        CArchive in(out.GetBuffer());
         std::string strError;
-        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
         auto* pRead = FirstElementOf<CGLInputSection>(doc);
         auto* pReadCrane = FirstElementOf<CGLCrane>(doc);
         ASSERT_NE(pRead, nullptr);
@@ -1594,10 +1602,7 @@ TEST(CraneReopened, AStoringJobWaitingAtItsEntryReachesTowardItAfterAReopen)
     {
         SCOPED_TRACE(fEntryX);
         CQoremuDoc built;
-        auto* pCrane = new CGLCrane;
-        pCrane->m_strName = "SC1";
-        pCrane->SetDocument(&built);
-        built.AddElement(pCrane, true);
+        CGLCrane* pCrane = AddCrane(built, "SC1");
         pCrane->SetTrackMode(1);
         auto* pEntry = new CGLIOSection2;
         pEntry->m_strName = "IN";
@@ -1613,13 +1618,9 @@ TEST(CraneReopened, AStoringJobWaitingAtItsEntryReachesTowardItAfterAReopen)
         for (int i = 0; i < 2000 && pCrane->IsReadyForLoad() == 0; ++i)
             pCrane->TransferStep(0.05f, 0, nullptr);
         ASSERT_EQ(pCrane->IsReadyForLoad(), 1);
-        CArchive out;
-        built.WriteModel(out);
-
         CQoremuDoc doc;
-        CArchive in(out.GetBuffer());
         std::string strError;
-        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        ASSERT_TRUE(ReadBackModel(built, doc, strError)) << strError;
         auto* pRead = FirstElementOf<CGLCrane>(doc);
         ASSERT_NE(pRead, nullptr);
         ASSERT_EQ(pRead->GetCraneMode(), 5);
@@ -1806,10 +1807,7 @@ TEST(CraneReopened, APalletListedOnTheOtherSideStandsInTheCellItsLocationNames)
         CArchive out;
         {
             CQoremuDoc built;
-            auto* pCrane = new CGLCrane;
-            pCrane->m_strName = "SC1";
-            pCrane->SetDocument(&built);
-            built.AddElement(pCrane, true);
+            CGLCrane* pCrane = AddCrane(built, "SC1");
             auto* pMessage = new CMessage;
             pMessage->SetCommand("AddPalletToRack1");
             pMessage->SetIntParam("Bank", c.nBank);
@@ -1916,10 +1914,7 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
         SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.nCraneMode << " "
                                           << c.nForkState << " " << c.nTravelModeBits);
         CQoremuDoc built;
-        auto* pCrane = new CGLCrane;
-        pCrane->m_strName = "SC1";
-        pCrane->SetDocument(&built);
-        built.AddElement(pCrane, true);
+        CGLCrane* pCrane = AddCrane(built, "SC1");
         pCrane->SetTrackMode(c.nTrackMode);
         pCrane->SetTravelModeBits(c.nTravelModeBits);
         CGLIOSection2* pExit = AttachReopenedExit(built, pCrane);
@@ -1973,10 +1968,7 @@ TEST(CraneReopened, ARetrievalSavedMidForkCycleRunsOnAsTheUnsavedCopy)
 TEST(CraneReopened, ACraneSavedMidTravelOnItsSecondBandRunsOnAsTheUnsavedCopy)
 {
     CQoremuDoc built;
-    auto* pCrane = new CGLCrane;
-    pCrane->m_strName = "SC1";
-    pCrane->SetDocument(&built);
-    built.AddElement(pCrane, true);
+    CGLCrane* pCrane = AddCrane(built, "SC1");
     pCrane->SetTrackMode(1);
     pCrane->SetMotionBandCount(2, 1);
     pCrane->SetProfileCount(2);
@@ -2026,10 +2018,7 @@ TEST(CraneReopened, ACraneSavedOnItsWayHomeOrSwitchedOffRunsOnAsTheUnsavedCopy)
     {
         SCOPED_TRACE(bPowerOff);
         CQoremuDoc built;
-        auto* pCrane = new CGLCrane;
-        pCrane->m_strName = "SC1";
-        pCrane->SetDocument(&built);
-        built.AddElement(pCrane, true);
+        CGLCrane* pCrane = AddCrane(built, "SC1");
         pCrane->SetTrackMode(0);
         pCrane->SetHomeMode(4);
         pCrane->m_fHomeLift = 0.4f;
@@ -2103,15 +2092,7 @@ TEST(CraneReopened, ACraneSavedOnItsWayHomeOrSwitchedOffRunsOnAsTheUnsavedCopy)
 TEST_F(CraneTest, DeletingTheCraneTakesItsSectionsAndPalletsAndTheUndoGivesThemBack)
 {
     CGLIOSection2* pSections[2] = {};
-    for (CGLIOSection2*& p : pSections)
-    {
-        p = new CGLIOSection2;
-        int nId = 0;
-        p->m_strName = m_doc.NewElementName("IOSECTION_", &nId);
-        p->m_nId = nId;
-        m_doc.AddElement(p, true);
-        ASSERT_TRUE(m_pCrane->AttachIOSection(p));
-    }
+    ASSERT_NO_FATAL_FAILURE(AttachTwoNewIOSections(pSections));
     CGLElement* pSide1 = Pallet(1, 2, 3);
     CGLElement* pSide2 = Pallet(2, 5, 1);
     ASSERT_TRUE(m_pCrane->AddRackPallet1(pSide1));

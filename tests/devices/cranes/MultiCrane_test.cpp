@@ -15,6 +15,7 @@
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
+#include "tests/support/TraceTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,20 +30,33 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
+// Names the crane "MC" of the document and its output section "OUT" (outward, mode 2), then
+// attaches the section; prepare, if given, runs before the attaching.
+void AttachTheExit(CTestDocServices& doc, CGLMultiCrane& crane, CGLIOSection2& out,
+                   const std::function<void()>& prepare)
+{
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    if (prepare)
+        prepare();
+    crane.AttachIOSection(&out);
+}
+
 // A two-carriage crane "MC" in a test document and its output section "OUT" (outward, mode 2);
 // prepare sets the crane up before the section is attached to it.
 struct SCraneAndExit
 {
     explicit SCraneAndExit(const std::function<void(CGLMultiCrane&)>& prepare = nullptr)
     {
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        if (prepare)
-            prepare(crane);
-        crane.AttachIOSection(&out);
+        AttachTheExit(doc, crane, out,
+                      [&]
+                      {
+                          if (prepare)
+                              prepare(crane);
+                      });
     }
     CTestDocServices doc;
     CGLIOSection2 out;
@@ -183,6 +197,22 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Hands the loads in one by one as the crane waits for them and steps (60000 sub-steps at
+    // most) until it is done with them: nothing in its run queue or action list, both carriages
+    // idle and no action ending. The loads handed in leave the list.
+    void RunPair(std::vector<CGLElement*>& loads)
+    {
+        for (int i = 0; i < 60000; ++i)
+        {
+            if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+                loads.erase(loads.begin());
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (loads.empty() && m_pCrane->m_RunQueue.empty() && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0 &&
+                m_pCrane->m_bActionDone == 0)
+                break;
+        }
     }
 };
 } // namespace
@@ -1965,6 +1995,18 @@ public:
     std::string m_strCategory;
     std::vector<std::string> m_Lines, m_Events;
 };
+
+// A double-deep two-carriage crane of the name in the document, whose traces the document keeps.
+CGLMultiCrane* AddTracedCrane(CCellTraceDoc& doc, const std::string& strName)
+{
+    doc.m_strCategory = strName;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->m_strName = strName;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    return pCrane;
+}
 } // namespace
 
 // Every take from a cell is traced (kind 3, code 30) with the pallet taken or as an empty cell,
@@ -1972,16 +2014,10 @@ public:
 // the counts is passed over without a trace.
 TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCell)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     {
         CCellTraceDoc doc;
-        doc.m_strCategory = "MULTI_T";
-        auto* pCrane = new CGLMultiCrane;
-        pCrane->m_strName = "MULTI_T";
-        pCrane->SetDocument(&doc);
-        doc.AddElement(pCrane, true);
-        pCrane->SetDoubleRack(1);
+        CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_T");
         CGLElement* pDeep = doc.CreatePallet();
         pDeep->m_strName = "DEEP";
         pDeep->SetLocation(3, 5, 2);
@@ -2015,7 +2051,6 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
         EXPECT_TRUE(doc.m_Lines.empty());
         pCrane->SetLevelCount(5);
     }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A rebuilt rack that has no cell left for a pallet drops it from the model with the location
@@ -2023,16 +2058,10 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
 // bays an aisle rebuild no longer has.
 TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTrace)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     {
         CCellTraceDoc doc;
-        doc.m_strCategory = "MULTI_R";
-        auto* pCrane = new CGLMultiCrane;
-        pCrane->m_strName = "MULTI_R";
-        pCrane->SetDocument(&doc);
-        doc.AddElement(pCrane, true);
-        pCrane->SetDoubleRack(1);
+        CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_R");
         std::vector<CGLElement*> pallets;
         for (auto [pszName, nBank, nBay] : {std::tuple{"DEEP", 3, 5}, std::tuple{"FAR", 4, 9},
                                             std::tuple{"FRONT", 1, 9}, std::tuple{"NEAR", 2, 2}})
@@ -2058,7 +2087,6 @@ TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTra
         EXPECT_EQ(pCrane->GetWorkCount(), 1);
         EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A model that lists pallets of a two-carriage crane under another bank than the one their
@@ -2140,6 +2168,41 @@ public:
         return 1;
     }
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+};
+
+// A two-carriage crane "MC" in a test document with a keeping exit "OUT" (outward, mode 2) and
+// the pallets put into its rack; prepare sets the crane and the exit up before the exit is
+// attached. The exit lets go of what it was handed before the pallets go.
+template <class TExit = CKeepingSection> struct SCraneAndKeepingExit
+{
+    explicit SCraneAndKeepingExit(
+        const std::function<void(CGLMultiCrane&, TExit&)>& prepare = nullptr)
+    {
+        AttachTheExit(doc, crane, out,
+                      [&]
+                      {
+                          if (prepare)
+                              prepare(crane, out);
+                      });
+    }
+    ~SCraneAndKeepingExit()
+    {
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+    // A new pallet at the cell, not yet in the rack.
+    CGLElement* NewPallet(int nBank, int nBay, int nLevel)
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        CGLElement* p = pallets.back().get();
+        p->SetLocation(nBank, nBay, nLevel);
+        return p;
+    }
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    TExit out;
+    CGLMultiCrane crane;
 };
 } // namespace
 
@@ -2232,29 +2295,23 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
     for (const auto& [nTrackMode, nForm] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{1, 4}})
     {
         SCOPED_TRACE(testing::Message() << nTrackMode << " " << nForm);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        SLiftAtHandOver out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        out.m_fPositionZ = 0.4f;
-        out.m_fHeight = 0.6f;
-        out.m_nForm = nForm; // 4: a lift section
-        out.UpdateKindFromForm();
-        out.SetLiftUpMax(0.2f);
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<SLiftAtHandOver> k(
+            [&](CGLMultiCrane& crane, SLiftAtHandOver& out)
+            {
+                out.m_fPositionZ = 0.4f;
+                out.m_fHeight = 0.6f;
+                out.m_nForm = nForm; // 4: a lift section
+                out.UpdateKindFromForm();
+                out.SetLiftUpMax(0.2f);
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+            });
+        CGLMultiCrane& crane = k.crane;
+        SLiftAtHandOver& out = k.out;
         out.pCrane = &crane;
         for (int nBank : {1, 3})
         {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, 4, 3);
+            CGLElement* p = k.NewPallet(nBank, 4, 3);
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
         }
         crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
@@ -2265,9 +2322,6 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
         ASSERT_EQ(out.lifts.size(), 2u);
         EXPECT_NEAR(out.lifts[0], fLift, 1e-4);
         EXPECT_NEAR(out.lifts[1], fLift, 1e-4);
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
@@ -2291,24 +2345,18 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
     {
         const int nTrackMode = c.nTrackMode;
         SCOPED_TRACE(::testing::Message() << nTrackMode << " " << c.bFrontToCarriage2);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        CKeepingSection out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<> k(
+            [&](CGLMultiCrane& crane, CKeepingSection&)
+            {
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+            });
+        CGLMultiCrane& crane = k.crane;
+        CKeepingSection& out = k.out;
         std::vector<CGLElement*> stored;
         for (int nBank : {1, 3})
         {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, 4, 3);
+            CGLElement* p = k.NewPallet(nBank, 4, 3);
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
             stored.push_back(p);
         }
@@ -2334,9 +2382,6 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
         EXPECT_EQ(crane.GetCraneMode(), 0);
         EXPECT_EQ(crane.GetCraneMode2(), 0);
         EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
@@ -2524,32 +2569,17 @@ TEST(CGLMultiCraneJobs, ARetrievalLooksAgainFromWhereItsLastLookAtTheExitsEnded)
 // pallet in that cell stays free for the next retrieval that takes any pallet.
 TEST(CGLMultiCranePairJobs, APairNamingOneCellTwiceLeavesThatCellUnreserved)
 {
-    CTestDocServices doc;
-    std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CKeepingSection out;
-    out.m_strName = "OUT";
-    out.SetDirection(1);
-    out.SetMode(2);
-    CGLMultiCrane crane;
-    crane.m_strName = "MC";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    crane.AttachIOSection(&out);
+    SCraneAndKeepingExit<> k([](CGLMultiCrane& crane, CKeepingSection&)
+                             { crane.SetDoubleRack(1); });
+    CGLMultiCrane& crane = k.crane;
     for (int nBank : {1, 2})
-    {
-        pallets.push_back(std::make_unique<CGLPallet>());
-        pallets.back()->SetLocation(nBank, 4, 3);
-        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), nBank));
-    }
+        ASSERT_TRUE(crane.AddRackPalletN(k.NewPallet(nBank, 4, 3), nBank));
     crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {1, 4, 3}));
     for (int i = 0; i < 20 && !crane.m_InstructionQueue.empty(); ++i)
         crane.TransferStep(0.05f, 0, nullptr);
     EXPECT_TRUE(crane.m_InstructionQueue.empty());
     EXPECT_TRUE(crane.m_RunQueue.empty());
     EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
-    for (CGLElement* pOut : out.m_WorkList)
-        pOut->SetParentLink(nullptr);
-    out.m_WorkList.clear();
 }
 
 // A load handed in for storing whose destination names an output section of the crane is not
@@ -2665,29 +2695,20 @@ TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHand
     for (int nTrackMode : {1, 2})
     {
         SCOPED_TRACE(nTrackMode);
-        CTestDocServices doc;
-        std::vector<std::unique_ptr<CGLPallet>> pallets;
-        CKeepingSection out;
-        out.m_strName = "OUT";
-        out.SetDirection(1);
-        out.SetMode(2);
-        out.m_fPositionZ = 0.4f;
-        out.m_fHeight = 0.6f;
-        CGLMultiCrane crane;
-        crane.m_strName = "MC";
-        crane.SetDocument(&doc);
-        crane.SetTrackMode(nTrackMode);
-        crane.SetDoubleRack(1);
-        crane.m_fRackSeperation = 2.3f;
-        crane.m_fCraneBaseLength = 1.7f;
-        crane.AttachIOSection(&out);
+        SCraneAndKeepingExit<> k(
+            [&](CGLMultiCrane& crane, CKeepingSection& out)
+            {
+                out.m_fPositionZ = 0.4f;
+                out.m_fHeight = 0.6f;
+                crane.SetTrackMode(nTrackMode);
+                crane.SetDoubleRack(1);
+                crane.m_fRackSeperation = 2.3f;
+                crane.m_fCraneBaseLength = 1.7f;
+            });
+        CGLMultiCrane& crane = k.crane;
+        const CKeepingSection& out = k.out;
         for (auto [nBank, nBay] : {std::pair{3, 4}, std::pair{4, 6}})
-        {
-            pallets.push_back(std::make_unique<CGLPallet>());
-            CGLElement* p = pallets.back().get();
-            p->SetLocation(nBank, nBay, 3);
-            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
-        }
+            ASSERT_TRUE(crane.AddRackPalletN(k.NewPallet(nBank, nBay, 3), nBank));
         crane.ReceiveTransportInstruction(PairRetrieval({3, 4, 3}, {4, 6, 3}));
         // The farthest stroke of each fork while it loads (at the cell) and unloads.
         float aLoad[2] = {}, aUnload[2] = {};
@@ -2711,9 +2732,6 @@ TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHand
             EXPECT_NEAR(aLoad[c], (2.3f + 1.7f) / 2, 1e-4) << c;
             EXPECT_NEAR(aUnload[c], 2.3f / 2, 1e-4) << c;
         }
-        for (CGLElement* pOut : out.m_WorkList)
-            pOut->SetParentLink(nullptr);
-        out.m_WorkList.clear();
     }
 }
 
@@ -3137,17 +3155,7 @@ TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBa
             CGLElement* const pFront2 = m_pCrane->GetCell(2, 6, 2);
             std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
             const std::vector<CGLElement*> handed = loads;
-            for (int i = 0; i < 60000; ++i)
-            {
-                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
-                    m_pCrane->AddLoad(loads.front()))
-                    loads.erase(loads.begin());
-                m_pCrane->TransferStep(0.05f, 0, nullptr);
-                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
-                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
-                    break;
-            }
+            RunPair(loads);
             EXPECT_TRUE(loads.empty());
             EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
             EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), handed[0]);
@@ -3275,17 +3283,7 @@ TEST_F(MultiCraneTest, APairAtOneBayAndLevelButNotOneStackStillMovesItsBlockingP
                 fronts.push_back(m_pCrane->GetCell(b, y, l));
             std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
             const std::vector<CGLElement*> handed = loads;
-            for (int i = 0; i < 60000; ++i)
-            {
-                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
-                    m_pCrane->AddLoad(loads.front()))
-                    loads.erase(loads.begin());
-                m_pCrane->TransferStep(0.05f, 0, nullptr);
-                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
-                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
-                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
-                    break;
-            }
+            RunPair(loads);
             EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
             EXPECT_EQ(m_pCrane->GetCell(std::get<0>(k.t1), std::get<1>(k.t1), std::get<2>(k.t1)),
                       handed[0]);
@@ -3701,19 +3699,13 @@ TEST_F(MultiCraneTest, APairingRoundSavedWhileItWaitsEndsAtItsTimeAfterAReopen)
 // of both carriages: there carriage 2's stop is the one traced.
 TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
 {
-    const bool bWas = CQoremuDoc::s_bTraceTexts;
-    CQoremuDoc::s_bTraceTexts = true;
+    CScopedTraceTexts traceTexts;
     for (int nTrackMode : {1, 2})
         for (int nMode : {5, 1})
         {
             SCOPED_TRACE(::testing::Message() << "track mode " << nTrackMode << ", mode " << nMode);
             CCellTraceDoc doc;
-            doc.m_strCategory = "MULTI_S";
-            auto* pCrane = new CGLMultiCrane;
-            pCrane->m_strName = "MULTI_S";
-            pCrane->SetDocument(&doc);
-            doc.AddElement(pCrane, true);
-            pCrane->SetDoubleRack(1);
+            CGLMultiCrane* pCrane = AddTracedCrane(doc, "MULTI_S");
             pCrane->SetTrackMode(nTrackMode);
             auto pallet = [&](int nBay, const char* pszName)
             {
@@ -3748,7 +3740,6 @@ TEST(CGLMultiCraneForks, OnlyCarriageTwosEmptyForkIsTracedAsTheStopOfAPairJob)
             EXPECT_EQ(pCrane->GetCell(3, 2, 1), pFirst);
             EXPECT_EQ(pCrane->GetCell(3, 1, 1), nMode == 5 ? pSecond : nullptr);
         }
-    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 // A job that starts frees the marks its cells carried while it waited: storing marks for a

@@ -84,6 +84,48 @@ protected:
         EXPECT_TRUE(m_pCrane->AttachIOSection(pOut));
         return pOut;
     }
+    // Both carriages at the joint pick-up of the pallets in bays 6 (first) and 5 (second) of
+    // bank 1, level 3, for the section pOut.
+    void SetJointPickUp(CGLElement* pFirst, CGLElement* pSecond, CGLIOSection2* pOut)
+    {
+        CGLZephMultiCrane& c = *m_pCrane;
+        c.m_nCraneMode = c.m_nCraneMode2 = 13;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+        c.m_pJobPallet = pFirst;
+        c.m_pJobPallet2 = pSecond;
+        c.m_nJobBank = c.m_nJobBank2 = 1;
+        c.m_nJobBay = 6;
+        c.m_nJobBay2 = 5;
+        c.m_nJobLevel = c.m_nJobLevel2 = 3;
+        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+    }
+    // Both platforms arrived at their cells of bank nBank for a joint put-down, the first load on
+    // platform 1.
+    void SetJointPutDown(CGLElement* pFirst, CGLElement* pSecond, int nBank)
+    {
+        CGLZephMultiCrane& c = *m_pCrane;
+        c.m_pHeldObject2 = pFirst; // platform 1
+        c.m_pHeldObject1 = pSecond;
+        c.m_nCraneMode = c.m_nCraneMode2 = 6;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
+        c.m_nTargetBank = c.m_nTargetBank2 = nBank;
+        c.m_nForkState = c.m_nForkState2 = 1;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bActionDone = 0;
+    }
+    // With lifting forks, a storing pair for cells 1-5-3 and 1-6-3 is stepped until both
+    // carriages wait at the entry, ready for a load.
+    void WaitAtTheEntryWithAStoringPair()
+    {
+        m_pCrane->SetTrackMode(1);
+        m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+        int i = 0;
+        for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                              m_pCrane->GetCraneMode2() == 5);
+             ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_LT(i, 20000);
+    }
     static CMessage* Storing(Cell c, int nMode = 4)
     {
         auto* p = new CMessage;
@@ -1814,15 +1856,7 @@ TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
         c.SetTrackMode(nTrackMode);
         CGLElement* pFirst = Pallet(1, 6, 3);
         CGLElement* pSecond = Pallet(1, 5, 3);
-        c.m_nCraneMode = c.m_nCraneMode2 = 13;
-        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
-        c.m_pJobPallet = pFirst;
-        c.m_pJobPallet2 = pSecond;
-        c.m_nJobBank = c.m_nJobBank2 = 1;
-        c.m_nJobBay = 6;
-        c.m_nJobBay2 = 5;
-        c.m_nJobLevel = c.m_nJobLevel2 = 3;
-        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+        SetJointPickUp(pFirst, pSecond, pOut);
         int nApart = 0;
         auto runJoint = [&](bool bLoad)
         {
@@ -1890,15 +1924,7 @@ TEST_F(ZephPlanTest, AJointRetrievalHeadsEachPlatformForItsOwnPlace)
         dynamic_cast<CBASEWork&>(*p).SetDepalletizeCount(9);
     c.m_nPalletMark1 = 2;
     c.m_nPalletMark2 = -1;
-    c.m_nCraneMode = c.m_nCraneMode2 = 13;
-    c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
-    c.m_pJobPallet = pFirst;
-    c.m_pJobPallet2 = pSecond;
-    c.m_nJobBank = c.m_nJobBank2 = 1;
-    c.m_nJobBay = 6;
-    c.m_nJobBay2 = 5;
-    c.m_nJobLevel = c.m_nJobLevel2 = 3;
-    c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+    SetJointPickUp(pFirst, pSecond, pOut);
     c.m_bTravelArrived = c.m_bLiftArrived = 1;
     c.m_bActionDone = 0;
     for (int i = 0; i < 2000 && c.GetCraneMode() == 13; ++i)
@@ -2113,14 +2139,7 @@ TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
     CGLElement* pSecond = m_doc.CreatePallet();
     pFirst->SetLocation(3, 6, 3);
     pSecond->SetLocation(3, 5, 3);
-    c.m_pHeldObject2 = pFirst; // platform 1
-    c.m_pHeldObject1 = pSecond;
-    c.m_nCraneMode = c.m_nCraneMode2 = 6;
-    c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
-    c.m_nTargetBank = c.m_nTargetBank2 = 3;
-    c.m_nForkState = c.m_nForkState2 = 1;
-    c.m_bTravelArrived = c.m_bLiftArrived = 1;
-    c.m_bActionDone = 0;
+    SetJointPutDown(pFirst, pSecond, 3);
     float fMin = 0.0f, fMax = 0.0f;
     for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
     {
@@ -2151,14 +2170,7 @@ TEST_F(ZephPlanTest, AJointPutDownIntoATakenCellStoresTheOtherAndEndsTheAction)
     CGLElement* pSecond = m_doc.CreatePallet();
     pFirst->SetLocation(3, 6, 3);
     pSecond->SetLocation(3, 5, 3);
-    c.m_pHeldObject2 = pFirst; // platform 1
-    c.m_pHeldObject1 = pSecond;
-    c.m_nCraneMode = c.m_nCraneMode2 = 6;
-    c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
-    c.m_nTargetBank = c.m_nTargetBank2 = 3;
-    c.m_nForkState = c.m_nForkState2 = 1;
-    c.m_bTravelArrived = c.m_bLiftArrived = 1;
-    c.m_bActionDone = 0;
+    SetJointPutDown(pFirst, pSecond, 3);
     for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
     {
         float fDt = 0.05f;
@@ -2186,14 +2198,7 @@ TEST_F(ZephPlanTest, AJointPutDownWithABankOutsideTheRackStoresNeitherLoad)
         CGLElement* pSecond = m_doc.CreatePallet();
         pFirst->SetLocation(nBank1, 6, 3);
         pSecond->SetLocation(nBank2, 5, 3);
-        c.m_pHeldObject2 = pFirst; // platform 1
-        c.m_pHeldObject1 = pSecond;
-        c.m_nCraneMode = c.m_nCraneMode2 = 6;
-        c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
-        c.m_nTargetBank = c.m_nTargetBank2 = 2;
-        c.m_nForkState = c.m_nForkState2 = 1;
-        c.m_bTravelArrived = c.m_bLiftArrived = 1;
-        c.m_bActionDone = 0;
+        SetJointPutDown(pFirst, pSecond, 2);
         c.m_nJointPhase = 0;
         for (int i = 0; i < 400; ++i)
         {
@@ -2470,15 +2475,9 @@ TEST_F(ZephPlanTest, AJointRetrievalLiftsBothPlatformsToTheSectionsTop)
         pOut->UpdateKindFromForm();
         pOut->ResetForRun();
         c.SetTrackMode(k.nTrackMode);
-        c.m_nCraneMode = c.m_nCraneMode2 = 13;
-        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
-        c.m_pJobPallet = Pallet(1, 6, 3);
-        c.m_pJobPallet2 = Pallet(1, 5, 3);
-        c.m_nJobBank = c.m_nJobBank2 = 1;
-        c.m_nJobBay = 6;
-        c.m_nJobBay2 = 5;
-        c.m_nJobLevel = c.m_nJobLevel2 = 3;
-        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+        CGLElement* pFirst = Pallet(1, 6, 3);
+        CGLElement* pSecond = Pallet(1, 5, 3);
+        SetJointPickUp(pFirst, pSecond, pOut);
         c.m_bTravelArrived = c.m_bLiftArrived = 1;
         c.m_bActionDone = 0;
         for (int n = 0; n < 2000 && c.GetCraneMode() == 13; ++n)
@@ -2589,14 +2588,8 @@ TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
 // entry offers sends both forks out in the same call, and is taken once a fork is out.
 TEST_F(ZephPlanTest, AnOfferedLoadSendsBothWaitingForksOut)
 {
-    m_pCrane->SetTrackMode(1);
-    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    ASSERT_NO_FATAL_FAILURE(WaitAtTheEntryWithAStoringPair());
     int i = 0;
-    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
-                          m_pCrane->GetCraneMode2() == 5);
-         ++i)
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-    ASSERT_LT(i, 20000);
     ASSERT_EQ(m_pCrane->GetForkState(), 0);
     ASSERT_EQ(m_pCrane->GetForkState2(), 0);
     CGLElement* pLoad = m_doc.CreatePallet();
@@ -3442,14 +3435,8 @@ TEST_F(ZephPlanTest, AHandedInLoadGoesOnThePlatformOfTheWaitingCarriage)
 // a reopen the crane takes both loads and stores each in its carriage's cell, as the unsaved one.
 TEST_F(ZephPlanTest, BothForksSentOutBeforeASaveTakeTheirLoadsAfterAReopen)
 {
-    m_pCrane->SetTrackMode(1);
-    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    ASSERT_NO_FATAL_FAILURE(WaitAtTheEntryWithAStoringPair());
     int i = 0;
-    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
-                          m_pCrane->GetCraneMode2() == 5);
-         ++i)
-        m_pCrane->TransferStep(0.05f, 0, nullptr);
-    ASSERT_LT(i, 20000);
     CGLElement* pOffered = m_doc.CreatePallet();
     ASSERT_EQ(m_pCrane->AddLoad(pOffered), 0);
     ASSERT_EQ(std::pair(m_pCrane->GetForkState(), m_pCrane->GetForkState2()), std::pair(2, 2));

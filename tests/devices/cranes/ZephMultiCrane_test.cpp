@@ -958,28 +958,53 @@ TEST(CGLZephMultiCraneRack, AnIdleCraneLaysNoPalletOntoAnotherInItsCell)
     EXPECT_EQ(crane.GetCell(1, 2, 2), &first);
 }
 
+namespace
+{
+// A double-deep crane "Z1" in a test document with its output section "OUT" (mode 1) and the
+// pallets put into its rack; the section, the test's own, leaves the crane's list before the
+// crane goes.
+struct SZephWithExit
+{
+    SZephWithExit()
+    {
+        out.m_strName = "OUT";
+        out.SetMode(1);
+        crane.m_strName = "Z1";
+        crane.SetDocument(&doc);
+        crane.SetDoubleRack(1);
+        bAttached = crane.AttachIOSection(&out);
+    }
+    ~SZephWithExit() { crane.m_IOSectionList.clear(); }
+    // A new pallet at the cell, of the bar code given, not yet in the rack.
+    CGLPallet* NewPallet(int nBank, int nBay, int nLevel, const char* pszCode = nullptr)
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        CGLPallet* p = pallets.back().get();
+        if (pszCode != nullptr)
+            p->m_strBarCode = pszCode;
+        p->SetLocation(nBank, nBay, nLevel);
+        return p;
+    }
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLZephMultiCrane crane;
+    bool bAttached = false;
+};
+} // namespace
+
 // Each carriage looks its pallet up by the given cell, by bar code or takes any pallet; a
 // refusal traces the carriage's text and leaves the message to its owner.
 TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsText)
 {
-    CTestDocServices doc;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetMode(1);
-    std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CGLZephMultiCrane crane;
-    crane.m_strName = "Z1";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    ASSERT_TRUE(crane.AttachIOSection(&out));
+    SZephWithExit z;
+    ASSERT_TRUE(z.bAttached);
+    CTestDocServices& doc = z.doc;
+    CGLIOSection2& out = z.out;
+    CGLZephMultiCrane& crane = z.crane;
     for (const auto& [b, y, l, pszCode] :
          {std::tuple{1, 3, 2, "BC-A"}, std::tuple{2, 6, 4, "BC-B"}})
-    {
-        pallets.push_back(std::make_unique<CGLPallet>());
-        pallets.back()->m_strBarCode = pszCode;
-        pallets.back()->SetLocation(b, y, l);
-        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
-    }
+        ASSERT_TRUE(crane.AddRackPalletN(z.NewPallet(b, y, l, pszCode), b));
     const std::string strAt = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
     struct SCase
     {
@@ -1040,7 +1065,7 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
         }
     }
     // An empty rack: the same text for both carriages.
-    for (auto& p : pallets)
+    for (auto& p : z.pallets)
         crane.TakePalletOut(p->m_nBank, p->m_nBay, p->m_nLevel);
     for (int nCarriage : {0, 1})
     {
@@ -1061,31 +1086,18 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
     EXPECT_FALSE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 1));
     EXPECT_TRUE(doc.m_Trace.empty());
     EXPECT_EQ(crane.m_InstructionQueue.size(), 1u);
-    crane.m_IOSectionList.clear();
 }
 
 // A retrieval for any pallet never takes one that a shipping order has reserved by its bar code,
 // and leaves the pallet it takes unreserved for the orders that look for it later.
 TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
 {
-    CTestDocServices doc;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetMode(1);
-    std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CGLZephMultiCrane crane;
-    crane.m_strName = "Z1";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    ASSERT_TRUE(crane.AttachIOSection(&out));
+    SZephWithExit z;
+    ASSERT_TRUE(z.bAttached);
+    CGLZephMultiCrane& crane = z.crane;
     for (const auto& [b, y, l, pszCode] :
          {std::tuple{1, 3, 2, "BC-A"}, std::tuple{1, 5, 1, "BC-B"}, std::tuple{2, 6, 4, "BC-C"}})
-    {
-        pallets.push_back(std::make_unique<CGLPallet>());
-        pallets.back()->m_strBarCode = pszCode;
-        pallets.back()->SetLocation(b, y, l);
-        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
-    }
+        ASSERT_TRUE(crane.AddRackPalletN(z.NewPallet(b, y, l, pszCode), b));
     // The shipping order's look-up reserves the pallet it finds.
     std::string strArea;
     int nBank = 0, nBay = 0, nLevel = 0;
@@ -1101,14 +1113,13 @@ TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
                                        : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0));
             EXPECT_EQ(std::tie(b, y, l), std::make_tuple(1, 5, 1));
         }
-    EXPECT_EQ(pallets[1]->GetFlagWord(0) & 1u, 0u);
+    EXPECT_EQ(z.pallets[1]->GetFlagWord(0) & 1u, 0u);
     // With every pallet of the fuller side reserved, the other side's pallet is taken.
     ASSERT_TRUE(crane.FindPalletLocationByBarCode("BC-B", strArea, nBank, nBay, nLevel, 1));
     CMessage m;
     int b = 0, y = 0, l = 0;
     ASSERT_TRUE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 0));
     EXPECT_EQ(std::tie(b, y, l), std::make_tuple(2, 6, 4));
-    crane.m_IOSectionList.clear();
 }
 
 // A pallet drawn for any retrieval whose cell another job has promised gives way to a pallet of
@@ -1116,22 +1127,14 @@ TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
 // every pallet's cell promised the job is refused with the same text for both carriages.
 TEST(CGLZephMultiCraneRetrieval, ADrawnPalletWhoseCellIsPromisedGivesWayToAFreeOne)
 {
-    CTestDocServices doc;
-    CGLIOSection2 out;
-    out.m_strName = "OUT";
-    out.SetMode(1);
-    std::vector<std::unique_ptr<CGLPallet>> pallets;
-    CGLZephMultiCrane crane;
-    crane.m_strName = "Z1";
-    crane.SetDocument(&doc);
-    crane.SetDoubleRack(1);
-    ASSERT_TRUE(crane.AttachIOSection(&out));
+    SZephWithExit z;
+    ASSERT_TRUE(z.bAttached);
+    CTestDocServices& doc = z.doc;
+    CGLZephMultiCrane& crane = z.crane;
     for (const Cell& c : {Cell{1, 3, 2}, Cell{1, 5, 1}, Cell{2, 6, 4}})
     {
-        pallets.push_back(std::make_unique<CGLPallet>());
         auto [b, y, l] = c;
-        pallets.back()->SetLocation(b, y, l);
-        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
+        ASSERT_TRUE(crane.AddRackPalletN(z.NewPallet(b, y, l), b));
     }
     auto lookUp = [&](int nCarriage, Cell& found)
     {
@@ -1176,7 +1179,6 @@ TEST(CGLZephMultiCraneRetrieval, ADrawnPalletWhoseCellIsPromisedGivesWayToAFreeO
         EXPECT_EQ(doc.m_Trace[0].m_strText,
                   "Z1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY");
     }
-    crane.m_IOSectionList.clear();
 }
 
 // A wished deep cell whose front cell holds a pallet: while no empty cell carries a mark 1, 2 or

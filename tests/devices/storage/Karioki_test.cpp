@@ -3363,6 +3363,33 @@ TEST_F(KariokiTest, AReservationReplacingTheStationAnswersByWhetherItsBoxIsHeld)
     }
 }
 
+namespace
+{
+// A station "KARIOKI_1" in the document and the job manager "JM_JOBS" it asks (its
+// JobRequestConnect1), each of the request kinds given on, to target "0".
+struct SStationAndJobs
+{
+    CGLKarioki* pStation;
+    CGLJobManager* pJobs;
+};
+SStationAndJobs AddStationAskingJobs(CQoremuDoc& doc, std::initializer_list<int> kinds)
+{
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
+    doc.AddElement(pStation, true);
+    auto* pJobs = new CGLJobManager;
+    pJobs->m_strName = "JM_JOBS";
+    pJobs->m_nId = 2;
+    doc.AddElement(pJobs, true);
+    AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
+    for (int k : kinds)
+    {
+        pStation->m_bJobRequestKind[k] = 1;
+        pStation->m_listJobRequestTargets[k] = {"0"};
+    }
+    return {pStation, pJobs};
+}
+} // namespace
+
 // A station saved after its first step goes on as the unsaved one: the loads it has asked for
 // are not asked for again, and the workers it has asked for are not asked for again either; a
 // load taken asks for one more worker in the next step.
@@ -3372,20 +3399,12 @@ TEST(KariokiSavedMidRun, ReopenedItAsksForNothingTwiceAndOneWorkerPerLoadTaken)
     {
         SCOPED_TRACE(bReopen ? "reopened" : "as it was");
         CQoremuDoc doc;
-        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
-        doc.AddElement(pStation, true);
-        auto* pJobs = new CGLJobManager;
-        pJobs->m_strName = "JM_JOBS";
-        pJobs->m_nId = 2;
-        doc.AddElement(pJobs, true);
+        auto [pStation, pJobs] = AddStationAskingJobs(doc, {0});
         auto* pWorkers = new CGLJobManager;
         pWorkers->m_strName = "JM_WORKERS";
         pWorkers->m_nId = 3;
         doc.AddElement(pWorkers, true);
-        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
         AddNamedConnectionPair("JobRequestConnect3", pStation, pWorkers);
-        pStation->m_bJobRequestKind[0] = 1;
-        pStation->m_listJobRequestTargets[0] = {"0"};
         pStation->SetMaxCountValue(2);
         int nId = 10;
         for (const char* psz : {"A", "B"})
@@ -3432,18 +3451,7 @@ TEST(KariokiSavedMidRun, AnEmptiedLoadAsksForTheEmptyKindOnceAlsoWhenReopened)
     {
         SCOPED_TRACE(bReopen ? "reopened" : "as it was");
         CQoremuDoc doc;
-        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
-        doc.AddElement(pStation, true);
-        auto* pJobs = new CGLJobManager;
-        pJobs->m_strName = "JM_JOBS";
-        pJobs->m_nId = 2;
-        doc.AddElement(pJobs, true);
-        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
-        for (int k : {2, 3})
-        {
-            pStation->m_bJobRequestKind[k] = 1;
-            pStation->m_listJobRequestTargets[k] = {"0"};
-        }
+        auto [pStation, pJobs] = AddStationAskingJobs(doc, {2, 3});
         // Pallet P holds a box; pallet Q too, and its empty-kind request is already recorded.
         std::vector<std::string> pallets;
         for (const char* psz : {"P", "Q"})
@@ -3496,18 +3504,7 @@ TEST(KariokiSavedMidRun, AFollowUpRequestWaitsForTheReportAlsoWhenReopened)
     {
         SCOPED_TRACE(bReopen ? "reopened" : "as it was");
         CQoremuDoc doc;
-        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, "KARIOKI_1", 1, &doc);
-        doc.AddElement(pStation, true);
-        auto* pJobs = new CGLJobManager;
-        pJobs->m_strName = "JM_JOBS";
-        pJobs->m_nId = 2;
-        doc.AddElement(pJobs, true);
-        AddNamedConnectionPair("JobRequestConnect1", pStation, pJobs);
-        for (int k : {0, 6})
-        {
-            pStation->m_bJobRequestKind[k] = 1;
-            pStation->m_listJobRequestTargets[k] = {"0"};
-        }
+        auto [pStation, pJobs] = AddStationAskingJobs(doc, {0, 6});
         pStation->m_bReturnRequest[0] = 1;
         auto* pBox = dynamic_cast<CGLBox*>(doc.CreateBox());
         ASSERT_NE(pBox, nullptr);

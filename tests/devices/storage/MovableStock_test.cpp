@@ -110,6 +110,30 @@ public:
     std::function<void(CArchive&)> m_fields;
 };
 
+// A version 8 record of four racks, no pair, saved with one request queued (the command, of
+// worker MAN_B for bank 3), none open, and the aisle in the state given (0 moving, 2 idle).
+void QueuedRequestOfVersion8(COldMovableStockWriter& w, const char* pszCommand, int nAisleState)
+{
+    w.SetRackCount(4.0f);
+    w.SetPair(0);
+    w.Revalidate();
+    w.m_fields = [pszCommand, nAisleState](CArchive& ar)
+    {
+        for (std::int32_t n : {8, 0, 0, 0, 0}) // version, Pair, reverse, front and back wall
+            ar << n;
+        CMessage request;
+        request.SetCommand(pszCommand);
+        request.SetStringParam("MAN_NAME", "MAN_B");
+        request.SetIntParam("BANK", 3);
+        ar.WriteObjectList(std::vector<CMessage*>{&request}); // queued
+        ar.WriteObjectList(std::vector<CMessage*>{});         // open
+        for (float f : {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.04f})
+            ar << f;
+        for (std::int32_t n : {1, nAisleState, 0}) // first bank, aisle state, reserved
+            ar << n;
+    };
+}
+
 void ExpectFloats(const std::vector<float>& a, const std::vector<float>& expected)
 {
     ASSERT_EQ(a.size(), expected.size());
@@ -678,24 +702,7 @@ TEST_F(MovableStockTest, AnOldRecordSavedMidMoveGoesOnWithTheQueuedRequest)
 {
     SetRacks(4.0f, 0);
     COldMovableStockWriter w;
-    w.SetRackCount(4.0f);
-    w.SetPair(0);
-    w.Revalidate();
-    w.m_fields = [](CArchive& ar)
-    {
-        for (std::int32_t n : {8, 0, 0, 0, 0}) // version, Pair, reverse, front and back wall
-            ar << n;
-        CMessage request;
-        request.SetCommand("OPEN_DOOR");
-        request.SetStringParam("MAN_NAME", "MAN_B");
-        request.SetIntParam("BANK", 3);
-        ar.WriteObjectList(std::vector<CMessage*>{&request}); // queued
-        ar.WriteObjectList(std::vector<CMessage*>{});         // open
-        for (float f : {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.04f})
-            ar << f;
-        for (std::int32_t n : {1, 0, 0}) // first bank, aisle state: moving, reserved
-            ar << n;
-    };
+    QueuedRequestOfVersion8(w, "OPEN_DOOR", 0); // the aisle moving
     std::unique_ptr<CObject> pObject = ReadBack(w);
     auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
     ASSERT_NE(pRead, nullptr);
@@ -716,24 +723,7 @@ TEST_F(MovableStockTest, AQueuedRequestOfAnotherKindOpensWhereTheRacksStand)
 {
     SetRacks(4.0f, 0);
     COldMovableStockWriter w;
-    w.SetRackCount(4.0f);
-    w.SetPair(0);
-    w.Revalidate();
-    w.m_fields = [](CArchive& ar)
-    {
-        for (std::int32_t n : {8, 0, 0, 0, 0}) // version, Pair, reverse, front and back wall
-            ar << n;
-        CMessage request;
-        request.SetCommand("CLOSE_DOOR");
-        request.SetStringParam("MAN_NAME", "MAN_B");
-        request.SetIntParam("BANK", 3);
-        ar.WriteObjectList(std::vector<CMessage*>{&request}); // queued
-        ar.WriteObjectList(std::vector<CMessage*>{});         // open
-        for (float f : {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.04f})
-            ar << f;
-        for (std::int32_t n : {1, 2, 0}) // first bank, aisle state: idle, reserved
-            ar << n;
-    };
+    QueuedRequestOfVersion8(w, "CLOSE_DOOR", 2); // the aisle idle
     std::unique_ptr<CObject> pObject = ReadBack(w);
     auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
     ASSERT_NE(pRead, nullptr);

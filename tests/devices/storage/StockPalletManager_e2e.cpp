@@ -1361,6 +1361,22 @@ SHoldings Holdings(CQoremuDoc& doc)
     }
     return h;
 }
+
+// The model's product master of the one product "ITEM1": a 0.1 m cube, 5 to a unit at each of
+// its three packing levels.
+void SetItem1ProductMaster(CQoremuDoc& doc)
+{
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    auto* pItem = new CProductMaster;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
+        pItem->SetUnitCount(nLevel, 5);
+    }
+    pMaster->AddProduct("ITEM1", pItem);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+}
 } // namespace
 
 TEST(StockedInventory, TheModelHoldsWhatTheFileListsAndKeepsItThroughTheArchiveAndARun)
@@ -1521,16 +1537,7 @@ TEST(StockedInventory, OrderLinePalletsKeepTheLinesColourAndAnUnlimitedLineStays
     CQoremuDoc doc;
     BuildInventoryModel(doc);
     CScopedMessageRecorder messages;
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&doc);
-    auto* pItem = new CProductMaster;
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-    {
-        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
-        pItem->SetUnitCount(nLevel, 5);
-    }
-    pMaster->AddProduct("ITEM1", pItem);
-    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    SetItem1ProductMaster(doc);
     auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
     auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
     ASSERT_NE(pManager, nullptr);
@@ -1707,16 +1714,7 @@ TEST(StockedInventory, OrderLinePalletsTakeTheirKindsTypeDefaults)
 {
     CQoremuDoc doc;
     BuildInventoryModel(doc);
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&doc);
-    auto* pItem = new CProductMaster;
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-    {
-        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
-        pItem->SetUnitCount(nLevel, 5);
-    }
-    pMaster->AddProduct("ITEM1", pItem);
-    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    SetItem1ProductMaster(doc);
     auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
     auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
     ASSERT_NE(pManager, nullptr);
@@ -1786,16 +1784,7 @@ TEST(StockedInventory, OrderLineUnitsTurnByThePalletAngleAsItIs)
 {
     CQoremuDoc doc;
     BuildInventoryModel(doc);
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&doc);
-    auto* pItem = new CProductMaster;
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-    {
-        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
-        pItem->SetUnitCount(nLevel, 5);
-    }
-    pMaster->AddProduct("ITEM1", pItem);
-    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    SetItem1ProductMaster(doc);
     auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
     ASSERT_NE(pManager, nullptr);
     CModelBuilder b(doc);
@@ -2381,16 +2370,7 @@ TEST(StockedInventory, ARackLinkedOnItsOwnAddsNothingToTheInitializeFile)
     CScopedMessageRecorder messages;
     CQoremuDoc built;
     BuildStockedInventoryModel(built);
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&built);
-    auto* pItem = new CProductMaster;
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-    {
-        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
-        pItem->SetUnitCount(nLevel, 5);
-    }
-    pMaster->AddProduct("ITEM1", pItem);
-    built.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    SetItem1ProductMaster(built);
     auto* pManager = dynamic_cast<CGLStockPalletManager*>(built.FindElement("STOCK_PALLET_MGR"));
     auto* pStock = dynamic_cast<CGLStock*>(built.FindElement("RACKS_A1"));
     ASSERT_NE(pManager, nullptr);

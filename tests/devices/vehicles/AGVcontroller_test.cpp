@@ -69,7 +69,38 @@ struct CDispatchModel
         AddNamedConnectionPair(ControlConnectName(2), pDispatcher, p);
         return p;
     }
+    // Cars sent by their distance to the input section "IN", which stands 10 m along a 20 m
+    // track of its own, and the destination "OUT".
+    CGLInputSection* AddInputHalfwayAlongItsTrack()
+    {
+        pDispatcher->SetAssignMode(1);
+        CGLInputSection* p = AddInput("IN");
+        AsCarTrack(p->m_pParentDevice)->m_fLength = 20.0f;
+        p->SetLocalX(10.0f);
+        AddOutput("OUT");
+        return p;
+    }
     void StepDispatcher() { pDispatcher->TransferStep(0.1f, 0, nullptr); }
+    // Loads L1 at IN1 and L2 at IN2 both bound for OUT, L1 (of the bar code given, if any) given
+    // a car, picked up and arrived at OUT.
+    void FirstOfTwoLoadsArrived(CTestLoad*& pFirst, CGLOutputSection*& pOut,
+                                const char* pszBarCode = nullptr)
+    {
+        CGLInputSection* pIn1 = AddInput("IN1");
+        CGLInputSection* pIn2 = AddInput("IN2");
+        pOut = AddOutput("OUT");
+        pFirst = Wait(pIn1, "L1", "OUT");
+        if (pszBarCode != nullptr)
+            pFirst->SetBarCode(pszBarCode);
+        Wait(pIn2, "L2", "OUT");
+        StepDispatcher();
+        StepDispatcher();
+        ASSERT_EQ(pDispatcher->GetAssignedJobs().size(), 1u);
+        EXPECT_TRUE(pDispatcher->NoteLoadPickedUp(pFirst));
+        pIn1->m_pHeldObject1 = nullptr; // the car took it
+        ASSERT_EQ(pOut->AddBox(pFirst), 1);
+        ASSERT_EQ(pDispatcher->GetArrivedJobs().size(), 1u);
+    }
 
     CCarModel model;
     CGLAGVcontroller* pDispatcher = nullptr;
@@ -195,18 +226,9 @@ TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
 TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
 {
     CDispatchModel m;
-    CGLInputSection* pIn1 = m.AddInput("IN1");
-    CGLInputSection* pIn2 = m.AddInput("IN2");
-    CGLOutputSection* pOut = m.AddOutput("OUT");
-    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    m.Wait(pIn2, "L2", "OUT");
-    m.StepDispatcher();
-    m.StepDispatcher();
-    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
-    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
-    pIn1->m_pHeldObject1 = nullptr; // the car took it
-    ASSERT_EQ(pOut->AddBox(pFirst), 1);
-    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    CTestLoad* pFirst = nullptr;
+    CGLOutputSection* pOut = nullptr;
+    ASSERT_NO_FATAL_FAILURE(m.FirstOfTwoLoadsArrived(pFirst, pOut));
     m.model.m_doc.RemoveElement(pFirst, 1);
     EXPECT_EQ(pOut->m_pHeldObject1, nullptr);
     EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
@@ -220,19 +242,9 @@ TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
 TEST(AGVcontroller, ALoadTakenOffItsDestinationByAWorkerFreesIt)
 {
     CDispatchModel m;
-    CGLInputSection* pIn1 = m.AddInput("IN1");
-    CGLInputSection* pIn2 = m.AddInput("IN2");
-    CGLOutputSection* pOut = m.AddOutput("OUT");
-    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
-    pFirst->SetBarCode("B1");
-    m.Wait(pIn2, "L2", "OUT");
-    m.StepDispatcher();
-    m.StepDispatcher();
-    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
-    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
-    pIn1->m_pHeldObject1 = nullptr; // the car took it
-    ASSERT_EQ(pOut->AddBox(pFirst), 1);
-    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    CTestLoad* pFirst = nullptr;
+    CGLOutputSection* pOut = nullptr;
+    ASSERT_NO_FATAL_FAILURE(m.FirstOfTwoLoadsArrived(pFirst, pOut, "B1"));
     m.StepDispatcher();
     EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "the first load is still there";
     CGLElement* pTaken = nullptr;
@@ -348,12 +360,8 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
-    m.AddOutput("OUT");
     CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
     CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
     for (CGLCar* p : {pFar, pNear})
@@ -373,12 +381,8 @@ TEST(AGVcontroller, ACarStillHoldingALoadWhoseStationWasDeletedIsNotSent)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
-    m.AddOutput("OUT");
     auto* pAway =
         m.model.Add(new CGLOutputSection(18.0f, 0.0f, 0.0f, "AWAY", 0, &m.model.m_doc, pTrack));
     ASSERT_EQ(pTrack->AttachOutStation(pAway), 1);
@@ -433,13 +437,9 @@ TEST(AGVcontroller, TheNearerCarIsSentOnlyWhenItIsFreeAndOfTheSectionsGroup)
         SCOPED_TRACE(c.pszCase);
         CScopedMessageRecorder messages;
         CDispatchModel m;
-        m.pDispatcher->SetAssignMode(1);
-        CGLInputSection* pIn = m.AddInput("IN");
+        CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
         pIn->SetJobRequestGroupText("A");
         CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-        pTrack->m_fLength = 20.0f;
-        pIn->SetLocalX(10.0f);
-        m.AddOutput("OUT");
         CGLCar* pFar = m.model.AddCar("FAR", pTrack, 1.0f);
         CGLCar* pNear = m.model.AddCar("NEAR", pTrack, 6.0f);
         pFar->SetFlags(nBoth);
@@ -805,12 +805,8 @@ TEST(AGVcontroller, OfTwoCarsAsFarTheOneLinkedFirstIsSent)
     {
         SCOPED_TRACE(bBeyondFirst);
         CDispatchModel m;
-        m.pDispatcher->SetAssignMode(1);
-        CGLInputSection* pIn = m.AddInput("IN");
+        CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
         CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-        pTrack->m_fLength = 20.0f;
-        pIn->SetLocalX(10.0f);
-        m.AddOutput("OUT");
         CGLCar* pBefore = m.model.AddCar("BEFORE", pTrack, 6.0f);
         CGLCar* pBeyond = m.model.AddCar("BEYOND", pTrack, 14.0f);
         for (CGLCar* p : {pBefore, pBeyond})
@@ -968,6 +964,21 @@ TEST(AGVcontroller, AStartedJobKeepsItsDestinationBroughtBackByUndo)
     }
 }
 
+// Unlinked from the dispatcher (connection kind nKind) while the load at the input waits, the
+// element holds the load's job until it is linked again, and no call is queued before then.
+void ExpectTheJobWaitsWhileUnlinked(CDispatchModel& m, CGLInputSection* pIn, int nKind,
+                                    CGLElement* pUnlinked)
+{
+    RemoveNamedConnectionPair(ControlConnectName(nKind), m.pDispatcher, pUnlinked);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
+    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
+    AddNamedConnectionPair(ControlConnectName(nKind), m.pDispatcher, pUnlinked);
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+}
+
 // A waiting job's destination is the element of its name among the dispatcher's links as they
 // are when the job is looked at: unlinked by the user, it holds the job until linked again.
 TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
@@ -976,14 +987,7 @@ TEST(AGVcontroller, AJobWaitsWhileItsDestinationIsUnlinked)
     CGLInputSection* pIn = m.AddInput("IN");
     CGLOutputSection* pOut = m.AddOutput("OUT");
     m.Wait(pIn, "L1", "OUT");
-    RemoveNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
-    m.StepDispatcher();
-    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
-    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
-    AddNamedConnectionPair(ControlConnectName(2), m.pDispatcher, pOut);
-    m.StepDispatcher();
-    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
-    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+    ExpectTheJobWaitsWhileUnlinked(m, pIn, 2, pOut);
 }
 
 // The same for the input section: unlinked from the dispatcher while its load waits, no call is
@@ -994,14 +998,7 @@ TEST(AGVcontroller, AJobWaitsWhileItsInputSectionIsUnlinked)
     CGLInputSection* pIn = m.AddInput("IN");
     m.AddOutput("OUT");
     m.Wait(pIn, "L1", "OUT");
-    RemoveNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
-    m.StepDispatcher();
-    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u);
-    EXPECT_TRUE(AsCarTrack(pIn->m_pParentDevice)->GetCalls().empty());
-    AddNamedConnectionPair(ControlConnectName(1), m.pDispatcher, pIn);
-    m.StepDispatcher();
-    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
-    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+    ExpectTheJobWaitsWhileUnlinked(m, pIn, 1, pIn);
 }
 
 // A group job waiting while every member has its open job goes to a member the user links to
@@ -1034,12 +1031,8 @@ TEST(AGVcontroller, ACarLinkedWhileAJobWaitsIsSentForIt)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
-    m.AddOutput("OUT");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
     CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
     CTestLoad* pLoad = m.Wait(pIn, "L", "OUT");
     m.StepDispatcher();
@@ -1057,12 +1050,8 @@ TEST(AGVcontroller, ACarBroughtBackByUndoIsSentForAWaitingJob)
 {
     CScopedMessageRecorder messages;
     CDispatchModel m;
-    m.pDispatcher->SetAssignMode(1);
-    CGLInputSection* pIn = m.AddInput("IN");
-    m.AddOutput("OUT");
+    CGLInputSection* pIn = m.AddInputHalfwayAlongItsTrack();
     CGLCarTrackBase* pTrack = AsCarTrack(pIn->m_pParentDevice);
-    pTrack->m_fLength = 20.0f;
-    pIn->SetLocalX(10.0f);
     CGLCar* pCar = m.model.AddCar("CAR", pTrack, 6.0f);
     AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
     m.Wait(pIn, "L", "OUT");

@@ -38,6 +38,45 @@ void WaitAtPickup(CGLCar* pCar)
     pCar->FireJob(4);
 }
 
+// Brings the car to its pickup and has it arrive at the input section "IN", which then hands it
+// its load.
+void ArriveAtTheInput(CGLCar* pCar)
+{
+    WaitAtPickup(pCar);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+}
+
+// The unloading platform the track's creation command (33894) makes on it, the one of the model.
+void MakeUnloadingPlatform(CCarModel& model, CGLCarTrackBase* pTrack, CGLElement*& pStation)
+{
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pTrack);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
+    ASSERT_EQ(stations.size(), 1u);
+    pStation = stations.front();
+}
+
+// A car "C" 1 m along a 6 m track "T" with the output section "OUT" 3 m along it, and the load
+// "BOX" bound for that section.
+struct SCarWithALoad
+{
+    CGLCar* pCar;
+    CGLOutputSection* pOut;
+    CTestLoad* pLoad;
+};
+SCarWithALoad AddCarWithALoadForOut(CCarModel& model)
+{
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    CGLCar* pCar = model.AddCar("C", pTrack, 1.0f);
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    return {pCar, pOut, pLoad};
+}
+
 // Starts the run, hands the car waiting at its pick-up the load and steps (at most 40 times)
 // until the car unloads it at its station: whether it does.
 bool CarryToItsStation(CCarModel& model, CGLCar* pCar, CGLElement* pLoad)
@@ -157,11 +196,7 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
 {
     CScopedMessageRecorder messages;
     CCarModel model(0.25);
-    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
-    C* pCar = model.AddCar("C", pTrack, 1.0f);
-    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
-    CTestLoad* pLoad = model.AddLoad("BOX");
-    pLoad->m_strDestination = "OUT";
+    auto [pCar, pOut, pLoad] = AddCarWithALoadForOut(model);
     ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.001f, 1e-5);
     float afPut[3];
@@ -184,11 +219,7 @@ TEST(Car, AStationGoneDuringTheHandOverLeavesTheCarWithItsLoadAndAMessage)
 {
     CScopedMessageRecorder messages;
     CCarModel model(0.25);
-    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
-    C* pCar = model.AddCar("C", pTrack, 1.0f);
-    CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
-    CTestLoad* pLoad = model.AddLoad("BOX");
-    pLoad->m_strDestination = "OUT";
+    auto [pCar, pOut, pLoad] = AddCarWithALoadForOut(model);
     ASSERT_TRUE(CarryToItsStation(model, pCar, pLoad));
     model.Step();
     messages.Clear();
@@ -1043,9 +1074,7 @@ TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
     model.Start();
     ASSERT_EQ(pIn->AddBox(pLoad), 1);
     EXPECT_EQ(pTrack->IsReadyForLoad(), 0);
-    WaitAtPickup(pCar);
-    pCar->m_strDestination = "IN";
-    pCar->SetArrived(1);
+    ArriveAtTheInput(pCar);
     EXPECT_EQ(pTrack->IsReadyForLoad(), 1);
     EXPECT_EQ(pTrack->GetDestination(), "IN");
     for (int i = 0; i < 20 && pCar->GetHeldObject1() == nullptr; ++i)
@@ -1074,9 +1103,7 @@ TEST(Car, ALoadDeletedOrResetAwayLeavesTheCarEmptyAndIdle)
         pLoad->m_strDestination = pOut->m_strName;
         model.Start();
         ASSERT_EQ(pIn->AddBox(pLoad), 1);
-        WaitAtPickup(pCar);
-        pCar->m_strDestination = "IN";
-        pCar->SetArrived(1);
+        ArriveAtTheInput(pCar);
         for (int i = 0; i < 20 && pCar->GetHeldObject1() == nullptr; ++i)
             model.Step();
         ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
@@ -1116,9 +1143,7 @@ TEST(Car, TheLoadRidesFromTheSectionTopToTheWaitingCarInTheHandOverTime)
     pLoad->m_strDestination = pOut->m_strName;
     model.Start();
     ASSERT_EQ(pIn->AddBox(pLoad), 1);
-    WaitAtPickup(pCar);
-    pCar->m_strDestination = "IN";
-    pCar->SetArrived(1);
+    ArriveAtTheInput(pCar);
     float afCar[3] = {0.0f, 0.0f, 0.0f};
     pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
     const float afTop[3] = {2.0f, pIn->m_fHeight, 0.0f};
@@ -1155,13 +1180,8 @@ TEST(Car, ALoadedCarWaitsWhileItsUnloadingPlatformHoldsALoad)
         CCarModel model(0.25);
         CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
         C* pCar = model.AddCar("C", pTrack, 1.0f);
-        model.m_doc.ClearSelection();
-        model.m_doc.SelectElement(pTrack);
-        ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
-        CElementList stations;
-        model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
-        ASSERT_EQ(stations.size(), 1u);
-        CGLElement* pStation = stations.front();
+        CGLElement* pStation = nullptr;
+        ASSERT_NO_FATAL_FAILURE(MakeUnloadingPlatform(model, pTrack, pStation));
         ASSERT_EQ(pTrack->FindStation(pStation->m_strName), pStation);
         pStation->SetLocalX(3.0f);
         if (bDeckTaken)
@@ -1196,13 +1216,8 @@ TEST(Car, ALoadIsPutDownAtTheMiddleOfTheUnloadingPlatformsDeck)
     pTrack->m_fPositionY = 4.0f;
     pTrack->m_fRotationZ = 90.0f;
     C* pCar = model.AddCar("C", pTrack, 1.0f);
-    model.m_doc.ClearSelection();
-    model.m_doc.SelectElement(pTrack);
-    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
-    CElementList stations;
-    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
-    ASSERT_EQ(stations.size(), 1u);
-    CGLElement* pStation = stations.front();
+    CGLElement* pStation = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeUnloadingPlatform(model, pTrack, pStation));
     pStation->SetLocalX(3.0f);
     pStation->m_fPositionY = 0.0f;
     ASSERT_FLOAT_EQ(pStation->m_fLength, 2.0f);
@@ -1255,9 +1270,7 @@ TEST(Car, OnAMovedAndTurnedTrackLoadsRideBetweenTheStationsWorldPointsAndTheCar)
     pLoad->m_strDestination = pOut->m_strName;
     model.Start();
     ASSERT_EQ(pIn->AddBox(pLoad), 1);
-    WaitAtPickup(pCar);
-    pCar->m_strDestination = "IN";
-    pCar->SetArrived(1);
+    ArriveAtTheInput(pCar);
     const float afTop[3] = {5.5f, 0.3f + pIn->m_fPositionZ + pIn->m_fHeight, 2.0f};
     float afCar[3] = {0.0f, 0.0f, 0.0f};
     pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);

@@ -85,6 +85,14 @@ struct SFork
         pCar->SetLocalX(x);
         return pCar;
     }
+    // The car "CAR_1" of 1.2 m placed onto the lane of the piece, 1 m along it.
+    void PlaceCar1(int nLane, CGLCar*& pCar)
+    {
+        pCar = model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &model.m_doc, nullptr));
+        pCar->SetLength(1.2f);
+        ASSERT_TRUE(pFork->PlaceCarOnLane(pCar, nLane));
+        pCar->SetLocalX(1.0f);
+    }
     // Sends the car toward an output section standing at x on the track.
     void SendTo(CGLCar* pCar, CGLCarTrackBase* pTrack, float x)
     {
@@ -752,11 +760,8 @@ TEST(DecisionPointCarTrack, AnUndoneDeleteOfACarPutsItBackOnItsLane)
     {
         SCOPED_TRACE(nLane);
         SFork fork(D::FORM_THREE_WAY);
-        auto* pCar =
-            fork.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &fork.model.m_doc, nullptr));
-        pCar->SetLength(1.2f);
-        ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
-        pCar->SetLocalX(1.0f);
+        CGLCar* pCar = nullptr;
+        ASSERT_NO_FATAL_FAILURE(fork.PlaceCar1(nLane, pCar));
         ASSERT_EQ(fork.pFork->GetCarLane(pCar), nLane);
         CQoremuDoc& doc = fork.model.m_doc;
         doc.ClearSelection();
@@ -1382,11 +1387,8 @@ TEST(DecisionPointCarTrack, DeletingThePieceDeletesItsCarOnAnyLane)
     {
         SCOPED_TRACE(nLane);
         SFork fork(D::FORM_THREE_WAY);
-        auto* pCar =
-            fork.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &fork.model.m_doc, nullptr));
-        pCar->SetLength(1.2f);
-        ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
-        pCar->SetLocalX(1.0f);
+        CGLCar* pCar = nullptr;
+        ASSERT_NO_FATAL_FAILURE(fork.PlaceCar1(nLane, pCar));
         // Carried as after a pickup.
         CTestLoad* pLoad = fork.model.AddLoad("LOAD_1");
         pCar->m_pHeldObject1 = pLoad;

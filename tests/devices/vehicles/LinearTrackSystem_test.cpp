@@ -138,6 +138,18 @@ protected:
         p->SetIntParam("Level", nLevel);
         return p;
     }
+    // A storing request from the entry section for the load handed in there.
+    static CMessage* StoringFrom(const std::string& strSection, const CGLElement* pLoad)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("TRANSPORT");
+        p->SetSenderName(strSection);
+        p->SetIntParam("m_nMessageType", 2);
+        p->SetStringParam("m_strDestinationElementName", strSection);
+        p->SetStringParam("m_strPalletName", pLoad->m_strName);
+        p->SetFloatParam("m_fZDestination", -0.5f);
+        return p;
+    }
     bool HasTrace(const std::string& strText) const
     {
         for (const auto& t : m_doc.m_Trace)
@@ -159,6 +171,30 @@ protected:
         const CGLLinearTrack& t = *m_Tracks[static_cast<std::size_t>(nLevel - 1)];
         return static_cast<int>(t.GetPlatform(0).queue.size()) +
                (t.GetPlatform(0).pJob != nullptr ? 1 : 0);
+    }
+    // A pallet stored in cell 1-2-1 of the racks; null where they do not take it.
+    CGLElement* StoredPallet()
+    {
+        CGLElement* p = Pallet(1, 2, 1);
+        return m_System.StoreInRack(p) ? p : nullptr;
+    }
+    // Where the pallet's cell stands along the aisle, as a section's position gives it.
+    float CellPlace(CGLElement* p) const
+    {
+        return -m_System.GetRackArray()->GetCellPosition(p->GetBank(), p->GetBay(), p->GetLevel());
+    }
+    // The shipment of the pallet, received and stepped once: the first track has the one job it
+    // gives.
+    void Ship(CGLElement* p)
+    {
+        m_System.ReceiveTransportInstruction(ShipPallet(p->GetBank(), p->GetBay(), p->GetLevel()));
+        m_System.TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(Jobs(1), 1);
+    }
+    // The in/out section the first queued job of the first track is for.
+    std::string FirstJobsSection() const
+    {
+        return m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName");
     }
     CTestDocServices m_doc;
     CGLLinearTrackSystem m_System;
@@ -408,10 +444,9 @@ TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
 {
     Build(1);
     m_System.SetAutoMode(0);
-    CGLElement* pPallet = Pallet(1, 2, 1);
-    ASSERT_TRUE(m_System.StoreInRack(pPallet));
-    const float fPos = -m_System.GetRackArray()->GetCellPosition(
-        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    CGLElement* pPallet = StoredPallet();
+    ASSERT_NE(pPallet, nullptr);
+    const float fPos = CellPlace(pPallet);
     // Full as a point section is full: it holds its two loads.
     auto pFull = std::make_unique<CTestPointSection>();
     for (int i = 0; i < 2; ++i)
@@ -430,12 +465,8 @@ TEST_F(LinearTrackSystemTest, AShippingSectionWithoutRoomIsPassedOver)
     pFar->m_fPositionY = fPos - 3.0f;
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    m_System.ReceiveTransportInstruction(
-        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
-    m_System.TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(Jobs(1), 1);
-    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
-              "OUT_FAR");
+    ASSERT_NO_FATAL_FAILURE(Ship(pPallet));
+    EXPECT_EQ(FirstJobsSection(), "OUT_FAR");
 }
 
 // Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
@@ -444,10 +475,9 @@ TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
 {
     Build(1);
     m_System.SetAutoMode(0);
-    CGLElement* pPallet = Pallet(1, 2, 1);
-    ASSERT_TRUE(m_System.StoreInRack(pPallet));
-    const float fPos = -m_System.GetRackArray()->GetCellPosition(
-        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    CGLElement* pPallet = StoredPallet();
+    ASSERT_NE(pPallet, nullptr);
+    const float fPos = CellPlace(pPallet);
     // Point 1: one place, standing 1.0 from the cell.
     m_Sections[0]->m_fPositionY = fPos + 1.0f;
     // Point 3: five places of 1.0, standing 1.5 from the cell; its far-end place lies 0.5 from it.
@@ -461,12 +491,8 @@ TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
     ASSERT_FLOAT_EQ(pFar->GetEndPlaceY(true), fPos + 0.5f);
     m_System.AttachPointSection(3, 1, pFar.get());
     m_Sections.push_back(std::move(pFar));
-    m_System.ReceiveTransportInstruction(
-        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
-    m_System.TransferStep(0.1f, 0, nullptr);
-    ASSERT_EQ(Jobs(1), 1);
-    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
-              "OUT_1");
+    ASSERT_NO_FATAL_FAILURE(Ship(pPallet));
+    EXPECT_EQ(FirstJobsSection(), "OUT_1");
 }
 
 // Pallets are shipped only into in/out sections of cells at a shipping point: a plain in/out
@@ -2827,14 +2853,8 @@ TEST_F(LinearTrackSystemTest, ADoubleModeShuttleStoresAndShipsOnTheLevelAbove)
     // The storing request names the section and the load; the level it carries is the load's.
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_2");
-    pStore->SetIntParam("m_nMessageType", 2);
+    CMessage* pStore = StoringFrom("IN_2", pLoad);
     pStore->SetIntParam("m_nLevel", 0);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_2");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
     m_System.ReceiveTransportInstruction(pStore);
     EXPECT_TRUE(m_System.GetShipWorkList().empty());
     EXPECT_EQ(track.GetPlatform(1).queue.size(), 1u);
@@ -3155,14 +3175,7 @@ TEST_F(LinearTrackSystemTest, TheShuttleTracesItsJobsWithTheirSeverityAndKind)
 
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_1");
-    pStore->SetIntParam("m_nMessageType", 2);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
-    m_System.ReceiveTransportInstruction(pStore);
+    m_System.ReceiveTransportInstruction(StoringFrom("IN_1", pLoad));
     track.TransferStep(0.01f, 0, nullptr);
     run();
     ASSERT_EQ(pLoad->GetParentDevice(), &m_System);
@@ -3207,14 +3220,7 @@ TEST_F(LinearTrackSystemTest, AStoringJobWithoutAFreeCellWaitsAndLaterWorkGoesFi
     ASSERT_TRUE(m_System.StoreInRack(pStored));
     CGLElement* pLoad = Pallet(0, 0, 0);
     pIn->AddBox(pLoad);
-    auto* pStore = new CMessage;
-    pStore->SetCommand("TRANSPORT");
-    pStore->SetSenderName("IN_1");
-    pStore->SetIntParam("m_nMessageType", 2);
-    pStore->SetStringParam("m_strDestinationElementName", "IN_1");
-    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
-    pStore->SetFloatParam("m_fZDestination", -0.5f);
-    m_System.ReceiveTransportInstruction(pStore);
+    m_System.ReceiveTransportInstruction(StoringFrom("IN_1", pLoad));
     const std::size_t nTraces = m_doc.m_Trace.size();
     for (int i = 0; i < 100; ++i)
         track.TransferStep(0.01f, 0, nullptr);

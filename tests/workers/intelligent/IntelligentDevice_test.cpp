@@ -75,6 +75,19 @@ double Offer(D& from, D& to)
 {
     return from.GetOfferTo(&to);
 }
+
+// Deletes the containers and cartons the device made in the document (their names begin
+// "ORICON_" and "BOX_OF_CARTON_"): handed to a test's taker, they belong to no one else.
+void DeleteMadeContainers(CTestDocServices& doc)
+{
+    std::vector<CGLElement*> made;
+    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
+        for (CGLElement* p : doc.m_Elements)
+            if (p->m_strName.rfind(pszPrefix, 0) == 0)
+                made.push_back(p);
+    for (CGLElement* p : made)
+        delete p;
+}
 } // namespace
 
 TEST(CGLIntelligentDevice2, SwitchCommandsMoveWithinTheSide)
@@ -813,13 +826,7 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     EXPECT_EQ(g->GetFreeRoom(&source, &other), 10.0f);
     // The containers and the cartons in them joined the model, which owns them; the stand-in
     // does not: they go here, each container before the cartons it holds.
-    std::vector<CGLElement*> made;
-    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
-        for (CGLElement* p : doc.m_Elements)
-            if (p->m_strName.rfind(pszPrefix, 0) == 0)
-                made.push_back(p);
-    for (CGLElement* p : made)
-        delete p;
+    DeleteMadeContainers(doc);
     std::filesystem::remove_all(dir);
 }
 
@@ -1103,13 +1110,7 @@ TEST(CGLIntelligentDevice2, ContainersPackedInADXFFormShowTheRecordsDrawing)
         EXPECT_EQ(pDrawing->m_bActive, 0) << "the record keeps its own flag";
         EXPECT_FLOAT_EQ(pContainer->GetDXFPositionX(), 2.0f);
         EXPECT_FLOAT_EQ(pContainer->GetDXFRotationY(), 45.0f);
-        std::vector<CGLElement*> made;
-        for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
-            for (CGLElement* p : doc.m_Elements)
-                if (p->m_strName.rfind(pszPrefix, 0) == 0)
-                    made.push_back(p);
-        for (CGLElement* p : made)
-            delete p;
+        DeleteMadeContainers(doc);
     }
     std::filesystem::remove_all(dir);
 }
@@ -1489,13 +1490,7 @@ TEST(CGLIntelligentDevice2, AMissingBarcodeFileIsTracedWithItsNameAndTheConfigur
         nSaid += t.m_strText == strMissing + " is not specified." ? 1 : 0;
     EXPECT_EQ(nSaid, 2u);
     // The model owns what the device made; the stand-in does not.
-    std::vector<CGLElement*> made;
-    for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
-        for (CGLElement* p : doc.m_Elements)
-            if (p->m_strName.rfind(pszPrefix, 0) == 0)
-                made.push_back(p);
-    for (CGLElement* p : made)
-        delete p;
+    DeleteMadeContainers(doc);
 }
 
 // The barcode file is written as the system writes its data files, in CP932, or in UTF-8 after a
@@ -1540,13 +1535,7 @@ TEST(CGLIntelligentDevice2, BarcodeFilesInCp932OrMarkedUtf8MatchTheModelsTexts)
         EXPECT_EQ(out.m_WorkList[0]->m_strDestination, "出荷口");
         EXPECT_FLOAT_EQ(out.m_WorkList[0]->m_fLength, 0.5f);
         EXPECT_TRUE(doc.m_Trace.empty());
-        std::vector<CGLElement*> made;
-        for (const char* pszPrefix : {"ORICON_", "BOX_OF_CARTON_"})
-            for (CGLElement* p : doc.m_Elements)
-                if (p->m_strName.rfind(pszPrefix, 0) == 0)
-                    made.push_back(p);
-        for (CGLElement* p : made)
-            delete p;
+        DeleteMadeContainers(doc);
     }
     std::filesystem::remove_all(dir);
 }

@@ -1527,11 +1527,18 @@ TEST(CGLIntelligentPoint, RulesFollowTheirRequesterAndValueElementsRenamedByUndo
     pB->m_WorkList.clear(); // the load is the test's
 }
 
-// Undoing a link takes the linked element back out of the point's flow, also as the element a
-// load going back is handed to; redoing it gives it back.
-TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesItBack)
+namespace
 {
-    CQoremuDoc doc;
+// A point "IP" in the document with the element "C" that loads going back are handed to and the
+// next element "N", none of them linked yet.
+struct SBackPointAndNext
+{
+    CGoingBackSink* pBack;
+    CSink* pNext;
+    CGLIntelligentPoint* pPoint;
+};
+SBackPointAndNext AddBackPointAndNext(CQoremuDoc& doc)
+{
     auto* pBack = new CGoingBackSink("C");
     auto* pNext = new CSink("N");
     auto* pPoint = new CGLIntelligentPoint;
@@ -1542,6 +1549,16 @@ TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesI
     for (CGLElement* p : {static_cast<CGLElement*>(pBack), static_cast<CGLElement*>(pNext),
                           static_cast<CGLElement*>(pPoint)})
         doc.AddElement(p, true);
+    return {pBack, pNext, pPoint};
+}
+} // namespace
+
+// Undoing a link takes the linked element back out of the point's flow, also as the element a
+// load going back is handed to; redoing it gives it back.
+TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesItBack)
+{
+    CQoremuDoc doc;
+    auto [pBack, pNext, pPoint] = AddBackPointAndNext(doc);
     CGLElement src;
     src.m_strName = "SRC";
     // Linked as the view links two elements: both recorded, then joined.
@@ -1585,16 +1602,7 @@ TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesI
 TEST(CGLIntelligentPoint, AnElementUnlinkedFromThePointIsNoLongerItsTarget)
 {
     CQoremuDoc doc;
-    auto* pBack = new CGoingBackSink("C");
-    auto* pNext = new CSink("N");
-    auto* pPoint = new CGLIntelligentPoint;
-    pBack->m_nId = 1;
-    pNext->m_nId = 2;
-    pPoint->m_strName = "IP";
-    pPoint->m_nId = 3;
-    for (CGLElement* p : {static_cast<CGLElement*>(pBack), static_cast<CGLElement*>(pNext),
-                          static_cast<CGLElement*>(pPoint)})
-        doc.AddElement(p, true);
+    auto [pBack, pNext, pPoint] = AddBackPointAndNext(doc);
     ASSERT_TRUE(ConnectElements(pBack, pPoint, false, 0, 0, true));
     ASSERT_TRUE(ConnectElements(pPoint, pNext, false, 0, 0, true));
     ASSERT_EQ(pPoint->GetPreviousTarget(), pBack);
