@@ -54,6 +54,7 @@
 #include <QToolButton>
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -1063,6 +1064,71 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     EXPECT_FALSE(pStart->isChecked());
     EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
     EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The start command is greyed out while the server runs: sent all the same, in the middle of a
+// run, it neither drops the peer that is connected nor moves the server to another port, and the
+// run goes on.
+TEST(CMainFrame, TcpServerStartSentWhileTheServerRunsKeepsItsPeerAndPort)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvagain_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    CKlvServerWnd& server = pFrame->GetKlvServer();
+    server.SetSettingsPath(strFolder + "/klvserver.cfg");
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(pFrame->OnCommand(32772));
+    ASSERT_TRUE(pDoc->IsRunning());
+
+    ASSERT_TRUE(pFrame->OnCommand(41047));
+    const int nPort = server.GetListeningPort();
+    ASSERT_GT(nPort, 0);
+    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    // The peer's command is answered on a tick.
+    const auto Ask = [&](const char* pszLine)
+    {
+        std::string strReply;
+        if (send(nClient, pszLine, std::strlen(pszLine), MSG_NOSIGNAL) < 0)
+            return strReply;
+        for (int i = 0; i < 200 && strReply.empty(); ++i)
+        {
+            pFrame->OnTickMessage();
+            pollfd fd{nClient, POLLIN, 0};
+            if (poll(&fd, 1, 5) > 0)
+            {
+                char buffer[1100];
+                const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+                strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+                if (n <= 0)
+                    break; // closed
+            }
+        }
+        return strReply;
+    };
+    ASSERT_EQ(Ask("NEW"), "Vemto :New document");
+
+    EXPECT_TRUE(pFrame->OnCommand(41047));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_EQ(server.GetListeningPort(), nPort);
+    EXPECT_EQ(Ask("NEW"), "Vemto :New document");
+    EXPECT_TRUE(pDoc->IsRunning());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    close(nClient);
+    EXPECT_TRUE(pFrame->OnCommand(41048));
+    EXPECT_FALSE(server.IsRunning());
+    ASSERT_TRUE(pFrame->OnCommand(32772));
     std::filesystem::remove_all(strFolder);
 }
 
