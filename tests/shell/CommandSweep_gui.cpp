@@ -348,3 +348,114 @@ TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsUntouchedTwin)
     }
     EXPECT_GT(nTraced, 0u) << "loads move on conveyors in the models";
 }
+
+// The same commands with one element of each class of a model selected in turn (the selected
+// element is what many commands act on): the model runs on as its untouched twin, the twin taking
+// only what the commands are meant to do to a run. The undo clears the selection even when it has
+// nothing to undo, and the layer switches set the layer that the elements made from then on get,
+// so the twin's selection and layers follow.
+TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsTwinWithEachClassSelected)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CommandSources offered;
+    AddMenuBar(offered, *pFrame, "menu 129");
+    AddBarsAndAccelerators(offered, *pFrame);
+    for (CChildFrame* pChild : pFrame->GetChildFrames())
+        pChild->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+
+    const std::string strPath = TestDataDir() + "/fuzz/model/ConveyorLines_1.emu";
+    CScopedTestClock clock;
+    std::unique_ptr<CQoremuDoc> pTwin = OpenModelForSteps(strPath);
+    ASSERT_NE(pTwin, nullptr);
+    CQoremuDoc* pDoc = app.OpenDocumentFile(strPath);
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetActiveDocument() == pDoc; }, 5000));
+    int nStep = 0;
+    const auto StepBoth = [&]
+    {
+        clock.Advance(kShiftStep);
+        StepShift(*pTwin, nStep);
+        StepShift(*pDoc, nStep);
+        ++nStep;
+    };
+    const QMetaObject::Connection tick =
+        QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame,
+                         [&]
+                         {
+                             clock.Advance(kShiftStep);
+                             pTwin->SetActiveLayers(pDoc->GetActiveLayers());
+                             StepShift(*pTwin, nStep);
+                             qrand::Seed(static_cast<unsigned int>(nStep + 1));
+                             ++nStep;
+                         });
+    StartFixedStepRun(*pTwin, kShiftStep, 0.1);
+    StartFixedStepRun(*pDoc, kShiftStep, 0.1);
+    for (int i = 0; i < 20; ++i)
+        StepBoth();
+
+    // The first element of each class, by name.
+    std::vector<std::string> selections;
+    std::set<std::string> classes;
+    for (CGLElement* p : pDoc->GetElements())
+        if (classes.insert(p->GetRuntimeClass()->m_lpszClassName).second)
+            selections.push_back(p->GetName());
+    EXPECT_GE(selections.size(), 3u);
+    CDialogAnswerer answerer(pFrame);
+    for (const std::string& strSelected : selections)
+    {
+        SCOPED_TRACE(strSelected);
+        const auto Select = [&]
+        {
+            for (CQoremuDoc* p : {pDoc, pTwin.get()})
+            {
+                p->ClearSelection();
+                if (CGLElement* pSelected = p->FindElement(strSelected))
+                    p->SelectElement(pSelected);
+            }
+        };
+        Select();
+        for (const auto& [nId, where] : offered)
+            if (!ChangesTheRunOrLeaves(nId))
+            {
+                const QWidgetList before = QApplication::topLevelWidgets();
+                pFrame->OnCommand(nId);
+                QApplication::processEvents();
+                for (QWidget* pWindow : QApplication::topLevelWidgets())
+                    if (auto* pDialog = qobject_cast<QDialog*>(pWindow);
+                        pDialog != nullptr && !before.contains(pWindow) && pDialog->isVisible())
+                        pDialog->accept();
+                QApplication::processEvents();
+                pTwin->SetActiveLayers(pDoc->GetActiveLayers());
+                if (nId == 57643 || nId == 57644)
+                    Select(); // the undo and the redo cleared it in the model
+            }
+        ASSERT_TRUE(pDoc->IsRunning());
+        ASSERT_EQ(DifferingRecords(*pDoc, *pTwin), "");
+    }
+    pDoc->ClearSelection();
+    pTwin->ClearSelection();
+    std::vector<std::string> docTrace, twinTrace;
+    for (int i = 0; i < 60; ++i)
+    {
+        StepBoth();
+        if (i % 4 == 0)
+        {
+            AppendLoadTrace(*pDoc, nStep, docTrace);
+            AppendLoadTrace(*pTwin, nStep, twinTrace);
+        }
+    }
+    QObject::disconnect(tick);
+    EXPECT_EQ(docTrace, twinTrace);
+    EXPECT_EQ(DifferingRecords(*pDoc, *pTwin), "");
+    pTwin->CloseDocument();
+    pDoc->SetModifiedFlag(false);
+    for (CChildFrame* pChild : pFrame->GetChildFrames())
+        pChild->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+}
