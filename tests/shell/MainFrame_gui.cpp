@@ -54,7 +54,6 @@
 #include <QToolButton>
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -109,6 +108,46 @@ protected:
     CQoremuApp app{CQoremuApp::missingModelOpensEmpty};
     CMainFrame* pFrame = ShowEmptyProgram(app);
 };
+
+// A client connected over loopback to the port; -1 when it does not connect.
+int ConnectLoopback(int nPort)
+{
+    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+    {
+        close(nClient);
+        return -1;
+    }
+    return nClient;
+}
+
+// Sends the line from the client and lets the frame tick until the server's answer comes: empty
+// when none comes or the server closed the connection.
+std::string AskOnTicks(CMainFrame& frame, int nClient, const std::string& strLine)
+{
+    std::string strReply;
+    if (send(nClient, strLine.data(), strLine.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(strLine.size()))
+        return strReply;
+    for (int i = 0; i < 200 && strReply.empty(); ++i)
+    {
+        frame.OnTickMessage();
+        pollfd fd{nClient, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0)
+        {
+            char buffer[1100];
+            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            strReply.assign(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return strReply;
+}
 
 int CountColours(const QImage& image)
 {
@@ -1013,26 +1052,9 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     // A peer's command reaches the active document on a tick.
     const int nPort = pFrame->GetKlvServer().GetListeningPort();
     ASSERT_GT(nPort, 0);
-    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    const char szLine[] = "CREATE,CONVEYER,1,2,0";
-    ASSERT_EQ(send(nClient, szLine, sizeof szLine - 1, MSG_NOSIGNAL), ssize_t(sizeof szLine - 1));
-    std::string strReply;
-    for (int i = 0; i < 200 && strReply.empty(); ++i)
-    {
-        pFrame->OnTickMessage();
-        pollfd fd{nClient, POLLIN, 0};
-        if (poll(&fd, 1, 5) > 0)
-        {
-            char buffer[1100];
-            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
-            strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-        }
-    }
+    const int nClient = ConnectLoopback(nPort);
+    ASSERT_GE(nClient, 0);
+    const std::string strReply = AskOnTicks(*pFrame, nClient, "CREATE,CONVEYER,1,2,0");
     EXPECT_EQ(strReply.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strReply;
     EXPECT_EQ(pFrame->GetActiveDocument()->GetElementCount(), 1u);
     close(nClient);
@@ -1041,8 +1063,8 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     CKlvServerWnd& server = pFrame->GetKlvServer();
     for (int i = 0; i < 200 && server.GetClientCount() > 0; ++i)
         pFrame->OnTickMessage();
-    const int nResetting = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(nResetting, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const int nResetting = ConnectLoopback(nPort);
+    ASSERT_GE(nResetting, 0);
     for (int i = 0; i < 200 && server.GetClientCount() == 0; ++i)
         pFrame->OnTickMessage();
     ASSERT_EQ(server.GetClientCount(), 1u);
@@ -1089,39 +1111,14 @@ TEST(CMainFrame, TcpServerStartSentWhileTheServerRunsKeepsItsPeerAndPort)
     ASSERT_TRUE(pFrame->OnCommand(41047));
     const int nPort = server.GetListeningPort();
     ASSERT_GT(nPort, 0);
-    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    // The peer's command is answered on a tick.
-    const auto Ask = [&](const char* pszLine)
-    {
-        std::string strReply;
-        if (send(nClient, pszLine, std::strlen(pszLine), MSG_NOSIGNAL) < 0)
-            return strReply;
-        for (int i = 0; i < 200 && strReply.empty(); ++i)
-        {
-            pFrame->OnTickMessage();
-            pollfd fd{nClient, POLLIN, 0};
-            if (poll(&fd, 1, 5) > 0)
-            {
-                char buffer[1100];
-                const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
-                strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-                if (n <= 0)
-                    break; // closed
-            }
-        }
-        return strReply;
-    };
-    ASSERT_EQ(Ask("NEW"), "Vemto :New document");
+    const int nClient = ConnectLoopback(nPort);
+    ASSERT_GE(nClient, 0);
+    ASSERT_EQ(AskOnTicks(*pFrame, nClient, "NEW"), "Vemto :New document");
 
     EXPECT_TRUE(pFrame->OnCommand(41047));
     EXPECT_TRUE(server.IsRunning());
     EXPECT_EQ(server.GetListeningPort(), nPort);
-    EXPECT_EQ(Ask("NEW"), "Vemto :New document");
+    EXPECT_EQ(AskOnTicks(*pFrame, nClient, "NEW"), "Vemto :New document");
     EXPECT_TRUE(pDoc->IsRunning());
     EXPECT_EQ(recorder.GetCount(), 0u);
 
