@@ -806,7 +806,14 @@ CMainFrame::CommandHandler CMainFrame::FindFrameCommand(unsigned nId)
                 EnterFullScreen();
         };
     case ID_START_TCP_SERVER:
-        return [this] { m_pKlvServer->Start(m_pKlvHost.get(), CKlvServerWnd::DEFAULT_PORT); };
+        // Greyed out while the server runs (a failed start too leaves it marked running, for the
+        // stop command to close): sent all the same, a second start would drop the connected
+        // peer and listen anew.
+        return [this]
+        {
+            if (!m_pKlvServer->IsRunning())
+                m_pKlvServer->Start(m_pKlvHost.get(), CKlvServerWnd::DEFAULT_PORT);
+        };
     case ID_STOP_TCP_SERVER:
         return [this] { m_pKlvServer->Stop(); };
     case 33840:

@@ -23,12 +23,14 @@
 #include <QToolBar>
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -240,6 +242,129 @@ private:
     std::map<QDialog*, int> m_Tries;
 };
 
+// The program with its menus read and no model open.
+struct SProgram
+{
+    SProgram() : app(CQoremuApp::missingModelOpensEmpty) {}
+    bool Start()
+    {
+        if (!app.InitInstance(false))
+            return false;
+        pFrame = app.GetMainFrame();
+        if (!QTest::qWaitForWindowExposed(pFrame))
+            return false;
+        AddMenuBar(offered, *pFrame, "menu 129");
+        AddBarsAndAccelerators(offered, *pFrame);
+        return CloseModels();
+    }
+    bool CloseModels()
+    {
+        for (CChildFrame* pChild : pFrame->GetChildFrames())
+            pChild->close();
+        return QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000);
+    }
+
+    CScopedMessageRecorder recorder;
+    CQoremuApp app;
+    CMainFrame* pFrame = nullptr;
+    CommandSources offered;
+};
+
+// A model opened in the program's frame and again as its twin, which nothing touches; both run
+// in fixed steps on one clock. The frame's own ticks step the twin too, with the same draws, so
+// that a tick that comes while a dialog is open keeps the two alike; the twin takes the layers
+// the model's elements made from then on get, which the layer switches of the view set.
+class CFramedAndTwin
+{
+public:
+    CFramedAndTwin(SProgram& program, const std::string& strPath) : m_Program(program)
+    {
+        pTwin = OpenModelForSteps(strPath);
+        pDoc = program.app.OpenDocumentFile(strPath);
+        if (pTwin == nullptr || pDoc == nullptr ||
+            !QTest::qWaitFor([&] { return program.pFrame->GetActiveDocument() == pDoc; }, 5000))
+            return;
+        m_Tick = QObject::connect(program.pFrame, &CMainFrame::tickRunning, program.pFrame,
+                                  [this]
+                                  {
+                                      m_Clock.Advance(kShiftStep);
+                                      pTwin->SetActiveLayers(pDoc->GetActiveLayers());
+                                      StepShift(*pTwin, m_nStep);
+                                      qrand::Seed(static_cast<unsigned int>(m_nStep + 1));
+                                      ++m_nStep;
+                                  });
+        StartFixedStepRun(*pTwin, kShiftStep, 0.1);
+        StartFixedStepRun(*pDoc, kShiftStep, 0.1);
+        m_bOpen = true;
+    }
+    ~CFramedAndTwin()
+    {
+        QObject::disconnect(m_Tick);
+        if (pTwin != nullptr)
+            pTwin->CloseDocument();
+        pTwin.reset(); // while the test clock stands
+        if (pDoc != nullptr)
+            pDoc->SetModifiedFlag(false);
+        m_Program.CloseModels();
+    }
+    CFramedAndTwin(const CFramedAndTwin&) = delete;
+    CFramedAndTwin& operator=(const CFramedAndTwin&) = delete;
+
+    bool IsOpen() const { return m_bOpen; }
+    // The clock moves by a step each time: in real time (33632 switches to it) the model advances
+    // as far as in a fixed step.
+    void StepBoth()
+    {
+        m_Clock.Advance(kShiftStep);
+        StepShift(*pTwin, m_nStep);
+        StepShift(*pDoc, m_nStep);
+        ++m_nStep;
+    }
+    // Routes every offered command that neither changes the run nor leaves through the frame;
+    // a window a command opened beside the frame (the environment settings, the viewpoint
+    // times) is closed with OK as well. fnAfter is called after each command.
+    void SendTheCommandsThatOnlyLook(const std::function<void(unsigned)>& fnAfter = {})
+    {
+        for (const auto& [nId, where] : m_Program.offered)
+            if (!ChangesTheRunOrLeaves(nId))
+            {
+                const QWidgetList before = QApplication::topLevelWidgets();
+                m_Program.pFrame->OnCommand(nId);
+                QApplication::processEvents();
+                for (QWidget* pWindow : QApplication::topLevelWidgets())
+                    if (auto* pDialog = qobject_cast<QDialog*>(pWindow);
+                        pDialog != nullptr && !before.contains(pWindow) && pDialog->isVisible())
+                        pDialog->accept();
+                QApplication::processEvents();
+                pTwin->SetActiveLayers(pDoc->GetActiveLayers());
+                if (fnAfter)
+                    fnAfter(nId);
+            }
+    }
+    // Runs both on for 60 steps: the loads on the conveyors every fourth step, of each.
+    void RunOnAndTrace(std::vector<std::string>& docTrace, std::vector<std::string>& twinTrace)
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            StepBoth();
+            if (i % 4 == 0)
+            {
+                AppendLoadTrace(*pDoc, m_nStep, docTrace);
+                AppendLoadTrace(*pTwin, m_nStep, twinTrace);
+            }
+        }
+    }
+
+    std::unique_ptr<CQoremuDoc> pTwin;
+    CQoremuDoc* pDoc = nullptr;
+
+private:
+    SProgram& m_Program;
+    CScopedTestClock m_Clock;
+    QMetaObject::Connection m_Tick;
+    int m_nStep = 0;
+    bool m_bOpen = false;
+};
 } // namespace
 
 // Commands that only look (views, eyes, bars, show and hide, smoothing, viewpoints, and the units
@@ -247,104 +372,93 @@ private:
 // menus, the tool bars and the accelerators offer, routed through the frame in the middle of a run
 // with nothing selected and then with everything selected, and the model runs on as an untouched
 // twin of it does: its loads at the same places at the same times and every element's record the
-// same. The frame's own ticks step the twin too, with the same draws, so that a tick that comes
-// while a dialog is open keeps the two alike.
+// same.
 TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsUntouchedTwin)
 {
     AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    ASSERT_TRUE(app.InitInstance(false));
-    CMainFrame* pFrame = app.GetMainFrame();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
-    CommandSources offered;
-    AddMenuBar(offered, *pFrame, "menu 129");
-    AddBarsAndAccelerators(offered, *pFrame);
-    for (CChildFrame* pChild : pFrame->GetChildFrames())
-        pChild->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
-
+    SProgram program;
+    ASSERT_TRUE(program.Start());
     std::size_t nTraced = 0; // the ticks that come decide where the loads are when traced
     for (const char* pszModel : {"ConveyorLines_1.emu", "CarTrack.emu", "CraneLine.emu",
                                  "ElevatorLine.emu", "CompactSorter.emu"})
     {
         SCOPED_TRACE(pszModel);
-        const std::string strPath = TestDataDir() + "/fuzz/model/" + pszModel;
-        CScopedTestClock clock;
-        std::unique_ptr<CQoremuDoc> pTwin = OpenModelForSteps(strPath);
-        ASSERT_NE(pTwin, nullptr);
-        CQoremuDoc* pDoc = app.OpenDocumentFile(strPath);
-        ASSERT_NE(pDoc, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetActiveDocument() == pDoc; }, 5000));
-        int nStep = 0;
-        // The clock moves by a step each time: in real time (33632 switches to it) the model
-        // advances as far as in a fixed step.
-        const auto StepBoth = [&]
-        {
-            clock.Advance(kShiftStep);
-            StepShift(*pTwin, nStep);
-            StepShift(*pDoc, nStep);
-            ++nStep;
-        };
-        // A tick steps the model of the frame; the twin takes the same step first.
-        const QMetaObject::Connection tick =
-            QObject::connect(pFrame, &CMainFrame::tickRunning, pFrame,
-                             [&]
-                             {
-                                 clock.Advance(kShiftStep);
-                                 StepShift(*pTwin, nStep);
-                                 qrand::Seed(static_cast<unsigned int>(nStep + 1));
-                                 ++nStep;
-                             });
-        StartFixedStepRun(*pTwin, kShiftStep, 0.1);
-        StartFixedStepRun(*pDoc, kShiftStep, 0.1);
+        CFramedAndTwin models(program, TestDataDir() + "/fuzz/model/" + pszModel);
+        ASSERT_TRUE(models.IsOpen());
         for (int i = 0; i < 20; ++i)
-            StepBoth();
+            models.StepBoth();
         for (bool bAll : {false, true})
         {
             if (bAll)
             {
-                pDoc->SelectAllElements();
-                pTwin->SelectAllElements();
+                models.pDoc->SelectAllElements();
+                models.pTwin->SelectAllElements();
             }
-            CDialogAnswerer answerer(pFrame);
-            for (const auto& [nId, where] : offered)
-                if (!ChangesTheRunOrLeaves(nId))
-                {
-                    const QWidgetList before = QApplication::topLevelWidgets();
-                    pFrame->OnCommand(nId);
-                    QApplication::processEvents();
-                    // A window the command opened beside the frame (the environment settings,
-                    // the viewpoint times) is closed with OK as well.
-                    for (QWidget* pWindow : QApplication::topLevelWidgets())
-                        if (auto* pDialog = qobject_cast<QDialog*>(pWindow);
-                            pDialog != nullptr && !before.contains(pWindow) && pDialog->isVisible())
-                            pDialog->accept();
-                    QApplication::processEvents();
-                }
-            ASSERT_TRUE(pDoc->IsRunning());
-            pDoc->ClearSelection();
-            pTwin->ClearSelection();
+            CDialogAnswerer answerer(program.pFrame);
+            models.SendTheCommandsThatOnlyLook();
+            ASSERT_TRUE(models.pDoc->IsRunning());
+            models.pDoc->ClearSelection();
+            models.pTwin->ClearSelection();
         }
         std::vector<std::string> docTrace, twinTrace;
-        for (int i = 0; i < 60; ++i)
-        {
-            StepBoth();
-            if (i % 4 == 0)
-            {
-                AppendLoadTrace(*pDoc, nStep, docTrace);
-                AppendLoadTrace(*pTwin, nStep, twinTrace);
-            }
-        }
-        QObject::disconnect(tick);
+        models.RunOnAndTrace(docTrace, twinTrace);
         nTraced += twinTrace.size();
         EXPECT_EQ(docTrace, twinTrace);
-        EXPECT_EQ(DifferingRecords(*pDoc, *pTwin), "");
-        pTwin->CloseDocument();
-        pDoc->SetModifiedFlag(false);
-        for (CChildFrame* pChild : pFrame->GetChildFrames())
-            pChild->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().empty(); }, 5000));
+        EXPECT_EQ(DifferingRecords(*models.pDoc, *models.pTwin), "");
     }
     EXPECT_GT(nTraced, 0u) << "loads move on conveyors in the models";
+}
+
+// The same commands with one element of each class of a model selected in turn (the selected
+// element is what many commands act on): the model runs on as its untouched twin, the twin taking
+// only what the commands are meant to do to a run. The undo clears the selection even when it has
+// nothing to undo, so the selection is made again in both after it.
+TEST(CMainFrame, CommandsThatOnlyLookLeaveARunningModelAsItsTwinWithEachClassSelected)
+{
+    AppWithGlFormat();
+    SProgram program;
+    ASSERT_TRUE(program.Start());
+    CFramedAndTwin models(program, TestDataDir() + "/fuzz/model/ConveyorLines_1.emu");
+    ASSERT_TRUE(models.IsOpen());
+    CQoremuDoc* pDoc = models.pDoc;
+    CQoremuDoc* pTwin = models.pTwin.get();
+    for (int i = 0; i < 20; ++i)
+        models.StepBoth();
+
+    // The first element of each class, by name.
+    std::vector<std::string> selections;
+    std::set<std::string> classes;
+    for (CGLElement* p : pDoc->GetElements())
+        if (classes.insert(p->GetRuntimeClass()->m_lpszClassName).second)
+            selections.push_back(p->GetName());
+    EXPECT_GE(selections.size(), 3u);
+    CDialogAnswerer answerer(program.pFrame);
+    for (const std::string& strSelected : selections)
+    {
+        SCOPED_TRACE(strSelected);
+        const auto Select = [&]
+        {
+            for (CQoremuDoc* p : {pDoc, pTwin})
+            {
+                p->ClearSelection();
+                if (CGLElement* pSelected = p->FindElement(strSelected))
+                    p->SelectElement(pSelected);
+            }
+        };
+        Select();
+        models.SendTheCommandsThatOnlyLook(
+            [&](unsigned nId)
+            {
+                if (nId == 57643 || nId == 57644)
+                    Select(); // the undo and the redo cleared it in the model
+            });
+        ASSERT_TRUE(pDoc->IsRunning());
+        ASSERT_EQ(DifferingRecords(*pDoc, *pTwin), "");
+    }
+    pDoc->ClearSelection();
+    pTwin->ClearSelection();
+    std::vector<std::string> docTrace, twinTrace;
+    models.RunOnAndTrace(docTrace, twinTrace);
+    EXPECT_EQ(docTrace, twinTrace);
+    EXPECT_EQ(DifferingRecords(*pDoc, *pTwin), "");
 }

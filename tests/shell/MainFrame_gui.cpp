@@ -109,6 +109,46 @@ protected:
     CMainFrame* pFrame = ShowEmptyProgram(app);
 };
 
+// A client connected over loopback to the port; -1 when it does not connect.
+int ConnectLoopback(int nPort)
+{
+    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+    {
+        close(nClient);
+        return -1;
+    }
+    return nClient;
+}
+
+// Sends the line from the client and lets the frame tick until the server's answer comes: empty
+// when none comes or the server closed the connection.
+std::string AskOnTicks(CMainFrame& frame, int nClient, const std::string& strLine)
+{
+    std::string strReply;
+    if (send(nClient, strLine.data(), strLine.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(strLine.size()))
+        return strReply;
+    for (int i = 0; i < 200 && strReply.empty(); ++i)
+    {
+        frame.OnTickMessage();
+        pollfd fd{nClient, POLLIN, 0};
+        if (poll(&fd, 1, 5) > 0)
+        {
+            char buffer[1100];
+            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            strReply.assign(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return strReply;
+}
+
 int CountColours(const QImage& image)
 {
     QSet<QRgb> colours;
@@ -1012,26 +1052,9 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     // A peer's command reaches the active document on a tick.
     const int nPort = pFrame->GetKlvServer().GetListeningPort();
     ASSERT_GT(nPort, 0);
-    const int nClient = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(nPort));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ASSERT_EQ(::connect(nClient, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    const char szLine[] = "CREATE,CONVEYER,1,2,0";
-    ASSERT_EQ(send(nClient, szLine, sizeof szLine - 1, MSG_NOSIGNAL), ssize_t(sizeof szLine - 1));
-    std::string strReply;
-    for (int i = 0; i < 200 && strReply.empty(); ++i)
-    {
-        pFrame->OnTickMessage();
-        pollfd fd{nClient, POLLIN, 0};
-        if (poll(&fd, 1, 5) > 0)
-        {
-            char buffer[1100];
-            const ssize_t n = recv(nClient, buffer, sizeof buffer, 0);
-            strReply.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-        }
-    }
+    const int nClient = ConnectLoopback(nPort);
+    ASSERT_GE(nClient, 0);
+    const std::string strReply = AskOnTicks(*pFrame, nClient, "CREATE,CONVEYER,1,2,0");
     EXPECT_EQ(strReply.rfind("Vemto :STRAIGHT_CONVEYER_", 0), 0u) << strReply;
     EXPECT_EQ(pFrame->GetActiveDocument()->GetElementCount(), 1u);
     close(nClient);
@@ -1040,8 +1063,8 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     CKlvServerWnd& server = pFrame->GetKlvServer();
     for (int i = 0; i < 200 && server.GetClientCount() > 0; ++i)
         pFrame->OnTickMessage();
-    const int nResetting = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(nResetting, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const int nResetting = ConnectLoopback(nPort);
+    ASSERT_GE(nResetting, 0);
     for (int i = 0; i < 200 && server.GetClientCount() == 0; ++i)
         pFrame->OnTickMessage();
     ASSERT_EQ(server.GetClientCount(), 1u);
@@ -1063,6 +1086,46 @@ TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
     EXPECT_FALSE(pStart->isChecked());
     EXPECT_FALSE(pFrame->FindAction(41048)->isEnabled());
     EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The start command is greyed out while the server runs: sent all the same, in the middle of a
+// run, it neither drops the peer that is connected nor moves the server to another port, and the
+// run goes on.
+TEST(CMainFrame, TcpServerStartSentWhileTheServerRunsKeepsItsPeerAndPort)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvagain_");
+    std::ofstream(strFolder + "/klvserver.cfg") << "port=0\n";
+    CKlvServerWnd& server = pFrame->GetKlvServer();
+    server.SetSettingsPath(strFolder + "/klvserver.cfg");
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_TRUE(pFrame->OnCommand(32772));
+    ASSERT_TRUE(pDoc->IsRunning());
+
+    ASSERT_TRUE(pFrame->OnCommand(41047));
+    const int nPort = server.GetListeningPort();
+    ASSERT_GT(nPort, 0);
+    const int nClient = ConnectLoopback(nPort);
+    ASSERT_GE(nClient, 0);
+    ASSERT_EQ(AskOnTicks(*pFrame, nClient, "NEW"), "Vemto :New document");
+
+    EXPECT_TRUE(pFrame->OnCommand(41047));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_EQ(server.GetListeningPort(), nPort);
+    EXPECT_EQ(AskOnTicks(*pFrame, nClient, "NEW"), "Vemto :New document");
+    EXPECT_TRUE(pDoc->IsRunning());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+
+    close(nClient);
+    EXPECT_TRUE(pFrame->OnCommand(41048));
+    EXPECT_FALSE(server.IsRunning());
+    ASSERT_TRUE(pFrame->OnCommand(32772));
     std::filesystem::remove_all(strFolder);
 }
 
