@@ -681,7 +681,8 @@ int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
                                       p->GetPositionY() == pChild->GetPositionY() &&
                                       p->GetPositionZ() == pChild->GetPositionZ();
                            });
-    if (it != m_WorkList.end())
+    const bool bKeptPlace = it != m_WorkList.end();
+    if (bKeptPlace)
     {
         CGLElement* pDummy = *it;
         m_WorkList.erase(it);
@@ -690,6 +691,14 @@ int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     const auto n =
         static_cast<std::size_t>(std::clamp<long>(nIndex, 0, static_cast<long>(m_WorkList.size())));
     m_WorkList.insert(m_WorkList.begin() + static_cast<std::ptrdiff_t>(n), pChild);
+    // Without a kept place the removal closed the gap (or emptied the pallet) and the layout
+    // went on from there: laid out again in the list's order, every child stands where it stood
+    // before and the next load comes after them all, not onto the one put back. Robot-placed
+    // loads have no grid place and keep theirs.
+    if (!bKeptPlace &&
+        std::none_of(m_WorkList.begin(), m_WorkList.end(),
+                     [](CGLElement* p) { return p != nullptr && p->HasBit(LOAD_ROBOT_PLACED); }))
+        ArrangeChildren(0);
     return 1;
 }
 

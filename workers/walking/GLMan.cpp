@@ -180,6 +180,27 @@ int CGLMan::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return bDone;
 }
 
+void CGLMan::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+    {
+        CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+        return;
+    }
+    *pWord = m_nState;
+    *pReal = m_fSavedFloat;
+}
+
+void CGLMan::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    // Only a state in which the figure holds its load: the carry goes on from there.
+    if (pChild == nullptr || pChild != m_pHeldObject1 ||
+        (nWord != STATE_CARRYING && nWord != STATE_HANDING_OVER))
+        return;
+    m_nState = nWord;
+    m_fSavedFloat = fReal;
+}
+
 CGLMan::SCoursePose CGLMan::GetCoursePose() const
 {
     SCoursePose pose;

@@ -42,8 +42,12 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
-    // A load given back to the figure (an undone delete) is carried out from the start.
+    // A load given back to the figure (an undone delete) is carried on from the point of the
+    // cycle where the delete found it (FindChildPlaceState keeps it for the undo); without that
+    // point it is carried out from the start.
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
     bool HearsOfEveryDeletion() const override { return true; }
     int IsWorker() override { return 1; }
     // The course start (reference and input point) and the course end (output point), in the

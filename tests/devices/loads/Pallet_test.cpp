@@ -1342,6 +1342,52 @@ TEST_F(PalletTest, UndoingOneOfTwoDeletesOfARowKeepsTheOtherPlaceholder)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 1);
 }
 
+// A box deleted from a pallet whose removal closes the gap (or empties it) and given back by the
+// undo: every box stands where it stood before the delete, and the next box put on the pallet
+// takes a place of its own beside them, not the place of the box given back.
+TEST_F(PalletTest, AnUndoneDeleteLeavesThePalletLaidOutAsBeforeForTheNextBox)
+{
+    struct
+    {
+        const char* pszCase;
+        int nBoxes, nDeleted, bCompact;
+    } const aCases[] = {
+        {"the only box, the gap closed", 1, 0, 1},
+        {"the middle one of three, the gap closed", 3, 1, 1},
+        {"the only box, its place kept", 1, 0, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetCompactOnRemoval(c.bCompact);
+        std::vector<CGLBox*> boxes;
+        std::vector<float> before;
+        for (int i = 0; i < c.nBoxes; ++i)
+        {
+            boxes.push_back(Box());
+            ASSERT_EQ(pPallet->AddBox(boxes.back()), 1);
+            before.push_back(boxes.back()->GetPositionX());
+        }
+        m_doc.ClearSelection();
+        m_doc.SelectElement(boxes[static_cast<std::size_t>(c.nDeleted)]);
+        m_doc.OnDelete();
+        ASSERT_TRUE(m_doc.Undo());
+        m_doc.ClearSelection();
+        for (int i = 0; i < c.nBoxes; ++i)
+            EXPECT_FLOAT_EQ(boxes[static_cast<std::size_t>(i)]->GetPositionX(),
+                            before[static_cast<std::size_t>(i)])
+                << "box " << i;
+        CGLBox* pNext = Box();
+        ASSERT_EQ(pPallet->AddBox(pNext), 1);
+        for (CGLBox* p : boxes)
+            EXPECT_FALSE(std::fabs(pNext->GetPositionX() - p->GetPositionX()) < 0.001f &&
+                         std::fabs(pNext->GetPositionY() - p->GetPositionY()) < 0.001f &&
+                         std::fabs(pNext->GetPositionZ() - p->GetPositionZ()) < 0.001f)
+                << "the next box stands on " << p->GetName();
+    }
+}
+
 // A pallet standing in a rack, on a palletizing station or in a temporary placement closes on
 // the load carrying the pallet-last mark; on a conveyor the mark stays with the load.
 TEST_F(PalletTest, ThePalletLastMarkClosesAPalletOnlyWhereItIsStacked)

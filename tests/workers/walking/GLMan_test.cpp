@@ -3,6 +3,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
@@ -356,4 +357,58 @@ TEST(CGLMan, DeletingTheFigureTakesItsLoadOutOfTheModel)
 TEST(CGLMan, AFigureWhoseDeleteIsUndoneCarriesItsLoadOut)
 {
     ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLMan>("CarryingFigure.emu", 400);
+}
+
+// Deleted by the user halfway out with its load (the run standing still) and given back by the
+// undo, the figure goes on from where it stood in its cycle: it hands the load over when the
+// figure of the model left alone does, and the line's loads stand where they stand there.
+TEST(CGLMan, AFigureWhoseDeleteIsUndoneGoesOnFromWhereItStoodInItsCycle)
+{
+    SEditedAndAlone models;
+    ASSERT_TRUE(models.OpenSeed("CarryingFigure.emu"));
+    const auto figureOf = [](CQoremuDoc& doc)
+    {
+        CGLMan* pFound = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pMan = dynamic_cast<CGLMan*>(p))
+                pFound = pMan;
+        return pFound;
+    };
+    CGLMan* pMan = figureOf(*models.pEdited);
+    CGLMan* pAlone = figureOf(*models.pAlone);
+    ASSERT_TRUE(pMan != nullptr && pAlone != nullptr);
+    // An undone delete puts the figure back at the end of the model's list, where it steps
+    // after the conveyors: the model left alone gets that order before the run.
+    for (CQoremuDoc* pDoc : {models.pEdited.get(), models.pAlone.get()})
+    {
+        pDoc->ClearSelection();
+        pDoc->SelectElement(figureOf(*pDoc));
+        pDoc->OnDelete();
+        ASSERT_TRUE(pDoc->Undo());
+        pDoc->ClearSelection();
+    }
+    // Into the carry: a load in its hands and a good part of the way out behind it.
+    for (int i = 0; i < 400 && !(pMan->GetHeldLoad() != nullptr && pMan->GetElapsed() > 0.9f); ++i)
+        models.Run(1);
+    ASSERT_NE(pMan->GetHeldLoad(), nullptr);
+    ASSERT_EQ(pMan->GetState(), CGLMan::STATE_CARRYING);
+
+    models.pEdited->ClearSelection();
+    models.pEdited->SelectElement(pMan);
+    models.pEdited->OnDelete();
+    ASSERT_TRUE(models.pEdited->Undo());
+    models.pEdited->ClearSelection();
+    EXPECT_EQ(pMan->GetState(), pAlone->GetState());
+    EXPECT_FLOAT_EQ(pMan->GetElapsed(), pAlone->GetElapsed());
+
+    for (int i = 0; i < 40; ++i)
+    {
+        SCOPED_TRACE(i);
+        models.Run(1);
+        std::vector<std::string> edited, alone;
+        AppendLoadPlaces(*models.pEdited, i, edited);
+        AppendLoadPlaces(*models.pAlone, i, alone);
+        ASSERT_EQ(edited, alone);
+        ASSERT_EQ(pMan->GetState(), pAlone->GetState());
+    }
 }
