@@ -1,23 +1,8 @@
 #include "document/ElementSlotList.h"
 
-#include "elements/GLElement.h"
-
 #include <stdexcept>
 
 #include "platform/Safeguards.h"
-
-CSlotIndex::SEntry* CSlotIndex::EntryOf(const CGLElement* p)
-{
-    if (!m_bInElements)
-        return m_Table.Find(reinterpret_cast<std::uintptr_t>(p),
-                            [p](const SEntry& e) { return e.p == p; });
-    if (p == nullptr)
-        return nullptr;
-    // The number an element keeps may be stale (it left, or another index's): its entry then
-    // names another element or none.
-    const std::uint32_t n = p->m_nListEntry;
-    return n < m_aEntries.size() && m_aEntries[n].p == p ? &m_aEntries[n] : nullptr;
-}
 
 const CSlotIndex::SEntry* CSlotIndex::Find(const CGLElement* p) const
 {
@@ -29,43 +14,13 @@ void CSlotIndex::Set(const CGLElement* p, std::size_t nSlot)
     if (SEntry* pEntry = EntryOf(p))
         pEntry->nSlot = static_cast<std::uint32_t>(nSlot);
     else if (p != nullptr)
-        Add(p, nSlot);
+        m_Table.Add(SEntry{p, static_cast<std::uint32_t>(nSlot)});
 }
 
 bool CSlotIndex::Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag)
 {
-    if (!m_bInElements)
-        return p != nullptr &&
-               m_Table.AddIfAbsent(SEntry{p, static_cast<std::uint32_t>(nSlot), nTag},
-                                   [p](const SEntry& e) { return e.p == p; });
-    if (p == nullptr || EntryOf(p) != nullptr)
-        return false;
-    std::uint32_t n;
-    if (!m_aFreeEntries.empty())
-    {
-        n = m_aFreeEntries.back();
-        m_aFreeEntries.pop_back();
-    }
-    else
-    {
-        n = static_cast<std::uint32_t>(m_aEntries.size());
-        m_aEntries.emplace_back();
-    }
-    m_aEntries[n] = SEntry{p, static_cast<std::uint32_t>(nSlot), nTag};
-    // The index owns this field of the elements it lists (see CGLElement::m_nListEntry).
-    const_cast<CGLElement*>(p)->m_nListEntry = n;
-    ++m_nNamed;
-    ++m_nEntryChanges;
-    return true;
-}
-
-void CSlotIndex::FreeEntry(SEntry* pEntry)
-{
-    // The element keeps the number: its entry, free or another's, no longer names it.
-    pEntry->p = nullptr;
-    m_aFreeEntries.push_back(static_cast<std::uint32_t>(pEntry - m_aEntries.data()));
-    --m_nNamed;
-    ++m_nEntryChanges;
+    return p != nullptr && m_Table.AddIfAbsent(SEntry{p, static_cast<std::uint32_t>(nSlot), nTag},
+                                               [p](const SEntry& e) { return e.p == p; });
 }
 
 bool CSlotIndex::Erase(const CGLElement* p, SEntry* pErased)
@@ -75,47 +30,13 @@ bool CSlotIndex::Erase(const CGLElement* p, SEntry* pErased)
         return false;
     if (pErased)
         *pErased = *pEntry;
-    EraseFound(pEntry);
+    m_Table.Erase(pEntry);
     return true;
 }
 
 void CSlotIndex::Renumber(const std::vector<std::uint32_t>& aNewSlot)
 {
-    if (!m_bInElements)
-    {
-        m_Table.ForEach([&aNewSlot](SEntry& e) { e.nSlot = aNewSlot[e.nSlot]; });
-        return;
-    }
-    for (SEntry& e : m_aEntries)
-        if (e.p != nullptr)
-            e.nSlot = aNewSlot[e.nSlot];
-}
-
-void CSlotIndex::Clear()
-{
-    m_Table.Empty();
-    m_aEntries.clear();
-    m_aFreeEntries.clear();
-    m_nNamed = 0;
-    ++m_nEntryChanges;
-}
-
-void CSlotIndex::Reserve(std::size_t nMore)
-{
-    if (!m_bInElements)
-    {
-        m_Table.Reserve(m_Table.Count() + nMore);
-        return;
-    }
-    if (nMore > m_aFreeEntries.size())
-        m_aEntries.reserve(m_aEntries.size() + (nMore - m_aFreeEntries.size()));
-    // Freeing takes no room either: every entry may be free at once.
-    m_aFreeEntries.reserve(m_aEntries.capacity());
-}
-
-void CSlotIndex::PrefetchInElement(const CGLElement* p)
-{
-    qmem::Prefetch(&p->m_nListEntry);
+    m_Table.ForEach([&aNewSlot](SEntry& e) { e.nSlot = aNewSlot[e.nSlot]; });
 }
 
 bool CElementSlotList::Append(CGLElement* p, std::uint32_t nTag)

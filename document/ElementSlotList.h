@@ -19,14 +19,6 @@ class CGLElement;
 class CSlotIndex
 {
 public:
-    CSlotIndex() = default;
-    // An index whose entries the elements name (CGLElement::m_nListEntry), in place of a table
-    // by address: finding one is a read of the element and of its entry. Each element has room
-    // for one such index, which the document's element list takes. An entry answers for an
-    // element only where it names that element, so one not listed here (never listed, removed,
-    // or another document's) is found in none.
-    explicit CSlotIndex(bool bInElements) : m_bInElements(bInElements) {}
-
     struct SEntry
     {
         const CGLElement* p = nullptr;
@@ -36,7 +28,7 @@ public:
         static constexpr bool KEYS_IN_RUNS = false;
     };
 
-    std::size_t Count() const { return m_bInElements ? m_nNamed : m_Table.Count(); }
+    std::size_t Count() const { return m_Table.Count(); }
     // The entry of p, or null when p is not indexed.
     const SEntry* Find(const CGLElement* p) const;
     void Set(const CGLElement* p, std::size_t nSlot); // adds p or changes its slot
@@ -44,47 +36,28 @@ public:
     bool Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag = 0);
     bool Erase(const CGLElement* p, SEntry* pErased = nullptr); // gives p's entry
     // Erases the entry Find gave while Changes() answered the same.
-    void EraseFound(const SEntry* pEntry)
-    {
-        if (m_bInElements)
-            FreeEntry(const_cast<SEntry*>(pEntry));
-        else
-            m_Table.Erase(const_cast<SEntry*>(pEntry));
-    }
-    // See COpenTable::Changes: an entry found stays where it is while this answers the same.
-    std::uint64_t Changes() const { return m_bInElements ? m_nEntryChanges : m_Table.Changes(); }
+    void EraseFound(const SEntry* pEntry) { m_Table.Erase(const_cast<SEntry*>(pEntry)); }
+    std::uint64_t Changes() const { return m_Table.Changes(); } // see COpenTable::Changes
     // Whether renumbering every slot by one pass over the table costs less than a look-up for
     // each element: the table is not mostly empty.
-    bool IsDense() const
-    {
-        return m_bInElements ? m_nNamed * 8 >= m_aEntries.size()
-                             : m_Table.Count() * 8 >= m_Table.Capacity();
-    }
+    bool IsDense() const { return m_Table.Count() * 8 >= m_Table.Capacity(); }
     // Every entry's slot becomes aNewSlot[its slot], in one pass over the table.
     void Renumber(const std::vector<std::uint32_t>& aNewSlot);
-    void Clear(); // keeps its room, as the list's slots do
-    void Reserve(std::size_t nMore);
+    void Clear() { m_Table.Empty(); } // keeps its room, as the list's slots do
+    void Reserve(std::size_t nMore) { m_Table.Reserve(m_Table.Count() + nMore); }
     void Prefetch(const CGLElement* p) const // where a look-up of p starts
     {
-        if (m_bInElements)
-            PrefetchInElement(p);
-        else
-            m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
+        m_Table.PrefetchHome(reinterpret_cast<std::uintptr_t>(p));
     }
 
 private:
-    static constexpr std::uint32_t NO_ENTRY = ~std::uint32_t(0);
-    SEntry* EntryOf(const CGLElement* p);
-    void FreeEntry(SEntry* pEntry);
-    static void PrefetchInElement(const CGLElement* p);
+    SEntry* EntryOf(const CGLElement* p)
+    {
+        return m_Table.Find(reinterpret_cast<std::uintptr_t>(p),
+                            [p](const SEntry& e) { return e.p == p; });
+    }
 
-    bool m_bInElements = false;
-    COpenTable<SEntry> m_Table; // by address, where the elements name no entries
-    // Where they do: by the number each names, with those freed for the next element listed.
-    std::vector<SEntry> m_aEntries;
-    std::vector<std::uint32_t> m_aFreeEntries;
-    std::size_t m_nNamed = 0;
-    std::uint64_t m_nEntryChanges = 0;
+    COpenTable<SEntry> m_Table;
 };
 
 // An ordered list of elements with constant-time membership and removal. A removed entry leaves
@@ -112,8 +85,6 @@ public:
     };
 
     CElementSlotList() = default;
-    // A list whose elements keep the number of their index entry (see CSlotIndex).
-    explicit CElementSlotList(bool bIndexInElements) : m_Index(bIndexInElements) {}
     // The serials it shares point into its own slot states.
     CElementSlotList(const CElementSlotList&) = delete;
     CElementSlotList& operator=(const CElementSlotList&) = delete;

@@ -21,8 +21,6 @@ class CGLElement;
 class CNamedElementList : public CElementSlotList
 {
 public:
-    // Its elements keep the number of their index entry (one list per element may).
-    CNamedElementList() : CElementSlotList(true) {}
     // An element listed already keeps its place; its lists are marked (see MarkInLists). True
     // where p was newly listed.
     bool Append(CGLElement* p, std::uint32_t nLists = 0);

@@ -1451,13 +1451,6 @@ public:
     CGL3DSGraphic* m_p3DSGraphic = nullptr; // owned
     unsigned int m_nWriteMask = 0;
     unsigned char m_bByte2 = 1;
-
-private:
-    // Here, in the bytes free before the next text, they leave a word free for m_nListEntry.
-    unsigned char m_bHighlightChanged = 0; // set when the selection or highlight changes
-    unsigned char m_bByte4 = 0;
-
-public:
     std::string m_strExtraText;
     int m_nClassVersion = 30;
     int m_nStoredVersion = 0;
@@ -1490,11 +1483,8 @@ private:
     mutable int m_bDisplayListDirty = 0;     // drawing cache: the display list is built again
     CUndoCommandList* m_pUndoList = nullptr; // created on first use
     CUndoCommandList* m_pRedoList = nullptr;
-    // The number of the element's entry in the index of the document's element list, which
-    // only that index reads and writes (CSlotIndex): it finds a listed element's slot and keys
-    // without a table by address. Its owner check answers for an element not listed there.
-    friend class CSlotIndex;
-    std::uint32_t m_nListEntry = ~std::uint32_t(0);
+    unsigned char m_bHighlightChanged = 0; // set when the selection or highlight changes
+    unsigned char m_bByte4 = 0;
     int m_nHighlight = 0;
     mutable int m_nFrameHighlight = -1; // drawing cache: the highlight of the frame being drawn
     int m_nSpareWord = 0;

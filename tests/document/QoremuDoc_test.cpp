@@ -910,49 +910,6 @@ TEST(CQoremuDoc, RemoveElementOutsideTheModelIsHarmless)
     doc.RemoveElement(nullptr, 0);
 }
 
-// An element is in the list of the document that lists it and of no other: one taken out keeps
-// no place there, though the next element listed takes the room it left, and one that moved to
-// another document, a box never listed and one listed in the other document are not in it.
-TEST(CQoremuDoc, AnElementIsInTheListOfTheDocumentThatListsItAndNoOther)
-{
-    CQoremuDoc docA;
-    CQoremuDoc docB;
-    CTestElement* pA = AddTestElement(docA, "A", 1);
-    CTestElement* pB = AddTestElement(docB, "B", 1); // listed first, as pA is in docA
-    CTestElement stray("STRAY", 9);
-    CCountedDummyBox box;
-    for (const CGLElement* p :
-         {static_cast<const CGLElement*>(&stray), static_cast<const CGLElement*>(&box)})
-    {
-        EXPECT_FALSE(docA.IsInElementList(p));
-        EXPECT_FALSE(docB.IsInElementList(p));
-    }
-    EXPECT_TRUE(docA.IsInElementList(pA));
-    EXPECT_FALSE(docA.IsInElementList(pB));
-    EXPECT_FALSE(docB.IsInElementList(pA));
-
-    docA.UnregisterElement(pA);
-    EXPECT_FALSE(docA.IsInElementList(pA));
-    CTestElement* pNext = AddTestElement(docA, "NEXT", 2);
-    docB.AddElement(pA, true);
-    EXPECT_FALSE(docA.IsInElementList(pA));
-    EXPECT_TRUE(docA.IsInElementList(pNext));
-    EXPECT_TRUE(docB.IsInElementList(pA));
-    EXPECT_TRUE(docB.IsInElementList(pB));
-    EXPECT_EQ(docA.FindElement("A"), nullptr);
-    EXPECT_EQ(docB.FindElement("A"), pA);
-    EXPECT_EQ(docA.GetElementCount(), 1u);
-    EXPECT_EQ(docB.GetElementCount(), 2u);
-
-    // Taken out of docB, it is in neither; docA still answers for its own.
-    docB.UnregisterElement(pA);
-    EXPECT_FALSE(docA.IsInElementList(pA));
-    EXPECT_FALSE(docB.IsInElementList(pA));
-    EXPECT_TRUE(docA.IsInElementList(pNext));
-    EXPECT_EQ(docB.FindElement("A"), nullptr);
-    delete pA;
-}
-
 // ---- Selection ----
 
 TEST(CQoremuDoc, SelectionHighlightsLinksOfASingleElementOnly)
