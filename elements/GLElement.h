@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ struct CAccessEntry
     std::vector<int> m_HolderPriorities;
     CElementList m_Waiters;
     std::vector<int> m_WaiterPriorities;
+};
+
+// What few elements hold, kept apart from the element so that the many that hold none (every
+// load made and removed) neither make nor destroy it.
+struct SElementRarities
+{
+    std::map<std::string, std::string> workIds;
+    std::map<std::string, std::string> workIds2;
 };
 
 // Base of every device, controller, worker and load of a model. The virtual operations below
@@ -1156,6 +1165,10 @@ public:
     const CLinkInfoList& GetIncomingConnectionList() const { return m_IncomingConnectionList; }
     const CElementList& GetTargetList() const { return m_TargetList; }
     const CElementList& GetSourceList() const { return m_SourceList; }
+    // A crane's or track system's works by id: those pending (kept empty by the base), and the
+    // last answer of each executed, as its text.
+    std::map<std::string, std::string>& WorkIdMap() { return Rarities().workIds; }
+    std::map<std::string, std::string>& WorkIdMap2() { return Rarities().workIds2; }
     const std::map<std::string, CGLElement*>& GetNeighbourMap() const { return m_NeighbourMap; }
     const std::map<std::string, CGLElement*>& GetNeighbourMap2() const { return m_NeighbourMap2; }
     CElementList& GetWorkList() { return m_WorkList; }
@@ -1438,8 +1451,8 @@ public:
     std::map<std::string, CGLElement*> m_NeighbourMap;
     std::map<std::string, CGLElement*> m_NeighbourMap2;
     std::vector<CMessage*> m_MessageQueue2;
-    std::map<std::string, std::string> m_WorkIdMap; // kept empty by the base
-    std::map<std::string, std::string> m_WorkIdMap2;
+    // The records few elements hold (see SElementRarities), made on first use.
+    std::unique_ptr<SElementRarities> m_pRarities;
     CElementChildList* m_pUndoSubstitute = nullptr;
     CDXFFileEntry* m_pDXFFile = nullptr;
     CDXFDataEntry* m_pDXFData = nullptr;
@@ -1468,6 +1481,12 @@ public:
     std::map<std::string, CAccessEntry*> m_AccessMap; // owned entries, saved
 
 private:
+    SElementRarities& Rarities()
+    {
+        if (!m_pRarities)
+            m_pRarities = std::make_unique<SElementRarities>();
+        return *m_pRarities;
+    }
     // InitializeElement's values but the four texts (name, previous name, bar code,
     // destination), which a new element holds already.
     void InitializeValues();
@@ -1488,8 +1507,9 @@ private:
     int m_nHighlight = 0;
     mutable int m_nFrameHighlight = -1; // drawing cache: the highlight of the frame being drawn
     int m_nSpareWord = 0;
-    // The base's last line ends in eight free bytes, where a kind's first own fields begin: the
-    // step walk fetches that line (KIND_FIELDS_LINE) ahead of a kind that fetches nothing itself.
+    // The base's last line ends in free bytes (at least eight), where a kind's first own fields
+    // begin: the step walk fetches that line (KIND_FIELDS_LINE) ahead of a kind that fetches
+    // nothing itself.
 };
 
 // Where in an element the line lies that the base's last fields share with the kind's first: a

@@ -113,8 +113,8 @@ void CGLCrane::ExecuteCommandAt(CMessage* pRaw, int nDepth)
         // The work leaves the pending map; the executed map keeps the last answer of each work
         // as its text.
         const std::string strWork = pMessage->GetStringParam("WorkID");
-        m_WorkIdMap.erase(strWork);
-        m_WorkIdMap2[strWork] = pMessage->ToText();
+        WorkIdMap().erase(strWork);
+        WorkIdMap2()[strWork] = pMessage->ToText();
     }
     else
         AnswerError(pMessage.release(), "Unknown Command");

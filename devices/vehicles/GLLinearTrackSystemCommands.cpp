@@ -92,8 +92,8 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     else if (strCommand == "ExecUpdateEvent")
     {
         const std::string strWork = pMessage->GetStringParam("WorkID");
-        m_WorkIdMap.erase(strWork);
-        m_WorkIdMap2[strWork] = pMessage->ToText();
+        WorkIdMap().erase(strWork);
+        WorkIdMap2()[strWork] = pMessage->ToText();
     }
     else if (strCommand == "ResetMessage")
     {

@@ -396,14 +396,14 @@ TEST_F(CraneCommandTest, LoadsJobsAndCommandListsByCommand)
     EXPECT_EQ(m_pCrane->CountRackPallets(1), 0);
 
     // An executed update leaves the pending works and is kept (as its text) under its work.
-    m_pCrane->m_WorkIdMap["W1"] = "pending";
+    m_pCrane->WorkIdMap()["W1"] = "pending";
     CMessage* pDone = Command("ExecUpdateEvent");
     pDone->SetStringParam("WorkID", "W1");
     m_pCrane->ExecuteCommand(pDone);
-    EXPECT_EQ(m_pCrane->m_WorkIdMap.count("W1"), 0u);
-    ASSERT_EQ(m_pCrane->m_WorkIdMap2.count("W1"), 1u);
+    EXPECT_EQ(m_pCrane->WorkIdMap().count("W1"), 0u);
+    ASSERT_EQ(m_pCrane->WorkIdMap2().count("W1"), 1u);
     CMessage kept;
-    ASSERT_TRUE(kept.FromText(m_pCrane->m_WorkIdMap2["W1"]));
+    ASSERT_TRUE(kept.FromText(m_pCrane->WorkIdMap2()["W1"]));
     EXPECT_EQ(kept.GetStringParam("WorkID"), "W1");
 }
 
