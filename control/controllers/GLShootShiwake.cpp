@@ -824,6 +824,7 @@ int CGLShootShiwake::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || IsPowerOff())
         return 0;
+    // Kept as a float summed step by step; over days of small steps it lags the clock.
     m_fRunningTime += fDt;
     m_fCageTime += fDt;
     if (m_nStageStyle != 0 && m_nRemainingCount < 0)

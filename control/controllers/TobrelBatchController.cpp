@@ -388,6 +388,7 @@ int CTobrelBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrig
 {
     if (!CTobrelController::TransferStep(fDt, nFlag, pOrigin))
         return 0;
+    // Kept as a float summed step by step; over days of small steps it lags the clock.
     m_fElapsed += fDt;
     switch (m_nState)
     {

@@ -216,6 +216,7 @@ int CGLRecipeManager::TransferStep(float fDt, int /*nFlag*/, CGLElement* /*pOrig
                 p->SetForm(0);
         }
     }
+    // Kept as a float summed step by step; over days of small steps it lags the clock.
     m_fElapsed += fDt;
     return 1;
 }

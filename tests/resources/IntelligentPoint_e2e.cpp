@@ -8,6 +8,7 @@
 #include "resources/generator/ModelBuilder.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,8 +32,74 @@ class CQuestionedController : public CGLElement
 public:
     CQuestionedController() { m_strName = "CTRL"; }
     void ExecuteCommand(CMessage* pMessage) override { m_Questions.emplace_back(pMessage); }
+    // Every question kept is answered "this" with the command (null: left unanswered); the
+    // loads asked about are noted in asked.
+    void AnswerEach(CGLIntelligentPoint& point, const char* pszCommand,
+                    std::vector<std::string>& asked)
+    {
+        for (const std::unique_ptr<CMessage>& pQuestion : m_Questions)
+        {
+            const std::string strLoad = pQuestion->GetStringParam("ArrivedElementName");
+            asked.push_back(strLoad);
+            if (pszCommand == nullptr)
+                continue;
+            auto* pAnswer = new CMessage;
+            pAnswer->SetCommand("ExecUpdateEvent");
+            pAnswer->SetOriginName(m_strName);
+            pAnswer->SetStringParam("ArrivedElementName", strLoad);
+            pAnswer->SetStringParam("NextDeviceName", "this");
+            pAnswer->SetStringParam("ExecCommandName", pszCommand);
+            point.ExecuteCommand(pAnswer);
+        }
+        m_Questions.clear();
+    }
     std::vector<std::unique_ptr<CMessage>> m_Questions;
 };
+
+// A run of steps of 1 s in sub-steps of 0.1 s, without end.
+void StartRun(CQoremuDoc& doc)
+{
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+}
+
+// The point of the model in doc (null when there is none).
+CGLIntelligentPoint* FindPoint(CQoremuDoc& doc)
+{
+    CGLIntelligentPoint* pPoint = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
+            pPoint = pFound;
+    return pPoint;
+}
+
+// The intelligent-point model opened in doc, its point asking ctrl about every load that comes,
+// and its run started; null (and a failure) without the point.
+CGLIntelligentPoint* OpenAskingPoint(CQoremuDoc& doc, CQuestionedController& ctrl)
+{
+    CQoremuDoc built;
+    BuildIntelligentPointModel(built);
+    EXPECT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLIntelligentPoint* pPoint = FindPoint(doc);
+    if (pPoint == nullptr)
+    {
+        ADD_FAILURE() << "no intelligent point";
+        return nullptr;
+    }
+    pPoint->AddNeighbour2(ctrl.m_strName, &ctrl);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName(ctrl.m_strName);
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    pPoint->ExecuteCommand(pSubscribe);
+    EXPECT_EQ(pPoint->GetUpdateEvents().size(), 1u);
+    StartRun(doc);
+    return pPoint;
+}
 
 SPointRun RunPointModel(const std::vector<std::uint8_t>& bytes)
 {
@@ -353,46 +420,11 @@ TEST(IntelligentPoint, AnswersThatDeleteLoadsGoWithTheirLoadsAndALoadOfAReusedNa
 {
     RegisterAllClasses();
     CQuestionedController ctrl; // outlives the model that names it
-    CQoremuDoc built;
-    BuildIntelligentPointModel(built);
     CQoremuDoc doc;
-    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    CGLIntelligentPoint* pPoint = nullptr;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
-            pPoint = pFound;
+    CGLIntelligentPoint* pPoint = OpenAskingPoint(doc, ctrl);
     ASSERT_NE(pPoint, nullptr);
-    pPoint->AddNeighbour2(ctrl.m_strName, &ctrl);
-    auto* pSubscribe = new CMessage;
-    pSubscribe->SetCommand("SetUpdateEvent");
-    pSubscribe->SetOriginName(ctrl.m_strName);
-    pSubscribe->SetText6("ArrivedBox");
-    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
-    pPoint->ExecuteCommand(pSubscribe);
-    ASSERT_EQ(pPoint->GetUpdateEvents().size(), 1u);
-
-    doc.SetEndTime(0);
-    doc.SetFixedStep(1.0);
-    doc.SetMaxSubStep(0.1);
-    doc.ResetClock();
-    doc.StartSimulation();
     std::vector<std::string> asked;
-    const auto answerEach = [&]
-    {
-        for (const std::unique_ptr<CMessage>& pQuestion : ctrl.m_Questions)
-        {
-            const std::string strLoad = pQuestion->GetStringParam("ArrivedElementName");
-            asked.push_back(strLoad);
-            auto* pAnswer = new CMessage;
-            pAnswer->SetCommand("ExecUpdateEvent");
-            pAnswer->SetOriginName(ctrl.m_strName);
-            pAnswer->SetStringParam("ArrivedElementName", strLoad);
-            pAnswer->SetStringParam("NextDeviceName", "this");
-            pAnswer->SetStringParam("ExecCommandName", "DeleteBox");
-            pPoint->ExecuteCommand(pAnswer);
-        }
-        ctrl.m_Questions.clear();
-    };
+    const auto answerEach = [&] { ctrl.AnswerEach(*pPoint, "DeleteBox", asked); };
     for (int i = 0; i < 300; ++i) // five minutes of a load every 2 s
     {
         doc.SimulationStep();
@@ -427,4 +459,98 @@ TEST(IntelligentPoint, AnswersThatDeleteLoadsGoWithTheirLoadsAndALoadOfAReusedNa
     EXPECT_TRUE(bMade) << strFirst << " was not made again";
     EXPECT_TRUE(bAskedAgain) << strFirst << " was dealt with on the answer to its namesake";
     EXPECT_GT(asked.size(), nAskedBefore);
+}
+
+// A load that goes while the point holds a question or an answer for it leaves neither behind,
+// whichever way it goes: the user deletes it while it waits for its answer (also in a model
+// saved with the question out and opened again), a run reset takes it, or the user deletes it
+// after an answer has kept it in the point. Once the element numbers
+// have gone round, a load of the same name is asked about like any other (left behind, the mark
+// made it wait for ever unasked, the answer kept it in the point unasked).
+TEST(IntelligentPoint, AGoneLoadLeavesNoQuestionNorAnswerAndALoadOfItsNameIsAskedAgain)
+{
+    RegisterAllClasses();
+    enum EWay
+    {
+        DELETED_WAITING,
+        REOPENED_DELETED_WAITING, // the model saved with the question out and opened again
+        RESET_WAITING,
+        DELETED_KEPT
+    };
+    for (const EWay way : {DELETED_WAITING, REOPENED_DELETED_WAITING, RESET_WAITING, DELETED_KEPT})
+    {
+        SCOPED_TRACE(way);
+        CQuestionedController ctrl; // outlives the model that names it
+        CQoremuDoc doc;
+        CQoremuDoc reopened;
+        CQoremuDoc* pDoc = &doc;
+        CGLIntelligentPoint* pPoint = OpenAskingPoint(doc, ctrl);
+        ASSERT_NE(pPoint, nullptr);
+        std::vector<std::string> asked;
+        const auto answerEach = [&](const char* pszCommand)
+        { ctrl.AnswerEach(*pPoint, pszCommand, asked); };
+        // The first load is asked about and left unanswered, or answered to stay in the point.
+        for (int i = 0; i < 20 && asked.empty(); ++i)
+        {
+            doc.SimulationStep();
+            answerEach(way == DELETED_KEPT ? "AddBox" : nullptr);
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string strFirst = asked.front();
+        CGLElement* pFirst = doc.FindElementByName(strFirst);
+        ASSERT_NE(pFirst, nullptr);
+        if (way == DELETED_KEPT)
+        {
+            for (int i = 0; i < 60 && pFirst->GetParentDevice() != pPoint; ++i)
+                doc.SimulationStep(); // handed over into the point
+            ASSERT_EQ(pFirst->GetParentDevice(), pPoint);
+            ASSERT_TRUE(pPoint->HasAnswer(strFirst));
+        }
+        else
+            ASSERT_TRUE(pPoint->IsAwaitingAnswer(strFirst));
+        if (way == REOPENED_DELETED_WAITING)
+        {
+            ASSERT_TRUE(ReadModelBytes(reopened, WriteModelBytes(doc)));
+            pDoc = &reopened;
+            pPoint = FindPoint(reopened);
+            ASSERT_NE(pPoint, nullptr);
+            pPoint->AddNeighbour2(ctrl.m_strName, &ctrl);
+            ASSERT_TRUE(pPoint->IsAwaitingAnswer(strFirst));
+            pFirst = reopened.FindElementByName(strFirst);
+            ASSERT_NE(pFirst, nullptr);
+            StartRun(reopened);
+        }
+
+        if (way == RESET_WAITING)
+        {
+            pDoc->OnSimulationReset();
+            pDoc->StartSimulation();
+        }
+        else
+        {
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pFirst);
+            pDoc->OnDelete();
+            pDoc->SimulationStep(); // a deletion in a run is made at the end of the step
+            answerEach("DeleteBox");
+        }
+        ASSERT_EQ(pDoc->FindElementByName(strFirst), nullptr);
+        EXPECT_FALSE(pPoint->IsAwaitingAnswer(strFirst));
+        EXPECT_FALSE(pPoint->HasAnswer(strFirst));
+
+        // The next load the source makes takes the gone one's name.
+        const int nFirstId = std::atoi(strFirst.substr(strFirst.size() - 5).c_str());
+        pDoc->SetElementIdCounter(100000 + nFirstId - 1);
+        asked.clear();
+        bool bMade = false;
+        for (int i = 0; i < 60; ++i)
+        {
+            pDoc->SimulationStep();
+            bMade = bMade || pDoc->FindElementByName(strFirst) != nullptr;
+            answerEach("DeleteBox");
+        }
+        EXPECT_TRUE(bMade) << strFirst << " was not made again";
+        EXPECT_NE(std::find(asked.begin(), asked.end(), strFirst), asked.end())
+            << strFirst << " was not asked about";
+    }
 }

@@ -1258,6 +1258,9 @@ void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
         if (pMessage->GetText6() == "ArrivedBox")
         {
             m_MessageQueue2.push_back(pMessage);
+            // A question or answer names its load, which may go while the point holds neither.
+            if (m_pDocument != nullptr)
+                m_pDocument->WatchLoadDeletions(this);
             return;
         }
     }
@@ -1418,6 +1421,19 @@ void CGLIntelligentPoint::OnElementDeleted(CGLElement* pGone)
         for (CGLElement** pp : {&m_pNextTarget, &m_pPreviousTarget, &m_pLastNext})
             if (*pp == pGone)
                 *pp = nullptr;
+        // A gone load's question and answer go with it: kept, they would grow by one per load
+        // over a long run, and a later load of the same name, once the element numbers have
+        // gone round, would wait for an answer never asked for or be dealt with on the old one.
+        if (!m_PendingUpdateMap.empty() || !m_UpdateAnswerMap.empty())
+        {
+            m_PendingUpdateMap.erase(pGone->m_strName);
+            if (const auto it = m_UpdateAnswerMap.find(pGone->m_strName);
+                it != m_UpdateAnswerMap.end())
+            {
+                delete it->second;
+                m_UpdateAnswerMap.erase(it);
+            }
+        }
     }
     CGLElement::OnElementDeleted(pGone);
 }
@@ -1695,6 +1711,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
                 slot = p;
             }
         }
+        if (!m_MessageQueue2.empty() || !m_UpdateAnswerMap.empty())
+            m_bKeepsLoadsItDoesNotHold = true; // as when it was subscribed to
     }
     if (nVer >= POINT_V2_TARGETS)
     {
