@@ -6,12 +6,14 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/support/InstallationRun.h"
+#include "tests/support/ModelTrace.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A model file opened as the user opens one, set to run in fixed steps of a tenth of a second
 // with no end time; null when it does not open.
@@ -39,12 +41,48 @@ struct SEditedAndAlone
         return pEdited != nullptr && pAlone != nullptr;
     }
     void Run(int nSteps) { RunSideBySide(*pEdited, *pAlone, clock, nStep, nSteps); }
+    // Runs both nSteps steps: after each the loads of the edited model stand where they stand in
+    // the one left alone, and alike() (the two models' elements compared) holds; a failure names
+    // the first step where not.
+    template <class TAlike> void ExpectRunsAlike(int nSteps, TAlike alike)
+    {
+        for (int i = 0; i < nSteps; ++i)
+        {
+            Run(1);
+            std::vector<std::string> edited, alone;
+            AppendLoadPlaces(*pEdited, i, edited);
+            AppendLoadPlaces(*pAlone, i, alone);
+            ASSERT_EQ(edited, alone) << "step " << i;
+            ASSERT_TRUE(alike()) << "step " << i;
+        }
+    }
 
     CScopedMessageRecorder messages;
     std::unique_ptr<CQoremuDoc> pEdited, pAlone;
     CScopedTestClock clock;
     int nStep = 0;
 };
+
+// The last element of class T in the model's list; null when there is none.
+template <class T> T* LastElementOf(CQoremuDoc& doc)
+{
+    T* pFound = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pOfT = dynamic_cast<T*>(p))
+            pFound = pOfT;
+    return pFound;
+}
+
+// The user's delete of p, selected alone, undone at once; false when the undo does nothing.
+inline bool DeleteAndUndo(CQoremuDoc& doc, CGLElement* p)
+{
+    doc.ClearSelection();
+    doc.SelectElement(p);
+    doc.OnDelete();
+    const bool bUndone = doc.Undo();
+    doc.ClearSelection();
+    return bUndone;
+}
 
 // A figure of class T in the seed model, deleted by the user while the run stands still with a
 // load in its hands and given back by the undo, carries that load on: it leaves the figure's

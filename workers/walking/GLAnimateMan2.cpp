@@ -397,6 +397,8 @@ int CGLAnimateMan2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
+    if (m_TakenCarry.pLoad != nullptr && m_nState != STATE_IDLE)
+        m_TakenCarry = STakenCarry{};
     if (ScriptFileExists())
     {
         m_bScriptMode = true;
@@ -864,6 +866,7 @@ int CGLAnimateMan2::ResetForRun()
     // The walking phase goes with the turn fields: a run must not start its first walk halfway.
     m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
     m_dLastFileTest = -1.0;
+    m_TakenCarry = STakenCarry{};
     return 1;
 }
 
@@ -872,7 +875,20 @@ int CGLAnimateMan2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     const int bDone = CGLElement::InsertChildAt(pChild, nKind, nIndex);
     // Its deletion left the figure idle: so left, it would stand with the load for good.
     if (bDone && pChild != nullptr && pChild == m_pHeldObject1 && m_nState == STATE_IDLE)
-        m_nState = STATE_LIFTING;
+    {
+        if (pChild == m_TakenCarry.pLoad)
+        {
+            m_nState = m_TakenCarry.nState;
+            m_fTargetHeading = m_TakenCarry.fTargetHeading;
+            m_fTurnAmount = m_TakenCarry.fTurnAmount;
+            m_bTurnStarted = m_TakenCarry.bTurnStarted;
+            m_bTurnDown = m_TakenCarry.bTurnDown;
+            m_bWalkingPhase = m_TakenCarry.bWalkingPhase;
+        }
+        else
+            m_nState = STATE_LIFTING;
+        m_TakenCarry = STakenCarry{};
+    }
     return bDone;
 }
 
@@ -880,6 +896,8 @@ void CGLAnimateMan2::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)
     {
+        m_TakenCarry = {pGone,          m_nState,    m_fTargetHeading, m_fTurnAmount,
+                        m_bTurnStarted, m_bTurnDown, m_bWalkingPhase};
         m_pHeldObject1 = nullptr;
         m_nState = STATE_IDLE;
         // The turn toward the load's target ends with the carry: left under way, the next walk

@@ -58,7 +58,9 @@ public:
     int AddBox(CGLElement* pLoad) override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
-    // A load given back to the hands (an undone delete) is lifted and carried on.
+    // A load given back to the hands (an undone delete) is carried on from the point of the
+    // carry where the delete found it, the figure standing idle since; without that point it is
+    // lifted and carried on.
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
@@ -221,4 +223,18 @@ private:
     bool m_bTurnStarted = false;
     bool m_bTurnDown = false; // the heading was above the target when the turn started
     bool m_bWalkingPhase = false;
+    // The point of the carry the deletion of the held load ended (its state and its turn), kept
+    // in memory only for an undo that gives the load back: forgotten once the figure moves on
+    // from idle, and at the run's reset.
+    struct STakenCarry
+    {
+        const CGLElement* pLoad = nullptr;
+        int nState = STATE_IDLE;
+        float fTargetHeading = 0.0f;
+        float fTurnAmount = 0.0f;
+        bool bTurnStarted = false;
+        bool bTurnDown = false;
+        bool bWalkingPhase = false;
+    };
+    STakenCarry m_TakenCarry;
 };

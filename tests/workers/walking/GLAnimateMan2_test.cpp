@@ -990,3 +990,54 @@ TEST(CGLAnimateMan2, AFigureWhoseDeleteIsUndoneCarriesItsLoadOn)
 {
     ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLAnimateMan2>("SelfDirectedFigure.emu", 800);
 }
+
+// Deleted by the user with its load in its hands (the run standing still) and given back by the
+// undo, the figure goes on from where it stood in its carry, in the turn toward the load's target
+// or on the walk there: it hands the load over when the figure of the model left alone does, and
+// the line's loads stand where they stand there.
+TEST(CGLAnimateMan2, AFigureWhoseDeleteIsUndoneGoesOnFromWhereItStoodInItsCarry)
+{
+    struct SMoment
+    {
+        const char* pszName;
+        bool (*reached)(const CGLAnimateMan2&);
+    };
+    const SMoment moments[] = {
+        {"turning toward the target",
+         [](const CGLAnimateMan2& man) {
+             return man.GetMotionState() == CGLAnimateMan2::STATE_CHOOSING_TARGET &&
+                    man.IsTurnStarted();
+         }},
+        {"on the walk to the target", [](const CGLAnimateMan2& man)
+         { return man.GetMotionState() == CGLAnimateMan2::STATE_WALKING_TO_TARGET; }},
+    };
+    for (const SMoment& moment : moments)
+    {
+        SCOPED_TRACE(moment.pszName);
+        SEditedAndAlone models;
+        ASSERT_TRUE(models.OpenSeed("SelfDirectedFigure.emu"));
+        CGLAnimateMan2* pMan = LastElementOf<CGLAnimateMan2>(*models.pEdited);
+        CGLAnimateMan2* pAlone = LastElementOf<CGLAnimateMan2>(*models.pAlone);
+        ASSERT_TRUE(pMan != nullptr && pAlone != nullptr);
+        // An undone delete puts the figure back at the end of the model's list, where it steps
+        // after the rest: the model left alone gets that order before the run.
+        ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pMan));
+        ASSERT_TRUE(DeleteAndUndo(*models.pAlone, pAlone));
+        // A few steps into the moment, the load in its hands.
+        int nInto = 0;
+        for (int i = 0; i < 1200 && nInto < 3; ++i)
+        {
+            models.Run(1);
+            nInto = pMan->GetHeldObject1() != nullptr && moment.reached(*pMan) ? nInto + 1 : 0;
+        }
+        ASSERT_EQ(nInto, 3);
+
+        ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pMan));
+        EXPECT_EQ(pMan->GetMotionState(), pAlone->GetMotionState());
+
+        models.ExpectRunsAlike(150,
+                               [&] { return pMan->GetMotionState() == pAlone->GetMotionState(); });
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}

@@ -3,7 +3,6 @@
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
-#include "tests/support/ModelTrace.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestDocServices.h"
@@ -366,49 +365,22 @@ TEST(CGLMan, AFigureWhoseDeleteIsUndoneGoesOnFromWhereItStoodInItsCycle)
 {
     SEditedAndAlone models;
     ASSERT_TRUE(models.OpenSeed("CarryingFigure.emu"));
-    const auto figureOf = [](CQoremuDoc& doc)
-    {
-        CGLMan* pFound = nullptr;
-        for (CGLElement* p : doc.GetElements())
-            if (auto* pMan = dynamic_cast<CGLMan*>(p))
-                pFound = pMan;
-        return pFound;
-    };
-    CGLMan* pMan = figureOf(*models.pEdited);
-    CGLMan* pAlone = figureOf(*models.pAlone);
+    CGLMan* pMan = LastElementOf<CGLMan>(*models.pEdited);
+    CGLMan* pAlone = LastElementOf<CGLMan>(*models.pAlone);
     ASSERT_TRUE(pMan != nullptr && pAlone != nullptr);
     // An undone delete puts the figure back at the end of the model's list, where it steps
     // after the conveyors: the model left alone gets that order before the run.
-    for (CQoremuDoc* pDoc : {models.pEdited.get(), models.pAlone.get()})
-    {
-        pDoc->ClearSelection();
-        pDoc->SelectElement(figureOf(*pDoc));
-        pDoc->OnDelete();
-        ASSERT_TRUE(pDoc->Undo());
-        pDoc->ClearSelection();
-    }
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pMan));
+    ASSERT_TRUE(DeleteAndUndo(*models.pAlone, pAlone));
     // Into the carry: a load in its hands and a good part of the way out behind it.
     for (int i = 0; i < 400 && !(pMan->GetHeldLoad() != nullptr && pMan->GetElapsed() > 0.9f); ++i)
         models.Run(1);
     ASSERT_NE(pMan->GetHeldLoad(), nullptr);
     ASSERT_EQ(pMan->GetState(), CGLMan::STATE_CARRYING);
 
-    models.pEdited->ClearSelection();
-    models.pEdited->SelectElement(pMan);
-    models.pEdited->OnDelete();
-    ASSERT_TRUE(models.pEdited->Undo());
-    models.pEdited->ClearSelection();
+    ASSERT_TRUE(DeleteAndUndo(*models.pEdited, pMan));
     EXPECT_EQ(pMan->GetState(), pAlone->GetState());
     EXPECT_FLOAT_EQ(pMan->GetElapsed(), pAlone->GetElapsed());
 
-    for (int i = 0; i < 40; ++i)
-    {
-        SCOPED_TRACE(i);
-        models.Run(1);
-        std::vector<std::string> edited, alone;
-        AppendLoadPlaces(*models.pEdited, i, edited);
-        AppendLoadPlaces(*models.pAlone, i, alone);
-        ASSERT_EQ(edited, alone);
-        ASSERT_EQ(pMan->GetState(), pAlone->GetState());
-    }
+    models.ExpectRunsAlike(40, [&] { return pMan->GetState() == pAlone->GetState(); });
 }
