@@ -1462,31 +1462,5 @@ TEST(CGLHoistCrane, ACraneSavedWithALoadOnTheHookDeliversItAfterReopeningAsTheRu
 // as the one left alone, where before the hoist stood stopped with the load for good.
 TEST(CGLHoistCraneRun, AHoistWhoseDeleteIsUndoneWithALoadInItsHandsCarriesItOn)
 {
-    SEditedAndAlone models;
-    ASSERT_TRUE(models.OpenSeed("HoistCraneLine.emu"));
-    CQoremuDoc* pEdited = models.pEdited.get();
-    CGLHoistCrane* pHoist = nullptr;
-    for (CGLElement* p : pEdited->GetElements())
-        if (auto* pFound = dynamic_cast<CGLHoistCrane*>(p))
-            pHoist = pFound;
-    ASSERT_NE(pHoist, nullptr);
-    for (int i = 0; i < 2000 && pHoist->GetHeldObject1() == nullptr; ++i)
-        models.Run(1);
-    CGLElement* pLoad = pHoist->GetHeldObject1();
-    ASSERT_NE(pLoad, nullptr) << "no load came into the hoist's hands";
-
-    pEdited->ClearSelection();
-    pEdited->SelectElement(pHoist);
-    pEdited->OnDelete();
-    ASSERT_EQ(pEdited->FindElement(pLoad->GetName()), nullptr);
-    ASSERT_TRUE(pEdited->Undo());
-    pEdited->ClearSelection();
-    ASSERT_EQ(pHoist->GetHeldObject1(), pLoad);
-
-    models.Run(2400);
-    CGLElement* pLeft = pEdited->FindElement(pLoad->GetName());
-    EXPECT_TRUE(pLeft == nullptr || pLeft->GetParentDevice() != pHoist)
-        << "the load stays in the hoist's hands";
-    EXPECT_EQ(CountMade(*pEdited), CountMade(*models.pAlone));
-    EXPECT_EQ(pEdited->GetElementCount(), models.pAlone->GetElementCount());
+    ExpectAFigureGivenBackByTheUndoCarriesItsLoadOn<CGLHoistCrane>("HoistCraneLine.emu", 2000);
 }
